@@ -1,0 +1,1 @@
+// The application file's entry point (placeholder until the host contract lands).

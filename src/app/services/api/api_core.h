@@ -1,0 +1,153 @@
+#pragma once
+
+// The request machinery of the backend client. Every endpoint method is a
+// few declarative lines over `ApiCore::call`: it names the request, the
+// shape of the reply and how failures are caught; this class owns the
+// token, time limits, refresh, retries, breadcrumbs and error mapping.
+
+#include "services/api/api_errors.h"
+#include "services/api/api_request.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+class QNetworkAccessManager;
+
+namespace nuvela {
+
+// The decoded reply of one successful exchange.
+struct ApiReply {
+    int status = 0;
+    QByteArray raw;       // the body as received
+    QJsonValue body;      // decoded JSON; Undefined when there was no body
+    bool hasBody() const { return !raw.isEmpty(); }
+};
+
+// How an endpoint method reacts to failures (the catch styles):
+//   parse()        transport → mapped error; other → "שגיאה בפענוח הנתונים מהשרת"
+//   rethrow()      transport → mapped error; other → unchanged
+//   swallowTo(F)   anything → F; nothing mapped or logged (swallow() for void)
+//   parseTo(F)     transport → mapped error; other → diagnostic line and F
+//   textError(T)   transport → mapped error; other → AppException(T)
+//   quietTo(F)     transport → mapped error; other → F silently
+namespace catching {
+struct Parse {};
+struct Rethrow {};
+template <typename T> struct Swallow { T fallback; };
+template <typename T> struct ParseTo { T fallback; };
+template <typename T> struct QuietTo { T fallback; };
+struct Text { QString text; };
+struct SwallowVoid {};
+} // namespace catching
+
+inline catching::Parse parse() { return {}; }
+inline catching::Rethrow rethrow() { return {}; }
+template <typename T> catching::Swallow<T> swallowTo(T fallback) { return {std::move(fallback)}; }
+inline catching::SwallowVoid swallow() { return {}; }
+template <typename T> catching::ParseTo<T> parseTo(T fallback) { return {std::move(fallback)}; }
+template <typename T> catching::QuietTo<T> quietTo(T fallback) { return {std::move(fallback)}; }
+inline catching::Text textError(QString text) { return {std::move(text)}; }
+
+// Thrown by a shape function when the reply is not what the row promises.
+class ReplyShapeError : public std::exception {
+public:
+    explicit ReplyShapeError(QString what) : m_what(std::move(what)), m_utf8(m_what.toUtf8()) {}
+    const char *what() const noexcept override { return m_utf8.constData(); }
+    QString message() const { return m_what; }
+
+private:
+    QString m_what;
+    QByteArray m_utf8;
+};
+
+// Reply shapes: functions from the reply to the method's result.
+namespace shape {
+QJsonObject object(const ApiReply &reply);         // must be an object
+QJsonObject objectOrEmpty(const ApiReply &reply);  // null / no body → {}
+void nothing(const ApiReply &reply);
+QByteArray bytes(const ApiReply &reply);
+// The array under `key` (absent or null → empty); every element an object.
+QList<QJsonObject> listUnder(const ApiReply &reply, const QString &key);
+// Same, each element built with Record::fromJson.
+template <typename Record>
+QList<Record> recordsUnder(const ApiReply &reply, const QString &key)
+{
+    QList<Record> out;
+    const QList<QJsonObject> items = listUnder(reply, key);
+    out.reserve(items.size());
+    for (const QJsonObject &item : items)
+        out.append(Record::fromJson(item));
+    return out;
+}
+// Factories for rows that name a key: call(token, req, shape::list(u"documents"_s), parse())
+inline auto list(QString key)
+{
+    return [key = std::move(key)](const ApiReply &reply) { return listUnder(reply, key); };
+}
+template <typename Record>
+auto records(QString key)
+{
+    return [key = std::move(key)](const ApiReply &reply) { return recordsUnder<Record>(reply, key); };
+}
+} // namespace shape
+
+class ApiCore {
+public:
+    ApiCore();
+    virtual ~ApiCore();
+    ApiCore(const ApiCore &) = delete;
+    ApiCore &operator=(const ApiCore &) = delete;
+
+    // The association's site address followed by /wp-json/nuvela/v1.
+    static QString baseUrl();
+    // Overrides the build setting for this process (tests, local backend).
+    static void setSiteUrl(const QString &siteUrl);
+
+    void setAuthToken(const QString &token, std::optional<QDateTime> expiresAt = std::nullopt);
+    void clearAuthToken();
+    std::optional<QString> authToken() const;
+    bool tokenNeedsProactiveRefresh() const;
+
+    // Session hooks; only AuthProvider's instance installs them.
+    std::function<QCoro::Task<std::optional<QString>>()> onTokenRefresh;
+    std::function<QCoro::Task<>()> onAuthFailure;
+
+    // Sends one request through the four stages; throws TransportFailure.
+    QCoro::Task<ApiReply> send(ApiRequest request);
+
+    // GET a PDF (relative path or full address) as raw bytes.
+    QCoro::Task<QByteArray> downloadPdfBytes(QString token, QString path);
+
+    // Maps a transport failure to the error the caller sees and schedules
+    // the local error log entry.
+    std::exception_ptr handleError(const TransportFailure &failure);
+
+    // The common call pattern: set the token (when given), send, shape the
+    // reply, catch as the style says.
+    template <typename Shape, typename Style>
+    auto call(std::optional<QString> token, ApiRequest request, Shape shapeFn, Style style)
+        -> QCoro::Task<std::invoke_result_t<Shape, const ApiReply &>>;
+
+protected:
+    // Prints the developer line for a reply that could not be read.
+    static void logParseFailure(const std::exception_ptr &error);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// Tag for `call` without a token ("no token" rows).
+inline std::optional<QString> noToken() { return std::nullopt; }
+
+} // namespace nuvela
+
+#include "services/api/api_core_call.h"

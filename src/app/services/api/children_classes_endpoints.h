@@ -1,0 +1,12 @@
+#pragma once
+
+#include "services/api/api_core.h"
+
+namespace nuvela {
+
+// Children and classes.
+class ChildrenClassesEndpoints : public virtual ApiCore {
+public:
+};
+
+} // namespace nuvela

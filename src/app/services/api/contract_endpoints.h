@@ -1,0 +1,12 @@
+#pragma once
+
+#include "services/api/api_core.h"
+
+namespace nuvela {
+
+// Contracts and agreement templates.
+class ContractEndpoints : public virtual ApiCore {
+public:
+};
+
+} // namespace nuvela

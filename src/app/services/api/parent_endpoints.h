@@ -1,0 +1,12 @@
+#pragma once
+
+#include "services/api/api_core.h"
+
+namespace nuvela {
+
+// The parent's own operations.
+class ParentEndpoints : public virtual ApiCore {
+public:
+};
+
+} // namespace nuvela

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "services/api/api_core.h"
+
+namespace nuvela {
+
+// Parent services.
+class ParentServicesEndpoints : public virtual ApiCore {
+public:
+};
+
+} // namespace nuvela

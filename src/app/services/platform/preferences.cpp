@@ -1,0 +1,90 @@
+#include "services/platform/preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace nuvela {
+namespace {
+
+// QSettings in INI form under the user's config folder, readable by the
+// user alone.
+class SettingsPreferences final : public Preferences {
+public:
+    SettingsPreferences()
+        : m_settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                         + QStringLiteral("/nuvela/preferences.ini"),
+                     QSettings::IniFormat)
+    {
+        QDir().mkpath(QFileInfo(m_settings.fileName()).absolutePath());
+    }
+
+    QVariant value(const QString &key, const QVariant &fallback) const override
+    {
+        return m_settings.value(key, fallback);
+    }
+    void setValue(const QString &key, const QVariant &value) override
+    {
+        m_settings.setValue(key, value);
+        m_settings.sync();
+        QFile::setPermissions(m_settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    void remove(const QString &key) override
+    {
+        m_settings.remove(key);
+        m_settings.sync();
+    }
+    bool contains(const QString &key) const override { return m_settings.contains(key); }
+    QStringList keys() const override { return m_settings.allKeys(); }
+
+private:
+    mutable QSettings m_settings;
+};
+
+Preferences *g_override = nullptr;
+
+} // namespace
+
+QString Preferences::string(const QString &key, const QString &fallback) const
+{
+    const QVariant v = value(key);
+    return v.isValid() ? v.toString() : fallback;
+}
+
+int Preferences::integer(const QString &key, int fallback) const
+{
+    bool ok = false;
+    const int v = value(key).toInt(&ok);
+    return ok ? v : fallback;
+}
+
+bool Preferences::flag(const QString &key, bool fallback) const
+{
+    const QVariant v = value(key);
+    if (!v.isValid())
+        return fallback;
+    // QSettings hands back INI values as text.
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        if (s == u"true" || s == u"1")
+            return true;
+        if (s == u"false" || s == u"0")
+            return false;
+        return fallback;
+    }
+    return v.toBool();
+}
+
+Preferences &Preferences::instance()
+{
+    static SettingsPreferences settings;
+    return g_override ? *g_override : settings;
+}
+
+void Preferences::setInstance(Preferences *preferences)
+{
+    g_override = preferences;
+}
+
+} // namespace nuvela

@@ -1,0 +1,20 @@
+#pragma once
+
+// Lenient readers for backend JSON. The backend sends numbers as text, flags
+// as 0/1 or "yes", and so on; these read what is there and give nothing
+// (std::nullopt) for what cannot be read, never an error. Callers choose
+// their own default.
+
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace nuvela {
+
+std::optional<qint64> safeInt(const QJsonValue &value);
+std::optional<double> safeDouble(const QJsonValue &value);
+std::optional<bool> safeBool(const QJsonValue &value);
+std::optional<QString> safeString(const QJsonValue &value);
+
+} // namespace nuvela
