@@ -23,7 +23,7 @@ QJsonValue decodeJson(const QByteArray &raw)
         return QJsonValue(QJsonValue::Undefined);
     // Wrapping in an array also accepts top-level scalars.
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson("[" + raw + "]", &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[" + raw + "]"), &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
         return QJsonValue(QJsonValue::Undefined);
     return doc.array().at(0);
@@ -64,7 +64,7 @@ QList<RecordedPart> parseMultipart(const QByteArray &contentType, const QByteArr
     const QByteArray boundary = headerParam(contentType, "boundary");
     if (boundary.isEmpty())
         return parts;
-    const QByteArray delimiter = "--" + boundary;
+    const QByteArray delimiter = QByteArray("--" + boundary);
     qsizetype pos = body.indexOf(delimiter);
     while (pos >= 0) {
         pos += delimiter.size();
@@ -72,7 +72,7 @@ QList<RecordedPart> parseMultipart(const QByteArray &contentType, const QByteArr
             break;
         if (body.mid(pos, 2) == "\r\n")
             pos += 2;
-        const qsizetype next = body.indexOf("\r\n" + delimiter, pos);
+        const qsizetype next = body.indexOf(QByteArray("\r\n" + delimiter), pos);
         if (next < 0)
             break;
         const QByteArray chunk = body.mid(pos, next - pos);
