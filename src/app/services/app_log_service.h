@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QJsonValue>
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -83,7 +85,7 @@ public:
                                                     std::optional<QString> q);
 
     // The device description sent with every upload.
-    QVariantMap deviceDetails() const { return m_deviceDetails; }
+    QVariantMap deviceDetails() const;
     QString appVersion() const { return m_appVersion; }
 
     // The main view's size in physical pixels and its pixel ratio. The
@@ -117,7 +119,7 @@ private:
     QString m_deviceModel;
     QString m_osVersion;
     bool m_initialized = false;
-    QVariantMap m_deviceDetails;
+    QList<QPair<QString, QJsonValue>> m_deviceDetails;  // in the order gathered
     std::optional<QString> m_currentScreen;
 };
 
