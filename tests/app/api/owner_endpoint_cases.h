@@ -107,6 +107,8 @@ inline QList<Probe> probesFor(ReplyRule rule)
 {
     const QJsonObject sample{{u"success"_s, true}, {u"count"_s, 3}};
     const QJsonArray list{1, 2};
+    if (rule == ReplyRule::custom)
+        return {{"request only", CannedReply::json(200, QJsonObject()), {}}};
     QList<Probe> probes{{"object reply", CannedReply::json(200, sample), valueOf(sample)}};
     switch (rule) {
     case ReplyRule::object:
@@ -229,6 +231,8 @@ void checkCase(Api &api, RecordingServer &server, const EndpointCase<Api> &c)
         checkRequest(c, server.last());
         if (QTest::currentTestFailed())
             return;
+        if (c.rule == ReplyRule::custom)
+            continue;
         QVERIFY2(matches(got, probe.expect), qPrintable(QLatin1String(probe.what) + u": got "_s + describe(got)));
     }
 
