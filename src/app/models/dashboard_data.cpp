@@ -1,8 +1,6 @@
 #include "models/dashboard_data.h"
 
-#include "utils/json_readers.h"
-
-#include <cmath>
+#include "models/record_fields.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,18 +28,7 @@ std::optional<double> readAmount(const QJsonValue &value)
 
 qint64 DashboardData::toInt(const QJsonValue &value)
 {
-    if (value.isDouble()) {
-        const double d = std::trunc(value.toDouble());
-        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-            return 0;
-        return static_cast<qint64>(d);
-    }
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 n = value.toString().trimmed().toLongLong(&ok);
-        return ok ? n : 0;
-    }
-    return 0;
+    return fields::wholeInt(value, 0);
 }
 
 DashboardData DashboardData::fromJson(const QJsonObject &json)

@@ -33,18 +33,7 @@ const QStringList &DaycareSettings::weekdays()
 
 qint64 DaycareSettings::readInt(const QJsonValue &value, qint64 fallback)
 {
-    if (value.isDouble()) {
-        const double d = std::trunc(value.toDouble());
-        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-            return fallback;
-        return static_cast<qint64>(d);
-    }
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 n = value.toString().trimmed().toLongLong(&ok);
-        return ok ? n : fallback;
-    }
-    return fallback;
+    return fields::wholeInt(value, fallback);
 }
 
 bool DaycareSettings::readFlag(const QJsonValue &value, bool fallback)

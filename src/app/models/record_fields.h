@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <cmath>
 #include <optional>
 
 namespace nuvela::fields {
@@ -69,6 +70,25 @@ inline bool flag(const QJsonObject &o, const QString &key, bool fallback = false
 inline std::optional<QDateTime> optDateTime(const QJsonObject &o, const QString &key)
 {
     return readIsoDateTime(o.value(key));
+}
+
+// The stricter integer reading of some records: a number is truncated
+// toward zero, a text must be a whole integer ("12.5" gives the fallback),
+// any other value gives the fallback.
+inline qint64 wholeInt(const QJsonValue &value, qint64 fallback = 0)
+{
+    if (value.isDouble()) {
+        const double d = std::trunc(value.toDouble());
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+            return fallback;
+        return static_cast<qint64>(d);
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 n = value.toString().trimmed().toLongLong(&ok);
+        return ok ? n : fallback;
+    }
+    return fallback;
 }
 
 } // namespace nuvela::fields

@@ -1,6 +1,7 @@
 #include "utils/finance_labels.h"
 
 #include "utils/json_readers.h"
+#include "utils/label_table.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -8,12 +9,7 @@ namespace nuvela {
 
 namespace {
 
-struct FinanceLabel {
-    QStringView key;
-    QStringView label;
-};
-
-constexpr FinanceLabel kLabels[] = {
+constexpr LabelRow kLabels[] = {
     {u"children_fees", u"תשלומי הורים"},
     {u"subsidies", u"סבסוד משרד הכלכלה"},
     {u"other_income", u"הכנסות אחרות"},
@@ -72,11 +68,7 @@ std::optional<QString> financeCategoryHeFromSlug(const QString &key)
     const QString k = key.trimmed().toLower();
     if (k.isEmpty())
         return std::nullopt;
-    for (const FinanceLabel &row : kLabels) {
-        if (row.key == k)
-            return row.label.toString();
-    }
-    return std::nullopt;
+    return lookupLabel(kLabels, k);
 }
 
 QString financeEntryCategoryLabel(const QJsonObject &entry, const QString &fallback)

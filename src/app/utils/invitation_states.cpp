@@ -1,26 +1,26 @@
 #include "utils/invitation_states.h"
 
-using namespace Qt::Literals::StringLiterals;
+#include "utils/label_table.h"
 
 namespace nuvela {
 
+namespace {
+
+constexpr LabelRow kStates[] = {
+    {u"pending_invitee", u"ממתין לתגובה"},
+    {u"pending_both", u"ממתין לשני הצדדים"},
+    {u"accepted", u"אושר"},
+    {u"rejected", u"נדחה"},
+    {u"cancelled", u"בוטל"},
+    {u"conflict", u"קונפליקט"},
+    {u"expired", u"פג תוקף"},
+};
+
+} // namespace
+
 QString invitationStatusLabel(const QString &status)
 {
-    if (status == u"pending_invitee")
-        return u"ממתין לתגובה"_s;
-    if (status == u"pending_both")
-        return u"ממתין לשני הצדדים"_s;
-    if (status == u"accepted")
-        return u"אושר"_s;
-    if (status == u"rejected")
-        return u"נדחה"_s;
-    if (status == u"cancelled")
-        return u"בוטל"_s;
-    if (status == u"conflict")
-        return u"קונפליקט"_s;
-    if (status == u"expired")
-        return u"פג תוקף"_s;
-    return status;
+    return lookupLabel(kStates, status).value_or(status);
 }
 
 } // namespace nuvela

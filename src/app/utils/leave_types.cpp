@@ -1,34 +1,39 @@
 #include "utils/leave_types.h"
 
-#include <QStringList>
+#include "utils/label_table.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
+namespace {
+
+// Reasons that begin with one of these are labelled with it, in this order.
+constexpr QStringView kReasonPhrases[] = {u"אירוע משפחתי", u"נסיעה לחו\"ל", u"בדיקות רפואיות", u"מחלה",
+                                          u"אחר"};
+
+constexpr LabelRow kTypes[] = {
+    {u"personal", u"אישי"},
+    {u"vacation", u"חופשה"},
+    {u"sick", u"מחלה"},
+    {u"other", u"אחר"},
+};
+
+} // namespace
+
 QString leaveTypeLabel(const QString &leaveType, const QString &reason)
 {
-    static const QStringList phrases{u"אירוע משפחתי"_s, u"נסיעה לחו\"ל"_s, u"בדיקות רפואיות"_s,
-                                     u"מחלה"_s, u"אחר"_s};
     const QString trimmedReason = reason.trimmed();
     if (!trimmedReason.isEmpty()) {
-        for (const QString &phrase : phrases) {
+        for (QStringView phrase : kReasonPhrases) {
             if (trimmedReason.startsWith(phrase))
-                return phrase;
+                return phrase.toString();
         }
     }
     const QString type = leaveType.trimmed().toLower();
     if (type.isEmpty())
         return u"—"_s;
-    if (type == u"personal")
-        return u"אישי"_s;
-    if (type == u"vacation")
-        return u"חופשה"_s;
-    if (type == u"sick")
-        return u"מחלה"_s;
-    if (type == u"other")
-        return u"אחר"_s;
-    return type;
+    return lookupLabel(kTypes, type).value_or(type);
 }
 
 } // namespace nuvela

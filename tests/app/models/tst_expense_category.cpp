@@ -2,20 +2,14 @@
 #include "utils/expense_categories.h"
 #include "utils/finance_labels.h"
 
+#include "json_fixture.h"
+
 #include <QJsonDocument>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
-
-namespace {
-
-QJsonObject parse(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-} // namespace
+using test::parse;
 
 class TestExpenseCategory : public QObject {
     Q_OBJECT

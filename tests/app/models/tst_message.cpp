@@ -1,20 +1,14 @@
 #include "models/message.h"
 #include "services/api/api_core.h"
 
+#include "json_fixture.h"
+
 #include <QJsonDocument>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
-
-namespace {
-
-QJsonObject parse(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-} // namespace
+using test::parse;
 
 class TestMessage : public QObject {
     Q_OBJECT

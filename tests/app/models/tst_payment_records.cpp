@@ -1,20 +1,14 @@
 #include "models/payment_request.h"
 #include "models/wallet.h"
 
+#include "json_fixture.h"
+
 #include <QJsonDocument>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
-
-namespace {
-
-QJsonObject parse(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-} // namespace
+using test::parse;
 
 class TestPaymentRecords : public QObject {
     Q_OBJECT

@@ -2,20 +2,14 @@
 #include "utils/invitation_states.h"
 #include "utils/leave_types.h"
 
+#include "json_fixture.h"
+
 #include <QJsonDocument>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
-
-namespace {
-
-QJsonObject parse(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-} // namespace
+using test::parse;
 
 class TestStaffOffice : public QObject {
     Q_OBJECT

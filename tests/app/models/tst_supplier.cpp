@@ -1,20 +1,14 @@
 #include "models/supplier.h"
 #include "support/fake_clock.h"
 
+#include "json_fixture.h"
+
 #include <QJsonDocument>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
-
-namespace {
-
-QJsonObject parse(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-} // namespace
+using test::parse;
 
 class TestSupplier : public QObject {
     Q_OBJECT
