@@ -97,7 +97,7 @@ struct CannedReply {
     }
     CannedReply &&withHeader(QByteArray name, QByteArray value) &&
     {
-        headers.append({std::move(name), std::move(value)});
+        headers.append(qMakePair(std::move(name), std::move(value)));
         return std::move(*this);
     }
 };

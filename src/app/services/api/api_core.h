@@ -12,6 +12,9 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
+#include <QUrl>
+
+#include <chrono>
 
 #include <exception>
 #include <functional>
@@ -99,6 +102,17 @@ auto records(QString key)
 }
 } // namespace shape
 
+// Lifetime. An instance may be destroyed while requests are in flight (a
+// screen closes mid-load). The network manager and the per-request state
+// live in a shared private part that every in-flight request holds, so
+// nothing is freed under a suspended request. On destruction the instance
+// detaches from that part and aborts its in-flight replies on the next
+// event-loop pass (never inside the destructor); each such request then
+// ends with a `cancel` TransportFailure marked `abandoned` (no retry, no
+// refresh, no hook, no local log entry), which `call` maps as usual. A
+// request that was waiting for a retry or a refresh ends the same way when
+// the wait is over. After its first suspension a request never touches the
+// destroyed instance.
 class ApiCore {
 public:
     ApiCore();
@@ -110,6 +124,19 @@ public:
     static QString baseUrl();
     // Overrides the build setting for this process (tests, local backend).
     static void setSiteUrl(const QString &siteUrl);
+    // Whether requests may go to this address: https, or plain http to a
+    // loopback host (127.0.0.0/8, ::1, localhost). Requests to any other
+    // address fail (kind `unknown`) without leaving the machine.
+    static bool isAllowedAddress(const QUrl &url);
+
+    // The connect limit is always 15 s; send and receive are 15 s unless the
+    // request names its own (withTimeout).
+    struct TimeLimits {
+        std::chrono::milliseconds connect;
+        std::chrono::milliseconds send;
+        std::chrono::milliseconds receive;
+    };
+    static TimeLimits timeLimits(const ApiRequest &request);
 
     void setAuthToken(const QString &token, std::optional<QDateTime> expiresAt = std::nullopt);
     void clearAuthToken();
@@ -120,15 +147,19 @@ public:
     std::function<QCoro::Task<std::optional<QString>>()> onTokenRefresh;
     std::function<QCoro::Task<>()> onAuthFailure;
 
-    // Sends one request through the four stages; throws TransportFailure.
+    // Sends one request through the four stages; throws TransportFailure
+    // (or FileReadError when a form's file cannot be read, before anything
+    // is sent). A typed request whose reply decodes to something other
+    // than an object, null or nothing fails with kind `unknown`, no reply.
     QCoro::Task<ApiReply> send(ApiRequest request);
 
     // GET a PDF (relative path or full address) as raw bytes.
     QCoro::Task<QByteArray> downloadPdfBytes(QString token, QString path);
 
     // Maps a transport failure to the error the caller sees and schedules
-    // the local error log entry.
-    std::exception_ptr handleError(const TransportFailure &failure);
+    // the local error log entry (a queued task that never changes the
+    // outcome). Static: it reads nothing of the instance.
+    static std::exception_ptr handleError(const TransportFailure &failure);
 
     // The common call pattern: set the token (when given), send, shape the
     // reply, catch as the style says.
@@ -136,13 +167,13 @@ public:
     auto call(std::optional<QString> token, ApiRequest request, Shape shapeFn, Style style)
         -> QCoro::Task<std::invoke_result_t<Shape, const ApiReply &>>;
 
-protected:
-    // Prints the developer line for a reply that could not be read.
+    // Prints the developer line for a reply that could not be read:
+    // "Nuvela API parsing error: <error text>", a line break and the trace.
     static void logParseFailure(const std::exception_ptr &error);
 
 private:
     struct Private;
-    std::unique_ptr<Private> d;
+    std::shared_ptr<Private> d;
 };
 
 // Tag for `call` without a token ("no token" rows).

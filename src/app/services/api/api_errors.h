@@ -89,6 +89,8 @@ public:
     {}
     const char *what() const noexcept override { return "transport failure"; }
     bool hasReply() const { return replyStatus.has_value(); }
+    // "TransportFailure [kind]: message (HTTP status)", for diagnostics.
+    QString toString() const;
 
     TransportFailureKind kind;
     ApiRequest request;
@@ -96,6 +98,9 @@ public:
     std::optional<int> replyStatus;  // set when a reply came
     QByteArray replyRaw;
     QJsonValue replyBody;            // decoded JSON, Undefined when none
+    // Set on the `cancel` failure of a request whose client was destroyed
+    // while it was in flight; such a failure leaves no local log entry.
+    bool abandoned = false;
 };
 
 // The text form of any error, as holders keep it ("Exception: …" for plain

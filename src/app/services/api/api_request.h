@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <chrono>
+#include <exception>
 #include <optional>
 
 namespace nuvela {
@@ -40,14 +41,25 @@ public:
         QString text;        // for text fields
         QString filePath;    // for files
         QString fileName;    // the name sent for a file
-        QByteArray fileData; // the file's bytes, read when the form is built
+        QByteArray fileData; // the file's bytes, once read
         bool isFile = false;
+        bool loaded = false; // fileData holds the file's bytes
     };
 
     void addText(const QString &name, const QString &value);
-    // Reads the file now; throws AppException-free std::runtime_error-like
-    // FileReadError when it cannot be read, before anything is sent.
+    // A flag is sent as "1", and only when it is set.
+    void addFlag(const QString &name, bool value);
+    void addNumber(const QString &name, qint64 value);
+    // Lists and objects travel as their compact JSON text.
+    void addJson(const QString &name, const QJsonValue &value);
+    // A file part. The file is read inside the call, before the request is
+    // sent (ApiCore reads it first thing), so a missing or unreadable file
+    // fails the call under its catch style with FileReadError and no
+    // request goes out.
     void addFile(const QString &name, const QString &path, const QString &fileName);
+
+    // Reads every file part not read yet; throws FileReadError.
+    void readFiles();
 
     const QList<Part> &parts() const { return m_parts; }
     int textCount() const;
@@ -56,13 +68,14 @@ public:
     // File-name rules of file parts.
     static QString lastSegmentName(const QString &path);  // after the last '/' or '\'
     static QString baseName(const QString &path);          // same, trailing separator ignored
+    // prefix + nowMs in decimal + the last segment's extension with its dot.
     static QString stampedName(const QString &prefix, const QString &path, qint64 nowMs);
 
 private:
     QList<Part> m_parts;
 };
 
-// Thrown by MultipartForm::addFile when the file cannot be read.
+// Thrown by MultipartForm::readFiles when a file cannot be read.
 class FileReadError : public std::exception {
 public:
     explicit FileReadError(QString path);
@@ -98,6 +111,9 @@ struct ApiRequest {
     // Fluent setters. Optional query keys are left out when absent.
     ApiRequest &&withQuery(const QString &key, const QString &value) &&;
     ApiRequest &&withQuery(const QString &key, qint64 value) &&;
+    ApiRequest &&withQuery(const QString &key, int value) && { return std::move(*this).withQuery(key, qint64(value)); }
+    // Shortest decimal form ("32.5", "3").
+    ApiRequest &&withQuery(const QString &key, double value) &&;
     template <typename V>
     ApiRequest &&withOptionalQuery(const QString &key, const std::optional<V> &value) &&
     {

@@ -1,0 +1,75 @@
+#pragma once
+
+// What a backend-client test needs around it: a fake clock, an in-memory
+// preferences store (the local error log lives there), a recording server
+// that the client points at, and an empty breadcrumb trail.
+//
+//   std::unique_ptr<test::ApiTestFixture> fx;
+//   void init() { fx = std::make_unique<test::ApiTestFixture>(); }
+//   void cleanup() { fx.reset(); }
+//   ...
+//   fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"ok"_s, true}}));
+//   auto out = runTask(api.someCall(u"tok"_s), fx->clock);
+//   QCOMPARE(fx->server.last().apiPath(), u"/some/path"_s);
+//   QCOMPARE(fx->localLog().size(), 0);
+
+#include "services/api/api_core.h"
+#include "services/app_log_service.h"
+#include "services/local_error_log.h"
+#include "support/fake_clock.h"
+#include "support/fake_preferences.h"
+#include "support/recording_server.h"
+#include "support/task_runner.h"
+
+#include <QCoreApplication>
+
+namespace nuvela::test {
+
+struct ApiTestFixture {
+    FakeClock clock;
+    FakePreferences preferences;
+    RecordingServer server;
+
+    ApiTestFixture()
+    {
+        ApiCore::setSiteUrl(server.siteUrl());
+        AppLogService::instance().resetForTesting();
+    }
+    ~ApiTestFixture()
+    {
+        // Let queued log tasks and deferred deletions run while the fakes live.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    // The data of every "api" breadcrumb so far, oldest first.
+    static QList<QVariantMap> apiBreadcrumbs()
+    {
+        QList<QVariantMap> out;
+        for (const QVariantMap &crumb : AppLogService::instance().breadcrumbs())
+            if (crumb.value(QStringLiteral("type")).toString() == QStringLiteral("api"))
+                out.append(crumb.value(QStringLiteral("data")).toMap());
+        return out;
+    }
+    // Those of one phase ("request", "response", "error").
+    static QList<QVariantMap> apiBreadcrumbs(const QString &phase)
+    {
+        QList<QVariantMap> out;
+        for (const QVariantMap &data : apiBreadcrumbs())
+            if (data.value(QStringLiteral("phase")).toString() == phase)
+                out.append(data);
+        return out;
+    }
+
+    // The local error log, newest first, after queued entries were written.
+    QList<QVariantMap> localLog()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        auto out = runTask(LocalErrorLog::load());
+        return out.value.value_or(QList<QVariantMap>());
+    }
+};
+
+} // namespace nuvela::test
