@@ -1,0 +1,60 @@
+#pragma once
+
+#include "backend_settings.h"
+#include "otp_codes.h"
+#include "route_table.h"
+#include "session_tokens.h"
+#include "store.h"
+
+#include <QHash>
+#include <QJsonValue>
+#include <QString>
+
+namespace nuvela::backend {
+
+// The backend proper: the data, the tokens and codes, the route table and
+// the checks every request passes (route, token, role, daycare).
+class Backend {
+public:
+    explicit Backend(BackendSettings settings);
+
+    // Opens the data file, seeds it when it is new (or when asked to),
+    // reads the fixtures and builds the route table.
+    bool start(QString *error);
+    // Puts the data back as the seed has it; every token and code is dropped.
+    bool reseed(QString *error);
+
+    // Answers one request below the namespace.
+    RouteReply handle(RouteRequest &request);
+
+    Store &store() { return m_store; }
+    const BackendSettings &settings() const { return m_settings; }
+    SessionTokens &tokens() { return m_tokens; }
+    OtpCodes &otpCodes() { return m_otpCodes; }
+
+    // Seconds since the epoch, moved on by the test clock.
+    qint64 now() const;
+    void advanceClock(qint64 seconds) { m_clockOffset += seconds; }
+    void resetClock() { m_clockOffset = 0; }
+    // A time as the service writes it: local "YYYY-MM-DD HH:MM:SS".
+    static QString formatTime(qint64 secondsSinceEpoch);
+
+    // The reply kept in seed/fixtures/<name>.json; undefined when there is none.
+    QJsonValue fixture(const QString &name) const { return m_fixtures.value(name); }
+
+private:
+    void authenticate(RouteRequest &request, UserTypes allowed);
+    static void decodeBody(RouteRequest &request);
+    bool readSeed(QHash<QString, QList<QJsonObject>> *collections, QString *fingerprint, QString *error) const;
+    bool readFixtures(QString *error);
+
+    BackendSettings m_settings;
+    Store m_store;
+    SessionTokens m_tokens;
+    OtpCodes m_otpCodes;
+    RouteTable m_routes;
+    QHash<QString, QJsonValue> m_fixtures;
+    qint64 m_clockOffset = 0;
+};
+
+} // namespace nuvela::backend

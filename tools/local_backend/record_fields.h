@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringView>
+
+namespace nuvela::backend {
+
+// Whether a stored person or tablet is active: `is_active` false or 0 says
+// no, anything else (or nothing) yes.
+bool isActiveRecord(const QJsonObject &doc);
+
+// The digits 0 to 9 of a text, in order.
+QString digitsOnly(QStringView text);
+
+} // namespace nuvela::backend

@@ -1,0 +1,118 @@
+#include "routes.h"
+
+#include "api_error.h"
+#include "backend.h"
+#include "collection_handlers.h"
+#include "route_table.h"
+#include "session_handlers.h"
+
+#include <QRandomGenerator>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::backend {
+
+namespace {
+
+const QString GET = u"GET"_s;
+const QString POST = u"POST"_s;
+
+// A new activation code: twelve characters that cannot be mistaken for each other.
+QString newDeviceKey(Backend &backend)
+{
+    static constexpr char16_t kAlphabet[] = u"ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    const QList<QJsonObject> tablets = backend.store().documents(backend.settings().collectionFor(UserType::Tablet));
+    for (;;) {
+        QString key;
+        for (int i = 0; i < 12; ++i)
+            key.append(QChar(kAlphabet[QRandomGenerator::system()->bounded(int(std::size(kAlphabet)) - 1)]));
+        const bool taken = std::any_of(tablets.begin(), tablets.end(), [&key](const QJsonObject &tablet) {
+            return session::cleanDeviceKey(tablet.value(u"device_key"_s).toString()) == key;
+        });
+        if (!taken)
+            return key;
+    }
+}
+
+void prepareTablet(QJsonObject &doc, const QJsonObject *previous, RouteRequest &request, Backend &backend)
+{
+    static const QStringList kTypes{u"manager"_s, u"all_classes"_s, u"class"_s};
+    const QString type = doc.value(u"tablet_type"_s).toString(u"all_classes"_s);
+    if (!kTypes.contains(type)) {
+        throw ApiError(400, u"rest_invalid_param"_s, u"סוג טאבלט לא תקין."_s,
+                       {{u"params"_s, QJsonArray{u"tablet_type"_s}}});
+    }
+    doc.insert(u"tablet_type"_s, type);
+    const QJsonValue classId = doc.value(u"class_id"_s);
+    if (classId.isDouble()) {
+        const auto cls = backend.store().document(u"classes"_s, classId.toInteger(), request.who().daycareId);
+        if (!cls)
+            throw ApiError(400, u"invalid_class"_s, u"הכיתה לא נמצאה במעון."_s);
+        doc.insert(u"class_name"_s, cls->value(u"name"_s).toString());
+    } else {
+        doc.insert(u"class_id"_s, QJsonValue::Null);
+        doc.insert(u"class_name"_s, QString());
+        if (type == u"class"_s)
+            throw ApiError(400, u"rest_missing_callback_param"_s, u"יש לבחור כיתה לטאבלט כיתה."_s,
+                           {{u"params"_s, QJsonArray{u"class_id"_s}}});
+    }
+    if (!previous) {
+        doc.insert(u"device_key"_s, newDeviceKey(backend));
+        doc.insert(u"is_active"_s, 1);
+        doc.insert(u"last_seen"_s, QString());
+        if (!doc.value(u"permissions"_s).isObject())
+            doc.insert(u"permissions"_s, QJsonObject{{u"can_mark_children"_s, true},
+                                                     {u"can_mark_employees"_s, true},
+                                                     {u"can_access_settings"_s, false}});
+    }
+}
+
+void prepareClass(QJsonObject &doc, const QJsonObject *, RouteRequest &, Backend &)
+{
+    if (doc.value(u"name"_s).toString().trimmed().isEmpty()) {
+        throw ApiError(400, u"rest_missing_callback_param"_s, u"חסר שם כיתה."_s,
+                       {{u"params"_s, QJsonArray{u"name"_s}}});
+    }
+}
+
+const CollectionSpec kClasses{
+    .collection = u"classes"_s, .itemKey = u"class"_s, .listKey = u"classes"_s, .prepare = prepareClass};
+
+const CollectionSpec kTablets{
+    .collection = u"tablets"_s,
+    .itemKey = u"tablet"_s,
+    .listKey = u"tablets"_s,
+    .protectedFields = {u"device_key"_s, u"is_active"_s, u"last_seen"_s, u"class_name"_s},
+    .replyFields = {u"device_key"_s},
+    .softDeleteField = u"is_active"_s,
+    .prepare = prepareTablet,
+};
+
+} // namespace
+
+void registerRoutes(RouteTable &t)
+{
+    const UserTypes owner = UserType::Owner;
+
+    // Sign-in and session upkeep.
+    t.add(POST, u"/auth/request-otp"_s, kPublic, session::requestOtp);
+    t.add(POST, u"/auth/verify-otp"_s, kPublic, session::verifyOtp);
+    t.add(POST, u"/auth/refresh"_s, kPublic, session::refreshToken);
+    t.add(POST, u"/auth/logout"_s, kAnyUser, session::logout);
+    t.add(GET, u"/app/session-refresh"_s, kAnyUser, session::sessionRefresh);
+    t.add(GET, u"/app/version"_s, kPublic, fixtureReply(u"app_version"_s));
+    t.add(GET, u"/daycare"_s, UserType::Owner | UserType::Employee | UserType::Parent | UserType::Tablet, session::daycareInfo);
+
+    // The kiosk tablet.
+    t.add(POST, u"/tablet/connect"_s, kPublic, session::connectTablet);
+    t.add(GET, u"/tablet/info"_s, UserType::Tablet, session::tabletInfo);
+
+    // Support administration.
+    t.add(GET, u"/admin/support/assume-state"_s, UserType::SupportAdmin, fixtureReply(u"support_assume_state"_s));
+
+    // The owner's records.
+    addCollectionRoutes(t, u"/owner/classes"_s, owner, kClasses);
+    addCollectionRoutes(t, u"/owner/tablets"_s, owner, kTablets);
+}
+
+} // namespace nuvela::backend
