@@ -266,10 +266,23 @@ void RecordingServer::stop()
     }
 }
 
+void RecordingServer::setReadingPaused(bool paused)
+{
+    m_readingPaused = paused;
+    const auto sockets = m_buffers.keys();
+    for (QTcpSocket *socket : sockets) {
+        socket->setReadBufferSize(paused ? 1 : 0);
+        if (!paused)
+            QMetaObject::invokeMethod(this, [this, socket] { onReadyRead(socket); }, Qt::QueuedConnection);
+    }
+}
+
 void RecordingServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         m_buffers.insert(socket, {});
+        if (m_readingPaused)
+            socket->setReadBufferSize(1);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
@@ -280,7 +293,7 @@ void RecordingServer::onNewConnection()
 
 void RecordingServer::onReadyRead(QTcpSocket *socket)
 {
-    if (!m_buffers.contains(socket))
+    if (!m_buffers.contains(socket) || m_readingPaused)
         return;
     QByteArray &buffer = m_buffers[socket];
     buffer += socket->readAll();

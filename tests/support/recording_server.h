@@ -132,6 +132,10 @@ public:
     // refused (a connection error on the client).
     void stop();
 
+    // While paused the server reads nothing more from its connections, so a
+    // large upload stalls (send time-out tests). Resuming reads on.
+    void setReadingPaused(bool paused);
+
 Q_SIGNALS:
     // Emitted when a request has been read completely (before it is answered).
     void requestReceived(int index);
@@ -146,6 +150,7 @@ private:
     CannedReply m_default;
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    bool m_readingPaused = false;
 };
 
 } // namespace nuvela::test

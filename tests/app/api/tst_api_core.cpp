@@ -290,6 +290,34 @@ private Q_SLOTS:
         }
     }
 
+    void stalledUploadEndsWithSendTimeout()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"big.bin"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(32 * 1024 * 1024, 'x'));
+        file.close();
+        MultipartForm form;
+        form.addFile(u"file"_s, path, u"big.bin"_s);
+
+        fx->server.setReadingPaused(true);
+        auto api = std::make_unique<ApiCore>();
+        auto out = std::make_shared<Outcome<ApiReply>>();
+        test::detail::capture<ApiReply>(api->send(ApiRequest::post(u"/upload"_s).withForm(form)), out);
+        QTest::qWait(700); // the upload fills the buffers and stalls
+        fx->clock.advance(15000);
+        QTRY_COMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).size(), 1);
+        QCOMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).at(0).value(u"type"_s).toString(),
+                 u"TransportFailureKind.sendTimeout"_s);
+        // A send time-out is retried; closing the client ends the wait.
+        QTRY_COMPARE(fx->clock.pendingSleeps(), 1);
+        api.reset();
+        fx->clock.advance(600);
+        QTRY_VERIFY(out->finished);
+        QVERIFY(out->errorAs<TransportFailure>()->abandoned);
+    }
+
     void concurrentRefusalsShareOneRefreshAndResendEach()
     {
         ApiCore api;

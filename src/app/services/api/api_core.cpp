@@ -667,6 +667,9 @@ QCoro::Task<ApiReply> ApiCore::Private::exchange(std::shared_ptr<Private> self, 
                             req.followRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
                                                 : QNetworkRequest::ManualRedirectPolicy);
     netRequest.setTransferTimeout(0);
+    // HTTP/1.1 only: the connect, send and receive phases are read from the
+    // exchange's signals, which HTTP/1.1 gives in a known order.
+    netRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     for (const auto &h : req.headers)
         netRequest.setRawHeader(h.first, h.second);
 
