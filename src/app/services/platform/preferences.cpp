@@ -2,23 +2,38 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
 namespace nuvela {
 namespace {
 
+// The preferences file, made readable by the user alone before anything is
+// written to it. QSettings saves through a temporary file that takes over
+// the permissions of the file it replaces, so the mode holds from then on.
+QString preparedSettingsFile()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/nuvela");
+    const QString path = folder + QStringLiteral("/preferences.ini");
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+        QFile::setPermissions(folder, ownerOnly | QFileDevice::ExeOwner);
+    if (QFileInfo::exists(path)) {
+        QFile::setPermissions(path, ownerOnly);
+    } else {
+        QFile file(path);
+        (void)file.open(QIODevice::WriteOnly, ownerOnly);
+    }
+    return path;
+}
+
 // QSettings in INI form under the user's config folder, readable by the
 // user alone.
 class SettingsPreferences final : public Preferences {
 public:
-    SettingsPreferences()
-        : m_settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                         + QStringLiteral("/nuvela/preferences.ini"),
-                     QSettings::IniFormat)
-    {
-        QDir().mkpath(QFileInfo(m_settings.fileName()).absolutePath());
-    }
+    SettingsPreferences() : m_settings(preparedSettingsFile(), QSettings::IniFormat) {}
 
     QVariant value(const QString &key, const QVariant &fallback) const override
     {
@@ -28,7 +43,6 @@ public:
     {
         m_settings.setValue(key, value);
         m_settings.sync();
-        QFile::setPermissions(m_settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
     }
     void remove(const QString &key) override
     {

@@ -1,0 +1,88 @@
+#include "services/platform/device_info.h"
+
+#include "services/platform/preferences.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QThread>
+#include <QUuid>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+namespace {
+
+const QString kInstallIdKey = u"nuvela_install_id"_s;
+
+qint64 installedMemoryMb()
+{
+    QFile meminfo(u"/proc/meminfo"_s);
+    if (!meminfo.open(QIODevice::ReadOnly))
+        return 0;
+    static const QRegularExpression total(uR"(^MemTotal:\s+(\d+)\s+kB)"_s,
+                                          QRegularExpression::MultilineOption);
+    const auto match = total.match(QString::fromLatin1(meminfo.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() / 1024 : 0;
+}
+
+class SystemDeviceInfo final : public DeviceInfo {
+public:
+    QString appVersion() const override { return QStringLiteral(NUVELA_APP_VERSION); }
+    QString packageName() const override { return u"nuvela_attendance"_s; }
+
+    DeviceDetails device() const override
+    {
+        DeviceDetails details;
+        details.deviceName = QSysInfo::machineHostName();
+        details.productName = QSysInfo::prettyProductName();
+        details.productVersion = QSysInfo::productVersion();
+        details.kernelVersion = QSysInfo::kernelVersion();
+        details.osVersion = details.productName + u" (kernel "_s + details.kernelVersion + u')';
+        details.processorCount = QThread::idealThreadCount();
+        details.memoryMb = installedMemoryMb();
+        return details;
+    }
+
+    QString installId() const override
+    {
+        Preferences &preferences = Preferences::instance();
+        const QString stored = preferences.string(kInstallIdKey);
+        if (!QUuid::fromString(stored).isNull())
+            return stored;
+        const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        preferences.setValue(kInstallIdKey, made);
+        return made;
+    }
+};
+
+DeviceInfo *g_override = nullptr;
+
+} // namespace
+
+DeviceInfo::VersionParts DeviceInfo::splitVersion(const QString &versionAndBuild)
+{
+    const QString text = versionAndBuild.trimmed();
+    const qsizetype plus = text.indexOf(u'+');
+    if (plus < 0)
+        return {text, {}};
+    return {text.left(plus), text.mid(plus + 1)};
+}
+
+QString DeviceInfo::backendDeviceType()
+{
+    return u"windows"_s;
+}
+
+DeviceInfo &DeviceInfo::instance()
+{
+    static SystemDeviceInfo system;
+    return g_override ? *g_override : system;
+}
+
+void DeviceInfo::setInstance(DeviceInfo *info)
+{
+    g_override = info;
+}
+
+} // namespace nuvela

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "services/platform/secure_storage.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+namespace nuvela {
+
+// What a keyring answered to one entry operation.
+struct KeyringReply {
+    enum class Status {
+        ok,        // done; `text` holds a read value
+        absent,    // the keyring has no such entry
+        noKeyring, // no keyring took the request at all
+        failed,    // the keyring refused or failed it (locked, denied, …)
+    };
+    Status status = Status::ok;
+    QString text;
+    QString error; // the keyring's own error text; never holds a value
+};
+
+// The entry operations of a keyring. The real one is qtkeychain's.
+class KeyringBackend {
+public:
+    virtual ~KeyringBackend() = default;
+    virtual QCoro::Task<KeyringReply> readEntry(QString key) = 0;
+    virtual QCoro::Task<KeyringReply> writeEntry(QString key, QString value) = 0;
+    virtual QCoro::Task<KeyringReply> deleteEntry(QString key) = 0;
+};
+
+// SecureStorage over the user's keyring (qtkeychain: Secret Service or
+// KWallet). Every key this program writes is listed in an index that is
+// itself kept in the keyring, so removeAll() can erase them all, also those
+// of earlier runs.
+//
+// The first operation that gets no answer from any keyring (no session
+// bus, no Secret Service) switches the store to memory for the rest of the
+// run, with one warning line; a keyring that answered once is never given
+// up for memory. Nothing is ever written to a plain file.
+class KeychainSecureStorage final : public QObject, public SecureStorage {
+    Q_OBJECT
+public:
+    // Over qtkeychain, with entries under `service`.
+    explicit KeychainSecureStorage(QString service, QObject *parent = nullptr);
+    explicit KeychainSecureStorage(std::unique_ptr<KeyringBackend> backend, QObject *parent = nullptr);
+    ~KeychainSecureStorage() override;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<bool> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+    QCoro::Task<> removeAll() override;
+
+    // True once no keyring answered and the values live in memory.
+    bool isMemoryOnly() const { return m_state == State::memory; }
+
+    // The keyring entry that lists the stored keys (a JSON array).
+    static QString indexKey();
+
+Q_SIGNALS:
+    // The index has been loaded (or its loading failed).
+    void indexSettled();
+
+private:
+    enum class State { unknown, keyring, memory };
+
+    // Loads the index once; false when the keyring failed to hand it over.
+    QCoro::Task<bool> ensureIndex();
+    // Writes the index to the keyring (deletes the entry when it is empty).
+    QCoro::Task<bool> saveIndex();
+    // Notes what a reply says about the keyring; true when the store is
+    // (now) in memory and the operation is to be done there.
+    bool settle(const KeyringReply &reply);
+
+    std::unique_ptr<KeyringBackend> m_backend;
+    State m_state = State::unknown;
+    QHash<QString, QString> m_memory;
+    QStringList m_index;
+    bool m_indexLoaded = false;
+    bool m_indexLoading = false;
+};
+
+} // namespace nuvela

@@ -1,0 +1,34 @@
+#include "services/platform/secure_storage.h"
+
+#include "services/platform/keychain_secure_storage.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+namespace {
+
+SecureStorage *g_override = nullptr;
+
+} // namespace
+
+SecureStorageException::SecureStorageException(const QString &detail)
+    : std::runtime_error(QString(u"SecureStorageException: "_s + detail).toStdString())
+{}
+
+QString SecureStorageException::toString() const
+{
+    return QString::fromStdString(what());
+}
+
+SecureStorage &SecureStorage::instance()
+{
+    static KeychainSecureStorage keychain(u"nuvela_attendance"_s);
+    return g_override ? *g_override : keychain;
+}
+
+void SecureStorage::setInstance(SecureStorage *storage)
+{
+    g_override = storage;
+}
+
+} // namespace nuvela

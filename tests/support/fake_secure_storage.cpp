@@ -1,0 +1,52 @@
+#include "support/fake_secure_storage.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::test {
+
+FakeSecureStorage::FakeSecureStorage()
+{
+    SecureStorage::setInstance(this);
+}
+
+FakeSecureStorage::~FakeSecureStorage()
+{
+    SecureStorage::setInstance(nullptr);
+}
+
+QCoro::Task<std::optional<QString>> FakeSecureStorage::read(QString key)
+{
+    if (failing)
+        throw SecureStorageException(u"reading "_s + key + u" failed (test)"_s);
+    const auto it = values.constFind(key);
+    if (it == values.constEnd())
+        co_return std::nullopt;
+    co_return *it;
+}
+
+QCoro::Task<bool> FakeSecureStorage::write(QString key, QString value)
+{
+    if (failing)
+        co_return false;
+    values.insert(key, value);
+    co_return true;
+}
+
+QCoro::Task<> FakeSecureStorage::remove(QString key)
+{
+    if (failing)
+        throw SecureStorageException(u"deleting "_s + key + u" failed (test)"_s);
+    values.remove(key);
+    co_return;
+}
+
+QCoro::Task<> FakeSecureStorage::removeAll()
+{
+    ++removeAllCalls;
+    if (failing)
+        throw SecureStorageException(u"erasing failed (test)"_s);
+    values.clear();
+    co_return;
+}
+
+} // namespace nuvela::test

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "services/platform/secure_storage.h"
+
+#include <QMap>
+
+namespace nuvela::test {
+
+// An in-memory secure storage; installs itself for its lifetime. With
+// `failing` set it behaves like a keyring that refuses everything: reads,
+// removals and removeAll() throw SecureStorageException, writes answer false.
+class FakeSecureStorage final : public SecureStorage {
+public:
+    FakeSecureStorage();
+    ~FakeSecureStorage() override;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<bool> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+    QCoro::Task<> removeAll() override;
+
+    QMap<QString, QString> values;
+    bool failing = false;
+    int removeAllCalls = 0;
+};
+
+} // namespace nuvela::test
