@@ -673,10 +673,14 @@ private Q_SLOTS:
         QCOMPARE(fx->server.at(1).apiPath(), u"/files/real.pdf"_s);
 
         fx->server.enqueue(CannedReply::empty(200));
-        auto empty = runTask(api.downloadPdfBytes(u"tok"_s, fx->server.siteUrl() + u"/direct.pdf"_s), fx->clock);
+        auto empty = runTask(api.downloadPdfBytes(u"tok"_s, fx->server.siteUrl() + u"/direct.pdf?sig=s3cr3t"_s), fx->clock);
         QVERIFY(empty.ok());
         QVERIFY(empty.value->isEmpty());
         QCOMPARE(fx->server.last().path, u"/direct.pdf"_s);
+        QCOMPARE(fx->server.last().queryValue(u"sig"_s), u"s3cr3t"_s);
+        // The query stays out of breadcrumbs.
+        QCOMPARE(ApiTestFixture::apiBreadcrumbs(u"request"_s).constLast().value(u"url"_s).toString(),
+                 fx->server.siteUrl() + u"/direct.pdf"_s);
     }
 
     void destroyedWhileInFlightEndsWithCancel()

@@ -211,6 +211,14 @@ QJsonValue decodeBody(const QByteArray &raw)
     return QJsonValue(QString::fromUtf8(raw));
 }
 
+// The path or address as the method gave it, without any query (which may
+// carry a signature or a token), for breadcrumbs and the local log.
+QString shownPath(const QString &path)
+{
+    const qsizetype query = path.indexOf(u'?');
+    return query < 0 ? path : path.left(query);
+}
+
 bool isAbsoluteAddress(const QString &path)
 {
     return path.startsWith(u"https://"_s, Qt::CaseInsensitive)
@@ -291,7 +299,7 @@ QCoro::Task<> writeLocalApiErrorLog(std::exception_ptr error, TransportFailure f
 {
     if (failure.replyStatus == 403)
         co_return;
-    const QString head = QString::fromUtf8(failure.request.verb) + u' ' + failure.request.path
+    const QString head = QString::fromUtf8(failure.request.verb) + u' ' + shownPath(failure.request.path)
         + u" → "_s
         + (failure.replyStatus ? QString::number(*failure.replyStatus) : transportFailureKindName(failure.kind));
 
@@ -506,7 +514,7 @@ void breadcrumb(QVariantMap data)
 
 QVariantMap breadcrumbBase(const ApiRequest &request, const QString &phase)
 {
-    return {{u"phase"_s, phase}, {u"method"_s, QString::fromUtf8(request.verb)}, {u"url"_s, request.path}};
+    return {{u"phase"_s, phase}, {u"method"_s, QString::fromUtf8(request.verb)}, {u"url"_s, shownPath(request.path)}};
 }
 
 void addDuration(QVariantMap &data, const ApiRequest &request)
