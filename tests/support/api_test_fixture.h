@@ -22,8 +22,16 @@
 #include "support/task_runner.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 namespace nuvela::test {
+
+// Writes `data` to `path` (for file parts of forms); false when it cannot.
+inline bool writeTestFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
 
 struct ApiTestFixture {
     FakeClock clock;

@@ -294,10 +294,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"big.bin"_s);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(32 * 1024 * 1024, 'x'));
-        file.close();
+        QVERIFY(writeTestFile(path, QByteArray(32 * 1024 * 1024, 'x')));
         MultipartForm form;
         form.addFile(u"file"_s, path, u"big.bin"_s);
 
@@ -559,10 +556,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QString path = dir.filePath(u"תמונה.jpg"_s);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("JPEGDATA");
-        file.close();
+        QVERIFY(writeTestFile(path, "JPEGDATA"));
         MultipartForm form;
         form.addText(u"title"_s, u"שלום"_s);
         form.addFlag(u"urgent"_s, true);

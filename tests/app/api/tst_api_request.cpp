@@ -1,6 +1,7 @@
 // Building requests: paths, query values and the file names of form parts.
 
 #include "services/api/api_request.h"
+#include "support/api_test_fixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -78,10 +79,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"a.txt"_s);
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("abc");
-        f.close();
+        QVERIFY(test::writeTestFile(path, "abc"));
 
         MultipartForm form;
         form.addText(u"name"_s, u"x"_s);
