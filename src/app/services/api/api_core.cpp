@@ -606,10 +606,8 @@ QCoro::Task<ApiReply> ApiCore::Private::pass(std::shared_ptr<Private> self, std:
 
     // Stage 1, failure side.
     failureBreadcrumb(*failure, *request);
-    if (failure->abandoned || !self->owner) {
-        TransportFailure gone = abandonedFailure(*request);
-        throw gone;
-    }
+    if (failure->abandoned || !self->owner)
+        throw abandonedFailure(*request);
 
     // Stage 3, refused request.
     if (failure->replyStatus == 401) {

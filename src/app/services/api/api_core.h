@@ -30,7 +30,10 @@ namespace nuvela {
 struct ApiReply {
     int status = 0;
     QByteArray raw;       // the body as received
-    QJsonValue body;      // decoded JSON; Undefined when there was no body
+    // Decoded JSON (scalars too); a body that is not JSON is kept as its
+    // text (a string value); Undefined when there was no body or the
+    // request asked for raw bytes.
+    QJsonValue body;
     bool hasBody() const { return !raw.isEmpty(); }
 };
 
@@ -74,9 +77,9 @@ private:
 // Reply shapes: functions from the reply to the method's result.
 namespace shape {
 QJsonObject object(const ApiReply &reply);         // must be an object
-QJsonObject objectOrEmpty(const ApiReply &reply);  // null / no body → {}
+QJsonObject objectOrEmpty(const ApiReply &reply);  // null / no body → {}; else must be an object
 void nothing(const ApiReply &reply);
-QByteArray bytes(const ApiReply &reply);
+QByteArray bytes(const ApiReply &reply);            // the raw body (pair with ApiRequest::asBytes)
 // The array under `key` (absent or null → empty); every element an object.
 QList<QJsonObject> listUnder(const ApiReply &reply, const QString &key);
 // Same, each element built with Record::fromJson.
