@@ -7,15 +7,20 @@
 
 #include "services/api/api_core.h"
 
+#include "support/fake_preferences.h"
 #include "support/recording_server.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -91,6 +96,7 @@ struct Expect {
     Outcome::Kind kind = Outcome::Kind::value;
     QJsonValue value;
     QString message;
+    bool any = false; // only the request is checked
 };
 
 inline Expect valueOf(QJsonValue value) { return {Outcome::Kind::value, std::move(value), {}}; }
@@ -108,7 +114,7 @@ inline QList<Probe> probesFor(ReplyRule rule)
     const QJsonObject sample{{u"success"_s, true}, {u"count"_s, 3}};
     const QJsonArray list{1, 2};
     if (rule == ReplyRule::custom)
-        return {{"request only", CannedReply::json(200, QJsonObject()), {}}};
+        return {{"request only", CannedReply::json(200, QJsonObject()), Expect{{}, {}, {}, true}}};
     QList<Probe> probes{{"object reply", CannedReply::json(200, sample), valueOf(sample)}};
     switch (rule) {
     case ReplyRule::object:
@@ -183,6 +189,8 @@ inline QString describe(const Outcome &o)
 
 inline bool matches(const Outcome &o, const Expect &e)
 {
+    if (e.any)
+        return true;
     if (o.kind != e.kind)
         return false;
     if (e.kind == Outcome::Kind::value)
@@ -217,12 +225,11 @@ void checkRequest(const EndpointCase<Api> &c, const RecordedRequest &r)
     }
 }
 
-// Calls the case once per probe of its rule, then with a coded server
-// error, which every method raises as the mapped NuvelaApiException.
+// Calls the case once per probe, then with a coded server error, which
+// every method raises as the mapped NuvelaApiException.
 template <typename Api>
-void checkCase(Api &api, RecordingServer &server, const EndpointCase<Api> &c)
+void checkProbes(Api &api, RecordingServer &server, const EndpointCase<Api> &c, const QList<Probe> &probes)
 {
-    const QList<Probe> probes = probesFor(c.rule);
     for (const Probe &probe : probes) {
         server.clearRequests();
         server.enqueue(probe.reply);
@@ -231,8 +238,6 @@ void checkCase(Api &api, RecordingServer &server, const EndpointCase<Api> &c)
         checkRequest(c, server.last());
         if (QTest::currentTestFailed())
             return;
-        if (c.rule == ReplyRule::custom)
-            continue;
         QVERIFY2(matches(got, probe.expect), qPrintable(QLatin1String(probe.what) + u": got "_s + describe(got)));
     }
 
@@ -241,6 +246,53 @@ void checkCase(Api &api, RecordingServer &server, const EndpointCase<Api> &c)
     const Outcome refused = c.invoke(api);
     QVERIFY2(refused.kind == Outcome::Kind::apiError && refused.code == u"bad_request_test",
              qPrintable(u"coded error: got "_s + describe(refused)));
+}
+
+// The same under the probes of the case's own rule.
+template <typename Api>
+void checkCase(Api &api, RecordingServer &server, const EndpointCase<Api> &c)
+{
+    checkProbes(api, server, c, probesFor(c.rule));
+}
+
+// What every family test sets up: preferences of its own, the recording
+// server as the backend, and a folder for the files that uploads send.
+struct EndpointFixture {
+    FakePreferences prefs;
+    RecordingServer server;
+    QTemporaryDir dir;
+
+    EndpointFixture() { ApiCore::setSiteUrl(server.siteUrl()); }
+
+    // Writes a file below the folder (making its subfolders) and answers its
+    // path.
+    QString writeFile(const QString &name, const QByteArray &data)
+    {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+            qWarning("could not write the test file %s", qPrintable(path));
+        return path;
+    }
+};
+
+// The `_data` half of a table test: one row per case, by index.
+template <typename Api>
+void addCaseRows(const QList<EndpointCase<Api>> &cases)
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < cases.size(); ++i)
+        QTest::newRow(cases.at(i).name) << i;
+}
+
+// The test half: runs the row's case on a fresh instance.
+template <typename Api>
+void runCaseRow(RecordingServer &server, const QList<EndpointCase<Api>> &cases)
+{
+    QFETCH(int, index);
+    Api api;
+    checkCase(api, server, cases.at(index));
 }
 
 } // namespace nuvela::test

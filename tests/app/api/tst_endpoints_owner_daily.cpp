@@ -2,11 +2,7 @@
 
 #include "owner_endpoint_cases.h"
 #include "support/fake_clock.h"
-#include "support/fake_preferences.h"
-#include "support/recording_server.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace nuvela;
@@ -23,11 +19,10 @@ Q_DECLARE_METATYPE(std::optional<QJsonObject>)
 class TestEndpointsOwnerDaily : public QObject {
     Q_OBJECT
 
-    FakePreferences m_prefs;
-    RecordingServer m_server;
-    QTemporaryDir m_dir;
-    QString m_photo;
-    QString m_document;
+    EndpointFixture f;
+    RecordingServer &m_server = f.server;
+    QString m_photo = f.writeFile(u"bag.jpg"_s, "JPEGDATA");
+    QString m_document = f.writeFile(u"policy.pdf"_s, "PDFDATA");
 
     QList<Case> cases() const
     {
@@ -241,13 +236,6 @@ class TestEndpointsOwnerDaily : public QObject {
         return c;
     }
 
-    static void writeFile(const QString &path, const QByteArray &data)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(data);
-    }
-
     static QJsonObject entry(const char *type, const char *date, const char *time, int id)
     {
         QJsonObject e{{u"id"_s, id}};
@@ -269,30 +257,8 @@ class TestEndpointsOwnerDaily : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        ApiCore::setSiteUrl(m_server.siteUrl());
-        m_photo = m_dir.filePath(u"bag.jpg"_s);
-        writeFile(m_photo, "JPEGDATA");
-        m_document = m_dir.filePath(u"policy.pdf"_s);
-        writeFile(m_document, "PDFDATA");
-    }
-
-    void endpoints_data()
-    {
-        QTest::addColumn<int>("index");
-        const QList<Case> all = cases();
-        for (int i = 0; i < all.size(); ++i)
-            QTest::newRow(all.at(i).name) << i;
-    }
-
-    void endpoints()
-    {
-        QFETCH(int, index);
-        Api api;
-        checkCase(api, m_server, cases().at(index));
-    }
+    void endpoints_data() { addCaseRows(cases()); }
+    void endpoints() { runCaseRow(m_server, cases()); }
 
     // The incident reports: 730 days up to today, four types, newest first.
     void incidentReports()

@@ -1,11 +1,6 @@
 #include "services/api/owner_dashboard_endpoints.h"
 
 #include "owner_endpoint_cases.h"
-#include "support/fake_preferences.h"
-#include "support/recording_server.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace nuvela;
@@ -19,10 +14,9 @@ using Query = QList<QPair<QString, QString>>;
 class TestEndpointsOwnerDashboard : public QObject {
     Q_OBJECT
 
-    FakePreferences m_prefs;
-    RecordingServer m_server;
-    QTemporaryDir m_dir;
-    QString m_image;
+    EndpointFixture f;
+    RecordingServer &m_server = f.server;
+    QString m_image = f.writeFile(u"logo.png"_s, "PNGDATA");
 
     QList<Case> cases() const
     {
@@ -96,30 +90,8 @@ class TestEndpointsOwnerDashboard : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        ApiCore::setSiteUrl(m_server.siteUrl());
-        m_image = m_dir.filePath(u"logo.png"_s);
-        QFile file(m_image);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("PNGDATA");
-    }
-
-    void endpoints_data()
-    {
-        QTest::addColumn<int>("index");
-        const QList<Case> all = cases();
-        for (int i = 0; i < all.size(); ++i)
-            QTest::newRow(all.at(i).name) << i;
-    }
-
-    void endpoints()
-    {
-        QFETCH(int, index);
-        Api api;
-        checkCase(api, m_server, cases().at(index));
-    }
+    void endpoints_data() { addCaseRows(cases()); }
+    void endpoints() { runCaseRow(m_server, cases()); }
 
     // The key figures are strict where the insights are not.
     void kpisFailOnAListWhereInsightsGiveEmpty()

@@ -1,9 +1,6 @@
 #include "services/api/owner_finance_endpoints.h"
 
 #include "owner_endpoint_cases.h"
-#include "support/fake_preferences.h"
-#include "support/recording_server.h"
-
 #include <QtTest>
 
 using namespace nuvela;
@@ -17,8 +14,7 @@ using Query = QList<QPair<QString, QString>>;
 class TestEndpointsOwnerFinance : public QObject {
     Q_OBJECT
 
-    FakePreferences m_prefs;
-    RecordingServer m_server;
+    EndpointFixture f;
 
     static QList<Case> cases()
     {
@@ -62,22 +58,8 @@ class TestEndpointsOwnerFinance : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { ApiCore::setSiteUrl(m_server.siteUrl()); }
-
-    void endpoints_data()
-    {
-        QTest::addColumn<int>("index");
-        const QList<Case> all = cases();
-        for (int i = 0; i < all.size(); ++i)
-            QTest::newRow(all.at(i).name) << i;
-    }
-
-    void endpoints()
-    {
-        QFETCH(int, index);
-        Api api;
-        checkCase(api, m_server, cases().at(index));
-    }
+    void endpoints_data() { addCaseRows(cases()); }
+    void endpoints() { runCaseRow(f.server, cases()); }
 };
 
 QTEST_GUILESS_MAIN(TestEndpointsOwnerFinance)

@@ -1,11 +1,6 @@
 #include "services/api/owner_people_endpoints.h"
 
 #include "owner_endpoint_cases.h"
-#include "support/fake_preferences.h"
-#include "support/recording_server.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace nuvela;
@@ -19,10 +14,9 @@ using Query = QList<QPair<QString, QString>>;
 class TestEndpointsOwnerPeople : public QObject {
     Q_OBJECT
 
-    FakePreferences m_prefs;
-    RecordingServer m_server;
-    QTemporaryDir m_dir;
-    QString m_photo;
+    EndpointFixture f;
+    RecordingServer &m_server = f.server;
+    QString m_photo = f.writeFile(u"parent photo.jpg"_s, "JPEGDATA");
 
     QList<Case> cases() const
     {
@@ -170,30 +164,8 @@ class TestEndpointsOwnerPeople : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        ApiCore::setSiteUrl(m_server.siteUrl());
-        m_photo = m_dir.filePath(u"parent photo.jpg"_s);
-        QFile file(m_photo);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("JPEGDATA");
-    }
-
-    void endpoints_data()
-    {
-        QTest::addColumn<int>("index");
-        const QList<Case> all = cases();
-        for (int i = 0; i < all.size(); ++i)
-            QTest::newRow(all.at(i).name) << i;
-    }
-
-    void endpoints()
-    {
-        QFETCH(int, index);
-        Api api;
-        checkCase(api, m_server, cases().at(index));
-    }
+    void endpoints_data() { addCaseRows(cases()); }
+    void endpoints() { runCaseRow(m_server, cases()); }
 
     // The lockouts list keeps the objects of `lockouts` and nothing else.
     void lockoutsList_data()
@@ -238,7 +210,7 @@ private Q_SLOTS:
     {
         Api api;
         m_server.clearRequests();
-        const Outcome got = outcomeOf(api.ownerUploadParentPhoto(kTestToken, 40, m_dir.filePath(u"gone.jpg"_s)));
+        const Outcome got = outcomeOf(api.ownerUploadParentPhoto(kTestToken, 40, f.dir.filePath(u"gone.jpg"_s)));
         QCOMPARE(m_server.count(), 0);
         QCOMPARE(int(got.kind), int(Outcome::Kind::appError));
         QCOMPARE(got.message, kParseFailure);

@@ -2,11 +2,7 @@
 
 #include "owner_endpoint_cases.h"
 #include "support/fake_clock.h"
-#include "support/fake_preferences.h"
-#include "support/recording_server.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace nuvela;
@@ -20,11 +16,12 @@ using Query = QList<QPair<QString, QString>>;
 class TestEndpointsOwnerPlanning : public QObject {
     Q_OBJECT
 
-    FakePreferences m_prefs;
-    RecordingServer m_server;
-    QTemporaryDir m_dir;
-    QString m_slashPath;
-    QString m_backslashPath;
+    EndpointFixture f;
+    RecordingServer &m_server = f.server;
+    QString m_slashPath = f.writeFile(u"docs/week.pdf"_s, "PDFDATA");
+    // On this system a backslash is part of a file's name; the rule still
+    // sends only what follows the last one.
+    QString m_backslashPath = f.writeFile(u"C:\\Users\\owner\\plan.docx"_s, "DOCXDATA");
 
     QList<Case> cases() const
     {
@@ -136,41 +133,9 @@ class TestEndpointsOwnerPlanning : public QObject {
         return c;
     }
 
-    static void writeFile(const QString &path, const QByteArray &data)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(data);
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        ApiCore::setSiteUrl(m_server.siteUrl());
-        QVERIFY(QDir(m_dir.path()).mkdir(u"docs"_s));
-        m_slashPath = m_dir.filePath(u"docs/week.pdf"_s);
-        writeFile(m_slashPath, "PDFDATA");
-        // On this system a backslash is part of a file's name; the rule still
-        // sends only what follows the last one.
-        m_backslashPath = m_dir.filePath(u"C:\\Users\\owner\\plan.docx"_s);
-        writeFile(m_backslashPath, "DOCXDATA");
-    }
-
-    void endpoints_data()
-    {
-        QTest::addColumn<int>("index");
-        const QList<Case> all = cases();
-        for (int i = 0; i < all.size(); ++i)
-            QTest::newRow(all.at(i).name) << i;
-    }
-
-    void endpoints()
-    {
-        QFETCH(int, index);
-        Api api;
-        checkCase(api, m_server, cases().at(index));
-    }
+    void endpoints_data() { addCaseRows(cases()); }
+    void endpoints() { runCaseRow(m_server, cases()); }
 
     void longRequestsWaitLonger_data()
     {

@@ -23,12 +23,23 @@ QString dayText(const QDate &date)
     return date.toString(u"yyyy-MM-dd");
 }
 
-QJsonArray toArray(const QList<QJsonObject> &objects)
+// The start of both missing-item requests: who it is for, what is missing
+// and the note.
+QJsonObject missingItemsBody(std::optional<qint64> childId, std::optional<qint64> classId,
+                             const QList<QJsonObject> &items, const std::optional<QString> &notes)
 {
-    QJsonArray array;
-    for (const QJsonObject &object : objects)
-        array.append(object);
-    return array;
+    QJsonObject body;
+    if (childId)
+        body.insert(u"child_id"_s, *childId);
+    if (classId)
+        body.insert(u"class_id"_s, *classId);
+    QJsonArray list;
+    for (const QJsonObject &item : items)
+        list.append(item);
+    body.insert(u"items"_s, list);
+    if (notes)
+        body.insert(u"notes"_s, *notes);
+    return body;
 }
 
 QString textOf(const QJsonObject &object, const QString &key)
@@ -78,14 +89,7 @@ QCoro::Task<QJsonObject> OwnerDailyEndpoints::ownerMissingItemsCreate(QString to
                                                                       std::optional<QString> notes,
                                                                       std::optional<QStringList> channels)
 {
-    QJsonObject body;
-    if (childId)
-        body.insert(u"child_id"_s, *childId);
-    if (classId)
-        body.insert(u"class_id"_s, *classId);
-    body.insert(u"items"_s, toArray(items));
-    if (notes)
-        body.insert(u"notes"_s, *notes);
+    QJsonObject body = missingItemsBody(childId, classId, items, notes);
     if (channels)
         body.insert(u"channels"_s, QJsonArray::fromStringList(*channels));
     return call(token, ApiRequest::post(u"/owner/missing-items"_s).withBody(body), shape::object, parse());
@@ -134,14 +138,7 @@ QCoro::Task<QJsonObject> OwnerDailyEndpoints::ownerMissingItemsRecurringCreate(
     QString token, std::optional<qint64> childId, std::optional<qint64> classId, std::optional<int> dayOfWeek,
     QList<QJsonObject> items, std::optional<QString> notes, QString scheduleTime)
 {
-    QJsonObject body;
-    if (childId)
-        body.insert(u"child_id"_s, *childId);
-    if (classId)
-        body.insert(u"class_id"_s, *classId);
-    body.insert(u"items"_s, toArray(items));
-    if (notes)
-        body.insert(u"notes"_s, *notes);
+    QJsonObject body = missingItemsBody(childId, classId, items, notes);
     if (dayOfWeek)
         body.insert(u"day_of_week"_s, *dayOfWeek);
     body.insert(u"schedule_time"_s, scheduleTime);
