@@ -1,7 +1,75 @@
-#include <QApplication>
+// The host program: records its start-up, opens the one window and runs the
+// application file (data/libapp.so) in it.
+#include "host/command_line.h"
+#include "host/crash_handler.h"
+#include "host/crash_notice.h"
+#include "host/gui_start.h"
+#include "host/host_window.h"
+#include "host/startup_log.h"
+
+#include <QTimer>
+
+#include <csignal>
+#include <cstring>
+
+using namespace nuvela::host;
+
+namespace {
+
+// Test hooks: end the program right after the first frame, or crash there.
+constexpr char kExitAfterFirstFrameEnv[] = "NUVELA_HOST_EXIT_AFTER_FIRST_FRAME";
+constexpr char kTestCrashEnv[] = "NUVELA_HOST_TEST_CRASH";
+
+// The graphics layer renders in software, as on machines whose drivers
+// cannot be trusted; a value the user set stays.
+void setRendererEnvironment()
+{
+    if (qEnvironmentVariableIsEmpty("LIBGL_ALWAYS_SOFTWARE"))
+        qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+}
+
+void logWindowCreateFailed()
+{
+    LogStartupPhase(phase::kWindowCreateFailed);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    if (argc > 1 && std::strcmp(argv[1], kCrashNoticeOption) == 0)
+        return runCrashNotice(argc, argv);
+
+    InstallCrashHandler();
+    LogStartupPhase(phase::kProgramEntry);
+    setRendererEnvironment();
+    LogStartupPhase(phase::kRendererEnvSet);
+
+    ProjectDescription project = ProjectDescription::forExecutableFolder(
+        hostExecutableFolder(argv[0]), CommandLineArgumentsUtf8(argc, argv));
+    LogStartupPhase(phase::kBeforeWindowCreate);
+
+    // Without a display Qt cannot start: that, too, is a window that could
+    // not be created.
+    const std::unique_ptr<QApplication> app = startGuiOrExit(argc, argv, logWindowCreateFailed);
+    app->setQuitOnLastWindowClosed(false);
+
+    int exitCode = 1;
+    {
+        HostWindow window(std::move(project));
+        if (window.openWindow(QStringLiteral("nuvela_attendance"), QPoint(10, 10), QSize(1280, 720))) {
+            window.setExitOnClose(true);
+            if (qEnvironmentVariable(kExitAfterFirstFrameEnv) == u"1")
+                QObject::connect(&window, &HostWindow::firstFrameReported, &window, &QWidget::close, Qt::QueuedConnection);
+            if (qEnvironmentVariable(kTestCrashEnv) == u"1")
+                QObject::connect(&window, &HostWindow::firstFrameReported, [] { std::raise(SIGSEGV); });
+            LogStartupPhase(phase::kWindowCreated);
+            app->exec();
+            LogStartupPhase(phase::kCleanExit);
+            exitCode = 0;
+        } else {
+            LogStartupPhase(phase::kWindowCreateFailed);
+        }
+    }
+    return exitCode;
 }
