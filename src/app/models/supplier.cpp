@@ -163,7 +163,7 @@ QString Supplier::displayName() const
 {
     if (businessName && !businessName->isEmpty())
         return *businessName;
-    const QString name = (firstName.value_or(QString()) + u" "_s + lastName.value_or(QString())).trimmed();
+    const QString name = QString(firstName.value_or(QString()) + u" "_s + lastName.value_or(QString())).trimmed();
     if (!name.isEmpty())
         return name;
     return u"ספק #"_s + QString::number(supplierNumber);

@@ -96,7 +96,7 @@ quint32 parseCategoryColor(const std::optional<QString> &text)
     if (hash >= 0)
         digits.remove(hash, 1);
     bool ok = false;
-    const qulonglong value = (u"FF"_s + digits).toULongLong(&ok, 16);
+    const qulonglong value = QString(u"FF"_s + digits).toULongLong(&ok, 16);
     if (!ok)
         return kGrey;
     return static_cast<quint32>(value & 0xFFFFFFFFu);
