@@ -7,6 +7,7 @@
 #include "services/platform/preferences.h"
 #include "utils/app_version.h"
 #include "utils/local_timestamp.h"
+#include "utils/ordered_json.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCryptographicHash>
@@ -66,25 +67,6 @@ bool mayCarryToken(const QUrl &url)
         return false;
     const QString host = url.host();
     return host == u"localhost" || QHostAddress(host).isLoopback();
-}
-
-QByteArray compactJson(const QJsonValue &value)
-{
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return wrapped.mid(1, wrapped.size() - 2);
-}
-
-// A JSON object text with its members in the given order; each value is
-// JSON text already.
-QByteArray orderedObject(const QList<QPair<QString, QByteArray>> &members)
-{
-    QByteArray out = "{";
-    for (const auto &[key, value] : members) {
-        if (out.size() > 1)
-            out += ',';
-        out += compactJson(key) + ':' + value;
-    }
-    return out + '}';
 }
 
 // The machine's identity, not sent as it is: a digest tied to this program,
@@ -193,16 +175,16 @@ QCoro::Task<> AppLogService::initialize()
 
 void AppLogService::gatherDeviceDetails()
 {
-    QList<QPair<QString, QJsonValue>> details;
-    details.append({u"build_mode"_s, u"release"_s});
-    details.append({u"locale"_s, QLocale::system().name()});
-    details.append({u"timezone"_s, QString::fromUtf8(QTimeZone::systemTimeZoneId())});
+    QVariantMap details;
+    details.insert(u"build_mode"_s, u"release"_s);
+    details.insert(u"locale"_s, QLocale::system().name());
+    details.insert(u"timezone"_s, QString::fromUtf8(QTimeZone::systemTimeZoneId()));
 
     const auto &provider = viewMetricsProvider();
     if (const std::optional<ViewMetrics> view = provider ? provider() : std::nullopt) {
-        details.append({u"screen_w_px"_s, view->widthPx});
-        details.append({u"screen_h_px"_s, view->heightPx});
-        details.append({u"pixel_ratio"_s, view->pixelRatio});
+        details.insert(u"screen_w_px"_s, view->widthPx);
+        details.insert(u"screen_h_px"_s, view->heightPx);
+        details.insert(u"pixel_ratio"_s, view->pixelRatio);
     } else {
         qCWarning(lcAppLog).noquote()
             << "[AppLog/init] view information failed — screen size left out: no window yet";
@@ -212,29 +194,21 @@ void AppLogService::gatherDeviceDetails()
     m_deviceType = kernel == u"winnt" ? u"windows"_s : kernel;
     m_deviceModel = QSysInfo::prettyProductName();
     m_osVersion = QSysInfo::prettyProductName() + u" (build "_s + QSysInfo::kernelVersion() + u')';
-    details.append({u"device_id"_s, deviceId()});
-    details.append({u"device_name"_s, QSysInfo::machineHostName()});
-    details.append({u"product_name"_s, QSysInfo::prettyProductName()});
-    details.append({u"edition"_s, QSysInfo::productType()});
-    details.append({u"display_version"_s, QSysInfo::productVersion()});
-    details.append({u"build_number"_s,
-                    QVersionNumber::fromString(QSysInfo::kernelVersion()).majorVersion()});
-    details.append({u"cores"_s, QThread::idealThreadCount()});
-    details.append({u"memory_mb"_s, memoryMb()});
-    details.append({u"platform"_s, m_deviceType});
-    details.append({u"device_type"_s, m_deviceType});
-    details.append({u"device_model"_s, m_deviceModel});
-    details.append({u"os_version"_s, m_osVersion});
-    details.append({u"app_version"_s, m_appVersion});
+    details.insert(u"device_id"_s, deviceId());
+    details.insert(u"device_name"_s, QSysInfo::machineHostName());
+    details.insert(u"product_name"_s, QSysInfo::prettyProductName());
+    details.insert(u"edition"_s, QSysInfo::productType());
+    details.insert(u"display_version"_s, QSysInfo::productVersion());
+    details.insert(u"build_number"_s,
+                   QVersionNumber::fromString(QSysInfo::kernelVersion()).majorVersion());
+    details.insert(u"cores"_s, QThread::idealThreadCount());
+    details.insert(u"memory_mb"_s, memoryMb());
+    details.insert(u"platform"_s, m_deviceType);
+    details.insert(u"device_type"_s, m_deviceType);
+    details.insert(u"device_model"_s, m_deviceModel);
+    details.insert(u"os_version"_s, m_osVersion);
+    details.insert(u"app_version"_s, m_appVersion);
     m_deviceDetails = details;
-}
-
-QVariantMap AppLogService::deviceDetails() const
-{
-    QVariantMap map;
-    for (const auto &[key, value] : m_deviceDetails)
-        map.insert(key, value.toVariant());
-    return map;
 }
 
 void AppLogService::installErrorHooks()
@@ -376,17 +350,13 @@ QCoro::Task<int> AppLogService::flushPending()
     QJsonArray entries;
     for (const QVariantMap &entry : batch)
         entries.append(QJsonObject::fromVariantMap(entry));
-    QList<QPair<QString, QByteArray>> details;
-    for (const auto &[key, value] : m_deviceDetails)
-        details.append({key, compactJson(value)});
-    const QByteArray body = orderedObject({
-        {u"entries"_s, compactJson(entries)},
-        {u"app_version"_s, compactJson(m_appVersion)},
-        {u"device_type"_s, compactJson(m_deviceType)},
-        {u"device_model"_s, compactJson(m_deviceModel)},
-        {u"os_version"_s, compactJson(m_osVersion)},
-        {u"device_details"_s, orderedObject(details)},
-    });
+    OrderedJson body;
+    body.insert(u"entries"_s, entries);
+    body.insert(u"app_version"_s, m_appVersion);
+    body.insert(u"device_type"_s, m_deviceType);
+    body.insert(u"device_model"_s, m_deviceModel);
+    body.insert(u"os_version"_s, m_osVersion);
+    body.insert(u"device_details"_s, QJsonObject::fromVariantMap(m_deviceDetails));
 
     bool sent = false;
     const QUrl url(ApiCore::baseUrl() + u"/app/logs"_s);
@@ -400,7 +370,7 @@ QCoro::Task<int> AppLogService::flushPending()
         request.setRawHeader("Accept", "application/json");
         request.setRawHeader("Authorization", "Bearer " + m_token->toUtf8());
         request.setTransferTimeout(kUploadTimeoutMs);
-        std::unique_ptr<QNetworkReply> reply(http.post(request, body));
+        std::unique_ptr<QNetworkReply> reply(http.post(request, body.toBytes()));
         co_await qCoro(reply.get()).waitForFinished();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         sent = status >= 200 && status <= 299;

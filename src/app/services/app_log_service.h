@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QJsonValue>
 #include <QList>
-#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -85,7 +83,7 @@ public:
                                                     std::optional<QString> q);
 
     // The device description sent with every upload.
-    QVariantMap deviceDetails() const;
+    QVariantMap deviceDetails() const { return m_deviceDetails; }
     QString appVersion() const { return m_appVersion; }
 
     // The main view's size in physical pixels and its pixel ratio. The
@@ -119,7 +117,7 @@ private:
     QString m_deviceModel;
     QString m_osVersion;
     bool m_initialized = false;
-    QList<QPair<QString, QJsonValue>> m_deviceDetails;  // in the order gathered
+    QVariantMap m_deviceDetails;
     std::optional<QString> m_currentScreen;
 };
 

@@ -3,6 +3,7 @@
 #include "services/platform/clock.h"
 #include "services/platform/preferences.h"
 #include "utils/local_timestamp.h"
+#include "utils/ordered_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,33 +26,19 @@ const QString &storageKey()
     return key;
 }
 
-QByteArray compactJson(const QJsonValue &value)
-{
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return wrapped.mid(1, wrapped.size() - 2);
-}
-
 // An entry with its keys in the stored order: t, context, code, message,
 // then anything else.
 QByteArray entryJson(const QJsonObject &entry)
 {
     static const QStringList order = {u"t"_s, u"context"_s, u"code"_s, u"message"_s};
-    QStringList keys;
+    OrderedJson ordered;
     for (const QString &key : order) {
         if (entry.contains(key))
-            keys.append(key);
+            ordered.insert(key, entry.value(key));
     }
-    for (const QString &key : entry.keys()) {
-        if (!order.contains(key))
-            keys.append(key);
-    }
-    QByteArray out = "{";
-    for (const QString &key : keys) {
-        if (out.size() > 1)
-            out += ',';
-        out += compactJson(key) + ':' + compactJson(entry.value(key));
-    }
-    return out + '}';
+    for (auto it = entry.begin(); it != entry.end(); ++it)
+        ordered.insert(it.key(), it.value());
+    return ordered.toBytes();
 }
 
 QByteArray listJson(const QJsonArray &list)
@@ -60,7 +47,8 @@ QByteArray listJson(const QJsonArray &list)
     for (const QJsonValue &item : list) {
         if (out.size() > 1)
             out += ',';
-        out += item.isObject() ? entryJson(item.toObject()) : compactJson(item);
+        out += item.isObject() ? entryJson(item.toObject())
+                               : QJsonDocument(QJsonArray{item}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
     }
     return out + ']';
 }

@@ -1,0 +1,123 @@
+#include "widgets/snack_bar.h"
+
+#include "services/platform/clock.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+constexpr int kMargin = 16;
+constexpr int kMaxWidth = 640;
+} // namespace
+
+QColor SnackBar::colorFor(SnackKind kind)
+{
+    switch (kind) {
+    case SnackKind::success:
+        return QColor(0x2E, 0x7D, 0x32);
+    case SnackKind::failure:
+        return QColor(0xC6, 0x28, 0x28);
+    case SnackKind::info:
+        break;
+    }
+    return QColor(0x32, 0x32, 0x32);
+}
+
+SnackBar::SnackBar(const QString &text, SnackKind kind, QWidget *parent)
+    : QFrame(parent), m_label(new QLabel(text, this)), m_kind(kind)
+{
+    setObjectName(u"snackBar"_s);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(u"QFrame#snackBar { background: %1; border-radius: 6px; }"
+                  " QLabel { color: white; font-size: 14px; }"_s.arg(colorFor(kind).name()));
+    m_label->setWordWrap(true);
+    m_label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    m_label->setTextFormat(Qt::PlainText);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->addWidget(m_label);
+    setAccessibleName(text);
+}
+
+QString SnackBar::text() const
+{
+    return m_label->text();
+}
+
+SnackBarMessenger::SnackBarMessenger(QWidget *host)
+    : QObject(host), m_host(host), m_timer(Clock::instance().createTimer(this))
+{
+    connect(m_timer, &ClockTimer::timeout, this, &SnackBarMessenger::removeCurrentSnackBar);
+    host->installEventFilter(this);
+}
+
+void SnackBarMessenger::showSnackBar(const QString &text, SnackKind kind,
+                                     std::chrono::milliseconds duration)
+{
+    m_queue.append({text, kind, duration});
+    if (!m_current)
+        showNext();
+}
+
+void SnackBarMessenger::removeCurrentSnackBar()
+{
+    if (!m_current)
+        return;
+    closeCurrent();
+    showNext();
+}
+
+void SnackBarMessenger::clearSnackBars()
+{
+    m_queue.clear();
+    if (m_current)
+        closeCurrent();
+}
+
+void SnackBarMessenger::closeCurrent()
+{
+    m_timer->stop();
+    SnackBar *bar = m_current;
+    m_current = nullptr;
+    bar->hide();
+    bar->deleteLater();
+    Q_EMIT snackBarClosed();
+}
+
+void SnackBarMessenger::showNext()
+{
+    if (m_queue.isEmpty() || !m_host)
+        return;
+    const Pending next = m_queue.takeFirst();
+    m_current = new SnackBar(next.text, next.kind, m_host);
+    place();
+    m_current->show();
+    m_current->raise();
+    m_timer->start(next.duration, false);
+    Q_EMIT snackBarShown(next.text);
+}
+
+void SnackBarMessenger::place()
+{
+    if (!m_current || !m_host)
+        return;
+    const int width = qMin(m_host->width() - 2 * kMargin, kMaxWidth);
+    const int height = m_current->heightForWidth(width) > 0 ? m_current->heightForWidth(width)
+                                                             : m_current->sizeHint().height();
+    m_current->setGeometry((m_host->width() - width) / 2, m_host->height() - height - kMargin,
+                           width, height);
+}
+
+bool SnackBarMessenger::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize)
+        place();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace nuvela

@@ -1,0 +1,170 @@
+#include "navigator_keys.h"
+#include "services/app_log_service.h"
+#include "services/ui_bridge.h"
+#include "support/fake_clock.h"
+#include "widgets/navigator.h"
+#include "widgets/snack_bar.h"
+
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QtTest>
+
+using namespace nuvela;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class Recorder : public NavigatorObserver {
+public:
+    QStringList events;
+    void didPush(const RouteInfo *r, const RouteInfo *p) override { add(u"push"_s, r, p); }
+    void didPop(const RouteInfo *r, const RouteInfo *p) override { add(u"pop"_s, r, p); }
+    void didReplace(const RouteInfo *r, const RouteInfo *p) override { add(u"replace"_s, r, p); }
+    void didRemove(const RouteInfo *r, const RouteInfo *p) override { add(u"remove"_s, r, p); }
+
+private:
+    void add(const QString &what, const RouteInfo *r, const RouteInfo *p)
+    {
+        events << what + u' ' + (r ? r->name : u"-"_s) + u' ' + (p ? p->name : u"-"_s);
+    }
+};
+
+QWidget *page(const QString &text)
+{
+    return new QLabel(text);
+}
+
+} // namespace
+
+class TestNavigator : public QObject {
+    Q_OBJECT
+    test::FakeClock m_clock;
+
+private Q_SLOTS:
+    void pushAwaitsTheResultOfPop()
+    {
+        Navigator navigator;
+        auto recorder = std::make_shared<Recorder>();
+        navigator.addObserver(recorder);
+        navigator.push(page(u"home"_s), {u"home"_s});
+
+        std::optional<QVariant> answer;
+        auto caller = [&]() -> QCoro::Task<> {
+            answer = co_await navigator.push(page(u"form"_s), {u"form"_s});
+        };
+        auto task = caller();
+        QCOMPARE(navigator.depth(), 2);
+        QVERIFY(!answer);
+        QVERIFY(navigator.pop(42));
+        QVERIFY(answer);
+        QCOMPARE(answer->toInt(), 42);
+        QCOMPARE(navigator.depth(), 1);
+        QVERIFY(!navigator.pop());  // the first page stays
+        QCOMPARE(recorder->events, (QStringList{u"push home -"_s, u"push form home"_s, u"pop form home"_s}));
+    }
+
+    void replaceAndRemoveAllCompleteOldPages()
+    {
+        Navigator navigator;
+        auto recorder = std::make_shared<Recorder>();
+        navigator.addObserver(recorder);
+        navigator.push(page(u"a"_s), {u"a"_s});
+        std::optional<QVariant> bResult;
+        auto waitB = [&]() -> QCoro::Task<> { bResult = co_await navigator.push(page(u"b"_s), {u"b"_s}); };
+        auto task = waitB();
+        navigator.pushReplacement(page(u"c"_s), {u"c"_s}, u"replaced"_s);
+        QCOMPARE(bResult->toString(), u"replaced"_s);
+        QCOMPARE(navigator.depth(), 2);
+
+        navigator.pushAndRemoveAll(page(u"login"_s), {u"login"_s});
+        QCOMPARE(navigator.depth(), 1);
+        QCOMPARE(navigator.routeOf(navigator.currentPage())->name, u"login"_s);
+        QCOMPARE(recorder->events.mid(2),
+                 (QStringList{u"replace c b"_s, u"push login c"_s, u"remove c a"_s, u"remove a -"_s}));
+    }
+
+    void popupLiesOverThePageBelow()
+    {
+        Navigator navigator;
+        navigator.resize(400, 300);
+        navigator.show();
+        QWidget *home = page(u"home"_s);
+        navigator.push(home, {u"home"_s});
+        QWidget *dialog = page(u"dialog"_s);
+        navigator.push(dialog, RouteSettings::popup(u"confirm"_s));
+        QVERIFY(home->isVisible());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->geometry(), navigator.rect());
+
+        QWidget *full = page(u"full"_s);
+        navigator.push(full, {u"full"_s});
+        QVERIFY(!dialog->isVisible());
+        navigator.pop();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(navigator.popPage(dialog, true));
+        QCOMPARE(navigator.currentPage(), home);
+    }
+
+    void pageDeletedElsewhereLeavesTheStack()
+    {
+        Navigator navigator;
+        navigator.push(page(u"home"_s), {u"home"_s});
+        QWidget *doomed = page(u"doomed"_s);
+        bool finished = false;
+        auto caller = [&]() -> QCoro::Task<> {
+            co_await navigator.push(doomed, {u"doomed"_s});
+            finished = true;
+        };
+        auto task = caller();
+        delete doomed;
+        QVERIFY(finished);
+        QCOMPARE(navigator.depth(), 1);
+    }
+
+    void openPagesCompleteWhenNavigatorGoes()
+    {
+        auto navigator = std::make_unique<Navigator>();
+        navigator->push(page(u"home"_s), {u"home"_s});
+        std::optional<QVariant> answer;
+        auto caller = [&]() -> QCoro::Task<> { answer = co_await navigator->push(page(u"x"_s), {u"x"_s}); };
+        auto task = caller();
+        navigator.reset();
+        QVERIFY(answer);
+        QVERIFY(!answer->isValid());
+    }
+
+    void servicesReachTheWindowThroughTheBridge()
+    {
+        AppLogService::instance().resetForTesting();
+        QVERIFY(!UiBridge::snack(u"nobody listens"_s));
+
+        QWidget window;
+        window.resize(500, 400);
+        auto *navigator = new Navigator(&window);
+        auto *messenger = new SnackBarMessenger(&window);
+        attachWindowServices(&window, navigator, messenger);
+        QCOMPARE(nuvelaNavigatorKey().currentState(), navigator);
+        QCOMPARE(nuvelaMessengerKey().currentState(), messenger);
+
+        navigator->push(page(u"home"_s), {u"/home"_s});
+        Navigator::registerPage(u"/pin"_s, [](const QVariantMap &args) {
+            return page(args.value(u"title"_s).toString());
+        });
+        QVERIFY(UiBridge::instance()->pushNamed(u"/pin"_s, {{u"title"_s, u"PIN"_s}, {u"pin"_s, u"1234"_s}}));
+        QVERIFY(!UiBridge::instance()->pushNamed(u"/nowhere"_s));
+        QCOMPARE(navigator->depth(), 2);
+        // The navigation log saw the page, without the PIN.
+        const QVariantMap crumb = AppLogService::instance().breadcrumbs().constLast().value(u"data"_s).toMap();
+        QCOMPARE(crumb.value(u"to"_s).toString(), u"/pin"_s);
+        QCOMPARE(crumb.value(u"args"_s).toMap().value(u"pin"_s).toString(), u"[REDACTED]"_s);
+        QCOMPARE(AppLogService::instance().currentScreen(), std::optional<QString>(u"/pin"_s));
+
+        QVERIFY(UiBridge::snack(u"נשמר"_s, SnackKind::success));
+        QCOMPARE(messenger->currentSnackBar()->text(), u"נשמר"_s);
+        QVERIFY(UiBridge::instance()->popToFirst());
+        QCOMPARE(navigator->depth(), 1);
+    }
+};
+
+QTEST_MAIN(TestNavigator)
+#include "tst_navigator.moc"
