@@ -4,14 +4,13 @@
 #include "services/api/api_errors.h"
 #include "services/local_error_log.h"
 #include "services/platform/clock.h"
+#include "services/platform/device_info.h"
 #include "services/platform/preferences.h"
 #include "utils/app_version.h"
 #include "utils/local_timestamp.h"
 #include "utils/ordered_json.h"
 
 #include <QCoro/QCoroNetworkReply>
-#include <QCryptographicHash>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,8 +28,6 @@
 
 #include <exception>
 #include <memory>
-
-#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -56,39 +53,6 @@ std::function<std::optional<AppLogService::ViewMetrics>()> &viewMetricsProvider(
 {
     static std::function<std::optional<AppLogService::ViewMetrics>()> provider;
     return provider;
-}
-
-// The token travels only over HTTPS, or to this machine itself.
-bool mayCarryToken(const QUrl &url)
-{
-    if (url.scheme() == u"https")
-        return true;
-    if (url.scheme() != u"http")
-        return false;
-    const QString host = url.host();
-    return host == u"localhost" || QHostAddress(host).isLoopback();
-}
-
-// The machine's identity, not sent as it is: a digest tied to this program,
-// so the raw machine id never leaves the device.
-QString deviceId()
-{
-    const QByteArray machine = QSysInfo::machineUniqueId();
-    if (machine.isEmpty())
-        return {};
-    return QString::fromLatin1(
-        QCryptographicHash::hash(QByteArray(machine + "/nuvela-device"), QCryptographicHash::Sha256)
-            .toHex()
-            .left(32));
-}
-
-qint64 memoryMb()
-{
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return 0;
-    return static_cast<qint64>(pages) * pageSize / (1024 * 1024);
 }
 
 QtMessageHandler g_previousMessageHandler = nullptr;
@@ -190,19 +154,19 @@ void AppLogService::gatherDeviceDetails()
             << "[AppLog/init] view information failed — screen size left out: no window yet";
     }
 
-    const QString kernel = QSysInfo::kernelType();
-    m_deviceType = kernel == u"winnt" ? u"windows"_s : kernel;
-    m_deviceModel = QSysInfo::prettyProductName();
-    m_osVersion = QSysInfo::prettyProductName() + u" (build "_s + QSysInfo::kernelVersion() + u')';
-    details.insert(u"device_id"_s, deviceId());
-    details.insert(u"device_name"_s, QSysInfo::machineHostName());
-    details.insert(u"product_name"_s, QSysInfo::prettyProductName());
+    const DeviceInfo &info = DeviceInfo::instance();
+    const DeviceDetails device = info.device();
+    m_deviceType = DeviceInfo::backendDeviceType();
+    m_deviceModel = device.productName;
+    m_osVersion = device.osVersion;
+    details.insert(u"device_id"_s, info.installId());
+    details.insert(u"device_name"_s, device.deviceName);
+    details.insert(u"product_name"_s, device.productName);
     details.insert(u"edition"_s, QSysInfo::productType());
-    details.insert(u"display_version"_s, QSysInfo::productVersion());
-    details.insert(u"build_number"_s,
-                   QVersionNumber::fromString(QSysInfo::kernelVersion()).majorVersion());
-    details.insert(u"cores"_s, QThread::idealThreadCount());
-    details.insert(u"memory_mb"_s, memoryMb());
+    details.insert(u"display_version"_s, device.productVersion);
+    details.insert(u"build_number"_s, QVersionNumber::fromString(device.kernelVersion).majorVersion());
+    details.insert(u"cores"_s, device.processorCount);
+    details.insert(u"memory_mb"_s, device.memoryMb);
     details.insert(u"platform"_s, m_deviceType);
     details.insert(u"device_type"_s, m_deviceType);
     details.insert(u"device_model"_s, m_deviceModel);
@@ -360,7 +324,7 @@ QCoro::Task<int> AppLogService::flushPending()
 
     bool sent = false;
     const QUrl url(ApiCore::baseUrl() + u"/app/logs"_s);
-    if (!mayCarryToken(url)) {
+    if (!ApiCore::isAllowedAddress(url)) {
         qCWarning(lcAppLog).noquote()
             << "[AppLog/flush] upload refused — batch kept: the log address is not HTTPS";
     } else {
@@ -419,7 +383,7 @@ QCoro::Task<QList<QVariantMap>> AppLogService::fetchServerLogs(std::optional<QSt
     url.setQuery(query);
 
     QString failure;
-    if (!mayCarryToken(url)) {
+    if (!ApiCore::isAllowedAddress(url)) {
         failure = u"the log address is not HTTPS"_s;
     } else {
         QNetworkAccessManager http;

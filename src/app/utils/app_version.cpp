@@ -4,18 +4,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-PackageInfo AppVersion::parse(const QString &versionText)
-{
-    const QString text = versionText.trimmed();
-    const qsizetype plus = text.indexOf(u'+');
-    if (plus < 0)
-        return {text, QString()};
-    return {text.left(plus), text.mid(plus + 1)};
-}
-
 const PackageInfo &AppVersion::packageInfo()
 {
-    static const PackageInfo info = parse(QStringLiteral(NUVELA_APP_VERSION));
+    static const PackageInfo info = DeviceInfo::splitVersion(DeviceInfo::instance().appVersion());
     return info;
 }
 

@@ -1,27 +1,24 @@
 #pragma once
 
+#include "services/platform/device_info.h"
+
 #include <QString>
 
 namespace nuvela {
 
 // The installed program's version and build number.
-struct PackageInfo {
-    QString version;      // "1.0.1"
-    QString buildNumber;  // "6"
-};
+using PackageInfo = DeviceInfo::VersionParts;
 
 class AppVersion {
 public:
-    // Read once per process, the same value afterwards.
+    // Read from the platform's package information on the first call; the
+    // same value afterwards.
     static const PackageInfo &packageInfo();
+    // "1.0.1+6" (the version alone when there is no build number); empty
+    // when the program carries no version.
+    static QString versionWithBuild();
     // "v1.0.1+6"; empty when the program carries no version.
     static QString label();
-    // "1.0.1+6", as the client log reports it; empty when there is none.
-    static QString versionWithBuild();
-
-    // Splits "1.0.1+6" into version and build number (build empty when
-    // there is no "+").
-    static PackageInfo parse(const QString &versionText);
 };
 
 } // namespace nuvela

@@ -2,6 +2,7 @@
 #include "services/app_log_service.h"
 #include "services/local_error_log.h"
 #include "support/fake_clock.h"
+#include "support/fake_device_info.h"
 #include "support/fake_preferences.h"
 #include "support/recording_server.h"
 
@@ -26,6 +27,7 @@ class TestAppLogService : public QObject {
 
     FakeClock m_clock;
     FakePreferences m_prefs;
+    FakeDeviceInfo m_device;
     AppLogService &log = AppLogService::instance();
 
 private Q_SLOTS:
@@ -231,8 +233,12 @@ private Q_SLOTS:
         QCOMPARE(ring.at(0).value(u"message"_s).toString(), u"AppLogService initialized"_s);
         QCOMPARE(ring.at(1).value(u"message"_s).toString(), u"newer"_s);
         QCOMPARE(ring.at(2).value(u"message"_s).toString(), u"older"_s);
-        QVERIFY(!log.appVersion().isEmpty());
-        QCOMPARE(log.deviceDetails().value(u"build_mode"_s).toString(), u"release"_s);
+        QCOMPARE(log.appVersion(), u"1.0.1+6"_s);
+        const QVariantMap details = log.deviceDetails();
+        QCOMPARE(details.value(u"build_mode"_s).toString(), u"release"_s);
+        QCOMPARE(details.value(u"device_type"_s).toString(), u"windows"_s);
+        QCOMPARE(details.value(u"device_id"_s).toString(), m_device.id);
+        QCOMPARE(details.value(u"memory_mb"_s).toLongLong(), 8192);
 
         RecordingServer server;
         ApiCore::setSiteUrl(server.siteUrl());
@@ -242,6 +248,10 @@ private Q_SLOTS:
         m_clock.advance(1);
         QTRY_COMPARE(server.count(), 1);
         QTRY_COMPARE(log.pending().size(), 0);
+        const QJsonObject body = server.last().json.toObject();
+        QCOMPARE(body.value(u"app_version"_s).toString(), u"1.0.1+6"_s);
+        QCOMPARE(body.value(u"device_model"_s).toString(), u"Test OS 1"_s);
+        QCOMPARE(body.value(u"device_details"_s).toObject().value(u"cores"_s).toInt(), 4);
 
         qCritical("disk full");
         QCOMPARE(log.snapshot().first().value(u"message"_s).toString(), u"disk full"_s);
