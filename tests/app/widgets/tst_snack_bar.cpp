@@ -25,6 +25,8 @@ private Q_SLOTS:
         const QRect bar = messenger.currentSnackBar()->geometry();
         QVERIFY(host.rect().contains(bar));
         QVERIFY(bar.bottom() > host.height() - 100);
+        if (const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR"); !dir.isEmpty())
+            host.grab().save(dir + u"/snack_bar_success.png"_s);
 
         m_clock.advance(3999);
         QCOMPARE(messenger.currentSnackBar()->text(), u"הפעולה בוצעה"_s);
