@@ -25,16 +25,32 @@ std::function<Outcome(Api &)> invokingVoid(F f)
     return [f](Api &api) { return outcomeOfVoid(f(api)); };
 }
 
-// The probes of a method that returns the objects of the reply's `key`.
-// A wrong shape gives the parse failure, or, when `passOn`, reaches the
-// caller unchanged.
-inline QList<Probe> listProbes(const QString &key, bool passOn)
+// Calls a method that returns records with an `id`; the outcome's value is
+// the list of {"id": …} of the records built.
+template <typename Api, typename F>
+std::function<Outcome(Api &)> invokingRecordIds(F f)
+{
+    return [f](Api &api) {
+        return outcomeOf([](auto task) -> QCoro::Task<QList<QJsonObject>> {
+            QList<QJsonObject> ids;
+            for (const auto &record : co_await std::move(task))
+                ids.append(QJsonObject{{u"id"_s, record.id}});
+            co_return ids;
+        }(f(api)));
+    };
+}
+
+// The probes of a method that returns the objects of the reply's `key`
+// (with `recordIds`, records seen through invokingRecordIds). A wrong shape
+// gives the parse failure, or, when `passOn`, reaches the caller unchanged.
+inline QList<Probe> listProbes(const QString &key, bool passOn, bool recordIds = false)
 {
     const QJsonObject a{{u"id"_s, 1}};
     const QJsonObject b{{u"id"_s, 2}, {u"name"_s, u"שם"_s}};
+    const QJsonArray built = recordIds ? QJsonArray{a, QJsonObject{{u"id"_s, 2}}} : QJsonArray{a, b};
     const Expect wrong = passOn ? passedOn() : appError(kParseFailure);
     return {
-        {"list", CannedReply::json(200, QJsonObject{{key, QJsonArray{a, b}}}), valueOf(QJsonArray{a, b})},
+        {"list", CannedReply::json(200, QJsonObject{{key, QJsonArray{a, b}}}), valueOf(built)},
         {"missing key", CannedReply::json(200, QJsonObject{{u"other"_s, 1}}), valueOf(QJsonArray())},
         {"null member", CannedReply::json(200, QJsonObject{{key, QJsonValue::Null}}), valueOf(QJsonArray())},
         {"element not an object", CannedReply::json(200, QJsonObject{{key, QJsonArray{a, 7}}}), wrong},
@@ -53,29 +69,6 @@ inline QList<Probe> nothingProbes()
     };
 }
 
-// Runs a case under the given probes (instead of its rule's), then with a
-// coded server error, which every method raises as NuvelaApiException.
-template <typename Api>
-void checkCaseWith(Api &api, RecordingServer &server, const EndpointCase<Api> &c,
-                   const QList<Probe> &probes)
-{
-    for (const Probe &probe : probes) {
-        server.clearRequests();
-        server.enqueue(probe.reply);
-        const Outcome got = c.invoke(api);
-        QVERIFY2(server.count() == 1, qPrintable(u"%1: %2 requests"_s.arg(QLatin1String(probe.what)).arg(server.count())));
-        checkRequest(c, server.last());
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY2(matches(got, probe.expect), qPrintable(QLatin1String(probe.what) + u": got "_s + describe(got)));
-    }
-    server.clearRequests();
-    server.enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"bad_request_test"_s}, {u"message"_s, u"nope"_s}}));
-    const Outcome refused = c.invoke(api);
-    QVERIFY2(refused.kind == Outcome::Kind::apiError && refused.code == u"bad_request_test",
-             qPrintable(u"coded error: got "_s + describe(refused)));
-}
-
 // One row of a family table: the case and, for rules the shared table does
 // not know, the probes to run.
 template <typename Api>
@@ -88,7 +81,7 @@ template <typename Api>
 void checkFamilyCase(Api &api, RecordingServer &server, const FamilyCase<Api> &c)
 {
     if (c.probes)
-        checkCaseWith(api, server, c.request, *c.probes);
+        checkProbes(api, server, c.request, *c.probes);
     else
         checkCase(api, server, c.request);
 }
@@ -108,42 +101,22 @@ FamilyCase<Api> row(const char *name, std::function<Outcome(Api &)> invoke, QByt
             std::move(probes)};
 }
 
-// The JSON keys of a recorded body, in the order they were sent.
-inline QStringList sentKeyOrder(const RecordedRequest &r)
+// The `_data` half of a family table test: one row per case, by index.
+template <typename Api>
+void addFamilyRows(const QList<FamilyCase<Api>> &cases)
 {
-    QStringList keys;
-    const QByteArray body = r.body;
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    int start = -1;
-    for (int i = 0; i < body.size(); ++i) {
-        const char ch = body.at(i);
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (ch == '\\') {
-                escaped = true;
-            } else if (ch == '"') {
-                inString = false;
-                int j = i + 1;
-                while (j < body.size() && (body.at(j) == ' ' || body.at(j) == '\n'))
-                    ++j;
-                if (depth == 1 && j < body.size() && body.at(j) == ':')
-                    keys.append(QString::fromUtf8(body.mid(start, i - start)));
-            }
-            continue;
-        }
-        if (ch == '"') {
-            inString = true;
-            start = i + 1;
-        } else if (ch == '{' || ch == '[') {
-            ++depth;
-        } else if (ch == '}' || ch == ']') {
-            --depth;
-        }
-    }
-    return keys;
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < cases.size(); ++i)
+        QTest::newRow(cases.at(i).request.name) << i;
+}
+
+// The test half: runs the row's case on a fresh instance.
+template <typename Api>
+void runFamilyRow(RecordingServer &server, const QList<FamilyCase<Api>> &cases)
+{
+    QFETCH(int, index);
+    Api api;
+    checkFamilyCase(api, server, cases.at(index));
 }
 
 } // namespace nuvela::test

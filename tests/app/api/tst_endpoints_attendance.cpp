@@ -3,11 +3,9 @@
 #include "services/api/attendance_endpoints.h"
 
 #include "endpoint_family_checks.h"
-#include "support/fake_preferences.h"
 
 #include <QtTest>
 
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
@@ -87,9 +85,9 @@ QList<FamilyCase<Api>> cases()
           invoking<Api>([](Api &a) { return a.getChildren(kTestToken); }),
           "GET", u"/children"_s, {}, none, none, ReplyRule::custom},
          childrenProbes()},
-        {{"getClasses", invoking<Api>([](Api &a) { return a.getClasses(kTestToken); }),
+        {{"getClasses", invokingRecordIds<Api>([](Api &a) { return a.getClasses(kTestToken); }),
           "GET", u"/classes"_s, {}, none, none, ReplyRule::custom},
-         listProbes(u"classes"_s, false)},
+         listProbes(u"classes"_s, false, true)},
         {{"getGallery with everything",
           invoking<Api>([](Api &a) { return a.getGallery(kTestToken, u"2026-11"_s, 20, 40); }),
           "GET", u"/gallery"_s,
@@ -109,9 +107,9 @@ QList<FamilyCase<Api>> cases()
           "GET", u"/journal"_s, Query{{u"date"_s, u"2026-12-15"_s}}, none, none, ReplyRule::custom},
          listProbes(u"entries"_s, false)},
         {{"getChildJournal",
-          invoking<Api>([](Api &a) { return a.getChildJournal(kTestToken, 7, u"2026-12-01"_s); }),
+          invokingRecordIds<Api>([](Api &a) { return a.getChildJournal(kTestToken, 7, u"2026-12-01"_s); }),
           "GET", u"/journal/child/7"_s, Query{{u"from"_s, u"2026-12-01"_s}}, none, none, ReplyRule::custom},
-         listProbes(u"entries"_s, false)},
+         listProbes(u"entries"_s, false, true)},
         {{"getScheduleDaily class 0",
           invoking<Api>([](Api &a) { return a.getScheduleDaily(kTestToken, u"2026-12-15"_s, 0); }),
           "GET", u"/schedule/daily"_s, Query{{u"date"_s, u"2026-12-15"_s}}, none, none, ReplyRule::lenient},
@@ -141,26 +139,13 @@ QList<FamilyCase<Api>> cases()
 class TstEndpointsAttendance : public QObject {
     Q_OBJECT
 
+    EndpointFixture f;
+    RecordingServer &m_server = f.server;
+    Api m_api;
+
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ApiCore::setSiteUrl(m_server.siteUrl());
-        m_api = std::make_unique<Api>();
-    }
-
-    void table_data()
-    {
-        QTest::addColumn<int>("row");
-        const auto all = cases();
-        for (int i = 0; i < all.size(); ++i)
-            QTest::newRow(all.at(i).request.name) << i;
-    }
-
-    void table()
-    {
-        QFETCH(int, row);
-        checkFamilyCase(*m_api, m_server, cases().at(row));
-    }
+    void table_data() { addFamilyRows(cases()); }
+    void table() { runFamilyRow(m_server, cases()); }
 
     // The daycare preferences of the last children list that carried them
     // stay for the whole run.
@@ -168,7 +153,7 @@ private Q_SLOTS:
     {
         const auto children = [this](const QJsonObject &reply) {
             m_server.enqueue(CannedReply::json(200, reply));
-            return QCoro::waitFor(m_api->getChildren(kTestToken));
+            return QCoro::waitFor(m_api.getChildren(kTestToken));
         };
         const QJsonObject child{{u"id"_s, 1}, {u"first_name"_s, u"נועה"_s}};
         const QList<QJsonObject> got = children(
@@ -182,7 +167,7 @@ private Q_SLOTS:
         children({{u"children"_s, QJsonArray()}, {u"daycare_preferences"_s, u"direct"_s}});
         QCOMPARE(Api::lastDaycarePreferences()->value(u"attendance_model"_s).toString(), u"bell"_s);
         m_server.enqueue(CannedReply::empty());
-        QVERIFY(QCoro::waitFor(m_api->getChildren(kTestToken)).isEmpty());
+        QVERIFY(QCoro::waitFor(m_api.getChildren(kTestToken)).isEmpty());
         QCOMPARE(Api::lastDaycarePreferences()->value(u"attendance_model"_s).toString(), u"bell"_s);
 
         children({{u"daycare_preferences"_s, QJsonObject{{u"attendance_model"_s, u"combined"_s}}}});
@@ -239,10 +224,6 @@ private Q_SLOTS:
         QCOMPARE(Api::childAttendanceStatusForUi(status), shown);
     }
 
-private:
-    FakePreferences m_preferences;
-    RecordingServer m_server;
-    std::unique_ptr<Api> m_api;
 };
 
 QTEST_GUILESS_MAIN(TstEndpointsAttendance)

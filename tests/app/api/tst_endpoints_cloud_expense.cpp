@@ -3,11 +3,9 @@
 #include "services/api/cloud_expense_endpoints.h"
 
 #include "endpoint_family_checks.h"
-#include "support/fake_preferences.h"
 
 #include <QtTest>
 
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
@@ -59,9 +57,10 @@ QList<FamilyCase<Api>> cases()
                   "GET", u"/payments/invoices/301/pdf"_s),
         objectRow("getPaymentHistory", [](Api &a) { return a.getPaymentHistory(kTestToken); },
                   "GET", u"/payments/history"_s),
-        row<Api>("getPaymentRequests", invoking<Api>([](Api &a) { return a.getPaymentRequests(kTestToken); }),
+        row<Api>("getPaymentRequests",
+                 invokingRecordIds<Api>([](Api &a) { return a.getPaymentRequests(kTestToken); }),
                  "GET", u"/payments/requests"_s, {}, std::nullopt, ReplyRule::custom,
-                 listProbes(u"requests"_s, false)),
+                 listProbes(u"requests"_s, false, true)),
         objectRow("getPaymentUrl", [](Api &a) { return a.getPaymentUrl(kTestToken, 55); },
                   "GET", u"/payments/pay/55"_s),
     };
@@ -72,31 +71,12 @@ QList<FamilyCase<Api>> cases()
 class TstEndpointsCloudExpense : public QObject {
     Q_OBJECT
 
+    EndpointFixture f;
+    RecordingServer &m_server = f.server;
+
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ApiCore::setSiteUrl(m_server.siteUrl());
-        m_api = std::make_unique<Api>();
-    }
-
-    void table_data()
-    {
-        QTest::addColumn<int>("row");
-        const auto all = cases();
-        for (int i = 0; i < all.size(); ++i)
-            QTest::newRow(all.at(i).request.name) << i;
-    }
-
-    void table()
-    {
-        QFETCH(int, row);
-        checkFamilyCase(*m_api, m_server, cases().at(row));
-    }
-
-private:
-    FakePreferences m_preferences;
-    RecordingServer m_server;
-    std::unique_ptr<Api> m_api;
+    void table_data() { addFamilyRows(cases()); }
+    void table() { runFamilyRow(m_server, cases()); }
 };
 
 QTEST_GUILESS_MAIN(TstEndpointsCloudExpense)

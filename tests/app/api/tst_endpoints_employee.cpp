@@ -6,12 +6,8 @@
 
 #include "endpoint_family_checks.h"
 #include "support/fake_clock.h"
-#include "support/fake_preferences.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 Q_DECLARE_METATYPE(nuvela::test::CannedReply)
 
@@ -236,37 +232,23 @@ QJsonObject frame(const QString &start, const QString &end, const QString &autoO
 class TstEndpointsEmployee : public QObject {
     Q_OBJECT
 
+    EndpointFixture f;
+    RecordingServer &m_server = f.server;
+    Api m_api;
+
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        g_photoPath = m_dir.filePath(u"me.jpg"_s);
-        QFile photo(g_photoPath);
-        QVERIFY(photo.open(QIODevice::WriteOnly));
-        photo.write(kPhotoBytes);
-        photo.close();
-        ApiCore::setSiteUrl(m_server.siteUrl());
-        m_api = std::make_unique<Api>();
+        g_photoPath = f.writeFile(u"me.jpg"_s, kPhotoBytes);
     }
 
-    void table_data()
-    {
-        QTest::addColumn<int>("row");
-        const auto all = cases();
-        for (int i = 0; i < all.size(); ++i)
-            QTest::newRow(all.at(i).request.name) << i;
-    }
-
-    void table()
-    {
-        QFETCH(int, row);
-        checkFamilyCase(*m_api, m_server, cases().at(row));
-    }
+    void table_data() { addFamilyRows(cases()); }
+    void table() { runFamilyRow(m_server, cases()); }
 
     void missingPhotoSendsNothing()
     {
         m_server.clearRequests();
-        const Outcome got = outcomeOf(m_api->uploadEmployeeProfilePhoto(kTestToken, m_dir.filePath(u"none.jpg"_s)));
+        const Outcome got = outcomeOf(m_api.uploadEmployeeProfilePhoto(kTestToken, f.dir.filePath(u"none.jpg"_s)));
         QCOMPARE(got.kind, Outcome::Kind::appError);
         QCOMPARE(got.message, kParseFailure);
         QCOMPARE(m_server.count(), 0);
@@ -307,7 +289,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, expected);
         m_server.clearRequests();
         m_server.enqueue(CannedReply::json(200, reply));
-        const Outcome got = frameOutcome(*m_api);
+        const Outcome got = frameOutcome(m_api);
         QCOMPARE(m_server.count(), 1);
         QCOMPARE(m_server.last().verb, QByteArray("GET"));
         QCOMPARE(m_server.last().apiPath(), u"/employee/work-hours-frame"_s);
@@ -333,7 +315,7 @@ private Q_SLOTS:
         QFETCH(CannedReply, reply);
         resetLocalLog();
         m_server.enqueue(reply);
-        const Outcome got = frameOutcome(*m_api);
+        const Outcome got = frameOutcome(m_api);
         QCOMPARE(got.kind, Outcome::Kind::value);
         QCOMPARE(got.value, QJsonValue(frame(u"07:00"_s, u"17:00"_s, QString(), {})));
         QTest::qWait(20);  // the local log entry would be written on a later pass
@@ -347,7 +329,7 @@ private Q_SLOTS:
         m_server.clearRequests();
         m_server.enqueue(CannedReply::neverAnswer(), 4);
         std::optional<QJsonObject> result;
-        auto run = [&]() -> QCoro::Task<> { result = co_await m_api->getEmployeeWorkHoursFrame(kTestToken); };
+        auto run = [&]() -> QCoro::Task<> { result = co_await m_api.getEmployeeWorkHoursFrame(kTestToken); };
         QCoro::Task<> task = run();
         for (int i = 0; i < 60 && !result; ++i) {
             QTest::qWait(10);
@@ -365,16 +347,11 @@ private Q_SLOTS:
     {
         resetLocalLog();
         m_server.enqueue(CannedReply::json(500, QJsonObject{{u"message"_s, u"boom"_s}}));
-        const Outcome got = outcomeOf(m_api->getMyData(kTestToken));
+        const Outcome got = outcomeOf(m_api.getMyData(kTestToken));
         QCOMPARE(got.kind, Outcome::Kind::appError);
         QTRY_COMPARE(QCoro::waitFor(LocalErrorLog::load()).size(), 1);
     }
 
-private:
-    FakePreferences m_preferences;
-    QTemporaryDir m_dir;
-    RecordingServer m_server;
-    std::unique_ptr<Api> m_api;
 };
 
 QTEST_GUILESS_MAIN(TstEndpointsEmployee)

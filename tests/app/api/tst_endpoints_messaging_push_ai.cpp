@@ -3,11 +3,9 @@
 #include "services/api/messaging_push_ai_endpoints.h"
 
 #include "endpoint_family_checks.h"
-#include "support/fake_preferences.h"
 
 #include <QtTest>
 
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
@@ -128,31 +126,12 @@ QList<FamilyCase<Api>> cases()
 class TstEndpointsMessagingPushAi : public QObject {
     Q_OBJECT
 
+    EndpointFixture f;
+    RecordingServer &m_server = f.server;
+
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ApiCore::setSiteUrl(m_server.siteUrl());
-        m_api = std::make_unique<Api>();
-    }
-
-    void table_data()
-    {
-        QTest::addColumn<int>("row");
-        const auto all = cases();
-        for (int i = 0; i < all.size(); ++i)
-            QTest::newRow(all.at(i).request.name) << i;
-    }
-
-    void table()
-    {
-        QFETCH(int, row);
-        checkFamilyCase(*m_api, m_server, cases().at(row));
-    }
-
-private:
-    FakePreferences m_preferences;
-    RecordingServer m_server;
-    std::unique_ptr<Api> m_api;
+    void table_data() { addFamilyRows(cases()); }
+    void table() { runFamilyRow(m_server, cases()); }
 };
 
 QTEST_GUILESS_MAIN(TstEndpointsMessagingPushAi)

@@ -3,12 +3,9 @@
 #include "services/api/parent_services_endpoints.h"
 
 #include "endpoint_family_checks.h"
-#include "support/fake_preferences.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
@@ -234,42 +231,25 @@ QList<FamilyCase<Api>> cases()
     return all;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 } // namespace
 
 class TstEndpointsParentServices : public QObject {
     Q_OBJECT
 
+    EndpointFixture f;
+    RecordingServer &m_server = f.server;
+    Api m_api;
+
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        g_dir = m_dir.path();
-        QVERIFY(QDir(g_dir).mkpath(u"photos"_s));
-        QVERIFY(writeFile(photoPath(), kImageBytes));
-        QVERIFY(writeFile(clearancePath(), kPdfBytes));
-        ApiCore::setSiteUrl(m_server.siteUrl());
-        m_api = std::make_unique<Api>();
+        g_dir = f.dir.path();
+        f.writeFile(u"photos/kid.png"_s, kImageBytes);
+        f.writeFile(u"clearance.pdf"_s, kPdfBytes);
     }
 
-    void table_data()
-    {
-        QTest::addColumn<int>("row");
-        const auto all = cases();
-        for (int i = 0; i < all.size(); ++i)
-            QTest::newRow(all.at(i).request.name) << i;
-    }
-
-    void table()
-    {
-        QFETCH(int, row);
-        checkFamilyCase(*m_api, m_server, cases().at(row));
-    }
+    void table_data() { addFamilyRows(cases()); }
+    void table() { runFamilyRow(m_server, cases()); }
 
     // A file that cannot be read fails before anything is sent: as the parse
     // failure for the photos, as the file error itself for the clearance.
@@ -277,22 +257,17 @@ private Q_SLOTS:
     {
         m_server.clearRequests();
         const QString missing = g_dir + u"/missing.png"_s;
-        Outcome got = outcomeOf(m_api->uploadParentProfilePhoto(kTestToken, missing));
+        Outcome got = outcomeOf(m_api.uploadParentProfilePhoto(kTestToken, missing));
         QCOMPARE(got.kind, Outcome::Kind::appError);
         QCOMPARE(got.message, kParseFailure);
-        got = outcomeOf(m_api->uploadParentChildPhoto(kTestToken, 33, missing));
+        got = outcomeOf(m_api.uploadParentChildPhoto(kTestToken, 33, missing));
         QCOMPARE(got.message, kParseFailure);
-        got = outcomeOf(m_api->parentUploadMedicalClearanceFile(kTestToken, 33, missing));
+        got = outcomeOf(m_api.parentUploadMedicalClearanceFile(kTestToken, 33, missing));
         QCOMPARE(got.kind, Outcome::Kind::otherError);  // the file error itself
         QVERIFY2(got.message.contains(missing), qPrintable(got.message));
         QCOMPARE(m_server.count(), 0);
     }
 
-private:
-    FakePreferences m_preferences;
-    QTemporaryDir m_dir;
-    RecordingServer m_server;
-    std::unique_ptr<Api> m_api;
 };
 
 QTEST_GUILESS_MAIN(TstEndpointsParentServices)

@@ -89,9 +89,10 @@ QCoro::Task<QList<QJsonObject>> AttendanceEndpoints::getChildren(QString token,
                 children, parse());
 }
 
-QCoro::Task<QList<QJsonObject>> AttendanceEndpoints::getClasses(QString token)
+QCoro::Task<QList<DaycareClass>> AttendanceEndpoints::getClasses(QString token)
 {
-    return call(token, ApiRequest::get(u"/classes"_s), shape::list(u"classes"_s), parse());
+    return call(token, ApiRequest::get(u"/classes"_s), shape::records<DaycareClass>(u"classes"_s),
+                parse());
 }
 
 QCoro::Task<QList<QJsonObject>> AttendanceEndpoints::getGallery(QString token,
@@ -118,12 +119,12 @@ QCoro::Task<QList<QJsonObject>> AttendanceEndpoints::getJournal(QString token,
                 shape::list(u"entries"_s), parse());
 }
 
-QCoro::Task<QList<QJsonObject>> AttendanceEndpoints::getChildJournal(QString token, qint64 childId,
-                                                                     QString from)
+QCoro::Task<QList<JournalEntry>> AttendanceEndpoints::getChildJournal(QString token,
+                                                                      qint64 childId, QString from)
 {
     return call(token,
                 ApiRequest::get(ApiPath(u"/journal/child") / childId).withQuery(u"from"_s, from),
-                shape::list(u"entries"_s), parse());
+                shape::records<JournalEntry>(u"entries"_s), parse());
 }
 
 // The schedule replies are lenient: no body gives {}, the client itself

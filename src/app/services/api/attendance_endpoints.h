@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/daycare_class.h"
+#include "models/journal_entry.h"
 #include "services/api/api_core.h"
 
 #include <QJsonObject>
@@ -38,9 +40,10 @@ public:
 
     // Children and classes. getChildren keeps the reply's daycare
     // preferences as lastDaycarePreferences().
+    // TODO(records): a list of Child once that record exists.
     QCoro::Task<QList<QJsonObject>> getChildren(QString token,
                                                 std::optional<qint64> classId = std::nullopt);
-    QCoro::Task<QList<QJsonObject>> getClasses(QString token);
+    QCoro::Task<QList<DaycareClass>> getClasses(QString token);
 
     // Gallery and journal.
     QCoro::Task<QList<QJsonObject>> getGallery(QString token,
@@ -49,7 +52,7 @@ public:
                                                std::optional<qint64> offset = std::nullopt);
     QCoro::Task<QList<QJsonObject>> getJournal(QString token, std::optional<qint64> childId,
                                                QString date);
-    QCoro::Task<QList<QJsonObject>> getChildJournal(QString token, qint64 childId, QString from);
+    QCoro::Task<QList<JournalEntry>> getChildJournal(QString token, qint64 childId, QString from);
 
     // Schedules. A class id of 0 or less is not sent.
     QCoro::Task<QJsonObject> getScheduleDaily(QString token, QString date,

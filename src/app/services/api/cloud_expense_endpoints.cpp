@@ -80,10 +80,10 @@ QCoro::Task<QJsonObject> CloudExpenseEndpoints::getPaymentHistory(QString token)
     return call(token, ApiRequest::get(u"/payments/history"_s), shape::object, parse());
 }
 
-QCoro::Task<QList<QJsonObject>> CloudExpenseEndpoints::getPaymentRequests(QString token)
+QCoro::Task<QList<PaymentRequest>> CloudExpenseEndpoints::getPaymentRequests(QString token)
 {
-    return call(token, ApiRequest::get(u"/payments/requests"_s), shape::list(u"requests"_s),
-                parse());
+    return call(token, ApiRequest::get(u"/payments/requests"_s),
+                shape::records<PaymentRequest>(u"requests"_s), parse());
 }
 
 QCoro::Task<QJsonObject> CloudExpenseEndpoints::getPaymentUrl(QString token, qint64 requestId)

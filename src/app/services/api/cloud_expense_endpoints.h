@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/payment_request.h"
 #include "services/api/api_core.h"
 
 #include <QJsonObject>
@@ -35,7 +36,7 @@ public:
     // JSON with the document's `pdf_url`, not the document itself.
     QCoro::Task<QJsonObject> getInvoicePdf(QString token, qint64 invoiceId);
     QCoro::Task<QJsonObject> getPaymentHistory(QString token);
-    QCoro::Task<QList<QJsonObject>> getPaymentRequests(QString token);
+    QCoro::Task<QList<PaymentRequest>> getPaymentRequests(QString token);
     // The reply's `payment_url` is the payment provider's page.
     QCoro::Task<QJsonObject> getPaymentUrl(QString token, qint64 requestId);
 };
