@@ -134,24 +134,11 @@ class TstEndpointsOwnerStaff : public QObject {
     EndpointFixture f;
     RecordingServer &m_server = f.server;
     QString m_document = f.writeFile(u"teudat zehut.pdf"_s, "PDFDATA");
-    QString m_photo = f.writeFile(u"face.jpg"_s, "JPEGDATA");
+    QString m_photo = f.writeFile(u"C:\\photos\\face.jpg"_s, "JPEGDATA");
     QString m_sheet = f.writeFile(u"staff.xlsx"_s, "XLSX");
 
-    QList<FamilyCase<Api>> all() const
-    {
-        QString backslashed = m_photo;
-        backslashed.replace(u'/', u'\\');
-        // The backslashed path names no file here; give the server the
-        // same bytes through a file literally named that way.
-        const QString literal = f.dir.filePath(u"C:\\photos\\face.jpg"_s);
-        QFile file(literal);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("JPEGDATA");
-        return cases(m_document, literal, m_sheet);
-    }
-
 private Q_SLOTS:
-    FAMILY_TABLE_SLOTS(Api, all())
+    FAMILY_TABLE_SLOTS(Api, cases(m_document, m_photo, m_sheet))
 
     // Street names: the texts of `streets` only; any failure gives none.
     void searchStreets_data()
