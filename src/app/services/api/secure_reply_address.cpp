@@ -1,0 +1,40 @@
+#include "services/api/secure_reply_address.h"
+
+#include "services/api/api_errors.h"
+
+#include <QLoggingCategory>
+#include <QUrl>
+
+namespace nuvela {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+Q_LOGGING_CATEGORY(lcReplyAddress, "nuvela.api")
+} // namespace
+
+bool isSecureReplyAddress(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    return url.isValid() && url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0 && !url.host().isEmpty();
+}
+
+QString insecureReplyAddressText()
+{
+    return u"הכתובת שהתקבלה מהשרת אינה מאובטחת ולא נפתחה"_s;
+}
+
+QJsonObject requireSecureAddress(QJsonObject reply, const QString &key)
+{
+    const QJsonValue value = reply.value(key);
+    if (value.isUndefined() || value.isNull())
+        return reply;
+    if (!value.isString() || !isSecureReplyAddress(value.toString())) {
+        // The address itself may carry a one-time key: it is not logged.
+        qCWarning(lcReplyAddress).noquote() << u"Refused a reply address that is not https:"_s << key;
+        throw AppException(insecureReplyAddressText());
+    }
+    return reply;
+}
+
+} // namespace nuvela
