@@ -24,16 +24,34 @@ QString insecureReplyAddressText()
     return u"הכתובת שהתקבלה מהשרת אינה מאובטחת ולא נפתחה"_s;
 }
 
-QJsonObject requireSecureAddress(QJsonObject reply, const QString &key)
+namespace {
+
+// Whether the member is present and is not an https address; such a
+// refusal is logged by key only (the address may carry a one-time key).
+bool refused(const QJsonObject &reply, const QString &key)
 {
     const QJsonValue value = reply.value(key);
     if (value.isUndefined() || value.isNull())
-        return reply;
-    if (!value.isString() || !isSecureReplyAddress(value.toString())) {
-        // The address itself may carry a one-time key: it is not logged.
-        qCWarning(lcReplyAddress).noquote() << u"Refused a reply address that is not https:"_s << key;
+        return false;
+    if (value.isString() && isSecureReplyAddress(value.toString()))
+        return false;
+    qCWarning(lcReplyAddress).noquote() << u"Refused a reply address that is not https:"_s << key;
+    return true;
+}
+
+} // namespace
+
+QJsonObject requireSecureAddress(QJsonObject reply, const QString &key)
+{
+    if (refused(reply, key))
         throw AppException(insecureReplyAddressText());
-    }
+    return reply;
+}
+
+QJsonObject withoutInsecureAddress(QJsonObject reply, const QString &key)
+{
+    if (refused(reply, key))
+        reply.remove(key);
     return reply;
 }
 

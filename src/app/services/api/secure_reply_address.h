@@ -18,4 +18,8 @@ QString insecureReplyAddressText();
 // https address; otherwise throws AppException(insecureReplyAddressText()).
 QJsonObject requireSecureAddress(QJsonObject reply, const QString &key);
 
+// The reply without its member `key` when that is not an https address
+// (the address then counts as absent).
+QJsonObject withoutInsecureAddress(QJsonObject reply, const QString &key);
+
 } // namespace nuvela
