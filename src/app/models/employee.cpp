@@ -2,6 +2,7 @@
 
 #include "models/models_log.h"
 #include "models/record_fields.h"
+#include "utils/allergy_catalogue.h"
 #include "utils/json_readers.h"
 
 #include <QJsonArray>
@@ -316,6 +317,17 @@ QString Employee::toString() const
 {
     return u"Employee(id: "_s + QString::number(id) + u", name: "_s + fullName() + u", role: "_s
         + role.value_or(u"null"_s) + u")"_s;
+}
+
+std::optional<QString> Employee::allergiesNoticeForCaregivers() const
+{
+    if (!isAllergic)
+        return std::nullopt;
+    const QString line =
+        nuvelaFormatAllergiesLine(std::nullopt, allergiesJson).value_or(QString()).trimmed();
+    if (!line.isEmpty())
+        return line;
+    return u"מסומן אלרגי במערכת — לא הוזן פירוט; יש לוודא מול המנהלת."_s;
 }
 
 } // namespace nuvela

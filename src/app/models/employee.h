@@ -181,6 +181,9 @@ struct Employee {
 
     QString fullName() const { return firstName + QLatin1Char(' ') + lastName; }
     bool isActive() const { return employmentStatus == QLatin1String("active"); }
+    // Absent when the staff member is not marked allergic; else the line of
+    // the allergy codes, or a fixed reminder to check with the manager.
+    std::optional<QString> allergiesNoticeForCaregivers() const;
     // Today's status is one of "clocked_in", "present", "arrived", "late".
     bool isAtWorkToday() const;
 

@@ -1,0 +1,288 @@
+#include "models/child.h"
+
+#include "models/models_log.h"
+#include "models/record_fields.h"
+#include "utils/allergy_catalogue.h"
+#include "utils/json_readers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <variant>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+using TextField = std::optional<QString> Child::*;
+using IntField = std::optional<qint64> Child::*;
+using RealField = std::optional<double> Child::*;
+
+// The plainly read optional fields, in record order. `alias` is read only
+// when `key` gives absent.
+struct Column {
+    QStringView key;
+    std::variant<TextField, IntField, RealField> field;
+    QStringView alias = {};
+};
+
+const Column kColumns[] = {
+    {u"class_id", &Child::classId},
+    {u"class_name", &Child::className},
+    {u"photo_id", &Child::photoId},
+    {u"personal_id", &Child::personalId},
+    {u"date_of_birth", &Child::dateOfBirth, u"birth_date"},
+    {u"gender", &Child::gender},
+    {u"profile_photo_url", &Child::profilePhotoUrl, u"photo"},
+    {u"father_name", &Child::fatherName, u"parent_name"},
+    {u"father_phone", &Child::fatherPhone, u"parent_phone"},
+    {u"father_email", &Child::fatherEmail, u"parent_email"},
+    {u"mother_name", &Child::motherName, u"second_parent_name"},
+    {u"mother_phone", &Child::motherPhone, u"second_parent_phone"},
+    {u"mother_email", &Child::motherEmail, u"second_parent_email"},
+    {u"emergency_contact", &Child::emergencyContact},
+    {u"emergency_phone", &Child::emergencyPhone},
+    {u"address", &Child::address},
+    {u"city", &Child::city},
+    {u"health_issues", &Child::healthIssues, u"medical_notes"},
+    {u"allergies", &Child::allergies},
+    {u"special_needs", &Child::specialNeeds},
+    {u"monthly_payment", &Child::monthlyPayment},
+    {u"hmo", &Child::hmo},
+    {u"insurance_cost", &Child::insuranceCost},
+    {u"planned_entry_date", &Child::plannedEntryDate},
+    {u"registered_at", &Child::registeredAt},
+    {u"notification_method", &Child::notificationMethod},
+    {u"vacation_start", &Child::vacationStart},
+    {u"vacation_until", &Child::vacationUntil},
+    {u"vacation_notes", &Child::vacationNotes},
+    {u"sick_start", &Child::sickStart},
+    {u"sick_until", &Child::sickUntil},
+    {u"sick_notes", &Child::sickNotes},
+    {u"notes", &Child::notes},
+    {u"today_attendance_full_status", &Child::todayAttendanceFullStatus},
+    {u"today_acknowledged_at", &Child::todayAcknowledgedAt},
+    {u"today_received_at", &Child::todayReceivedAt},
+};
+
+// The optional fields toJson writes, in the order it writes them.
+const QStringView kWrittenKeys[] = {
+    u"personal_id", u"date_of_birth", u"gender", u"class_id", u"photo_id",
+    u"father_name", u"father_phone", u"father_email", u"mother_name", u"mother_phone",
+    u"mother_email", u"emergency_contact", u"emergency_phone", u"address", u"city",
+    u"health_issues", u"allergies", u"monthly_payment", u"notification_method",
+};
+
+const Column &columnFor(QStringView key)
+{
+    for (const Column &column : kColumns) {
+        if (column.key == key)
+            return column;
+    }
+    Q_UNREACHABLE();
+}
+
+void readColumn(Child &c, const Column &column, const QJsonObject &json)
+{
+    auto read = [&](auto reader) {
+        auto v = reader(json.value(column.key));
+        if (!v && !column.alias.isEmpty())
+            v = reader(json.value(column.alias));
+        return v;
+    };
+    std::visit(
+        [&](auto member) {
+            using Member = std::remove_cvref_t<decltype(c.*member)>;
+            if constexpr (std::is_same_v<Member, std::optional<QString>>)
+                c.*member = read(safeString);
+            else if constexpr (std::is_same_v<Member, std::optional<qint64>>)
+                c.*member = read(safeInt);
+            else
+                c.*member = read(safeDouble);
+        },
+        column.field);
+}
+
+// Writes the column's value under its first key when present.
+void writeColumn(const Child &c, const Column &column, OrderedJson &out)
+{
+    std::visit([&](auto member) { out.insertIfPresent((column.key).toString(), c.*member); },
+               column.field);
+}
+
+// Text is kept as it is; a list is encoded to JSON text; anything else is absent.
+std::optional<QString> allergiesJsonFromApi(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    return std::nullopt;
+}
+
+std::optional<QJsonObject> parseRegistrationChecklist(const QJsonValue &value)
+{
+    if (value.isObject())
+        return value.toObject();
+    if (!value.isString() || value.toString().trimmed().isEmpty())
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(value.toString().toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qCDebug(lcModels).noquote()
+            << u"[child/asMap] jsonDecode failed — treating as null: "_s + error.errorString();
+        return std::nullopt;
+    }
+    if (!doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+std::optional<QList<QJsonObject>> parseContacts(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QList<QJsonObject> out;
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue &item : array) {
+        if (item.isObject())
+            out.append(item.toObject());
+    }
+    return out;
+}
+
+bool isNoAllergyText(const QString &trimmed)
+{
+    static const QStringList kNone{u"ללא"_s,       u"אין"_s,       u"לא"_s,      u"none"_s,
+                                   u"no"_s,        u"n/a"_s,       u"-"_s,       u"ללא אלרגיה"_s,
+                                   u"אין אלרגיה"_s, u"לא ידוע"_s};
+    return kNone.contains(trimmed) || kNone.contains(trimmed.toLower());
+}
+
+bool inferIsAllergic(const QJsonObject &json)
+{
+    if (const std::optional<bool> flag = safeBool(json.value(u"is_allergic")))
+        return *flag;
+    const QString text = safeString(json.value(u"allergies")).value_or(QString()).trimmed();
+    if (!text.isEmpty())
+        return !isNoAllergyText(text);
+    const QJsonValue codes = json.value(u"allergies_json");
+    if (codes.isArray())
+        return !codes.toArray().isEmpty();
+    if (!codes.isString() || codes.toString().trimmed().isEmpty())
+        return false;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(codes.toString().toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qCDebug(lcModels).noquote() << u"[child/isAllergic] jsonDecode allergies_json failed on \""_s
+                                           + codes.toString() + u"\" — treating as no allergies: "_s
+                                           + error.errorString();
+        return false;
+    }
+    return doc.isArray() && !doc.array().isEmpty();
+}
+
+QString isoText(const QDateTime &dt)
+{
+    return dt.toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+Child Child::fromJson(const QJsonObject &json)
+{
+    using namespace fields;
+    Child c;
+    c.id = integer(json, u"id"_s);
+    c.daycareId = integer(json, u"daycare_id"_s);
+    c.firstName = text(json, u"first_name"_s);
+    c.lastName = text(json, u"last_name"_s);
+    for (const Column &column : kColumns)
+        readColumn(c, column, json);
+    c.allergiesJson = allergiesJsonFromApi(json.value(u"allergies_json"));
+    c.isAllergic = inferIsAllergic(json);
+    c.registrationChecklistJson = parseRegistrationChecklist(json.value(u"registration_checklist_json"));
+    c.notifyPush = flag(json, u"notify_push"_s, true);
+    c.notifyInApp = flag(json, u"notify_in_app"_s, true);
+    c.contacts = parseContacts(json.value(u"contacts"));
+    c.status = text(json, u"status"_s, u"active"_s);
+    c.attendanceStatus = text(json, u"attendance_status"_s, u"not_marked"_s);
+    c.canMarkAttendance = flag(json, u"can_mark_attendance"_s, true);
+    c.createdAt = optDateTime(json, u"created_at"_s);
+    c.updatedAt = optDateTime(json, u"updated_at"_s);
+    return c;
+}
+
+OrderedJson Child::toOrderedJson() const
+{
+    OrderedJson out;
+    out.insert(u"first_name"_s, firstName);
+    out.insert(u"last_name"_s, lastName);
+    out.insert(u"status"_s, status);
+    for (QStringView key : kWrittenKeys)
+        writeColumn(*this, columnFor(key), out);
+    out.insert(u"notify_push"_s, notifyPush ? 1 : 0);
+    out.insert(u"notify_in_app"_s, notifyInApp ? 1 : 0);
+    writeColumn(*this, columnFor(u"notes"), out);
+    return out;
+}
+
+QJsonObject Child::toCacheJson() const
+{
+    OrderedJson out;
+    out.insert(u"id"_s, id);
+    out.insert(u"daycare_id"_s, daycareId);
+    out.insert(u"first_name"_s, firstName);
+    out.insert(u"last_name"_s, lastName);
+    for (const Column &column : kColumns)
+        writeColumn(*this, column, out);
+    out.insertIfPresent(u"allergies_json"_s, allergiesJson);
+    out.insert(u"is_allergic"_s, isAllergic ? 1 : 0);
+    out.insertIfPresent(u"registration_checklist_json"_s, registrationChecklistJson);
+    out.insert(u"notify_push"_s, notifyPush ? 1 : 0);
+    out.insert(u"notify_in_app"_s, notifyInApp ? 1 : 0);
+    if (contacts) {
+        QJsonArray array;
+        for (const QJsonObject &contact : *contacts)
+            array.append(contact);
+        out.insert(u"contacts"_s, array);
+    }
+    out.insert(u"status"_s, status);
+    out.insert(u"attendance_status"_s, attendanceStatus);
+    out.insert(u"can_mark_attendance"_s, canMarkAttendance ? 1 : 0);
+    if (createdAt)
+        out.insert(u"created_at"_s, isoText(*createdAt));
+    if (updatedAt)
+        out.insert(u"updated_at"_s, isoText(*updatedAt));
+    return out.toObject();
+}
+
+std::optional<QString> Child::allergiesNoticeForCaregivers() const
+{
+    if (!isAllergic)
+        return std::nullopt;
+    const QString line = nuvelaFormatAllergiesLine(allergies, allergiesJson).value_or(QString()).trimmed();
+    if (!line.isEmpty())
+        return line;
+    return u"מסומן אלרגי במערכת — לא הוזן פירוט; יש לוודא מול המנהלת או הרישום."_s;
+}
+
+Child Child::withDayAttendance(const QString &newStatus, const std::optional<QString> &fullStatus) const
+{
+    Child copy = *this;
+    copy.attendanceStatus = newStatus;
+    if (fullStatus)
+        copy.todayAttendanceFullStatus = fullStatus;
+    return copy;
+}
+
+QString Child::toString() const
+{
+    return u"Child(id: "_s + QString::number(id) + u", name: "_s + fullName() + u", status: "_s
+        + status + u")"_s;
+}
+
+} // namespace nuvela
