@@ -2,7 +2,7 @@
 
 #include "services/api/admin_endpoints.h"
 
-#include "endpoint_family_checks.h"
+#include "family_table.h"
 
 #include <QtTest>
 
@@ -78,8 +78,7 @@ class TstEndpointsAdmin : public QObject {
     RecordingServer &m_server = f.server;
 
 private Q_SLOTS:
-    void table_data() { addFamilyRows(cases()); }
-    void table() { runFamilyRow(m_server, cases()); }
+    FAMILY_TABLE_SLOTS(Api, cases())
 };
 
 QTEST_GUILESS_MAIN(TstEndpointsAdmin)

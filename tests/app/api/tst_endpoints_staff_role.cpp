@@ -1,0 +1,272 @@
+// Staff, tablet and role endpoints.
+
+#include "services/api/staff_role_endpoints.h"
+
+#include "services/local_error_log.h"
+
+#include "family_table.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(nuvela::test::CannedReply)
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using namespace nuvela::test;
+
+namespace {
+
+using Api = StaffRoleEndpoints;
+
+const std::nullopt_t none = std::nullopt;
+const QByteArray kSelfie = "\xff\xd8\xff\xe0 selfie";
+const QString kShapeError = u"Unexpected response shape"_s;
+
+// The selfie's name under the fake clock's start time.
+QString stampedSelfieName()
+{
+    return u"hardened-"_s + QString::number(FakeClock().nowMs()) + u".jpg"_s;
+}
+
+QList<Probe> tabletEmployeeProbes()
+{
+    const QJsonObject a{{u"id"_s, 1}, {u"first_name"_s, u"דנה"_s}};
+    const QJsonObject b{{u"id"_s, 2}};
+    const auto reply = [](const QJsonValue &success, const QJsonValue &employees) {
+        QJsonObject o{{u"success"_s, success}};
+        if (!employees.isUndefined())
+            o.insert(u"employees"_s, employees);
+        return CannedReply::json(200, o);
+    };
+    return {
+        {"staff", reply(true, QJsonArray{a, b}), valueOf(QJsonArray{a, b})},
+        {"success 1", reply(1, QJsonArray{a}), valueOf(QJsonArray())},
+        {"success as text", reply(u"true"_s, QJsonArray{a}), valueOf(QJsonArray())},
+        {"success false", reply(false, QJsonArray{a}), valueOf(QJsonArray())},
+        {"no success", CannedReply::json(200, QJsonObject{{u"employees"_s, QJsonArray{a}}}), valueOf(QJsonArray())},
+        {"employees null", reply(true, QJsonValue::Null), valueOf(QJsonArray())},
+        {"employees absent", reply(true, QJsonValue::Undefined), valueOf(QJsonArray())},
+        {"employees not a list", reply(true, QJsonObject{{u"0"_s, a}}), appError(kParseFailure)},
+        {"element not an object", reply(true, QJsonArray{a, 3}), appError(kParseFailure)},
+        {"list reply", CannedReply::json(200, QJsonArray{a}), appError(kParseFailure)},
+        {"empty reply", CannedReply::empty(), appError(kParseFailure)},
+    };
+}
+
+QList<Probe> switchDaycareProbes()
+{
+    const QJsonObject switched{{u"success"_s, true}, {u"parent_id"_s, 88}, {u"daycare_name"_s, u"גן אורן"_s}};
+    return {
+        {"object reply", CannedReply::json(200, switched), valueOf(switched)},
+        {"list reply", CannedReply::json(200, QJsonArray{switched}), appError(kShapeError)},
+        {"empty reply", CannedReply::empty(), appError(kShapeError)},
+    };
+}
+
+QList<FamilyCase<Api>> cases(const QString &selfie)
+{
+    const QString t = kTestToken;
+    const QJsonObject entry{{u"date"_s, u"2026-12-15"_s}, {u"text"_s, u"יום רגוע"_s}, {u"child_ids"_s, QJsonArray{4, 5}},
+                            {u"note"_s, QJsonValue::Null}};
+    const QJsonObject list{{u"items"_s, QJsonArray{QJsonObject{{u"name"_s, u"חלב"_s}, {u"done"_s, false}}}}};
+    const auto r = [](auto... args) { return row<Api>(args...); };
+    return {
+        r("hardenedRequestOtp with location and person",
+          invoking<Api>([=](Api &a) {
+              return a.hardenedRequestOtp(t, u"clock_in"_s, u"gps_out_of_range"_s, 12.5, 32.0853, 34.7818, 61,
+                                          u"employee"_s);
+          }),
+          "POST", u"/attendance/hardened/request-otp"_s, QueryList{},
+          QJsonObject{{u"action"_s, u"clock_in"_s}, {u"fail_reason"_s, u"gps_out_of_range"_s},
+                      {u"gps_lat"_s, 32.0853}, {u"gps_lng"_s, 34.7818}, {u"gps_accuracy"_s, 12.5},
+                      {u"person_type"_s, u"employee"_s}, {u"person_id"_s, 61}},
+          ReplyRule::objectPassOn),
+        r("hardenedRequestOtp without location or person",
+          invoking<Api>([=](Api &a) {
+              return a.hardenedRequestOtp(t, u"clock_out"_s, u"gps_disabled"_s, none, none, none, none,
+                                          u"employee"_s);
+          }),
+          "POST", u"/attendance/hardened/request-otp"_s, QueryList{},
+          QJsonObject{{u"action"_s, u"clock_out"_s}, {u"fail_reason"_s, u"gps_disabled"_s},
+                      {u"person_type"_s, u"employee"_s}},
+          ReplyRule::objectPassOn),
+        r("hardenedConsent", invoking<Api>([=](Api &a) { return a.hardenedConsent(t); }), "POST",
+          u"/attendance/hardened/consent"_s, QueryList{}, QJsonObject{{u"consent"_s, true}}, ReplyRule::objectPassOn),
+        r("hardenedVerifyOtp",
+          invoking<Api>([=](Api &a) { return a.hardenedVerifyOtp(t, 905, u"111222"_s, u"333444"_s); }), "POST",
+          u"/attendance/hardened/verify-otp"_s, QueryList{},
+          QJsonObject{{u"attempt_id"_s, 905}, {u"otp_push"_s, u"333444"_s}, {u"otp_email"_s, u"111222"_s}},
+          ReplyRule::objectPassOn),
+        formRow<Api>("hardenedSubmit sends the stamped selfie",
+                     [=](Api &a) {
+                         FakeClock clock;
+                         return outcomeOf(a.hardenedSubmit(t, 905, selfie));
+                     },
+                     "POST", u"/attendance/hardened/submit"_s,
+                     {{u"attempt_id"_s, none, "905"}, {u"photo"_s, stampedSelfieName(), kSelfie}},
+                     ReplyRule::objectPassOn),
+        r("employeeGetShabbatUpcoming asks for four weeks",
+          invoking<Api>([=](Api &a) { return a.employeeGetShabbatUpcoming(t); }), "GET",
+          u"/employee/shabbat-parents/upcoming"_s, QueryList{{u"weeks"_s, u"4"_s}}),
+        r("postEmployeeStaffWorklog sends the caller's map",
+          invoking<Api>([=](Api &a) { return a.postEmployeeStaffWorklog(t, entry); }), "POST",
+          u"/employee/staff-worklog"_s, QueryList{}, entry, ReplyRule::lenient),
+        r("getEmployeeWorklogChildren", invoking<Api>([=](Api &a) { return a.getEmployeeWorklogChildren(t); }),
+          "GET", u"/employee/worklog-children"_s),
+        r("employeeMarkChildReceived", invoking<Api>([=](Api &a) { return a.employeeMarkChildReceived(t, 17); }),
+          "POST", u"/employee/children/17/mark-received"_s, QueryList{}, none, ReplyRule::objectPassOn),
+        r("employeeAcknowledgeOnTheWay",
+          invoking<Api>([=](Api &a) { return a.employeeAcknowledgeOnTheWay(t, 17); }), "POST",
+          u"/employee/children/17/acknowledge-on-the-way"_s, QueryList{}, none, ReplyRule::objectPassOn),
+        r("getEmployeeShoppingList", invoking<Api>([=](Api &a) { return a.getEmployeeShoppingList(t); }), "GET",
+          u"/employee/shopping-list"_s, QueryList{}, none, ReplyRule::lenient),
+        r("putEmployeeShoppingList sends the caller's map",
+          invoking<Api>([=](Api &a) { return a.putEmployeeShoppingList(t, list); }), "PUT",
+          u"/employee/shopping-list"_s, QueryList{}, list, ReplyRule::lenient),
+        r("employeeGetUiLayout", invoking<Api>([=](Api &a) { return a.employeeGetUiLayout(t); }), "GET",
+          u"/employee/ui-layout"_s),
+        r("getTabletEmployees", invoking<Api>([=](Api &a) { return a.getTabletEmployees(t); }), "GET",
+          u"/tablet/employees"_s, QueryList{}, none, ReplyRule::custom, tabletEmployeeProbes()),
+        r("switchParentDaycare", invoking<Api>([=](Api &a) { return a.switchParentDaycare(t, 12); }), "POST",
+          u"/auth/switch-daycare"_s, QueryList{}, QJsonObject{{u"daycare_id"_s, 12}}, ReplyRule::custom,
+          switchDaycareProbes()),
+    };
+}
+
+QCoro::Task<QJsonObject> linkedRolesOutcome(Api &api)
+{
+    const std::optional<QJsonObject> roles = co_await api.getLinkedRoles(kTestToken);
+    co_return roles ? QJsonObject{{u"roles"_s, *roles}} : QJsonObject{{u"absent"_s, true}};
+}
+
+void resetLocalLog()
+{
+    QTest::qWait(20);
+    QCoro::waitFor(LocalErrorLog::clear());
+}
+
+} // namespace
+
+class TstEndpointsStaffRole : public QObject {
+    Q_OBJECT
+
+    EndpointFixture f;
+    RecordingServer &m_server = f.server;
+    QString m_selfie = f.writeFile(u"camera/selfie.jpg"_s, kSelfie);
+
+private Q_SLOTS:
+    FAMILY_TABLE_SLOTS(Api, cases(m_selfie))
+
+    void selfieWaitsItsOwnLimit()
+    {
+        const QString selfie = m_selfie;
+        checkOwnLimit<Api>(m_server, 45'000,
+                           [selfie](Api &a) { return outcomeAsync(a.hardenedSubmit(kTestToken, 905, selfie)); });
+    }
+
+    void missingSelfieSendsNothing()
+    {
+        Api api;
+        m_server.clearRequests();
+        const Outcome got = outcomeOf(api.hardenedSubmit(kTestToken, 905, f.dir.filePath(u"gone.jpg"_s)));
+        QCOMPARE(m_server.count(), 0);
+        QCOMPARE(int(got.kind), int(Outcome::Kind::otherError)); // the file error itself
+    }
+
+    void activationKeyIsCleaned_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("lower case with dash and space") << u"ab12-cd34 ef56"_s << u"AB12CD34EF56"_s;
+        QTest::newRow("punctuation only") << u"--- !! ."_s << QString();
+        QTest::newRow("other scripts and digits") << u"אב7ж٣１x"_s << u"7X"_s;
+        QTest::newRow("already clean") << u"K9Q2"_s << u"K9Q2"_s;
+    }
+
+    // The cleaned key goes out as it is; the reply is read as an object.
+    void activationKeyIsCleaned()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        QCOMPARE(Api::cleanActivationKey(typed), sent);
+        // The call sets no token of its own: it sends the one the instance holds.
+        Api api;
+        api.setAuthToken(kTestToken);
+        const auto connect = row<Api>("connectTablet", invoking<Api>([typed](Api &a) { return a.connectTablet(typed); }),
+                                      "POST", u"/tablet/connect"_s, QueryList{}, QJsonObject{{u"device_key"_s, sent}});
+        checkFamilyCase(api, m_server, connect);
+    }
+
+    void connectTabletWithoutTokenSendsNoAuthorization()
+    {
+        Api api;
+        m_server.clearRequests();
+        m_server.enqueue(CannedReply::json(200, QJsonObject{{u"token"_s, u"tablet-token"_s}}));
+        const Outcome got = outcomeOf(api.connectTablet(u"abc-123"_s));
+        QCOMPARE(int(got.kind), int(Outcome::Kind::value));
+        QCOMPARE(m_server.count(), 1);
+        QVERIFY(!m_server.last().hasHeader("Authorization"));
+        QVERIFY(!api.authToken());
+    }
+
+    void linkedRoles_data()
+    {
+        QTest::addColumn<CannedReply>("reply");
+        QTest::addColumn<QJsonObject>("expected");
+        QTest::addColumn<QString>("logLine"); // a pattern, or empty for none
+
+        const QJsonObject roles{{u"also_parent"_s, QJsonObject{{u"id"_s, 9}, {u"children"_s, QJsonArray()}}}};
+        const QJsonObject absent{{u"absent"_s, true}};
+        QTest::newRow("object") << CannedReply::json(200, roles) << QJsonObject{{u"roles"_s, roles}} << QString();
+        QTest::newRow("list reply") << CannedReply::json(200, QJsonArray{roles}) << absent << QString();
+        QTest::newRow("empty reply") << CannedReply::empty() << absent << QString();
+        QTest::newRow("HTTP 500") << CannedReply::json(500, QJsonObject{{u"message"_s, u"boom"_s}}) << absent
+                                  << u"^getLinkedRoles failed: "_s;
+        QTest::newRow("coded refusal")
+            << CannedReply::json(403, QJsonObject{{u"code"_s, u"forbidden"_s}, {u"message"_s, u"no"_s}}) << absent
+            << u"^getLinkedRoles failed: "_s;
+    }
+
+    // Never fails and leaves no local error log entry.
+    void linkedRoles()
+    {
+        QFETCH(CannedReply, reply);
+        QFETCH(QJsonObject, expected);
+        QFETCH(QString, logLine);
+        resetLocalLog();
+        Api api;
+        m_server.clearRequests();
+        m_server.enqueue(reply);
+        if (!logLine.isEmpty())
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(logLine));
+        const Outcome got = outcomeOf(linkedRolesOutcome(api));
+        QCOMPARE(m_server.count(), 1);
+        QCOMPARE(m_server.last().verb, QByteArray("GET"));
+        QCOMPARE(m_server.last().apiPath(), u"/auth/linked-roles"_s);
+        QCOMPARE(m_server.last().header("Authorization"), QByteArray("Bearer " + kTestToken.toUtf8()));
+        QCOMPARE(int(got.kind), int(Outcome::Kind::value));
+        QCOMPARE(got.value, QJsonValue(expected));
+        QTest::qWait(20); // a local log entry would be written on a later pass
+        QVERIFY(QCoro::waitFor(LocalErrorLog::load()).isEmpty());
+    }
+
+    void linkedRolesTimeOut()
+    {
+        resetLocalLog();
+        FakeClock clock;
+        Api api;
+        m_server.clearRequests();
+        m_server.enqueue(CannedReply::neverAnswer(), 4);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^getLinkedRoles failed: "_s));
+        const Outcome got = finishWithClock(outcomeAsync(linkedRolesOutcome(api)), clock);
+        QCOMPARE(int(got.kind), int(Outcome::Kind::value));
+        QCOMPARE(got.value, QJsonValue(QJsonObject{{u"absent"_s, true}}));
+        QCOMPARE(m_server.count(), 4); // the first try and three retries
+        QTest::qWait(20);
+        QVERIFY(QCoro::waitFor(LocalErrorLog::load()).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstEndpointsStaffRole)
+#include "tst_endpoints_staff_role.moc"
