@@ -147,6 +147,22 @@ private Q_SLOTS:
         QCOMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).size(), 4);
     }
 
+    void orderedBodyKeepsItsKeyOrder()
+    {
+        ApiCore api;
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{}));
+        OrderedJson body;
+        body.insert(u"provider"_s, u"drive"_s);
+        body.insert(u"code"_s, u"c"_s);
+        body.insert(u"state"_s, u"s"_s);
+        auto out = runTask(api.send(ApiRequest::post(u"/x"_s).withBody(body)), fx->clock);
+        QVERIFY(out.ok());
+        QCOMPARE(fx->server.requests().constFirst().body,
+                 QByteArray(R"({"provider":"drive","code":"c","state":"s"})"));
+        // Breadcrumbs still see the body's members.
+        QCOMPARE(fx->server.requests().constFirst().json.toObject().size(), 3);
+    }
+
     void retrySucceedsWithTheLaterReply()
     {
         ApiCore api;

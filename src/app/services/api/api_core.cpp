@@ -701,7 +701,7 @@ QCoro::Task<ApiReply> ApiCore::Private::exchange(std::shared_ptr<Private> self, 
         multiPart->setParent(reply);
         hasBody = true;
     } else if (req.json) {
-        const QByteArray body = jsonBytes(*req.json);
+        const QByteArray body = req.jsonText.isEmpty() ? jsonBytes(*req.json) : req.jsonText;
         hasBody = !body.isEmpty();
         reply = network->sendCustomRequest(netRequest, req.verb, body);
     } else if (req.verb == "GET") {

@@ -150,6 +150,14 @@ ApiRequest &&ApiRequest::withQuery(const QString &key, double value) &&
 ApiRequest &&ApiRequest::withBody(QJsonValue body) &&
 {
     json = std::move(body);
+    jsonText.clear();
+    return std::move(*this);
+}
+
+ApiRequest &&ApiRequest::withBody(const OrderedJson &body) &&
+{
+    json = body.toObject();
+    jsonText = body.toBytes();
     return std::move(*this);
 }
 

@@ -2,6 +2,8 @@
 
 // One request as an endpoint method describes it.
 
+#include "utils/ordered_json.h"
+
 #include <QByteArray>
 #include <QJsonValue>
 #include <QList>
@@ -91,6 +93,7 @@ struct ApiRequest {
     QString path;                       // below the base address, or a full address
     QList<QPair<QString, QString>> query;
     std::optional<QJsonValue> json;     // JSON body
+    QByteArray jsonText;                // the body as sent when its key order is fixed
     std::optional<MultipartForm> form;  // multipart body
     std::optional<std::chrono::milliseconds> sendReceiveTimeout;
     QList<QPair<QByteArray, QByteArray>> headers;
@@ -122,6 +125,8 @@ struct ApiRequest {
         return std::move(*this);
     }
     ApiRequest &&withBody(QJsonValue body) &&;
+    // A body whose keys go out in the order they were inserted.
+    ApiRequest &&withBody(const OrderedJson &body) &&;
     ApiRequest &&withForm(MultipartForm form) &&;
     ApiRequest &&withTimeout(std::chrono::milliseconds sendReceive) &&;
     ApiRequest &&withHeader(QByteArray name, QByteArray value) &&;
