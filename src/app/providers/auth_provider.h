@@ -1,0 +1,226 @@
+#pragma once
+
+// AuthProvider: the one state holder of the signed-in identity. It owns the
+// session's backend client (the only one with the refresh and auth-failure
+// hooks), keeps the session in the secure storage, restores it at start,
+// keeps it fresh and signs out, erasing everything the session left behind.
+//
+// Replies of an ended session are dropped: every sign-out (and every new
+// identity) moves the session generation on, and an operation that awaited
+// the backend checks it before it writes anything.
+
+#include "models/user_type.h"
+#include "services/api_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace nuvela {
+
+class ClockTimer;
+
+class AuthProvider : public QObject {
+    Q_OBJECT
+public:
+    // The session as screens see it.
+    enum class SessionState {
+        restoring,   // the stored session is still being restored
+        signedOut,
+        signedIn,    // the primary identity
+        actingFor,   // a support administrator acting inside a daycare
+        linkedRole,  // swapped to a linked role (the primary identity is saved)
+    };
+    Q_ENUM(SessionState)
+
+    // Who acts: also the saved primary identity while a linked role is active.
+    struct Identity {
+        std::optional<QString> token;
+        std::optional<QString> refreshToken;
+        std::optional<UserType> userType;
+        std::optional<qint64> userId;
+        std::optional<qint64> daycareId;
+        std::optional<QString> daycareName;
+        std::optional<QJsonObject> user;
+    };
+
+    // Secure-storage keys.
+    static inline const QString kTokenKey = QStringLiteral("auth_token");
+    static inline const QString kRefreshTokenKey = QStringLiteral("refresh_token");
+    static inline const QString kUserTypeKey = QStringLiteral("user_type");
+    static inline const QString kDaycareIdKey = QStringLiteral("daycare_id");
+    static inline const QString kDaycareNameKey = QStringLiteral("daycare_name");
+    static inline const QString kUserIdKey = QStringLiteral("user_id");
+    static inline const QString kTabletClassIdKey = QStringLiteral("tablet_class_id");
+    static inline const QString kTabletClassNameKey = QStringLiteral("tablet_class_name");
+    static inline const QString kTabletTypeKey = QStringLiteral("tablet_type");
+    // Also the preference key of the binding's copy.
+    static inline const QString kInstallBindingKey = QStringLiteral("nuvela_login_install_binding");
+    // The staff member's channel settings, removed at sign-out.
+    static inline const QString kEmployeePrefPush = QStringLiteral("nuvela_employee_pref_push");
+    static inline const QString kEmployeePrefSms = QStringLiteral("nuvela_employee_pref_sms");
+    static inline const QString kEmployeePrefGps = QStringLiteral("nuvela_employee_pref_gps");
+
+    static constexpr qint64 kProbeLimitMs = 18'000;
+    static constexpr qint64 kSessionRefreshIntervalMs = 300'000;
+    static constexpr qint64 kRefreshThrottleMs = 240'000;
+    static constexpr qint64 kLogoutNoticeMs = 8'000;
+    static constexpr qint64 kUnsubscribeNoticeMs = 6'000;
+
+    // Starts restoring the stored session on the next event-loop pass, so
+    // whoever connects right after construction hears the outcome.
+    explicit AuthProvider(QObject *parent = nullptr);
+    ~AuthProvider() override;
+
+    // ---- State ----
+    SessionState sessionState() const;
+    bool isLoading() const { return m_isLoading; }
+    bool isAuthenticated() const { return m_isAuthenticated; }
+    const std::optional<QString> &token() const { return m_id.token; }
+    const std::optional<QString> &refreshToken() const { return m_id.refreshToken; }
+    std::optional<UserType> userType() const { return m_id.userType; }
+    std::optional<qint64> userId() const { return m_id.userId; }
+    std::optional<qint64> daycareId() const { return m_id.daycareId; }
+    const std::optional<QString> &daycareName() const { return m_id.daycareName; }
+    const std::optional<QJsonObject> &user() const { return m_id.user; }
+    const Identity &identity() const { return m_id; }
+    bool isTabletMode() const { return m_isTabletMode; }
+    std::optional<qint64> tabletClassId() const { return m_tabletClassId; }
+    const std::optional<QString> &tabletClassName() const { return m_tabletClassName; }
+    const std::optional<QString> &tabletType() const { return m_tabletType; }
+    const std::optional<QJsonObject> &linkedRoles() const { return m_linkedRoles; }
+    bool isLoadingLinkedRoles() const { return m_isLoadingLinkedRoles; }
+    const std::optional<Identity> &primarySnapshot() const { return m_primarySnapshot; }
+    bool isInImpersonation() const { return m_primarySnapshot.has_value(); }
+    std::optional<UserType> primaryUserType() const;
+    bool supportAssumeActive() const { return m_supportAssumeActive; }
+    const std::optional<QString> &supportAssumeStoreName() const { return m_supportAssumeStoreName; }
+    const std::optional<QDateTime> &lastSessionRefreshAt() const { return m_lastSessionRefreshAt; }
+    bool isDisposed() const { return m_isDisposed; }
+    bool hasSessionRefreshTimer() const { return m_sessionRefreshTimer != nullptr; }
+    // Moves on at every sign-out and every new identity.
+    quint64 sessionGeneration() const { return m_generation; }
+
+    // The session client (the only one with the session hooks).
+    ApiService &api() { return *m_api; }
+
+    // ---- Identity changes ----
+    // Registers an operation run at every identity change; a second
+    // registration under the same name is ignored. The root registers the
+    // children, owner-data, expense and attendance resets, in that order.
+    void registerResetOperation(const QString &name, std::function<void()> operation);
+    // Runs the reset operations in registration order; a failing one is
+    // skipped.
+    void notifyRoleSwap();
+    // Emits changed() unless disposed.
+    void notifyListeners();
+    void dispose();
+
+    // ---- Session upkeep and sign-out ----
+    // The window became active: a throttled session refresh.
+    void onForeground();
+    QCoro::Task<bool> tryRefreshToken();
+    QCoro::Task<std::optional<QString>> refreshTokenForInterceptor();
+    QCoro::Task<> forceLogoutOrRestore();
+    void startSessionRefreshTimer();
+    QCoro::Task<> throttledSessionRefresh();
+    // `fromProbe`: the restore calls it before the session counts as signed in.
+    QCoro::Task<> refreshSessionFromServer(bool fromProbe = false);
+    QCoro::Task<> logout();
+    QCoro::Task<> wipeLocalAuth();
+
+    // ---- Permissions and the user record ----
+    bool isManager() const;
+    bool employeeCanViewTab(const QString &tab) const;
+    bool employeeCanViewEmployeeModule(const QString &module) const;
+    bool employeeHasFeature(const QString &feature) const;
+    std::optional<QString> userName() const;
+    std::optional<qint64> employeeRecordId() const;
+    std::optional<QString> employeeProfilePhotoUrl() const;
+    std::optional<QString> parentProfilePhotoUrl() const;
+    std::optional<QString> ownerProfilePhotoUrl() const;
+    std::optional<QString> daycareLogoUrl() const;
+    bool employeeAppProminentStaffClock() const;
+
+    void patchEmployeeProfilePhotoUrl(const QString &url);
+    void patchParentProfilePhotoUrl(const QString &url);
+    void patchOwnerProfilePhotoUrl(const QString &url);
+    void patchDaycareLogoUrl(const QString &url);
+    void patchEmployeeAppProminentStaffClock(int value);
+
+    QCoro::Task<> refreshEmployeePersonalFromApi();
+    QCoro::Task<> refreshSupportAssumeState();
+    // Raises AppException "לא מחובר" without a session.
+    QCoro::Task<> supportAssumeDaycare(qint64 daycareId);
+    QCoro::Task<> supportReleaseAssume();
+
+    // Pass-throughs; each raises AppException "לא מחובר" without a session.
+    QCoro::Task<QJsonObject> adminListSupportDaycares(std::optional<QString> search = std::nullopt);
+    QCoro::Task<QJsonObject> adminListSupportAuditLog();
+    QCoro::Task<QJsonObject> adminListSupportHelpRequests();
+    QCoro::Task<QJsonObject> adminUpdateSupportHelpRequestStatus(qint64 requestId, QString status);
+    QCoro::Task<QJsonObject> adminOrgBroadcast(QString audience, QString message, QString title);
+    QCoro::Task<QJsonObject> fetchPendingInvitations();
+    QCoro::Task<QJsonObject> respondToInvitation(qint64 invitationId, QString resolution);
+
+    // ---- Entry points for sign-in and linked roles ----
+    // 32 lowercase hexadecimal digits from the system's secure source.
+    static QString makeInstallBinding();
+    // A new binding, first to the preferences, then to the secure storage.
+    QCoro::Task<> syncInstallBinding();
+    // Starts a new identity: replies of the one before are dropped.
+    void beginNewIdentity() { ++m_generation; }
+    // Replace the acting identity / tablet details / flags (no notification).
+    void setIdentity(Identity identity) { m_id = std::move(identity); }
+    void setUser(std::optional<QJsonObject> user) { m_id.user = std::move(user); }
+    void setTabletState(bool tabletMode, std::optional<qint64> classId, std::optional<QString> className);
+    void setAuthenticated(bool authenticated) { m_isAuthenticated = authenticated; }
+    void setPrimarySnapshot(std::optional<Identity> snapshot) { m_primarySnapshot = std::move(snapshot); }
+    void setLinkedRoles(std::optional<QJsonObject> roles) { m_linkedRoles = std::move(roles); }
+    // Called when a linked role's session cannot be renewed: back to the
+    // primary identity. Until the linked roles install it, sign-out.
+    std::function<QCoro::Task<>()> restorePrimaryRole;
+    // Shows "the borrowed session ended" before the return (the root
+    // installs the snack bar).
+    std::function<void(const QString &)> showSessionNotice;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> checkAuth();
+    QCoro::Task<> ensureInstallBindingConsistency();
+    QCoro::Task<> probeStoredSession();
+    QCoro::Task<> writeSecure(QString key, std::optional<QString> value);
+    const QString &requireToken() const;
+    void startBackgroundSignOutCalls();
+
+    std::unique_ptr<ApiService> m_api;
+    Identity m_id;
+    std::optional<QDateTime> m_lastSessionRefreshAt;
+    QList<QPair<QString, std::function<void()>>> m_resetOperations;
+    bool m_isLoading = true;
+    bool m_isAuthenticated = false;
+    bool m_isTabletMode = false;
+    std::optional<qint64> m_tabletClassId;
+    std::optional<QString> m_tabletClassName;
+    std::optional<QString> m_tabletType;
+    std::optional<QJsonObject> m_linkedRoles;
+    bool m_isLoadingLinkedRoles = false;
+    std::optional<Identity> m_primarySnapshot;
+    ClockTimer *m_sessionRefreshTimer = nullptr;
+    bool m_isDisposed = false;
+    bool m_supportAssumeActive = false;
+    std::optional<QString> m_supportAssumeStoreName;
+    quint64 m_generation = 0;
+};
+
+} // namespace nuvela
