@@ -1,0 +1,270 @@
+#include "providers/children_provider.h"
+
+#include "providers/holder_error.h"
+#include "services/api_service.h"
+#include "services/platform/clock.h"
+#include "utils/time_limit.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include <filesystem>
+
+using namespace Qt::Literals::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcChildren, "nuvela.children")
+
+namespace nuvela {
+
+namespace {
+
+constexpr qint64 kFreshWindowMs = 2000;
+constexpr std::chrono::seconds kFetchLimit{25};
+
+QString cacheFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/children"_s;
+}
+
+QList<Child> asChildren(const QList<QJsonObject> &objects)
+{
+    QList<Child> out;
+    out.reserve(objects.size());
+    for (const QJsonObject &object : objects)
+        out.append(Child::fromJson(object));
+    return out;
+}
+
+[[maybe_unused]] QList<Child> asChildren(QList<Child> children)
+{
+    return children;
+}
+
+QCoro::Task<QList<Child>> fetchChildren(ApiService &api, QString token)
+{
+    co_return asChildren(co_await api.getChildren(std::move(token)));
+}
+
+// The owner's cached children; an absent or empty entry gives none. A cache
+// that cannot be decoded throws.
+QList<Child> restoreCache(const ChildrenCacheOwner &owner)
+{
+    if (!owner.isValid())
+        return {};
+    QFile file(ChildrenProvider::cacheFilePath(owner));
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray raw = file.readAll();
+    if (raw.trimmed().isEmpty())
+        return {};
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(raw, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw AppException(u"cache JSON: "_s + error.errorString());
+    if (!doc.isArray())
+        return {};
+    QList<Child> children;
+    const QJsonArray array = doc.array();
+    for (const QJsonValue &item : array) {
+        if (item.isObject())
+            children.append(Child::fromJson(item.toObject()));
+    }
+    return children;
+}
+
+} // namespace
+
+ChildrenProvider::ChildrenProvider(QObject *parent)
+    : QObject(parent), m_api(std::make_unique<ApiService>())
+{}
+
+ChildrenProvider::~ChildrenProvider() = default;
+
+QString ChildrenProvider::cacheFilePath(const ChildrenCacheOwner &owner)
+{
+    const QByteArray identity = owner.userType.toUtf8() + '\n' + QByteArray::number(owner.userId)
+        + '\n' + QByteArray::number(owner.daycareId);
+    const QByteArray hash = QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex();
+    return cacheFolder() + u'/' + QString::fromLatin1(hash) + u".json"_s;
+}
+
+void ChildrenProvider::clearCache()
+{
+    QDir(cacheFolder()).removeRecursively();
+}
+
+QCoro::Task<> ChildrenProvider::loadChildren(QString token, ChildrenCacheOwner owner, bool force)
+{
+    if (m_owner && !(*m_owner == owner))
+        resetForRoleSwap(); // another user: nothing of the last one may show
+    m_owner = owner;
+
+    if (m_inFlight && !force) {
+        co_await waitForLoad(*m_inFlight);
+        co_return;
+    }
+    if (!force && m_lastLoadMs && Clock::instance().nowMs() - *m_lastLoadMs < kFreshWindowMs
+        && !m_children.isEmpty())
+        co_return;
+
+    const quint64 loadId = m_nextLoadId++;
+    m_inFlight = loadId;
+    m_running.append(loadId);
+    runLoad(std::move(token), std::move(owner), loadId);
+    co_await waitForLoad(loadId);
+}
+
+QCoro::Task<> ChildrenProvider::waitForLoad(quint64 loadId)
+{
+    const QPointer<ChildrenProvider> self(this);
+    while (self && self->m_running.contains(loadId))
+        co_await qCoro(this, &ChildrenProvider::loadEnded);
+}
+
+QCoro::Task<> ChildrenProvider::runLoad(QString token, ChildrenCacheOwner owner, quint64 loadId)
+{
+    const QPointer<ChildrenProvider> self(this);
+    const quint64 generation = m_generation;
+
+    bool showingCache = false;
+    if (!m_cacheRestored) {
+        m_cacheRestored = true;
+        try {
+            QList<Child> cached = restoreCache(owner);
+            if (!cached.isEmpty()) {
+                m_children = std::move(cached);
+                showingCache = true;
+            }
+        } catch (...) {
+            qCDebug(lcChildren).noquote()
+                << u"[children/loadChildren] _restoreCache failed — cold start without cached children: "_s
+                       + holderErrorText(std::current_exception());
+        }
+    }
+    m_isLoading = !showingCache;
+    m_error.reset();
+    Q_EMIT changed();
+
+    std::optional<QList<Child>> fetched;
+    std::exception_ptr failure;
+    try {
+        fetched = co_await withTimeLimit(fetchChildren(*m_api, std::move(token)),
+                                         std::chrono::milliseconds(kFetchLimit),
+                                         u"TimeoutException after 0:00:25.000000: Future not completed"_s);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+
+    // A reply for an identity that has since been reset is dropped.
+    if (generation == m_generation) {
+        if (fetched) {
+            m_children = std::move(*fetched);
+            m_lastLoadMs = Clock::instance().nowMs();
+            persistCache(owner);
+        } else if (m_children.isEmpty()) {
+            m_error = holderErrorText(failure);
+        }
+        m_isLoading = false;
+        Q_EMIT changed();
+    }
+
+    m_running.removeAll(loadId);
+    if (m_inFlight == loadId)
+        m_inFlight.reset();
+    Q_EMIT loadEnded(loadId);
+}
+
+void ChildrenProvider::persistCache(const ChildrenCacheOwner &owner) const
+{
+    if (!owner.isValid())
+        return;
+    QJsonArray array;
+    for (const Child &child : m_children)
+        array.append(child.toCacheJson());
+    const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
+
+    const QString folder = cacheFolder();
+    if (!QDir().mkpath(folder))
+        return;
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString path = cacheFilePath(owner);
+    const QString temporary = path + u".part"_s;
+    QFile::remove(temporary);
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+        return;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    std::error_code error;
+    if (written)
+        std::filesystem::rename(temporary.toStdString(), path.toStdString(), error);
+    if (!written || error)
+        QFile::remove(temporary);
+}
+
+QString ChildrenProvider::attendanceModel() const
+{
+    const std::optional<QJsonObject> preferences = ApiService::lastDaycarePreferences();
+    if (!preferences)
+        return u"combined"_s;
+    const QJsonValue model = preferences->value(u"attendance_model");
+    if (model.isString()) {
+        const QString text = model.toString();
+        if (text == u"direct" || text == u"bell" || text == u"combined")
+            return text;
+    }
+    return u"combined"_s;
+}
+
+void ChildrenProvider::patchAttendance(qint64 childId, const QString &status,
+                                       const QString &fullStatus)
+{
+    if (childId <= 0)
+        return;
+    bool replaced = false;
+    QList<Child> next;
+    next.reserve(m_children.size());
+    for (const Child &child : std::as_const(m_children)) {
+        if (child.id == childId
+            && !(child.attendanceStatus == status && child.todayAttendanceFullStatus == fullStatus)) {
+            next.append(child.withDayAttendance(status, fullStatus));
+            replaced = true;
+        } else {
+            next.append(child);
+        }
+    }
+    m_children = std::move(next);
+    if (replaced)
+        Q_EMIT changed();
+}
+
+void ChildrenProvider::clearError()
+{
+    m_error.reset();
+    Q_EMIT changed();
+}
+
+void ChildrenProvider::resetForRoleSwap()
+{
+    ++m_generation;
+    m_inFlight.reset();
+    m_lastLoadMs.reset();
+    m_isLoading = false;
+    m_error.reset();
+    m_children.clear();
+    m_cacheRestored = false;
+    m_owner.reset();
+    Q_EMIT changed();
+}
+
+} // namespace nuvela

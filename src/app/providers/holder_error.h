@@ -1,0 +1,17 @@
+#pragma once
+
+// The failure text that the children and attendance holders keep.
+
+#include <QString>
+
+#include <exception>
+
+namespace nuvela {
+
+// The message of one of our own errors, else the error's text form, with
+// every "Exception: " taken out. (Cutting "Exception: " out of the text form
+// of a NuvelaApiException would leave "NuvelaApi" glued to the message, so
+// our own errors give their message.)
+QString holderErrorText(const std::exception_ptr &error);
+
+} // namespace nuvela

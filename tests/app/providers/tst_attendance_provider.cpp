@@ -1,0 +1,291 @@
+#include "providers/attendance_provider.h"
+#include "services/api/api_core.h"
+#include "services/offline_queue_service.h"
+
+#include "support/fake_clock.h"
+#include "support/recording_server.h"
+#include "support/task_runner.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using namespace nuvela::test;
+
+namespace {
+
+// A queue that keeps what it is given (as a mobile device would).
+class KeepingQueue final : public OfflineQueueService {
+public:
+    KeepingQueue() { OfflineQueueService::setInstance(this); }
+    ~KeepingQueue() override { OfflineQueueService::setInstance(nullptr); }
+
+    QCoro::Task<> init() override
+    {
+        ++inits;
+        co_return;
+    }
+    QCoro::Task<int> enqueue(QString kind, QString path, QJsonObject body) override
+    {
+        kept.append({kind, path, body});
+        co_return int(kept.size());
+    }
+    QCoro::Task<> syncPending() override
+    {
+        ++syncs;
+        co_return;
+    }
+
+    struct Action {
+        QString kind;
+        QString path;
+        QJsonObject body;
+    };
+    QList<Action> kept;
+    int inits = 0;
+    int syncs = 0;
+};
+
+} // namespace
+
+class TestAttendanceProvider : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void loadReadsRows();
+    void failedLoadKeepsStatuses();
+    void lateLoadAfterResetIsDropped();
+    void markOnline();
+    void markOnlineFailure();
+    void markOfflineOnDesktopIsNotSaved();
+    void markOfflineKept();
+    void qrRefusalReachesCaller();
+    void qrFallbackQueued_data();
+    void qrFallbackQueued();
+    void qrOfflineOnDesktopIsNotSaved();
+    void queuePreparedPerToken();
+
+private:
+    std::unique_ptr<RecordingServer> m_server;
+    std::unique_ptr<FakeClock> m_clock;
+};
+
+void TestAttendanceProvider::init()
+{
+    m_server = std::make_unique<RecordingServer>();
+    m_clock = std::make_unique<FakeClock>();
+    ApiCore::setSiteUrl(m_server->siteUrl());
+}
+
+void TestAttendanceProvider::cleanup()
+{
+    // Requests of clients destroyed in the test are aborted on the next
+    // event-loop pass, still on the fake clock's timers.
+    QTest::qWait(20);
+    m_clock.reset();
+    m_server.reset();
+}
+
+void TestAttendanceProvider::loadReadsRows()
+{
+    AttendanceProvider holder;
+    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"attendance"_s, QJsonArray{
+        QJsonObject{{u"child_id"_s, 1}, {u"status"_s, u"arrived"_s}},
+        QJsonObject{{u"status"_s, u"late"_s}},
+        QJsonObject{{u"child_id"_s, 2}, {u"status"_s, QJsonValue::Null}},
+        QJsonObject{{u"child_id"_s, QJsonValue::Null}, {u"status"_s, u"late"_s}},
+        QJsonObject{{u"child_id"_s, 3}, {u"status"_s, u"arrived"_s}},
+        QJsonObject{{u"child_id"_s, 3}, {u"status"_s, u"left"_s}},
+    }}}));
+    QSignalSpy spy(&holder, &AttendanceProvider::changed);
+    QVERIFY(runTask(holder.loadTodayAttendance(u"tok"_s)).ok());
+    QCOMPARE(m_server->last().apiPath(), u"/attendance"_s);
+    QCOMPARE(m_server->last().queryValue(u"date"_s), u"2026-12-15"_s);
+    QCOMPARE(holder.todayStatuses(),
+             (QHash<qint64, QString>{{1, u"arrived"_s}, {3, u"left"_s}}));
+    QVERIFY(!holder.error());
+    QCOMPARE(spy.count(), 2);
+}
+
+void TestAttendanceProvider::failedLoadKeepsStatuses()
+{
+    AttendanceProvider holder;
+    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"attendance"_s, QJsonArray{
+        QJsonObject{{u"child_id"_s, 1}, {u"status"_s, u"arrived"_s}}}}}));
+    QVERIFY(runTask(holder.loadTodayAttendance(u"tok"_s)).ok());
+    m_server->enqueue(CannedReply::text(200, "<html>"));
+    QVERIFY(runTask(holder.loadTodayAttendance(u"tok"_s), *m_clock).ok());
+    QCOMPARE(holder.todayStatuses().value(1), u"arrived"_s);
+    QCOMPARE(holder.error(), std::optional<QString>(u"שגיאה בפענוח הנתונים מהשרת"_s));
+}
+
+void TestAttendanceProvider::lateLoadAfterResetIsDropped()
+{
+    AttendanceProvider holder;
+    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"attendance"_s, QJsonArray{
+        QJsonObject{{u"child_id"_s, 1}, {u"status"_s, u"arrived"_s}}}}}).delayed(150));
+    auto load = std::make_shared<Outcome<void>>();
+    test::detail::capture<void>(holder.loadTodayAttendance(u"tok"_s), load);
+    QVERIFY(QTest::qWaitFor([&] { return m_server->count() >= 1; }, 2000));
+    holder.resetForRoleSwap();
+    QVERIFY(QTest::qWaitFor([&] { return load->finished; }, 2000));
+    QVERIFY(holder.todayStatuses().isEmpty());
+}
+
+void TestAttendanceProvider::markOnline()
+{
+    AttendanceProvider holder;
+    holder.setOnlineCheck([] { return true; });
+    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+    QSignalSpy spy(&holder, &AttendanceProvider::changed);
+    auto out = runTask(holder.markAttendance(u"tok"_s, 5, u"child"_s));
+    QVERIFY(out.ok() && *out.value);
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(m_server->last().apiPath(), u"/attendance"_s);
+    QCOMPARE(m_server->last().json.toObject(),
+             (QJsonObject{{u"person_type"_s, u"child"_s}, {u"person_id"_s, 5},
+                          {u"action"_s, u"check_in"_s}}));
+
+    // A person without an id is never sent.
+    auto missing = runTask(holder.markAttendance(u"tok"_s, 0, u"child"_s));
+    QVERIFY(missing.ok() && !*missing.value);
+    QCOMPARE(m_server->count(), 1);
+    QVERIFY(holder.error());
+}
+
+void TestAttendanceProvider::markOnlineFailure()
+{
+    AttendanceProvider holder;
+    holder.setOnlineCheck([] { return true; });
+    m_server->enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"already_marked"_s},
+                                                         {u"message"_s, u"כבר נרשם"_s}}));
+    QSignalSpy spy(&holder, &AttendanceProvider::changed);
+    auto out = runTask(holder.markAttendance(u"tok"_s, 5, u"child"_s));
+    QVERIFY(out.ok() && !*out.value);
+    QCOMPARE(holder.error(), std::optional<QString>(u"כבר נרשם"_s));
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestAttendanceProvider::markOfflineOnDesktopIsNotSaved()
+{
+    QTest::ignoreMessage(QtDebugMsg,
+                         "[OfflineQueue] Desktop platform — offline queue disabled (online-only mode)");
+    AttendanceProvider holder;
+    holder.setOnlineCheck([] { return false; });
+    QSignalSpy spy(&holder, &AttendanceProvider::changed);
+    auto out = runTask(holder.markAttendance(u"tok"_s, 5, u"child"_s));
+    QVERIFY(out.ok());
+    QVERIFY(!*out.value);
+    QCOMPARE(m_server->count(), 0);
+    QVERIFY(holder.error() && holder.error()->contains(u"לא נשמר"_s));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(OfflineQueueService::instance().pendingCount(), 0);
+}
+
+void TestAttendanceProvider::markOfflineKept()
+{
+    KeepingQueue queue;
+    AttendanceProvider holder;
+    holder.setOnlineCheck([] { return false; });
+    auto out = runTask(holder.markAttendance(u"tok"_s, 5, u"employee"_s));
+    QVERIFY(out.ok() && *out.value);
+    QCOMPARE(m_server->count(), 0);
+    QCOMPARE(queue.kept.size(), 1);
+    QCOMPARE(queue.kept[0].kind, u"mark_attendance"_s);
+    QCOMPARE(queue.kept[0].path, u"/attendance/mark"_s);
+    QCOMPARE(queue.kept[0].body,
+             (QJsonObject{{u"person_type"_s, u"employee"_s}, {u"person_id"_s, 5},
+                          {u"action"_s, u"check_in"_s}, {u"gps_lat"_s, QJsonValue::Null},
+                          {u"gps_lng"_s, QJsonValue::Null}, {u"gps_accuracy"_s, QJsonValue::Null}}));
+}
+
+void TestAttendanceProvider::qrRefusalReachesCaller()
+{
+    KeepingQueue queue;
+    AttendanceProvider holder;
+    holder.setOnlineCheck([] { return true; });
+    m_server->enqueue(CannedReply::json(403, QJsonObject{{u"code"_s, u"invalid_signature"_s},
+                                                         {u"message"_s, u"קוד לא תקף"_s}}));
+    auto out = runTask(holder.qrMarkAttendanceWithOfflineFallback(u"tok"_s, 1, u"in"_s, u"sig"_s));
+    const auto *refused = out.errorAs<NuvelaApiException>();
+    QVERIFY(refused);
+    QCOMPARE(refused->statusCode, std::optional<int>(403));
+    QCOMPARE(refused->code, u"invalid_signature"_s);
+    QCOMPARE(refused->message(), u"קוד לא תקף"_s);
+    QVERIFY(queue.kept.isEmpty());
+}
+
+void TestAttendanceProvider::qrFallbackQueued_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("out") << u"out"_s << u"יציאה נשמרה — תסונכרן כשתחזור הקליטה"_s;
+    QTest::newRow("in") << u"in"_s << u"כניסה נשמרה — תסונכרן כשתחזור הקליטה"_s;
+    QTest::newRow("OUT") << u"OUT"_s << u"כניסה נשמרה — תסונכרן כשתחזור הקליטה"_s;
+}
+
+void TestAttendanceProvider::qrFallbackQueued()
+{
+    QFETCH(QString, direction);
+    QFETCH(QString, message);
+    KeepingQueue queue;
+    AttendanceProvider holder;
+    holder.setOnlineCheck([] { return true; });
+    m_server->stop(); // the call fails without a reply
+    auto out = runTask(holder.qrMarkAttendanceWithOfflineFallback(u"tok"_s, 1, direction, u"sig"_s,
+                                                                  std::nullopt, u"child"_s),
+                       *m_clock);
+    QVERIFY(out.ok());
+    QCOMPARE(*out.value, (QJsonObject{{u"success"_s, true}, {u"queued"_s, true},
+                                      {u"direction"_s, direction}, {u"message"_s, message}}));
+    QCOMPARE(queue.kept.size(), 1);
+    QCOMPARE(queue.kept[0].kind, u"qr_mark_attendance"_s);
+    QCOMPARE(queue.kept[0].path, u"/attendance/qr-mark"_s);
+    QCOMPARE(queue.kept[0].body,
+             (QJsonObject{{u"daycare_id"_s, 1}, {u"direction"_s, direction},
+                          {u"signature"_s, u"sig"_s}, {u"person_type"_s, u"child"_s}}));
+}
+
+void TestAttendanceProvider::qrOfflineOnDesktopIsNotSaved()
+{
+    AttendanceProvider holder;
+    holder.setOnlineCheck([] { return false; });
+    QSignalSpy spy(&holder, &AttendanceProvider::changed);
+    auto out = runTask(holder.qrMarkAttendanceWithOfflineFallback(u"tok"_s, 1, u"in"_s, u"sig"_s));
+    QVERIFY(out.ok());
+    QCOMPARE(out.value->value(u"success"_s), QJsonValue(false));
+    QCOMPARE(out.value->value(u"queued"_s), QJsonValue(false));
+    QVERIFY(out.value->value(u"message"_s).toString().contains(u"לא נשמר"_s));
+    QCOMPARE(m_server->count(), 0);
+    QCOMPARE(spy.count(), 0);
+
+    // Online, a failed call that nothing kept reaches the caller as it failed.
+    holder.setOnlineCheck([] { return true; });
+    m_server->stop();
+    auto failed = runTask(holder.qrMarkAttendanceWithOfflineFallback(u"tok"_s, 1, u"in"_s, u"sig"_s),
+                          *m_clock);
+    QVERIFY(failed.error);
+    QVERIFY(!failed.errorAs<NuvelaApiException>());
+}
+
+void TestAttendanceProvider::queuePreparedPerToken()
+{
+    KeepingQueue queue;
+    AttendanceProvider holder;
+    holder.setOnlineCheck([] { return false; });
+    QVERIFY(runTask(holder.markAttendance(u"a"_s, 5, u"child"_s)).ok());
+    QVERIFY(runTask(holder.markAttendance(u"a"_s, 6, u"child"_s)).ok());
+    QCOMPARE(queue.inits, 1);
+    QCOMPARE(queue.syncs, 1);
+    QVERIFY(runTask(holder.qrMarkAttendanceWithOfflineFallback(u"b"_s, 1, u"in"_s, u"s"_s)).ok());
+    QCOMPARE(queue.inits, 2);
+    holder.resetForRoleSwap();
+    QVERIFY(runTask(holder.markAttendance(u"b"_s, 5, u"child"_s)).ok());
+    QCOMPARE(queue.inits, 2);
+}
+
+QTEST_GUILESS_MAIN(TestAttendanceProvider)
+#include "tst_attendance_provider.moc"
