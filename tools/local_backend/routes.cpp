@@ -1,6 +1,7 @@
 #include "routes.h"
 
 #include "api_error.h"
+#include "attendance_handlers.h"
 #include "backend.h"
 #include "collection_handlers.h"
 #include "route_table.h"
@@ -109,6 +110,15 @@ void registerRoutes(RouteTable &t)
 
     // Support administration.
     t.add(GET, u"/admin/support/assume-state"_s, UserType::SupportAdmin, fixtureReply(u"support_assume_state"_s));
+
+    // The day's children, classes and attendance marks.
+    const UserTypes staffSide = UserType::Owner | UserType::Employee | UserType::Tablet;
+    t.add(GET, u"/children"_s, staffSide | UserType::Parent, attendance::listChildren);
+    t.add(GET, u"/classes"_s, staffSide | UserType::Parent, attendance::listClasses);
+    t.add(GET, u"/attendance"_s, staffSide | UserType::Parent, attendance::dayAttendance);
+    t.add(POST, u"/attendance"_s, staffSide | UserType::Parent, attendance::mark);
+    t.add(POST, u"/attendance/mark"_s, staffSide, attendance::mark);
+    t.add(POST, u"/attendance/qr-mark"_s, UserType::Employee | UserType::Parent, attendance::qrMark);
 
     // The owner's records.
     addCollectionRoutes(t, u"/owner/classes"_s, owner, kClasses);

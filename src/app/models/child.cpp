@@ -113,16 +113,6 @@ void writeColumn(const Child &c, const Column &column, OrderedJson &out)
                column.field);
 }
 
-// Text is kept as it is; a list is encoded to JSON text; anything else is absent.
-std::optional<QString> allergiesJsonFromApi(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isArray())
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    return std::nullopt;
-}
-
 std::optional<QJsonObject> parseRegistrationChecklist(const QJsonValue &value)
 {
     if (value.isObject())
@@ -169,20 +159,7 @@ bool inferIsAllergic(const QJsonObject &json)
     const QString text = safeString(json.value(u"allergies")).value_or(QString()).trimmed();
     if (!text.isEmpty())
         return !isNoAllergyText(text);
-    const QJsonValue codes = json.value(u"allergies_json");
-    if (codes.isArray())
-        return !codes.toArray().isEmpty();
-    if (!codes.isString() || codes.toString().trimmed().isEmpty())
-        return false;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(codes.toString().toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qCDebug(lcModels).noquote() << u"[child/isAllergic] jsonDecode allergies_json failed on \""_s
-                                           + codes.toString() + u"\" — treating as no allergies: "_s
-                                           + error.errorString();
-        return false;
-    }
-    return doc.isArray() && !doc.array().isEmpty();
+    return allergyCodesListAny(json.value(u"allergies_json"), u"[child/isAllergic]");
 }
 
 QString isoText(const QDateTime &dt)
@@ -202,7 +179,7 @@ Child Child::fromJson(const QJsonObject &json)
     c.lastName = text(json, u"last_name"_s);
     for (const Column &column : kColumns)
         readColumn(c, column, json);
-    c.allergiesJson = allergiesJsonFromApi(json.value(u"allergies_json"));
+    c.allergiesJson = allergyCodesFromJson(json.value(u"allergies_json"));
     c.isAllergic = inferIsAllergic(json);
     c.registrationChecklistJson = parseRegistrationChecklist(json.value(u"registration_checklist_json"));
     c.notifyPush = flag(json, u"notify_push"_s, true);

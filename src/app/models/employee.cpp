@@ -168,39 +168,13 @@ std::optional<QList<QJsonObject>> objectList(const QJsonValue &value)
     return out;
 }
 
-// Text is kept as it is; a list is encoded to JSON text; anything else is absent.
-std::optional<QString> allergyCodesText(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isArray())
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    return std::nullopt;
-}
-
 bool markedAllergic(const QJsonObject &json)
 {
     if (const std::optional<bool> flag = safeBool(json.value(u"is_allergic")))
         return *flag;
     if (!safeString(json.value(u"allergies")).value_or(QString()).trimmed().isEmpty())
         return true;
-    const QJsonValue codes = json.value(u"allergies_json");
-    if (codes.isArray())
-        return !codes.toArray().isEmpty();
-    if (!codes.isString())
-        return false;
-    const QString text = codes.toString().trimmed();
-    if (text.isEmpty())
-        return false;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qCDebug(lcModels).noquote()
-            << u"[employee/hasAllergies] jsonDecode allergies_json failed — treating as no allergies: "_s
-                   + error.errorString();
-        return false;
-    }
-    return doc.isArray() && !doc.array().isEmpty();
+    return allergyCodesListAny(json.value(u"allergies_json"), u"[employee/hasAllergies]");
 }
 
 } // namespace
@@ -229,7 +203,7 @@ Employee Employee::fromJson(const QJsonObject &json)
     e.firstName = text(json, u"first_name"_s);
     e.lastName = text(json, u"last_name"_s);
     e.profilePhotoUrl = optTextEither(json, u"profile_photo_url"_s, u"photo"_s);
-    e.allergiesJson = allergyCodesText(json.value(u"allergies_json"));
+    e.allergiesJson = allergyCodesFromJson(json.value(u"allergies_json"));
     e.isAllergic = markedAllergic(json);
     e.createdAt = optDateTime(json, u"created_at"_s);
     e.updatedAt = optDateTime(json, u"updated_at"_s);

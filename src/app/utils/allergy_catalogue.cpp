@@ -84,4 +84,29 @@ std::optional<QString> nuvelaFormatAllergiesLine(const std::optional<QString> &f
     return parts.join(u" · "_s);
 }
 
+std::optional<QString> allergyCodesFromJson(const QJsonValue &codes)
+{
+    if (codes.isString())
+        return codes.toString();
+    if (codes.isArray())
+        return QString::fromUtf8(QJsonDocument(codes.toArray()).toJson(QJsonDocument::Compact));
+    return std::nullopt;
+}
+
+bool allergyCodesListAny(const QJsonValue &codes, QStringView context)
+{
+    if (codes.isArray())
+        return !codes.toArray().isEmpty();
+    if (!codes.isString() || codes.toString().trimmed().isEmpty())
+        return false;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(codes.toString().toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qCDebug(lcModels).noquote() << context.toString() + u" jsonDecode allergies_json failed — treating as no allergies: "_s
+                                           + error.errorString();
+        return false;
+    }
+    return doc.isArray() && !doc.array().isEmpty();
+}
+
 } // namespace nuvela

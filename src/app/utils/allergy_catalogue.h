@@ -5,6 +5,7 @@
 
 #include "utils/label_table.h"
 
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 
@@ -26,5 +27,14 @@ QStringList nuvelaParseAllergyCodes(const std::optional<QString> &codesJson);
 // joined by " · ". Absent when there is nothing to say.
 std::optional<QString> nuvelaFormatAllergiesLine(const std::optional<QString> &freeText,
                                                  const std::optional<QString> &codesJson);
+
+// The allergy codes of a record as it keeps them: a text unchanged, a list
+// encoded to JSON text, anything else absent.
+std::optional<QString> allergyCodesFromJson(const QJsonValue &codes);
+
+// Whether a record's raw codes name at least one allergy: a non-empty list,
+// or text that decodes to one. Undecodable text counts as none, after a
+// diagnostic line that begins with `context`.
+bool allergyCodesListAny(const QJsonValue &codes, QStringView context);
 
 } // namespace nuvela

@@ -1,0 +1,236 @@
+#include "attendance_handlers.h"
+
+#include "api_error.h"
+#include "backend.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QMessageAuthenticationCode>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::backend::attendance {
+
+namespace {
+
+const QString kAttendance = u"attendance"_s;
+
+QString today(Backend &backend)
+{
+    return QDateTime::fromSecsSinceEpoch(backend.now()).date().toString(Qt::ISODate);
+}
+
+// Children the caller may see: a parent's own, a class tablet's class, else
+// the whole daycare.
+QList<QJsonObject> visibleChildren(const Caller &who, Backend &backend)
+{
+    QList<QJsonObject> out;
+    const QJsonValue tabletClass = who.type == UserType::Tablet ? who.record.value(u"class_id"_s)
+                                                                : QJsonValue();
+    for (const QJsonObject &child : backend.store().documents(u"children"_s, who.daycareId)) {
+        if (who.type == UserType::Parent
+            && !child.value(u"parent_ids"_s).toArray().contains(QJsonValue(who.userId)))
+            continue;
+        if (tabletClass.isDouble() && child.value(u"class_id"_s) != tabletClass)
+            continue;
+        out.append(child);
+    }
+    return out;
+}
+
+// The rows of one day, one per person (the last mark wins).
+QList<QJsonObject> rowsOf(Backend &backend, qint64 daycareId, const QString &date)
+{
+    QList<QJsonObject> rows;
+    for (const QJsonObject &row : backend.store().documents(kAttendance, daycareId)) {
+        if (row.value(u"date"_s).toString() == date)
+            rows.append(row);
+    }
+    return rows;
+}
+
+std::optional<QJsonObject> rowFor(Backend &backend, qint64 daycareId, const QString &date,
+                                  const QString &personType, qint64 personId)
+{
+    for (const QJsonObject &row : rowsOf(backend, daycareId, date)) {
+        if (row.value(u"person_type"_s).toString() == personType
+            && row.value(u"person_id"_s).toInteger() == personId)
+            return row;
+    }
+    return std::nullopt;
+}
+
+qint64 intOf(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString().toLongLong();
+    return value.toInteger();
+}
+
+// Records one check-in or check-out and answers the new status.
+RouteReply record(Backend &backend, const Caller &who, const QString &personType, qint64 personId,
+                  const QString &action, const QString &date)
+{
+    const QString collection = personType == u"employee" ? u"employees"_s : u"children"_s;
+    if (personType != u"child" && personType != u"employee")
+        throw ApiError(400, u"rest_invalid_param"_s, u"סוג אדם לא תקין."_s,
+                       {{u"params"_s, QJsonArray{u"person_type"_s}}});
+    if (action != u"check_in" && action != u"check_out")
+        throw ApiError(400, u"rest_invalid_param"_s, u"פעולה לא תקינה."_s,
+                       {{u"params"_s, QJsonArray{u"action"_s}}});
+    if (personId <= 0 || !backend.store().document(collection, personId, who.daycareId))
+        throw ApiError(404, u"not_found"_s, u"האדם לא נמצא במעון."_s);
+    if (personType == u"child" && who.type == UserType::Parent) {
+        const auto child = backend.store().document(collection, personId, who.daycareId);
+        if (!child->value(u"parent_ids"_s).toArray().contains(QJsonValue(who.userId)))
+            throw ApiError(403, u"rest_forbidden"_s, u"אין הרשאה לרשום נוכחות לילד זה."_s);
+    }
+    if (personType == u"employee" && who.type == UserType::Parent)
+        throw ApiError(403, u"rest_forbidden"_s, u"אין הרשאה."_s);
+
+    const QString status = action == u"check_in" ? u"arrived"_s : u"left"_s;
+    const QString time = Backend::formatTime(backend.now());
+    std::optional<QJsonObject> row = rowFor(backend, who.daycareId, date, personType, personId);
+    if (action == u"check_in" && row && row->value(u"status"_s) == u"arrived"_s)
+        throw ApiError(409, u"already_marked"_s, u"כבר נרשמה כניסה היום."_s);
+    QJsonObject doc = row.value_or(QJsonObject{{u"date"_s, date},
+                                               {u"person_type"_s, personType},
+                                               {u"person_id"_s, personId}});
+    if (personType == u"child")
+        doc.insert(u"child_id"_s, personId);
+    doc.insert(u"status"_s, status);
+    doc.insert(action == u"check_in" ? u"check_in_time"_s : u"check_out_time"_s, time);
+    if (row)
+        backend.store().update(kAttendance, row->value(u"id"_s).toInteger(), doc);
+    else
+        backend.store().insert(kAttendance, who.daycareId, doc);
+    return RouteReply::ok({{u"success"_s, true}, {u"status"_s, status}, {u"date"_s, date},
+                           {u"message"_s, action == u"check_in" ? u"הכניסה נרשמה"_s
+                                                                : u"היציאה נרשמה"_s}});
+}
+
+} // namespace
+
+RouteReply listChildren(RouteRequest &request, Backend &backend)
+{
+    const Caller &who = request.who();
+    QHash<qint64, QString> classNames;
+    for (const QJsonObject &cls : backend.store().documents(u"classes"_s, who.daycareId))
+        classNames.insert(cls.value(u"id"_s).toInteger(), cls.value(u"name"_s).toString());
+    const QString date = today(backend);
+    const QString classFilter = request.query.queryItemValue(u"class_id"_s);
+
+    QJsonArray children;
+    for (QJsonObject child : visibleChildren(who, backend)) {
+        const qint64 classId = child.value(u"class_id"_s).toInteger();
+        if (!classFilter.isEmpty() && QString::number(classId) != classFilter)
+            continue;
+        const qint64 id = child.value(u"id"_s).toInteger();
+        child.insert(u"class_name"_s, classNames.value(classId));
+        child.insert(u"status"_s, child.value(u"is_active"_s).toInt(1) ? u"active"_s : u"inactive"_s);
+        const auto row = rowFor(backend, who.daycareId, date, u"child"_s, id);
+        child.insert(u"attendance_status"_s,
+                     row ? row->value(u"status"_s).toString() : u"not_marked"_s);
+        child.remove(u"parent_ids"_s);
+        children.append(child);
+    }
+    const auto daycare = backend.store().document(u"daycares"_s, who.daycareId);
+    const QString model = daycare ? daycare->value(u"attendance_model"_s).toString(u"combined"_s)
+                                  : u"combined"_s;
+    return RouteReply::ok({{u"success"_s, true},
+                           {u"children"_s, children},
+                           {u"daycare_preferences"_s, QJsonObject{{u"attendance_model"_s, model}}}});
+}
+
+RouteReply listClasses(RouteRequest &request, Backend &backend)
+{
+    QJsonArray classes;
+    for (const QJsonObject &cls : backend.store().documents(u"classes"_s, request.who().daycareId))
+        classes.append(cls);
+    return RouteReply::ok({{u"success"_s, true}, {u"classes"_s, classes}});
+}
+
+RouteReply dayAttendance(RouteRequest &request, Backend &backend)
+{
+    const Caller &who = request.who();
+    const QString date = request.query.queryItemValue(u"date"_s);
+    if (QDate::fromString(date, Qt::ISODate).isNull())
+        throw ApiError(400, u"rest_missing_callback_param"_s, u"חסר תאריך."_s,
+                       {{u"params"_s, QJsonArray{u"date"_s}}});
+    const QString childFilter = request.query.queryItemValue(u"child_id"_s);
+    const QString typeFilter = request.query.queryItemValue(u"person_type"_s);
+    QList<qint64> allowedChildren;
+    if (who.type == UserType::Parent) {
+        for (const QJsonObject &child : visibleChildren(who, backend))
+            allowedChildren.append(child.value(u"id"_s).toInteger());
+    }
+    QJsonArray rows;
+    for (const QJsonObject &row : rowsOf(backend, who.daycareId, date)) {
+        const QString type = row.value(u"person_type"_s).toString();
+        const qint64 personId = row.value(u"person_id"_s).toInteger();
+        if (!typeFilter.isEmpty() && type != typeFilter)
+            continue;
+        if (!childFilter.isEmpty() && (type != u"child" || QString::number(personId) != childFilter))
+            continue;
+        if (who.type == UserType::Parent && (type != u"child" || !allowedChildren.contains(personId)))
+            continue;
+        rows.append(row);
+    }
+    return RouteReply::ok({{u"success"_s, true}, {u"date"_s, date}, {u"attendance"_s, rows}});
+}
+
+RouteReply mark(RouteRequest &request, Backend &backend)
+{
+    const QJsonObject body = request.bodyObject();
+    const QString date = body.value(u"date"_s).toString(today(backend));
+    return record(backend, request.who(), body.value(u"person_type"_s).toString(),
+                  intOf(body.value(u"person_id"_s)), body.value(u"action"_s).toString(), date);
+}
+
+// The code on the daycare's wall carries its id, the direction and a
+// signature: HMAC-SHA256 of "<daycare id>:<direction>" under the daycare's
+// `qr_secret`, in hexadecimal.
+RouteReply qrMark(RouteRequest &request, Backend &backend)
+{
+    const Caller &who = request.who();
+    const QJsonObject body = request.bodyObject();
+    const qint64 daycareId = intOf(body.value(u"daycare_id"_s));
+    const QString direction = body.value(u"direction"_s).toString();
+    if (direction != u"in" && direction != u"out")
+        throw ApiError(400, u"rest_invalid_param"_s, u"כיוון לא תקין."_s,
+                       {{u"params"_s, QJsonArray{u"direction"_s}}});
+    if (daycareId != who.daycareId)
+        throw ApiError(403, u"wrong_daycare"_s, u"הקוד שייך למעון אחר."_s);
+    const auto daycare = backend.store().document(u"daycares"_s, daycareId);
+    const QString secret = daycare ? daycare->value(u"qr_secret"_s).toString() : QString();
+    if (secret.isEmpty())
+        throw ApiError(403, u"qr_not_configured"_s, u"רישום בקוד QR לא הופעל במעון."_s);
+    const QByteArray expected =
+        QMessageAuthenticationCode::hash(QString::number(daycareId).toUtf8() + ':' + direction.toUtf8(),
+                                         secret.toUtf8(), QCryptographicHash::Sha256)
+            .toHex();
+    if (body.value(u"signature"_s).toString().toLatin1() != expected)
+        throw ApiError(403, u"invalid_qr_signature"_s, u"קוד QR לא תקף."_s);
+
+    QString personType = body.value(u"person_type"_s).toString();
+    qint64 personId = intOf(body.value(u"person_id"_s));
+    if (personType.isEmpty() && personId == 0) {
+        if (who.type != UserType::Employee)
+            throw ApiError(400, u"rest_missing_callback_param"_s, u"חסר מזהה."_s,
+                           {{u"params"_s, QJsonArray{u"person_id"_s}}});
+        personType = u"employee"_s;
+        personId = who.userId;
+    }
+    if (personType == u"employee" && personId != who.userId)
+        throw ApiError(403, u"rest_forbidden"_s, u"אין הרשאה."_s);
+    const QString date = body.value(u"date"_s).toString(today(backend));
+    RouteReply reply = record(backend, who, personType, personId,
+                              direction == u"in" ? u"check_in"_s : u"check_out"_s, date);
+    QJsonObject answer = reply.body.toObject();
+    answer.insert(u"direction"_s, direction);
+    reply.body = answer;
+    return reply;
+}
+
+} // namespace nuvela::backend::attendance

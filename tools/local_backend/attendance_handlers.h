@@ -1,0 +1,16 @@
+#pragma once
+
+// The day's data of a daycare: its children and classes, the attendance of
+// a day, and the marks made at home, at the kiosk and by QR code.
+
+#include "route_table.h"
+
+namespace nuvela::backend::attendance {
+
+RouteReply listChildren(RouteRequest &request, Backend &backend);
+RouteReply listClasses(RouteRequest &request, Backend &backend);
+RouteReply dayAttendance(RouteRequest &request, Backend &backend);
+RouteReply mark(RouteRequest &request, Backend &backend);
+RouteReply qrMark(RouteRequest &request, Backend &backend);
+
+} // namespace nuvela::backend::attendance
