@@ -24,6 +24,15 @@ FamilyCase<Api> formRow(const char *name, std::function<Outcome(Api &)> invoke, 
             std::move(probes)};
 }
 
+// A typed request whose reply without a body gives an empty object.
+template <typename Api>
+FamilyCase<Api> lenientRow(const char *name, std::function<QCoro::Task<QJsonObject>(Api &)> f, QByteArray verb,
+                           QString path, QueryList query = {}, std::optional<QJsonValue> body = std::nullopt)
+{
+    return row<Api>(name, invoking<Api>(f), std::move(verb), std::move(path), std::move(query), std::move(body),
+                    ReplyRule::lenient);
+}
+
 // Results the shared outcome cannot hold, as JSON.
 inline QJsonValue resultJson(const QStringList &texts) { return QJsonArray::fromStringList(texts); }
 inline QJsonValue resultJson(const QByteArray &bytes) { return QString::fromLatin1(bytes.toBase64()); }
