@@ -1,13 +1,16 @@
 #include "providers/attendance_provider.h"
+#include "providers/children_provider.h"
 #include "services/api/api_core.h"
 #include "services/offline_queue_service.h"
 
 #include "support/fake_clock.h"
+#include "support/local_backend_fixture.h"
 #include "support/recording_server.h"
 #include "support/task_runner.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -67,6 +70,7 @@ private Q_SLOTS:
     void qrFallbackQueued();
     void qrOfflineOnDesktopIsNotSaved();
     void queuePreparedPerToken();
+    void localBackendRoundTrip();
 
 private:
     std::unique_ptr<RecordingServer> m_server;
@@ -285,6 +289,52 @@ void TestAttendanceProvider::queuePreparedPerToken()
     holder.resetForRoleSwap();
     QVERIFY(runTask(holder.markAttendance(u"b"_s, 5, u"child"_s)).ok());
     QCOMPARE(queue.inits, 2);
+}
+
+void TestAttendanceProvider::localBackendRoundTrip()
+{
+    m_clock.reset(); // the real clock: the backend keeps its own day
+    QStandardPaths::setTestModeEnabled(true);
+    LocalBackend backend;
+    QVERIFY2(backend.isRunning(), qPrintable(backend.errorString()));
+    ApiCore::setSiteUrl(backend.siteUrl());
+    const QJsonObject session = backend.signIn(u"0541000003"_s, u"parent"_s);
+    const QString token = session.value(u"token"_s).toString();
+    QVERIFY(!token.isEmpty());
+
+    // A parent sees only their own children, with real ids.
+    ChildrenProvider children;
+    const ChildrenCacheOwner owner{u"parent"_s, session.value(u"user_id"_s).toInteger(), 1};
+    QVERIFY(runTask(children.loadChildren(token, owner)).ok());
+    QVERIFY(!children.error());
+    QCOMPARE(children.children().size(), 2);
+    const qint64 childId = children.children().first().id;
+    QVERIFY(childId > 0);
+    QCOMPARE(children.children().first().attendanceStatus, u"not_marked"_s);
+    QVERIFY(children.children().first().className);
+
+    AttendanceProvider holder;
+    holder.setOnlineCheck([] { return true; });
+    auto marked = runTask(holder.markAttendance(token, childId, u"child"_s));
+    QVERIFY(marked.ok() && *marked.value);
+    QVERIFY(runTask(holder.loadTodayAttendance(token)).ok());
+    QVERIFY(!holder.error());
+    QCOMPARE(holder.todayStatuses(), (QHash<qint64, QString>{{childId, u"arrived"_s}}));
+
+    // Someone else's child is refused.
+    auto refused = runTask(holder.markAttendance(token, 1, u"child"_s));
+    QVERIFY(refused.ok() && !*refused.value);
+    QVERIFY(holder.error());
+
+    // A QR code of another daycare is refused by the backend, and the
+    // refusal reaches the caller.
+    auto qr = runTask(holder.qrMarkAttendanceWithOfflineFallback(token, 2, u"in"_s, u"x"_s,
+                                                                 childId, u"child"_s));
+    const auto *qrRefused = qr.errorAs<NuvelaApiException>();
+    QVERIFY(qrRefused);
+    QCOMPARE(qrRefused->statusCode, std::optional<int>(403));
+    QCOMPARE(qrRefused->code, u"wrong_daycare"_s);
+    ChildrenProvider::clearCache();
 }
 
 QTEST_GUILESS_MAIN(TestAttendanceProvider)
