@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -121,7 +122,8 @@ QCoro::Task<> backendLogout(QString token)
 
 QCoro::Task<> backgroundLogout(QString token)
 {
-    if (!co_await finishesWithin(backendLogout(std::move(token)), AuthProvider::kLogoutNoticeMs))
+    const bool inTime = co_await finishesWithin(backendLogout(std::move(token)), AuthProvider::kLogoutNoticeMs);
+    if (!inTime)
         qCInfo(lcAuth).noquote() << u"Logout API timed out (background)"_s;
 }
 
@@ -138,7 +140,9 @@ QCoro::Task<> unsubscribeQuietly(qint64 daycareId, QString role, std::shared_ptr
 QCoro::Task<> backgroundUnsubscribe(qint64 daycareId, QString role)
 {
     auto late = std::make_shared<bool>(false);
-    if (!co_await finishesWithin(unsubscribeQuietly(daycareId, std::move(role), late), AuthProvider::kUnsubscribeNoticeMs)) {
+    const bool inTime =
+        co_await finishesWithin(unsubscribeQuietly(daycareId, std::move(role), late), AuthProvider::kUnsubscribeNoticeMs);
+    if (!inTime) {
         *late = true;
         qCInfo(lcAuth).noquote() << u"Unsubscribe timed out (background)"_s;
     }
@@ -253,11 +257,13 @@ QCoro::Task<> AuthProvider::checkAuth()
         m_id.userType = userTypeFromText(*typeText);
         if (*typeText == u"tablet"_s) {
             m_isTabletMode = true;
-            m_tabletClassId = decimalOrNone(co_await store.read(kTabletClassIdKey));
+            const std::optional<QString> classId = co_await store.read(kTabletClassIdKey);
+            m_tabletClassId = decimalOrNone(classId);
             m_tabletClassName = co_await store.read(kTabletClassNameKey);
             m_tabletType = co_await store.read(kTabletTypeKey);
         }
-        m_id.daycareId = decimalOrNone(co_await store.read(kDaycareIdKey));
+        const std::optional<QString> daycareId = co_await store.read(kDaycareIdKey);
+        m_id.daycareId = decimalOrNone(daycareId);
         m_id.daycareName = co_await store.read(kDaycareNameKey);
         readAll = true;
     } catch (...) {
@@ -287,7 +293,8 @@ QCoro::Task<> AuthProvider::checkAuth()
                 }
             }
             if (status == 401 || status == 403) {
-                if (co_await tryRefreshToken()) {
+                const bool renewed = co_await tryRefreshToken();
+                if (renewed) {
                     signedIn = true;
                 } else {
                     co_await logout();
@@ -309,6 +316,8 @@ QCoro::Task<> AuthProvider::checkAuth()
 
 QCoro::Task<> AuthProvider::probeStoredSession()
 {
+    // A probe that outlives its time limit still runs to its end.
+    const QPointer<AuthProvider> self(this);
     const QString token = m_id.token.value_or(QString());
     if (m_isTabletMode)
         co_await m_api->getTabletInfo(token);
@@ -316,9 +325,10 @@ QCoro::Task<> AuthProvider::probeStoredSession()
         co_await refreshSupportAssumeState();
     else
         co_await m_api->getDaycareInfo(token);
-    if (m_id.userType == UserType::employee && m_id.token) {
+    if (self && m_id.userType == UserType::employee && m_id.token) {
         co_await refreshSessionFromServer(true);
-        co_await refreshEmployeePersonalFromApi();
+        if (self)
+            co_await refreshEmployeePersonalFromApi();
     }
 }
 
@@ -326,7 +336,8 @@ QCoro::Task<> AuthProvider::ensureInstallBindingConsistency()
 {
     try {
         SecureStorage &store = SecureStorage::instance();
-        if (!co_await store.read(kTokenKey))
+        const std::optional<QString> stored = co_await store.read(kTokenKey);
+        if (!stored)
             co_return;
         const std::optional<QString> secureCopy = co_await store.read(kInstallBindingKey);
         const std::optional<QString> prefCopy =
@@ -375,7 +386,8 @@ QCoro::Task<> AuthProvider::writeSecure(QString key, std::optional<QString> valu
         co_await store.remove(key);
         co_return;
     }
-    if (!co_await store.write(key, *value))
+    const bool written = co_await store.write(key, *value);
+    if (!written)
         throw SecureStorageException(u"the keyring refused to store "_s + key);
 }
 
@@ -420,8 +432,11 @@ QCoro::Task<bool> AuthProvider::tryRefreshToken()
 
 QCoro::Task<std::optional<QString>> AuthProvider::refreshTokenForInterceptor()
 {
-    if (co_await tryRefreshToken())
-        co_return m_id.token;
+    const bool renewed = co_await tryRefreshToken();
+    if (renewed) {
+        std::optional<QString> fresh = m_id.token; // co_return moves from what it is given
+        co_return fresh;
+    }
     co_return std::nullopt;
 }
 
@@ -568,7 +583,7 @@ QCoro::Task<> AuthProvider::wipeLocalAuth()
     WindowsPushService::instance().shutdown();
     WnsSubscriberService::instance().shutdown();
     NotificationService::instance().onPushTokenRefresh = nullptr;
-    WidgetSyncService::instance().clear();
+    HomeTileStore::instance().clear();
     try {
         co_await SecureStorage::instance().removeAll();
     } catch (...) {

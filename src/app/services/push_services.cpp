@@ -81,19 +81,13 @@ WnsSubscriberService &WnsSubscriberService::instance()
     return service;
 }
 
-WidgetSyncService &WidgetSyncService::instance()
+HomeTileStore &HomeTileStore::instance()
 {
-    static WidgetSyncService service;
-    return service;
+    static HomeTileStore store;
+    return store;
 }
 
-QCoro::Task<> WidgetSyncService::publishCredentials(std::optional<QString>, std::optional<qint64>)
-{
-    // No tile store on the desktop: the credentials are not kept anywhere.
-    co_return;
-}
-
-QCoro::Task<> WidgetSyncService::clear()
+QCoro::Task<> HomeTileStore::clear()
 {
     ++m_clears;
     co_return;

@@ -76,15 +76,14 @@ private:
     std::optional<QString> m_registeredChannel;
 };
 
-// The home-tile store. The desktop has no tiles: nothing is kept.
-class WidgetSyncService {
+// The home-tile data of the session. The desktop has no tiles, so nothing
+// is kept; sign-out still asks for the clear, which is counted.
+class HomeTileStore {
 public:
-    static WidgetSyncService &instance();
+    static HomeTileStore &instance();
 
-    QCoro::Task<> publishCredentials(std::optional<QString> token, std::optional<qint64> daycareId);
     // Empties every tile key and forgets the last tile sync.
     QCoro::Task<> clear();
-
     int clearCount() const { return m_clears; }
 
 private:
