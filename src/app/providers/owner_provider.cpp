@@ -1,0 +1,518 @@
+#include "providers/owner_provider.h"
+
+#include "providers/holder_error.h"
+#include "services/api_service.h"
+#include "services/api/api_errors.h"
+#include "services/widget_sync_service.h"
+#include "utils/api_error_localizer.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QVariant>
+
+using namespace Qt::Literals::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcOwner, "nuvela.owner")
+
+namespace nuvela {
+
+namespace {
+
+const QString kActive = u"active"_s;
+
+// The objects of a list member; none when the member is not an array. An
+// element that is not an object fails the whole read.
+QList<QJsonObject> objectsOf(const QJsonObject &reply, const QString &key)
+{
+    const QJsonValue member = reply.value(key);
+    if (!member.isArray())
+        return {};
+    const QJsonArray array = member.toArray();
+    QList<QJsonObject> out;
+    out.reserve(array.size());
+    for (const QJsonValue &element : array) {
+        if (!element.isObject())
+            throw AppException(u"an element of '"_s + key + u"' is not an object"_s);
+        out.append(element.toObject());
+    }
+    return out;
+}
+
+template <typename Record>
+QList<Record> recordsOf(const QJsonObject &reply, const QString &key)
+{
+    QList<Record> out;
+    for (const QJsonObject &object : objectsOf(reply, key))
+        out.append(Record::fromJson(object));
+    return out;
+}
+
+} // namespace
+
+OwnerProvider::OwnerProvider(QObject *parent)
+    : QObject(parent), m_api(std::make_unique<ApiService>()), m_employmentFilter(kActive)
+{}
+
+OwnerProvider::~OwnerProvider() = default;
+
+std::optional<qint64> OwnerProvider::integerFromText(const QJsonValue &value)
+{
+    QString text;
+    if (value.isString()) {
+        text = value.toString().trimmed();
+    } else if (value.isDouble()) {
+        // Only a whole number writes as an integer. (Qt's JSON reader keeps
+        // 4.0 as the integer 4, so that one counts as whole too.)
+        if (value.toVariant().typeId() != QMetaType::LongLong)
+            return std::nullopt;
+        return value.toInteger();
+    } else {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+// ---- frame ----
+
+void OwnerProvider::setToken(const QString &token)
+{
+    if (m_token && *m_token != token)
+        ++m_generation; // replies for the earlier session are dropped
+    m_token = token;
+    m_api->setAuthToken(token);
+    Q_EMIT changed();
+}
+
+void OwnerProvider::clearData()
+{
+    ++m_generation;
+    m_token.reset();
+    m_dashboard.reset();
+    m_settings.reset();
+    m_settingsRaw.reset();
+    m_unassignedCount.reset();
+    m_financeSummary.reset();
+    m_layout.reset();
+    m_moduleCatalog.reset();
+    m_error.reset();
+    m_employees = {};
+    m_children = {};
+    m_classes = {};
+    m_pipeline = {};
+    m_events = {};
+    m_messages = {};
+    m_leaveRequests = {};
+    m_contracts = {};
+    m_libraryTemplates = {};
+    m_workLog = {};
+    m_managerNotes = {};
+    m_employmentFilter = kActive;
+    m_employmentCounts = {};
+    m_api->clearAuthToken();
+    Q_EMIT changed();
+}
+
+void OwnerProvider::_setError(const std::optional<QString> &text)
+{
+    if (text)
+        m_error = ApiErrorLocalizer::localize(*text);
+    else
+        m_error.reset();
+    Q_EMIT changed();
+}
+
+void OwnerProvider::_setLoading(bool loading)
+{
+    m_isLoading = loading;
+    Q_EMIT changed();
+}
+
+void OwnerProvider::failWith(const std::exception_ptr &failure)
+{
+    _setError(holderErrorText(failure));
+}
+
+std::optional<OwnerProvider::Ticket> OwnerProvider::beginLoad(bool busy)
+{
+    if (!m_token)
+        return std::nullopt;
+    if (busy)
+        _setLoading(true);
+    _setError(std::nullopt);
+    return Ticket{*m_token, m_generation, busy};
+}
+
+void OwnerProvider::endLoad(const Ticket &ticket, const std::exception_ptr &failure)
+{
+    if (failure && isCurrent(ticket))
+        failWith(failure);
+    if (ticket.busy)
+        _setLoading(false);
+}
+
+template <typename Fetch, typename Store>
+QCoro::Task<> OwnerProvider::runLoad(bool busy, Fetch fetch, Store store)
+{
+    const std::optional<Ticket> ticket = beginLoad(busy);
+    if (!ticket)
+        co_return;
+    const QPointer<OwnerProvider> self(this);
+    std::exception_ptr failure;
+    try {
+        const QJsonObject reply = co_await fetch(ticket->token);
+        if (!self)
+            co_return;
+        if (isCurrent(*ticket)) {
+            store(reply);
+            Q_EMIT changed();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        endLoad(*ticket, failure);
+}
+
+// ---- loads ----
+
+QCoro::Task<> OwnerProvider::loadAllData()
+{
+    if (!m_token)
+        co_return;
+    const QPointer<OwnerProvider> self(this);
+    _setLoading(true);
+    _setError(std::nullopt);
+    try {
+        QCoro::Task<> loads[] = {loadDashboard(), loadEmployees(), loadChildren(),
+                                 loadClasses(),   loadSettings(),  loadOwnerUiLayout()};
+        for (QCoro::Task<> &load : loads)
+            co_await std::move(load);
+    } catch (...) {
+        if (self)
+            failWith(std::current_exception());
+    }
+    if (self)
+        _setLoading(false);
+}
+
+QCoro::Task<> OwnerProvider::loadDashboard()
+{
+    const std::optional<Ticket> ticket = beginLoad(true);
+    if (!ticket)
+        co_return;
+    const QPointer<OwnerProvider> self(this);
+    std::exception_ptr failure;
+    bool stored = false;
+    try {
+        const QJsonObject reply = co_await m_api->ownerGetDashboard(ticket->token);
+        if (!self)
+            co_return;
+        if (isCurrent(*ticket)) {
+            m_dashboard = DashboardData::fromJson(reply);
+            stored = true;
+            Q_EMIT changed();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (stored)
+        WidgetSyncService::instance().sync(ticket->token); // not waited for
+    endLoad(*ticket, failure);
+}
+
+QCoro::Task<> OwnerProvider::loadEmployees(std::optional<QString> employmentStatus, bool showGlobalLoading)
+{
+    if (m_token && employmentStatus)
+        m_employmentFilter = *employmentStatus;
+    return runLoad(
+        showGlobalLoading,
+        [this, filter = m_employmentFilter](const QString &token) {
+            return m_api->ownerGetEmployees(token, filter);
+        },
+        [this](const QJsonObject &reply) {
+            QList<Employee> employees = recordsOf<Employee>(reply, u"employees"_s);
+            const QJsonValue counts = reply.value(u"employment_status_counts");
+            m_employees = std::move(employees);
+            if (counts.isObject()) {
+                QMap<QString, qint64> next;
+                const QJsonObject object = counts.toObject();
+                for (auto it = object.begin(); it != object.end(); ++it)
+                    next.insert(it.key(), integerFromText(it.value()).value_or(0));
+                m_employmentCounts = std::move(next);
+            }
+        });
+}
+
+QCoro::Task<> OwnerProvider::loadChildren(std::optional<qint64> classId, bool showGlobalLoading,
+                                          std::optional<QString> status)
+{
+    return runLoad(
+        showGlobalLoading,
+        [this, classId, status](const QString &token) { return m_api->ownerGetChildren(token, classId, status); },
+        [this](const QJsonObject &reply) { m_children = recordsOf<Child>(reply, u"children"_s); });
+}
+
+QCoro::Task<> OwnerProvider::loadClasses(bool includeRegisteredPipeline, bool showGlobalLoading)
+{
+    const std::optional<Ticket> ticket = beginLoad(showGlobalLoading);
+    if (!ticket)
+        co_return;
+    const QPointer<OwnerProvider> self(this);
+    std::exception_ptr failure;
+    bool stored = false;
+    try {
+        const QJsonObject reply = co_await m_api->ownerGetClasses(ticket->token);
+        if (!self)
+            co_return;
+        if (isCurrent(*ticket)) {
+            QList<DaycareClass> classes = recordsOf<DaycareClass>(reply, u"classes"_s);
+            DaycareClass::sortListLikeWp(classes);
+            m_classes = std::move(classes);
+            m_unassignedCount = integerFromText(reply.value(u"registered_unassigned_count"));
+            stored = true;
+            if (includeRegisteredPipeline) {
+                const QJsonObject pipeline = co_await m_api->ownerGetRegisteredChildren(ticket->token);
+                if (!self)
+                    co_return;
+                if (isCurrent(*ticket))
+                    m_pipeline = recordsOf<RegisteredPipelineChild>(pipeline, u"children"_s);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (stored && !failure)
+        Q_EMIT changed();
+    endLoad(*ticket, failure);
+}
+
+QCoro::Task<> OwnerProvider::loadSettings(bool silent)
+{
+    return runLoad(
+        !silent, [this](const QString &token) { return m_api->ownerGetSettings(token); },
+        [this](const QJsonObject &reply) {
+            m_settings = DaycareSettings::fromJson(reply);
+            m_settingsRaw = reply;
+        });
+}
+
+QCoro::Task<> OwnerProvider::loadMessages()
+{
+    return runLoad(
+        true, [this](const QString &token) { return m_api->ownerGetMessages(token); },
+        [this](const QJsonObject &reply) { m_messages = recordsOf<Message>(reply, u"messages"_s); });
+}
+
+QCoro::Task<> OwnerProvider::loadEvents()
+{
+    return runLoad(
+        true, [this](const QString &token) { return m_api->ownerGetEvents(token); },
+        [this](const QJsonObject &reply) { m_events = recordsOf<Event>(reply, u"events"_s); });
+}
+
+QCoro::Task<> OwnerProvider::loadLeaveRequests()
+{
+    return runLoad(
+        true, [this](const QString &token) { return m_api->ownerGetLeaveRequests(token); },
+        [this](const QJsonObject &reply) {
+            m_leaveRequests = recordsOf<LeaveRequest>(reply, u"leave_requests"_s);
+        });
+}
+
+QCoro::Task<> OwnerProvider::loadContracts(std::optional<QString> status)
+{
+    return runLoad(
+        true, [this, status](const QString &token) { return m_api->ownerGetContracts(token, status); },
+        [this](const QJsonObject &reply) {
+            m_contracts = recordsOf<Contract>(reply, u"contracts"_s);
+            QList<Contract> templates;
+            const QJsonValue member = reply.value(u"templates");
+            if (member.isArray()) {
+                const QJsonArray array = member.toArray();
+                for (const QJsonValue &element : array) {
+                    if (!element.isObject())
+                        continue;
+                    QJsonObject copy = element.toObject();
+                    copy.insert(u"is_library_template"_s, true);
+                    templates.append(Contract::fromJson(copy));
+                }
+            }
+            m_libraryTemplates = std::move(templates);
+        });
+}
+
+QCoro::Task<> OwnerProvider::loadWorkLog(std::optional<qint64> employeeId, QString startDate, QString endDate)
+{
+    return runLoad(
+        true,
+        [this, employeeId, startDate, endDate](const QString &token) {
+            return m_api->ownerGetWorkLog(token, startDate, endDate, employeeId);
+        },
+        [this](const QJsonObject &reply) { m_workLog = objectsOf(reply, u"entries"_s); });
+}
+
+QCoro::Task<> OwnerProvider::loadEmployeeManagerNotes(qint64 employeeId, std::optional<QString> search)
+{
+    const std::optional<Ticket> ticket = beginLoad(false);
+    if (!ticket)
+        co_return;
+    const QPointer<OwnerProvider> self(this);
+    std::exception_ptr failure;
+    try {
+        const QJsonObject reply = co_await m_api->ownerGetEmployeeManagerNotes(ticket->token, employeeId, search);
+        if (!self)
+            co_return;
+        if (isCurrent(*ticket)) {
+            m_managerNotes = objectsOf(reply, u"notes"_s);
+            Q_EMIT changed();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !failure || !isCurrent(*ticket))
+        co_return;
+    failWith(failure);
+    m_managerNotes = {};
+    Q_EMIT changed();
+}
+
+QCoro::Task<> OwnerProvider::loadFinanceSummary(std::optional<int> month, std::optional<int> year)
+{
+    return runLoad(
+        true, [this, month, year](const QString &token) { return m_api->ownerGetFinanceSummary(token, month, year); },
+        [this](const QJsonObject &reply) { m_financeSummary = reply; });
+}
+
+// ---- home layout ----
+
+QCoro::Task<> OwnerProvider::loadOwnerUiLayout()
+{
+    if (!m_token)
+        co_return;
+    const QPointer<OwnerProvider> self(this);
+    const quint64 generation = m_generation;
+    try {
+        const QJsonObject reply = co_await m_api->ownerGetUiLayout(*m_token);
+        if (!self || generation != m_generation)
+            co_return;
+        const QJsonValue success = reply.value(u"success");
+        if (!success.isBool() || !success.toBool())
+            co_return;
+        const QJsonValue effective = reply.value(u"effective");
+        if (effective.isObject())
+            m_layout = effective.toObject();
+        const QJsonValue catalog = reply.value(u"catalog");
+        if (catalog.isObject()) {
+            const QJsonValue modules = catalog.toObject().value(u"modules");
+            if (modules.isObject())
+                m_moduleCatalog = modules.toObject();
+        }
+        Q_EMIT changed();
+    } catch (...) {
+        qCDebug(lcOwner).noquote() << u"loadOwnerUiLayout: "_s + errorText(std::current_exception());
+    }
+}
+
+QCoro::Task<std::optional<QString>> OwnerProvider::storeLayoutReply(QCoro::Task<QJsonObject> call)
+{
+    const QPointer<OwnerProvider> self(this);
+    const quint64 generation = m_generation;
+    QJsonObject reply;
+    try {
+        reply = co_await std::move(call);
+    } catch (...) {
+        co_return errorText(std::current_exception());
+    }
+    const QJsonValue success = reply.value(u"success");
+    if (success.isBool() && success.toBool()) {
+        if (self && generation == m_generation) {
+            const QJsonValue effective = reply.value(u"effective");
+            if (effective.isObject())
+                m_layout = effective.toObject();
+            Q_EMIT changed();
+        }
+        co_return std::nullopt;
+    }
+    const QJsonValue message = reply.value(u"message");
+    if (message.isUndefined() || message.isNull())
+        co_return u"שגיאה"_s;
+    co_return message.isString() ? message.toString() : message.toVariant().toString();
+}
+
+QCoro::Task<std::optional<QString>> OwnerProvider::saveOwnerUiLayout(QJsonObject layout)
+{
+    if (!m_token)
+        co_return u"לא מחובר"_s;
+    co_return co_await storeLayoutReply(m_api->ownerPutUiLayout(*m_token, std::move(layout)));
+}
+
+QCoro::Task<std::optional<QString>> OwnerProvider::resetOwnerUiLayoutOwner()
+{
+    if (!m_token)
+        co_return u"לא מחובר"_s;
+    QJsonObject request;
+    request.insert(u"scope"_s, u"owner"_s);
+    co_return co_await storeLayoutReply(m_api->ownerPostUiLayoutReset(*m_token, std::move(request)));
+}
+
+bool OwnerProvider::ownerUiLayoutEditRequiresLongPress() const
+{
+    if (!m_layout)
+        return true;
+    const QJsonValue meta = m_layout->value(u"meta");
+    if (!meta.isObject())
+        return true;
+    const QJsonValue interaction = meta.toObject().value(u"interaction");
+    if (!interaction.isObject())
+        return true;
+    const QJsonValue value = interaction.toObject().value(u"edit_requires_long_press");
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0;
+    if (value.isString()) {
+        const QString lower = value.toString().toLower();
+        return !(lower == u"0" || lower == u"false" || lower == u"no");
+    }
+    return true;
+}
+
+// ---- preview patches ----
+
+namespace {
+template <typename Record>
+bool replaceById(QList<Record> &list, qint64 id, const Record &record)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).id == id) {
+            QList<Record> next(list);
+            next[i] = record;
+            list = std::move(next);
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+void OwnerProvider::applyEmployeeAttendancePreview(qint64 employeeId, const Employee &record)
+{
+    if (replaceById(m_employees, employeeId, record))
+        Q_EMIT changed();
+}
+
+void OwnerProvider::applyChildAttendancePreview(qint64 childId, const Child &record)
+{
+    if (replaceById(m_children, childId, record))
+        Q_EMIT changed();
+}
+
+} // namespace nuvela
