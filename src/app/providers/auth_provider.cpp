@@ -643,26 +643,25 @@ QJsonObject withRole(QJsonObject user, const QString &role, const std::function<
 }
 } // namespace
 
-void AuthProvider::patchEmployeeProfilePhotoUrl(const QString &url)
+void AuthProvider::patchRolePhoto(const QString &role, const QString &url)
 {
     if (url.isEmpty() || !m_id.user)
         return;
-    m_id.user = withRole(*m_id.user, u"employee"_s, [&](QJsonObject &o) {
+    m_id.user = withRole(*m_id.user, role, [&](QJsonObject &o) {
         o.insert(u"profile_photo_url"_s, url);
         o.insert(u"photo"_s, url);
     });
     notifyListeners();
 }
 
+void AuthProvider::patchEmployeeProfilePhotoUrl(const QString &url)
+{
+    patchRolePhoto(u"employee"_s, url);
+}
+
 void AuthProvider::patchParentProfilePhotoUrl(const QString &url)
 {
-    if (url.isEmpty() || !m_id.user)
-        return;
-    m_id.user = withRole(*m_id.user, u"parent"_s, [&](QJsonObject &o) {
-        o.insert(u"profile_photo_url"_s, url);
-        o.insert(u"photo"_s, url);
-    });
-    notifyListeners();
+    patchRolePhoto(u"parent"_s, url);
 }
 
 void AuthProvider::patchOwnerProfilePhotoUrl(const QString &url)

@@ -201,6 +201,7 @@ private:
     QCoro::Task<> probeStoredSession();
     QCoro::Task<> writeSecure(QString key, std::optional<QString> value);
     const QString &requireToken() const;
+    void patchRolePhoto(const QString &role, const QString &url);
     void startBackgroundSignOutCalls();
 
     std::unique_ptr<ApiService> m_api;
