@@ -92,7 +92,7 @@ using QueryList = QList<QPair<QString, QString>>;
 // (the shared rule, or the probes given).
 template <typename Api>
 FamilyCase<Api> row(const char *name, std::function<Outcome(Api &)> invoke, QByteArray verb,
-                    QString path, QueryList query = {}, std::optional<QJsonValue> body = std::nullopt,
+                    QString path, QueryList query = {}, std::optional<ExpectedBody> body = std::nullopt,
                     ReplyRule rule = ReplyRule::object,
                     std::optional<QList<Probe>> probes = std::nullopt)
 {

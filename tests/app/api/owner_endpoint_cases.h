@@ -6,6 +6,8 @@
 // per probe reply of the case's reading rule.
 
 #include "services/api/api_core.h"
+#include "services/api/json_body.h"
+#include "utils/ordered_json.h"
 
 #include "support/fake_preferences.h"
 #include "support/recording_server.h"
@@ -26,6 +28,8 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace nuvela::test {
 
@@ -152,6 +156,23 @@ struct FormPart {
     QByteArray data;
 };
 
+// The JSON body a case expects. Built from an OrderedJson it also fixes the
+// body's bytes, so the keys must go out in the order given.
+struct ExpectedBody {
+    QJsonValue json;
+    std::optional<QByteArray> bytes;
+
+    template <typename T>
+        requires std::is_constructible_v<QJsonValue, T &&>
+    ExpectedBody(T &&value) : json(QJsonValue(std::forward<T>(value)))
+    {
+    }
+    ExpectedBody(const OrderedJson &ordered) : json(ordered.toObject()), bytes(ordered.toBytes()) {}
+};
+
+// An ordered expected body written inline: ordered({{u"b"_s, 1}, {u"a"_s, 2}}).
+using jsonbody::ordered;
+
 // One row of a family's table.
 template <typename Api>
 struct EndpointCase {
@@ -160,7 +181,7 @@ struct EndpointCase {
     QByteArray verb;
     QString path;
     QList<QPair<QString, QString>> query; // exactly these, in this order
-    std::optional<QJsonValue> body;       // the JSON body; none: no JSON body
+    std::optional<ExpectedBody> body;     // the JSON body; none: no JSON body
     std::optional<QList<FormPart>> form;  // the multipart parts, in order
     ReplyRule rule = ReplyRule::object;
 };
@@ -208,7 +229,9 @@ void checkRequest(const EndpointCase<Api> &c, const RecordedRequest &r)
     QCOMPARE(r.header("Authorization"), QByteArray("Bearer " + kTestToken.toUtf8()));
     if (c.body) {
         QVERIFY2(r.header("Content-Type").startsWith("application/json"), r.header("Content-Type").constData());
-        QCOMPARE(r.json, *c.body);
+        QCOMPARE(r.json, c.body->json);
+        if (c.body->bytes)
+            QCOMPARE(r.body, *c.body->bytes);
     } else if (!c.form) {
         QVERIFY2(r.body.isEmpty(), r.body.constData());
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 // Small helpers for the JSON bodies that endpoint methods build from their
-// arguments: optional keys go in only when their argument is given.
+// arguments: optional keys go in only when their argument is given. Each
+// works on a QJsonObject and on an OrderedJson (a body whose keys go out in
+// the order they were put in).
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -9,28 +11,47 @@
 #include <QString>
 #include <QStringList>
 
+#include "utils/ordered_json.h"
+
+#include <concepts>
+#include <initializer_list>
 #include <optional>
 
 namespace nuvela::jsonbody {
 
+// A body the helpers can fill: QJsonObject or OrderedJson.
+template <typename Body>
+concept JsonBody = std::same_as<Body, QJsonObject> || std::same_as<Body, OrderedJson>;
+
+// A body whose keys go out in the order written: ordered({{u"b"_s, 1}, {u"a"_s, 2}}).
+inline OrderedJson ordered(std::initializer_list<OrderedJson::Entry> entries)
+{
+    OrderedJson body;
+    for (const auto &[key, value] : entries)
+        body.insert(key, value);
+    return body;
+}
+
 // Puts `key` in the body only when `value` holds something.
-template <typename T>
-void putIfGiven(QJsonObject &body, const QString &key, const std::optional<T> &value)
+template <JsonBody Body, typename T>
+void putIfGiven(Body &body, const QString &key, const std::optional<T> &value)
 {
     if (value)
         body.insert(key, QJsonValue(*value));
 }
 
 // Puts `key` only when the text is given and not empty.
-inline void putIfNotEmpty(QJsonObject &body, const QString &key,
-                          const std::optional<QString> &value)
+template <JsonBody Body>
+void putIfNotEmpty(Body &body, const QString &key,
+                   const std::optional<QString> &value)
 {
     if (value && !value->isEmpty())
         body.insert(key, *value);
 }
 
 // Puts `key` only when the id is given and greater than 0.
-inline void putIfPositive(QJsonObject &body, const QString &key, const std::optional<qint64> &id)
+template <JsonBody Body>
+void putIfPositive(Body &body, const QString &key, const std::optional<qint64> &id)
 {
     if (id && *id > 0)
         body.insert(key, *id);
