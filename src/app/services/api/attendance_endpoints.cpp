@@ -36,8 +36,8 @@ QCoro::Task<QJsonObject> AttendanceEndpoints::markAttendance(
     std::optional<double> gpsLat, std::optional<double> gpsLng, std::optional<double> gpsAccuracy,
     std::optional<QString> date, std::optional<QString> flowSource)
 {
-    QJsonObject body{{u"person_type"_s, personType}, {u"person_id"_s, personId},
-                     {u"action"_s, action}};
+    OrderedJson body = jsonbody::ordered(
+        {{u"person_type"_s, personType}, {u"person_id"_s, personId}, {u"action"_s, action}});
     putIfGiven(body, u"date"_s, date);
     putIfGiven(body, u"gps_lat"_s, gpsLat);
     putIfGiven(body, u"gps_lng"_s, gpsLng);
@@ -52,8 +52,8 @@ QCoro::Task<QJsonObject> AttendanceEndpoints::qrMarkAttendance(QString token, qi
                                                                std::optional<qint64> personId,
                                                                std::optional<QString> personType)
 {
-    QJsonObject body{{u"daycare_id"_s, daycareId}, {u"direction"_s, direction},
-                     {u"signature"_s, signature}};
+    OrderedJson body = jsonbody::ordered(
+        {{u"daycare_id"_s, daycareId}, {u"direction"_s, direction}, {u"signature"_s, signature}});
     putIfGiven(body, u"person_type"_s, personType);
     putIfGiven(body, u"person_id"_s, personId);
     putIfGiven(body, u"date"_s, date);
@@ -65,7 +65,7 @@ QCoro::Task<> AttendanceEndpoints::reportAbsence(QString token, qint64 childId, 
                                                  std::optional<QString> date,
                                                  std::optional<QString> notes)
 {
-    QJsonObject body{{u"child_id"_s, childId}, {u"status"_s, status}};
+    OrderedJson body = jsonbody::ordered({{u"child_id"_s, childId}, {u"status"_s, status}});
     putIfGiven(body, u"date"_s, date);
     putIfGiven(body, u"notes"_s, notes);
     return call(token, ApiRequest::post(u"/attendance/report-absence"_s).withBody(body),
