@@ -18,7 +18,7 @@ using Query = QList<QPair<QString, QString>>;
 
 FamilyCase<Api> objectRow(const char *name, std::function<QCoro::Task<QJsonObject>(Api &)> f,
                           QByteArray verb, QString path, Query query = {},
-                          std::optional<QJsonValue> body = std::nullopt)
+                          std::optional<ExpectedBody> body = std::nullopt)
 {
     return row<Api>(name, invoking<Api>(f), std::move(verb), std::move(path), std::move(query),
                     std::move(body));
@@ -34,7 +34,7 @@ QList<FamilyCase<Api>> cases()
         objectRow("completeCloudCallback",
                   [](Api &a) { return a.completeCloudCallback(kTestToken, u"dropbox"_s, u"c0de"_s, u"st4te"_s); },
                   "POST", u"/cloud/callback"_s, {},
-                  QJsonObject{{u"provider"_s, u"dropbox"_s}, {u"code"_s, u"c0de"_s}, {u"state"_s, u"st4te"_s}}),
+                  ordered({{u"provider"_s, u"dropbox"_s}, {u"code"_s, u"c0de"_s}, {u"state"_s, u"st4te"_s}})),
         objectRow("disconnectCloud", [](Api &a) { return a.disconnectCloud(kTestToken, 14); },
                   "DELETE", u"/cloud/connections/14"_s),
         objectRow("setCloudPrimary without body", [](Api &a) { return a.setCloudPrimary(kTestToken, 14); },

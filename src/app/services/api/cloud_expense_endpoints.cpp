@@ -1,5 +1,7 @@
 #include "services/api/cloud_expense_endpoints.h"
 
+#include "services/api/json_body.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
@@ -21,7 +23,8 @@ QCoro::Task<QJsonObject> CloudExpenseEndpoints::initiateCloudConnect(QString tok
 QCoro::Task<QJsonObject> CloudExpenseEndpoints::completeCloudCallback(QString token, QString provider,
                                                                       QString code, QString state)
 {
-    const QJsonObject body{{u"provider"_s, provider}, {u"code"_s, code}, {u"state"_s, state}};
+    const OrderedJson body =
+        jsonbody::ordered({{u"provider"_s, provider}, {u"code"_s, code}, {u"state"_s, state}});
     return call(token, ApiRequest::post(u"/cloud/callback"_s).withBody(body), shape::object, parse());
 }
 
