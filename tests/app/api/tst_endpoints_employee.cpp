@@ -110,8 +110,8 @@ QList<FamilyCase<Api>> cases()
               return a.updateEmployeeProfile(kTestToken, u"הרצל 1"_s, u"חיפה"_s, u"a@b.co"_s, u"050"_s, QString());
           }),
           "PUT", u"/employee/profile"_s, QueryList{},
-          QJsonObject{{u"email"_s, u"a@b.co"_s}, {u"phone"_s, u"050"_s}, {u"phone_secondary"_s, u""_s},
-                      {u"address"_s, u"הרצל 1"_s}, {u"city"_s, u"חיפה"_s}}),
+          ordered({{u"email"_s, u"a@b.co"_s}, {u"phone"_s, u"050"_s}, {u"phone_secondary"_s, u""_s},
+                      {u"address"_s, u"הרצל 1"_s}, {u"city"_s, u"חיפה"_s}})),
         r("updateEmployeeProfile nothing",
           invoking<Api>([](Api &a) { return a.updateEmployeeProfile(kTestToken); }),
           "PUT", u"/employee/profile"_s, QueryList{}, QJsonObject()),

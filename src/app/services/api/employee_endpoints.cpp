@@ -93,7 +93,7 @@ QCoro::Task<QJsonObject> EmployeeEndpoints::updateEmployeeProfile(
     QString token, std::optional<QString> address, std::optional<QString> city,
     std::optional<QString> email, std::optional<QString> phone, std::optional<QString> phoneSecondary)
 {
-    QJsonObject body;
+    OrderedJson body;
     putIfGiven(body, u"email"_s, email);
     putIfGiven(body, u"phone"_s, phone);
     putIfGiven(body, u"phone_secondary"_s, phoneSecondary);
