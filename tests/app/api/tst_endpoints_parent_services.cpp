@@ -33,16 +33,17 @@ PickupPerson grandma()
     return p;
 }
 
-const QJsonObject kPickupRequired{{u"name"_s, u"סבתא רחל"_s},
-                                  {u"phone"_s, u"0521112222"_s},
-                                  {u"id_number"_s, u"123456782"_s},
-                                  {u"relationship"_s, u"grandmother"_s},
-                                  {u"authorization_type"_s, u"permanent"_s}};
+const OrderedJson kPickupRequired = ordered({{u"name"_s, u"סבתא רחל"_s},
+                                             {u"phone"_s, u"0521112222"_s},
+                                             {u"id_number"_s, u"123456782"_s},
+                                             {u"relationship"_s, u"grandmother"_s},
+                                             {u"authorization_type"_s, u"permanent"_s}});
 
-QJsonObject withEntries(QJsonObject o, const QJsonObject &more)
+// The required keys, then `more` in its order (a key already there keeps its place).
+OrderedJson withEntries(OrderedJson o, std::initializer_list<OrderedJson::Entry> more)
 {
-    for (auto it = more.begin(); it != more.end(); ++it)
-        o.insert(it.key(), it.value());
+    for (const auto &[key, value] : more)
+        o.insert(key, value);
     return o;
 }
 
@@ -117,11 +118,11 @@ QList<FamilyCase<Api>> cases()
               return a.updateParentChildProfile(kTestToken, 33, d);
           }),
           "PUT", u"/parent/children/33"_s, QueryList{},
-          QJsonObject{{u"address"_s, u"הגפן 3"_s}, {u"city"_s, u""_s}, {u"emergency_contact"_s, u"אבא"_s},
+          ordered({{u"address"_s, u"הגפן 3"_s}, {u"city"_s, u""_s}, {u"emergency_contact"_s, u"אבא"_s},
                       {u"emergency_phone"_s, u"0501"_s}, {u"parent_phone"_s, u"0502"_s},
                       {u"parent_email"_s, u"m@x.co"_s}, {u"allergies"_s, u"בוטנים"_s},
                       {u"allergies_json"_s, QJsonArray{u"peanut"_s, u"egg"_s}}, {u"health_issues"_s, u"אסתמה"_s},
-                      {u"special_needs"_s, u"-"_s}}),
+                      {u"special_needs"_s, u"-"_s}})),
         r("getPickupAuthorizations", invoking<Api>([](Api &a) { return a.getPickupAuthorizations(kTestToken, 33); }),
           "GET", u"/parent/children/33/pickup"_s, QueryList{}, std::nullopt, ReplyRule::custom, pickupListProbes()),
         r("addPickupAuthorization required keys only",
@@ -178,13 +179,13 @@ QList<FamilyCase<Api>> cases()
                                                {{u"is_healthy"_s, true}, {u"no_symptoms"_s, true}, {u"no_contact"_s, false}});
           }),
           "POST", u"/health-declaration"_s, QueryList{},
-          QJsonObject{{u"child_id"_s, 33}, {u"is_healthy"_s, true}, {u"no_symptoms"_s, true}, {u"no_contact"_s, false}},
+          ordered({{u"child_id"_s, 33}, {u"is_healthy"_s, true}, {u"no_contact"_s, false}, {u"no_symptoms"_s, true}}),
           ReplyRule::custom, nothingProbes()),
         r("submitHealthDeclaration keeps the declaration's child",
           invokingVoid<Api>([](Api &a) {
               return a.submitHealthDeclaration(kTestToken, 33, {{u"child_id"_s, 34}, {u"is_healthy"_s, true}});
           }),
-          "POST", u"/health-declaration"_s, QueryList{}, QJsonObject{{u"child_id"_s, 34}, {u"is_healthy"_s, true}},
+          "POST", u"/health-declaration"_s, QueryList{}, ordered({{u"child_id"_s, 34}, {u"is_healthy"_s, true}}),
           ReplyRule::custom, nothingProbes()),
         r("illnessMatrixLookup", invoking<Api>([](Api &a) { return a.illnessMatrixLookup(kTestToken, u"אבעבועות"_s); }),
           "GET", u"/illness-matrix/lookup"_s, QueryList{{u"text"_s, u"אבעבועות"_s}}, std::nullopt, ReplyRule::custom,

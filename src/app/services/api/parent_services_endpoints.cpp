@@ -58,13 +58,13 @@ QJsonObject objectOrSuccess(const ApiReply &reply)
     return QJsonObject{{u"success"_s, true}};
 }
 
-QJsonObject pickupRequiredFields(const PickupPerson &person)
+OrderedJson pickupRequiredFields(const PickupPerson &person)
 {
-    return QJsonObject{{u"name"_s, person.name},
-                       {u"phone"_s, person.phone},
-                       {u"id_number"_s, person.idNumber},
-                       {u"relationship"_s, person.relationship},
-                       {u"authorization_type"_s, person.authorizationType}};
+    return jsonbody::ordered({{u"name"_s, person.name},
+                              {u"phone"_s, person.phone},
+                              {u"id_number"_s, person.idNumber},
+                              {u"relationship"_s, person.relationship},
+                              {u"authorization_type"_s, person.authorizationType}});
 }
 
 } // namespace
@@ -102,7 +102,7 @@ QCoro::Task<QJsonObject> ParentServicesEndpoints::updateParentChildProfile(QStri
                                                                            qint64 childId,
                                                                            ParentChildDetails details)
 {
-    QJsonObject body;
+    OrderedJson body;
     putIfGiven(body, u"address"_s, details.address);
     putIfGiven(body, u"city"_s, details.city);
     putIfGiven(body, u"emergency_contact"_s, details.emergencyContact);
@@ -133,7 +133,7 @@ QCoro::Task<QJsonObject> ParentServicesEndpoints::addPickupAuthorization(QString
                                                                          qint64 childId,
                                                                          PickupPerson person)
 {
-    QJsonObject body = pickupRequiredFields(person);
+    OrderedJson body = pickupRequiredFields(person);
     putIfNotEmpty(body, u"valid_from"_s, person.validFrom);
     putIfNotEmpty(body, u"valid_until"_s, person.validUntil);
     putIfNotEmpty(body, u"notes"_s, person.notes);
@@ -146,7 +146,7 @@ QCoro::Task<QJsonObject> ParentServicesEndpoints::updatePickupAuthorization(QStr
                                                                             qint64 authorizationId,
                                                                             PickupPerson person)
 {
-    QJsonObject body = pickupRequiredFields(person);
+    OrderedJson body = pickupRequiredFields(person);
     body.insert(u"valid_from"_s, jsonbody::textOrNull(person.validFrom));
     body.insert(u"valid_until"_s, jsonbody::textOrNull(person.validUntil));
     body.insert(u"notes"_s, jsonbody::textOrNull(person.notes));
@@ -177,7 +177,7 @@ QCoro::Task<QJsonObject> ParentServicesEndpoints::parentReportAbsence(QString to
 QCoro::Task<> ParentServicesEndpoints::submitHealthDeclaration(QString token, qint64 childId,
                                                                QJsonObject declaration)
 {
-    QJsonObject body{{u"child_id"_s, childId}};
+    OrderedJson body = jsonbody::ordered({{u"child_id"_s, childId}});
     for (auto it = declaration.constBegin(); it != declaration.constEnd(); ++it)
         body.insert(it.key(), it.value());
     return call(token, ApiRequest::post(u"/health-declaration"_s).withBody(body), shape::nothing,
