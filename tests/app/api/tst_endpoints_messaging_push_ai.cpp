@@ -18,7 +18,7 @@ using Api = MessagingPushAiEndpoints;
 // The methods that read {} from a reply without a body ask for an object:
 // a list reply is a communication error.
 FamilyCase<Api> lenientRow(const char *name, std::function<QCoro::Task<QJsonObject>(Api &)> f, QByteArray verb,
-                           QString path, QueryList query = {}, std::optional<QJsonValue> body = std::nullopt)
+                           QString path, QueryList query = {}, std::optional<ExpectedBody> body = std::nullopt)
 {
     return row<Api>(name, invoking<Api>(f), std::move(verb), std::move(path), std::move(query), std::move(body),
                     ReplyRule::lenient);
@@ -31,17 +31,17 @@ QList<FamilyCase<Api>> cases()
         r("sendMessage to a child's parents",
           invokingVoid<Api>([](Api &a) { return a.sendMessage(kTestToken, 5, u"מזל טוב!"_s); }),
           "POST", u"/owner/messages"_s, QueryList{},
-          QJsonObject{{u"message"_s, u"מזל טוב!"_s}, {u"recipient_type"_s, u"parent"_s}, {u"recipient_id"_s, 5}},
+          ordered({{u"message"_s, u"מזל טוב!"_s}, {u"recipient_type"_s, u"parent"_s}, {u"recipient_id"_s, 5}}),
           ReplyRule::custom, nothingProbes()),
         r("sendMessage without recipient",
           invokingVoid<Api>([](Api &a) { return a.sendMessage(kTestToken, 0, u"שלום"_s); }),
           "POST", u"/messages"_s, QueryList{},
-          QJsonObject{{u"message"_s, u"שלום"_s}, {u"recipient_type"_s, u"parent"_s}}, ReplyRule::custom,
+          ordered({{u"message"_s, u"שלום"_s}, {u"recipient_type"_s, u"parent"_s}}), ReplyRule::custom,
           nothingProbes()),
         r("sendMessage with a negative id",
           invokingVoid<Api>([](Api &a) { return a.sendMessage(kTestToken, -2, u"שלום"_s); }),
           "POST", u"/messages"_s, QueryList{},
-          QJsonObject{{u"message"_s, u"שלום"_s}, {u"recipient_type"_s, u"parent"_s}}, ReplyRule::custom,
+          ordered({{u"message"_s, u"שלום"_s}, {u"recipient_type"_s, u"parent"_s}}), ReplyRule::custom,
           nothingProbes()),
         r("getMessageConversation", invoking<Api>([](Api &a) { return a.getMessageConversation(kTestToken, 91); }),
           "GET", u"/messages/conversation/91"_s),
@@ -60,8 +60,8 @@ QList<FamilyCase<Api>> cases()
                                               {u"email"_s, u"push"_s});
                    },
                    "POST", u"/broadcast/send"_s, {},
-                   QJsonObject{{u"audience"_s, u"parents"_s}, {u"subject"_s, u"חג שמח"_s}, {u"body"_s, u"המעון סגור"_s},
-                               {u"channels"_s, QJsonArray{u"email"_s, u"push"_s}}}),
+                   ordered({{u"audience"_s, u"parents"_s}, {u"subject"_s, u"חג שמח"_s}, {u"body"_s, u"המעון סגור"_s},
+                               {u"channels"_s, QJsonArray{u"email"_s, u"push"_s}}})),
         lenientRow("broadcastPreview", [](Api &a) { return a.broadcastPreview(kTestToken, u"managers"_s); },
                    "GET", u"/broadcast/preview"_s, {{u"audience"_s, u"managers"_s}}),
         r("messagingQuickReply key only",
@@ -70,10 +70,10 @@ QList<FamilyCase<Api>> cases()
         r("messagingQuickReply everything",
           invoking<Api>([](Api &a) { return a.messagingQuickReply(kTestToken, u"bring"_s, u"אביא מחר"_s, 4, 9); }),
           "POST", u"/messaging/quick-reply"_s, QueryList{},
-          QJsonObject{{u"message_id"_s, 4}, {u"missing_item_id"_s, 9}, {u"key"_s, u"bring"_s},
-                      {u"label"_s, u"אביא מחר"_s}}),
+          ordered({{u"message_id"_s, 4}, {u"missing_item_id"_s, 9}, {u"key"_s, u"bring"_s},
+                      {u"label"_s, u"אביא מחר"_s}})),
         r("messagingAck", invoking<Api>([](Api &a) { return a.messagingAck(kTestToken, 4, u"approved"_s); }),
-          "POST", u"/messaging/ack"_s, QueryList{}, QJsonObject{{u"message_id"_s, 4}, {u"action"_s, u"approved"_s}}),
+          "POST", u"/messaging/ack"_s, QueryList{}, ordered({{u"message_id"_s, 4}, {u"action"_s, u"approved"_s}})),
         r("getPushPreferences", invoking<Api>([](Api &a) { return a.getPushPreferences(kTestToken); }),
           "GET", u"/push/preferences"_s),
         r("getPushSoundPref", invoking<Api>([](Api &a) { return a.getPushSoundPref(kTestToken); }),
@@ -90,27 +90,27 @@ QList<FamilyCase<Api>> cases()
         lenientRow("aiActionSaveToJournal with class",
                    [](Api &a) { return a.aiActionSaveToJournal(kTestToken, u"יומן"_s, 3); },
                    "POST", u"/ai/action/save-to-journal"_s, {},
-                   QJsonObject{{u"text"_s, u"יומן"_s}, {u"class_id"_s, 3}}),
+                   ordered({{u"text"_s, u"יומן"_s}, {u"class_id"_s, 3}})),
         lenientRow("aiActionAddToSchedule without class",
                    [](Api &a) {
                        return a.aiActionAddToSchedule(kTestToken, u"שירה"_s, u"09:00"_s, u"09:30"_s, u"מפגש"_s);
                    },
                    "POST", u"/ai/action/add-to-schedule"_s, {},
-                   QJsonObject{{u"title"_s, u"שירה"_s}, {u"start_time"_s, u"09:00"_s}, {u"end_time"_s, u"09:30"_s},
-                               {u"description"_s, u"מפגש"_s}}),
+                   ordered({{u"title"_s, u"שירה"_s}, {u"start_time"_s, u"09:00"_s}, {u"end_time"_s, u"09:30"_s},
+                               {u"description"_s, u"מפגש"_s}})),
         lenientRow("aiActionAddToSchedule with class",
                    [](Api &a) {
                        return a.aiActionAddToSchedule(kTestToken, u"שירה"_s, u"09:00"_s, u"09:30"_s, u"מפגש"_s, 2);
                    },
                    "POST", u"/ai/action/add-to-schedule"_s, {},
-                   QJsonObject{{u"title"_s, u"שירה"_s}, {u"start_time"_s, u"09:00"_s}, {u"end_time"_s, u"09:30"_s},
-                               {u"description"_s, u"מפגש"_s}, {u"class_id"_s, 2}}),
+                   ordered({{u"title"_s, u"שירה"_s}, {u"start_time"_s, u"09:00"_s}, {u"end_time"_s, u"09:30"_s},
+                               {u"description"_s, u"מפגש"_s}, {u"class_id"_s, 2}})),
         lenientRow("aiActionSendParents", [](Api &a) { return a.aiActionSendParents(kTestToken, 71, u"עדכון"_s); },
-                   "POST", u"/ai/action/send-parents"_s, {}, QJsonObject{{u"session_id"_s, 71}, {u"text"_s, u"עדכון"_s}}),
+                   "POST", u"/ai/action/send-parents"_s, {}, ordered({{u"session_id"_s, 71}, {u"text"_s, u"עדכון"_s}})),
         lenientRow("aiTranslate", [](Api &a) { return a.aiTranslate(kTestToken, u"שלום"_s, u"en"_s); },
-                   "POST", u"/ai/translate"_s, {}, QJsonObject{{u"text"_s, u"שלום"_s}, {u"target_lang"_s, u"en"_s}}),
+                   "POST", u"/ai/translate"_s, {}, ordered({{u"text"_s, u"שלום"_s}, {u"target_lang"_s, u"en"_s}})),
         lenientRow("aiFeedback thumbs down", [](Api &a) { return a.aiFeedback(kTestToken, 71, -1); },
-                   "POST", u"/ai/feedback"_s, {}, QJsonObject{{u"session_id"_s, 71}, {u"rating"_s, -1}}),
+                   "POST", u"/ai/feedback"_s, {}, ordered({{u"session_id"_s, 71}, {u"rating"_s, -1}})),
         lenientRow("aiUserSettingsSet the caller's map",
                    [](Api &a) {
                        return a.aiUserSettingsSet(

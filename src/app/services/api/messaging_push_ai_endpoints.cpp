@@ -19,7 +19,7 @@ QCoro::Task<QJsonObject> MessagingPushAiEndpoints::typedObjectOrEmpty(QString to
 QCoro::Task<> MessagingPushAiEndpoints::sendMessage(QString token, qint64 recipientId,
                                                     QString message)
 {
-    QJsonObject body{{u"message"_s, message}, {u"recipient_type"_s, u"parent"_s}};
+    OrderedJson body = jsonbody::ordered({{u"message"_s, message}, {u"recipient_type"_s, u"parent"_s}});
     QString path = u"/messages"_s;
     if (recipientId > 0) {
         path = u"/owner/messages"_s;
@@ -50,10 +50,10 @@ QCoro::Task<QJsonObject> MessagingPushAiEndpoints::broadcastSend(QString token, 
                                                                  QString subject, QString body,
                                                                  QStringList channels)
 {
-    const QJsonObject json{{u"audience"_s, audience},
-                           {u"subject"_s, subject},
-                           {u"body"_s, body},
-                           {u"channels"_s, jsonbody::textArray(channels)}};
+    const OrderedJson json = jsonbody::ordered({{u"audience"_s, audience},
+                                                {u"subject"_s, subject},
+                                                {u"body"_s, body},
+                                                {u"channels"_s, jsonbody::textArray(channels)}});
     return typedObjectOrEmpty(token, ApiRequest::post(u"/broadcast/send"_s).withBody(json));
 }
 
@@ -68,7 +68,7 @@ QCoro::Task<QJsonObject> MessagingPushAiEndpoints::messagingQuickReply(QString t
                                                                        std::optional<qint64> messageId,
                                                                        std::optional<qint64> missingItemId)
 {
-    QJsonObject body;
+    OrderedJson body;
     putIfGiven(body, u"message_id"_s, messageId);
     putIfGiven(body, u"missing_item_id"_s, missingItemId);
     body.insert(u"key"_s, key);
@@ -82,7 +82,7 @@ QCoro::Task<QJsonObject> MessagingPushAiEndpoints::messagingAck(QString token, q
 {
     return call(token,
                 ApiRequest::post(u"/messaging/ack"_s)
-                    .withBody(QJsonObject{{u"message_id"_s, messageId}, {u"action"_s, action}}),
+                    .withBody(jsonbody::ordered({{u"message_id"_s, messageId}, {u"action"_s, action}})),
                 shape::object, parse());
 }
 
@@ -122,7 +122,7 @@ QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiActionPostPubler(QString to
 QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiActionSaveToJournal(QString token, QString text,
                                                                          std::optional<qint64> classId)
 {
-    QJsonObject body{{u"text"_s, text}};
+    OrderedJson body = jsonbody::ordered({{u"text"_s, text}});
     putIfGiven(body, u"class_id"_s, classId);
     return typedObjectOrEmpty(token, ApiRequest::post(u"/ai/action/save-to-journal"_s).withBody(body));
 }
@@ -133,10 +133,10 @@ QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiActionAddToSchedule(QString
                                                                          QString description,
                                                                          std::optional<qint64> classId)
 {
-    QJsonObject body{{u"title"_s, title},
-                     {u"start_time"_s, startTime},
-                     {u"end_time"_s, endTime},
-                     {u"description"_s, description}};
+    OrderedJson body = jsonbody::ordered({{u"title"_s, title},
+                                          {u"start_time"_s, startTime},
+                                          {u"end_time"_s, endTime},
+                                          {u"description"_s, description}});
     putIfGiven(body, u"class_id"_s, classId);
     return typedObjectOrEmpty(token, ApiRequest::post(u"/ai/action/add-to-schedule"_s).withBody(body));
 }
@@ -145,24 +145,24 @@ QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiActionSendParents(QString t
                                                                        qint64 sessionId, QString text)
 {
     return typedObjectOrEmpty(token, ApiRequest::post(u"/ai/action/send-parents"_s)
-                                    .withBody(QJsonObject{{u"session_id"_s, sessionId},
-                                                          {u"text"_s, text}}));
+                                    .withBody(jsonbody::ordered({{u"session_id"_s, sessionId},
+                                                                 {u"text"_s, text}})));
 }
 
 QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiTranslate(QString token, QString text,
                                                                QString targetLang)
 {
     return typedObjectOrEmpty(token, ApiRequest::post(u"/ai/translate"_s)
-                                    .withBody(QJsonObject{{u"text"_s, text},
-                                                          {u"target_lang"_s, targetLang}}));
+                                    .withBody(jsonbody::ordered({{u"text"_s, text},
+                                                                 {u"target_lang"_s, targetLang}})));
 }
 
 QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiFeedback(QString token, qint64 sessionId,
                                                               int rating)
 {
     return typedObjectOrEmpty(token, ApiRequest::post(u"/ai/feedback"_s)
-                                    .withBody(QJsonObject{{u"session_id"_s, sessionId},
-                                                          {u"rating"_s, rating}}));
+                                    .withBody(jsonbody::ordered({{u"session_id"_s, sessionId},
+                                                                 {u"rating"_s, rating}})));
 }
 
 QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiUserSettingsSet(QString token,
