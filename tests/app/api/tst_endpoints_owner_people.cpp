@@ -91,7 +91,7 @@ class TestEndpointsOwnerPeople : public QObject {
         c.append({"ownerPostEmployeeManagerNote",
                   invoking<Api>([=](Api &a) { return a.ownerPostEmployeeManagerNote(t, u"איחרה"_s, 3); }), "POST",
                   u"/owner/employee-manager-notes"_s, {},
-                  QJsonValue(QJsonObject{{u"employee_id"_s, 3}, {u"body"_s, u"איחרה"_s}}), {}, ReplyRule::object});
+                  ordered({{u"employee_id"_s, 3}, {u"body"_s, u"איחרה"_s}}), {}, ReplyRule::object});
         c.append({"ownerPatchEmployeeManagerNote",
                   invoking<Api>([=](Api &a) { return a.ownerPatchEmployeeManagerNote(t, 88); }), "PATCH",
                   u"/owner/employee-manager-notes/88"_s, {}, QJsonValue(QJsonObject{{u"is_archived"_s, 1}}), {},

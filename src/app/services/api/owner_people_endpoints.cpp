@@ -1,5 +1,7 @@
 #include "services/api/owner_people_endpoints.h"
 
+#include "services/api/json_body.h"
+
 #include <QJsonArray>
 
 namespace nuvela {
@@ -162,7 +164,7 @@ QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerPostEmployeeManagerNote(QStr
 {
     return call(token,
                 ApiRequest::post(u"/owner/employee-manager-notes"_s)
-                    .withBody(QJsonObject{{u"employee_id"_s, employeeId}, {u"body"_s, body}}),
+                    .withBody(jsonbody::ordered({{u"employee_id"_s, employeeId}, {u"body"_s, body}})),
                 shape::object, parse());
 }
 
