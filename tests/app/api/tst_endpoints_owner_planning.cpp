@@ -39,12 +39,12 @@ class TestEndpointsOwnerPlanning : public QObject {
         c.append({"ownerSaveSchedule",
                   invoking<Api>([=](Api &a) { return a.ownerSaveSchedule(t, rows, u"2026-12-13"_s); }), "POST",
                   u"/owner/schedule"_s, {},
-                  QJsonValue(QJsonObject{{u"week_start"_s, u"2026-12-13"_s}, {u"schedule"_s, rows}}), {},
+                  ordered({{u"week_start"_s, u"2026-12-13"_s}, {u"schedule"_s, rows}}), {},
                   ReplyRule::objectPassOn});
         c.append({"ownerGenerateSchedule",
                   invoking<Api>([=](Api &a) { return a.ownerGenerateSchedule(t, map, u"2026-12-13"_s); }), "POST",
                   u"/owner/schedule/generate"_s, {},
-                  QJsonValue(QJsonObject{{u"week_start"_s, u"2026-12-13"_s}, {u"preferences"_s, map}}), {},
+                  ordered({{u"week_start"_s, u"2026-12-13"_s}, {u"preferences"_s, map}}), {},
                   ReplyRule::objectPassOn});
         c.append({"ownerCopyScheduleFromWeek",
                   invoking<Api>([=](Api &a) {

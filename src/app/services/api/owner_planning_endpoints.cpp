@@ -1,5 +1,7 @@
 #include "services/api/owner_planning_endpoints.h"
 
+#include "services/api/json_body.h"
+
 #include <chrono>
 
 namespace nuvela {
@@ -28,7 +30,7 @@ QCoro::Task<QJsonObject> OwnerPlanningEndpoints::ownerSaveSchedule(QString token
 {
     return call(token,
                 ApiRequest::post(u"/owner/schedule"_s)
-                    .withBody(QJsonObject{{u"week_start"_s, weekStart}, {u"schedule"_s, schedule}}),
+                    .withBody(jsonbody::ordered({{u"week_start"_s, weekStart}, {u"schedule"_s, schedule}})),
                 shape::object, rethrow());
 }
 
@@ -37,7 +39,7 @@ QCoro::Task<QJsonObject> OwnerPlanningEndpoints::ownerGenerateSchedule(QString t
 {
     return call(token,
                 ApiRequest::post(u"/owner/schedule/generate"_s)
-                    .withBody(QJsonObject{{u"week_start"_s, weekStart}, {u"preferences"_s, preferences}})
+                    .withBody(jsonbody::ordered({{u"week_start"_s, weekStart}, {u"preferences"_s, preferences}}))
                     .withTimeout(kGenerateTimeout),
                 shape::object, rethrow());
 }
