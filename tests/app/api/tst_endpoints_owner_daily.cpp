@@ -43,7 +43,7 @@ class TestEndpointsOwnerDaily : public QObject {
                       return a.ownerMissingItemsCreate(t, 5, 2, items, u"עד מחר"_s, QStringList{u"push"_s, u"sms"_s});
                   }),
                   "POST", u"/owner/missing-items"_s, {},
-                  QJsonValue(QJsonObject{{u"child_id"_s, 5},
+                  ordered({{u"child_id"_s, 5},
                                          {u"class_id"_s, 2},
                                          {u"items"_s, itemArray},
                                          {u"notes"_s, u"עד מחר"_s},
@@ -53,7 +53,7 @@ class TestEndpointsOwnerDaily : public QObject {
                   invoking<Api>([=](Api &a) {
                       return a.ownerMissingItemsCreate(t, std::nullopt, std::nullopt, items, std::nullopt);
                   }),
-                  "POST", u"/owner/missing-items"_s, {}, QJsonValue(QJsonObject{{u"items"_s, itemArray}}), {},
+                  "POST", u"/owner/missing-items"_s, {}, ordered({{u"items"_s, itemArray}}), {},
                   ReplyRule::object});
         c.append({"ownerMissingItemsUpdate", invoking<Api>([=](Api &a) { return a.ownerMissingItemsUpdate(t, 21); }),
                   "PUT", u"/owner/missing-items/21"_s, {}, QJsonValue(QJsonObject{{u"status"_s, u"closed"_s}}), {},
@@ -78,7 +78,7 @@ class TestEndpointsOwnerDaily : public QObject {
                       return a.ownerMissingItemsRecurringCreate(t, 5, 2, 0, items, u"כל שבוע"_s, u"08:00"_s);
                   }),
                   "POST", u"/owner/missing-items/recurring"_s, {},
-                  QJsonValue(QJsonObject{{u"child_id"_s, 5},
+                  ordered({{u"child_id"_s, 5},
                                          {u"class_id"_s, 2},
                                          {u"items"_s, itemArray},
                                          {u"notes"_s, u"כל שבוע"_s},
@@ -91,7 +91,7 @@ class TestEndpointsOwnerDaily : public QObject {
                                                                 std::nullopt, u"08:00"_s);
                   }),
                   "POST", u"/owner/missing-items/recurring"_s, {},
-                  QJsonValue(QJsonObject{{u"items"_s, itemArray}, {u"schedule_time"_s, u"08:00"_s}}), {},
+                  ordered({{u"items"_s, itemArray}, {u"schedule_time"_s, u"08:00"_s}}), {},
                   ReplyRule::object});
         c.append({"ownerMissingItemsRecurringDelete",
                   invoking<Api>([=](Api &a) { return a.ownerMissingItemsRecurringDelete(t, 8); }), "DELETE",
@@ -166,7 +166,7 @@ class TestEndpointsOwnerDaily : public QObject {
         c.append({"saveSupplierBudget with everything",
                   invoking<Api>([=](Api &a) { return a.saveSupplierBudget(t, 11, 2, 1250.5, u"ירקות"_s); }), "POST",
                   u"/owner/suppliers/11/budgets"_s, {},
-                  QJsonValue(QJsonObject{{u"class_id"_s, 2}, {u"monthly_budget"_s, 1250.5}, {u"notes"_s, u"ירקות"_s}}),
+                  ordered({{u"class_id"_s, 2}, {u"monthly_budget"_s, 1250.5}, {u"notes"_s, u"ירקות"_s}}),
                   {}, ReplyRule::lenient});
         c.append({"saveSupplierBudget with the class only",
                   invoking<Api>([=](Api &a) { return a.saveSupplierBudget(t, 11, 2); }), "POST",
@@ -217,7 +217,7 @@ class TestEndpointsOwnerDaily : public QObject {
                                                     u"https://maps.example/?q=32.08,34.78"_s);
                   }),
                   "POST", u"/owner/emergency/incidents"_s, {},
-                  QJsonValue(QJsonObject{{u"type"_s, u"fire"_s},
+                  ordered({{u"type"_s, u"fire"_s},
                                          {u"description"_s, u"שריפה"_s},
                                          {u"severity"_s, u"high"_s},
                                          {u"location_lat"_s, 32.08},
@@ -227,7 +227,7 @@ class TestEndpointsOwnerDaily : public QObject {
         c.append({"logEmergencyIncident without a place",
                   invoking<Api>([=](Api &a) { return a.logEmergencyIncident(t, u"נפילה"_s, u"low"_s, u"injury"_s); }),
                   "POST", u"/owner/emergency/incidents"_s, {},
-                  QJsonValue(QJsonObject{
+                  ordered({
                       {u"type"_s, u"injury"_s}, {u"description"_s, u"נפילה"_s}, {u"severity"_s, u"low"_s}}),
                   {}, ReplyRule::lenient});
         c.append({"ownerGetEmergencyDossierPdf",
@@ -339,19 +339,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("time");
         QTest::addColumn<std::optional<qint64>>("childId");
         QTest::addColumn<std::optional<QJsonObject>>("notify");
-        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QByteArray>("body"); // the raw body: keys in their order
 
-        const QJsonObject base{{u"employee_id"_s, 3},
-                               {u"date"_s, u"2026-12-15"_s},
-                               {u"type"_s, u"health"_s},
-                               {u"title"_s, u"חום"_s},
-                               {u"content"_s, u"38.5"_s},
-                               {u"severity"_s, u"medium"_s}};
+        const QByteArray base = ordered({{u"employee_id"_s, 3},
+                                         {u"date"_s, u"2026-12-15"_s},
+                                         {u"type"_s, u"health"_s},
+                                         {u"title"_s, u"חום"_s},
+                                         {u"content"_s, u"38.5"_s},
+                                         {u"severity"_s, u"medium"_s}})
+                                    .toBytes();
         const QJsonObject notify{{u"parents"_s, true}};
-        QJsonObject full = base;
-        full.insert(u"time"_s, u"10:15"_s);
-        full.insert(u"child_id"_s, 12);
-        full.insert(u"notify"_s, notify);
+        const QByteArray full = ordered({{u"employee_id"_s, 3},
+                                         {u"date"_s, u"2026-12-15"_s},
+                                         {u"time"_s, u"10:15"_s},
+                                         {u"type"_s, u"health"_s},
+                                         {u"title"_s, u"חום"_s},
+                                         {u"content"_s, u"38.5"_s},
+                                         {u"severity"_s, u"medium"_s},
+                                         {u"child_id"_s, 12},
+                                         {u"notify"_s, notify}})
+                                    .toBytes();
 
         QTest::newRow("everything") << u"10:15"_s << std::optional<qint64>(12) << std::optional<QJsonObject>(notify)
                                     << full;
@@ -366,7 +373,7 @@ private Q_SLOTS:
         QFETCH(QString, time);
         QFETCH(std::optional<qint64>, childId);
         QFETCH(std::optional<QJsonObject>, notify);
-        QFETCH(QJsonObject, body);
+        QFETCH(QByteArray, body);
         Api api;
         m_server.clearRequests();
         m_server.enqueue(CannedReply::json(200, QJsonObject{{u"entry_id"_s, 501}}));
@@ -376,7 +383,7 @@ private Q_SLOTS:
         QCOMPARE(m_server.count(), 1);
         QCOMPARE(m_server.last().verb, QByteArray("POST"));
         QCOMPARE(m_server.last().apiPath(), u"/owner/work-log"_s);
-        QCOMPARE(m_server.last().json, QJsonValue(body));
+        QCOMPARE(m_server.last().body, body);
         QCOMPARE(got.value, QJsonValue(501));
     }
 

@@ -1,5 +1,6 @@
 #include "services/api/owner_daily_endpoints.h"
 
+#include "services/api/json_body.h"
 #include "services/platform/clock.h"
 #include "utils/json_readers.h"
 
@@ -25,21 +26,26 @@ QString dayText(const QDate &date)
 
 // The start of both missing-item requests: who it is for, what is missing
 // and the note.
-QJsonObject missingItemsBody(std::optional<qint64> childId, std::optional<qint64> classId,
+OrderedJson missingItemsBody(std::optional<qint64> childId, std::optional<qint64> classId,
                              const QList<QJsonObject> &items, const std::optional<QString> &notes)
 {
-    QJsonObject body;
-    if (childId)
-        body.insert(u"child_id"_s, *childId);
-    if (classId)
-        body.insert(u"class_id"_s, *classId);
+    OrderedJson body;
+    jsonbody::putIfGiven(body, u"child_id"_s, childId);
+    jsonbody::putIfGiven(body, u"class_id"_s, classId);
     QJsonArray list;
     for (const QJsonObject &item : items)
         list.append(item);
     body.insert(u"items"_s, list);
-    if (notes)
-        body.insert(u"notes"_s, *notes);
+    jsonbody::putIfGiven(body, u"notes"_s, notes);
     return body;
+}
+
+// The one request that adds a work-log entry, with the caller's map or a
+// body built here.
+template <typename Body>
+ApiRequest addWorkLogRequest(const Body &entry)
+{
+    return ApiRequest::post(u"/owner/work-log"_s).withBody(entry);
 }
 
 QString textOf(const QJsonObject &object, const QString &key)
@@ -89,7 +95,7 @@ QCoro::Task<QJsonObject> OwnerDailyEndpoints::ownerMissingItemsCreate(QString to
                                                                       std::optional<QString> notes,
                                                                       std::optional<QStringList> channels)
 {
-    QJsonObject body = missingItemsBody(childId, classId, items, notes);
+    OrderedJson body = missingItemsBody(childId, classId, items, notes);
     if (channels)
         body.insert(u"channels"_s, QJsonArray::fromStringList(*channels));
     return call(token, ApiRequest::post(u"/owner/missing-items"_s).withBody(body), shape::object, parse());
@@ -138,7 +144,7 @@ QCoro::Task<QJsonObject> OwnerDailyEndpoints::ownerMissingItemsRecurringCreate(
     QString token, std::optional<qint64> childId, std::optional<qint64> classId, std::optional<int> dayOfWeek,
     QList<QJsonObject> items, std::optional<QString> notes, QString scheduleTime)
 {
-    QJsonObject body = missingItemsBody(childId, classId, items, notes);
+    OrderedJson body = missingItemsBody(childId, classId, items, notes);
     if (dayOfWeek)
         body.insert(u"day_of_week"_s, *dayOfWeek);
     body.insert(u"schedule_time"_s, scheduleTime);
@@ -291,11 +297,9 @@ QCoro::Task<QJsonObject> OwnerDailyEndpoints::saveSupplierBudget(QString token, 
                                                                  std::optional<double> monthlyBudget,
                                                                  std::optional<QString> notes)
 {
-    QJsonObject body{{u"class_id"_s, classId}};
-    if (monthlyBudget)
-        body.insert(u"monthly_budget"_s, *monthlyBudget);
-    if (notes)
-        body.insert(u"notes"_s, *notes);
+    OrderedJson body = jsonbody::ordered({{u"class_id"_s, classId}});
+    jsonbody::putIfGiven(body, u"monthly_budget"_s, monthlyBudget);
+    jsonbody::putIfGiven(body, u"notes"_s, notes);
     return call(token,
                 ApiRequest::post(ApiPath(u"/owner/suppliers") / supplierId / u"budgets").withBody(body).typed(),
                 shape::objectOrEmpty, rethrow());
@@ -324,7 +328,7 @@ QCoro::Task<QJsonObject> OwnerDailyEndpoints::ownerGetWorkLog(QString token, QSt
 
 QCoro::Task<QJsonObject> OwnerDailyEndpoints::ownerAddWorkLog(QString token, QJsonObject entry)
 {
-    return call(token, ApiRequest::post(u"/owner/work-log"_s).withBody(entry), shape::object, parse());
+    return call(token, addWorkLogRequest(entry), shape::object, parse());
 }
 
 QCoro::Task<QList<QJsonObject>> OwnerDailyEndpoints::getIncidentReports(QString token)
@@ -368,19 +372,17 @@ QCoro::Task<qint64> OwnerDailyEndpoints::submitOwnerIncidentWorkLog(QString toke
                                                                     std::optional<qint64> childId,
                                                                     std::optional<QJsonObject> notify)
 {
-    QJsonObject body{{u"employee_id"_s, employeeId}, {u"date"_s, date}};
-    if (!time.isEmpty())
-        body.insert(u"time"_s, time);
+    OrderedJson body = jsonbody::ordered({{u"employee_id"_s, employeeId}, {u"date"_s, date}});
+    jsonbody::putIfNotEmpty(body, u"time"_s, time);
     body.insert(u"type"_s, entryType);
     body.insert(u"title"_s, title);
     body.insert(u"content"_s, content);
     body.insert(u"severity"_s, severity);
-    if (childId && *childId > 0)
-        body.insert(u"child_id"_s, *childId);
+    jsonbody::putIfPositive(body, u"child_id"_s, childId);
     if (notify && !notify->isEmpty())
         body.insert(u"notify"_s, *notify);
 
-    const QJsonObject reply = co_await ownerAddWorkLog(token, body);
+    const QJsonObject reply = co_await call(token, addWorkLogRequest(body), shape::object, parse());
     co_return entryIdOf(reply);
 }
 
@@ -419,13 +421,11 @@ QCoro::Task<QJsonObject> OwnerDailyEndpoints::logEmergencyIncident(QString token
                                                                    std::optional<double> lng,
                                                                    std::optional<QString> locationUrl)
 {
-    QJsonObject body{{u"type"_s, type}, {u"description"_s, description}, {u"severity"_s, severity}};
-    if (lat)
-        body.insert(u"location_lat"_s, *lat);
-    if (lng)
-        body.insert(u"location_lng"_s, *lng);
-    if (locationUrl)
-        body.insert(u"location_url"_s, *locationUrl);
+    OrderedJson body =
+        jsonbody::ordered({{u"type"_s, type}, {u"description"_s, description}, {u"severity"_s, severity}});
+    jsonbody::putIfGiven(body, u"location_lat"_s, lat);
+    jsonbody::putIfGiven(body, u"location_lng"_s, lng);
+    jsonbody::putIfGiven(body, u"location_url"_s, locationUrl);
     return call(token, ApiRequest::post(u"/owner/emergency/incidents"_s).withBody(body).typed(),
                 shape::objectOrEmpty, rethrow());
 }
