@@ -19,8 +19,8 @@ class TestEndpointsOwnerFinance : public QObject {
     static QList<Case> cases()
     {
         const QString t = kTestToken;
-        const QJsonObject period{
-            {u"start_year"_s, 2025}, {u"start_month"_s, 9}, {u"end_year"_s, 2026}, {u"end_month"_s, 8}};
+        const OrderedJson period = ordered(
+            {{u"start_year"_s, 2025}, {u"start_month"_s, 9}, {u"end_year"_s, 2026}, {u"end_month"_s, 8}});
         QList<Case> c;
         c.append({"ownerGetFinanceSummary without arguments",
                   invoking<Api>([=](Api &a) { return a.ownerGetFinanceSummary(t); }), "GET",
@@ -48,10 +48,10 @@ class TestEndpointsOwnerFinance : public QObject {
                   "DELETE", u"/owner/finance/entries/77"_s, {}, {}, {}, ReplyRule::object});
         c.append({"ownerExportCashflowPdf",
                   invoking<Api>([=](Api &a) { return a.ownerExportCashflowPdf(t, 2025, 9, 2026, 8); }), "POST",
-                  u"/owner/finance/export/pdf"_s, {}, QJsonValue(period), {}, ReplyRule::object});
+                  u"/owner/finance/export/pdf"_s, {}, period, {}, ReplyRule::object});
         c.append({"ownerExportCashflowExcel",
                   invoking<Api>([=](Api &a) { return a.ownerExportCashflowExcel(t, 2025, 9, 2026, 8); }), "POST",
-                  u"/owner/finance/export/excel"_s, {}, QJsonValue(period), {}, ReplyRule::object});
+                  u"/owner/finance/export/excel"_s, {}, period, {}, ReplyRule::object});
         c.append({"ownerGetUnpaidDebts", invoking<Api>([=](Api &a) { return a.ownerGetUnpaidDebts(t); }), "GET",
                   u"/owner/finance/unpaid-debts"_s, {}, {}, {}, ReplyRule::object});
         return c;

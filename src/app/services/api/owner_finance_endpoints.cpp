@@ -1,5 +1,7 @@
 #include "services/api/owner_finance_endpoints.h"
 
+#include "services/api/json_body.h"
+
 namespace nuvela {
 
 using namespace Qt::Literals::StringLiterals;
@@ -9,10 +11,10 @@ namespace {
 // Both exports send the period the same way.
 ApiRequest cashflowExport(const QString &path, int startYear, int startMonth, int endYear, int endMonth)
 {
-    return ApiRequest::post(path).withBody(QJsonObject{{u"start_year"_s, startYear},
-                                                       {u"start_month"_s, startMonth},
-                                                       {u"end_year"_s, endYear},
-                                                       {u"end_month"_s, endMonth}});
+    return ApiRequest::post(path).withBody(jsonbody::ordered({{u"start_year"_s, startYear},
+                                                            {u"start_month"_s, startMonth},
+                                                            {u"end_year"_s, endYear},
+                                                            {u"end_month"_s, endMonth}}));
 }
 
 } // namespace
