@@ -1,0 +1,301 @@
+#include "nuvela_app.h"
+
+#include "app_scope.h"
+#include "host_api/host_context.h"
+#include "providers/accessibility_settings_provider.h"
+#include "screens/app_wrapper.h"
+#include "l10n/language_helper.h"
+#include "services/app_log_service.h"
+#include "services/device_capabilities.h"
+#include "services/platform/preferences.h"
+#include "services/push_services.h"
+#include "session_view.h"
+#include "theme/fonts.h"
+#include "theme/theme.h"
+#include "widgets/ai_assistant_fab.h"
+#include "widgets/app_lock_gate.h"
+#include "widgets/global_search_fab.h"
+#include "widgets/navigator.h"
+#include "widgets/owner_global_distress_fab.h"
+#include "widgets/platform/desktop_url_launcher.h"
+#include "widgets/push_health_banner.h"
+#include "widgets/snack_bar.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
+#include <QEvent>
+#include <QLoggingCategory>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcApp, "nuvela.app")
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+constexpr int kFabMargin = 16;
+constexpr int kNotificationInitLimitMs = 15000;
+
+QCoro::Task<> startClientLog()
+{
+    try {
+        co_await AppLogService::instance().initialize();
+    } catch (const std::exception &error) {
+        qCWarning(lcApp) << "AppLogService init failed (non-fatal):" << error.what();
+    }
+}
+
+QCoro::Task<> startNotificationService()
+{
+    // The start is not waited for past its limit; a late finish is ignored.
+    auto finished = std::make_shared<bool>(false);
+    QTimer::singleShot(kNotificationInitLimitMs, qApp, [finished] {
+        if (!*finished)
+            qCWarning(lcApp) << "Firebase init timed out - continuing without push notifications";
+    });
+    try {
+        co_await NotificationService::instance().initialize();
+    } catch (const std::exception &error) {
+        qCWarning(lcApp) << "Firebase init failed (non-fatal):" << error.what();
+    }
+    *finished = true;
+}
+
+QCoro::Task<> startWindowsPush()
+{
+    try {
+        co_await WindowsPushService::instance().initialize();
+    } catch (const std::exception &error) {
+        qCWarning(lcApp) << "WindowsPushService init failed (non-fatal):" << error.what();
+    }
+}
+
+} // namespace
+
+GlobalKey<NuvelaApp> &nuvelaAppKey()
+{
+    static GlobalKey<NuvelaApp> key;
+    return key;
+}
+
+bool isLeftToRightLanguage(const QString &languageCode)
+{
+    return languageCode != u"he"_s && languageCode != u"ar"_s;
+}
+
+NuvelaApp::NuvelaApp(Options options, QWidget *parent)
+    : QWidget(parent),
+      m_scope(options.scope ? std::move(options.scope) : std::make_unique<AppScope>()),
+      m_locale(LanguageHelper::getLocale(options.initialLanguageCode)),
+      m_splashPlayer(options.splashPlayer),
+      m_deviceTextScale(options.deviceTextScale)
+{
+    setObjectName(u"NuvelaApp"_s);
+    setWindowTitle(u"Nuvela"_s);
+    setProperty("nuvelaAppScope", QVariant::fromValue(m_scope.get()));
+    nuvelaAppKey().attach(this);
+
+    QLocale::setDefault(m_locale);
+    const QString code = LanguageHelper::languageCode(m_locale);
+    QApplication::setLayoutDirection(isLeftToRightLanguage(code) ? Qt::LeftToRight : Qt::RightToLeft);
+
+    m_stack = new QWidget;
+    m_stack->setObjectName(u"NuvelaAppStack"_s);
+    m_stack->installEventFilter(this);
+    m_pageArea = new QWidget(m_stack);
+    auto *pageLayout = new QVBoxLayout(m_pageArea);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_searchBar = new GlobalSearchFab(m_stack);
+    m_emergency = new OwnerGlobalDistressFab(m_stack);
+    m_ai = new AiAssistantFab(m_stack);
+    m_pushBanner = new PushHealthBanner(m_stack);
+    m_messenger = new SnackBarMessenger(m_stack);
+
+    m_gate = new AppLockGate(m_stack, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_gate);
+
+    connect(m_scope->session(), &SessionView::changed, this, &NuvelaApp::refreshOverlays);
+    connect(m_scope->accessibility(), &AccessibilitySettingsProvider::changed, this,
+            &NuvelaApp::refreshOverlays);
+    if (qApp) {
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) {
+                if (std::exchange(m_wasInBackground, false))
+                    onForeground();
+            } else {
+                m_wasInBackground = true;
+            }
+        });
+        connect(qApp, &QCoreApplication::aboutToQuit, this, &NuvelaApp::onDetached);
+    }
+
+    rebuildTree();
+    refreshOverlays();
+}
+
+NuvelaApp::~NuvelaApp()
+{
+    disposeSplashOnce();
+    nuvelaNavigatorKey().detach(m_navigator);
+    nuvelaMessengerKey().detach(m_messenger);
+    nuvelaAppKey().detach(this);
+    // Pages go before the holders they borrow.
+    delete m_gate;
+    m_gate = nullptr;
+}
+
+void NuvelaApp::setLocale(const QLocale &locale)
+{
+    if (NuvelaApp *app = nuvelaAppKey().currentState())
+        app->applyLocale(locale);
+}
+
+void NuvelaApp::applyLocale(const QLocale &locale)
+{
+    const bool newLanguage = LanguageHelper::languageCode(locale) != LanguageHelper::languageCode(m_locale);
+    m_locale = locale;
+    QLocale::setDefault(locale);
+    if (!newLanguage)
+        return;
+    const QString code = LanguageHelper::languageCode(locale);
+    QApplication::setLayoutDirection(isLeftToRightLanguage(code) ? Qt::LeftToRight : Qt::RightToLeft);
+    // The caller is a page of the tree about to go: rebuild after it returns.
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildPending = false;
+        rebuildTree();
+    });
+}
+
+void NuvelaApp::rebuildTree()
+{
+    if (m_navigator) {
+        nuvelaNavigatorKey().detach(m_navigator);
+        m_navigator->hide();
+        m_navigator->deleteLater();
+    }
+    ++m_generation;
+    auto *navigator = new Navigator(m_pageArea);
+    m_pageArea->layout()->addWidget(navigator);
+    m_navigator = navigator;
+    attachWindowServices(this, navigator, m_messenger);
+    navigator->push(new AppWrapper(m_scope.get(), m_splashPlayer), RouteSettings(u"/"_s));
+    layoutOverlays();
+}
+
+void NuvelaApp::setDeviceTextScale(double scale)
+{
+    m_deviceTextScale = scale;
+    refreshOverlays();
+}
+
+void NuvelaApp::refreshOverlays()
+{
+    const double scale =
+        AppOverlayPlan::textScale(m_deviceTextScale, m_scope->accessibility()->extraTextScale());
+    if (std::abs(scale - m_textScale) > 1e-9) {
+        m_textScale = scale;
+        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+            AppTheme::apply(app, scale);
+    }
+    m_plan = AppOverlayPlan::plan(m_scope->session()->identity(), m_scope->accessibility()->showAiFab());
+    // The bar itself hides while the role homes have not turned it on.
+    m_searchBar->setActive(m_plan.searchBar);
+    m_emergency->setVisible(m_plan.emergencyButton);
+    m_ai->setVisible(m_plan.aiButton);
+    layoutOverlays();
+}
+
+void NuvelaApp::layoutOverlays()
+{
+    if (!m_stack)
+        return;
+    const QRect area = m_stack->rect();
+    m_pageArea->setGeometry(area.adjusted(0, m_plan.topInset, 0, 0));
+    m_searchBar->setGeometry(0, 0, area.width(), AppOverlayPlan::kSearchBarHeight);
+    m_pushBanner->setGeometry(0, 0, area.width(), m_pushBanner->sizeHint().height());
+    const bool rtl = m_stack->layoutDirection() == Qt::RightToLeft;
+    const QSize fab = m_emergency->size();
+    const int bottom = area.height() - kFabMargin - fab.height();
+    // The emergency button sits at the start corner, the assistant at the end.
+    const int startX = rtl ? area.width() - kFabMargin - fab.width() : kFabMargin;
+    const int endX = rtl ? kFabMargin : area.width() - kFabMargin - m_ai->width();
+    m_emergency->move(startX, bottom - 72);
+    m_ai->move(endX, bottom - 72);
+    m_searchBar->raise();
+    m_emergency->raise();
+    m_ai->raise();
+    m_pushBanner->raise();
+}
+
+bool NuvelaApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_stack && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange))
+        layoutOverlays();
+    return QWidget::eventFilter(watched, event);
+}
+
+void NuvelaApp::onForeground()
+{
+    if (!nuvelaNavigatorKey().currentState())
+        return;
+    m_scope->session()->retryPushRegistration();
+}
+
+void NuvelaApp::onDetached()
+{
+    disposeSplashOnce();
+}
+
+void NuvelaApp::disposeSplashOnce()
+{
+    if (std::exchange(m_splashDisposed, true))
+        return;
+    if (m_splashPlayer) {
+        m_splashPlayer->pause();
+        m_splashPlayer->deleteLater();
+    }
+    m_splashPlayer = nullptr;
+}
+
+bool runNuvelaApp(const host::HostContext &context)
+{
+    registerBundledFonts();
+    installDesktopUrlLauncher();
+    startClientLog();
+    DeviceCapabilities::instance().init();
+    const QString language = Preferences::instance().string(u"app_language"_s, u"he"_s);
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        AppTheme::apply(app, 1.0);
+
+    NuvelaApp::Options options;
+    options.initialLanguageCode = language.isEmpty() ? u"he"_s : language;
+    auto *root = new NuvelaApp(std::move(options), context.contentArea);
+    auto *layout = new QVBoxLayout(context.contentArea);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(root);
+
+    startNotificationService();
+    startWindowsPush();
+
+    // A hidden window is not painted, so the frame counts as ready once the
+    // event loop has polished and laid out the new tree.
+    QTimer::singleShot(0, root, [report = context.reportFirstFrame] {
+        if (report)
+            report();
+    });
+    return true;
+}
+
+} // namespace nuvela

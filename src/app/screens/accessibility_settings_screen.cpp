@@ -1,0 +1,144 @@
+#include "screens/accessibility_settings_screen.h"
+
+#include "app_scope.h"
+#include "providers/accessibility_settings_provider.h"
+#include "services/platform/url_launcher.h"
+#include "services/ui_bridge.h"
+#include "widgets/layout_icons.h"
+#include "widgets/navigator.h"
+#include "widgets/nuvela_app_bar.h"
+#include "widgets/screen_a11y.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+constexpr int kSteps = 7;  // 1.00, 1.05 … 1.35
+
+QLabel *textLabel(const QString &text, const char *style)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setProperty("textStyle", QLatin1String(style));
+    return label;
+}
+
+} // namespace
+
+AccessibilitySettingsScreen::AccessibilitySettingsScreen(AccessibilitySettingsProvider *settings, QWidget *parent)
+    : QWidget(parent), m_settings(settings)
+{
+    setObjectName(u"AccessibilitySettingsScreen"_s);
+    setLayoutDirection(Qt::RightToLeft);
+    ScreenA11y::body(this, u"הגדרות נגישות"_s);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new NuvelaAppBar(u"נגישות"_s));
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *list = new QVBoxLayout(content);
+    list->setContentsMargins(16, 16, 16, 16);
+    list->setSpacing(12);
+
+    auto *card = new QFrame;
+    card->setProperty("card", true);
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(16, 16, 16, 16);
+    cardLayout->addWidget(textLabel(u"מידע"_s, "titleLarge"));
+    cardLayout->addWidget(textLabel(
+        u"האפליקציה מכבדת את הגדרות המערכת (גודל גופן, בולט, ניגודיות כאשר הן זמינות). ניתן להגדיר כאן תוספת מעל הגדרת המערכת. לקוראי מסך: הפעילו «דיבור» או «VoiceOver» בהגדרות המכשיר."_s,
+        "bodyMedium"));
+    list->addWidget(card);
+
+    list->addWidget(textLabel(u"תוספת גודל טקסט באפליקציה"_s, "titleLarge"));
+    list->addWidget(textLabel(u"מעל לגודל שבחרתם בהגדרות המערכת (עד 35% נוספים)."_s, "bodySmall"));
+
+    auto *row = new QHBoxLayout;
+    m_slider = new QSlider(Qt::Horizontal);
+    m_slider->setRange(0, kSteps);
+    m_slider->setPageStep(1);
+    m_value = textLabel(QString(), "titleMedium");
+    row->addWidget(new QLabel(u"100%"_s));
+    row->addWidget(m_slider, 1);
+    row->addWidget(new QLabel(u"135%"_s));
+    list->addLayout(row);
+    list->addWidget(m_value, 0, Qt::AlignCenter);
+
+    auto *systemButton = new QPushButton(appIcon(u"open_in_new"_s, QColor(0x7C9EB2)), u"הגדרות נגישות של המכשיר"_s);
+    systemButton->setProperty("buttonStyle", u"outlined"_s);
+    systemButton->setAccessibleName(u"הגדרות נגישות של המכשיר — נפתחות מחוץ לאפליקציה (מסך הגדרות המערכת)"_s);
+    connect(systemButton, &QPushButton::clicked, this, &AccessibilitySettingsScreen::openSystemSettings);
+    list->addWidget(systemButton);
+
+    list->addWidget(textLabel(u"חוק ותקנים (מידע כללי)"_s, "titleLarge"));
+    list->addWidget(textLabel(
+        u"בישראל חלים חוק שוויון זכויות לאנשים עם מוגבלות והתקנות; לשירותים דיגיטליים מקובל ליישר קו לת״י 5568 (מבוסס WCAG 2.1). הארגון אחראי להצהרת נגישות וביקורת חיצונית לפי נהליו."_s,
+        "bodyMedium"));
+    list->addStretch();
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    connect(m_slider, &QSlider::valueChanged, this, [this](int step) {
+        if (m_settings)
+            m_settings->setExtraTextScale(1.0 + 0.05 * step);
+        syncFromSettings();
+    });
+    if (m_settings)
+        connect(m_settings, &AccessibilitySettingsProvider::changed, this,
+                &AccessibilitySettingsScreen::syncFromSettings);
+    syncFromSettings();
+}
+
+QString AccessibilitySettingsScreen::valueLabel() const
+{
+    return m_value->text();
+}
+
+void AccessibilitySettingsScreen::syncFromSettings()
+{
+    const double scale = m_settings ? m_settings->extraTextScale() : 1.0;
+    const int step = static_cast<int>(std::lround((scale - 1.0) / 0.05));
+    const int percent = static_cast<int>(std::lround(scale * 100));
+    if (m_slider->value() != step) {
+        const QSignalBlocker block(m_slider);
+        m_slider->setValue(step);
+    }
+    m_value->setText(QString::number(percent) + u'%');
+    m_slider->setAccessibleName(u"תוספת גודל טקסט, "_s + QString::number(percent) + u" אחוז מגודל מערכת"_s);
+    m_slider->setAccessibleDescription(QString::number(scale, 'f', 2));
+}
+
+void AccessibilitySettingsScreen::openSystemSettings()
+{
+    // The desktop has no settings page of the program to open.
+    const QUrl settingsLink(u"app-settings:"_s);
+    if (UrlLauncher::instance().canOpen(settingsLink) && UrlLauncher::instance().open(settingsLink))
+        return;
+    UiBridge::snack(u"פתחו ידנית: הגדרות > נגישות (או תצוגה) במכשיר"_s);
+}
+
+void pushAccessibilitySettingsFirstRun(QWidget *context)
+{
+    Navigator *navigator = Navigator::of(context);
+    AppScope *scope = AppScope::of(context);
+    if (!navigator || !scope)
+        return;
+    navigator->push(new AccessibilitySettingsScreen(scope->accessibility()),
+                    RouteSettings(u"/accessibility"_s));
+}
+
+} // namespace nuvela

@@ -1,0 +1,51 @@
+#pragma once
+
+// The first step at every start: the logo with a spinner while the start
+// video plays. Without video playback (or without the video) it ends 800 ms
+// after the failed attempt. It runs its completion once.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+#include <QMediaPlayer>
+
+namespace nuvela {
+
+class ClockTimer;
+
+class SplashScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kFallbackMs = 800;
+    // A video that plays still ends the splash after this long.
+    static constexpr int kVideoLimitMs = 8000;
+    static constexpr char kVideoAsset[] = ":/video/splash.mp4";
+
+    // `preloaded` belongs to the root and is never released here.
+    SplashScreen(std::function<void()> onComplete, QMediaPlayer *preloaded = nullptr,
+                 QWidget *parent = nullptr);
+    ~SplashScreen() override;
+
+    bool isVideoReady() const { return m_videoReady; }
+    bool isFinished() const { return m_finished; }
+    // Ends the splash (the video ended, failed or ran too long); only the
+    // first call runs the completion.
+    void onVideoEnd();
+
+private:
+    void attachAndPlay(QMediaPlayer *player);
+    void initVideo();
+    void failVideo(const QString &error);
+    void startTimer(int ms);
+
+    std::function<void()> m_onComplete;
+    QPointer<QMediaPlayer> m_controller;
+    bool m_ownsController = false;
+    bool m_videoReady = false;
+    bool m_finished = false;
+    ClockTimer *m_timer = nullptr;
+};
+
+} // namespace nuvela

@@ -1,0 +1,180 @@
+#include "theme/theme.h"
+
+#include "theme/fonts.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+// The bundled assets live in a static library; naming their initialiser
+// keeps them in every program that uses the theme or its icons.
+static void initBundledAssets()
+{
+    Q_INIT_RESOURCE(nuvela_assets);
+}
+
+namespace nuvela {
+
+void ensureBundledAssets()
+{
+    static const bool done = [] {
+        initBundledAssets();
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace {
+
+constexpr AppTheme::TextStyle kStyles[] = {
+    {"displayLarge", 32, QFont::Bold, AppTheme::kText},
+    {"displayMedium", 28, QFont::Bold, AppTheme::kText},
+    {"displaySmall", 24, QFont::Bold, AppTheme::kText},
+    {"headlineMedium", 20, QFont::DemiBold, AppTheme::kText},
+    {"headlineSmall", 18, QFont::DemiBold, AppTheme::kText},
+    {"titleLarge", 16, QFont::DemiBold, AppTheme::kText},
+    {"titleMedium", 14, QFont::Medium, AppTheme::kText},
+    {"titleSmall", 14, QFont::Medium, AppTheme::kText},
+    {"bodyLarge", 16, QFont::Normal, AppTheme::kText},
+    {"bodyMedium", 14, QFont::Normal, AppTheme::kText},
+    {"bodySmall", 12, QFont::Normal, AppTheme::kSecondaryText},
+};
+
+double g_textScale = 1.0;
+
+QString hex(QRgb rgb)
+{
+    return QColor(rgb).name();
+}
+
+int cssWeight(QFont::Weight weight)
+{
+    return static_cast<int>(weight);
+}
+
+} // namespace
+
+const AppTheme::TextStyle *AppTheme::textStyle(const QString &name)
+{
+    for (const TextStyle &style : kStyles) {
+        if (name == QLatin1String(style.name))
+            return &style;
+    }
+    return nullptr;
+}
+
+QPalette AppTheme::lightPalette()
+{
+    QPalette p;
+    const QColor text(kText);
+    p.setColor(QPalette::Window, QColor(kPageBackground));
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, QColor(kSurface));
+    p.setColor(QPalette::AlternateBase, QColor(kPageBackground));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(kSurface));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Highlight, QColor(kMain));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, text);
+    p.setColor(QPalette::ToolTipText, Qt::white);
+    p.setColor(QPalette::PlaceholderText, QColor(kMuted));
+    p.setColor(QPalette::Link, QColor(kMain));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(kMuted));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(kMuted));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(kMuted));
+    return p;
+}
+
+QString AppTheme::styleSheet(double textScale)
+{
+    const auto px = [textScale](int size) -> QString {
+        return QString::number(std::lround(size * textScale)) + u"px"_s;
+    };
+    QString css;
+    css += u"QWidget { color: %1; font-size: %2; }\n"_s.arg(hex(kText), px(14));
+    for (const TextStyle &style : kStyles) {
+        css += u"*[textStyle=\"%1\"] { font-size: %2; font-weight: %3; color: %4; }\n"_s.arg(
+            QLatin1String(style.name), px(style.pixelSize), QString::number(cssWeight(style.weight)),
+            hex(style.color));
+    }
+    // App bar.
+    css += u"QFrame#NuvelaAppBar { background: %1; border: none; }\n"
+           u"QLabel#NuvelaAppBarTitle { font-size: %2; font-weight: 600; color: %3; }\n"_s.arg(
+               hex(kSurface), px(18), hex(kText));
+    // Cards.
+    css += u"QFrame[card=\"true\"] { background: %1; border-radius: 16px; border: none; }\n"_s.arg(
+        hex(kSurface));
+    // Filled, outlined and text buttons.
+    css += u"QPushButton { background: %1; color: white; font-size: %2; font-weight: 600;"
+           u" border: none; border-radius: 12px; padding: 14px 24px; }\n"
+           u"QPushButton:disabled { background: %3; color: white; }\n"
+           u"QPushButton:hover:!disabled { background: %4; }\n"_s.arg(
+               hex(kMain), px(16), QColor(kMain).lighter(135).name(), QColor(kMain).darker(108).name());
+    css += u"QPushButton[buttonStyle=\"outlined\"] { background: transparent; color: %1;"
+           u" font-weight: 500; border: 1px solid %2; }\n"
+           u"QPushButton[buttonStyle=\"outlined\"]:hover { background: %3; }\n"_s.arg(
+               hex(kMain), hex(kBorder), hex(kPageBackground));
+    css += u"QPushButton[buttonStyle=\"text\"], QToolButton[buttonStyle=\"text\"] { background: transparent;"
+           u" color: %1; font-size: %2; font-weight: 500; border: none; padding: 8px 12px; }\n"
+           u"QPushButton[buttonStyle=\"text\"]:hover, QToolButton[buttonStyle=\"text\"]:hover"
+           u" { background: %3; }\n"_s.arg(hex(kMain), px(14), hex(kPageBackground));
+    css += u"QToolButton { background: transparent; border: none; border-radius: 20px; padding: 6px; }\n"
+           u"QToolButton:hover { background: %1; }\n"_s.arg(hex(kDivider));
+    // Inputs.
+    css += u"QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox { background: %1;"
+           u" border: 1px solid %2; border-radius: 12px; padding: 12px; font-size: %3; }\n"
+           u"QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus"
+           u" { border: 2px solid %4; }\n"
+           u"*[inputError=\"true\"] { border: 1px solid %5; }\n"_s.arg(
+               hex(kSurface), hex(kBorder), px(16), hex(kMain), hex(kError));
+    // Check boxes, dialogs, scroll areas, tooltips.
+    css += u"QDialog { background: %1; border-radius: 20px; }\n"
+           u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }\n"
+           u"QToolTip { background: %2; color: white; border: none; padding: 6px; }\n"_s.arg(
+               hex(kSurface), hex(kText));
+    css += u"QCheckBox { spacing: 10px; }\n"
+           u"QCheckBox::indicator { width: 22px; height: 22px; }\n"_s;
+    return css;
+}
+
+QString AppTheme::fontFamily()
+{
+    ensureBundledAssets();
+    return registerBundledFonts();
+}
+
+QFont AppTheme::font(const QString &styleName)
+{
+    QFont f(fontFamily());
+    const TextStyle *style = textStyle(styleName);
+    f.setPixelSize(std::lround((style ? style->pixelSize : 14) * g_textScale));
+    f.setWeight(style ? style->weight : QFont::Normal);
+    return f;
+}
+
+void AppTheme::apply(QApplication *app, double textScale)
+{
+    if (!app)
+        return;
+    ensureBundledAssets();
+    g_textScale = textScale;
+    if (QStyle *fusion = QStyleFactory::create(u"Fusion"_s); fusion && app->style()->name() != u"fusion"_s)
+        QApplication::setStyle(fusion);
+    QApplication::setPalette(lightPalette());
+    QFont base(fontFamily());
+    base.setPixelSize(std::lround(14 * textScale));
+    QApplication::setFont(base);
+    app->setStyleSheet(styleSheet(textScale));
+}
+
+double AppTheme::currentTextScale()
+{
+    return g_textScale;
+}
+
+} // namespace nuvela

@@ -1,0 +1,64 @@
+#pragma once
+
+// The program's one look: a light theme on a muted blue-grey main colour,
+// a dusty pink second colour, white surfaces and the bundled typeface for
+// every text. It never follows the system's dark setting.
+//
+// Text styles are chosen by the widget property "textStyle" (for example
+// label->setProperty("textStyle", "titleLarge")); the style sheet sizes
+// them by the current text scale, so changing the scale resizes every text
+// at once.
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QApplication;
+class QPalette;
+
+namespace nuvela {
+
+// Makes sure the bundled fonts, icons and images are available as
+// ":/<path below assets>" (safe to call again).
+void ensureBundledAssets();
+
+class AppTheme {
+public:
+    // Colour tokens.
+    static constexpr QRgb kMain = 0xFF7C9EB2;
+    static constexpr QRgb kSecond = 0xFFE8B4B8;
+    static constexpr QRgb kError = 0xFFE8A8A8;
+    static constexpr QRgb kSurface = 0xFFFFFFFF;
+    static constexpr QRgb kPageBackground = 0xFFF8F9FA;
+    static constexpr QRgb kText = 0xFF4A5568;
+    static constexpr QRgb kSecondaryText = 0xFF718096;
+    static constexpr QRgb kMuted = 0xFF8896A6;
+    static constexpr QRgb kBorder = 0xFFE2E8F0;
+    static constexpr QRgb kDivider = 0xFFEDF2F7;
+    static constexpr QRgb kChipSelected = 0xFFA8C5D8;
+
+    // Text styles, largest first: size in pixels before scaling and weight.
+    struct TextStyle {
+        const char *name;
+        int pixelSize;
+        QFont::Weight weight;
+        QRgb color;
+    };
+    static const TextStyle *textStyle(const QString &name);
+
+    // The light palette of the colour scheme.
+    static QPalette lightPalette();
+    // The style sheet of every component, with text sizes times `textScale`.
+    static QString styleSheet(double textScale = 1.0);
+    // The family of all text (the bundled one, registered on first use).
+    static QString fontFamily();
+    // A font of the named style at the current scale, for painting code.
+    static QFont font(const QString &styleName);
+
+    // Applies palette, font and style sheet to the application; called by
+    // the root at start and whenever the text scale changes.
+    static void apply(QApplication *app, double textScale);
+    static double currentTextScale();
+};
+
+} // namespace nuvela

@@ -1,0 +1,25 @@
+#pragma once
+
+// The icons of the role homes' layout documents, from the bundled outline
+// icon set (assets/icons/<name>.svg).
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+
+namespace nuvela {
+
+// The 28 keys the layout documents use, in the order of the icon table.
+const QStringList &uiLayoutIconKeys();
+// The glyph name for `key`: the key itself when it is one of the 28
+// (compared exactly, case and spaces count), otherwise "menu".
+QString uiLayoutIconName(const QString &key);
+// The icon for a layout key, drawn in `color`.
+QIcon uiLayoutIconFromKey(const QString &key, const QColor &color = QColor(0x4A5568));
+
+// Any glyph of the bundled set by name ("arrow_back", "check", …), drawn in
+// `color`; an unknown name gives the menu glyph.
+QIcon appIcon(const QString &name, const QColor &color = QColor(0x4A5568));
+
+} // namespace nuvela

@@ -1,0 +1,131 @@
+#include "widgets/nuvela_app_bar.h"
+
+#include "widgets/layout_icons.h"
+#include "widgets/navigator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+NuvelaAppBar::NuvelaAppBar(const QString &title, QWidget *parent) : QFrame(parent)
+{
+    m_titleLabel = new QLabel(title);
+    m_titleLabel->setObjectName(u"NuvelaAppBarTitle"_s);
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+    build(m_titleLabel);
+}
+
+NuvelaAppBar::NuvelaAppBar(QWidget *titleWidget, QWidget *parent) : QFrame(parent)
+{
+    build(titleWidget);
+}
+
+void NuvelaAppBar::build(QWidget *titleWidget)
+{
+    setObjectName(u"NuvelaAppBar"_s);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *bar = new QWidget;
+    bar->setFixedHeight(kBarHeight);
+    m_row = new QHBoxLayout(bar);
+    m_row->setContentsMargins(8, 0, 8, 0);
+    m_leadingBox = new QHBoxLayout;
+    m_actionsBox = new QHBoxLayout;
+    // Equal side boxes keep the title centred.
+    auto *leadingHolder = new QWidget;
+    leadingHolder->setLayout(m_leadingBox);
+    leadingHolder->setMinimumWidth(48);
+    auto *actionsHolder = new QWidget;
+    actionsHolder->setLayout(m_actionsBox);
+    actionsHolder->setMinimumWidth(48);
+    m_leadingBox->setContentsMargins(0, 0, 0, 0);
+    m_actionsBox->setContentsMargins(0, 0, 0, 0);
+    m_row->addWidget(leadingHolder, 0, Qt::AlignLeading | Qt::AlignVCenter);
+    m_row->addWidget(titleWidget, 1);
+    m_row->addWidget(actionsHolder, 0, Qt::AlignTrailing | Qt::AlignVCenter);
+    outer->addWidget(bar);
+
+    m_back = new QToolButton;
+    // The arrow points towards the start side in either direction.
+    m_back->setIcon(appIcon(layoutDirection() == Qt::RightToLeft ? u"arrow_forward"_s : u"arrow_back"_s));
+    m_back->setIconSize(QSize(24, 24));
+    m_back->setToolTip(u"חזרה"_s);
+    m_back->setAccessibleName(u"חזרה"_s);
+    m_back->hide();
+    m_leadingBox->addWidget(m_back);
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->pop();
+    });
+}
+
+void NuvelaAppBar::setLeading(QWidget *leading)
+{
+    if (m_leading)
+        m_leading->deleteLater();
+    m_leading = leading;
+    if (leading)
+        m_leadingBox->addWidget(leading);
+    updateLeading();
+}
+
+void NuvelaAppBar::addAction(QWidget *action)
+{
+    m_actionsBox->addWidget(action);
+}
+
+void NuvelaAppBar::setBottom(QWidget *bottom)
+{
+    if (m_bottom)
+        m_bottom->deleteLater();
+    m_bottom = bottom;
+    if (bottom)
+        static_cast<QVBoxLayout *>(layout())->addWidget(bottom);
+    updateGeometry();
+}
+
+void NuvelaAppBar::setAutomaticallyImplyLeading(bool on)
+{
+    m_implyLeading = on;
+    updateLeading();
+}
+
+int NuvelaAppBar::preferredHeight() const
+{
+    return kBarHeight + (m_bottom ? m_bottom->sizeHint().height() : 0);
+}
+
+QSize NuvelaAppBar::sizeHint() const
+{
+    return {QFrame::sizeHint().width(), preferredHeight()};
+}
+
+void NuvelaAppBar::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    updateLeading();
+}
+
+void NuvelaAppBar::updateLeading()
+{
+    bool showBack = false;
+    if (!m_leading && m_implyLeading) {
+        // A back arrow only while this page is not the navigator's first.
+        if (Navigator *navigator = Navigator::of(this)) {
+            for (int i = 1; i < navigator->depth(); ++i) {
+                QWidget *page = navigator->pageAt(i);
+                if (page && (page == this || page->isAncestorOf(this)))
+                    showBack = true;
+            }
+        }
+    }
+    m_back->setVisible(showBack);
+}
+
+} // namespace nuvela

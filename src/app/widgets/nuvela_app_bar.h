@@ -1,0 +1,58 @@
+#pragma once
+
+// The app bar of nearly every screen: an optional leading component (by
+// default a back arrow while the navigator has a page below this one), the
+// centred title, actions at the end and an optional component underneath
+// (for example tabs).
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+
+namespace nuvela {
+
+class NuvelaAppBar : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kBarHeight = 56;
+
+    explicit NuvelaAppBar(const QString &title, QWidget *parent = nullptr);
+    NuvelaAppBar(QWidget *titleWidget, QWidget *parent);
+
+    // A component of the screen's own at the start; replaces the back arrow.
+    void setLeading(QWidget *leading);
+    void addAction(QWidget *action);
+    void setBottom(QWidget *bottom);
+    // Whether the automatic back arrow may be shown (on by default).
+    void setAutomaticallyImplyLeading(bool on);
+
+    QLabel *titleLabel() const { return m_titleLabel; }
+    // Shown now: the back arrow, when there is one.
+    QToolButton *backButton() const { return m_back; }
+
+    // 56 plus the bottom component's preferred height.
+    int preferredHeight() const;
+    QSize sizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void build(QWidget *titleWidget);
+    void updateLeading();
+
+    QHBoxLayout *m_row = nullptr;
+    QHBoxLayout *m_leadingBox = nullptr;
+    QHBoxLayout *m_actionsBox = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QPointer<QWidget> m_leading;
+    QPointer<QWidget> m_bottom;
+    QToolButton *m_back = nullptr;
+    bool m_implyLeading = true;
+};
+
+} // namespace nuvela

@@ -1,0 +1,12 @@
+#include "widgets/push_health_banner.h"
+
+namespace nuvela {
+
+PushHealthBanner::PushHealthBanner(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PushHealthBanner"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedHeight(0);
+}
+
+} // namespace nuvela

@@ -1,0 +1,397 @@
+#include "app_scope.h"
+#include "nuvela_app.h"
+#include "providers/accessibility_settings_provider.h"
+#include "screens/accessibility_settings_screen.h"
+#include "screens/app_wrapper.h"
+#include "screens/initial_consent_screen.h"
+#include "screens/language_selection_screen.h"
+#include "screens/onboarding_screen.h"
+#include "screens/splash_screen.h"
+#include "session_view.h"
+#include "support/fake_clock.h"
+#include "support/fake_preferences.h"
+#include "support/fake_secure_storage.h"
+#include "widgets/custom_button.h"
+#include "widgets/global_search_fab.h"
+#include "widgets/navigator.h"
+#include "widgets/search_bar_visibility.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSlider>
+#include <QtTest>
+
+using namespace nuvela;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class FakeSession final : public SessionView {
+public:
+    OverlayIdentity id;
+    QStringList registered;
+    int retries = 0;
+
+    OverlayIdentity identity() const override { return id; }
+    void retryPushRegistration() override { ++retries; }
+    void addRoleSwapListener(const QString &name, std::function<void()>) override
+    {
+        if (!registered.contains(name))
+            registered << name;
+    }
+    void set(OverlayIdentity identity)
+    {
+        id = std::move(identity);
+        Q_EMIT changed();
+    }
+};
+
+void saveShot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    widget->grab().save(dir + u'/' + name + u".png"_s);
+}
+
+} // namespace
+
+class TestFirstRunFlow : public QObject {
+    Q_OBJECT
+
+    test::FakeClock *m_clock = nullptr;
+    test::FakePreferences *m_prefs = nullptr;
+    test::FakeSecureStorage *m_secure = nullptr;
+    FakeSession *m_session = nullptr;
+    std::unique_ptr<NuvelaApp> m_app;
+
+    NuvelaApp *start(double deviceScale = 1.0)
+    {
+        AppScope::Options options;
+        auto session = std::make_unique<FakeSession>();
+        m_session = session.get();
+        options.session = std::move(session);
+        options.followNetwork = false;
+        NuvelaApp::Options appOptions;
+        appOptions.initialLanguageCode = m_prefs->string(u"app_language"_s, u"he"_s);
+        appOptions.scope = std::make_unique<AppScope>(std::move(options));
+        appOptions.deviceTextScale = deviceScale;
+        m_app = std::make_unique<NuvelaApp>(std::move(appOptions));
+        m_app->resize(420, 820);
+        m_app->show();
+        return m_app.get();
+    }
+    AppWrapper *flow() const
+    {
+        return qobject_cast<AppWrapper *>(m_app->navigator()->pageAt(0));
+    }
+    QString step() const { return flow() ? flow()->currentStepKey() : QString(); }
+    template <typename T>
+    T *stepAs() const
+    {
+        return flow() ? qobject_cast<T *>(flow()->currentStep()) : nullptr;
+    }
+    void passSplash()
+    {
+        QCOMPARE(step(), u"nuvela_flow_splash"_s);
+        m_clock->advance(SplashScreen::kFallbackMs);
+        QCoreApplication::processEvents();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_clock = new test::FakeClock;
+        m_prefs = new test::FakePreferences;
+        m_secure = new test::FakeSecureStorage;
+    }
+    void cleanup()
+    {
+        m_app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete m_secure;
+        delete m_prefs;
+        delete m_clock;
+    }
+
+    void cleanStartWalksEveryStep()
+    {
+        start();
+        QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(QLocale().name(), u"he_IL"_s);
+        saveShot(m_app.get(), u"first_run_splash"_s);
+        m_clock->advance(SplashScreen::kFallbackMs - 1);
+        QCOMPARE(step(), u"nuvela_flow_splash"_s);
+        m_clock->advance(1);
+        QCOMPARE(step(), u"nuvela_flow_language"_s);
+        auto *language = stepAs<LanguageSelectionScreen>();
+        QVERIFY(language);
+        QCOMPARE(language->selectedCode(), u"he"_s);
+        const QList<QLabel *> labels = language->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [](QLabel *l) { return l->text() == u"בחר שפה"_s; }));
+        saveShot(m_app.get(), u"first_run_language"_s);
+
+        const int generation = m_app->generation();
+        language->saveLanguageAndContinue();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_app->generation(), generation);  // the language in force: nothing rebuilt
+        QCOMPARE(m_prefs->value(u"app_language"_s).toString(), u"he"_s);
+        QCOMPARE(m_prefs->value(u"language_selected"_s).toBool(), true);
+        QCOMPARE(step(), u"nuvela_flow_consent"_s);
+        saveShot(m_app.get(), u"first_run_consent"_s);
+
+        auto *consent = stepAs<InitialConsentScreen>();
+        QVERIFY(!consent->continueButton()->isEnabled());
+        consent->setPrivacyAccepted(true);
+        consent->setTermsAccepted(true);
+        QVERIFY(consent->continueButton()->isEnabled());
+        m_clock->setNow(QDateTime(QDate(2025, 3, 1), QTime(9, 15, 42, 120)));
+        consent->acceptAndContinue();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_prefs->value(u"consents_accepted"_s), QVariant(true));
+        QCOMPARE(m_prefs->value(u"consent_privacy"_s), QVariant(true));
+        QCOMPARE(m_prefs->value(u"consent_terms"_s), QVariant(true));
+        QCOMPARE(m_prefs->value(u"consent_association_broadcast"_s), QVariant(false));
+        QCOMPARE(m_prefs->value(u"consent_version"_s).typeId(), QMetaType::Int);
+        QCOMPARE(m_prefs->value(u"consent_version"_s).toInt(), 2);
+        QCOMPARE(m_prefs->value(u"consent_date"_s).toString(), u"2025-03-01T09:15:42.120"_s);
+
+        QCOMPARE(step(), u"nuvela_flow_onboarding"_s);
+        saveShot(m_app.get(), u"first_run_onboarding"_s);
+        auto *onboarding = stepAs<OnboardingScreen>();
+        for (int page = 0; page < 3; ++page) {
+            onboarding->nextPage();
+            QCOMPARE(onboarding->currentPage(), page + 1);
+        }
+        QCOMPARE(onboarding->indicators().at(3)->width(), 32);
+        QCOMPARE(onboarding->actionButton()->label(), u"בואו נתחיל!"_s);
+        saveShot(m_app.get(), u"first_run_onboarding_last"_s);
+        onboarding->nextPage();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_prefs->value(u"onboarding_complete"_s), QVariant(true));
+        QCOMPARE(step(), u"nuvela_flow_auth"_s);
+        QTRY_COMPARE(m_session->registered,
+                     (QStringList{u"children"_s, u"owner"_s, u"expenses"_s, u"attendance"_s}));
+    }
+
+    void laterStartGoesStraightToRouter()
+    {
+        m_prefs->setValue(u"language_selected"_s, true);
+        m_prefs->setValue(u"consents_accepted"_s, true);
+        m_prefs->setValue(u"consent_version"_s, 2);
+        m_prefs->setValue(u"onboarding_complete"_s, true);
+        start();
+        passSplash();
+        QCOMPARE(step(), u"nuvela_flow_auth"_s);
+    }
+
+    void oldConsentComesBack_data()
+    {
+        QTest::addColumn<QVariant>("version");
+        QTest::newRow("version 1") << QVariant(1);
+        QTest::newRow("no version") << QVariant();
+        QTest::newRow("version 1 as text") << QVariant(u"1"_s);
+    }
+    void oldConsentComesBack()
+    {
+        QFETCH(QVariant, version);
+        m_prefs->setValue(u"language_selected"_s, true);
+        m_prefs->setValue(u"consents_accepted"_s, true);
+        if (version.isValid())
+            m_prefs->setValue(u"consent_version"_s, version);
+        m_prefs->setValue(u"onboarding_complete"_s, true);
+        start();
+        passSplash();
+        QCOMPARE(step(), u"nuvela_flow_consent"_s);
+    }
+
+    void englishRebuildsAndRestartsAtSplash()
+    {
+        start();
+        passSplash();
+        const int generation = m_app->generation();
+        auto *language = stepAs<LanguageSelectionScreen>();
+        language->select(u"en"_s);
+        language->saveLanguageAndContinue();
+        QCOMPARE(m_app->appLocale().name(), u"en_US"_s);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(m_app->generation(), generation + 1);
+        QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(step(), u"nuvela_flow_splash"_s);
+        passSplash();
+        QCOMPARE(step(), u"nuvela_flow_consent"_s);
+        QVERIFY(stepAs<InitialConsentScreen>()->continueButton()->label() == u"Agree and Continue"_s);
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+    }
+
+    void backFromOnboardingKeepsConsents()
+    {
+        m_prefs->setValue(u"app_language"_s, u"he"_s);
+        m_prefs->setValue(u"language_selected"_s, true);
+        m_prefs->setValue(u"consents_accepted"_s, true);
+        m_prefs->setValue(u"consent_version"_s, 2);
+        start();
+        passSplash();
+        QCOMPARE(step(), u"nuvela_flow_onboarding"_s);
+        stepAs<OnboardingScreen>()->skipOnboarding();
+        QCOMPARE(step(), u"nuvela_flow_auth"_s);
+        m_app.reset();
+        m_prefs->remove(u"onboarding_complete"_s);
+        start();
+        passSplash();
+        flow()->onBackToLanguage();
+        QCOMPARE(m_prefs->value(u"language_selected"_s), QVariant(false));
+        QCOMPARE(step(), u"nuvela_flow_language"_s);
+        stepAs<LanguageSelectionScreen>()->saveLanguageAndContinue();
+        QCOMPARE(step(), u"nuvela_flow_onboarding"_s);
+    }
+
+    void consentBoxes()
+    {
+        InitialConsentScreen consent({}, {});
+        consent.setAcceptAllBox(true);
+        QVERIFY(consent.privacyAccepted() && consent.termsAccepted() && !consent.broadcastAccepted());
+        QVERIFY(!consent.acceptAllBox()->isChecked());
+        consent.toggleAll();
+        QVERIFY(consent.allAccepted());
+        QVERIFY(consent.acceptAllBox()->isChecked());
+        consent.setAcceptAllBox(false);
+        QVERIFY(!consent.privacyAccepted() && !consent.termsAccepted() && consent.broadcastAccepted());
+        consent.declineAndExit();
+        QVERIFY(consent.exitDialog());
+        consent.exitDialog()->reject();
+        QVERIFY(m_prefs->keys().isEmpty());
+    }
+
+    void splashRunsCompletionOnce()
+    {
+        int completions = 0;
+        auto *splash = new SplashScreen([&completions] { ++completions; });
+        m_clock->advance(SplashScreen::kFallbackMs);
+        splash->onVideoEnd();
+        QCOMPARE(completions, 1);
+        delete splash;
+        auto *early = new SplashScreen([&completions] { ++completions; });
+        m_clock->advance(SplashScreen::kFallbackMs / 2);
+        delete early;
+        m_clock->advance(SplashScreen::kFallbackMs);
+        QCOMPARE(completions, 1);
+    }
+
+    void textScale_data()
+    {
+        QTest::addColumn<double>("device");
+        QTest::addColumn<double>("extra");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("2.0 x 1.35") << 2.0 << 1.35 << 2.2;
+        QTest::newRow("0.5 x 1.0") << 0.5 << 1.0 << 0.75;
+        QTest::newRow("1.0 x 1.35") << 1.0 << 1.35 << 1.35;
+        QTest::newRow("no device scale") << 0.0 << 1.2 << 1.2;
+    }
+    void textScale()
+    {
+        QFETCH(double, device);
+        QFETCH(double, extra);
+        QFETCH(double, expected);
+        QCOMPARE(AppOverlayPlan::textScale(device, extra), expected);
+    }
+
+    void rootAppliesTextScale()
+    {
+        start(2.0);
+        m_app->scope()->accessibility()->setExtraTextScale(1.35);
+        QCOMPARE(m_app->textScale(), 2.2);
+        QCOMPARE(QApplication::font().pixelSize(), qRound(14 * 2.2));
+        m_app->setDeviceTextScale(1.0);
+        m_app->scope()->accessibility()->setExtraTextScale(1.0);
+        QCOMPARE(QApplication::font().pixelSize(), 14);
+    }
+
+    void overlays_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("manager");
+        QTest::addColumn<QString>("tabletType");
+        QTest::addColumn<bool>("acting");
+        QTest::addColumn<bool>("aiSetting");
+        QTest::addColumn<bool>("emergency");
+        QTest::addColumn<bool>("ai");
+        QTest::newRow("signed out") << false << u"owner"_s << true << QString() << false << true << false << false;
+        QTest::newRow("owner") << true << u"owner"_s << false << QString() << false << true << true << true;
+        QTest::newRow("owner, AI off") << true << u"owner"_s << false << QString() << false << false << true << false;
+        QTest::newRow("staff") << true << u"employee"_s << false << QString() << false << true << false << true;
+        QTest::newRow("manager") << true << u"employee"_s << true << QString() << false << true << true << true;
+        QTest::newRow("parent") << true << u"parent"_s << false << QString() << false << true << false << false;
+        QTest::newRow("class tablet") << true << u"tablet"_s << false << u"class"_s << false << true << false << false;
+        QTest::newRow("manager tablet") << true << u"tablet"_s << false << u"manager"_s << false << true << true
+                                        << false;
+        QTest::newRow("support") << true << u"support_admin"_s << false << QString() << false << true << false
+                                 << true;
+        QTest::newRow("support acting") << true << u"support_admin"_s << false << QString() << true << true << true
+                                        << true;
+    }
+    void overlays()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, type);
+        QFETCH(bool, manager);
+        QFETCH(QString, tabletType);
+        QFETCH(bool, acting);
+        QFETCH(bool, aiSetting);
+        QFETCH(bool, emergency);
+        QFETCH(bool, ai);
+        m_prefs->setValue(u"nuvela_show_ai_fab"_s, aiSetting);
+        start();
+        m_session->set({signedIn, type, manager, tabletType, acting});
+        const OverlayPlan plan = m_app->overlayPlan();
+        QCOMPARE(plan.searchBar, signedIn);
+        QCOMPARE(plan.topInset, signedIn ? 52 : 0);
+        QCOMPARE(plan.emergencyButton, emergency);
+        QCOMPARE(plan.aiButton, ai);
+        QCOMPARE(m_app->emergencyButton()->isVisible(), emergency);
+        QCOMPARE(m_app->aiButton()->isVisible(), ai);
+        QCOMPARE(m_app->pageArea()->y(), signedIn ? 52 : 0);
+        QCOMPARE(m_app->searchBar()->isActive(), signedIn);
+        QVERIFY(m_app->pushHealthBanner());
+    }
+
+    void searchBarFollowsTheProcessFlag()
+    {
+        start();
+        m_session->set({true, u"owner"_s, false, QString(), false});
+        QVERIFY(!m_app->searchBar()->isVisible());  // the splash turned it off
+        SearchBarVisibility::instance().setVisible(true);
+        QVERIFY(m_app->searchBar()->isVisible());
+        m_session->set({});
+        QVERIFY(!m_app->searchBar()->isVisible());
+        SearchBarVisibility::instance().setVisible(false);
+    }
+
+    void foregroundRetriesPushOnlyWithNavigator()
+    {
+        start();
+        m_app->onForeground();
+        QCOMPARE(m_session->retries, 1);
+    }
+
+    void accessibilityScreenFromFirstRun()
+    {
+        start();
+        passSplash();
+        pushAccessibilitySettingsFirstRun(flow()->currentStep());
+        auto *screen = qobject_cast<AccessibilitySettingsScreen *>(m_app->navigator()->currentPage());
+        QVERIFY(screen);
+        screen->slider()->setValue(screen->slider()->maximum());
+        QCOMPARE(screen->valueLabel(), u"135%"_s);
+        QCOMPARE(m_app->scope()->accessibility()->extraTextScale(), 1.35);
+        QCOMPARE(m_app->textScale(), 1.35);
+        saveShot(m_app.get(), u"accessibility_settings"_s);
+        m_app->scope()->accessibility()->setExtraTextScale(1.0);
+    }
+};
+
+QTEST_MAIN(TestFirstRunFlow)
+#include "tst_first_run_flow.moc"

@@ -1,0 +1,132 @@
+#include "services/connectivity_service.h"
+#include "widgets/custom_button.h"
+#include "widgets/layout_icons.h"
+#include "widgets/navigator.h"
+#include "widgets/nuvela_app_bar.h"
+#include "widgets/offline_banner.h"
+#include "widgets/person_avatar.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace nuvela;
+using namespace Qt::Literals::StringLiterals;
+
+class TestSharedWidgets : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void avatarInitial_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("spaces before") << u"  dana"_s << u"D"_s;
+        QTest::newRow("hebrew") << u"נועה"_s << u"נ"_s;
+        QTest::newRow("empty") << u"   "_s << u"?"_s;
+        QTest::newRow("combining mark") << u"e\u0301mile"_s << u"E\u0301"_s;
+        QTest::newRow("emoji") << u"👩‍👧 family"_s << u"👩‍👧"_s;
+    }
+    void avatarInitial()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initial);
+        QCOMPARE(PersonAvatar::initialFor(name), initial);
+    }
+
+    void avatarAddress_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("resolved");
+        const QString site = QString::fromUtf8(NUVELA_SITE_URL);
+        QTest::newRow("two slashes") << u"//cdn.example/a.jpg"_s << u"https://cdn.example/a.jpg"_s;
+        QTest::newRow("one slash") << u"/wp-content/a.jpg"_s << site + u"/wp-content/a.jpg"_s;
+        QTest::newRow("relative") << u"images/a.jpg"_s << u"images/a.jpg"_s;
+        QTest::newRow("https") << u" https://x.example/a.png "_s << u"https://x.example/a.png"_s;
+        QTest::newRow("spaces only") << u"   "_s << QString();
+    }
+    void avatarAddress()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, resolved);
+        QCOMPARE(PersonAvatar::resolvePhotoUrl(given), resolved);
+    }
+
+    void avatarWithoutPhotoShowsInitial()
+    {
+        PersonAvatar avatar(u"רון"_s, QString(), 20);
+        QCOMPARE(avatar.size(), QSize(40, 40));
+        QVERIFY(!avatar.isLoading());
+        QCOMPARE(avatar.initial(), u"ר"_s);
+    }
+
+    void layoutIcons()
+    {
+        QCOMPARE(uiLayoutIconKeys().size(), 28);
+        QCOMPARE(uiLayoutIconName(u"home"_s), u"home"_s);
+        QCOMPARE(uiLayoutIconName(u"Home"_s), u"menu"_s);
+        QCOMPARE(uiLayoutIconName(u" home"_s), u"menu"_s);
+        QCOMPARE(uiLayoutIconName(QString()), u"menu"_s);
+        // Every key has its own bundled glyph.
+        for (const QString &key : uiLayoutIconKeys() + QStringList{u"menu"_s})
+            QVERIFY2(QFile::exists(u":/icons/"_s + key + u".svg"_s), qPrintable(key));
+        QVERIFY(!uiLayoutIconFromKey(u"cake"_s).pixmap(24, 24).toImage().isNull());
+    }
+
+    void appBarHeightAndBackArrow()
+    {
+        Navigator navigator;
+        navigator.resize(400, 600);
+        navigator.show();
+        auto *first = new NuvelaAppBar(u"ראשי"_s);
+        navigator.push(first, {u"first"_s});
+        QVERIFY(!first->backButton()->isVisible());
+
+        auto *page = new QWidget;
+        auto *bar = new NuvelaAppBar(u"פרטים"_s, page);
+        auto *tabs = new QLabel(u"tabs"_s);
+        tabs->setFixedHeight(48);
+        bar->setBottom(tabs);
+        QCOMPARE(bar->preferredHeight(), 104);
+        navigator.push(page, {u"second"_s});
+        QTRY_VERIFY(bar->backButton()->isVisible());
+        bar->setAutomaticallyImplyLeading(false);
+        QVERIFY(!bar->backButton()->isVisible());
+        bar->setAutomaticallyImplyLeading(true);
+        bar->backButton()->click();
+        QCOMPARE(navigator.depth(), 1);
+    }
+
+    void customButtonLoadingCannotBePressed()
+    {
+        CustomButton button(u"שלח"_s);
+        QSignalSpy clicked(&button, &QPushButton::clicked);
+        QCOMPARE(button.height(), CustomButton::kHeight);
+        button.setLoading(true);
+        QVERIFY(!button.isEnabled());
+        QVERIFY(button.text().isEmpty());
+        button.click();
+        QCOMPARE(clicked.count(), 0);
+        button.setLoading(false);
+        QCOMPARE(button.text(), u"שלח"_s);
+        button.setDisabledFlag(true);
+        QVERIFY(!button.isEnabled());
+    }
+
+    void offlineBanner()
+    {
+        ConnectivityService connectivity(nullptr, ConnectivityService::Source::none);
+        QWidget home;
+        auto &banner = *new OfflineBanner(&home, &connectivity);
+        home.show();
+        QVERIFY(!banner.isVisible());
+        connectivity.apply(QNetworkInformation::Reachability::Disconnected);
+        QVERIFY(banner.isVisible());
+        QCOMPARE(banner.text(), u"אין חיבור לאינטרנט — פעולות נשמרות מקומית"_s);
+        QCOMPARE(OfflineBanner::textFor(3), u"אין חיבור לאינטרנט — 3 פעולות נשמרות מקומית"_s);
+        connectivity.apply(QNetworkInformation::Reachability::Online);
+        QVERIFY(!banner.isVisible());
+    }
+};
+
+QTEST_MAIN(TestSharedWidgets)
+#include "tst_shared_widgets.moc"
