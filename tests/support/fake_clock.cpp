@@ -20,6 +20,12 @@ public:
     {
         m_interval = interval.count();
         m_repeating = repeating;
+        // A timer that outlives its clock (a request still winding down
+        // after the test ended) never fires.
+        if (!m_clock) {
+            m_active = false;
+            return;
+        }
         m_dueMs = m_clock->nowMs() + m_interval;
         m_active = true;
     }
@@ -40,6 +46,12 @@ FakeClock::FakeClock(QDateTime start) : m_now(std::move(start))
 
 FakeClock::~FakeClock()
 {
+    for (const auto &t : std::as_const(m_timers)) {
+        if (t) {
+            t->m_clock = nullptr;
+            t->m_active = false;
+        }
+    }
     Clock::setInstance(nullptr);
 }
 
