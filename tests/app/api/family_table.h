@@ -27,7 +27,7 @@ FamilyCase<Api> formRow(const char *name, std::function<Outcome(Api &)> invoke, 
 // A typed request whose reply without a body gives an empty object.
 template <typename Api>
 FamilyCase<Api> lenientRow(const char *name, std::function<QCoro::Task<QJsonObject>(Api &)> f, QByteArray verb,
-                           QString path, QueryList query = {}, std::optional<QJsonValue> body = std::nullopt)
+                           QString path, QueryList query = {}, std::optional<ExpectedBody> body = std::nullopt)
 {
     return row<Api>(name, invoking<Api>(f), std::move(verb), std::move(path), std::move(query), std::move(body),
                     ReplyRule::lenient);

@@ -218,8 +218,10 @@ private Q_SLOTS:
             outcomeOf(api.createJournalEntry(kTestToken, fields, 17, u"אכל יפה"_s, u"meal"_s));
         const RecordedRequest &r = m_server.last();
         QCOMPARE(r.apiPath(), u"/journal"_s);
-        QCOMPARE(r.json, QJsonValue(QJsonObject{{u"child_id"_s, 17}, {u"entry_type"_s, u"meal"_s},
-                                                {u"content"_s, u"override"_s}, {u"mood"_s, u"happy"_s}}));
+        // The caller's "content" keeps the place of the given content.
+        QCOMPARE(r.body, ordered({{u"child_id"_s, 17}, {u"entry_type"_s, u"meal"_s},
+                                  {u"content"_s, u"override"_s}, {u"mood"_s, u"happy"_s}})
+                             .toBytes());
         if (id < 0)
             QVERIFY2(matches(got, appError(kParseFailure)), qPrintable(describe(got)));
         else
@@ -244,6 +246,11 @@ private Q_SLOTS:
         QCOMPARE(r.part(u"minutes"_s)->text(), u"30"_s);
         QVERIFY(!r.part(u"content"_s));
         QCOMPARE(r.part(u"photo"_s)->fileName, std::optional<QString>(u"luach.png"_s));
+        QStringList names;
+        for (const RecordedPart &part : r.parts)
+            names.append(part.name);
+        QCOMPARE(names, (QStringList{u"child_id"_s, u"entry_type"_s, u"minutes"_s, u"note"_s, u"shared"_s,
+                                     u"photo"_s}));
     }
 };
 

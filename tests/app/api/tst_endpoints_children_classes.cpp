@@ -88,14 +88,14 @@ QList<FamilyCase<Api>> cases(const QString &document, const QString &backslashPh
         row<Api>("ownerClassGeneratorGenerate",
                  invoking<Api>([=](Api &a) { return a.ownerClassGeneratorGenerate(t, u"daycare"_s, recommendations); }),
                  "POST", u"/owner/classes/generator/generate"_s, {},
-                 QJsonObject{{u"daycare_type"_s, u"daycare"_s}, {u"recommendations"_s, QJsonArray{recommendations.at(0)}}}),
+                 ordered({{u"daycare_type"_s, u"daycare"_s}, {u"recommendations"_s, QJsonArray{recommendations.at(0)}}})),
         row<Api>("ownerClassGeneratorAnalyze",
                  invoking<Api>([=](Api &a) {
                      return a.ownerClassGeneratorAnalyze(t, true, u"area"_s, u"daycare"_s, 42.5);
                  }),
                  "POST", u"/owner/classes/generator/analyze"_s, {},
-                 QJsonObject{{u"daycare_type"_s, u"daycare"_s}, {u"allow_mixed"_s, true}, {u"room_size"_s, 42.5},
-                             {u"calc_method"_s, u"area"_s}}),
+                 ordered({{u"daycare_type"_s, u"daycare"_s}, {u"allow_mixed"_s, true}, {u"room_size"_s, 42.5},
+                          {u"calc_method"_s, u"area"_s}})),
         row<Api>("getChildMilestones without category",
                  invoking<Api>([=](Api &a) { return a.getChildMilestones(t, 17); }), "GET",
                  u"/milestones/child/17"_s),
@@ -108,7 +108,7 @@ QList<FamilyCase<Api>> cases(const QString &document, const QString &backslashPh
         row<Api>("updateMilestone with notes",
                  invoking<Api>([=](Api &a) { return a.updateMilestone(t, 17, 5, u"כמעט"_s, u"in_progress"_s); }),
                  "PUT", u"/milestones/child/17/5"_s, {},
-                 QJsonObject{{u"status"_s, u"in_progress"_s}, {u"notes"_s, u"כמעט"_s}}),
+                 ordered({{u"status"_s, u"in_progress"_s}, {u"notes"_s, u"כמעט"_s}})),
     };
 }
 

@@ -81,9 +81,9 @@ QList<FamilyCase<Api>> cases(const QString &receipt)
                                                                             u"0501"_s, 42, u"הגפן 3"_s, u"3100"_s);
                    },
                    "POST", u"/quorvel-association/update-account-details"_s, {},
-                   QJsonObject{{u"store_id"_s, 42}, {u"full_name"_s, u"דנה כהן"_s}, {u"email"_s, u"a@b.co"_s},
-                               {u"mobile"_s, u"0501"_s}, {u"city"_s, u"חיפה"_s}, {u"street1"_s, u"הגפן 3"_s},
-                               {u"zip"_s, u"3100"_s}}),
+                   ordered({{u"store_id"_s, 42}, {u"full_name"_s, u"דנה כהן"_s}, {u"email"_s, u"a@b.co"_s},
+                            {u"mobile"_s, u"0501"_s}, {u"city"_s, u"חיפה"_s}, {u"street1"_s, u"הגפן 3"_s},
+                            {u"zip"_s, u"3100"_s}})),
         lenientRow<Api>("ownerQuorvelAssociationUpdateAccountDetails all empty",
                    [=](Api &a) {
                        return a.ownerQuorvelAssociationUpdateAccountDetails(t, QString(), QString(), none, QString(), 42,

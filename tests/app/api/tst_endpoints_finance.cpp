@@ -23,7 +23,7 @@ QList<FamilyCase<Api>> cases(const QString &scan)
 {
     const QString t = kTestToken;
     const QJsonObject record{{u"name"_s, u"חשמל"_s}, {u"amount"_s, 120.5}, {u"note"_s, QJsonValue::Null}};
-    const QJsonObject tag{{u"name"_s, u"דחוף"_s}, {u"color"_s, u"#ff0000"_s}, {u"description"_s, u"לטיפול"_s}};
+    const OrderedJson tag = ordered({{u"name"_s, u"דחוף"_s}, {u"color"_s, u"#ff0000"_s}, {u"description"_s, u"לטיפול"_s}});
     const Query tabPage{{u"tab"_s, u"inbox"_s}, {u"page"_s, u"2"_s}};
 
     QList<FamilyCase<Api>> c{
@@ -51,17 +51,17 @@ QList<FamilyCase<Api>> cases(const QString &scan)
                    "GET", u"/owner/documents"_s, tabPage),
         lenientRow<Api>("ownerFixSuspiciousBatch", [=](Api &a) { return a.ownerFixSuspiciousBatch(t, 10); }, "POST",
                    u"/owner/documents/fix-suspicious"_s, {},
-                   QJsonObject{{u"batch_size"_s, 5}, {u"batch_offset"_s, 10}}),
+                   ordered({{u"batch_size"_s, 5}, {u"batch_offset"_s, 10}})),
         lenientRow<Api>("ownerCleanupDocuments", [=](Api &a) { return a.ownerCleanupDocuments(t, u"duplicates"_s); },
                    "POST", u"/owner/documents/cleanup"_s, {}, QJsonObject{{u"cleanup_action"_s, u"duplicates"_s}}),
         lenientRow<Api>("ownerReprocessOcrBatch", [=](Api &a) { return a.ownerReprocessOcrBatch(t, 100); }, "POST",
                    u"/owner/documents/reprocess-ocr"_s, {},
-                   QJsonObject{{u"batch_offset"_s, 100}, {u"batch_size"_s, 50}}),
+                   ordered({{u"batch_offset"_s, 100}, {u"batch_size"_s, 50}})),
         lenientRow<Api>("ownerProcessAiBatch with defaults", [=](Api &a) { return a.ownerProcessAiBatch(t); }, "POST",
-                   u"/owner/documents/process-ai"_s, {}, QJsonObject{{u"batch_size"_s, 5}, {u"offset"_s, 0}}),
+                   u"/owner/documents/process-ai"_s, {}, ordered({{u"batch_size"_s, 5}, {u"offset"_s, 0}})),
         lenientRow<Api>("ownerProcessAiBatch counting", [=](Api &a) { return a.ownerProcessAiBatch(t, true, 15); },
                    "POST", u"/owner/documents/process-ai"_s, {},
-                   QJsonObject{{u"batch_size"_s, 5}, {u"offset"_s, 15}, {u"count_only"_s, true}}),
+                   ordered({{u"batch_size"_s, 5}, {u"offset"_s, 15}, {u"count_only"_s, true}})),
         lenientRow<Api>("ownerGetSyncProgress", [=](Api &a) { return a.ownerGetSyncProgress(t); }, "GET",
                    u"/owner/documents/sync-progress"_s),
         lenientRow<Api>("ownerToggleSync", [=](Api &a) { return a.ownerToggleSync(t); }, "POST",
@@ -90,7 +90,7 @@ QList<FamilyCase<Api>> cases(const QString &scan)
         lenientRow<Api>("ownerImportBankTransactions",
                    [=](Api &a) { return a.ownerImportBankTransactions(t, 2, u"UEsDBA=="_s, u"osh.csv"_s); }, "POST",
                    u"/owner/bank-accounts/2/import"_s, {},
-                   QJsonObject{{u"file_base64"_s, u"UEsDBA=="_s}, {u"file_name"_s, u"osh.csv"_s}}),
+                   ordered({{u"file_base64"_s, u"UEsDBA=="_s}, {u"file_name"_s, u"osh.csv"_s}})),
         lenientRow<Api>("ownerListCreditCards", [=](Api &a) { return a.ownerListCreditCards(t); }, "GET",
                    u"/owner/credit-cards"_s),
         lenientRow<Api>("ownerCreateCreditCard", [=](Api &a) { return a.ownerCreateCreditCard(t, record); }, "POST",
@@ -116,7 +116,7 @@ QList<FamilyCase<Api>> cases(const QString &scan)
         lenientRow<Api>("ownerMatchReconciliation",
                    [=](Api &a) { return a.ownerMatchReconciliation(t, 70, 900, u"credit"_s); }, "POST",
                    u"/owner/reconciliation/match"_s, {},
-                   QJsonObject{{u"transaction_id"_s, 900}, {u"document_id"_s, 70}, {u"transaction_type"_s, u"credit"_s}}),
+                   ordered({{u"transaction_id"_s, 900}, {u"document_id"_s, 70}, {u"transaction_type"_s, u"credit"_s}})),
         lenientRow<Api>("ownerUpdateQuickExpense", [=](Api &a) { return a.ownerUpdateQuickExpense(t, 12, record); },
                    "POST", u"/owner/quick-expenses/12"_s, {}, record),
         lenientRow<Api>("ownerDeleteQuickExpense", [=](Api &a) { return a.ownerDeleteQuickExpense(t, 12); }, "DELETE",

@@ -81,7 +81,7 @@ QList<FamilyCase<Api>> cases(const QString &photoPath)
                  u"/gallery/300/comments"_s, {}, none, ReplyRule::custom, listProbes(u"comments"_s, false)),
         row<Api>("addGalleryComment", invoking<Api>([=](Api &a) { return a.addGalleryComment(t, 300, u"מתוק"_s); }),
                  "POST", u"/gallery/300/comments"_s, {},
-                 QJsonObject{{u"comment_text"_s, u"מתוק"_s}, {u"text"_s, u"מתוק"_s}, {u"comment"_s, u"מתוק"_s}}),
+                 ordered({{u"comment_text"_s, u"מתוק"_s}, {u"text"_s, u"מתוק"_s}, {u"comment"_s, u"מתוק"_s}})),
         row<Api>("toggleGalleryFavorite", invoking<Api>([=](Api &a) { return a.toggleGalleryFavorite(t, 300); }),
                  "POST", u"/gallery/300/favorite"_s),
         row<Api>("toggleGalleryLike", invoking<Api>([=](Api &a) { return a.toggleGalleryLike(t, 300); }), "POST",

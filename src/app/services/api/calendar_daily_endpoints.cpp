@@ -256,15 +256,15 @@ QCoro::Task<qint64> CalendarDailyEndpoints::createJournalEntry(QString token, QJ
                                                                std::optional<QString> content, QString entryType,
                                                                std::optional<QString> photoPath)
 {
-    QJsonObject body{{u"child_id"_s, childId}, {u"entry_type"_s, entryType}};
+    OrderedJson body = jsonbody::ordered({{u"child_id"_s, childId}, {u"entry_type"_s, entryType}});
     jsonbody::putIfGiven(body, u"content"_s, content);
     for (auto it = fields.begin(); it != fields.end(); ++it)
         body.insert(it.key(), it.value());
     if (!photoPath)
         return call(token, ApiRequest::post(u"/journal"_s).withBody(body), entryIdOf, parse());
     MultipartForm form;
-    for (auto it = body.begin(); it != body.end(); ++it)
-        form.addText(it.key(), fieldText(it.value()));
+    for (const auto &[key, value] : body.entries())
+        form.addText(key, fieldText(value));
     form.addFile(u"photo"_s, *photoPath, MultipartForm::baseName(*photoPath));
     return call(token, ApiRequest::post(u"/journal"_s).withForm(std::move(form)), entryIdOf, parse());
 }

@@ -148,8 +148,8 @@ QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerClassGeneratorGenerate(Q
 {
     return call(token,
                 ApiRequest::post(u"/owner/classes/generator/generate"_s)
-                    .withBody(QJsonObject{{u"daycare_type"_s, daycareType},
-                                          {u"recommendations"_s, objectArray(recommendations)}}),
+                    .withBody(jsonbody::ordered({{u"daycare_type"_s, daycareType},
+                                                 {u"recommendations"_s, objectArray(recommendations)}})),
                 shape::object, parse());
 }
 
@@ -159,10 +159,10 @@ QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerClassGeneratorAnalyze(QS
 {
     return call(token,
                 ApiRequest::post(u"/owner/classes/generator/analyze"_s)
-                    .withBody(QJsonObject{{u"daycare_type"_s, daycareType},
-                                          {u"allow_mixed"_s, allowMixed},
-                                          {u"room_size"_s, roomSize},
-                                          {u"calc_method"_s, calcMethod}}),
+                    .withBody(jsonbody::ordered({{u"daycare_type"_s, daycareType},
+                                                 {u"allow_mixed"_s, allowMixed},
+                                                 {u"room_size"_s, roomSize},
+                                                 {u"calc_method"_s, calcMethod}})),
                 shape::object, parse());
 }
 
@@ -178,7 +178,7 @@ QCoro::Task<QJsonObject> ChildrenClassesEndpoints::updateMilestone(QString token
                                                                    qint64 milestoneId,
                                                                    std::optional<QString> notes, QString status)
 {
-    QJsonObject body{{u"status"_s, status}};
+    OrderedJson body = jsonbody::ordered({{u"status"_s, status}});
     jsonbody::putIfGiven(body, u"notes"_s, notes);
     return call(token,
                 ApiRequest::put(ApiPath(u"/milestones/child") / childId / milestoneId).withBody(body),

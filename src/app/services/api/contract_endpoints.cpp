@@ -1,5 +1,7 @@
 #include "services/api/contract_endpoints.h"
 
+#include "services/api/json_body.h"
+
 #include <QJsonArray>
 
 #include <chrono>
@@ -74,7 +76,7 @@ QCoro::Task<QJsonObject> ContractEndpoints::ownerUploadTemplateLogo(QString toke
 {
     return call(token,
                 ApiRequest::post(templatePath(templateId) / u"logo")
-                    .withBody(QJsonObject{{u"image_base64"_s, imageBase64}, {u"filename"_s, fileName}})
+                    .withBody(jsonbody::ordered({{u"image_base64"_s, imageBase64}, {u"filename"_s, fileName}}))
                     .typed(),
                 shape::objectOrEmpty, rethrow());
 }
@@ -99,7 +101,7 @@ QCoro::Task<QJsonObject> ContractEndpoints::ownerUpdateTemplateSchema(QString to
         list.append(field);
     return call(token,
                 ApiRequest::put(templatePath(templateId) / u"schema")
-                    .withBody(QJsonObject{{u"fields_json"_s, list}, {u"editor_mode"_s, u"form_builder"_s}})
+                    .withBody(jsonbody::ordered({{u"fields_json"_s, list}, {u"editor_mode"_s, u"form_builder"_s}}))
                     .typed(),
                 shape::objectOrEmpty, rethrow());
 }

@@ -25,7 +25,8 @@ ApiPath supplier(qint64 supplierId)
     return ApiPath(u"/owner/suppliers") / supplierId;
 }
 
-ApiRequest associationPost(const QString &action, QJsonObject body)
+template <typename Body>
+ApiRequest associationPost(const QString &action, const Body &body)
 {
     return ApiRequest::post(u"/quorvel-association/"_s + action).withBody(body).typed();
 }
@@ -228,7 +229,7 @@ QCoro::Task<QJsonObject> ExpensePaymentEndpoints::ownerQuorvelAssociationUpdateA
     QString token, std::optional<QString> city, std::optional<QString> email, std::optional<QString> fullName,
     std::optional<QString> mobile, qint64 storeId, std::optional<QString> street, std::optional<QString> zip)
 {
-    QJsonObject body{{u"store_id"_s, storeId}};
+    OrderedJson body = jsonbody::ordered({{u"store_id"_s, storeId}});
     jsonbody::putIfNotEmpty(body, u"full_name"_s, fullName);
     jsonbody::putIfNotEmpty(body, u"email"_s, email);
     jsonbody::putIfNotEmpty(body, u"mobile"_s, mobile);

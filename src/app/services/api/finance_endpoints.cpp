@@ -1,5 +1,7 @@
 #include "services/api/finance_endpoints.h"
 
+#include "services/api/json_body.h"
+
 namespace nuvela {
 
 using namespace Qt::Literals::StringLiterals;
@@ -18,9 +20,9 @@ ApiPath at(QStringView collection, qint64 id)
     return ApiPath(collection) / id;
 }
 
-QJsonObject tagBody(const QString &color, const QString &description, const QString &name)
+OrderedJson tagBody(const QString &color, const QString &description, const QString &name)
 {
-    return QJsonObject{{u"name"_s, name}, {u"color"_s, color}, {u"description"_s, description}};
+    return jsonbody::ordered({{u"name"_s, name}, {u"color"_s, color}, {u"description"_s, description}});
 }
 
 } // namespace
@@ -62,7 +64,7 @@ QCoro::Task<QJsonObject> FinanceEndpoints::ownerListDocuments(QString token, QSt
 QCoro::Task<QJsonObject> FinanceEndpoints::ownerFixSuspiciousBatch(QString token, int offset)
 {
     return lenient(token, ApiRequest::post(u"/owner/documents/fix-suspicious"_s)
-                              .withBody(QJsonObject{{u"batch_size"_s, 5}, {u"batch_offset"_s, offset}}));
+                              .withBody(jsonbody::ordered({{u"batch_size"_s, 5}, {u"batch_offset"_s, offset}})));
 }
 
 QCoro::Task<QJsonObject> FinanceEndpoints::ownerCleanupDocuments(QString token, QString action)
@@ -74,12 +76,12 @@ QCoro::Task<QJsonObject> FinanceEndpoints::ownerCleanupDocuments(QString token, 
 QCoro::Task<QJsonObject> FinanceEndpoints::ownerReprocessOcrBatch(QString token, int offset)
 {
     return lenient(token, ApiRequest::post(u"/owner/documents/reprocess-ocr"_s)
-                              .withBody(QJsonObject{{u"batch_offset"_s, offset}, {u"batch_size"_s, 50}}));
+                              .withBody(jsonbody::ordered({{u"batch_offset"_s, offset}, {u"batch_size"_s, 50}})));
 }
 
 QCoro::Task<QJsonObject> FinanceEndpoints::ownerProcessAiBatch(QString token, bool countOnly, int offset)
 {
-    QJsonObject body{{u"batch_size"_s, 5}, {u"offset"_s, offset}};
+    OrderedJson body = jsonbody::ordered({{u"batch_size"_s, 5}, {u"offset"_s, offset}});
     if (countOnly)
         body.insert(u"count_only"_s, true);
     return lenient(token, ApiRequest::post(u"/owner/documents/process-ai"_s).withBody(body));
@@ -166,7 +168,7 @@ QCoro::Task<QJsonObject> FinanceEndpoints::ownerImportBankTransactions(QString t
                                                                        QString fileBase64, QString fileName)
 {
     return lenient(token, ApiRequest::post(at(u"/owner/bank-accounts", accountId) / u"import")
-                              .withBody(QJsonObject{{u"file_base64"_s, fileBase64}, {u"file_name"_s, fileName}}));
+                              .withBody(jsonbody::ordered({{u"file_base64"_s, fileBase64}, {u"file_name"_s, fileName}})));
 }
 
 QCoro::Task<QJsonObject> FinanceEndpoints::ownerListCreditCards(QString token)
@@ -232,9 +234,9 @@ QCoro::Task<QJsonObject> FinanceEndpoints::ownerMatchReconciliation(QString toke
                                                                     qint64 transactionId, QString transactionType)
 {
     return lenient(token, ApiRequest::post(u"/owner/reconciliation/match"_s)
-                              .withBody(QJsonObject{{u"transaction_id"_s, transactionId},
-                                                    {u"document_id"_s, documentId},
-                                                    {u"transaction_type"_s, transactionType}}));
+                              .withBody(jsonbody::ordered({{u"transaction_id"_s, transactionId},
+                                                           {u"document_id"_s, documentId},
+                                                           {u"transaction_type"_s, transactionType}})));
 }
 
 QCoro::Task<QJsonObject> FinanceEndpoints::ownerUpdateQuickExpense(QString token, qint64 quickExpenseId,

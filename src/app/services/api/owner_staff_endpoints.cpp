@@ -58,7 +58,7 @@ QCoro::Task<QJsonObject> OwnerStaffEndpoints::ownerSuggestEmpNumber(QString toke
 QCoro::Task<QJsonObject> OwnerStaffEndpoints::ownerCreateChangeRequest(QString token, QJsonObject changes,
                                                                        std::optional<QString> otp)
 {
-    QJsonObject body{{u"changes"_s, changes}};
+    OrderedJson body = jsonbody::ordered({{u"changes"_s, changes}});
     jsonbody::putIfNotEmpty(body, u"otp"_s, otp);
     return call(token, ApiRequest::post(u"/owner/change-requests"_s).withBody(body), shape::object, parse());
 }
@@ -132,7 +132,7 @@ QCoro::Task<QJsonObject> OwnerStaffEndpoints::ownerComputeTravelDistance(QString
                                                                          QString city,
                                                                          std::optional<qint64> employeeId)
 {
-    QJsonObject body;
+    OrderedJson body;
     jsonbody::putIfGiven(body, u"employee_id"_s, employeeId);
     body.insert(u"address_street"_s, street);
     body.insert(u"address_house_number"_s, houseNumber);
