@@ -1,6 +1,7 @@
 // The checks every request passes: token, role and daycare; and input that
 // looks like SQL, against the local backend over HTTP.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QDir>
@@ -31,27 +32,23 @@ bool writeArray(const QString &path, const QJsonArray &array)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(array).toJson()) > 0;
 }
 
-// The backend's seed plus a second daycare with its own owner, class and tablet.
+// The backend's seed plus a daycare with its own owner, class and tablet.
 bool writeTwoDaycareSeed(const QString &dir)
 {
-    const QDir source(QStringLiteral(NUVELA_TEST_SOURCE_DIR "/../tools/local_backend/seed"));
+    if (!nuvela::test::copyBackendSeed(dir))
+        return false;
     const QDir target(dir);
-    target.mkpath(u"fixtures"_s);
-    for (const QString &name : source.entryList({u"*.json"_s}, QDir::Files))
-        QFile::copy(source.filePath(name), target.filePath(name));
-    for (const QString &name : QDir(source.filePath(u"fixtures"_s)).entryList({u"*.json"_s}, QDir::Files))
-        QFile::copy(source.filePath(u"fixtures/"_s + name), target.filePath(u"fixtures/"_s + name));
 
     const auto add = [&target](const QString &file, const QJsonObject &doc) {
         QJsonArray docs = readArray(target.filePath(file));
         docs.append(doc);
         return writeArray(target.filePath(file), docs);
     };
-    return add(u"daycares.json"_s, {{u"id"_s, 2}, {u"daycare_id"_s, 2}, {u"name"_s, u"גן אחר"_s}})
-        && add(u"owners.json"_s, {{u"id"_s, 2}, {u"daycare_id"_s, 2}, {u"display_name"_s, u"בעלים אחרת"_s},
+    return add(u"daycares.json"_s, {{u"id"_s, 9}, {u"daycare_id"_s, 9}, {u"name"_s, u"גן אחר"_s}})
+        && add(u"owners.json"_s, {{u"id"_s, 9}, {u"daycare_id"_s, 9}, {u"display_name"_s, u"בעלים אחרת"_s},
                                   {u"phone"_s, u"0507777777"_s}})
-        && add(u"classes.json"_s, {{u"id"_s, 3}, {u"daycare_id"_s, 2}, {u"name"_s, u"כיתה של גן אחר"_s}})
-        && add(u"tablets.json"_s, {{u"id"_s, 2}, {u"daycare_id"_s, 2}, {u"device_key"_s, u"OTHERTABLET2"_s},
+        && add(u"classes.json"_s, {{u"id"_s, 9}, {u"daycare_id"_s, 9}, {u"name"_s, u"כיתה של גן אחר"_s}})
+        && add(u"tablets.json"_s, {{u"id"_s, 9}, {u"daycare_id"_s, 9}, {u"device_key"_s, u"OTHERTABLET2"_s},
                                    {u"tablet_type"_s, u"all_classes"_s}, {u"is_active"_s, 1}});
 }
 
@@ -87,15 +84,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(backend.reset());
-        tokens.clear();
-        tokens.insert(u"owner"_s, backend.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString());
-        tokens.insert(u"employee"_s, backend.signIn(u"0502345678"_s, u"employee"_s).value(u"token"_s).toString());
-        tokens.insert(u"parent"_s, backend.signIn(u"0541000002"_s, u"parent"_s).value(u"token"_s).toString());
-        tokens.insert(u"support_admin"_s, backend.signIn(u"0509876543"_s, u"support_admin"_s).value(u"token"_s).toString());
-        tokens.insert(u"tablet"_s, backend.send("POST", u"/tablet/connect"_s, QJsonObject{{u"device_key"_s, u"DEMOTABL0001"_s}})
-                                       .json()
-                                       .value(u"token"_s)
-                                       .toString());
+        tokens = nuvela::test::signInEveryRole(backend);
         for (auto it = tokens.cbegin(); it != tokens.cend(); ++it)
             QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
     }
@@ -161,19 +150,19 @@ private Q_SLOTS:
         const QString owner = tokens.value(u"owner"_s);
         BackendReply reply = backend.send("GET", u"/owner/classes"_s, {}, owner);
         QCOMPARE(names(reply.json().value(u"classes"_s).toArray()), (QStringList{u"כיתת החצבים"_s, u"כיתת הכלניות"_s}));
-        QCOMPARE(backend.send("GET", u"/owner/classes/3"_s, {}, owner).status, 404);
-        QCOMPARE(backend.send("PUT", u"/owner/classes/3"_s, QJsonObject{{u"name"_s, u"נלקחה"_s}}, owner).status, 404);
-        QCOMPARE(backend.send("DELETE", u"/owner/tablets/2"_s, {}, owner).status, 404);
-        reply = backend.send("POST", u"/owner/tablets"_s, QJsonObject{{u"tablet_type"_s, u"class"_s}, {u"class_id"_s, 3}}, owner);
+        QCOMPARE(backend.send("GET", u"/owner/classes/9"_s, {}, owner).status, 404);
+        QCOMPARE(backend.send("PUT", u"/owner/classes/9"_s, QJsonObject{{u"name"_s, u"נלקחה"_s}}, owner).status, 404);
+        QCOMPARE(backend.send("DELETE", u"/owner/tablets/9"_s, {}, owner).status, 404);
+        reply = backend.send("POST", u"/owner/tablets"_s, QJsonObject{{u"tablet_type"_s, u"class"_s}, {u"class_id"_s, 9}}, owner);
         QCOMPARE(reply.status, 400);
         QCOMPARE(reply.json().value(u"code"_s).toString(), u"invalid_class"_s);
 
         // A daycare named in the body is ignored: the new class is the caller's.
         reply = backend.send("POST", u"/owner/classes"_s,
-                              QJsonObject{{u"name"_s, u"כיתה חדשה"_s}, {u"daycare_id"_s, 2}, {u"id"_s, 3}}, owner);
+                              QJsonObject{{u"name"_s, u"כיתה חדשה"_s}, {u"daycare_id"_s, 9}, {u"id"_s, 9}}, owner);
         QCOMPARE(reply.status, 201);
         QCOMPARE(reply.json().value(u"class"_s).toObject().value(u"daycare_id"_s).toInt(), 1);
-        QVERIFY(reply.json().value(u"id"_s).toInt() != 3);
+        QVERIFY(reply.json().value(u"id"_s).toInt() != 9);
 
         const QString other = backend.signIn(u"0507777777"_s, u"owner"_s).value(u"token"_s).toString();
         reply = backend.send("GET", u"/owner/classes"_s, {}, other);

@@ -159,7 +159,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("code");
         QTest::newRow("unknown phone") << R"({"phone":"0529999999","user_type":"owner"})"_ba << 404 << u"user_not_found"_s;
-        QTest::newRow("phone of another role") << R"({"phone":"0501234567","user_type":"parent"})"_ba << 404
+        QTest::newRow("phone of another role") << R"({"phone":"0503456789","user_type":"parent"})"_ba << 404
                                                << u"user_not_found"_s;
         QTest::newRow("short phone") << R"({"phone":"05012","user_type":"owner"})"_ba << 400 << u"invalid_phone"_s;
         QTest::newRow("no phone") << R"({"user_type":"owner"})"_ba << 400 << u"rest_missing_callback_param"_s;

@@ -18,6 +18,7 @@ namespace nuvela::backend {
 
 namespace {
 const QString kFingerprintKey = u"seed_fingerprint"_s;
+const QString kSupportAssumes = u"support_assumes"_s;
 
 bool readJsonFile(const QString &path, QJsonDocument *doc, QString *error)
 {
@@ -145,8 +146,9 @@ void Backend::decodeBody(RouteRequest &request)
     request.body = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
 }
 
-void Backend::authenticate(RouteRequest &request, UserTypes allowed)
+void Backend::authenticate(RouteRequest &request, const Route &route)
 {
+    const UserTypes allowed = route.allowed;
     const QByteArray header = request.authorization.trimmed();
     if (header.isEmpty())
         throw ApiError(401, u"no_token"_s, u"לא נשלח אסימון התחברות."_s);
@@ -168,10 +170,42 @@ void Backend::authenticate(RouteRequest &request, UserTypes allowed)
         throw ApiError(401, u"invalid_token"_s, u"אסימון ההתחברות אינו תקף."_s);
     if (*type == UserType::Tablet && !isActiveRecord(*record))
         throw ApiError(401, u"invalid_token"_s, u"הטאבלט נותק מהמעון."_s);
-    if (!allowed.testFlag(*type))
-        throw ApiError(403, u"rest_forbidden"_s, u"אין לך הרשאה לבצע פעולה זו."_s);
-
     request.caller = Caller{*type, resolved.record.userId, resolved.record.daycareId, resolved.record.sessionId, *record};
+    if (allowed.testFlag(*type))
+        return;
+    // A support administrator acting for a daycare is served its owner's operations.
+    if (*type == UserType::SupportAdmin && route.forActingSupport && allowed.testFlag(UserType::Owner)) {
+        if (const auto acting = supportAssumption(resolved.record.userId)) {
+            request.caller->daycareId = acting->value(u"daycare_id"_s).toInteger();
+            request.caller->actingForDaycare = true;
+            return;
+        }
+    }
+    request.caller.reset();
+    throw ApiError(403, u"rest_forbidden"_s, u"אין לך הרשאה לבצע פעולה זו."_s);
+}
+
+std::optional<QJsonObject> Backend::supportAssumption(qint64 adminId)
+{
+    for (const QJsonObject &doc : m_store.documents(kSupportAssumes)) {
+        if (doc.value(u"admin_id"_s).toInteger() == adminId)
+            return doc;
+    }
+    return std::nullopt;
+}
+
+void Backend::setSupportAssumption(qint64 adminId, std::optional<QJsonObject> daycare)
+{
+    if (const auto previous = supportAssumption(adminId))
+        m_store.remove(kSupportAssumes, previous->value(u"id"_s).toInteger());
+    if (!daycare)
+        return;
+    const qint64 daycareId = daycare->value(u"id"_s).toInteger();
+    m_store.insert(kSupportAssumes, daycareId,
+                   {{u"admin_id"_s, adminId},
+                    {u"daycare_id"_s, daycareId},
+                    {u"store_name"_s, daycare->value(u"name"_s).toString()},
+                    {u"started_at"_s, formatTime(now())}});
 }
 
 RouteReply Backend::handle(RouteRequest &request)
@@ -182,7 +216,7 @@ RouteReply Backend::handle(RouteRequest &request)
             throw ApiError(404, u"rest_no_route"_s, u"לא נמצא נתיב התואם לכתובת ולשיטת הבקשה."_s);
         request.params = match->params;
         if (match->route->allowed != kPublic)
-            authenticate(request, match->route->allowed);
+            authenticate(request, *match->route);
         decodeBody(request);
         return match->route->handler(request, *this);
     } catch (const ApiError &e) {

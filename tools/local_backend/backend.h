@@ -10,6 +10,8 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <optional>
+
 namespace nuvela::backend {
 
 // The backend proper: the data, the tokens and codes, the route table and
@@ -39,11 +41,17 @@ public:
     // A time as the service writes it: local "YYYY-MM-DD HH:MM:SS".
     static QString formatTime(qint64 secondsSinceEpoch);
 
+    // The daycare a support administrator acts for, with the time acting
+    // began ({admin_id, daycare_id, store_name, started_at}); none when not acting.
+    std::optional<QJsonObject> supportAssumption(qint64 adminId);
+    // Starts acting for the daycare (replacing any earlier one), or stops with none.
+    void setSupportAssumption(qint64 adminId, std::optional<QJsonObject> daycare);
+
     // The reply kept in seed/fixtures/<name>.json; undefined when there is none.
     QJsonValue fixture(const QString &name) const { return m_fixtures.value(name); }
 
 private:
-    void authenticate(RouteRequest &request, UserTypes allowed);
+    void authenticate(RouteRequest &request, const Route &route);
     static void decodeBody(RouteRequest &request);
     bool readSeed(QHash<QString, QList<QJsonObject>> *collections, QString *fingerprint, QString *error) const;
     bool readFixtures(QString *error);

@@ -25,6 +25,9 @@ struct Caller {
     qint64 daycareId = 0;
     QString sessionId;
     QJsonObject record; // the caller's own document (staff member, parent, tablet, …)
+    // A support administrator acting for `daycareId`: passes the owner's
+    // routes of that daycare under the administrator's own token.
+    bool actingForDaycare = false;
 };
 
 // One request below the API namespace, as a handler sees it.
@@ -65,14 +68,20 @@ struct Route {
     QString pattern;
     UserTypes allowed; // kPublic: no token needed
     RouteHandler handler;
+    // Whether a support administrator acting for a daycare may call it where
+    // the owner may; false for routes about the caller's own person.
+    bool forActingSupport = true;
 };
+
+inline constexpr bool kOwnPersonOnly = false;
 
 class RouteTable {
 public:
     void add(Route route);
-    void add(const QString &method, const QString &pattern, UserTypes allowed, RouteHandler handler)
+    void add(const QString &method, const QString &pattern, UserTypes allowed, RouteHandler handler,
+             bool forActingSupport = true)
     {
-        add(Route{method, pattern, allowed, std::move(handler)});
+        add(Route{method, pattern, allowed, std::move(handler), forActingSupport});
     }
 
     struct Match {

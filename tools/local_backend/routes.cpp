@@ -1,9 +1,11 @@
 #include "routes.h"
 
+#include "account_handlers.h"
 #include "api_error.h"
 #include "attendance_handlers.h"
 #include "backend.h"
 #include "collection_handlers.h"
+#include "identity_handlers.h"
 #include "route_table.h"
 #include "session_handlers.h"
 
@@ -104,12 +106,36 @@ void registerRoutes(RouteTable &t)
     t.add(GET, u"/app/version"_s, kPublic, fixtureReply(u"app_version"_s));
     t.add(GET, u"/daycare"_s, UserType::Owner | UserType::Employee | UserType::Parent | UserType::Tablet, session::daycareInfo);
 
+    // Whom the session acts as: a parent's daycares, one person's linked roles.
+    const UserTypes daycarePeople = UserType::Owner | UserType::Employee | UserType::Parent;
+    t.add(GET, u"/auth/parent-daycares"_s, UserType::Parent, identity::parentDaycares);
+    t.add(POST, u"/auth/switch-daycare"_s, UserType::Parent, identity::switchParentDaycare);
+    t.add(GET, u"/auth/linked-roles"_s, daycarePeople, identity::linkedRoles, kOwnPersonOnly);
+
+    // The person's own account, devices and invitations.
+    t.add(POST, u"/consent"_s, kPeople, account::recordConsent);
+    t.add(GET, u"/account/deletion/status"_s, daycarePeople, account::deletionStatus, kOwnPersonOnly);
+    t.add(GET, u"/account/deletion/info"_s, daycarePeople, account::deletionInfo, kOwnPersonOnly);
+    t.add(POST, u"/account/deletion/request"_s, daycarePeople, account::deletionRequest, kOwnPersonOnly);
+    t.add(POST, u"/account/deletion/confirm"_s, daycarePeople, account::deletionConfirm, kOwnPersonOnly);
+    t.add(POST, u"/account/deletion/cancel"_s, daycarePeople, account::deletionCancel, kOwnPersonOnly);
+    t.add(POST, u"/feedback/app-rating"_s, kPeople, account::appRating);
+    t.add(POST, u"/push/register"_s, kPeople, account::pushRegister);
+    t.add(POST, u"/push/preferences"_s, kPeople, account::pushPreferences);
+    t.add(POST, u"/push/sound-prefs"_s, kPeople, account::pushSoundPrefs);
+    t.add(POST, u"/client-diagnostic"_s, kAnyUser, account::clientDiagnostic);
+    t.add(GET, u"/invitations/pending"_s, kPeople, account::pendingInvitations);
+    t.add(POST, u"/invitations/{invitationId}/respond"_s, kPeople, account::respondToInvitation);
+
     // The kiosk tablet.
     t.add(POST, u"/tablet/connect"_s, kPublic, session::connectTablet);
     t.add(GET, u"/tablet/info"_s, UserType::Tablet, session::tabletInfo);
 
-    // Support administration.
-    t.add(GET, u"/admin/support/assume-state"_s, UserType::SupportAdmin, fixtureReply(u"support_assume_state"_s));
+    // Support administration: acting for a daycare (the owner's routes of that
+    // daycare then accept the administrator's token).
+    t.add(GET, u"/admin/support/assume-state"_s, UserType::SupportAdmin, identity::supportAssumeState);
+    t.add(POST, u"/admin/support/assume-daycare"_s, UserType::SupportAdmin, identity::supportAssumeDaycare);
+    t.add(POST, u"/admin/support/release-assume"_s, UserType::SupportAdmin, identity::supportReleaseAssume);
 
     // The day's children, classes and attendance marks.
     const UserTypes staffSide = UserType::Owner | UserType::Employee | UserType::Tablet;

@@ -3,6 +3,7 @@
 #include "api_error.h"
 #include "backend.h"
 #include "console.h"
+#include "handler_support.h"
 #include "record_fields.h"
 
 #include <QJsonArray>
@@ -12,26 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela::backend::session {
 
 namespace {
-
-QString textField(const QJsonObject &body, const QString &key)
-{
-    const QJsonValue value = body.value(key);
-    if (value.isString())
-        return value.toString().trimmed();
-    if (value.isDouble())
-        return QString::number(value.toInteger());
-    return {};
-}
-
-QString requiredText(const QJsonObject &body, const QString &key)
-{
-    const QString value = textField(body, key);
-    if (value.isEmpty()) {
-        throw ApiError(400, u"rest_missing_callback_param"_s, u"חסר פרמטר חובה: "_s + key,
-                       {{u"params"_s, QJsonArray{key}}});
-    }
-    return value;
-}
 
 QString normalizedPhone(const QJsonObject &body)
 {
@@ -52,22 +33,6 @@ UserType signInType(const QJsonObject &body)
     return *type;
 }
 
-QString displayName(const QJsonObject &doc)
-{
-    const QString display = doc.value(u"display_name"_s).toString().trimmed();
-    if (!display.isEmpty())
-        return display;
-    const QString full = QString(doc.value(u"first_name"_s).toString().trimmed() + u' '
-                                 + doc.value(u"last_name"_s).toString().trimmed())
-                             .trimmed();
-    return full.isEmpty() ? doc.value(u"device_name"_s).toString() : full;
-}
-
-QJsonValue idOrNull(qint64 id)
-{
-    return id > 0 ? QJsonValue(id) : QJsonValue(QJsonValue::Null);
-}
-
 struct Person {
     UserType type;
     QJsonObject doc;
@@ -77,16 +42,10 @@ struct Person {
 
 Person findPerson(Backend &backend, UserType type, const QString &phone)
 {
-    for (const QJsonObject &doc : backend.store().documents(backend.settings().collectionFor(type))) {
-        if (digitsOnly(doc.value(u"phone"_s).toString()) == phone)
-            return {type, doc};
-    }
+    const QList<QJsonObject> found = peopleWithPhone(backend, type, phone);
+    if (!found.isEmpty())
+        return {type, found.first()};
     throw ApiError(404, u"user_not_found"_s, u"מספר הטלפון אינו רשום במערכת."_s);
-}
-
-QJsonObject daycareOf(Backend &backend, qint64 daycareId)
-{
-    return daycareId > 0 ? backend.store().document(u"daycares"_s, daycareId).value_or(QJsonObject()) : QJsonObject();
 }
 
 // What a reply may show of a stored record: a tablet's activation code stays inside.

@@ -51,6 +51,12 @@ SessionTokens::Issued SessionTokens::issueTablet(qint64 tabletId, qint64 daycare
                      daycareId, now, m_settings.tabletTokenTtlSeconds, false);
 }
 
+SessionTokens::Issued SessionTokens::issueInSession(const QString &sessionId, UserType type, qint64 userId,
+                                                    qint64 daycareId, qint64 now)
+{
+    return issuePair(sessionId, userTypeText(type), userId, daycareId, now, m_settings.accessTokenTtlSeconds, true);
+}
+
 std::optional<SessionTokens::Issued> SessionTokens::refresh(const QString &refreshToken, qint64 now)
 {
     if (refreshToken.isEmpty())

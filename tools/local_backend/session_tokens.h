@@ -27,6 +27,9 @@ public:
 
     Issued issue(UserType type, qint64 userId, qint64 daycareId, qint64 now);
     Issued issueTablet(qint64 tabletId, qint64 daycareId, qint64 now);
+    // A pair for another identity of the same person within an existing
+    // session, so that ending the session ends it too.
+    Issued issueInSession(const QString &sessionId, UserType type, qint64 userId, qint64 daycareId, qint64 now);
     // A new pair for a valid refresh token, or none.
     std::optional<Issued> refresh(const QString &refreshToken, qint64 now);
 

@@ -215,6 +215,13 @@ void Store::revokeSession(const QString &sessionId)
     run(u"UPDATE tokens SET revoked = 1 WHERE session_id = ?"_s, {sessionId});
 }
 
+void Store::rescopeTokens(const QString &sessionId, const QString &userType, qint64 fromUserId, qint64 toUserId,
+                          qint64 toDaycareId)
+{
+    run(u"UPDATE tokens SET user_id = ?, daycare_id = ? WHERE session_id = ? AND user_type = ? AND user_id = ?"_s,
+        {toUserId, toDaycareId, sessionId, userType, fromUserId});
+}
+
 void Store::saveOtp(const QString &phone, const QString &userType, const OtpRecord &otp)
 {
     run(u"INSERT OR REPLACE INTO otp_codes (phone, user_type, code_hash, expires_at, attempts) VALUES (?, ?, ?, ?, ?)"_s,

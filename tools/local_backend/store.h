@@ -70,6 +70,10 @@ public:
     std::optional<TokenRecord> token(const QString &hash) const;
     void revokeToken(const QString &hash);
     void revokeSession(const QString &sessionId);
+    // Moves the tokens of one identity within a session (role and user id) to
+    // another user id and daycare.
+    void rescopeTokens(const QString &sessionId, const QString &userType, qint64 fromUserId, qint64 toUserId,
+                       qint64 toDaycareId);
 
     void saveOtp(const QString &phone, const QString &userType, const OtpRecord &otp);
     std::optional<OtpRecord> otp(const QString &phone, const QString &userType) const;

@@ -363,6 +363,11 @@ QCoro::Task<> AuthProvider::ensureInstallBindingConsistency()
     }
 }
 
+std::optional<QDateTime> AuthProvider::sessionExpiryOf(const QJsonObject &reply)
+{
+    return expiryOf(reply);
+}
+
 QString AuthProvider::makeInstallBinding()
 {
     QString out;

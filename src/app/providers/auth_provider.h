@@ -19,6 +19,8 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -192,6 +194,33 @@ public:
     // installs the snack bar).
     std::function<void(const QString &)> showSessionNotice;
 
+    // ---- Sign-in by one-time code (auth_provider_sign_in.cpp) ----
+    // Attempts of the push-token registration and the wait before each one.
+    static constexpr int kPushAttempts = 4;
+    static constexpr qint64 kPushAttemptDelaysMs[kPushAttempts] = {0, 60'000, 300'000, 900'000};
+
+    // The text with every character other than 0-9 removed.
+    static QString normalizePhoneDigits(const QString &text);
+    // Asks for a one-time code. Raises AppException "מספר טלפון לא תקין"
+    // for fewer than 9 or more than 15 digits (nothing is sent); otherwise
+    // what the backend call raises (OtpRequestException, …).
+    QCoro::Task<QJsonObject> requestOtp(QString phone, QString userType, std::optional<QString> channel = std::nullopt,
+                                        std::optional<QStringList> channels = std::nullopt);
+    // Checks the code and signs in. A failure (a reply without a token
+    // included) leaves the holder signed out and unchanged.
+    QCoro::Task<> verifyOtp(QString code, QString phone, QString userType);
+    // Starts the push-token registration for the current session (a
+    // return to the foreground, a role change).
+    void retryPushRegistration();
+    // Four attempts at 0, 60, 360 and 1,260 s; ends when the session token
+    // is no longer `sessionToken`.
+    QCoro::Task<> registerPushTokenWhenReady(QString sessionToken);
+    // Sends the consents accepted at first run, once.
+    QCoro::Task<> syncConsentsToServer(QString sessionToken);
+    // A client-log entry with the source "push_register"; never fails.
+    static void logToServerSilently(const QVariantMap &context, const QString &level, const QString &message);
+    bool supportsPush() const;
+
 Q_SIGNALS:
     void changed();
 
@@ -200,6 +229,8 @@ private:
     QCoro::Task<> ensureInstallBindingConsistency();
     QCoro::Task<> probeStoredSession();
     QCoro::Task<> writeSecure(QString key, std::optional<QString> value);
+    // `expires_at` of a session reply (a blank read as "T"), or none.
+    static std::optional<QDateTime> sessionExpiryOf(const QJsonObject &reply);
     const QString &requireToken() const;
     void patchRolePhoto(const QString &role, const QString &url);
     void startBackgroundSignOutCalls();

@@ -1,0 +1,615 @@
+#include "screens/auth/login_screen.h"
+
+#include "providers/auth_provider.h"
+#include "screens/auth/account_recovery_screen.h"
+#include "services/api/api_errors.h"
+#include "theme/theme.h"
+#include "widgets/custom_button.h"
+#include "widgets/navigator.h"
+#include "widgets/screen_a11y.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+constexpr QRgb kOwnerAccent = 0xFFA8D5BA;
+constexpr QRgb kSupportAccent = 0xFF673AB7; // deep purple
+
+QColor accentOf(const QString &type)
+{
+    if (type == u"owner"_s)
+        return QColor::fromRgba(kOwnerAccent);
+    if (type == u"support_admin"_s)
+        return QColor::fromRgba(kSupportAccent);
+    return QColor::fromRgba(AppTheme::kMain);
+}
+
+const QStringList kSignInTypes{u"parent"_s, u"employee"_s, u"owner"_s, u"support_admin"_s};
+
+QStringList textsOf(const QJsonValue &value)
+{
+    QStringList out;
+    if (!value.isArray())
+        return out;
+    for (const QJsonValue &item : value.toArray()) {
+        if (item.isString())
+            out.append(item.toString());
+        else if (item.isDouble())
+            out.append(QString::number(item.toDouble()));
+    }
+    return out;
+}
+
+// A 100 by 100 rounded square: the logo picture, or a tinted square with an
+// icon for the roles that have no logo.
+QPixmap headerPicture(const QString &type)
+{
+    QPixmap out(100, 100);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(0, 0, 100, 100), 20, 20);
+    if (type == u"owner"_s || type == u"support_admin"_s) {
+        QColor tint = accentOf(type);
+        tint.setAlpha(45);
+        p.fillPath(rounded, tint);
+        const QIcon icon(u":/icons/shield_tick.svg"_s);
+        icon.paint(&p, QRect(25, 25, 50, 50));
+    } else {
+        const QPixmap logo(u":/images/nuvela_logo.jpeg"_s);
+        p.setClipPath(rounded);
+        if (!logo.isNull())
+            p.drawPixmap(QRect(0, 0, 100, 100), logo);
+        else
+            p.fillPath(rounded, QColor::fromRgba(AppTheme::kMain));
+    }
+    return out;
+}
+
+} // namespace
+
+const QStringList LoginScreen::kFirstRequestChannels{u"sms"_s, u"email"_s, u"push"_s};
+
+QString LoginScreen::formatPhone(const QString &typed)
+{
+    QString digits;
+    for (const QChar c : typed)
+        if (c >= u'0' && c <= u'9' && digits.size() < 10)
+            digits.append(c);
+    QString out;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i == 3 || i == 6)
+            out.append(u'-');
+        out.append(digits.at(i));
+    }
+    return out;
+}
+
+QString LoginScreen::phoneError(const QString &text)
+{
+    if (text.isEmpty())
+        return u"נא להזין מספר טלפון"_s;
+    if (QString(text).remove(u'-').size() != 10)
+        return u"מספר טלפון לא תקין"_s;
+    return {};
+}
+
+QString LoginScreen::channelName(const QString &channel)
+{
+    if (channel == u"push"_s)
+        return u"התראת פוש"_s;
+    if (channel == u"email"_s)
+        return u"מייל"_s;
+    if (channel == u"sms"_s)
+        return u"SMS"_s;
+    if (channel == u"demo"_s)
+        return u"מצב הדגמה"_s;
+    return u"הקוד"_s;
+}
+
+QStringList LoginScreen::resendOrder(const QStringList &available)
+{
+    QStringList order;
+    if (available.contains(u"push"_s))
+        order << u"push"_s << u"push"_s;
+    if (available.contains(u"email"_s) || available.isEmpty())
+        order << u"email"_s;
+    if (order.isEmpty())
+        order << u"email"_s;
+    return order;
+}
+
+LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)
+{
+    setObjectName(u"login_screen"_s);
+    setLayoutDirection(Qt::RightToLeft);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 32, 24, 24);
+    column->setSpacing(12);
+
+    // Header.
+    m_logo = new QLabel;
+    m_logo->setAlignment(Qt::AlignCenter);
+    m_logo->setAccessibleName(u"לוגו Nuvela"_s);
+    column->addWidget(m_logo, 0, Qt::AlignHCenter);
+    m_title = new QLabel;
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setAccessibleDescription(u"heading"_s);
+    m_title->setStyleSheet(u"font-size: 26px; font-weight: 700; color: #4A5568;"_s);
+    column->addWidget(m_title);
+    m_subtitle = new QLabel;
+    m_subtitle->setAlignment(Qt::AlignCenter);
+    m_subtitle->setStyleSheet(u"color: #718096; font-size: 15px;"_s);
+    column->addWidget(m_subtitle);
+    m_daycare = new QLabel;
+    m_daycare->setAlignment(Qt::AlignCenter);
+    m_daycare->setStyleSheet(u"color: #7C9EB2; font-size: 15px; font-weight: 600;"_s);
+    column->addWidget(m_daycare);
+
+    // Role selector.
+    m_roles = new QWidget;
+    auto *grid = new QGridLayout(m_roles);
+    grid->setContentsMargins(0, 8, 0, 8);
+    grid->setSpacing(8);
+    const QList<QPair<QString, QString>> roles{{u"parent"_s, u"הורה"_s},
+                                              {u"employee"_s, u"עובד/ת"_s},
+                                              {u"owner"_s, u"מנהל/ת"_s},
+                                              {u"support_admin"_s, u"אדמין מערכת (תמיכה)"_s}};
+    for (int i = 0; i < roles.size(); ++i) {
+        auto *button = new QPushButton(roles[i].second);
+        button->setCheckable(true);
+        button->setMinimumHeight(48);
+        button->setAccessibleName(roles[i].second);
+        const QString value = roles[i].first;
+        connect(button, &QPushButton::clicked, this, [this, value] { setUserType(value); });
+        m_roleButtons.append({value, button});
+        if (i < 2)
+            grid->addWidget(button, 0, i);
+        else
+            grid->addWidget(button, i - 1, 0, 1, 2);
+    }
+    column->addWidget(m_roles);
+
+    // Phone.
+    auto *phoneLabel = new QLabel(u"מספר טלפון"_s);
+    phoneLabel->setStyleSheet(u"color: #4A5568; font-weight: 600;"_s);
+    column->addWidget(phoneLabel);
+    m_phone = new QLineEdit;
+    m_phone->setPlaceholderText(u"05X-XXX-XXXX"_s);
+    m_phone->setLayoutDirection(Qt::LeftToRight);
+    m_phone->setAlignment(Qt::AlignCenter);
+    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_phone->setMinimumHeight(48);
+    m_phone->setAccessibleName(u"מספר טלפון"_s);
+    m_phone->setStyleSheet(u"font-size: 18px;"_s);
+    connect(m_phone, &QLineEdit::textEdited, this, [this](const QString &typed) {
+        const QString formatted = formatPhone(typed);
+        if (formatted != typed) {
+            const QSignalBlocker block(m_phone);
+            m_phone->setText(formatted);
+        }
+        m_phone->setCursorPosition(int(m_phone->text().size()));
+    });
+    connect(m_phone, &QLineEdit::returnPressed, this, [this] { submit(); });
+    column->addWidget(m_phone);
+    m_phoneError = new QLabel;
+    m_phoneError->setStyleSheet(u"color: #C53030; font-size: 13px;"_s);
+    m_phoneError->hide();
+    column->addWidget(m_phoneError);
+    m_phoneNote = new QLabel(u"הקוד יישלח אליך במייל וב-Push (לפי הזמין במערכת). שירות ה-SMS הופסק."_s);
+    m_phoneNote->setWordWrap(true);
+    m_phoneNote->setStyleSheet(u"color: #718096; font-size: 13px;"_s);
+    column->addWidget(m_phoneNote);
+
+    // Code section.
+    m_codeSection = new QWidget;
+    m_codeSection->setAccessibleName(u"קוד אימות, 6 ספרות"_s);
+    auto *code = new QVBoxLayout(m_codeSection);
+    code->setContentsMargins(0, 0, 0, 0);
+    code->setSpacing(8);
+    m_banner = new QLabel;
+    m_banner->setWordWrap(true);
+    m_banner->setAlignment(Qt::AlignCenter);
+    m_banner->setStyleSheet(u"background: #EAF1F5; color: #4A5568; border-radius: 10px; padding: 10px;"_s);
+    code->addWidget(m_banner);
+    auto *codeLabel = new QLabel(u"קוד אימות"_s);
+    codeLabel->setStyleSheet(u"color: #4A5568; font-weight: 600;"_s);
+    code->addWidget(codeLabel);
+    m_code = new QLineEdit;
+    m_code->setLayoutDirection(Qt::LeftToRight);
+    m_code->setAlignment(Qt::AlignCenter);
+    m_code->setMaxLength(6);
+    m_code->setValidator(new QRegularExpressionValidator(QRegularExpression(u"^\\d{0,6}$"_s), m_code));
+    m_code->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_code->setPlaceholderText(u"______"_s);
+    m_code->setMinimumHeight(56);
+    m_code->setAccessibleName(u"קוד אימות, 6 ספרות"_s);
+    m_code->setStyleSheet(u"font-size: 26px; letter-spacing: 14px; font-family: monospace;"_s);
+    connect(m_code, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text.size() == 6)
+            verifyCode();
+    });
+    code->addWidget(m_code);
+    m_status = new QLabel;
+    m_status->setWordWrap(true);
+    m_status->setAlignment(Qt::AlignCenter);
+    m_status->setStyleSheet(u"color: #718096; font-size: 13px;"_s);
+    code->addWidget(m_status);
+    m_resend = new QPushButton;
+    m_resend->setFlat(true);
+    m_resend->setStyleSheet(u"color: #7C9EB2; font-weight: 600;"_s);
+    connect(m_resend, &QPushButton::clicked, this, [this] { resend(); });
+    code->addWidget(m_resend, 0, Qt::AlignHCenter);
+    m_available = new QLabel;
+    m_available->setAlignment(Qt::AlignCenter);
+    m_available->setStyleSheet(u"color: #8896A6; font-size: 12px;"_s);
+    code->addWidget(m_available);
+    column->addWidget(m_codeSection);
+
+    // Error box.
+    m_errorBox = new QFrame;
+    m_errorBox->setObjectName(u"login_error_box"_s);
+    m_errorBox->setStyleSheet(u"#login_error_box { background: #FDECEC; border: 1px solid #E8A8A8; border-radius: 10px; }"_s);
+    auto *errorColumn = new QVBoxLayout(m_errorBox);
+    auto *errorRow = new QHBoxLayout;
+    auto *errorIcon = new QLabel(u"⚠"_s);
+    errorIcon->setStyleSheet(u"color: #C53030; font-size: 18px;"_s);
+    errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
+    m_errorText = new QLabel;
+    m_errorText->setWordWrap(true);
+    m_errorText->setStyleSheet(u"color: #9B2C2C;"_s);
+    errorRow->addWidget(m_errorText, 1);
+    errorColumn->addLayout(errorRow);
+    m_recoveryLink = new QPushButton(u"נעול? שחזור גישה דרך מייל ופוש"_s);
+    m_recoveryLink->setFlat(true);
+    m_recoveryLink->setStyleSheet(u"color: #7C9EB2; text-decoration: underline;"_s);
+    connect(m_recoveryLink, &QPushButton::clicked, this, [this] { openRecovery(); });
+    errorColumn->addWidget(m_recoveryLink, 0, Qt::AlignLeading);
+    column->addWidget(m_errorBox);
+
+    // Submit and back.
+    m_submit = new CustomButton(u"שליחת קוד אימות"_s);
+    connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
+    column->addWidget(m_submit);
+    m_back = new QPushButton(u"→ חזרה"_s);
+    m_back->setFlat(true);
+    connect(m_back, &QPushButton::clicked, this, [this] { goBack(); });
+    column->addWidget(m_back, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(ScreenA11y::body(scroll, u"מסך התחברות"_s));
+
+    refresh();
+}
+
+LoginScreen::~LoginScreen() = default;
+
+QPushButton *LoginScreen::roleButton(const QString &type) const
+{
+    for (const auto &entry : m_roleButtons)
+        if (entry.first == type)
+            return entry.second;
+    return nullptr;
+}
+
+void LoginScreen::setUserType(const QString &type)
+{
+    m_userType = type;
+    refresh();
+}
+
+void LoginScreen::setError(std::optional<QString> text)
+{
+    m_error = std::move(text);
+}
+
+QString LoginScreen::failureText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const NuvelaApiException &e) {
+        return e.message();
+    } catch (...) {
+    }
+    return errorText(error).remove(u"Exception: "_s);
+}
+
+void LoginScreen::submit()
+{
+    if (m_otpSent)
+        verifyCode();
+    else
+        requestCode();
+}
+
+QString LoginScreen::bannerText() const
+{
+    QStringList names;
+    for (const QString &channel : m_channelsUsed)
+        names.append(channelName(channel));
+    if (names.isEmpty())
+        return {};
+    if (names.size() == 1)
+        return u"הקוד נשלח ב-"_s + names.first() + u"."_s;
+    const QString last = names.takeLast();
+    return u"הקוד נשלח ב-"_s + names.join(u", "_s) + u" וגם ב-"_s + last + u"."_s;
+}
+
+QString LoginScreen::statusText() const
+{
+    const QString channel = m_channelUsed.value_or(QString());
+    if (channel == u"sms"_s)
+        return u"הקוד נשלח ב־SMS"_s
+            + (m_androidSmsRetriever ? u". באנדרואיד המילוי אוטומטי מהודעה."_s
+                                     : u". באנדרואיד יופיע חלון אישור חד־פעמי."_s);
+    if (channel == u"push"_s)
+        return u"הקוד נשלח ב־התראת פוש לאפליקציה. אם המכשיר נעול, ההודעה תופיע במסך הנעילה."_s;
+    if (channel == u"email"_s)
+        return u"הקוד נשלח במייל. בדוק/י גם בתיקיית \"ספאם\"."_s;
+    return u"הקוד נשלח"_s;
+}
+
+QString LoginScreen::resendButtonLabel() const
+{
+    const QStringList order = resendOrder(m_availableChannels);
+    if (m_resendIndex + 1 >= order.size())
+        return u"נסיתי את כל הערוצים"_s;
+    const QString next = order.at(m_resendIndex + 1);
+    if (next == u"push"_s && m_resendIndex == 0)
+        return u"לא קיבלתי קוד"_s;
+    if (next == u"email"_s)
+        return u"אופציות אחרות — שלח/י במייל"_s;
+    return u"שלח/י שוב ב־"_s + channelName(next);
+}
+
+void LoginScreen::refresh()
+{
+    const bool owner = m_userType == u"owner"_s;
+    const bool support = m_userType == u"support_admin"_s;
+    m_logo->setPixmap(headerPicture(m_userType));
+    m_title->setText(owner ? u"כניסת מנהל/ת"_s : support ? u"אדמין מערכת"_s : u"ברוכים הבאים"_s);
+    m_subtitle->setText(m_otpSent ? u"הזינו את הקוד שנשלח אליכם"_s : u"הזינו את מספר הטלפון לכניסה"_s);
+    m_daycare->setVisible(m_daycareName.has_value());
+    m_daycare->setText(m_daycareName.value_or(QString()));
+
+    m_roles->setVisible(!m_otpSent);
+    for (const auto &[value, button] : std::as_const(m_roleButtons)) {
+        const bool selected = value == m_userType;
+        button->setChecked(selected);
+        button->setAccessibleDescription(selected ? u"נבחר"_s : QString());
+        const QColor accent = accentOf(value);
+        button->setStyleSheet(selected ? u"QPushButton { background: white; color: %1; border: 2px solid %2; "
+                                         u"border-radius: 12px; font-weight: 700; }"_s.arg(accent.darker(160).name(), accent.name())
+                                       : u"QPushButton { background: #EDF2F7; color: #8896A6; border: 1px solid "
+                                         u"#E2E8F0; border-radius: 12px; }"_s);
+    }
+
+    m_phone->setReadOnly(m_otpSent);
+    m_phoneNote->setVisible(!m_otpSent);
+    if (m_otpSent)
+        m_phoneError->hide();
+
+    m_codeSection->setVisible(m_otpSent);
+    m_banner->setVisible(!m_channelsUsed.isEmpty());
+    m_banner->setText(bannerText());
+    m_status->setText(statusText());
+    const QStringList order = resendOrder(m_availableChannels);
+    const bool canResend = m_resendIndex + 1 < order.size();
+    m_resend->setText(resendButtonLabel());
+    m_resend->setEnabled(canResend && !m_isLoading);
+    QStringList names;
+    for (const QString &channel : std::as_const(m_availableChannels))
+        names.append(channelName(channel));
+    m_available->setVisible(!m_availableChannels.isEmpty());
+    m_available->setText(u"ערוצים זמינים: "_s + names.join(u" · "_s));
+
+    m_errorBox->setVisible(m_error.has_value());
+    m_errorText->setText(m_error.value_or(QString()));
+    m_errorBox->setAccessibleName(u"שגיאה: "_s + m_error.value_or(QString()));
+
+    m_submit->setLabel(m_otpSent ? u"אימות והתחברות"_s : u"שליחת קוד אימות"_s);
+    m_submit->setLoading(m_isLoading);
+    if (owner || support)
+        m_submit->setColor(accentOf(m_userType));
+    else
+        m_submit->setColor(QColor::fromRgba(AppTheme::kMain));
+    m_back->setVisible(m_otpSent);
+}
+
+void LoginScreen::applyReply(const QJsonObject &reply)
+{
+    m_otpSent = true;
+    const QJsonValue daycare = reply.value(u"daycare_name"_s);
+    m_daycareName = daycare.isString() && !daycare.toString().isEmpty() ? std::optional(daycare.toString())
+                                                                        : std::nullopt;
+    m_androidSmsRetriever = reply.value(u"android_otp_sms_retriever"_s) == QJsonValue(true);
+    m_availableChannels = textsOf(reply.value(u"available_channels"_s));
+}
+
+QCoro::Task<> LoginScreen::requestCode()
+{
+    if (m_isLoading || !m_auth)
+        co_return;
+    const QString message = phoneError(m_phone->text());
+    m_phoneError->setText(message);
+    m_phoneError->setVisible(!message.isEmpty());
+    if (!message.isEmpty())
+        co_return;
+    m_isLoading = true;
+    m_error.reset();
+    m_resendIndex = 0;
+    refresh();
+
+    const QPointer<LoginScreen> self(this);
+    std::exception_ptr failure;
+    try {
+        const QJsonObject reply =
+            co_await m_auth->requestOtp(m_phone->text(), m_userType, std::nullopt, kFirstRequestChannels);
+        if (!self)
+            co_return;
+        m_channelsUsed = textsOf(reply.value(u"channels_used"_s));
+        applyReply(reply);
+        const QJsonValue used = reply.value(u"channel_used"_s);
+        m_channelUsed = used.isString() && !used.toString().isEmpty()
+            ? used.toString()
+            : (m_channelsUsed.isEmpty() ? u"sms"_s : m_channelsUsed.first());
+    } catch (const OtpRequestException &e) {
+        if (!self)
+            co_return;
+        m_error = e.message();
+        m_availableChannels = e.availableChannels;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        m_error = failureText(failure);
+    m_isLoading = false;
+    refresh();
+    if (m_otpSent)
+        m_code->setFocus();
+}
+
+QCoro::Task<> LoginScreen::resend()
+{
+    if (m_isLoading || !m_auth)
+        co_return;
+    m_isLoading = true;
+    m_error.reset();
+    const QStringList order = resendOrder(m_availableChannels);
+    const QString target = m_resendIndex + 1 < order.size() ? order.at(m_resendIndex + 1) : order.last();
+    m_resendIndex = std::clamp(m_resendIndex + 1, 0, int(order.size()) - 1);
+    refresh();
+    co_await attemptChannel(target, {});
+}
+
+QCoro::Task<> LoginScreen::attemptChannel(QString channel, QStringList tried)
+{
+    const QPointer<LoginScreen> self(this);
+    tried.append(channel);
+    std::exception_ptr failure;
+    std::optional<QString> next;
+    try {
+        const QJsonObject reply = co_await m_auth->requestOtp(m_phone->text(), m_userType, channel, std::nullopt);
+        if (!self)
+            co_return;
+        applyReply(reply);
+        const QJsonValue used = reply.value(u"channel_used"_s);
+        m_channelUsed = used.isString() && !used.toString().isEmpty() ? used.toString() : channel;
+        m_channelsUsed = {*m_channelUsed};
+    } catch (const OtpRequestException &e) {
+        if (!self)
+            co_return;
+        m_availableChannels = e.availableChannels;
+        if (e.code == u"channel_unavailable"_s && !e.availableChannels.isEmpty()) {
+            // Follow the backend to another channel, but never to one this
+            // chain already tried: a backend that keeps naming those ends it.
+            for (const QString &candidate : e.availableChannels) {
+                if (!tried.contains(candidate)) {
+                    next = candidate;
+                    break;
+                }
+            }
+        }
+        if (!next)
+            m_error = e.message();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (next) {
+        refresh();
+        co_await attemptChannel(*next, tried);
+        co_return;
+    }
+    if (failure)
+        m_error = failureText(failure);
+    m_isLoading = false;
+    refresh();
+}
+
+QCoro::Task<> LoginScreen::verifyCode()
+{
+    const QString code = m_code->text();
+    if (code.size() != 6 || m_isLoading || m_triedCodes.contains(code) || !m_auth)
+        co_return;
+    m_triedCodes.insert(code);
+    m_isLoading = true;
+    m_error.reset();
+    refresh();
+
+    const QPointer<LoginScreen> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await m_auth->verifyOtp(code, m_phone->text(), m_userType);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        m_triedCodes.remove(code);
+        m_error = failureText(failure);
+    }
+    m_isLoading = false;
+    refresh();
+}
+
+QCoro::Task<> LoginScreen::openRecovery()
+{
+    const QString phone = m_phone->text().trimmed();
+    if (phone.isEmpty()) {
+        m_error = u"הזינו תחילה את מספר הטלפון, ואז בקשו שחזור."_s;
+        refresh();
+        co_return;
+    }
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    const QPointer<LoginScreen> self(this);
+    const QVariant result = co_await navigator->push(new AccountRecoveryScreen(phone, m_userType),
+                                                     {u"account_recovery"_s});
+    if (!self)
+        co_return;
+    if (result.isValid() && result.toBool()) {
+        m_error = u"החשבון שוחרר. בקשו קוד אימות מחדש כדי להתחבר."_s;
+        refresh();
+    }
+}
+
+void LoginScreen::goBack()
+{
+    m_otpSent = false;
+    {
+        const QSignalBlocker block(m_code);
+        m_code->clear();
+    }
+    m_error.reset();
+    refresh();
+}
+
+} // namespace nuvela

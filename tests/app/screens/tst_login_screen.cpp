@@ -1,0 +1,292 @@
+// The login screen: phone formatting and validation, the first request's
+// channels, the code step, the resend order, the bounded channel chain and
+// the code check that runs once per code.
+
+#include "providers/auth_provider.h"
+#include "screens/auth/login_screen.h"
+#include "services/api/api_core.h"
+#include "theme/theme.h"
+#include "widgets/custom_button.h"
+#include "widgets/navigator.h"
+
+#include "support/fake_clock.h"
+#include "support/fake_preferences.h"
+#include "support/fake_secure_storage.h"
+#include "support/recording_server.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using namespace nuvela::test;
+
+namespace {
+
+void saveShot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    widget->grab().save(dir + u"/login_"_s + name + u".png"_s);
+}
+
+QJsonObject sent(const QStringList &used, const QStringList &available, const QString &channelUsed = {})
+{
+    QJsonObject reply{{u"success"_s, true},
+                      {u"channels_used"_s, QJsonArray::fromStringList(used)},
+                      {u"available_channels"_s, QJsonArray::fromStringList(available)},
+                      {u"daycare_name"_s, u"גן נובלה הדגמה"_s}};
+    if (!channelUsed.isEmpty())
+        reply.insert(u"channel_used"_s, channelUsed);
+    return reply;
+}
+
+CannedReply unavailable(const QStringList &available)
+{
+    return CannedReply::json(400, QJsonObject{{u"code"_s, u"channel_unavailable"_s},
+                                              {u"message"_s, u"ערוץ השליחה המבוקש אינו זמין."_s},
+                                              {u"data"_s, QJsonObject{{u"status"_s, 400},
+                                                                      {u"available_channels"_s, QJsonArray::fromStringList(available)}}}});
+}
+
+} // namespace
+
+class TstLoginScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeClock> clock;
+    std::unique_ptr<FakePreferences> prefs;
+    std::unique_ptr<FakeSecureStorage> secure;
+    std::unique_ptr<RecordingServer> server;
+    std::unique_ptr<AuthProvider> auth;
+    std::unique_ptr<Navigator> nav;
+    LoginScreen *screen = nullptr;
+
+    void typePhone(const QString &text) { QTest::keyClicks(screen->phoneField(), text); }
+    void requestWith(const QJsonObject &reply)
+    {
+        server->enqueue(CannedReply::json(200, reply));
+        typePhone(u"0501234567"_s);
+        screen->submitButton()->click();
+        QTRY_VERIFY(screen->otpSent());
+        QTRY_VERIFY(!screen->isLoading());
+        server->clearRequests();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { ensureBundledAssets(); }
+    void init()
+    {
+        clock = std::make_unique<FakeClock>();
+        prefs = std::make_unique<FakePreferences>();
+        secure = std::make_unique<FakeSecureStorage>();
+        server = std::make_unique<RecordingServer>();
+        ApiCore::setSiteUrl(server->siteUrl());
+        auth = std::make_unique<AuthProvider>();
+        QTRY_VERIFY(!auth->isLoading());
+        nav = std::make_unique<Navigator>();
+        screen = new LoginScreen(auth.get());
+        nav->push(screen, {u"login"_s});
+        nav->resize(420, 820);
+        nav->show();
+        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+    }
+    void cleanup()
+    {
+        nav.reset();
+        auth.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        server.reset();
+        secure.reset();
+        prefs.reset();
+        clock.reset();
+    }
+
+    void phoneFieldFormatsAndValidates_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("ten digits") << u"0501234567"_s << u"050-123-4567"_s << QString();
+        QTest::newRow("eleventh digit and letters refused") << u"05a0123b45678"_s << u"050-123-4567"_s << QString();
+        QTest::newRow("nine digits") << u"050123456"_s << u"050-123-456"_s << u"מספר טלפון לא תקין"_s;
+        QTest::newRow("empty") << QString() << QString() << u"נא להזין מספר טלפון"_s;
+    }
+    void phoneFieldFormatsAndValidates()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+        typePhone(typed);
+        QCOMPARE(screen->phoneField()->text(), shown);
+        if (message.isEmpty())
+            return;
+        screen->submitButton()->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(screen->phoneErrorLabel()->text(), message);
+        QVERIFY(screen->phoneErrorLabel()->isVisible());
+        QCOMPARE(server->count(), 0);
+        QVERIFY(!screen->otpSent());
+    }
+
+    void firstRequestOffersEveryChannel()
+    {
+        saveShot(nav.get(), u"1_phone"_s);
+        server->enqueue(CannedReply::json(200, sent({u"email"_s, u"push"_s}, {u"push"_s, u"email"_s})));
+        typePhone(u"0501234567"_s);
+        saveShot(nav.get(), u"2_phone_typed"_s);
+        screen->submitButton()->click();
+        QTRY_VERIFY(screen->otpSent());
+        const QJsonObject body = server->last().json.toObject();
+        QCOMPARE(body.value(u"channels"_s).toArray(),
+                 QJsonArray::fromStringList({u"sms"_s, u"email"_s, u"push"_s}));
+        QVERIFY(!body.contains(u"channel"_s));
+        QCOMPARE(body.value(u"phone"_s).toString(), u"0501234567"_s);
+        QCOMPARE(body.value(u"user_type"_s).toString(), u"parent"_s);
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(screen->bannerLabel()->text(), u"הקוד נשלח ב-מייל וגם ב-התראת פוש."_s);
+        QCOMPARE(screen->channelUsed(), std::optional<QString>(u"email"_s));
+        QCOMPARE(screen->submitButton()->label(), u"אימות והתחברות"_s);
+        QCOMPARE(screen->subtitleLabel()->text(), u"הזינו את הקוד שנשלח אליכם"_s);
+        QVERIFY(screen->phoneField()->isReadOnly());
+        saveShot(nav.get(), u"3_code"_s);
+    }
+
+    void replyWithoutChannelsShowsTheSmsLine()
+    {
+        requestWith(QJsonObject{{u"success"_s, true}});
+        QVERIFY(!screen->bannerLabel()->isVisible());
+        QVERIFY(screen->statusText().startsWith(u"הקוד נשלח ב־SMS"_s));
+        QCOMPARE(screen->resendButton()->text(), u"נסיתי את כל הערוצים"_s);
+        QVERIFY(!screen->resendButton()->isEnabled());
+    }
+
+    void refusedRequestStaysInThePhoneStep()
+    {
+        server->enqueue(CannedReply::json(403, QJsonObject{{u"code"_s, u"account_locked"_s},
+                                                           {u"message"_s, u"החשבון נעול."_s},
+                                                           {u"available_channels"_s, QJsonArray{u"email"_s}}}));
+        typePhone(u"0501234567"_s);
+        screen->submitButton()->click();
+        QTRY_VERIFY(screen->error().has_value());
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(*screen->error(), u"החשבון נעול."_s);
+        QVERIFY(!screen->otpSent());
+        QVERIFY(screen->recoveryLink()->isVisible());
+        saveShot(nav.get(), u"4_error"_s);
+    }
+
+    void resendFollowsTheEscalationOrder()
+    {
+        requestWith(sent({u"email"_s}, {u"push"_s, u"email"_s}));
+        QCOMPARE(screen->resendButton()->text(), u"לא קיבלתי קוד"_s);
+        server->enqueue(CannedReply::json(200, sent({}, {u"push"_s, u"email"_s}, u"push"_s)));
+        screen->resendButton()->click();
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(server->last().json.toObject().value(u"channel"_s).toString(), u"push"_s);
+        QVERIFY(!server->last().json.toObject().contains(u"channels"_s));
+        QCOMPARE(screen->resendButton()->text(), u"אופציות אחרות — שלח/י במייל"_s);
+        server->enqueue(CannedReply::json(200, sent({}, {u"push"_s, u"email"_s}, u"email"_s)));
+        screen->resendButton()->click();
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(server->last().json.toObject().value(u"channel"_s).toString(), u"email"_s);
+        QCOMPARE(screen->resendButton()->text(), u"נסיתי את כל הערוצים"_s);
+        QVERIFY(!screen->resendButton()->isEnabled());
+    }
+
+    void unavailableChannelMovesOnWithoutAMessage()
+    {
+        requestWith(sent({u"email"_s}, {u"push"_s, u"email"_s}));
+        server->enqueue(unavailable({u"email"_s}));
+        server->enqueue(CannedReply::json(200, sent({}, {u"email"_s}, u"email"_s)));
+        screen->resendButton()->click();
+        QTRY_COMPARE(server->count(), 2);
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(server->at(1).json.toObject().value(u"channel"_s).toString(), u"email"_s);
+        QVERIFY(!screen->error());
+        QCOMPARE(screen->channelUsed(), std::optional<QString>(u"email"_s));
+    }
+
+    // A backend that keeps naming channels already tried ends the chain.
+    void channelChainIsBounded()
+    {
+        requestWith(sent({u"email"_s}, {u"push"_s, u"email"_s}));
+        server->setDefaultReply(unavailable({u"push"_s, u"email"_s}));
+        screen->resendButton()->click();
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(server->count(), 2); // push, then email; then nothing new to try
+        QCOMPARE(screen->error(), std::optional<QString>(u"ערוץ השליחה המבוקש אינו זמין."_s));
+    }
+
+    void sixthDigitSubmitsOnceAndARefusedCodeMayReturn()
+    {
+        requestWith(sent({u"email"_s}, {u"email"_s}));
+        server->enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"invalid_otp"_s}, {u"message"_s, u"קוד האימות שגוי."_s}}));
+        QTest::keyClicks(screen->codeField(), u"12345"_s);
+        screen->submitButton()->click(); // five digits: nothing
+        QCoreApplication::processEvents();
+        QCOMPARE(server->count(), 0);
+        QTest::keyClicks(screen->codeField(), u"6"_s);
+        QVERIFY(screen->isLoading());
+        screen->verifyCode(); // the same code again while in flight
+        screen->submitButton()->click();
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(server->count(), 1);
+        QCOMPARE(server->last().apiPath(), u"/auth/verify-otp"_s);
+        QCOMPARE(screen->error(), std::optional<QString>(u"קוד האימות שגוי."_s));
+        QVERIFY(!screen->errorLabel()->text().contains(u"123456"_s));
+        saveShot(nav.get(), u"5_code_refused"_s);
+
+        server->enqueue(CannedReply::json(200, QJsonObject{{u"token"_s, u"t-1"_s}, {u"daycare_id"_s, 1}}));
+        screen->submitButton()->click();
+        QTRY_VERIFY(auth->isAuthenticated());
+        QCOMPARE(server->count(), 2);
+        QCOMPARE(auth->userType(), std::optional(UserType::parent));
+    }
+
+    void backKeepsTheDaycareAndEmptiesTheCode()
+    {
+        requestWith(sent({u"email"_s}, {u"email"_s}));
+        QTest::keyClicks(screen->codeField(), u"12"_s);
+        screen->backButton()->click();
+        QVERIFY(!screen->otpSent());
+        QVERIFY(screen->codeField()->text().isEmpty());
+        QCOMPARE(screen->daycareName(), std::optional<QString>(u"גן נובלה הדגמה"_s));
+    }
+
+    void roleChangesTheHeader()
+    {
+        screen->roleButton(u"owner"_s)->click();
+        QCOMPARE(screen->userType(), u"owner"_s);
+        saveShot(nav.get(), u"6_owner"_s);
+        screen->roleButton(u"support_admin"_s)->click();
+        QCOMPARE(screen->userType(), u"support_admin"_s);
+        saveShot(nav.get(), u"7_support"_s);
+    }
+
+    void recoveryNeedsAPhone()
+    {
+        server->enqueue(CannedReply::json(403, QJsonObject{{u"code"_s, u"locked"_s}, {u"message"_s, u"נעול"_s}}));
+        typePhone(u"0501234567"_s);
+        screen->submitButton()->click();
+        QTRY_VERIFY(screen->error().has_value());
+        QTRY_VERIFY(!screen->isLoading());
+        screen->phoneField()->clear();
+        screen->recoveryLink()->click();
+        QCOMPARE(screen->error(), std::optional<QString>(u"הזינו תחילה את מספר הטלפון, ואז בקשו שחזור."_s));
+        QCOMPARE(nav->depth(), 1);
+        typePhone(u"0501234567"_s);
+        screen->recoveryLink()->click();
+        QTRY_COMPARE(nav->depth(), 2);
+        saveShot(nav.get(), u"8_recovery"_s);
+        nav->pop(true);
+        QTRY_COMPARE(screen->error(), std::optional<QString>(u"החשבון שוחרר. בקשו קוד אימות מחדש כדי להתחבר."_s));
+    }
+};
+
+QTEST_MAIN(TstLoginScreen)
+#include "tst_login_screen.moc"
