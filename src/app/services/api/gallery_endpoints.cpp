@@ -135,7 +135,8 @@ QCoro::Task<QJsonObject> GalleryEndpoints::addGalleryComment(QString token, qint
 {
     return call(token,
                 ApiRequest::post(photo(galleryId) / u"comments")
-                    .withBody(jsonbody::ordered({{u"comment_text"_s, comment}, {u"text"_s, comment}, {u"comment"_s, comment}})),
+                    .withBody(jsonbody::ordered(
+                        {{u"comment_text"_s, comment}, {u"text"_s, comment}, {u"comment"_s, comment}})),
                 shape::object, parse());
 }
 

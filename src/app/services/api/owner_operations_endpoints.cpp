@@ -31,15 +31,10 @@ QList<QJsonObject> tabletsOf(const ApiReply &reply)
     return shape::listUnder(reply, u"tablets"_s);
 }
 
-// The tablet's type and, for a class tablet only, its class.
-QJsonObject tabletBody(std::optional<QString> deviceName, std::optional<qint64> classId, const QString &type)
+// A tablet's class goes out for a class tablet only.
+std::optional<qint64> tabletClass(std::optional<qint64> classId, const QString &type)
 {
-    QJsonObject body;
-    jsonbody::putIfGiven(body, u"device_name"_s, deviceName);
-    if (type == kClassTablet)
-        jsonbody::putIfGiven(body, u"class_id"_s, classId);
-    body.insert(u"tablet_type"_s, type);
-    return body;
+    return type == kClassTablet ? classId : std::nullopt;
 }
 
 // Awaits the request, then wakes the waiter (if it still waits).
@@ -103,8 +98,8 @@ QCoro::Task<QJsonObject> OwnerOperationsEndpoints::updateOwnerBellSound(QString 
 {
     return call(token,
                 ApiRequest::put(u"/owner/bell-sound"_s)
-                    .withBody(QJsonObject{{u"bell_sound_url"_s, jsonbody::textOrNull(url)},
-                                          {u"bell_sound_name"_s, jsonbody::textOrNull(name)}}),
+                    .withBody(jsonbody::ordered({{u"bell_sound_url"_s, jsonbody::textOrNull(url)},
+                                                 {u"bell_sound_name"_s, jsonbody::textOrNull(name)}})),
                 shape::object, rethrow());
 }
 
@@ -152,7 +147,10 @@ QCoro::Task<QJsonObject> OwnerOperationsEndpoints::ownerCreateTablet(QString tok
                                                                      std::optional<qint64> classId,
                                                                      QString tabletType, QJsonObject permissions)
 {
-    QJsonObject body = tabletBody(deviceName, classId, tabletType);
+    OrderedJson body;
+    jsonbody::putIfGiven(body, u"device_name"_s, deviceName);
+    jsonbody::putIfGiven(body, u"class_id"_s, tabletClass(classId, tabletType));
+    body.insert(u"tablet_type"_s, tabletType);
     permissions.insert(u"can_access_settings"_s, false);
     body.insert(u"permissions"_s, permissions);
     return call(token, ApiRequest::post(u"/owner/tablets"_s).withBody(body).typed(), shape::objectOrEmpty,
@@ -164,10 +162,10 @@ QCoro::Task<QJsonObject> OwnerOperationsEndpoints::ownerUpdateTablet(QString tok
                                                                      std::optional<qint64> classId,
                                                                      std::optional<QString> deviceName)
 {
-    return call(token,
-                ApiRequest::put(ApiPath(u"/owner/tablets") / tabletId)
-                    .withBody(tabletBody(deviceName, classId, tabletType))
-                    .typed(),
+    OrderedJson body = jsonbody::ordered({{u"tablet_type"_s, tabletType}});
+    jsonbody::putIfGiven(body, u"class_id"_s, tabletClass(classId, tabletType));
+    jsonbody::putIfGiven(body, u"device_name"_s, deviceName);
+    return call(token, ApiRequest::put(ApiPath(u"/owner/tablets") / tabletId).withBody(body).typed(),
                 shape::objectOrEmpty, rethrow());
 }
 
