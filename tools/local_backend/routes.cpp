@@ -91,6 +91,28 @@ const CollectionSpec kTablets{
     .prepare = prepareTablet,
 };
 
+// The month filter of the quick expenses reads the month of the expense date.
+void prepareQuickExpense(QJsonObject &doc, const QJsonObject *, RouteRequest &, Backend &)
+{
+    if (doc.value(u"amount"_s).toDouble() <= 0) {
+        throw ApiError(400, u"rest_invalid_param"_s, u"יש להזין סכום."_s,
+                       {{u"params"_s, QJsonArray{u"amount"_s}}});
+    }
+    doc.insert(u"month"_s, doc.value(u"expense_date"_s).toString().left(7));
+    if (!doc.contains(u"status"_s))
+        doc.insert(u"status"_s, u"pending"_s);
+}
+
+const CollectionSpec kQuickExpenses{.collection = u"quick_expenses"_s,
+                                    .itemKey = u"expense"_s,
+                                    .listKey = u"expenses"_s,
+                                    .protectedFields = {u"month"_s},
+                                    .queryFilters = {u"month"_s},
+                                    .prepare = prepareQuickExpense};
+
+const CollectionSpec kCloudConnections{
+    .collection = u"cloud_connections"_s, .itemKey = u"connection"_s, .listKey = u"connections"_s};
+
 } // namespace
 
 void registerRoutes(RouteTable &t)
@@ -149,6 +171,17 @@ void registerRoutes(RouteTable &t)
     // The owner's records.
     addCollectionRoutes(t, u"/owner/classes"_s, owner, kClasses);
     addCollectionRoutes(t, u"/owner/tablets"_s, owner, kTablets);
+
+    // Quick expenses, their figures and receipts; cloud storage.
+    const UserTypes expenseStaff = UserType::Owner | UserType::Employee;
+    addCollectionRoutes(t, u"/expense/quick"_s, expenseStaff, kQuickExpenses,
+                        CollectionVerb::List | CollectionVerb::Create | CollectionVerb::Update | CollectionVerb::Delete);
+    t.add(GET, u"/expense/stats"_s, expenseStaff, fixtureReply(u"expense_stats"_s));
+    t.add(GET, u"/expense/wallets"_s, expenseStaff, fixtureReply(u"expense_wallets"_s));
+    t.add(GET, u"/owner/finance/categories"_s, expenseStaff, fixtureReply(u"expense_categories"_s));
+    t.add(POST, u"/expense/ocr"_s, expenseStaff, fixtureReply(u"expense_ocr"_s));
+    addCollectionRoutes(t, u"/cloud/connections"_s, owner, kCloudConnections,
+                        CollectionVerb::List | CollectionVerb::Delete);
 }
 
 } // namespace nuvela::backend
