@@ -1,0 +1,79 @@
+#include "screens/security/security_ui.h"
+
+#include "theme/theme.h"
+#include "widgets/layout_icons.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTransform>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::security_ui {
+
+QLabel *label(const QString &text, const char *style, QWidget *parent, bool centred)
+{
+    auto *l = new QLabel(text, parent);
+    l->setProperty("textStyle", QLatin1String(style));
+    l->setWordWrap(true);
+    l->setAlignment(centred ? Qt::AlignCenter : (Qt::AlignLeading | Qt::AlignVCenter));
+    return l;
+}
+
+QLabel *errorLabel(QWidget *parent)
+{
+    auto *l = label(QString(), "bodyMedium", parent, true);
+    l->setObjectName(u"SecurityError"_s);
+    l->setStyleSheet(u"color: #D32F2F;"_s);
+    l->hide();
+    return l;
+}
+
+void setError(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
+QFrame *card(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setProperty("card", true);
+    frame->setAttribute(Qt::WA_StyledBackground);
+    return frame;
+}
+
+QPushButton *chip(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setCheckable(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        u"QPushButton { background: #F8F9FA; color: #4A5568; border: 1px solid #E2E8F0; border-radius: 16px;"
+        u" padding: 6px 14px; }"
+        u"QPushButton:checked { background: #A8C5D8; border-color: #A8C5D8; font-weight: 600; }"_s);
+    return button;
+}
+
+QLabel *icon(const QString &name, int size, unsigned rgb, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setPixmap(appIcon(name, QColor::fromRgb(rgb)).pixmap(size, size));
+    l->setFixedSize(size, size);
+    return l;
+}
+
+QLabel *chevron(QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    QPixmap pixmap = appIcon(u"chevron"_s, QColor::fromRgb(AppTheme::kMuted)).pixmap(20, 20);
+    if (parent->layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft)
+        pixmap = pixmap.transformed(QTransform().scale(-1, 1));
+    l->setPixmap(pixmap);
+    l->setFixedSize(20, 20);
+    return l;
+}
+
+} // namespace nuvela::security_ui
