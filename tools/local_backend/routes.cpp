@@ -6,6 +6,7 @@
 #include "backend.h"
 #include "collection_handlers.h"
 #include "identity_handlers.h"
+#include "recovery_handlers.h"
 #include "route_table.h"
 #include "session_handlers.h"
 
@@ -122,6 +123,8 @@ void registerRoutes(RouteTable &t)
     // Sign-in and session upkeep.
     t.add(POST, u"/auth/request-otp"_s, kPublic, session::requestOtp);
     t.add(POST, u"/auth/verify-otp"_s, kPublic, session::verifyOtp);
+    t.add(POST, u"/auth/recovery/request"_s, kPublic, recovery::request);
+    t.add(POST, u"/auth/recovery/verify"_s, kPublic, recovery::verify);
     t.add(POST, u"/auth/refresh"_s, kPublic, session::refreshToken);
     t.add(POST, u"/auth/logout"_s, kAnyUser, session::logout);
     t.add(GET, u"/app/session-refresh"_s, kAnyUser, session::sessionRefresh);
