@@ -114,6 +114,14 @@ public:
     // failure (whose text then stands in error()); flags are false then.
     using Reply = std::optional<QJsonObject>;
     using TextResult = std::optional<QString>;
+    // How one pass-through operation treats the holder (the words of the operations' side effects).
+    struct Rule {
+        bool quiet = false;      // a failure is not kept
+        bool clearFirst = false; // the error text is cleared before the call
+        bool busy = false;       // the busy flag is on during the call
+        std::function<QCoro::Task<>()> reload; // run after a successful call
+        const char *debugName = nullptr;        // prints "<name>: <failure>" on a failure
+    };
 
     // Children.
     QCoro::Task<Reply> getChild(qint64 childId);
@@ -309,21 +317,15 @@ private:
     // saveOwnerUiLayout and resetOwnerUiLayoutOwner.
     QCoro::Task<std::optional<QString>> storeLayoutReply(QCoro::Task<QJsonObject> call);
 
-    // How one pass-through operation treats the holder (see the cpp).
-    struct Rule {
-        bool quiet = false;      // a failure is not kept
-        bool clearFirst = false; // the error text is cleared before the call
-        bool busy = false;       // the busy flag is on during the call
-        std::function<QCoro::Task<>()> reload; // run after a successful call
-        const char *debugName = nullptr;        // prints "<name>: <failure>" on a failure
-    };
     template <typename T>
     QCoro::Task<std::optional<T>> pass(Rule rule, std::function<QCoro::Task<T>(QString)> call);
     template <typename T>
     QCoro::Task<bool> passFlag(Rule rule, std::function<QCoro::Task<T>(QString)> call);
     QCoro::Task<TextResult> passText(std::function<QCoro::Task<QJsonObject>(QString)> call);
     QCoro::Task<std::optional<bool>> passSuccess(std::function<QCoro::Task<QJsonObject>(QString)> call);
-    QCoro::Task<QList<QJsonObject>> rawForBulk(bool employees);
+    QList<QJsonObject> rawForBulk(const Reply &reply, const QString &key);
+    template <typename Read>
+    auto readReply(const QJsonObject &reply, Read read) -> std::optional<decltype(read(reply))>;
 
     std::unique_ptr<ApiService> m_api;
     std::optional<QString> m_token;
