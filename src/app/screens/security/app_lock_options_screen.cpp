@@ -1,6 +1,5 @@
 #include "screens/security/app_lock_options_screen.h"
 
-#include "app_scope.h"
 #include "providers/app_lock_provider.h"
 #include "screens/security/security_ui.h"
 #include "theme/theme.h"
@@ -42,12 +41,8 @@ QCheckBox *switchRow(QVBoxLayout *column, const QString &title, const QString &s
 
 } // namespace
 
-AppLockOptionsScreen::AppLockOptionsScreen(AppLockProvider *lock, QWidget *parent) : QWidget(parent), m_lock(lock)
+AppLockOptionsScreen::AppLockOptionsScreen(AppLockProvider *lock, QWidget *parent) : QWidget(parent), m_lock(security_ui::lockOr(lock))
 {
-    if (!m_lock) {
-        AppScope *scope = AppScope::current();
-        m_lock = scope ? scope->appLock() : nullptr;
-    }
     setObjectName(u"AppLockOptionsScreen"_s);
     setLayoutDirection(Qt::RightToLeft);
     auto *page = new QVBoxLayout(this);
@@ -69,7 +64,9 @@ AppLockOptionsScreen::AppLockOptionsScreen(AppLockProvider *lock, QWidget *paren
     QVBoxLayout *timeColumn = cardColumn(timeCard);
     auto *head = new QHBoxLayout;
     head->addWidget(security_ui::icon(u"timer_1"_s, 22, AppTheme::kMain, timeCard));
-    head->addWidget(security_ui::label(u"מתי לדרוש את הקוד שוב?"_s, "titleLarge", timeCard), 1);
+    QLabel *headTitle = security_ui::label(u"מתי לדרוש את הקוד שוב?"_s, "titleLarge", timeCard);
+    headTitle->setWordWrap(false);
+    head->addWidget(headTitle, 1);
     timeColumn->addLayout(head);
     timeColumn->addWidget(security_ui::label(
         u"אחרי שסגרת את האפליקציה, כמה דקות יעברו עד שתידרש להזין שוב את הקוד / זיהוי / סיסמת המכשיר."_s,

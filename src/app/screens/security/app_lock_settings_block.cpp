@@ -1,6 +1,5 @@
 #include "screens/security/app_lock_settings_block.h"
 
-#include "app_scope.h"
 #include "providers/app_lock_provider.h"
 #include "screens/security/app_lock_options_screen.h"
 #include "screens/security/app_lock_setup_screen.h"
@@ -43,12 +42,8 @@ QFrame *rowCard(const QString &title, QLabel *&iconOut, QLabel *&subtitleOut, QW
 
 } // namespace
 
-AppLockSettingsBlock::AppLockSettingsBlock(AppLockProvider *lock, QWidget *parent) : QWidget(parent), m_lock(lock)
+AppLockSettingsBlock::AppLockSettingsBlock(AppLockProvider *lock, QWidget *parent) : QWidget(parent), m_lock(security_ui::lockOr(lock))
 {
-    if (!m_lock) {
-        AppScope *scope = AppScope::current();
-        m_lock = scope ? scope->appLock() : nullptr;
-    }
     setObjectName(u"AppLockSettingsBlock"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

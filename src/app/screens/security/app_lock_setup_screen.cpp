@@ -1,6 +1,5 @@
 #include "screens/security/app_lock_setup_screen.h"
 
-#include "app_scope.h"
 #include "providers/app_lock_provider.h"
 #include "screens/security/app_lock_options_screen.h"
 #include "screens/security/pin_setup_screen.h"
@@ -104,12 +103,8 @@ private:
 } // namespace
 
 AppLockSetupScreen::AppLockSetupScreen(bool offer, AppLockProvider *lock, QWidget *parent)
-    : QWidget(parent), m_lock(lock), m_offer(offer)
+    : QWidget(parent), m_lock(security_ui::lockOr(lock)), m_offer(offer)
 {
-    if (!m_lock) {
-        AppScope *scope = AppScope::current();
-        m_lock = scope ? scope->appLock() : nullptr;
-    }
     setObjectName(u"AppLockSetupScreen"_s);
     setLayoutDirection(Qt::RightToLeft);
     auto *page = new QVBoxLayout(this);

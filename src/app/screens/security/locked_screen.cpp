@@ -2,6 +2,7 @@
 
 #include "navigator_keys.h"
 #include "providers/app_lock_provider.h"
+#include "screens/security/security_ui.h"
 #include "services/app_lock_service.h"
 #include "theme/theme.h"
 #include "widgets/layout_icons.h"
@@ -24,19 +25,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-namespace {
-
-QLabel *textLabel(const QString &text, const char *style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setProperty("textStyle", QLatin1String(style));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
-}
-
-} // namespace
-
 LockedScreen::LockedScreen(AppLockProvider *lock, SignOut signOut, QWidget *parent)
     : QWidget(parent), m_lock(lock), m_signOut(std::move(signOut))
 {
@@ -58,8 +46,8 @@ LockedScreen::LockedScreen(AppLockProvider *lock, SignOut signOut, QWidget *pare
     icon->setPixmap(appIcon(u"lock"_s, QColor::fromRgb(AppTheme::kMain)).pixmap(72, 72));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    column->addWidget(textLabel(u"האפליקציה נעולה"_s, "displaySmall", this));
-    column->addWidget(textLabel(usesPin ? u"הזן את ה-PIN שהגדרת."_s : u"אשר זהותך כדי להמשיך."_s, "bodyLarge", this));
+    column->addWidget(security_ui::label(u"האפליקציה נעולה"_s, "displaySmall", this, true));
+    column->addWidget(security_ui::label(usesPin ? u"הזן את ה-PIN שהגדרת."_s : u"אשר זהותך כדי להמשיך."_s, "bodyLarge", this, true));
     column->addSpacing(8);
 
     if (usesPin) {
@@ -85,10 +73,8 @@ LockedScreen::LockedScreen(AppLockProvider *lock, SignOut signOut, QWidget *pare
     m_exitButton->setProperty("buttonStyle", u"text"_s);
     column->addWidget(m_exitButton, 0, Qt::AlignHCenter);
 
-    m_error = textLabel(QString(), "bodyMedium", this);
+    m_error = security_ui::errorLabel(this);
     m_error->setObjectName(u"LockedScreenError"_s);
-    m_error->setStyleSheet(u"color: #D32F2F;"_s);
-    m_error->hide();
     column->addWidget(m_error);
 
     readPinLength();
@@ -101,8 +87,7 @@ QString LockedScreen::errorText() const
 
 void LockedScreen::setError(const QString &text)
 {
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
+    security_ui::setError(m_error, text);
 }
 
 void LockedScreen::paintEvent(QPaintEvent *)

@@ -1,6 +1,5 @@
 #include "screens/security/pin_setup_screen.h"
 
-#include "app_scope.h"
 #include "providers/app_lock_provider.h"
 #include "screens/security/security_ui.h"
 #include "theme/theme.h"
@@ -19,17 +18,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-namespace {
-AppLockProvider *scopeLock(AppLockProvider *given)
-{
-    if (given)
-        return given;
-    AppScope *scope = AppScope::current();
-    return scope ? scope->appLock() : nullptr;
-}
-} // namespace
-
-PinSetupScreen::PinSetupScreen(AppLockProvider *lock, QWidget *parent) : QWidget(parent), m_lock(scopeLock(lock))
+PinSetupScreen::PinSetupScreen(AppLockProvider *lock, QWidget *parent) : QWidget(parent), m_lock(security_ui::lockOr(lock))
 {
     setObjectName(u"PinSetupScreen"_s);
     setLayoutDirection(Qt::RightToLeft);

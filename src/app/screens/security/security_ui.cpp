@@ -1,5 +1,6 @@
 #include "screens/security/security_ui.h"
 
+#include "app_scope.h"
 #include "theme/theme.h"
 #include "widgets/layout_icons.h"
 
@@ -13,9 +14,24 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::security_ui {
 
+AppLockProvider *lockOr(AppLockProvider *given)
+{
+    if (given)
+        return given;
+    AppScope *scope = AppScope::current();
+    return scope ? scope->appLock() : nullptr;
+}
+
+QString directed(const QString &text)
+{
+    if (QGuiApplication::layoutDirection() != Qt::RightToLeft || text.isEmpty() || text.isRightToLeft())
+        return text;
+    return QChar(0x200F) + text;
+}
+
 QLabel *label(const QString &text, const char *style, QWidget *parent, bool centred)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new QLabel(directed(text), parent);
     l->setProperty("textStyle", QLatin1String(style));
     l->setWordWrap(true);
     l->setAlignment(centred ? Qt::AlignCenter : (Qt::AlignLeading | Qt::AlignVCenter));

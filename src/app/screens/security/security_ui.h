@@ -9,9 +9,20 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
+namespace nuvela {
+class AppLockProvider;
+}
+
 namespace nuvela::security_ui {
 
-// A label in the theme's text style `style` ("titleLarge", …).
+// `given`, else the lock holder of the running window (or null).
+AppLockProvider *lockOr(AppLockProvider *given);
+
+// `text` as shown in a right-to-left window: a text that begins with a
+// left-to-right word ("PIN / …", "iOS — …") gets a right-to-left mark, so
+// it still reads from the right.
+QString directed(const QString &text);
+// A label (its text directed) in the theme's text style `style` ("titleLarge", …).
 QLabel *label(const QString &text, const char *style, QWidget *parent, bool centred = false);
 // A red, centred error line; hidden while empty.
 QLabel *errorLabel(QWidget *parent);
