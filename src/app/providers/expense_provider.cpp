@@ -33,15 +33,6 @@ QList<Record> recordsOf(const QJsonObject &reply, const QString &key)
     return out;
 }
 
-// The first expense with this id, or -1.
-qsizetype indexOfExpense(const QList<Expense> &expenses, qint64 id)
-{
-    for (qsizetype i = 0; i < expenses.size(); ++i)
-        if (expenses.at(i).id == id)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 ExpenseProvider::ExpenseProvider(QObject *parent)
@@ -231,17 +222,16 @@ QCoro::Task<bool> ExpenseProvider::updateExpense(QString token, qint64 expenseId
     co_return updated;
 }
 
-QCoro::Task<bool> ExpenseProvider::deleteExpense(QString token, qint64 expenseId)
+QCoro::Task<bool> ExpenseProvider::applyWhenAgreed(QCoro::Task<QJsonObject> call,
+                                                  std::function<void(const QJsonObject &)> apply)
 {
     const QPointer<ExpenseProvider> self(this);
     const quint64 generation = m_generation;
     try {
-        const QJsonObject reply = co_await m_api->deleteQuickExpense(std::move(token), expenseId);
+        const QJsonObject reply = co_await std::move(call);
         if (!self || self->m_generation != generation || !replySucceeded(reply))
             co_return false;
-        m_expenses.removeIf([&](const Expense &e) { return e.id == expenseId; });
-        updateStats();
-        Q_EMIT changed();
+        apply(reply);
         co_return true;
     } catch (...) {
         if (!self || self->m_generation != generation)
@@ -249,53 +239,51 @@ QCoro::Task<bool> ExpenseProvider::deleteExpense(QString token, qint64 expenseId
         setCommunicationFailure(std::current_exception());
     }
     co_return false;
+}
+
+QCoro::Task<bool> ExpenseProvider::deleteExpense(QString token, qint64 expenseId)
+{
+    const auto remove = [this, expenseId](const QJsonObject &) {
+        m_expenses.removeIf([&](const Expense &e) { return e.id == expenseId; });
+        updateStats();
+        Q_EMIT changed();
+    };
+    co_return co_await applyWhenAgreed(m_api->deleteQuickExpense(std::move(token), expenseId), remove);
 }
 
 QCoro::Task<bool> ExpenseProvider::approveExpense(QString token, qint64 expenseId)
 {
-    const QPointer<ExpenseProvider> self(this);
-    const quint64 generation = m_generation;
-    try {
-        const QJsonObject reply = co_await m_api->approveQuickExpense(std::move(token), expenseId);
-        if (!self || self->m_generation != generation || !replySucceeded(reply))
-            co_return false;
-        if (const qsizetype i = indexOfExpense(m_expenses, expenseId); i >= 0) {
-            // The approval time is the device's.
-            m_expenses[i] = m_expenses.at(i).copyWith(ExpenseStatus::approved, std::nullopt, std::nullopt,
-                                                      Expense::now());
-            updateStats();
-            Q_EMIT changed();
-        }
-        co_return true;
-    } catch (...) {
-        if (!self || self->m_generation != generation)
-            co_return false;
-        setCommunicationFailure(std::current_exception());
-    }
-    co_return false;
+    const auto approve = [this, expenseId](const QJsonObject &) {
+        // The approval time is the device's.
+        replaceExpense(expenseId, [](const Expense &e) {
+            return e.copyWith(ExpenseStatus::approved, std::nullopt, std::nullopt, Expense::now());
+        });
+    };
+    co_return co_await applyWhenAgreed(m_api->approveQuickExpense(std::move(token), expenseId), approve);
 }
 
 QCoro::Task<bool> ExpenseProvider::syncExpense(QString token, qint64 expenseId)
 {
-    const QPointer<ExpenseProvider> self(this);
-    const quint64 generation = m_generation;
-    try {
-        const QJsonObject reply = co_await m_api->syncExpenseToCashflow(std::move(token), expenseId);
-        if (!self || self->m_generation != generation || !replySucceeded(reply))
-            co_return false;
+    const auto sync = [this, expenseId](const QJsonObject &reply) {
+        // Read first: an unreadable entry id fails the operation.
         const std::optional<qint64> entryId = replyWholeNumber(reply, u"cashflow_entry_id"_s);
-        if (const qsizetype i = indexOfExpense(m_expenses, expenseId); i >= 0) {
-            m_expenses[i] = m_expenses.at(i).copyWith(ExpenseStatus::synced, Expense::now(), entryId);
+        replaceExpense(expenseId, [&](const Expense &e) {
+            return e.copyWith(ExpenseStatus::synced, Expense::now(), entryId);
+        });
+    };
+    co_return co_await applyWhenAgreed(m_api->syncExpenseToCashflow(std::move(token), expenseId), sync);
+}
+
+void ExpenseProvider::replaceExpense(qint64 expenseId, const std::function<Expense(const Expense &)> &change)
+{
+    for (Expense &expense : m_expenses) {
+        if (expense.id == expenseId) {
+            expense = change(expense);
             updateStats();
             Q_EMIT changed();
+            return;
         }
-        co_return true;
-    } catch (...) {
-        if (!self || self->m_generation != generation)
-            co_return false;
-        setCommunicationFailure(std::current_exception());
     }
-    co_return false;
 }
 
 QCoro::Task<QHash<QString, int>> ExpenseProvider::syncAllExpenses(QString token)

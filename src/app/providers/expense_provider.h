@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -84,8 +85,12 @@ Q_SIGNALS:
 private:
     void updateStats();
     void setCommunicationFailure(const std::exception_ptr &failure);
-    // True when the call that captured `generation` may still change state.
-    bool current(quint64 generation) const { return generation == m_generation; }
+    // Runs `apply` on the reply when the backend agreed; a failure (also
+    // one thrown by `apply`) becomes message(). Notifies only through apply.
+    QCoro::Task<bool> applyWhenAgreed(QCoro::Task<QJsonObject> call,
+                                      std::function<void(const QJsonObject &)> apply);
+    // Replaces the first expense with this id, when there is one, and notifies.
+    void replaceExpense(qint64 expenseId, const std::function<Expense(const Expense &)> &change);
 
     std::unique_ptr<ApiService> m_api;
     QList<Expense> m_expenses;
