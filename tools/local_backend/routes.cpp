@@ -6,6 +6,7 @@
 #include "backend.h"
 #include "collection_handlers.h"
 #include "identity_handlers.h"
+#include "owner_data_handlers.h"
 #include "recovery_handlers.h"
 #include "route_table.h"
 #include "session_handlers.h"
@@ -111,6 +112,13 @@ const CollectionSpec kQuickExpenses{.collection = u"quick_expenses"_s,
                                     .queryFilters = {u"month"_s},
                                     .prepare = prepareQuickExpense};
 
+const CollectionSpec kEvents{.collection = u"events"_s, .itemKey = u"event"_s, .listKey = u"events"_s};
+const CollectionSpec kMessages{.collection = u"messages"_s, .itemKey = u"message"_s, .listKey = u"messages"_s};
+const CollectionSpec kLeaveRequests{.collection = u"leave_requests"_s,
+                                    .itemKey = u"leave_request"_s,
+                                    .listKey = u"leave_requests"_s,
+                                    .protectedFields = {u"employee_id"_s, u"employee_name"_s}};
+
 const CollectionSpec kCloudConnections{
     .collection = u"cloud_connections"_s, .itemKey = u"connection"_s, .listKey = u"connections"_s};
 
@@ -172,7 +180,22 @@ void registerRoutes(RouteTable &t)
     t.add(POST, u"/attendance/qr-mark"_s, UserType::Employee | UserType::Parent, attendance::qrMark);
 
     // The owner's records.
-    addCollectionRoutes(t, u"/owner/classes"_s, owner, kClasses);
+    const QString PUT = u"PUT"_s;
+    t.add(GET, u"/owner/dashboard"_s, owner, owner_data::dashboard);
+    t.add(GET, u"/owner/employees"_s, owner, owner_data::employees);
+    t.add(GET, u"/owner/children"_s, owner, owner_data::children);
+    t.add(GET, u"/owner/classes"_s, owner, owner_data::classes);
+    t.add(GET, u"/owner/registered-children"_s, owner, owner_data::registeredChildren);
+    t.add(GET, u"/owner/settings"_s, owner, owner_data::settings);
+    t.add(GET, u"/owner/ui-layout"_s, owner, owner_data::uiLayout);
+    t.add(PUT, u"/owner/ui-layout"_s, owner, owner_data::saveUiLayout);
+    t.add(POST, u"/owner/ui-layout/reset"_s, owner, owner_data::resetUiLayout);
+    t.add(GET, u"/owner/contracts"_s, owner, owner_data::contracts);
+    addCollectionRoutes(t, u"/owner/events"_s, owner, kEvents);
+    addCollectionRoutes(t, u"/owner/messages"_s, owner, kMessages, CollectionVerb::List | CollectionVerb::Get);
+    addCollectionRoutes(t, u"/owner/leave-requests"_s, owner, kLeaveRequests,
+                        CollectionVerb::List | CollectionVerb::Get | CollectionVerb::Update);
+    addCollectionRoutes(t, u"/owner/classes"_s, owner, kClasses, kAllCollectionVerbs & ~CollectionVerbs(CollectionVerb::List));
     addCollectionRoutes(t, u"/owner/tablets"_s, owner, kTablets);
 
     // Quick expenses, their figures and receipts; cloud storage.

@@ -1,0 +1,191 @@
+#include "owner_data_handlers.h"
+
+#include "api_error.h"
+#include "backend.h"
+#include "store.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::backend::owner_data {
+
+namespace {
+
+const QString kLayouts = u"owner_ui_layouts"_s;
+
+QString statusOf(const QJsonObject &doc, const QString &key, const QString &fallback)
+{
+    const QString status = doc.value(key).toString();
+    return status.isEmpty() ? fallback : status;
+}
+
+QJsonArray arrayOf(const QList<QJsonObject> &docs)
+{
+    QJsonArray out;
+    for (const QJsonObject &doc : docs)
+        out.append(doc);
+    return out;
+}
+
+QList<QJsonObject> daycareChildren(RouteRequest &request, Backend &backend)
+{
+    return backend.store().documents(u"children"_s, request.who().daycareId);
+}
+
+bool isRegistered(const QJsonObject &child)
+{
+    return child.value(u"status"_s).toString() == u"registered";
+}
+
+QJsonObject defaultLayout(Backend &backend)
+{
+    return backend.fixture(u"owner_ui_layout"_s).toObject();
+}
+
+std::optional<QJsonObject> storedLayout(RouteRequest &request, Backend &backend)
+{
+    const QList<QJsonObject> layouts = backend.store().documents(kLayouts, request.who().daycareId);
+    if (layouts.isEmpty())
+        return std::nullopt;
+    return layouts.constFirst();
+}
+
+RouteReply layoutReply(const QJsonObject &effective, Backend &backend)
+{
+    return RouteReply::ok({{u"success"_s, true},
+                           {u"effective"_s, effective},
+                           {u"catalog"_s, defaultLayout(backend).value(u"catalog"_s)}});
+}
+
+} // namespace
+
+RouteReply dashboard(RouteRequest &request, Backend &backend)
+{
+    const qint64 daycare = request.who().daycareId;
+    const QList<QJsonObject> children = daycareChildren(request, backend);
+    qsizetype activeChildren = 0;
+    for (const QJsonObject &child : children)
+        activeChildren += child.value(u"is_active"_s).toInt(1) != 0 && !isRegistered(child);
+    const qsizetype staff = backend.store().documents(u"employees"_s, daycare).size();
+    const qsizetype classes = backend.store().documents(u"classes"_s, daycare).size();
+    qsizetype pendingLeave = 0;
+    for (const QJsonObject &leave : backend.store().documents(u"leave_requests"_s, daycare))
+        pendingLeave += statusOf(leave, u"status"_s, u"pending"_s) == u"pending";
+    return RouteReply::ok(
+        {{u"success"_s, true},
+         {u"stats"_s,
+          QJsonObject{{u"children"_s, QJsonObject{{u"total"_s, activeChildren}, {u"present"_s, 0}}},
+                      {u"employees"_s, QJsonObject{{u"total"_s, staff}, {u"present"_s, 0}}},
+                      {u"classes"_s, classes},
+                      {u"pending_leave_requests"_s, pendingLeave},
+                      {u"unread_messages"_s, 0}}}});
+}
+
+RouteReply employees(RouteRequest &request, Backend &backend)
+{
+    const QString wanted = request.query.queryItemValue(u"employment_status"_s);
+    QJsonObject counts;
+    QList<QJsonObject> chosen;
+    for (QJsonObject employee : backend.store().documents(u"employees"_s, request.who().daycareId)) {
+        const QString status = statusOf(employee, u"employment_status"_s, u"active"_s);
+        employee.insert(u"employment_status"_s, status);
+        counts.insert(status, counts.value(status).toInt() + 1);
+        if (wanted.isEmpty() || wanted == u"all" || wanted == status)
+            chosen.append(employee);
+    }
+    return RouteReply::ok({{u"success"_s, true},
+                           {u"employees"_s, arrayOf(chosen)},
+                           {u"employment_status_counts"_s, counts}});
+}
+
+RouteReply children(RouteRequest &request, Backend &backend)
+{
+    const QString classId = request.query.queryItemValue(u"class_id"_s);
+    const QString status = request.query.queryItemValue(u"status"_s);
+    QList<QJsonObject> chosen;
+    for (const QJsonObject &child : daycareChildren(request, backend)) {
+        if (!classId.isEmpty() && child.value(u"class_id"_s).toVariant().toString() != classId)
+            continue;
+        const QString own = statusOf(child, u"status"_s,
+                                     child.value(u"is_active"_s).toInt(1) != 0 ? u"active"_s : u"inactive"_s);
+        if (!status.isEmpty() && status != u"all" && status != own)
+            continue;
+        chosen.append(child);
+    }
+    return RouteReply::ok({{u"success"_s, true}, {u"children"_s, arrayOf(chosen)}});
+}
+
+RouteReply classes(RouteRequest &request, Backend &backend)
+{
+    qint64 unassigned = 0;
+    for (const QJsonObject &child : daycareChildren(request, backend))
+        unassigned += isRegistered(child) && !child.value(u"class_id"_s).isDouble();
+    return RouteReply::ok({{u"success"_s, true},
+                           {u"classes"_s, arrayOf(backend.store().documents(u"classes"_s, request.who().daycareId))},
+                           {u"registered_unassigned_count"_s, unassigned}});
+}
+
+RouteReply registeredChildren(RouteRequest &request, Backend &backend)
+{
+    QList<QJsonObject> chosen;
+    for (const QJsonObject &child : daycareChildren(request, backend))
+        if (isRegistered(child))
+            chosen.append(child);
+    return RouteReply::ok({{u"success"_s, true}, {u"children"_s, arrayOf(chosen)}});
+}
+
+RouteReply contracts(RouteRequest &request, Backend &backend)
+{
+    const QString status = request.query.queryItemValue(u"status"_s);
+    QList<QJsonObject> chosen;
+    for (const QJsonObject &contract : backend.store().documents(u"contracts"_s, request.who().daycareId))
+        if (status.isEmpty() || status == u"all" || contract.value(u"status"_s).toString() == status)
+            chosen.append(contract);
+    return RouteReply::ok({{u"success"_s, true},
+                           {u"contracts"_s, arrayOf(chosen)},
+                           {u"templates"_s, backend.fixture(u"contract_templates"_s).toObject().value(u"templates"_s)}});
+}
+
+RouteReply settings(RouteRequest &request, Backend &backend)
+{
+    const auto daycare = backend.store().document(u"daycares"_s, request.who().daycareId);
+    if (!daycare)
+        throw ApiError(404, u"daycare_not_found"_s, u"המעון לא נמצא."_s);
+    QJsonObject reply = *daycare;
+    reply.insert(u"success"_s, true);
+    return RouteReply::ok(reply);
+}
+
+RouteReply uiLayout(RouteRequest &request, Backend &backend)
+{
+    const std::optional<QJsonObject> stored = storedLayout(request, backend);
+    return layoutReply(stored ? stored->value(u"layout"_s).toObject()
+                              : defaultLayout(backend).value(u"effective"_s).toObject(),
+                       backend);
+}
+
+RouteReply saveUiLayout(RouteRequest &request, Backend &backend)
+{
+    QJsonObject body = request.bodyObject();
+    const QJsonObject layout = body.value(u"layout"_s).isObject() ? body.value(u"layout"_s).toObject() : body;
+    if (layout.isEmpty())
+        throw ApiError(400, u"rest_invalid_param"_s, u"מבנה המסך ריק."_s, {{u"params"_s, QJsonArray{u"layout"_s}}});
+    const QJsonObject doc{{u"layout"_s, layout}};
+    if (const std::optional<QJsonObject> stored = storedLayout(request, backend))
+        backend.store().update(kLayouts, stored->value(u"id"_s).toInteger(), doc);
+    else
+        backend.store().insert(kLayouts, request.who().daycareId, doc);
+    return layoutReply(layout, backend);
+}
+
+RouteReply resetUiLayout(RouteRequest &request, Backend &backend)
+{
+    if (request.bodyObject().value(u"scope"_s).toString(u"owner"_s) != u"owner")
+        throw ApiError(400, u"rest_invalid_param"_s, u"היקף איפוס לא מוכר."_s, {{u"params"_s, QJsonArray{u"scope"_s}}});
+    if (const std::optional<QJsonObject> stored = storedLayout(request, backend))
+        backend.store().remove(kLayouts, stored->value(u"id"_s).toInteger());
+    return layoutReply(defaultLayout(backend).value(u"effective"_s).toObject(), backend);
+}
+
+} // namespace nuvela::backend::owner_data
