@@ -1,6 +1,7 @@
 #include "providers/owner_provider.h"
 
 #include "providers/holder_error.h"
+#include "providers/reply_members.h"
 #include "services/api_service.h"
 #include "services/api/api_errors.h"
 #include "services/widget_sync_service.h"
@@ -22,9 +23,9 @@ namespace {
 
 const QString kActive = u"active"_s;
 
-// The objects of a list member; none when the member is not an array. An
-// element that is not an object fails the whole read.
-QList<QJsonObject> objectsOf(const QJsonObject &reply, const QString &key)
+} // namespace
+
+QList<QJsonObject> OwnerProvider::listMember(const QJsonObject &reply, const QString &key)
 {
     const QJsonValue member = reply.value(key);
     if (!member.isArray())
@@ -40,11 +41,13 @@ QList<QJsonObject> objectsOf(const QJsonObject &reply, const QString &key)
     return out;
 }
 
+namespace {
+
 template <typename Record>
 QList<Record> recordsOf(const QJsonObject &reply, const QString &key)
 {
     QList<Record> out;
-    for (const QJsonObject &object : objectsOf(reply, key))
+    for (const QJsonObject &object : OwnerProvider::listMember(reply, key))
         out.append(Record::fromJson(object));
     return out;
 }
@@ -154,8 +157,8 @@ void OwnerProvider::endLoad(const Ticket &ticket, const std::exception_ptr &fail
         _setLoading(false);
 }
 
-template <typename Fetch, typename Store>
-QCoro::Task<> OwnerProvider::runLoad(bool busy, Fetch fetch, Store store)
+template <typename Fetch, typename Store, typename After>
+QCoro::Task<> OwnerProvider::runLoad(bool busy, Fetch fetch, Store store, After afterStored)
 {
     const std::optional<Ticket> ticket = beginLoad(busy);
     if (!ticket)
@@ -169,6 +172,7 @@ QCoro::Task<> OwnerProvider::runLoad(bool busy, Fetch fetch, Store store)
         if (isCurrent(*ticket)) {
             store(reply);
             Q_EMIT changed();
+            afterStored(ticket->token);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -201,29 +205,10 @@ QCoro::Task<> OwnerProvider::loadAllData()
 
 QCoro::Task<> OwnerProvider::loadDashboard()
 {
-    const std::optional<Ticket> ticket = beginLoad(true);
-    if (!ticket)
-        co_return;
-    const QPointer<OwnerProvider> self(this);
-    std::exception_ptr failure;
-    bool stored = false;
-    try {
-        const QJsonObject reply = co_await m_api->ownerGetDashboard(ticket->token);
-        if (!self)
-            co_return;
-        if (isCurrent(*ticket)) {
-            m_dashboard = DashboardData::fromJson(reply);
-            stored = true;
-            Q_EMIT changed();
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (stored)
-        WidgetSyncService::instance().sync(ticket->token); // not waited for
-    endLoad(*ticket, failure);
+    return runLoad(
+        true, [this](const QString &token) { return m_api->ownerGetDashboard(token); },
+        [this](const QJsonObject &reply) { m_dashboard = DashboardData::fromJson(reply); },
+        [](const QString &token) { WidgetSyncService::instance().sync(token); }); // not waited for
 }
 
 QCoro::Task<> OwnerProvider::loadEmployees(std::optional<QString> employmentStatus, bool showGlobalLoading)
@@ -356,7 +341,7 @@ QCoro::Task<> OwnerProvider::loadWorkLog(std::optional<qint64> employeeId, QStri
         [this, employeeId, startDate, endDate](const QString &token) {
             return m_api->ownerGetWorkLog(token, startDate, endDate, employeeId);
         },
-        [this](const QJsonObject &reply) { m_workLog = objectsOf(reply, u"entries"_s); });
+        [this](const QJsonObject &reply) { m_workLog = OwnerProvider::listMember(reply, u"entries"_s); });
 }
 
 QCoro::Task<> OwnerProvider::loadEmployeeManagerNotes(qint64 employeeId, std::optional<QString> search)
@@ -371,7 +356,7 @@ QCoro::Task<> OwnerProvider::loadEmployeeManagerNotes(qint64 employeeId, std::op
         if (!self)
             co_return;
         if (isCurrent(*ticket)) {
-            m_managerNotes = objectsOf(reply, u"notes"_s);
+            m_managerNotes = OwnerProvider::listMember(reply, u"notes"_s);
             Q_EMIT changed();
         }
     } catch (...) {
@@ -431,20 +416,13 @@ QCoro::Task<std::optional<QString>> OwnerProvider::storeLayoutReply(QCoro::Task<
     } catch (...) {
         co_return errorText(std::current_exception());
     }
-    const QJsonValue success = reply.value(u"success");
-    if (success.isBool() && success.toBool()) {
-        if (self && generation == m_generation) {
-            const QJsonValue effective = reply.value(u"effective");
-            if (effective.isObject())
-                m_layout = effective.toObject();
-            Q_EMIT changed();
-        }
-        co_return std::nullopt;
+    if (replySucceeded(reply) && self && generation == m_generation) {
+        const QJsonValue effective = reply.value(u"effective");
+        if (effective.isObject())
+            m_layout = effective.toObject();
+        Q_EMIT changed();
     }
-    const QJsonValue message = reply.value(u"message");
-    if (message.isUndefined() || message.isNull())
-        co_return u"שגיאה"_s;
-    co_return message.isString() ? message.toString() : message.toVariant().toString();
+    co_return replyFailureText(reply);
 }
 
 QCoro::Task<std::optional<QString>> OwnerProvider::saveOwnerUiLayout(QJsonObject layout)

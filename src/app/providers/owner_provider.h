@@ -108,6 +108,9 @@ public:
     // The integer a backend value reads as when written as text: 7 and "7"
     // give 7; 7.5, 7.0, texts that are not integers, null and flags give none.
     static std::optional<qint64> integerFromText(const QJsonValue &value);
+    // The objects of a reply's list member; none when the member is not an
+    // array. An element that is not an object fails the whole read.
+    static QList<QJsonObject> listMember(const QJsonObject &reply, const QString &key);
 
     // ---- Operations: one backend call each, never failing towards the
     // caller. "Reply" results are absent without a token and after a
@@ -312,8 +315,10 @@ private:
     void failWith(const std::exception_ptr &failure);
 
     // The common frame of the simple loads: fetch the reply, store it.
-    template <typename Fetch, typename Store>
-    QCoro::Task<> runLoad(bool busy, Fetch fetch, Store store);
+    template <typename Fetch, typename Store, typename After = void (*)(const QString &)>
+    QCoro::Task<> runLoad(bool busy, Fetch fetch, Store store, After afterStored = [](const QString &) {});
+    // Absent when the reply succeeded, else its `message` as text or "שגיאה".
+    static std::optional<QString> replyFailureText(const QJsonObject &reply);
     // saveOwnerUiLayout and resetOwnerUiLayoutOwner.
     QCoro::Task<std::optional<QString>> storeLayoutReply(QCoro::Task<QJsonObject> call);
 

@@ -4,6 +4,7 @@
 #include "providers/owner_provider.h"
 
 #include "providers/holder_error.h"
+#include "providers/reply_members.h"
 #include "services/api_service.h"
 #include "services/api/api_errors.h"
 
@@ -23,23 +24,6 @@ namespace {
 
 const QString kNotSignedIn = u"לא מחובר"_s;
 
-bool succeeded(const QJsonObject &reply)
-{
-    const QJsonValue success = reply.value(u"success");
-    return success.isBool() && success.toBool();
-}
-
-// Absent when the reply's `success` is true, else its message or "שגיאה".
-std::optional<QString> replyFailureText(const QJsonObject &reply)
-{
-    if (succeeded(reply))
-        return std::nullopt;
-    const QJsonValue message = reply.value(u"message");
-    if (message.isUndefined() || message.isNull())
-        return u"שגיאה"_s;
-    return message.isString() ? message.toString() : message.toVariant().toString();
-}
-
 // A value's text form read as an integer (an empty text when absent).
 std::optional<qint64> integerOfText(const QJsonValue &value)
 {
@@ -57,23 +41,6 @@ QCoro::Task<bool> done(QCoro::Task<> call)
 {
     co_await std::move(call);
     co_return true;
-}
-
-// The objects of a reply's list member; none when it is not an array, a
-// failure when an element is not an object.
-QList<QJsonObject> rawObjects(const QJsonObject &reply, const QString &key)
-{
-    QList<QJsonObject> out;
-    const QJsonValue member = reply.value(key);
-    if (!member.isArray())
-        return out;
-    const QJsonArray array = member.toArray();
-    for (const QJsonValue &element : array) {
-        if (!element.isObject())
-            throw AppException(u"an element of '"_s + key + u"' is not an object"_s);
-        out.append(element.toObject());
-    }
-    return out;
 }
 
 struct PhotoPatch {
@@ -98,6 +65,16 @@ PhotoPatch photoPatch(const QJsonObject &reply)
 }
 
 } // namespace
+
+std::optional<QString> OwnerProvider::replyFailureText(const QJsonObject &reply)
+{
+    if (replySucceeded(reply))
+        return std::nullopt;
+    const QJsonValue message = reply.value(u"message");
+    if (message.isUndefined() || message.isNull())
+        return u"שגיאה"_s;
+    return message.isString() ? message.toString() : message.toVariant().toString();
+}
 
 // ---- the rule ----
 
@@ -171,7 +148,7 @@ QCoro::Task<std::optional<bool>> OwnerProvider::passSuccess(std::function<QCoro:
     if (!m_token)
         co_return std::nullopt;
     const Reply reply = co_await pass<QJsonObject>({}, std::move(call));
-    co_return reply && succeeded(*reply);
+    co_return reply && replySucceeded(*reply);
 }
 
 namespace {
@@ -437,7 +414,7 @@ QCoro::Task<OwnerProvider::Reply> OwnerProvider::createEmployeeManagerNote(qint6
 {
     std::function<QCoro::Task<QJsonObject>(QString)> call = OWNER_CALL(employeeId, text) { return a->ownerPostEmployeeManagerNote(t, text, employeeId); };
     const Reply reply = co_await pass<QJsonObject>({}, std::move(call));
-    if (reply && succeeded(*reply))
+    if (reply && replySucceeded(*reply))
         co_await loadEmployeeManagerNotes(employeeId);
     co_return reply;
 }
@@ -448,7 +425,7 @@ QCoro::Task<OwnerProvider::Reply> OwnerProvider::patchEmployeeManagerNote(qint64
         return a->ownerPatchEmployeeManagerNote(t, noteId);
     };
     const Reply reply = co_await pass<QJsonObject>({}, std::move(call));
-    if (reply && succeeded(*reply))
+    if (reply && replySucceeded(*reply))
         co_await loadEmployeeManagerNotes(employeeId);
     co_return reply;
 }
@@ -473,7 +450,7 @@ QList<QJsonObject> OwnerProvider::rawForBulk(const Reply &reply, const QString &
 {
     if (!reply)
         return {};
-    return readReply(*reply, [&key](const QJsonObject &r) { return rawObjects(r, key); }).value_or(QList<QJsonObject>());
+    return readReply(*reply, [&key](const QJsonObject &r) { return listMember(r, key); }).value_or(QList<QJsonObject>());
 }
 
 QCoro::Task<OwnerProvider::Reply> OwnerProvider::updateEmployeeSilent(qint64 employeeId, QJsonObject body)
