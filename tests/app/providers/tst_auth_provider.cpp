@@ -215,15 +215,24 @@ private Q_SLOTS:
     {
         auto auth = signedInOwner();
         server->setDefaultReply(CannedReply::json(200, QJsonObject()));
+        // Each refresh must have finished before the clock moves on, or its
+        // receive limit would run out and the retry would count as a refresh.
+        const auto logo = [](int n) {
+            return CannedReply::json(200, QJsonObject{{u"daycare_logo_url"_s, u"https://x/%1.png"_s.arg(n)}});
+        };
+        server->enqueue(logo(1));
         auth->onForeground();
         QTRY_COMPARE(countOf(*server, u"/app/session-refresh"_s), 1);
+        QTRY_COMPARE(auth->daycareLogoUrl(), std::optional<QString>(u"https://x/1.png"_s));
         clock->advance(100'000);
         auth->onForeground();
         QTest::qWait(100);
         QCOMPARE(countOf(*server, u"/app/session-refresh"_s), 1);
         clock->advance(150'000);
+        server->enqueue(logo(2));
         auth->onForeground();
         QTRY_COMPARE(countOf(*server, u"/app/session-refresh"_s), 2);
+        QTRY_COMPARE(auth->daycareLogoUrl(), std::optional<QString>(u"https://x/2.png"_s));
         // The periodic tick at 300 s falls inside the window of the refresh at 250 s.
         clock->advance(50'000);
         QTest::qWait(100);
