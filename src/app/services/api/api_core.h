@@ -170,6 +170,13 @@ public:
     auto call(std::optional<QString> token, ApiRequest request, Shape shapeFn, Style style)
         -> QCoro::Task<std::invoke_result_t<Shape, const ApiReply &>>;
 
+    // The "lenient reply" rows: a typed request whose empty reply gives {}
+    // and whose non-transport failures reach the caller unchanged.
+    QCoro::Task<QJsonObject> lenient(std::optional<QString> token, ApiRequest request)
+    {
+        return call(std::move(token), std::move(request).typed(), shape::objectOrEmpty, rethrow());
+    }
+
     // Prints the developer line for a reply that could not be read:
     // "Nuvela API parsing error: <error text>", a line break and the trace.
     static void logParseFailure(const std::exception_ptr &error);

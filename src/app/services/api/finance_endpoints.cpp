@@ -27,11 +27,6 @@ OrderedJson tagBody(const QString &color, const QString &description, const QStr
 
 } // namespace
 
-QCoro::Task<QJsonObject> FinanceEndpoints::lenient(QString token, ApiRequest request)
-{
-    return call(token, std::move(request).typed(), shape::objectOrEmpty, rethrow());
-}
-
 QCoro::Task<QJsonObject> FinanceEndpoints::ownerAddExpense(QString token, QJsonObject entry)
 {
     return call(token, ApiRequest::post(u"/owner/finance/expenses"_s).withBody(entry), shape::object, parse());

@@ -77,9 +77,6 @@ public:
                                                     QString name);
     QCoro::Task<QJsonObject> ownerDeleteDocumentTag(QString token, qint64 tagId);
 
-private:
-    // The common form of this family's requests: typed, lenient, rethrow.
-    QCoro::Task<QJsonObject> lenient(QString token, ApiRequest request);
 };
 
 } // namespace nuvela

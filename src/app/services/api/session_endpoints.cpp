@@ -41,11 +41,6 @@ nuvela::OtpRequestException otpRefusal(const QJsonObject &body)
 
 namespace nuvela {
 
-QCoro::Task<QJsonObject> SessionEndpoints::lenient(QString token, ApiRequest request)
-{
-    return call(token, std::move(request).typed(), shape::objectOrEmpty, rethrow());
-}
-
 // ---- Sign-in and session ----
 
 QCoro::Task<QJsonObject> SessionEndpoints::requestOtp(QString phone, QString userType,

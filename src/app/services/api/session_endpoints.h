@@ -64,9 +64,6 @@ public:
     QCoro::Task<QJsonObject> getPendingInvitations(QString token);
     QCoro::Task<QJsonObject> respondToInvitation(QString token, qint64 invitationId, QString resolution);
 
-private:
-    // Lenient reply: no body → {}; other failures reach the caller unchanged.
-    QCoro::Task<QJsonObject> lenient(QString token, ApiRequest request);
 };
 
 } // namespace nuvela
