@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 // A scripted HTTP server on 127.0.0.1 for backend-client tests. It runs in
 // the test's own event loop, records every request it receives and answers
 // each one from a queue of canned replies (or the default reply when the
@@ -124,6 +126,12 @@ public:
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
     int count() const { return int(m_requests.size()); }
+    // How many recorded requests went to `apiPath` (below the namespace).
+    int countFor(const QString &apiPath) const
+    {
+        return int(std::count_if(m_requests.cbegin(), m_requests.cend(),
+                                 [&](const RecordedRequest &r) { return r.apiPath() == apiPath; }));
+    }
     const RecordedRequest &at(int i) const { return m_requests.at(i); }
     const RecordedRequest &last() const { return m_requests.constLast(); }
     void clearRequests() { m_requests.clear(); }

@@ -35,15 +35,6 @@ public:
     QList<QPair<qint64, QString>> calls;
 };
 
-int countOf(const RecordingServer &server, const QString &path)
-{
-    int n = 0;
-    for (const RecordedRequest &r : server.requests())
-        if (r.apiPath() == path)
-            ++n;
-    return n;
-}
-
 QJsonObject refreshed(const QString &token, const QString &refresh)
 {
     return QJsonObject{{u"token"_s, token}, {u"refresh_token"_s, refresh}, {u"expires_at"_s, u"2026-12-15 10:00:00"_s}};
@@ -152,7 +143,7 @@ private Q_SLOTS:
         QVERIFY(secure->values.isEmpty());
         QCOMPARE(auth.token(), std::nullopt);
         QVERIFY(!auth.hasSessionRefreshTimer());
-        QVERIFY(countOf(*server, u"/auth/refresh"_s) >= 1);
+        QVERIFY(server->countFor(u"/auth/refresh"_s) >= 1);
     }
 
     void slowProbeKeepsTheSessionAfterEighteenSeconds()
@@ -222,21 +213,21 @@ private Q_SLOTS:
         };
         server->enqueue(logo(1));
         auth->onForeground();
-        QTRY_COMPARE(countOf(*server, u"/app/session-refresh"_s), 1);
+        QTRY_COMPARE(server->countFor(u"/app/session-refresh"_s), 1);
         QTRY_COMPARE(auth->daycareLogoUrl(), std::optional<QString>(u"https://x/1.png"_s));
         clock->advance(100'000);
         auth->onForeground();
         QTest::qWait(100);
-        QCOMPARE(countOf(*server, u"/app/session-refresh"_s), 1);
+        QCOMPARE(server->countFor(u"/app/session-refresh"_s), 1);
         clock->advance(150'000);
         server->enqueue(logo(2));
         auth->onForeground();
-        QTRY_COMPARE(countOf(*server, u"/app/session-refresh"_s), 2);
+        QTRY_COMPARE(server->countFor(u"/app/session-refresh"_s), 2);
         QTRY_COMPARE(auth->daycareLogoUrl(), std::optional<QString>(u"https://x/2.png"_s));
         // The periodic tick at 300 s falls inside the window of the refresh at 250 s.
         clock->advance(50'000);
         QTest::qWait(100);
-        QCOMPARE(countOf(*server, u"/app/session-refresh"_s), 2);
+        QCOMPARE(server->countFor(u"/app/session-refresh"_s), 2);
     }
 
     void signOutWithTheBackendUnreachableEndsAtOnce()
@@ -273,7 +264,7 @@ private Q_SLOTS:
         QVERIFY(!WindowsPushService::instance().isPolling());
         QCOMPARE(notifications.calls, (QList<QPair<qint64, QString>>{{12, u"employee"_s}}));
         // The backend logout still goes out with the ended session's token.
-        QTRY_COMPARE(countOf(*server, u"/auth/logout"_s), 1);
+        QTRY_COMPARE(server->countFor(u"/auth/logout"_s), 1);
         QCOMPARE(server->last().header("Authorization"), QByteArray("Bearer t-old"));
         // Let the background calls run out before the fakes go.
         server->stop();

@@ -50,15 +50,6 @@ QStringList pushEntries()
     return out;
 }
 
-int countOf(const RecordingServer &server, const QString &path)
-{
-    int n = 0;
-    for (const RecordedRequest &r : server.requests())
-        if (r.apiPath() == path)
-            ++n;
-    return n;
-}
-
 } // namespace
 
 class TstAuthSignIn : public QObject {
@@ -211,7 +202,7 @@ private Q_SLOTS:
         server->enqueue(CannedReply::json(200, session(u"t-2"_s)));
         QVERIFY(runTask(auth->verifyOtp(u"123456"_s, u"0501234567"_s, u"owner"_s)).ok());
         QCoreApplication::processEvents();
-        QCOMPARE(countOf(*server, u"/consent"_s), 0);
+        QCOMPARE(server->countFor(u"/consent"_s), 0);
     }
 
     // The desktop has no cloud-push token: four misses at 0, 60, 360 and
@@ -234,7 +225,7 @@ private Q_SLOTS:
         const QStringList added = pushEntries();
         QCOMPARE(added, (QStringList{u"fcm_token_null"_s, u"fcm_token_null"_s, u"fcm_token_null"_s,
                                      u"fcm_token_null"_s, u"fcm_register_exhausted"_s}));
-        QCOMPARE(countOf(*server, u"/push/register"_s), 0);
+        QCOMPARE(server->countFor(u"/push/register"_s), 0);
     }
 
     void signOutEndsTheRegistration()
