@@ -208,6 +208,11 @@ void registerRoutes(RouteTable &t)
     t.add(POST, u"/expense/ocr"_s, expenseStaff, fixtureReply(u"expense_ocr"_s));
     addCollectionRoutes(t, u"/cloud/connections"_s, owner, kCloudConnections,
                         CollectionVerb::List | CollectionVerb::Delete);
+
+    registerStaffHomeRoutes(t);
+    registerStaffClockRoutes(t);
+    registerOwnerHomeRoutes(t);
+    registerLinkedRoleRoutes(t);
 }
 
 } // namespace nuvela::backend

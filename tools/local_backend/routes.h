@@ -7,4 +7,10 @@ class RouteTable;
 // Fills the table with every route the backend serves.
 void registerRoutes(RouteTable &table);
 
+// The routes of one area each, called by registerRoutes.
+void registerStaffHomeRoutes(RouteTable &table);
+void registerStaffClockRoutes(RouteTable &table);
+void registerOwnerHomeRoutes(RouteTable &table);
+void registerLinkedRoleRoutes(RouteTable &table);
+
 } // namespace nuvela::backend

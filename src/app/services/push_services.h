@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -34,6 +35,9 @@ public:
     // Filled by the sign-in by code, emptied at sign-out; never called on
     // the desktop.
     std::function<QCoro::Task<>(QString)> onPushTokenRefresh;
+    // Called with the data of a tapped notification or a pressed quick
+    // action; the role router installs its handler here.
+    std::function<void(const QVariantMap &)> onNotificationTap;
 };
 
 // The desktop notification poll of the signed-in session.

@@ -1,0 +1,32 @@
+#include "widgets/placeholder_page.h"
+
+#include "widgets/nuvela_app_bar.h"
+#include "widgets/screen_a11y.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace nuvela {
+
+PlaceholderPage::PlaceholderPage(const QString &title, QWidget *parent) : QWidget(parent), m_title(title)
+{
+    setObjectName(QStringLiteral("PlaceholderPage"));
+    setAccessibleName(title);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new NuvelaAppBar(title, this));
+    auto *label = new QLabel(title, this);
+    label->setObjectName(QStringLiteral("placeholderTitle"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 1.4);
+    font.setBold(true);
+    label->setFont(font);
+    layout->addStretch();
+    layout->addWidget(label);
+    layout->addStretch();
+}
+
+} // namespace nuvela

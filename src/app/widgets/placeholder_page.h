@@ -1,0 +1,22 @@
+#pragma once
+
+// A titled page for a screen that this build does not have yet: the app bar
+// with the screen's title (and the way back), and the title again in the
+// middle of the page, so every entry that opens it leads somewhere.
+
+#include <QWidget>
+
+namespace nuvela {
+
+class PlaceholderPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlaceholderPage(const QString &title, QWidget *parent = nullptr);
+
+    QString title() const { return m_title; }
+
+private:
+    QString m_title;
+};
+
+} // namespace nuvela
