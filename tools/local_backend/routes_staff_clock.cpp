@@ -3,12 +3,23 @@
 #include "routes.h"
 
 #include "route_table.h"
+#include "staff_clock_handlers.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::backend {
 
 void registerStaffClockRoutes(RouteTable &t)
 {
-    Q_UNUSED(t);
+    const QString GET = u"GET"_s;
+    const QString POST = u"POST"_s;
+    const UserTypes staff = UserType::Employee;
+    t.add(POST, u"/employee/clock-in"_s, staff, staff_clock::clockIn, kOwnPersonOnly);
+    t.add(POST, u"/employee/clock-out"_s, staff, staff_clock::clockOut, kOwnPersonOnly);
+    t.add(GET, u"/employee/attendance-history"_s, staff, staff_clock::attendanceHistory, kOwnPersonOnly);
+    t.add(GET, u"/employee/leave-balance"_s, staff, staff_clock::leaveBalance, kOwnPersonOnly);
+    t.add(GET, u"/employee/work-hours-frame"_s, staff, staff_clock::workHoursFrame, kOwnPersonOnly);
+    t.add(GET, u"/employee/recent-activity"_s, staff, staff_clock::recentActivity, kOwnPersonOnly);
 }
 
 } // namespace nuvela::backend

@@ -1,10 +1,808 @@
 #include "screens/employee/dashboard/employee_dashboard_tab.h"
 
+#include "app_scope.h"
+#include "providers/auth_provider.h"
+#include "screens/employee/dashboard/employee_clock_card.h"
+#include "screens/employee/dashboard/employee_clock_dialogs.h"
+#include "screens/employee/dashboard/employee_week_strip.h"
+#include "services/api_service.h"
+#include "services/attendance_marked_tick.h"
+#include "services/employee_clock_state.h"
+#include "services/employee_schedule_clock_in.h"
+#include "services/platform/clock.h"
+#include "services/ui_bridge.h"
+#include "utils/friendly_error.h"
+#include "utils/json_readers.h"
+#include "widgets/gps_failure_recovery_sheet.h"
+#include "widgets/layout_icons.h"
+#include "widgets/linked_role_components.h"
+#include "widgets/modal_card.h"
+#include "widgets/navigator.h"
+#include "widgets/placeholder_page.h"
+#include "widgets/progress_ring.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace nuvela {
 
-EmployeeDashboardTab::EmployeeDashboardTab(QWidget *parent) : QWidget(parent)
+namespace {
+
+const QString kWhiteCard = u"background: white; border: 1px solid #E2E8F0; border-radius: 16px;"_s;
+
+QFrame *card(QWidget *parent, const QString &objectName)
 {
-    setObjectName(QStringLiteral("EmployeeDashboardTab"));
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(objectName);
+    frame->setStyleSheet(u"#"_s + objectName + u" { "_s + kWhiteCard + u" }"_s);
+    return frame;
+}
+
+QLabel *sectionTitle(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setProperty("textStyle", u"titleMedium"_s);
+    label->setStyleSheet(u"font-weight: bold;"_s);
+    return label;
+}
+
+QString hex(quint32 argb)
+{
+    return QColor::fromRgba(argb).name();
+}
+
+// A light tint of a colour for icon backgrounds.
+QString tint(quint32 argb, int alpha = 40)
+{
+    const QColor c = QColor::fromRgba(argb);
+    return u"rgba(%1,%2,%3,%4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+}
+
+// The staff member's first and last name from the signed-in user's
+// `employee` map, for the verified route.
+QString verifiedRouteName(const AuthProvider *auth)
+{
+    const std::optional<QJsonObject> &user = auth->user();
+    if (!user || !user->value(u"employee"_s).isObject())
+        return u"עובד/ת"_s;
+    const QJsonObject employee = user->value(u"employee"_s).toObject();
+    return QString(safeString(employee.value(u"first_name"_s)).value_or(QString()) + u" "_s
+                   + safeString(employee.value(u"last_name"_s)).value_or(QString()))
+        .trimmed();
+}
+
+QString daycareNameOf(const AuthProvider *auth)
+{
+    const QString name = auth->daycareName().value_or(QString());
+    return name.isEmpty() ? u"מעון"_s : name;
+}
+
+} // namespace
+
+EmployeeDashboardTab::EmployeeDashboardTab(QWidget *parent) : EmployeeDashboardTab(nullptr, parent) {}
+
+EmployeeDashboardTab::EmployeeDashboardTab(AuthProvider *auth, QWidget *parent)
+    : QWidget(parent), m_auth(auth), m_clock(new EmployeeClockState(this))
+{
+    setObjectName(u"EmployeeDashboardTab"_s);
+    setAccessibleName(u"מסך ראשי עובד — בית"_s);
+    build();
+    connect(m_clock, &EmployeeClockState::changed, this, &EmployeeDashboardTab::renderClock);
+    if (AuthProvider *a = this->auth()) {
+        connect(a, &AuthProvider::changed, this, [this] {
+            renderHeader();
+            renderChips();
+        });
+    }
+    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
+    connect(refreshKey, &QShortcut::activated, this, [this] { refresh(); });
+}
+
+EmployeeDashboardTab::~EmployeeDashboardTab() = default;
+
+AuthProvider *EmployeeDashboardTab::auth() const
+{
+    if (m_auth)
+        return m_auth;
+    AppScope *scope = AppScope::of(this);
+    return scope ? scope->auth() : nullptr;
+}
+
+std::optional<QString> EmployeeDashboardTab::token() const
+{
+    const AuthProvider *a = auth();
+    if (!a || !a->token() || a->token()->isEmpty())
+        return std::nullopt;
+    return a->token();
+}
+
+void EmployeeDashboardTab::build()
+{
+    setLayoutDirection(Qt::RightToLeft);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(u"EmployeeDashboardScroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto *page = new QWidget(scroll);
+    page->setObjectName(u"EmployeeDashboardPage"_s);
+    page->setStyleSheet(u"#EmployeeDashboardPage { background: #F8F9FA; }"_s);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+    scroll->setWidget(page);
+
+    // 1. Header.
+    auto *header = new QHBoxLayout;
+    auto *headerTexts = new QVBoxLayout;
+    headerTexts->setSpacing(2);
+    m_greeting = new QLabel(page);
+    m_greeting->setObjectName(u"DashboardGreeting"_s);
+    m_greeting->setProperty("textStyle", u"headlineMedium"_s);
+    m_greeting->setStyleSheet(u"font-weight: bold;"_s);
+    m_greeting->setWordWrap(true);
+    m_daycareName = new QLabel(page);
+    m_daycareName->setObjectName(u"DashboardDaycareName"_s);
+    m_daycareName->setProperty("textStyle", u"titleMedium"_s);
+    auto *caption = new QLabel(u"מקום עבודה נוכחי"_s, page);
+    caption->setProperty("textStyle", u"bodySmall"_s);
+    caption->setStyleSheet(u"color: #718096;"_s);
+    headerTexts->addWidget(m_greeting);
+    headerTexts->addWidget(m_daycareName);
+    headerTexts->addWidget(caption);
+    header->addLayout(headerTexts, 1);
+    auto *bell = new QToolButton(page);
+    bell->setObjectName(u"DashboardBell"_s);
+    bell->setAccessibleName(u"התראות"_s);
+    bell->setIcon(appIcon(u"notification"_s));
+    bell->setIconSize(QSize(26, 26));
+    bell->setAutoRaise(true);
+    header->addWidget(bell, 0, Qt::AlignTop);
+    column->addLayout(header);
+
+    // 2. Linked roles.
+    column->addWidget(new LinkedRolesDashboardCard(page));
+
+    // 3. Clock card and the auto clock-out banner.
+    m_clockCard = new EmployeeClockCard(m_clock, page);
+    connect(m_clockCard, &EmployeeClockCard::clockInPressed, this, [this] { handleClockIn(); });
+    connect(m_clockCard, &EmployeeClockCard::clockOutPressed, this, [this] { handleClockOut(); });
+    column->addWidget(m_clockCard);
+    m_autoClockOutBanner = new QFrame(page);
+    m_autoClockOutBanner->setObjectName(u"AutoClockOutBanner"_s);
+    m_autoClockOutBanner->setStyleSheet(u"#AutoClockOutBanner { background: #F5D89A; border-radius: 12px; }"_s);
+    {
+        auto *row = new QHBoxLayout(m_autoClockOutBanner);
+        row->setContentsMargins(12, 10, 12, 10);
+        auto *icon = new QLabel(m_autoClockOutBanner);
+        icon->setPixmap(appIcon(u"warning_2"_s, QColor(0x8A, 0x5A, 0x00)).pixmap(22, 22));
+        row->addWidget(icon, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        auto *line = new QLabel(u"שים לב: אם לא תדפיס כרטיס יציאה, המערכת תסמן יציאה אוטומטית"_s,
+                                m_autoClockOutBanner);
+        line->setWordWrap(true);
+        m_plannedEndLine = new QLabel(m_autoClockOutBanner);
+        m_plannedEndLine->setObjectName(u"PlannedEndLine"_s);
+        m_plannedEndLine->setStyleSheet(u"font-weight: 600;"_s);
+        texts->addWidget(line);
+        texts->addWidget(m_plannedEndLine);
+        row->addLayout(texts, 1);
+    }
+    column->addWidget(m_autoClockOutBanner);
+
+    // 4. Work-hours frame and week strip.
+    QFrame *frameCard = card(page, u"WorkHoursFrameCard"_s);
+    {
+        auto *frameColumn = new QVBoxLayout(frameCard);
+        frameColumn->setContentsMargins(16, 14, 16, 14);
+        auto *titleRow = new QHBoxLayout;
+        auto *icon = new QLabel(frameCard);
+        icon->setPixmap(appIcon(u"clock"_s, QColor(0x7C, 0x9E, 0xB2)).pixmap(22, 22));
+        titleRow->addWidget(icon);
+        titleRow->addWidget(sectionTitle(u"מסגרת שעות עבודה"_s, frameCard), 1);
+        frameColumn->addLayout(titleRow);
+        m_frameLine = new QLabel(frameCard);
+        m_frameLine->setObjectName(u"WorkHoursFrameLine"_s);
+        frameColumn->addWidget(m_frameLine);
+        auto *note = new QLabel(u"שעות מוגדרות ע״י המנהלת. דיווח מחוץ לשעות אלו לא ייספר."_s, frameCard);
+        note->setWordWrap(true);
+        note->setProperty("textStyle", u"bodySmall"_s);
+        note->setStyleSheet(u"color: #718096;"_s);
+        frameColumn->addWidget(note);
+    }
+    column->addWidget(frameCard);
+    m_weekStrip = new EmployeeWeekStrip(m_clock, page);
+    column->addWidget(m_weekStrip);
+
+    // 5. Today's figures.
+    auto *figures = new QHBoxLayout;
+    figures->setSpacing(10);
+    struct Figure {
+        const char16_t *label;
+        const char16_t *icon;
+        quint32 color;
+    };
+    const Figure kFigures[3] = {{u"הגיעו", u"tick_circle", 0xFFA8D5BA},
+                                {u"נעדרים", u"close", 0xFFE8A8A8},
+                                {u"ממתינים", u"timer_1", 0xFFF5D89A}};
+    for (int i = 0; i < 3; ++i) {
+        auto *stat = new QPushButton(page);
+        stat->setObjectName(u"StatCard"_s);
+        stat->setCursor(Qt::PointingHandCursor);
+        stat->setMinimumHeight(104);
+        stat->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        stat->setStyleSheet(u"QPushButton#StatCard { background: "_s + tint(kFigures[i].color, 70)
+                            + u"; border: none; border-radius: 16px; }"_s);
+        auto *statColumn = new QVBoxLayout(stat);
+        statColumn->setSpacing(2);
+        auto *icon = new QLabel(stat);
+        icon->setPixmap(appIcon(QString::fromUtf16(kFigures[i].icon), QColor(0x4A, 0x55, 0x68)).pixmap(24, 24));
+        icon->setAlignment(Qt::AlignCenter);
+        m_countLabels[i] = new QLabel(u"0"_s, stat);
+        m_countLabels[i]->setObjectName(u"StatCount"_s);
+        m_countLabels[i]->setAlignment(Qt::AlignCenter);
+        m_countLabels[i]->setProperty("textStyle", u"headlineSmall"_s);
+        m_countLabels[i]->setStyleSheet(u"font-weight: bold;"_s);
+        auto *label = new QLabel(QString::fromUtf16(kFigures[i].label), stat);
+        label->setAlignment(Qt::AlignCenter);
+        stat->setAccessibleName(label->text());
+        for (QLabel *l : {icon, m_countLabels[i], label}) {
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+            statColumn->addWidget(l);
+        }
+        connect(stat, &QPushButton::clicked, this, [this] { Q_EMIT openTabRequested(1); });
+        figures->addWidget(stat, 1);
+    }
+    column->addLayout(figures);
+
+    // 6. Quick actions.
+    column->addWidget(sectionTitle(u"פעולות מהירות"_s, page));
+    auto *chipsHost = new QWidget(page);
+    chipsHost->setObjectName(u"QuickActions"_s);
+    m_chips = new QGridLayout(chipsHost);
+    m_chips->setContentsMargins(0, 0, 0, 0);
+    m_chips->setSpacing(8);
+    column->addWidget(chipsHost);
+
+    // 7. Today's date.
+    QFrame *dateCard = card(page, u"TodayDateCard"_s);
+    {
+        auto *row = new QHBoxLayout(dateCard);
+        row->setContentsMargins(16, 12, 16, 12);
+        auto *icon = new QLabel(dateCard);
+        icon->setPixmap(appIcon(u"calendar"_s, QColor(0x7C, 0x9E, 0xB2)).pixmap(26, 26));
+        row->addWidget(icon);
+        auto *texts = new QVBoxLayout;
+        m_weekday = new QLabel(dateCard);
+        m_weekday->setObjectName(u"TodayWeekday"_s);
+        m_weekday->setStyleSheet(u"font-weight: bold;"_s);
+        m_date = new QLabel(dateCard);
+        m_date->setObjectName(u"TodayDate"_s);
+        texts->addWidget(m_weekday);
+        texts->addWidget(m_date);
+        row->addLayout(texts, 1);
+    }
+    column->addWidget(dateCard);
+
+    // 9. Recent activity.
+    column->addWidget(sectionTitle(u"פעילות אחרונה"_s, page));
+    QFrame *activityCard = card(page, u"RecentActivityCard"_s);
+    m_activityBox = new QVBoxLayout(activityCard);
+    m_activityBox->setContentsMargins(16, 12, 16, 12);
+    column->addWidget(activityCard);
+
+    // 10. Leave balance.
+    auto *leaveTitle = new QHBoxLayout;
+    leaveTitle->addWidget(sectionTitle(u"יתרת חופשות"_s, page));
+    auto *info = new QToolButton(page);
+    info->setObjectName(u"LeaveSourceInfo"_s);
+    info->setToolTip(u"מקור הנתונים"_s);
+    info->setAccessibleName(u"מקור הנתונים"_s);
+    info->setIcon(appIcon(u"info_circle"_s));
+    info->setAutoRaise(true);
+    connect(info, &QToolButton::clicked, this, &EmployeeDashboardTab::showLeaveSourceInfo);
+    leaveTitle->addWidget(info);
+    leaveTitle->addStretch();
+    column->addLayout(leaveTitle);
+    m_leaveStack = new QStackedWidget(page);
+    m_leaveStack->setObjectName(u"LeaveBalance"_s);
+    {
+        QFrame *loading = card(m_leaveStack, u"LeaveLoading"_s);
+        auto *l = new QVBoxLayout(loading);
+        l->addWidget(new ProgressRing(28, 2.5, loading), 0, Qt::AlignCenter);
+        m_leaveStack->addWidget(loading);
+
+        QFrame *error = card(m_leaveStack, u"LeaveErrorCard"_s);
+        auto *e = new QVBoxLayout(error);
+        m_leaveErrorLabel = new QLabel(error);
+        m_leaveErrorLabel->setObjectName(u"LeaveError"_s);
+        m_leaveErrorLabel->setAlignment(Qt::AlignCenter);
+        m_leaveErrorLabel->setStyleSheet(u"color: #E8A8A8; font-weight: 600;"_s);
+        auto *retry = new QPushButton(appIcon(u"refresh"_s), u"נסה שוב"_s, error);
+        retry->setObjectName(u"LeaveRetry"_s);
+        retry->setProperty("buttonStyle", u"text"_s);
+        connect(retry, &QPushButton::clicked, this, [this] { loadLeaveBalance(); });
+        e->addWidget(m_leaveErrorLabel);
+        e->addWidget(retry, 0, Qt::AlignCenter);
+        m_leaveStack->addWidget(error);
+
+        QFrame *values = card(m_leaveStack, u"LeaveValues"_s);
+        auto *row = new QHBoxLayout(values);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(8);
+        struct Kind {
+            const char16_t *label;
+            quint32 color;
+        };
+        const Kind kKinds[3] = {{u"חופשה", 0xFFA8D5BA}, {u"מחלה", 0xFFF5D89A}, {u"אישי", 0xFFA8C5E8}};
+        for (const Kind &kind : kKinds) {
+            auto *mini = new QFrame(values);
+            mini->setObjectName(u"LeaveMini"_s);
+            mini->setStyleSheet(u"#LeaveMini { background: "_s + tint(kind.color, 50) + u"; border-radius: 12px; }"_s);
+            auto *m = new QVBoxLayout(mini);
+            auto *label = new QLabel(QString::fromUtf16(kind.label), mini);
+            label->setAlignment(Qt::AlignCenter);
+            auto *value = new QLabel(u"0 / 0"_s, mini);
+            value->setObjectName(u"LeaveValue"_s);
+            value->setAlignment(Qt::AlignCenter);
+            value->setStyleSheet(u"font-weight: bold;"_s);
+            auto *bar = new QProgressBar(mini);
+            bar->setTextVisible(false);
+            bar->setFixedHeight(6);
+            bar->setRange(0, 1000);
+            bar->setStyleSheet(u"QProgressBar { background: white; border: none; border-radius: 3px; }"
+                               u"QProgressBar::chunk { background: "_s + hex(kind.color) + u"; border-radius: 3px; }"_s);
+            m->addWidget(label);
+            m->addWidget(value);
+            m->addWidget(bar);
+            row->addWidget(mini, 1);
+            m_leaveValues.append(value);
+            m_leaveBars.append(bar);
+        }
+        m_leaveStack->addWidget(values);
+    }
+    column->addWidget(m_leaveStack);
+    column->addStretch();
+
+    renderHeader();
+    renderChips();
+    renderClock();
+    renderCounts();
+    renderActivity();
+    renderLeave();
+}
+
+void EmployeeDashboardTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        start();
+    }
+}
+
+void EmployeeDashboardTab::start()
+{
+    if (AuthProvider *a = auth())
+        m_clock->hydrateFromCache(a->userId());
+    loadDashboardData();
+    loadLeaveBalance();
+    loadWorkHourFrame();
+    connect(&AttendanceMarkedTick::instance(), &AttendanceMarkedTick::changed, this,
+            [this] { loadDashboardData(); });
+}
+
+void EmployeeDashboardTab::renderHeader()
+{
+    const AuthProvider *a = auth();
+    m_greeting->setText(dashboard::greetingWithName(Clock::instance().now().time(),
+                                                    a ? a->userName() : std::nullopt));
+    m_daycareName->setText(a ? daycareNameOf(a) : u"מעון"_s);
+    const QDate today = Clock::instance().now().date();
+    const QLocale hebrew(QLocale::Hebrew, QLocale::Israel);
+    if (m_weekday) {
+        m_weekday->setText(hebrew.toString(today, u"dddd"_s));
+        m_date->setText(hebrew.toString(today, u"d בMMMM yyyy"_s));
+    }
+}
+
+QList<QPushButton *> EmployeeDashboardTab::actionChips() const
+{
+    QList<QPushButton *> chips;
+    for (int i = 0; i < m_chips->count(); ++i) {
+        if (auto *chip = qobject_cast<QPushButton *>(m_chips->itemAt(i)->widget()))
+            chips.append(chip);
+    }
+    return chips;
+}
+
+void EmployeeDashboardTab::renderChips()
+{
+    while (QLayoutItem *item = m_chips->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const AuthProvider *a = auth();
+    struct Chip {
+        QString label;
+        QString icon;
+        std::function<void()> action;
+    };
+    QList<Chip> chips;
+    chips.append({u"סימון נוכחות"_s, u"tick_circle"_s,
+                  [this] { openPage(new PlaceholderPage(u"סימון נוכחות מהיר"_s), u"/employee/mark-attendance"_s); }});
+    if (!a || a->employeeHasFeature(u"can_send_messages"_s))
+        chips.append({u"שליחת הודעה"_s, u"message_text"_s, [this] { showSendMessage(); }});
+    chips.append({u"דוח יומי"_s, u"document_text"_s,
+                  [this] { openPage(new PlaceholderPage(u"הסיכום היומי שלי"_s), u"/employee/daily-report"_s); }});
+    chips.append({u"אירוע חריג"_s, u"warning_2"_s,
+                  [this] { openPage(new PlaceholderPage(u"דיווח אירוע חריג"_s), u"/employee/incident"_s); }});
+    chips.append({u"בקשת חופשה"_s, u"calendar_tick"_s,
+                  [this] { openPage(new PlaceholderPage(u"בקשת חופשה"_s), u"/employee/leave-request"_s); }});
+    chips.append({u"יומן עבודה"_s, u"book_1"_s,
+                  [this] { openPage(new PlaceholderPage(u"יומן עבודה"_s), u"/employee/work-journal"_s); }});
+    chips.append({u"יומן ילד"_s, u"book_1"_s,
+                  [this] { openPage(new PlaceholderPage(u"יומן"_s), u"/journal"_s); }});
+    for (qsizetype i = 0; i < chips.size(); ++i) {
+        auto *chip = new QPushButton(appIcon(chips[i].icon, QColor(0x7C, 0x9E, 0xB2)), chips[i].label);
+        chip->setObjectName(u"ActionChip"_s);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(u"QPushButton#ActionChip { background: white; border: 1px solid #E2E8F0;"
+                            u" border-radius: 18px; padding: 8px 12px; }"_s);
+        connect(chip, &QPushButton::clicked, this, chips[i].action);
+        m_chips->addWidget(chip, int(i / 3), int(i % 3));
+    }
+}
+
+void EmployeeDashboardTab::openPage(QWidget *page, const QString &route)
+{
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->push(page, {route});
+    else
+        delete page;
+}
+
+void EmployeeDashboardTab::showSendMessage()
+{
+    const AuthProvider *a = auth();
+    if (a && !a->employeeHasFeature(u"can_send_messages"_s)) {
+        UiBridge::snack(u"אין לך הרשאה לשלוח הודעות."_s, SnackKind::failure);
+        return;
+    }
+    openPage(new PlaceholderPage(u"הודעות"_s), u"/employee/messages"_s);
+}
+
+void EmployeeDashboardTab::showLeaveSourceInfo()
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    auto *dialog = new ModalCard(u"מקור הנתונים"_s, QString());
+    dialog->setObjectName(u"LeaveSourceDialog"_s);
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    auto *text = new QLabel(
+        u"הזכאות השנתית נלקחת מהגדרות המעון (vacation_days_per_year, sick_days_per_year). אם אין הגדרה — חישוב לפי חוק העבודה לפי שנות וותק.\n\n"
+        u"נוצל = ימי חופשה במצב \"מאושר\".\n"
+        u"בהמתנה = ימי חופשה במצב \"ממתין\".\n"
+        u"נשאר = זכאות פחות נוצל פחות בהמתנה.\n\n"
+        u"מנהל יכול להוסיף ידנית רישום חופשה רטרואקטיבי דרך POST /owner/leave-requests (זמין מ-2026-05-03)."_s,
+        dialog->box());
+    text->setWordWrap(true);
+    dialog->body()->addWidget(text);
+    auto *close = new QPushButton(u"סגור"_s, dialog->box());
+    close->setProperty("buttonStyle", u"text"_s);
+    dialog->actions()->addWidget(close);
+    QPointer<Navigator> nav(navigator);
+    connect(close, &QPushButton::clicked, dialog, [nav, dialog] {
+        if (nav)
+            nav->popPage(dialog);
+    });
+    navigator->push(dialog, RouteSettings::popup(u"/leave-source-info"_s));
+}
+
+void EmployeeDashboardTab::renderClock()
+{
+    m_clockCard->refresh();
+    m_autoClockOutBanner->setVisible(m_clock->atWork());
+    m_plannedEndLine->setText(u"שעת סיום מתוכננת: "_s + m_clock->plannedEnd());
+    m_plannedEndLine->setVisible(!m_clock->plannedEnd().isEmpty());
+    m_frameLine->setText(u"התחלה: "_s + m_clock->frameStart() + u"  ·  סיום: "_s + m_clock->frameEnd());
+    m_weekStrip->refresh();
+}
+
+void EmployeeDashboardTab::renderCounts()
+{
+    m_countLabels[0]->setText(QString::number(m_counts.arrived));
+    m_countLabels[1]->setText(QString::number(m_counts.absent));
+    m_countLabels[2]->setText(QString::number(m_counts.waiting));
+}
+
+void EmployeeDashboardTab::renderActivity()
+{
+    while (QLayoutItem *item = m_activityBox->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    QWidget *host = m_activityBox->parentWidget();
+    if (m_activity.isEmpty()) {
+        auto *empty = new QLabel(u"אין פעילות אחרונה"_s, host);
+        empty->setObjectName(u"NoRecentActivity"_s);
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setStyleSheet(u"color: #A0AEC0;"_s);
+        m_activityBox->addWidget(empty);
+        return;
+    }
+    for (qsizetype i = 0; i < m_activity.size(); ++i) {
+        const QJsonObject &item = m_activity.at(i);
+        if (i > 0) {
+            auto *divider = new QFrame(host);
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(u"background: #EDF2F7;"_s);
+            m_activityBox->addWidget(divider);
+        }
+        const quint32 color = dashboard::activityColor(safeString(item.value(u"color"_s)).value_or(QString()));
+        auto *row = new QWidget(host);
+        row->setObjectName(u"ActivityItem"_s);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 4, 0, 4);
+        auto *icon = new QLabel(row);
+        icon->setFixedSize(36, 36);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setStyleSheet(u"background: "_s + tint(color) + u"; border-radius: 10px;"_s);
+        icon->setPixmap(appIcon(dashboard::activityIconName(safeString(item.value(u"icon"_s)).value_or(QString())),
+                                QColor::fromRgba(color))
+                            .pixmap(20, 20));
+        auto *title = new QLabel(safeString(item.value(u"title"_s)).value_or(QString()), row);
+        title->setObjectName(u"ActivityTitle"_s);
+        title->setWordWrap(true);
+        auto *time = new QLabel(safeString(item.value(u"time"_s)).value_or(QString()), row);
+        time->setStyleSheet(u"color: #718096;"_s);
+        line->addWidget(icon);
+        line->addWidget(title, 1);
+        line->addWidget(time);
+        m_activityBox->addWidget(row);
+    }
+}
+
+void EmployeeDashboardTab::renderLeave()
+{
+    if (m_leaveLoading) {
+        m_leaveStack->setCurrentIndex(0);
+        return;
+    }
+    if (m_leaveError) {
+        m_leaveErrorLabel->setText(*m_leaveError);
+        m_leaveStack->setCurrentIndex(1);
+        return;
+    }
+    static const char16_t *kKeys[3][2] = {{u"vacation_days_used", u"vacation_days_total"},
+                                          {u"sick_days_used", u"sick_days_total"},
+                                          {u"personal_days_used", u"personal_days_total"}};
+    for (int i = 0; i < 3; ++i) {
+        const qint64 used = dashboard::leaveInt(m_leaveBalance, QString::fromUtf16(kKeys[i][0]));
+        const qint64 total = dashboard::leaveInt(m_leaveBalance, QString::fromUtf16(kKeys[i][1]));
+        m_leaveValues[i]->setText(QString::number(used) + u" / "_s + QString::number(total));
+        auto *bar = static_cast<QProgressBar *>(m_leaveBars[i]);
+        bar->setValue(total > 0 ? int(std::clamp(double(used) / double(total), 0.0, 1.0) * 1000) : 0);
+    }
+    m_leaveStack->setCurrentIndex(2);
+}
+
+QCoro::Task<> EmployeeDashboardTab::refresh()
+{
+    QPointer<EmployeeDashboardTab> self(this);
+    co_await loadDashboardData();
+    if (!self)
+        co_return;
+    co_await loadLeaveBalance();
+    if (!self)
+        co_return;
+    co_await loadWorkHourFrame();
+}
+
+QCoro::Task<> EmployeeDashboardTab::loadDashboardData()
+{
+    QPointer<EmployeeDashboardTab> self(this);
+    const std::optional<QString> tok = token();
+    if (!tok)
+        co_return;
+    const std::optional<qint64> userId = auth()->userId();
+    const QDate today = Clock::instance().now().date();
+    ApiService api;
+
+    // The month's history: brings the clock card into line with the backend.
+    const quint64 serial = m_clock->clockActionSerial();
+    std::optional<QJsonObject> history;
+    try {
+        history = co_await api.getAttendanceHistory(*tok, today.month(), today.year());
+    } catch (...) {
+        // Swallowed: the load goes on.
+    }
+    if (!self)
+        co_return;
+    if (history && m_clock->applyHistory(*history, today, serial))
+        m_clock->persist(userId);
+
+    try {
+        const QJsonObject attendance =
+            co_await api.getAttendance(*tok, today.toString(u"yyyy-MM-dd"_s), std::nullopt, u"child"_s);
+        if (!self)
+            co_return;
+        m_counts = dashboard::countChildren(AttendanceEndpoints::parseAttendanceRows(attendance));
+        renderCounts();
+    } catch (...) {
+        co_return;
+    }
+    try {
+        const QList<QJsonObject> activity = co_await api.getRecentActivity(*tok);
+        if (!self)
+            co_return;
+        m_activity = activity;
+        renderActivity();
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> EmployeeDashboardTab::loadLeaveBalance()
+{
+    QPointer<EmployeeDashboardTab> self(this);
+    const std::optional<QString> tok = token();
+    if (!tok) {
+        m_leaveLoading = false;
+        m_leaveError = u"לא מחובר למערכת"_s;
+        renderLeave();
+        co_return;
+    }
+    m_leaveLoading = true;
+    m_leaveError.reset();
+    renderLeave();
+    ApiService api;
+    std::optional<QJsonObject> balance;
+    try {
+        balance = co_await api.getLeaveBalance(*tok);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    m_leaveLoading = false;
+    if (balance)
+        m_leaveBalance = balance;
+    else
+        m_leaveError = u"לא ניתן לטעון את יתרת החופשות"_s;
+    renderLeave();
+}
+
+QCoro::Task<> EmployeeDashboardTab::loadWorkHourFrame()
+{
+    QPointer<EmployeeDashboardTab> self(this);
+    const std::optional<QString> tok = token();
+    if (!tok)
+        co_return;
+    ApiService api;
+    std::optional<QJsonObject> frame;
+    try {
+        frame = co_await api.getEmployeeWorkHoursFrame(*tok);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (frame)
+        m_clock->applyFrame(*frame);
+    else
+        m_clock->applyFrameFailure();
+}
+
+QCoro::Task<> EmployeeDashboardTab::handleClockIn()
+{
+    QPointer<EmployeeDashboardTab> self(this);
+    const std::optional<QString> tok = token();
+    if (!tok || m_clock->atWork() || m_clock->clockActionRunning())
+        co_return;
+    AuthProvider *a = auth();
+    const std::optional<qint64> userId = a->userId();
+    const QString personName = a->userName().value_or(QString()).trimmed();
+    const QString daycareName = daycareNameOf(a);
+    m_clock->beginClockIn();
+
+    ApiService api;
+    ScreenClockConversation conversation(this, verifiedRouteName(a), daycareName);
+    EmployeeScheduleClockInResult result;
+    std::exception_ptr failure;
+    try {
+        result = co_await employeeClockInRespectingSchedule(conversation, api, *tok);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+
+    auto recordArrival = [&] {
+        const QString time = Clock::instance().now().toString(u"HH:mm"_s);
+        m_clock->setClockedIn(time);
+        m_clock->persist(userId);
+        return time;
+    };
+    if (!failure) {
+        if (result.clockedIn) {
+            const QString time = recordArrival();
+            if (result.pendingScheduleApproval) {
+                co_await showPendingScheduleApprovalDialog(this);
+                if (!self)
+                    co_return;
+            } else {
+                UiBridge::snack(u"כניסה נרשמה בהצלחה - "_s + time, SnackKind::success);
+            }
+        }
+    } else {
+        const QString failureText = errorText(failure);
+        GpsRecoveryRequest request;
+        request.action = u"check_in"_s;
+        request.personName = personName.isEmpty() ? u"עובד/ת"_s : personName;
+        request.daycareName = daycareName;
+        request.message = failureText;
+        request.code = u"clock_in_failed"_s;
+        request.personType = u"employee"_s;
+        request.personId = userId.value_or(0);
+        const bool recorded = co_await showGpsFailureRecoverySheet(this, request);
+        if (!self)
+            co_return;
+        if (recorded) {
+            const QString time = recordArrival();
+            UiBridge::snack(u"כניסה נרשמה בהצלחה - "_s + time, SnackKind::success);
+        } else {
+            UiBridge::snack(u"שגיאה: "_s + failureText, SnackKind::failure);
+        }
+    }
+    m_clock->endClockAction();
+}
+
+QCoro::Task<> EmployeeDashboardTab::handleClockOut()
+{
+    QPointer<EmployeeDashboardTab> self(this);
+    const std::optional<QString> tok = token();
+    if (!tok || !m_clock->atWork() || m_clock->clockActionRunning())
+        co_return;
+    AuthProvider *a = auth();
+    const std::optional<qint64> userId = a->userId();
+    m_clock->beginClockOut();
+    const bool confirm = m_clock->understaffingAcknowledged();
+
+    ApiService api;
+    ScreenClockConversation conversation(this, verifiedRouteName(a), daycareNameOf(a));
+    bool recorded = false;
+    std::exception_ptr failure;
+    try {
+        recorded = co_await employeeClockOutRespectingGps(conversation, api, *tok, confirm);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(failure), SnackKind::failure);
+    } else if (recorded) {
+        m_clock->setClockedOut();
+        m_clock->persist(userId);
+        UiBridge::snack(confirm ? u"יציאה נרשמה. נשלחה הודעה למנהל/ת."_s : u"יציאה נרשמה בהצלחה"_s,
+                        SnackKind::success);
+    } else {
+        m_clock->acknowledgeUnderstaffing();
+    }
+    m_clock->endClockAction();
 }
 
 } // namespace nuvela

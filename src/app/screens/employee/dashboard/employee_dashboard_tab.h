@@ -3,19 +3,107 @@
 // The first page of the staff member's home: greeting, clock card, work
 // hours, week strip, today's figures, quick actions, activity and leave.
 
+#include "services/employee_dashboard_figures.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
 namespace nuvela {
+
+class AuthProvider;
+class EmployeeClockCard;
+class EmployeeClockState;
+class EmployeeWeekStrip;
 
 class EmployeeDashboardTab : public QWidget {
     Q_OBJECT
 public:
     explicit EmployeeDashboardTab(QWidget *parent = nullptr);
+    // With the session holder given (by default the root's).
+    EmployeeDashboardTab(AuthProvider *auth, QWidget *parent);
+    ~EmployeeDashboardTab() override;
+
+    EmployeeClockState *clockState() const { return m_clock; }
+    EmployeeClockCard *clockCard() const { return m_clockCard; }
+    EmployeeWeekStrip *weekStrip() const { return m_weekStrip; }
+    QLabel *greetingLabel() const { return m_greeting; }
+    const dashboard::ChildCounts &counts() const { return m_counts; }
+    const QList<QJsonObject> &recentActivity() const { return m_activity; }
+    bool leaveLoading() const { return m_leaveLoading; }
+    const std::optional<QString> &leaveError() const { return m_leaveError; }
+    const std::optional<QJsonObject> &leaveBalance() const { return m_leaveBalance; }
+    // The quick-action chips, in their order.
+    QList<QPushButton *> actionChips() const;
+
+    // Pull to refresh: the data, the leave balance and the frame, one after
+    // the other.
+    QCoro::Task<> refresh();
+    QCoro::Task<> loadDashboardData();
+    QCoro::Task<> loadLeaveBalance();
+    QCoro::Task<> loadWorkHourFrame();
+    // The clock card's two actions.
+    QCoro::Task<> handleClockIn();
+    QCoro::Task<> handleClockOut();
 
 Q_SIGNALS:
     // Asks the home to show one of its tab pages (0 dashboard, 1 attendance,
     // 2 children, 3 profile).
     void openTabRequested(int index);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void build();
+    void start();
+    AuthProvider *auth() const;
+    std::optional<QString> token() const;
+    void renderHeader();
+    void renderChips();
+    void renderClock();
+    void renderCounts();
+    void renderActivity();
+    void renderLeave();
+    void openPage(QWidget *page, const QString &route);
+    void showSendMessage();
+    void showLeaveSourceInfo();
+
+    QPointer<AuthProvider> m_auth;
+    bool m_started = false;
+    EmployeeClockState *m_clock = nullptr;
+    dashboard::ChildCounts m_counts;
+    QList<QJsonObject> m_activity;
+    bool m_leaveLoading = true;
+    std::optional<QString> m_leaveError;
+    std::optional<QJsonObject> m_leaveBalance;
+
+    QLabel *m_greeting = nullptr;
+    QLabel *m_daycareName = nullptr;
+    EmployeeClockCard *m_clockCard = nullptr;
+    QWidget *m_autoClockOutBanner = nullptr;
+    QLabel *m_plannedEndLine = nullptr;
+    QLabel *m_frameLine = nullptr;
+    EmployeeWeekStrip *m_weekStrip = nullptr;
+    QLabel *m_countLabels[3] = {nullptr, nullptr, nullptr};
+    QGridLayout *m_chips = nullptr;
+    QLabel *m_weekday = nullptr;
+    QLabel *m_date = nullptr;
+    QVBoxLayout *m_activityBox = nullptr;
+    QStackedWidget *m_leaveStack = nullptr;
+    QLabel *m_leaveErrorLabel = nullptr;
+    QList<QLabel *> m_leaveValues;
+    QList<QWidget *> m_leaveBars;
 };
 
 } // namespace nuvela

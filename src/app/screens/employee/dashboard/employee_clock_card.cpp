@@ -1,0 +1,103 @@
+#include "screens/employee/dashboard/employee_clock_card.h"
+
+#include "services/employee_clock_state.h"
+#include "widgets/layout_icons.h"
+#include "widgets/progress_ring.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+EmployeeClockCard::EmployeeClockCard(const EmployeeClockState *state, QWidget *parent)
+    : QFrame(parent), m_state(state)
+{
+    setObjectName(u"EmployeeClockCard"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 18, 20, 18);
+    column->setSpacing(14);
+    auto *top = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto *caption = new QLabel(u"סטטוס נוכחות"_s, this);
+    caption->setStyleSheet(u"color: rgba(255,255,255,0.85);"_s);
+    m_status = new QLabel(this);
+    m_status->setObjectName(u"ClockStatusLine"_s);
+    m_status->setProperty("textStyle", u"titleLarge"_s);
+    m_status->setStyleSheet(u"color: white; font-weight: bold;"_s);
+    texts->addWidget(caption);
+    texts->addWidget(m_status);
+    top->addLayout(texts, 1);
+    m_icon = new QLabel(this);
+    top->addWidget(m_icon);
+    column->addLayout(top);
+
+    m_button = new QPushButton(this);
+    m_button->setObjectName(u"ClockButton"_s);
+    m_button->setMinimumHeight(48);
+    m_button->setCursor(Qt::PointingHandCursor);
+    auto *buttonRow = new QHBoxLayout(m_button);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new ProgressRing(20, 2, m_button);
+    m_spinner->setColor(Qt::white);
+    m_spinner->hide();
+    buttonRow->addWidget(m_spinner, 0, Qt::AlignCenter);
+    column->addWidget(m_button);
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        if (m_state->atWork())
+            Q_EMIT clockOutPressed();
+        else
+            Q_EMIT clockInPressed();
+    });
+    refresh();
+}
+
+void EmployeeClockCard::refresh()
+{
+    const bool atWork = m_state->atWork();
+    m_status->setText(atWork ? u"בעבודה מאז "_s + m_state->clockInTime().value_or(QString())
+                             : u"לא נרשמת היום"_s);
+    m_icon->setPixmap(appIcon(atWork ? u"briefcase"_s : u"clock"_s, Qt::white).pixmap(44, 44));
+    const bool busy = m_state->clockingIn() || m_state->clockingOut();
+    m_button->setEnabled(!m_state->clockActionRunning());
+    m_spinner->setVisible(busy);
+    if (busy) {
+        m_button->setText(QString());
+        m_button->setIcon(QIcon());
+    } else {
+        m_button->setText(atWork ? u"יציאה מהעבודה"_s : u"כניסה לעבודה"_s);
+        m_button->setIcon(appIcon(atWork ? u"logout"_s : u"login"_s, Qt::white));
+    }
+    m_button->setAccessibleName(atWork ? u"יציאה מהעבודה"_s : u"כניסה לעבודה"_s);
+    m_button->setStyleSheet(u"QPushButton#ClockButton { background: "_s
+                            + QString(atWork ? u"#E8A8A8"_s : u"#A8D5BA"_s)
+                            + u"; color: white; border: none; border-radius: 12px; font-weight: bold; }"
+                              u"QPushButton#ClockButton:disabled { color: rgba(255,255,255,0.7); }"_s);
+    update();
+}
+
+void EmployeeClockCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    if (m_state->atWork()) {
+        gradient.setColorAt(0, QColor(0xA8, 0xD5, 0xBA));
+        gradient.setColorAt(1, QColor(0x86, 0xBF, 0x9C));
+    } else {
+        gradient.setColorAt(0, QColor(0x7C, 0x9E, 0xB2));
+        gradient.setColorAt(1, QColor(0x5B, 0x7A, 0x8C));
+    }
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 20, 20);
+    painter.fillPath(path, gradient);
+}
+
+} // namespace nuvela

@@ -1,0 +1,42 @@
+#pragma once
+
+// The clock card of the staff dashboard: whether the staff member is at work
+// today and since when, and the one button that clocks in or out. It draws
+// the given clock state; the dashboard runs the actions.
+
+#include <QFrame>
+
+class QLabel;
+class QPushButton;
+
+namespace nuvela {
+
+class EmployeeClockState;
+class ProgressRing;
+
+class EmployeeClockCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit EmployeeClockCard(const EmployeeClockState *state, QWidget *parent = nullptr);
+
+    QLabel *statusLabel() const { return m_status; }
+    QPushButton *button() const { return m_button; }
+    // Draws the state's current fields.
+    void refresh();
+
+Q_SIGNALS:
+    void clockInPressed();
+    void clockOutPressed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    const EmployeeClockState *m_state;
+    QLabel *m_status = nullptr;
+    QLabel *m_icon = nullptr;
+    QPushButton *m_button = nullptr;
+    ProgressRing *m_spinner = nullptr;
+};
+
+} // namespace nuvela

@@ -1,0 +1,213 @@
+#include "screens/employee/dashboard/employee_clock_dialogs.h"
+
+#include "widgets/layout_icons.h"
+#include "widgets/modal_card.h"
+#include "widgets/navigator.h"
+#include "widgets/placeholder_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+// A clock dialog: a modal card that may close on a tap outside its box.
+class ClockDialog final : public ModalCard {
+public:
+    ClockDialog(const QString &objectName, const QString &title, const QString &icon,
+                bool closesOutside)
+        : ModalCard(title, icon), m_closesOutside(closesOutside)
+    {
+        setObjectName(objectName);
+        setLayoutDirection(Qt::RightToLeft);
+    }
+
+    QLabel *addText(const QString &text)
+    {
+        auto *label = new QLabel(text, box());
+        label->setWordWrap(true);
+        body()->addWidget(label);
+        return label;
+    }
+    QPushButton *addAction(const QString &objectName, const QString &text, const QString &style,
+                           QVariant result)
+    {
+        auto *button = new QPushButton(text, box());
+        button->setObjectName(objectName);
+        button->setProperty("buttonStyle", style);
+        actions()->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, result] { finish(result); });
+        return button;
+    }
+    void finish(const QVariant &result)
+    {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->popPage(this, result);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        if (m_closesOutside && !box()->geometry().contains(event->position().toPoint()))
+            finish(QVariant());
+    }
+
+private:
+    bool m_closesOutside;
+};
+
+QCoro::Task<QVariant> openDialog(QWidget *context, ClockDialog *dialog, QString route)
+{
+    Navigator *navigator = context ? Navigator::of(context) : nullptr;
+    if (!navigator) {
+        delete dialog;
+        co_return QVariant();
+    }
+    const QVariant answer = co_await navigator->push(dialog, RouteSettings::popup(route));
+    co_return answer;
+}
+
+const QString kScheduleMissingConfirm =
+    u"הכניסה תירשם מיד. עדכון סידור העבודה במערכת יתבצע רק אחרי שמנהל/ת המעון יאשר/תאשרי את "
+    u"הבקשה בלוח הניהול. תישלח התראה למנהלים — נא להמתין לאישור לפני הסתמכות על משבצת בסידור."_s;
+const QString kMistakeConfirm =
+    u"תישלח הודעה פנימית למנהל/ת המעון. צוין שמדובר בכניסה שעלולה להיות בטעות — נא לאמת מול העובד/ת."_s;
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> showUnscheduledReasonDialog(QWidget *context)
+{
+    auto *dialog = new ClockDialog(u"UnscheduledReasonDialog"_s, u"לא משובצ/ת להיום"_s, QString(), true);
+    auto *scroll = new QScrollArea(dialog->box());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *inner = new QWidget(scroll);
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto *text = new QLabel(u"בסידור העבודה של המעון יש משבצות להיום, ואינך רשום/ה בהן. בחרי/ה את המצב המתאים:"_s,
+                            inner);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto addReason = [&](const QString &objectName, const QString &label, const QString &style,
+                         const QString &reason) {
+        auto *button = new QPushButton(label, inner);
+        button->setObjectName(objectName);
+        button->setProperty("buttonStyle", style);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        column->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, dialog,
+                         [dialog, reason] { dialog->finish(reason); });
+    };
+    addReason(u"ReasonEmployeeMistake"_s, u"אינני אמור/ה להיום — סימון בטעות"_s, u"tonal"_s,
+              QString::fromUtf16(kReasonEmployeeMistake));
+    addReason(u"ReasonScheduleMissing"_s, u"הוזמנתי לעבודה והסידור לא עודכן"_s, u"filled"_s,
+              QString::fromUtf16(kReasonScheduleMissing));
+    scroll->setWidget(inner);
+    scroll->setMinimumHeight(std::min(inner->sizeHint().height() + 4, 320));
+    dialog->body()->addWidget(scroll);
+    dialog->addAction(u"ReasonCancel"_s, u"ביטול"_s, u"text"_s, QVariant());
+    const QVariant answer = co_await openDialog(context, dialog, u"/unscheduled-reason"_s);
+    if (!answer.isValid() || answer.toString().isEmpty())
+        co_return std::nullopt;
+    co_return answer.toString();
+}
+
+QCoro::Task<bool> showUnscheduledConfirmDialog(QWidget *context, QString reason)
+{
+    auto *dialog = new ClockDialog(u"UnscheduledConfirmDialog"_s, u"לאשר כניסה בכל זאת?"_s, QString(), true);
+    dialog->addText(reason == kReasonEmployeeMistake ? kMistakeConfirm : kScheduleMissingConfirm);
+    dialog->addAction(u"ConfirmNo"_s, u"ביטול"_s, u"text"_s, false);
+    dialog->addAction(u"ConfirmYes"_s, u"אשר כניסה"_s, u"filled"_s, true);
+    const QVariant answer = co_await openDialog(context, dialog, u"/unscheduled-confirm"_s);
+    co_return answer.isValid() && answer.toBool();
+}
+
+QCoro::Task<> showPendingScheduleApprovalDialog(QWidget *context)
+{
+    auto *dialog = new ClockDialog(u"PendingScheduleApprovalDialog"_s,
+                                   u"הכניסה נרשמה — ממתינים לאישור מנהל/ת"_s, QString(), false);
+    dialog->addText(u"נרשמת כנוכח/ת היום. עדכון סידור העבודה במערכת יתבצע רק אחרי שמנהל/ת המעון "
+                    u"יאשר/תאשרי את הבקשה בלוח הניהול (התראות). עד אז אפשר לעבוד כרגיל לפי הכניסה שנרשמה."_s);
+    dialog->addAction(u"PendingApprovalOk"_s, u"הבנתי"_s, u"filled"_s, true);
+    co_await openDialog(context, dialog, u"/pending-schedule-approval"_s);
+}
+
+QCoro::Task<> showUnderstaffedWarningDialog(QWidget *context, UnderstaffedWarning warning)
+{
+    auto *dialog = new ClockDialog(u"UnderstaffedWarningDialog"_s, u"יציאה תפגע בתקן הפיקוח"_s, QString(), true);
+    auto *icon = new QLabel(dialog->box());
+    icon->setPixmap(appIcon(u"warning_2"_s, QColor(0xFF, 0xB3, 0x00)).pixmap(48, 48));
+    icon->setAlignment(Qt::AlignCenter);
+    dialog->body()->insertWidget(0, icon);
+    QLabel *text = dialog->addText(warning.text());
+    text->setObjectName(u"UnderstaffedWarningText"_s);
+    auto *note = new QLabel(u"נשלחה בקשת אישור למנהל/ת.\n"
+                            u"אם המנהל/ת לא מגיב/ה — ניתן ללחוץ שוב על \"יציאה\" וייעשה רישום עזיבה. "
+                            u"במקרה כזה תישלח התראה למנהל/ת על העזיבה."_s,
+                            dialog->box());
+    note->setWordWrap(true);
+    note->setProperty("textStyle", u"bodySmall"_s);
+    note->setStyleSheet(u"background: #E3F2FD; border-radius: 8px; padding: 8px;"_s);
+    dialog->body()->addWidget(note);
+    dialog->addAction(u"UnderstaffedOk"_s, u"הבנתי"_s, u"filled"_s, true);
+    co_await openDialog(context, dialog, u"/understaffed-warning"_s);
+}
+
+ScreenClockConversation::ScreenClockConversation(QWidget *screen, QString personName,
+                                                 QString daycareName)
+    : m_screen(screen), m_personName(std::move(personName)), m_daycareName(std::move(daycareName))
+{}
+
+bool ScreenClockConversation::isShown() const
+{
+    // Shown for as long as the screen exists: a page opened over it hides
+    // it for a while without ending it.
+    return !m_screen.isNull();
+}
+
+QCoro::Task<std::optional<QString>> ScreenClockConversation::chooseUnscheduledReason()
+{
+    return showUnscheduledReasonDialog(m_screen);
+}
+
+QCoro::Task<bool> ScreenClockConversation::confirmUnscheduled(QString reason)
+{
+    return showUnscheduledConfirmDialog(m_screen, std::move(reason));
+}
+
+QCoro::Task<bool> ScreenClockConversation::openVerifiedClockIn()
+{
+    // The verified route's own page comes with its screen; until then its
+    // title page stands in and records nothing.
+    Navigator *navigator = m_screen ? Navigator::of(m_screen) : nullptr;
+    if (!navigator)
+        co_return false;
+    auto *page = new PlaceholderPage(u"מסלול מאומת — כניסה"_s);
+    page->setObjectName(u"HardenedAttendanceFlow"_s);
+    page->setProperty("failReason", u"forced_hardened"_s);
+    page->setProperty("personName", m_personName);
+    page->setProperty("daycareName", m_daycareName);
+    QVariantMap arguments;
+    arguments.insert(u"action"_s, u"check_in"_s);
+    arguments.insert(u"fail_reason"_s, u"forced_hardened"_s);
+    arguments.insert(u"person_type"_s, u"employee"_s);
+    const RouteSettings settings(u"/hardened-attendance"_s, arguments);
+    const QVariant answer = co_await navigator->push(page, settings);
+    co_return answer.isValid() && answer.toBool();
+}
+
+QCoro::Task<> ScreenClockConversation::showUnderstaffedWarning(UnderstaffedWarning warning)
+{
+    return showUnderstaffedWarningDialog(m_screen, std::move(warning));
+}
+
+} // namespace nuvela

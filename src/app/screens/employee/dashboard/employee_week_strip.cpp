@@ -1,0 +1,175 @@
+#include "screens/employee/dashboard/employee_week_strip.h"
+
+#include "services/employee_clock_state.h"
+#include "services/platform/clock.h"
+#include "services/week_schedule_strip.h"
+#include "widgets/bottom_sheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+QString rgba(quint32 argb)
+{
+    const QColor color = QColor::fromRgba(argb);
+    return u"rgba(%1,%2,%3,%4)"_s.arg(color.red()).arg(color.green()).arg(color.blue())
+        .arg(QString::number(color.alphaF(), 'f', 2));
+}
+
+// The day sheet: title, the lines of the day and "סגירה".
+class WeekDaySheet final : public BottomSheet {
+public:
+    WeekDaySheet(const QDate &day, const QList<weekstrip::DetailLine> &lines)
+    {
+        setObjectName(u"WeekDaySheet"_s);
+        setLayoutDirection(Qt::RightToLeft);
+        auto *title = new QLabel(weekstrip::dayTitle(day), panel());
+        title->setObjectName(u"WeekDayTitle"_s);
+        title->setProperty("textStyle", u"titleMedium"_s);
+        title->setStyleSheet(u"font-weight: bold;"_s);
+        content()->addWidget(title);
+        for (const weekstrip::DetailLine &line : lines) {
+            auto *row = new QHBoxLayout;
+            auto *label = new QLabel(line.label, panel());
+            label->setFixedWidth(130);
+            label->setStyleSheet(u"color: #718096;"_s);
+            auto *value = new QLabel(line.value, panel());
+            value->setObjectName(u"WeekDayValue"_s);
+            value->setWordWrap(true);
+            const QString color = line.color ? QColor::fromRgba(line.color).name() : u"#4A5568"_s;
+            value->setStyleSheet(u"font-weight: 600; color: "_s + color + u";"_s);
+            row->addWidget(label);
+            row->addWidget(value, 1);
+            content()->addLayout(row);
+        }
+        auto *close = new QPushButton(u"סגירה"_s, panel());
+        close->setObjectName(u"WeekDayClose"_s);
+        close->setProperty("buttonStyle", u"filled"_s);
+        content()->addWidget(close);
+        connect(close, &QPushButton::clicked, this, [this] { finish(); });
+    }
+};
+
+} // namespace
+
+EmployeeWeekStrip::EmployeeWeekStrip(const EmployeeClockState *state, QWidget *parent)
+    : QFrame(parent), m_state(state)
+{
+    setObjectName(u"EmployeeWeekStrip"_s);
+    setStyleSheet(u"#EmployeeWeekStrip { background: white; border: 1px solid #E2E8F0; border-radius: 16px; }"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(6);
+    auto *title = new QLabel(u"השבוע — משבצות ונוכחות"_s, this);
+    title->setProperty("textStyle", u"titleMedium"_s);
+    title->setStyleSheet(u"font-weight: bold;"_s);
+    auto *legend = new QLabel(u"ירוק: דווחה נוכחות · אדום: לא דווחה כניסה (היום/עבר) · צהוב: משבצת עתידית"_s, this);
+    legend->setWordWrap(true);
+    legend->setProperty("textStyle", u"bodySmall"_s);
+    legend->setStyleSheet(u"color: #718096;"_s);
+    column->addWidget(title);
+    column->addWidget(legend);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidgetResizable(true);
+    m_rowHost = new QWidget(scroll);
+    m_rowHost->setLayoutDirection(Qt::RightToLeft);
+    m_row = new QHBoxLayout(m_rowHost);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(6);
+    scroll->setWidget(m_rowHost);
+    column->addWidget(scroll);
+    refresh();
+}
+
+int EmployeeWeekStrip::cellWidth() const
+{
+    return std::clamp((width() - 64) / 7, 38, 54);
+}
+
+void EmployeeWeekStrip::refresh()
+{
+    for (QWidget *cell : std::as_const(m_cells))
+        delete cell;
+    m_cells.clear();
+    m_boxes.clear();
+    while (m_row->count() > 0)
+        delete m_row->takeAt(0);
+
+    const QDate today = Clock::instance().now().date();
+    const QString todayText = today.toString(u"yyyy-MM-dd"_s);
+    m_sunday = weekstrip::sundayOfWeekContaining(today);
+    const int width = cellWidth();
+    for (int dow = 0; dow < 7; ++dow) {
+        const QDate day = m_sunday.addDays(dow);
+        const QString dateText = day.toString(u"yyyy-MM-dd"_s);
+        auto *cell = new QWidget(m_rowHost);
+        auto *cellColumn = new QVBoxLayout(cell);
+        cellColumn->setContentsMargins(0, 0, 0, 0);
+        cellColumn->setSpacing(3);
+        auto *letter = new QLabel(weekstrip::weekdayLetter(dow), cell);
+        letter->setAlignment(Qt::AlignCenter);
+        letter->setStyleSheet(u"color: #718096; font-weight: 600;"_s);
+        cellColumn->addWidget(letter);
+        auto *box = new QPushButton(cell);
+        box->setObjectName(u"WeekDayBox"_s);
+        box->setFixedWidth(width);
+        box->setMinimumHeight(58);
+        box->setCursor(Qt::PointingHandCursor);
+        const weekstrip::CellState state = weekstrip::cellState(
+            m_state->weeklySchedule(), m_state->historyDays(), dateText, dow, todayText);
+        box->setProperty("cellState", int(state));
+        box->setStyleSheet(u"QPushButton#WeekDayBox { background: "_s + rgba(weekstrip::cellColor(state))
+                           + u"; border: none; border-radius: 10px; }"_s);
+        auto *boxColumn = new QVBoxLayout(box);
+        boxColumn->setContentsMargins(2, 4, 2, 4);
+        boxColumn->setSpacing(1);
+        auto *number = new QLabel(QString::number(day.day()), box);
+        number->setAlignment(Qt::AlignCenter);
+        number->setStyleSheet(u"font-weight: bold; color: #4A5568;"_s);
+        auto *snippet = new QLabel(weekstrip::hoursSnippet(m_state->weeklySchedule(), dow), box);
+        snippet->setObjectName(u"WeekDaySnippet"_s);
+        snippet->setAlignment(Qt::AlignCenter);
+        snippet->setWordWrap(true);
+        snippet->setMaximumHeight(snippet->fontMetrics().lineSpacing() * 2 + 2);
+        snippet->setStyleSheet(u"color: #4A5568; font-size: 9px;"_s);
+        for (QLabel *label : {number, snippet}) {
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            boxColumn->addWidget(label);
+        }
+        cellColumn->addWidget(box);
+        connect(box, &QPushButton::clicked, this, [this, dow] { openDay(dow); });
+        m_row->addWidget(cell);
+        m_cells.append(cell);
+        m_boxes.append(box);
+    }
+    m_row->addStretch();
+}
+
+void EmployeeWeekStrip::openDay(int dow)
+{
+    const QDate day = m_sunday.addDays(dow);
+    const QList<weekstrip::DetailLine> lines = weekstrip::dayDetails(
+        m_state->weeklySchedule(), m_state->historyDays(), day.toString(u"yyyy-MM-dd"_s), dow);
+    BottomSheet::open(this, new WeekDaySheet(day, lines), u"/week-day"_s);
+}
+
+void EmployeeWeekStrip::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    const int width = cellWidth();
+    for (QPushButton *box : std::as_const(m_boxes))
+        box->setFixedWidth(width);
+}
+
+} // namespace nuvela

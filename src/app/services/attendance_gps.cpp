@@ -1,0 +1,100 @@
+#include "services/attendance_gps.h"
+
+#include <QCoro/QCoroSignal>
+#include <QGeoPositionInfoSource>
+#include <QObject>
+#include <QPointer>
+
+#include <cmath>
+#include <memory>
+
+namespace nuvela {
+
+namespace {
+
+PositionSourceFactory &sourceFactory()
+{
+    static PositionSourceFactory factory;
+    return factory;
+}
+
+// Turns the source's two outcomes into one signal.
+class OneFix : public QObject {
+    Q_OBJECT
+public:
+    explicit OneFix(QGeoPositionInfoSource *source) : m_source(source)
+    {
+        connect(source, &QGeoPositionInfoSource::positionUpdated, this,
+                [this](const QGeoPositionInfo &info) { finish(info); });
+        connect(source, &QGeoPositionInfoSource::errorOccurred, this,
+                [this](QGeoPositionInfoSource::Error) { finish(QGeoPositionInfo()); });
+    }
+    bool done() const { return m_done; }
+    const QGeoPositionInfo &info() const { return m_info; }
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    void finish(const QGeoPositionInfo &info)
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        m_info = info;
+        Q_EMIT finished();
+    }
+
+    QPointer<QGeoPositionInfoSource> m_source;
+    QGeoPositionInfo m_info;
+    bool m_done = false;
+};
+
+} // namespace
+
+void setAttendancePositionSourceFactory(PositionSourceFactory factory)
+{
+    sourceFactory() = std::move(factory);
+}
+
+QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGps()
+{
+    // Qt asks the platform for the location permission itself when the
+    // source starts; a refusal comes back as an access error.
+    std::unique_ptr<QGeoPositionInfoSource> source;
+    try {
+        const PositionSourceFactory &factory = sourceFactory();
+        source.reset(factory ? factory(nullptr) : QGeoPositionInfoSource::createDefaultSource(nullptr));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (!source)
+        co_return std::nullopt;
+    source->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
+    OneFix fix(source.get());
+    source->requestUpdate(0); // the source's own time limit
+    if (!fix.done())
+        co_await qCoro(&fix, &OneFix::finished);
+    const QGeoPositionInfo info = fix.info();
+    if (!info.isValid() || !info.coordinate().isValid())
+        co_return std::nullopt;
+    AttendanceGpsFix out;
+    out.lat = info.coordinate().latitude();
+    out.lng = info.coordinate().longitude();
+    if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy)) {
+        const double accuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
+        if (std::isfinite(accuracy))
+            out.accuracy = accuracy;
+    }
+    co_return out;
+}
+
+QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGpsRobust()
+{
+    const std::optional<AttendanceGpsFix> fix = co_await tryGetAttendanceGps();
+    co_return fix;
+}
+
+} // namespace nuvela
+
+#include "attendance_gps.moc"

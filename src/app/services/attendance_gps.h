@@ -1,0 +1,33 @@
+#pragma once
+
+// One attempt at the device's position for an attendance mark: a fix or
+// nothing, never an error. Denied permission, switched-off location
+// services, no position source at all and platform failures all answer
+// nothing, silently; the caller then sends the mark without a location.
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QGeoPositionInfoSource;
+class QObject;
+
+namespace nuvela {
+
+struct AttendanceGpsFix {
+    double lat = 0;
+    double lng = 0;
+    std::optional<double> accuracy; // none when the platform's value is not finite
+};
+
+QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGps();
+// The one every caller uses; it only waits for tryGetAttendanceGps.
+QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGpsRobust();
+
+// Where the position source comes from: the platform's default source by
+// default. Tests install their own; an empty function restores the default.
+using PositionSourceFactory = std::function<QGeoPositionInfoSource *(QObject *parent)>;
+void setAttendancePositionSourceFactory(PositionSourceFactory factory);
+
+} // namespace nuvela

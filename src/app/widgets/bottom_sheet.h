@@ -1,0 +1,48 @@
+#pragma once
+
+// A modal bottom sheet drawn inside the window: a dimmed barrier over the
+// page below and a white panel with curved top corners at the bottom, with
+// a small grey drag handle. A tap on the barrier closes it without a value.
+// Open it through the navigator as a pop-up:
+//
+//   auto *sheet = new BottomSheet(0.0);
+//   sheet->content()->addWidget(...);
+//   const QVariant answer = co_await BottomSheet::open(context, sheet, u"/day-sheet"_s);
+
+#include <QCoro/QCoroTask>
+#include <QVariant>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace nuvela {
+
+class BottomSheet : public QWidget {
+    Q_OBJECT
+public:
+    // `heightFraction` of the window's height (0: as tall as the content).
+    explicit BottomSheet(double heightFraction = 0.0, QWidget *parent = nullptr);
+
+    QVBoxLayout *content() const { return m_content; }
+    QWidget *panel() const { return m_panel; }
+    // Closes the sheet with `result`.
+    void finish(QVariant result = {});
+
+    // Shows `sheet` over the navigator of `context` and completes with the
+    // value it closed with (invalid without a navigator or a value).
+    static QCoro::Task<QVariant> open(QWidget *context, BottomSheet *sheet, QString routeName);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void place();
+
+    double m_heightFraction;
+    QWidget *m_panel = nullptr;
+    QVBoxLayout *m_content = nullptr;
+};
+
+} // namespace nuvela

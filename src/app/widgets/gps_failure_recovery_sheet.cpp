@@ -1,0 +1,135 @@
+#include "widgets/gps_failure_recovery_sheet.h"
+
+#include "services/ui_bridge.h"
+#include "widgets/layout_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+// One tappable option card: icon square, bold title over grey subtitle and
+// a trailing arrow.
+QPushButton *optionCard(QWidget *parent, const QString &objectName, const QColor &color,
+                        const QString &iconName, const QString &title, const QString &subtitle)
+{
+    auto *card = new QPushButton(parent);
+    card->setObjectName(objectName);
+    card->setAccessibleName(title);
+    card->setCursor(Qt::PointingHandCursor);
+    const QString border = QColor(color.red(), color.green(), color.blue(), 77).name(QColor::HexArgb);
+    card->setStyleSheet(u"QPushButton#"_s + objectName + u" { background: white; border: 1px solid "_s
+                        + border + u"; border-radius: 12px; text-align: right; }"_s);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+    auto *icon = new QLabel(card);
+    icon->setFixedSize(40, 40);
+    icon->setAlignment(Qt::AlignCenter);
+    const QString tint = QColor(color.red(), color.green(), color.blue(), 26).name(QColor::HexArgb);
+    icon->setStyleSheet(u"background: "_s + tint + u"; border-radius: 8px;"_s);
+    icon->setPixmap(appIcon(iconName, color).pixmap(24, 24));
+    row->addWidget(icon);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleLabel = new QLabel(title, card);
+    titleLabel->setStyleSheet(u"font-weight: bold;"_s);
+    auto *subtitleLabel = new QLabel(subtitle, card);
+    subtitleLabel->setWordWrap(true);
+    subtitleLabel->setStyleSheet(u"color: #718096;"_s);
+    subtitleLabel->setProperty("textStyle", u"bodySmall"_s);
+    texts->addWidget(titleLabel);
+    texts->addWidget(subtitleLabel);
+    row->addLayout(texts, 1);
+    auto *arrow = new QLabel(card);
+    arrow->setPixmap(appIcon(u"arrow_forward"_s, QColor(0xA0, 0xAE, 0xC0)).pixmap(18, 18));
+    row->addWidget(arrow);
+    for (QLabel *label : {icon, titleLabel, subtitleLabel, arrow})
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    card->setMinimumHeight(card->sizeHint().height());
+    return card;
+}
+
+} // namespace
+
+GpsFailureRecoverySheet::GpsFailureRecoverySheet(GpsRecoveryRequest request, QWidget *parent)
+    : BottomSheet(0.0, parent), m_request(std::move(request))
+{
+    setObjectName(u"GpsFailureRecoverySheet"_s);
+    setLayoutDirection(Qt::RightToLeft);
+    QWidget *host = panel();
+
+    auto *titleRow = new QHBoxLayout;
+    auto *icon = new QLabel(host);
+    icon->setPixmap(appIcon(u"location_off"_s, QColor(0xED, 0x89, 0x36)).pixmap(28, 28));
+    titleRow->addWidget(icon);
+    auto *title = new QLabel(u"GPS לא זמין — אפשרויות גיבוי"_s, host);
+    title->setObjectName(u"GpsRecoveryTitle"_s);
+    title->setProperty("textStyle", u"titleLarge"_s);
+    title->setStyleSheet(u"font-weight: bold;"_s);
+    title->setWordWrap(true);
+    titleRow->addWidget(title, 1);
+    content()->addLayout(titleRow);
+
+    m_message = new QLabel(m_request.message, host);
+    m_message->setObjectName(u"GpsRecoveryMessage"_s);
+    m_message->setWordWrap(true);
+    m_message->setProperty("textStyle", u"bodySmall"_s);
+    m_message->setStyleSheet(u"background: #FFF4E5; border-radius: 8px; padding: 8px;"_s);
+    m_message->setVisible(!m_request.message.isEmpty());
+    content()->addWidget(m_message);
+
+    const QString word = m_request.action == u"check_out" ? u"יציאה"_s : u"כניסה"_s;
+    m_prompt = new QLabel(u"בחר/י כיצד לרשום "_s + word + u":"_s, host);
+    m_prompt->setObjectName(u"GpsRecoveryPrompt"_s);
+    content()->addWidget(m_prompt);
+
+    auto *qr = optionCard(host, u"GpsRecoveryQr"_s, QColor(0x42, 0x90, 0xE2), u"qr_scan"_s,
+                          u"סרוק QR"_s, u"מהיר — אם הודבק קוד QR ליד הדלת ע״י המנהל."_s);
+    m_qr = qr;
+    content()->addWidget(qr);
+    connect(qr, &QPushButton::clicked, this, &GpsFailureRecoverySheet::openQr);
+    if (!m_request.forParent) {
+        auto *verified = optionCard(host, u"GpsRecoveryVerified"_s, QColor(0x80, 0x5A, 0xD5),
+                                    u"verified_user"_s, u"מסלול מאומת"_s,
+                                    u"תמיד עובד — אימות בהתראה ומייל + צילום selfie עם חותמת זמן.\n"
+                                    u"התמונה נשלחת למייל מנהל המעון."_s);
+        m_verified = verified;
+        content()->addWidget(verified);
+        connect(verified, &QPushButton::clicked, this, &GpsFailureRecoverySheet::openHardened);
+    }
+    auto *cancel = new QPushButton(u"ביטול"_s, host);
+    cancel->setObjectName(u"GpsRecoveryCancel"_s);
+    cancel->setProperty("buttonStyle", u"text"_s);
+    m_cancel = cancel;
+    content()->addWidget(cancel, 0, Qt::AlignHCenter);
+    connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
+}
+
+// The QR screens and the verified route come with their own screens; until
+// then the options say so and the sheet stays open.
+void GpsFailureRecoverySheet::openQr()
+{
+    UiBridge::snack(u"סריקת QR עדיין אינה זמינה בגרסה זו"_s, SnackKind::info);
+}
+
+void GpsFailureRecoverySheet::openHardened()
+{
+    UiBridge::snack(u"המסלול המאומת עדיין אינו זמין בגרסה זו"_s, SnackKind::info);
+}
+
+QCoro::Task<bool> showGpsFailureRecoverySheet(QWidget *context, GpsRecoveryRequest request)
+{
+    const QVariant answer = co_await BottomSheet::open(
+        context, new GpsFailureRecoverySheet(std::move(request)), u"/gps-failure-recovery"_s);
+    co_return answer.isValid() && answer.toBool();
+}
+
+} // namespace nuvela

@@ -1,0 +1,19 @@
+#pragma once
+
+// The staff member's own clock: clock-in against the work schedule and the
+// daycare's location, clock-out with the supervision ratio of the class,
+// the month's attendance history, the leave balance, the week's planned
+// slots and the latest clock actions.
+
+#include "route_table.h"
+
+namespace nuvela::backend::staff_clock {
+
+RouteReply clockIn(RouteRequest &request, Backend &backend);
+RouteReply clockOut(RouteRequest &request, Backend &backend);
+RouteReply attendanceHistory(RouteRequest &request, Backend &backend);
+RouteReply leaveBalance(RouteRequest &request, Backend &backend);
+RouteReply workHoursFrame(RouteRequest &request, Backend &backend);
+RouteReply recentActivity(RouteRequest &request, Backend &backend);
+
+} // namespace nuvela::backend::staff_clock
