@@ -1,16 +1,12 @@
 #include "screens/role_homes.h"
 
-#include "widgets/placeholder_page.h"
-
-using namespace Qt::Literals::StringLiterals;
+#include "screens/employee/employee_home_screen.h"
 
 namespace nuvela {
 
 QWidget *createEmployeeHome(QWidget *parent)
 {
-    auto *page = new PlaceholderPage(u"בית — צוות"_s, parent);
-    page->setObjectName(u"EmployeeHomeScreen"_s);
-    return page;
+    return new EmployeeHomeScreen(false, 0, parent);
 }
 
 } // namespace nuvela

@@ -1,0 +1,47 @@
+#pragma once
+
+// The staff home's drawer: the branded header, the layout's module entries
+// (or the built-in ones), the AI assistant, the logs, the hint and the
+// version line. A long press anywhere on it asks for the reorder view.
+// It keeps nothing of its own: the home builds a new one on every change.
+
+#include <QPointer>
+#include <QWidget>
+
+class QTimer;
+class QVBoxLayout;
+
+namespace nuvela {
+
+class EmployeeHomeScreen;
+
+class EmployeeDrawer : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kLongPressMs = 600;
+
+    EmployeeDrawer(EmployeeHomeScreen *home, QWidget *parent = nullptr);
+
+    // The ids of the module entries, in drawer order ("__logout__" included).
+    QStringList entryIds() const { return m_entryIds; }
+
+Q_SIGNALS:
+    void longPressed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    void addEntry(QVBoxLayout *list, const QString &id, const QString &label, const QString &iconKey, bool logout,
+                  std::function<void()> action);
+    void addDaycareGroup(QVBoxLayout *list, const QString &title);
+    void watchLongPress(QWidget *widget);
+
+    QPointer<EmployeeHomeScreen> m_home;
+    QStringList m_entryIds;
+    QTimer *m_pressTimer = nullptr;
+    bool m_longPressFired = false;
+};
+
+} // namespace nuvela

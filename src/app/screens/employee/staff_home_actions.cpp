@@ -1,0 +1,233 @@
+#include "screens/employee/staff_home_actions.h"
+
+#include "app_scope.h"
+#include "l10n/app_localizations.h"
+#include "navigator_keys.h"
+#include "providers/auth_provider.h"
+#include "providers/owner_provider.h"
+#include "screens/employee/employee_settings_screen.h"
+#include "services/api/api_core.h"
+#include "services/api_service.h"
+#include "services/platform/url_launcher.h"
+#include "services/staff_home_layout.h"
+#include "services/ui_bridge.h"
+#include "utils/friendly_error.h"
+#include "widgets/modal_card.h"
+#include "widgets/navigator.h"
+#include "widgets/placeholder_page.h"
+#include "widgets/profile_photo_picker.h"
+
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcStaffHome, "nuvela.staff_home")
+
+namespace nuvela::staff_home_actions {
+
+namespace {
+
+constexpr QRgb kLogoutColor = 0xFFE8A8A8;
+
+Navigator *navigatorFor(QWidget *context)
+{
+    if (Navigator *navigator = context ? Navigator::of(context) : nullptr)
+        return navigator;
+    return nuvelaNavigatorKey().currentState();
+}
+
+// A dialog that a tap beside its box closes like "ביטול".
+class DismissibleCard final : public ModalCard {
+public:
+    using ModalCard::ModalCard;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (!box()->geometry().contains(event->position().toPoint())) {
+            if (Navigator *navigator = Navigator::of(this))
+                navigator->popPage(this, false);
+        }
+        event->accept();
+    }
+};
+
+QPushButton *dialogButton(const QString &text, QWidget *parent, const QString &name)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setProperty("buttonStyle", u"text"_s);
+    return button;
+}
+
+// One entry of the daycare management sheet.
+QPushButton *managementEntry(const QString &title, const QString &subtitle, QWidget *parent, const QString &name)
+{
+    auto *button = new QPushButton(title + u"\n"_s + subtitle, parent);
+    button->setObjectName(name);
+    button->setProperty("buttonStyle", u"text"_s);
+    button->setStyleSheet(u"text-align: right; padding: 8px;"_s);
+    return button;
+}
+
+} // namespace
+
+AuthProvider *authOf(QWidget *context)
+{
+    AppScope *scope = context ? AppScope::of(context) : AppScope::current();
+    return scope ? scope->auth() : nullptr;
+}
+
+QCoro::Task<> confirmLogout(QWidget *context)
+{
+    QPointer<QWidget> caller(context);
+    Navigator *navigator = navigatorFor(context);
+    if (!navigator)
+        co_return;
+    auto *dialog = new DismissibleCard(u"התנתקות"_s, QString());
+    dialog->setObjectName(u"StaffLogoutDialog"_s);
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    auto *text = new QLabel(u"האם אתה בטוח שברצונך להתנתק?"_s, dialog->box());
+    text->setWordWrap(true);
+    text->setProperty("textStyle", u"bodyMedium"_s);
+    dialog->body()->addWidget(text);
+    QPushButton *cancel = dialogButton(u"ביטול"_s, dialog->box(), u"StaffLogoutCancel"_s);
+    QPushButton *confirm = dialogButton(u"התנתק"_s, dialog->box(), u"StaffLogoutConfirm"_s);
+    confirm->setStyleSheet(u"color: #E8A8A8;"_s);
+    dialog->actions()->addWidget(cancel);
+    dialog->actions()->addWidget(confirm);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] {
+        if (Navigator *nav = Navigator::of(dialog))
+            nav->popPage(dialog, false);
+    });
+    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog] {
+        if (Navigator *nav = Navigator::of(dialog))
+            nav->popPage(dialog, true);
+    });
+    const QVariant answer = co_await navigator->push(dialog, RouteSettings::popup(u"/staff/logout-confirm"_s));
+    if (!answer.toBool())
+        co_return;
+    AuthProvider *auth = caller ? authOf(caller) : authOf(nullptr);
+    if (auth)
+        auth->logout();
+}
+
+QCoro::Task<> changeProfilePhoto(QWidget *context, bool refreshPersonal, QString errorPrefix)
+{
+    QPointer<QWidget> caller(context);
+    QPointer<AuthProvider> auth(authOf(context));
+    if (!auth || !auth->token())
+        co_return;
+    const QString token = *auth->token();
+    const std::optional<QString> file = co_await pickAndCropProfilePhoto(context);
+    if (!file || !caller)
+        co_return;
+    QString address;
+    try {
+        ApiService api;
+        const QJsonObject reply = co_await api.uploadEmployeeProfilePhoto(token, *file);
+        address = reply.value(u"profile_photo_url"_s).toVariant().toString().trimmed();
+    } catch (...) {
+        const QString text = errorPrefix + friendlyErrorMessage(std::current_exception());
+        qCWarning(lcStaffHome).noquote() << "[staffHome/photo] upload failed - the old photo stays:" << text;
+        if (caller)
+            UiBridge::snack(text, SnackKind::failure);
+        co_return;
+    }
+    if (!caller || !auth)
+        co_return;
+    if (!address.isEmpty())
+        auth->patchEmployeeProfilePhotoUrl(address);
+    if (refreshPersonal) {
+        co_await auth->refreshEmployeePersonalFromApi();
+        if (!caller)
+            co_return;
+    }
+    UiBridge::snack(u"תמונת הפרופיל עודכנה"_s, SnackKind::success);
+}
+
+QWidget *createScreen(const QString &screenId)
+{
+    if (screenId == u"EmployeeSettingsScreen"_s)
+        return new EmployeeSettingsScreen;
+    const QString title = screenId == u"AccountDeletionScreen"_s ? AppLocalizations::current().accountDeletion()
+                                                                 : staff_home::screenTitle(screenId);
+    auto *page = new PlaceholderPage(title);
+    page->setObjectName(screenId);
+    return page;
+}
+
+void openScreen(QWidget *context, const QString &screenId)
+{
+    Navigator *navigator = navigatorFor(context);
+    if (!navigator)
+        return;
+    navigator->push(createScreen(screenId), RouteSettings(u"/staff/"_s + screenId));
+}
+
+QUrl webDaycareDashboardSettings()
+{
+    QString site = ApiCore::baseUrl();
+    const QString api = u"/wp-json/nuvela/v1"_s;
+    if (site.endsWith(api))
+        site.chop(api.size());
+    QUrl url(site + u"/he/daycare-dashboard/"_s);
+    url.setQuery(u"tab=settings"_s);
+    return url;
+}
+
+void openDaycareWebSettings(QWidget *context)
+{
+    QPointer<QWidget> caller(context);
+    const QUrl url = webDaycareDashboardSettings();
+    if (UrlLauncher::instance().canOpen(url) && UrlLauncher::instance().open(url))
+        return;
+    if (caller)
+        UiBridge::snack(u"לא ניתן לפתוח את הקישור"_s);
+}
+
+void openDaycareSettingsForManager(QWidget *context)
+{
+    AppScope *scope = context ? AppScope::of(context) : AppScope::current();
+    AuthProvider *auth = scope ? scope->auth() : nullptr;
+    if (!auth || !auth->isManager())
+        return;
+    if (auth->token() && scope->owner())
+        scope->owner()->setToken(*auth->token());
+    openScreen(context, u"OwnerSettingsScreen"_s);
+}
+
+void showDaycareManagementOptionsSheet(QWidget *context)
+{
+    AuthProvider *auth = authOf(context);
+    Navigator *navigator = navigatorFor(context);
+    if (!auth || !auth->isManager() || !navigator)
+        return;
+    QPointer<QWidget> caller(context);
+    auto *sheet = new DismissibleCard(u"ניהול מעון"_s, QString());
+    sheet->setObjectName(u"DaycareManagementSheet"_s);
+    sheet->setLayoutDirection(Qt::RightToLeft);
+    QPushButton *inApp = managementEntry(u"הגדרות מעון באפליקציה"_s,
+                                         u"עריכה מלאה — מקביל לטאב «הגדרות» בדשבורד האתר"_s, sheet->box(),
+                                         u"DaycareSettingsInApp"_s);
+    QPushButton *onWeb = managementEntry(u"הגדרות בדשבורד האתר"_s, u"נפתח בדפדפן (התחברות בדפדפן)"_s, sheet->box(),
+                                         u"DaycareSettingsOnWeb"_s);
+    sheet->body()->addWidget(inApp);
+    sheet->body()->addWidget(onWeb);
+    const auto closeThen = [sheet, caller](void (*action)(QWidget *)) {
+        if (Navigator *nav = Navigator::of(sheet))
+            nav->popPage(sheet);
+        if (caller)
+            action(caller);
+    };
+    QObject::connect(inApp, &QPushButton::clicked, sheet, [closeThen] { closeThen(&openDaycareSettingsForManager); });
+    QObject::connect(onWeb, &QPushButton::clicked, sheet, [closeThen] { closeThen(&openDaycareWebSettings); });
+    navigator->push(sheet, RouteSettings::popup(u"/staff/daycare-management"_s));
+}
+
+} // namespace nuvela::staff_home_actions
