@@ -1,0 +1,67 @@
+#include "widgets/network_image_cache.h"
+
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QUrl>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+QNetworkAccessManager &imageClient()
+{
+    static QNetworkAccessManager *client = [] {
+        auto *nam = new QNetworkAccessManager;
+        auto *cache = new QNetworkDiskCache(nam);
+        cache->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/avatars"_s);
+        nam->setCache(cache);
+        return nam;
+    }();
+    return *client;
+}
+
+QHash<QString, QPixmap> &pictures()
+{
+    static QHash<QString, QPixmap> held;
+    return held;
+}
+
+} // namespace
+
+QPixmap NetworkImageCache::cached(const QString &url)
+{
+    return pictures().value(url);
+}
+
+QNetworkReply *NetworkImageCache::fetch(const QString &url, QObject *context,
+                                        std::function<void(const QPixmap &)> done)
+{
+    const QUrl address(url);
+    if (!address.isValid() || (address.scheme() != u"https"_s && address.scheme() != u"http"_s))
+        return nullptr;
+    QNetworkRequest request(address);
+    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    QNetworkReply *reply = imageClient().get(request);
+    QObject::connect(reply, &QNetworkReply::finished, context,
+                     [reply, url, done = std::move(done)] {
+                         reply->deleteLater();
+                         QPixmap picture;
+                         if (reply->error() == QNetworkReply::NoError && picture.loadFromData(reply->readAll()))
+                             pictures().insert(url, picture);
+                         else
+                             picture = QPixmap();
+                         done(picture);
+                     });
+    // A reply whose context went first still frees itself.
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    return reply;
+}
+
+} // namespace nuvela
