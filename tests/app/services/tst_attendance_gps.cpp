@@ -1,0 +1,115 @@
+// The attendance location attempt: a fix, a fix without a usable accuracy,
+// and nothing (no source, a refusal, a timeout) without an error.
+
+#include "services/attendance_gps.h"
+
+#include "support/task_runner.h"
+
+#include <QGeoPositionInfoSource>
+#include <QTimer>
+#include <QtTest>
+
+#include <limits>
+
+using namespace nuvela;
+using namespace nuvela::test;
+
+namespace {
+
+// Answers one request, later, with the scripted position or error.
+class ScriptedSource final : public QGeoPositionInfoSource {
+public:
+    ScriptedSource(std::optional<QGeoPositionInfo> answer, Error error)
+        : QGeoPositionInfoSource(nullptr), m_answer(std::move(answer)), m_error(error)
+    {}
+    void setUpdateInterval(int) override {}
+    QGeoPositionInfo lastKnownPosition(bool) const override { return {}; }
+    PositioningMethods supportedPositioningMethods() const override { return AllPositioningMethods; }
+    int minimumUpdateInterval() const override { return 0; }
+    Error error() const override { return m_error; }
+    void startUpdates() override {}
+    void stopUpdates() override {}
+    void requestUpdate(int) override
+    {
+        QTimer::singleShot(5, this, [this] {
+            if (m_answer)
+                Q_EMIT positionUpdated(*m_answer);
+            else
+                Q_EMIT errorOccurred(m_error);
+        });
+    }
+
+private:
+    std::optional<QGeoPositionInfo> m_answer;
+    Error m_error;
+};
+
+QGeoPositionInfo position(double accuracy)
+{
+    QGeoPositionInfo info(QGeoCoordinate(32.0853, 34.7818), QDateTime::currentDateTime());
+    info.setAttribute(QGeoPositionInfo::HorizontalAccuracy, accuracy);
+    return info;
+}
+
+} // namespace
+
+class TstAttendanceGps : public QObject {
+    Q_OBJECT
+
+    void useSource(std::optional<QGeoPositionInfo> answer,
+                   QGeoPositionInfoSource::Error error = QGeoPositionInfoSource::NoError)
+    {
+        setAttendancePositionSourceFactory([answer, error](QObject *) -> QGeoPositionInfoSource * {
+            return new ScriptedSource(answer, error);
+        });
+    }
+
+private Q_SLOTS:
+    void cleanup() { setAttendancePositionSourceFactory({}); }
+
+    void fixWithAccuracy()
+    {
+        useSource(position(12.5));
+        auto out = runTask(tryGetAttendanceGpsRobust());
+        QVERIFY(out.ok());
+        QVERIFY(*out.value);
+        QCOMPARE((*out.value)->lat, 32.0853);
+        QCOMPARE((*out.value)->lng, 34.7818);
+        QCOMPARE(*(*out.value)->accuracy, 12.5);
+    }
+
+    void infiniteAccuracyIsNone()
+    {
+        useSource(position(std::numeric_limits<double>::infinity()));
+        auto out = runTask(tryGetAttendanceGps());
+        QVERIFY(out.ok() && *out.value);
+        QVERIFY(!(*out.value)->accuracy);
+    }
+
+    void failuresGiveNothing_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::newRow("permission refused") << int(QGeoPositionInfoSource::AccessError);
+        QTest::newRow("services off") << int(QGeoPositionInfoSource::ClosedError);
+        QTest::newRow("timeout") << int(QGeoPositionInfoSource::UpdateTimeoutError);
+    }
+    void failuresGiveNothing()
+    {
+        QFETCH(int, error);
+        useSource(std::nullopt, QGeoPositionInfoSource::Error(error));
+        auto out = runTask(tryGetAttendanceGps());
+        QVERIFY(out.ok());
+        QVERIFY(!*out.value);
+    }
+
+    void noSourceGivesNothing()
+    {
+        setAttendancePositionSourceFactory([](QObject *) -> QGeoPositionInfoSource * { return nullptr; });
+        auto out = runTask(tryGetAttendanceGps());
+        QVERIFY(out.ok());
+        QVERIFY(!*out.value);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAttendanceGps)
+#include "tst_attendance_gps.moc"
