@@ -2,13 +2,18 @@
 
 #include "routes.h"
 
+#include "owner_home_handlers.h"
 #include "route_table.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::backend {
 
 void registerOwnerHomeRoutes(RouteTable &t)
 {
-    Q_UNUSED(t);
+    // The layout and its module catalogue are served with the owner's data
+    // (GET/PUT /owner/ui-layout).
+    t.add(u"GET"_s, u"/owner/notifications/history"_s, UserType::Owner, owner_home::notificationHistory);
 }
 
 } // namespace nuvela::backend

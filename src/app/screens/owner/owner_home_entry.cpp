@@ -1,16 +1,14 @@
 #include "screens/role_homes.h"
 
-#include "widgets/placeholder_page.h"
-
-using namespace Qt::Literals::StringLiterals;
+#include "app_scope.h"
+#include "screens/owner/owner_home_screen.h"
 
 namespace nuvela {
 
 QWidget *createOwnerHome(QWidget *parent)
 {
-    auto *page = new PlaceholderPage(u"בית — מנהל מעון"_s, parent);
-    page->setObjectName(u"OwnerHomeScreen"_s);
-    return page;
+    AppScope *scope = AppScope::of(parent);
+    return new OwnerHomeScreen(scope ? scope->auth() : nullptr, scope ? scope->owner() : nullptr, parent);
 }
 
 } // namespace nuvela

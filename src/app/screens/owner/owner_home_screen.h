@@ -1,0 +1,129 @@
+#pragma once
+
+// The owner's home: the app bar, the drawer of modules (a slide-out drawer
+// in a narrow window, a permanent one at the start side from 600 pixels),
+// six bottom tabs whose order follows the owner's layout document, and the
+// body of the selected tab. Also opened for a support administrator acting
+// for a daycare.
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QVariant>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QButtonGroup;
+class QHBoxLayout;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace nuvela {
+
+class AuthProvider;
+class NuvelaAppBar;
+class OwnerDrawer;
+class OwnerProvider;
+class OwnerSlideOutDrawer;
+
+class OwnerHomeScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWideLayoutWidth = 600;
+    static constexpr int kDrawerWidth = 280;
+
+    OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidget *parent = nullptr);
+    ~OwnerHomeScreen() override;
+
+    AuthProvider *auth() const;
+    OwnerProvider *owner() const;
+
+    // ---- Tabs ----
+    const QStringList &navModuleIds() const { return m_navModuleIds; }
+    // The selected tab, clamped to the tabs.
+    int currentIndex() const;
+    QString currentTabId() const;
+    void selectTab(int index);
+    // Selects the tab of a module id (the first tab for an id that is none).
+    void selectModuleTab(const QString &moduleId);
+    // The bottom navigation's labels, in order.
+    QStringList tabLabels() const;
+    // The title of the body shown now.
+    QString currentBodyTitle() const;
+    // Applies the layout's tab order when the drawer or strip nodes changed.
+    void maybeSyncBottomNav();
+    const std::optional<QString> &navLayoutSignature() const { return m_navLayoutSignature; }
+
+    // ---- Drawer and module router ----
+    bool isWideLayout() const { return m_wide; }
+    OwnerDrawer *drawer() const { return m_drawer; }
+    bool isDrawerOpen() const;
+    void openDrawer();
+    void closeDrawer();
+    // Closes the slide-out drawer when it is open, then runs `action`.
+    void popThen(const std::function<void()> &action);
+    void handleOwnerModuleTap(const QString &moduleId);
+    // Opens the screen of a later part of the program as a titled page.
+    void openPage(const QString &screen, const QString &title, const QVariant &arguments = {});
+    void showNotifications();
+    void showLogoutConfirmation();
+    // The staff home of a manager, for the manager's own clock.
+    void openManagerSelfEmployeeClock();
+    // Whether the own-clock action stands in the app bar (else in the drawer,
+    // or nowhere).
+    bool ownClockInAppBar() const;
+    bool ownClockInDrawer() const;
+
+    NuvelaAppBar *appBar() const { return m_appBar; }
+    QLabel *titleLabel() const { return m_title; }
+    QToolButton *menuButton() const { return m_menu; }
+    QToolButton *notificationsButton() const { return m_notificationsButton; }
+    QToolButton *supportExitButton() const { return m_supportExit; }
+
+Q_SIGNALS:
+    void currentTabChanged(int index);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildAppBar();
+    void refreshAppBar();
+    void rebuildBottomNav();
+    void applyWindowWidth(int width);
+    void loadInitialData();
+    QCoro::Task<> confirmLogout();
+    bool actingSupport() const;
+    // A staff member with the manager flag and a staff record.
+    bool isManagerStaff() const;
+
+    QPointer<AuthProvider> m_auth;
+    QPointer<OwnerProvider> m_owner;
+    QStringList m_navModuleIds;
+    int m_currentIndex = 0;
+    std::optional<QString> m_navLayoutSignature;
+    bool m_wide = false;
+    bool m_started = false;
+
+    QHBoxLayout *m_row = nullptr;
+    QWidget *m_permanentSlot = nullptr;
+    NuvelaAppBar *m_appBar = nullptr;
+    QLabel *m_title = nullptr;
+    QToolButton *m_menu = nullptr;
+    QToolButton *m_supportExit = nullptr;
+    QToolButton *m_ownClock = nullptr;
+    QToolButton *m_notificationsButton = nullptr;
+    QStackedWidget *m_bodies = nullptr;
+    QWidget *m_bottomNav = nullptr;
+    QHBoxLayout *m_bottomNavRow = nullptr;
+    QButtonGroup *m_tabButtons = nullptr;
+    OwnerDrawer *m_drawer = nullptr;
+    OwnerSlideOutDrawer *m_slideOut = nullptr;
+};
+
+} // namespace nuvela
