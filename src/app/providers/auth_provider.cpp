@@ -7,6 +7,7 @@
 #include "services/platform/preferences.h"
 #include "services/platform/secure_storage.h"
 #include "services/push_services.h"
+#include "services/ui_bridge.h"
 #include "utils/json_readers.h"
 
 #include <QCoro/QCoroSignal>
@@ -447,17 +448,39 @@ QCoro::Task<std::optional<QString>> AuthProvider::refreshTokenForInterceptor()
 
 QCoro::Task<> AuthProvider::forceLogoutOrRestore()
 {
-    if (!m_primarySnapshot || !restorePrimaryRole) {
+    if (!m_primarySnapshot) {
+        if (m_borrowedEndGeneration == m_generation) {
+            // The refusal that just ended a borrowed role, heard a second
+            // time (from the refresh and from the request it was for): the
+            // primary identity stays signed in, and the client hears of
+            // its own token's refusals again.
+            m_borrowedEndGeneration.reset();
+            if (m_id.token)
+                m_api->setAuthToken(*m_id.token);
+            co_return;
+        }
         co_await logout();
         co_return;
     }
-    if (showSessionNotice) {
-        try {
-            showSessionNotice(u"הסשן במצב המושאל הסתיים. חזרה לכובע ראשי."_s);
-        } catch (...) {
-        }
+    const QString notice = u"הסשן במצב המושאל הסתיים. חזרה לכובע ראשי."_s;
+    try {
+        if (showSessionNotice)
+            showSessionNotice(notice);
+        else
+            UiBridge::replaceSnack(notice);
+    } catch (...) {
+        // The return happens whether or not the notice could be shown.
     }
+    const QPointer<AuthProvider> self(this);
     co_await restorePrimaryRole();
+    if (!self)
+        co_return;
+    // Only the rest of this same refusal may still arrive; later ones count.
+    m_borrowedEndGeneration = m_generation;
+    QTimer::singleShot(0, this, [this, generation = m_generation] {
+        if (m_borrowedEndGeneration == generation)
+            m_borrowedEndGeneration.reset();
+    });
 }
 
 void AuthProvider::startSessionRefreshTimer()

@@ -9,6 +9,7 @@
 // identity) moves the session generation on, and an operation that awaited
 // the backend checks it before it writes anything.
 
+#include "models/linked_roles.h"
 #include "models/user_type.h"
 #include "services/api_service.h"
 
@@ -98,7 +99,7 @@ public:
     std::optional<qint64> tabletClassId() const { return m_tabletClassId; }
     const std::optional<QString> &tabletClassName() const { return m_tabletClassName; }
     const std::optional<QString> &tabletType() const { return m_tabletType; }
-    const std::optional<QJsonObject> &linkedRoles() const { return m_linkedRoles; }
+    const std::optional<LinkedRoles> &linkedRoles() const { return m_linkedRoles; }
     bool isLoadingLinkedRoles() const { return m_isLoadingLinkedRoles; }
     const std::optional<Identity> &primarySnapshot() const { return m_primarySnapshot; }
     bool isInImpersonation() const { return m_primarySnapshot.has_value(); }
@@ -186,13 +187,31 @@ public:
     void setTabletState(bool tabletMode, std::optional<qint64> classId, std::optional<QString> className);
     void setAuthenticated(bool authenticated) { m_isAuthenticated = authenticated; }
     void setPrimarySnapshot(std::optional<Identity> snapshot) { m_primarySnapshot = std::move(snapshot); }
-    void setLinkedRoles(std::optional<QJsonObject> roles) { m_linkedRoles = std::move(roles); }
-    // Called when a linked role's session cannot be renewed: back to the
-    // primary identity. Until the linked roles install it, sign-out.
-    std::function<QCoro::Task<>()> restorePrimaryRole;
-    // Shows "the borrowed session ended" before the return (the root
-    // installs the snack bar).
+    void setLinkedRoles(std::optional<LinkedRoles> roles) { m_linkedRoles = std::move(roles); }
+    // Shows "the borrowed session ended" before the return to the primary
+    // identity; without it the window's snack bar (UiBridge) shows it.
     std::function<void(const QString &)> showSessionNotice;
+
+    // ---- Linked roles (auth_provider_linked_roles.cpp) ----
+    // Loads the person's other identities once per session; never raises.
+    QCoro::Task<> loadLinkedRoles();
+    // A linked identity other than the one acting now is listed.
+    bool hasAlsoOwner() const;
+    bool hasAlsoEmployee() const;
+    // ... and for a parent: with at least one child.
+    bool hasAlsoParent() const;
+    // Acts as the linked identity of `target` (owner, employee or parent);
+    // false, with nothing changed, when there is none or it has no token.
+    // The primary identity is kept aside by the first swap.
+    QCoro::Task<bool> swapToLinkedRole(UserType target);
+    // Back to the primary identity; nothing without a linked role.
+    QCoro::Task<> restorePrimaryRole();
+    // "חזרה למסך …" for the primary identity's type; empty outside a linked role.
+    QString primaryRoleLabel() const;
+    // A parent's switch to another of their daycares (after the backend
+    // accepted it); does nothing for other types.
+    QCoro::Task<> applyDaycareSwitch(qint64 daycareId, QString daycareName,
+                                     std::optional<qint64> parentUserId = std::nullopt);
 
     // ---- Sign-in by one-time code (auth_provider_sign_in.cpp) ----
     // Attempts of the push-token registration and the wait before each one.
@@ -245,7 +264,7 @@ private:
     std::optional<qint64> m_tabletClassId;
     std::optional<QString> m_tabletClassName;
     std::optional<QString> m_tabletType;
-    std::optional<QJsonObject> m_linkedRoles;
+    std::optional<LinkedRoles> m_linkedRoles;
     bool m_isLoadingLinkedRoles = false;
     std::optional<Identity> m_primarySnapshot;
     ClockTimer *m_sessionRefreshTimer = nullptr;
@@ -253,6 +272,9 @@ private:
     bool m_supportAssumeActive = false;
     std::optional<QString> m_supportAssumeStoreName;
     quint64 m_generation = 0;
+    // Set for a moment after a borrowed role ended because its session
+    // could not be renewed.
+    std::optional<quint64> m_borrowedEndGeneration;
 };
 
 } // namespace nuvela

@@ -136,8 +136,16 @@ QList<FamilyCase<Api>> cases(const QString &selfie)
 
 QCoro::Task<QJsonObject> linkedRolesOutcome(Api &api)
 {
-    const std::optional<QJsonObject> roles = co_await api.getLinkedRoles(kTestToken);
-    co_return roles ? QJsonObject{{u"roles"_s, *roles}} : QJsonObject{{u"absent"_s, true}};
+    const std::optional<LinkedRoles> roles = co_await api.getLinkedRoles(kTestToken);
+    if (!roles)
+        co_return QJsonObject{{u"absent"_s, true}};
+    // What was read, in short.
+    QJsonObject read;
+    if (roles->alsoEmployee)
+        read.insert(u"employee"_s, roles->alsoEmployee->id);
+    if (roles->alsoParent)
+        read.insert(u"parent_children"_s, roles->alsoParent->children.size());
+    co_return QJsonObject{{u"roles"_s, read}};
 }
 
 void resetLocalLog()
@@ -218,7 +226,14 @@ private Q_SLOTS:
 
         const QJsonObject roles{{u"also_parent"_s, QJsonObject{{u"id"_s, 9}, {u"children"_s, QJsonArray()}}}};
         const QJsonObject absent{{u"absent"_s, true}};
-        QTest::newRow("object") << CannedReply::json(200, roles) << QJsonObject{{u"roles"_s, roles}} << QString();
+        QTest::newRow("object") << CannedReply::json(200, roles)
+                                << QJsonObject{{u"roles"_s, QJsonObject{{u"parent_children"_s, 0}}}} << QString();
+        QTest::newRow("staff id as a real")
+            << CannedReply::text(200, R"({"also_employee":{"id":12.0,"token":"t"}})", "application/json")
+            << QJsonObject{{u"roles"_s, QJsonObject{{u"employee"_s, 12}}}} << QString();
+        QTest::newRow("staff id as digits in a text")
+            << CannedReply::json(200, QJsonObject{{u"also_employee"_s, QJsonObject{{u"id"_s, u"12"_s}}}}) << absent
+            << u"^getLinkedRoles parse error: "_s;
         QTest::newRow("list reply") << CannedReply::json(200, QJsonArray{roles}) << absent << QString();
         QTest::newRow("empty reply") << CannedReply::empty() << absent << QString();
         QTest::newRow("HTTP 500") << CannedReply::json(500, QJsonObject{{u"message"_s, u"boom"_s}}) << absent

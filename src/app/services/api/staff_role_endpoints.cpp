@@ -29,11 +29,12 @@ QList<QJsonObject> tabletEmployeesOf(const ApiReply &reply)
     return shape::listUnder(reply, u"employees"_s);
 }
 
-std::optional<QJsonObject> linkedRolesOf(const ApiReply &reply)
+// Raises LinkedRolesFormatError for an object the record cannot read.
+std::optional<LinkedRoles> linkedRolesOf(const ApiReply &reply)
 {
     if (!reply.body.isObject())
         return std::nullopt;
-    return reply.body.toObject();
+    return LinkedRoles::fromJson(reply.body.toObject());
 }
 
 QJsonObject switchedDaycareOf(const ApiReply &reply)
@@ -168,7 +169,7 @@ QCoro::Task<QList<QJsonObject>> StaffRoleEndpoints::getTabletEmployees(QString t
 
 // Roles.
 
-QCoro::Task<std::optional<QJsonObject>> StaffRoleEndpoints::getLinkedRoles(QString token)
+QCoro::Task<std::optional<LinkedRoles>> StaffRoleEndpoints::getLinkedRoles(QString token)
 {
     // Not mapped as other calls are: nothing reaches the caller or the local
     // error log, only a line on the debug console.

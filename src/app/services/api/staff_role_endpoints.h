@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/linked_roles.h"
 #include "services/api/api_core.h"
 
 #include <QJsonObject>
@@ -58,10 +59,10 @@ public:
     // The objects of `employees` when `success` is the boolean true, else none.
     QCoro::Task<QList<QJsonObject>> getTabletEmployees(QString token);
 
-    // The linked-roles reply object, or none for any other reply. Never
-    // fails: a failure leaves a line on the debug console and gives none,
-    // without a local error log entry.
-    QCoro::Task<std::optional<QJsonObject>> getLinkedRoles(QString token);
+    // The linked roles read from the reply object; none for any other reply
+    // or one the record cannot read. Never fails: a failure leaves a line
+    // on the debug console and gives none, without a local error log entry.
+    QCoro::Task<std::optional<LinkedRoles>> getLinkedRoles(QString token);
 
     // A reply that is not an object fails with "Unexpected response shape";
     // failures other than the transport's reach the caller unchanged.
