@@ -1,19 +1,460 @@
 #include "screens/auth_wrapper.h"
 
-#include "widgets/progress_ring.h"
-#include "widgets/screen_a11y.h"
+#include "app_scope.h"
+#include "navigator_keys.h"
+#include "providers/app_lock_provider.h"
+#include "providers/auth_provider.h"
+#include "providers/cloud_provider.h"
+#include "providers/owner_provider.h"
+#include "screens/auth/login_screen.h"
+#include "screens/cloud_check_waiting_screen.h"
+#include "screens/common/cloud_connect_screen.h"
+#include "screens/common/pending_invitations_screen.h"
+#include "screens/entry_tone_scaffold.h"
+#include "screens/notification_payload_router.h"
+#include "screens/owner/owner_settings_screen.h"
+#include "screens/role_homes.h"
+#include "screens/security/app_lock_setup_screen.h"
+#include "services/api/api_errors.h"
+#include "services/api_service.h"
+#include "services/app_update_service.h"
+#include "services/local_error_log.h"
+#include "services/platform/clock.h"
+#include "services/platform/preferences.h"
+#include "services/push_services.h"
+#include "services/rating_service.h"
+#include "widgets/app_update_dialog.h"
+#include "widgets/navigator.h"
+#include "widgets/rating_dialog.h"
 
+#include <QCoro/QCoroSignal>
+#include <QLoggingCategory>
+#include <QTimer>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcRouter, "nuvela.router")
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-AuthWrapper::AuthWrapper(QWidget *parent) : QWidget(parent)
+namespace {
+
+// The router's notification handler; the router knows it by its type and
+// its owner, so it removes only its own at the end.
+struct RouterTapHandler {
+    QPointer<QWidget> router;
+    const void *owner = nullptr;
+
+    void operator()(const QVariantMap &payload) const
+    {
+        if (router)
+            onPushData(router, payload);
+    }
+};
+
+bool isManagerial(const AuthWrapper::Inputs &in)
 {
-    setObjectName(QStringLiteral("AuthWrapper"));
+    if (!in.userType)
+        return false;
+    switch (*in.userType) {
+    case UserType::owner:
+        return true;
+    case UserType::supportAdmin:
+        return in.supportAssumeActive;
+    case UserType::employee:
+        return in.isManager;
+    case UserType::tablet:
+        return in.tabletType == u"manager"_s;
+    case UserType::parent:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+AuthWrapper::Inputs AuthWrapper::Inputs::of(const AuthProvider &auth)
+{
+    Inputs in;
+    in.isLoading = auth.isLoading();
+    in.isAuthenticated = auth.isAuthenticated();
+    in.userType = auth.userType();
+    in.tabletType = auth.tabletType();
+    in.supportAssumeActive = auth.supportAssumeActive();
+    in.token = auth.token();
+    in.daycareId = auth.daycareId();
+    in.primaryUserType = auth.primaryUserType();
+    in.isManager = auth.isManager();
+    return in;
+}
+
+AuthWrapper::AuthWrapper(QWidget *parent) : AuthWrapper(nullptr, {}, parent) {}
+
+AuthWrapper::AuthWrapper(AppScope *scope, std::function<Inputs()> inputs, QWidget *parent)
+    : QWidget(parent), m_scope(scope ? scope : AppScope::of(this)), m_inputs(std::move(inputs))
+{
+    setObjectName(u"AuthWrapper"_s);
     auto *layout = new QVBoxLayout(this);
-    layout->addStretch();
-    layout->addWidget(ScreenA11y::loading(new ProgressRing(32, 2)), 0, Qt::AlignCenter);
-    layout->addStretch();
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The prompts the start-up timers open.
+    AppUpdateDialog::install();
+    RatingDialog::install();
+    installPushHandler();
+
+    if (!m_inputs) {
+        QPointer<AppScope> held = m_scope;
+        m_inputs = [held] { return held && held->auth() ? Inputs::of(*held->auth()) : Inputs{}; };
+        if (m_scope && m_scope->auth())
+            connect(m_scope->auth(), &AuthProvider::changed, this, &AuthWrapper::rebuild);
+    }
+    rebuild();
+}
+
+AuthWrapper::~AuthWrapper()
+{
+    auto &hook = NotificationService::instance().onNotificationTap;
+    if (const auto *handler = hook.target<RouterTapHandler>(); handler && handler->owner == this)
+        hook = nullptr;
+}
+
+void AuthWrapper::installPushHandler()
+{
+    NotificationService::instance().onNotificationTap = RouterTapHandler{this, this};
+}
+
+void AuthWrapper::rebuild()
+{
+    // A page created by a decision may notify at once: decide again after.
+    if (m_inRebuild) {
+        m_rebuildAgain = true;
+        return;
+    }
+    m_inRebuild = true;
+    do {
+        m_rebuildAgain = false;
+        const Inputs in = m_inputs();
+        show(decide(in), in);
+    } while (m_rebuildAgain);
+    m_inRebuild = false;
+}
+
+AuthWrapper::Decision AuthWrapper::decide(const Inputs &in)
+{
+    Decision waiting;
+    waiting.view = View::checkWaiting;
+
+    // 1. The stored session is still being restored.
+    if (in.isLoading) {
+        Decision d;
+        d.view = View::startupWaiting;
+        return d;
+    }
+    // 2. Once per router: the update check and the rating prompt.
+    if (!m_flags.startupTimersStarted) {
+        m_flags.startupTimersStarted = true;
+        startStartupTimers();
+    }
+    // 3. Signed out: the gates run again at the next sign-in.
+    if (!in.isAuthenticated) {
+        clearSignOutFlags();
+        Decision d;
+        d.view = View::login;
+        return d;
+    }
+    m_wasSignedIn = true;
+    const std::optional<UserType> type = in.userType;
+
+    // 4. The cloud-storage gate.
+    const bool cloudGate = type != UserType::tablet && !(type == UserType::supportAdmin && !in.supportAssumeActive);
+    if (cloudGate) {
+        if (!m_flags.cloudChecked && !m_flags.cloudCheckStarted) {
+            m_flags.cloudCheckStarted = true;
+            const std::optional<QString> token = in.token;
+            const quint64 signIn = m_signIn;
+            afterFrame([this, token, signIn] { runCloudCheck(token, signIn); });
+            return waiting;
+        }
+        if (m_flags.cloudCheckStarted && !m_flags.cloudChecked)
+            return waiting;
+        if (m_flags.showCloudPrompt) {
+            Decision d;
+            d.view = View::cloudPrompt;
+            return d;
+        }
+    }
+
+    // 5. The app-lock offer decision (it shows nothing by itself).
+    if (type != UserType::tablet && !m_flags.appLockOfferChecked) {
+        m_flags.appLockOfferChecked = true;
+        QPointer<AppLockProvider> lock(m_scope ? m_scope->appLock() : nullptr);
+        const quint64 signIn = m_signIn;
+        afterFrame([this, lock, signIn] { runOfferDecision(lock, signIn); });
+    }
+    // 6. The offer is due: the waiting screen with the set-up screen over it.
+    if (m_flags.appLockOfferPending) {
+        if (!m_flags.appLockOfferOpened) {
+            m_flags.appLockOfferOpened = true;
+            QPointer<Navigator> navigator(Navigator::of(this));
+            if (!navigator)
+                navigator = nuvelaNavigatorKey().currentState();
+            QPointer<AppLockProvider> lock(m_scope ? m_scope->appLock() : nullptr);
+            afterFrame([this, navigator, lock] { openOffer(navigator, lock); });
+        }
+        return waiting;
+    }
+
+    // 7. The settings wizard for managerial users.
+    if (isManagerial(in)) {
+        if (!m_flags.ownerGateChecked && !m_flags.ownerGateChecking) {
+            m_flags.ownerGateChecking = true;
+            const std::optional<QString> token = in.token;
+            const std::optional<qint64> daycareId = in.daycareId;
+            const quint64 signIn = m_signIn;
+            afterFrame([this, token, daycareId, signIn] { runWizardCheck(token, daycareId, signIn); });
+            return waiting;
+        }
+        if (!m_flags.ownerGateChecked)
+            return waiting;
+        if (m_flags.showOwnerWizard && in.token) {
+            Decision d;
+            d.view = View::ownerWizard;
+            return d;
+        }
+    }
+
+    // 8. An invitation link stored before sign-in.
+    if ((type == UserType::parent || type == UserType::employee) && !m_flags.inviteChecked) {
+        m_flags.inviteChecked = true;
+        afterFrame([this] { tryOpenInviteFromPrefsOnce(); });
+    }
+
+    // 9. The home of the primary identity.
+    Decision d;
+    d.view = View::home;
+    d.home = in.primaryUserType;
+    d.supportHomeAsOwner = in.primaryUserType == UserType::supportAdmin && in.supportAssumeActive;
+    if (!d.home)
+        d.view = View::login;
+    return d;
+}
+
+void AuthWrapper::show(const Decision &decision, const Inputs &)
+{
+    if (m_shown == decision && m_page)
+        return;
+    QWidget *old = m_page;
+    m_shown = decision;
+    m_view = decision.view;
+    m_homeType = decision.view == View::home ? decision.home : std::nullopt;
+    m_page = createPage(decision);
+    layout()->addWidget(m_page);
+    m_page->show();
+    // The old page may be the caller still on the stack: it goes once it returns.
+    if (old) {
+        old->hide();
+        layout()->removeWidget(old);
+        old->deleteLater();
+    }
+    qCDebug(lcRouter) << "showing" << decision.view;
+}
+
+QWidget *AuthWrapper::createPage(const Decision &decision)
+{
+    switch (decision.view) {
+    case View::startupWaiting:
+        return new EntryToneScaffold;
+    case View::checkWaiting:
+        return new CloudCheckWaitingScreen;
+    case View::login:
+        return new LoginScreen(m_scope ? m_scope->auth() : nullptr);
+    case View::cloudPrompt: {
+        auto close = [self = QPointer<AuthWrapper>(this)] {
+            if (!self)
+                return;
+            // After the pressed button has returned: the prompt goes with the rebuild.
+            QTimer::singleShot(0, self, [self] {
+                if (!self || !self->m_flags.showCloudPrompt)
+                    return;
+                self->m_flags.showCloudPrompt = false;
+                self->rebuild();
+            });
+        };
+        return new CloudConnectScreen(close, close, m_scope ? m_scope->cloud() : nullptr);
+    }
+    case View::ownerWizard:
+        return new OwnerSettingsScreen(true, [self = QPointer<AuthWrapper>(this)] {
+            if (self)
+                QTimer::singleShot(0, self, [self] {
+                    if (self)
+                        self->onWizardDone();
+                });
+        });
+    case View::home:
+        break;
+    }
+    switch (decision.home.value_or(UserType::parent)) {
+    case UserType::tablet:
+        return createTabletHome(nullptr);
+    case UserType::owner:
+        return createOwnerHome(nullptr);
+    case UserType::supportAdmin:
+        return decision.supportHomeAsOwner ? createOwnerHome(nullptr) : createSupportAdminHome(nullptr);
+    case UserType::employee:
+        return createEmployeeHome(nullptr);
+    case UserType::parent:
+        break;
+    }
+    return createParentHome(nullptr);
+}
+
+void AuthWrapper::clearSignOutFlags()
+{
+    if (m_wasSignedIn) {
+        m_wasSignedIn = false;
+        ++m_signIn;
+    }
+    m_flags.cloudChecked = false;
+    m_flags.showCloudPrompt = false;
+    m_flags.appLockOfferChecked = false;
+    m_flags.appLockOfferPending = false;
+    m_flags.ownerGateChecking = false;
+    m_flags.ownerGateChecked = false;
+    m_flags.showOwnerWizard = false;
+    m_flags.inviteChecked = false;
+}
+
+void AuthWrapper::startStartupTimers()
+{
+    m_updateTimer = Clock::instance().createTimer(this);
+    connect(m_updateTimer, &ClockTimer::timeout, this, [this] { AppUpdateService::checkAndShowDialogIfNeeded(this); });
+    m_updateTimer->start(std::chrono::milliseconds(kUpdateCheckDelayMs), false);
+
+    RatingService::instance().markFirstSeenIfNeeded();
+
+    m_ratingTimer = Clock::instance().createTimer(this);
+    connect(m_ratingTimer, &ClockTimer::timeout, this, [this] { RatingService::instance().maybeShow(this); });
+    m_ratingTimer->start(std::chrono::milliseconds(kRatingDelayMs), false);
+}
+
+void AuthWrapper::afterFrame(std::function<void()> work)
+{
+    QTimer::singleShot(0, this, std::move(work));
+}
+
+QCoro::Task<> AuthWrapper::runCloudCheck(std::optional<QString> token, quint64 signIn)
+{
+    QPointer<AuthWrapper> self(this);
+    QPointer<CloudProvider> cloud(m_scope ? m_scope->cloud() : nullptr);
+    if (cloud) {
+        cloud->setToken(token);
+        co_await cloud->loadConnections();
+    }
+    if (!self)
+        co_return;
+    m_flags.cloudCheckStarted = false;
+    // Signed out meanwhile: the next sign-in runs its own check.
+    if (signIn == m_signIn) {
+        m_flags.cloudChecked = true;
+        m_flags.showCloudPrompt = !(cloud && cloud->hasCloud());
+    }
+    rebuild();
+}
+
+QCoro::Task<> AuthWrapper::runOfferDecision(QPointer<AppLockProvider> lock, quint64 signIn)
+{
+    QPointer<AuthWrapper> self(this);
+    if (!lock)
+        co_return;
+    try {
+        while (lock && !lock->loaded()) {
+            if (lock->loading())
+                co_await qCoro(lock.data(), &AppLockProvider::changed);
+            else
+                co_await lock->load();
+        }
+    } catch (...) {
+        // The lock settings cannot be read: no offer now.
+        co_return;
+    }
+    if (!self || !lock || signIn != m_signIn)
+        co_return;
+    const bool offered = Preferences::instance().flag(QString::fromLatin1(AppLockSetupScreen::kOfferedKey));
+    m_flags.appLockOfferPending = lock->settings().method() == AppLockMethod::none && !offered;
+    rebuild();
+}
+
+QCoro::Task<> AuthWrapper::openOffer(QPointer<Navigator> navigator, QPointer<AppLockProvider> lock)
+{
+    QPointer<AuthWrapper> self(this);
+    Preferences::instance().setValue(QString::fromLatin1(AppLockSetupScreen::kOfferedKey), true);
+    if (self && navigator)
+        co_await navigator->push(new AppLockSetupScreen(true, lock), RouteSettings(u"/app-lock-setup"_s));
+    if (!self)
+        co_return;
+    m_flags.appLockOfferPending = false;
+    m_flags.appLockOfferOpened = false;
+    rebuild();
+}
+
+QCoro::Task<> AuthWrapper::runWizardCheck(std::optional<QString> token, std::optional<qint64> daycareId,
+                                          quint64 signIn)
+{
+    QPointer<AuthWrapper> self(this);
+    bool showWizard = true;
+    try {
+        if (token) {
+            if (m_scope && m_scope->owner())
+                m_scope->owner()->setToken(*token);
+            ApiService api;
+            // Only the answer's arrival counts; the reply is not read.
+            co_await api.ownerGetSettings(*token);
+        }
+        if (daycareId && *daycareId > 0) {
+            const QVariant dismissed =
+                Preferences::instance().value(kWizardDismissedPrefix + QString::number(*daycareId));
+            if (dismissed.isValid() && dismissed.toBool())
+                showWizard = false;
+        }
+    } catch (...) {
+        LocalErrorLog::record(u"auth_wrapper"_s, errorText(std::current_exception()) + u"\n(no stack trace)"_s,
+                              u"owner_onboarding_gate"_s);
+        showWizard = true;
+    }
+    if (!self || signIn != m_signIn)
+        co_return;
+    m_flags.ownerGateChecking = false;
+    m_flags.ownerGateChecked = true;
+    m_flags.showOwnerWizard = showWizard;
+    rebuild();
+}
+
+void AuthWrapper::onWizardDone()
+{
+    m_flags.showOwnerWizard = false;
+    rebuild();
+    if (m_scope && m_scope->owner())
+        m_scope->owner()->loadSettings(true);
+    const std::optional<qint64> daycareId = m_inputs().daycareId;
+    if (daycareId && *daycareId > 0)
+        Preferences::instance().setValue(kWizardDismissedPrefix + QString::number(*daycareId), true);
+}
+
+QCoro::Task<> AuthWrapper::tryOpenInviteFromPrefsOnce()
+{
+    QPointer<AuthWrapper> self(this);
+    Preferences &prefs = Preferences::instance();
+    if (!prefs.flag(kPendingInvitationKey))
+        co_return;
+    prefs.remove(kPendingInvitationKey);
+    Navigator *navigator = nuvelaNavigatorKey().currentState();
+    if (!self || !navigator || !navigator->isVisible())
+        co_return;
+    const Inputs in = m_inputs();
+    if (in.isAuthenticated && (in.userType == UserType::parent || in.userType == UserType::employee))
+        co_await navigator->push(new PendingInvitationsScreen, RouteSettings(u"/pending-invitations"_s));
 }
 
 } // namespace nuvela

@@ -1,15 +1,147 @@
 #pragma once
 
+// The role router: the last step of the first-run flow, on screen for the
+// rest of the run. At every change of AuthProvider it decides what to show:
+// the start-up waiting screen while the stored session is restored, the
+// sign-in screen while signed out, and once signed in a short chain of
+// gates (the cloud-storage prompt, the app-lock offer, the settings wizard
+// for managerial users) before the home of the user's role.
+//
+// The shown page is replaced only when the decision changes: while the same
+// home is due, the same home widget stays (its state survives every
+// notification of the session holder).
+//
+// It also starts, once, the update check (6 s) and the rating prompt
+// (25 s), opens the pending invitations when an invitation link was stored
+// before sign-in, and installs the notification payload handler.
+
+#include "models/user_type.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
 
 namespace nuvela {
 
-// The role router: the waiting screen while the stored session is
-// restored, then the sign-in screen or the home of the signed-in role.
+class AppLockProvider;
+class AppScope;
+class AuthProvider;
+class ClockTimer;
+class Navigator;
+
 class AuthWrapper : public QWidget {
     Q_OBJECT
 public:
+    static constexpr qint64 kUpdateCheckDelayMs = 6'000;
+    static constexpr qint64 kRatingDelayMs = 25'000;
+    static inline const QString kWizardDismissedPrefix = QStringLiteral("nuvela_owner_wizard_dismissed_");
+    static inline const QString kPendingInvitationKey = QStringLiteral("pending_invitation_deep_link");
+
+    // What the router reads of the signed-in identity.
+    struct Inputs {
+        bool isLoading = true;
+        bool isAuthenticated = false;
+        std::optional<UserType> userType;
+        std::optional<QString> tabletType;
+        bool supportAssumeActive = false;
+        std::optional<QString> token;
+        std::optional<qint64> daycareId;
+        std::optional<UserType> primaryUserType;
+        bool isManager = false;
+
+        static Inputs of(const AuthProvider &auth);
+    };
+
+    // What is on show.
+    enum class View {
+        startupWaiting,  // EntryToneScaffold
+        login,           // LoginScreen
+        checkWaiting,    // CloudCheckWaitingScreen
+        cloudPrompt,     // CloudConnectScreen
+        ownerWizard,     // OwnerSettingsScreen in its wizard form
+        home,            // the home of primaryUserType
+    };
+    Q_ENUM(View)
+
+    // The router's flags (all false at creation).
+    struct Flags {
+        bool startupTimersStarted = false;  // never cleared
+        bool cloudCheckStarted = false;     // not cleared at sign-out
+        bool cloudChecked = false;
+        bool showCloudPrompt = false;
+        bool appLockOfferChecked = false;
+        bool appLockOfferPending = false;
+        bool appLockOfferOpened = false;    // not cleared at sign-out
+        bool ownerGateChecking = false;
+        bool ownerGateChecked = false;
+        bool showOwnerWizard = false;
+        bool inviteChecked = false;
+    };
+
+    // Reads the identity from the scope's AuthProvider (the scope of the
+    // window, else the current one).
     explicit AuthWrapper(QWidget *parent = nullptr);
+    // Tests: the identity comes from `inputs`; call rebuild() after changing
+    // what it returns.
+    AuthWrapper(AppScope *scope, std::function<Inputs()> inputs, QWidget *parent = nullptr);
+    ~AuthWrapper() override;
+
+    View view() const { return m_view; }
+    // The page on show (the home widget while a home is shown).
+    QWidget *currentPage() const { return m_page; }
+    // The home on show, or none.
+    std::optional<UserType> homeType() const { return m_homeType; }
+    const Flags &flags() const { return m_flags; }
+
+    // Decides again what to show; runs at every notification of AuthProvider.
+    void rebuild();
+
+private:
+    struct Decision {
+        View view = View::startupWaiting;
+        std::optional<UserType> home;  // for View::home; none means the sign-in screen
+        bool supportHomeAsOwner = false;
+        bool operator==(const Decision &other) const
+        {
+            return view == other.view && home == other.home && supportHomeAsOwner == other.supportHomeAsOwner;
+        }
+    };
+
+    void installPushHandler();
+    Decision decide(const Inputs &in);
+    void show(const Decision &decision, const Inputs &in);
+    QWidget *createPage(const Decision &decision);
+    void clearSignOutFlags();
+    void startStartupTimers();
+    // Runs `work` after the current frame, while the router exists.
+    void afterFrame(std::function<void()> work);
+
+    QCoro::Task<> runCloudCheck(std::optional<QString> token, quint64 signIn);
+    QCoro::Task<> runOfferDecision(QPointer<AppLockProvider> lock, quint64 signIn);
+    QCoro::Task<> openOffer(QPointer<Navigator> navigator, QPointer<AppLockProvider> lock);
+    QCoro::Task<> runWizardCheck(std::optional<QString> token, std::optional<qint64> daycareId, quint64 signIn);
+    void onWizardDone();
+    QCoro::Task<> tryOpenInviteFromPrefsOnce();
+
+    QPointer<AppScope> m_scope;
+    std::function<Inputs()> m_inputs;
+    Flags m_flags;
+    // Moves on at every sign-out, so a check that finishes for an earlier
+    // sign-in changes nothing.
+    quint64 m_signIn = 0;
+    bool m_wasSignedIn = false;
+    View m_view = View::startupWaiting;
+    std::optional<UserType> m_homeType;
+    std::optional<Decision> m_shown;
+    QPointer<QWidget> m_page;
+    ClockTimer *m_updateTimer = nullptr;
+    ClockTimer *m_ratingTimer = nullptr;
+    bool m_inRebuild = false;
+    bool m_rebuildAgain = false;
 };
 
 } // namespace nuvela

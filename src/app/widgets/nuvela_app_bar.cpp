@@ -3,6 +3,7 @@
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -11,6 +12,33 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
+
+namespace {
+
+// Keeps the back arrow's icon pointing towards the start side.
+class BackArrowIcon final : public QObject {
+public:
+    explicit BackArrowIcon(QToolButton *button) : QObject(button), m_button(button) {}
+
+    void apply()
+    {
+        const bool rightToLeft = m_button->layoutDirection() == Qt::RightToLeft;
+        m_button->setIcon(appIcon(rightToLeft ? u"arrow_forward"_s : u"arrow_back"_s));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_button && event->type() == QEvent::LayoutDirectionChange)
+            apply();
+        return false;
+    }
+
+private:
+    QToolButton *m_button;
+};
+
+} // namespace
 
 NuvelaAppBar::NuvelaAppBar(const QString &title, QWidget *parent) : QFrame(parent)
 {
@@ -52,8 +80,12 @@ void NuvelaAppBar::build(QWidget *titleWidget)
     outer->addWidget(bar);
 
     m_back = new QToolButton;
-    // The arrow points towards the start side in either direction.
-    m_back->setIcon(appIcon(layoutDirection() == Qt::RightToLeft ? u"arrow_forward"_s : u"arrow_back"_s));
+    // The arrow points towards the start side in either direction: right
+    // to left it points right. The direction is known only once the bar
+    // sits in its screen, so the icon follows every change of it.
+    auto *arrow = new BackArrowIcon(m_back);
+    m_back->installEventFilter(arrow);
+    arrow->apply();
     m_back->setIconSize(QSize(24, 24));
     m_back->setToolTip(u"חזרה"_s);
     m_back->setAccessibleName(u"חזרה"_s);

@@ -1,0 +1,12 @@
+#include "screens/common/pending_invitations_screen.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+PendingInvitationsScreen::PendingInvitationsScreen(QWidget *parent) : PlaceholderPage(u"הזמנות ממתינות"_s, parent)
+{
+    setObjectName(u"PendingInvitationsScreen"_s);
+}
+
+} // namespace nuvela

@@ -1,0 +1,24 @@
+#include "widgets/dismissible_modal_card.h"
+
+#include "widgets/navigator.h"
+
+#include <QMouseEvent>
+
+namespace nuvela {
+
+void DismissibleModalCard::finish(const QVariant &result)
+{
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->popPage(this, result);
+}
+
+void DismissibleModalCard::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (box()->geometry().contains(event->position().toPoint()))
+        return;
+    Q_EMIT dismissed();
+    finish();
+}
+
+} // namespace nuvela

@@ -1,0 +1,458 @@
+// The role router offscreen against a scripted backend: what it shows for
+// each role, the cloud, app-lock and wizard gates, the flags that make the
+// gates run once per sign-in, the start-up timers that run once per router,
+// the stored invitation link and the notification hook.
+
+#include "app_scope.h"
+#include "navigator_keys.h"
+#include "providers/app_lock_provider.h"
+#include "session_view.h"
+#include "screens/auth/login_screen.h"
+#include "screens/auth_wrapper.h"
+#include "screens/common/cloud_connect_screen.h"
+#include "screens/owner/owner_settings_screen.h"
+#include "screens/security/app_lock_setup_screen.h"
+#include "services/api/api_core.h"
+#include "services/local_error_log.h"
+#include "services/push_services.h"
+#include "services/rating_service.h"
+#include "theme/theme.h"
+#include "widgets/custom_button.h"
+#include "widgets/navigator.h"
+
+#include "support/fake_clock.h"
+#include "support/fake_device_authentication.h"
+#include "support/fake_preferences.h"
+#include "support/fake_secure_storage.h"
+#include "support/recording_server.h"
+#include "support/task_runner.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using namespace nuvela::test;
+
+using View = AuthWrapper::View;
+
+namespace {
+
+const QString kWizardKey7 = u"nuvela_owner_wizard_dismissed_7"_s;
+
+void saveShot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    widget->grab().save(dir + u"/router_"_s + name + u".png"_s);
+}
+
+QJsonObject oneConnection()
+{
+    return {{u"connections"_s, QJsonArray{QJsonObject{{u"id"_s, 1}, {u"provider"_s, u"google_drive"_s}}}}};
+}
+
+} // namespace
+
+class TstAuthWrapper : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeClock> clock;
+    std::unique_ptr<FakePreferences> prefs;
+    std::unique_ptr<FakeSecureStorage> secure;
+    std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
+    std::unique_ptr<RecordingServer> server;
+    std::unique_ptr<AppScope> scope;
+    std::unique_ptr<QWidget> root;
+    Navigator *navigator = nullptr;
+    QPointer<AuthWrapper> router;
+    AuthWrapper::Inputs in;
+
+    void start()
+    {
+        root = std::make_unique<QWidget>();
+        root->setLayoutDirection(Qt::RightToLeft);
+        root->resize(420, 760);
+        auto *layout = new QVBoxLayout(root.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator(root.get());
+        layout->addWidget(navigator);
+        nuvelaNavigatorKey().attach(navigator);
+        router = new AuthWrapper(scope.get(), [this] { return in; });
+        navigator->push(router, RouteSettings(u"/"_s));
+        root->show();
+    }
+
+    void signIn(UserType type, qint64 daycareId = 7)
+    {
+        in.isLoading = false;
+        in.isAuthenticated = true;
+        in.userType = type;
+        in.primaryUserType = type;
+        in.token = u"tok-"_s + userTypeText(type);
+        in.daycareId = daycareId;
+        in.isManager = type == UserType::owner;
+        router->rebuild();
+    }
+    void signOut()
+    {
+        in = AuthWrapper::Inputs{};
+        in.isLoading = false;
+        router->rebuild();
+    }
+
+    QString pageName() const { return router && router->currentPage() ? router->currentPage()->objectName() : QString(); }
+    QString topName() const { return navigator->currentPage() ? navigator->currentPage()->objectName() : QString(); }
+
+    // The prompt after the cloud check, then "דלג בינתיים".
+    bool skipCloudPrompt()
+    {
+        if (!QTest::qWaitFor([this] { return router->view() == View::cloudPrompt; }, 3000))
+            return false;
+        auto *prompt = qobject_cast<CloudConnectScreen *>(router->currentPage());
+        if (!prompt || prompt->skipButton()->text() != u"דלג בינתיים"_s)
+            return false;
+        prompt->skipButton()->click();
+        return true;
+    }
+    bool finishWizard()
+    {
+        if (!QTest::qWaitFor([this] { return router->view() == View::ownerWizard; }, 3000))
+            return false;
+        auto *wizard = qobject_cast<OwnerSettingsScreen *>(router->currentPage());
+        if (!wizard || !wizard->wizardMode())
+            return false;
+        wizard->finishButton()->click();
+        return true;
+    }
+    bool waitHome(const QString &name)
+    {
+        return QTest::qWaitFor([&] { return router->view() == View::home && pageName() == name; }, 3000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+            AppTheme::apply(app, 1.0);
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+    }
+
+    void init()
+    {
+        clock = std::make_unique<FakeClock>();
+        prefs = std::make_unique<FakePreferences>();
+        secure = std::make_unique<FakeSecureStorage>();
+        deviceAuth = std::make_unique<FakeDeviceAuthentication>();
+        server = std::make_unique<RecordingServer>();
+        ApiCore::setSiteUrl(server->siteUrl());
+        AppScope::Options options;
+        options.followNetwork = false;
+        options.loadSettings = false;
+        scope = std::make_unique<AppScope>(std::move(options));
+        // The lock offer is made in its own test only.
+        prefs->setValue(QString::fromLatin1(AppLockSetupScreen::kOfferedKey), true);
+        RatingService::instance().resetForTests();
+        in = AuthWrapper::Inputs{};
+    }
+    void cleanup()
+    {
+        root.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        scope.reset();
+        server.reset();
+        deviceAuth.reset();
+        secure.reset();
+        prefs.reset();
+        clock.reset();
+    }
+
+    void waitingThenLoginAndTheTimersOnce()
+    {
+        start();
+        QCOMPARE(router->view(), View::startupWaiting);
+        QCOMPARE(pageName(), u"EntryToneScaffold"_s);
+        QCOMPARE(router->currentPage()->accessibleName(), u"Nuvela, טוען"_s);
+        QVERIFY(!router->flags().startupTimersStarted);
+        saveShot(root.get(), u"startup"_s);
+        signOut();
+        QCOMPARE(router->view(), View::login);
+        QVERIFY(qobject_cast<LoginScreen *>(router->currentPage()));
+        QVERIFY(router->flags().startupTimersStarted);
+        QCOMPARE(prefs->value(RatingService::kFirstSeenKey).toLongLong(), clock->nowMs());
+        clock->advance(5'999);
+        QCoreApplication::processEvents();
+        QCOMPARE(server->countFor(u"/app/version"_s), 0);
+        clock->advance(1);
+        QTRY_COMPARE(server->countFor(u"/app/version"_s), 1);
+        QVERIFY(!server->last().hasHeader("authorization"));
+        // A new device: the rating prompt waits for its first week.
+        clock->advance(19'000);
+        QCoreApplication::processEvents();
+        QVERIFY(!RatingService::instance().shownThisRun());
+    }
+
+    void parentWithoutCloudMeetsThePromptAndSkipLeadsHome()
+    {
+        start();
+        signIn(UserType::parent);
+        QCOMPARE(router->view(), View::checkWaiting);
+        QCOMPARE(pageName(), u"CloudCheckWaitingScreen"_s);
+        QCOMPARE(router->currentPage()->accessibleName(), u"טוענים, בודקים חיבור לשירות"_s);
+        saveShot(root.get(), u"check_waiting"_s);
+        QVERIFY(QTest::qWaitFor([this] { return router->view() == View::cloudPrompt; }, 3000));
+        QCOMPARE(server->countFor(u"/cloud/connections"_s), 1);
+        QCOMPARE(server->last().header("authorization"), QByteArray("Bearer tok-parent"));
+        saveShot(root.get(), u"cloud_prompt"_s);
+        auto *prompt = qobject_cast<CloudConnectScreen *>(router->currentPage());
+        QVERIFY(prompt);
+        // Without a connected storage "המשך" stays off even with the box ticked.
+        prompt->acknowledgeBox()->setChecked(true);
+        QVERIFY(!prompt->continueButton()->isEnabled());
+        QVERIFY(skipCloudPrompt());
+        QVERIFY(waitHome(u"ParentHomeScreen"_s));
+        QCOMPARE(router->homeType(), std::optional<UserType>(UserType::parent));
+        QCOMPARE(server->countFor(u"/owner/settings"_s), 0);
+        saveShot(root.get(), u"parent_home"_s);
+    }
+
+    void lockOfferComesOnceBetweenTheGates()
+    {
+        prefs->remove(QString::fromLatin1(AppLockSetupScreen::kOfferedKey));
+        start();
+        signIn(UserType::parent);
+        QVERIFY(skipCloudPrompt());
+        QVERIFY(QTest::qWaitFor([this] { return topName() == u"AppLockSetupScreen"_s; }, 3000));
+        QCOMPARE(router->view(), View::checkWaiting);
+        QVERIFY(prefs->flag(QString::fromLatin1(AppLockSetupScreen::kOfferedKey)));
+        auto *offer = qobject_cast<AppLockSetupScreen *>(navigator->currentPage());
+        QVERIFY(offer && offer->skipButton());
+        QCOMPARE(offer->skipButton()->text(), u"דלג"_s);
+        offer->skipButton()->click();
+        QVERIFY(waitHome(u"ParentHomeScreen"_s));
+        QCOMPARE(navigator->depth(), 1);
+
+        // The next sign-in: the offer was made once for this installation.
+        signOut();
+        signIn(UserType::parent);
+        QVERIFY(skipCloudPrompt());
+        QVERIFY(waitHome(u"ParentHomeScreen"_s));
+        QCoreApplication::processEvents();
+        QCOMPARE(navigator->depth(), 1);
+    }
+
+    void noOfferWithALockSet()
+    {
+        prefs->remove(QString::fromLatin1(AppLockSetupScreen::kOfferedKey));
+        secure->values[u"app_lock_method"_s] = u"pin"_s;
+        start();
+        signIn(UserType::parent);
+        QVERIFY(skipCloudPrompt());
+        QVERIFY(waitHome(u"ParentHomeScreen"_s));
+        QTRY_VERIFY(router->flags().appLockOfferChecked && scope->appLock()->loaded());
+        QCoreApplication::processEvents();
+        QCOMPARE(navigator->depth(), 1);
+        QVERIFY(!prefs->contains(QString::fromLatin1(AppLockSetupScreen::kOfferedKey)));
+    }
+
+    void tabletHasNoCloudGateNorOffer()
+    {
+        prefs->remove(QString::fromLatin1(AppLockSetupScreen::kOfferedKey));
+        start();
+        signIn(UserType::tablet);
+        QCOMPARE(router->view(), View::home);
+        QCOMPARE(pageName(), u"TabletRouter"_s);
+        QTest::qWait(50);
+        QCOMPARE(server->count(), 0);
+        QCOMPARE(navigator->depth(), 1);
+        QVERIFY(!router->flags().appLockOfferChecked);
+    }
+
+    void managerTabletGetsTheWizard()
+    {
+        start();
+        in.tabletType = u"manager"_s;
+        signIn(UserType::tablet);
+        QCOMPARE(router->view(), View::checkWaiting);
+        QVERIFY(finishWizard());
+        QCOMPARE(server->countFor(u"/owner/settings"_s), 1);
+        QCOMPARE(server->countFor(u"/cloud/connections"_s), 0);
+        QVERIFY(waitHome(u"TabletRouter"_s));
+        QVERIFY(prefs->flag(kWizardKey7));
+    }
+
+    void supportAdminActingOrNot()
+    {
+        start();
+        signIn(UserType::supportAdmin);
+        QCOMPARE(router->view(), View::home);
+        QCOMPARE(pageName(), u"SupportAdminHomeScreen"_s);
+        QTest::qWait(50);
+        QCOMPARE(server->count(), 0);
+
+        // Acting for a daycare: the cloud and wizard gates now apply.
+        in.supportAssumeActive = true;
+        router->rebuild();
+        QCOMPARE(router->view(), View::checkWaiting);
+        QVERIFY(skipCloudPrompt());
+        QVERIFY(finishWizard());
+        QVERIFY(waitHome(u"OwnerHomeScreen"_s));
+        // The router's check (the prompt may reload the list itself).
+        QVERIFY(server->countFor(u"/cloud/connections"_s) >= 1);
+        QCOMPARE(server->countFor(u"/owner/settings"_s), 1);
+    }
+
+    void ownerWizardGate_data()
+    {
+        QTest::addColumn<qint64>("daycareId");
+        QTest::addColumn<bool>("dismissedBefore");
+        QTest::addColumn<int>("settingsStatus");
+        QTest::addColumn<bool>("wizard");
+        QTest::newRow("dismissed for the daycare") << qint64(7) << true << 200 << false;
+        QTest::newRow("never dismissed") << qint64(7) << false << 200 << true;
+        QTest::newRow("no daycare id") << qint64(0) << true << 200 << true;
+        QTest::newRow("settings request fails") << qint64(7) << true << 500 << true;
+    }
+    void ownerWizardGate()
+    {
+        QFETCH(qint64, daycareId);
+        QFETCH(bool, dismissedBefore);
+        QFETCH(int, settingsStatus);
+        QFETCH(bool, wizard);
+        if (dismissedBefore) {
+            prefs->setValue(kWizardKey7, true);
+            prefs->setValue(u"nuvela_owner_wizard_dismissed_0"_s, true);
+        }
+        server->enqueue(CannedReply::json(200, oneConnection()));
+        server->enqueue(CannedReply::json(settingsStatus, QJsonObject{{u"message"_s, u"תקלה"_s}}));
+        start();
+        signIn(UserType::owner, daycareId);
+        if (wizard) {
+            QVERIFY(finishWizard());
+        }
+        QVERIFY(waitHome(u"OwnerHomeScreen"_s));
+        QCOMPARE(server->countFor(u"/owner/settings"_s), 1);
+        const auto entries = runTask(LocalErrorLog::load());
+        QVERIFY(entries.ok());
+        const auto gateEntries = std::count_if(entries.value->cbegin(), entries.value->cend(), [](const QVariantMap &e) {
+            return e.value(u"code"_s).toString() == u"owner_onboarding_gate"_s;
+        });
+        QCOMPARE(gateEntries, settingsStatus == 200 ? 0 : 1);
+        if (gateEntries) {
+            const QVariantMap entry = *std::find_if(entries.value->cbegin(), entries.value->cend(), [](const QVariantMap &e) {
+                return e.value(u"code"_s).toString() == u"owner_onboarding_gate"_s;
+            });
+            QCOMPARE(entry.value(u"context"_s).toString(), u"auth_wrapper"_s);
+            QVERIFY(entry.value(u"message"_s).toString().contains(u'\n'));
+        }
+    }
+
+    void homeSurvivesNotificationsAndFollowsThePrimaryIdentity()
+    {
+        prefs->setValue(kWizardKey7, true);
+        server->enqueue(CannedReply::json(200, oneConnection()));
+        start();
+        signIn(UserType::owner);
+        QVERIFY(waitHome(u"OwnerHomeScreen"_s));
+        saveShot(root.get(), u"owner_home"_s);
+        const QPointer<QWidget> home = router->currentPage();
+        router->rebuild();
+        router->rebuild();
+        QCOMPARE(router->currentPage(), home.data());
+        // A linked role of another type: the home stays the primary identity's.
+        in.userType = UserType::employee;
+        in.isManager = false;
+        router->rebuild();
+        QCoreApplication::processEvents();
+        QCOMPARE(router->currentPage(), home.data());
+        QCOMPARE(router->homeType(), std::optional<UserType>(UserType::owner));
+        // The swap back to the owner's view changes nothing either.
+        in.userType = UserType::owner;
+        router->rebuild();
+        QCOMPARE(router->currentPage(), home.data());
+    }
+
+    void signOutAndInAgainRerunsTheChecksButNotTheTimers()
+    {
+        prefs->setValue(kWizardKey7, true);
+        server->enqueue(CannedReply::json(200, oneConnection()));
+        start();
+        signIn(UserType::owner);
+        QVERIFY(waitHome(u"OwnerHomeScreen"_s));
+        clock->advance(AuthWrapper::kUpdateCheckDelayMs);
+        QTRY_COMPARE(server->countFor(u"/app/version"_s), 1);
+
+        signOut();
+        QCOMPARE(router->view(), View::login);
+        QVERIFY(!router->flags().cloudChecked && !router->flags().ownerGateChecked
+                && !router->flags().appLockOfferChecked && !router->flags().inviteChecked);
+        QVERIFY(router->flags().startupTimersStarted);
+
+        signIn(UserType::employee);
+        QVERIFY(skipCloudPrompt());
+        QVERIFY(waitHome(u"EmployeeHomeScreen"_s));
+        QVERIFY(server->countFor(u"/cloud/connections"_s) >= 2);
+        QVERIFY(router->flags().inviteChecked && router->flags().appLockOfferChecked);
+        clock->advance(AuthWrapper::kRatingDelayMs * 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(server->countFor(u"/app/version"_s), 1);
+    }
+
+    void lateCloudAnswerOfAnEarlierSignInIsDropped()
+    {
+        prefs->setValue(kWizardKey7, true);
+        // The parent's check answers late, with a connection the parent would not have.
+        server->enqueue(CannedReply::json(200, oneConnection()).delayed(300));
+        server->enqueue(CannedReply::json(200, QJsonObject{{u"connections"_s, QJsonArray{}}}));
+        start();
+        signIn(UserType::parent);
+        QTRY_COMPARE(server->countFor(u"/cloud/connections"_s), 1);
+        signOut();
+        signIn(UserType::owner);
+        QCOMPARE(router->view(), View::checkWaiting);
+        // The owner gets a check of its own, and its answer decides.
+        QVERIFY(QTest::qWaitFor([this] { return router->view() == View::cloudPrompt; }, 3000));
+        QCOMPARE(server->countFor(u"/cloud/connections"_s), 2);
+        QVERIFY(skipCloudPrompt());
+        QVERIFY(waitHome(u"OwnerHomeScreen"_s));
+    }
+
+    void storedInvitationOpensOnceForParents()
+    {
+        prefs->setValue(AuthWrapper::kPendingInvitationKey, true);
+        start();
+        signIn(UserType::parent);
+        QVERIFY(skipCloudPrompt());
+        QVERIFY(waitHome(u"ParentHomeScreen"_s));
+        QTRY_COMPARE(topName(), u"PendingInvitationsScreen"_s);
+        QVERIFY(!prefs->contains(AuthWrapper::kPendingInvitationKey));
+        navigator->pop();
+        router->rebuild();
+        QCoreApplication::processEvents();
+        QCOMPARE(navigator->depth(), 1);
+    }
+
+    void notificationHookIsOursUntilReplaced()
+    {
+        start();
+        QVERIFY(NotificationService::instance().onNotificationTap);
+        root.reset();
+        QVERIFY(!NotificationService::instance().onNotificationTap);
+
+        start();
+        int others = 0;
+        NotificationService::instance().onNotificationTap = [&others](const QVariantMap &) { ++others; };
+        root.reset();
+        QVERIFY(NotificationService::instance().onNotificationTap);
+        NotificationService::instance().onNotificationTap({});
+        QCOMPARE(others, 1);
+        NotificationService::instance().onNotificationTap = nullptr;
+    }
+};
+
+QTEST_MAIN(TstAuthWrapper)
+#include "tst_auth_wrapper.moc"

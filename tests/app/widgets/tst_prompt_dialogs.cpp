@@ -1,0 +1,281 @@
+// The update and rating prompts offscreen: what "אחר כך", the link button
+// and a tap outside do, and what the rating dialog sends and shows.
+
+#include "providers/auth_provider.h"
+#include "services/api/api_core.h"
+#include "services/app_update_service.h"
+#include "services/rating_service.h"
+#include "services/ui_bridge.h"
+#include "widgets/app_update_dialog.h"
+#include "widgets/custom_button.h"
+#include "widgets/navigator.h"
+#include "widgets/rating_dialog.h"
+
+#include "support/fake_clock.h"
+#include "support/fake_preferences.h"
+#include "support/fake_secure_storage.h"
+#include "support/fake_url_launcher.h"
+#include "support/recording_server.h"
+#include "support/task_runner.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using namespace nuvela::test;
+
+namespace {
+
+void saveShot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    widget->grab().save(dir + u"/prompt_"_s + name + u".png"_s);
+}
+
+// Records the snack bars instead of showing them.
+class RecordingBridge final : public UiBridge {
+public:
+    RecordingBridge() { UiBridge::setInstance(this); }
+    ~RecordingBridge() override { UiBridge::setInstance(nullptr); }
+    bool showSnackBar(const QString &text, SnackKind, std::chrono::milliseconds) override
+    {
+        snacks.append(text);
+        return true;
+    }
+    void removeCurrentSnackBar() override {}
+    bool hasNavigator() const override { return false; }
+    bool pushNamed(const QString &, const QVariantMap &) override { return false; }
+    bool popToFirst() override { return false; }
+    QStringList snacks;
+};
+
+struct Window {
+    QWidget root;
+    Navigator *navigator = nullptr;
+
+    Window()
+    {
+        root.setLayoutDirection(Qt::RightToLeft);
+        root.resize(420, 760);
+        auto *layout = new QVBoxLayout(&root);
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator(&root);
+        layout->addWidget(navigator);
+        navigator->push(new QWidget, RouteSettings(u"/"_s));
+        root.show();
+    }
+    template <typename T>
+    T *top() const
+    {
+        return qobject_cast<T *>(navigator->currentPage());
+    }
+};
+
+AppUpdateService::Offer offer(const QString &url)
+{
+    AppUpdateService::VersionReply reply;
+    reply.latestBuild = 58;
+    reply.latestVersion = u"1.2.0"_s;
+    reply.websiteInfoUrl = url;
+    return AppUpdateService::offerFor(reply);
+}
+
+} // namespace
+
+class TstPromptDialogs : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeClock> clock;
+    std::unique_ptr<FakePreferences> prefs;
+    std::unique_ptr<FakeSecureStorage> secure;
+    std::unique_ptr<RecordingServer> server;
+
+    // A restored session whose probe the server answered.
+    std::unique_ptr<AuthProvider> signedIn()
+    {
+        const QString binding = u"0123456789abcdef0123456789abcdef"_s;
+        secure->values = {{AuthProvider::kTokenKey, u"t-1"_s},
+                          {AuthProvider::kRefreshTokenKey, u"r-1"_s},
+                          {AuthProvider::kUserTypeKey, u"owner"_s},
+                          {AuthProvider::kDaycareIdKey, u"12"_s},
+                          {AuthProvider::kInstallBindingKey, binding}};
+        prefs->setValue(AuthProvider::kInstallBindingKey, binding);
+        server->enqueue(CannedReply::json(200, QJsonObject{{u"id"_s, 12}}));
+        auto auth = std::make_unique<AuthProvider>();
+        [&] { QTRY_VERIFY(!auth->isLoading()); }();
+        server->clearRequests();
+        return auth;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        clock = std::make_unique<FakeClock>();
+        prefs = std::make_unique<FakePreferences>();
+        secure = std::make_unique<FakeSecureStorage>();
+        server = std::make_unique<RecordingServer>();
+        ApiCore::setSiteUrl(server->siteUrl());
+    }
+    void cleanup()
+    {
+        server.reset();
+        secure.reset();
+        prefs.reset();
+        clock.reset();
+    }
+
+    void updateLaterSetsTheBuildAside()
+    {
+        Window window;
+        auto shown = AppUpdateDialog::show(window.navigator, offer(u"https://nuvela.example/u"_s));
+        auto *dialog = window.top<AppUpdateDialog>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->textLabel()->text().startsWith(u"יש גרסה חדשה של Nuvela (1.2.0)."_s));
+        QVERIFY(dialog->linkButton());
+        QCOMPARE(dialog->linkButton()->text(), u"דף מידע באתר"_s);
+        saveShot(&window.root, u"update"_s);
+        dialog->laterButton()->click();
+        QVERIFY(runTask(std::move(shown)).ok());
+        QCOMPARE(prefs->value(AppUpdateService::kDismissedKey).toLongLong(), 58);
+        QCOMPARE(window.navigator->depth(), 1);
+    }
+
+    void tapOutsideSetsNothingAside()
+    {
+        Window window;
+        auto shown = AppUpdateDialog::show(window.navigator, offer(QString()));
+        auto *dialog = window.top<AppUpdateDialog>();
+        QVERIFY(dialog);
+        QVERIFY(!dialog->linkButton());
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(runTask(std::move(shown)).ok());
+        QVERIFY(!prefs->contains(AppUpdateService::kDismissedKey));
+    }
+
+    void linkOpensOutsideOrSaysItCannot()
+    {
+        FakeUrlLauncher launcher;
+        RecordingBridge bridge;
+        Window window;
+        auto shown = AppUpdateDialog::show(window.navigator, offer(u"https://nuvela.example/u"_s));
+        auto *dialog = window.top<AppUpdateDialog>();
+        dialog->linkButton()->click();
+        QCOMPARE(launcher.opened, QList<QUrl>{QUrl(u"https://nuvela.example/u"_s)});
+        QVERIFY(bridge.snacks.isEmpty());
+        launcher.systemOpens = false;
+        dialog->linkButton()->click();
+        QCOMPARE(bridge.snacks, QStringList{u"לא ניתן לפתוח קישור: https://nuvela.example/u"_s});
+        // The dialog stays until it is answered.
+        QCOMPARE(window.top<AppUpdateDialog>(), dialog);
+        dialog->laterButton()->click();
+        QVERIFY(runTask(std::move(shown)).ok());
+    }
+
+    void ratingFormFollowsTheStars()
+    {
+        Window window;
+        auto *dialog = new RatingDialog(nullptr);
+        auto shown = window.navigator->push(dialog, RouteSettings::popup(u"/app-rating"_s));
+        QCOMPARE(dialog->stars().size(), 5);
+        QCOMPARE(dialog->stars().at(2)->toolTip(), u"3 כוכבים"_s);
+        QVERIFY(!dialog->sendButton()->isEnabled());
+        QCOMPARE(dialog->sendButton()->label(), u"שלח פידבק"_s);
+        QVERIFY(!dialog->feedbackBox()->isVisible());
+        dialog->stars().at(1)->click();
+        QCOMPARE(dialog->rating(), 2);
+        QVERIFY(dialog->feedbackBox()->isVisible());
+        QVERIFY(!dialog->storeNote()->isVisible());
+        QVERIFY(dialog->sendButton()->isEnabled());
+        dialog->feedbackField()->setPlainText(QString(700, u'א'));
+        QCOMPARE(dialog->feedbackField()->toPlainText().size(), RatingDialog::kMaxFeedback);
+        saveShot(&window.root, u"rating_low"_s);
+        dialog->stars().at(4)->click();
+        QVERIFY(!dialog->feedbackBox()->isVisible());
+        QVERIFY(dialog->storeNote()->isVisible());
+        QCOMPARE(dialog->sendButton()->label(), u"שלח דירוג"_s);
+        dialog->laterButton()->click();
+        QVERIFY(runTask(std::move(shown)).ok());
+    }
+
+    void withoutSessionThanksAtOnce()
+    {
+        Window window;
+        auto *dialog = new RatingDialog(nullptr);
+        auto shown = window.navigator->push(dialog, RouteSettings::popup(u"/app-rating"_s));
+        dialog->setRating(5);
+        QVERIFY(runTask(dialog->send()).ok());
+        QVERIFY(dialog->sent());
+        QCOMPARE(server->count(), 0);
+        QCOMPARE(dialog->thanksText()->text(), u"שמחים שאתה אוהב את Nuvela. הדירוג נשמר בצוות הפיתוח."_s);
+        saveShot(&window.root, u"rating_thanks"_s);
+        dialog->closeButton()->click();
+        QVERIFY(runTask(std::move(shown)).ok());
+    }
+
+    void sendsRatingAndTrimmedFeedback_data()
+    {
+        QTest::addColumn<int>("rating");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("hasFeedback");
+        QTest::newRow("low, empty field") << 2 << u"   "_s << false;
+        QTest::newRow("low with text") << 3 << u"  יותר מהר  "_s << true;
+        // Typed at 2, then raised: the text still goes.
+        QTest::newRow("raised after typing") << 5 << u"טוב"_s << true;
+    }
+    void sendsRatingAndTrimmedFeedback()
+    {
+        QFETCH(int, rating);
+        QFETCH(QString, typed);
+        QFETCH(bool, hasFeedback);
+        auto auth = signedIn();
+        Window window;
+        auto *dialog = new RatingDialog(auth.get());
+        auto shown = window.navigator->push(dialog, RouteSettings::popup(u"/app-rating"_s));
+        dialog->setRating(2);
+        dialog->feedbackField()->setPlainText(typed);
+        dialog->setRating(rating);
+        server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+        QVERIFY(runTask(dialog->send()).ok());
+        QCOMPARE(server->countFor(u"/feedback/app-rating"_s), 1);
+        const QJsonObject body = server->last().json.toObject();
+        QCOMPARE(body.value(u"rating"_s).toInt(), rating);
+        QCOMPARE(body.contains(u"feedback"_s), hasFeedback);
+        if (hasFeedback)
+            QCOMPARE(body.value(u"feedback"_s).toString(), typed.trimmed());
+        QCOMPARE(server->last().header("authorization"), QByteArray("Bearer t-1"));
+        QVERIFY(dialog->sent());
+        QCOMPARE(prefs->value(RatingService::kLastValueKey).toInt(), rating);
+        dialog->closeButton()->click();
+        QVERIFY(runTask(std::move(shown)).ok());
+    }
+
+    void failedSendKeepsTheForm()
+    {
+        auto auth = signedIn();
+        Window window;
+        auto *dialog = new RatingDialog(auth.get());
+        auto shown = window.navigator->push(dialog, RouteSettings::popup(u"/app-rating"_s));
+        dialog->setRating(4);
+        server->enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"rest_invalid_param"_s},
+                                                           {u"message"_s, u"הדירוג לא נשמר"_s}}));
+        QVERIFY(runTask(dialog->send()).ok());
+        QVERIFY(!dialog->sent());
+        QVERIFY(!dialog->sending());
+        QCOMPARE(dialog->error(), std::optional<QString>(u"NuvelaApiException: הדירוג לא נשמר"_s));
+        QVERIFY(dialog->errorLabel()->isVisible());
+        QVERIFY(dialog->sendButton()->isEnabled());
+        QVERIFY(!prefs->contains(RatingService::kLastValueKey));
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(runTask(std::move(shown)).ok());
+    }
+};
+
+QTEST_MAIN(TstPromptDialogs)
+#include "tst_prompt_dialogs.moc"
