@@ -315,6 +315,10 @@ void AuthWrapper::clearSignOutFlags()
     if (m_wasSignedIn) {
         m_wasSignedIn = false;
         ++m_signIn;
+        // The connections read with the last session are not the next user's:
+        // the next cloud check must not decide from them.
+        if (m_scope && m_scope->cloud())
+            m_scope->cloud()->resetForRoleSwap();
     }
     m_flags.cloudChecked = false;
     m_flags.showCloudPrompt = false;

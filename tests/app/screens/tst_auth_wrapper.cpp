@@ -6,6 +6,7 @@
 #include "app_scope.h"
 #include "navigator_keys.h"
 #include "providers/app_lock_provider.h"
+#include "providers/cloud_provider.h"
 #include "session_view.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth_wrapper.h"
@@ -419,6 +420,23 @@ private Q_SLOTS:
         QCOMPARE(server->countFor(u"/cloud/connections"_s), 2);
         QVERIFY(skipCloudPrompt());
         QVERIFY(waitHome(u"OwnerHomeScreen"_s));
+    }
+
+    void connectionsOfTheLastUserDoNotPassTheNext()
+    {
+        prefs->setValue(kWizardKey7, true);
+        server->enqueue(CannedReply::json(200, oneConnection()));
+        start();
+        signIn(UserType::owner);
+        QVERIFY(waitHome(u"OwnerHomeScreen"_s));
+        QVERIFY(scope->cloud()->hasCloud());
+        signOut();
+        QVERIFY(!scope->cloud()->hasCloud());
+        // A staff member may not read the daycare's connections.
+        server->enqueue(CannedReply::json(403, QJsonObject{{u"code"_s, u"rest_forbidden"_s}, {u"message"_s, u"אין הרשאה"_s}}));
+        signIn(UserType::employee);
+        QVERIFY(skipCloudPrompt());
+        QVERIFY(waitHome(u"EmployeeHomeScreen"_s));
     }
 
     void storedInvitationOpensOnceForParents()

@@ -1,0 +1,267 @@
+// End to end against the local backend: the shared holders, a navigator
+// and the role router offscreen; each demo user signs in through the
+// session holder and the router has to reach that role's home, passing
+// the cloud prompt ("דלג בינתיים"), the lock offer ("דלג") and the settings
+// wizard where they come. Sign-out and the next user in the same run meet
+// the per-sign-in checks again, not the start-up timers.
+
+#include "app_scope.h"
+#include "navigator_keys.h"
+#include "providers/auth_provider.h"
+#include "screens/auth/login_screen.h"
+#include "screens/auth_wrapper.h"
+#include "screens/common/cloud_connect_screen.h"
+#include "screens/owner/owner_settings_screen.h"
+#include "screens/security/app_lock_setup_screen.h"
+#include "services/api/api_core.h"
+#include "session_view.h"
+#include "theme/theme.h"
+#include "widgets/custom_button.h"
+#include "widgets/navigator.h"
+
+#include "support/fake_clock.h"
+#include "support/fake_device_authentication.h"
+#include "support/fake_preferences.h"
+#include "support/fake_secure_storage.h"
+#include "support/local_backend_fixture.h"
+#include "support/task_runner.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using namespace nuvela::test;
+
+using View = AuthWrapper::View;
+
+namespace {
+
+// The gates a sign-in met on its way home.
+struct Road {
+    bool cloudPrompt = false;
+    bool lockOffer = false;
+    bool wizard = false;
+    bool reached = false;
+};
+
+} // namespace
+
+class TstSignInRoles : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeClock> clock;
+    std::unique_ptr<FakePreferences> prefs;
+    std::unique_ptr<FakeSecureStorage> secure;
+    std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
+    std::unique_ptr<LocalBackend> backend;
+    std::unique_ptr<AppScope> scope;
+    std::unique_ptr<QWidget> root;
+    Navigator *navigator = nullptr;
+    QPointer<AuthWrapper> router;
+
+    AuthProvider *auth() const { return scope->auth(); }
+
+    int versionChecks() const
+    {
+        int count = 0;
+        for (const QJsonValue &request : backend->requests()) {
+            if (request.toObject().value(u"path"_s).toString().endsWith(u"/app/version"_s))
+                ++count;
+        }
+        return count;
+    }
+
+    void signIn(const QString &phone, const QString &role)
+    {
+        const auto requested = runTask(auth()->requestOtp(phone, role));
+        QVERIFY2(requested.ok(), qPrintable(requested.message()));
+        const auto verified = runTask(auth()->verifyOtp(u"123456"_s, phone, role));
+        QVERIFY2(verified.ok(), qPrintable(verified.message()));
+        QVERIFY(auth()->isAuthenticated());
+    }
+
+    // The kiosk tablet's connection, as the session holder is to make it:
+    // the connection code for a tablet session with its class.
+    void connectTablet(const QString &code)
+    {
+        const auto reply = runTask(auth()->api().connectTablet(code));
+        QVERIFY2(reply.ok(), qPrintable(reply.message()));
+        const QJsonObject r = *reply.value;
+        AuthProvider::Identity id;
+        id.token = r.value(u"token"_s).toString();
+        id.userType = UserType::tablet;
+        id.daycareId = r.value(u"daycare_id"_s).toInteger();
+        id.daycareName = r.value(u"daycare_name"_s).toString();
+        id.user = r;
+        auth()->beginNewIdentity();
+        auth()->setIdentity(id);
+        auth()->setTabletState(true, std::nullopt, r.value(u"class_name"_s).toString());
+        auth()->setAuthenticated(true);
+        auth()->notifyListeners();
+    }
+
+    // Walks the router to a home, passing each gate the way a user would.
+    Road walkHome(const QString &homeName)
+    {
+        Road road;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 15000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (auto *offer = qobject_cast<AppLockSetupScreen *>(navigator->currentPage())) {
+                road.lockOffer = true;
+                if (offer->skipButton())
+                    offer->skipButton()->click();
+                continue;
+            }
+            if (router->view() == View::cloudPrompt) {
+                road.cloudPrompt = true;
+                if (auto *prompt = qobject_cast<CloudConnectScreen *>(router->currentPage()))
+                    prompt->skipButton()->click();
+                continue;
+            }
+            if (router->view() == View::ownerWizard) {
+                road.wizard = true;
+                if (auto *wizard = qobject_cast<OwnerSettingsScreen *>(router->currentPage()))
+                    wizard->finishButton()->click();
+                continue;
+            }
+            if (router->view() == View::home && navigator->depth() == 1 && router->currentPage()
+                && router->currentPage()->objectName() == homeName) {
+                // Settled: no check still running that could bring a gate.
+                QTest::qWait(100);
+                if (router->view() == View::home && navigator->depth() == 1) {
+                    road.reached = true;
+                    return road;
+                }
+            }
+        }
+        qWarning() << "stuck at" << router->view() << (router->currentPage() ? router->currentPage()->objectName() : QString());
+        return road;
+    }
+
+    void signOut()
+    {
+        QVERIFY(runTask(auth()->logout()).ok());
+        QTRY_COMPARE(router->view(), View::login);
+        QVERIFY(qobject_cast<LoginScreen *>(router->currentPage()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+            AppTheme::apply(app, 1.0);
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        clock = std::make_unique<FakeClock>();
+        prefs = std::make_unique<FakePreferences>();
+        secure = std::make_unique<FakeSecureStorage>();
+        deviceAuth = std::make_unique<FakeDeviceAuthentication>();
+        LocalBackend::Options options;
+        options.demoOtp = u"123456"_s;
+        backend = std::make_unique<LocalBackend>(options);
+        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
+        ApiCore::setSiteUrl(backend->siteUrl());
+
+        AppScope::Options scopeOptions;
+        scopeOptions.followNetwork = false;
+        scopeOptions.loadSettings = false;
+        scope = std::make_unique<AppScope>(std::move(scopeOptions));
+        scope->registerRoleSwapResets();
+
+        root = std::make_unique<QWidget>();
+        root->setLayoutDirection(Qt::RightToLeft);
+        root->resize(420, 760);
+        auto *layout = new QVBoxLayout(root.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator(root.get());
+        layout->addWidget(navigator);
+        nuvelaNavigatorKey().attach(navigator);
+        // The router as the first-run flow creates it: it finds the holders itself.
+        router = new AuthWrapper;
+        navigator->push(router, RouteSettings(u"/"_s));
+        root->show();
+        QTRY_COMPARE(router->view(), View::login);
+    }
+    void cleanupTestCase()
+    {
+        root.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        scope.reset();
+        backend.reset();
+        deviceAuth.reset();
+        secure.reset();
+        prefs.reset();
+        clock.reset();
+    }
+
+    void ownerReachesTheOwnerHome()
+    {
+        signIn(u"0501234567"_s, u"owner"_s);
+        const Road road = walkHome(u"OwnerHomeScreen"_s);
+        QVERIFY(road.reached);
+        // The demo daycare has its cloud storage connected; the lock offer
+        // comes at the first sign-in on this installation.
+        QVERIFY(!road.cloudPrompt);
+        QVERIFY(road.lockOffer);
+        QVERIFY(road.wizard);
+        QVERIFY(prefs->flag(u"nuvela_owner_wizard_dismissed_1"_s));
+        clock->advance(AuthWrapper::kUpdateCheckDelayMs);
+        QTRY_COMPARE(versionChecks(), 1);
+        signOut();
+    }
+
+    void staffMemberMeetsThePromptOnly()
+    {
+        signIn(u"0503456789"_s, u"employee"_s);
+        const Road road = walkHome(u"EmployeeHomeScreen"_s);
+        QVERIFY(road.reached);
+        QVERIFY(road.cloudPrompt);
+        QVERIFY(!road.lockOffer);
+        QVERIFY(!road.wizard);
+        signOut();
+    }
+
+    void parentWithoutCloudSkipsToTheParentHome()
+    {
+        signIn(u"0541000001"_s, u"parent"_s);
+        QCOMPARE(router->view(), View::checkWaiting);
+        const Road road = walkHome(u"ParentHomeScreen"_s);
+        QVERIFY(road.reached);
+        QVERIFY(road.cloudPrompt);
+        QVERIFY(!road.lockOffer);
+        QVERIFY(!road.wizard);
+        signOut();
+    }
+
+    void tabletGoesStraightToItsRouter()
+    {
+        connectTablet(u"DEMO-TABL-0001"_s);
+        QCOMPARE(router->view(), View::home);
+        const Road road = walkHome(u"TabletRouter"_s);
+        QVERIFY(road.reached);
+        QVERIFY(!road.cloudPrompt);
+        QVERIFY(!road.lockOffer);
+        QVERIFY(!road.wizard);
+        signOut();
+    }
+
+    void ownerAgainSkipsTheDismissedWizardAndTimersRanOnce()
+    {
+        signIn(u"0501234567"_s, u"owner"_s);
+        const Road road = walkHome(u"OwnerHomeScreen"_s);
+        QVERIFY(road.reached);
+        QVERIFY(!road.wizard);
+        QVERIFY(!road.lockOffer);
+        clock->advance(AuthWrapper::kRatingDelayMs * 2);
+        QTest::qWait(100);
+        QCOMPARE(versionChecks(), 1);
+        signOut();
+    }
+};
+
+QTEST_MAIN(TstSignInRoles)
+#include "tst_sign_in_roles.moc"
