@@ -32,7 +32,6 @@ constexpr int kRowBottomInset = 14;
 constexpr int kLogoButtonSide = 32;
 constexpr int kLogoButtonInset = 8;
 constexpr int kEditButtonSide = 22;
-const QColor kShadow(0, 0, 0, 110);
 
 // A small round button with one icon.
 QToolButton *roundIconButton(QWidget *parent, const QString &icon, const QColor &glyph, const QColor &background,
@@ -245,6 +244,16 @@ ShadowedText::ShadowedText(const QString &text, int maxLines, bool bold, QColor 
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
+void ShadowedText::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
 QStringList ShadowedText::linesFor(int width) const
 {
     QStringList out;
@@ -293,11 +302,15 @@ void ShadowedText::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::TextAntialiasing);
     const QFontMetrics metrics(font());
     const Qt::Alignment align = Qt::AlignLeading | Qt::AlignVCenter;
-    int y = 0;
-    for (const QString &line : linesFor(width())) {
+    const QStringList lines = linesFor(width());
+    // The block of lines stands in the middle of the height it was given.
+    int y = qMax(0, (height() - metrics.height() * int(lines.size())) / 2);
+    for (const QString &line : lines) {
         const QRect box(0, y, width(), metrics.height());
-        p.setPen(kShadow);
-        p.drawText(box.translated(0, 1), int(align), line);
+        if (m_shadow.alpha() > 0) {
+            p.setPen(m_shadow);
+            p.drawText(box.translated(0, 1), int(align), line);
+        }
         p.setPen(m_color);
         p.drawText(box, int(align), line);
         y += metrics.height();

@@ -102,7 +102,7 @@ private:
     QAbstractButton *m_edit = nullptr;
 };
 
-// Text in white with a soft dark shadow, cut with an ellipsis after
+// Text with a soft dark shadow (by default), cut with an ellipsis after
 // `maxLines` lines.
 class ShadowedText : public QWidget {
     Q_OBJECT
@@ -110,6 +110,9 @@ public:
     ShadowedText(const QString &text, int maxLines, bool bold, QColor color, int pixelSize, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
+    void setText(const QString &text);
+    // Transparent: no shadow.
+    void setShadowColor(QColor color) { m_shadow = std::move(color); update(); }
     // The lines drawn at `width` (the last one cut with an ellipsis).
     QStringList linesFor(int width) const;
     QSize sizeHint() const override;
@@ -122,6 +125,7 @@ private:
     QString m_text;
     int m_maxLines;
     QColor m_color;
+    QColor m_shadow{0, 0, 0, 110};
 };
 
 // "Nuvela v1.0.1+6", centred; a long press opens the diagnostic screen.

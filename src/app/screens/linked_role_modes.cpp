@@ -1,0 +1,71 @@
+#include "screens/linked_role_modes.h"
+
+#include "app_scope.h"
+#include "providers/auth_provider.h"
+#include "screens/employee/employee_home_screen.h"
+#include "screens/role_homes.h"
+#include "services/api/api_errors.h"
+#include "widgets/impersonation_frame.h"
+#include "widgets/navigator.h"
+
+#include <QPointer>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+QCoro::Task<> openLinkedMode(QWidget *context, UserType target, QString routeName,
+                             std::function<QWidget *()> createHome)
+{
+    AppScope *scope = context ? AppScope::of(context) : AppScope::current();
+    const QPointer<AuthProvider> auth = scope ? scope->auth() : nullptr;
+    const QPointer<Navigator> navigator = context ? Navigator::of(context) : nullptr;
+    if (!auth)
+        co_return;
+    // A swap always starts from the primary identity.
+    if (auth->primarySnapshot())
+        co_await auth->restorePrimaryRole();
+    if (!auth)
+        co_return;
+    const bool swapped = co_await auth->swapToLinkedRole(target);
+    if (!swapped || !auth)
+        co_return;
+
+    std::exception_ptr failure;
+    try {
+        if (!navigator)
+            throw AppException(u"אין מסך פתוח שאפשר לפתוח ממנו את התפקיד"_s);
+        auto *frame = new ImpersonationFrame(createHome());
+        co_await navigator->push(frame, RouteSettings(routeName));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (auth)
+        co_await auth->restorePrimaryRole();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
+QCoro::Task<> openLinkedParentMode(QWidget *context)
+{
+    return openLinkedMode(context, UserType::parent, u"/linked-parent"_s, [] { return createParentHome(nullptr); });
+}
+
+QCoro::Task<> openLinkedEmployeeMode(QWidget *context)
+{
+    return openLinkedMode(context, UserType::employee, u"/linked-employee"_s,
+                          [] { return new EmployeeHomeScreen(true, 0); });
+}
+
+QCoro::Task<> openLinkedOwnerMode(QWidget *context)
+{
+    return openLinkedMode(context, UserType::owner, u"/linked-owner"_s, [] { return createOwnerHome(nullptr); });
+}
+
+} // namespace nuvela

@@ -1,0 +1,76 @@
+#pragma once
+
+// The frame around a role home opened in a linked role: an amber bar
+// across the top says the session is borrowed and leads back to the
+// primary role; the bar can be hidden to a small round button that can be
+// dragged about, tapped to show the bar again or pressed long for a menu.
+
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QToolButton;
+
+namespace nuvela {
+
+class AuthProvider;
+class ClockTimer;
+
+class ImpersonationFrame : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QRgb kBarColor = 0xFFFFECB3;
+    static constexpr QRgb kButtonColor = 0xFFFFCA28;
+    static constexpr int kButtonSide = 44;
+    static constexpr int kButtonMargin = 16;
+
+    // Takes ownership of `page`.
+    explicit ImpersonationFrame(QWidget *page, QWidget *parent = nullptr);
+
+    QWidget *page() const { return m_page; }
+    bool isCollapsed() const { return m_collapsed; }
+    // The bar (shown while not collapsed; empty outside a linked role).
+    QWidget *bar() const { return m_bar; }
+    QString barText() const;
+    QToolButton *exitButton() const { return m_exit; }
+    QToolButton *hideButton() const { return m_hide; }
+    QToolButton *collapsedButton() const { return m_fab; }
+
+    void setCollapsed(bool collapsed);
+    // Closes the framed page; the operation that opened it returns to the
+    // primary role.
+    void exitToPrimary();
+    // The menu of the collapsed button: show the bar, return, cancel.
+    void openRecoverySheet();
+
+    // Where the collapsed button stands in an area of `area` (the held
+    // position, or the default corner, kept inside the area).
+    static QPoint clampedButtonPosition(std::optional<QPoint> held, QSize area, bool rightToLeft);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refreshBar();
+    void place();
+
+    QWidget *m_page = nullptr;
+    QPointer<AuthProvider> m_auth;
+    QWidget *m_bar = nullptr;
+    QToolButton *m_exit = nullptr;
+    QToolButton *m_hide = nullptr;
+    QToolButton *m_fab = nullptr;
+    ClockTimer *m_longPress = nullptr;
+    bool m_collapsed = false;
+    std::optional<QPoint> m_fabOffset;
+    // The drag under way: where the press began and the button then stood.
+    std::optional<QPoint> m_pressAt;
+    QPoint m_pressButtonAt;
+    bool m_dragged = false;
+    bool m_longPressed = false;
+};
+
+} // namespace nuvela
