@@ -1,11 +1,270 @@
 #include "screens/notification_payload_router.h"
 
+#include "app_scope.h"
+#include "navigator_keys.h"
+#include "providers/auth_provider.h"
+#include "screens/common/pending_invitations_screen.h"
+#include "services/api_service.h"
+#include "services/platform/clock.h"
+#include "services/platform/preferences.h"
+#include "widgets/placeholder_page.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace nuvela {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPushTap, "nuvela.push.tap")
+
+const QString kPendingInvitationKey = u"pending_invitation_deep_link"_s;
+constexpr int kSecondInvitationAttemptMs = 700;
+
+// Every payload value is read as text; a number is parsed from that text.
+QString textOf(const QVariantMap &payload, const QString &key)
+{
+    return payload.value(key).toString();
+}
+
+qint64 numberOf(const QVariantMap &payload, const QString &key)
+{
+    bool ok = false;
+    const qint64 value = textOf(payload, key).trimmed().toLongLong(&ok, 10);
+    return ok ? value : 0;
+}
+
+bool isMessageType(const QString &type)
+{
+    static const QStringList types{u"manager_message"_s, u"parent_message"_s, u"employee_message"_s,
+                                   u"message_broadcast"_s, u"internal_message"_s};
+    return types.contains(type);
+}
+
+// A backend answer on a client of its own; its failure is only printed.
+QCoro::Task<> sendQuietly(std::function<QCoro::Task<QJsonObject>(ApiService &)> call, QString failurePrefix)
+{
+    auto client = std::make_unique<ApiService>();
+    try {
+        co_await call(*client);
+    } catch (...) {
+        qCInfo(lcPushTap).noquote() << QString(failurePrefix + errorText(std::current_exception()));
+    }
+}
+
+AuthProvider *authOf(QWidget *context)
+{
+    AppScope *scope = context ? AppScope::of(context) : AppScope::current();
+    return scope ? scope->auth() : nullptr;
+}
+
+void answerQuickAction(QWidget *router, const QVariantMap &payload, const QString &action)
+{
+    const qint64 messageId = numberOf(payload, u"message_id"_s);
+    const qint64 missingItemId = numberOf(payload, u"missing_item_id"_s);
+    Navigator *navigator = nuvelaNavigatorKey().currentState();
+    if (!navigator)
+        return;
+    AuthProvider *auth = authOf(navigator ? static_cast<QWidget *>(navigator) : router);
+    if (!auth || !auth->token())
+        return;
+    const QString token = *auth->token();
+    const qint64 outboxId = numberOf(payload, u"outbox_id"_s);
+
+    if (action.startsWith(u"resp_"_s) && outboxId > 0) {
+        bool ok = false;
+        const int code = action.mid(5).toInt(&ok, 10);
+        if (!ok || code <= 0)
+            return; // no answer code: nothing is sent
+        const std::optional<QString> label = labelForQuickReply(payload, action);
+        sendQuietly([=](ApiService &api) { return api.respondToMessage(token, outboxId, code, label); },
+                    u"respondToMessage failed: "_s);
+        return;
+    }
+    if (action != u"ack_seen"_s && action != u"ack_approved"_s) {
+        const std::optional<QString> label = labelForQuickReply(payload, action);
+        const std::optional<qint64> message = messageId > 0 ? std::optional<qint64>(messageId) : std::nullopt;
+        const std::optional<qint64> missing =
+            missingItemId > 0 ? std::optional<qint64>(missingItemId) : std::nullopt;
+        sendQuietly([=](ApiService &api) { return api.messagingQuickReply(token, action, label, message, missing); },
+                    u"messagingQuickReply failed: "_s);
+        return;
+    }
+    if (messageId <= 0)
+        return;
+    const QString ack = action == u"ack_approved"_s ? u"approved"_s : u"seen"_s;
+    sendQuietly([=](ApiService &api) { return api.messagingAck(token, messageId, ack); }, u"messagingAck failed: "_s);
+}
+
+void openOnNavigator(QWidget *page, const QString &routeName, QVariant arguments = {})
+{
+    Navigator *navigator = nuvelaNavigatorKey().currentState();
+    if (!navigator) {
+        delete page;
+        return;
+    }
+    navigator->push(page, RouteSettings(routeName, std::move(arguments)));
+}
+
+void openForTap(const QVariantMap &payload)
+{
+    const QString templateKey = textOf(payload, u"template_key"_s);
+    const qint64 outboxId = numberOf(payload, u"outbox_id"_s);
+    if (!templateKey.isEmpty() && outboxId > 0) {
+        const QVariant codesValue = payload.value(u"action_codes"_s);
+        const QList<int> codes = notificationActionCodes(codesValue.isValid() ? codesValue.toString() : u"[]"_s);
+        QVariantList codeList;
+        for (const int code : codes)
+            codeList.append(code);
+        openOnNavigator(new PlaceholderPage(u"הודעה"_s), u"/notification-detail"_s,
+                        QVariantMap{{u"outbox_id"_s, outboxId}, {u"action_codes"_s, codeList}});
+        return;
+    }
+    const QString type = textOf(payload, u"type"_s);
+    if (type == u"missing_item"_s) {
+        const qint64 reportId = numberOf(payload, u"missing_item_id"_s);
+        openOnNavigator(new PlaceholderPage(u"החוסרים שלי"_s), u"/parent-missing-items"_s,
+                        reportId >= 1 ? QVariant(QVariantMap{{u"report_id"_s, reportId}}) : QVariant());
+        return;
+    }
+    if (isMessageType(type)) {
+        Navigator *navigator = nuvelaNavigatorKey().currentState();
+        if (!navigator)
+            return;
+        AuthProvider *auth = authOf(navigator);
+        const std::optional<UserType> role = auth ? auth->userType() : std::nullopt;
+        if (!role)
+            return;
+        switch (*role) {
+        case UserType::parent:
+            openOnNavigator(new PlaceholderPage(u"הודעות"_s), u"/parent-messages"_s);
+            break;
+        case UserType::employee:
+            openOnNavigator(new PlaceholderPage(u"הודעות"_s), u"/employee-messages"_s);
+            break;
+        case UserType::owner:
+        case UserType::supportAdmin:
+            openOnNavigator(new PlaceholderPage(u"מרכז תקשורת"_s), u"/messages"_s);
+            break;
+        case UserType::tablet:
+            break;
+        }
+        return;
+    }
+    if (type == u"invitation"_s)
+        navigateToPendingInvitations();
+}
+
+// One try at the invitations; true when the screen was opened.
+bool openPendingInvitationsOnce()
+{
+    Navigator *navigator = nuvelaNavigatorKey().currentState();
+    if (!navigator || !navigator->isVisible())
+        return false;
+    AuthProvider *auth = authOf(navigator);
+    if (!auth)
+        return false;
+    if (!auth->isAuthenticated()) {
+        Preferences::instance().setValue(kPendingInvitationKey, true);
+        return false;
+    }
+    if (auth->userType() != UserType::parent && auth->userType() != UserType::employee)
+        return false;
+    navigator->push(new PendingInvitationsScreen, RouteSettings(u"/pending-invitations"_s));
+    return true;
+}
+
+} // namespace
 
 void onPushData(QWidget *router, const QVariantMap &payload)
 {
-    Q_UNUSED(router);
-    Q_UNUSED(payload);
+    if (!router)
+        return;
+    const QString action = textOf(payload, u"quick_action"_s);
+    if (!action.isEmpty()) {
+        answerQuickAction(router, payload, action);
+        return;
+    }
+    openForTap(payload);
+}
+
+std::optional<QString> labelForQuickReply(const QVariantMap &payload, const QString &key)
+{
+    const QString text = textOf(payload, u"quick_replies"_s);
+    if (text.isEmpty())
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qCInfo(lcPushTap).noquote()
+            << QString(u"[main/labelForQuickReply] jsonDecode of quick_replies failed — falling back to key as label: "_s
+                       + error.errorString());
+        return std::nullopt;
+    }
+    if (!document.isArray())
+        return std::nullopt;
+    for (const QJsonValue &entry : document.array()) {
+        if (!entry.isObject())
+            continue;
+        const QJsonObject reply = entry.toObject();
+        if (reply.value(u"key"_s).toVariant().toString() != key)
+            continue;
+        const QString label = reply.value(u"label"_s).toVariant().toString();
+        if (label.isEmpty())
+            return std::nullopt;
+        return label;
+    }
+    return std::nullopt;
+}
+
+QList<int> notificationActionCodes(const QString &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qCInfo(lcPushTap).noquote() << QString(u"[main/notificationTap] jsonDecode action_codes \""_s + text
+                                               + u"\" failed — opening detail screen with no reply buttons: "_s
+                                               + error.errorString());
+        return {};
+    }
+    QList<int> codes;
+    if (!document.isArray())
+        return codes;
+    for (const QJsonValue &entry : document.array()) {
+        bool ok = false;
+        const int code = entry.toVariant().toString().trimmed().toInt(&ok, 10);
+        if (ok && code > 0)
+            codes.append(code);
+    }
+    return codes;
+}
+
+void navigateToPendingInvitations()
+{
+    // After the next frame; once more a little later when the window was
+    // not ready. A screen already opened is not opened a second time.
+    QTimer::singleShot(0, qApp, [] {
+        if (openPendingInvitationsOnce())
+            return;
+        ClockTimer *later = Clock::instance().createTimer(qApp);
+        QObject::connect(later, &ClockTimer::timeout, later, [later] {
+            later->stop();
+            later->deleteLater();
+            openPendingInvitationsOnce();
+        });
+        later->start(std::chrono::milliseconds(kSecondInvitationAttemptMs), false);
+    });
 }
 
 } // namespace nuvela

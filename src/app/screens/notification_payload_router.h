@@ -1,16 +1,36 @@
 #pragma once
 
 // What a tapped notification or a pressed quick action leads to: a quick
-// action is answered to the backend at once; a tap opens the screen that
-// fits the notification. `router` is the role router that installed the
-// handler; nothing happens once it is gone.
+// action is answered to the backend at once (nothing opens); a tap opens
+// the screen that fits the notification (a message's detail with its reply
+// buttons, the missing-item reports, the messages of the user's role, the
+// pending invitations). `router` is the role router that installed the
+// handler; nothing happens once it is gone. Nothing here is waited for and
+// no failure reaches the user.
 
+#include <QList>
+#include <QString>
 #include <QVariantMap>
+
+#include <optional>
 
 class QWidget;
 
 namespace nuvela {
 
 void onPushData(QWidget *router, const QVariantMap &payload);
+
+// The label under `key` in the payload's "quick_replies" (a JSON array of
+// {key, label} as text); none when absent, empty or not found.
+std::optional<QString> labelForQuickReply(const QVariantMap &payload, const QString &key);
+
+// The reply codes above 0 of an "action_codes" text (a JSON array); an
+// unreadable text gives none and a diagnostic line.
+QList<int> notificationActionCodes(const QString &text);
+
+// Opens the pending invitations after the next frame (and tries once more
+// 700 ms later if it could not); remembers them for the next sign-in while
+// signed out.
+void navigateToPendingInvitations();
 
 } // namespace nuvela
