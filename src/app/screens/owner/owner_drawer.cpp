@@ -57,7 +57,7 @@ OwnerDrawer::OwnerDrawer(OwnerHomeScreen *home, QWidget *parent) : QWidget(paren
 {
     setObjectName(u"OwnerDrawer"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#OwnerDrawer { background: white; }"_s);
+    setStyleSheet(u"#OwnerDrawer, #OwnerDrawerContent, QScrollArea#OwnerDrawerScroll { background: white; }"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -68,6 +68,7 @@ OwnerDrawer::OwnerDrawer(OwnerHomeScreen *home, QWidget *parent) : QWidget(paren
     outer->addWidget(scroll);
     m_content = new QWidget;
     m_content->setObjectName(u"OwnerDrawerContent"_s);
+    m_content->setAttribute(Qt::WA_StyledBackground);
     m_list = new QVBoxLayout(m_content);
     m_list->setContentsMargins(0, 0, 0, 8);
     m_list->setSpacing(0);

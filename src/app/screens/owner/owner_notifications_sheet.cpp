@@ -2,6 +2,7 @@
 
 #include "providers/owner_provider.h"
 #include "screens/owner/owner_home_rules.h"
+#include "screens/security/security_ui.h"
 #include "theme/theme.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
@@ -98,7 +99,11 @@ OwnerNotificationsSheet::OwnerNotificationsSheet(OwnerProvider *owner, QWidget *
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(u"QScrollArea { background: white; }"_s);
     m_listHost = new QWidget;
+    m_listHost->setObjectName(u"OwnerNotificationsList"_s);
+    m_listHost->setAttribute(Qt::WA_StyledBackground);
+    m_listHost->setStyleSheet(u"#OwnerNotificationsList { background: white; }"_s);
     m_list = new QVBoxLayout(m_listHost);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(8);
@@ -207,19 +212,20 @@ QWidget *OwnerNotificationsSheet::buildRow(const QJsonObject &entry)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = new QLabel(view.title, card);
+    auto *title = new QLabel(security_ui::directed(view.title), card);
     title->setObjectName(u"OwnerNotificationTitle"_s);
     title->setWordWrap(true);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     texts->addWidget(title);
-    auto *body = new QLabel(view.body, card);
+    auto *body = new QLabel(security_ui::directed(view.body), card);
     body->setObjectName(u"OwnerNotificationBody"_s);
     body->setWordWrap(true);
     texts->addWidget(body);
     if (!view.details.isEmpty()) {
-        QLabel *details = smallGrey(view.details, card);
+        // Details that begin with a Latin word still read from the start side.
+        QLabel *details = smallGrey(security_ui::directed(view.details), card);
         details->setObjectName(u"OwnerNotificationDetails"_s);
         details->setWordWrap(true);
         texts->addWidget(details);

@@ -93,7 +93,7 @@ void saveShot(QWidget *widget, const QString &name)
     const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
     if (dir.isEmpty())
         return;
-    QCoreApplication::processEvents();
+    QTest::qWait(100);
     widget->grab().save(dir + u"/owner_home_"_s + name + u".png"_s);
 }
 
