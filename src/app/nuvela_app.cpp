@@ -4,6 +4,7 @@
 #include "host_api/host_context.h"
 #include "providers/accessibility_settings_provider.h"
 #include "screens/app_wrapper.h"
+#include "screens/deep_link_navigation.h"
 #include "l10n/language_helper.h"
 #include "services/app_log_service.h"
 #include "services/device_capabilities.h"
@@ -271,6 +272,11 @@ void NuvelaApp::disposeSplashOnce()
 
 bool runNuvelaApp(const host::HostContext &context)
 {
+    // A later start with a link hands it to the window already open and ends.
+    if (DeepLinkNavigation::handOverToRunningProgram(context.argumentsUtf8)) {
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        return true;
+    }
     registerBundledFonts();
     installDesktopUrlLauncher();
     startClientLog();
@@ -295,6 +301,8 @@ bool runNuvelaApp(const host::HostContext &context)
         if (report)
             report();
     });
+    // Its start-up link opens after the first frame (queued behind it).
+    DeepLinkNavigation::start(root, context.argumentsUtf8);
     return true;
 }
 

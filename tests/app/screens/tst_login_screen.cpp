@@ -5,6 +5,7 @@
 #include "providers/auth_provider.h"
 #include "screens/auth/login_screen.h"
 #include "services/api/api_core.h"
+#include "services/deep_link_service.h"
 #include "theme/theme.h"
 #include "widgets/custom_button.h"
 #include "widgets/navigator.h"
@@ -285,6 +286,53 @@ private Q_SLOTS:
         saveShot(nav.get(), u"8_recovery"_s);
         nav->pop(true);
         QTRY_COMPARE(screen->error(), std::optional<QString>(u"החשבון שוחרר. בקשו קוד אימות מחדש כדי להתחבר."_s));
+    }
+
+    // A sign-in link delivers its code: the screen fills it in and checks it
+    // as if typed, once, on the next pass; in the phone step the link's role
+    // is taken when it is one of the four sign-in roles.
+    void linkCodeIsCheckedAsIfTyped_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("fromCodeStep");
+        QTest::addColumn<QString>("role");
+        QTest::newRow("phone step, owner") << u"nuvela://otp/407815?user_type=owner"_s << false << u"owner"_s;
+        QTest::newRow("phone step, tablet ignored") << u"nuvela://otp/407815?user_type=tablet"_s << false << u"parent"_s;
+        QTest::newRow("phone step, no role") << u"https://site.example/app/otp/407815"_s << false << u"parent"_s;
+        QTest::newRow("code step keeps the role") << u"nuvela://otp/407815?user_type=owner"_s << true << u"parent"_s;
+    }
+    void linkCodeIsCheckedAsIfTyped()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, fromCodeStep);
+        QFETCH(QString, role);
+        if (fromCodeStep)
+            requestWith(sent({u"push"_s}, {u"push"_s, u"email"_s}));
+        else
+            typePhone(u"0501234567"_s);
+        server->enqueue(CannedReply::json(200, QJsonObject{{u"token"_s, u"t-1"_s}, {u"daycare_id"_s, 1}}));
+        DeepLinkService::instance().handle(link);
+        QVERIFY(screen->otpSent());
+        QCOMPARE(screen->codeField()->text(), u"407815"_s);
+        QCOMPARE(screen->channelUsed(), std::optional<QString>(u"email"_s));
+        QCOMPARE(screen->userType(), role);
+        QCOMPARE(server->countFor(u"/auth/verify-otp"_s), 0);
+        DeepLinkService::instance().handle(link); // the same code again
+        QTRY_VERIFY(auth->isAuthenticated());
+        QCOMPARE(server->countFor(u"/auth/verify-otp"_s), 1);
+        const QJsonObject body = server->requests().at(0).json.toObject();
+        QCOMPARE(body.value(u"otp"_s).toString(), u"407815"_s);
+        QCOMPARE(body.value(u"phone"_s).toString(), u"0501234567"_s);
+        QCOMPARE(body.value(u"user_type"_s).toString(), role);
+    }
+
+    void shortLinkCodeDeliversNothing()
+    {
+        DeepLinkService::instance().handle(u"nuvela://otp/40781"_s);
+        QCoreApplication::processEvents();
+        QVERIFY(!screen->otpSent());
+        QVERIFY(screen->codeField()->text().isEmpty());
+        QCOMPARE(server->count(), 0);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "providers/auth_provider.h"
 #include "screens/auth/account_recovery_screen.h"
 #include "services/api/api_errors.h"
+#include "services/deep_link_service.h"
 #include "theme/theme.h"
 #include "widgets/custom_button.h"
 #include "widgets/navigator.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -300,6 +302,8 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(ScreenA11y::body(scroll, u"מסך התחברות"_s));
+
+    connect(&DeepLinkService::instance(), &DeepLinkService::otpEvent, this, &LoginScreen::onOtpFromLink);
 
     refresh();
 }
@@ -599,6 +603,21 @@ QCoro::Task<> LoginScreen::openRecovery()
         m_error = u"החשבון שוחרר. בקשו קוד אימות מחדש כדי להתחבר."_s;
         refresh();
     }
+}
+
+void LoginScreen::onOtpFromLink(const OtpDeepLinkEvent &event)
+{
+    if (!m_otpSent && event.userType && kSignInTypes.contains(*event.userType))
+        m_userType = *event.userType;
+    {
+        // The check runs below, once, not from the field's own signal.
+        const QSignalBlocker block(m_code);
+        m_code->setText(event.otpCode);
+    }
+    m_otpSent = true;
+    m_channelUsed = u"email"_s;
+    refresh();
+    QTimer::singleShot(0, this, [this] { verifyCode(); });
 }
 
 void LoginScreen::goBack()

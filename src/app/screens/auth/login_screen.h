@@ -24,6 +24,7 @@ namespace nuvela {
 
 class AuthProvider;
 class CustomButton;
+struct OtpDeepLinkEvent;
 
 class LoginScreen : public QWidget {
     Q_OBJECT
@@ -76,6 +77,10 @@ public:
     QCoro::Task<> verifyCode();
     QCoro::Task<> openRecovery();
     void goBack();
+    // A code that arrived by sign-in link: fills the code field (and the
+    // role, in the phone step, when the link names one of the four) and
+    // checks it on the next event-loop pass, as if typed.
+    void onOtpFromLink(const OtpDeepLinkEvent &event);
 
     // The banner and status line texts for the current state.
     QString bannerText() const;

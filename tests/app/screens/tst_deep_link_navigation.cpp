@@ -1,0 +1,270 @@
+// What a recognised link opens in the window, and the emergency link: only a
+// user who gets the emergency button is asked, and only a confirmed answer
+// sends the one alert.
+
+#include "app_scope.h"
+#include "navigator_keys.h"
+#include "providers/auth_provider.h"
+#include "screens/deep_link_navigation.h"
+#include "services/api/api_core.h"
+#include "services/deep_link_service.h"
+#include "session_view.h"
+#include "widgets/navigator.h"
+#include "widgets/placeholder_page.h"
+#include "widgets/snack_bar.h"
+
+#include "support/fake_clock.h"
+#include "support/fake_preferences.h"
+#include "support/fake_secure_storage.h"
+#include "support/recording_server.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using namespace nuvela::test;
+
+namespace {
+
+class FakeSession final : public SessionView {
+public:
+    OverlayIdentity id;
+    OverlayIdentity identity() const override { return id; }
+    void addRoleSwapListener(const QString &, std::function<void()>) override {}
+};
+
+OverlayIdentity identity(bool signedIn, const QString &type, bool manager = false, const QString &tabletType = {},
+                         bool acting = false)
+{
+    OverlayIdentity id;
+    id.signedIn = signedIn;
+    id.userType = type;
+    id.isManager = manager;
+    id.tabletType = tabletType;
+    id.supportAssumeActive = acting;
+    return id;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(nuvela::OverlayIdentity)
+
+class TstDeepLinkNavigation : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeClock> clock;
+    std::unique_ptr<FakePreferences> prefs;
+    std::unique_ptr<FakeSecureStorage> secure;
+    std::unique_ptr<RecordingServer> server;
+    std::unique_ptr<AppScope> scope;
+    FakeSession *session = nullptr;
+    std::unique_ptr<QWidget> window;
+    Navigator *nav = nullptr;
+    SnackBarMessenger *messenger = nullptr;
+    QStringList snacks;
+
+    void signIn(const OverlayIdentity &id)
+    {
+        session->id = id;
+        if (!id.signedIn)
+            return;
+        AuthProvider::Identity auth;
+        auth.token = u"session-token"_s;
+        scope->auth()->setIdentity(auth);
+        scope->auth()->setAuthenticated(true);
+    }
+    void open(const QString &link)
+    {
+        const auto result = DeepLinkService::parse(link);
+        QVERIFY(result);
+        DeepLinkNavigation::navigate(nav, *result);
+        QCoreApplication::processEvents();
+    }
+    QPushButton *dialogButton(const QString &name) const
+    {
+        QWidget *top = nav->currentPage();
+        return top && top->objectName() == u"PanicConfirmDialog"_s ? top->findChild<QPushButton *>(name) : nullptr;
+    }
+    // Lets every queued snack bar show.
+    void drainSnacks()
+    {
+        for (int i = 0; i < 4; ++i)
+            clock->advance(DeepLinkNavigation::kPanicSnackDuration);
+    }
+    // Waits (real time) until `count` snack bars have shown.
+    void waitForSnacks(int count)
+    {
+        for (int i = 0; i < 250 && snacks.size() < count; ++i) {
+            QTest::qWait(20);
+            drainSnacks();
+        }
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        clock = std::make_unique<FakeClock>();
+        prefs = std::make_unique<FakePreferences>();
+        secure = std::make_unique<FakeSecureStorage>();
+        server = std::make_unique<RecordingServer>();
+        ApiCore::setSiteUrl(server->siteUrl());
+        AppScope::Options options;
+        auto fake = std::make_unique<FakeSession>();
+        session = fake.get();
+        options.session = std::move(fake);
+        options.followNetwork = false;
+        options.loadSettings = false;
+        scope = std::make_unique<AppScope>(std::move(options));
+        QTRY_VERIFY(!scope->auth()->isLoading());
+        window = std::make_unique<QWidget>();
+        nav = new Navigator(window.get());
+        messenger = new SnackBarMessenger(window.get());
+        attachWindowServices(window.get(), nav, messenger);
+        nav->push(new PlaceholderPage(u"בית"_s), {u"/"_s});
+        window->resize(420, 820);
+        nav->resize(420, 820);
+        window->show();
+        snacks.clear();
+        connect(messenger, &SnackBarMessenger::snackBarShown, this, [this](const QString &text) { snacks << text; });
+        server->clearRequests();
+    }
+    void cleanup()
+    {
+        window.reset();
+        scope.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        server.reset();
+        secure.reset();
+        prefs.reset();
+        clock.reset();
+    }
+
+    void emergencyLink_data()
+    {
+        QTest::addColumn<OverlayIdentity>("who");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("answer"); // the dialog button pressed, or "escape"
+        QTest::addColumn<int>("alerts");
+        QTest::newRow("owner sends") << identity(true, u"owner"_s) << true << u"PanicConfirmSend"_s << 1;
+        QTest::newRow("manager staff sends") << identity(true, u"employee"_s, true) << true << u"PanicConfirmSend"_s << 1;
+        QTest::newRow("manager tablet sends") << identity(true, u"tablet"_s, false, u"manager"_s) << true << u"PanicConfirmSend"_s << 1;
+        QTest::newRow("acting support admin sends") << identity(true, u"support_admin"_s, false, {}, true) << true << u"PanicConfirmSend"_s << 1;
+        QTest::newRow("owner cancels") << identity(true, u"owner"_s) << true << u"PanicConfirmCancel"_s << 0;
+        QTest::newRow("owner escapes") << identity(true, u"owner"_s) << true << u"escape"_s << 0;
+        QTest::newRow("staff member") << identity(true, u"employee"_s) << false << QString() << 0;
+        QTest::newRow("parent") << identity(true, u"parent"_s) << false << QString() << 0;
+        QTest::newRow("class tablet") << identity(true, u"tablet"_s, false, u"class"_s) << false << QString() << 0;
+        QTest::newRow("support admin not acting") << identity(true, u"support_admin"_s) << false << QString() << 0;
+        QTest::newRow("nobody signed in") << identity(false, QString()) << false << QString() << 0;
+    }
+    void emergencyLink()
+    {
+        QFETCH(OverlayIdentity, who);
+        QFETCH(bool, asked);
+        QFETCH(QString, answer);
+        QFETCH(int, alerts);
+        signIn(who);
+        server->enqueue(CannedReply::json(200, QJsonObject{{u"ok"_s, true}}));
+        open(u"nuvela://panic"_s);
+        if (!asked) {
+            QCOMPARE(nav->depth(), 1);
+            QVERIFY(snacks.isEmpty());
+        } else {
+            QTRY_VERIFY(dialogButton(u"PanicConfirmSend"_s));
+            if (answer == u"escape"_s)
+                QTest::keyClick(nav->currentPage(), Qt::Key_Escape);
+            else
+                dialogButton(answer)->click();
+            QTRY_COMPARE(nav->depth(), 1);
+        }
+        if (alerts > 0) {
+            QTRY_COMPARE(server->countFor(u"/panic"_s), alerts);
+            QCOMPARE(server->last().verb, QByteArray("POST"));
+            QCOMPARE(server->last().json, QJsonValue(QJsonObject()));
+            QCOMPARE(server->last().header("authorization"), QByteArray("Bearer session-token"));
+            waitForSnacks(2);
+            QCOMPARE(snacks, QStringList({u"שולח התראת חירום..."_s, u"התראה נשלחה"_s}));
+        } else {
+            QTest::qWait(50);
+            drainSnacks();
+            QCOMPARE(server->countFor(u"/panic"_s), 0);
+            QVERIFY(snacks.isEmpty());
+        }
+    }
+
+    void emergencyReplies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("not ok") << 200 << QJsonObject{{u"ok"_s, false}} << u"שליחה נכשלה"_s;
+        QTest::newRow("ok as text") << 200 << QJsonObject{{u"ok"_s, u"true"_s}} << u"שליחה נכשלה"_s;
+        QTest::newRow("server error") << 500 << QJsonObject{{u"message"_s, u"boom"_s}} << u"שגיאה בשליחת התראה"_s;
+    }
+    void emergencyReplies()
+    {
+        QFETCH(int, status);
+        QFETCH(QJsonObject, body);
+        QFETCH(QString, shown);
+        signIn(identity(true, u"owner"_s));
+        server->setDefaultReply(CannedReply::json(status, body));
+        open(u"nuvela://panic"_s);
+        QTRY_VERIFY(dialogButton(u"PanicConfirmSend"_s));
+        dialogButton(u"PanicConfirmSend"_s)->click();
+        QTRY_VERIFY(server->countFor(u"/panic"_s) >= 1);
+        waitForSnacks(2);
+        QCOMPARE(snacks, QStringList({u"שולח התראת חירום..."_s, shown}));
+    }
+
+    // The user changed while the question was open: nothing goes out.
+    void signedOutWhileAsked()
+    {
+        signIn(identity(true, u"owner"_s));
+        open(u"nuvela://panic"_s);
+        QTRY_VERIFY(dialogButton(u"PanicConfirmSend"_s));
+        session->id = identity(false, QString());
+        dialogButton(u"PanicConfirmSend"_s)->click();
+        QTest::qWait(50);
+        QCOMPARE(server->countFor(u"/panic"_s), 0);
+    }
+
+    void screensAndSnacks()
+    {
+        open(u"nuvela://payment/12"_s);
+        QCOMPARE(snacks, QStringList{u"פתיחת קישור: payment ({payment_id: 12})"_s});
+        QCOMPARE(nav->depth(), 1);
+
+        // Signed out: the invitation waits for the next sign-in; its token is never shown.
+        open(u"nuvela://invitation/secret-token"_s);
+        QCOMPARE(prefs->value(DeepLinkNavigation::kPendingInvitationPref), QVariant(true));
+        clock->advance(DeepLinkNavigation::kLinkSnackDuration);
+        QCOMPARE(snacks.last(), u"פתיחת קישור: invitation_accept ({token: ***})"_s);
+
+        open(u"nuvela://approve-hours?year=2025&month=abc"_s);
+        QCOMPARE(nav->depth(), 2);
+        QCOMPARE(nav->routeOf(nav->currentPage())->name, u"employee_work_hours_approval"_s);
+        QCOMPARE(nav->routeOf(nav->currentPage())->arguments.toMap(), (QVariantMap{{u"year"_s, 2025}}));
+
+        open(u"nuvela://schedule"_s);
+        QCOMPARE(nav->depth(), 3);
+        QCOMPARE(qobject_cast<PlaceholderPage *>(nav->currentPage())->title(), u"סדר יום"_s);
+
+        open(u"nuvela://message/compose"_s);
+        QCOMPARE(nav->depth(), 2);
+        QCOMPARE(nav->routeOf(nav->currentPage())->name, u"messages"_s);
+        open(u"nuvela://dashboard"_s);
+        QCOMPARE(nav->depth(), 1);
+    }
+
+    void signedInInvitationLeavesNoFlag()
+    {
+        signIn(identity(true, u"parent"_s));
+        open(u"nuvela://invitation/abc"_s);
+        QVERIFY(!prefs->contains(DeepLinkNavigation::kPendingInvitationPref));
+    }
+};
+
+QTEST_MAIN(TstDeepLinkNavigation)
+#include "tst_deep_link_navigation.moc"
