@@ -51,12 +51,16 @@ public:
     PanicConfirmDialog() : ModalCard(u"שליחת התראת חירום"_s, QString())
     {
         setObjectName(u"PanicConfirmDialog"_s);
-        auto *text = new QLabel(u"התראת חירום תישלח לכל אנשי הצוות והקשר של המעון.\nהאם להמשיך?"_s, box());
-        text->setObjectName(u"PanicConfirmText"_s);
-        text->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-        text->setWordWrap(true);
-        text->setProperty("textStyle", u"bodyMedium"_s);
-        body()->addWidget(text);
+        // Two lines: what happens, then the question.
+        for (const QString &line : {u"התראת חירום תישלח לכל אנשי הצוות והקשר של המעון."_s, u"האם להמשיך?"_s}) {
+            auto *text = new QLabel(line, box());
+            text->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+            text->setWordWrap(true);
+            text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+            // Slack for the last glyph of a wrapped line, which Hebrew shaping may draw past the measured width.
+            text->setContentsMargins(8, 0, 8, 0);
+            body()->addWidget(text);
+        }
         auto *cancel = new QPushButton(u"ביטול"_s, box());
         cancel->setObjectName(u"PanicConfirmCancel"_s);
         cancel->setProperty("buttonStyle", u"text"_s);

@@ -9,6 +9,7 @@
 #include "services/api/api_core.h"
 #include "services/deep_link_service.h"
 #include "session_view.h"
+#include "theme/theme.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
 #include "widgets/snack_bar.h"
@@ -45,6 +46,15 @@ OverlayIdentity identity(bool signedIn, const QString &type, bool manager = fals
     id.tabletType = tabletType;
     id.supportAssumeActive = acting;
     return id;
+}
+
+void saveShot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    widget->grab().save(dir + u"/deep_link_"_s + name + u".png"_s);
 }
 
 } // namespace
@@ -103,6 +113,12 @@ class TstDeepLinkNavigation : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        ensureBundledAssets();
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        AppTheme::apply(qApp, 1.0);
+    }
     void init()
     {
         clock = std::make_unique<FakeClock>();
@@ -173,6 +189,7 @@ private Q_SLOTS:
             QVERIFY(snacks.isEmpty());
         } else {
             QTRY_VERIFY(dialogButton(u"PanicConfirmSend"_s));
+            saveShot(window.get(), u"panic_confirm"_s);
             if (answer == u"escape"_s)
                 QTest::keyClick(nav->currentPage(), Qt::Key_Escape);
             else
@@ -185,6 +202,7 @@ private Q_SLOTS:
             QCOMPARE(server->last().json, QJsonValue(QJsonObject()));
             QCOMPARE(server->last().header("authorization"), QByteArray("Bearer session-token"));
             waitForSnacks(2);
+            saveShot(window.get(), u"panic_sent"_s);
             QCOMPARE(snacks, QStringList({u"שולח התראת חירום..."_s, u"התראה נשלחה"_s}));
         } else {
             QTest::qWait(50);
