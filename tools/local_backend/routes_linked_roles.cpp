@@ -2,13 +2,18 @@
 
 #include "routes.h"
 
+#include "message_response_handlers.h"
 #include "route_table.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::backend {
 
 void registerLinkedRoleRoutes(RouteTable &t)
 {
-    Q_UNUSED(t);
+    // The linked roles and the parent's daycare switch are with the session routes.
+    t.add(u"POST"_s, u"/messages/respond/{id}"_s, UserType::Parent | UserType::Employee, message_responses::respond,
+          kOwnPersonOnly);
 }
 
 } // namespace nuvela::backend
