@@ -22,9 +22,11 @@ namespace nuvela {
 
 namespace {
 
+// A line of the right-to-left page; one that opens with a Latin word
+// ("Nuvela …") still reads from the right.
 QLabel *line(const QString &text, const char *style, QWidget *parent, bool bold = false)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(text.isRightToLeft() ? text : QString(QChar(0x200F) + text), parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     label->setProperty("textStyle", QLatin1String(style));
@@ -61,8 +63,14 @@ CloudConnectScreen::CloudConnectScreen(std::function<void()> onContinue, std::fu
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     page->addWidget(scroll);
-    auto *content = new QWidget;
-    scroll->setWidget(content);
+    auto *holder = new QWidget;
+    scroll->setWidget(holder);
+    auto *centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(0, 0, 0, 0);
+    // On a wide window the prompt keeps a readable width in the middle.
+    auto *content = new QWidget(holder);
+    content->setMaximumWidth(640);
+    centre->addWidget(content);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 32, 24, 24);
     column->setSpacing(16);

@@ -146,7 +146,15 @@ void AppLockOptionsScreen::refresh()
     }
     m_notice->setText(u"ההגדרה הקודמת שלך ("_s + QString::number(settings.autoLockMinutes())
                       + u" דקות) לא נמצאת בין האופציות החדשות. בחר אופציה מעודכנת."_s);
-    m_noticeBox->setVisible(!matched);
+    if (m_noticeBox->isVisibleTo(m_noticeBox->parentWidget()) == matched) {
+        m_noticeBox->setVisible(!matched);
+        // The card takes its new height at once, not a frame later: lay out
+        // the card, then the list it stands in.
+        for (QWidget *holder = m_noticeBox->parentWidget(); holder && holder != this; holder = holder->parentWidget()) {
+            if (QLayout *box = holder->layout())
+                box->activate();
+        }
+    }
     m_screenshots->setChecked(settings.blockScreenshots());
     m_sensitive->setChecked(settings.requireForSensitiveActions());
 }
