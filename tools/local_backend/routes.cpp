@@ -213,6 +213,7 @@ void registerRoutes(RouteTable &t)
     registerStaffClockRoutes(t);
     registerOwnerHomeRoutes(t);
     registerLinkedRoleRoutes(t);
+    registerEmergencyRoutes(t);
 }
 
 } // namespace nuvela::backend

@@ -12,5 +12,6 @@ void registerStaffHomeRoutes(RouteTable &table);
 void registerStaffClockRoutes(RouteTable &table);
 void registerOwnerHomeRoutes(RouteTable &table);
 void registerLinkedRoleRoutes(RouteTable &table);
+void registerEmergencyRoutes(RouteTable &table);
 
 } // namespace nuvela::backend
