@@ -204,9 +204,8 @@ void OwnerDrawer::rebuild()
                               m_content));
     auto *editor = new QPushButton(u"סידור מגירה (גרירה)"_s, m_content);
     editor->setObjectName(u"OwnerDrawerLayoutEditor"_s);
-    editor->setFlat(true);
+    editor->setProperty("buttonStyle", u"text"_s);
     editor->setCursor(Qt::PointingHandCursor);
-    editor->setStyleSheet(u"QPushButton { color: #7C9EB2; border: none; padding: 4px 16px; text-align: right; }"_s);
     connect(editor, &QPushButton::clicked, this, [this] {
         if (m_home)
             m_home->openPage(u"OwnerUiLayoutEditorScreen"_s, u"סידור מגירה"_s);

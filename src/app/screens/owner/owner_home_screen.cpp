@@ -456,13 +456,15 @@ void OwnerHomeScreen::showEvent(QShowEvent *event)
 
 void OwnerHomeScreen::loadInitialData()
 {
-    if (!m_auth || !m_owner)
+    if (!m_auth)
         return;
     const std::optional<QString> token = m_auth->token();
-    if (!token)
-        return;
-    m_owner->setToken(*token);
-    m_owner->loadAllData();
+    if (token && m_owner) {
+        m_owner->setToken(*token);
+        m_owner->loadAllData();
+    }
+    // Then, without waiting: the person's other roles at the daycare.
+    m_auth->loadLinkedRoles();
 }
 
 } // namespace nuvela
