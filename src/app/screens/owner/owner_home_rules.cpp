@@ -1,5 +1,6 @@
 #include "screens/owner/owner_home_rules.h"
 
+#include "services/staff_home_layout.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_readers.h"
 
@@ -64,16 +65,6 @@ QString nodeType(const QJsonObject &node)
 bool nodeVisible(const QJsonObject &node)
 {
     return safeBool(node.value(u"visible"_s)).value_or(true);
-}
-
-// The text of a value for a signature: absent gives `fallback`.
-QString signaturePart(const QJsonValue &value, const QString &fallback)
-{
-    if (value.isUndefined() || value.isNull())
-        return fallback;
-    if (value.isBool())
-        return value.toBool() ? u"true"_s : u"false"_s;
-    return safeString(value).value_or(fallback);
 }
 
 void takeTabs(const QJsonValue &nodes, QStringList &order)
@@ -248,29 +239,14 @@ TabLook tabLook(const QString &id, const std::optional<QJsonObject> &catalog)
             icon.isString() ? icon.toString() : QString()};
 }
 
-QString nodesSignature(const QJsonValue &nodes)
-{
-    if (!nodes.isArray())
-        return {};
-    QString out;
-    for (const QJsonValue &value : nodes.toArray()) {
-        if (!value.isObject())
-            continue;
-        const QJsonObject node = value.toObject();
-        out += signaturePart(node.value(u"module_id"_s), QString()) + u':'
-               + signaturePart(node.value(u"visible"_s), u"true"_s) + u':'
-               + signaturePart(node.value(u"order"_s), u"0"_s) + u'|';
-    }
-    return out;
-}
-
 std::optional<QString> navLayoutSignature(const std::optional<QJsonObject> &effective)
 {
     const std::optional<QJsonObject> surfaces = surfacesOf(effective);
     if (!surfaces)
         return std::nullopt;
-    return nodesSignature(nodesOf(*surfaces, u"owner_drawer"_s)) + u'|'
-           + nodesSignature(nodesOf(*surfaces, u"owner_bottom_nav_strip"_s));
+    // The same node signature as the staff home's layout.
+    return staff_home::nodesSignature(nodesOf(*surfaces, u"owner_drawer"_s)) + u'|'
+           + staff_home::nodesSignature(nodesOf(*surfaces, u"owner_bottom_nav_strip"_s));
 }
 
 std::optional<QStringList> tabOrderFromLayout(const std::optional<QJsonObject> &effective)

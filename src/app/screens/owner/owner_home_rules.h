@@ -34,10 +34,7 @@ struct TabLook {
 };
 TabLook tabLook(const QString &id, const std::optional<QJsonObject> &catalog);
 
-// "module_id:visible:order|" for every object node of a list; empty for
-// anything that is not a list.
-QString nodesSignature(const QJsonValue &nodes);
-// The drawer nodes' signature, "|" and the strip nodes' signature; none
+// The drawer nodes' signature ("module_id:visible:order|" per object node), "|" and the strip nodes' signature; none
 // when the layout is absent or its `surfaces` is not an object.
 std::optional<QString> navLayoutSignature(const std::optional<QJsonObject> &effective);
 // The six tab ids in the order the layout gives: the strip's module nodes in

@@ -12,6 +12,7 @@
 #include "theme/theme.h"
 #include "widgets/navigator.h"
 
+#include "app/screens/owner/owner_screenshots.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
@@ -24,20 +25,6 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
-
-namespace {
-
-void saveShot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    // Rows added to a shown list appear on the next passes of the event loop.
-    QTest::qWait(100);
-    widget->grab().save(dir + u"/owner_home_seed_"_s + name + u".png"_s);
-}
-
-} // namespace
 
 class TstOwnerHomeLocalBackend : public QObject {
     Q_OBJECT
@@ -100,11 +87,11 @@ private Q_SLOTS:
         QVERIFY(!drawer->itemLabelled(u"📥 ייבוא מאקסל"_s));
         QVERIFY(drawer->itemLabelled(u"👶 ילדים"_s));
         QVERIFY(drawer->itemLabelled(u"התנתק"_s));
-        saveShot(&nav, u"1_home"_s);
+        saveOwnerHomeShot(&nav, u"seed_1_home"_s);
 
         home->menuButton()->click();
         QVERIFY(home->isDrawerOpen());
-        saveShot(&nav, u"2_slide_out_drawer"_s);
+        saveOwnerHomeShot(&nav, u"seed_2_slide_out_drawer"_s);
         // "👶 ילדים" closes the drawer and selects the children tab.
         drawer->itemLabelled(u"👶 ילדים"_s)->click();
         QVERIFY(!home->isDrawerOpen());
@@ -112,7 +99,7 @@ private Q_SLOTS:
 
         nav.resize(1100, 760);
         QTRY_VERIFY(home->isWideLayout());
-        saveShot(&nav, u"3_permanent_drawer"_s);
+        saveOwnerHomeShot(&nav, u"seed_3_permanent_drawer"_s);
 
         home->notificationsButton()->click();
         auto *sheet = qobject_cast<OwnerNotificationsSheet *>(nav.currentPage());
@@ -124,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->items().first().value(u"title"_s).toString(), u"תזכורת: אסיפת הורים"_s);
         QTRY_COMPARE(sheet->rows().size(), 5);
         QCOMPARE(sheet->rows().first()->findChild<QLabel *>(u"OwnerNotificationTime"_s)->text(), u"14/12/26 08:00"_s);
-        saveShot(&nav, u"4_notifications"_s);
+        saveOwnerHomeShot(&nav, u"seed_4_notifications"_s);
     }
 };
 

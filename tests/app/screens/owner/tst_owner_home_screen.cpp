@@ -18,6 +18,7 @@
 #include "widgets/search_bar_visibility.h"
 
 #include "support/fake_clock.h"
+#include "app/screens/owner/owner_screenshots.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/recording_server.h"
@@ -88,14 +89,6 @@ OwnerDrawerGroup *groupTitled(OwnerDrawer *drawer, const QString &title)
     return nullptr;
 }
 
-void saveShot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QTest::qWait(100);
-    widget->grab().save(dir + u"/owner_home_"_s + name + u".png"_s);
-}
 
 } // namespace
 
@@ -187,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(home->currentTabId(), u"attendance_today"_s);
         QVERIFY(SearchBarVisibility::instance().isVisible());
         QCOMPARE(home->titleLabel()->text(), u"ניהול מעון\nכובע: בעלים"_s);
-        saveShot(nav.get(), u"1_narrow"_s);
+        saveOwnerHomeShot(nav.get(), u"1_narrow"_s);
 
         // "צוות" selected, then a layout that moves it first.
         home->findChild<QToolButton *>(u"OwnerTabButton_employees"_s)->click();
@@ -234,7 +227,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(home->drawer()->isVisible());
             QVERIFY(!SearchBarVisibility::instance().isVisible());
-            saveShot(nav.get(), u"2_slide_out"_s);
+            saveOwnerHomeShot(nav.get(), u"2_slide_out"_s);
             home->closeDrawer();
             QVERIFY(SearchBarVisibility::instance().isVisible());
         }
@@ -260,7 +253,7 @@ private Q_SLOTS:
             QCOMPARE(drawer->itemLabelled(u"💬 תקשורת"_s)->badgeText(), text);
         }
         QCOMPARE(drawer->headerTitle(), u"גן"_s);
-        saveShot(nav.get(), u"3_wide_fixed_drawer"_s);
+        saveOwnerHomeShot(nav.get(), u"3_wide_fixed_drawer"_s);
 
         // A support administrator sees the form comparison row too.
         signInAs(UserType::supportAdmin);
@@ -326,6 +319,32 @@ private Q_SLOTS:
         QVERIFY(home->supportExitButton()->isVisible());
     }
 
+    void managerOwnClock_data()
+    {
+        QTest::addColumn<int>("prominent");
+        QTest::newRow("clock off: in the drawer") << 0;
+        QTest::newRow("clock on: in the app bar") << 1;
+    }
+    void managerOwnClock()
+    {
+        QFETCH(int, prominent);
+        AuthProvider::Identity id;
+        id.userType = UserType::employee;
+        id.user = QJsonObject{{u"employee"_s, QJsonObject{{u"id"_s, 5}, {u"is_manager"_s, true},
+                                                         {u"app_prominent_staff_clock"_s, prominent}}}};
+        auth->setIdentity(id);
+        showHome(700);
+        const QString entry = u"🪪 שעון נוכחות והדפסת כרטיס (הפרופיל שלי כעובד/ת)"_s;
+        QCOMPARE(home->drawer()->itemLabelled(entry) != nullptr, prominent == 0);
+        auto *barClock = home->findChild<QToolButton *>(u"OwnerOwnClock"_s);
+        QCOMPARE(barClock->isVisible(), prominent == 1);
+        if (prominent)
+            barClock->click();
+        else
+            home->drawer()->itemLabelled(entry)->click();
+        QCOMPARE(nav->routeOf(nav->currentPage())->name, u"EmployeeHomeScreen"_s);
+    }
+
     void logoutQuestion()
     {
         showHome(420);
@@ -335,6 +354,14 @@ private Q_SLOTS:
         auto *dialog = qobject_cast<OwnerLogoutDialog *>(nav->currentPage());
         QVERIFY(dialog);
         dialog->cancelButton()->click();
+        QTRY_VERIFY(!qobject_cast<OwnerLogoutDialog *>(nav->currentPage()));
+        QVERIFY(owner->dashboard().has_value());
+
+        // A tap outside the box closes it too, without signing out.
+        home->showLogoutConfirmation();
+        dialog = qobject_cast<OwnerLogoutDialog *>(nav->currentPage());
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
         QTRY_VERIFY(!qobject_cast<OwnerLogoutDialog *>(nav->currentPage()));
         QVERIFY(owner->dashboard().has_value());
 
@@ -365,7 +392,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->rows().at(0)->findChild<QLabel *>(u"OwnerNotificationTime"_s)->text(), u"04/03/25 08:05"_s);
         QCOMPARE(sheet->rows().at(1)->property("lines").toInt(), 3);
         QVERIFY(!sheet->errorLabel()->isVisible());
-        saveShot(nav.get(), u"4_sheet"_s);
+        saveOwnerHomeShot(nav.get(), u"4_sheet"_s);
 
         // A failed refresh keeps the rows and shows the error.
         server->enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"boom"_s}, {u"message"_s, u"תקלה בשרת"_s}}));
