@@ -24,6 +24,7 @@
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
+#include "support/navigator_window.h"
 #include "support/task_runner.h"
 
 #include <QApplication>
@@ -58,7 +59,7 @@ class TstSignInRoles : public QObject {
     std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
     std::unique_ptr<LocalBackend> backend;
     std::unique_ptr<AppScope> scope;
-    std::unique_ptr<QWidget> root;
+    std::unique_ptr<NavigatorWindow> window;
     Navigator *navigator = nullptr;
     QPointer<AuthWrapper> router;
 
@@ -172,23 +173,16 @@ private Q_SLOTS:
         scope = std::make_unique<AppScope>(std::move(scopeOptions));
         scope->registerRoleSwapResets();
 
-        root = std::make_unique<QWidget>();
-        root->setLayoutDirection(Qt::RightToLeft);
-        root->resize(420, 760);
-        auto *layout = new QVBoxLayout(root.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(root.get());
-        layout->addWidget(navigator);
-        nuvelaNavigatorKey().attach(navigator);
         // The router as the first-run flow creates it: it finds the holders itself.
         router = new AuthWrapper;
-        navigator->push(router, RouteSettings(u"/"_s));
-        root->show();
+        window = std::make_unique<NavigatorWindow>(router);
+        navigator = window->navigator;
+        nuvelaNavigatorKey().attach(navigator);
         QTRY_COMPARE(router->view(), View::login);
     }
     void cleanupTestCase()
     {
-        root.reset();
+        window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         scope.reset();
         backend.reset();

@@ -25,7 +25,9 @@
 #include "support/fake_device_authentication.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
+#include "support/navigator_window.h"
 #include "support/recording_server.h"
+#include "support/screenshot.h"
 #include "support/task_runner.h"
 
 #include <QApplication>
@@ -43,15 +45,6 @@ namespace {
 
 const QString kWizardKey7 = u"nuvela_owner_wizard_dismissed_7"_s;
 
-void saveShot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    widget->grab().save(dir + u"/router_"_s + name + u".png"_s);
-}
-
 QJsonObject oneConnection()
 {
     return {{u"connections"_s, QJsonArray{QJsonObject{{u"id"_s, 1}, {u"provider"_s, u"google_drive"_s}}}}};
@@ -68,24 +61,17 @@ class TstAuthWrapper : public QObject {
     std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
     std::unique_ptr<RecordingServer> server;
     std::unique_ptr<AppScope> scope;
-    std::unique_ptr<QWidget> root;
+    std::unique_ptr<NavigatorWindow> window;
     Navigator *navigator = nullptr;
     QPointer<AuthWrapper> router;
     AuthWrapper::Inputs in;
 
     void start()
     {
-        root = std::make_unique<QWidget>();
-        root->setLayoutDirection(Qt::RightToLeft);
-        root->resize(420, 760);
-        auto *layout = new QVBoxLayout(root.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(root.get());
-        layout->addWidget(navigator);
-        nuvelaNavigatorKey().attach(navigator);
         router = new AuthWrapper(scope.get(), [this] { return in; });
-        navigator->push(router, RouteSettings(u"/"_s));
-        root->show();
+        window = std::make_unique<NavigatorWindow>(router);
+        navigator = window->navigator;
+        nuvelaNavigatorKey().attach(navigator);
     }
 
     void signIn(UserType type, qint64 daycareId = 7)
@@ -162,7 +148,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        root.reset();
+        window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         scope.reset();
         server.reset();
@@ -179,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(pageName(), u"EntryToneScaffold"_s);
         QCOMPARE(router->currentPage()->accessibleName(), u"Nuvela, טוען"_s);
         QVERIFY(!router->flags().startupTimersStarted);
-        saveShot(root.get(), u"startup"_s);
+        saveShot(window->root.get(), u"router_startup"_s);
         signOut();
         QCOMPARE(router->view(), View::login);
         QVERIFY(qobject_cast<LoginScreen *>(router->currentPage()));
@@ -204,11 +190,11 @@ private Q_SLOTS:
         QCOMPARE(router->view(), View::checkWaiting);
         QCOMPARE(pageName(), u"CloudCheckWaitingScreen"_s);
         QCOMPARE(router->currentPage()->accessibleName(), u"טוענים, בודקים חיבור לשירות"_s);
-        saveShot(root.get(), u"check_waiting"_s);
+        saveShot(window->root.get(), u"router_check_waiting"_s);
         QVERIFY(QTest::qWaitFor([this] { return router->view() == View::cloudPrompt; }, 3000));
         QCOMPARE(server->countFor(u"/cloud/connections"_s), 1);
         QCOMPARE(server->last().header("authorization"), QByteArray("Bearer tok-parent"));
-        saveShot(root.get(), u"cloud_prompt"_s);
+        saveShot(window->root.get(), u"router_cloud_prompt"_s);
         auto *prompt = qobject_cast<CloudConnectScreen *>(router->currentPage());
         QVERIFY(prompt);
         // Without a connected storage "המשך" stays off even with the box ticked.
@@ -218,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(waitHome(u"ParentHomeScreen"_s));
         QCOMPARE(router->homeType(), std::optional<UserType>(UserType::parent));
         QCOMPARE(server->countFor(u"/owner/settings"_s), 0);
-        saveShot(root.get(), u"parent_home"_s);
+        saveShot(window->root.get(), u"router_parent_home"_s);
     }
 
     void lockOfferComesOnceBetweenTheGates()
@@ -359,7 +345,7 @@ private Q_SLOTS:
         start();
         signIn(UserType::owner);
         QVERIFY(waitHome(u"OwnerHomeScreen"_s));
-        saveShot(root.get(), u"owner_home"_s);
+        saveShot(window->root.get(), u"router_owner_home"_s);
         const QPointer<QWidget> home = router->currentPage();
         router->rebuild();
         router->rebuild();
@@ -458,13 +444,13 @@ private Q_SLOTS:
     {
         start();
         QVERIFY(NotificationService::instance().onNotificationTap);
-        root.reset();
+        window.reset();
         QVERIFY(!NotificationService::instance().onNotificationTap);
 
         start();
         int others = 0;
         NotificationService::instance().onNotificationTap = [&others](const QVariantMap &) { ++others; };
-        root.reset();
+        window.reset();
         QVERIFY(NotificationService::instance().onNotificationTap);
         NotificationService::instance().onNotificationTap({});
         QCOMPARE(others, 1);

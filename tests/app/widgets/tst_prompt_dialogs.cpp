@@ -6,6 +6,7 @@
 #include "services/app_update_service.h"
 #include "services/rating_service.h"
 #include "services/ui_bridge.h"
+#include "theme/theme.h"
 #include "widgets/app_update_dialog.h"
 #include "widgets/custom_button.h"
 #include "widgets/navigator.h"
@@ -15,9 +16,12 @@
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/fake_url_launcher.h"
+#include "support/navigator_window.h"
 #include "support/recording_server.h"
+#include "support/screenshot.h"
 #include "support/task_runner.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,15 +33,6 @@ using namespace nuvela;
 using namespace nuvela::test;
 
 namespace {
-
-void saveShot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    widget->grab().save(dir + u"/prompt_"_s + name + u".png"_s);
-}
 
 // Records the snack bars instead of showing them.
 class RecordingBridge final : public UiBridge {
@@ -56,27 +51,7 @@ public:
     QStringList snacks;
 };
 
-struct Window {
-    QWidget root;
-    Navigator *navigator = nullptr;
-
-    Window()
-    {
-        root.setLayoutDirection(Qt::RightToLeft);
-        root.resize(420, 760);
-        auto *layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(&root);
-        layout->addWidget(navigator);
-        navigator->push(new QWidget, RouteSettings(u"/"_s));
-        root.show();
-    }
-    template <typename T>
-    T *top() const
-    {
-        return qobject_cast<T *>(navigator->currentPage());
-    }
-};
+using Window = NavigatorWindow;
 
 AppUpdateService::Offer offer(const QString &url)
 {
@@ -115,6 +90,13 @@ class TstPromptDialogs : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+            AppTheme::apply(app, 1.0);
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+    }
+
     void init()
     {
         clock = std::make_unique<FakeClock>();
@@ -140,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(dialog->textLabel()->text().startsWith(u"יש גרסה חדשה של Nuvela (1.2.0)."_s));
         QVERIFY(dialog->linkButton());
         QCOMPARE(dialog->linkButton()->text(), u"דף מידע באתר"_s);
-        saveShot(&window.root, u"update"_s);
+        saveShot(window.root.get(), u"prompt_update"_s);
         dialog->laterButton()->click();
         QVERIFY(runTask(std::move(shown)).ok());
         QCOMPARE(prefs->value(AppUpdateService::kDismissedKey).toLongLong(), 58);
@@ -195,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(dialog->sendButton()->isEnabled());
         dialog->feedbackField()->setPlainText(QString(700, u'א'));
         QCOMPARE(dialog->feedbackField()->toPlainText().size(), RatingDialog::kMaxFeedback);
-        saveShot(&window.root, u"rating_low"_s);
+        saveShot(window.root.get(), u"prompt_rating_low"_s);
         dialog->stars().at(4)->click();
         QVERIFY(!dialog->feedbackBox()->isVisible());
         QVERIFY(dialog->storeNote()->isVisible());
@@ -214,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(dialog->sent());
         QCOMPARE(server->count(), 0);
         QCOMPARE(dialog->thanksText()->text(), u"שמחים שאתה אוהב את Nuvela. הדירוג נשמר בצוות הפיתוח."_s);
-        saveShot(&window.root, u"rating_thanks"_s);
+        saveShot(window.root.get(), u"prompt_rating_thanks"_s);
         dialog->closeButton()->click();
         QVERIFY(runTask(std::move(shown)).ok());
     }
