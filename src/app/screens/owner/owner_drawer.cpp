@@ -248,7 +248,7 @@ void OwnerDrawer::rebuild()
             case Kind::logout: {
                 owner_home::DrawerRow row;
                 row.label = node.label;
-                row.icon = u"lock_open"_s;
+                row.icon = u"logout"_s;
                 row.danger = true;
                 row.action.kind = owner_home::ModuleRoute::Kind::logout;
                 addModuleEntry(buildRow(row));

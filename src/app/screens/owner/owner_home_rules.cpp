@@ -436,12 +436,12 @@ QList<DrawerRow> legacyDrawerRows(bool supportAdmin, const QString &accountDelet
 
     QList<DrawerRow> money{
         routed(u"💰 תזרים מזומנים"_s, u"money"_s, u"finance"),
-        page(u"🚚 ספקים"_s, u"shopping_cart"_s, u"SuppliersListScreen"_s),
+        page(u"🚚 ספקים"_s, u"briefcase"_s, u"SuppliersListScreen"_s),
         page(u"🪪 ניהול מנוי אישי בQuorvel"_s, u"people"_s, u"QuorvelMembershipScreen"_s),
         routed(u"💳 תשלומים"_s, u"card"_s, u"payments"),
         routed(u"📄 הסכמים"_s, u"document"_s, u"contracts"),
         routed(u"📑 דוח לרואה חשבון"_s, u"document_text"_s, u"accountant_report"),
-        page(u"✅ אישור שעות חודשי"_s, u"calendar_tick"_s, u"WorkHoursApprovalScreen"_s),
+        page(u"✅ אישור שעות חודשי"_s, u"tick_circle"_s, u"WorkHoursApprovalScreen"_s),
         routed(u"⚠️ דיווחי חירום ובטיחות"_s, u"warning_2"_s, u"emergency_reports"),
         routed(u"📈 תובנות וגרפים"_s, u"chart"_s, u"insights"),
         routed(u"🔢 מחשבון תקינה"_s, u"chart_square"_s, u"capacity_calc"),
@@ -457,11 +457,11 @@ QList<DrawerRow> legacyDrawerRows(bool supportAdmin, const QString &accountDelet
         routed(u"🛒 רשימת קניות"_s, u"shopping_cart"_s, u"shopping_list"),
         routed(u"📘 תכנית עבודה שנתית"_s, u"document_text"_s, u"annual_work_plan"),
         routed(u"📓 יומן עבודה"_s, u"book_1"_s, u"work_journal"),
-        page(u"📷 סריקת QR"_s, u"search"_s, u"QrScannerScreen"_s),
-        page(u"🏷️ יצירת QR לילד"_s, u"category"_s, u"QrGenerateScreen"_s),
+        page(u"📷 סריקת QR"_s, u"qr_scan"_s, u"QrScannerScreen"_s),
+        page(u"🏷️ יצירת QR לילד"_s, u"qr_scan"_s, u"QrGenerateScreen"_s),
         routed(u"🎂 ימי הולדת"_s, u"cake"_s, u"birthday_reminders"),
-        page(u"⭐ אבא ואמא של שבת"_s, u"rocket"_s, u"ShabbatParentsScreen"_s),
-        page(u"💭 צ'אט"_s, u"message"_s, u"ChatConversationsScreen"_s),
+        page(u"⭐ אבא ואמא של שבת"_s, u"star"_s, u"ShabbatParentsScreen"_s),
+        page(u"💭 צ'אט"_s, u"message_text"_s, u"ChatConversationsScreen"_s),
         routed(u"📅 לוח אירועים"_s, u"calendar"_s, u"events"),
     };
     QList<DrawerRow> settings{
@@ -472,7 +472,7 @@ QList<DrawerRow> legacyDrawerRows(bool supportAdmin, const QString &accountDelet
         page(u"📱 ניהול טאבלטים"_s, u"pin_pad"_s, u"TabletManagementScreen"_s),
         page(u"🔗 חיבורים ואינטגרציות"_s, u"global"_s, u"IntegrationsScreen"_s),
         routed(u"📈 מעקב התפתחות"_s, u"chart"_s, u"milestones"),
-        page(u"🔐 אימות נוכחות (פנים)"_s, u"fingerprint"_s, u"BiometricSettingsScreen"_s),
+        page(u"🔐 אימות נוכחות (פנים)"_s, u"verified_user"_s, u"BiometricSettingsScreen"_s),
         page(u"🔔 ניהול התראות"_s, u"notification"_s, u"OwnerNotificationTemplatesScreen"_s),
     };
     if (supportAdmin)
@@ -482,7 +482,7 @@ QList<DrawerRow> legacyDrawerRows(bool supportAdmin, const QString &accountDelet
 
     ModuleRoute logout;
     logout.kind = ModuleRoute::Kind::logout;
-    DrawerRow signOut = row(u"🚪 התנתק"_s, u"lock_open"_s, logout);
+    DrawerRow signOut = row(u"🚪 התנתק"_s, u"logout"_s, logout);
     signOut.danger = true;
 
     return {

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -74,7 +73,7 @@ OwnerNotificationsSheet::OwnerNotificationsSheet(OwnerProvider *owner, QWidget *
     title->setObjectName(u"OwnerNotificationsTitle"_s);
     title->setProperty("textStyle", u"titleLarge"_s);
     header->addWidget(title, 1);
-    m_refresh = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), u"רענון"_s, m_panel);
+    m_refresh = new QPushButton(appIcon(u"refresh"_s, QColor::fromRgba(AppTheme::kMain)), u"רענון"_s, m_panel);
     m_refresh->setObjectName(u"OwnerNotificationsRefresh"_s);
     m_refresh->setProperty("buttonStyle", u"text"_s);
     m_refresh->setFlat(true);
