@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QNetworkReply>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyleHints>
 #include <QTextLayout>
 #include <QToolButton>
@@ -210,14 +209,7 @@ void DrawerUserAvatar::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF circle(0, 0, kSide, kSide);
     if (!m_photo.isNull()) {
-        QPainterPath clip;
-        clip.addEllipse(circle);
-        p.save();
-        p.setClipPath(clip);
-        const QPixmap scaled =
-            m_photo.scaled(circle.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        p.drawPixmap(QPointF((kSide - scaled.width()) / 2.0, (kSide - scaled.height()) / 2.0), scaled);
-        p.restore();
+        NetworkImageCache::paintRound(p, circle, m_photo);
         return;
     }
     p.setPen(Qt::NoPen);

@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QNetworkReply>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -90,17 +89,8 @@ protected:
             appIcon(m_look.icon, m_look.color).paint(&p, QRect(10, 10, 20, 20));
             return;
         }
-        if (!m_photo.isNull()) {
-            QPainterPath clip;
-            clip.addEllipse(circle);
-            p.save();
-            p.setClipPath(clip);
-            const QPixmap scaled =
-                m_photo.scaled(circle.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            p.drawPixmap(QPointF((circle.width() - scaled.width()) / 2, (circle.height() - scaled.height()) / 2),
-                         scaled);
-            p.restore();
-        }
+        if (!m_photo.isNull())
+            NetworkImageCache::paintRound(p, circle, m_photo);
         // The badge at the lower corner on the reading end side.
         const int badge = 18;
         const bool rtl = layoutDirection() == Qt::RightToLeft;

@@ -4,6 +4,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
@@ -62,6 +64,21 @@ QNetworkReply *NetworkImageCache::fetch(const QString &url, QObject *context,
     // A reply whose context went first still frees itself.
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     return reply;
+}
+
+void NetworkImageCache::paintRound(QPainter &painter, const QRectF &circle, const QPixmap &picture)
+{
+    QPainterPath clip;
+    clip.addEllipse(circle);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setClipPath(clip);
+    const QPixmap scaled =
+        picture.scaled(circle.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    painter.drawPixmap(QPointF(circle.x() + (circle.width() - scaled.width()) / 2,
+                               circle.y() + (circle.height() - scaled.height()) / 2),
+                       scaled);
+    painter.restore();
 }
 
 } // namespace nuvela

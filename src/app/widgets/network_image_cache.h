@@ -10,6 +10,8 @@
 
 class QNetworkReply;
 class QObject;
+class QPainter;
+class QRectF;
 
 namespace nuvela {
 
@@ -25,6 +27,8 @@ public:
     // abort; null when nothing was sent (an address of another kind).
     static QNetworkReply *fetch(const QString &url, QObject *context,
                                 std::function<void(const QPixmap &)> done);
+    // Draws `picture` cropped to the circle inside `circle`, filling it.
+    static void paintRound(QPainter &painter, const QRectF &circle, const QPixmap &picture);
 };
 
 } // namespace nuvela

@@ -1,44 +1,14 @@
 #include "widgets/person_avatar.h"
 
-#include <QHash>
-#include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
+#include "widgets/network_image_cache.h"
+
 #include <QNetworkReply>
 #include <QPainter>
-#include <QPainterPath>
-#include <QStandardPaths>
 #include <QTextBoundaryFinder>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
-
-namespace {
-
-constexpr int kPhotoTimeoutMs = 20000;
-
-// Avatars of every list share one client with a disk cache, and decoded
-// pictures are kept for the run.
-QNetworkAccessManager &imageClient()
-{
-    static QNetworkAccessManager *client = [] {
-        auto *nam = new QNetworkAccessManager;
-        auto *cache = new QNetworkDiskCache(nam);
-        cache->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-                                 + u"/avatars"_s);
-        nam->setCache(cache);
-        return nam;
-    }();
-    return *client;
-}
-
-QHash<QString, QPixmap> &pictureCache()
-{
-    static QHash<QString, QPixmap> cache;
-    return cache;
-}
-
-} // namespace
 
 PersonAvatar::PersonAvatar(const QString &name, const QString &photoUrl, qreal radius, QWidget *parent,
                            QColor background, QColor foreground)
@@ -94,28 +64,17 @@ QSize PersonAvatar::sizeHint() const
 
 void PersonAvatar::load(const QString &url)
 {
-    if (const auto it = pictureCache().constFind(url); it != pictureCache().cend()) {
-        m_photo = *it;
+    // Avatars of every list share one client with a disk cache, and decoded
+    // pictures are kept for the run.
+    m_photo = NetworkImageCache::cached(url);
+    if (!m_photo.isNull())
         return;
-    }
-    const QUrl address(url);
-    if (!address.isValid() || (address.scheme() != u"https"_s && address.scheme() != u"http"_s))
-        return;
-    QNetworkRequest request(address);
-    request.setTransferTimeout(kPhotoTimeoutMs);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    m_loading = true;
-    m_reply = imageClient().get(request);
-    connect(m_reply, &QNetworkReply::finished, this, [this, url, reply = m_reply.data()] {
-        reply->deleteLater();
+    m_reply = NetworkImageCache::fetch(url, this, [this](const QPixmap &picture) {
         m_loading = false;
-        QPixmap picture;
-        if (reply->error() == QNetworkReply::NoError && picture.loadFromData(reply->readAll())) {
-            pictureCache().insert(url, picture);
-            m_photo = picture;
-        }
+        m_photo = picture;
         update();
     });
+    m_loading = m_reply != nullptr;
 }
 
 void PersonAvatar::paintEvent(QPaintEvent *)
@@ -125,13 +84,7 @@ void PersonAvatar::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF circle(0, 0, m_radius * 2, m_radius * 2);
     if (!m_photo.isNull()) {
-        QPainterPath clip;
-        clip.addEllipse(circle);
-        p.setClipPath(clip);
-        const QPixmap scaled = m_photo.scaled(circle.size().toSize(), Qt::KeepAspectRatioByExpanding,
-                                              Qt::SmoothTransformation);
-        p.drawPixmap(QPointF((circle.width() - scaled.width()) / 2, (circle.height() - scaled.height()) / 2),
-                     scaled);
+        NetworkImageCache::paintRound(p, circle, m_photo);
         return;
     }
     p.setPen(Qt::NoPen);
