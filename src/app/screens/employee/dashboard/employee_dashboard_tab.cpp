@@ -82,6 +82,16 @@ QString verifiedRouteName(const AuthProvider *auth)
         .trimmed();
 }
 
+// Whose clock this is: the session's user id, else the staff record's id of
+// the signed-in user (a sign-in by code leaves the user id unset), so two
+// staff members on one device never share a stored clock state.
+std::optional<qint64> clockUserId(const AuthProvider *auth)
+{
+    if (auth->userId())
+        return auth->userId();
+    return auth->employeeRecordId();
+}
+
 QString daycareNameOf(const AuthProvider *auth)
 {
     const QString name = auth->daycareName().value_or(QString());
@@ -320,6 +330,7 @@ void EmployeeDashboardTab::build()
     column->addLayout(leaveTitle);
     m_leaveStack = new QStackedWidget(page);
     m_leaveStack->setObjectName(u"LeaveBalance"_s);
+    m_leaveStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     {
         QFrame *loading = card(m_leaveStack, u"LeaveLoading"_s);
         auto *l = new QVBoxLayout(loading);
@@ -398,7 +409,7 @@ void EmployeeDashboardTab::showEvent(QShowEvent *event)
 void EmployeeDashboardTab::start()
 {
     if (AuthProvider *a = auth())
-        m_clock->hydrateFromCache(a->userId());
+        m_clock->hydrateFromCache(clockUserId(a));
     loadDashboardData();
     loadLeaveBalance();
     loadWorkHourFrame();
@@ -620,7 +631,7 @@ QCoro::Task<> EmployeeDashboardTab::loadDashboardData()
     const std::optional<QString> tok = token();
     if (!tok)
         co_return;
-    const std::optional<qint64> userId = auth()->userId();
+    const std::optional<qint64> userId = clockUserId(auth());
     const QDate today = Clock::instance().now().date();
     ApiService api;
 
@@ -713,7 +724,7 @@ QCoro::Task<> EmployeeDashboardTab::handleClockIn()
     if (!tok || m_clock->atWork() || m_clock->clockActionRunning())
         co_return;
     AuthProvider *a = auth();
-    const std::optional<qint64> userId = a->userId();
+    const std::optional<qint64> userId = clockUserId(a);
     const QString personName = a->userName().value_or(QString()).trimmed();
     const QString daycareName = daycareNameOf(a);
     m_clock->beginClockIn();
@@ -777,7 +788,7 @@ QCoro::Task<> EmployeeDashboardTab::handleClockOut()
     if (!tok || !m_clock->atWork() || m_clock->clockActionRunning())
         co_return;
     AuthProvider *a = auth();
-    const std::optional<qint64> userId = a->userId();
+    const std::optional<qint64> userId = clockUserId(a);
     m_clock->beginClockOut();
     const bool confirm = m_clock->understaffingAcknowledged();
 

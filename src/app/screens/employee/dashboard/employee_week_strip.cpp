@@ -78,7 +78,11 @@ EmployeeWeekStrip::EmployeeWeekStrip(const EmployeeClockState *state, QWidget *p
     column->addWidget(title);
     column->addWidget(legend);
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
+    scroll->setObjectName(u"WeekStripScroll"_s);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(u"#WeekStripScroll, #WeekStripScroll > QWidget > QWidget { background: transparent; }"_s);
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
@@ -94,7 +98,8 @@ EmployeeWeekStrip::EmployeeWeekStrip(const EmployeeClockState *state, QWidget *p
 
 int EmployeeWeekStrip::cellWidth() const
 {
-    return std::clamp((width() - 64) / 7, 38, 54);
+    const QMargins margins = layout()->contentsMargins();
+    return std::clamp((width() - margins.left() - margins.right() - 64) / 7, 38, 54);
 }
 
 void EmployeeWeekStrip::refresh()
@@ -124,7 +129,7 @@ void EmployeeWeekStrip::refresh()
         auto *box = new QPushButton(cell);
         box->setObjectName(u"WeekDayBox"_s);
         box->setFixedWidth(width);
-        box->setMinimumHeight(58);
+        box->setFixedHeight(62);
         box->setCursor(Qt::PointingHandCursor);
         const weekstrip::CellState state = weekstrip::cellState(
             m_state->weeklySchedule(), m_state->historyDays(), dateText, dow, todayText);
@@ -143,6 +148,7 @@ void EmployeeWeekStrip::refresh()
         snippet->setWordWrap(true);
         snippet->setMaximumHeight(snippet->fontMetrics().lineSpacing() * 2 + 2);
         snippet->setStyleSheet(u"color: #4A5568; font-size: 9px;"_s);
+        snippet->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         for (QLabel *label : {number, snippet}) {
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             boxColumn->addWidget(label);
@@ -154,6 +160,8 @@ void EmployeeWeekStrip::refresh()
         m_boxes.append(box);
     }
     m_row->addStretch();
+    // The letter, the box and room for the sideways scroll bar.
+    m_scroll->setFixedHeight(fontMetrics().height() + 3 + 62 + 16);
 }
 
 void EmployeeWeekStrip::openDay(int dow)

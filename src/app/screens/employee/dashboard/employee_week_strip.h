@@ -10,6 +10,7 @@
 
 class QHBoxLayout;
 class QPushButton;
+class QScrollArea;
 
 namespace nuvela {
 
@@ -35,6 +36,7 @@ private:
     int cellWidth() const;
 
     const EmployeeClockState *m_state;
+    QScrollArea *m_scroll = nullptr;
     QHBoxLayout *m_row = nullptr;
     QWidget *m_rowHost = nullptr;
     QList<QWidget *> m_cells;
