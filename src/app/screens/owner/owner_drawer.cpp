@@ -57,7 +57,10 @@ OwnerDrawer::OwnerDrawer(OwnerHomeScreen *home, QWidget *parent) : QWidget(paren
 {
     setObjectName(u"OwnerDrawer"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#OwnerDrawer, #OwnerDrawerContent, QScrollArea#OwnerDrawerScroll { background: white; }"_s);
+    // One sheet for every row: the drawer is rebuilt at each change of the data.
+    setStyleSheet(u"#OwnerDrawer, #OwnerDrawerContent, QScrollArea#OwnerDrawerScroll { background: white; }"
+                  " #OwnerDrawerItem:hover, #OwnerDrawerItem:focus, #OwnerDrawerGroupHeader:hover,"
+                  " #OwnerDrawerGroupHeader:focus { background: #EEF3F6; border-radius: 6px; }"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);

@@ -59,7 +59,6 @@ OwnerDrawerItem::OwnerDrawerItem(const QString &iconName, const QString &label, 
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_badge.isEmpty() ? label : label + u" ("_s + m_badge + u")"_s);
     setMinimumHeight(44);
-    setStyleSheet(u"#OwnerDrawerItem:hover, #OwnerDrawerItem:focus { background: #EEF3F6; border-radius: 6px; }"_s);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 2, 12, 2);
@@ -103,8 +102,6 @@ OwnerDrawerGroup::OwnerDrawerGroup(const QString &iconName, const QString &title
     auto *header = new OwnerDrawerItem(iconName, title, 0, std::nullopt, this);
     header->setObjectName(u"OwnerDrawerGroupHeader"_s);
     header->setAccessibleName(title);
-    header->setStyleSheet(u"#OwnerDrawerGroupHeader:hover, #OwnerDrawerGroupHeader:focus "
-                          "{ background: #EEF3F6; border-radius: 6px; }"_s);
     if (auto *label = header->findChild<QLabel *>(u"OwnerDrawerItemLabel"_s)) {
         QFont font = label->font();
         font.setWeight(QFont::DemiBold);
