@@ -2,6 +2,7 @@
 
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "screens/employee/employee_home_screen.h"
 #include "screens/owner/owner_drawer.h"
 #include "screens/owner/owner_home_rules.h"
 #include "screens/owner/owner_logout_dialog.h"
@@ -412,7 +413,9 @@ void OwnerHomeScreen::openPage(const QString &screen, const QString &title, cons
 
 void OwnerHomeScreen::openManagerSelfEmployeeClock()
 {
-    openPage(u"EmployeeHomeScreen"_s, u"שעון נוכחות והדפסת כרטיס"_s, QVariantMap{{u"own_staff"_s, true}});
+    // The staff home on its first tab, with its way back to the owner's view.
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->push(new EmployeeHomeScreen(true, 0), RouteSettings(u"EmployeeHomeScreen"_s));
 }
 
 void OwnerHomeScreen::showNotifications()

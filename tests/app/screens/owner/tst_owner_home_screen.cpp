@@ -4,6 +4,7 @@
 
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "screens/employee/employee_home_screen.h"
 #include "screens/owner/owner_drawer.h"
 #include "screens/owner/owner_drawer_items.h"
 #include "screens/owner/owner_home_screen.h"
@@ -343,6 +344,9 @@ private Q_SLOTS:
         else
             home->drawer()->itemLabelled(entry)->click();
         QCOMPARE(nav->routeOf(nav->currentPage())->name, u"EmployeeHomeScreen"_s);
+        auto *staffHome = qobject_cast<EmployeeHomeScreen *>(nav->currentPage());
+        QVERIFY(staffHome);
+        QVERIFY(staffHome->openedFromOwner());
     }
 
     void logoutQuestion()
