@@ -7,6 +7,7 @@
 #include "screens/owner/owner_home_rules.h"
 #include "screens/owner/owner_logout_dialog.h"
 #include "screens/owner/owner_notifications_sheet.h"
+#include "screens/owner/owner_settings_screen.h"
 #include "screens/owner/owner_slide_out_drawer.h"
 #include "services/ui_bridge.h"
 #include "theme/theme.h"
@@ -407,8 +408,16 @@ void OwnerHomeScreen::handleOwnerModuleTap(const QString &moduleId)
 
 void OwnerHomeScreen::openPage(const QString &screen, const QString &title, const QVariant &arguments)
 {
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->push(new PlaceholderPage(title), RouteSettings(screen, arguments));
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    // The screens this build has; every other one is a titled page for now.
+    QWidget *page = nullptr;
+    if (screen == u"OwnerSettingsScreen")
+        page = new OwnerSettingsScreen(false);
+    else
+        page = new PlaceholderPage(title);
+    navigator->push(page, RouteSettings(screen, arguments));
 }
 
 void OwnerHomeScreen::openManagerSelfEmployeeClock()

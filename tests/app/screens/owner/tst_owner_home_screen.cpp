@@ -10,6 +10,7 @@
 #include "screens/owner/owner_home_screen.h"
 #include "screens/owner/owner_logout_dialog.h"
 #include "screens/owner/owner_notifications_sheet.h"
+#include "screens/owner/owner_settings_screen.h"
 #include "services/api/api_core.h"
 #include "services/ui_bridge.h"
 #include "theme/theme.h"
@@ -300,6 +301,13 @@ private Q_SLOTS:
         QCOMPARE(route->name, u"ChildDetailScreen"_s);
         QCOMPARE(route->arguments.toMap().value(u"id"_s).toLongLong(), 12);
         QVERIFY(qobject_cast<PlaceholderPage *>(nav->currentPage()));
+        nav->pop();
+        QTRY_COMPARE(nav->depth(), depth);
+
+        home->handleOwnerModuleTap(u"settings"_s);
+        auto *settings = qobject_cast<OwnerSettingsScreen *>(nav->currentPage());
+        QVERIFY(settings);
+        QVERIFY(!settings->wizardMode());
         nav->pop();
         QTRY_COMPARE(nav->depth(), depth);
 
