@@ -21,6 +21,7 @@
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
+#include "support/screenshot.h"
 #include "support/task_runner.h"
 
 #include <QLabel>
@@ -32,15 +33,6 @@ using namespace nuvela;
 using namespace nuvela::test;
 
 namespace {
-
-void saveShot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    widget->grab().save(dir + u"/employee_dashboard_"_s + name + u".png"_s);
-}
 
 QString today()
 {
@@ -172,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(status(), u"לא נרשמת היום"_s);
         QCOMPARE(tab->clockState()->frameStart(), u"07:30"_s);
         QCOMPARE(tab->leaveBalance()->value(u"vacation_days_total"_s).toInt(), 12);
-        saveShot(nav.get(), u"1_before"_s);
+        saveShot(nav.get(), u"employee_dashboard_1_before"_s);
 
         pressClock();
         QTRY_VERIFY(status().startsWith(u"בעבודה מאז "_s));
@@ -190,14 +182,14 @@ private Q_SLOTS:
         QVERIFY(status().startsWith(u"בעבודה מאז "_s));
         const int dow = QDate::currentDate().dayOfWeek() % 7;
         QTRY_COMPARE(tab->weekStrip()->dayBoxes().at(dow)->property("cellState").toInt(), 3);
-        saveShot(nav.get(), u"2_at_work"_s);
+        saveShot(nav.get(), u"employee_dashboard_2_at_work"_s);
 
         pressClock();
         QTRY_COMPARE(status(), u"לא נרשמת היום"_s);
         QTRY_COMPARE(snacks.value(1), u"יציאה נרשמה בהצלחה"_s);
         QCOMPARE(prefs->value(clockKey()).toString(),
                  u"0|"_s);
-        saveShot(nav.get(), u"3_after"_s);
+        saveShot(nav.get(), u"employee_dashboard_3_after"_s);
     }
 
     void unscheduledMemberIsAskedForAReason()
@@ -208,7 +200,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shownPopup(u"UnscheduledReasonDialog"_s));
         QCOMPARE(shownPopup(u"UnscheduledReasonDialog"_s)->findChild<QLabel *>(u"ModalCardTitle"_s)->text(),
                  u"לא משובצ/ת להיום"_s);
-        saveShot(nav.get(), u"4_reason"_s);
+        saveShot(nav.get(), u"employee_dashboard_4_reason"_s);
         click(shownPopup(u"UnscheduledReasonDialog"_s), u"ReasonScheduleMissing"_s);
         QTRY_VERIFY(shownPopup(u"UnscheduledConfirmDialog"_s));
         click(shownPopup(u"UnscheduledConfirmDialog"_s), u"ConfirmYes"_s);
@@ -293,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(reports.size(), 1);
         QCOMPARE(reports.first().value(u"body"_s).toObject().value(u"context"_s).toString(),
                  u"employee_clock_in"_s);
-        saveShot(nav.get(), u"5_recovery"_s);
+        saveShot(nav.get(), u"employee_dashboard_5_recovery"_s);
 
         // Until the QR screens come, the option says so and the sheet stays.
         sheet->qrOption()->click();
@@ -340,7 +332,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shownPopup(u"UnderstaffedWarningDialog"_s));
         QCOMPARE(shownPopup(u"UnderstaffedWarningDialog"_s)->findChild<QLabel *>(u"UnderstaffedWarningText"_s)->text(),
                  u"בכיתת כיתת החצבים נדרשים 2 אנשי צוות לפי חוק הפיקוח. אם תצא/י כעת — יישארו רק 1."_s);
-        saveShot(nav.get(), u"6_understaffed"_s);
+        saveShot(nav.get(), u"employee_dashboard_6_understaffed"_s);
         click(shownPopup(u"UnderstaffedWarningDialog"_s), u"UnderstaffedOk"_s);
         QTRY_VERIFY(!tab->clockState()->clockActionRunning());
         QVERIFY(status().startsWith(u"בעבודה מאז "_s));

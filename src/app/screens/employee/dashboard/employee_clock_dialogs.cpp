@@ -1,7 +1,7 @@
 #include "screens/employee/dashboard/employee_clock_dialogs.h"
 
 #include "widgets/layout_icons.h"
-#include "widgets/modal_card.h"
+#include "widgets/dismissible_modal_card.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
 
@@ -19,11 +19,10 @@ namespace nuvela {
 namespace {
 
 // A clock dialog: a modal card that may close on a tap outside its box.
-class ClockDialog final : public ModalCard {
+class ClockDialog final : public DismissibleModalCard {
 public:
-    ClockDialog(const QString &objectName, const QString &title, const QString &icon,
-                bool closesOutside)
-        : ModalCard(title, icon), m_closesOutside(closesOutside)
+    ClockDialog(const QString &objectName, const QString &title, bool closesOutside)
+        : DismissibleModalCard(title, QString()), m_closesOutside(closesOutside)
     {
         setObjectName(objectName);
         setLayoutDirection(Qt::RightToLeft);
@@ -46,18 +45,14 @@ public:
         connect(button, &QPushButton::clicked, this, [this, result] { finish(result); });
         return button;
     }
-    void finish(const QVariant &result)
-    {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->popPage(this, result);
-    }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override
     {
-        event->accept();
-        if (m_closesOutside && !box()->geometry().contains(event->position().toPoint()))
-            finish(QVariant());
+        if (m_closesOutside)
+            DismissibleModalCard::mousePressEvent(event);
+        else
+            event->accept();
     }
 
 private:
@@ -85,7 +80,7 @@ const QString kMistakeConfirm =
 
 QCoro::Task<std::optional<QString>> showUnscheduledReasonDialog(QWidget *context)
 {
-    auto *dialog = new ClockDialog(u"UnscheduledReasonDialog"_s, u"לא משובצ/ת להיום"_s, QString(), true);
+    auto *dialog = new ClockDialog(u"UnscheduledReasonDialog"_s, u"לא משובצ/ת להיום"_s, true);
     auto *scroll = new QScrollArea(dialog->box());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -123,7 +118,7 @@ QCoro::Task<std::optional<QString>> showUnscheduledReasonDialog(QWidget *context
 
 QCoro::Task<bool> showUnscheduledConfirmDialog(QWidget *context, QString reason)
 {
-    auto *dialog = new ClockDialog(u"UnscheduledConfirmDialog"_s, u"לאשר כניסה בכל זאת?"_s, QString(), true);
+    auto *dialog = new ClockDialog(u"UnscheduledConfirmDialog"_s, u"לאשר כניסה בכל זאת?"_s, true);
     dialog->addText(reason == kReasonEmployeeMistake ? kMistakeConfirm : kScheduleMissingConfirm);
     dialog->addAction(u"ConfirmNo"_s, u"ביטול"_s, u"text"_s, false);
     dialog->addAction(u"ConfirmYes"_s, u"אשר כניסה"_s, u"filled"_s, true);
@@ -134,7 +129,7 @@ QCoro::Task<bool> showUnscheduledConfirmDialog(QWidget *context, QString reason)
 QCoro::Task<> showPendingScheduleApprovalDialog(QWidget *context)
 {
     auto *dialog = new ClockDialog(u"PendingScheduleApprovalDialog"_s,
-                                   u"הכניסה נרשמה — ממתינים לאישור מנהל/ת"_s, QString(), false);
+                                   u"הכניסה נרשמה — ממתינים לאישור מנהל/ת"_s, false);
     dialog->addText(u"נרשמת כנוכח/ת היום. עדכון סידור העבודה במערכת יתבצע רק אחרי שמנהל/ת המעון "
                     u"יאשר/תאשרי את הבקשה בלוח הניהול (התראות). עד אז אפשר לעבוד כרגיל לפי הכניסה שנרשמה."_s);
     dialog->addAction(u"PendingApprovalOk"_s, u"הבנתי"_s, u"filled"_s, true);
@@ -143,7 +138,7 @@ QCoro::Task<> showPendingScheduleApprovalDialog(QWidget *context)
 
 QCoro::Task<> showUnderstaffedWarningDialog(QWidget *context, UnderstaffedWarning warning)
 {
-    auto *dialog = new ClockDialog(u"UnderstaffedWarningDialog"_s, u"יציאה תפגע בתקן הפיקוח"_s, QString(), true);
+    auto *dialog = new ClockDialog(u"UnderstaffedWarningDialog"_s, u"יציאה תפגע בתקן הפיקוח"_s, true);
     auto *icon = new QLabel(dialog->box());
     icon->setPixmap(appIcon(u"warning_2"_s, QColor(0xFF, 0xB3, 0x00)).pixmap(48, 48));
     icon->setAlignment(Qt::AlignCenter);

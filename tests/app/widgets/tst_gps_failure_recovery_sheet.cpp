@@ -1,0 +1,110 @@
+// The location failure recovery sheet: its prompt, message box and the
+// parent form; cancel, a tap outside and the answer it gives its opener.
+
+#include "navigator_keys.h"
+#include "theme/theme.h"
+#include "widgets/gps_failure_recovery_sheet.h"
+#include "widgets/navigator.h"
+
+#include "support/task_runner.h"
+
+#include <QLabel>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using namespace nuvela::test;
+
+class TstGpsFailureRecoverySheet : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Navigator> nav;
+
+    GpsFailureRecoverySheet *shownSheet() const
+    {
+        for (auto *sheet : nav->findChildren<GpsFailureRecoverySheet *>()) {
+            if (sheet->isVisible())
+                return sheet;
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { ensureBundledAssets(); }
+    void init()
+    {
+        nav = std::make_unique<Navigator>();
+        nav->push(new QWidget, {u"home"_s});
+        nav->resize(420, 800);
+        nav->show();
+        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+    }
+    void cleanup()
+    {
+        nav.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void content_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("forParent");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("staff departure") << u"check_out"_s << u"מחוץ לטווח"_s << false << u"בחר/י כיצד לרשום יציאה:"_s;
+        QTest::newRow("arrival, no message") << u"check_in"_s << QString() << false << u"בחר/י כיצד לרשום כניסה:"_s;
+        QTest::newRow("other action, parent") << u"mark"_s << u"x"_s << true << u"בחר/י כיצד לרשום כניסה:"_s;
+    }
+    void content()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        QFETCH(bool, forParent);
+        QFETCH(QString, prompt);
+        GpsRecoveryRequest request;
+        request.action = action;
+        request.message = message;
+        request.forParent = forParent;
+        auto *sheet = new GpsFailureRecoverySheet(request);
+        nav->push(sheet, RouteSettings::popup(u"/gps-failure-recovery"_s));
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(sheet->promptLabel()->text(), prompt);
+        QCOMPARE(sheet->messageLabel()->isVisible(), !message.isEmpty());
+        QCOMPARE(sheet->verifiedOption() != nullptr, !forParent);
+        QVERIFY(sheet->qrOption()->isVisible());
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("cancel") << 0;
+        QTest::newRow("tap outside") << 1;
+        QTest::newRow("closed with true") << 2;
+    }
+    void answers()
+    {
+        QFETCH(int, how);
+        GpsRecoveryRequest request;
+        request.action = u"check_in"_s;
+        auto task = std::make_shared<Outcome<bool>>();
+        auto run = [](std::shared_ptr<Outcome<bool>> out, QWidget *context, GpsRecoveryRequest r) -> QCoro::Task<> {
+            const bool recorded = co_await showGpsFailureRecoverySheet(context, r);
+            out->value = recorded;
+            out->finished = true;
+        };
+        run(task, nav->currentPage(), request);
+        QTRY_VERIFY(shownSheet());
+        GpsFailureRecoverySheet *sheet = shownSheet();
+        if (how == 0)
+            sheet->cancelButton()->click();
+        else if (how == 1)
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
+        else
+            sheet->finish(true);
+        QTRY_VERIFY(task->finished);
+        QCOMPARE(*task->value, how == 2);
+    }
+};
+
+QTEST_MAIN(TstGpsFailureRecoverySheet)
+#include "tst_gps_failure_recovery_sheet.moc"
