@@ -29,12 +29,19 @@ constexpr TabDefault kTabs[] = {
     {u"reports", u"דוחות", u"chart_2"},
 };
 
+// The row of a fixed table whose `id` is `id`, or null.
+template <typename Row, std::size_t N>
+const Row *rowWithId(const Row (&table)[N], QStringView id)
+{
+    for (const Row &row : table)
+        if (id == QStringView(row.id))
+            return &row;
+    return nullptr;
+}
+
 const TabDefault *tabDefault(const QString &id)
 {
-    for (const TabDefault &tab : kTabs)
-        if (id == QStringView(tab.id))
-            return &tab;
-    return nullptr;
+    return rowWithId(kTabs, id);
 }
 
 // `surfaces` of the layout, when it is an object.
@@ -115,7 +122,7 @@ std::optional<QString> textOf(const QJsonObject &entry, const QString &key)
 }
 
 struct PageRow {
-    const char16_t *module;
+    const char16_t *id; // the module id
     const char16_t *screen;
     const char16_t *title;
 };
@@ -151,12 +158,10 @@ constexpr PageRow kPages[] = {
     {u"widget_settings", u"WidgetPreferencesScreen", u"הגדרות ויג׳טים"},
 };
 
-ModuleRoute pageOf(const char16_t *module)
+ModuleRoute pageOf(QStringView module)
 {
-    for (const PageRow &row : kPages)
-        if (QStringView(row.module) == QStringView(module))
-            return ModuleRoute::page(QString::fromUtf16(row.screen), QString::fromUtf16(row.title));
-    return {};
+    const PageRow *row = rowWithId(kPages, module);
+    return row ? ModuleRoute::page(QString::fromUtf16(row->screen), QString::fromUtf16(row->title)) : ModuleRoute();
 }
 
 DrawerRow row(const QString &label, const QString &icon, ModuleRoute action)
@@ -338,9 +343,9 @@ ModuleRoute routeForModule(const QString &id)
         r.kind = ModuleRoute::Kind::supportOnlyPage;
         return r;
     }
-    for (const PageRow &row : kPages)
-        if (id == QStringView(row.module))
-            return ModuleRoute::page(QString::fromUtf16(row.screen), QString::fromUtf16(row.title));
+    if (const ModuleRoute page = pageOf(id);
+        page.kind == ModuleRoute::Kind::page)
+        return page;
     for (const auto &[prefix, kind] : {std::pair{u"child:"_s, ModuleRoute::Kind::childDetail},
                                        std::pair{u"employee:"_s, ModuleRoute::Kind::employeeDetail}}) {
         if (!id.startsWith(prefix))
