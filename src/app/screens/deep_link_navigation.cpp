@@ -4,6 +4,7 @@
 #include "app_scope.h"
 #include "navigator_keys.h"
 #include "providers/auth_provider.h"
+#include "screens/auth_wrapper.h"
 #include "services/api/api_errors.h"
 #include "services/api_service.h"
 #include "services/app_link_source.h"
@@ -215,7 +216,7 @@ void DeepLinkNavigation::navigate(QWidget *context, const DeepLinkResult &result
     } else {
         if (kind == u"invitation_accept"_s && !identityOf(AppScope::of(navigator)).signedIn) {
             // The role router opens the invitations after the next sign-in.
-            Preferences::instance().setValue(kPendingInvitationPref, true);
+            Preferences::instance().setValue(AuthWrapper::kPendingInvitationKey, true);
         }
         showSnack(linkSnackText(result), SnackKind::info, kLinkSnackDuration);
     }

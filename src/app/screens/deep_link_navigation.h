@@ -11,9 +11,9 @@
 //   "employee_work_hours_approval" (arguments "year", "month": int, each
 //   only when the link gave it).
 //
-// An invitation link that arrives while nobody is signed in sets the
-// preference "pending_invitation_deep_link", which the role router reads
-// after the next sign-in.
+// An invitation link that arrives while nobody is signed in sets the role
+// router's preference AuthWrapper::kPendingInvitationKey, so the router
+// opens the invitations after the next sign-in.
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -33,7 +33,6 @@ class DeepLinkNavigation {
 public:
     static constexpr std::chrono::milliseconds kLinkSnackDuration{2000};
     static constexpr std::chrono::milliseconds kPanicSnackDuration{4000};
-    static inline const QString kPendingInvitationPref = QStringLiteral("pending_invitation_deep_link");
 
     // At start, before the window is built: when the command line carries a
     // link and the program already runs for this user, hands the link over

@@ -5,6 +5,7 @@
 #include "app_scope.h"
 #include "navigator_keys.h"
 #include "providers/auth_provider.h"
+#include "screens/auth_wrapper.h"
 #include "screens/deep_link_navigation.h"
 #include "services/api/api_core.h"
 #include "services/deep_link_service.h"
@@ -256,7 +257,7 @@ private Q_SLOTS:
 
         // Signed out: the invitation waits for the next sign-in; its token is never shown.
         open(u"nuvela://invitation/secret-token"_s);
-        QCOMPARE(prefs->value(DeepLinkNavigation::kPendingInvitationPref), QVariant(true));
+        QCOMPARE(prefs->value(AuthWrapper::kPendingInvitationKey), QVariant(true));
         clock->advance(DeepLinkNavigation::kLinkSnackDuration);
         QCOMPARE(snacks.last(), u"פתיחת קישור: invitation_accept ({token: ***})"_s);
 
@@ -280,7 +281,7 @@ private Q_SLOTS:
     {
         signIn(identity(true, u"parent"_s));
         open(u"nuvela://invitation/abc"_s);
-        QVERIFY(!prefs->contains(DeepLinkNavigation::kPendingInvitationPref));
+        QVERIFY(!prefs->contains(AuthWrapper::kPendingInvitationKey));
     }
 };
 
