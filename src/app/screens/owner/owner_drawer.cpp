@@ -42,6 +42,19 @@ QCoro::Task<std::optional<QString>> pickImageFile(QWidget *parent, QString title
     co_return file;
 }
 
+OwnerDrawer::ImagePicker &imagePicker()
+{
+    static OwnerDrawer::ImagePicker picker;
+    return picker;
+}
+
+QCoro::Task<std::optional<QString>> pickImage(QWidget *parent, QString title)
+{
+    if (const OwnerDrawer::ImagePicker &picker = imagePicker())
+        return picker(parent, std::move(title));
+    return pickImageFile(parent, std::move(title));
+}
+
 QLabel *caption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -52,6 +65,11 @@ QLabel *caption(const QString &text, QWidget *parent)
 }
 
 } // namespace
+
+void OwnerDrawer::setImagePicker(ImagePicker picker)
+{
+    imagePicker() = std::move(picker);
+}
 
 OwnerDrawer::OwnerDrawer(OwnerHomeScreen *home, QWidget *parent) : QWidget(parent), m_home(home)
 {
@@ -312,14 +330,18 @@ QCoro::Task<> OwnerDrawer::changePhoto()
     if (!m_home || !m_home->auth() || !m_home->auth()->token())
         co_return;
     const bool forStaff = m_home->auth()->userType() == UserType::employee;
-    const std::optional<QString> file = co_await pickImageFile(this, u"בחירת תמונת פרופיל"_s);
+    const std::optional<QString> file = co_await pickImage(this, u"בחירת תמונת פרופיל"_s);
     if (!file || !self || !m_home || !m_home->auth())
         co_return;
     const QString token = m_home->auth()->token().value_or(QString());
     ApiService api;
     try {
-        const QJsonObject reply = forStaff ? co_await api.uploadEmployeeProfilePhoto(token, *file)
-                                           : co_await api.uploadOwnerProfilePhoto(token, *file);
+        // Each await on its own line: GCC 12 mishandles an await inside "?:".
+        QJsonObject reply;
+        if (forStaff)
+            reply = co_await api.uploadEmployeeProfilePhoto(token, *file);
+        else
+            reply = co_await api.uploadOwnerProfilePhoto(token, *file);
         if (!self || !m_home || !m_home->auth())
             co_return;
         const QJsonValue url = reply.value(u"profile_photo_url"_s);
@@ -341,7 +363,7 @@ QCoro::Task<> OwnerDrawer::changeLogo()
     const QPointer<OwnerDrawer> self(this);
     if (!m_home || !m_home->auth() || !m_home->auth()->token())
         co_return;
-    const std::optional<QString> file = co_await pickImageFile(this, u"החלף תמונת מעון"_s);
+    const std::optional<QString> file = co_await pickImage(this, u"החלף תמונת מעון"_s);
     if (!file || !self || !m_home || !m_home->auth())
         co_return;
     const QString token = m_home->auth()->token().value_or(QString());

@@ -12,6 +12,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 class QVBoxLayout;
 
 namespace nuvela {
@@ -23,6 +26,11 @@ class OwnerDrawer : public QWidget {
     Q_OBJECT
 public:
     explicit OwnerDrawer(OwnerHomeScreen *home, QWidget *parent = nullptr);
+
+    // Lets the user choose a picture (the title says what for); none when
+    // cancelled. By default a file dialog; tests put their own in.
+    using ImagePicker = std::function<QCoro::Task<std::optional<QString>>(QWidget *parent, QString title)>;
+    static void setImagePicker(ImagePicker picker);
 
     void rebuild();
     // The module entries as shown: rows, groups, dividers and headings.

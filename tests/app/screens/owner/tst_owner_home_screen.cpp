@@ -357,6 +357,45 @@ private Q_SLOTS:
         QVERIFY(staffHome->openedFromOwner());
     }
 
+    void profilePhoto()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"me.png"_s);
+        {
+            QImage image(4, 4, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QVERIFY(image.save(file));
+        }
+        OwnerDrawer::setImagePicker([file](QWidget *, QString) -> QCoro::Task<std::optional<QString>> {
+            co_return file;
+        });
+        // Signed in once the home is up, so that no start-up load takes the replies below.
+        showHome(700);
+        QTest::qWait(20);
+        AuthProvider::Identity id;
+        id.token = u"tok"_s;
+        id.userType = UserType::owner;
+        id.user = QJsonObject{};
+        auth->setIdentity(id);
+        auth->notifyListeners();
+
+        server->enqueue(CannedReply::json(200, QJsonObject{{u"profile_photo_url"_s, u"https://cdn.example/me.png"_s}}));
+        auto *change = home->drawer()->findChild<QToolButton *>(u"changePhotoButton"_s);
+        QVERIFY(change);
+        change->click();
+        QTRY_COMPARE(bridge.snacks, QStringList{u"תמונת הפרופיל עודכנה"_s});
+        QCOMPARE(server->last().apiPath(), u"/owner/profile/photo"_s);
+        QVERIFY(server->last().part(u"photo"_s));
+        QCOMPARE(auth->ownerProfilePhotoUrl(), std::optional<QString>(u"https://cdn.example/me.png"_s));
+
+        server->enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"invalid_image"_s},
+                                                          {u"message"_s, u"הקובץ אינו תמונה נתמכת."_s}}));
+        home->drawer()->findChild<QToolButton *>(u"changePhotoButton"_s)->click();
+        QTRY_COMPARE(bridge.snacks.size(), 2);
+        QCOMPARE(bridge.snacks.last(), u"שגיאה בעדכון תמונה: הקובץ אינו תמונה נתמכת."_s);
+        OwnerDrawer::setImagePicker({});
+    }
+
     void logoutQuestion()
     {
         showHome(420);
