@@ -5,9 +5,11 @@
 #include "providers/owner_provider.h"
 #include "screens/owner/owner_drawer_items.h"
 #include "screens/owner/owner_home_screen.h"
+#include "services/api/api_errors.h"
 #include "services/api_service.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
+#include "utils/json_readers.h"
 #include "widgets/drawer_branded_header.h"
 #include "widgets/layout_icons.h"
 #include "services/ui_bridge.h"
@@ -372,18 +374,19 @@ QCoro::Task<> OwnerDrawer::changeLogo()
         const QJsonObject reply = co_await api.uploadDaycareLogo(token, *file);
         if (!self || !m_home || !m_home->auth())
             co_return;
-        for (const QString &key : {u"logo_url"_s, u"daycare_logo_url"_s}) {
-            const QJsonValue url = reply.value(key);
-            if (url.isString() && !url.toString().isEmpty()) {
-                m_home->auth()->patchDaycareLogoUrl(url.toString());
-                if (OwnerProvider *owner = m_home->owner())
-                    owner->loadSettings(true);
-                break;
-            }
-        }
+        const QJsonValue url = reply.value(u"logo_url"_s);
+        if (!url.isString() || url.toString().isEmpty())
+            throw AppException(u"תשובת שרת ללא logo_url"_s);
+        m_home->auth()->patchDaycareLogoUrl(url.toString());
+        if (OwnerProvider *owner = m_home->owner())
+            owner->loadSettings(true);
+        UiBridge::snack(safeBool(reply.value(u"wpsl_featured_image_updated"_s)).value_or(false)
+                            ? u"הלוגו עודכן — גם בדף המעון ובמפת האתר"_s
+                            : u"הלוגו עודכן במערכת"_s,
+                        SnackKind::success);
     } catch (const std::exception &error) {
         if (self)
-            UiBridge::snack(u"שגיאה בעדכון הלוגו: "_s + friendlyErrorMessage(error), SnackKind::failure);
+            UiBridge::snack(friendlyErrorMessage(error), SnackKind::failure);
     }
 }
 

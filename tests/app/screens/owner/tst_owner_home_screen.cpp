@@ -357,7 +357,7 @@ private Q_SLOTS:
         QVERIFY(staffHome->openedFromOwner());
     }
 
-    void profilePhoto()
+    void photoAndLogo()
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(u"me.png"_s);
@@ -393,6 +393,19 @@ private Q_SLOTS:
         home->drawer()->findChild<QToolButton *>(u"changePhotoButton"_s)->click();
         QTRY_COMPARE(bridge.snacks.size(), 2);
         QCOMPARE(bridge.snacks.last(), u"שגיאה בעדכון תמונה: הקובץ אינו תמונה נתמכת."_s);
+
+        // The logo: the new address goes into the session; a reply without one fails.
+        server->enqueue(CannedReply::json(200, QJsonObject{{u"logo_url"_s, u"https://cdn.example/logo.png"_s},
+                                                          {u"wpsl_featured_image_updated"_s, true}}));
+        home->drawer()->findChild<QToolButton *>(u"changeLogoButton"_s)->click();
+        QTRY_COMPARE(bridge.snacks.size(), 3);
+        QCOMPARE(bridge.snacks.last(), u"הלוגו עודכן — גם בדף המעון ובמפת האתר"_s);
+        QTRY_COMPARE(server->last().apiPath(), u"/owner/settings"_s); // reloaded quietly
+        QCOMPARE(auth->daycareLogoUrl(), std::optional<QString>(u"https://cdn.example/logo.png"_s));
+        server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+        home->drawer()->findChild<QToolButton *>(u"changeLogoButton"_s)->click();
+        QTRY_COMPARE(bridge.snacks.size(), 4);
+        QCOMPARE(bridge.snacks.last(), u"תשובת שרת ללא logo_url"_s);
         OwnerDrawer::setImagePicker({});
     }
 
