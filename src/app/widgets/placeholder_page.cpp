@@ -21,7 +21,10 @@ PlaceholderPage::PlaceholderPage(const QString &title, QWidget *parent) : QWidge
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 1.4);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.4);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(font.pixelSize() * 7 / 5);
     font.setBold(true);
     label->setFont(font);
     layout->addStretch();
