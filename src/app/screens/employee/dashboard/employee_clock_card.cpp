@@ -20,6 +20,7 @@ EmployeeClockCard::EmployeeClockCard(const EmployeeClockState *state, QWidget *p
     : QFrame(parent), m_state(state)
 {
     setObjectName(u"EmployeeClockCard"_s);
+    setFocusPolicy(Qt::ClickFocus);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(14);
@@ -66,6 +67,10 @@ void EmployeeClockCard::refresh()
                              : u"לא נרשמת היום"_s);
     m_icon->setPixmap(appIcon(atWork ? u"briefcase"_s : u"clock"_s, Qt::white).pixmap(44, 44));
     const bool busy = m_state->clockingIn() || m_state->clockingOut();
+    // A disabled button hands its focus on, and the dashboard's scroll area
+    // would jump to the next focusable widget: the card keeps it instead.
+    if (m_state->clockActionRunning() && m_button->hasFocus())
+        setFocus(Qt::OtherFocusReason);
     m_button->setEnabled(!m_state->clockActionRunning());
     m_spinner->setVisible(busy);
     if (busy) {
@@ -78,7 +83,7 @@ void EmployeeClockCard::refresh()
     m_button->setAccessibleName(atWork ? u"יציאה מהעבודה"_s : u"כניסה לעבודה"_s);
     m_button->setStyleSheet(u"QPushButton#ClockButton { background: "_s
                             + QString(atWork ? u"#E8A8A8"_s : u"#A8D5BA"_s)
-                            + u"; color: white; border: none; border-radius: 12px; font-weight: bold; }"
+                            + u"; color: white; border: none; border-radius: 12px; font-weight: bold; text-align: center; }"
                               u"QPushButton#ClockButton:disabled { color: rgba(255,255,255,0.7); }"_s);
     update();
 }
