@@ -30,7 +30,8 @@ BottomSheet::BottomSheet(double heightFraction, QWidget *parent)
     column->addWidget(handle, 0, Qt::AlignHCenter);
     m_content = new QVBoxLayout;
     m_content->setSpacing(10);
-    column->addLayout(m_content, 1);
+    column->addLayout(m_content);
+    column->addStretch();
 }
 
 void BottomSheet::finish(QVariant result)
@@ -72,8 +73,9 @@ void BottomSheet::resizeEvent(QResizeEvent *event)
 void BottomSheet::place()
 {
     const int maxHeight = int(height() * 0.9);
-    int h = m_heightFraction > 0 ? int(height() * m_heightFraction)
-                                 : std::min(maxHeight, m_panel->sizeHint().height());
+    const int content = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(width())
+                                                     : m_panel->sizeHint().height();
+    int h = m_heightFraction > 0 ? int(height() * m_heightFraction) : std::min(maxHeight, content);
     h = std::max(h, std::min(maxHeight, m_panel->minimumSizeHint().height()));
     m_panel->setGeometry(0, height() - h, width(), h);
 }

@@ -3,6 +3,7 @@
 #include "services/ui_bridge.h"
 #include "widgets/layout_icons.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -53,7 +54,8 @@ QPushButton *optionCard(QWidget *parent, const QString &objectName, const QColor
     row->addWidget(arrow);
     for (QLabel *label : {icon, titleLabel, subtitleLabel, arrow})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    card->setMinimumHeight(card->sizeHint().height());
+    // A button sizes itself by its own text; here the row inside decides.
+    card->setMinimumHeight(std::max(64, row->sizeHint().height()));
     return card;
 }
 
@@ -78,13 +80,18 @@ GpsFailureRecoverySheet::GpsFailureRecoverySheet(GpsRecoveryRequest request, QWi
     titleRow->addWidget(title, 1);
     content()->addLayout(titleRow);
 
-    m_message = new QLabel(m_request.message, host);
+    auto *messageBox = new QFrame(host);
+    messageBox->setObjectName(u"GpsRecoveryMessageBox"_s);
+    messageBox->setStyleSheet(u"#GpsRecoveryMessageBox { background: #FFF4E5; border-radius: 8px; }"_s);
+    auto *messageColumn = new QVBoxLayout(messageBox);
+    messageColumn->setContentsMargins(10, 8, 10, 8);
+    m_message = new QLabel(m_request.message, messageBox);
     m_message->setObjectName(u"GpsRecoveryMessage"_s);
     m_message->setWordWrap(true);
     m_message->setProperty("textStyle", u"bodySmall"_s);
-    m_message->setStyleSheet(u"background: #FFF4E5; border-radius: 8px; padding: 8px;"_s);
-    m_message->setVisible(!m_request.message.isEmpty());
-    content()->addWidget(m_message);
+    messageColumn->addWidget(m_message);
+    messageBox->setVisible(!m_request.message.isEmpty());
+    content()->addWidget(messageBox);
 
     const QString word = m_request.action == u"check_out" ? u"יציאה"_s : u"כניסה"_s;
     m_prompt = new QLabel(u"בחר/י כיצד לרשום "_s + word + u":"_s, host);

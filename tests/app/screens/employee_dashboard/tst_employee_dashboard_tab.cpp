@@ -24,6 +24,7 @@
 #include "support/screenshot.h"
 #include "support/task_runner.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -132,6 +133,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         ensureBundledAssets();
+        AppTheme::apply(qApp, 1.0);
         LocalBackend::Options options;
         options.demoOtp = u"123456"_s;
         backend = std::make_unique<LocalBackend>(options);

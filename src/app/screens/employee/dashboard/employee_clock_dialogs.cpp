@@ -5,11 +5,11 @@
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -47,6 +47,18 @@ public:
     }
 
 protected:
+    // The card centres its box, so wrapped texts learn their real width only
+    // after the first layout: give each the height it needs at that width.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        DismissibleModalCard::resizeEvent(event);
+        QMetaObject::invokeMethod(this, [this] { fitWrappedTexts(); }, Qt::QueuedConnection);
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        DismissibleModalCard::showEvent(event);
+        QMetaObject::invokeMethod(this, [this] { fitWrappedTexts(); }, Qt::QueuedConnection);
+    }
     void mousePressEvent(QMouseEvent *event) override
     {
         if (m_closesOutside)
@@ -56,6 +68,17 @@ protected:
     }
 
 private:
+    void fitWrappedTexts()
+    {
+        for (QLabel *label : box()->findChildren<QLabel *>()) {
+            if (!label->wordWrap() || label->width() <= 0)
+                continue;
+            const int needed = label->heightForWidth(label->width());
+            if (needed > 0 && label->minimumHeight() != needed)
+                label->setMinimumHeight(needed);
+        }
+    }
+
     bool m_closesOutside;
 };
 
@@ -81,13 +104,10 @@ const QString kMistakeConfirm =
 QCoro::Task<std::optional<QString>> showUnscheduledReasonDialog(QWidget *context)
 {
     auto *dialog = new ClockDialog(u"UnscheduledReasonDialog"_s, u"לא משובצ/ת להיום"_s, true);
-    auto *scroll = new QScrollArea(dialog->box());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *inner = new QWidget(scroll);
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    // The dialog is short: a text and two buttons; the window's own size
+    // bounds it.
+    QWidget *inner = dialog->box();
+    QVBoxLayout *column = dialog->body();
     auto *text = new QLabel(u"בסידור העבודה של המעון יש משבצות להיום, ואינך רשום/ה בהן. בחרי/ה את המצב המתאים:"_s,
                             inner);
     text->setWordWrap(true);
@@ -106,9 +126,6 @@ QCoro::Task<std::optional<QString>> showUnscheduledReasonDialog(QWidget *context
               QString::fromUtf16(kReasonEmployeeMistake));
     addReason(u"ReasonScheduleMissing"_s, u"הוזמנתי לעבודה והסידור לא עודכן"_s, u"filled"_s,
               QString::fromUtf16(kReasonScheduleMissing));
-    scroll->setWidget(inner);
-    scroll->setMinimumHeight(std::min(inner->sizeHint().height() + 4, 320));
-    dialog->body()->addWidget(scroll);
     dialog->addAction(u"ReasonCancel"_s, u"ביטול"_s, u"text"_s, QVariant());
     const QVariant answer = co_await openDialog(context, dialog, u"/unscheduled-reason"_s);
     if (!answer.isValid() || answer.toString().isEmpty())
@@ -145,14 +162,19 @@ QCoro::Task<> showUnderstaffedWarningDialog(QWidget *context, UnderstaffedWarnin
     dialog->body()->insertWidget(0, icon);
     QLabel *text = dialog->addText(warning.text());
     text->setObjectName(u"UnderstaffedWarningText"_s);
+    auto *noteBox = new QFrame(dialog->box());
+    noteBox->setObjectName(u"UnderstaffedNote"_s);
+    noteBox->setStyleSheet(u"#UnderstaffedNote { background: #E3F2FD; border-radius: 8px; }"_s);
+    auto *noteColumn = new QVBoxLayout(noteBox);
+    noteColumn->setContentsMargins(10, 8, 10, 8);
     auto *note = new QLabel(u"נשלחה בקשת אישור למנהל/ת.\n"
                             u"אם המנהל/ת לא מגיב/ה — ניתן ללחוץ שוב על \"יציאה\" וייעשה רישום עזיבה. "
                             u"במקרה כזה תישלח התראה למנהל/ת על העזיבה."_s,
-                            dialog->box());
+                            noteBox);
     note->setWordWrap(true);
     note->setProperty("textStyle", u"bodySmall"_s);
-    note->setStyleSheet(u"background: #E3F2FD; border-radius: 8px; padding: 8px;"_s);
-    dialog->body()->addWidget(note);
+    noteColumn->addWidget(note);
+    dialog->body()->addWidget(noteBox);
     dialog->addAction(u"UnderstaffedOk"_s, u"הבנתי"_s, u"filled"_s, true);
     co_await openDialog(context, dialog, u"/understaffed-warning"_s);
 }
