@@ -271,14 +271,15 @@ bool OwnerNotificationsSheet::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_handle || height() <= 0)
         return QWidget::eventFilter(watched, event);
-    const auto *mouse = static_cast<QMouseEvent *>(event);
+    // Only the mouse events below are QMouseEvents.
+    const auto sceneY = [event] { return int(static_cast<QMouseEvent *>(event)->scenePosition().y()); };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        m_dragFrom = int(mouse->scenePosition().y());
+        m_dragFrom = sceneY();
         return true;
     case QEvent::MouseMove:
         if (m_dragFrom) {
-            const int y = int(mouse->scenePosition().y());
+            const int y = sceneY();
             setHeightFraction(m_fraction + double(*m_dragFrom - y) / height());
             m_dragFrom = y;
         }
