@@ -9,6 +9,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::test {
@@ -123,6 +126,9 @@ void LocalBackend::start(const Options &options)
 
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The backend ends with the test even when the test dies, so a crashed
+    // test leaves no server holding the test runner's output open.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->start(program, arguments);
     if (!m_process->waitForStarted(10000)) {
         m_error = u"cannot start "_s + program + u": "_s + m_process->errorString();
