@@ -42,12 +42,17 @@ void BottomSheet::finish(QVariant result)
 
 QCoro::Task<QVariant> BottomSheet::open(QWidget *context, BottomSheet *sheet, QString routeName)
 {
+    return openPopup(context, sheet, std::move(routeName));
+}
+
+QCoro::Task<QVariant> openPopup(QWidget *context, QWidget *popup, QString routeName)
+{
     Navigator *navigator = context ? Navigator::of(context) : nullptr;
     if (!navigator) {
-        delete sheet;
+        delete popup;
         co_return QVariant();
     }
-    const QVariant answer = co_await navigator->push(sheet, RouteSettings::popup(routeName));
+    const QVariant answer = co_await navigator->push(popup, RouteSettings::popup(routeName));
     co_return answer;
 }
 

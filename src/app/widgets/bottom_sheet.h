@@ -45,4 +45,9 @@ private:
     QVBoxLayout *m_content = nullptr;
 };
 
+// Shows `popup` (a sheet or a dialog) over the navigator of `context` and
+// completes with the value it closed with; without a navigator the popup is
+// deleted and the answer is invalid.
+QCoro::Task<QVariant> openPopup(QWidget *context, QWidget *popup, QString routeName);
+
 } // namespace nuvela

@@ -1,6 +1,7 @@
 #include "screens/employee/dashboard/employee_clock_dialogs.h"
 
 #include "widgets/layout_icons.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/dismissible_modal_card.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
@@ -82,17 +83,6 @@ private:
     bool m_closesOutside;
 };
 
-QCoro::Task<QVariant> openDialog(QWidget *context, ClockDialog *dialog, QString route)
-{
-    Navigator *navigator = context ? Navigator::of(context) : nullptr;
-    if (!navigator) {
-        delete dialog;
-        co_return QVariant();
-    }
-    const QVariant answer = co_await navigator->push(dialog, RouteSettings::popup(route));
-    co_return answer;
-}
-
 const QString kScheduleMissingConfirm =
     u"הכניסה תירשם מיד. עדכון סידור העבודה במערכת יתבצע רק אחרי שמנהל/ת המעון יאשר/תאשרי את "
     u"הבקשה בלוח הניהול. תישלח התראה למנהלים — נא להמתין לאישור לפני הסתמכות על משבצת בסידור."_s;
@@ -127,7 +117,7 @@ QCoro::Task<std::optional<QString>> showUnscheduledReasonDialog(QWidget *context
     addReason(u"ReasonScheduleMissing"_s, u"הוזמנתי לעבודה והסידור לא עודכן"_s, u"filled"_s,
               QString::fromUtf16(kReasonScheduleMissing));
     dialog->addAction(u"ReasonCancel"_s, u"ביטול"_s, u"text"_s, QVariant());
-    const QVariant answer = co_await openDialog(context, dialog, u"/unscheduled-reason"_s);
+    const QVariant answer = co_await openPopup(context, dialog, u"/unscheduled-reason"_s);
     if (!answer.isValid() || answer.toString().isEmpty())
         co_return std::nullopt;
     co_return answer.toString();
@@ -139,7 +129,7 @@ QCoro::Task<bool> showUnscheduledConfirmDialog(QWidget *context, QString reason)
     dialog->addText(reason == kReasonEmployeeMistake ? kMistakeConfirm : kScheduleMissingConfirm);
     dialog->addAction(u"ConfirmNo"_s, u"ביטול"_s, u"text"_s, false);
     dialog->addAction(u"ConfirmYes"_s, u"אשר כניסה"_s, u"filled"_s, true);
-    const QVariant answer = co_await openDialog(context, dialog, u"/unscheduled-confirm"_s);
+    const QVariant answer = co_await openPopup(context, dialog, u"/unscheduled-confirm"_s);
     co_return answer.isValid() && answer.toBool();
 }
 
@@ -150,7 +140,7 @@ QCoro::Task<> showPendingScheduleApprovalDialog(QWidget *context)
     dialog->addText(u"נרשמת כנוכח/ת היום. עדכון סידור העבודה במערכת יתבצע רק אחרי שמנהל/ת המעון "
                     u"יאשר/תאשרי את הבקשה בלוח הניהול (התראות). עד אז אפשר לעבוד כרגיל לפי הכניסה שנרשמה."_s);
     dialog->addAction(u"PendingApprovalOk"_s, u"הבנתי"_s, u"filled"_s, true);
-    co_await openDialog(context, dialog, u"/pending-schedule-approval"_s);
+    co_await openPopup(context, dialog, u"/pending-schedule-approval"_s);
 }
 
 QCoro::Task<> showUnderstaffedWarningDialog(QWidget *context, UnderstaffedWarning warning)
@@ -176,7 +166,7 @@ QCoro::Task<> showUnderstaffedWarningDialog(QWidget *context, UnderstaffedWarnin
     noteColumn->addWidget(note);
     dialog->body()->addWidget(noteBox);
     dialog->addAction(u"UnderstaffedOk"_s, u"הבנתי"_s, u"filled"_s, true);
-    co_await openDialog(context, dialog, u"/understaffed-warning"_s);
+    co_await openPopup(context, dialog, u"/understaffed-warning"_s);
 }
 
 ScreenClockConversation::ScreenClockConversation(QWidget *screen, QString personName,

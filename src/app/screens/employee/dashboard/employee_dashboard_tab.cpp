@@ -98,6 +98,19 @@ QString daycareNameOf(const AuthProvider *auth)
     return name.isEmpty() ? u"מעון"_s : name;
 }
 
+// The task's value, or nothing when it failed: the loads whose failures
+// the dashboard keeps to itself.
+template <typename T>
+QCoro::Task<std::optional<T>> orNothing(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    try {
+        out = co_await std::move(task);
+    } catch (...) {
+    }
+    co_return out;
+}
+
 } // namespace
 
 EmployeeDashboardTab::EmployeeDashboardTab(QWidget *parent) : EmployeeDashboardTab(nullptr, parent) {}
@@ -637,12 +650,9 @@ QCoro::Task<> EmployeeDashboardTab::loadDashboardData()
 
     // The month's history: brings the clock card into line with the backend.
     const quint64 serial = m_clock->clockActionSerial();
-    std::optional<QJsonObject> history;
-    try {
-        history = co_await api.getAttendanceHistory(*tok, today.month(), today.year());
-    } catch (...) {
-        // Swallowed: the load goes on.
-    }
+    // A failure is swallowed: the load goes on.
+    const std::optional<QJsonObject> history =
+        co_await orNothing(api.getAttendanceHistory(*tok, today.month(), today.year()));
     if (!self)
         co_return;
     if (history && m_clock->applyHistory(*history, today, serial))
@@ -682,11 +692,7 @@ QCoro::Task<> EmployeeDashboardTab::loadLeaveBalance()
     m_leaveError.reset();
     renderLeave();
     ApiService api;
-    std::optional<QJsonObject> balance;
-    try {
-        balance = co_await api.getLeaveBalance(*tok);
-    } catch (...) {
-    }
+    const std::optional<QJsonObject> balance = co_await orNothing(api.getLeaveBalance(*tok));
     if (!self)
         co_return;
     m_leaveLoading = false;
@@ -704,11 +710,7 @@ QCoro::Task<> EmployeeDashboardTab::loadWorkHourFrame()
     if (!tok)
         co_return;
     ApiService api;
-    std::optional<QJsonObject> frame;
-    try {
-        frame = co_await api.getEmployeeWorkHoursFrame(*tok);
-    } catch (...) {
-    }
+    const std::optional<QJsonObject> frame = co_await orNothing(api.getEmployeeWorkHoursFrame(*tok));
     if (!self)
         co_return;
     if (frame)
