@@ -432,6 +432,57 @@ private Q_SLOTS:
         QCOMPARE(tabs.first().first().toInt(), 1);
     }
 
+    void withoutATokenNothingIsSent()
+    {
+        auth = std::make_unique<AuthProvider>();
+        QTRY_VERIFY(!auth->isLoading());
+        nav = std::make_unique<Navigator>();
+        tab = new EmployeeDashboardTab(auth.get(), nullptr);
+        nav->push(tab, {u"home"_s});
+        nav->show();
+        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+        QCOMPARE(*tab->leaveError(), u"לא מחובר למערכת"_s);
+        pressClock();
+        QTest::qWait(100);
+        QVERIFY(!tab->clockState()->clockActionRunning());
+        for (const QJsonValue &request : backend->requests())
+            QVERIFY(!request.toObject().value(u"path"_s).toString().contains(u"/employee/"_s));
+    }
+
+    void quickActionsOpenTheirPages()
+    {
+        signIn(u"0503456789"_s);
+        showDashboard();
+        QStringList labels;
+        for (QPushButton *chip : tab->actionChips())
+            labels.append(chip->text());
+        QCOMPARE(labels, (QStringList{u"סימון נוכחות"_s, u"שליחת הודעה"_s, u"דוח יומי"_s, u"אירוע חריג"_s,
+                                      u"בקשת חופשה"_s, u"יומן עבודה"_s, u"יומן ילד"_s}));
+        const QStringList titles{u"סימון נוכחות מהיר"_s, u"הודעות"_s, u"הסיכום היומי שלי"_s,
+                                 u"דיווח אירוע חריג"_s, u"בקשת חופשה"_s, u"יומן עבודה"_s, u"יומן ילד"_s};
+        for (int i = 0; i < titles.size(); ++i) {
+            tab->actionChips().at(i)->click();
+            QTRY_VERIFY(qobject_cast<PlaceholderPage *>(nav->currentPage()));
+            QCOMPARE(qobject_cast<PlaceholderPage *>(nav->currentPage())->title(), titles.at(i));
+            nav->pop();
+            QTRY_COMPARE(nav->currentPage(), static_cast<QWidget *>(tab));
+        }
+
+        // Without the messaging feature the chip is gone.
+        QJsonObject user = *auth->user();
+        QJsonObject employee = user.value(u"employee"_s).toObject();
+        QJsonObject permissions = employee.value(u"permissions"_s).toObject();
+        QJsonObject features = permissions.value(u"features"_s).toObject();
+        features.insert(u"can_send_messages"_s, false);
+        permissions.insert(u"features"_s, features);
+        employee.insert(u"permissions"_s, permissions);
+        user.insert(u"employee"_s, employee);
+        auth->setUser(user);
+        auth->notifyListeners();
+        QTRY_COMPARE(tab->actionChips().size(), 6);
+        QCOMPARE(tab->actionChips().at(1)->text(), u"דוח יומי"_s);
+    }
+
     void weekDaySheetOpens()
     {
         signIn(u"0503456789"_s);

@@ -5,6 +5,7 @@
 #include "screens/employee/dashboard/employee_clock_card.h"
 #include "screens/employee/dashboard/employee_clock_dialogs.h"
 #include "screens/employee/dashboard/employee_week_strip.h"
+#include "screens/employee/staff_home_actions.h"
 #include "services/api_service.h"
 #include "services/attendance_marked_tick.h"
 #include "services/employee_clock_state.h"
@@ -476,11 +477,11 @@ void EmployeeDashboardTab::renderChips()
     chips.append({u"אירוע חריג"_s, u"warning_2"_s,
                   [this] { openPage(new PlaceholderPage(u"דיווח אירוע חריג"_s), u"/employee/incident"_s); }});
     chips.append({u"בקשת חופשה"_s, u"calendar_tick"_s,
-                  [this] { openPage(new PlaceholderPage(u"בקשת חופשה"_s), u"/employee/leave-request"_s); }});
+                  [this] { staff_home_actions::openScreen(this, u"LeaveRequestSheet"_s); }});
     chips.append({u"יומן עבודה"_s, u"book_1"_s,
-                  [this] { openPage(new PlaceholderPage(u"יומן עבודה"_s), u"/employee/work-journal"_s); }});
+                  [this] { staff_home_actions::openScreen(this, u"EmployeeWorkJournalScreen"_s); }});
     chips.append({u"יומן ילד"_s, u"book_1"_s,
-                  [this] { openPage(new PlaceholderPage(u"יומן"_s), u"/journal"_s); }});
+                  [this] { staff_home_actions::openScreen(this, u"JournalScreen"_s); }});
     for (qsizetype i = 0; i < chips.size(); ++i) {
         auto *chip = new QPushButton(appIcon(chips[i].icon, QColor(0x7C, 0x9E, 0xB2)), chips[i].label);
         chip->setObjectName(u"ActionChip"_s);
@@ -507,7 +508,7 @@ void EmployeeDashboardTab::showSendMessage()
         UiBridge::snack(u"אין לך הרשאה לשלוח הודעות."_s, SnackKind::failure);
         return;
     }
-    openPage(new PlaceholderPage(u"הודעות"_s), u"/employee/messages"_s);
+    staff_home_actions::openScreen(this, u"EmployeeMessagesScreen"_s);
 }
 
 void EmployeeDashboardTab::showLeaveSourceInfo()
