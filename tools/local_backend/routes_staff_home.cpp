@@ -16,6 +16,7 @@ void registerStaffHomeRoutes(RouteTable &t)
     t.add(GET, u"/employee/ui-layout"_s, UserType::Employee, staff_home::uiLayout, kOwnPersonOnly);
     t.add(GET, u"/push/preferences"_s, kPeople, staff_home::pushPreferences, kOwnPersonOnly);
     t.add(POST, u"/employee/gps-consent"_s, UserType::Employee, staff_home::gpsConsent, kOwnPersonOnly);
+    t.add(GET, u"/employee/my-data"_s, UserType::Employee, staff_home::myData, kOwnPersonOnly);
     t.add(POST, u"/employee/profile/photo"_s, UserType::Employee, staff_home::profilePhoto, kOwnPersonOnly);
 }
 

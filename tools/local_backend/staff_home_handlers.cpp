@@ -159,4 +159,26 @@ RouteReply profilePhoto(RouteRequest &request, Backend &backend)
     return success({{u"profile_photo_url"_s, url}});
 }
 
+RouteReply myData(RouteRequest &request, Backend &backend)
+{
+    const Caller &caller = request.who();
+    const std::optional<QJsonObject> employee =
+        backend.store().document(backend.settings().collectionFor(caller.type), caller.userId);
+    if (!employee)
+        throw ApiError(404, u"employee_not_found"_s, u"העובד/ת לא נמצא/ה."_s);
+    QJsonObject personal;
+    for (const QString &key : {u"first_name"_s, u"last_name"_s, u"email"_s, u"phone"_s, u"phone_secondary"_s,
+                               u"address"_s, u"city"_s, u"profile_photo_url"_s, u"photo"_s, u"personal_id"_s,
+                               u"position"_s, u"start_date"_s, u"employment_type"_s, u"salary_type"_s,
+                               u"salary_amount"_s}) {
+        if (employee->contains(key))
+            personal.insert(key, employee->value(key));
+    }
+    if (!personal.contains(u"position"_s))
+        personal.insert(u"position"_s, employee->value(u"job_title"_s));
+    return success({{u"personal_info"_s, personal},
+                    {u"employee_id"_s, caller.userId},
+                    {u"class_id"_s, employee->value(u"class_id"_s)}});
+}
+
 } // namespace nuvela::backend::staff_home

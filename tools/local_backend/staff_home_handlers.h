@@ -11,5 +11,7 @@ RouteReply uiLayout(RouteRequest &request, Backend &backend);
 RouteReply pushPreferences(RouteRequest &request, Backend &backend);
 RouteReply gpsConsent(RouteRequest &request, Backend &backend);
 RouteReply profilePhoto(RouteRequest &request, Backend &backend);
+// The staff member's own record: `personal_info` and the employment details.
+RouteReply myData(RouteRequest &request, Backend &backend);
 
 } // namespace nuvela::backend::staff_home

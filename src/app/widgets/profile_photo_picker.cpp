@@ -62,7 +62,11 @@ QCoro::Task<std::optional<QString>> pickAndCropProfilePhoto(QWidget *context)
 {
     QPointer<QWidget> caller(context);
     const ProfilePhotoChooser chooser = chooserOverride();
-    std::optional<QString> file = chooser ? co_await chooser(context) : co_await chooseWithDialog(context);
+    std::optional<QString> file;
+    if (chooser)
+        file = co_await chooser(context);
+    else
+        file = co_await chooseWithDialog(context);
     if (!caller || !file)
         co_return std::nullopt;
     if (!file->endsWith(u".gif"_s, Qt::CaseInsensitive))

@@ -34,7 +34,9 @@ QPushButton *drawerButton(const QString &label, const QIcon &icon, const QColor 
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(44);
-    button->setStyleSheet(u"QPushButton { text-align: right; padding: 6px 16px; border: none; color: %1; }"
+    // Long labels are cut by the drawer's width rather than widening it.
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    button->setStyleSheet(u"QPushButton { text-align: right; padding: 6px 16px; border: none; border-radius: 0; background: transparent; color: %1; font-weight: normal; }"
                           "QPushButton:hover { background: #EDF2F7; }"_s.arg(textColor.name()));
     return button;
 }
@@ -88,6 +90,7 @@ void EmployeeDrawer::build()
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     content->setObjectName(u"EmployeeDrawerContent"_s);
     auto *list = new QVBoxLayout(content);
@@ -221,8 +224,8 @@ void EmployeeDrawer::addDaycareGroup(QVBoxLayout *list, const QString &title)
     toggle->setIcon(uiLayoutIconFromKey(u"setting_2"_s, QColor::fromRgb(AppTheme::kMain)));
     toggle->setIconSize(QSize(22, 22));
     toggle->setText(title + u"\n"_s + u"הגדרות מעון — בחרו אפליקציה או אתר"_s);
-    toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    toggle->setStyleSheet(u"QToolButton { border: none; padding: 6px 16px; font-weight: bold; text-align: right; }"_s);
+    toggle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    toggle->setStyleSheet(u"QToolButton { border: none; background: transparent; padding: 6px 16px; font-weight: bold; text-align: right; }"_s);
     column->addWidget(toggle);
     auto *entries = new QWidget(group);
     auto *entriesColumn = new QVBoxLayout(entries);

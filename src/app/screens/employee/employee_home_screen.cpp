@@ -121,7 +121,7 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     m_menuButton->setObjectName(u"EmployeeMenuButton"_s);
     m_menuButton->setToolTip(u"פתיחת תפריט"_s);
     m_menuButton->setAccessibleName(u"פתיחת תפריט"_s);
-    m_menuButton->setIcon(appIcon(u"menu"_s, Qt::white));
+    m_menuButton->setIcon(appIcon(u"menu"_s, QColor::fromRgb(AppTheme::kText)));
     m_menuButton->setIconSize(QSize(24, 24));
     m_menuButton->setAutoRaise(true);
     m_appBar->setLeading(m_menuButton);
@@ -130,7 +130,7 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
         back->setObjectName(u"BackToOwnerButton"_s);
         back->setToolTip(u"חזרה למצב בעלים"_s);
         back->setAccessibleName(u"חזרה למצב בעלים"_s);
-        back->setIcon(appIcon(u"arrow_back"_s, Qt::white));
+        back->setIcon(appIcon(u"arrow_back"_s, QColor::fromRgb(AppTheme::kText)));
         back->setAutoRaise(true);
         m_appBar->addAction(back);
         connect(back, &QToolButton::clicked, this, [this] {
@@ -142,7 +142,7 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     auto *help = new QToolButton;
     help->setObjectName(u"SupportHelpRequestButton"_s);
     help->setToolTip(u"בקשת עזרה"_s);
-    help->setIcon(appIcon(u"info"_s, Qt::white));
+    help->setIcon(appIcon(u"info"_s, QColor::fromRgb(AppTheme::kText)));
     help->setAutoRaise(true);
     connect(help, &QToolButton::clicked, this,
             [this] { staff_home_actions::openScreen(this, u"SupportHelpRequest"_s); });
@@ -356,12 +356,13 @@ void EmployeeHomeScreen::rebuildTitle()
         const bool roleLine = i == lines.size() - 1;
         const bool first = i == 0;
         label->setObjectName(roleLine ? u"EmployeeTitleRole"_s : first ? u"EmployeeTitleName"_s : u"EmployeeTitleDaycare"_s);
+        // The bar is white: the lines are in the text colour, the role line softer.
         if (first)
-            label->setStyleSheet(u"color: white; font-size: 16pt; font-weight: bold;"_s);
+            label->setStyleSheet(u"color: #4A5568; font-size: 16px; font-weight: bold;"_s);
         else if (roleLine)
-            label->setStyleSheet(u"color: rgba(255, 255, 255, 178); font-size: 11pt; font-weight: 500;"_s);
+            label->setStyleSheet(u"color: rgba(74, 85, 104, 178); font-size: 11px; font-weight: 500;"_s);
         else
-            label->setStyleSheet(u"color: white; font-size: 12pt;"_s);
+            label->setStyleSheet(u"color: #4A5568; font-size: 12px;"_s);
         layout->addWidget(label);
     }
     m_titleBlock->setAccessibleName(lines.join(u", "_s));
