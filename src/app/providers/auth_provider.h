@@ -228,6 +228,16 @@ public:
     // Checks the code and signs in. A failure (a reply without a token
     // included) leaves the holder signed out and unchanged.
     QCoro::Task<> verifyOtp(QString code, QString phone, QString userType);
+    // Connects a kiosk tablet with its connection code and signs it in
+    // (no refresh token, no push, no consents). A reply of type "owner"
+    // becomes an owner session only when the session refresh still
+    // confirms an active owner; otherwise the session is a tablet. A
+    // failed connection leaves the holder signed out and unchanged.
+    QCoro::Task<> connectTablet(QString code);
+    // The type a tablet connection of type "owner" signs in with, from the
+    // session refresh's reply: a tablet unless `is_active` (when given) is
+    // true or 1 and `user_type` is "owner".
+    static UserType tabletConnectionTypeOf(const QJsonObject &revalidation);
     // Starts the push-token registration for the current session (a
     // return to the foreground, a role change).
     void retryPushRegistration();

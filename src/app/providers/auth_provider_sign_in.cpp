@@ -1,5 +1,6 @@
-// AuthProvider: sign-in by one-time code, the consents of the first run and
-// the push-token registration that follows a sign-in.
+// AuthProvider: sign-in by one-time code, the kiosk tablet's connection, the
+// consents of the first run and the push-token registration that follows a
+// sign-in.
 
 #include "providers/auth_provider.h"
 
@@ -25,6 +26,7 @@ Q_LOGGING_CATEGORY(lcSignIn, "nuvela.auth")
 
 const QString kBadPhone = u"מספר טלפון לא תקין"_s;
 const QString kNoSessionInReply = u"הכניסה נכשלה: השרת לא החזיר פרטי התחברות. נסו שוב."_s;
+const QString kTabletRefused = u"חיבור הטאבלט נכשל: השרת דחה את החיבור. נסו שוב."_s;
 const QString kPushSource = u"push_register"_s;
 const QString kPlatform = u"windows"_s;
 
@@ -182,6 +184,99 @@ QCoro::Task<> AuthProvider::verifyOtp(QString code, QString phone, QString userT
         detached(refreshSessionFromServer(), u"refreshSessionFromServer (post-login) failed: "_s);
         detached(refreshEmployeePersonalFromApi(), u"refreshEmployeePersonalFromApi (post-login) failed: "_s);
     }
+}
+
+UserType AuthProvider::tabletConnectionTypeOf(const QJsonObject &revalidation)
+{
+    const QJsonValue active = revalidation.value(u"is_active"_s);
+    if (!active.isUndefined() && !active.isNull()) {
+        const bool isTrue = active.isBool() && active.toBool();
+        const bool isOne = active.isDouble() && active.toDouble() == 1.0;
+        if (!isTrue && !isOne)
+            return UserType::tablet;
+    }
+    return safeString(revalidation.value(u"user_type"_s)) == u"owner"_s ? UserType::owner : UserType::tablet;
+}
+
+QCoro::Task<> AuthProvider::connectTablet(QString code)
+{
+    const QPointer<AuthProvider> self(this);
+    // The code itself is never logged: it is the tablet's standing key.
+    const QJsonObject reply = co_await m_api->connectTablet(code);
+    if (!self)
+        co_return;
+
+    beginNewIdentity();
+    const quint64 generation = m_generation;
+    std::optional<QString> token = safeString(reply.value(u"token"_s));
+    if (token && token->isEmpty())
+        token.reset();
+    m_id = Identity();
+    m_id.token = token;
+
+    // An owner's connection code opens the owner's own session only while
+    // the backend still confirms the account; anything else is a tablet.
+    UserType type = UserType::tablet;
+    if (safeString(reply.value(u"user_type"_s)) == u"owner"_s) {
+        if (token) {
+            try {
+                const QJsonObject check = co_await m_api->appSessionRefresh(*token);
+                type = tabletConnectionTypeOf(check);
+            } catch (...) {
+                qCInfo(lcSignIn).noquote() << QString(u"connectTablet: revalidation failed, demoting to tablet — "_s
+                                                      + errorText(std::current_exception()));
+                type = UserType::tablet;
+            }
+            if (!self)
+                co_return;
+            // The backend refused the new token outright and the session
+            // client signed out: this connection did not happen.
+            if (generation != m_generation)
+                throw AppException(kTabletRefused);
+        } else {
+            type = UserType::owner;
+        }
+    }
+
+    m_id.userType = type;
+    m_id.daycareId = auth_user::toInt(reply.value(u"daycare_id"_s));
+    m_id.daycareName = safeString(reply.value(u"daycare_name"_s));
+    m_id.user = reply;
+    setTabletState(type == UserType::tablet, auth_user::toInt(reply.value(u"class_id"_s)),
+                   safeString(reply.value(u"class_name"_s)));
+    const Identity id = m_id;
+    const std::optional<qint64> classId = m_tabletClassId;
+    const std::optional<QString> className = m_tabletClassName;
+
+    // Every value is made before the writes: GCC 12 mishandles temporaries
+    // of a conditional expression inside a co_await.
+    const QString typeText = type == UserType::owner ? u"owner"_s : u"tablet"_s;
+    const QString daycareIdText = id.daycareId ? QString::number(*id.daycareId) : QString();
+    const QString daycareNameText = id.daycareName.value_or(QString());
+    co_await writeSecure(kTokenKey, id.token);
+    co_await writeSecure(kUserTypeKey, typeText);
+    co_await writeSecure(kDaycareIdKey, daycareIdText);
+    co_await writeSecure(kDaycareNameKey, daycareNameText);
+    if (classId) {
+        const QString classIdText = QString::number(*classId);
+        co_await writeSecure(kTabletClassIdKey, classIdText);
+    }
+    if (className)
+        co_await writeSecure(kTabletClassNameKey, *className);
+    if (!self || generation != m_generation)
+        co_return;
+
+    try {
+        co_await syncInstallBinding();
+    } catch (...) {
+        qCInfo(lcSignIn).noquote() << QString(u"Install binding after tablet connection: "_s
+                                              + errorText(std::current_exception()));
+    }
+    if (!self || generation != m_generation)
+        co_return;
+
+    m_isAuthenticated = true;
+    notifyListeners();
 }
 
 void AuthProvider::retryPushRegistration()

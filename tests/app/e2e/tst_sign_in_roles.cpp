@@ -84,24 +84,18 @@ class TstSignInRoles : public QObject {
         QVERIFY(auth()->isAuthenticated());
     }
 
-    // The kiosk tablet's connection, as the session holder is to make it:
-    // the connection code for a tablet session with its class.
+    // The kiosk tablet's connection as a user makes it: the login screen's
+    // kiosk mode, the activation code typed as printed on the card.
     void connectTablet(const QString &code)
     {
-        const auto reply = runTask(auth()->api().connectTablet(code));
-        QVERIFY2(reply.ok(), qPrintable(reply.message()));
-        const QJsonObject r = *reply.value;
-        AuthProvider::Identity id;
-        id.token = r.value(u"token"_s).toString();
-        id.userType = UserType::tablet;
-        id.daycareId = r.value(u"daycare_id"_s).toInteger();
-        id.daycareName = r.value(u"daycare_name"_s).toString();
-        id.user = r;
-        auth()->beginNewIdentity();
-        auth()->setIdentity(id);
-        auth()->setTabletState(true, std::nullopt, r.value(u"class_name"_s).toString());
-        auth()->setAuthenticated(true);
-        auth()->notifyListeners();
+        auto *login = qobject_cast<LoginScreen *>(router->currentPage());
+        QVERIFY(login);
+        login->tabletModeButton()->click();
+        QVERIFY(login->isTabletMode());
+        QTest::keyClicks(login->deviceKeyField(), code);
+        QCOMPARE(login->deviceKeyField()->text(), code.toUpper());
+        login->submitButton()->click();
+        QTRY_VERIFY(auth()->isAuthenticated());
     }
 
     // Walks the router to a home, passing each gate the way a user would.
@@ -233,8 +227,15 @@ private Q_SLOTS:
 
     void tabletGoesStraightToItsRouter()
     {
-        connectTablet(u"DEMO-TABL-0001"_s);
+        connectTablet(u"demo-tabl-0001"_s);
         QCOMPARE(router->view(), View::home);
+        QVERIFY(auth()->isTabletMode());
+        QCOMPARE(auth()->userType(), std::optional(UserType::tablet));
+        QVERIFY(auth()->token().has_value());
+        QVERIFY(!auth()->refreshToken());
+        QVERIFY(auth()->daycareId().has_value());
+        QCOMPARE(secure->values.value(AuthProvider::kUserTypeKey), u"tablet"_s);
+        QTRY_COMPARE(secure->values.value(LoginScreen::kTabletDeviceKey), u"DEMO-TABL-0001"_s);
         const Road road = walkHome(u"TabletRouter"_s);
         QVERIFY(road.reached);
         QVERIFY(!road.cloudPrompt);

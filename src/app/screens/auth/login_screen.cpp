@@ -4,6 +4,8 @@
 #include "screens/auth/account_recovery_screen.h"
 #include "services/api/api_errors.h"
 #include "services/deep_link_service.h"
+#include "services/platform/preferences.h"
+#include "services/platform/secure_storage.h"
 #include "theme/theme.h"
 #include "widgets/custom_button.h"
 #include "widgets/navigator.h"
@@ -14,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -28,13 +31,20 @@ namespace nuvela {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcLogin, "nuvela.auth.login")
+
 constexpr QRgb kOwnerAccent = 0xFFA8D5BA;
 constexpr QRgb kSupportAccent = 0xFF673AB7; // deep purple
+constexpr QRgb kTabletAccent = 0xFFA8C5E8;
+const QString kTablet = u"tablet"_s;
+constexpr int kColumnWidth = 520;
 
 QColor accentOf(const QString &type)
 {
     if (type == u"owner"_s)
         return QColor::fromRgba(kOwnerAccent);
+    if (type == kTablet)
+        return QColor::fromRgba(kTabletAccent);
     if (type == u"support_admin"_s)
         return QColor::fromRgba(kSupportAccent);
     return QColor::fromRgba(AppTheme::kMain);
@@ -66,7 +76,19 @@ QPixmap headerPicture(const QString &type)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath rounded;
     rounded.addRoundedRect(QRectF(0, 0, 100, 100), 20, 20);
-    if (type == u"owner"_s || type == u"support_admin"_s) {
+    if (type == kTablet) {
+        QColor tint = accentOf(type);
+        tint.setAlpha(90);
+        p.fillPath(rounded, tint);
+        // A tablet standing upright: its frame and the home button.
+        const QColor ink(0x4A, 0x55, 0x68);
+        p.setPen(QPen(ink, 3.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(31, 22, 38, 56), 6, 6);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(50, 70), 2.6, 2.6);
+    } else if (type == u"owner"_s || type == u"support_admin"_s) {
         QColor tint = accentOf(type);
         tint.setAlpha(45);
         p.fillPath(rounded, tint);
@@ -86,6 +108,7 @@ QPixmap headerPicture(const QString &type)
 } // namespace
 
 const QStringList LoginScreen::kFirstRequestChannels{u"sms"_s, u"email"_s, u"push"_s};
+const QString LoginScreen::kTabletDeviceKey = u"tablet_device_key"_s;
 
 QString LoginScreen::formatPhone(const QString &typed)
 {
@@ -108,6 +131,36 @@ QString LoginScreen::phoneError(const QString &text)
         return u"נא להזין מספר טלפון"_s;
     if (QString(text).remove(u'-').size() != 10)
         return u"מספר טלפון לא תקין"_s;
+    return {};
+}
+
+QString LoginScreen::formatDeviceKey(const QString &typed)
+{
+    // What the field takes: letters, digits and "-", at most 14 characters.
+    QString kept;
+    for (const QChar c : typed) {
+        if (kept.size() == 14)
+            break;
+        const char16_t u = c.unicode();
+        if ((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'-')
+            kept.append(c);
+    }
+    const QString plain = kept.toUpper().remove(u'-').left(12);
+    QString out;
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        if (i == 4 || i == 8)
+            out.append(u'-');
+        out.append(plain.at(i));
+    }
+    return out;
+}
+
+QString LoginScreen::deviceKeyError(const QString &text)
+{
+    if (text.isEmpty())
+        return u"נא להזין קוד הפעלה"_s;
+    if (QString(text).remove(u'-').size() < 12)
+        return u"קוד הפעלה לא תקין"_s;
     return {};
 }
 
@@ -140,10 +193,16 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
 {
     setObjectName(u"login_screen"_s);
     setLayoutDirection(Qt::RightToLeft);
+    // One column of a phone's width, centred in a wide window.
+    auto *page = new QWidget;
+    auto *centred = new QHBoxLayout(page);
+    centred->setContentsMargins(0, 0, 0, 0);
     auto *content = new QWidget;
+    content->setMaximumWidth(kColumnWidth);
+    centred->addWidget(content);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 32, 24, 24);
-    column->setSpacing(12);
+    column->setContentsMargins(24, 20, 24, 12);
+    column->setSpacing(10);
 
     // Header.
     m_logo = new QLabel;
@@ -189,9 +248,13 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     column->addWidget(m_roles);
 
     // Phone.
+    m_phoneSection = new QWidget;
+    auto *phoneColumn = new QVBoxLayout(m_phoneSection);
+    phoneColumn->setContentsMargins(0, 0, 0, 0);
+    phoneColumn->setSpacing(column->spacing());
     auto *phoneLabel = new QLabel(u"מספר טלפון"_s);
     phoneLabel->setStyleSheet(u"color: #4A5568; font-weight: 600;"_s);
-    column->addWidget(phoneLabel);
+    phoneColumn->addWidget(phoneLabel);
     m_phone = new QLineEdit;
     m_phone->setPlaceholderText(u"05X-XXX-XXXX"_s);
     m_phone->setLayoutDirection(Qt::LeftToRight);
@@ -209,15 +272,48 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
         m_phone->setCursorPosition(int(m_phone->text().size()));
     });
     connect(m_phone, &QLineEdit::returnPressed, this, [this] { submit(); });
-    column->addWidget(m_phone);
+    phoneColumn->addWidget(m_phone);
     m_phoneError = new QLabel;
     m_phoneError->setStyleSheet(u"color: #C53030; font-size: 13px;"_s);
     m_phoneError->hide();
-    column->addWidget(m_phoneError);
+    phoneColumn->addWidget(m_phoneError);
     m_phoneNote = new QLabel(u"הקוד יישלח אליך במייל וב-Push (לפי הזמין במערכת). שירות ה-SMS הופסק."_s);
     m_phoneNote->setWordWrap(true);
     m_phoneNote->setStyleSheet(u"color: #718096; font-size: 13px;"_s);
-    column->addWidget(m_phoneNote);
+    phoneColumn->addWidget(m_phoneNote);
+    column->addWidget(m_phoneSection);
+
+    // Activation code of the kiosk mode.
+    m_deviceKeySection = new QWidget;
+    auto *keyColumn = new QVBoxLayout(m_deviceKeySection);
+    keyColumn->setContentsMargins(0, 0, 0, 0);
+    keyColumn->setSpacing(column->spacing());
+    auto *keyLabel = new QLabel(u"קוד הפעלה"_s);
+    keyLabel->setStyleSheet(u"color: #4A5568; font-weight: 600;"_s);
+    keyColumn->addWidget(keyLabel);
+    m_deviceKey = new QLineEdit;
+    m_deviceKey->setPlaceholderText(u"XXXX-XXXX-XXXX"_s);
+    m_deviceKey->setLayoutDirection(Qt::LeftToRight);
+    m_deviceKey->setAlignment(Qt::AlignCenter);
+    m_deviceKey->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+    m_deviceKey->setMinimumHeight(48);
+    m_deviceKey->setAccessibleName(u"קוד הפעלה"_s);
+    m_deviceKey->setStyleSheet(u"font-size: 18px; font-family: monospace; letter-spacing: 2px;"_s);
+    connect(m_deviceKey, &QLineEdit::textEdited, this, [this](const QString &typed) {
+        const QString formatted = formatDeviceKey(typed);
+        if (formatted != typed) {
+            const QSignalBlocker block(m_deviceKey);
+            m_deviceKey->setText(formatted);
+        }
+        m_deviceKey->setCursorPosition(int(m_deviceKey->text().size()));
+    });
+    connect(m_deviceKey, &QLineEdit::returnPressed, this, [this] { submit(); });
+    keyColumn->addWidget(m_deviceKey);
+    m_deviceKeyError = new QLabel;
+    m_deviceKeyError->setStyleSheet(u"color: #C53030; font-size: 13px;"_s);
+    m_deviceKeyError->hide();
+    keyColumn->addWidget(m_deviceKeyError);
+    column->addWidget(m_deviceKeySection);
 
     // Code section.
     m_codeSection = new QWidget;
@@ -255,7 +351,9 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     code->addWidget(m_status);
     m_resend = new QPushButton;
     m_resend->setFlat(true);
-    m_resend->setStyleSheet(u"color: #7C9EB2; font-weight: 600;"_s);
+    m_resend->setProperty("buttonStyle", u"text"_s);
+    m_resend->setStyleSheet(u"QPushButton { background: transparent; color: #7C9EB2; font-weight: 600; padding: 6px 12px; }"
+                            u"QPushButton:disabled { color: #A0AEC0; }"_s);
     connect(m_resend, &QPushButton::clicked, this, [this] { resend(); });
     code->addWidget(m_resend, 0, Qt::AlignHCenter);
     m_available = new QLabel;
@@ -280,7 +378,9 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     errorColumn->addLayout(errorRow);
     m_recoveryLink = new QPushButton(u"נעול? שחזור גישה דרך מייל ופוש"_s);
     m_recoveryLink->setFlat(true);
-    m_recoveryLink->setStyleSheet(u"color: #7C9EB2; text-decoration: underline;"_s);
+    m_recoveryLink->setProperty("buttonStyle", u"text"_s);
+    m_recoveryLink->setStyleSheet(u"QPushButton { background: transparent; color: #7C9EB2; text-decoration: underline;"
+                                  u" padding: 4px 8px; }"_s);
     connect(m_recoveryLink, &QPushButton::clicked, this, [this] { openRecovery(); });
     errorColumn->addWidget(m_recoveryLink, 0, Qt::AlignLeading);
     column->addWidget(m_errorBox);
@@ -291,14 +391,60 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     column->addWidget(m_submit);
     m_back = new QPushButton(u"→ חזרה"_s);
     m_back->setFlat(true);
+    m_back->setProperty("buttonStyle", u"text"_s);
+    m_back->setStyleSheet(u"QPushButton { background: transparent; color: #4A5568; padding: 6px 16px; }"_s);
     connect(m_back, &QPushButton::clicked, this, [this] { goBack(); });
     column->addWidget(m_back, 0, Qt::AlignHCenter);
-    column->addStretch(1);
 
+    // What the kiosk mode is for, below its submit button.
+    m_tabletInfo = new QFrame;
+    m_tabletInfo->setObjectName(u"login_tablet_info"_s);
+    m_tabletInfo->setStyleSheet(u"#login_tablet_info { background: #EEF4FB; border: 1px solid #C9DAF0; border-radius: 10px; }"_s);
+    auto *infoRow = new QHBoxLayout(m_tabletInfo);
+    infoRow->setContentsMargins(12, 10, 12, 10);
+    infoRow->setSpacing(10);
+    auto *infoIcon = new QLabel;
+    infoIcon->setPixmap(QIcon(u":/icons/info_circle.svg"_s).pixmap(22, 22));
+    infoRow->addWidget(infoIcon, 0, Qt::AlignTop);
+    auto *infoTexts = new QVBoxLayout;
+    infoTexts->setSpacing(4);
+    auto *infoTitle = new QLabel(u"מצב טאבלט מיועד למכשירים קבועים בכיתה"_s);
+    infoTitle->setWordWrap(true);
+    infoTitle->setStyleSheet(u"color: #2D3748; font-weight: 700;"_s);
+    infoTexts->addWidget(infoTitle);
+    auto *infoBody = new QLabel(u"הטאבלט יישאר מחובר תמיד ויאפשר להורים ולעובדים לדווח נוכחות ללא התחברות אישית. פנו למנהל/ת לקבלת קוד הפעלה."_s);
+    infoBody->setWordWrap(true);
+    infoBody->setStyleSheet(u"color: #4A5568; font-size: 13px;"_s);
+    infoTexts->addWidget(infoBody);
+    infoRow->addLayout(infoTexts, 1);
+    column->addWidget(m_tabletInfo);
+
+    column->addStretch(1);
+    // The way into the kiosk mode: small and plain, at the very bottom.
+    m_tabletModeButton = new QPushButton(u"מצב טאבלט"_s);
+    m_tabletModeButton->setObjectName(u"login_tablet_mode"_s);
+    m_tabletModeButton->setFlat(true);
+    m_tabletModeButton->setCursor(Qt::PointingHandCursor);
+    m_tabletModeButton->setStyleSheet(u"#login_tablet_mode { color: #8896A6; font-size: 12px; border: none; padding: 4px 8px; }"
+                                      u"#login_tablet_mode:hover, #login_tablet_mode:focus { color: #4A5568; text-decoration: underline; }"_s);
+    connect(m_tabletModeButton, &QPushButton::clicked, this, [this] { setUserType(kTablet); });
+    column->addWidget(m_tabletModeButton, 0, Qt::AlignHCenter);
+
+    // The page scrolls when the window is short; the bar sits on the
+    // trailing side (the left in right-to-left) in the theme's colours.
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(u"login_scroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(u"#login_scroll QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px; }"
+                          u"#login_scroll QScrollBar::handle:vertical { background: #CBD5E0; border-radius: 3px; min-height: 40px; }"
+                          u"#login_scroll QScrollBar::handle:vertical:hover { background: #A0AEC0; }"
+                          u"#login_scroll QScrollBar::add-line:vertical, #login_scroll QScrollBar::sub-line:vertical "
+                          u"{ height: 0; border: none; background: none; }"
+                          u"#login_scroll QScrollBar::add-page:vertical, #login_scroll QScrollBar::sub-page:vertical "
+                          u"{ background: none; }"_s);
+    scroll->setWidget(page);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(ScreenA11y::body(scroll, u"מסך התחברות"_s));
@@ -306,6 +452,7 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     connect(&DeepLinkService::instance(), &DeepLinkService::otpEvent, this, &LoginScreen::onOtpFromLink);
 
     refresh();
+    checkSavedTabletMode();
 }
 
 LoginScreen::~LoginScreen() = default;
@@ -318,8 +465,19 @@ QPushButton *LoginScreen::roleButton(const QString &type) const
     return nullptr;
 }
 
+bool LoginScreen::isTabletMode() const
+{
+    return m_userType == kTablet;
+}
+
 void LoginScreen::setUserType(const QString &type)
 {
+    if ((type == kTablet) != isTabletMode()) {
+        // Another form: the messages of the one left behind go with it.
+        m_error.reset();
+        m_phoneError->hide();
+        m_deviceKeyError->hide();
+    }
     m_userType = type;
     refresh();
 }
@@ -342,7 +500,9 @@ QString LoginScreen::failureText(const std::exception_ptr &error)
 
 void LoginScreen::submit()
 {
-    if (m_otpSent)
+    if (isTabletMode())
+        connectTablet();
+    else if (m_otpSent)
         verifyCode();
     else
         requestCode();
@@ -392,13 +552,20 @@ void LoginScreen::refresh()
 {
     const bool owner = m_userType == u"owner"_s;
     const bool support = m_userType == u"support_admin"_s;
+    const bool tablet = isTabletMode();
+    // The kiosk mode has no code step, whatever the phone entry left.
+    const bool codeStep = m_otpSent && !tablet;
     m_logo->setPixmap(headerPicture(m_userType));
-    m_title->setText(owner ? u"כניסת מנהל/ת"_s : support ? u"אדמין מערכת"_s : u"ברוכים הבאים"_s);
-    m_subtitle->setText(m_otpSent ? u"הזינו את הקוד שנשלח אליכם"_s : u"הזינו את מספר הטלפון לכניסה"_s);
-    m_daycare->setVisible(m_daycareName.has_value());
+    m_logo->setAccessibleName(tablet || owner || support ? QString() : u"לוגו Nuvela"_s);
+    m_title->setText(tablet ? u"מצב טאבלט"_s
+                            : owner ? u"כניסת מנהל/ת"_s : support ? u"אדמין מערכת"_s : u"ברוכים הבאים"_s);
+    m_subtitle->setText(tablet     ? u"הזינו את קוד ההפעלה שקיבלתם מהמנהל"_s
+                        : codeStep ? u"הזינו את הקוד שנשלח אליכם"_s
+                                   : u"הזינו את מספר הטלפון לכניסה"_s);
+    m_daycare->setVisible(m_daycareName.has_value() && !tablet);
     m_daycare->setText(m_daycareName.value_or(QString()));
 
-    m_roles->setVisible(!m_otpSent);
+    m_roles->setVisible(!codeStep);
     for (const auto &[value, button] : std::as_const(m_roleButtons)) {
         const bool selected = value == m_userType;
         button->setChecked(selected);
@@ -410,12 +577,17 @@ void LoginScreen::refresh()
                                          u"#E2E8F0; border-radius: 12px; }"_s);
     }
 
+    m_phoneSection->setVisible(!tablet);
     m_phone->setReadOnly(m_otpSent);
     m_phoneNote->setVisible(!m_otpSent);
     if (m_otpSent)
         m_phoneError->hide();
+    m_deviceKeySection->setVisible(tablet);
+    m_deviceKey->setReadOnly(m_isLoading);
+    m_tabletInfo->setVisible(tablet);
+    m_tabletModeButton->setVisible(!tablet && !codeStep);
 
-    m_codeSection->setVisible(m_otpSent);
+    m_codeSection->setVisible(codeStep);
     m_banner->setVisible(!m_channelsUsed.isEmpty());
     m_banner->setText(bannerText());
     m_status->setText(statusText());
@@ -432,14 +604,16 @@ void LoginScreen::refresh()
     m_errorBox->setVisible(m_error.has_value());
     m_errorText->setText(m_error.value_or(QString()));
     m_errorBox->setAccessibleName(u"שגיאה: "_s + m_error.value_or(QString()));
+    // Recovery is by phone number, which the kiosk mode does not take.
+    m_recoveryLink->setVisible(!tablet);
 
-    m_submit->setLabel(m_otpSent ? u"אימות והתחברות"_s : u"שליחת קוד אימות"_s);
+    m_submit->setLabel(tablet ? u"הפעלת מצב טאבלט"_s : codeStep ? u"אימות והתחברות"_s : u"שליחת קוד אימות"_s);
     m_submit->setLoading(m_isLoading);
     if (owner || support)
         m_submit->setColor(accentOf(m_userType));
     else
         m_submit->setColor(QColor::fromRgba(AppTheme::kMain));
-    m_back->setVisible(m_otpSent);
+    m_back->setVisible(codeStep);
 }
 
 void LoginScreen::applyReply(const QJsonObject &reply)
@@ -609,6 +783,8 @@ void LoginScreen::onOtpFromLink(const OtpDeepLinkEvent &event)
 {
     if (!m_otpSent && event.userType && kSignInTypes.contains(*event.userType))
         m_userType = *event.userType;
+    else if (isTabletMode())
+        m_userType = u"parent"_s; // a sign-in code is for a person, never for the kiosk mode
     {
         // The check runs below, once, not from the field's own signal.
         const QSignalBlocker block(m_code);
@@ -618,6 +794,72 @@ void LoginScreen::onOtpFromLink(const OtpDeepLinkEvent &event)
     m_channelUsed = u"email"_s;
     refresh();
     QTimer::singleShot(0, this, [this] { verifyCode(); });
+}
+
+QCoro::Task<> LoginScreen::connectTablet()
+{
+    if (m_isLoading || !m_auth)
+        co_return;
+    const QString message = deviceKeyError(m_deviceKey->text());
+    m_deviceKeyError->setText(message);
+    m_deviceKeyError->setVisible(!message.isEmpty());
+    if (!message.isEmpty())
+        co_return;
+    m_isLoading = true;
+    m_error.reset();
+    refresh();
+
+    const QPointer<LoginScreen> self(this);
+    const QString code = m_deviceKey->text();
+    std::exception_ptr failure;
+    try {
+        co_await m_auth->connectTablet(code);
+        // The router may already have replaced this screen: the code is
+        // kept all the same (only locals are used from here).
+        const bool stored = co_await SecureStorage::instance().write(kTabletDeviceKey, code);
+        if (!stored)
+            throw AppException(u"הטאבלט חובר, אך קוד ההפעלה לא נשמר במכשיר."_s);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        if (failure)
+            qCWarning(lcLogin).noquote() << u"login: tablet connection ended after the screen closed: "_s
+                    + failureText(failure);
+        co_return;
+    }
+    if (failure)
+        m_error = failureText(failure);
+    m_isLoading = false;
+    refresh();
+}
+
+QCoro::Task<> LoginScreen::checkSavedTabletMode()
+{
+    const QPointer<LoginScreen> self(this);
+    std::optional<QString> saved;
+    try {
+        saved = co_await SecureStorage::instance().read(kTabletDeviceKey);
+    } catch (...) {
+        qCInfo(lcLogin).noquote() << u"login: secure storage read failed: "_s + errorText(std::current_exception());
+        co_return;
+    }
+    if (!saved) {
+        try {
+            const QString old = Preferences::instance().value(kTabletDeviceKey).toString();
+            if (!old.isEmpty()) {
+                saved = old;
+                const bool moved = co_await SecureStorage::instance().write(kTabletDeviceKey, old);
+                if (!moved)
+                    throw SecureStorageException(u"the keyring refused the activation code"_s);
+                Preferences::instance().remove(kTabletDeviceKey);
+            }
+        } catch (...) {
+            qCInfo(lcLogin).noquote() << u"login: prefs migration skipped: "_s + errorText(std::current_exception());
+        }
+    }
+    if (saved && !saved->isEmpty() && self && m_deviceKey->text().isEmpty())
+        m_deviceKey->setText(*saved);
 }
 
 void LoginScreen::goBack()

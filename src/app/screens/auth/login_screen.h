@@ -4,6 +4,11 @@
 // number, a one-time code through the channels the backend picks, and the
 // code check. A successful check changes AuthProvider; the router then
 // replaces this screen with the role's home.
+//
+// A small "מצב טאבלט" button at the bottom turns the screen into the kiosk
+// tablet's activation: the phone entry gives way to an activation-code
+// field, and tapping a role in the selector goes back to that role's phone
+// entry.
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -43,10 +48,20 @@ public:
     static QString channelName(const QString &channel);
     // The channels a resend may use: push twice when available, then e-mail.
     static QStringList resendOrder(const QStringList &available);
+    // "ABCD-1234-EFGH" from whatever was typed: letters, digits and dashes
+    // kept (at most 14 characters), upper-cased, at most 12 without dashes.
+    static QString formatDeviceKey(const QString &typed);
+    // The field message for the activation code, or empty when it is valid.
+    static QString deviceKeyError(const QString &text);
+    // The secure-storage key (and the older preference key) of the
+    // activation code a tablet last connected with.
+    static const QString kTabletDeviceKey;
 
     // ---- State (read by the role router and tests) ----
     QString userType() const { return m_userType; }
+    // "tablet" turns on the kiosk activation mode; any role leaves it.
     void setUserType(const QString &type);
+    bool isTabletMode() const;
     bool otpSent() const { return m_otpSent; }
     bool isLoading() const { return m_isLoading; }
     std::optional<QString> error() const { return m_error; }
@@ -70,12 +85,25 @@ public:
     QLabel *statusLabel() const { return m_status; }
     QLabel *availableLabel() const { return m_available; }
     QLabel *subtitleLabel() const { return m_subtitle; }
+    QLabel *titleLabel() const { return m_title; }
+    QLineEdit *deviceKeyField() const { return m_deviceKey; }
+    QLabel *deviceKeyErrorLabel() const { return m_deviceKeyError; }
+    QWidget *tabletInfoBox() const { return m_tabletInfo; }
+    // The small text button at the bottom that opens the kiosk mode.
+    QPushButton *tabletModeButton() const { return m_tabletModeButton; }
 
     // ---- Actions (the controls run these) ----
     QCoro::Task<> requestCode();
     QCoro::Task<> resend();
     QCoro::Task<> verifyCode();
     QCoro::Task<> openRecovery();
+    // The kiosk mode's submit: connects the tablet with the typed code and
+    // keeps the code in the secure storage.
+    QCoro::Task<> connectTablet();
+    // Moves an activation code left in the preferences by an older
+    // installation into the secure storage and puts a saved code into the
+    // activation-code field. Run at start, not waited for.
+    QCoro::Task<> checkSavedTabletMode();
     void goBack();
     // A code that arrived by sign-in link: fills the code field (and the
     // role, in the phone step, when the link names one of the four) and
@@ -130,6 +158,12 @@ private:
     QPushButton *m_recoveryLink = nullptr;
     CustomButton *m_submit = nullptr;
     QPushButton *m_back = nullptr;
+    QWidget *m_phoneSection = nullptr;
+    QWidget *m_deviceKeySection = nullptr;
+    QLineEdit *m_deviceKey = nullptr;
+    QLabel *m_deviceKeyError = nullptr;
+    QFrame *m_tabletInfo = nullptr;
+    QPushButton *m_tabletModeButton = nullptr;
 };
 
 } // namespace nuvela
