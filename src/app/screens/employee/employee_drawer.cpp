@@ -25,7 +25,6 @@ namespace nuvela {
 
 namespace {
 
-constexpr QRgb kLogoutColor = 0xFFE8A8A8;
 
 QPushButton *drawerButton(const QString &label, const QIcon &icon, const QColor &textColor, QWidget *parent)
 {
@@ -193,7 +192,7 @@ void EmployeeDrawer::build()
 void EmployeeDrawer::addEntry(QVBoxLayout *list, const QString &id, const QString &label, const QString &iconKey,
                               bool logout, std::function<void()> action)
 {
-    const QColor iconColor = QColor::fromRgb(logout ? kLogoutColor : AppTheme::kMain);
+    const QColor iconColor = QColor::fromRgb(logout ? staff_home_actions::kLogoutColor : AppTheme::kMain);
     const QIcon icon = logout ? appIcon(u"arrow_forward"_s, iconColor) : uiLayoutIconFromKey(iconKey, iconColor);
     QPushButton *button = drawerButton(label, icon, logout ? iconColor : QColor::fromRgb(AppTheme::kText),
                                        list->parentWidget());

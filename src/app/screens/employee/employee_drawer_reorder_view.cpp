@@ -1,6 +1,7 @@
 #include "screens/employee/employee_drawer_reorder_view.h"
 
 #include "screens/employee/employee_home_screen.h"
+#include "screens/employee/staff_home_actions.h"
 #include "services/staff_home_layout.h"
 #include "services/ui_bridge.h"
 #include "theme/theme.h"
@@ -21,7 +22,6 @@ namespace nuvela {
 
 namespace {
 
-constexpr QRgb kLogoutColor = 0xFFE8A8A8;
 constexpr int kIdRole = Qt::UserRole;
 constexpr int kKeyRole = Qt::UserRole + 1;
 
@@ -85,7 +85,7 @@ EmployeeDrawerReorderView::EmployeeDrawerReorderView(EmployeeHomeScreen *home, Q
             m_home->uiLayout(), m_home->uiModules(), m_home->viewer(), m_home->drawerOrder().value_or(QStringList()));
         for (const staff_home::DrawerEntry &row : rows) {
             const bool logout = row.id == staff_home::kLogoutId;
-            const QColor color = QColor::fromRgb(logout ? kLogoutColor : AppTheme::kMain);
+            const QColor color = QColor::fromRgb(logout ? staff_home_actions::kLogoutColor : AppTheme::kMain);
             auto *item = new QListWidgetItem(uiLayoutIconFromKey(row.iconKey, color), row.label + u"   ≡"_s, m_list);
             item->setData(kIdRole, row.id);
             item->setData(kKeyRole, QString(u"emp_dr_"_s + row.id));

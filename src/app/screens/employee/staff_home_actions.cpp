@@ -32,7 +32,6 @@ namespace nuvela::staff_home_actions {
 
 namespace {
 
-constexpr QRgb kLogoutColor = 0xFFE8A8A8;
 
 Navigator *navigatorFor(QWidget *context)
 {
@@ -98,7 +97,7 @@ QCoro::Task<> confirmLogout(QWidget *context)
     dialog->body()->addWidget(text);
     QPushButton *cancel = dialogButton(u"ביטול"_s, dialog->box(), u"StaffLogoutCancel"_s);
     QPushButton *confirm = dialogButton(u"התנתק"_s, dialog->box(), u"StaffLogoutConfirm"_s);
-    confirm->setStyleSheet(u"color: #E8A8A8;"_s);
+    confirm->setStyleSheet(u"color: "_s + QColor::fromRgb(kLogoutColor).name() + u";"_s);
     dialog->actions()->addWidget(cancel);
     dialog->actions()->addWidget(confirm);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] {
