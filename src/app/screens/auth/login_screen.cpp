@@ -306,6 +306,7 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
             m_deviceKey->setText(formatted);
         }
         m_deviceKey->setCursorPosition(int(m_deviceKey->text().size()));
+        m_deviceKeyError->hide(); // checked again at the next submit
     });
     connect(m_deviceKey, &QLineEdit::returnPressed, this, [this] { submit(); });
     keyColumn->addWidget(m_deviceKey);
@@ -424,8 +425,10 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     m_tabletModeButton = new QPushButton(u"מצב טאבלט"_s);
     m_tabletModeButton->setObjectName(u"login_tablet_mode"_s);
     m_tabletModeButton->setFlat(true);
+    m_tabletModeButton->setProperty("buttonStyle", u"text"_s);
     m_tabletModeButton->setCursor(Qt::PointingHandCursor);
-    m_tabletModeButton->setStyleSheet(u"#login_tablet_mode { color: #8896A6; font-size: 12px; border: none; padding: 4px 8px; }"
+    m_tabletModeButton->setStyleSheet(u"#login_tablet_mode { background: transparent; color: #8896A6; font-size: 12px; font-weight: 500;"
+                                      u" border: none; padding: 4px 8px; }"
                                       u"#login_tablet_mode:hover, #login_tablet_mode:focus { color: #4A5568; text-decoration: underline; }"_s);
     connect(m_tabletModeButton, &QPushButton::clicked, this, [this] { setUserType(kTablet); });
     column->addWidget(m_tabletModeButton, 0, Qt::AlignHCenter);

@@ -6,6 +6,7 @@
 #include "providers/auth_provider.h"
 #include "screens/auth/login_screen.h"
 #include "services/api/api_core.h"
+#include "services/deep_link_service.h"
 #include "theme/theme.h"
 #include "widgets/custom_button.h"
 #include "widgets/navigator.h"
@@ -199,6 +200,39 @@ private Q_SLOTS:
         QCOMPARE(screen->submitButton()->label(), u"שליחת קוד אימות"_s);
         QCOMPARE(screen->titleLabel()->text(), u"כניסת מנהל/ת"_s);
         QVERIFY(screen->tabletModeButton()->isVisible());
+    }
+
+    // A sign-in code is a person's: a link code in the kiosk mode goes to
+    // the code step of the link's role, or of a parent when it names none.
+    void linkCodeLeavesTheKioskMode_data()
+    {
+        QTest::addColumn<QString>("linkType");
+        QTest::addColumn<QString>("role");
+        QTest::newRow("no role") << QString() << u"parent"_s;
+        QTest::newRow("tablet") << u"tablet"_s << u"parent"_s;
+        QTest::newRow("staff") << u"employee"_s << u"employee"_s;
+    }
+    void linkCodeLeavesTheKioskMode()
+    {
+        QFETCH(QString, linkType);
+        QFETCH(QString, role);
+        open();
+        enterKioskMode();
+        server->setDefaultReply(CannedReply::json(400, QJsonObject{{u"code"_s, u"invalid_otp"_s}, {u"message"_s, u"x"_s}}));
+        OtpDeepLinkEvent event;
+        event.otpCode = u"123456"_s;
+        if (!linkType.isEmpty())
+            event.userType = linkType;
+        screen->onOtpFromLink(event);
+        QCOMPARE(screen->userType(), role);
+        QVERIFY(!screen->isTabletMode());
+        QVERIFY(screen->otpSent());
+        QVERIFY(screen->codeField()->isVisible());
+        QVERIFY(!screen->deviceKeyField()->isVisible());
+        QTRY_COMPARE(server->count(), 1);
+        QCOMPARE(server->last().apiPath(), u"/auth/verify-otp"_s);
+        QCOMPARE(server->last().json.toObject().value(u"user_type"_s).toString(), role);
+        QTRY_VERIFY(!screen->isLoading());
     }
 
     void connectsAndKeepsTheCode()
