@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
@@ -51,6 +53,32 @@ QColor accentOf(const QString &type)
 }
 
 const QStringList kSignInTypes{u"parent"_s, u"employee"_s, u"owner"_s, u"support_admin"_s};
+
+// `plain` with a "-" inserted before each of the given positions.
+QString dashedAt(const QString &plain, std::initializer_list<qsizetype> before)
+{
+    QString out;
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        if (std::find(before.begin(), before.end(), i) != before.end())
+            out.append(u'-');
+        out.append(plain.at(i));
+    }
+    return out;
+}
+
+// Shows what the user typed into `field` the way `format` lays it out,
+// with the cursor at the end.
+void formatWhileTyping(QLineEdit *field, QString (*format)(const QString &))
+{
+    QObject::connect(field, &QLineEdit::textEdited, field, [field, format](const QString &typed) {
+        const QString formatted = format(typed);
+        if (formatted != typed) {
+            const QSignalBlocker block(field);
+            field->setText(formatted);
+        }
+        field->setCursorPosition(int(field->text().size()));
+    });
+}
 
 QStringList textsOf(const QJsonValue &value)
 {
@@ -116,13 +144,7 @@ QString LoginScreen::formatPhone(const QString &typed)
     for (const QChar c : typed)
         if (c >= u'0' && c <= u'9' && digits.size() < 10)
             digits.append(c);
-    QString out;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i == 3 || i == 6)
-            out.append(u'-');
-        out.append(digits.at(i));
-    }
-    return out;
+    return dashedAt(digits, {3, 6});
 }
 
 QString LoginScreen::phoneError(const QString &text)
@@ -145,14 +167,7 @@ QString LoginScreen::formatDeviceKey(const QString &typed)
         if ((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'-')
             kept.append(c);
     }
-    const QString plain = kept.toUpper().remove(u'-').left(12);
-    QString out;
-    for (qsizetype i = 0; i < plain.size(); ++i) {
-        if (i == 4 || i == 8)
-            out.append(u'-');
-        out.append(plain.at(i));
-    }
-    return out;
+    return dashedAt(kept.toUpper().remove(u'-').left(12), {4, 8});
 }
 
 QString LoginScreen::deviceKeyError(const QString &text)
@@ -263,14 +278,7 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     m_phone->setMinimumHeight(48);
     m_phone->setAccessibleName(u"מספר טלפון"_s);
     m_phone->setStyleSheet(u"font-size: 18px;"_s);
-    connect(m_phone, &QLineEdit::textEdited, this, [this](const QString &typed) {
-        const QString formatted = formatPhone(typed);
-        if (formatted != typed) {
-            const QSignalBlocker block(m_phone);
-            m_phone->setText(formatted);
-        }
-        m_phone->setCursorPosition(int(m_phone->text().size()));
-    });
+    formatWhileTyping(m_phone, &LoginScreen::formatPhone);
     connect(m_phone, &QLineEdit::returnPressed, this, [this] { submit(); });
     phoneColumn->addWidget(m_phone);
     m_phoneError = new QLabel;
@@ -299,15 +307,9 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     m_deviceKey->setMinimumHeight(48);
     m_deviceKey->setAccessibleName(u"קוד הפעלה"_s);
     m_deviceKey->setStyleSheet(u"font-size: 18px; font-family: monospace; letter-spacing: 2px;"_s);
-    connect(m_deviceKey, &QLineEdit::textEdited, this, [this](const QString &typed) {
-        const QString formatted = formatDeviceKey(typed);
-        if (formatted != typed) {
-            const QSignalBlocker block(m_deviceKey);
-            m_deviceKey->setText(formatted);
-        }
-        m_deviceKey->setCursorPosition(int(m_deviceKey->text().size()));
-        m_deviceKeyError->hide(); // checked again at the next submit
-    });
+    formatWhileTyping(m_deviceKey, &LoginScreen::formatDeviceKey);
+    // The message is checked again at the next submit.
+    connect(m_deviceKey, &QLineEdit::textEdited, m_deviceKeyError, &QWidget::hide);
     connect(m_deviceKey, &QLineEdit::returnPressed, this, [this] { submit(); });
     keyColumn->addWidget(m_deviceKey);
     m_deviceKeyError = new QLabel;
