@@ -106,11 +106,17 @@ EmployeeProfileTab::EmployeeProfileTab(QWidget *parent) : QWidget(parent)
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    m_content = new QWidget;
+    // On wide windows the column keeps a readable width in the middle.
+    auto *page = new QWidget;
+    auto *centre = new QHBoxLayout(page);
+    centre->setContentsMargins(0, 0, 0, 0);
+    m_content = new QWidget(page);
+    m_content->setMaximumWidth(640);
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(20, 24, 20, 24);
     m_column->setSpacing(12);
-    scroll->setWidget(m_content);
+    centre->addWidget(m_content);
+    scroll->setWidget(page);
     outer->addWidget(scroll);
     m_auth = staff_home_actions::authOf(parent ? parent : this);
     if (m_auth)

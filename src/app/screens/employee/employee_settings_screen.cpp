@@ -65,14 +65,35 @@ QCheckBox *switchRow(QVBoxLayout *list, const QString &title, const QString &sub
     return toggle;
 }
 
-// A tappable entry: the title above the subtitle.
+// A tappable entry: the title above the subtitle, from the start side.
+class LinkRow final : public QPushButton {
+public:
+    LinkRow(const QString &title, const QString &subtitle)
+    {
+        setAccessibleName(title);
+        setCursor(Qt::PointingHandCursor);
+        setFlat(true);
+        setMinimumHeight(56);
+        setStyleSheet(u"QPushButton { background: transparent; border: none; }"
+                      "QPushButton:hover { background: #EDF2F7; }"_s);
+        auto *texts = new QVBoxLayout(this);
+        texts->setContentsMargins(16, 6, 16, 6);
+        texts->setSpacing(2);
+        auto *titleLabel = new QLabel(title, this);
+        titleLabel->setProperty("textStyle", u"bodyLarge"_s);
+        auto *subtitleLabel = new QLabel(subtitle, this);
+        subtitleLabel->setProperty("textStyle", u"bodySmall"_s);
+        for (QLabel *label : {titleLabel, subtitleLabel}) {
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            texts->addWidget(label);
+        }
+    }
+};
+
 QPushButton *linkRow(QVBoxLayout *list, const QString &title, const QString &subtitle, const QString &name)
 {
-    auto *button = new QPushButton(title + u"\n"_s + subtitle);
+    auto *button = new LinkRow(title, subtitle);
     button->setObjectName(name);
-    button->setAccessibleName(title);
-    button->setProperty("buttonStyle", u"text"_s);
-    button->setStyleSheet(u"text-align: right; padding: 8px 16px;"_s);
     list->addWidget(button);
     return button;
 }
