@@ -520,10 +520,7 @@ void EmployeeHomeScreen::closeDrawer()
         return;
     m_overlay->hide();
     SearchBarVisibility::instance().setVisible(true);
-    if (m_drawer) {
-        m_drawer->deleteLater();
-        m_drawer = nullptr;
-    }
+    rebuildDrawer();
 }
 
 void EmployeeHomeScreen::popThen(const std::function<void()> &action)
@@ -560,26 +557,45 @@ void EmployeeHomeScreen::saveDrawerOrder(QStringList ids)
 
 void EmployeeHomeScreen::rebuildDrawer()
 {
-    QWidget *host = isWideLayout() ? m_sidePanel : isDrawerOpen() ? static_cast<DrawerOverlay *>(m_overlay)->panel()
-                                                                   : nullptr;
-    if (m_drawer) {
-        m_drawer->hide();
-        m_drawer->deleteLater();
-        m_drawer = nullptr;
-    }
-    if (!host)
+    // Building a drawer can make the session notify (its header and the
+    // linked-role pieces read it), which asks for another build: that one
+    // runs after this one instead of inside it.
+    if (m_rebuildingDrawer) {
+        m_drawerRebuildPending = true;
         return;
-    QWidget *drawer = nullptr;
-    if (m_drawerEditMode) {
-        drawer = new EmployeeDrawerReorderView(this, host);
-    } else {
-        auto *view = new EmployeeDrawer(this, host);
-        connect(view, &EmployeeDrawer::longPressed, this, [this] { setDrawerEditMode(true); });
-        drawer = view;
     }
-    host->layout()->addWidget(drawer);
-    drawer->show();
-    m_drawer = drawer;
+    m_rebuildingDrawer = true;
+    do {
+        m_drawerRebuildPending = false;
+        QWidget *overlayPanel = m_overlay ? static_cast<DrawerOverlay *>(m_overlay)->panel() : nullptr;
+        for (QWidget *holder : {m_sidePanel, overlayPanel}) {
+            if (!holder)
+                continue;
+            while (QLayoutItem *item = holder->layout()->takeAt(0)) {
+                if (QWidget *old = item->widget()) {
+                    old->hide();
+                    old->deleteLater();
+                }
+                delete item;
+            }
+        }
+        m_drawer = nullptr;
+        QWidget *host = isWideLayout() ? m_sidePanel : isDrawerOpen() ? overlayPanel : nullptr;
+        if (!host)
+            continue;
+        QWidget *drawer = nullptr;
+        if (m_drawerEditMode) {
+            drawer = new EmployeeDrawerReorderView(this, host);
+        } else {
+            auto *view = new EmployeeDrawer(this, host);
+            connect(view, &EmployeeDrawer::longPressed, this, [this] { setDrawerEditMode(true); });
+            drawer = view;
+        }
+        host->layout()->addWidget(drawer);
+        drawer->show();
+        m_drawer = drawer;
+    } while (m_drawerRebuildPending);
+    m_rebuildingDrawer = false;
 }
 
 void EmployeeHomeScreen::placeDrawer()

@@ -131,6 +131,8 @@ private:
     QList<QPair<QString, StaffNavItem *>> m_stripItems;
     QWidget *m_overlay = nullptr;  // the slide-in drawer with its barrier
     QPointer<QWidget> m_drawer;
+    bool m_rebuildingDrawer = false;
+    bool m_drawerRebuildPending = false;
 };
 
 } // namespace nuvela
