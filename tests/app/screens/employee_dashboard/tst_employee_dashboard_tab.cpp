@@ -177,7 +177,7 @@ private Q_SLOTS:
         QCOMPARE(prefs->value(clockKey()).toString(),
                  u"1|"_s + time);
         QVERIFY(requestsTo(u"POST"_s, u"/employee/clock-in"_s).first().value(u"body"_s).toObject().isEmpty());
-        QCOMPARE(tab->clockCard()->button()->text(), u"יציאה מהעבודה"_s);
+        QCOMPARE(tab->clockCard()->buttonText(), u"יציאה מהעבודה"_s);
 
         // The history agrees after a refresh, and the week strip shows today as attended.
         QVERIFY(runTask(tab->refresh()).ok());

@@ -44,12 +44,26 @@ EmployeeClockCard::EmployeeClockCard(const EmployeeClockState *state, QWidget *p
     m_button->setObjectName(u"ClockButton"_s);
     m_button->setMinimumHeight(48);
     m_button->setCursor(Qt::PointingHandCursor);
+    // The button's own text and icon placement varies with the style; its
+    // content is laid out here instead: icon and label centred together, or
+    // the spinner alone.
     auto *buttonRow = new QHBoxLayout(m_button);
     buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(8);
+    buttonRow->addStretch();
+    m_buttonIcon = new QLabel(m_button);
+    m_buttonLabel = new QLabel(m_button);
+    m_buttonLabel->setObjectName(u"ClockButtonLabel"_s);
+    m_buttonLabel->setStyleSheet(u"color: white; font-weight: bold; background: transparent;"_s);
     m_spinner = new ProgressRing(20, 2, m_button);
     m_spinner->setColor(Qt::white);
     m_spinner->hide();
-    buttonRow->addWidget(m_spinner, 0, Qt::AlignCenter);
+    for (QWidget *part : {static_cast<QWidget *>(m_buttonIcon), static_cast<QWidget *>(m_buttonLabel),
+                          static_cast<QWidget *>(m_spinner)}) {
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        buttonRow->addWidget(part, 0, Qt::AlignVCenter);
+    }
+    buttonRow->addStretch();
     column->addWidget(m_button);
     connect(m_button, &QPushButton::clicked, this, [this] {
         if (m_state->atWork())
@@ -73,19 +87,21 @@ void EmployeeClockCard::refresh()
         setFocus(Qt::OtherFocusReason);
     m_button->setEnabled(!m_state->clockActionRunning());
     m_spinner->setVisible(busy);
-    if (busy) {
-        m_button->setText(QString());
-        m_button->setIcon(QIcon());
-    } else {
-        m_button->setText(atWork ? u"יציאה מהעבודה"_s : u"כניסה לעבודה"_s);
-        m_button->setIcon(appIcon(atWork ? u"logout"_s : u"login"_s, Qt::white));
-    }
-    m_button->setAccessibleName(atWork ? u"יציאה מהעבודה"_s : u"כניסה לעבודה"_s);
+    m_buttonIcon->setVisible(!busy);
+    m_buttonLabel->setVisible(!busy);
+    const QString label = atWork ? u"יציאה מהעבודה"_s : u"כניסה לעבודה"_s;
+    m_buttonLabel->setText(label);
+    m_buttonIcon->setPixmap(appIcon(atWork ? u"logout"_s : u"login"_s, Qt::white).pixmap(20, 20));
+    m_button->setAccessibleName(label);
     m_button->setStyleSheet(u"QPushButton#ClockButton { background: "_s
                             + QString(atWork ? u"#E8A8A8"_s : u"#A8D5BA"_s)
-                            + u"; color: white; border: none; border-radius: 12px; font-weight: bold; text-align: center; }"
-                              u"QPushButton#ClockButton:disabled { color: rgba(255,255,255,0.7); }"_s);
+                            + u"; border: none; border-radius: 12px; }"_s);
     update();
+}
+
+QString EmployeeClockCard::buttonText() const
+{
+    return m_buttonLabel->text();
 }
 
 void EmployeeClockCard::paintEvent(QPaintEvent *)

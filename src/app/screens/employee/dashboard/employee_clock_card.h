@@ -21,6 +21,8 @@ public:
 
     QLabel *statusLabel() const { return m_status; }
     QPushButton *button() const { return m_button; }
+    // "כניסה לעבודה" / "יציאה מהעבודה".
+    QString buttonText() const;
     // Draws the state's current fields.
     void refresh();
 
@@ -36,6 +38,8 @@ private:
     QLabel *m_status = nullptr;
     QLabel *m_icon = nullptr;
     QPushButton *m_button = nullptr;
+    QLabel *m_buttonIcon = nullptr;
+    QLabel *m_buttonLabel = nullptr;
     ProgressRing *m_spinner = nullptr;
 };
 

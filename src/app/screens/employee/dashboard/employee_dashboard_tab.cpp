@@ -14,6 +14,7 @@
 #include "services/ui_bridge.h"
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
+#include "widgets/flow_layout.h"
 #include "widgets/gps_failure_recovery_sheet.h"
 #include "widgets/layout_icons.h"
 #include "widgets/linked_role_components.h"
@@ -22,7 +23,6 @@
 #include "widgets/placeholder_page.h"
 #include "widgets/progress_ring.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -297,9 +297,7 @@ void EmployeeDashboardTab::build()
     column->addWidget(sectionTitle(u"פעולות מהירות"_s, page));
     auto *chipsHost = new QWidget(page);
     chipsHost->setObjectName(u"QuickActions"_s);
-    m_chips = new QGridLayout(chipsHost);
-    m_chips->setContentsMargins(0, 0, 0, 0);
-    m_chips->setSpacing(8);
+    m_chips = new FlowLayout(chipsHost, 8);
     column->addWidget(chipsHost);
 
     // 7. Today's date.
@@ -487,9 +485,9 @@ void EmployeeDashboardTab::renderChips()
         chip->setObjectName(u"ActionChip"_s);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(u"QPushButton#ActionChip { background: white; border: 1px solid #E2E8F0;"
-                            u" border-radius: 18px; padding: 8px 12px; }"_s);
+                            u" border-radius: 18px; padding: 8px 12px; color: #4A5568; }"_s);
         connect(chip, &QPushButton::clicked, this, chips[i].action);
-        m_chips->addWidget(chip, int(i / 3), int(i % 3));
+        m_chips->addWidget(chip);
     }
 }
 

@@ -13,7 +13,6 @@
 
 #include <optional>
 
-class QGridLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -22,6 +21,7 @@ class QVBoxLayout;
 namespace nuvela {
 
 class AuthProvider;
+class FlowLayout;
 class EmployeeClockCard;
 class EmployeeClockState;
 class EmployeeWeekStrip;
@@ -96,7 +96,7 @@ private:
     QLabel *m_frameLine = nullptr;
     EmployeeWeekStrip *m_weekStrip = nullptr;
     QLabel *m_countLabels[3] = {nullptr, nullptr, nullptr};
-    QGridLayout *m_chips = nullptr;
+    FlowLayout *m_chips = nullptr;
     QLabel *m_weekday = nullptr;
     QLabel *m_date = nullptr;
     QVBoxLayout *m_activityBox = nullptr;
