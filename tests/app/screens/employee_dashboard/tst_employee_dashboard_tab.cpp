@@ -9,6 +9,7 @@
 #include "screens/employee/dashboard/employee_clock_card.h"
 #include "screens/employee/dashboard/employee_dashboard_tab.h"
 #include "screens/employee/dashboard/employee_week_strip.h"
+#include "screens/employee/staff_home_tiles.h"
 #include "services/api/api_core.h"
 #include "services/attendance_marked_tick.h"
 #include "services/employee_clock_state.h"
@@ -407,8 +408,8 @@ private Q_SLOTS:
         click(tab, u"LeaveRetry"_s);
         QTRY_VERIFY(tab->leaveBalance().has_value());
         QVERIFY(!tab->leaveError());
-        const QList<QLabel *> values = tab->findChildren<QLabel *>(u"LeaveValue"_s);
-        QCOMPARE(values.first()->text(), u"0 / 12"_s);
+        QTRY_COMPARE(tab->findChildren<LeaveTypeMiniCard *>().size(), 3);
+        QCOMPARE(tab->leaveBalance()->value(u"vacation_days_total"_s).toInt(), 12);
     }
 
     void figuresReloadOnTheTickAndOpenAttendance()
@@ -454,7 +455,7 @@ private Q_SLOTS:
         signIn(u"0503456789"_s);
         showDashboard();
         QStringList labels;
-        for (QPushButton *chip : tab->actionChips())
+        for (QAbstractButton *chip : tab->actionChips())
             labels.append(chip->text());
         QCOMPARE(labels, (QStringList{u"סימון נוכחות"_s, u"שליחת הודעה"_s, u"דוח יומי"_s, u"אירוע חריג"_s,
                                       u"בקשת חופשה"_s, u"יומן עבודה"_s, u"יומן ילד"_s}));

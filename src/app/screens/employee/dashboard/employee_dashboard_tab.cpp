@@ -6,6 +6,7 @@
 #include "screens/employee/dashboard/employee_clock_dialogs.h"
 #include "screens/employee/dashboard/employee_week_strip.h"
 #include "screens/employee/staff_home_actions.h"
+#include "screens/employee/staff_home_tiles.h"
 #include "services/api_service.h"
 #include "services/attendance_marked_tick.h"
 #include "services/employee_clock_state.h"
@@ -26,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -56,11 +56,6 @@ QLabel *sectionTitle(const QString &text, QWidget *parent)
     label->setProperty("textStyle", u"titleMedium"_s);
     label->setStyleSheet(u"font-weight: bold;"_s);
     return label;
-}
-
-QString hex(quint32 argb)
-{
-    return QColor::fromRgba(argb).name();
 }
 
 // A light tint of a colour for icon backgrounds.
@@ -364,38 +359,9 @@ void EmployeeDashboardTab::build()
         m_leaveStack->addWidget(error);
 
         QFrame *values = card(m_leaveStack, u"LeaveValues"_s);
-        auto *row = new QHBoxLayout(values);
-        row->setContentsMargins(12, 12, 12, 12);
-        row->setSpacing(8);
-        struct Kind {
-            const char16_t *label;
-            quint32 color;
-        };
-        const Kind kKinds[3] = {{u"חופשה", 0xFFA8D5BA}, {u"מחלה", 0xFFF5D89A}, {u"אישי", 0xFFA8C5E8}};
-        for (const Kind &kind : kKinds) {
-            auto *mini = new QFrame(values);
-            mini->setObjectName(u"LeaveMini"_s);
-            mini->setStyleSheet(u"#LeaveMini { background: "_s + tint(kind.color, 50) + u"; border-radius: 12px; }"_s);
-            auto *m = new QVBoxLayout(mini);
-            auto *label = new QLabel(QString::fromUtf16(kind.label), mini);
-            label->setAlignment(Qt::AlignCenter);
-            auto *value = new QLabel(u"0 / 0"_s, mini);
-            value->setObjectName(u"LeaveValue"_s);
-            value->setAlignment(Qt::AlignCenter);
-            value->setStyleSheet(u"font-weight: bold;"_s);
-            auto *bar = new QProgressBar(mini);
-            bar->setTextVisible(false);
-            bar->setFixedHeight(6);
-            bar->setRange(0, 1000);
-            bar->setStyleSheet(u"QProgressBar { background: white; border: none; border-radius: 3px; }"
-                               u"QProgressBar::chunk { background: "_s + hex(kind.color) + u"; border-radius: 3px; }"_s);
-            m->addWidget(label);
-            m->addWidget(value);
-            m->addWidget(bar);
-            row->addWidget(mini, 1);
-            m_leaveValues.append(value);
-            m_leaveBars.append(bar);
-        }
+        m_leaveRow = new QHBoxLayout(values);
+        m_leaveRow->setContentsMargins(12, 12, 12, 12);
+        m_leaveRow->setSpacing(8);
         m_leaveStack->addWidget(values);
     }
     column->addWidget(m_leaveStack);
@@ -443,11 +409,11 @@ void EmployeeDashboardTab::renderHeader()
     }
 }
 
-QList<QPushButton *> EmployeeDashboardTab::actionChips() const
+QList<QAbstractButton *> EmployeeDashboardTab::actionChips() const
 {
-    QList<QPushButton *> chips;
+    QList<QAbstractButton *> chips;
     for (int i = 0; i < m_chips->count(); ++i) {
-        if (auto *chip = qobject_cast<QPushButton *>(m_chips->itemAt(i)->widget()))
+        if (auto *chip = qobject_cast<QAbstractButton *>(m_chips->itemAt(i)->widget()))
             chips.append(chip);
     }
     return chips;
@@ -480,14 +446,10 @@ void EmployeeDashboardTab::renderChips()
                   [this] { staff_home_actions::openScreen(this, u"EmployeeWorkJournalScreen"_s); }});
     chips.append({u"יומן ילד"_s, u"book_1"_s,
                   [this] { staff_home_actions::openScreen(this, u"JournalScreen"_s); }});
-    for (qsizetype i = 0; i < chips.size(); ++i) {
-        auto *chip = new QPushButton(appIcon(chips[i].icon, QColor(0x7C, 0x9E, 0xB2)), chips[i].label);
-        chip->setObjectName(u"ActionChip"_s);
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(u"QPushButton#ActionChip { background: white; border: 1px solid #E2E8F0;"
-                            u" border-radius: 18px; padding: 8px 12px; color: #4A5568; }"_s);
-        connect(chip, &QPushButton::clicked, this, chips[i].action);
-        m_chips->addWidget(chip);
+    for (const Chip &chip : std::as_const(chips)) {
+        auto *tile = new ActionChip(appIcon(chip.icon, QColor(0x7C, 0x9E, 0xB2)), chip.label, chip.action);
+        tile->setObjectName(u"ActionChip"_s);
+        m_chips->addWidget(tile);
     }
 }
 
@@ -577,26 +539,13 @@ void EmployeeDashboardTab::renderActivity()
             divider->setStyleSheet(u"background: #EDF2F7;"_s);
             m_activityBox->addWidget(divider);
         }
-        const quint32 color = dashboard::activityColor(safeString(item.value(u"color"_s)).value_or(QString()));
-        auto *row = new QWidget(host);
+        const QColor color = QColor::fromRgba(
+            dashboard::activityColor(safeString(item.value(u"color"_s)).value_or(QString())));
+        auto *row = new ActivityItem(
+            appIcon(dashboard::activityIconName(safeString(item.value(u"icon"_s)).value_or(QString())), color),
+            color, safeString(item.value(u"title"_s)).value_or(QString()),
+            safeString(item.value(u"time"_s)).value_or(QString()), host);
         row->setObjectName(u"ActivityItem"_s);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 4, 0, 4);
-        auto *icon = new QLabel(row);
-        icon->setFixedSize(36, 36);
-        icon->setAlignment(Qt::AlignCenter);
-        icon->setStyleSheet(u"background: "_s + tint(color) + u"; border-radius: 10px;"_s);
-        icon->setPixmap(appIcon(dashboard::activityIconName(safeString(item.value(u"icon"_s)).value_or(QString())),
-                                QColor::fromRgba(color))
-                            .pixmap(20, 20));
-        auto *title = new QLabel(safeString(item.value(u"title"_s)).value_or(QString()), row);
-        title->setObjectName(u"ActivityTitle"_s);
-        title->setWordWrap(true);
-        auto *time = new QLabel(safeString(item.value(u"time"_s)).value_or(QString()), row);
-        time->setStyleSheet(u"color: #718096;"_s);
-        line->addWidget(icon);
-        line->addWidget(title, 1);
-        line->addWidget(time);
         m_activityBox->addWidget(row);
     }
 }
@@ -612,15 +561,25 @@ void EmployeeDashboardTab::renderLeave()
         m_leaveStack->setCurrentIndex(1);
         return;
     }
-    static const char16_t *kKeys[3][2] = {{u"vacation_days_used", u"vacation_days_total"},
-                                          {u"sick_days_used", u"sick_days_total"},
-                                          {u"personal_days_used", u"personal_days_total"}};
-    for (int i = 0; i < 3; ++i) {
-        const qint64 used = dashboard::leaveInt(m_leaveBalance, QString::fromUtf16(kKeys[i][0]));
-        const qint64 total = dashboard::leaveInt(m_leaveBalance, QString::fromUtf16(kKeys[i][1]));
-        m_leaveValues[i]->setText(QString::number(used) + u" / "_s + QString::number(total));
-        auto *bar = static_cast<QProgressBar *>(m_leaveBars[i]);
-        bar->setValue(total > 0 ? int(std::clamp(double(used) / double(total), 0.0, 1.0) * 1000) : 0);
+    while (QLayoutItem *item = m_leaveRow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    struct Kind {
+        const char16_t *label;
+        const char16_t *used;
+        const char16_t *total;
+        QRgb color;
+    };
+    static const Kind kKinds[3] = {{u"חופשה", u"vacation_days_used", u"vacation_days_total", 0xFFA8D5BA},
+                                   {u"מחלה", u"sick_days_used", u"sick_days_total", 0xFFF5D89A},
+                                   {u"אישי", u"personal_days_used", u"personal_days_total", 0xFFA8C5E8}};
+    for (const Kind &kind : kKinds) {
+        const qint64 used = dashboard::leaveInt(m_leaveBalance, QString::fromUtf16(kind.used));
+        const qint64 total = dashboard::leaveInt(m_leaveBalance, QString::fromUtf16(kind.total));
+        m_leaveRow->addWidget(new LeaveTypeMiniCard(QString::fromUtf16(kind.label), int(used), int(total),
+                                                    QColor::fromRgba(kind.color), m_leaveRow->parentWidget()),
+                              1);
     }
     m_leaveStack->setCurrentIndex(2);
 }

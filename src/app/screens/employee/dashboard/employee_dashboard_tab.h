@@ -13,6 +13,8 @@
 
 #include <optional>
 
+class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -44,7 +46,7 @@ public:
     const std::optional<QString> &leaveError() const { return m_leaveError; }
     const std::optional<QJsonObject> &leaveBalance() const { return m_leaveBalance; }
     // The quick-action chips, in their order.
-    QList<QPushButton *> actionChips() const;
+    QList<QAbstractButton *> actionChips() const;
 
     // Pull to refresh: the data, the leave balance and the frame, one after
     // the other.
@@ -102,8 +104,7 @@ private:
     QVBoxLayout *m_activityBox = nullptr;
     QStackedWidget *m_leaveStack = nullptr;
     QLabel *m_leaveErrorLabel = nullptr;
-    QList<QLabel *> m_leaveValues;
-    QList<QWidget *> m_leaveBars;
+    QHBoxLayout *m_leaveRow = nullptr;
 };
 
 } // namespace nuvela
