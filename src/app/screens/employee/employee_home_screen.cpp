@@ -244,6 +244,9 @@ void EmployeeHomeScreen::start()
         loadUiLayout(*m_auth->token());
     loadDrawerOrder();
     syncOwnerProviderForEmployeeSession();
+    // Then, without waiting: the person's other roles at the daycare.
+    if (m_auth)
+        m_auth->loadLinkedRoles();
 }
 
 void EmployeeHomeScreen::loadDrawerOrder()
