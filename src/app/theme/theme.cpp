@@ -137,6 +137,14 @@ QString AppTheme::styleSheet(double textScale)
            u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }\n"
            u"QToolTip { background: %2; color: white; border: none; padding: 6px; }\n"_s.arg(
                hex(kSurface), hex(kText));
+    // Thin scroll bars without arrows, on whichever side the text direction puts them.
+    css += u"QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px; }\n"
+           u"QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px 4px; }\n"
+           u"QScrollBar::handle { background: %1; border-radius: 3px; min-height: 40px; min-width: 40px; }\n"
+           u"QScrollBar::handle:hover { background: %2; }\n"
+           u"QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }\n"
+           u"QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n"_s.arg(
+               hex(0xFFCBD5E0), hex(0xFFA0AEC0));
     css += u"QCheckBox { spacing: 10px; }\n"
            u"QCheckBox::indicator { width: 22px; height: 22px; }\n"_s;
     return css;

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
@@ -55,6 +57,16 @@ void ModalCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, 110));
+}
+
+void ModalCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The box takes its full width (400, or what the window leaves), so
+    // wrapped texts are laid out at the width they are shown at and no
+    // line is cut off at the box's edge.
+    const int available = width() - 48;
+    m_box->setFixedWidth(std::clamp(available, std::min(300, std::max(available, 0)), 400));
 }
 
 void ModalCard::mousePressEvent(QMouseEvent *event)

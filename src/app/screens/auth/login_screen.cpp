@@ -442,13 +442,6 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"#login_scroll QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px; }"
-                          u"#login_scroll QScrollBar::handle:vertical { background: #CBD5E0; border-radius: 3px; min-height: 40px; }"
-                          u"#login_scroll QScrollBar::handle:vertical:hover { background: #A0AEC0; }"
-                          u"#login_scroll QScrollBar::add-line:vertical, #login_scroll QScrollBar::sub-line:vertical "
-                          u"{ height: 0; border: none; background: none; }"
-                          u"#login_scroll QScrollBar::add-page:vertical, #login_scroll QScrollBar::sub-page:vertical "
-                          u"{ background: none; }"_s);
     scroll->setWidget(page);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
