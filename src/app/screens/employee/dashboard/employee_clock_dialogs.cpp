@@ -33,6 +33,9 @@ public:
     {
         auto *label = new QLabel(text, box());
         label->setWordWrap(true);
+        // A little room at both ends for glyphs that reach past their
+        // advance at a line's end, so no wrapped line is cut at the edge.
+        label->setContentsMargins(4, 0, 4, 0);
         body()->addWidget(label);
         return label;
     }
