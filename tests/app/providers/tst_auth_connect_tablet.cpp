@@ -6,9 +6,7 @@
 #include "services/api/api_core.h"
 #include "services/app_log_service.h"
 
-#include "support/fake_clock.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
+#include "support/auth_test_fixture.h"
 #include "support/recording_server.h"
 #include "support/task_runner.h"
 
@@ -33,37 +31,19 @@ QJsonObject tabletReply(const QString &type = u"tablet"_s)
 class TstAuthConnectTablet : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<RecordingServer> server;
+    std::unique_ptr<AuthTestFixture> fx;
 
-    std::unique_ptr<AuthProvider> signedOut()
-    {
-        auto auth = std::make_unique<AuthProvider>();
-        [&] { QTRY_VERIFY(!auth->isLoading()); }();
-        server->clearRequests();
-        return auth;
-    }
+    std::unique_ptr<AuthProvider> signedOut() { return fx->restore(); }
 
 private Q_SLOTS:
     void init()
     {
-        clock = std::make_unique<FakeClock>();
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        server = std::make_unique<RecordingServer>();
-        server->setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
-        ApiCore::setSiteUrl(server->siteUrl());
+        fx = std::make_unique<AuthTestFixture>();
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
     }
     void cleanup()
     {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        server.reset();
-        secure.reset();
-        prefs.reset();
-        clock.reset();
+        fx.reset();
     }
 
     void tabletSignsInAndStoresItsClass()
@@ -72,13 +52,13 @@ private Q_SLOTS:
         bool resetRan = false;
         auth->registerResetOperation(u"probe"_s, [&] { resetRan = true; });
         QSignalSpy changed(auth.get(), &AuthProvider::changed);
-        server->enqueue(CannedReply::json(200, tabletReply()));
+        fx->server.enqueue(CannedReply::json(200, tabletReply()));
 
         QVERIFY(runTask(auth->connectTablet(u"demo-tabl-0001"_s)).ok());
 
-        QCOMPARE(server->count(), 1);
-        QCOMPARE(server->last().apiPath(), u"/tablet/connect"_s);
-        QCOMPARE(server->last().json.toObject().value(u"device_key"_s).toString(), u"DEMOTABL0001"_s);
+        QCOMPARE(fx->server.count(), 1);
+        QCOMPARE(fx->server.last().apiPath(), u"/tablet/connect"_s);
+        QCOMPARE(fx->server.last().json.toObject().value(u"device_key"_s).toString(), u"DEMOTABL0001"_s);
         QVERIFY(auth->isAuthenticated());
         QVERIFY(auth->isTabletMode());
         QCOMPARE(auth->userType(), std::optional(UserType::tablet));
@@ -98,11 +78,11 @@ private Q_SLOTS:
                                               {AuthProvider::kTabletClassIdKey, u"3"_s},
                                               {AuthProvider::kTabletClassNameKey, u"פרפרים"_s}};
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-            QCOMPARE(secure->values.value(it.key()), it.value());
-        QVERIFY(!secure->values.contains(AuthProvider::kRefreshTokenKey));
-        const QString binding = secure->values.value(AuthProvider::kInstallBindingKey);
+            QCOMPARE(fx->secure.values.value(it.key()), it.value());
+        QVERIFY(!fx->secure.values.contains(AuthProvider::kRefreshTokenKey));
+        const QString binding = fx->secure.values.value(AuthProvider::kInstallBindingKey);
         QCOMPARE(binding.size(), 32);
-        QCOMPARE(prefs->value(AuthProvider::kInstallBindingKey).toString(), binding);
+        QCOMPARE(fx->prefs.value(AuthProvider::kInstallBindingKey).toString(), binding);
 
         // None of a person's sign-in steps: no resets, no client-log token,
         // no session refresh, no consents, no push registration.
@@ -110,7 +90,7 @@ private Q_SLOTS:
         QVERIFY(!AppLogService::instance().hasAuthToken());
         QVERIFY(!auth->hasSessionRefreshTimer());
         QCoreApplication::processEvents();
-        QCOMPARE(server->count(), 1);
+        QCOMPARE(fx->server.count(), 1);
     }
 
     void classIdIsWrittenOnlyWhenKnown()
@@ -119,12 +99,12 @@ private Q_SLOTS:
         QJsonObject reply = tabletReply();
         reply.remove(u"class_id"_s);
         reply.insert(u"class_name"_s, QJsonValue::Null);
-        server->enqueue(CannedReply::json(200, reply));
+        fx->server.enqueue(CannedReply::json(200, reply));
         QVERIFY(runTask(auth->connectTablet(u"DEMO-TABL-0001"_s)).ok());
         QVERIFY(auth->isAuthenticated());
         QCOMPARE(auth->tabletClassId(), std::nullopt);
-        QVERIFY(!secure->values.contains(AuthProvider::kTabletClassIdKey));
-        QVERIFY(!secure->values.contains(AuthProvider::kTabletClassNameKey));
+        QVERIFY(!fx->secure.values.contains(AuthProvider::kTabletClassIdKey));
+        QVERIFY(!fx->secure.values.contains(AuthProvider::kTabletClassNameKey));
     }
 
     void typeDecision_data()
@@ -162,21 +142,21 @@ private Q_SLOTS:
         QFETCH(QJsonObject, revalidation);
         QFETCH(bool, owner);
         auto auth = signedOut();
-        server->enqueue(CannedReply::json(200, reply));
+        fx->server.enqueue(CannedReply::json(200, reply));
         if (revalidationStatus)
-            server->enqueue(CannedReply::json(revalidationStatus, revalidation));
+            fx->server.enqueue(CannedReply::json(revalidationStatus, revalidation));
 
         const auto out = runTask(auth->connectTablet(u"DEMO-TABL-0001"_s));
         QVERIFY2(out.ok(), qPrintable(out.message()));
 
-        QCOMPARE(server->countFor(u"/app/session-refresh"_s), revalidationStatus ? 1 : 0);
+        QCOMPARE(fx->server.countFor(u"/app/session-refresh"_s), revalidationStatus ? 1 : 0);
         if (revalidationStatus)
-            QCOMPARE(server->at(1).header("Authorization"), QByteArray("Bearer tab-1"));
+            QCOMPARE(fx->server.at(1).header("Authorization"), QByteArray("Bearer tab-1"));
         QVERIFY(auth->isAuthenticated());
         QCOMPARE(auth->userType(), std::optional(owner ? UserType::owner : UserType::tablet));
         QCOMPARE(auth->isTabletMode(), !owner);
-        QCOMPARE(secure->values.value(AuthProvider::kUserTypeKey), owner ? u"owner"_s : u"tablet"_s);
-        QCOMPARE(secure->values.contains(AuthProvider::kTokenKey), reply.contains(u"token"_s));
+        QCOMPARE(fx->secure.values.value(AuthProvider::kUserTypeKey), owner ? u"owner"_s : u"tablet"_s);
+        QCOMPARE(fx->secure.values.contains(AuthProvider::kTokenKey), reply.contains(u"token"_s));
     }
 
     // A new token that the backend refuses at once signs the session
@@ -184,22 +164,22 @@ private Q_SLOTS:
     void refusedTokenDuringRevalidationFails()
     {
         auto auth = signedOut();
-        server->enqueue(CannedReply::json(200, tabletReply(u"owner"_s)));
-        server->enqueue(CannedReply::json(401, QJsonObject{{u"code"_s, u"invalid_token"_s}, {u"message"_s, u"x"_s}}));
+        fx->server.enqueue(CannedReply::json(200, tabletReply(u"owner"_s)));
+        fx->server.enqueue(CannedReply::json(401, QJsonObject{{u"code"_s, u"invalid_token"_s}, {u"message"_s, u"x"_s}}));
         const auto out = runTask(auth->connectTablet(u"DEMO-TABL-0001"_s));
         QVERIFY(out.finished);
         QVERIFY(!out.ok());
         QCOMPARE(out.message(), u"חיבור הטאבלט נכשל: השרת דחה את החיבור. נסו שוב."_s);
         QVERIFY(!auth->isAuthenticated());
         QCOMPARE(auth->token(), std::nullopt);
-        QVERIFY(!secure->values.contains(AuthProvider::kTokenKey));
+        QVERIFY(!fx->secure.values.contains(AuthProvider::kTokenKey));
     }
 
     void refusedConnectionChangesNothing()
     {
         auto auth = signedOut();
         QSignalSpy changed(auth.get(), &AuthProvider::changed);
-        server->enqueue(CannedReply::json(404, QJsonObject{{u"code"_s, u"invalid_device_key"_s},
+        fx->server.enqueue(CannedReply::json(404, QJsonObject{{u"code"_s, u"invalid_device_key"_s},
                                                            {u"message"_s, u"קוד ההפעלה אינו תקף."_s}}));
         const auto out = runTask(auth->connectTablet(u"AAAA-BBBB-CCCC"_s));
         QVERIFY(out.finished);
@@ -209,7 +189,7 @@ private Q_SLOTS:
         QVERIFY(!auth->isTabletMode());
         QCOMPARE(auth->token(), std::nullopt);
         QCOMPARE(changed.count(), 0);
-        QVERIFY(secure->values.isEmpty());
+        QVERIFY(fx->secure.values.isEmpty());
     }
 };
 

@@ -9,9 +9,8 @@
 #include "services/push_services.h"
 #include "services/ui_bridge.h"
 
-#include "support/fake_clock.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
+#include "support/auth_test_fixture.h"
+#include "support/recording_ui_bridge.h"
 #include "support/recording_server.h"
 #include "support/task_runner.h"
 
@@ -24,25 +23,6 @@ using namespace nuvela;
 using namespace nuvela::test;
 
 namespace {
-
-// Records the snack bars the window would show.
-class RecordingUi final : public UiBridge {
-public:
-    RecordingUi() { UiBridge::setInstance(this); }
-    ~RecordingUi() override { UiBridge::setInstance(nullptr); }
-    bool showSnackBar(const QString &text, SnackKind, std::chrono::milliseconds duration) override
-    {
-        shown.append({text, duration});
-        return true;
-    }
-    void removeCurrentSnackBar() override { ++removed; }
-    bool hasNavigator() const override { return true; }
-    bool pushNamed(const QString &, const QVariantMap &) override { return false; }
-    bool popToFirst() override { return false; }
-
-    QList<QPair<QString, std::chrono::milliseconds>> shown;
-    int removed = 0;
-};
 
 QJsonObject child(int id, const QString &first, const QString &last)
 {
@@ -68,66 +48,41 @@ QJsonObject linkedRolesReply(QJsonArray children = QJsonArray{child(31, u"נוע
 class TstAuthLinkedRoles : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<RecordingServer> server;
-
-    void storeSession(const QString &type)
-    {
-        secure->values = {{AuthProvider::kTokenKey, u"t-primary"_s},
-                          {AuthProvider::kRefreshTokenKey, u"r-primary"_s},
-                          {AuthProvider::kUserTypeKey, type},
-                          {AuthProvider::kDaycareIdKey, u"12"_s},
-                          {AuthProvider::kDaycareNameKey, u"גן נובלה"_s},
-                          {AuthProvider::kInstallBindingKey, u"0123456789abcdef0123456789abcdef"_s}};
-        prefs->setValue(AuthProvider::kInstallBindingKey, u"0123456789abcdef0123456789abcdef"_s);
-    }
+    std::unique_ptr<AuthTestFixture> fx;
 
     // A restored session of `type` (the probe answered), with its list loaded.
     std::unique_ptr<AuthProvider> signedIn(const QString &type, QJsonObject roles = linkedRolesReply())
     {
-        storeSession(type);
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"id"_s, 12}}));
-        auto auth = std::make_unique<AuthProvider>();
-        [&] { QTRY_VERIFY(!auth->isLoading()); }();
+        fx->storeSession(type, u"t-primary"_s, u"r-primary"_s, u"12"_s, u"גן נובלה"_s);
+        auto auth = fx->restoreWithProbe();
         if (!roles.isEmpty()) {
-            server->enqueue(CannedReply::json(200, roles));
+            fx->server.enqueue(CannedReply::json(200, roles));
             runTask(auth->loadLinkedRoles());
         }
-        server->clearRequests();
+        fx->server.clearRequests();
         return auth;
     }
 
     // The token the client log uploads with.
     QString clientLogToken()
     {
-        server->clearRequests();
+        fx->server.clearRequests();
         AppLogService::instance().info(u"test"_s, u"probe"_s);
         runTask(AppLogService::instance().flushNow());
-        if (server->count() == 0)
+        if (fx->server.count() == 0)
             return {};
-        return QString::fromUtf8(server->last().header("Authorization"));
+        return QString::fromUtf8(fx->server.last().header("Authorization"));
     }
 
 private Q_SLOTS:
     void init()
     {
-        clock = std::make_unique<FakeClock>();
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        server = std::make_unique<RecordingServer>();
-        ApiCore::setSiteUrl(server->siteUrl());
+        fx = std::make_unique<AuthTestFixture>();
         AppLogService::instance().resetForTesting();
     }
     void cleanup()
     {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        server.reset();
-        secure.reset();
-        prefs.reset();
-        clock.reset();
+        fx.reset();
     }
 
     // Loaded once; a failed load leaves the list unset and a later call
@@ -136,22 +91,22 @@ private Q_SLOTS:
     {
         auto auth = signedIn(u"owner"_s, {});
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^getLinkedRoles failed: "_s));
-        server->enqueue(CannedReply::json(500, QJsonObject{{u"message"_s, u"boom"_s}}));
+        fx->server.enqueue(CannedReply::json(500, QJsonObject{{u"message"_s, u"boom"_s}}));
         QSignalSpy changed(auth.get(), &AuthProvider::changed);
-        runTask(auth->loadLinkedRoles(), *clock);
+        runTask(auth->loadLinkedRoles(), fx->clock);
         QVERIFY(!auth->linkedRoles());
         QVERIFY(!auth->isLoadingLinkedRoles());
         QCOMPARE(changed.count(), 0);
 
-        server->clearRequests();
-        server->enqueue(CannedReply::json(200, linkedRolesReply()));
+        fx->server.clearRequests();
+        fx->server.enqueue(CannedReply::json(200, linkedRolesReply()));
         runTask(auth->loadLinkedRoles());
         QVERIFY(auth->linkedRoles());
         QCOMPARE(auth->linkedRoles()->alsoEmployee->id, 21);
         QVERIFY(auth->linkedRoles()->alsoEmployee->isManager);
         QCOMPARE(changed.count(), 1);
         runTask(auth->loadLinkedRoles());
-        QCOMPARE(server->countFor(u"/auth/linked-roles"_s), 1);
+        QCOMPARE(fx->server.countFor(u"/auth/linked-roles"_s), 1);
     }
 
     // An empty children list hides the parent offer; the swap still works.
@@ -193,7 +148,7 @@ private Q_SLOTS:
         auto auth = signedIn(u"owner"_s);
         int resets = 0;
         auth->registerResetOperation(u"count"_s, [&] { ++resets; });
-        const QMap<QString, QString> stored = secure->values;
+        const QMap<QString, QString> stored = fx->secure.values;
         QVERIFY(auth->hasAlsoEmployee());
         QVERIFY(auth->hasAlsoParent());
         QCOMPARE(auth->primaryRoleLabel(), QString());
@@ -229,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(clientLogToken(), u"Bearer t-primary"_s);
         QCOMPARE(resets, 3);
         QVERIFY(auth->linkedRoles()); // kept for the person
-        QCOMPARE(secure->values, stored);
+        QCOMPARE(fx->secure.values, stored);
 
         runTask(auth->restorePrimaryRole()); // nothing to return from
         QCOMPARE(resets, 3);
@@ -250,7 +205,7 @@ private Q_SLOTS:
         QFETCH(QString, primary);
         QFETCH(int, target);
         QFETCH(QString, label);
-        server->setDefaultReply(CannedReply::json(200, QJsonObject{{u"assume"_s, QJsonObject{}}}));
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"assume"_s, QJsonObject{}}}));
         auto auth = signedIn(primary);
         QVERIFY(runTask(auth->swapToLinkedRole(UserType(target))).value.value_or(false));
         QCOMPARE(auth->primaryRoleLabel(), label);
@@ -259,21 +214,21 @@ private Q_SLOTS:
     // A borrowed token that cannot be renewed ends the borrowed role only.
     void unrenewableLinkedTokenReturnsToPrimary()
     {
-        RecordingUi ui;
+        RecordingUiBridge ui;
+        ui.navigatorPresent = true;
         auto auth = signedIn(u"owner"_s);
         QVERIFY(runTask(auth->swapToLinkedRole(UserType::parent)).value.value_or(false));
-        server->setDefaultReply(
+        fx->server.setDefaultReply(
             CannedReply::json(401, QJsonObject{{u"code"_s, u"invalid_token"_s}, {u"message"_s, u"expired"_s}}));
         const auto call = runTask(auth->api().getDaycareInfo(u"t-parent"_s));
         QVERIFY(!call.ok());
-        QCOMPARE(server->countFor(u"/auth/refresh"_s), 1);
-        QCOMPARE(ui.shown.size(), 1);
-        QCOMPARE(ui.shown.first().first, u"הסשן במצב המושאל הסתיים. חזרה לכובע ראשי."_s);
-        QCOMPARE(ui.shown.first().second, std::chrono::milliseconds(4000));
+        QCOMPARE(fx->server.countFor(u"/auth/refresh"_s), 1);
+        QCOMPARE(ui.snacks, QStringList{u"הסשן במצב המושאל הסתיים. חזרה לכובע ראשי."_s});
+        QCOMPARE(ui.durations, QList<std::chrono::milliseconds>{std::chrono::milliseconds(4000)});
         QCOMPARE(ui.removed, 1);
         QCOMPARE(auth->sessionState(), AuthProvider::SessionState::signedIn);
         QCOMPARE(auth->token(), std::optional<QString>(u"t-primary"_s));
-        QCOMPARE(secure->values.value(AuthProvider::kTokenKey), u"t-primary"_s);
+        QCOMPARE(fx->secure.values.value(AuthProvider::kTokenKey), u"t-primary"_s);
 
         // A later refusal of the primary session itself still signs out.
         QCoreApplication::processEvents();
@@ -294,19 +249,19 @@ private Q_SLOTS:
         runTask(auth->applyDaycareSwitch(14, QString()));
         QCOMPARE(auth->daycareId(), std::optional<qint64>(14));
         QCOMPARE(auth->daycareName(), std::optional<QString>(u"גן נובלה"_s));
-        QCOMPARE(secure->values.value(AuthProvider::kDaycareIdKey), u"14"_s);
-        QVERIFY(!secure->values.contains(AuthProvider::kUserIdKey));
+        QCOMPARE(fx->secure.values.value(AuthProvider::kDaycareIdKey), u"14"_s);
+        QVERIFY(!fx->secure.values.contains(AuthProvider::kUserIdKey));
         QCOMPARE(resets, 1);
         QCOMPARE(changed.count(), 1);
 
         runTask(auth->applyDaycareSwitch(15, u"גן הדקל"_s, 88));
         QCOMPARE(auth->userId(), std::optional<qint64>(88));
-        QCOMPARE(secure->values.value(AuthProvider::kDaycareNameKey), u"גן הדקל"_s);
-        QCOMPARE(secure->values.value(AuthProvider::kUserIdKey), u"88"_s);
+        QCOMPARE(fx->secure.values.value(AuthProvider::kDaycareNameKey), u"גן הדקל"_s);
+        QCOMPARE(fx->secure.values.value(AuthProvider::kUserIdKey), u"88"_s);
         QCOMPARE(auth->token(), std::optional<QString>(u"t-primary"_s));
 
         // A failing keyring: printed, and the switch still happens.
-        secure->failing = true;
+        fx->secure.failing = true;
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(u"^\\[AuthProvider\\] applyDaycareSwitch storage write failed: "_s));
         runTask(auth->applyDaycareSwitch(16, u"גן השקד"_s));

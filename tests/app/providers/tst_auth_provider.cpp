@@ -6,9 +6,7 @@
 #include "services/api/api_core.h"
 #include "services/push_services.h"
 
-#include "support/fake_clock.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
+#include "support/auth_test_fixture.h"
 #include "support/local_backend_fixture.h"
 #include "support/recording_server.h"
 #include "support/task_runner.h"
@@ -45,50 +43,28 @@ QJsonObject refreshed(const QString &token, const QString &refresh)
 class TstAuthProvider : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<RecordingServer> server;
+    std::unique_ptr<AuthTestFixture> fx;
 
     void storeSession(const QString &type, const QString &daycareId = u"12"_s)
     {
-        secure->values = {{AuthProvider::kTokenKey, u"t-old"_s},
-                          {AuthProvider::kRefreshTokenKey, u"r-old"_s},
-                          {AuthProvider::kUserTypeKey, type},
-                          {AuthProvider::kDaycareIdKey, daycareId},
-                          {AuthProvider::kDaycareNameKey, u"גן נובלה"_s},
-                          {AuthProvider::kInstallBindingKey, u"0123456789abcdef0123456789abcdef"_s}};
-        prefs->setValue(AuthProvider::kInstallBindingKey, u"0123456789abcdef0123456789abcdef"_s);
+        fx->storeSession(type, u"t-old"_s, u"r-old"_s, daycareId, u"גן נובלה"_s);
     }
 
     // A restored owner session (the probe answered).
     std::unique_ptr<AuthProvider> signedInOwner()
     {
         storeSession(u"owner"_s);
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"id"_s, 12}}));
-        auto auth = std::make_unique<AuthProvider>();
-        [&] { QTRY_VERIFY(!auth->isLoading()); }();
-        server->clearRequests();
-        return auth;
+        return fx->restoreWithProbe();
     }
 
 private Q_SLOTS:
     void init()
     {
-        clock = std::make_unique<FakeClock>();
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        server = std::make_unique<RecordingServer>();
-        ApiCore::setSiteUrl(server->siteUrl());
+        fx = std::make_unique<AuthTestFixture>();
     }
     void cleanup()
     {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        server.reset();
-        secure.reset();
-        prefs.reset();
-        clock.reset();
+        fx.reset();
     }
 
     void noStoredTokenIsSignedOutWithoutARequest()
@@ -99,7 +75,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!auth.isLoading());
         QCOMPARE(auth.sessionState(), AuthProvider::SessionState::signedOut);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(server->count(), 0);
+        QCOMPARE(fx->server.count(), 0);
         QVERIFY(!auth.hasSessionRefreshTimer());
     }
 
@@ -113,19 +89,19 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         storeSession(u"owner"_s);
-        server->enqueue(CannedReply::json(status, QJsonObject{{u"code"_s, status == 401 ? u"invalid_token"_s : u"rest_forbidden"_s},
+        fx->server.enqueue(CannedReply::json(status, QJsonObject{{u"code"_s, status == 401 ? u"invalid_token"_s : u"rest_forbidden"_s},
                                                               {u"message"_s, u"no"_s}}));
-        server->enqueue(CannedReply::json(200, refreshed(u"t-new"_s, u"r-new"_s)));
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"id"_s, 12}})); // the resend after a 401
+        fx->server.enqueue(CannedReply::json(200, refreshed(u"t-new"_s, u"r-new"_s)));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"id"_s, 12}})); // the resend after a 401
         AuthProvider auth;
         QTRY_VERIFY(!auth.isLoading());
         QCOMPARE(auth.sessionState(), AuthProvider::SessionState::signedIn);
         QCOMPARE(auth.token(), std::optional<QString>(u"t-new"_s));
         QCOMPARE(auth.refreshToken(), std::optional<QString>(u"r-new"_s));
-        QCOMPARE(secure->values.value(AuthProvider::kTokenKey), u"t-new"_s);
-        QCOMPARE(secure->values.value(AuthProvider::kRefreshTokenKey), u"r-new"_s);
-        QCOMPARE(server->at(1).apiPath(), u"/auth/refresh"_s);
-        QCOMPARE(server->at(1).json.toObject().value(u"refresh_token"_s).toString(), u"r-old"_s);
+        QCOMPARE(fx->secure.values.value(AuthProvider::kTokenKey), u"t-new"_s);
+        QCOMPARE(fx->secure.values.value(AuthProvider::kRefreshTokenKey), u"r-new"_s);
+        QCOMPARE(fx->server.at(1).apiPath(), u"/auth/refresh"_s);
+        QCOMPARE(fx->server.at(1).json.toObject().value(u"refresh_token"_s).toString(), u"r-old"_s);
         QCOMPARE(auth.api().authToken(), std::optional<QString>(u"t-new"_s));
         QVERIFY(auth.hasSessionRefreshTimer());
     }
@@ -135,32 +111,32 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         storeSession(u"owner"_s);
-        server->setDefaultReply(CannedReply::json(
+        fx->server.setDefaultReply(CannedReply::json(
             status, QJsonObject{{u"code"_s, status == 401 ? u"invalid_token"_s : u"rest_forbidden"_s}, {u"message"_s, u"no"_s}}));
         AuthProvider auth;
         QTRY_VERIFY(!auth.isLoading());
         QCOMPARE(auth.sessionState(), AuthProvider::SessionState::signedOut);
-        QVERIFY(secure->values.isEmpty());
+        QVERIFY(fx->secure.values.isEmpty());
         QCOMPARE(auth.token(), std::nullopt);
         QVERIFY(!auth.hasSessionRefreshTimer());
-        QVERIFY(server->countFor(u"/auth/refresh"_s) >= 1);
+        QVERIFY(fx->server.countFor(u"/auth/refresh"_s) >= 1);
     }
 
     void slowProbeKeepsTheSessionAfterEighteenSeconds()
     {
         storeSession(u"owner"_s);
-        server->setDefaultReply(CannedReply::neverAnswer());
+        fx->server.setDefaultReply(CannedReply::neverAnswer());
         AuthProvider auth;
-        QTRY_COMPARE(server->count(), 1);
+        QTRY_COMPARE(fx->server.count(), 1);
         QTest::qWait(30);
-        clock->advance(17'900);
+        fx->clock.advance(17'900);
         QTest::qWait(30);
         QVERIFY(auth.isLoading());
-        clock->advance(100);
+        fx->clock.advance(100);
         QTRY_VERIFY(!auth.isLoading());
         QCOMPARE(auth.sessionState(), AuthProvider::SessionState::signedIn);
         QCOMPARE(auth.token(), std::optional<QString>(u"t-old"_s));
-        QCOMPARE(secure->values.value(AuthProvider::kTokenKey), u"t-old"_s);
+        QCOMPARE(fx->secure.values.value(AuthProvider::kTokenKey), u"t-old"_s);
     }
 
     void sessionRefreshReadsIsActiveStrictly_data()
@@ -177,11 +153,11 @@ private Q_SLOTS:
         QFETCH(QJsonValue, isActive);
         QFETCH(bool, staysSignedIn);
         auto auth = signedInOwner();
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"is_active"_s, isActive}, {u"daycare_logo_url"_s, u"null"_s}}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"is_active"_s, isActive}, {u"daycare_logo_url"_s, u"null"_s}}));
         const auto out = runTask(auth->refreshSessionFromServer());
         QVERIFY(out.ok());
         QCOMPARE(auth->isAuthenticated(), staysSignedIn);
-        QCOMPARE(secure->values.isEmpty(), !staysSignedIn);
+        QCOMPARE(fx->secure.values.isEmpty(), !staysSignedIn);
         if (staysSignedIn)
             QCOMPARE(auth->daycareLogoUrl(), std::nullopt);
     }
@@ -189,15 +165,15 @@ private Q_SLOTS:
     void sessionRefreshSwitchesTheUserType()
     {
         storeSession(u"employee"_s);
-        server->setDefaultReply(CannedReply::json(200, QJsonObject()));
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject()));
         AuthProvider auth;
         QTRY_VERIFY(!auth.isLoading());
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"user_type"_s, u"owner"_s},
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"user_type"_s, u"owner"_s},
                                                            {u"employee_permissions"_s, QJsonObject{{u"tabs"_s, QJsonObject()}}},
                                                            {u"daycare_logo_url"_s, u"https://x/logo.png"_s}}));
         QVERIFY(runTask(auth.refreshSessionFromServer()).ok());
         QCOMPARE(auth.userType(), std::optional<UserType>(UserType::owner));
-        QCOMPARE(secure->values.value(AuthProvider::kUserTypeKey), u"owner"_s);
+        QCOMPARE(fx->secure.values.value(AuthProvider::kUserTypeKey), u"owner"_s);
         QVERIFY(!auth.user()->value(u"employee"_s).toObject().contains(u"permissions"_s));
         QCOMPARE(auth.daycareLogoUrl(), std::optional<QString>(u"https://x/logo.png"_s));
     }
@@ -205,43 +181,43 @@ private Q_SLOTS:
     void foregroundRefreshIsThrottled()
     {
         auto auth = signedInOwner();
-        server->setDefaultReply(CannedReply::json(200, QJsonObject()));
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject()));
         // Each refresh must have finished before the clock moves on, or its
         // receive limit would run out and the retry would count as a refresh.
         const auto logo = [](int n) {
             return CannedReply::json(200, QJsonObject{{u"daycare_logo_url"_s, u"https://x/%1.png"_s.arg(n)}});
         };
-        server->enqueue(logo(1));
+        fx->server.enqueue(logo(1));
         auth->onForeground();
-        QTRY_COMPARE(server->countFor(u"/app/session-refresh"_s), 1);
+        QTRY_COMPARE(fx->server.countFor(u"/app/session-refresh"_s), 1);
         QTRY_COMPARE(auth->daycareLogoUrl(), std::optional<QString>(u"https://x/1.png"_s));
-        clock->advance(100'000);
+        fx->clock.advance(100'000);
         auth->onForeground();
         QTest::qWait(100);
-        QCOMPARE(server->countFor(u"/app/session-refresh"_s), 1);
-        clock->advance(150'000);
-        server->enqueue(logo(2));
+        QCOMPARE(fx->server.countFor(u"/app/session-refresh"_s), 1);
+        fx->clock.advance(150'000);
+        fx->server.enqueue(logo(2));
         auth->onForeground();
-        QTRY_COMPARE(server->countFor(u"/app/session-refresh"_s), 2);
+        QTRY_COMPARE(fx->server.countFor(u"/app/session-refresh"_s), 2);
         QTRY_COMPARE(auth->daycareLogoUrl(), std::optional<QString>(u"https://x/2.png"_s));
         // The periodic tick at 300 s falls inside the window of the refresh at 250 s.
-        clock->advance(50'000);
+        fx->clock.advance(50'000);
         QTest::qWait(100);
-        QCOMPARE(server->countFor(u"/app/session-refresh"_s), 2);
+        QCOMPARE(fx->server.countFor(u"/app/session-refresh"_s), 2);
     }
 
     void signOutWithTheBackendUnreachableEndsAtOnce()
     {
         HangingNotifications notifications;
         storeSession(u"employee"_s);
-        server->setDefaultReply(CannedReply::json(200, QJsonObject()));
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject()));
         AuthProvider auth;
         QTRY_VERIFY(!auth.isLoading());
         QVERIFY(auth.isAuthenticated());
         for (const QString &key : {AuthProvider::kEmployeePrefPush, AuthProvider::kEmployeePrefSms,
                                    AuthProvider::kEmployeePrefGps})
-            prefs->setValue(key, true);
-        prefs->setValue(u"language_selected"_s, true);
+            fx->prefs.setValue(key, true);
+        fx->prefs.setValue(u"language_selected"_s, true);
 
         QStringList order;
         for (const QString &name : {u"children"_s, u"owner"_s, u"expense"_s, u"attendance"_s})
@@ -249,44 +225,44 @@ private Q_SLOTS:
         auth.registerResetOperation(u"children"_s, [&order] { order.append(u"twice"_s); });
         connect(&auth, &AuthProvider::changed, this, [&order] { order.append(u"notify"_s); });
 
-        server->clearRequests();
-        server->setDefaultReply(CannedReply::neverAnswer());
+        fx->server.clearRequests();
+        fx->server.setDefaultReply(CannedReply::neverAnswer());
         auto task = auth.logout();
         QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), 500);
         QCOMPARE(order, (QStringList{u"children"_s, u"owner"_s, u"expense"_s, u"attendance"_s, u"notify"_s}));
-        QVERIFY(secure->values.isEmpty());
+        QVERIFY(fx->secure.values.isEmpty());
         for (const QString &key : {AuthProvider::kInstallBindingKey, AuthProvider::kEmployeePrefPush,
                                    AuthProvider::kEmployeePrefSms, AuthProvider::kEmployeePrefGps})
-            QVERIFY2(!prefs->contains(key), qPrintable(key));
-        QVERIFY(prefs->contains(u"language_selected"_s));
+            QVERIFY2(!fx->prefs.contains(key), qPrintable(key));
+        QVERIFY(fx->prefs.contains(u"language_selected"_s));
         QCOMPARE(auth.sessionState(), AuthProvider::SessionState::signedOut);
         QCOMPARE(auth.api().authToken(), std::nullopt);
         QVERIFY(!WindowsPushService::instance().isPolling());
         QCOMPARE(notifications.calls, (QList<QPair<qint64, QString>>{{12, u"employee"_s}}));
         // The backend logout still goes out with the ended session's token.
-        QTRY_COMPARE(server->countFor(u"/auth/logout"_s), 1);
-        QCOMPARE(server->last().header("Authorization"), QByteArray("Bearer t-old"));
+        QTRY_COMPARE(fx->server.countFor(u"/auth/logout"_s), 1);
+        QCOMPARE(fx->server.last().header("Authorization"), QByteArray("Bearer t-old"));
         // Let the background calls run out before the fakes go.
-        server->stop();
+        fx->server.stop();
         for (int i = 0; i < 10; ++i) {
             QTest::qWait(20);
-            clock->advance(60'000);
+            fx->clock.advance(60'000);
         }
-        clock->advance(3'600'000);
+        fx->clock.advance(3'600'000);
         QTest::qWait(20);
     }
 
     void lateRefreshReplyAfterSignOutIsDropped()
     {
         auto auth = signedInOwner();
-        server->enqueue(CannedReply::json(200, refreshed(u"t-late"_s, u"r-late"_s)).delayed(300));
+        fx->server.enqueue(CannedReply::json(200, refreshed(u"t-late"_s, u"r-late"_s)).delayed(300));
         auto refresh = auth->tryRefreshToken();
-        QTRY_COMPARE(server->count(), 1);
+        QTRY_COMPARE(fx->server.count(), 1);
         QVERIFY(runTask(auth->logout()).ok());
-        QVERIFY(secure->values.isEmpty());
+        QVERIFY(fx->secure.values.isEmpty());
         QTRY_VERIFY(refresh.isReady());
         QCOMPARE(QCoro::waitFor(std::move(refresh)), false);
-        QVERIFY(secure->values.isEmpty());
+        QVERIFY(fx->secure.values.isEmpty());
         QCOMPARE(auth->token(), std::nullopt);
         QCOMPARE(auth->api().authToken(), std::nullopt);
     }
@@ -296,39 +272,39 @@ private Q_SLOTS:
         auto auth = signedInOwner();
         auth->setPrimarySnapshot(auth->identity());
         auth->setIdentity({u"t-linked"_s, u"r-linked"_s, UserType::employee, 7, 12, u"גן נובלה"_s, QJsonObject()});
-        server->enqueue(CannedReply::json(200, refreshed(u"t-linked2"_s, u"r-linked2"_s)));
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"user_type"_s, u"parent"_s}}));
+        fx->server.enqueue(CannedReply::json(200, refreshed(u"t-linked2"_s, u"r-linked2"_s)));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"user_type"_s, u"parent"_s}}));
         const auto ok = runTask(auth->tryRefreshToken());
         QVERIFY(ok.ok() && *ok.value);
         QCOMPARE(auth->token(), std::optional<QString>(u"t-linked2"_s));
         QCOMPARE(auth->sessionState(), AuthProvider::SessionState::linkedRole);
         QCOMPARE(auth->primaryUserType(), std::optional<UserType>(UserType::owner));
         QVERIFY(runTask(auth->refreshSessionFromServer()).ok());
-        QCOMPARE(secure->values.value(AuthProvider::kTokenKey), u"t-old"_s);
-        QCOMPARE(secure->values.value(AuthProvider::kRefreshTokenKey), u"r-old"_s);
-        QCOMPARE(secure->values.value(AuthProvider::kUserTypeKey), u"owner"_s);
+        QCOMPARE(fx->secure.values.value(AuthProvider::kTokenKey), u"t-old"_s);
+        QCOMPARE(fx->secure.values.value(AuthProvider::kRefreshTokenKey), u"r-old"_s);
+        QCOMPARE(fx->secure.values.value(AuthProvider::kUserTypeKey), u"owner"_s);
     }
 
     void refreshWithoutATokenFails()
     {
         auto auth = signedInOwner();
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"refresh_token"_s, u"r-2"_s}}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"refresh_token"_s, u"r-2"_s}}));
         const auto out = runTask(auth->refreshTokenForInterceptor());
         QVERIFY(out.ok());
         QCOMPARE(*out.value, std::nullopt);
-        QVERIFY(!secure->values.contains(AuthProvider::kTokenKey));
+        QVERIFY(!fx->secure.values.contains(AuthProvider::kTokenKey));
         QCOMPARE(auth->token(), std::nullopt);
     }
 
     void freshInstallOverAnOldKeyringWipesTheSession()
     {
         storeSession(u"owner"_s);
-        prefs->remove(AuthProvider::kInstallBindingKey);
+        fx->prefs.remove(AuthProvider::kInstallBindingKey);
         AuthProvider auth;
         QTRY_VERIFY(!auth.isLoading());
         QCOMPARE(auth.sessionState(), AuthProvider::SessionState::signedOut);
-        QVERIFY(secure->values.isEmpty());
-        QCOMPARE(server->count(), 0);
+        QVERIFY(fx->secure.values.isEmpty());
+        QCOMPARE(fx->server.count(), 0);
     }
 
     void restoreAgainstTheLocalBackend()
@@ -339,8 +315,8 @@ private Q_SLOTS:
         const QJsonObject session = backend.signIn(u"0501234567"_s, u"owner"_s);
         QVERIFY(!session.isEmpty());
         storeSession(u"owner"_s, QString::number(session.value(u"daycare_id"_s).toInt()));
-        secure->values.insert(AuthProvider::kTokenKey, session.value(u"token"_s).toString());
-        secure->values.insert(AuthProvider::kRefreshTokenKey, session.value(u"refresh_token"_s).toString());
+        fx->secure.values.insert(AuthProvider::kTokenKey, session.value(u"token"_s).toString());
+        fx->secure.values.insert(AuthProvider::kRefreshTokenKey, session.value(u"refresh_token"_s).toString());
         QVERIFY(backend.setFault({u"/daycare"_s, u"GET"_s, 403,
                                   QJsonObject{{u"code"_s, u"rest_forbidden"_s}, {u"message"_s, u"אין הרשאה"_s},
                                               {u"data"_s, QJsonObject{{u"status"_s, 403}}}}}));
@@ -348,7 +324,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!auth.isLoading(), 10000);
         QCOMPARE(auth.sessionState(), AuthProvider::SessionState::signedIn);
         QVERIFY(auth.token() && *auth.token() != session.value(u"token"_s).toString());
-        QCOMPARE(secure->values.value(AuthProvider::kTokenKey), *auth.token());
+        QCOMPARE(fx->secure.values.value(AuthProvider::kTokenKey), *auth.token());
         // The renewed token is good for the next call.
         const auto info = runTask(auth.api().getDaycareInfo(*auth.token()));
         QVERIFY2(info.ok(), qPrintable(info.message()));

@@ -6,9 +6,7 @@
 #include "services/api/api_errors.h"
 #include "services/app_log_service.h"
 
-#include "support/fake_clock.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
+#include "support/auth_test_fixture.h"
 #include "support/local_backend_fixture.h"
 #include "support/recording_server.h"
 #include "support/task_runner.h"
@@ -55,37 +53,19 @@ QStringList pushEntries()
 class TstAuthSignIn : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<RecordingServer> server;
+    std::unique_ptr<AuthTestFixture> fx;
 
-    std::unique_ptr<AuthProvider> signedOut()
-    {
-        auto auth = std::make_unique<AuthProvider>();
-        [&] { QTRY_VERIFY(!auth->isLoading()); }();
-        server->clearRequests();
-        return auth;
-    }
+    std::unique_ptr<AuthProvider> signedOut() { return fx->restore(); }
 
 private Q_SLOTS:
     void init()
     {
-        clock = std::make_unique<FakeClock>();
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        server = std::make_unique<RecordingServer>();
-        server->setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
-        ApiCore::setSiteUrl(server->siteUrl());
+        fx = std::make_unique<AuthTestFixture>();
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
     }
     void cleanup()
     {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        server.reset();
-        secure.reset();
-        prefs.reset();
-        clock.reset();
+        fx.reset();
     }
 
     void phoneIsReducedToItsDigits_data()
@@ -108,11 +88,11 @@ private Q_SLOTS:
         const QString error = out.ok() ? QString() : out.message();
         if (sent.isEmpty()) {
             QCOMPARE(error, u"מספר טלפון לא תקין"_s);
-            QCOMPARE(server->count(), 0);
+            QCOMPARE(fx->server.count(), 0);
         } else {
             QVERIFY2(error.isEmpty(), qPrintable(error));
-            QCOMPARE(server->count(), 1);
-            const QJsonObject body = server->last().json.toObject();
+            QCOMPARE(fx->server.count(), 1);
+            const QJsonObject body = fx->server.last().json.toObject();
             QCOMPARE(body.value(u"phone"_s).toString(), sent);
             QCOMPARE(body.value(u"channels"_s).toArray().size(), 2);
         }
@@ -121,7 +101,7 @@ private Q_SLOTS:
     void signInStoresTheSession()
     {
         auto auth = signedOut();
-        server->enqueue(CannedReply::json(200, session()));
+        fx->server.enqueue(CannedReply::json(200, session()));
         QVERIFY(runTask(auth->verifyOtp(u"123456"_s, u"050-123-4567"_s, u"owner"_s)).ok());
         QVERIFY(auth->isAuthenticated());
         QCOMPARE(auth->sessionState(), AuthProvider::SessionState::signedIn);
@@ -129,17 +109,17 @@ private Q_SLOTS:
         QCOMPARE(auth->daycareId(), std::optional<qint64>(12));
         QCOMPARE(auth->api().authToken(), std::optional<QString>(u"t-1"_s));
         QVERIFY(AppLogService::instance().hasAuthToken());
-        QCOMPARE(secure->values.value(AuthProvider::kTokenKey), u"t-1"_s);
-        QCOMPARE(secure->values.value(AuthProvider::kRefreshTokenKey), u"r-1"_s);
-        QCOMPARE(secure->values.value(AuthProvider::kUserTypeKey), u"owner"_s);
-        QCOMPARE(secure->values.value(AuthProvider::kDaycareIdKey), u"12"_s);
-        QCOMPARE(secure->values.value(AuthProvider::kDaycareNameKey), u"גן נובלה"_s);
-        const QJsonObject body = server->requests().first().json.toObject();
+        QCOMPARE(fx->secure.values.value(AuthProvider::kTokenKey), u"t-1"_s);
+        QCOMPARE(fx->secure.values.value(AuthProvider::kRefreshTokenKey), u"r-1"_s);
+        QCOMPARE(fx->secure.values.value(AuthProvider::kUserTypeKey), u"owner"_s);
+        QCOMPARE(fx->secure.values.value(AuthProvider::kDaycareIdKey), u"12"_s);
+        QCOMPARE(fx->secure.values.value(AuthProvider::kDaycareNameKey), u"גן נובלה"_s);
+        const QJsonObject body = fx->server.requests().first().json.toObject();
         QCOMPARE(body.value(u"phone"_s).toString(), u"0501234567"_s);
         QVERIFY(!body.contains(u"push_token"_s));
-        QTRY_VERIFY(secure->values.contains(AuthProvider::kInstallBindingKey));
-        QCOMPARE(prefs->value(AuthProvider::kInstallBindingKey).toString(),
-                 secure->values.value(AuthProvider::kInstallBindingKey));
+        QTRY_VERIFY(fx->secure.values.contains(AuthProvider::kInstallBindingKey));
+        QCOMPARE(fx->prefs.value(AuthProvider::kInstallBindingKey).toString(),
+                 fx->secure.values.value(AuthProvider::kInstallBindingKey));
     }
 
     // A reply without a token is a failed sign-in, not a session without one.
@@ -148,24 +128,24 @@ private Q_SLOTS:
         auto auth = signedOut();
         QJsonObject reply = session();
         reply.remove(u"token"_s);
-        server->enqueue(CannedReply::json(200, reply));
+        fx->server.enqueue(CannedReply::json(200, reply));
         const auto out = runTask(auth->verifyOtp(u"123456"_s, u"0501234567"_s, u"owner"_s));
         QVERIFY(out.errorAs<AppException>());
         QVERIFY(!auth->isAuthenticated());
         QVERIFY(!auth->token());
         QVERIFY(!auth->user());
-        QVERIFY(!secure->values.contains(AuthProvider::kTokenKey));
-        QVERIFY(!secure->values.contains(AuthProvider::kUserTypeKey));
+        QVERIFY(!fx->secure.values.contains(AuthProvider::kTokenKey));
+        QVERIFY(!fx->secure.values.contains(AuthProvider::kUserTypeKey));
     }
 
     void refusedCodeChangesNothing()
     {
         auto auth = signedOut();
-        server->enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"invalid_otp"_s}, {u"message"_s, u"קוד האימות שגוי."_s}}));
+        fx->server.enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"invalid_otp"_s}, {u"message"_s, u"קוד האימות שגוי."_s}}));
         const auto out = runTask(auth->verifyOtp(u"111111"_s, u"0501234567"_s, u"owner"_s));
         QVERIFY(out.errorAs<NuvelaApiException>());
         QVERIFY(!auth->isAuthenticated());
-        QVERIFY(secure->values.isEmpty());
+        QVERIFY(fx->secure.values.isEmpty());
     }
 
     // An unknown role text signs in as a parent and is stored as "parent",
@@ -173,36 +153,36 @@ private Q_SLOTS:
     void unknownRoleTextIsNotStored()
     {
         auto auth = signedOut();
-        server->enqueue(CannedReply::json(200, session()));
+        fx->server.enqueue(CannedReply::json(200, session()));
         QVERIFY(runTask(auth->verifyOtp(u"123456"_s, u"0501234567"_s, u"manager"_s)).ok());
         QCOMPARE(auth->userType(), std::optional(UserType::parent));
-        QCOMPARE(secure->values.value(AuthProvider::kUserTypeKey), u"parent"_s);
+        QCOMPARE(fx->secure.values.value(AuthProvider::kUserTypeKey), u"parent"_s);
     }
 
     void consentsAreSentOnce()
     {
-        prefs->setValue(u"consent_privacy"_s, true);
-        prefs->setValue(u"consent_terms"_s, true);
-        prefs->setValue(u"consent_association_broadcast"_s, false);
-        prefs->setValue(u"consent_date"_s, u"2026-01-02T10:00:00.000"_s);
+        fx->prefs.setValue(u"consent_privacy"_s, true);
+        fx->prefs.setValue(u"consent_terms"_s, true);
+        fx->prefs.setValue(u"consent_association_broadcast"_s, false);
+        fx->prefs.setValue(u"consent_date"_s, u"2026-01-02T10:00:00.000"_s);
         auto auth = signedOut();
-        server->enqueue(CannedReply::json(200, session()));
+        fx->server.enqueue(CannedReply::json(200, session()));
         QVERIFY(runTask(auth->verifyOtp(u"123456"_s, u"0501234567"_s, u"owner"_s)).ok());
-        QTRY_COMPARE(prefs->value(u"consents_synced_version"_s).toInt(), 2);
+        QTRY_COMPARE(fx->prefs.value(u"consents_synced_version"_s).toInt(), 2);
         QStringList purposes;
-        for (const RecordedRequest &r : server->requests())
+        for (const RecordedRequest &r : fx->server.requests())
             if (r.apiPath() == u"/consent"_s) {
                 purposes << r.json.toObject().value(u"purpose"_s).toString();
                 QCOMPARE(r.json.toObject().value(u"policy_version"_s).toString(), u"2026-01-02T10:00:00.000"_s);
             }
         QCOMPARE(purposes, (QStringList{u"privacy"_s, u"terms"_s}));
 
-        server->clearRequests();
+        fx->server.clearRequests();
         runTask(auth->logout());
-        server->enqueue(CannedReply::json(200, session(u"t-2"_s)));
+        fx->server.enqueue(CannedReply::json(200, session(u"t-2"_s)));
         QVERIFY(runTask(auth->verifyOtp(u"123456"_s, u"0501234567"_s, u"owner"_s)).ok());
         QCoreApplication::processEvents();
-        QCOMPARE(server->countFor(u"/consent"_s), 0);
+        QCOMPARE(fx->server.countFor(u"/consent"_s), 0);
     }
 
     // The desktop has no cloud-push token: four misses at 0, 60, 360 and
@@ -210,7 +190,7 @@ private Q_SLOTS:
     void pushRegistrationMissesFourTimes()
     {
         auto auth = signedOut();
-        server->enqueue(CannedReply::json(200, session()));
+        fx->server.enqueue(CannedReply::json(200, session()));
         markLog();
         QVERIFY(runTask(auth->verifyOtp(u"123456"_s, u"0501234567"_s, u"parent"_s)).ok());
         const QStringList before;
@@ -218,29 +198,29 @@ private Q_SLOTS:
         const QList<qint64> steps{59'000, 1'000, 299'000, 1'000, 899'000, 1'000};
         const QList<int> expected{1, 2, 2, 3, 3, 4};
         for (int i = 0; i < steps.size(); ++i) {
-            clock->advance(steps[i]);
+            fx->clock.advance(steps[i]);
             QCoreApplication::processEvents();
             QCOMPARE(pushEntries().size() - before.size(), expected[i] + (i == steps.size() - 1 ? 1 : 0));
         }
         const QStringList added = pushEntries();
         QCOMPARE(added, (QStringList{u"fcm_token_null"_s, u"fcm_token_null"_s, u"fcm_token_null"_s,
                                      u"fcm_token_null"_s, u"fcm_register_exhausted"_s}));
-        QCOMPARE(server->countFor(u"/push/register"_s), 0);
+        QCOMPARE(fx->server.countFor(u"/push/register"_s), 0);
     }
 
     void signOutEndsTheRegistration()
     {
         auto auth = signedOut();
-        server->enqueue(CannedReply::json(200, session()));
+        fx->server.enqueue(CannedReply::json(200, session()));
         markLog();
         QVERIFY(runTask(auth->verifyOtp(u"123456"_s, u"0501234567"_s, u"parent"_s)).ok());
         QCoreApplication::processEvents();
         const qsizetype before = 0;
         QCOMPARE(pushEntries().size(), 1);
-        clock->advance(100'000); // the second attempt
+        fx->clock.advance(100'000); // the second attempt
         QCoreApplication::processEvents();
         runTask(auth->logout());
-        clock->advance(2'000'000);
+        fx->clock.advance(2'000'000);
         QCoreApplication::processEvents();
         QCOMPARE(pushEntries().size(), before + 2); // attempts one and two, then nothing
     }
@@ -262,8 +242,8 @@ private Q_SLOTS:
         QCOMPARE(auth->sessionState(), AuthProvider::SessionState::signedIn);
         QCOMPARE(auth->userType(), std::optional(UserType::owner));
         QVERIFY(auth->token());
-        QCOMPARE(secure->values.value(AuthProvider::kTokenKey), *auth->token());
-        QCOMPARE(secure->values.value(AuthProvider::kUserTypeKey), u"owner"_s);
+        QCOMPARE(fx->secure.values.value(AuthProvider::kTokenKey), *auth->token());
+        QCOMPARE(fx->secure.values.value(AuthProvider::kUserTypeKey), u"owner"_s);
         QCOMPARE(auth->daycareId(), std::optional<qint64>(1));
         // The one-time code stays off the client log.
         for (const QVariantMap &entry : AppLogService::instance().snapshot())

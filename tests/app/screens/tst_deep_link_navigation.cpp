@@ -16,6 +16,7 @@
 #include "widgets/snack_bar.h"
 
 #include "support/fake_clock.h"
+#include "support/fake_session.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/recording_server.h"
@@ -29,13 +30,6 @@ using namespace nuvela;
 using namespace nuvela::test;
 
 namespace {
-
-class FakeSession final : public SessionView {
-public:
-    OverlayIdentity id;
-    OverlayIdentity identity() const override { return id; }
-    void addRoleSwapListener(const QString &, std::function<void()>) override {}
-};
 
 OverlayIdentity identity(bool signedIn, const QString &type, bool manager = false, const QString &tabletType = {},
                          bool acting = false)

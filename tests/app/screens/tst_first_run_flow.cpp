@@ -9,6 +9,7 @@
 #include "screens/splash_screen.h"
 #include "session_view.h"
 #include "support/fake_clock.h"
+#include "support/fake_session.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "widgets/custom_button.h"
@@ -23,28 +24,9 @@
 
 using namespace nuvela;
 using namespace Qt::Literals::StringLiterals;
+using nuvela::test::FakeSession;
 
 namespace {
-
-class FakeSession final : public SessionView {
-public:
-    OverlayIdentity id;
-    QStringList registered;
-    int retries = 0;
-
-    OverlayIdentity identity() const override { return id; }
-    void retryPushRegistration() override { ++retries; }
-    void addRoleSwapListener(const QString &name, std::function<void()>) override
-    {
-        if (!registered.contains(name))
-            registered << name;
-    }
-    void set(OverlayIdentity identity)
-    {
-        id = std::move(identity);
-        Q_EMIT changed();
-    }
-};
 
 void saveShot(QWidget *widget, const QString &name)
 {

@@ -12,12 +12,11 @@
 #include "widgets/navigator.h"
 #include "widgets/rating_dialog.h"
 
-#include "support/fake_clock.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
+#include "support/auth_test_fixture.h"
 #include "support/fake_url_launcher.h"
 #include "support/navigator_window.h"
 #include "support/recording_server.h"
+#include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
 
@@ -33,23 +32,6 @@ using namespace nuvela;
 using namespace nuvela::test;
 
 namespace {
-
-// Records the snack bars instead of showing them.
-class RecordingBridge final : public UiBridge {
-public:
-    RecordingBridge() { UiBridge::setInstance(this); }
-    ~RecordingBridge() override { UiBridge::setInstance(nullptr); }
-    bool showSnackBar(const QString &text, SnackKind, std::chrono::milliseconds) override
-    {
-        snacks.append(text);
-        return true;
-    }
-    void removeCurrentSnackBar() override {}
-    bool hasNavigator() const override { return false; }
-    bool pushNamed(const QString &, const QVariantMap &) override { return false; }
-    bool popToFirst() override { return false; }
-    QStringList snacks;
-};
 
 using Window = NavigatorWindow;
 
@@ -67,26 +49,13 @@ AppUpdateService::Offer offer(const QString &url)
 class TstPromptDialogs : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<RecordingServer> server;
+    std::unique_ptr<AuthTestFixture> fx;
 
     // A restored session whose probe the server answered.
     std::unique_ptr<AuthProvider> signedIn()
     {
-        const QString binding = u"0123456789abcdef0123456789abcdef"_s;
-        secure->values = {{AuthProvider::kTokenKey, u"t-1"_s},
-                          {AuthProvider::kRefreshTokenKey, u"r-1"_s},
-                          {AuthProvider::kUserTypeKey, u"owner"_s},
-                          {AuthProvider::kDaycareIdKey, u"12"_s},
-                          {AuthProvider::kInstallBindingKey, binding}};
-        prefs->setValue(AuthProvider::kInstallBindingKey, binding);
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"id"_s, 12}}));
-        auto auth = std::make_unique<AuthProvider>();
-        [&] { QTRY_VERIFY(!auth->isLoading()); }();
-        server->clearRequests();
-        return auth;
+        fx->storeSession(u"owner"_s, u"t-1"_s, u"r-1"_s);
+        return fx->restoreWithProbe();
     }
 
 private Q_SLOTS:
@@ -99,18 +68,11 @@ private Q_SLOTS:
 
     void init()
     {
-        clock = std::make_unique<FakeClock>();
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        server = std::make_unique<RecordingServer>();
-        ApiCore::setSiteUrl(server->siteUrl());
+        fx = std::make_unique<AuthTestFixture>();
     }
     void cleanup()
     {
-        server.reset();
-        secure.reset();
-        prefs.reset();
-        clock.reset();
+        fx.reset();
     }
 
     void updateLaterSetsTheBuildAside()
@@ -125,7 +87,7 @@ private Q_SLOTS:
         saveShot(window.root.get(), u"prompt_update"_s);
         dialog->laterButton()->click();
         QVERIFY(runTask(std::move(shown)).ok());
-        QCOMPARE(prefs->value(AppUpdateService::kDismissedKey).toLongLong(), 58);
+        QCOMPARE(fx->prefs.value(AppUpdateService::kDismissedKey).toLongLong(), 58);
         QCOMPARE(window.navigator->depth(), 1);
     }
 
@@ -138,13 +100,13 @@ private Q_SLOTS:
         QVERIFY(!dialog->linkButton());
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(runTask(std::move(shown)).ok());
-        QVERIFY(!prefs->contains(AppUpdateService::kDismissedKey));
+        QVERIFY(!fx->prefs.contains(AppUpdateService::kDismissedKey));
     }
 
     void linkOpensOutsideOrSaysItCannot()
     {
         FakeUrlLauncher launcher;
-        RecordingBridge bridge;
+        RecordingUiBridge bridge;
         Window window;
         auto shown = AppUpdateDialog::show(window.navigator, offer(u"https://nuvela.example/u"_s));
         auto *dialog = window.top<AppUpdateDialog>();
@@ -194,7 +156,7 @@ private Q_SLOTS:
         dialog->setRating(5);
         QVERIFY(runTask(dialog->send()).ok());
         QVERIFY(dialog->sent());
-        QCOMPARE(server->count(), 0);
+        QCOMPARE(fx->server.count(), 0);
         QCOMPARE(dialog->thanksText()->text(), u"שמחים שאתה אוהב את Nuvela. הדירוג נשמר בצוות הפיתוח."_s);
         saveShot(window.root.get(), u"prompt_rating_thanks"_s);
         dialog->closeButton()->click();
@@ -223,17 +185,17 @@ private Q_SLOTS:
         dialog->setRating(2);
         dialog->feedbackField()->setPlainText(typed);
         dialog->setRating(rating);
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
         QVERIFY(runTask(dialog->send()).ok());
-        QCOMPARE(server->countFor(u"/feedback/app-rating"_s), 1);
-        const QJsonObject body = server->last().json.toObject();
+        QCOMPARE(fx->server.countFor(u"/feedback/app-rating"_s), 1);
+        const QJsonObject body = fx->server.last().json.toObject();
         QCOMPARE(body.value(u"rating"_s).toInt(), rating);
         QCOMPARE(body.contains(u"feedback"_s), hasFeedback);
         if (hasFeedback)
             QCOMPARE(body.value(u"feedback"_s).toString(), typed.trimmed());
-        QCOMPARE(server->last().header("authorization"), QByteArray("Bearer t-1"));
+        QCOMPARE(fx->server.last().header("authorization"), QByteArray("Bearer t-1"));
         QVERIFY(dialog->sent());
-        QCOMPARE(prefs->value(RatingService::kLastValueKey).toInt(), rating);
+        QCOMPARE(fx->prefs.value(RatingService::kLastValueKey).toInt(), rating);
         dialog->closeButton()->click();
         QVERIFY(runTask(std::move(shown)).ok());
     }
@@ -245,7 +207,7 @@ private Q_SLOTS:
         auto *dialog = new RatingDialog(auth.get());
         auto shown = window.navigator->push(dialog, RouteSettings::popup(u"/app-rating"_s));
         dialog->setRating(4);
-        server->enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"rest_invalid_param"_s},
+        fx->server.enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"rest_invalid_param"_s},
                                                            {u"message"_s, u"הדירוג לא נשמר"_s}}));
         QVERIFY(runTask(dialog->send()).ok());
         QVERIFY(!dialog->sent());
@@ -253,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->error(), std::optional<QString>(u"NuvelaApiException: הדירוג לא נשמר"_s));
         QVERIFY(dialog->errorLabel()->isVisible());
         QVERIFY(dialog->sendButton()->isEnabled());
-        QVERIFY(!prefs->contains(RatingService::kLastValueKey));
+        QVERIFY(!fx->prefs.contains(RatingService::kLastValueKey));
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(runTask(std::move(shown)).ok());
     }

@@ -24,6 +24,7 @@
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/recording_server.h"
+#include "support/recording_ui_bridge.h"
 #include "support/task_runner.h"
 
 #include <QJsonArray>
@@ -37,20 +38,6 @@ using namespace nuvela;
 using namespace nuvela::test;
 
 namespace {
-
-class RecordingBridge final : public UiBridge {
-public:
-    QStringList snacks;
-    bool showSnackBar(const QString &text, SnackKind, std::chrono::milliseconds) override
-    {
-        snacks.append(text);
-        return true;
-    }
-    void removeCurrentSnackBar() override {}
-    bool hasNavigator() const override { return false; }
-    bool pushNamed(const QString &, const QVariantMap &) override { return false; }
-    bool popToFirst() override { return false; }
-};
 
 QJsonObject moduleNode(const QString &id, int order)
 {
@@ -104,7 +91,7 @@ class TstOwnerHomeScreen : public QObject {
     std::unique_ptr<AuthProvider> auth;
     std::unique_ptr<OwnerProvider> owner;
     std::unique_ptr<Navigator> nav;
-    RecordingBridge bridge;
+    RecordingUiBridge bridge;
     OwnerHomeScreen *home = nullptr;
 
     void showHome(int width)
@@ -158,7 +145,7 @@ private Q_SLOTS:
         owner = std::make_unique<OwnerProvider>();
         owner->setToken(u"tok"_s);
         UiBridge::setInstance(&bridge);
-        bridge.snacks.clear();
+        bridge.clear();
     }
     void cleanup()
     {
