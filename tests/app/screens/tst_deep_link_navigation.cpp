@@ -15,10 +15,8 @@
 #include "widgets/placeholder_page.h"
 #include "widgets/snack_bar.h"
 
-#include "support/fake_clock.h"
+#include "support/auth_test_fixture.h"
 #include "support/fake_session.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
 #include "support/recording_server.h"
 
 #include <QPushButton>
@@ -59,10 +57,7 @@ Q_DECLARE_METATYPE(nuvela::OverlayIdentity)
 class TstDeepLinkNavigation : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<RecordingServer> server;
+    std::unique_ptr<AuthTestFixture> fx;
     std::unique_ptr<AppScope> scope;
     FakeSession *session = nullptr;
     std::unique_ptr<QWidget> window;
@@ -96,7 +91,7 @@ class TstDeepLinkNavigation : public QObject {
     void drainSnacks()
     {
         for (int i = 0; i < 4; ++i)
-            clock->advance(DeepLinkNavigation::kPanicSnackDuration);
+            fx->clock.advance(DeepLinkNavigation::kPanicSnackDuration);
     }
     // Waits (real time) until `count` snack bars have shown.
     void waitForSnacks(int count)
@@ -116,11 +111,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        clock = std::make_unique<FakeClock>();
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        server = std::make_unique<RecordingServer>();
-        ApiCore::setSiteUrl(server->siteUrl());
+        fx = std::make_unique<AuthTestFixture>();
         AppScope::Options options;
         auto fake = std::make_unique<FakeSession>();
         session = fake.get();
@@ -139,17 +130,13 @@ private Q_SLOTS:
         window->show();
         snacks.clear();
         connect(messenger, &SnackBarMessenger::snackBarShown, this, [this](const QString &text) { snacks << text; });
-        server->clearRequests();
+        fx->server.clearRequests();
     }
     void cleanup()
     {
         window.reset();
         scope.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        server.reset();
-        secure.reset();
-        prefs.reset();
-        clock.reset();
+        fx.reset(); // runs the deferred deletions first
     }
 
     void emergencyLink_data()
@@ -177,7 +164,7 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(int, alerts);
         signIn(who);
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"ok"_s, true}}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"ok"_s, true}}));
         open(u"nuvela://panic"_s);
         if (!asked) {
             QCOMPARE(nav->depth(), 1);
@@ -192,17 +179,17 @@ private Q_SLOTS:
             QTRY_COMPARE(nav->depth(), 1);
         }
         if (alerts > 0) {
-            QTRY_COMPARE(server->countFor(u"/panic"_s), alerts);
-            QCOMPARE(server->last().verb, QByteArray("POST"));
-            QCOMPARE(server->last().json, QJsonValue(QJsonObject()));
-            QCOMPARE(server->last().header("authorization"), QByteArray("Bearer session-token"));
+            QTRY_COMPARE(fx->server.countFor(u"/panic"_s), alerts);
+            QCOMPARE(fx->server.last().verb, QByteArray("POST"));
+            QCOMPARE(fx->server.last().json, QJsonValue(QJsonObject()));
+            QCOMPARE(fx->server.last().header("authorization"), QByteArray("Bearer session-token"));
             waitForSnacks(2);
             saveShot(window.get(), u"panic_sent"_s);
             QCOMPARE(snacks, QStringList({u"שולח התראת חירום..."_s, u"התראה נשלחה"_s}));
         } else {
             QTest::qWait(50);
             drainSnacks();
-            QCOMPARE(server->countFor(u"/panic"_s), 0);
+            QCOMPARE(fx->server.countFor(u"/panic"_s), 0);
             QVERIFY(snacks.isEmpty());
         }
     }
@@ -222,11 +209,11 @@ private Q_SLOTS:
         QFETCH(QJsonObject, body);
         QFETCH(QString, shown);
         signIn(identity(true, u"owner"_s));
-        server->setDefaultReply(CannedReply::json(status, body));
+        fx->server.setDefaultReply(CannedReply::json(status, body));
         open(u"nuvela://panic"_s);
         QTRY_VERIFY(dialogButton(u"PanicConfirmSend"_s));
         dialogButton(u"PanicConfirmSend"_s)->click();
-        QTRY_VERIFY(server->countFor(u"/panic"_s) >= 1);
+        QTRY_VERIFY(fx->server.countFor(u"/panic"_s) >= 1);
         waitForSnacks(2);
         QCOMPARE(snacks, QStringList({u"שולח התראת חירום..."_s, shown}));
     }
@@ -240,7 +227,7 @@ private Q_SLOTS:
         session->id = identity(false, QString());
         dialogButton(u"PanicConfirmSend"_s)->click();
         QTest::qWait(50);
-        QCOMPARE(server->countFor(u"/panic"_s), 0);
+        QCOMPARE(fx->server.countFor(u"/panic"_s), 0);
     }
 
     void screensAndSnacks()
@@ -251,8 +238,8 @@ private Q_SLOTS:
 
         // Signed out: the invitation waits for the next sign-in; its token is never shown.
         open(u"nuvela://invitation/secret-token"_s);
-        QCOMPARE(prefs->value(AuthWrapper::kPendingInvitationKey), QVariant(true));
-        clock->advance(DeepLinkNavigation::kLinkSnackDuration);
+        QCOMPARE(fx->prefs.value(AuthWrapper::kPendingInvitationKey), QVariant(true));
+        fx->clock.advance(DeepLinkNavigation::kLinkSnackDuration);
         QCOMPARE(snacks.last(), u"פתיחת קישור: invitation_accept ({token: ***})"_s);
 
         open(u"nuvela://approve-hours?year=2025&month=abc"_s);
@@ -275,7 +262,7 @@ private Q_SLOTS:
     {
         signIn(identity(true, u"parent"_s));
         open(u"nuvela://invitation/abc"_s);
-        QVERIFY(!prefs->contains(AuthWrapper::kPendingInvitationKey));
+        QVERIFY(!fx->prefs.contains(AuthWrapper::kPendingInvitationKey));
     }
 };
 

@@ -10,9 +10,7 @@
 #include "widgets/custom_button.h"
 #include "widgets/navigator.h"
 
-#include "support/fake_clock.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
+#include "support/auth_test_fixture.h"
 #include "support/recording_server.h"
 
 #include <QLabel>
@@ -59,10 +57,7 @@ CannedReply unavailable(const QStringList &available)
 class TstLoginScreen : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<RecordingServer> server;
+    std::unique_ptr<AuthTestFixture> fx;
     std::unique_ptr<AuthProvider> auth;
     std::unique_ptr<Navigator> nav;
     LoginScreen *screen = nullptr;
@@ -70,23 +65,19 @@ class TstLoginScreen : public QObject {
     void typePhone(const QString &text) { QTest::keyClicks(screen->phoneField(), text); }
     void requestWith(const QJsonObject &reply)
     {
-        server->enqueue(CannedReply::json(200, reply));
+        fx->server.enqueue(CannedReply::json(200, reply));
         typePhone(u"0501234567"_s);
         screen->submitButton()->click();
         QTRY_VERIFY(screen->otpSent());
         QTRY_VERIFY(!screen->isLoading());
-        server->clearRequests();
+        fx->server.clearRequests();
     }
 
 private Q_SLOTS:
     void initTestCase() { ensureBundledAssets(); }
     void init()
     {
-        clock = std::make_unique<FakeClock>();
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        server = std::make_unique<RecordingServer>();
-        ApiCore::setSiteUrl(server->siteUrl());
+        fx = std::make_unique<AuthTestFixture>();
         auth = std::make_unique<AuthProvider>();
         QTRY_VERIFY(!auth->isLoading());
         nav = std::make_unique<Navigator>();
@@ -100,11 +91,7 @@ private Q_SLOTS:
     {
         nav.reset();
         auth.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        server.reset();
-        secure.reset();
-        prefs.reset();
-        clock.reset();
+        fx.reset(); // runs the deferred deletions first
     }
 
     void phoneFieldFormatsAndValidates_data()
@@ -130,19 +117,19 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(screen->phoneErrorLabel()->text(), message);
         QVERIFY(screen->phoneErrorLabel()->isVisible());
-        QCOMPARE(server->count(), 0);
+        QCOMPARE(fx->server.count(), 0);
         QVERIFY(!screen->otpSent());
     }
 
     void firstRequestOffersEveryChannel()
     {
         saveShot(nav.get(), u"1_phone"_s);
-        server->enqueue(CannedReply::json(200, sent({u"email"_s, u"push"_s}, {u"push"_s, u"email"_s})));
+        fx->server.enqueue(CannedReply::json(200, sent({u"email"_s, u"push"_s}, {u"push"_s, u"email"_s})));
         typePhone(u"0501234567"_s);
         saveShot(nav.get(), u"2_phone_typed"_s);
         screen->submitButton()->click();
         QTRY_VERIFY(screen->otpSent());
-        const QJsonObject body = server->last().json.toObject();
+        const QJsonObject body = fx->server.last().json.toObject();
         QCOMPARE(body.value(u"channels"_s).toArray(),
                  QJsonArray::fromStringList({u"sms"_s, u"email"_s, u"push"_s}));
         QVERIFY(!body.contains(u"channel"_s));
@@ -168,7 +155,7 @@ private Q_SLOTS:
 
     void refusedRequestStaysInThePhoneStep()
     {
-        server->enqueue(CannedReply::json(403, QJsonObject{{u"code"_s, u"account_locked"_s},
+        fx->server.enqueue(CannedReply::json(403, QJsonObject{{u"code"_s, u"account_locked"_s},
                                                            {u"message"_s, u"החשבון נעול."_s},
                                                            {u"available_channels"_s, QJsonArray{u"email"_s}}}));
         typePhone(u"0501234567"_s);
@@ -185,16 +172,16 @@ private Q_SLOTS:
     {
         requestWith(sent({u"email"_s}, {u"push"_s, u"email"_s}));
         QCOMPARE(screen->resendButton()->text(), u"לא קיבלתי קוד"_s);
-        server->enqueue(CannedReply::json(200, sent({}, {u"push"_s, u"email"_s}, u"push"_s)));
+        fx->server.enqueue(CannedReply::json(200, sent({}, {u"push"_s, u"email"_s}, u"push"_s)));
         screen->resendButton()->click();
         QTRY_VERIFY(!screen->isLoading());
-        QCOMPARE(server->last().json.toObject().value(u"channel"_s).toString(), u"push"_s);
-        QVERIFY(!server->last().json.toObject().contains(u"channels"_s));
+        QCOMPARE(fx->server.last().json.toObject().value(u"channel"_s).toString(), u"push"_s);
+        QVERIFY(!fx->server.last().json.toObject().contains(u"channels"_s));
         QCOMPARE(screen->resendButton()->text(), u"אופציות אחרות — שלח/י במייל"_s);
-        server->enqueue(CannedReply::json(200, sent({}, {u"push"_s, u"email"_s}, u"email"_s)));
+        fx->server.enqueue(CannedReply::json(200, sent({}, {u"push"_s, u"email"_s}, u"email"_s)));
         screen->resendButton()->click();
         QTRY_VERIFY(!screen->isLoading());
-        QCOMPARE(server->last().json.toObject().value(u"channel"_s).toString(), u"email"_s);
+        QCOMPARE(fx->server.last().json.toObject().value(u"channel"_s).toString(), u"email"_s);
         QCOMPARE(screen->resendButton()->text(), u"נסיתי את כל הערוצים"_s);
         QVERIFY(!screen->resendButton()->isEnabled());
     }
@@ -202,12 +189,12 @@ private Q_SLOTS:
     void unavailableChannelMovesOnWithoutAMessage()
     {
         requestWith(sent({u"email"_s}, {u"push"_s, u"email"_s}));
-        server->enqueue(unavailable({u"email"_s}));
-        server->enqueue(CannedReply::json(200, sent({}, {u"email"_s}, u"email"_s)));
+        fx->server.enqueue(unavailable({u"email"_s}));
+        fx->server.enqueue(CannedReply::json(200, sent({}, {u"email"_s}, u"email"_s)));
         screen->resendButton()->click();
-        QTRY_COMPARE(server->count(), 2);
+        QTRY_COMPARE(fx->server.count(), 2);
         QTRY_VERIFY(!screen->isLoading());
-        QCOMPARE(server->at(1).json.toObject().value(u"channel"_s).toString(), u"email"_s);
+        QCOMPARE(fx->server.at(1).json.toObject().value(u"channel"_s).toString(), u"email"_s);
         QVERIFY(!screen->error());
         QCOMPARE(screen->channelUsed(), std::optional<QString>(u"email"_s));
     }
@@ -216,36 +203,36 @@ private Q_SLOTS:
     void channelChainIsBounded()
     {
         requestWith(sent({u"email"_s}, {u"push"_s, u"email"_s}));
-        server->setDefaultReply(unavailable({u"push"_s, u"email"_s}));
+        fx->server.setDefaultReply(unavailable({u"push"_s, u"email"_s}));
         screen->resendButton()->click();
         QTRY_VERIFY(!screen->isLoading());
-        QCOMPARE(server->count(), 2); // push, then email; then nothing new to try
+        QCOMPARE(fx->server.count(), 2); // push, then email; then nothing new to try
         QCOMPARE(screen->error(), std::optional<QString>(u"ערוץ השליחה המבוקש אינו זמין."_s));
     }
 
     void sixthDigitSubmitsOnceAndARefusedCodeMayReturn()
     {
         requestWith(sent({u"email"_s}, {u"email"_s}));
-        server->enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"invalid_otp"_s}, {u"message"_s, u"קוד האימות שגוי."_s}}));
+        fx->server.enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"invalid_otp"_s}, {u"message"_s, u"קוד האימות שגוי."_s}}));
         QTest::keyClicks(screen->codeField(), u"12345"_s);
         screen->submitButton()->click(); // five digits: nothing
         QCoreApplication::processEvents();
-        QCOMPARE(server->count(), 0);
+        QCOMPARE(fx->server.count(), 0);
         QTest::keyClicks(screen->codeField(), u"6"_s);
         QVERIFY(screen->isLoading());
         screen->verifyCode(); // the same code again while in flight
         screen->submitButton()->click();
         QTRY_VERIFY(!screen->isLoading());
-        QCOMPARE(server->count(), 1);
-        QCOMPARE(server->last().apiPath(), u"/auth/verify-otp"_s);
+        QCOMPARE(fx->server.count(), 1);
+        QCOMPARE(fx->server.last().apiPath(), u"/auth/verify-otp"_s);
         QCOMPARE(screen->error(), std::optional<QString>(u"קוד האימות שגוי."_s));
         QVERIFY(!screen->errorLabel()->text().contains(u"123456"_s));
         saveShot(nav.get(), u"5_code_refused"_s);
 
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"token"_s, u"t-1"_s}, {u"daycare_id"_s, 1}}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"token"_s, u"t-1"_s}, {u"daycare_id"_s, 1}}));
         screen->submitButton()->click();
         QTRY_VERIFY(auth->isAuthenticated());
-        QCOMPARE(server->count(), 2);
+        QCOMPARE(fx->server.count(), 2);
         QCOMPARE(auth->userType(), std::optional(UserType::parent));
     }
 
@@ -271,7 +258,7 @@ private Q_SLOTS:
 
     void recoveryNeedsAPhone()
     {
-        server->enqueue(CannedReply::json(403, QJsonObject{{u"code"_s, u"locked"_s}, {u"message"_s, u"נעול"_s}}));
+        fx->server.enqueue(CannedReply::json(403, QJsonObject{{u"code"_s, u"locked"_s}, {u"message"_s, u"נעול"_s}}));
         typePhone(u"0501234567"_s);
         screen->submitButton()->click();
         QTRY_VERIFY(screen->error().has_value());
@@ -310,17 +297,17 @@ private Q_SLOTS:
             requestWith(sent({u"push"_s}, {u"push"_s, u"email"_s}));
         else
             typePhone(u"0501234567"_s);
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"token"_s, u"t-1"_s}, {u"daycare_id"_s, 1}}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"token"_s, u"t-1"_s}, {u"daycare_id"_s, 1}}));
         DeepLinkService::instance().handle(link);
         QVERIFY(screen->otpSent());
         QCOMPARE(screen->codeField()->text(), u"407815"_s);
         QCOMPARE(screen->channelUsed(), std::optional<QString>(u"email"_s));
         QCOMPARE(screen->userType(), role);
-        QCOMPARE(server->countFor(u"/auth/verify-otp"_s), 0);
+        QCOMPARE(fx->server.countFor(u"/auth/verify-otp"_s), 0);
         DeepLinkService::instance().handle(link); // the same code again
         QTRY_VERIFY(auth->isAuthenticated());
-        QCOMPARE(server->countFor(u"/auth/verify-otp"_s), 1);
-        const QJsonObject body = server->requests().at(0).json.toObject();
+        QCOMPARE(fx->server.countFor(u"/auth/verify-otp"_s), 1);
+        const QJsonObject body = fx->server.requests().at(0).json.toObject();
         QCOMPARE(body.value(u"otp"_s).toString(), u"407815"_s);
         QCOMPARE(body.value(u"phone"_s).toString(), u"0501234567"_s);
         QCOMPARE(body.value(u"user_type"_s).toString(), role);
@@ -332,7 +319,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!screen->otpSent());
         QVERIFY(screen->codeField()->text().isEmpty());
-        QCOMPARE(server->count(), 0);
+        QCOMPARE(fx->server.count(), 0);
     }
 };
 

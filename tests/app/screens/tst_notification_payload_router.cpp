@@ -10,9 +10,7 @@
 #include "session_view.h"
 #include "widgets/placeholder_page.h"
 
-#include "support/fake_clock.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
+#include "support/auth_test_fixture.h"
 #include "support/recording_server.h"
 
 #include <QtTest>
@@ -28,10 +26,7 @@ const QString kReplies = uR"([{"key":"resp_3","label":"מגיע/ה"},{"key":"on_
 class TstNotificationPayloadRouter : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<RecordingServer> server;
+    std::unique_ptr<AuthTestFixture> fx;
     std::unique_ptr<AppScope> scope;
     std::unique_ptr<Navigator> navigator;
     std::unique_ptr<QWidget> router;
@@ -55,12 +50,8 @@ class TstNotificationPayloadRouter : public QObject {
 private Q_SLOTS:
     void init()
     {
-        clock = std::make_unique<FakeClock>();
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        server = std::make_unique<RecordingServer>();
-        server->setDefaultReply(CannedReply::json(200, QJsonObject{{u"ok"_s, true}}));
-        ApiCore::setSiteUrl(server->siteUrl());
+        fx = std::make_unique<AuthTestFixture>();
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"ok"_s, true}}));
         AppScope::Options options;
         options.followNetwork = false;
         options.loadSettings = false;
@@ -77,11 +68,7 @@ private Q_SLOTS:
         router.reset();
         navigator.reset();
         scope.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        server.reset();
-        secure.reset();
-        prefs.reset();
-        clock.reset();
+        fx.reset(); // runs the deferred deletions first
     }
 
     void quickActions_data()
@@ -124,13 +111,13 @@ private Q_SLOTS:
         onPushData(router.get(), payload);
         if (path.isEmpty()) {
             QTest::qWait(50);
-            QCOMPARE(server->count(), 0);
+            QCOMPARE(fx->server.count(), 0);
         } else {
-            QTRY_COMPARE(server->count(), 1);
-            QCOMPARE(server->last().verb, QByteArray("POST"));
-            QCOMPARE(server->last().apiPath(), path);
-            QCOMPARE(server->last().json.toObject(), body);
-            QCOMPARE(server->last().header("Authorization"), QByteArray("Bearer t-session"));
+            QTRY_COMPARE(fx->server.count(), 1);
+            QCOMPARE(fx->server.last().verb, QByteArray("POST"));
+            QCOMPARE(fx->server.last().apiPath(), path);
+            QCOMPARE(fx->server.last().json.toObject(), body);
+            QCOMPARE(fx->server.last().header("Authorization"), QByteArray("Bearer t-session"));
         }
         QCOMPARE(navigator->depth(), 1); // a quick action opens nothing
     }
@@ -145,7 +132,7 @@ private Q_SLOTS:
         onPushData(router.get(), payload);
         onPushData(nullptr, payload); // the router is gone
         QTest::qWait(50);
-        QCOMPARE(server->count(), 0);
+        QCOMPARE(fx->server.count(), 0);
     }
 
     void unreadableRepliesSendTheKeyAlone()
@@ -153,8 +140,8 @@ private Q_SLOTS:
         signIn(UserType::employee);
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression(u"^\\[main/labelForQuickReply\\] jsonDecode of quick_replies failed — falling back to key as label: "_s));
         onPushData(router.get(), {{u"quick_action"_s, u"late"_s}, {u"quick_replies"_s, u"[{oops"_s}});
-        QTRY_COMPARE(server->count(), 1);
-        QCOMPARE(server->last().json.toObject(), (QJsonObject{{u"key"_s, u"late"_s}}));
+        QTRY_COMPARE(fx->server.count(), 1);
+        QCOMPARE(fx->server.last().json.toObject(), (QJsonObject{{u"key"_s, u"late"_s}}));
     }
 
     void actionCodes()
@@ -216,7 +203,7 @@ private Q_SLOTS:
         onPushData(router.get(), {{u"type"_s, u"invitation"_s}});
         QCOMPARE(navigator->depth(), 1); // after the next frame
         QTRY_VERIFY(qobject_cast<PendingInvitationsScreen *>(navigator->currentPage()));
-        clock->advance(700);
+        fx->clock.advance(700);
         QCOMPARE(navigator->depth(), 2); // opened once
 
         // Signed out: kept for the next sign-in.
@@ -224,7 +211,7 @@ private Q_SLOTS:
         scope->auth()->setIdentity({});
         scope->auth()->setAuthenticated(false);
         onPushData(router.get(), {{u"type"_s, u"invitation"_s}});
-        QTRY_VERIFY(prefs->value(u"pending_invitation_deep_link"_s).toBool());
+        QTRY_VERIFY(fx->prefs.value(u"pending_invitation_deep_link"_s).toBool());
         QCOMPARE(navigator->depth(), 1);
     }
 };

@@ -12,9 +12,7 @@
 #include "widgets/linked_role_components.h"
 #include "widgets/navigator.h"
 
-#include "support/fake_clock.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
+#include "support/auth_test_fixture.h"
 #include "support/recording_server.h"
 #include "support/task_runner.h"
 
@@ -80,10 +78,7 @@ QStringList tooltipsOf(const LinkedRoleAppBarActions &bar)
 class TstLinkedRoleComponents : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<RecordingServer> server;
+    std::unique_ptr<AuthTestFixture> fx;
     std::unique_ptr<AppScope> scope;
 
     AuthProvider *auth() { return scope->auth(); }
@@ -107,11 +102,7 @@ private Q_SLOTS:
     void initTestCase() { QGuiApplication::setLayoutDirection(Qt::RightToLeft); }
     void init()
     {
-        clock = std::make_unique<FakeClock>();
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        server = std::make_unique<RecordingServer>();
-        ApiCore::setSiteUrl(server->siteUrl());
+        fx = std::make_unique<AuthTestFixture>();
         AppScope::Options options;
         options.followNetwork = false;
         options.loadSettings = false;
@@ -121,11 +112,7 @@ private Q_SLOTS:
     void cleanup()
     {
         scope.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        server.reset();
-        secure.reset();
-        prefs.reset();
-        clock.reset();
+        fx.reset(); // runs the deferred deletions first
     }
 
     void parentTexts()
@@ -299,7 +286,7 @@ private Q_SLOTS:
 
         frame->hideButton()->click();
         QTest::mousePress(fab, Qt::LeftButton, {}, QPoint(22, 22));
-        clock->advance(2000);
+        fx->clock.advance(2000);
         QTest::mouseRelease(fab, Qt::LeftButton, {}, QPoint(22, 22));
         QVERIFY(frame->isCollapsed()); // the long press is not a tap either
         auto *sheet = qobject_cast<BottomSheet *>(navigator.currentPage());

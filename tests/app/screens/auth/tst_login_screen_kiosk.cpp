@@ -11,9 +11,7 @@
 #include "widgets/custom_button.h"
 #include "widgets/navigator.h"
 
-#include "support/fake_clock.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
+#include "support/auth_test_fixture.h"
 #include "support/recording_server.h"
 #include "support/screenshot.h"
 
@@ -43,10 +41,7 @@ QJsonObject tabletReply()
 class TstLoginScreenKiosk : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<RecordingServer> server;
+    std::unique_ptr<AuthTestFixture> fx;
     std::unique_ptr<AuthProvider> auth;
     std::unique_ptr<Navigator> nav;
     LoginScreen *screen = nullptr;
@@ -86,22 +81,14 @@ private Q_SLOTS:
     }
     void init()
     {
-        clock = std::make_unique<FakeClock>();
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        server = std::make_unique<RecordingServer>();
-        server->setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
-        ApiCore::setSiteUrl(server->siteUrl());
+        fx = std::make_unique<AuthTestFixture>();
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
     }
     void cleanup()
     {
         nav.reset();
         auth.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        server.reset();
-        secure.reset();
-        prefs.reset();
-        clock.reset();
+        fx.reset(); // runs the deferred deletions first
     }
 
     void formatter_data()
@@ -154,7 +141,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(screen->deviceKeyErrorLabel()->text(), message);
         QVERIFY(screen->deviceKeyErrorLabel()->isVisible());
-        QCOMPARE(server->count(), 0);
+        QCOMPARE(fx->server.count(), 0);
     }
 
     void modeSwitchesInAndBackOut()
@@ -218,7 +205,7 @@ private Q_SLOTS:
         QFETCH(QString, role);
         open();
         enterKioskMode();
-        server->setDefaultReply(CannedReply::json(400, QJsonObject{{u"code"_s, u"invalid_otp"_s}, {u"message"_s, u"x"_s}}));
+        fx->server.setDefaultReply(CannedReply::json(400, QJsonObject{{u"code"_s, u"invalid_otp"_s}, {u"message"_s, u"x"_s}}));
         OtpDeepLinkEvent event;
         event.otpCode = u"123456"_s;
         if (!linkType.isEmpty())
@@ -229,9 +216,9 @@ private Q_SLOTS:
         QVERIFY(screen->otpSent());
         QVERIFY(screen->codeField()->isVisible());
         QVERIFY(!screen->deviceKeyField()->isVisible());
-        QTRY_COMPARE(server->count(), 1);
-        QCOMPARE(server->last().apiPath(), u"/auth/verify-otp"_s);
-        QCOMPARE(server->last().json.toObject().value(u"user_type"_s).toString(), role);
+        QTRY_COMPARE(fx->server.count(), 1);
+        QCOMPARE(fx->server.last().apiPath(), u"/auth/verify-otp"_s);
+        QCOMPARE(fx->server.last().json.toObject().value(u"user_type"_s).toString(), role);
         QTRY_VERIFY(!screen->isLoading());
     }
 
@@ -239,14 +226,14 @@ private Q_SLOTS:
     {
         open();
         enterKioskMode();
-        server->enqueue(CannedReply::json(200, tabletReply()));
+        fx->server.enqueue(CannedReply::json(200, tabletReply()));
         QTest::keyClicks(screen->deviceKeyField(), u"demotabl0001"_s);
         QTest::keyClick(screen->deviceKeyField(), Qt::Key_Return);
         QTRY_VERIFY(auth->isAuthenticated());
-        QTRY_COMPARE(secure->values.value(LoginScreen::kTabletDeviceKey), u"DEMO-TABL-0001"_s);
-        QCOMPARE(server->count(), 1);
-        QCOMPARE(server->last().apiPath(), u"/tablet/connect"_s);
-        QCOMPARE(server->last().json.toObject().value(u"device_key"_s).toString(), u"DEMOTABL0001"_s);
+        QTRY_COMPARE(fx->secure.values.value(LoginScreen::kTabletDeviceKey), u"DEMO-TABL-0001"_s);
+        QCOMPARE(fx->server.count(), 1);
+        QCOMPARE(fx->server.last().apiPath(), u"/tablet/connect"_s);
+        QCOMPARE(fx->server.last().json.toObject().value(u"device_key"_s).toString(), u"DEMOTABL0001"_s);
         QVERIFY(auth->isTabletMode());
         QTRY_VERIFY(!screen->isLoading());
         QVERIFY(!screen->error());
@@ -256,7 +243,7 @@ private Q_SLOTS:
     {
         open();
         enterKioskMode();
-        server->enqueue(CannedReply::json(404, QJsonObject{{u"code"_s, u"invalid_device_key"_s},
+        fx->server.enqueue(CannedReply::json(404, QJsonObject{{u"code"_s, u"invalid_device_key"_s},
                                                            {u"message"_s, u"קוד ההפעלה אינו תקף."_s}}));
         QTest::keyClicks(screen->deviceKeyField(), u"AAAA-BBBB-CCCC"_s);
         screen->submitButton()->click();
@@ -266,25 +253,25 @@ private Q_SLOTS:
         QVERIFY(screen->errorLabel()->isVisible());
         QVERIFY(!screen->recoveryLink()->isVisible());
         QVERIFY(!auth->isAuthenticated());
-        QVERIFY(!secure->values.contains(LoginScreen::kTabletDeviceKey));
+        QVERIFY(!fx->secure.values.contains(LoginScreen::kTabletDeviceKey));
         saveShot(nav.get(), u"login_kiosk_refused"_s);
     }
 
     void oldPreferenceMovesIntoTheSecureStorage()
     {
-        prefs->setValue(LoginScreen::kTabletDeviceKey, u"DEMO-TABL-0001"_s);
+        fx->prefs.setValue(LoginScreen::kTabletDeviceKey, u"DEMO-TABL-0001"_s);
         open();
-        QTRY_COMPARE(secure->values.value(LoginScreen::kTabletDeviceKey), u"DEMO-TABL-0001"_s);
-        QVERIFY(!prefs->value(LoginScreen::kTabletDeviceKey).isValid());
+        QTRY_COMPARE(fx->secure.values.value(LoginScreen::kTabletDeviceKey), u"DEMO-TABL-0001"_s);
+        QVERIFY(!fx->prefs.value(LoginScreen::kTabletDeviceKey).isValid());
         QTRY_COMPARE(screen->deviceKeyField()->text(), u"DEMO-TABL-0001"_s);
         // The secure copy wins over a preference.
         cleanup();
         init();
-        secure->values.insert(LoginScreen::kTabletDeviceKey, u"ABCD-1234-EFGH"_s);
-        prefs->setValue(LoginScreen::kTabletDeviceKey, u"DEMO-TABL-0001"_s);
+        fx->secure.values.insert(LoginScreen::kTabletDeviceKey, u"ABCD-1234-EFGH"_s);
+        fx->prefs.setValue(LoginScreen::kTabletDeviceKey, u"DEMO-TABL-0001"_s);
         open();
         QTRY_COMPARE(screen->deviceKeyField()->text(), u"ABCD-1234-EFGH"_s);
-        QCOMPARE(prefs->value(LoginScreen::kTabletDeviceKey).toString(), u"DEMO-TABL-0001"_s);
+        QCOMPARE(fx->prefs.value(LoginScreen::kTabletDeviceKey).toString(), u"DEMO-TABL-0001"_s);
     }
 
     // At 1280 by 720 the code step scrolls cleanly: the bar on the trailing
@@ -292,7 +279,7 @@ private Q_SLOTS:
     void codeStepFitsAShortWindow()
     {
         open({1280, 720});
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true},
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true},
                                                            {u"channels_used"_s, QJsonArray{u"email"_s, u"push"_s}},
                                                            {u"available_channels"_s, QJsonArray{u"push"_s, u"email"_s}},
                                                            {u"daycare_name"_s, u"גן נובלה הדגמה"_s}}));

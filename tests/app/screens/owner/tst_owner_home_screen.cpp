@@ -19,10 +19,8 @@
 #include "widgets/placeholder_page.h"
 #include "widgets/search_bar_visibility.h"
 
-#include "support/fake_clock.h"
+#include "support/auth_test_fixture.h"
 #include "app/screens/owner/owner_screenshots.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/task_runner.h"
@@ -84,10 +82,7 @@ OwnerDrawerGroup *groupTitled(OwnerDrawer *drawer, const QString &title)
 class TstOwnerHomeScreen : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<RecordingServer> server;
+    std::unique_ptr<AuthTestFixture> fx;
     std::unique_ptr<AuthProvider> auth;
     std::unique_ptr<OwnerProvider> owner;
     std::unique_ptr<Navigator> nav;
@@ -106,7 +101,7 @@ class TstOwnerHomeScreen : public QObject {
     }
     void loadLayout(const QJsonObject &reply)
     {
-        server->enqueue(CannedReply::json(200, reply));
+        fx->server.enqueue(CannedReply::json(200, reply));
         QVERIFY(runTask(owner->loadOwnerUiLayout()).ok());
         QCoreApplication::processEvents();
     }
@@ -118,7 +113,7 @@ class TstOwnerHomeScreen : public QObject {
         auth->setIdentity(id);
         if (acting) {
             // The acting state comes from the backend's assume-state reply.
-            server->enqueue(CannedReply::json(
+            fx->server.enqueue(CannedReply::json(
                 200, QJsonObject{{u"assume"_s, QJsonObject{{u"active"_s, true}, {u"store_name"_s, u""_s}}}}));
             auth->setIdentity([&] {
                 AuthProvider::Identity withToken = id;
@@ -135,11 +130,7 @@ private Q_SLOTS:
     void initTestCase() { ensureBundledAssets(); }
     void init()
     {
-        clock = std::make_unique<FakeClock>();
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        server = std::make_unique<RecordingServer>();
-        ApiCore::setSiteUrl(server->siteUrl());
+        fx = std::make_unique<AuthTestFixture>();
         auth = std::make_unique<AuthProvider>();
         QTRY_VERIFY(!auth->isLoading());
         owner = std::make_unique<OwnerProvider>();
@@ -154,11 +145,7 @@ private Q_SLOTS:
         home = nullptr;
         owner.reset();
         auth.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        server.reset();
-        secure.reset();
-        prefs.reset();
-        clock.reset();
+        fx.reset(); // runs the deferred deletions first
     }
 
     void defaultTabsAndReorderKeepsSelection()
@@ -236,7 +223,7 @@ private Q_SLOTS:
 
         // Unread counts from the dashboard: 99 reads "99", 100 "99+".
         for (const auto &[count, text] : {std::pair{99, u"99"_s}, std::pair{100, u"99+"_s}}) {
-            server->enqueue(CannedReply::json(200, QJsonObject{{u"store_name"_s, u"גן"_s}, {u"unread_messages"_s, count}}));
+            fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"store_name"_s, u"גן"_s}, {u"unread_messages"_s, count}}));
             QVERIFY(runTask(owner->loadDashboard()).ok());
             QTRY_VERIFY(drawer->itemLabelled(u"💬 תקשורת"_s));
             QCOMPARE(drawer->itemLabelled(u"💬 תקשורת"_s)->badgeText(), text);
@@ -366,30 +353,30 @@ private Q_SLOTS:
         auth->setIdentity(id);
         auth->notifyListeners();
 
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"profile_photo_url"_s, u"https://cdn.example/me.png"_s}}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"profile_photo_url"_s, u"https://cdn.example/me.png"_s}}));
         auto *change = home->drawer()->findChild<QToolButton *>(u"changePhotoButton"_s);
         QVERIFY(change);
         change->click();
         QTRY_COMPARE(bridge.snacks, QStringList{u"תמונת הפרופיל עודכנה"_s});
-        QCOMPARE(server->last().apiPath(), u"/owner/profile/photo"_s);
-        QVERIFY(server->last().part(u"photo"_s));
+        QCOMPARE(fx->server.last().apiPath(), u"/owner/profile/photo"_s);
+        QVERIFY(fx->server.last().part(u"photo"_s));
         QCOMPARE(auth->ownerProfilePhotoUrl(), std::optional<QString>(u"https://cdn.example/me.png"_s));
 
-        server->enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"invalid_image"_s},
+        fx->server.enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"invalid_image"_s},
                                                           {u"message"_s, u"הקובץ אינו תמונה נתמכת."_s}}));
         home->drawer()->findChild<QToolButton *>(u"changePhotoButton"_s)->click();
         QTRY_COMPARE(bridge.snacks.size(), 2);
         QCOMPARE(bridge.snacks.last(), u"שגיאה בעדכון תמונה: הקובץ אינו תמונה נתמכת."_s);
 
         // The logo: the new address goes into the session; a reply without one fails.
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"logo_url"_s, u"https://cdn.example/logo.png"_s},
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"logo_url"_s, u"https://cdn.example/logo.png"_s},
                                                           {u"wpsl_featured_image_updated"_s, true}}));
         home->drawer()->findChild<QToolButton *>(u"changeLogoButton"_s)->click();
         QTRY_COMPARE(bridge.snacks.size(), 3);
         QCOMPARE(bridge.snacks.last(), u"הלוגו עודכן — גם בדף המעון ובמפת האתר"_s);
-        QTRY_COMPARE(server->last().apiPath(), u"/owner/settings"_s); // reloaded quietly
+        QTRY_COMPARE(fx->server.last().apiPath(), u"/owner/settings"_s); // reloaded quietly
         QCOMPARE(auth->daycareLogoUrl(), std::optional<QString>(u"https://cdn.example/logo.png"_s));
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
         home->drawer()->findChild<QToolButton *>(u"changeLogoButton"_s)->click();
         QTRY_COMPARE(bridge.snacks.size(), 4);
         QCOMPARE(bridge.snacks.last(), u"תשובת שרת ללא logo_url"_s);
@@ -399,7 +386,7 @@ private Q_SLOTS:
     void logoutQuestion()
     {
         showHome(420);
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"store_name"_s, u"גן"_s}}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"store_name"_s, u"גן"_s}}));
         QVERIFY(runTask(owner->loadDashboard()).ok());
         home->showLogoutConfirmation();
         auto *dialog = qobject_cast<OwnerLogoutDialog *>(nav->currentPage());
@@ -431,13 +418,13 @@ private Q_SLOTS:
                                        {u"sent_at"_s, u"2025-03-04 08:05:00"_s}},
                            QJsonObject{{u"notification_type"_s, u"staff_birthday"_s}, {u"total_sent"_s, 12}},
                            u"not an object"_s};
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"notifications"_s, history}}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"notifications"_s, history}}));
         home->notificationsButton()->click();
         auto *sheet = qobject_cast<OwnerNotificationsSheet *>(nav->currentPage());
         QVERIFY(sheet);
         QTRY_VERIFY(!sheet->isLoading());
-        QCOMPARE(server->last().apiPath(), u"/owner/notifications/history"_s);
-        QCOMPARE(server->last().queryValue(u"limit"_s), u"50"_s);
+        QCOMPARE(fx->server.last().apiPath(), u"/owner/notifications/history"_s);
+        QCOMPARE(fx->server.last().queryValue(u"limit"_s), u"50"_s);
         QCOMPARE(sheet->items().size(), 2);
         QTRY_COMPARE(sheet->rows().size(), 2);
         QCOMPARE(sheet->rows().at(0)->findChild<QLabel *>(u"OwnerNotificationTime"_s)->text(), u"04/03/25 08:05"_s);
@@ -446,7 +433,7 @@ private Q_SLOTS:
         saveOwnerHomeShot(nav.get(), u"4_sheet"_s);
 
         // A failed refresh keeps the rows and shows the error.
-        server->enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"boom"_s}, {u"message"_s, u"תקלה בשרת"_s}}));
+        fx->server.enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"boom"_s}, {u"message"_s, u"תקלה בשרת"_s}}));
         sheet->refreshButton()->click();
         QTRY_VERIFY(!sheet->isLoading());
         QTRY_COMPARE(sheet->rows().size(), 2);
@@ -454,7 +441,7 @@ private Q_SLOTS:
         QVERIFY(!sheet->errorLabel()->text().isEmpty());
 
         // An empty list: the empty text, no error.
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"notifications"_s, QJsonArray{}}}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"notifications"_s, QJsonArray{}}}));
         sheet->refreshButton()->click();
         QTRY_VERIFY(!sheet->isLoading());
         QTRY_VERIFY(sheet->emptyLabel()->isVisible());
