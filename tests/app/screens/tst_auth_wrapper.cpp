@@ -21,10 +21,8 @@
 #include "widgets/custom_button.h"
 #include "widgets/navigator.h"
 
-#include "support/fake_clock.h"
+#include "support/auth_test_fixture.h"
 #include "support/fake_device_authentication.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
 #include "support/navigator_window.h"
 #include "support/recording_server.h"
 #include "support/screenshot.h"
@@ -55,11 +53,8 @@ QJsonObject oneConnection()
 class TstAuthWrapper : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
+    std::unique_ptr<AuthTestFixture> fx;
     std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
-    std::unique_ptr<RecordingServer> server;
     std::unique_ptr<AppScope> scope;
     std::unique_ptr<NavigatorWindow> window;
     Navigator *navigator = nullptr;
@@ -131,18 +126,14 @@ private Q_SLOTS:
 
     void init()
     {
-        clock = std::make_unique<FakeClock>();
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
+        fx = std::make_unique<AuthTestFixture>();
         deviceAuth = std::make_unique<FakeDeviceAuthentication>();
-        server = std::make_unique<RecordingServer>();
-        ApiCore::setSiteUrl(server->siteUrl());
         AppScope::Options options;
         options.followNetwork = false;
         options.loadSettings = false;
         scope = std::make_unique<AppScope>(std::move(options));
         // The lock offer is made in its own test only.
-        prefs->setValue(QString::fromLatin1(AppLockSetupScreen::kOfferedKey), true);
+        fx->prefs.setValue(QString::fromLatin1(AppLockSetupScreen::kOfferedKey), true);
         RatingService::instance().resetForTests();
         in = AuthWrapper::Inputs{};
     }
@@ -151,11 +142,8 @@ private Q_SLOTS:
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         scope.reset();
-        server.reset();
         deviceAuth.reset();
-        secure.reset();
-        prefs.reset();
-        clock.reset();
+        fx.reset();
     }
 
     void waitingThenLoginAndTheTimersOnce()
@@ -170,15 +158,15 @@ private Q_SLOTS:
         QCOMPARE(router->view(), View::login);
         QVERIFY(qobject_cast<LoginScreen *>(router->currentPage()));
         QVERIFY(router->flags().startupTimersStarted);
-        QCOMPARE(prefs->value(RatingService::kFirstSeenKey).toLongLong(), clock->nowMs());
-        clock->advance(5'999);
+        QCOMPARE(fx->prefs.value(RatingService::kFirstSeenKey).toLongLong(), fx->clock.nowMs());
+        fx->clock.advance(5'999);
         QCoreApplication::processEvents();
-        QCOMPARE(server->countFor(u"/app/version"_s), 0);
-        clock->advance(1);
-        QTRY_COMPARE(server->countFor(u"/app/version"_s), 1);
-        QVERIFY(!server->last().hasHeader("authorization"));
+        QCOMPARE(fx->server.countFor(u"/app/version"_s), 0);
+        fx->clock.advance(1);
+        QTRY_COMPARE(fx->server.countFor(u"/app/version"_s), 1);
+        QVERIFY(!fx->server.last().hasHeader("authorization"));
         // A new device: the rating prompt waits for its first week.
-        clock->advance(19'000);
+        fx->clock.advance(19'000);
         QCoreApplication::processEvents();
         QVERIFY(!RatingService::instance().shownThisRun());
     }
@@ -192,8 +180,8 @@ private Q_SLOTS:
         QCOMPARE(router->currentPage()->accessibleName(), u"טוענים, בודקים חיבור לשירות"_s);
         saveShot(window->root.get(), u"router_check_waiting"_s);
         QVERIFY(QTest::qWaitFor([this] { return router->view() == View::cloudPrompt; }, 3000));
-        QCOMPARE(server->countFor(u"/cloud/connections"_s), 1);
-        QCOMPARE(server->last().header("authorization"), QByteArray("Bearer tok-parent"));
+        QCOMPARE(fx->server.countFor(u"/cloud/connections"_s), 1);
+        QCOMPARE(fx->server.last().header("authorization"), QByteArray("Bearer tok-parent"));
         saveShot(window->root.get(), u"router_cloud_prompt"_s);
         auto *prompt = qobject_cast<CloudConnectScreen *>(router->currentPage());
         QVERIFY(prompt);
@@ -203,19 +191,19 @@ private Q_SLOTS:
         QVERIFY(skipCloudPrompt());
         QVERIFY(waitHome(u"ParentHomeScreen"_s));
         QCOMPARE(router->homeType(), std::optional<UserType>(UserType::parent));
-        QCOMPARE(server->countFor(u"/owner/settings"_s), 0);
+        QCOMPARE(fx->server.countFor(u"/owner/settings"_s), 0);
         saveShot(window->root.get(), u"router_parent_home"_s);
     }
 
     void lockOfferComesOnceBetweenTheGates()
     {
-        prefs->remove(QString::fromLatin1(AppLockSetupScreen::kOfferedKey));
+        fx->prefs.remove(QString::fromLatin1(AppLockSetupScreen::kOfferedKey));
         start();
         signIn(UserType::parent);
         QVERIFY(skipCloudPrompt());
         QVERIFY(QTest::qWaitFor([this] { return topName() == u"AppLockSetupScreen"_s; }, 3000));
         QCOMPARE(router->view(), View::checkWaiting);
-        QVERIFY(prefs->flag(QString::fromLatin1(AppLockSetupScreen::kOfferedKey)));
+        QVERIFY(fx->prefs.flag(QString::fromLatin1(AppLockSetupScreen::kOfferedKey)));
         auto *offer = qobject_cast<AppLockSetupScreen *>(navigator->currentPage());
         QVERIFY(offer && offer->skipButton());
         QCOMPARE(offer->skipButton()->text(), u"דלג"_s);
@@ -234,8 +222,8 @@ private Q_SLOTS:
 
     void noOfferWithALockSet()
     {
-        prefs->remove(QString::fromLatin1(AppLockSetupScreen::kOfferedKey));
-        secure->values[u"app_lock_method"_s] = u"pin"_s;
+        fx->prefs.remove(QString::fromLatin1(AppLockSetupScreen::kOfferedKey));
+        fx->secure.values[u"app_lock_method"_s] = u"pin"_s;
         start();
         signIn(UserType::parent);
         QVERIFY(skipCloudPrompt());
@@ -243,18 +231,18 @@ private Q_SLOTS:
         QTRY_VERIFY(router->flags().appLockOfferChecked && scope->appLock()->loaded());
         QCoreApplication::processEvents();
         QCOMPARE(navigator->depth(), 1);
-        QVERIFY(!prefs->contains(QString::fromLatin1(AppLockSetupScreen::kOfferedKey)));
+        QVERIFY(!fx->prefs.contains(QString::fromLatin1(AppLockSetupScreen::kOfferedKey)));
     }
 
     void tabletHasNoCloudGateNorOffer()
     {
-        prefs->remove(QString::fromLatin1(AppLockSetupScreen::kOfferedKey));
+        fx->prefs.remove(QString::fromLatin1(AppLockSetupScreen::kOfferedKey));
         start();
         signIn(UserType::tablet);
         QCOMPARE(router->view(), View::home);
         QCOMPARE(pageName(), u"TabletRouter"_s);
         QTest::qWait(50);
-        QCOMPARE(server->count(), 0);
+        QCOMPARE(fx->server.count(), 0);
         QCOMPARE(navigator->depth(), 1);
         QVERIFY(!router->flags().appLockOfferChecked);
     }
@@ -266,10 +254,10 @@ private Q_SLOTS:
         signIn(UserType::tablet);
         QCOMPARE(router->view(), View::checkWaiting);
         QVERIFY(finishWizard());
-        QCOMPARE(server->countFor(u"/owner/settings"_s), 1);
-        QCOMPARE(server->countFor(u"/cloud/connections"_s), 0);
+        QCOMPARE(fx->server.countFor(u"/owner/settings"_s), 1);
+        QCOMPARE(fx->server.countFor(u"/cloud/connections"_s), 0);
         QVERIFY(waitHome(u"TabletRouter"_s));
-        QVERIFY(prefs->flag(kWizardKey7));
+        QVERIFY(fx->prefs.flag(kWizardKey7));
     }
 
     void supportAdminActingOrNot()
@@ -279,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(router->view(), View::home);
         QCOMPARE(pageName(), u"SupportAdminHomeScreen"_s);
         QTest::qWait(50);
-        QCOMPARE(server->count(), 0);
+        QCOMPARE(fx->server.count(), 0);
 
         // Acting for a daycare: the cloud and wizard gates now apply.
         in.supportAssumeActive = true;
@@ -289,8 +277,8 @@ private Q_SLOTS:
         QVERIFY(finishWizard());
         QVERIFY(waitHome(u"OwnerHomeScreen"_s));
         // The router's check (the prompt may reload the list itself).
-        QVERIFY(server->countFor(u"/cloud/connections"_s) >= 1);
-        QCOMPARE(server->countFor(u"/owner/settings"_s), 1);
+        QVERIFY(fx->server.countFor(u"/cloud/connections"_s) >= 1);
+        QCOMPARE(fx->server.countFor(u"/owner/settings"_s), 1);
     }
 
     void ownerWizardGate_data()
@@ -311,18 +299,18 @@ private Q_SLOTS:
         QFETCH(int, settingsStatus);
         QFETCH(bool, wizard);
         if (dismissedBefore) {
-            prefs->setValue(kWizardKey7, true);
-            prefs->setValue(u"nuvela_owner_wizard_dismissed_0"_s, true);
+            fx->prefs.setValue(kWizardKey7, true);
+            fx->prefs.setValue(u"nuvela_owner_wizard_dismissed_0"_s, true);
         }
-        server->enqueue(CannedReply::json(200, oneConnection()));
-        server->enqueue(CannedReply::json(settingsStatus, QJsonObject{{u"message"_s, u"תקלה"_s}}));
+        fx->server.enqueue(CannedReply::json(200, oneConnection()));
+        fx->server.enqueue(CannedReply::json(settingsStatus, QJsonObject{{u"message"_s, u"תקלה"_s}}));
         start();
         signIn(UserType::owner, daycareId);
         if (wizard) {
             QVERIFY(finishWizard());
         }
         QVERIFY(waitHome(u"OwnerHomeScreen"_s));
-        QCOMPARE(server->countFor(u"/owner/settings"_s), 1);
+        QCOMPARE(fx->server.countFor(u"/owner/settings"_s), 1);
         const auto entries = runTask(LocalErrorLog::load());
         QVERIFY(entries.ok());
         const auto gateEntries = std::count_if(entries.value->cbegin(), entries.value->cend(), [](const QVariantMap &e) {
@@ -340,8 +328,8 @@ private Q_SLOTS:
 
     void homeSurvivesNotificationsAndFollowsThePrimaryIdentity()
     {
-        prefs->setValue(kWizardKey7, true);
-        server->enqueue(CannedReply::json(200, oneConnection()));
+        fx->prefs.setValue(kWizardKey7, true);
+        fx->server.enqueue(CannedReply::json(200, oneConnection()));
         start();
         signIn(UserType::owner);
         QVERIFY(waitHome(u"OwnerHomeScreen"_s));
@@ -365,13 +353,13 @@ private Q_SLOTS:
 
     void signOutAndInAgainRerunsTheChecksButNotTheTimers()
     {
-        prefs->setValue(kWizardKey7, true);
-        server->enqueue(CannedReply::json(200, oneConnection()));
+        fx->prefs.setValue(kWizardKey7, true);
+        fx->server.enqueue(CannedReply::json(200, oneConnection()));
         start();
         signIn(UserType::owner);
         QVERIFY(waitHome(u"OwnerHomeScreen"_s));
-        clock->advance(AuthWrapper::kUpdateCheckDelayMs);
-        QTRY_COMPARE(server->countFor(u"/app/version"_s), 1);
+        fx->clock.advance(AuthWrapper::kUpdateCheckDelayMs);
+        QTRY_COMPARE(fx->server.countFor(u"/app/version"_s), 1);
 
         signOut();
         QCOMPARE(router->view(), View::login);
@@ -382,36 +370,36 @@ private Q_SLOTS:
         signIn(UserType::employee);
         QVERIFY(skipCloudPrompt());
         QVERIFY(waitHome(u"EmployeeHomeScreen"_s));
-        QVERIFY(server->countFor(u"/cloud/connections"_s) >= 2);
+        QVERIFY(fx->server.countFor(u"/cloud/connections"_s) >= 2);
         QVERIFY(router->flags().inviteChecked && router->flags().appLockOfferChecked);
-        clock->advance(AuthWrapper::kRatingDelayMs * 2);
+        fx->clock.advance(AuthWrapper::kRatingDelayMs * 2);
         QCoreApplication::processEvents();
-        QCOMPARE(server->countFor(u"/app/version"_s), 1);
+        QCOMPARE(fx->server.countFor(u"/app/version"_s), 1);
     }
 
     void lateCloudAnswerOfAnEarlierSignInIsDropped()
     {
-        prefs->setValue(kWizardKey7, true);
+        fx->prefs.setValue(kWizardKey7, true);
         // The parent's check answers late, with a connection the parent would not have.
-        server->enqueue(CannedReply::json(200, oneConnection()).delayed(300));
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"connections"_s, QJsonArray{}}}));
+        fx->server.enqueue(CannedReply::json(200, oneConnection()).delayed(300));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"connections"_s, QJsonArray{}}}));
         start();
         signIn(UserType::parent);
-        QTRY_COMPARE(server->countFor(u"/cloud/connections"_s), 1);
+        QTRY_COMPARE(fx->server.countFor(u"/cloud/connections"_s), 1);
         signOut();
         signIn(UserType::owner);
         QCOMPARE(router->view(), View::checkWaiting);
         // The owner gets a check of its own, and its answer decides.
         QVERIFY(QTest::qWaitFor([this] { return router->view() == View::cloudPrompt; }, 3000));
-        QCOMPARE(server->countFor(u"/cloud/connections"_s), 2);
+        QCOMPARE(fx->server.countFor(u"/cloud/connections"_s), 2);
         QVERIFY(skipCloudPrompt());
         QVERIFY(waitHome(u"OwnerHomeScreen"_s));
     }
 
     void connectionsOfTheLastUserDoNotPassTheNext()
     {
-        prefs->setValue(kWizardKey7, true);
-        server->enqueue(CannedReply::json(200, oneConnection()));
+        fx->prefs.setValue(kWizardKey7, true);
+        fx->server.enqueue(CannedReply::json(200, oneConnection()));
         start();
         signIn(UserType::owner);
         QVERIFY(waitHome(u"OwnerHomeScreen"_s));
@@ -419,7 +407,7 @@ private Q_SLOTS:
         signOut();
         QVERIFY(!scope->cloud()->hasCloud());
         // A staff member may not read the daycare's connections.
-        server->enqueue(CannedReply::json(403, QJsonObject{{u"code"_s, u"rest_forbidden"_s}, {u"message"_s, u"אין הרשאה"_s}}));
+        fx->server.enqueue(CannedReply::json(403, QJsonObject{{u"code"_s, u"rest_forbidden"_s}, {u"message"_s, u"אין הרשאה"_s}}));
         signIn(UserType::employee);
         QVERIFY(skipCloudPrompt());
         QVERIFY(waitHome(u"EmployeeHomeScreen"_s));
@@ -427,13 +415,13 @@ private Q_SLOTS:
 
     void storedInvitationOpensOnceForParents()
     {
-        prefs->setValue(AuthWrapper::kPendingInvitationKey, true);
+        fx->prefs.setValue(AuthWrapper::kPendingInvitationKey, true);
         start();
         signIn(UserType::parent);
         QVERIFY(skipCloudPrompt());
         QVERIFY(waitHome(u"ParentHomeScreen"_s));
         QTRY_COMPARE(topName(), u"PendingInvitationsScreen"_s);
-        QVERIFY(!prefs->contains(AuthWrapper::kPendingInvitationKey));
+        QVERIFY(!fx->prefs.contains(AuthWrapper::kPendingInvitationKey));
         navigator->pop();
         router->rebuild();
         QCoreApplication::processEvents();
