@@ -12,6 +12,7 @@
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
+#include "support/screenshot.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -48,15 +49,6 @@ QString seedWithoutOwnerEmail(const QTemporaryDir &dir)
     owners.open(QIODevice::WriteOnly | QIODevice::Truncate);
     owners.write(QJsonDocument(list).toJson());
     return dir.path();
-}
-
-void saveShot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    widget->grab().save(dir + u"/recovery_"_s + name + u".png"_s);
 }
 
 } // namespace
@@ -98,7 +90,7 @@ private Q_SLOTS:
             closed = true;
         }();
         nav.show();
-        saveShot(&nav, u"1_request"_s);
+        saveShot(&nav, u"recovery_1_request"_s);
 
         screen->requestButton()->click();
         QTRY_VERIFY(screen->codeSent());
@@ -119,7 +111,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->isBusy());
         QCOMPARE(*screen->error(), u"הקוד שגוי או שפג תוקפו. בדקו ונסו שוב."_s);
         QVERIFY(screen->codeSent());
-        saveShot(&nav, u"2_wrong_code"_s);
+        saveShot(&nav, u"recovery_2_wrong_code"_s);
 
         screen->resendButton()->click();
         QTRY_VERIFY(!screen->isBusy());
@@ -160,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(!screen.codeSent());
         QVERIFY(!screen.isBusy());
         if (noEmail)
-            saveShot(&screen, u"3_no_email"_s);
+            saveShot(&screen, u"recovery_3_no_email"_s);
     }
 };
 

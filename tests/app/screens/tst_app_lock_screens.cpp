@@ -21,6 +21,7 @@
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/task_runner.h"
+#include "support/screenshot.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -33,15 +34,6 @@ using namespace nuvela;
 using namespace nuvela::test;
 
 namespace {
-
-void saveShot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    widget->grab().save(dir + u"/app_lock_"_s + name + u".png"_s);
-}
 
 void type(QWidget *target, const QString &digits)
 {
@@ -131,7 +123,7 @@ void TestAppLockScreens::gateWaitsThenShowsTheLockScreen()
     QVERIFY(f.gate->waitingView()->isVisible());
     QVERIFY(!f.gate->content()->isVisible());
     QVERIFY(!f.gate->lockedScreen());
-    saveShot(&f.window, u"waiting"_s);
+    saveShot(&f.window, u"app_lock_waiting"_s);
 
     QVERIFY(runTask(f.lock.load()).ok());
     QVERIFY(!f.gate->waitingView()->isVisible());
@@ -142,7 +134,7 @@ void TestAppLockScreens::gateWaitsThenShowsTheLockScreen()
     QTRY_COMPARE(screen->pinBoxes()->length(), 4);
     QVERIFY(!screen->deviceButton());
     QCOMPARE(screen->exitButton()->text(), u"שכחתי PIN — התחבר דרך OTP"_s);
-    saveShot(&f.window, u"locked_pin"_s);
+    saveShot(&f.window, u"app_lock_locked_pin"_s);
 }
 
 void TestAppLockScreens::wrongPinsCountAcrossRestartsAndTheFifthSignsOut()
@@ -160,7 +152,7 @@ void TestAppLockScreens::wrongPinsCountAcrossRestartsAndTheFifthSignsOut()
         type(screen->pinBoxes(), u"1"_s);
         QTRY_COMPARE(screen->errorText(), u"קוד שגוי. נסיון 1 מתוך 5."_s);
         QCOMPARE(screen->pinBoxes()->text(), QString());
-        saveShot(&f.window, u"locked_wrong_pin"_s);
+        saveShot(&f.window, u"app_lock_locked_wrong_pin"_s);
         type(screen->pinBoxes(), u"1"_s);
         QCOMPARE(screen->errorText(), QString()); // typing clears the error
         type(screen->pinBoxes(), u"22222"_s);
@@ -211,7 +203,7 @@ void TestAppLockScreens::forgotPinDialog()
     LockedScreen *screen = f.gate->lockedScreen();
     screen->exitButton()->click();
     QVERIFY(screen->forgotDialog() && screen->forgotDialog()->isVisible());
-    saveShot(&f.window, u"forgot_pin"_s);
+    saveShot(&f.window, u"app_lock_forgot_pin"_s);
     screen->forgotDialog()->findChild<QPushButton *>(u"ForgotPinCancel"_s)->click();
     QTRY_VERIFY(!screen->forgotDialog());
     QVERIFY(f.lock.locked());
@@ -238,7 +230,7 @@ void TestAppLockScreens::deviceLockPromptsOnceAndReportsFailure()
     QCOMPARE(device.requests.at(0).reason, u"אימות לפתיחת Nuvela"_s);
     QVERIFY(device.requests.at(0).options.biometricOnly);
     QTRY_COMPARE(screen->errorText(), u"האימות לא הצליח. נסה שוב."_s);
-    saveShot(&f.window, u"locked_biometric"_s);
+    saveShot(&f.window, u"app_lock_locked_biometric"_s);
     // A return while locked does not prompt again.
     f.gate->onApplicationStateChanged(Qt::ApplicationInactive);
     f.gate->onApplicationStateChanged(Qt::ApplicationActive);
@@ -294,18 +286,18 @@ void TestAppLockScreens::pinSetupMismatchAndStore()
     QTRY_VERIFY(screen->isVisible());
     QCOMPARE(screen->pinLength(), 6);
     QVERIFY(screen->chip6()->isChecked());
-    saveShot(&w.root, u"pin_setup_first"_s);
+    saveShot(&w.root, u"app_lock_pin_setup_first"_s);
     type(screen->pinBoxes(), u"123456"_s);
     QVERIFY(screen->confirming());
     QVERIFY(!screen->chip4()->isVisible());
     QCOMPARE(screen->pinBoxes()->text(), QString());
-    saveShot(&w.root, u"pin_setup_confirm"_s);
+    saveShot(&w.root, u"app_lock_pin_setup_confirm"_s);
     type(screen->pinBoxes(), u"123450"_s);
     QCOMPARE(screen->errorText(), u"הקוד אינו תואם. נסה שוב מההתחלה."_s);
     QVERIFY(!screen->confirming());
     QVERIFY(screen->chip4()->isVisible());
     QVERIFY(!storage.values.contains(u"app_lock_pin_hash"_s));
-    saveShot(&w.root, u"pin_setup_mismatch"_s);
+    saveShot(&w.root, u"app_lock_pin_setup_mismatch"_s);
 
     type(screen->pinBoxes(), u"654321"_s);
     type(screen->pinBoxes(), u"654321"_s);
@@ -353,7 +345,7 @@ void TestAppLockScreens::setupScreenTilesAndNoLock()
     QVERIFY(!screen->tile(AppLockMethod::device)->isEnabled());
     QVERIFY(screen->tile(AppLockMethod::none)->isEnabled());
     QVERIFY(screen->findChild<QWidget *>(u"FeatureUnavailableBanner"_s)->isVisible());
-    saveShot(&w.root, u"setup"_s);
+    saveShot(&w.root, u"app_lock_setup"_s);
 
     QTest::mouseClick(screen->tile(AppLockMethod::none), Qt::LeftButton);
     const auto result = runTask(std::move(pushed));
@@ -378,7 +370,7 @@ void TestAppLockScreens::offerIsMadeOnceAndSkipStoresNothing()
     QTRY_VERIFY(!screen->detecting());
     QVERIFY(screen->skipButton());
     QCOMPARE(screen->skipButton()->text(), u"דלג"_s);
-    saveShot(&w.root, u"setup_offer"_s);
+    saveShot(&w.root, u"app_lock_setup_offer"_s);
     screen->skipButton()->click();
     QVERIFY(runTask(std::move(offered)).ok());
     QCOMPARE(w.navigator->depth(), 1);
@@ -404,7 +396,7 @@ void TestAppLockScreens::optionsScreenAndSettingsBlock()
     QTRY_VERIFY(block->isVisible());
     QCOMPARE(block->stateSubtitle()->text(), u"נעילה פעילה: קוד PIN של האפליקציה"_s);
     QCOMPARE(block->optionsSubtitle()->text(), u"זמן נעילה אוטומטית: דקה • חסימת סקרינשוט: פעילה"_s);
-    saveShot(&w.root, u"settings_block"_s);
+    saveShot(&w.root, u"app_lock_settings_block"_s);
 
     block->openOptions();
     auto *options = qobject_cast<AppLockOptionsScreen *>(w.navigator->currentPage());
@@ -416,7 +408,7 @@ void TestAppLockScreens::optionsScreenAndSettingsBlock()
     for (QPushButton *chip : options->minuteChips())
         QVERIFY(!chip->isChecked());
     QVERIFY(options->screenshotSwitch()->isChecked());
-    saveShot(&w.root, u"options_outside"_s);
+    saveShot(&w.root, u"app_lock_options_outside"_s);
     QTest::mouseClick(options->screenshotSwitch(), Qt::LeftButton);
     QVERIFY(options->screenshotSwitch()->isChecked());
 
@@ -427,7 +419,7 @@ void TestAppLockScreens::optionsScreenAndSettingsBlock()
     options->sensitiveSwitch()->click();
     QTRY_VERIFY(!lock.settings().requireForSensitiveActions());
     QCOMPARE(storage.values.value(u"app_lock_sensitive_require"_s), u"false"_s);
-    saveShot(&w.root, u"options"_s);
+    saveShot(&w.root, u"app_lock_options"_s);
     options->doneButton()->click();
     QTRY_COMPARE(w.navigator->depth(), 2);
     QCOMPARE(block->optionsSubtitle()->text(), u"זמן נעילה אוטומטית: 5 דקות • חסימת סקרינשוט: פעילה"_s);
@@ -472,10 +464,10 @@ void TestAppLockScreens::guardPinDialog()
     QTRY_VERIFY(dialogBoxes());
     QCOMPARE(dialogBoxes()->length(), 6);
     QCOMPARE(w.navigator->currentPage()->findChild<QLabel *>(u"PinReAuthReason"_s)->text(), u"מחיקת ילד"_s);
-    saveShot(&w.root, u"guard"_s);
+    saveShot(&w.root, u"app_lock_guard"_s);
     type(dialogBoxes(), u"000000"_s);
     QTRY_COMPARE(dialogError(), u"קוד שגוי (1/3)."_s);
-    saveShot(&w.root, u"guard_wrong"_s);
+    saveShot(&w.root, u"app_lock_guard_wrong"_s);
     type(dialogBoxes(), u"000001"_s);
     QTRY_COMPARE(dialogError(), u"קוד שגוי (2/3)."_s);
     type(dialogBoxes(), u"000002"_s);

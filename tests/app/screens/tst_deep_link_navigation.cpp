@@ -18,6 +18,7 @@
 #include "support/auth_test_fixture.h"
 #include "support/fake_session.h"
 #include "support/recording_server.h"
+#include "support/screenshot.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -39,15 +40,6 @@ OverlayIdentity identity(bool signedIn, const QString &type, bool manager = fals
     id.tabletType = tabletType;
     id.supportAssumeActive = acting;
     return id;
-}
-
-void saveShot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    widget->grab().save(dir + u"/deep_link_"_s + name + u".png"_s);
 }
 
 } // namespace
@@ -171,7 +163,7 @@ private Q_SLOTS:
             QVERIFY(snacks.isEmpty());
         } else {
             QTRY_VERIFY(dialogButton(u"PanicConfirmSend"_s));
-            saveShot(window.get(), u"panic_confirm"_s);
+            saveShot(window.get(), u"deep_link_panic_confirm"_s);
             if (answer == u"escape"_s)
                 QTest::keyClick(nav->currentPage(), Qt::Key_Escape);
             else
@@ -184,7 +176,7 @@ private Q_SLOTS:
             QCOMPARE(fx->server.last().json, QJsonValue(QJsonObject()));
             QCOMPARE(fx->server.last().header("authorization"), QByteArray("Bearer session-token"));
             waitForSnacks(2);
-            saveShot(window.get(), u"panic_sent"_s);
+            saveShot(window.get(), u"deep_link_panic_sent"_s);
             QCOMPARE(snacks, QStringList({u"שולח התראת חירום..."_s, u"התראה נשלחה"_s}));
         } else {
             QTest::qWait(50);

@@ -12,6 +12,7 @@
 #include "support/fake_session.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
+#include "support/screenshot.h"
 #include "widgets/custom_button.h"
 #include "widgets/global_search_fab.h"
 #include "widgets/navigator.h"
@@ -25,19 +26,7 @@
 using namespace nuvela;
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::FakeSession;
-
-namespace {
-
-void saveShot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    widget->grab().save(dir + u'/' + name + u".png"_s);
-}
-
-} // namespace
+using nuvela::test::saveShot;
 
 class TestFirstRunFlow : public QObject {
     Q_OBJECT

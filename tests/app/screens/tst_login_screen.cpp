@@ -12,6 +12,7 @@
 
 #include "support/auth_test_fixture.h"
 #include "support/recording_server.h"
+#include "support/screenshot.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -23,15 +24,6 @@ using namespace nuvela;
 using namespace nuvela::test;
 
 namespace {
-
-void saveShot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    widget->grab().save(dir + u"/login_"_s + name + u".png"_s);
-}
 
 QJsonObject sent(const QStringList &used, const QStringList &available, const QString &channelUsed = {})
 {
@@ -123,10 +115,10 @@ private Q_SLOTS:
 
     void firstRequestOffersEveryChannel()
     {
-        saveShot(nav.get(), u"1_phone"_s);
+        saveShot(nav.get(), u"login_1_phone"_s);
         fx->server.enqueue(CannedReply::json(200, sent({u"email"_s, u"push"_s}, {u"push"_s, u"email"_s})));
         typePhone(u"0501234567"_s);
-        saveShot(nav.get(), u"2_phone_typed"_s);
+        saveShot(nav.get(), u"login_2_phone_typed"_s);
         screen->submitButton()->click();
         QTRY_VERIFY(screen->otpSent());
         const QJsonObject body = fx->server.last().json.toObject();
@@ -141,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(screen->submitButton()->label(), u"אימות והתחברות"_s);
         QCOMPARE(screen->subtitleLabel()->text(), u"הזינו את הקוד שנשלח אליכם"_s);
         QVERIFY(screen->phoneField()->isReadOnly());
-        saveShot(nav.get(), u"3_code"_s);
+        saveShot(nav.get(), u"login_3_code"_s);
     }
 
     void replyWithoutChannelsShowsTheSmsLine()
@@ -165,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(*screen->error(), u"החשבון נעול."_s);
         QVERIFY(!screen->otpSent());
         QVERIFY(screen->recoveryLink()->isVisible());
-        saveShot(nav.get(), u"4_error"_s);
+        saveShot(nav.get(), u"login_4_error"_s);
     }
 
     void resendFollowsTheEscalationOrder()
@@ -227,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(fx->server.last().apiPath(), u"/auth/verify-otp"_s);
         QCOMPARE(screen->error(), std::optional<QString>(u"קוד האימות שגוי."_s));
         QVERIFY(!screen->errorLabel()->text().contains(u"123456"_s));
-        saveShot(nav.get(), u"5_code_refused"_s);
+        saveShot(nav.get(), u"login_5_code_refused"_s);
 
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"token"_s, u"t-1"_s}, {u"daycare_id"_s, 1}}));
         screen->submitButton()->click();
@@ -250,10 +242,10 @@ private Q_SLOTS:
     {
         screen->roleButton(u"owner"_s)->click();
         QCOMPARE(screen->userType(), u"owner"_s);
-        saveShot(nav.get(), u"6_owner"_s);
+        saveShot(nav.get(), u"login_6_owner"_s);
         screen->roleButton(u"support_admin"_s)->click();
         QCOMPARE(screen->userType(), u"support_admin"_s);
-        saveShot(nav.get(), u"7_support"_s);
+        saveShot(nav.get(), u"login_7_support"_s);
     }
 
     void recoveryNeedsAPhone()
@@ -270,7 +262,7 @@ private Q_SLOTS:
         typePhone(u"0501234567"_s);
         screen->recoveryLink()->click();
         QTRY_COMPARE(nav->depth(), 2);
-        saveShot(nav.get(), u"8_recovery"_s);
+        saveShot(nav.get(), u"login_8_recovery"_s);
         nav->pop(true);
         QTRY_COMPARE(screen->error(), std::optional<QString>(u"החשבון שוחרר. בקשו קוד אימות מחדש כדי להתחבר."_s));
     }

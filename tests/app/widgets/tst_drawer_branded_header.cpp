@@ -1,6 +1,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_device_info.h"
 #include "support/recording_server.h"
+#include "support/screenshot.h"
 #include "widgets/drawer_branded_header.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
@@ -25,13 +26,6 @@ QByteArray pngBytes()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-void saveShot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        widget->grab().save(dir + u'/' + name + u".png"_s);
 }
 
 } // namespace

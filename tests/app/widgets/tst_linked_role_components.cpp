@@ -15,6 +15,7 @@
 #include "support/auth_test_fixture.h"
 #include "support/recording_server.h"
 #include "support/task_runner.h"
+#include "support/screenshot.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -54,13 +55,6 @@ LinkedRoles staffAndParent(QList<LinkedRoleChild> children)
     parent.token = u"t-parent"_s;
     roles.alsoParent = parent;
     return roles;
-}
-
-void saveShot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        widget->grab().save(dir + u'/' + name + u".png"_s);
 }
 
 QStringList tooltipsOf(const LinkedRoleAppBarActions &bar)
