@@ -1,10 +1,7 @@
 #include "screens/owner/owner_logout_dialog.h"
 
-#include "widgets/navigator.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -12,7 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-OwnerLogoutDialog::OwnerLogoutDialog(QWidget *parent) : ModalCard(u"התנתקות"_s, QString(), parent)
+OwnerLogoutDialog::OwnerLogoutDialog(QWidget *parent) : DismissibleModalCard(u"התנתקות"_s, QString(), parent)
 {
     setObjectName(u"OwnerLogoutDialog"_s);
     auto *text = new QLabel(u"האם אתה בטוח שברצונך להתנתק?"_s, box());
@@ -29,19 +26,6 @@ OwnerLogoutDialog::OwnerLogoutDialog(QWidget *parent) : ModalCard(u"התנתקו
     actions()->addWidget(m_confirm);
     connect(m_cancel, &QPushButton::clicked, this, [this] { finish(false); });
     connect(m_confirm, &QPushButton::clicked, this, [this] { finish(true); });
-}
-
-void OwnerLogoutDialog::finish(bool confirmed)
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->popPage(this, confirmed);
-}
-
-void OwnerLogoutDialog::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-    if (!box()->geometry().contains(event->position().toPoint()))
-        finish(false);
 }
 
 } // namespace nuvela
