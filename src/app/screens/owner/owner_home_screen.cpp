@@ -133,14 +133,14 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
         });
     if (m_owner)
         connect(m_owner, &OwnerProvider::changed, this, [this] {
-            maybeSyncBottomNav();
-            rebuildBottomNav();
+            if (!maybeSyncBottomNav())
+                rebuildBottomNav();
             m_drawer->rebuild();
         });
 
     refreshAppBar();
-    maybeSyncBottomNav();
-    rebuildBottomNav();
+    if (!maybeSyncBottomNav())
+        rebuildBottomNav();
     selectTab(m_currentIndex);
 }
 
@@ -267,20 +267,21 @@ QString OwnerHomeScreen::currentBodyTitle() const
     return m_bodies->currentWidget() ? m_bodies->currentWidget()->property("bodyTitle").toString() : QString();
 }
 
-void OwnerHomeScreen::maybeSyncBottomNav()
+bool OwnerHomeScreen::maybeSyncBottomNav()
 {
     const std::optional<QJsonObject> layout = m_owner ? m_owner->ownerUiLayoutEffective() : std::nullopt;
     const std::optional<QString> signature = owner_home::navLayoutSignature(layout);
     if (!signature || signature == m_navLayoutSignature)
-        return;
+        return false;
     m_navLayoutSignature = signature;
     const std::optional<QStringList> order = owner_home::tabOrderFromLayout(layout);
     if (!order)
-        return;
+        return false;
     const int index = owner_home::reselectedIndex(m_navModuleIds, m_currentIndex, *order);
     m_navModuleIds = *order;
     rebuildBottomNav();
     selectTab(index);
+    return true;
 }
 
 void OwnerHomeScreen::rebuildBottomNav()

@@ -54,8 +54,9 @@ public:
     QStringList tabLabels() const;
     // The title of the body shown now.
     QString currentBodyTitle() const;
-    // Applies the layout's tab order when the drawer or strip nodes changed.
-    void maybeSyncBottomNav();
+    // Applies the layout's tab order when the drawer or strip nodes changed;
+    // true when it did (the tab strip is then rebuilt already).
+    bool maybeSyncBottomNav();
     const std::optional<QString> &navLayoutSignature() const { return m_navLayoutSignature; }
 
     // ---- Drawer and module router ----
