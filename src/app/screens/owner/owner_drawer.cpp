@@ -114,6 +114,17 @@ void OwnerDrawer::addModuleEntry(QWidget *entry)
     m_moduleEntries.append(entry);
 }
 
+void OwnerDrawer::onTap(OwnerDrawerItem *item, std::function<void(OwnerHomeScreen *)> action)
+{
+    connect(item, &OwnerDrawerItem::clicked, this, [this, action = std::move(action)] {
+        if (m_home)
+            m_home->popThen([home = m_home, action] {
+                if (home)
+                    action(home);
+            });
+    });
+}
+
 void OwnerDrawer::runRoute(const owner_home::ModuleRoute &route)
 {
     using Kind = owner_home::ModuleRoute::Kind;
@@ -159,10 +170,7 @@ QWidget *OwnerDrawer::buildRow(const owner_home::DrawerRow &row)
     const std::optional<QColor> color = row.danger ? std::optional<QColor>(QColor(0xD32F2F)) : std::nullopt;
     auto *item = new OwnerDrawerItem(row.icon, row.label, badge, color, m_content);
     const owner_home::ModuleRoute route = row.action;
-    connect(item, &OwnerDrawerItem::clicked, this, [this, route] {
-        if (m_home)
-            m_home->popThen([this, route] { runRoute(route); });
-    });
+    onTap(item, [this, route](OwnerHomeScreen *) { runRoute(route); });
     return item;
 }
 
@@ -209,13 +217,7 @@ void OwnerDrawer::rebuild()
     if (home->ownClockInDrawer()) {
         auto *clock = new OwnerDrawerItem(u"timer_1"_s, u"🪪 שעון נוכחות והדפסת כרטיס (הפרופיל שלי כעובד/ת)"_s, 0,
                                           std::nullopt, m_content);
-        connect(clock, &OwnerDrawerItem::clicked, this, [this] {
-            if (m_home)
-                m_home->popThen([home = m_home] {
-                    if (home)
-                        home->openManagerSelfEmployeeClock();
-                });
-        });
+        onTap(clock, [](OwnerHomeScreen *home) { home->openManagerSelfEmployeeClock(); });
         m_list->addWidget(clock);
         m_list->addWidget(divider());
     }
@@ -237,13 +239,8 @@ void OwnerDrawer::rebuild()
 
     // 4. The assistant.
     auto *assistant = new OwnerDrawerItem(u"ai"_s, u"✨ תמריל — עוזרת AI"_s, 0, std::nullopt, m_content);
-    connect(assistant, &OwnerDrawerItem::clicked, this, [this] {
-        if (m_home)
-            m_home->popThen([home = m_home] {
-                if (home)
-                    home->openPage(u"AiAssistantScreen"_s, u"תמריל — עוזרת AI"_s);
-            });
-    });
+    onTap(assistant,
+          [](OwnerHomeScreen *home) { home->openPage(u"AiAssistantScreen"_s, u"תמריל — עוזרת AI"_s); });
     m_list->addWidget(assistant);
 
     // 5. The module entries.
@@ -281,13 +278,7 @@ void OwnerDrawer::rebuild()
                 auto *item = new OwnerDrawerItem(uiLayoutIconName(node.iconKey), node.label, 0, std::nullopt,
                                                  m_content);
                 const QString id = node.moduleId;
-                connect(item, &OwnerDrawerItem::clicked, this, [this, id] {
-                    if (m_home)
-                        m_home->popThen([home = m_home, id] {
-                            if (home)
-                                home->handleOwnerModuleTap(id);
-                        });
-                });
+                onTap(item, [id](OwnerHomeScreen *home) { home->handleOwnerModuleTap(id); });
                 addModuleEntry(item);
                 break;
             }
@@ -303,13 +294,7 @@ void OwnerDrawer::rebuild()
           std::tuple{u"📤 שלח לוג מלא לתמיכה"_s, u"AppLogsScreen"_s, u"שליחת לוג לתמיכה"_s}}) {
         auto *item = new OwnerDrawerItem(screen == u"AppLogsScreen" ? u"open_in_new"_s : u"document_text"_s, label,
                                          0, std::nullopt, m_content);
-        connect(item, &OwnerDrawerItem::clicked, this, [this, screen, title] {
-            if (m_home)
-                m_home->popThen([home = m_home, screen, title] {
-                    if (home)
-                        home->openPage(screen, title);
-                });
-        });
+        onTap(item, [screen, title](OwnerHomeScreen *home) { home->openPage(screen, title); });
         m_list->addWidget(item);
     }
     m_list->addWidget(divider());

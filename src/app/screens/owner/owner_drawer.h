@@ -45,6 +45,9 @@ public:
 private:
     QWidget *buildRow(const owner_home::DrawerRow &row);
     void runRoute(const owner_home::ModuleRoute &route);
+    // A tap on `item` closes the slide-out drawer, then runs `action` on the
+    // home while it is still there.
+    void onTap(OwnerDrawerItem *item, std::function<void(OwnerHomeScreen *)> action);
     void addModuleEntry(QWidget *entry);
     QWidget *divider();
     QCoro::Task<> changePhoto();
