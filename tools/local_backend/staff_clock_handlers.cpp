@@ -47,10 +47,15 @@ std::optional<QJsonObject> scheduleOf(Backend &backend, const Caller &who)
     return std::nullopt;
 }
 
+bool flagField(const QJsonObject &body, const QString &key)
+{
+    const QJsonValue value = body.value(key);
+    return value == QJsonValue(1) || value == QJsonValue(true) || value == QJsonValue(u"1"_s);
+}
+
 bool hasShift(const QJsonValue &day)
 {
-    const QJsonValue flag = day.toObject().value(u"has_shift"_s);
-    return flag == QJsonValue(1) || flag == QJsonValue(true) || flag == QJsonValue(u"1"_s);
+    return flagField(day.toObject(), u"has_shift"_s);
 }
 
 bool scheduledOn(Backend &backend, const Caller &who, const QDate &day)
@@ -86,12 +91,6 @@ std::optional<double> numberField(const QJsonObject &body, const QString &key)
     bool ok = false;
     const double number = value.toString().toDouble(&ok);
     return value.isString() && ok ? std::optional<double>(number) : std::nullopt;
-}
-
-bool flagField(const QJsonObject &body, const QString &key)
-{
-    const QJsonValue value = body.value(key);
-    return value == QJsonValue(1) || value == QJsonValue(true) || value == QJsonValue(u"1"_s);
 }
 
 // Refuses a location that lies outside the daycare's range (the fix's
