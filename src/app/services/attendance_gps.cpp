@@ -3,7 +3,6 @@
 #include <QCoro/QCoroSignal>
 #include <QGeoPositionInfoSource>
 #include <QObject>
-#include <QPointer>
 
 #include <cmath>
 #include <memory>
@@ -22,7 +21,7 @@ PositionSourceFactory &sourceFactory()
 class OneFix : public QObject {
     Q_OBJECT
 public:
-    explicit OneFix(QGeoPositionInfoSource *source) : m_source(source)
+    explicit OneFix(QGeoPositionInfoSource *source)
     {
         connect(source, &QGeoPositionInfoSource::positionUpdated, this,
                 [this](const QGeoPositionInfo &info) { finish(info); });
@@ -45,7 +44,6 @@ private:
         Q_EMIT finished();
     }
 
-    QPointer<QGeoPositionInfoSource> m_source;
     QGeoPositionInfo m_info;
     bool m_done = false;
 };
