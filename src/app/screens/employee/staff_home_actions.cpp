@@ -12,14 +12,13 @@
 #include "services/staff_home_layout.h"
 #include "services/ui_bridge.h"
 #include "utils/friendly_error.h"
-#include "widgets/modal_card.h"
+#include "widgets/dismissible_modal_card.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
 #include "widgets/profile_photo_picker.h"
 
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -39,22 +38,6 @@ Navigator *navigatorFor(QWidget *context)
         return navigator;
     return nuvelaNavigatorKey().currentState();
 }
-
-// A dialog that a tap beside its box closes like "ביטול".
-class DismissibleCard final : public ModalCard {
-public:
-    using ModalCard::ModalCard;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (!box()->geometry().contains(event->position().toPoint())) {
-            if (Navigator *navigator = Navigator::of(this))
-                navigator->popPage(this, false);
-        }
-        event->accept();
-    }
-};
 
 QPushButton *dialogButton(const QString &text, QWidget *parent, const QString &name)
 {
@@ -88,7 +71,8 @@ QCoro::Task<> confirmLogout(QWidget *context)
     Navigator *navigator = navigatorFor(context);
     if (!navigator)
         co_return;
-    auto *dialog = new DismissibleCard(u"התנתקות"_s, QString());
+    // A tap beside the box closes it like "ביטול".
+    auto *dialog = new DismissibleModalCard(u"התנתקות"_s, QString());
     dialog->setObjectName(u"StaffLogoutDialog"_s);
     dialog->setLayoutDirection(Qt::RightToLeft);
     auto *text = new QLabel(u"האם אתה בטוח שברצונך להתנתק?"_s, dialog->box());
@@ -100,14 +84,8 @@ QCoro::Task<> confirmLogout(QWidget *context)
     confirm->setStyleSheet(u"color: "_s + QColor::fromRgb(kLogoutColor).name() + u";"_s);
     dialog->actions()->addWidget(cancel);
     dialog->actions()->addWidget(confirm);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] {
-        if (Navigator *nav = Navigator::of(dialog))
-            nav->popPage(dialog, false);
-    });
-    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog] {
-        if (Navigator *nav = Navigator::of(dialog))
-            nav->popPage(dialog, true);
-    });
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(false); });
+    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog] { dialog->finish(true); });
     const QVariant answer = co_await navigator->push(dialog, RouteSettings::popup(u"/staff/logout-confirm"_s));
     if (!answer.toBool())
         co_return;
@@ -208,7 +186,7 @@ void showDaycareManagementOptionsSheet(QWidget *context)
     if (!auth || !auth->isManager() || !navigator)
         return;
     QPointer<QWidget> caller(context);
-    auto *sheet = new DismissibleCard(u"ניהול מעון"_s, QString());
+    auto *sheet = new DismissibleModalCard(u"ניהול מעון"_s, QString());
     sheet->setObjectName(u"DaycareManagementSheet"_s);
     sheet->setLayoutDirection(Qt::RightToLeft);
     QPushButton *inApp = managementEntry(u"הגדרות מעון באפליקציה"_s,
@@ -219,8 +197,7 @@ void showDaycareManagementOptionsSheet(QWidget *context)
     sheet->body()->addWidget(inApp);
     sheet->body()->addWidget(onWeb);
     const auto closeThen = [sheet, caller](void (*action)(QWidget *)) {
-        if (Navigator *nav = Navigator::of(sheet))
-            nav->popPage(sheet);
+        sheet->finish();
         if (caller)
             action(caller);
     };
