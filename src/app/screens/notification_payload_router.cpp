@@ -3,6 +3,7 @@
 #include "app_scope.h"
 #include "navigator_keys.h"
 #include "providers/auth_provider.h"
+#include "screens/auth_wrapper.h"
 #include "screens/common/pending_invitations_screen.h"
 #include "services/api_service.h"
 #include "services/platform/clock.h"
@@ -29,7 +30,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPushTap, "nuvela.push.tap")
 
-const QString kPendingInvitationKey = u"pending_invitation_deep_link"_s;
 constexpr int kSecondInvitationAttemptMs = 700;
 
 // Every payload value is read as text; a number is parsed from that text.
@@ -176,7 +176,7 @@ bool openPendingInvitationsOnce()
     if (!auth)
         return false;
     if (!auth->isAuthenticated()) {
-        Preferences::instance().setValue(kPendingInvitationKey, true);
+        Preferences::instance().setValue(AuthWrapper::kPendingInvitationKey, true);
         return false;
     }
     if (auth->userType() != UserType::parent && auth->userType() != UserType::employee)
