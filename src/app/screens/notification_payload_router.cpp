@@ -69,14 +69,14 @@ AuthProvider *authOf(QWidget *context)
     return scope ? scope->auth() : nullptr;
 }
 
-void answerQuickAction(QWidget *router, const QVariantMap &payload, const QString &action)
+void answerQuickAction(const QVariantMap &payload, const QString &action)
 {
     const qint64 messageId = numberOf(payload, u"message_id"_s);
     const qint64 missingItemId = numberOf(payload, u"missing_item_id"_s);
     Navigator *navigator = nuvelaNavigatorKey().currentState();
     if (!navigator)
         return;
-    AuthProvider *auth = authOf(navigator ? static_cast<QWidget *>(navigator) : router);
+    AuthProvider *auth = authOf(navigator);
     if (!auth || !auth->token())
         return;
     const QString token = *auth->token();
@@ -193,7 +193,7 @@ void onPushData(QWidget *router, const QVariantMap &payload)
         return;
     const QString action = textOf(payload, u"quick_action"_s);
     if (!action.isEmpty()) {
-        answerQuickAction(router, payload, action);
+        answerQuickAction(payload, action);
         return;
     }
     openForTap(payload);
