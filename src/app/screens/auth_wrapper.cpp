@@ -136,7 +136,7 @@ void AuthWrapper::rebuild()
     do {
         m_rebuildAgain = false;
         const Inputs in = m_inputs();
-        show(decide(in), in);
+        show(decide(in));
     } while (m_rebuildAgain);
     m_inRebuild = false;
 }
@@ -241,7 +241,7 @@ AuthWrapper::Decision AuthWrapper::decide(const Inputs &in)
     return d;
 }
 
-void AuthWrapper::show(const Decision &decision, const Inputs &)
+void AuthWrapper::show(const Decision &decision)
 {
     if (m_shown == decision && m_page)
         return;

@@ -113,7 +113,7 @@ private:
 
     void installPushHandler();
     Decision decide(const Inputs &in);
-    void show(const Decision &decision, const Inputs &in);
+    void show(const Decision &decision);
     QWidget *createPage(const Decision &decision);
     void clearSignOutFlags();
     void startStartupTimers();
