@@ -53,7 +53,6 @@ QNetworkReply *NetworkImageCache::fetch(const QString &url, QObject *context,
     QNetworkReply *reply = imageClient().get(request);
     QObject::connect(reply, &QNetworkReply::finished, context,
                      [reply, url, done = std::move(done)] {
-                         reply->deleteLater();
                          QPixmap picture;
                          if (reply->error() == QNetworkReply::NoError && picture.loadFromData(reply->readAll()))
                              pictures().insert(url, picture);
