@@ -65,16 +65,6 @@ QJsonObject deletionState(const std::optional<QJsonObject> &deletion)
             {u"cancellable_until"_s, deletion->value(u"cancellable_until"_s)}};
 }
 
-// The caller's one document of a collection (created empty when missing).
-QJsonObject ownDocument(Backend &backend, const QString &collection, const Caller &caller)
-{
-    const QList<QJsonObject> mine = callerDocuments(backend, collection, caller);
-    if (!mine.isEmpty())
-        return mine.first();
-    const qint64 id = insertCallerDocument(backend, collection, caller, {});
-    return backend.store().document(collection, id).value_or(QJsonObject());
-}
-
 // An invitation waits for an answer in these states.
 bool isOpenInvitation(const QJsonObject &doc)
 {

@@ -99,4 +99,13 @@ qint64 insertCallerDocument(Backend &backend, const QString &collection, const C
     return backend.store().insert(collection, caller.daycareId, doc);
 }
 
+QJsonObject ownDocument(Backend &backend, const QString &collection, const Caller &caller)
+{
+    const QList<QJsonObject> mine = callerDocuments(backend, collection, caller);
+    if (!mine.isEmpty())
+        return mine.first();
+    const qint64 id = insertCallerDocument(backend, collection, caller, {});
+    return backend.store().document(collection, id).value_or(QJsonObject());
+}
+
 } // namespace nuvela::backend

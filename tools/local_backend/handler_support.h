@@ -31,6 +31,8 @@ QJsonObject daycareOf(Backend &backend, qint64 daycareId);
 QList<QJsonObject> callerDocuments(Backend &backend, const QString &collection, const Caller &caller);
 // A new document of the caller's in the collection, stamped with who and when; returns its id.
 qint64 insertCallerDocument(Backend &backend, const QString &collection, const Caller &caller, QJsonObject doc);
+// The caller's one document of the collection, made empty on first use.
+QJsonObject ownDocument(Backend &backend, const QString &collection, const Caller &caller);
 // The documents of one role whose phone (digits only) is the given one, in id order.
 QList<QJsonObject> peopleWithPhone(Backend &backend, UserType type, const QString &phoneDigits);
 

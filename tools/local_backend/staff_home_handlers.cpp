@@ -26,15 +26,6 @@ RouteReply success(QJsonObject body = {})
 }
 
 // The caller's preferences document (made on first use).
-QJsonObject preferencesDocument(Backend &backend, const Caller &caller)
-{
-    const QList<QJsonObject> mine = callerDocuments(backend, kPushPreferences, caller);
-    if (!mine.isEmpty())
-        return mine.first();
-    const qint64 id = insertCallerDocument(backend, kPushPreferences, caller, {});
-    return backend.store().document(kPushPreferences, id).value_or(QJsonObject());
-}
-
 bool flagOr(const QJsonObject &preferences, const QString &key, bool fallback)
 {
     const QJsonValue value = preferences.value(key);
@@ -105,7 +96,7 @@ RouteReply uiLayout(RouteRequest &request, Backend &backend)
 
 RouteReply pushPreferences(RouteRequest &request, Backend &backend)
 {
-    const QJsonObject preferences = preferencesDocument(backend, request.who()).value(u"preferences"_s).toObject();
+    const QJsonObject preferences = ownDocument(backend, kPushPreferences, request.who()).value(u"preferences"_s).toObject();
     return success({{u"push_enabled"_s, flagOr(preferences, u"push_enabled"_s, true)},
                     {u"sms_enabled"_s, flagOr(preferences, u"sms_enabled"_s, true)},
                     {u"gps_consent"_s, flagOr(preferences, u"gps_consent"_s, false)}});
@@ -118,7 +109,7 @@ RouteReply gpsConsent(RouteRequest &request, Backend &backend)
         throw ApiError(400, u"rest_invalid_param"_s, u"ההסכמה חייבת להיות כן או לא."_s,
                        {{u"params"_s, QJsonArray{u"consent"_s}}});
     }
-    QJsonObject doc = preferencesDocument(backend, request.who());
+    QJsonObject doc = ownDocument(backend, kPushPreferences, request.who());
     QJsonObject preferences = doc.value(u"preferences"_s).toObject();
     preferences.insert(u"gps_consent"_s, consent.toBool());
     doc.insert(u"preferences"_s, preferences);
