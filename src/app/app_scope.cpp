@@ -125,3 +125,5 @@ void AppScope::registerRoleSwapResets()
 }
 
 } // namespace nuvela
+
+#include "moc_app_scope.cpp"

@@ -307,3 +307,5 @@ bool runNuvelaApp(const host::HostContext &context)
 }
 
 } // namespace nuvela
+
+#include "moc_nuvela_app.cpp"

@@ -44,3 +44,5 @@ void HostMessenger::dispatch(const QString &channel, const MethodCall &call, Met
 }
 
 } // namespace nuvela::host
+
+#include "moc_host_messenger.cpp"

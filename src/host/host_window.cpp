@@ -104,3 +104,5 @@ void HostWindow::closeEvent(QCloseEvent *event)
 }
 
 } // namespace nuvela::host
+
+#include "moc_host_window.cpp"

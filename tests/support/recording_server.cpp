@@ -423,3 +423,5 @@ void RecordingServer::answer(QTcpSocket *socket, const CannedReply &reply)
 }
 
 } // namespace nuvela::test
+
+#include "moc_recording_server.cpp"

@@ -41,3 +41,5 @@ void AccessibilitySettingsProvider::setExtraTextScale(double scale)
 }
 
 } // namespace nuvela
+
+#include "moc_accessibility_settings_provider.cpp"

@@ -158,3 +158,5 @@ void AppLockProvider::followSession(AuthProvider *auth)
 }
 
 } // namespace nuvela
+
+#include "moc_app_lock_provider.cpp"

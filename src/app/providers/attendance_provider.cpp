@@ -216,3 +216,5 @@ void AttendanceProvider::resetForRoleSwap()
 }
 
 } // namespace nuvela
+
+#include "moc_attendance_provider.cpp"

@@ -863,3 +863,5 @@ QCoro::Task<QJsonObject> AuthProvider::respondToInvitation(qint64 invitationId, 
 }
 
 } // namespace nuvela
+
+#include "moc_auth_provider.cpp"

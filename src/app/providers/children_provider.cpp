@@ -268,3 +268,5 @@ void ChildrenProvider::resetForRoleSwap()
 }
 
 } // namespace nuvela
+
+#include "moc_children_provider.cpp"

@@ -176,3 +176,5 @@ void CloudProvider::resetForRoleSwap()
 }
 
 } // namespace nuvela
+
+#include "moc_cloud_provider.cpp"

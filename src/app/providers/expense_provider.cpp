@@ -376,3 +376,5 @@ void ExpenseProvider::resetForRoleSwap()
 }
 
 } // namespace nuvela
+
+#include "moc_expense_provider.cpp"

@@ -494,3 +494,5 @@ void OwnerProvider::applyChildAttendancePreview(qint64 childId, const Child &rec
 }
 
 } // namespace nuvela
+
+#include "moc_owner_provider.cpp"

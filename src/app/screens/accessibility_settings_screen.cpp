@@ -142,3 +142,5 @@ void pushAccessibilitySettingsFirstRun(QWidget *context)
 }
 
 } // namespace nuvela
+
+#include "moc_accessibility_settings_screen.cpp"

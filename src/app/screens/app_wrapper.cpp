@@ -126,3 +126,5 @@ QWidget *AppWrapper::createStep(const QString &key)
 }
 
 } // namespace nuvela
+
+#include "moc_app_wrapper.cpp"

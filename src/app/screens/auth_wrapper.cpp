@@ -462,3 +462,5 @@ QCoro::Task<> AuthWrapper::tryOpenInviteFromPrefsOnce()
 }
 
 } // namespace nuvela
+
+#include "moc_auth_wrapper.cpp"

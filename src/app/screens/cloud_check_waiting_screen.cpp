@@ -25,3 +25,5 @@ CloudCheckWaitingScreen::CloudCheckWaitingScreen(QWidget *parent)
 }
 
 } // namespace nuvela
+
+#include "moc_cloud_check_waiting_screen.cpp"

@@ -46,3 +46,5 @@ EntryToneScaffold::EntryToneScaffold(const QString &pageLabel, QWidget *parent) 
 }
 
 } // namespace nuvela
+
+#include "moc_entry_tone_scaffold.cpp"

@@ -344,3 +344,5 @@ void InitialConsentScreen::openUrl(const QString &path, const QString &title)
 }
 
 } // namespace nuvela
+
+#include "moc_initial_consent_screen.cpp"

@@ -5,6 +5,7 @@
 // the preferences on acceptance. Texts follow the chosen language.
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 

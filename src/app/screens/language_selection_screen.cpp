@@ -221,3 +221,5 @@ void LanguageSelectionScreen::saveLanguageAndContinue()
 }
 
 } // namespace nuvela
+
+#include "moc_language_selection_screen.cpp"

@@ -215,3 +215,5 @@ void OnboardingScreen::refresh()
 }
 
 } // namespace nuvela
+
+#include "moc_onboarding_screen.cpp"

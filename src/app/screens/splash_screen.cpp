@@ -127,3 +127,5 @@ void SplashScreen::onVideoEnd()
 }
 
 } // namespace nuvela
+
+#include "moc_splash_screen.cpp"

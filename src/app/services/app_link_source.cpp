@@ -43,3 +43,5 @@ void AppLinkSource::reportError(const QString &error)
 }
 
 } // namespace nuvela
+
+#include "moc_app_link_source.cpp"

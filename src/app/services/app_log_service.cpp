@@ -426,3 +426,5 @@ void AppLogService::resetForTesting()
 }
 
 } // namespace nuvela
+
+#include "moc_app_log_service.cpp"

@@ -16,3 +16,5 @@ void AttendanceMarkedTick::signalAttendanceMarked()
 }
 
 } // namespace nuvela
+
+#include "moc_attendance_marked_tick.cpp"

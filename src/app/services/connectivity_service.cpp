@@ -52,3 +52,5 @@ void ConnectivityService::followPlatform()
 }
 
 } // namespace nuvela
+
+#include "moc_connectivity_service.cpp"

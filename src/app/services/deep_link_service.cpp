@@ -277,3 +277,5 @@ void DeepLinkService::handle(const QString &link)
 }
 
 } // namespace nuvela
+
+#include "moc_deep_link_service.cpp"

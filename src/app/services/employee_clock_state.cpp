@@ -186,3 +186,5 @@ void EmployeeClockState::applyFrameFailure()
 }
 
 } // namespace nuvela
+
+#include "moc_employee_clock_state.cpp"

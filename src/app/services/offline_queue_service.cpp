@@ -58,3 +58,5 @@ void OfflineQueueService::setPendingCount(int count)
 }
 
 } // namespace nuvela
+
+#include "moc_offline_queue_service.cpp"

@@ -156,3 +156,5 @@ void SingleInstance::onReadyRead(QLocalSocket *socket)
 }
 
 } // namespace nuvela
+
+#include "moc_single_instance.cpp"

@@ -74,3 +74,5 @@ QCoro::Task<> WidgetSyncService::run(QString token)
 }
 
 } // namespace nuvela
+
+#include "moc_widget_sync_service.cpp"

@@ -19,3 +19,5 @@ AiAssistantFab::AiAssistantFab(QWidget *parent) : QToolButton(parent)
 }
 
 } // namespace nuvela
+
+#include "moc_ai_assistant_fab.cpp"

@@ -134,3 +134,5 @@ void AppLockGate::refresh()
 }
 
 } // namespace nuvela
+
+#include "moc_app_lock_gate.cpp"

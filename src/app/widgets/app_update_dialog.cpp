@@ -72,3 +72,5 @@ void AppUpdateDialog::install()
 }
 
 } // namespace nuvela
+
+#include "moc_app_update_dialog.cpp"

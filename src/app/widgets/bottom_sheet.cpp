@@ -86,3 +86,5 @@ void BottomSheet::place()
 }
 
 } // namespace nuvela
+
+#include "moc_bottom_sheet.cpp"

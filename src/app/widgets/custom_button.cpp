@@ -74,3 +74,5 @@ void CustomButton::refresh()
 }
 
 } // namespace nuvela
+
+#include "moc_custom_button.cpp"

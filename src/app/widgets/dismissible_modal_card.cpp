@@ -22,3 +22,5 @@ void DismissibleModalCard::mousePressEvent(QMouseEvent *event)
 }
 
 } // namespace nuvela
+
+#include "moc_dismissible_modal_card.cpp"

@@ -380,3 +380,5 @@ void DrawerAppVersionLine::openDiagnostics()
 }
 
 } // namespace nuvela
+
+#include "moc_drawer_branded_header.cpp"

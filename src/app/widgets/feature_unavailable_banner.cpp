@@ -43,3 +43,5 @@ QCoro::Task<> FeatureUnavailableBanner::detect()
 }
 
 } // namespace nuvela
+
+#include "moc_feature_unavailable_banner.cpp"

@@ -39,3 +39,5 @@ void GlobalSearchFab::refresh()
 }
 
 } // namespace nuvela
+
+#include "moc_global_search_fab.cpp"

@@ -140,3 +140,5 @@ QCoro::Task<bool> showGpsFailureRecoverySheet(QWidget *context, GpsRecoveryReque
 }
 
 } // namespace nuvela
+
+#include "moc_gps_failure_recovery_sheet.cpp"

@@ -256,3 +256,5 @@ bool ImpersonationFrame::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace nuvela
+
+#include "moc_impersonation_frame.cpp"

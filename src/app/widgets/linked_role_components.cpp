@@ -352,3 +352,5 @@ void LinkedRolesDashboardCard::rebuild()
 }
 
 } // namespace nuvela
+
+#include "moc_linked_role_components.cpp"

@@ -76,3 +76,5 @@ void ModalCard::mousePressEvent(QMouseEvent *event)
 }
 
 } // namespace nuvela
+
+#include "moc_modal_card.cpp"

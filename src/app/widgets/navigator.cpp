@@ -353,3 +353,5 @@ void Navigator::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace nuvela
+
+#include "moc_navigator.cpp"

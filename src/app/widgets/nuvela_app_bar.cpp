@@ -161,3 +161,5 @@ void NuvelaAppBar::updateLeading()
 }
 
 } // namespace nuvela
+
+#include "moc_nuvela_app_bar.cpp"

@@ -72,3 +72,5 @@ void OfflineBanner::refresh()
 }
 
 } // namespace nuvela
+
+#include "moc_offline_banner.cpp"

@@ -18,3 +18,5 @@ OwnerGlobalDistressFab::OwnerGlobalDistressFab(QWidget *parent) : QToolButton(pa
 }
 
 } // namespace nuvela
+
+#include "moc_owner_global_distress_fab.cpp"

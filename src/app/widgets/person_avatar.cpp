@@ -106,3 +106,5 @@ void PersonAvatar::paintEvent(QPaintEvent *)
 }
 
 } // namespace nuvela
+
+#include "moc_person_avatar.cpp"

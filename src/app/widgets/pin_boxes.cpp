@@ -102,3 +102,5 @@ void PinBoxes::paintEvent(QPaintEvent *)
 }
 
 } // namespace nuvela
+
+#include "moc_pin_boxes.cpp"

@@ -33,3 +33,5 @@ PlaceholderPage::PlaceholderPage(const QString &title, QWidget *parent) : QWidge
 }
 
 } // namespace nuvela
+
+#include "moc_placeholder_page.cpp"

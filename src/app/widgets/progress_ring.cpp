@@ -53,3 +53,5 @@ void ProgressRing::hideEvent(QHideEvent *)
 }
 
 } // namespace nuvela
+
+#include "moc_progress_ring.cpp"

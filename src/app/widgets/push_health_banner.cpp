@@ -10,3 +10,5 @@ PushHealthBanner::PushHealthBanner(QWidget *parent) : QWidget(parent)
 }
 
 } // namespace nuvela
+
+#include "moc_push_health_banner.cpp"

@@ -241,3 +241,5 @@ void RatingDialog::install()
 }
 
 } // namespace nuvela
+
+#include "moc_rating_dialog.cpp"

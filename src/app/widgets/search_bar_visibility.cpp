@@ -17,3 +17,5 @@ void SearchBarVisibility::setVisible(bool visible)
 }
 
 } // namespace nuvela
+
+#include "moc_search_bar_visibility.cpp"

@@ -121,3 +121,5 @@ bool SnackBarMessenger::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace nuvela
+
+#include "moc_snack_bar.cpp"

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include <QLineEdit>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;

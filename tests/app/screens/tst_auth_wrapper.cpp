@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include <QCheckBox>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
+#include <QToolButton>
 
 using namespace nuvela;
 using namespace Qt::Literals::StringLiterals;

@@ -180,3 +180,5 @@ QCoro::Task<> AccountRecoveryScreen::verify()
 }
 
 } // namespace nuvela
+
+#include "moc_account_recovery_screen.cpp"

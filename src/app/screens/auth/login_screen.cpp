@@ -872,3 +872,5 @@ void LoginScreen::goBack()
 }
 
 } // namespace nuvela
+
+#include "moc_login_screen.cpp"

@@ -162,3 +162,5 @@ void CloudConnectScreen::refresh()
 }
 
 } // namespace nuvela
+
+#include "moc_cloud_connect_screen.cpp"

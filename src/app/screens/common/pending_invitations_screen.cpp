@@ -10,3 +10,5 @@ PendingInvitationsScreen::PendingInvitationsScreen(QWidget *parent) : Placeholde
 }
 
 } // namespace nuvela
+
+#include "moc_pending_invitations_screen.cpp"

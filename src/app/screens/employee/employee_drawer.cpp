@@ -281,3 +281,5 @@ bool EmployeeDrawer::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace nuvela
+
+#include "moc_employee_drawer.cpp"

@@ -146,3 +146,5 @@ void EmployeeDrawerReorderView::cancel()
 }
 
 } // namespace nuvela
+
+#include "moc_employee_drawer_reorder_view.cpp"

@@ -621,3 +621,5 @@ void EmployeeHomeScreen::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace nuvela
+
+#include "moc_employee_home_screen.cpp"

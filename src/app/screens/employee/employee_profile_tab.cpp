@@ -286,3 +286,5 @@ QCoro::Task<> EmployeeProfileTab::editPersonalDetails()
 }
 
 } // namespace nuvela
+
+#include "moc_employee_profile_tab.cpp"

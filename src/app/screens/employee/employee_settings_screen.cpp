@@ -291,3 +291,5 @@ void EmployeeSettingsScreen::persistLocalPrefs()
 }
 
 } // namespace nuvela
+
+#include "moc_employee_settings_screen.cpp"

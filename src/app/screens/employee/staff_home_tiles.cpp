@@ -327,3 +327,5 @@ void LeaveTypeMiniCard::paintEvent(QPaintEvent *)
 }
 
 } // namespace nuvela
+
+#include "moc_staff_home_tiles.cpp"

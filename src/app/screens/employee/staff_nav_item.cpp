@@ -113,3 +113,5 @@ void StaffNavItem::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace nuvela
+
+#include "moc_staff_nav_item.cpp"

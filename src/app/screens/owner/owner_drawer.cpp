@@ -376,3 +376,5 @@ QCoro::Task<> OwnerDrawer::changeLogo()
 }
 
 } // namespace nuvela
+
+#include "moc_owner_drawer.cpp"

@@ -6,7 +6,7 @@
 // the device logs and the version line. Rebuilt whenever the session or the
 // owner's data changes.
 
-#include "screens/owner/owner_home_rules.h"
+#include "services/owner_home_rules.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

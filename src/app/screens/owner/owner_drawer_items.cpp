@@ -1,6 +1,6 @@
 #include "screens/owner/owner_drawer_items.h"
 
-#include "screens/owner/owner_home_rules.h"
+#include "services/owner_home_rules.h"
 #include "theme/theme.h"
 #include "widgets/layout_icons.h"
 
@@ -146,3 +146,5 @@ void OwnerDrawerGroup::setExpanded(bool expanded)
 }
 
 } // namespace nuvela
+
+#include "moc_owner_drawer_items.cpp"

@@ -4,7 +4,7 @@
 #include "providers/owner_provider.h"
 #include "screens/employee/employee_home_screen.h"
 #include "screens/owner/owner_drawer.h"
-#include "screens/owner/owner_home_rules.h"
+#include "services/owner_home_rules.h"
 #include "screens/owner/owner_logout_dialog.h"
 #include "screens/owner/owner_notifications_sheet.h"
 #include "screens/owner/owner_settings_screen.h"
@@ -481,3 +481,5 @@ void OwnerHomeScreen::loadInitialData()
 }
 
 } // namespace nuvela
+
+#include "moc_owner_home_screen.cpp"

@@ -29,3 +29,5 @@ OwnerLogoutDialog::OwnerLogoutDialog(QWidget *parent) : DismissibleModalCard(u"×
 }
 
 } // namespace nuvela
+
+#include "moc_owner_logout_dialog.cpp"

@@ -1,7 +1,7 @@
 #include "screens/owner/owner_notifications_sheet.h"
 
 #include "providers/owner_provider.h"
-#include "screens/owner/owner_home_rules.h"
+#include "services/owner_home_rules.h"
 #include "screens/security/security_ui.h"
 #include "theme/theme.h"
 #include "widgets/layout_icons.h"
@@ -299,3 +299,5 @@ void OwnerNotificationsSheet::close()
 }
 
 } // namespace nuvela
+
+#include "moc_owner_notifications_sheet.cpp"

@@ -60,3 +60,5 @@ void OwnerSettingsScreen::endWizard()
 }
 
 } // namespace nuvela
+
+#include "moc_owner_settings_screen.cpp"

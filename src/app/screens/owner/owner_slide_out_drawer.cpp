@@ -102,3 +102,5 @@ void OwnerSlideOutDrawer::mousePressEvent(QMouseEvent *event)
 }
 
 } // namespace nuvela
+
+#include "moc_owner_slide_out_drawer.cpp"

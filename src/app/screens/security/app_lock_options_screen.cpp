@@ -160,3 +160,5 @@ void AppLockOptionsScreen::refresh()
 }
 
 } // namespace nuvela
+
+#include "moc_app_lock_options_screen.cpp"

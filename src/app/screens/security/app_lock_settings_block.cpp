@@ -115,3 +115,5 @@ bool AppLockSettingsBlock::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace nuvela
+
+#include "moc_app_lock_settings_block.cpp"

@@ -276,3 +276,5 @@ QCoro::Task<> AppLockSetupScreen::offerOnce(Navigator *navigator, AppLockProvide
 }
 
 } // namespace nuvela
+
+#include "moc_app_lock_setup_screen.cpp"

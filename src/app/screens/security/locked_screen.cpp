@@ -253,3 +253,5 @@ QCoro::Task<> LockedScreen::resetAndSignOut(bool toLogin)
 }
 
 } // namespace nuvela
+
+#include "moc_locked_screen.cpp"

@@ -153,3 +153,5 @@ QCoro::Task<> PinSetupScreen::onFull(QString pin)
 }
 
 } // namespace nuvela
+
+#include "moc_pin_setup_screen.cpp"

@@ -50,3 +50,5 @@ void Clock::setInstance(Clock *clock)
 }
 
 } // namespace nuvela
+
+#include "moc_clock.cpp"

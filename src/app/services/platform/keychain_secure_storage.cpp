@@ -266,3 +266,5 @@ QCoro::Task<> KeychainSecureStorage::removeAll()
 }
 
 } // namespace nuvela
+
+#include "moc_keychain_secure_storage.cpp"

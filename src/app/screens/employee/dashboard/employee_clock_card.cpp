@@ -122,3 +122,5 @@ void EmployeeClockCard::paintEvent(QPaintEvent *)
 }
 
 } // namespace nuvela
+
+#include "moc_employee_clock_card.cpp"

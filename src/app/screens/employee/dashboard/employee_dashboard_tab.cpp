@@ -777,3 +777,5 @@ QCoro::Task<> EmployeeDashboardTab::handleClockOut()
 }
 
 } // namespace nuvela
+
+#include "moc_employee_dashboard_tab.cpp"

@@ -181,3 +181,5 @@ void EmployeeWeekStrip::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace nuvela
+
+#include "moc_employee_week_strip.cpp"

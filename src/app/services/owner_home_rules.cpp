@@ -1,4 +1,4 @@
-#include "screens/owner/owner_home_rules.h"
+#include "services/owner_home_rules.h"
 
 #include "services/staff_home_layout.h"
 #include "utils/iso_date_time.h"

@@ -2,7 +2,7 @@
 // signature, the drawer nodes, the fixed drawer, the router's table, badge
 // texts, the drawer title and the notification rows.
 
-#include "screens/owner/owner_home_rules.h"
+#include "services/owner_home_rules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -293,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(staff.lines, 3);
         QCOMPARE(staff.title, u"התראה"_s);
         QCOMPARE(staff.iconKey, u"cake"_s);
-        QCOMPARE(staff.color, QRgb(0xFFC2185B));
+        QCOMPARE(staff.color, quint32(0xFFC2185B));
 
         const NotificationRowView celebration =
             notificationRowView(QJsonObject{{u"notification_type"_s, u"birthday_celebration"_s}});

@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
-#include <QRgb>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 
@@ -138,7 +138,7 @@ struct NotificationRowView {
     QString details;  // kind, status and count joined by " · "
     QString time;
     QString iconKey;
-    QRgb color = 0;
+    quint32 color = 0;  // 0xAARRGGBB
     int lines = 2;
 };
 NotificationRowView notificationRowView(const QJsonObject &entry);
