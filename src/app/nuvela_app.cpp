@@ -1,4 +1,5 @@
 #include "nuvela_app.h"
+#include "utils/log_categories.h"
 
 #include "app_scope.h"
 #include "host_api/host_context.h"
@@ -32,8 +33,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcApp, "nuvela.app")
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,9 +1,9 @@
 #include "models/employee.h"
 
-#include "models/models_log.h"
 #include "models/record_fields.h"
 #include "utils/allergy_catalogue.h"
 #include "utils/json_readers.h"
+#include "utils/log_categories.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,5 @@
 #include "providers/auth_provider.h"
+#include "utils/log_categories.h"
 
 #include "models/auth_user.h"
 #include "providers/staff_permissions.h"
@@ -21,7 +22,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 
 namespace {
-Q_LOGGING_CATEGORY(lcAuth, "nuvela.auth")
 
 const QString kNotSignedIn = u"לא מחובר"_s;
 

@@ -6,6 +6,7 @@
 // session stays the primary identity's, so a restart restores it.
 
 #include "providers/auth_provider.h"
+#include "utils/log_categories.h"
 
 #include "services/app_log_service.h"
 #include "services/platform/secure_storage.h"
@@ -19,7 +20,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 
 namespace {
-Q_LOGGING_CATEGORY(lcLinked, "nuvela.auth")
 
 // What a swap needs of the chosen identity.
 struct LinkedTarget {
@@ -84,7 +84,7 @@ QCoro::Task<> AuthProvider::loadLinkedRoles()
     } catch (...) {
         if (!self)
             co_return;
-        qCInfo(lcLinked).noquote() << QString(u"loadLinkedRoles error: "_s + errorText(std::current_exception()));
+        qCInfo(lcAuth).noquote() << QString(u"loadLinkedRoles error: "_s + errorText(std::current_exception()));
     }
     if (generation == m_generation)
         m_isLoadingLinkedRoles = false;
@@ -209,8 +209,8 @@ QCoro::Task<> AuthProvider::applyDaycareSwitch(qint64 daycareId, QString daycare
             if (withUserId && self && generation == m_generation)
                 co_await writeSecure(kUserIdKey, QString::number(*parentUserId));
         } catch (...) {
-            qCWarning(lcLinked).noquote() << QString(u"[AuthProvider] applyDaycareSwitch storage write failed: "_s
-                                                     + errorText(std::current_exception()));
+            qCWarning(lcAuth).noquote() << QString(u"[AuthProvider] applyDaycareSwitch storage write failed: "_s
+                                                   + errorText(std::current_exception()));
         }
         if (!self || generation != m_generation)
             co_return; // signed out meanwhile

@@ -3,6 +3,7 @@
 // sign-in.
 
 #include "providers/auth_provider.h"
+#include "utils/log_categories.h"
 
 #include "models/auth_user.h"
 #include "services/app_log_service.h"
@@ -22,7 +23,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 
 namespace {
-Q_LOGGING_CATEGORY(lcSignIn, "nuvela.auth")
 
 const QString kBadPhone = u"מספר טלפון לא תקין"_s;
 const QString kNoSessionInReply = u"הכניסה נכשלה: השרת לא החזיר פרטי התחברות. נסו שוב."_s;
@@ -56,7 +56,7 @@ QCoro::Task<> detached(QCoro::Task<> task, QString failurePrefix)
     try {
         co_await std::move(task);
     } catch (...) {
-        qCInfo(lcSignIn).noquote() << QString(failurePrefix + errorText(std::current_exception()));
+        qCInfo(lcAuth).noquote() << QString(failurePrefix + errorText(std::current_exception()));
     }
 }
 
@@ -156,8 +156,8 @@ QCoro::Task<> AuthProvider::verifyOtp(QString code, QString phone, QString userT
         try {
             co_await NotificationService::instance().subscribeToDaycare(*id.daycareId, typeText);
         } catch (...) {
-            qCInfo(lcSignIn).noquote() << QString(u"Push subscription failed (non-fatal): "_s
-                                                  + errorText(std::current_exception()));
+            qCInfo(lcAuth).noquote() << QString(u"Push subscription failed (non-fatal): "_s
+                                                + errorText(std::current_exception()));
         }
         if (!self || generation != m_generation)
             co_return;
@@ -172,10 +172,10 @@ QCoro::Task<> AuthProvider::verifyOtp(QString code, QString phone, QString userT
             const QString sessionToken = *self->m_id.token;
             try {
                 co_await self->m_api->registerPushToken(sessionToken, freshPushToken);
-                qCInfo(lcSignIn).noquote() << u"FCM token re-registered after refresh"_s;
+                qCInfo(lcAuth).noquote() << u"FCM token re-registered after refresh"_s;
             } catch (...) {
-                qCInfo(lcSignIn).noquote() << QString(u"registerPushToken on refresh failed: "_s
-                                                      + errorText(std::current_exception()));
+                qCInfo(lcAuth).noquote() << QString(u"registerPushToken on refresh failed: "_s
+                                                    + errorText(std::current_exception()));
             }
         };
     }
@@ -223,8 +223,8 @@ QCoro::Task<> AuthProvider::connectTablet(QString code)
                 const QJsonObject check = co_await m_api->appSessionRefresh(*token);
                 type = tabletConnectionTypeOf(check);
             } catch (...) {
-                qCInfo(lcSignIn).noquote() << QString(u"connectTablet: revalidation failed, demoting to tablet — "_s
-                                                      + errorText(std::current_exception()));
+                qCInfo(lcAuth).noquote() << QString(u"connectTablet: revalidation failed, demoting to tablet — "_s
+                                                    + errorText(std::current_exception()));
                 type = UserType::tablet;
             }
             if (!self)
@@ -269,8 +269,8 @@ QCoro::Task<> AuthProvider::connectTablet(QString code)
     try {
         co_await syncInstallBinding();
     } catch (...) {
-        qCInfo(lcSignIn).noquote() << QString(u"Install binding after tablet connection: "_s
-                                              + errorText(std::current_exception()));
+        qCInfo(lcAuth).noquote() << QString(u"Install binding after tablet connection: "_s
+                                            + errorText(std::current_exception()));
     }
     if (!self || generation != m_generation)
         co_return;
@@ -308,7 +308,7 @@ QCoro::Task<> AuthProvider::registerPushTokenWhenReady(QString sessionToken)
             if (!self)
                 co_return;
             if (!pushToken) {
-                qCInfo(lcSignIn).noquote() << u"FCM token unavailable on attempt %1"_s.arg(attempt);
+                qCInfo(lcAuth).noquote() << u"FCM token unavailable on attempt %1"_s.arg(attempt);
                 logToServerSilently({{u"attempt"_s, attempt}, {u"platform"_s, kPlatform}}, u"warning"_s,
                                     u"fcm_token_null"_s);
                 continue;
@@ -317,19 +317,19 @@ QCoro::Task<> AuthProvider::registerPushTokenWhenReady(QString sessionToken)
                 co_return;
             try {
                 co_await m_api->registerPushToken(sessionToken, *pushToken);
-                qCInfo(lcSignIn).noquote() << u"FCM token registered (attempt %1)"_s.arg(attempt);
+                qCInfo(lcAuth).noquote() << u"FCM token registered (attempt %1)"_s.arg(attempt);
                 logToServerSilently({{u"attempt"_s, attempt}, {u"platform"_s, kPlatform}}, u"info"_s,
                                     u"fcm_register_success"_s);
                 co_return;
             } catch (...) {
                 const QString error = errorText(std::current_exception());
-                qCInfo(lcSignIn).noquote() << u"registerPushToken failed on attempt %1: %2"_s.arg(attempt).arg(error);
+                qCInfo(lcAuth).noquote() << u"registerPushToken failed on attempt %1: %2"_s.arg(attempt).arg(error);
                 logToServerSilently({{u"attempt"_s, attempt}, {u"error"_s, error}}, u"error"_s,
                                     u"register_api_failed"_s);
             }
         } catch (...) {
-            qCInfo(lcSignIn).noquote() << QString(u"_registerPushTokenWhenReady iteration error: "_s
-                                                  + errorText(std::current_exception()));
+            qCInfo(lcAuth).noquote() << QString(u"_registerPushTokenWhenReady iteration error: "_s
+                                                + errorText(std::current_exception()));
         }
         if (!self)
             co_return;

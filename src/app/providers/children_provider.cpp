@@ -1,4 +1,5 @@
 #include "providers/children_provider.h"
+#include "utils/log_categories.h"
 
 #include "providers/holder_error.h"
 #include "services/api_service.h"
@@ -19,8 +20,6 @@
 #include <filesystem>
 
 using namespace Qt::Literals::StringLiterals;
-
-Q_LOGGING_CATEGORY(lcChildren, "nuvela.children")
 
 namespace nuvela {
 

@@ -1,4 +1,5 @@
 #include "providers/cloud_provider.h"
+#include "utils/log_categories.h"
 
 #include "providers/holder_error.h"
 #include "providers/reply_members.h"
@@ -9,8 +10,6 @@
 #include <QPointer>
 
 using namespace Qt::Literals::StringLiterals;
-
-Q_LOGGING_CATEGORY(lcCloud, "nuvela.cloud")
 
 namespace nuvela {
 

@@ -1,4 +1,5 @@
 #include "providers/expense_provider.h"
+#include "utils/log_categories.h"
 
 #include "providers/holder_error.h"
 #include "providers/reply_members.h"
@@ -10,8 +11,6 @@
 #include <QPointer>
 
 using namespace Qt::Literals::StringLiterals;
-
-Q_LOGGING_CATEGORY(lcExpense, "nuvela.expense")
 
 namespace nuvela {
 

@@ -1,4 +1,5 @@
 #include "providers/owner_provider.h"
+#include "utils/log_categories.h"
 
 #include "providers/holder_error.h"
 #include "providers/reply_members.h"
@@ -14,8 +15,6 @@
 #include <QVariant>
 
 using namespace Qt::Literals::StringLiterals;
-
-Q_LOGGING_CATEGORY(lcOwner, "nuvela.owner")
 
 namespace nuvela {
 

@@ -2,6 +2,7 @@
 // cleared, busy, reload) and one backend call; pass() applies the rule.
 
 #include "providers/owner_provider.h"
+#include "utils/log_categories.h"
 
 #include "providers/holder_error.h"
 #include "providers/reply_members.h"
@@ -15,8 +16,6 @@
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
-
-Q_DECLARE_LOGGING_CATEGORY(lcOwner)
 
 namespace nuvela {
 

@@ -1,4 +1,5 @@
 #include "screens/auth_wrapper.h"
+#include "utils/log_categories.h"
 
 #include "app_scope.h"
 #include "navigator_keys.h"
@@ -31,8 +32,6 @@
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcRouter, "nuvela.router")
 
 using namespace Qt::Literals::StringLiterals;
 

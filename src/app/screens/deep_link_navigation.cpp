@@ -1,4 +1,5 @@
 #include "screens/deep_link_navigation.h"
+#include "utils/log_categories.h"
 
 #include "app_overlay_plan.h"
 #include "app_scope.h"
@@ -26,8 +27,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcDeepLinkUi, "nuvela.deeplink")
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -130,7 +129,7 @@ bool DeepLinkNavigation::handOverToRunningProgram(const QList<QByteArray> &argum
     SingleInstance &socket = linkSocket();
     if (const std::optional<QString> link = AppLinkSource::linkFromArguments(argumentsUtf8)) {
         if (socket.handOver(*link)) {
-            qCInfo(lcDeepLinkUi) << "the program already runs; its link went to the running window";
+            qCInfo(lcDeepLink) << "the program already runs; its link went to the running window";
             return true;
         }
     }
@@ -234,7 +233,7 @@ QCoro::Task<> DeepLinkNavigation::confirmAndTriggerPanic(QWidget *context)
     if (!caller || !scope)
         co_return;
     if (!mayRaiseEmergencyAlert(identityOf(scope))) {
-        qCInfo(lcDeepLinkUi) << "emergency link ignored: the signed-in user may not raise the alert";
+        qCInfo(lcDeepLink) << "emergency link ignored: the signed-in user may not raise the alert";
         co_return;
     }
     Navigator *navigator = navigatorOf(caller);
@@ -260,7 +259,7 @@ QCoro::Task<> DeepLinkNavigation::confirmAndTriggerPanic(QWidget *context)
         sent = reply.value(u"ok"_s) == QJsonValue(true);
     } catch (...) {
         failed = true;
-        qCWarning(lcDeepLinkUi).noquote() << u"emergency alert failed: "_s + errorText(std::current_exception());
+        qCWarning(lcDeepLink).noquote() << u"emergency alert failed: "_s + errorText(std::current_exception());
     }
     // The live activity that follows a sent alert does nothing on the desktop.
     if (failed)

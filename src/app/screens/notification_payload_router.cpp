@@ -1,4 +1,5 @@
 #include "screens/notification_payload_router.h"
+#include "utils/log_categories.h"
 
 #include "app_scope.h"
 #include "navigator_keys.h"
@@ -27,8 +28,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPushTap, "nuvela.push.tap")
 
 constexpr int kSecondInvitationAttemptMs = 700;
 

@@ -1,4 +1,5 @@
 #include "screens/splash_screen.h"
+#include "utils/log_categories.h"
 
 #include "services/platform/clock.h"
 #include "theme/theme.h"
@@ -12,8 +13,6 @@
 #include <QLoggingCategory>
 #include <QMediaPlayer>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcSplash, "nuvela.splash")
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,5 @@
 #include "services/app_lock_service.h"
+#include "utils/log_categories.h"
 
 #include "services/platform/device_authentication.h"
 #include "services/platform/secure_storage.h"
@@ -8,8 +9,6 @@
 #include <QRandomGenerator>
 
 #include <array>
-
-Q_LOGGING_CATEGORY(lcAppLock, "nuvela.applock")
 
 using namespace Qt::Literals::StringLiterals;
 

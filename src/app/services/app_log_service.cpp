@@ -1,4 +1,5 @@
 #include "services/app_log_service.h"
+#include "utils/log_categories.h"
 
 #include "services/api/api_core.h"
 #include "services/api/api_errors.h"
@@ -35,8 +36,6 @@ using namespace std::chrono_literals;
 namespace nuvela {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcAppLog, "nuvela.log")
 
 const QString kRingKey = u"nuvela_app_log_ring_v1"_s;
 // The source of entries made from Qt's own critical and fatal messages.

@@ -1,4 +1,5 @@
 #include "services/app_update_service.h"
+#include "utils/log_categories.h"
 
 #include "services/api/api_core.h"
 #include "services/api/api_errors.h"
@@ -16,8 +17,6 @@
 #include <QUrl>
 
 #include <memory>
-
-Q_LOGGING_CATEGORY(lcUpdate, "nuvela.update")
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,8 +1,7 @@
 #include "services/connectivity_service.h"
+#include "utils/log_categories.h"
 
 #include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcConnectivity, "nuvela.connectivity")
 
 namespace nuvela {
 

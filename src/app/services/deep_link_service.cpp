@@ -1,4 +1,5 @@
 #include "services/deep_link_service.h"
+#include "utils/log_categories.h"
 
 #include "services/app_link_source.h"
 
@@ -6,8 +7,6 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
-
-Q_LOGGING_CATEGORY(lcDeepLink, "nuvela.deeplink")
 
 using namespace Qt::Literals::StringLiterals;
 

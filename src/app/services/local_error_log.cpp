@@ -1,4 +1,5 @@
 #include "services/local_error_log.h"
+#include "utils/log_categories.h"
 
 #include "services/platform/clock.h"
 #include "services/platform/preferences.h"
@@ -17,8 +18,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLocalErrorLog, "nuvela.log.local")
 
 const QString &storageKey()
 {

@@ -1,10 +1,9 @@
 #include "services/offline_queue_service.h"
+#include "utils/log_categories.h"
 
 #include <QLoggingCategory>
 
 using namespace Qt::Literals::StringLiterals;
-
-Q_LOGGING_CATEGORY(lcOfflineQueue, "nuvela.offline")
 
 namespace nuvela {
 

@@ -1,4 +1,5 @@
 #include "services/push_services.h"
+#include "utils/log_categories.h"
 
 #include "services/platform/preferences.h"
 #include "utils/json_readers.h"
@@ -9,7 +10,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-Q_LOGGING_CATEGORY(lcPush, "nuvela.push")
 
 nuvela::NotificationService *g_notificationOverride = nullptr;
 } // namespace

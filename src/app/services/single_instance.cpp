@@ -1,4 +1,5 @@
 #include "services/single_instance.h"
+#include "utils/log_categories.h"
 
 #include <QDeadlineTimer>
 #include <QLocalServer>
@@ -9,8 +10,6 @@
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
-
-Q_LOGGING_CATEGORY(lcSingleInstance, "nuvela.instance")
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,5 @@
 #include "services/widget_sync_service.h"
+#include "utils/log_categories.h"
 
 #include "services/api_service.h"
 #include "services/api/api_errors.h"
@@ -9,8 +10,6 @@
 #include <QPointer>
 
 using namespace Qt::Literals::StringLiterals;
-
-Q_LOGGING_CATEGORY(lcWidgetSync, "nuvela.widgets")
 
 namespace nuvela {
 

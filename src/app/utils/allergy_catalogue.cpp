@@ -1,7 +1,7 @@
 #include "utils/allergy_catalogue.h"
 
-#include "models/models_log.h"
 #include "utils/json_readers.h"
+#include "utils/log_categories.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

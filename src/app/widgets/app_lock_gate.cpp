@@ -1,4 +1,5 @@
 #include "widgets/app_lock_gate.h"
+#include "utils/log_categories.h"
 
 #include "app_scope.h"
 #include "providers/app_lock_provider.h"
@@ -9,8 +10,6 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcLockGate, "nuvela.applock.gate")
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -67,7 +66,7 @@ QCoro::Task<> AppLockGate::startLoad()
         co_await lock->load();
     } catch (...) {
         // Stays on the waiting view; the next return to the window tries again.
-        qCWarning(lcLockGate) << "App lock settings could not be read from secure storage";
+        qCWarning(lcAppLockGate) << "App lock settings could not be read from secure storage";
     }
 }
 

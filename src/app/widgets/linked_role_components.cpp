@@ -1,4 +1,5 @@
 #include "widgets/linked_role_components.h"
+#include "utils/log_categories.h"
 
 #include "app_scope.h"
 #include "providers/auth_provider.h"
@@ -24,8 +25,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLinkedUi, "nuvela.ui.linked_roles")
 
 QCoro::Task<> openQuietly(QPointer<QWidget> context, UserType role)
 {

@@ -1,4 +1,5 @@
 #include "screens/auth/login_screen.h"
+#include "utils/log_categories.h"
 
 #include "providers/auth_provider.h"
 #include "screens/auth/account_recovery_screen.h"
@@ -32,8 +33,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLogin, "nuvela.auth.login")
 
 constexpr QRgb kOwnerAccent = 0xFFA8D5BA;
 constexpr QRgb kSupportAccent = 0xFF673AB7; // deep purple

@@ -1,4 +1,5 @@
 #include "screens/employee/staff_home_actions.h"
+#include "utils/log_categories.h"
 
 #include "app_scope.h"
 #include "l10n/app_localizations.h"
@@ -24,8 +25,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
-
-Q_LOGGING_CATEGORY(lcStaffHome, "nuvela.staff_home")
 
 namespace nuvela::staff_home_actions {
 

@@ -1,4 +1,5 @@
 #include "screens/security/locked_screen.h"
+#include "utils/log_categories.h"
 
 #include "navigator_keys.h"
 #include "providers/app_lock_provider.h"
@@ -18,8 +19,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcLockScreen, "nuvela.applock.screen")
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -171,7 +170,7 @@ QCoro::Task<> LockedScreen::checkPin(QString pin)
             co_await resetAndSignOut(true);
     } catch (...) {
         // A keyring failure ends this check quietly; the screen stays locked.
-        qCWarning(lcLockScreen) << "PIN check failed in secure storage";
+        qCWarning(lcAppLockScreen) << "PIN check failed in secure storage";
         if (self && m_boxes)
             m_boxes->clear();
     }
@@ -240,7 +239,7 @@ QCoro::Task<> LockedScreen::resetAndSignOut(bool toLogin)
         if (lock)
             co_await lock->forgotPinResetAll();
     } catch (...) {
-        qCWarning(lcLockScreen) << "Lock reset failed in secure storage";
+        qCWarning(lcAppLockScreen) << "Lock reset failed in secure storage";
         co_return;
     }
     if (signOut)

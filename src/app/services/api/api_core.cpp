@@ -1,4 +1,5 @@
 #include "services/api/api_core.h"
+#include "utils/log_categories.h"
 
 #include "services/app_log_service.h"
 #include "services/local_error_log.h"
@@ -30,8 +31,6 @@ using namespace std::chrono_literals;
 namespace nuvela {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcApi, "nuvela.api")
 
 constexpr std::chrono::milliseconds kDefaultLimit = 15s;
 constexpr qint64 kProactiveRefreshWindowMs = 90'000;

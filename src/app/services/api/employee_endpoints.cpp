@@ -1,4 +1,5 @@
 #include "services/api/employee_endpoints.h"
+#include "utils/log_categories.h"
 
 #include "services/api/json_body.h"
 #include "utils/json_readers.h"
@@ -14,8 +15,6 @@ using nuvela::jsonbody::putIfGiven;
 namespace nuvela {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcEmployeeApi, "nuvela.api.employee")
 
 ApiPath monthlyReportPath(int year, int month)
 {
@@ -167,12 +166,11 @@ QCoro::Task<QJsonObject> EmployeeEndpoints::getEmployeeWorkHoursFrame(QString to
     } catch (const TransportFailure &failure) {
         if (failure.replyStatus == 404)
             co_return defaultWorkHoursFrame();
-        qCWarning(lcEmployeeApi).noquote() << u"getEmployeeWorkHoursFrame: "_s + failure.toString();
+        qCWarning(lcApiEmployee).noquote() << u"getEmployeeWorkHoursFrame: "_s + failure.toString();
     } catch (const std::exception &error) {
-        qCWarning(lcEmployeeApi).noquote()
-            << u"getEmployeeWorkHoursFrame: "_s + errorText(error);
+        qCWarning(lcApiEmployee).noquote() << u"getEmployeeWorkHoursFrame: "_s + errorText(error);
     } catch (...) {
-        qCWarning(lcEmployeeApi) << "getEmployeeWorkHoursFrame: unknown failure";
+        qCWarning(lcApiEmployee) << "getEmployeeWorkHoursFrame: unknown failure";
     }
     co_return defaultWorkHoursFrame();
 }

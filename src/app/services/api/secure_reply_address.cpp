@@ -1,4 +1,5 @@
 #include "services/api/secure_reply_address.h"
+#include "utils/log_categories.h"
 
 #include "services/api/api_errors.h"
 
@@ -10,7 +11,6 @@ namespace nuvela {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-Q_LOGGING_CATEGORY(lcReplyAddress, "nuvela.api")
 } // namespace
 
 bool isSecureReplyAddress(const QString &address)
@@ -35,7 +35,7 @@ bool refused(const QJsonObject &reply, const QString &key)
         return false;
     if (value.isString() && isSecureReplyAddress(value.toString()))
         return false;
-    qCWarning(lcReplyAddress).noquote() << u"Refused a reply address that is not https:"_s << key;
+    qCWarning(lcApi).noquote() << u"Refused a reply address that is not https:"_s << key;
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "services/api/session_endpoints.h"
+#include "utils/log_categories.h"
 
 #include "services/api/json_body.h"
 #include "utils/json_readers.h"
@@ -10,7 +11,6 @@ using namespace Qt::Literals::StringLiterals;
 using nuvela::jsonbody::putIfNotEmpty;
 
 namespace {
-Q_LOGGING_CATEGORY(lcSessionApi, "nuvela.api.session")
 
 QString digitsOnly(const QString &text)
 {
@@ -119,13 +119,13 @@ QCoro::Task<std::optional<QJsonObject>> SessionEndpoints::getParentDaycares(QStr
         co_return reply.body.toObject();
     } catch (const TransportFailure &failure) {
         // Quietly none: no mapping and no local log entry.
-        qCDebug(lcSessionApi).noquote() << u"getParentDaycares failed: "_s + failure.message;
+        qCDebug(lcApiSession).noquote() << u"getParentDaycares failed: "_s + failure.message;
         co_return std::nullopt;
     } catch (...) {
         failureLine = u"getParentDaycares parse error: "_s + errorText(std::current_exception())
             + u"\n(no stack trace)"_s;
     }
-    qCDebug(lcSessionApi).noquote() << failureLine;
+    qCDebug(lcApiSession).noquote() << failureLine;
     co_return std::nullopt;
 }
 

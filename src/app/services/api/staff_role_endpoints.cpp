@@ -1,4 +1,5 @@
 #include "services/api/staff_role_endpoints.h"
+#include "utils/log_categories.h"
 
 #include "services/api/json_body.h"
 #include "services/platform/clock.h"
@@ -14,8 +15,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcStaffRoleApi, "nuvela.api.roles")
 
 // The tablet's staff list: the objects of `employees` when `success` is the
 // boolean true (absent or null: none); otherwise none at all.
@@ -178,10 +177,10 @@ QCoro::Task<std::optional<LinkedRoles>> StaffRoleEndpoints::getLinkedRoles(QStri
         const ApiReply reply = co_await send(ApiRequest::get(u"/auth/linked-roles"_s));
         co_return linkedRolesOf(reply);
     } catch (const TransportFailure &failure) {
-        qCDebug(lcStaffRoleApi).noquote() << u"getLinkedRoles failed: "_s + failure.message;
+        qCDebug(lcApiRoles).noquote() << u"getLinkedRoles failed: "_s + failure.message;
     } catch (...) {
-        qCDebug(lcStaffRoleApi).noquote()
-            << u"getLinkedRoles parse error: "_s + errorText(std::current_exception()) + u"\n(no stack trace)"_s;
+        qCDebug(lcApiRoles).noquote() << u"getLinkedRoles parse error: "_s + errorText(std::current_exception())
+                + u"\n(no stack trace)"_s;
     }
     co_return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #include "services/platform/keychain_secure_storage.h"
 
-#include "services/platform/platform_log.h"
+#include "utils/log_categories.h"
 
 #include <QCoro/QCoroSignal>
 #include <QJsonArray>

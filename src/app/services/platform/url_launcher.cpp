@@ -1,6 +1,6 @@
 #include "services/platform/url_launcher.h"
 
-#include "services/platform/platform_log.h"
+#include "utils/log_categories.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,3 +1,0 @@
-#include "services/platform/platform_log.h"
-
-Q_LOGGING_CATEGORY(lcPlatform, "nuvela.platform")
