@@ -3,10 +3,15 @@
 #include "theme/fonts.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <QWidget>
+
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -46,6 +51,27 @@ constexpr AppTheme::TextStyle kStyles[] = {
 };
 
 double g_textScale = 1.0;
+
+// The property that keeps a widget's style sheet template.
+constexpr char kStyleTemplateProperty[] = "nuvelaStyleTemplate";
+
+const QHash<QString, QRgb> &colorTokens()
+{
+    static const QHash<QString, QRgb> tokens{
+        {u"main"_s, AppTheme::kMain},
+        {u"second"_s, AppTheme::kSecond},
+        {u"error"_s, AppTheme::kError},
+        {u"surface"_s, AppTheme::kSurface},
+        {u"page"_s, AppTheme::kPageBackground},
+        {u"text"_s, AppTheme::kText},
+        {u"secondaryText"_s, AppTheme::kSecondaryText},
+        {u"muted"_s, AppTheme::kMuted},
+        {u"border"_s, AppTheme::kBorder},
+        {u"divider"_s, AppTheme::kDivider},
+        {u"chipSelected"_s, AppTheme::kChipSelected},
+    };
+    return tokens;
+}
 
 QString hex(QRgb rgb)
 {
@@ -151,6 +177,59 @@ QString AppTheme::styleSheet(double textScale)
     return css;
 }
 
+std::optional<QRgb> AppTheme::color(QStringView name)
+{
+    const auto &tokens = colorTokens();
+    const auto it = tokens.constFind(name.toString());
+    if (it == tokens.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+int AppTheme::scaledPx(int basePx)
+{
+    return std::max(1, static_cast<int>(std::lround(basePx * g_textScale)));
+}
+
+QFont AppTheme::font(int basePx, QFont::Weight weight)
+{
+    QFont f(fontFamily());
+    f.setPixelSize(scaledPx(basePx));
+    f.setWeight(weight);
+    return f;
+}
+
+QString AppTheme::css(QStringView styleTemplate)
+{
+    static const QRegularExpression token(u"@fs\\((\\d+)\\)|@([A-Za-z][A-Za-z0-9]*)"_s);
+    QString out;
+    out.reserve(styleTemplate.size());
+    qsizetype from = 0;
+    auto it = token.globalMatch(styleTemplate);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += styleTemplate.mid(from, m.capturedStart() - from);
+        if (m.hasCaptured(1)) {
+            out += QString::number(scaledPx(m.capturedView(1).toInt())) + u"px"_s;
+        } else if (const std::optional<QRgb> rgb = color(m.capturedView(2))) {
+            out += hex(*rgb);
+        } else {
+            out += m.capturedView(0);
+        }
+        from = m.capturedEnd();
+    }
+    out += styleTemplate.mid(from);
+    return out;
+}
+
+void AppTheme::setStyle(QWidget *widget, const QString &styleTemplate)
+{
+    if (!widget)
+        return;
+    widget->setProperty(kStyleTemplateProperty, styleTemplate);
+    widget->setStyleSheet(css(styleTemplate));
+}
+
 QString AppTheme::fontFamily()
 {
     ensureBundledAssets();
@@ -179,6 +258,13 @@ void AppTheme::apply(QApplication *app, double textScale)
     base.setPixelSize(std::lround(14 * textScale));
     QApplication::setFont(base);
     app->setStyleSheet(styleSheet(textScale));
+    // Sheets written with the theme's tokens follow the new scale.
+    const QList<QWidget *> widgets = QApplication::allWidgets();
+    for (QWidget *w : widgets) {
+        const QVariant styleTemplate = w->property(kStyleTemplateProperty);
+        if (styleTemplate.isValid())
+            w->setStyleSheet(css(styleTemplate.toString()));
+    }
 }
 
 double AppTheme::currentTextScale()

@@ -12,9 +12,13 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 class QApplication;
 class QPalette;
+class QWidget;
 
 namespace nuvela {
 
@@ -36,6 +40,29 @@ public:
     static constexpr QRgb kBorder = 0xFFE2E8F0;
     static constexpr QRgb kDivider = 0xFFEDF2F7;
     static constexpr QRgb kChipSelected = 0xFFA8C5D8;
+
+    // Spacing steps and corner radii, in pixels.
+    struct Space {
+        static constexpr int xxs = 2, xs = 4, s = 8, m = 12, l = 16, xl = 20, xxl = 24, xxxl = 32;
+    };
+    struct Radius {
+        static constexpr int s = 8, m = 12, l = 16, xl = 20, pill = 999;
+    };
+
+    // The colour token of that name ("main", "text", "secondaryText", …; the
+    // names are listed in theme.cpp), or nothing.
+    static std::optional<QRgb> color(QStringView name);
+    // `basePx` pixels times the current text scale, rounded (at least 1).
+    static int scaledPx(int basePx);
+    // The bundled family at `basePx` times the current text scale.
+    static QFont font(int basePx, QFont::Weight weight);
+    // Expands a style sheet written with the theme's tokens: "@name" is the
+    // colour token's #rrggbb (an unknown name stays as written), "@fs(N)" is
+    // N pixels times the current text scale ("@fs(13)" → "13px" at scale 1).
+    static QString css(QStringView styleTemplate);
+    // Gives `widget` the expanded style sheet and keeps the template, so the
+    // sheet is expanded again whenever the text scale changes.
+    static void setStyle(QWidget *widget, const QString &styleTemplate);
 
     // Text styles, largest first: size in pixels before scaling and weight.
     struct TextStyle {
