@@ -367,6 +367,7 @@ private Q_SLOTS:
         const auto state = [&] { return get(u"/admin/support/assume-state"_s, u"support_admin"_s).value(u"assume"_s).toObject(); };
         QCOMPARE(state().value(u"active"_s), QJsonValue(false));
         QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, admin).status, 403);
+        QCOMPARE(backend.send("POST", u"/panic"_s, QJsonObject(), admin).status, 403);
 
         const auto assume = [&](const QJsonObject &body) {
             return backend.send("POST", u"/admin/support/assume-daycare"_s, body, admin);
@@ -389,6 +390,10 @@ private Q_SLOTS:
         QCOMPARE(backend.send("GET", u"/daycare"_s, {}, admin).json().value(u"daycare"_s).toObject().value(u"id"_s).toInt(), 1);
         QCOMPARE(backend.send("POST", u"/attendance/qr-mark"_s, QJsonObject(), admin).status, 403);
         QCOMPARE(backend.send("GET", u"/auth/linked-roles"_s, {}, admin).status, 403);
+        // Routes that name the administrator act inside the daycare too: the emergency button.
+        reply = backend.send("POST", u"/panic"_s, QJsonObject(), admin);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json().value(u"ok"_s), QJsonValue(true));
 
         // Another daycare replaces the first.
         QCOMPARE(assume({{u"daycare_id"_s, 2}, {u"gdpr_ack"_s, true}}).status, 200);
@@ -398,6 +403,7 @@ private Q_SLOTS:
         QCOMPARE(backend.send("POST", u"/admin/support/release-assume"_s, {}, admin).status, 200);
         QCOMPARE(state().value(u"active"_s), QJsonValue(false));
         QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, admin).status, 403);
+        QCOMPARE(backend.send("POST", u"/panic"_s, QJsonObject(), admin).status, 403);
     }
 
     void sessionRefreshOfInactiveAccount()

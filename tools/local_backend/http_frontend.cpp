@@ -139,7 +139,8 @@ void HttpFrontend::send(QHttpServerResponder &responder, const Answer &answer, c
     if (m_controls && recordIndex >= 0)
         m_controls->recordStatus(recordIndex, answer.status);
     if (!m_quiet)
-        console::printError(u"[http] %1 %2 → %3"_s.arg(method, path).arg(answer.status));
+        // Put together, not substituted: a path may hold "%1" or "%2A" itself.
+        console::printError(u"[http] "_s + method + u' ' + path + u" → "_s + QString::number(answer.status));
 }
 
 bool HttpFrontend::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)

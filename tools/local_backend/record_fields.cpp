@@ -16,6 +16,12 @@ bool isActiveRecord(const QJsonObject &doc)
     return true;
 }
 
+bool isManagerRecord(const QJsonObject &doc)
+{
+    const QJsonValue flag = doc.value(u"is_manager"_s);
+    return flag.toInt() == 1 || flag.toBool();
+}
+
 QString digitsOnly(QStringView text)
 {
     QString digits;

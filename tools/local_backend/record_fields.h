@@ -10,6 +10,10 @@ namespace nuvela::backend {
 // no, anything else (or nothing) yes.
 bool isActiveRecord(const QJsonObject &doc);
 
+// Whether a staff member's record carries the manager flag (`is_manager`
+// true or 1).
+bool isManagerRecord(const QJsonObject &doc);
+
 // The digits 0 to 9 of a text, in order.
 QString digitsOnly(QStringView text);
 

@@ -70,8 +70,7 @@ QJsonObject sessionReply(Backend &backend, const Person &person, const SessionTo
     const QJsonObject daycare = daycareOf(backend, person.daycareId());
     const QString type = userTypeText(person.type);
     const QString name = displayName(person.doc);
-    const bool manager = person.type == UserType::Owner || person.doc.value(u"is_manager"_s).toInt() == 1
-        || person.doc.value(u"is_manager"_s).toBool();
+    const bool manager = person.type == UserType::Owner || isManagerRecord(person.doc);
     QJsonObject reply{
         {u"success"_s, true},
         {u"token"_s, issued.token},
