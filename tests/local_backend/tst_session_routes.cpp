@@ -6,6 +6,7 @@
 #include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -359,6 +360,39 @@ private Q_SLOTS:
         // Signing out ends the linked identities with the session.
         QCOMPARE(backend.send("POST", u"/auth/logout"_s, {}, token(u"owner"_s)).status, 200);
         QCOMPARE(backend.send("GET", u"/children"_s, {}, staffToken).status, 401);
+    }
+
+    // A sign-in code is kept as a keyed hash: not the plain SHA-256 of its
+    // six digits, and the same code of two people gives two hashes.
+    void signInCodesAreKeptKeyed()
+    {
+        LocalBackend demo(LocalBackend::Options{.demoOtp = u"123456"_s});
+        QVERIFY2(demo.isRunning(), qPrintable(demo.errorString()));
+        for (const QString &phone : {u"0501234567"_s, u"0503456789"_s}) {
+            const QString type = phone == u"0501234567"_s ? u"owner"_s : u"employee"_s;
+            QCOMPARE(demo.send("POST", u"/auth/request-otp"_s, QJsonObject{{u"phone"_s, phone}, {u"user_type"_s, type}}).status,
+                     200);
+        }
+        QStringList hashes;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"codes"_s);
+            db.setDatabaseName(demo.dataFile());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(u"SELECT code_hash FROM otp_codes"_s));
+            while (query.next())
+                hashes.append(query.value(0).toString());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"codes"_s);
+        QCOMPARE(hashes.size(), 2);
+        const QString plain = QString::fromLatin1(QCryptographicHash::hash("123456", QCryptographicHash::Sha256).toHex());
+        QVERIFY(!hashes.contains(plain));
+        QVERIFY(hashes.at(0) != hashes.at(1));
+        QCOMPARE(demo.send("POST", u"/auth/verify-otp"_s,
+                           QJsonObject{{u"phone"_s, u"0501234567"_s}, {u"user_type"_s, u"owner"_s}, {u"otp"_s, u"123456"_s}})
+                     .status,
+                 200);
     }
 
     void supportAdminActsForDaycare()

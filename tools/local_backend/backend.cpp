@@ -109,6 +109,7 @@ bool Backend::reseed(QString *error)
         *error = QString::fromUtf8(e.what());
         return false;
     }
+    m_otpCodes.forgetRequests();
     return true;
 }
 

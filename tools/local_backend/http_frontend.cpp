@@ -160,6 +160,7 @@ bool HttpFrontend::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     routed.rawBody = request.body();
     routed.contentType = header(request, "content-type");
     routed.authorization = header(request, "authorization");
+    routed.peer = request.remoteAddress().toString();
     const bool inNamespace = path == kNamespace || path.startsWith(kNamespace + u'/');
     routed.path = inNamespace ? path.mid(kNamespace.size()) : path;
 
