@@ -362,6 +362,48 @@ private Q_SLOTS:
         QCOMPARE(backend.send("GET", u"/children"_s, {}, staffToken).status, 401);
     }
 
+    // Free text is stored up to 2000 characters, whichever route stores
+    // it; a home layout up to a size fit for one.
+    void storedTextsAreCapped()
+    {
+        const QString longText(3000, u'א');
+        QCOMPARE(backend.send("POST", u"/consent"_s, QJsonObject{{u"purpose"_s, longText}}, token(u"parent"_s)).status, 200);
+        BackendReply reply = backend.send("POST", u"/push/preferences"_s,
+                                          QJsonObject{{u"preferences"_s, QJsonObject{{u"note"_s, longText}}}},
+                                          token(u"parent"_s));
+        QCOMPARE(reply.json().value(u"preferences"_s).toObject().value(u"note"_s).toString().size(), 2000);
+        reply = backend.send("POST", u"/owner/events"_s,
+                             QJsonObject{{u"title"_s, u"טיול"_s},
+                                         {u"details"_s, QJsonObject{{u"notes"_s, QJsonArray{longText}}}}},
+                             token(u"owner"_s));
+        QCOMPARE(reply.status, 201);
+        const QJsonObject event = reply.json().value(u"event"_s).toObject();
+        QCOMPARE(event.value(u"details"_s).toObject().value(u"notes"_s).toArray().first().toString().size(), 2000);
+        QCOMPARE(event.value(u"title"_s).toString(), u"טיול"_s);
+
+        QString purpose;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"consents"_s);
+            db.setDatabaseName(backend.dataFile());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(u"SELECT doc FROM documents WHERE collection = 'consents'"_s) && query.next());
+            purpose = QJsonDocument::fromJson(query.value(0).toString().toUtf8()).object().value(u"purpose"_s).toString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"consents"_s);
+        QCOMPARE(purpose.size(), 2000);
+
+        QJsonArray nodes;
+        for (int i = 0; i < 200; ++i)
+            nodes.append(QJsonObject{{u"id"_s, i}, {u"label_he"_s, QString(1900, u'ב')}});
+        reply = backend.send("PUT", u"/owner/ui-layout"_s,
+                             QJsonObject{{u"layout"_s, QJsonObject{{u"surfaces"_s, QJsonObject{{u"drawer"_s, nodes}}}}}},
+                             token(u"owner"_s));
+        QCOMPARE(reply.status, 413);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), u"layout_too_large"_s);
+    }
+
     // A sign-in code is kept as a keyed hash: not the plain SHA-256 of its
     // six digits, and the same code of two people gives two hashes.
     void signInCodesAreKeptKeyed()

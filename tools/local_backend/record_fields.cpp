@@ -1,5 +1,6 @@
 #include "record_fields.h"
 
+#include <QJsonArray>
 #include <QJsonValue>
 
 using namespace Qt::Literals::StringLiterals;
@@ -30,6 +31,34 @@ QString digitsOnly(QStringView text)
             digits.append(c);
     }
     return digits;
+}
+
+QString storedText(const QString &text)
+{
+    return text.left(kMaxStoredText);
+}
+
+QJsonObject withStoredTexts(const QJsonObject &object)
+{
+    QJsonObject out;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        out.insert(storedText(it.key()), withStoredTexts(it.value()));
+    return out;
+}
+
+QJsonValue withStoredTexts(const QJsonValue &value)
+{
+    if (value.isString())
+        return storedText(value.toString());
+    if (value.isObject())
+        return withStoredTexts(value.toObject());
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &item : value.toArray())
+            out.append(withStoredTexts(item));
+        return out;
+    }
+    return value;
 }
 
 } // namespace nuvela::backend
