@@ -65,11 +65,33 @@ private Q_SLOTS:
         qunsetenv(kDiagnosticsDirEnv);
     }
 
+    // Without the override the log goes to the user's desktop folder: the
+    // one the user's folder settings name, else Desktop in the home folder.
     void desktopFolderIsTheDefault()
     {
+        const QByteArray home = qgetenv("HOME");
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        const QString fakeHome = m_temp.path() + u"/home"_s;
+        QVERIFY(QDir().mkpath(fakeHome + u"/config"_s));
+        qputenv("HOME", fakeHome.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (fakeHome + u"/config"_s).toUtf8());
         qunsetenv(kDiagnosticsDirEnv);
-        QCOMPARE(diagnosticsFolderPath(),
-                 QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + u"/Nuvela-Crash-Dumps");
+
+        QCOMPARE(diagnosticsFolderPath(), fakeHome + u"/Desktop/Nuvela-Crash-Dumps"_s);
+        LogStartupPhase(phase::kProgramEntry);
+        QVERIFY(readAll(logPath(fakeHome + u"/Desktop/Nuvela-Crash-Dumps"_s)).contains(" phase=wwinmain-enter pid="));
+
+        QFile dirs(fakeHome + u"/config/user-dirs.dirs"_s);
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DESKTOP_DIR=\"$HOME/\xd7\xa9\xd7\x95\xd7\x9c\xd7\x97\xd7\x9f\"\n"); // "שולחן"
+        dirs.close();
+        QCOMPARE(diagnosticsFolderPath(), fakeHome + u"/שולחן/Nuvela-Crash-Dumps"_s);
+
+        qputenv("HOME", home);
+        if (config.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", config);
     }
 
     void aFolderPathTooLongIsNoFolder()

@@ -6,6 +6,7 @@
 #include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -361,12 +362,88 @@ private Q_SLOTS:
         QCOMPARE(backend.send("GET", u"/children"_s, {}, staffToken).status, 401);
     }
 
+    // Free text is stored up to 2000 characters, whichever route stores
+    // it; a home layout up to a size fit for one.
+    void storedTextsAreCapped()
+    {
+        const QString longText(3000, u'א');
+        QCOMPARE(backend.send("POST", u"/consent"_s, QJsonObject{{u"purpose"_s, longText}}, token(u"parent"_s)).status, 200);
+        BackendReply reply = backend.send("POST", u"/push/preferences"_s,
+                                          QJsonObject{{u"preferences"_s, QJsonObject{{u"note"_s, longText}}}},
+                                          token(u"parent"_s));
+        QCOMPARE(reply.json().value(u"preferences"_s).toObject().value(u"note"_s).toString().size(), 2000);
+        reply = backend.send("POST", u"/owner/events"_s,
+                             QJsonObject{{u"title"_s, u"טיול"_s},
+                                         {u"details"_s, QJsonObject{{u"notes"_s, QJsonArray{longText}}}}},
+                             token(u"owner"_s));
+        QCOMPARE(reply.status, 201);
+        const QJsonObject event = reply.json().value(u"event"_s).toObject();
+        QCOMPARE(event.value(u"details"_s).toObject().value(u"notes"_s).toArray().first().toString().size(), 2000);
+        QCOMPARE(event.value(u"title"_s).toString(), u"טיול"_s);
+
+        QString purpose;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"consents"_s);
+            db.setDatabaseName(backend.dataFile());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(u"SELECT doc FROM documents WHERE collection = 'consents'"_s) && query.next());
+            purpose = QJsonDocument::fromJson(query.value(0).toString().toUtf8()).object().value(u"purpose"_s).toString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"consents"_s);
+        QCOMPARE(purpose.size(), 2000);
+
+        QJsonArray nodes;
+        for (int i = 0; i < 200; ++i)
+            nodes.append(QJsonObject{{u"id"_s, i}, {u"label_he"_s, QString(1900, u'ב')}});
+        reply = backend.send("PUT", u"/owner/ui-layout"_s,
+                             QJsonObject{{u"layout"_s, QJsonObject{{u"surfaces"_s, QJsonObject{{u"drawer"_s, nodes}}}}}},
+                             token(u"owner"_s));
+        QCOMPARE(reply.status, 413);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), u"layout_too_large"_s);
+    }
+
+    // A sign-in code is kept as a keyed hash: not the plain SHA-256 of its
+    // six digits, and the same code of two people gives two hashes.
+    void signInCodesAreKeptKeyed()
+    {
+        LocalBackend demo(LocalBackend::Options{.demoOtp = u"123456"_s});
+        QVERIFY2(demo.isRunning(), qPrintable(demo.errorString()));
+        for (const QString &phone : {u"0501234567"_s, u"0503456789"_s}) {
+            const QString type = phone == u"0501234567"_s ? u"owner"_s : u"employee"_s;
+            QCOMPARE(demo.send("POST", u"/auth/request-otp"_s, QJsonObject{{u"phone"_s, phone}, {u"user_type"_s, type}}).status,
+                     200);
+        }
+        QStringList hashes;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"codes"_s);
+            db.setDatabaseName(demo.dataFile());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(u"SELECT code_hash FROM otp_codes"_s));
+            while (query.next())
+                hashes.append(query.value(0).toString());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"codes"_s);
+        QCOMPARE(hashes.size(), 2);
+        const QString plain = QString::fromLatin1(QCryptographicHash::hash("123456", QCryptographicHash::Sha256).toHex());
+        QVERIFY(!hashes.contains(plain));
+        QVERIFY(hashes.at(0) != hashes.at(1));
+        QCOMPARE(demo.send("POST", u"/auth/verify-otp"_s,
+                           QJsonObject{{u"phone"_s, u"0501234567"_s}, {u"user_type"_s, u"owner"_s}, {u"otp"_s, u"123456"_s}})
+                     .status,
+                 200);
+    }
+
     void supportAdminActsForDaycare()
     {
         const QString admin = token(u"support_admin"_s);
         const auto state = [&] { return get(u"/admin/support/assume-state"_s, u"support_admin"_s).value(u"assume"_s).toObject(); };
         QCOMPARE(state().value(u"active"_s), QJsonValue(false));
         QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, admin).status, 403);
+        QCOMPARE(backend.send("POST", u"/panic"_s, QJsonObject(), admin).status, 403);
 
         const auto assume = [&](const QJsonObject &body) {
             return backend.send("POST", u"/admin/support/assume-daycare"_s, body, admin);
@@ -389,6 +466,10 @@ private Q_SLOTS:
         QCOMPARE(backend.send("GET", u"/daycare"_s, {}, admin).json().value(u"daycare"_s).toObject().value(u"id"_s).toInt(), 1);
         QCOMPARE(backend.send("POST", u"/attendance/qr-mark"_s, QJsonObject(), admin).status, 403);
         QCOMPARE(backend.send("GET", u"/auth/linked-roles"_s, {}, admin).status, 403);
+        // Routes that name the administrator act inside the daycare too: the emergency button.
+        reply = backend.send("POST", u"/panic"_s, QJsonObject(), admin);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json().value(u"ok"_s), QJsonValue(true));
 
         // Another daycare replaces the first.
         QCOMPARE(assume({{u"daycare_id"_s, 2}, {u"gdpr_ack"_s, true}}).status, 200);
@@ -398,6 +479,7 @@ private Q_SLOTS:
         QCOMPARE(backend.send("POST", u"/admin/support/release-assume"_s, {}, admin).status, 200);
         QCOMPARE(state().value(u"active"_s), QJsonValue(false));
         QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, admin).status, 403);
+        QCOMPARE(backend.send("POST", u"/panic"_s, QJsonObject(), admin).status, 403);
     }
 
     void sessionRefreshOfInactiveAccount()

@@ -144,6 +144,56 @@ private Q_SLOTS:
         QCOMPARE(reply.status, 400);
     }
 
+    // Asking again does not buy new tries: they go on counting for the
+    // phone and role until the used-up code would have expired.
+    void aNewRequestKeepsTheTries()
+    {
+        const QString first = code(kOwnerPhone, u"owner"_s);
+        const QString wrong = u"000000"_s;
+        if (first == wrong)
+            QSKIP("the random code happened to be 000000");
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kOwnerPhone, u"owner"_s, wrong)).status, 400);
+        const QString second = code(kOwnerPhone, u"owner"_s);
+        QVERIFY(!second.isEmpty() && second != wrong);
+        QCOMPARE(backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kOwnerPhone, u"owner"_s, wrong)).status, 429);
+        QCOMPARE(backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kOwnerPhone, u"owner"_s, second)).status, 400);
+
+        BackendReply reply = backend.send("POST", u"/auth/request-otp"_s, otpRequest(kOwnerPhone, u"owner"_s));
+        QCOMPARE(reply.status, 429);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), u"too_many_attempts"_s);
+        QVERIFY(backend.otpFor(kOwnerPhone, 100).isEmpty());
+        // Another role of the same phone has tries of its own.
+        QVERIFY(!code(kOwnerPhone, u"employee"_s).isEmpty());
+
+        QVERIFY(backend.advanceClock(301));
+        const QString fresh = code(kOwnerPhone, u"owner"_s);
+        QCOMPARE(backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kOwnerPhone, u"owner"_s, fresh)).status, 200);
+    }
+
+    // Code requests within ten minutes: five per phone (any role), thirty
+    // per address (unknown phones too).
+    void requestsAreLimited()
+    {
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(!code(kStaffPhone, u"employee"_s).isEmpty());
+        BackendReply reply = backend.send("POST", u"/auth/request-otp"_s, otpRequest(kStaffPhone, u"parent"_s));
+        QCOMPARE(reply.status, 429);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), u"too_many_requests"_s);
+        QVERIFY(reply.json().value(u"data"_s).toObject().value(u"retry_after"_s).toInt() > 0);
+        QVERIFY(!reply.json().value(u"message"_s).toString().isEmpty());
+        QVERIFY(backend.advanceClock(601));
+        QVERIFY(!code(kStaffPhone, u"employee"_s).isEmpty());
+
+        int admitted = 1; // the one just above
+        for (int i = 0; admitted < 30; ++i, ++admitted)
+            QCOMPARE(backend.send("POST", u"/auth/request-otp"_s,
+                                  otpRequest(u"05290000%1"_s.arg(i, 2, 10, QChar(u'0')), u"owner"_s)).status, 404);
+        reply = backend.send("POST", u"/auth/request-otp"_s, otpRequest(kOwnerPhone, u"owner"_s));
+        QCOMPARE(reply.status, 429);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), u"too_many_requests"_s);
+    }
+
     void expiredCodeIsRefused()
     {
         const QString right = code(kOwnerPhone, u"owner"_s);

@@ -1,6 +1,7 @@
 // The local backend's staff clock: the schedule check and the forced
 // clock-in, the daycare's location range, the class's supervision ratio on
-// clock-out, the month's history, the leave balance and the week's slots.
+// clock-out, the month's history, the leave balance and the week's slots;
+// staff and child marks through the attendance routes.
 
 #include "support/local_backend_fixture.h"
 
@@ -123,6 +124,110 @@ private Q_SLOTS:
         reply = backend->send("GET", u"/employee/recent-activity?limit=5"_s, {}, dana);
         QCOMPARE(reply.json().value(u"activities"_s).toArray().first().toObject().value(u"title"_s).toString(),
                  u"כניסה לעבודה"_s);
+    }
+
+    // A staff arrival marked through the attendance routes goes through the
+    // clock and its checks; a member's own arrival only through the clock.
+    void staffMarksGoThroughTheClock_data()
+    {
+        QTest::addColumn<QString>("who"); // "dana", "ronit" (manager), "owner", "tablet"
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("member");
+        QTest::addColumn<QJsonValue>("date");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        const QJsonValue none;
+        const QString yesterday = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+        QTest::newRow("own arrival") << u"dana"_s << u"/attendance"_s << qint64(2) << none << 403 << u"use_staff_clock"_s;
+        QTest::newRow("own arrival, queued path") << u"dana"_s << u"/attendance/mark"_s << qint64(2) << none << 403
+                                                  << u"use_staff_clock"_s;
+        QTest::newRow("another member, not a manager") << u"dana"_s << u"/attendance"_s << qint64(3) << none << 403
+                                                       << u"rest_forbidden"_s;
+        QTest::newRow("manager's own arrival") << u"ronit"_s << u"/attendance"_s << qint64(1) << none << 403
+                                               << u"use_staff_clock"_s;
+        QTest::newRow("manager, member off the schedule") << u"ronit"_s << u"/attendance"_s << qint64(3) << none << 409
+                                                          << u"not_on_schedule"_s;
+        QTest::newRow("manager, scheduled member") << u"ronit"_s << u"/attendance"_s << qint64(2) << none << 200 << QString();
+        QTest::newRow("owner, yesterday") << u"owner"_s << u"/attendance"_s << qint64(2) << QJsonValue(yesterday) << 400
+                                          << u"rest_invalid_param"_s;
+        QTest::newRow("owner, no such member") << u"owner"_s << u"/attendance"_s << qint64(99) << none << 404
+                                               << u"not_found"_s;
+        QTest::newRow("kiosk, member off the schedule") << u"tablet"_s << u"/attendance"_s << qint64(3) << none << 409
+                                                        << u"not_on_schedule"_s;
+        QTest::newRow("kiosk, scheduled member") << u"tablet"_s << u"/attendance"_s << qint64(2) << none << 200 << QString();
+    }
+    void staffMarksGoThroughTheClock()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, path);
+        QFETCH(qint64, member);
+        QFETCH(QJsonValue, date);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QString token = who == u"dana"_s ? dana : ronit;
+        if (who == u"owner"_s)
+            token = backend->signIn(u"0501234567"_s, u"owner"_s).value(u"token"_s).toString();
+        if (who == u"tablet"_s)
+            token = backend->send("POST", u"/tablet/connect"_s, QJsonObject{{u"device_key"_s, u"DEMO-TABL-0001"_s}})
+                        .json().value(u"token"_s).toString();
+        QJsonObject body{{u"person_type"_s, u"employee"_s}, {u"person_id"_s, member}, {u"action"_s, u"check_in"_s}};
+        if (!date.isUndefined())
+            body.insert(u"date"_s, date);
+        const BackendReply reply = post(path, body, token);
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), code);
+        // What was marked is the member's own clock: their clock-in finds it.
+        const QString memberToken = member == 2 ? dana : member == 3 ? shira : QString();
+        if (!memberToken.isEmpty()) {
+            const BackendReply own = post(u"/employee/clock-in"_s, {{u"force"_s, 1}, {u"force_reason"_s, u"employee_mistake"_s}},
+                                          memberToken);
+            QCOMPARE(own.status, status == 200 ? 409 : 200);
+        }
+    }
+
+    // A child's day: a real date from 30 days back to today; a class
+    // tablet marks only its own class.
+    void childMarks_data()
+    {
+        QTest::addColumn<QJsonValue>("date");
+        QTest::addColumn<qint64>("child");
+        QTest::addColumn<bool>("classTablet");
+        QTest::addColumn<int>("status");
+        const QDate today = QDate::currentDate();
+        QTest::newRow("today") << QJsonValue(today.toString(Qt::ISODate)) << qint64(1) << false << 200;
+        QTest::newRow("30 days back") << QJsonValue(today.addDays(-30).toString(Qt::ISODate)) << qint64(1) << false << 200;
+        QTest::newRow("31 days back") << QJsonValue(today.addDays(-31).toString(Qt::ISODate)) << qint64(1) << false << 400;
+        QTest::newRow("tomorrow") << QJsonValue(today.addDays(1).toString(Qt::ISODate)) << qint64(1) << false << 400;
+        QTest::newRow("no such day") << QJsonValue(u"2025-02-30"_s) << qint64(1) << false << 400;
+        QTest::newRow("another form") << QJsonValue(today.toString(u"dd/MM/yyyy"_s)) << qint64(1) << false << 400;
+        QTest::newRow("a number") << QJsonValue(20250101) << qint64(1) << false << 400;
+        QTest::newRow("class tablet, its class") << QJsonValue() << qint64(1) << true << 200;
+        QTest::newRow("class tablet, another class") << QJsonValue() << qint64(4) << true << 403;
+    }
+    void childMarks()
+    {
+        QFETCH(QJsonValue, date);
+        QFETCH(qint64, child);
+        QFETCH(bool, classTablet);
+        QFETCH(int, status);
+        QString token = dana;
+        if (classTablet) {
+            const QString owner = backend->signIn(u"0501234567"_s, u"owner"_s).value(u"token"_s).toString();
+            const BackendReply made = post(u"/owner/tablets"_s, {{u"device_name"_s, u"טאבלט החצבים"_s},
+                                                                  {u"tablet_type"_s, u"class"_s}, {u"class_id"_s, 1}}, owner);
+            QCOMPARE(made.status, 201);
+            token = backend->send("POST", u"/tablet/connect"_s,
+                                  QJsonObject{{u"device_key"_s, made.json().value(u"device_key"_s)}})
+                        .json().value(u"token"_s).toString();
+            QVERIFY(!token.isEmpty());
+        }
+        QJsonObject body{{u"person_type"_s, u"child"_s}, {u"person_id"_s, child}, {u"action"_s, u"check_in"_s}};
+        if (!date.isUndefined())
+            body.insert(u"date"_s, date);
+        const BackendReply reply = post(u"/attendance"_s, body, token);
+        QCOMPARE(reply.status, status);
+        if (status == 400)
+            QCOMPARE(reply.json().value(u"data"_s).toObject().value(u"params"_s).toArray(), QJsonArray{u"date"_s});
     }
 
     void onlyStaffMembersClock()

@@ -1,10 +1,14 @@
 // The test controls of the local backend (fault switches, the record of
-// requests, reset) and its data file.
+// requests, reset), its data file, and its HTTP side: body limits and the
+// access log.
 
 #include "support/local_backend_fixture.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -150,6 +154,78 @@ private Q_SLOTS:
         QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, token).status, 401); // sessions went with the data
         const QString again = backend.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
         QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, again).json().value(u"classes"_s).toArray().size(), 2);
+    }
+
+    // A body over its limit is refused from the request's head with 413,
+    // before the token is looked at; within the limit it reaches the route
+    // (here: no token, 401). A body of no stated length is refused too.
+    void bodiesOverTheirLimitAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        const QByteArray form = "multipart/form-data; boundary=b";
+        QTest::newRow("JSON at 1 MB") << "application/json"_ba << qint64(1 << 20) << false << 401 << u"no_token"_s;
+        QTest::newRow("JSON over 1 MB") << "application/json"_ba << qint64((1 << 20) + 1) << false << 413
+                                        << u"payload_too_large"_s;
+        QTest::newRow("20 MB of text") << "text/plain"_ba << qint64(20 << 20) << false << 413 << u"payload_too_large"_s;
+        QTest::newRow("form with a 5 MB photo") << form << qint64(5 << 20) << false << 401 << u"no_token"_s;
+        QTest::newRow("form over the upload cap") << form << qint64((5 << 20) + (64 << 10) + 1) << false << 413
+                                                  << u"payload_too_large"_s;
+        QTest::newRow("no stated length") << "application/json"_ba << qint64(2) << true << 411 << u"length_required"_s;
+    }
+    void bodiesOverTheirLimitAreRefused()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(qint64, size);
+        QFETCH(bool, chunked);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", contentType}};
+        if (chunked)
+            headers.append(qMakePair("Transfer-Encoding"_ba, "chunked"_ba));
+        const BackendReply reply =
+            backend.sendRaw("POST", u"/consent"_s, QByteArray(size, ' '), headers, 30000);
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), code);
+        QVERIFY(!reply.json().value(u"message"_s).toString().isEmpty());
+        const QJsonObject recorded = backend.requests().last().toObject();
+        QCOMPARE(recorded.value(u"path"_s).toString(), u"/wp-json/nuvela/v1/consent"_s);
+        QCOMPARE(recorded.value(u"status"_s).toInt(), status);
+        // The connection's refusal leaves the server serving.
+        QCOMPARE(backend.send("GET", u"/app/version"_s).status, 200);
+    }
+
+    // The access log writes the path as it came, "%1" and "%2A" included,
+    // and the status after it.
+    void accessLogKeepsThePathAsSent()
+    {
+        QProcess program;
+        program.start(qEnvironmentVariable("NUVELA_LOCAL_BACKEND"), {u"--port"_s, u"0"_s, u"--demo-otp"_s, QString()});
+        QVERIFY(program.waitForStarted(10000));
+        QByteArray out;
+        while (!out.contains('\n') && program.waitForReadyRead(10000))
+            out += program.readAllStandardOutput();
+        const quint16 port = quint16(out.mid(out.lastIndexOf(' ') + 1).trimmed().toUInt());
+        QVERIFY2(port != 0, out.constData());
+
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET /wp-json/nuvela/v1/x%251%2541%3A HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QVERIFY(socket.waitForReadyRead(5000));
+        QVERIFY(socket.readAll().startsWith("HTTP/1.1 404"));
+        QByteArray log;
+        QDeadlineTimer deadline(5000);
+        while (!log.contains("→") && !deadline.hasExpired()) {
+            program.waitForReadyRead(100);
+            log += program.readAllStandardError();
+        }
+        QVERIFY2(log.contains("[http] GET /wp-json/nuvela/v1/x%251%2541%3A → 404\n"), log.constData());
+        program.terminate();
+        QVERIFY(program.waitForFinished(5000));
     }
 
     void controlsNeedTheirSwitch()

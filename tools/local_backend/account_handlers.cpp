@@ -23,7 +23,6 @@ const QString kDiagnostics = u"client_diagnostics"_s;
 const QString kInvitations = u"invitations"_s;
 
 constexpr int kCancelWindowDays = 30;
-constexpr qsizetype kMaxText = 2000;
 
 RouteReply success(QJsonObject body = {})
 {
@@ -84,11 +83,11 @@ RouteReply recordConsent(RouteRequest &request, Backend &backend)
 {
     const QJsonObject body = request.bodyObject();
     QJsonObject consent{
-        {u"purpose"_s, requiredText(body, u"purpose"_s)},
+        {u"purpose"_s, storedText(requiredText(body, u"purpose"_s))},
         {u"granted"_s, body.value(u"granted"_s).toBool(true)},
-        {u"channel"_s, textField(body, u"channel"_s)},
-        {u"policy_version"_s, textField(body, u"policy_version"_s)},
-        {u"source"_s, textField(body, u"source"_s)},
+        {u"channel"_s, storedText(textField(body, u"channel"_s))},
+        {u"policy_version"_s, storedText(textField(body, u"policy_version"_s))},
+        {u"source"_s, storedText(textField(body, u"source"_s))},
     };
     const qint64 id = insertCallerDocument(backend, kConsents, request.who(), consent);
     return success({{u"consent_id"_s, id}});
@@ -143,7 +142,7 @@ RouteReply deletionConfirm(RouteRequest &request, Backend &backend)
     const qint64 until = backend.now() + qint64(kCancelWindowDays) * 24 * 3600;
     const qint64 id = insertCallerDocument(backend, kDeletions, caller,
                                            {{u"status"_s, u"pending"_s},
-                                            {u"reason"_s, textField(body, u"reason"_s).left(kMaxText)},
+                                            {u"reason"_s, textField(body, u"reason"_s).left(kMaxStoredText)},
                                             {u"cancellable_until"_s, Backend::formatTime(until)}});
     return success(deletionState(backend.store().document(kDeletions, id)));
 }
@@ -170,15 +169,15 @@ RouteReply appRating(RouteRequest &request, Backend &backend)
                        {{u"params"_s, QJsonArray{u"rating"_s}}});
     }
     insertCallerDocument(backend, kRatings, request.who(),
-                         {{u"rating"_s, rating.toInt()}, {u"feedback"_s, textField(body, u"feedback"_s).left(kMaxText)}});
+                         {{u"rating"_s, rating.toInt()}, {u"feedback"_s, textField(body, u"feedback"_s).left(kMaxStoredText)}});
     return success();
 }
 
 RouteReply pushRegister(RouteRequest &request, Backend &backend)
 {
     const QJsonObject body = request.bodyObject();
-    const QString pushToken = requiredText(body, u"push_token"_s);
-    const QString deviceType = textField(body, u"device_type"_s);
+    const QString pushToken = storedText(requiredText(body, u"push_token"_s));
+    const QString deviceType = storedText(textField(body, u"device_type"_s));
     for (QJsonObject device : callerDocuments(backend, kPushDevices, request.who())) {
         if (device.value(u"push_token"_s).toString() == pushToken) {
             device.insert(u"device_type"_s, deviceType);
@@ -201,7 +200,7 @@ RouteReply pushPreferences(RouteRequest &request, Backend &backend)
     }
     QJsonObject doc = ownDocument(backend, kPushPreferences, request.who());
     QJsonObject preferences = doc.value(u"preferences"_s).toObject();
-    const QJsonObject changes = given.toObject();
+    const QJsonObject changes = withStoredTexts(given.toObject());
     for (auto it = changes.begin(); it != changes.end(); ++it)
         preferences.insert(it.key(), it.value());
     doc.insert(u"preferences"_s, preferences);
@@ -211,7 +210,7 @@ RouteReply pushPreferences(RouteRequest &request, Backend &backend)
 
 RouteReply pushSoundPrefs(RouteRequest &request, Backend &backend)
 {
-    const QString sound = requiredText(request.bodyObject(), u"sound_name"_s);
+    const QString sound = storedText(requiredText(request.bodyObject(), u"sound_name"_s));
     QJsonObject doc = ownDocument(backend, kPushPreferences, request.who());
     doc.insert(u"sound_name"_s, sound);
     backend.store().update(kPushPreferences, doc.value(u"id"_s).toInteger(), doc);
@@ -225,7 +224,7 @@ RouteReply clientDiagnostic(RouteRequest &request, Backend &backend)
                          {{u"context"_s, requiredText(body, u"context"_s).left(200)},
                           {u"severity"_s, textField(body, u"severity"_s).left(20)},
                           {u"error_code"_s, textField(body, u"error_code"_s).left(200)},
-                          {u"message"_s, textField(body, u"message"_s).left(kMaxText)}});
+                          {u"message"_s, textField(body, u"message"_s).left(kMaxStoredText)}});
     return success();
 }
 

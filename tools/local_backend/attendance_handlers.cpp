@@ -2,11 +2,14 @@
 
 #include "api_error.h"
 #include "backend.h"
+#include "record_fields.h"
+#include "staff_clock_handlers.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QMessageAuthenticationCode>
+#include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,6 +18,7 @@ namespace nuvela::backend::attendance {
 namespace {
 
 const QString kAttendance = u"attendance"_s;
+constexpr int kChildMarkDaysBack = 30;
 
 QString today(Backend &backend)
 {
@@ -110,6 +114,56 @@ RouteReply record(Backend &backend, const Caller &who, const QString &personType
                                                                 : u"היציאה נרשמה"_s}});
 }
 
+// The day a mark is for: `date` ("YYYY-MM-DD") from `daysBack` days ago up
+// to today; today when none is sent. Anything else is refused with 400.
+QString markDate(Backend &backend, const QJsonObject &body, int daysBack)
+{
+    const QJsonValue given = body.value(u"date"_s);
+    const QDate today = QDateTime::fromSecsSinceEpoch(backend.now()).date();
+    if (given.isUndefined() || given.isNull())
+        return today.toString(Qt::ISODate);
+    static const QRegularExpression kShape(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
+    const QString text = given.toString();
+    const QDate day = QDate::fromString(text, Qt::ISODate);
+    if (!given.isString() || !kShape.match(text).hasMatch() || !day.isValid() || day > today
+        || day < today.addDays(-daysBack)) {
+        throw ApiError(400, u"rest_invalid_param"_s,
+                       daysBack == 0 ? u"נוכחות של איש צוות נרשמת להיום בלבד."_s
+                                     : u"תאריך לא תקין: ניתן לרשום נוכחות עד 30 יום אחורה."_s,
+                       {{u"params"_s, QJsonArray{u"date"_s}}});
+    }
+    return text;
+}
+
+// A staff member's arrival or departure marked by someone else: the owner,
+// a manager for another member, or the kiosk. It goes through the staff
+// clock with its checks; a member's own marks go only through the clock
+// routes.
+RouteReply markStaffMember(RouteRequest &request, Backend &backend, qint64 personId, const QString &action)
+{
+    const Caller &who = request.who();
+    const QJsonObject body = request.bodyObject();
+    if (who.type == UserType::Parent)
+        throw ApiError(403, u"rest_forbidden"_s, u"אין הרשאה."_s);
+    if (who.type == UserType::Employee) {
+        if (personId == who.userId)
+            throw ApiError(403, u"use_staff_clock"_s, u"כניסה ויציאה שלך נרשמות בשעון הנוכחות."_s);
+        if (!isManagerRecord(who.record))
+            throw ApiError(403, u"rest_forbidden"_s, u"רק מנהל/ת רושם/ת נוכחות של איש צוות אחר."_s);
+    }
+    const auto member = personId > 0 ? backend.store().document(u"employees"_s, personId, who.daycareId)
+                                     : std::nullopt;
+    if (!member)
+        throw ApiError(404, u"not_found"_s, u"האדם לא נמצא במעון."_s);
+    markDate(backend, body, 0); // the clock keeps today only
+    const Caller marked{UserType::Employee, personId, who.daycareId, QString(), *member};
+    if (action == u"check_in")
+        return staff_clock::clockInFor(backend, marked, body);
+    if (action == u"check_out")
+        return staff_clock::clockOutFor(backend, marked, body);
+    throw ApiError(400, u"rest_invalid_param"_s, u"פעולה לא תקינה."_s, {{u"params"_s, QJsonArray{u"action"_s}}});
+}
+
 } // namespace
 
 RouteReply listChildren(RouteRequest &request, Backend &backend)
@@ -182,10 +236,23 @@ RouteReply dayAttendance(RouteRequest &request, Backend &backend)
 
 RouteReply mark(RouteRequest &request, Backend &backend)
 {
+    const Caller &who = request.who();
     const QJsonObject body = request.bodyObject();
-    const QString date = body.value(u"date"_s).toString(today(backend));
-    return record(backend, request.who(), body.value(u"person_type"_s).toString(),
-                  intOf(body.value(u"person_id"_s)), body.value(u"action"_s).toString(), date);
+    const QString personType = body.value(u"person_type"_s).toString();
+    const qint64 personId = intOf(body.value(u"person_id"_s));
+    const QString action = body.value(u"action"_s).toString();
+    if (personType == u"employee")
+        return markStaffMember(request, backend, personId, action);
+
+    // A child's day may be marked up to 30 days back (the attendance tab's range).
+    const QString date = markDate(backend, body, kChildMarkDaysBack);
+    if (personType == u"child" && who.type == UserType::Tablet) {
+        const QJsonValue tabletClass = who.record.value(u"class_id"_s);
+        const auto child = backend.store().document(u"children"_s, personId, who.daycareId);
+        if (tabletClass.isDouble() && child && child->value(u"class_id"_s) != tabletClass)
+            throw ApiError(403, u"rest_forbidden"_s, u"טאבלט של כיתה רושם רק את ילדי הכיתה."_s);
+    }
+    return record(backend, who, personType, personId, action, date);
 }
 
 // The code on the daycare's wall carries its id, the direction and a

@@ -109,6 +109,7 @@ bool Backend::reseed(QString *error)
         *error = QString::fromUtf8(e.what());
         return false;
     }
+    m_otpCodes.forgetRequests();
     return true;
 }
 
@@ -171,16 +172,19 @@ void Backend::authenticate(RouteRequest &request, const Route &route)
     if (*type == UserType::Tablet && !isActiveRecord(*record))
         throw ApiError(401, u"invalid_token"_s, u"הטאבלט נותק מהמעון."_s);
     request.caller = Caller{*type, resolved.record.userId, resolved.record.daycareId, resolved.record.sessionId, *record};
-    if (allowed.testFlag(*type))
-        return;
-    // A support administrator acting for a daycare is served its owner's operations.
-    if (*type == UserType::SupportAdmin && route.forActingSupport && allowed.testFlag(UserType::Owner)) {
+    // A support administrator acting for a daycare acts inside it on every
+    // route about the daycare: the routes that name the administrator as
+    // well as the owner's.
+    if (*type == UserType::SupportAdmin && route.forActingSupport
+        && (allowed.testFlag(UserType::SupportAdmin) || allowed.testFlag(UserType::Owner))) {
         if (const auto acting = supportAssumption(resolved.record.userId)) {
             request.caller->daycareId = acting->value(u"daycare_id"_s).toInteger();
             request.caller->actingForDaycare = true;
             return;
         }
     }
+    if (allowed.testFlag(*type))
+        return;
     request.caller.reset();
     throw ApiError(403, u"rest_forbidden"_s, u"אין לך הרשאה לבצע פעולה זו."_s);
 }

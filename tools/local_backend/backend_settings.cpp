@@ -29,6 +29,9 @@ bool BackendSettings::loadSeedConfig(QString *error)
     demoOtp = config.value(u"demo_otp"_s).toString(demoOtp);
     otpTtlSeconds = config.value(u"otp_ttl_seconds"_s).toInt(otpTtlSeconds);
     otpMaxAttempts = config.value(u"otp_max_attempts"_s).toInt(otpMaxAttempts);
+    otpRequestWindowSeconds = config.value(u"otp_request_window_seconds"_s).toInteger(otpRequestWindowSeconds);
+    otpRequestsPerPhone = config.value(u"otp_requests_per_phone"_s).toInt(otpRequestsPerPhone);
+    otpRequestsPerAddress = config.value(u"otp_requests_per_address"_s).toInt(otpRequestsPerAddress);
     accessTokenTtlSeconds = config.value(u"access_token_ttl_seconds"_s).toInteger(accessTokenTtlSeconds);
     refreshTokenTtlSeconds = config.value(u"refresh_token_ttl_seconds"_s).toInteger(refreshTokenTtlSeconds);
     tabletTokenTtlSeconds = config.value(u"tablet_token_ttl_seconds"_s).toInteger(tabletTokenTtlSeconds);

@@ -21,6 +21,10 @@ struct BackendSettings {
     QString demoOtp;        // the one-time code every request gets; empty: random codes
     int otpTtlSeconds = 300;
     int otpMaxAttempts = 5;
+    // Code requests admitted within the window, per phone and per address.
+    qint64 otpRequestWindowSeconds = 600;
+    int otpRequestsPerPhone = 5;
+    int otpRequestsPerAddress = 30;
     qint64 accessTokenTtlSeconds = 24 * 3600;
     qint64 refreshTokenTtlSeconds = 30 * 24 * 3600;
     qint64 tabletTokenTtlSeconds = 365 * 24 * 3600;

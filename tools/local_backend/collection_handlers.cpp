@@ -2,6 +2,7 @@
 
 #include "api_error.h"
 #include "backend.h"
+#include "record_fields.h"
 
 #include <QJsonArray>
 #include <QVariant>
@@ -24,10 +25,11 @@ QJsonObject stored(const CollectionSpec &spec, RouteRequest &request, Backend &b
     return *doc;
 }
 
-// The body without the keys a caller may not set.
+// The body without the keys a caller may not set, its texts kept to their
+// stored length.
 QJsonObject writableFields(const CollectionSpec &spec, const RouteRequest &request)
 {
-    QJsonObject fields = request.bodyObject();
+    QJsonObject fields = withStoredTexts(request.bodyObject());
     fields.remove(u"id"_s);
     fields.remove(u"daycare_id"_s);
     for (const QString &key : spec.protectedFields)

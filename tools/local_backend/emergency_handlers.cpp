@@ -2,6 +2,7 @@
 
 #include "api_error.h"
 #include "backend.h"
+#include "record_fields.h"
 #include "store.h"
 
 #include <QDateTime>
@@ -18,7 +19,7 @@ bool mayRaise(const Caller &caller)
     case UserType::Owner:
         return true;
     case UserType::Employee:
-        return caller.record.value(u"is_manager"_s).toInt() == 1 || caller.record.value(u"is_manager"_s).toBool();
+        return isManagerRecord(caller.record);
     case UserType::Tablet:
         return caller.record.value(u"tablet_type"_s).toString() == u"manager"_s;
     case UserType::SupportAdmin:

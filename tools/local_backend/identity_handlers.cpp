@@ -158,8 +158,7 @@ RouteReply linkedRoles(RouteRequest &request, Backend &backend)
                                  {u"first_name"_s, member.value(u"first_name"_s).toString()},
                                  {u"last_name"_s, member.value(u"last_name"_s).toString()},
                                  {u"role"_s, member.value(u"role"_s).toString()},
-                                 {u"is_manager"_s, member.value(u"is_manager"_s).toInt() == 1
-                                                       || member.value(u"is_manager"_s).toBool()},
+                                 {u"is_manager"_s, isManagerRecord(member)},
                                  {u"daycare_id"_s, daycareIdOf(member)},
                                  {u"photo_url"_s, photoOf(member)}};
             addTokens(identity, issue(UserType::Employee, member));

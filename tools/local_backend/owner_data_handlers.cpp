@@ -2,9 +2,11 @@
 
 #include "api_error.h"
 #include "backend.h"
+#include "record_fields.h"
 #include "store.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -13,6 +15,8 @@ namespace nuvela::backend::owner_data {
 namespace {
 
 const QString kLayouts = u"owner_ui_layouts"_s;
+// The largest layout document stored (the default is about 11 KB).
+constexpr qsizetype kMaxLayoutBytes = 256 * 1024;
 
 QString statusOf(const QJsonObject &doc, const QString &key, const QString &fallback)
 {
@@ -171,12 +175,15 @@ RouteReply saveUiLayout(RouteRequest &request, Backend &backend)
     const QJsonObject layout = body.value(u"layout"_s).isObject() ? body.value(u"layout"_s).toObject() : body;
     if (layout.isEmpty())
         throw ApiError(400, u"rest_invalid_param"_s, u"מבנה המסך ריק."_s, {{u"params"_s, QJsonArray{u"layout"_s}}});
-    const QJsonObject doc{{u"layout"_s, layout}};
+    // A home's layout is a few dozen nodes: far below this.
+    if (QJsonDocument(layout).toJson(QJsonDocument::Compact).size() > kMaxLayoutBytes)
+        throw ApiError(413, u"layout_too_large"_s, u"מבנה המסך גדול מדי."_s, {{u"params"_s, QJsonArray{u"layout"_s}}});
+    const QJsonObject doc{{u"layout"_s, withStoredTexts(layout)}};
     if (const std::optional<QJsonObject> stored = storedLayout(request, backend))
         backend.store().update(kLayouts, stored->value(u"id"_s).toInteger(), doc);
     else
         backend.store().insert(kLayouts, request.who().daycareId, doc);
-    return layoutReply(layout, backend);
+    return layoutReply(doc.value(u"layout"_s).toObject(), backend);
 }
 
 RouteReply resetUiLayout(RouteRequest &request, Backend &backend)

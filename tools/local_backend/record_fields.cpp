@@ -1,5 +1,6 @@
 #include "record_fields.h"
 
+#include <QJsonArray>
 #include <QJsonValue>
 
 using namespace Qt::Literals::StringLiterals;
@@ -16,6 +17,12 @@ bool isActiveRecord(const QJsonObject &doc)
     return true;
 }
 
+bool isManagerRecord(const QJsonObject &doc)
+{
+    const QJsonValue flag = doc.value(u"is_manager"_s);
+    return flag.toInt() == 1 || flag.toBool();
+}
+
 QString digitsOnly(QStringView text)
 {
     QString digits;
@@ -24,6 +31,34 @@ QString digitsOnly(QStringView text)
             digits.append(c);
     }
     return digits;
+}
+
+QString storedText(const QString &text)
+{
+    return text.left(kMaxStoredText);
+}
+
+QJsonObject withStoredTexts(const QJsonObject &object)
+{
+    QJsonObject out;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        out.insert(storedText(it.key()), withStoredTexts(it.value()));
+    return out;
+}
+
+QJsonValue withStoredTexts(const QJsonValue &value)
+{
+    if (value.isString())
+        return storedText(value.toString());
+    if (value.isObject())
+        return withStoredTexts(value.toObject());
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &item : value.toArray())
+            out.append(withStoredTexts(item));
+        return out;
+    }
+    return value;
 }
 
 } // namespace nuvela::backend

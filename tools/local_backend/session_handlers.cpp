@@ -33,6 +33,15 @@ UserType signInType(const QJsonObject &body)
     return *type;
 }
 
+// Refuses a code request over its limit; `retryAfter` is 0 when admitted.
+void refuseTooMany(qint64 retryAfter)
+{
+    if (retryAfter > 0) {
+        throw ApiError(429, u"too_many_requests"_s, u"יותר מדי בקשות לקוד. נסו שוב בעוד מספר דקות."_s,
+                       {{u"retry_after"_s, retryAfter}});
+    }
+}
+
 struct Person {
     UserType type;
     QJsonObject doc;
@@ -70,8 +79,7 @@ QJsonObject sessionReply(Backend &backend, const Person &person, const SessionTo
     const QJsonObject daycare = daycareOf(backend, person.daycareId());
     const QString type = userTypeText(person.type);
     const QString name = displayName(person.doc);
-    const bool manager = person.type == UserType::Owner || person.doc.value(u"is_manager"_s).toInt() == 1
-        || person.doc.value(u"is_manager"_s).toBool();
+    const bool manager = person.type == UserType::Owner || isManagerRecord(person.doc);
     QJsonObject reply{
         {u"success"_s, true},
         {u"token"_s, issued.token},
@@ -139,12 +147,17 @@ QString cleanDeviceKey(QStringView key)
 
 RouteReply requestOtp(RouteRequest &request, Backend &backend)
 {
+    OtpCodes &codes = backend.otpCodes();
+    refuseTooMany(codes.admitFromAddress(request.peer, backend.now()));
     const QJsonObject body = request.bodyObject();
     const QString phone = normalizedPhone(body);
+    refuseTooMany(codes.admitForPhone(phone, backend.now()));
     const UserType type = signInType(body);
     const Person person = findPerson(backend, type, phone);
     if (!isActiveRecord(person.doc))
         throw ApiError(403, u"account_inactive"_s, u"החשבון אינו פעיל. פנו להנהלת המעון."_s);
+    if (codes.isLocked(phone, userTypeText(type), backend.now()))
+        throw ApiError(429, u"too_many_attempts"_s, u"יותר מדי ניסיונות שגויים. נסו שוב בעוד מספר דקות."_s);
 
     const QStringList &available = backend.settings().otpChannels;
     QStringList wanted;
@@ -166,7 +179,7 @@ RouteReply requestOtp(RouteRequest &request, Backend &backend)
                        {{u"available_channels"_s, QJsonArray::fromStringList(available)}});
     }
 
-    const QString code = backend.otpCodes().issue(phone, userTypeText(type), backend.now());
+    const QString code = codes.issue(phone, userTypeText(type), backend.now());
     // The local stand-in sends nothing: the code is shown on this console only.
     console::printLine(u"[otp] %1 %2: %3"_s.arg(phone, userTypeText(type), code));
     return RouteReply::ok({

@@ -204,8 +204,16 @@ qint64 daysOf(const QJsonObject &leave)
 
 RouteReply clockIn(RouteRequest &request, Backend &backend)
 {
-    const Caller &who = request.who();
-    const QJsonObject body = request.bodyObject();
+    return clockInFor(backend, request.who(), request.bodyObject());
+}
+
+RouteReply clockOut(RouteRequest &request, Backend &backend)
+{
+    return clockOutFor(backend, request.who(), request.bodyObject());
+}
+
+RouteReply clockInFor(Backend &backend, const Caller &who, const QJsonObject &body)
+{
     const QString date = todayOf(backend);
     checkLocation(backend, who, body);
     const std::optional<QJsonObject> row = employeeRow(backend, who.daycareId, who.userId, date);
@@ -250,10 +258,8 @@ RouteReply clockIn(RouteRequest &request, Backend &backend)
     return RouteReply::ok(reply);
 }
 
-RouteReply clockOut(RouteRequest &request, Backend &backend)
+RouteReply clockOutFor(Backend &backend, const Caller &who, const QJsonObject &body)
 {
-    const Caller &who = request.who();
-    const QJsonObject body = request.bodyObject();
     const QString date = todayOf(backend);
     const std::optional<QJsonObject> row = employeeRow(backend, who.daycareId, who.userId, date);
     if (!isAtWork(row))

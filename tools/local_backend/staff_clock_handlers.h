@@ -11,6 +11,11 @@ namespace nuvela::backend::staff_clock {
 
 RouteReply clockIn(RouteRequest &request, Backend &backend);
 RouteReply clockOut(RouteRequest &request, Backend &backend);
+// The same clock for one staff member of the daycare, whoever marks them
+// (the member, a manager, the owner or the kiosk): the same checks, the
+// same records and the same notices to the managers.
+RouteReply clockInFor(Backend &backend, const Caller &member, const QJsonObject &body);
+RouteReply clockOutFor(Backend &backend, const Caller &member, const QJsonObject &body);
 RouteReply attendanceHistory(RouteRequest &request, Backend &backend);
 RouteReply leaveBalance(RouteRequest &request, Backend &backend);
 RouteReply workHoursFrame(RouteRequest &request, Backend &backend);

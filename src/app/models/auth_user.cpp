@@ -120,4 +120,19 @@ bool employeeAppProminentStaffClock(const std::optional<QJsonObject> &user)
         || (value.isString() && value.toString() == u"1"_s);
 }
 
+std::optional<qint64> positiveId(const QJsonValue &value)
+{
+    const std::optional<qint64> id = toInt(value);
+    return id && *id > 0 ? id : std::nullopt;
+}
+
+std::optional<qint64> signedInUserId(const QJsonObject &reply, const QString &role)
+{
+    if (const auto id = positiveId(reply.value(u"user_id"_s)))
+        return id;
+    if (const auto id = positiveId(reply.value(u"user"_s).toObject().value(u"id"_s)))
+        return id;
+    return positiveId(reply.value(role).toObject().value(u"id"_s));
+}
+
 } // namespace nuvela::auth_user

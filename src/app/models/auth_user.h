@@ -22,4 +22,12 @@ bool employeeAppProminentStaffClock(const std::optional<QJsonObject> &user);
 // truncated toward zero; anything else is none.
 std::optional<qint64> toInt(const QJsonValue &value);
 
+// toInt of the value when it is above 0, else none.
+std::optional<qint64> positiveId(const QJsonValue &value);
+
+// The id of the person a sign-in reply is for: its `user_id`, else the id
+// of its `user` record, else that of its `role` object ("employee",
+// "parent", …). Only ids above 0 count.
+std::optional<qint64> signedInUserId(const QJsonObject &reply, const QString &role);
+
 } // namespace nuvela::auth_user

@@ -1,6 +1,7 @@
 #include "providers/attendance_provider.h"
 
 #include "providers/holder_error.h"
+#include "providers/reply_members.h"
 #include "services/api_service.h"
 #include "services/offline_queue_service.h"
 #include "services/platform/clock.h"
@@ -19,6 +20,8 @@ namespace {
 const QString kNotSavedOffline =
     u"אין חיבור לרשת — הרישום לא נשמר. יש לנסות שוב כשהחיבור יחזור."_s;
 const QString kMissingPerson = u"חסר מזהה — הרישום לא נשלח."_s;
+const QString kNotMarked = u"שגיאה ברישום הכניסה"_s;
+const QString kNotLoaded = u"שגיאה בטעינת הנוכחות"_s;
 
 // Online unless the platform says the network is disconnected.
 bool platformOnline()
@@ -94,7 +97,9 @@ QCoro::Task<> AttendanceProvider::loadTodayAttendance(QString token)
     if (!self || generation != m_generation)
         co_return; // another identity by now: this reply is not theirs
 
-    if (reply) {
+    if (reply && replyDeclined(*reply)) {
+        m_error = replyMessageOr(*reply, kNotLoaded);
+    } else if (reply) {
         QHash<qint64, QString> statuses;
         const QJsonArray rows = reply->value(u"attendance").toArray();
         for (const QJsonValue &row : rows) {
@@ -148,8 +153,10 @@ QCoro::Task<bool> AttendanceProvider::markAttendance(QString token, qint64 perso
     }
 
     try {
-        co_await m_api->markAttendance(std::move(token), u"check_in"_s, personId,
-                                       std::move(personType));
+        const QJsonObject reply = co_await m_api->markAttendance(std::move(token), u"check_in"_s,
+                                                                 personId, std::move(personType));
+        // A 200 reply that declines the mark saved nothing.
+        refuseDeclinedReply(reply, kNotMarked);
         co_return true;
     } catch (...) {
         co_return fail(holderErrorText(std::current_exception()));

@@ -2,6 +2,7 @@
 #include "utils/log_categories.h"
 
 #include "models/auth_user.h"
+#include "providers/children_provider.h"
 #include "providers/staff_permissions.h"
 #include "services/app_log_service.h"
 #include "services/platform/clock.h"
@@ -266,6 +267,8 @@ QCoro::Task<> AuthProvider::checkAuth()
         const std::optional<QString> daycareId = co_await store.read(kDaycareIdKey);
         m_id.daycareId = decimalOrNone(daycareId);
         m_id.daycareName = co_await store.read(kDaycareNameKey);
+        const std::optional<QString> userId = co_await store.read(kUserIdKey);
+        m_id.userId = decimalOrNone(userId);
         readAll = true;
     } catch (...) {
         qCWarning(lcAuth).noquote() << u"Auth check error: "_s + errorText(std::current_exception());
@@ -612,6 +615,8 @@ QCoro::Task<> AuthProvider::wipeLocalAuth()
     WnsSubscriberService::instance().shutdown();
     NotificationService::instance().onPushTokenRefresh = nullptr;
     HomeTileStore::instance().clear();
+    // The children's names, birth dates and health stay on no disk.
+    ChildrenProvider::clearCache();
     try {
         co_await SecureStorage::instance().removeAll();
     } catch (...) {
@@ -768,6 +773,9 @@ QCoro::Task<> AuthProvider::refreshEmployeePersonalFromApi()
                             auth_user::toInt(ui.toObject().value(u"app_prominent_staff_clock"_s)).value_or(0));
         user.insert(u"employee"_s, employee);
         m_id.user = user;
+        // A sign-in reply that named no one: the profile says who this is.
+        if (!m_id.userId)
+            m_id.userId = auth_user::positiveId(reply.value(u"employee_id"_s));
         notifyListeners();
         co_return;
     } catch (...) {

@@ -116,8 +116,9 @@ QCoro::Task<> AuthProvider::verifyOtp(QString code, QString phone, QString userT
     id.daycareId = auth_user::toInt(reply.value(u"daycare_id"_s));
     id.daycareName = safeString(reply.value(u"daycare_name"_s));
     id.user = reply;
-    // The user id, linked roles and saved primary identity stay as sign-out left them.
-    id.userId = m_id.userId;
+    // Whose session this is (the children cache is kept per person); the
+    // linked roles and saved primary identity stay as sign-out left them.
+    id.userId = auth_user::signedInUserId(reply, typeText);
     m_id = id;
     m_api->setAuthToken(*token, sessionExpiryOf(reply));
 
@@ -132,11 +133,13 @@ QCoro::Task<> AuthProvider::verifyOtp(QString code, QString phone, QString userT
         co_return;
 
     const QString daycareIdText = id.daycareId ? QString::number(*id.daycareId) : QString();
+    const std::optional<QString> userIdText = id.userId ? std::optional(QString::number(*id.userId)) : std::nullopt;
     co_await writeSecure(kTokenKey, *token);
     co_await writeSecure(kRefreshTokenKey, id.refreshToken);
     co_await writeSecure(kUserTypeKey, typeText);
     co_await writeSecure(kDaycareIdKey, daycareIdText);
     co_await writeSecure(kDaycareNameKey, id.daycareName.value_or(QString()));
+    co_await writeSecure(kUserIdKey, userIdText);
     if (!self || generation != m_generation)
         co_return;
 
@@ -239,6 +242,9 @@ QCoro::Task<> AuthProvider::connectTablet(QString code)
     }
 
     m_id.userType = type;
+    // Whose session this is: the tablet itself, or the owner.
+    m_id.userId = type == UserType::tablet ? auth_user::positiveId(reply.value(u"tablet_id"_s))
+                                           : auth_user::signedInUserId(reply, u"owner"_s);
     m_id.daycareId = auth_user::toInt(reply.value(u"daycare_id"_s));
     m_id.daycareName = safeString(reply.value(u"daycare_name"_s));
     m_id.user = reply;
@@ -253,10 +259,12 @@ QCoro::Task<> AuthProvider::connectTablet(QString code)
     const QString typeText = type == UserType::owner ? u"owner"_s : u"tablet"_s;
     const QString daycareIdText = id.daycareId ? QString::number(*id.daycareId) : QString();
     const QString daycareNameText = id.daycareName.value_or(QString());
+    const std::optional<QString> userIdText = id.userId ? std::optional(QString::number(*id.userId)) : std::nullopt;
     co_await writeSecure(kTokenKey, id.token);
     co_await writeSecure(kUserTypeKey, typeText);
     co_await writeSecure(kDaycareIdKey, daycareIdText);
     co_await writeSecure(kDaycareNameKey, daycareNameText);
+    co_await writeSecure(kUserIdKey, userIdText);
     if (classId) {
         const QString classIdText = QString::number(*classId);
         co_await writeSecure(kTabletClassIdKey, classIdText);

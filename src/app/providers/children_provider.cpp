@@ -1,6 +1,7 @@
 #include "providers/children_provider.h"
 #include "utils/log_categories.h"
 
+#include "providers/auth_provider.h"
 #include "providers/holder_error.h"
 #include "services/api_service.h"
 #include "services/platform/clock.h"
@@ -95,6 +96,16 @@ QString ChildrenProvider::cacheFilePath(const ChildrenCacheOwner &owner)
     return cacheFolder() + u'/' + QString::fromLatin1(hash) + u".json"_s;
 }
 
+ChildrenCacheOwner ChildrenCacheOwner::of(const AuthProvider &auth)
+{
+    ChildrenCacheOwner owner;
+    if (const std::optional<UserType> type = auth.userType())
+        owner.userType = userTypeText(*type);
+    owner.userId = auth.userId().value_or(0);
+    owner.daycareId = auth.daycareId().value_or(0);
+    return owner;
+}
+
 void ChildrenProvider::clearCache()
 {
     QDir(cacheFolder()).removeRecursively();
@@ -102,8 +113,10 @@ void ChildrenProvider::clearCache()
 
 QCoro::Task<> ChildrenProvider::loadChildren(QString token, ChildrenCacheOwner owner, bool force)
 {
-    if (m_owner && !(*m_owner == owner))
-        resetForRoleSwap(); // another user: nothing of the last one may show
+    if (m_owner && !(*m_owner == owner)) {
+        forgetState(); // another user: nothing of the last one may show
+        Q_EMIT changed();
+    }
     m_owner = owner;
 
     if (m_inFlight && !force) {
@@ -253,7 +266,7 @@ void ChildrenProvider::clearError()
     Q_EMIT changed();
 }
 
-void ChildrenProvider::resetForRoleSwap()
+void ChildrenProvider::forgetState()
 {
     ++m_generation;
     m_inFlight.reset();
@@ -263,6 +276,12 @@ void ChildrenProvider::resetForRoleSwap()
     m_children.clear();
     m_cacheRestored = false;
     m_owner.reset();
+}
+
+void ChildrenProvider::resetForRoleSwap()
+{
+    forgetState();
+    clearCache();
     Q_EMIT changed();
 }
 

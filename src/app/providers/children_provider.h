@@ -17,6 +17,7 @@
 namespace nuvela {
 
 class ApiService;
+class AuthProvider;
 
 // Whose children a load is for. The cache is kept per owner (a hash of the
 // three), never per token.
@@ -28,6 +29,9 @@ struct ChildrenCacheOwner {
     // A user type and a positive user id; otherwise nothing is cached.
     bool isValid() const { return !userType.isEmpty() && userId > 0; }
     bool operator==(const ChildrenCacheOwner &) const = default;
+
+    // The identity the session acts as.
+    static ChildrenCacheOwner of(const AuthProvider &auth);
 };
 
 class ChildrenProvider : public QObject {
@@ -58,8 +62,9 @@ public:
     void patchAttendance(qint64 childId, const QString &status, const QString &fullStatus);
     void clearError();
 
-    // Empties the holder and notifies; replies of loads started before are
-    // dropped. The caches stay (a role swap returns to them).
+    // Empties the holder, deletes every children cache (the signed-in
+    // identity changed) and notifies; replies of loads started before are
+    // dropped.
     void resetForRoleSwap();
     // Deletes every children cache of this program (sign-out).
     static void clearCache();

@@ -13,6 +13,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
+namespace {
+// The failure text of a declined reply without a message.
+const QString kDeclined = u"הפעולה נכשלה"_s;
+} // namespace
+
 CloudProvider::CloudProvider(QObject *parent)
     : QObject(parent), m_api(std::make_unique<ApiService>())
 {}
@@ -61,6 +66,7 @@ QCoro::Task<> CloudProvider::loadConnections()
         const QJsonObject reply = co_await m_api->getCloudConnections(*m_token);
         if (!self || generation != m_generation)
             co_return;
+        refuseDeclinedReply(reply, kDeclined);
         QList<CloudConnection> connections;
         for (const QJsonObject &item : replyObjectList(reply, u"connections"_s))
             connections.append(CloudConnection::fromJson(item));
@@ -85,6 +91,7 @@ QCoro::Task<std::optional<QString>> CloudProvider::initiateConnect(QString provi
         const QJsonObject reply = co_await m_api->initiateCloudConnect(*m_token, std::move(provider));
         if (!self || generation != m_generation)
             co_return std::nullopt;
+        refuseDeclinedReply(reply, kDeclined);
         // The page is opened in a browser: only over https.
         address = replyText(requireSecureAddress(reply, u"auth_url"_s), u"auth_url"_s);
     } catch (...) {
@@ -118,6 +125,7 @@ QCoro::Task<bool> CloudProvider::disconnect(qint64 connectionId)
         const QJsonObject reply = co_await m_api->disconnectCloud(*m_token, connectionId);
         if (!self || generation != m_generation)
             co_return false;
+        refuseDeclinedReply(reply, kDeclined);
         if (replySucceeded(reply)) {
             m_connections.removeIf([&](const CloudConnection &c) { return c.id == connectionId; });
             Q_EMIT changed();
@@ -149,6 +157,7 @@ QCoro::Task<bool> CloudProvider::acceptThenReload(const char *operation, QCoro::
         const QJsonObject reply = co_await std::move(call);
         if (!self || generation != m_generation)
             co_return false;
+        refuseDeclinedReply(reply, kDeclined);
         accepted = replySucceeded(reply);
     } catch (...) {
         if (!self || generation != m_generation)

@@ -16,13 +16,6 @@ namespace nuvela {
 
 namespace {
 
-// The reply's own failure text, or `fallback` when it has none.
-QString replyMessageOr(const QJsonObject &reply, const QString &fallback)
-{
-    const std::optional<QString> text = safeString(reply.value(u"message"_s));
-    return text && !text->trimmed().isEmpty() ? *text : fallback;
-}
-
 template <typename Record>
 QList<Record> recordsOf(const QJsonObject &reply, const QString &key)
 {

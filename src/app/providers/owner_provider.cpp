@@ -21,6 +21,8 @@ namespace nuvela {
 namespace {
 
 const QString kActive = u"active"_s;
+// The error text of a declined reply that carries no message.
+const QString kDeclined = u"שגיאה"_s;
 
 } // namespace
 
@@ -168,6 +170,7 @@ QCoro::Task<> OwnerProvider::runLoad(bool busy, Fetch fetch, Store store, After 
         const QJsonObject reply = co_await fetch(ticket->token);
         if (!self)
             co_return;
+        refuseDeclinedReply(reply, kDeclined);
         if (isCurrent(*ticket)) {
             store(reply);
             Q_EMIT changed();
@@ -254,6 +257,7 @@ QCoro::Task<> OwnerProvider::loadClasses(bool includeRegisteredPipeline, bool sh
         const QJsonObject reply = co_await m_api->ownerGetClasses(ticket->token);
         if (!self)
             co_return;
+        refuseDeclinedReply(reply, kDeclined);
         if (isCurrent(*ticket)) {
             QList<DaycareClass> classes = recordsOf<DaycareClass>(reply, u"classes"_s);
             DaycareClass::sortListLikeWp(classes);
@@ -264,6 +268,7 @@ QCoro::Task<> OwnerProvider::loadClasses(bool includeRegisteredPipeline, bool sh
                 const QJsonObject pipeline = co_await m_api->ownerGetRegisteredChildren(ticket->token);
                 if (!self)
                     co_return;
+                refuseDeclinedReply(pipeline, kDeclined);
                 if (isCurrent(*ticket))
                     m_pipeline = recordsOf<RegisteredPipelineChild>(pipeline, u"children"_s);
             }
@@ -354,6 +359,7 @@ QCoro::Task<> OwnerProvider::loadEmployeeManagerNotes(qint64 employeeId, std::op
         const QJsonObject reply = co_await m_api->ownerGetEmployeeManagerNotes(ticket->token, employeeId, search);
         if (!self)
             co_return;
+        refuseDeclinedReply(reply, kDeclined);
         if (isCurrent(*ticket)) {
             m_managerNotes = OwnerProvider::listMember(reply, u"notes"_s);
             Q_EMIT changed();

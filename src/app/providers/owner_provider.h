@@ -124,6 +124,9 @@ public:
         bool busy = false;       // the busy flag is on during the call
         std::function<QCoro::Task<>()> reload; // run after a successful call
         const char *debugName = nullptr;        // prints "<name>: <failure>" on a failure
+        // A reply whose `success` is there and not true fails the operation
+        // with the reply's message.
+        bool declinedIsFailure = true;
     };
 
     // Children.

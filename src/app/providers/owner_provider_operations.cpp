@@ -22,6 +22,7 @@ namespace nuvela {
 namespace {
 
 const QString kNotSignedIn = u"לא מחובר"_s;
+const QString kDeclined = u"שגיאה"_s;
 
 // A value's text form read as an integer (an empty text when absent).
 std::optional<qint64> integerOfText(const QJsonValue &value)
@@ -69,10 +70,7 @@ std::optional<QString> OwnerProvider::replyFailureText(const QJsonObject &reply)
 {
     if (replySucceeded(reply))
         return std::nullopt;
-    const QJsonValue message = reply.value(u"message");
-    if (message.isUndefined() || message.isNull())
-        return u"שגיאה"_s;
-    return message.isString() ? message.toString() : message.toVariant().toString();
+    return replyMessageOr(reply, kDeclined);
 }
 
 // ---- the rule ----
@@ -106,6 +104,14 @@ QCoro::Task<std::optional<T>> OwnerProvider::pass(Rule rule, std::function<QCoro
     std::exception_ptr failure;
     try {
         result.emplace(co_await call(*m_token));
+        // A reply that declines the request is a failure whatever its status.
+        if constexpr (std::is_same_v<T, QJsonObject>) {
+            if (rule.declinedIsFailure && replyDeclined(*result)) {
+                const QJsonObject declined = *result;
+                result.reset();
+                refuseDeclinedReply(declined, kDeclined);
+            }
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -146,7 +152,9 @@ QCoro::Task<std::optional<bool>> OwnerProvider::passSuccess(std::function<QCoro:
 {
     if (!m_token)
         co_return std::nullopt;
-    const Reply reply = co_await pass<QJsonObject>({}, std::move(call));
+    Rule rule;
+    rule.declinedIsFailure = false; // the result says it
+    const Reply reply = co_await pass<QJsonObject>(std::move(rule), std::move(call));
     co_return reply && replySucceeded(*reply);
 }
 

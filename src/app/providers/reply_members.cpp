@@ -29,6 +29,23 @@ bool replySucceeded(const QJsonObject &reply)
     return success.isBool() && success.toBool();
 }
 
+bool replyDeclined(const QJsonObject &reply)
+{
+    return reply.contains(u"success"_s) && !replySucceeded(reply);
+}
+
+QString replyMessageOr(const QJsonObject &reply, const QString &fallback)
+{
+    const std::optional<QString> text = safeString(reply.value(u"message"_s));
+    return text && !text->trimmed().isEmpty() ? *text : fallback;
+}
+
+void refuseDeclinedReply(const QJsonObject &reply, const QString &fallback)
+{
+    if (replyDeclined(reply))
+        throw AppException(replyMessageOr(reply, fallback));
+}
+
 QList<QJsonObject> replyObjectList(const QJsonObject &reply, const QString &key)
 {
     const QJsonValue member = reply.value(key);

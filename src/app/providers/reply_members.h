@@ -15,6 +15,16 @@ namespace nuvela {
 // True only when the reply's `success` is exactly the flag true.
 bool replySucceeded(const QJsonObject &reply);
 
+// Whether the backend declined the request in a reply that still came with
+// a success status: the reply carries `success`, and it is anything but the
+// flag true (false, 0, "true", null, …). A reply without `success` is read
+// as its operation describes.
+bool replyDeclined(const QJsonObject &reply);
+// The reply's `message` in its text form, or `fallback` when it has none.
+QString replyMessageOr(const QJsonObject &reply, const QString &fallback);
+// Throws AppException(replyMessageOr(reply, fallback)) for a declined reply.
+void refuseDeclinedReply(const QJsonObject &reply, const QString &fallback);
+
 // The objects of the array under `key`: absent or null gives an empty list;
 // a member that is not an array, or an element that is not an object,
 // throws.

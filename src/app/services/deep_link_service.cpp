@@ -22,10 +22,13 @@ bool isSecretKey(const QString &key)
     return key == u"otp_code"_s || key == u"token"_s;
 }
 
-// Route segments whose next segment is a secret.
+// Route segments whose next segment is a secret: any segment that names a
+// one-time code or an invitation, whatever the rest of the route (links
+// that no route matches are logged too).
 bool isSecretSegment(const QString &segment)
 {
-    return segment == u"otp"_s || segment == u"invitation"_s;
+    const QString name = QUrl::fromPercentEncoding(segment.toUtf8());
+    return name.contains(u"otp"_s, Qt::CaseInsensitive) || name.contains(u"invitation"_s, Qt::CaseInsensitive);
 }
 
 // Query items that carry nothing secret and may stay in a log line.
@@ -82,14 +85,15 @@ const QList<QPair<QString, QString>> &fixedRows()
 }
 
 // The route of a link: host and path for the app's own scheme, the path
-// (less a leading "/app/") for a web link; no slash at either end.
+// (less a leading "/app" segment) for a web link; no slash at either end.
 QString routeOf(const QUrl &link)
 {
     QString route;
     if (link.scheme() == u"nuvela"_s) {
         route = link.host(QUrl::FullyEncoded) + link.path(QUrl::FullyEncoded);
     } else {
-        static const QRegularExpression appPrefix(u"^/+app/?"_s);
+        // Only a whole "app" segment: "/appotp/…" is no route of ours.
+        static const QRegularExpression appPrefix(u"^/+app(?:/|$)"_s);
         route = link.path(QUrl::FullyEncoded).remove(appPrefix);
     }
     qsizetype start = 0;

@@ -8,10 +8,10 @@
 //
 // Links of the scheme "nuvela" carry their route in the host and path
 // (nuvela://payment/12); web links carry it in the path alone, after an
-// optional leading "/app/" (https://…/app/payment/12).
+// optional leading "/app" segment (https://…/app/payment/12).
 //
 // One-time codes and invitation tokens are secrets: log lines and texts
-// built here show them as "***".
+// built here show them as "***", for links of any route, recognised or not.
 
 #include <QList>
 #include <QMetaType>
@@ -67,8 +67,9 @@ public:
     // recognised.
     static std::optional<DeepLinkResult> parse(const QUrl &link);
     static std::optional<DeepLinkResult> parse(const QString &link);
-    // `link` fit for a log line: the values of the code and invitation
-    // segments and of every query item but the harmless ones are "***".
+    // `link` fit for a log line: the segment after any segment that names a
+    // code or an invitation ("otp", "appinvitation", …) and the values of
+    // every query item but the harmless ones are "***".
     static QString redactedLink(const QString &link);
 
     // One incoming link: parse it, publish a sign-in code, hand the rest to

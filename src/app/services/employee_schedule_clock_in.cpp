@@ -1,5 +1,6 @@
 #include "services/employee_schedule_clock_in.h"
 
+#include "providers/reply_members.h"
 #include "services/api/api_errors.h"
 #include "services/api_service.h"
 
@@ -10,6 +11,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 
 namespace {
+
+const QString kClockInNotRecorded = u"הכניסה לא נרשמה"_s;
+const QString kClockOutNotRecorded = u"היציאה לא נרשמה"_s;
 
 // One client-diagnostic report of a refusal, awaited; its own failures are
 // swallowed by the client.
@@ -89,7 +93,7 @@ employeeClockInRespectingSchedule(ClockConversation &screen, ApiService &api, QS
 
     std::optional<NuvelaApiException> refusal;
     try {
-        co_await api.employeeClockIn(token);
+        refuseDeclinedReply(co_await api.employeeClockIn(token), kClockInNotRecorded);
         co_return EmployeeScheduleClockInResult{true, false};
     } catch (const NuvelaApiException &error) {
         refusal = error;
@@ -109,6 +113,7 @@ employeeClockInRespectingSchedule(ClockConversation &screen, ApiService &api, QS
         try {
             const QJsonObject reply = co_await api.employeeClockIn(token, std::nullopt, std::nullopt,
                                                                    std::nullopt, true, *reason);
+            refuseDeclinedReply(reply, kClockInNotRecorded);
             const bool pending = *reason == kReasonScheduleMissing
                                  && responseNeedsScheduleApproval(reply);
             co_return EmployeeScheduleClockInResult{true, pending};
@@ -142,6 +147,8 @@ QCoro::Task<bool> employeeClockOutRespectingGps(ClockConversation &screen, ApiSe
             co_await screen.showUnderstaffedWarning(*warning);
             co_return false;
         }
+        // The warning aside, a reply that declines the clock-out recorded nothing.
+        refuseDeclinedReply(reply, kClockOutNotRecorded);
         co_return true;
     } catch (const NuvelaApiException &error) {
         refusal = error;

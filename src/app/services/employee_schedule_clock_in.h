@@ -73,12 +73,15 @@ bool isNotOnScheduleConflict(const NuvelaApiException &error);
 bool responseNeedsScheduleApproval(const QJsonValue &reply);
 
 // The clock-in with its conversations. Throws the error of a failed call
-// that is not resolved here (after reporting it when it has a server code).
+// that is not resolved here (after reporting it when it has a server code),
+// and AppException with the reply's message when a reply declines the
+// clock-in (`success` there and not true).
 QCoro::Task<EmployeeScheduleClockInResult>
 employeeClockInRespectingSchedule(ClockConversation &screen, ApiService &api, QString token);
 
 // The clock-out: true when recorded; false after the understaffing warning
-// was shown (the caller confirms on the next press). Throws like the clock-in.
+// was shown (the caller confirms on the next press). Throws like the
+// clock-in, a declined reply without a warning included.
 QCoro::Task<bool> employeeClockOutRespectingGps(ClockConversation &screen, ApiService &api,
                                                 QString token, bool confirmUnderstaffed);
 

@@ -2,6 +2,7 @@
 // replies, the consents of the first run and the push-token attempts.
 
 #include "providers/auth_provider.h"
+#include "providers/children_provider.h"
 #include "services/api/api_core.h"
 #include "services/api/api_errors.h"
 #include "services/app_log_service.h"
@@ -11,6 +12,8 @@
 #include "support/recording_server.h"
 #include "support/task_runner.h"
 
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -120,6 +123,73 @@ private Q_SLOTS:
         QTRY_VERIFY(fx->secure.values.contains(AuthProvider::kInstallBindingKey));
         QCOMPARE(fx->prefs.value(AuthProvider::kInstallBindingKey).toString(),
                  fx->secure.values.value(AuthProvider::kInstallBindingKey));
+    }
+
+    // Whose session it is, by role: the children cache is kept under that
+    // person, and a restart knows them again.
+    void signInNamesThePerson_data()
+    {
+        QTest::addColumn<QString>("userType");
+        QTest::addColumn<QJsonObject>("ids"); // members added to the sign-in reply
+        QTest::addColumn<qint64>("userId");   // 0: none
+        QTest::newRow("staff member") << u"employee"_s
+                                      << QJsonObject{{u"user_id"_s, 31}, {u"employee"_s, QJsonObject{{u"id"_s, 7}}}}
+                                      << qint64(31);
+        QTest::newRow("parent, only the role record") << u"parent"_s
+                                                      << QJsonObject{{u"parent"_s, QJsonObject{{u"id"_s, 41}}}}
+                                                      << qint64(41);
+        QTest::newRow("owner, the user record") << u"owner"_s
+                                                << QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, u"5"_s}}}}
+                                                << qint64(5);
+        QTest::newRow("tablet") << u"tablet"_s << QJsonObject{{u"tablet_id"_s, 3}} << qint64(3);
+        QTest::newRow("no id") << u"parent"_s << QJsonObject{{u"user_id"_s, 0}} << qint64(0);
+    }
+    void signInNamesThePerson()
+    {
+        QFETCH(QString, userType);
+        QFETCH(QJsonObject, ids);
+        QFETCH(qint64, userId);
+        auto auth = signedOut();
+        QJsonObject reply = session();
+        for (auto it = ids.begin(); it != ids.end(); ++it)
+            reply.insert(it.key(), it.value());
+        if (userType == u"tablet"_s) {
+            reply.insert(u"user_type"_s, u"tablet"_s);
+            fx->server.enqueue(CannedReply::json(200, reply));
+            QVERIFY(runTask(auth->connectTablet(u"DEMO-TABL-0001"_s)).ok());
+        } else {
+            fx->server.enqueue(CannedReply::json(200, reply));
+            QVERIFY(runTask(auth->verifyOtp(u"123456"_s, u"0501234567"_s, userType)).ok());
+        }
+        const ChildrenCacheOwner owner = ChildrenCacheOwner::of(*auth);
+        QCOMPARE(owner, (ChildrenCacheOwner{userType, userId, 12}));
+        QCOMPARE(owner.isValid(), userId > 0);
+        QCOMPARE(fx->secure.values.value(AuthProvider::kUserIdKey), userId > 0 ? QString::number(userId) : QString());
+
+        QTRY_VERIFY(fx->secure.values.contains(AuthProvider::kInstallBindingKey));
+        auth.reset();
+        const auto restored = fx->restoreWithProbe();
+        QCOMPARE(restored->userId().value_or(0), userId);
+    }
+
+    void signOutDeletesTheChildrenCache()
+    {
+        auto auth = signedOut();
+        QJsonObject reply = session();
+        reply.insert(u"user_id"_s, 41);
+        fx->server.enqueue(CannedReply::json(200, reply));
+        fx->server.setDefaultReply(CannedReply::json(
+            200, QJsonObject{{u"success"_s, true},
+                             {u"children"_s, QJsonArray{QJsonObject{{u"id"_s, 1}, {u"first_name"_s, u"נועה"_s}}}}}));
+        QVERIFY(runTask(auth->verifyOtp(u"123456"_s, u"0541000001"_s, u"parent"_s)).ok());
+        ChildrenProvider children;
+        const ChildrenCacheOwner owner = ChildrenCacheOwner::of(*auth);
+        QVERIFY(runTask(children.loadChildren(*auth->token(), owner)).ok());
+        QCOMPARE(children.children().size(), 1);
+        QVERIFY(QFile::exists(ChildrenProvider::cacheFilePath(owner)));
+
+        QVERIFY(runTask(auth->logout()).ok());
+        QVERIFY(!QFile::exists(ChildrenProvider::cacheFilePath(owner)));
     }
 
     // A reply without a token is a failed sign-in, not a session without one.

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void slowReplyIsAFailure();
     void lateReplyAfterResetIsDropped();
     void anotherOwnerStartsEmpty();
+    void identityChangeDeletesEveryCache();
     void attendanceModel_data();
     void attendanceModel();
     void patchAttendance();
@@ -273,6 +274,22 @@ void TestChildrenProvider::anotherOwnerStartsEmpty()
     QCOMPARE(m_server->count(), 2);
     QVERIFY(holder.children().isEmpty());
     QCOMPARE(holder.error(), std::optional<QString>(u"תקלה"_s));
+}
+
+void TestChildrenProvider::identityChangeDeletesEveryCache()
+{
+    ChildrenProvider holder;
+    m_server->enqueue(childrenReply({childJson(1, u"נועה"_s)}));
+    QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent)).ok());
+    ChildrenProvider other;
+    m_server->enqueue(childrenReply({childJson(2, u"איתי"_s)}));
+    QVERIFY(runTask(other.loadChildren(u"tok2"_s, kOther)).ok());
+    QVERIFY(QFile::exists(ChildrenProvider::cacheFilePath(kParent)));
+    QVERIFY(QFile::exists(ChildrenProvider::cacheFilePath(kOther)));
+
+    holder.resetForRoleSwap();
+    QVERIFY(!QFile::exists(ChildrenProvider::cacheFilePath(kParent)));
+    QVERIFY(!QFile::exists(ChildrenProvider::cacheFilePath(kOther)));
 }
 
 void TestChildrenProvider::attendanceModel_data()

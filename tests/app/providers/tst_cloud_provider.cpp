@@ -234,7 +234,7 @@ void TestCloudProvider::completeCallbackRefusedOrFailed()
     auto refused = runTask(holder.completeCallback(u"dropbox"_s, u"c"_s, u"s"_s));
     QVERIFY(refused.ok() && !*refused.value);
     QCOMPARE(m_server->count(), 1); // no reload
-    QVERIFY(!holder.error());
+    QCOMPARE(holder.error(), std::optional<QString>(u"הפעולה נכשלה"_s)); // declined, without a message
     QCOMPARE(spy.count(), 2);
 
     m_server->enqueue(refusal(u"הקוד פג"_s));

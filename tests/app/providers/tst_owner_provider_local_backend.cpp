@@ -62,6 +62,9 @@ void TestOwnerProviderLocalBackend::startUpLoadsAndLists()
     QVERIFY(owner.ownerUiModuleCatalog()->contains(u"children"_s));
 
     QVERIFY(runTask(owner.loadChildren(1)).ok());
+    // Some of the thirteen, not none and not all.
+    QVERIFY(!owner.children().isEmpty());
+    QVERIFY(owner.children().size() < 13);
     for (const Child &child : owner.children())
         QCOMPARE(child.classId, std::optional<qint64>(1));
     QVERIFY(runTask(owner.loadEvents()).ok());

@@ -153,9 +153,10 @@ void TestOwnerProviderOperations::busyReloadFailureClearsTheFlag()
 void TestOwnerProviderOperations::managerNoteReloadsOnlyOnSuccess()
 {
     owner->setToken(u"tok"_s);
-    fx->server.enqueue(ok({{u"success"_s, false}}));
-    QCOMPARE(result(owner->createEmployeeManagerNote(4, u"הערה"_s)),
-             OwnerProvider::Reply(QJsonObject{{u"success"_s, false}}));
+    // A declined note is a failure with the reply's message, and nothing reloads.
+    fx->server.enqueue(ok({{u"success"_s, false}, {u"message"_s, u"ההערה ריקה"_s}}));
+    QCOMPARE(result(owner->createEmployeeManagerNote(4, u"הערה"_s)), OwnerProvider::Reply());
+    QCOMPARE(owner->error(), std::optional<QString>(u"ההערה ריקה"_s));
     QCOMPARE(fx->server.count(), 1);
 
     fx->server.enqueue(ok());

@@ -4,6 +4,7 @@
 #include "services/app_link_source.h"
 #include "services/deep_link_service.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -51,6 +52,9 @@ private Q_SLOTS:
         QTest::newRow("web gallery, trailing slash") << u"https://site.example/app/gallery/5/9/"_s << u"gallery|daycare_id=5,child_id=9"_s;
         QTest::newRow("web gallery without app") << u"https://site.example/gallery/5"_s << u"gallery|daycare_id=5"_s;
         QTest::newRow("web link, slashes before app") << u"https://site.example//app/payment/3"_s << u"payment|payment_id=3"_s;
+        QTest::newRow("web link, app glued to a code") << u"https://site.example/appotp/407815"_s << QString();
+        QTest::newRow("web link, app glued to an invitation") << u"https://site.example/appinvitation/tok"_s << QString();
+        QTest::newRow("web link, app alone") << u"https://site.example/app"_s << QString();
         QTest::newRow("contract word") << u"nuvela://contract/sign/AB-12.x_y"_s << u"contract_sign|contract_number=AB-12.x_y"_s;
         QTest::newRow("contract bad word") << u"nuvela://contract/sign/a%20b"_s << QString();
         QTest::newRow("daily report with date") << u"nuvela://child/4/report?date=2025-03-01"_s << u"daily_report|child_id=4,date=2025-03-01"_s;
@@ -93,6 +97,34 @@ private Q_SLOTS:
         QFETCH(QString, link);
         QFETCH(QString, redacted);
         QCOMPARE(DeepLinkService::redactedLink(link), redacted);
+    }
+
+    // Every link of the corpus (one a line, kept for fuzzing too) carries a
+    // code 482913 or a token with S3CRET where a secret sits; neither may
+    // reach the redacted form or any log line, recognised link or not.
+    void secretsNeverReachALogLine()
+    {
+        QFile corpus(QStringLiteral(NUVELA_TEST_SOURCE_DIR "/app/services/deep_link_secret_links.txt"));
+        QVERIFY(corpus.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList links = QString::fromUtf8(corpus.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(links.size() > 10);
+
+        const QtMessageHandler previous = qInstallMessageHandler(collect);
+        QLoggingCategory::setFilterRules(u"nuvela.deeplink.info=true"_s);
+        DeepLinkService &service = DeepLinkService::instance();
+        AppLinkSource source;
+        service.init(&source, [](const DeepLinkResult &) { return false; });
+        for (const QString &link : links) {
+            const QString redacted = DeepLinkService::redactedLink(link);
+            QVERIFY2(!redacted.contains(u"482913"_s) && !redacted.contains(u"S3CRET"_s), qPrintable(redacted));
+            source.deliver(link);
+        }
+        service.init(nullptr, {});
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        const QString log = g_lines.join(u'\n');
+        QVERIFY(g_lines.size() >= links.size()); // at least one line a link
+        QVERIFY2(!log.contains(u"482913"_s) && !log.contains(u"S3CRET"_s), qPrintable(log));
     }
 
     void resultTextMasksSecrets()

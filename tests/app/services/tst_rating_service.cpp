@@ -120,8 +120,14 @@ private Q_SLOTS:
 
     void aRatingLengthensTheGap()
     {
+        const qint64 now = clock->nowMs();
+        prefs->setValue(RatingService::kFirstSeenKey, now - 60 * kDay);
+        prefs->setValue(RatingService::kLastShownKey, now - 20 * kDay);
+        QVERIFY(RatingService::isDue(now)); // 14 days are over
         RatingService::rememberRating(4);
-        QCOMPARE(prefs->value(RatingService::kLastValueKey).toInt(), 4);
+        QVERIFY(!RatingService::isDue(now));             // now 30 days count
+        QVERIFY(!RatingService::isDue(now + 9 * kDay));  // 29 days after the prompt
+        QVERIFY(RatingService::isDue(now + 10 * kDay));  // 30 days
     }
 
     void goneContextShowsNothing()

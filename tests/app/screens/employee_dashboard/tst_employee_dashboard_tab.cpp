@@ -301,6 +301,27 @@ private Q_SLOTS:
         QCOMPARE(status(), u"לא נרשמת היום"_s);
     }
 
+    // A clock-in the backend declines in a 200 reply records no arrival: the
+    // card stays out and the recovery sheet shows the backend's words.
+    void declinedClockInIsNoArrival()
+    {
+        signIn(u"0503456789"_s);
+        showDashboard();
+        QVERIFY(backend->setFault(replyOnce(u"POST"_s, u"/employee/clock-in"_s, 200,
+                                            {{u"success"_s, false}, {u"message"_s, u"השעון מושבת היום"_s}})));
+        pressClock();
+        QTRY_VERIFY(shownPopup<GpsFailureRecoverySheet>(u"GpsFailureRecoverySheet"_s));
+        auto *sheet = shownPopup<GpsFailureRecoverySheet>(u"GpsFailureRecoverySheet"_s);
+        QVERIFY(sheet->messageLabel()->text().contains(u"השעון מושבת היום"_s));
+        saveShot(nav.get(), u"employee_dashboard_7_declined"_s);
+        sheet->cancelButton()->click();
+        QTRY_VERIFY(!tab->clockState()->clockActionRunning());
+        QCOMPARE(status(), u"לא נרשמת היום"_s);
+        QVERIFY(!tab->clockState()->atWork());
+        for (const QString &snack : std::as_const(snacks))
+            QVERIFY2(!snack.startsWith(u"כניסה נרשמה"_s), qPrintable(snack));
+    }
+
     void hardenedRequiredOpensTheVerifiedRoute()
     {
         signIn(u"0503456789"_s);

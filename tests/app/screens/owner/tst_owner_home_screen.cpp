@@ -198,7 +198,7 @@ private Q_SLOTS:
         home->menuButton()->click();
         QCOMPARE(home->isDrawerOpen(), !wide);
         if (wide) {
-            QCOMPARE(permanent->width(), OwnerHomeScreen::kDrawerWidth);
+            QCOMPARE(permanent->width(), 280); // the permanent drawer's width, not the constant it is made from
             QVERIFY(home->drawer()->isVisible());
         } else {
             QVERIFY(home->drawer()->isVisible());
