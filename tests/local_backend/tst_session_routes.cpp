@@ -367,15 +367,16 @@ private Q_SLOTS:
     void storedTextsAreCapped()
     {
         const QString longText(3000, u'א');
-        QCOMPARE(backend.send("POST", u"/consent"_s, QJsonObject{{u"purpose"_s, longText}}, token(u"parent"_s)).status, 200);
-        BackendReply reply = backend.send("POST", u"/push/preferences"_s,
-                                          QJsonObject{{u"preferences"_s, QJsonObject{{u"note"_s, longText}}}},
-                                          token(u"parent"_s));
+        QCOMPARE(backend.send("POST", u"/consent"_s, QJsonObject{{u"purpose"_s, longText}}, token(u"parent"_s)).status,
+                 200);
+        BackendReply reply =
+            backend.send("POST", u"/push/preferences"_s,
+                         QJsonObject{{u"preferences"_s, QJsonObject{{u"note"_s, longText}}}}, token(u"parent"_s));
         QCOMPARE(reply.json().value(u"preferences"_s).toObject().value(u"note"_s).toString().size(), 2000);
-        reply = backend.send("POST", u"/owner/events"_s,
-                             QJsonObject{{u"title"_s, u"טיול"_s},
-                                         {u"details"_s, QJsonObject{{u"notes"_s, QJsonArray{longText}}}}},
-                             token(u"owner"_s));
+        reply = backend.send(
+            "POST", u"/owner/events"_s,
+            QJsonObject{{u"title"_s, u"טיול"_s}, {u"details"_s, QJsonObject{{u"notes"_s, QJsonArray{longText}}}}},
+            token(u"owner"_s));
         QCOMPARE(reply.status, 201);
         const QJsonObject event = reply.json().value(u"event"_s).toObject();
         QCOMPARE(event.value(u"details"_s).toObject().value(u"notes"_s).toArray().first().toString().size(), 2000);
@@ -388,7 +389,8 @@ private Q_SLOTS:
             QVERIFY(db.open());
             QSqlQuery query(db);
             QVERIFY(query.exec(u"SELECT doc FROM documents WHERE collection = 'consents'"_s) && query.next());
-            purpose = QJsonDocument::fromJson(query.value(0).toString().toUtf8()).object().value(u"purpose"_s).toString();
+            purpose =
+                QJsonDocument::fromJson(query.value(0).toString().toUtf8()).object().value(u"purpose"_s).toString();
             db.close();
         }
         QSqlDatabase::removeDatabase(u"consents"_s);
@@ -397,9 +399,10 @@ private Q_SLOTS:
         QJsonArray nodes;
         for (int i = 0; i < 200; ++i)
             nodes.append(QJsonObject{{u"id"_s, i}, {u"label_he"_s, QString(1900, u'ב')}});
-        reply = backend.send("PUT", u"/owner/ui-layout"_s,
-                             QJsonObject{{u"layout"_s, QJsonObject{{u"surfaces"_s, QJsonObject{{u"drawer"_s, nodes}}}}}},
-                             token(u"owner"_s));
+        reply =
+            backend.send("PUT", u"/owner/ui-layout"_s,
+                         QJsonObject{{u"layout"_s, QJsonObject{{u"surfaces"_s, QJsonObject{{u"drawer"_s, nodes}}}}}},
+                         token(u"owner"_s));
         QCOMPARE(reply.status, 413);
         QCOMPARE(reply.json().value(u"code"_s).toString(), u"layout_too_large"_s);
     }
@@ -412,7 +415,8 @@ private Q_SLOTS:
         QVERIFY2(demo.isRunning(), qPrintable(demo.errorString()));
         for (const QString &phone : {u"0501234567"_s, u"0503456789"_s}) {
             const QString type = phone == u"0501234567"_s ? u"owner"_s : u"employee"_s;
-            QCOMPARE(demo.send("POST", u"/auth/request-otp"_s, QJsonObject{{u"phone"_s, phone}, {u"user_type"_s, type}}).status,
+            QCOMPARE(demo.send("POST", u"/auth/request-otp"_s, QJsonObject{{u"phone"_s, phone}, {u"user_type"_s, type}})
+                         .status,
                      200);
         }
         QStringList hashes;
@@ -428,13 +432,15 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase(u"codes"_s);
         QCOMPARE(hashes.size(), 2);
-        const QString plain = QString::fromLatin1(QCryptographicHash::hash("123456", QCryptographicHash::Sha256).toHex());
+        const QString plain =
+            QString::fromLatin1(QCryptographicHash::hash("123456", QCryptographicHash::Sha256).toHex());
         QVERIFY(!hashes.contains(plain));
         QVERIFY(hashes.at(0) != hashes.at(1));
-        QCOMPARE(demo.send("POST", u"/auth/verify-otp"_s,
-                           QJsonObject{{u"phone"_s, u"0501234567"_s}, {u"user_type"_s, u"owner"_s}, {u"otp"_s, u"123456"_s}})
-                     .status,
-                 200);
+        QCOMPARE(
+            demo.send("POST", u"/auth/verify-otp"_s,
+                      QJsonObject{{u"phone"_s, u"0501234567"_s}, {u"user_type"_s, u"owner"_s}, {u"otp"_s, u"123456"_s}})
+                .status,
+            200);
     }
 
     void supportAdminActsForDaycare()

@@ -187,8 +187,11 @@ private Q_SLOTS:
 
         int admitted = 1; // the one just above
         for (int i = 0; admitted < 30; ++i, ++admitted)
-            QCOMPARE(backend.send("POST", u"/auth/request-otp"_s,
-                                  otpRequest(u"05290000%1"_s.arg(i, 2, 10, QChar(u'0')), u"owner"_s)).status, 404);
+            QCOMPARE(backend
+                         .send("POST", u"/auth/request-otp"_s,
+                               otpRequest(u"05290000%1"_s.arg(i, 2, 10, QChar(u'0')), u"owner"_s))
+                         .status,
+                     404);
         reply = backend.send("POST", u"/auth/request-otp"_s, otpRequest(kOwnerPhone, u"owner"_s));
         QCOMPARE(reply.status, 429);
         QCOMPARE(reply.json().value(u"code"_s).toString(), u"too_many_requests"_s);

@@ -138,23 +138,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         const QJsonValue none;
         const QString yesterday = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
-        QTest::newRow("own arrival") << u"dana"_s << u"/attendance"_s << qint64(2) << none << 403 << u"use_staff_clock"_s;
-        QTest::newRow("own arrival, queued path") << u"dana"_s << u"/attendance/mark"_s << qint64(2) << none << 403
-                                                  << u"use_staff_clock"_s;
-        QTest::newRow("another member, not a manager") << u"dana"_s << u"/attendance"_s << qint64(3) << none << 403
-                                                       << u"rest_forbidden"_s;
-        QTest::newRow("manager's own arrival") << u"ronit"_s << u"/attendance"_s << qint64(1) << none << 403
-                                               << u"use_staff_clock"_s;
-        QTest::newRow("manager, member off the schedule") << u"ronit"_s << u"/attendance"_s << qint64(3) << none << 409
-                                                          << u"not_on_schedule"_s;
-        QTest::newRow("manager, scheduled member") << u"ronit"_s << u"/attendance"_s << qint64(2) << none << 200 << QString();
-        QTest::newRow("owner, yesterday") << u"owner"_s << u"/attendance"_s << qint64(2) << QJsonValue(yesterday) << 400
-                                          << u"rest_invalid_param"_s;
-        QTest::newRow("owner, no such member") << u"owner"_s << u"/attendance"_s << qint64(99) << none << 404
-                                               << u"not_found"_s;
-        QTest::newRow("kiosk, member off the schedule") << u"tablet"_s << u"/attendance"_s << qint64(3) << none << 409
-                                                        << u"not_on_schedule"_s;
-        QTest::newRow("kiosk, scheduled member") << u"tablet"_s << u"/attendance"_s << qint64(2) << none << 200 << QString();
+        QTest::newRow("own arrival") << u"dana"_s << u"/attendance"_s << qint64(2) << none << 403
+                                     << u"use_staff_clock"_s;
+        QTest::newRow("own arrival, queued path")
+            << u"dana"_s << u"/attendance/mark"_s << qint64(2) << none << 403 << u"use_staff_clock"_s;
+        QTest::newRow("another member, not a manager")
+            << u"dana"_s << u"/attendance"_s << qint64(3) << none << 403 << u"rest_forbidden"_s;
+        QTest::newRow("manager's own arrival")
+            << u"ronit"_s << u"/attendance"_s << qint64(1) << none << 403 << u"use_staff_clock"_s;
+        QTest::newRow("manager, member off the schedule")
+            << u"ronit"_s << u"/attendance"_s << qint64(3) << none << 409 << u"not_on_schedule"_s;
+        QTest::newRow("manager, scheduled member")
+            << u"ronit"_s << u"/attendance"_s << qint64(2) << none << 200 << QString();
+        QTest::newRow("owner, yesterday")
+            << u"owner"_s << u"/attendance"_s << qint64(2) << QJsonValue(yesterday) << 400 << u"rest_invalid_param"_s;
+        QTest::newRow("owner, no such member")
+            << u"owner"_s << u"/attendance"_s << qint64(99) << none << 404 << u"not_found"_s;
+        QTest::newRow("kiosk, member off the schedule")
+            << u"tablet"_s << u"/attendance"_s << qint64(3) << none << 409 << u"not_on_schedule"_s;
+        QTest::newRow("kiosk, scheduled member")
+            << u"tablet"_s << u"/attendance"_s << qint64(2) << none << 200 << QString();
     }
     void staffMarksGoThroughTheClock()
     {
@@ -169,7 +172,9 @@ private Q_SLOTS:
             token = backend->signIn(u"0501234567"_s, u"owner"_s).value(u"token"_s).toString();
         if (who == u"tablet"_s)
             token = backend->send("POST", u"/tablet/connect"_s, QJsonObject{{u"device_key"_s, u"DEMO-TABL-0001"_s}})
-                        .json().value(u"token"_s).toString();
+                        .json()
+                        .value(u"token"_s)
+                        .toString();
         QJsonObject body{{u"person_type"_s, u"employee"_s}, {u"person_id"_s, member}, {u"action"_s, u"check_in"_s}};
         if (!date.isUndefined())
             body.insert(u"date"_s, date);
@@ -179,8 +184,8 @@ private Q_SLOTS:
         // What was marked is the member's own clock: their clock-in finds it.
         const QString memberToken = member == 2 ? dana : member == 3 ? shira : QString();
         if (!memberToken.isEmpty()) {
-            const BackendReply own = post(u"/employee/clock-in"_s, {{u"force"_s, 1}, {u"force_reason"_s, u"employee_mistake"_s}},
-                                          memberToken);
+            const BackendReply own = post(u"/employee/clock-in"_s,
+                                          {{u"force"_s, 1}, {u"force_reason"_s, u"employee_mistake"_s}}, memberToken);
             QCOMPARE(own.status, status == 200 ? 409 : 200);
         }
     }
@@ -195,8 +200,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         const QDate today = QDate::currentDate();
         QTest::newRow("today") << QJsonValue(today.toString(Qt::ISODate)) << qint64(1) << false << 200;
-        QTest::newRow("30 days back") << QJsonValue(today.addDays(-30).toString(Qt::ISODate)) << qint64(1) << false << 200;
-        QTest::newRow("31 days back") << QJsonValue(today.addDays(-31).toString(Qt::ISODate)) << qint64(1) << false << 400;
+        QTest::newRow("30 days back") << QJsonValue(today.addDays(-30).toString(Qt::ISODate)) << qint64(1) << false
+                                      << 200;
+        QTest::newRow("31 days back") << QJsonValue(today.addDays(-31).toString(Qt::ISODate)) << qint64(1) << false
+                                      << 400;
         QTest::newRow("tomorrow") << QJsonValue(today.addDays(1).toString(Qt::ISODate)) << qint64(1) << false << 400;
         QTest::newRow("no such day") << QJsonValue(u"2025-02-30"_s) << qint64(1) << false << 400;
         QTest::newRow("another form") << QJsonValue(today.toString(u"dd/MM/yyyy"_s)) << qint64(1) << false << 400;
@@ -213,12 +220,16 @@ private Q_SLOTS:
         QString token = dana;
         if (classTablet) {
             const QString owner = backend->signIn(u"0501234567"_s, u"owner"_s).value(u"token"_s).toString();
-            const BackendReply made = post(u"/owner/tablets"_s, {{u"device_name"_s, u"טאבלט החצבים"_s},
-                                                                  {u"tablet_type"_s, u"class"_s}, {u"class_id"_s, 1}}, owner);
+            const BackendReply made = post(
+                u"/owner/tablets"_s,
+                {{u"device_name"_s, u"טאבלט החצבים"_s}, {u"tablet_type"_s, u"class"_s}, {u"class_id"_s, 1}}, owner);
             QCOMPARE(made.status, 201);
-            token = backend->send("POST", u"/tablet/connect"_s,
-                                  QJsonObject{{u"device_key"_s, made.json().value(u"device_key"_s)}})
-                        .json().value(u"token"_s).toString();
+            token = backend
+                        ->send("POST", u"/tablet/connect"_s,
+                               QJsonObject{{u"device_key"_s, made.json().value(u"device_key"_s)}})
+                        .json()
+                        .value(u"token"_s)
+                        .toString();
             QVERIFY(!token.isEmpty());
         }
         QJsonObject body{{u"person_type"_s, u"child"_s}, {u"person_id"_s, child}, {u"action"_s, u"check_in"_s}};

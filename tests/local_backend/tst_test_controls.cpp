@@ -172,8 +172,8 @@ private Q_SLOTS:
                                         << u"payload_too_large"_s;
         QTest::newRow("20 MB of text") << "text/plain"_ba << qint64(20 << 20) << false << 413 << u"payload_too_large"_s;
         QTest::newRow("form with a 5 MB photo") << form << qint64(5 << 20) << false << 401 << u"no_token"_s;
-        QTest::newRow("form over the upload cap") << form << qint64((5 << 20) + (64 << 10) + 1) << false << 413
-                                                  << u"payload_too_large"_s;
+        QTest::newRow("form over the upload cap")
+            << form << qint64((5 << 20) + (64 << 10) + 1) << false << 413 << u"payload_too_large"_s;
         QTest::newRow("no stated length") << "application/json"_ba << qint64(2) << true << 411 << u"length_required"_s;
     }
     void bodiesOverTheirLimitAreRefused()
@@ -186,8 +186,7 @@ private Q_SLOTS:
         QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", contentType}};
         if (chunked)
             headers.append(qMakePair("Transfer-Encoding"_ba, "chunked"_ba));
-        const BackendReply reply =
-            backend.sendRaw("POST", u"/consent"_s, QByteArray(size, ' '), headers, 30000);
+        const BackendReply reply = backend.sendRaw("POST", u"/consent"_s, QByteArray(size, ' '), headers, 30000);
         QCOMPARE(reply.status, status);
         QCOMPARE(reply.json().value(u"code"_s).toString(), code);
         QVERIFY(!reply.json().value(u"message"_s).toString().isEmpty());

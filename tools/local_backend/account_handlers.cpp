@@ -168,8 +168,9 @@ RouteReply appRating(RouteRequest &request, Backend &backend)
         throw ApiError(400, u"rest_invalid_param"_s, u"הדירוג חייב להיות מספר שלם בין 1 ל־5."_s,
                        {{u"params"_s, QJsonArray{u"rating"_s}}});
     }
-    insertCallerDocument(backend, kRatings, request.who(),
-                         {{u"rating"_s, rating.toInt()}, {u"feedback"_s, textField(body, u"feedback"_s).left(kMaxStoredText)}});
+    insertCallerDocument(
+        backend, kRatings, request.who(),
+        {{u"rating"_s, rating.toInt()}, {u"feedback"_s, textField(body, u"feedback"_s).left(kMaxStoredText)}});
     return success();
 }
 

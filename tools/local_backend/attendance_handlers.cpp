@@ -151,8 +151,7 @@ RouteReply markStaffMember(RouteRequest &request, Backend &backend, qint64 perso
         if (!isManagerRecord(who.record))
             throw ApiError(403, u"rest_forbidden"_s, u"רק מנהל/ת רושם/ת נוכחות של איש צוות אחר."_s);
     }
-    const auto member = personId > 0 ? backend.store().document(u"employees"_s, personId, who.daycareId)
-                                     : std::nullopt;
+    const auto member = personId > 0 ? backend.store().document(u"employees"_s, personId, who.daycareId) : std::nullopt;
     if (!member)
         throw ApiError(404, u"not_found"_s, u"האדם לא נמצא במעון."_s);
     markDate(backend, body, 0); // the clock keeps today only

@@ -53,7 +53,9 @@ QByteArray toJsonText(const QJsonValue &value);
 class RequestHeadGuard final : public QObject {
 public:
     RequestHeadGuard(QTcpSocket *socket, HttpFrontend *frontend)
-        : QObject(socket), m_socket(socket), m_frontend(frontend)
+        : QObject(socket),
+          m_socket(socket),
+          m_frontend(frontend)
     {
         // Connected before Qt's reader, so it runs first on every arrival.
         connect(socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
@@ -145,10 +147,14 @@ private:
         static const QHash<int, QByteArray> kReasons{
             {411, "Length Required"}, {413, "Payload Too Large"}, {431, "Request Header Fields Too Large"}};
         const QByteArray body = toJsonText(ApiError(status, code, message).body());
-        m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + kReasons.value(status) + "\r\n"
-                        "Content-Type: application/json; charset=UTF-8\r\n"
-                        "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
-                        "Connection: close\r\n\r\n" + body);
+        m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + kReasons.value(status)
+                        + "\r\n"
+                          "Content-Type: application/json; charset=UTF-8\r\n"
+                          "Content-Length: "
+                        + QByteArray::number(body.size())
+                        + "\r\n"
+                          "Connection: close\r\n\r\n"
+                        + body);
         m_socket->flush();
         m_frontend->noteRefused(head.method, head.path, status);
         // Once the declared body is in (and dropped) the connection ends
@@ -168,7 +174,7 @@ private:
 
     QTcpSocket *m_socket;
     HttpFrontend *m_frontend;
-    QByteArray m_head;     // the part of the next request's head seen so far
+    QByteArray m_head; // the part of the next request's head seen so far
     qint64 m_bodyLeft = 0; // bytes of the current request's body still to come
     bool m_refused = false;
     qint64 m_dropLeft = -1; // bytes of a refused body still to drop (-1: unknown)
@@ -178,7 +184,7 @@ private:
 // reader takes them.
 class GuardedTcpServer final : public QTcpServer {
 public:
-    GuardedTcpServer(HttpFrontend *frontend) : QTcpServer(frontend), m_frontend(frontend) {}
+    GuardedTcpServer(HttpFrontend *frontend) : QTcpServer(frontend), m_frontend(frontend) { }
 
 protected:
     void incomingConnection(qintptr handle) override
@@ -232,10 +238,12 @@ quint16 HttpFrontend::listen(const QHostAddress &address, quint16 port)
 void HttpFrontend::noteRefused(const QString &method, const QString &path, int status)
 {
     if (m_controls) {
-        const qsizetype index = m_controls->record({{u"method"_s, method}, {u"path"_s, path}, {u"query"_s, QJsonObject()},
-                                                    {u"headers"_s, QJsonObject()},
-                                                    {u"authorization"_s, QJsonObject{{u"present"_s, false},
-                                                                                     {u"scheme"_s, QString()}}}});
+        const qsizetype index =
+            m_controls->record({{u"method"_s, method},
+                                {u"path"_s, path},
+                                {u"query"_s, QJsonObject()},
+                                {u"headers"_s, QJsonObject()},
+                                {u"authorization"_s, QJsonObject{{u"present"_s, false}, {u"scheme"_s, QString()}}}});
         m_controls->recordStatus(index, status);
     }
     logAccess(method, path, status);

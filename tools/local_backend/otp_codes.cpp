@@ -21,8 +21,7 @@ OtpCodes::OtpCodes(Store &store, const BackendSettings &settings) : m_store(stor
 QString OtpCodes::hashOf(const QString &phone, const QString &userType, const QString &code) const
 {
     const QByteArray message = phone.toUtf8() + '\n' + userType.toUtf8() + '\n' + code.toUtf8();
-    return QString::fromLatin1(
-        QMessageAuthenticationCode::hash(message, m_secret, QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(message, m_secret, QCryptographicHash::Sha256).toHex());
 }
 
 QString OtpCodes::issue(const QString &phone, const QString &userType, qint64 now)

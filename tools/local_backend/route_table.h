@@ -39,7 +39,7 @@ struct RouteRequest {
     QByteArray contentType;
     QJsonValue body;          // the decoded JSON body; undefined when none was sent
     QByteArray authorization; // the Authorization header as sent
-    QString peer;             // the client's address
+    QString peer; // the client's address
     QHash<QString, QString> params; // placeholders of the route's pattern
     std::optional<Caller> caller;   // set for every route that needs a token
 

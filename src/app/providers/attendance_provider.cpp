@@ -153,8 +153,8 @@ QCoro::Task<bool> AttendanceProvider::markAttendance(QString token, qint64 perso
     }
 
     try {
-        const QJsonObject reply = co_await m_api->markAttendance(std::move(token), u"check_in"_s,
-                                                                 personId, std::move(personType));
+        const QJsonObject reply =
+            co_await m_api->markAttendance(std::move(token), u"check_in"_s, personId, std::move(personType));
         // A 200 reply that declines the mark saved nothing.
         refuseDeclinedReply(reply, kNotMarked);
         co_return true;

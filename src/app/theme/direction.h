@@ -12,9 +12,9 @@ class QWidget;
 namespace nuvela {
 
 enum class Direction {
-    language,     // follow the application (the chosen language)
-    rightToLeft,  // a screen laid out right to left whatever the language
-    digits,       // a field of digits or codes: left to right
+    language, // follow the application (the chosen language)
+    rightToLeft, // a screen laid out right to left whatever the language
+    digits, // a field of digits or codes: left to right
 };
 
 void setDirection(QWidget *widget, Direction direction);

@@ -131,16 +131,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("userType");
         QTest::addColumn<QJsonObject>("ids"); // members added to the sign-in reply
-        QTest::addColumn<qint64>("userId");   // 0: none
+        QTest::addColumn<qint64>("userId"); // 0: none
         QTest::newRow("staff member") << u"employee"_s
                                       << QJsonObject{{u"user_id"_s, 31}, {u"employee"_s, QJsonObject{{u"id"_s, 7}}}}
                                       << qint64(31);
-        QTest::newRow("parent, only the role record") << u"parent"_s
-                                                      << QJsonObject{{u"parent"_s, QJsonObject{{u"id"_s, 41}}}}
-                                                      << qint64(41);
-        QTest::newRow("owner, the user record") << u"owner"_s
-                                                << QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, u"5"_s}}}}
-                                                << qint64(5);
+        QTest::newRow("parent, only the role record")
+            << u"parent"_s << QJsonObject{{u"parent"_s, QJsonObject{{u"id"_s, 41}}}} << qint64(41);
+        QTest::newRow("owner, the user record")
+            << u"owner"_s << QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, u"5"_s}}}} << qint64(5);
         QTest::newRow("tablet") << u"tablet"_s << QJsonObject{{u"tablet_id"_s, 3}} << qint64(3);
         QTest::newRow("no id") << u"parent"_s << QJsonObject{{u"user_id"_s, 0}} << qint64(0);
     }
@@ -179,8 +177,9 @@ private Q_SLOTS:
         reply.insert(u"user_id"_s, 41);
         fx->server.enqueue(CannedReply::json(200, reply));
         fx->server.setDefaultReply(CannedReply::json(
-            200, QJsonObject{{u"success"_s, true},
-                             {u"children"_s, QJsonArray{QJsonObject{{u"id"_s, 1}, {u"first_name"_s, u"נועה"_s}}}}}));
+            200,
+            QJsonObject{{u"success"_s, true},
+                        {u"children"_s, QJsonArray{QJsonObject{{u"id"_s, 1}, {u"first_name"_s, u"נועה"_s}}}}}));
         QVERIFY(runTask(auth->verifyOtp(u"123456"_s, u"0541000001"_s, u"parent"_s)).ok());
         ChildrenProvider children;
         const ChildrenCacheOwner owner = ChildrenCacheOwner::of(*auth);

@@ -53,7 +53,8 @@ private Q_SLOTS:
         QTest::newRow("web gallery without app") << u"https://site.example/gallery/5"_s << u"gallery|daycare_id=5"_s;
         QTest::newRow("web link, slashes before app") << u"https://site.example//app/payment/3"_s << u"payment|payment_id=3"_s;
         QTest::newRow("web link, app glued to a code") << u"https://site.example/appotp/407815"_s << QString();
-        QTest::newRow("web link, app glued to an invitation") << u"https://site.example/appinvitation/tok"_s << QString();
+        QTest::newRow("web link, app glued to an invitation")
+            << u"https://site.example/appinvitation/tok"_s << QString();
         QTest::newRow("web link, app alone") << u"https://site.example/app"_s << QString();
         QTest::newRow("contract word") << u"nuvela://contract/sign/AB-12.x_y"_s << u"contract_sign|contract_number=AB-12.x_y"_s;
         QTest::newRow("contract bad word") << u"nuvela://contract/sign/a%20b"_s << QString();

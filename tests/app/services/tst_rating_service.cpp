@@ -125,9 +125,9 @@ private Q_SLOTS:
         prefs->setValue(RatingService::kLastShownKey, now - 20 * kDay);
         QVERIFY(RatingService::isDue(now)); // 14 days are over
         RatingService::rememberRating(4);
-        QVERIFY(!RatingService::isDue(now));             // now 30 days count
-        QVERIFY(!RatingService::isDue(now + 9 * kDay));  // 29 days after the prompt
-        QVERIFY(RatingService::isDue(now + 10 * kDay));  // 30 days
+        QVERIFY(!RatingService::isDue(now)); // now 30 days count
+        QVERIFY(!RatingService::isDue(now + 9 * kDay)); // 29 days after the prompt
+        QVERIFY(RatingService::isDue(now + 10 * kDay)); // 30 days
     }
 
     void goneContextShowsNothing()
