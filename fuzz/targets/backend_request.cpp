@@ -5,14 +5,16 @@
 //   POST /employee/profile/photo?x=1     (verb, path below the namespace, query)
 //   as: employee                         (whose token goes with it: owner,
 //                                         manager, employee, parent, tablet,
-//                                         support_admin)
+//                                         support_admin, or parent_of_both,
+//                                         a parent at both daycares)
 //   authorization: Bearer …              (sent as it is instead)
 //   content-type: multipart/form-data; boundary=b
 //                                        (a blank line, then the body bytes)
 //   --b\r\n…
 //
 // Every answer is a status the service uses with a JSON body; a refusal is
-// {code, message, data.status} with its status; nothing fails inside (500).
+// {code, message, data.status} with its status; nothing fails inside (500);
+// a caller of the first daycare is never shown a record of the second.
 
 #include "api_error.h"
 #include "backend.h"
@@ -37,15 +39,20 @@ struct Person {
     UserType type;
     qint64 id;
     qint64 daycareId;
+    bool ofTheFirstDaycareOnly = true;
 };
 
 // The seed's people each `as:` names.
 const QHash<QByteArray, Person> &people()
 {
     static const QHash<QByteArray, Person> table{
-        {"owner", {UserType::Owner, 1, 1}},           {"manager", {UserType::Employee, 1, 1}},
-        {"employee", {UserType::Employee, 2, 1}},     {"parent", {UserType::Parent, 1, 1}},
-        {"tablet", {UserType::Tablet, 1, 1}},         {"support_admin", {UserType::SupportAdmin, 1, 0}},
+        {"owner", {UserType::Owner, 1, 1}},
+        {"manager", {UserType::Employee, 1, 1}},
+        {"employee", {UserType::Employee, 2, 1}},
+        {"parent", {UserType::Parent, 2, 1}},
+        {"parent_of_both", {UserType::Parent, 1, 1, false}},
+        {"tablet", {UserType::Tablet, 1, 1}},
+        {"support_admin", {UserType::SupportAdmin, 1, 0, false}},
     };
     return table;
 }
@@ -100,7 +107,21 @@ QString tokenOf(const QByteArray &name)
     return token;
 }
 
-RouteRequest requestOf(const QByteArray &raw)
+// Texts found only in the second daycare's records (a child, its class, the
+// daycare, its manager, a sent notification).
+const QStringList &secondDaycareMarks()
+{
+    static const QStringList marks{u"עומרי"_s, u"כיתת הרקפות"_s, u"גן נובלה צפון"_s, u"אסנת גל"_s,
+                                   u"לא אמורה להופיע אצל מעון 1"_s};
+    return marks;
+}
+
+struct Sent {
+    RouteRequest request;
+    bool firstDaycareCaller = false; // the token is of a person of the first daycare only
+};
+
+Sent requestOf(const QByteArray &raw)
 {
     qsizetype headEnd = raw.indexOf("\n\n");
     qsizetype bodyStart = headEnd < 0 ? raw.size() : headEnd + 2;
@@ -112,7 +133,8 @@ RouteRequest requestOf(const QByteArray &raw)
     const QByteArray head = headEnd < 0 ? raw : raw.left(headEnd);
     const QList<QByteArray> lines = head.split('\n');
 
-    RouteRequest request;
+    Sent sent;
+    RouteRequest &request = sent.request;
     const QByteArray first = lines.value(0).trimmed();
     const qsizetype space = first.indexOf(' ');
     request.method = QString::fromLatin1(space < 0 ? first : first.left(space));
@@ -133,15 +155,18 @@ RouteRequest requestOf(const QByteArray &raw)
         const QByteArray value = line.mid(colon + 1).trimmed();
         if (name == "as") {
             const QString token = tokenOf(value);
-            if (!token.isEmpty())
+            if (!token.isEmpty()) {
                 request.authorization = "Bearer " + token.toLatin1();
+                sent.firstDaycareCaller = people().value(value).ofTheFirstDaycareOnly;
+            }
         } else if (name == "authorization") {
             request.authorization = value;
+            sent.firstDaycareCaller = false;
         } else if (name == "content-type") {
             request.contentType = value;
         }
     }
-    return request;
+    return sent;
 }
 
 } // namespace
@@ -162,11 +187,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (++s.runs % 5000 == 0)
         freshBackend();
 
-    RouteRequest request = requestOf(fuzz::bytesOf(data, size));
+    const QByteArray raw = fuzz::bytesOf(data, size);
+    Sent sent = requestOf(raw);
+    RouteRequest &request = sent.request;
     const QString shown = request.method + u' ' + request.path;
     const RouteReply reply = s.backend->handle(request);
 
-    require(reply.status != 500, "the backend failed inside (500)", [&] { return shown + u" → "_s + jsonText(reply.body); });
+    require(reply.status != 500, "the backend failed inside (500)",
+            [&] { return shown + u" → "_s + jsonText(reply.body); });
     require(reply.status >= 200 && reply.status < 600, "a status the service does not use",
             [&] { return shown + u" → "_s + QString::number(reply.status); });
     require(reply.body.isObject() || reply.body.isArray(), "an answer that is no JSON object or list",
@@ -179,12 +207,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(photoPart.match(QString::fromLatin1(request.rawBody)).hasMatch(),
                 "a photo taken from a part that is not named photo", shown);
     }
+    if (sent.firstDaycareCaller && reply.status < 300) {
+        const QString text = jsonText(reply.body);
+        for (const QString &mark : secondDaycareMarks())
+            require(!text.contains(mark) || QString::fromUtf8(raw).contains(mark),
+                    "a caller of one daycare is shown a record of another", [&] { return shown + u" → "_s + text; });
+    }
     if (reply.status >= 400) {
         const QJsonObject body = reply.body.toObject();
         require(body.value(u"code"_s).isString() && !body.value(u"code"_s).toString().isEmpty()
                     && body.value(u"message"_s).isString()
                     && body.value(u"data"_s).toObject().value(u"status"_s).toInt() == reply.status,
-                "a refusal that is not {code, message, data.status}", [&] { return shown + u" → "_s + jsonText(reply.body); });
+                "a refusal that is not {code, message, data.status}",
+                [&] { return shown + u" → "_s + jsonText(reply.body); });
     }
     return 0;
 }

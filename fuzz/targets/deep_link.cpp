@@ -84,11 +84,13 @@ void checkLink(const QString &link)
     for (const QPair<QString, QString> &parameter : result->parameters) {
         const QString &key = parameter.first;
         const QString &value = parameter.second;
-        require(kind->contains(key), "parse gives a parameter the kind does not have", [&] { return key + u" in "_s + link; });
+        require(kind->contains(key), "parse gives a parameter the kind does not have",
+                [&] { return key + u" in "_s + link; });
         if (key.endsWith(u"_id"_s) || key == u"year"_s || key == u"month"_s)
-            require(isDigits(value) || ((key == u"year"_s || key == u"month"_s) && value.startsWith(u'-')
-                                        && isDigits(value.mid(1))),
-                    "a number parameter is not in ASCII digits", [&] { return key + u": "_s + value; });
+            require(
+                isDigits(value)
+                    || ((key == u"year"_s || key == u"month"_s) && value.startsWith(u'-') && isDigits(value.mid(1))),
+                "a number parameter is not in ASCII digits", [&] { return key + u": "_s + value; });
     }
 
     const QString text = result->toString();

@@ -2,11 +2,11 @@
 // records' stricter whole-number reading and the date-time reader, over
 // every value of a JSON document and over the input as one text.
 
+#include "utils/json_readers.h"
 #include "models/auth_user.h"
 #include "models/record_fields.h"
 #include "support/fuzz_support.h"
 #include "utils/iso_date_time.h"
-#include "utils/json_readers.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -53,8 +53,10 @@ void checkText(const QString &text)
     static const QStringList no{u"0"_s, u"false"_s, u"no"_s, u"off"_s};
     const QString word = trimmed.toLower();
     const std::optional<bool> flag = safeBool(value);
-    require(flag == (yes.contains(word) ? std::optional(true)
-                                        : no.contains(word) ? std::optional(false) : std::nullopt),
+    require(flag
+                == (yes.contains(word)      ? std::optional(true)
+                        : no.contains(word) ? std::optional(false)
+                                            : std::nullopt),
             "safeBool reads a word it should not", shown);
 
     (void)fields::wholeInt(value);
@@ -79,7 +81,8 @@ void checkNumber(const QJsonValue &value)
     // The text form reads back as the same number.
     const std::optional<QString> text = safeString(value);
     require(text.has_value() && !text->isEmpty(), "safeString gives no text for a number", shown);
-    require(safeDouble(QJsonValue(*text)) == number, "safeString of a number does not read back", [&] { return shown + u" → "_s + *text; });
+    require(safeDouble(QJsonValue(*text)) == number, "safeString of a number does not read back",
+            [&] { return shown + u" → "_s + *text; });
     if (whole && value.toInteger(-1) == *whole && double(*whole) == number && text->indexOf(u'.') < 0
         && text->indexOf(u'e') < 0)
         require(safeInt(QJsonValue(*text)) == whole, "safeString of a whole number does not read back", shown);

@@ -3,8 +3,8 @@
 // reads gives a role object whose user record reads back the role's own
 // daycare, names and photo.
 
-#include "models/auth_user.h"
 #include "models/linked_roles.h"
+#include "models/auth_user.h"
 #include "support/fuzz_support.h"
 
 #include <QJsonObject>
@@ -19,8 +19,10 @@ namespace {
 // The role object as the session keeps it after a swap.
 void checkRoleObject(const QJsonObject &object, const QString &type, qint64 daycareId, const QString &token)
 {
-    require(object.value(u"user_type"_s).toString() == type, "a role object of another type", [&] { return jsonText(object); });
-    require(object.value(u"token"_s).toString() == token, "a role object with another token", [&] { return jsonText(object); });
+    require(object.value(u"user_type"_s).toString() == type, "a role object of another type",
+            [&] { return jsonText(object); });
+    require(object.value(u"token"_s).toString() == token, "a role object with another token",
+            [&] { return jsonText(object); });
     require(auth_user::toInt(object.value(u"daycare_id"_s)) == daycareId, "a role object of another daycare",
             [&] { return jsonText(object); });
     const std::optional<QJsonObject> user = object;

@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(sorted == tabs, "the tab order is not the six tabs once each", [&] { return order->join(u','); });
         const int oldIndex = int(reply.value(u"selected"_s).toInt());
         const int index = reselectedIndex(defaultTabIds(), oldIndex, *order);
-        require(index >= 0 && index < order->size(), "a reselected tab that does not exist", [&] { return QString::number(index); });
+        require(index >= 0 && index < order->size(), "a reselected tab that does not exist",
+                [&] { return QString::number(index); });
         for (const QString &id : *order) {
             const TabLook look = tabLook(id, catalog);
             require(!look.label.isEmpty(), "a tab without a label", id);
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 require(!node.moduleId.isEmpty(), "a module node without a module");
                 const ModuleRoute route = routeForModule(node.moduleId);
                 if (route.kind == ModuleRoute::Kind::tab)
-                    require(isTabId(route.target), "a module routes to a tab that does not exist", [&] { return node.moduleId; });
+                    require(isTabId(route.target), "a module routes to a tab that does not exist",
+                            [&] { return node.moduleId; });
             }
         }
     }

@@ -50,8 +50,9 @@ void writtenFormIsStable(const char *record, const Record &read)
     const OrderedJson once = read.toOrderedJson();
     orderedBytesAreTheObject(record, once);
     const QJsonObject twice = Record::fromJson(once.toObject()).toOrderedJson().toObject();
-    require(twice == once.toObject(), record,
-            [&] { return u"written form changes when read back: "_s + jsonText(once.toObject()) + u" → "_s + jsonText(twice); });
+    require(twice == once.toObject(), record, [&] {
+        return u"written form changes when read back: "_s + jsonText(once.toObject()) + u" → "_s + jsonText(twice);
+    });
 }
 
 void child(const QJsonObject &json)
@@ -60,7 +61,8 @@ void child(const QJsonObject &json)
     writtenFormIsStable("Child", read);
     const QJsonObject cached = read.toCacheJson();
     const Child restored = Child::fromJson(cached);
-    require(restored == read, "Child: the cache form does not give back an equal child", [&] { return jsonText(cached); });
+    require(restored == read, "Child: the cache form does not give back an equal child",
+            [&] { return jsonText(cached); });
     (void)read.allergiesNoticeForCaregivers();
     (void)read.toString();
     (void)read.withDayAttendance(u"present"_s, u"arrived"_s);
@@ -77,7 +79,8 @@ void dashboard(const QJsonObject &json)
                 && again.presentToday == read.presentToday && again.absentToday == read.absentToday
                 && again.unreadMessages == read.unreadMessages && again.monthlyRevenue == read.monthlyRevenue
                 && again.monthlyExpenses == read.monthlyExpenses && again.additionalStats == read.additionalStats,
-            "DashboardData: the flat form does not give the same figures", [&] { return jsonText(written.toObject()); });
+            "DashboardData: the flat form does not give the same figures",
+            [&] { return jsonText(written.toObject()); });
 }
 
 void planning(const QJsonObject &json)

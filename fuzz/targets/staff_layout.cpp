@@ -90,13 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QJsonObject surfaces = layout->value(u"surfaces"_s).toObject();
         require(layoutSignature(surfaces) == layoutSignature(surfaces), "the layout signature is not stable");
         const QStringList strip = deriveStrip(surfaces, viewer);
-        require(strip.size() <= kMaxStripEntries, "the strip holds more than six entries", [&] { return strip.join(u','); });
+        require(strip.size() <= kMaxStripEntries, "the strip holds more than six entries",
+                [&] { return strip.join(u','); });
         QStringList unique = strip;
         require(unique.removeDuplicates() == 0, "the strip holds an entry twice", [&] { return strip.join(u','); });
         for (const QString &id : strip) {
             require(stripCandidates().contains(id), "the strip holds an id that is no candidate", id);
-            require(viewer.canViewModule(id) && (id != u"finance"_s || manager), "the strip holds a module not permitted",
-                    id);
+            require(viewer.canViewModule(id) && (id != u"finance"_s || manager),
+                    "the strip holds a module not permitted", id);
             const std::optional<QJsonObject> entry = catalogEntry(modules, id);
             (void)navLabel(id, entry);
             (void)navIcons(id, entry);

@@ -50,7 +50,8 @@ constexpr qint64 kChild = 4;
 
 bool isHebrew(const QString &text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0590 && c.unicode() <= 0x05FF; });
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x0590 && c.unicode() <= 0x05FF; });
 }
 
 // A listener that takes one connection and no more: every later connect
@@ -84,16 +85,16 @@ public:
 
 // Where the client's requests go.
 enum class Peer {
-    backend,     // the local backend
-    stalled,     // a listener that takes no more connections
-    untrusted,   // a TLS server with a certificate no one trusts
-    outside,     // an address the client may not send to (plain http, not this machine)
+    backend, // the local backend
+    stalled, // a listener that takes no more connections
+    untrusted, // a TLS server with a certificate no one trusts
+    outside, // an address the client may not send to (plain http, not this machine)
 };
 // How the test moves the fake clock while a call runs.
 enum class Drive {
-    retries,     // wakes the retry waits only
+    retries, // wakes the retry waits only
     connectWait, // also lets every connect run out of time
-    replyWait,   // also lets every answer run out of time once the backend holds the request
+    replyWait, // also lets every answer run out of time once the backend holds the request
 };
 // What happens half-way, once the backend holds the request.
 enum class Midway { nothing, signOut, closeClient };
@@ -110,11 +111,11 @@ struct Cell {
 // What one operation ended with.
 struct Verdict {
     bool failed = false;
-    QString shown{};       // the text the caller shows; empty: nothing
+    QString shown{}; // the text the caller shows; empty: nothing
     bool reportedDone = false;
-    bool kept = false;     // what the backend keeps of it
+    bool kept = false; // what the backend keeps of it
     bool busy = false;
-    QString note{};        // the request machinery's failure kind
+    QString note{}; // the request machinery's failure kind
 };
 
 // The request of a row, which the cell's switch is for.
@@ -263,8 +264,9 @@ Verdict machinery(Env &env, const Cell &cell, const Row &row)
     cell.fault(env.backend, row.path, row.verb);
     auto api = std::make_unique<ApiCore>();
     const auto out = env.drive(
-        [&] { return api->call(env.ownerToken, ApiRequest::get(u"/owner/dashboard"_s), shape::object, parse()); },
-        cell, row, [&] {
+        [&] { return api->call(env.ownerToken, ApiRequest::get(u"/owner/dashboard"_s), shape::object, parse()); }, cell,
+        row,
+        [&] {
             if (cell.midway == Midway::signOut) {
                 api->clearAuthToken();
                 env.signOutAtBackend(env.ownerToken);
@@ -284,10 +286,10 @@ Verdict machinery(Env &env, const Cell &cell, const Row &row)
 
 Verdict signInVerify(Env &env, const Cell &cell, const Row &row)
 {
-    if (env.backend.send("POST", u"/auth/request-otp"_s, QJsonObject{{u"phone"_s, kOwnerPhone}, {u"user_type"_s, u"owner"_s}})
+    if (env.backend
+            .send("POST", u"/auth/request-otp"_s, QJsonObject{{u"phone"_s, kOwnerPhone}, {u"user_type"_s, u"owner"_s}})
             .status
-        != 200)
-    {
+        != 200) {
         Verdict failed;
         failed.failed = true;
         failed.shown = u"the code request failed"_s;
@@ -297,14 +299,15 @@ Verdict signInVerify(Env &env, const Cell &cell, const Row &row)
     (void)QTest::qWaitFor([&] { return !auth->isLoading(); }, 5000);
     cell.fault(env.backend, row.path, row.verb);
     std::shared_ptr<Outcome<void>> logout;
-    const auto out = env.drive([&] { return auth->verifyOtp(kCode, kOwnerPhone, u"owner"_s); }, cell, row, [&] {
-        if (cell.midway == Midway::signOut) {
-            logout = std::make_shared<Outcome<void>>();
-            test::detail::capture<void>(auth->logout(), logout);
-        } else {
-            auth.reset();
-        }
-    });
+    const auto out = env.drive([&] { return auth->verifyOtp(kCode, kOwnerPhone, u"owner"_s); }, cell, row,
+                               [&] {
+                                   if (cell.midway == Midway::signOut) {
+                                       logout = std::make_shared<Outcome<void>>();
+                                       test::detail::capture<void>(auth->logout(), logout);
+                                   } else {
+                                       auth.reset();
+                                   }
+                               });
     ApiCore::setSiteUrl(env.backend.siteUrl());
     if (logout)
         (void)QTest::qWaitFor([&] { return logout->finished; }, 5000);
@@ -328,14 +331,15 @@ Verdict ownerDashboard(Env &env, const Cell &cell, const Row &row)
     auto owner = std::make_unique<OwnerProvider>();
     owner->setToken(env.ownerToken);
     cell.fault(env.backend, row.path, row.verb);
-    (void)env.drive([&] { return owner->loadDashboard(); }, cell, row, [&] {
-        if (cell.midway == Midway::signOut) {
-            owner->clearData();
-            env.signOutAtBackend(env.ownerToken);
-        } else {
-            owner.reset();
-        }
-    });
+    (void)env.drive([&] { return owner->loadDashboard(); }, cell, row,
+                    [&] {
+                        if (cell.midway == Midway::signOut) {
+                            owner->clearData();
+                            env.signOutAtBackend(env.ownerToken);
+                        } else {
+                            owner.reset();
+                        }
+                    });
     ApiCore::setSiteUrl(env.backend.siteUrl());
     Verdict v;
     if (!owner)
@@ -367,14 +371,16 @@ Verdict attendanceMark(Env &env, const Cell &cell, const Row &row)
     auto attendance = std::make_unique<AttendanceProvider>();
     attendance->setOnlineCheck([] { return true; });
     cell.fault(env.backend, row.path, row.verb);
-    const auto out = env.drive([&] { return attendance->markAttendance(env.staffToken, kChild, u"child"_s); }, cell, row, [&] {
-        if (cell.midway == Midway::signOut) {
-            attendance->resetForRoleSwap();
-            env.signOutAtBackend(env.staffToken);
-        } else {
-            attendance.reset();
-        }
-    });
+    const auto out =
+        env.drive([&] { return attendance->markAttendance(env.staffToken, kChild, u"child"_s); }, cell, row,
+                  [&] {
+                      if (cell.midway == Midway::signOut) {
+                          attendance->resetForRoleSwap();
+                          env.signOutAtBackend(env.staffToken);
+                      } else {
+                          attendance.reset();
+                      }
+                  });
     ApiCore::setSiteUrl(env.backend.siteUrl());
     Verdict v;
     v.failed = !out.ok() || !*out.value;
@@ -396,8 +402,8 @@ Verdict staffClockIn(Env &env, const Cell &cell, const Row &row)
     ApiService api;
     SilentConversation screen;
     cell.fault(env.backend, row.path, row.verb);
-    const auto out = env.drive([&] { return employeeClockInRespectingSchedule(screen, api, env.staffToken); }, cell, row,
-                               [&] { env.signOutAtBackend(env.staffToken); });
+    const auto out = env.drive([&] { return employeeClockInRespectingSchedule(screen, api, env.staffToken); }, cell,
+                               row, [&] { env.signOutAtBackend(env.staffToken); });
     ApiCore::setSiteUrl(env.backend.siteUrl());
     Verdict v;
     v.failed = !out.ok() || !out.value->clockedIn;
@@ -413,10 +419,8 @@ Verdict staffClockIn(Env &env, const Cell &cell, const Row &row)
 const QList<Row> &rows()
 {
     static const QList<Row> table{
-        {"request machinery", u"/owner/dashboard"_s, u"GET"_s},
-        {"sign-in verify", u"/auth/verify-otp"_s, u"POST"_s},
-        {"owner dashboard load", u"/owner/dashboard"_s, u"GET"_s},
-        {"attendance mark", u"/attendance"_s, u"POST"_s},
+        {"request machinery", u"/owner/dashboard"_s, u"GET"_s},    {"sign-in verify", u"/auth/verify-otp"_s, u"POST"_s},
+        {"owner dashboard load", u"/owner/dashboard"_s, u"GET"_s}, {"attendance mark", u"/attendance"_s, u"POST"_s},
         {"staff clock-in", u"/employee/clock-in"_s, u"POST"_s},
     };
     return table;
@@ -467,7 +471,8 @@ const QList<Cell> &cells()
 {
     static const QList<Cell> table{
         {"connect time-out", Peer::stalled, Drive::connectWait, Midway::nothing, noSwitch()},
-        {"receive time-out", Peer::backend, Drive::replyWait, Midway::nothing, switchOf({.delayMs = 60000, .times = 0})},
+        {"receive time-out", Peer::backend, Drive::replyWait, Midway::nothing,
+         switchOf({.delayMs = 60000, .times = 0})},
         {"bad certificate", Peer::untrusted, Drive::retries, Midway::nothing, noSwitch()},
         {"cancel (client closed)", Peer::backend, Drive::retries, Midway::closeClient, switchOf({.delayMs = 1500})},
         {"connection error", Peer::backend, Drive::retries, Midway::nothing,
