@@ -6,6 +6,7 @@
 #include "providers/accessibility_settings_provider.h"
 #include "screens/app_wrapper.h"
 #include "screens/deep_link_navigation.h"
+#include "screens/link_pages.h"
 #include "l10n/language_helper.h"
 #include "services/app_log_service.h"
 #include "services/device_capabilities.h"
@@ -301,6 +302,7 @@ bool runNuvelaApp(const host::HostContext &context)
             report();
     });
     // Its start-up link opens after the first frame (queued behind it).
+    registerLinkPages();
     DeepLinkNavigation::start(root, context.argumentsUtf8);
     return true;
 }

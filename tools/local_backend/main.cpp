@@ -79,6 +79,7 @@ int main(int argc, char **argv)
     const quint16 listening = server.listen(QHostAddress::LocalHost, settings.port);
     if (listening == 0)
         return fail(u"cannot listen on 127.0.0.1:%1"_s.arg(settings.port));
+    backend.setApiBase(u"http://127.0.0.1:%1"_s.arg(listening) + HttpFrontend::kNamespace);
     console::printLine(u"listening on port %1"_s.arg(listening));
     if (!settings.quiet) {
         console::printError(u"[backend] data: %1; seed: %2"_s.arg(

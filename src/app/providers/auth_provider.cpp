@@ -25,6 +25,7 @@ namespace nuvela {
 namespace {
 
 const QString kNotSignedIn = u"לא מחובר"_s;
+const QString kNotOnTablet = u"לא זמין במצב טאבלט"_s;
 
 // A text member, or none.
 std::optional<QString> textMember(const QJsonObject &object, const QString &key)
@@ -868,6 +869,24 @@ QCoro::Task<QJsonObject> AuthProvider::fetchPendingInvitations()
 QCoro::Task<QJsonObject> AuthProvider::respondToInvitation(qint64 invitationId, QString resolution)
 {
     co_return co_await m_api->respondToInvitation(requireToken(), invitationId, resolution);
+}
+
+QCoro::Task<QJsonObject> AuthProvider::listMySupportHelpRequests()
+{
+    co_return co_await m_api->listMySupportHelpRequests(requireToken());
+}
+
+QCoro::Task<QJsonObject> AuthProvider::cancelMySupportHelpRequest(qint64 requestId)
+{
+    co_return co_await m_api->cancelMySupportHelpRequest(requireToken(), requestId);
+}
+
+QCoro::Task<QJsonObject> AuthProvider::createSupportHelpRequest(std::optional<QString> message)
+{
+    const QString token = requireToken();
+    if (m_isTabletMode)
+        throw AppException(kNotOnTablet);
+    co_return co_await m_api->createSupportHelpRequest(token, message);
 }
 
 } // namespace nuvela

@@ -328,11 +328,15 @@ std::optional<qint64> idAfterPrefix(const QString &moduleId, const QString &pref
     return id;
 }
 
+// The tabs the router selects (the events tab opens its page instead).
+constexpr const char16_t *kTabRoutes[] = {u"attendance_today", u"attendance_detail", u"children", u"employees",
+                                          u"reports"};
+
 ModuleRoute routeForModule(const QString &id)
 {
-    if (id == u"attendance_today" || id == u"attendance_detail" || id == u"children" || id == u"employees"
-        || id == u"reports")
-        return ModuleRoute::tab(id);
+    for (const char16_t *tab : kTabRoutes)
+        if (id == QStringView(tab))
+            return ModuleRoute::tab(id);
     if (id == u"notifications") {
         ModuleRoute r;
         r.kind = ModuleRoute::Kind::notifications;
@@ -361,6 +365,17 @@ ModuleRoute routeForModule(const QString &id)
         return r;
     }
     return {};
+}
+
+QStringList routedModuleIds()
+{
+    QStringList ids;
+    for (const char16_t *tab : kTabRoutes)
+        ids.append(QString::fromUtf16(tab));
+    ids << u"notifications"_s << u"form_parity"_s;
+    for (const PageRow &row : kPages)
+        ids.append(QString::fromUtf16(row.id));
+    return ids;
 }
 
 // ---- Drawer ----

@@ -75,6 +75,9 @@ struct ModuleRoute {
 };
 // The router's table; ids are compared exactly.
 ModuleRoute routeForModule(const QString &moduleId);
+// Every id the table names (besides the "child:" and "employee:" prefixes),
+// in its order; a few are other names of the same screen.
+QStringList routedModuleIds();
 // The whole number after `prefix` ("child:12" → 12); none when the rest is
 // empty or not a whole number.
 std::optional<qint64> idAfterPrefix(const QString &moduleId, const QString &prefix);

@@ -3,6 +3,7 @@
 // time limits, forms, addresses and the client's lifetime.
 
 #include "services/api/api_core.h"
+#include "services/api/secure_reply_address.h"
 #include "support/api_test_fixture.h"
 
 #include <QCoro/QCoroTimer>
@@ -651,6 +652,45 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(bool, allowed);
         QCOMPARE(ApiCore::isAllowedAddress(QUrl(url)), allowed);
+    }
+
+    // Addresses a reply hands over to be opened: https only, except that a
+    // backend on this machine may hand over addresses on this machine.
+    void replyAddresses_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("accepted");
+        const QString local = u"http://127.0.0.1:8787"_s;
+        const QString remote = u"https://app.example"_s;
+        QTest::newRow("https from a remote backend") << remote << u"https://pay.example/p/1"_s << true;
+        QTest::newRow("https from a local backend") << local << u"https://pay.example/p/1"_s << true;
+        QTest::newRow("loopback from a local backend") << local << u"http://127.0.0.1:8787/pay/1"_s << true;
+        QTest::newRow("other port, localhost backend") << u"http://localhost:9"_s << u"http://127.0.0.1:5/p"_s << true;
+        QTest::newRow("loopback from a remote backend") << remote << u"http://127.0.0.1:8787/pay/1"_s << false;
+        QTest::newRow("remote http from a local backend") << local << u"http://pay.example/p/1"_s << false;
+        QTest::newRow("no host") << local << u"http:///pay"_s << false;
+        QTest::newRow("other scheme") << local << u"ftp://127.0.0.1/pay"_s << false;
+    }
+    void replyAddresses()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, address);
+        QFETCH(bool, accepted);
+        ApiCore::setSiteUrl(site);
+        const QJsonObject reply{{u"payment_page_url"_s, address}};
+        QCOMPARE(isSecureReplyAddress(address), accepted);
+        QCOMPARE(withoutInsecureAddress(reply, u"payment_page_url"_s).contains(u"payment_page_url"_s), accepted);
+        if (accepted) {
+            QCOMPARE(requireSecureAddress(reply, u"payment_page_url"_s), reply);
+        } else {
+            try {
+                requireSecureAddress(reply, u"payment_page_url"_s);
+                QFAIL("an address that is not https was taken");
+            } catch (const AppException &e) {
+                QCOMPARE(e.message(), insecureReplyAddressText());
+            }
+        }
     }
 
     void plainHttpSiteNeverSends()

@@ -248,7 +248,8 @@ private Q_SLOTS:
         QCOMPARE(got.code, u"no_card"_s);
     }
 
-    // Addresses the client opens are taken only over https.
+    // Addresses the client opens are taken only over https, or on this
+    // machine from a backend on this machine (the recording server is one).
     void openedAddressesMustBeHttps_data()
     {
         QTest::addColumn<int>("method");
@@ -273,6 +274,9 @@ private Q_SLOTS:
         const QJsonObject good{{key, u"https://pay.example/p/1"_s}};
         m_server.enqueue(CannedReply::json(200, good));
         QVERIFY(matches(run(), valueOf(good)));
+        const QJsonObject local{{key, QString(m_server.siteUrl() + u"/pay/1"_s)}};
+        m_server.enqueue(CannedReply::json(200, local));
+        QVERIFY(matches(run(), valueOf(local)));
         m_server.enqueue(CannedReply::json(200, QJsonObject{{key, u"http://pay.example/p/1"_s}}));
         const Outcome bad = run();
         QCOMPARE(int(bad.kind), int(Outcome::Kind::appError));

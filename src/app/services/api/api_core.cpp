@@ -1,6 +1,7 @@
 #include "services/api/api_core.h"
 #include "utils/log_categories.h"
 
+#include "services/api/secure_reply_address.h"
 #include "services/app_log_service.h"
 #include "services/local_error_log.h"
 #include "services/platform/clock.h"
@@ -8,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
-#include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -827,13 +827,7 @@ bool ApiCore::isAllowedAddress(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https"_s)
         return !url.host().isEmpty();
-    if (scheme != u"http"_s)
-        return false;
-    const QString host = url.host().toLower();
-    if (host == u"localhost"_s)
-        return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
+    return scheme == u"http"_s && isLoopbackHost(url.host());
 }
 
 ApiCore::TimeLimits ApiCore::timeLimits(const ApiRequest &request)

@@ -22,6 +22,7 @@
 #include "support/local_backend_fixture.h"
 #include "support/task_runner.h"
 #include "widgets/navigator.h"
+#include "widgets/person_avatar.h"
 #include "widgets/profile_photo_picker.h"
 #include "widgets/snack_bar.h"
 
@@ -348,7 +349,40 @@ private Q_SLOTS:
         chosen = png;
         profile->pickProfilePhoto();
         QTRY_VERIFY_WITH_TIMEOUT(m_snacks.contains(u"תמונת הפרופיל עודכנה"_s), 10000);
-        QVERIFY(auth()->employeeProfilePhotoUrl().value_or(QString()).startsWith(u"/wp-content/uploads/"_s));
+        QVERIFY(auth()->employeeProfilePhotoUrl().value_or(QString()).startsWith(m_backend->apiUrl() + u"/files/"_s));
+
+        // After a restart the restored session shows the picture the backend serves.
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppScope::Options scopeOptions;
+        scopeOptions.followNetwork = false;
+        m_scope = std::make_unique<AppScope>(std::move(scopeOptions));
+        QTRY_VERIFY_WITH_TIMEOUT(!auth()->isLoading(), 10000);
+        QVERIFY(auth()->token());
+        EmployeeHomeScreen *restarted = showHome();
+        restarted->setCurrentIndex(3);
+        QTRY_VERIFY_WITH_TIMEOUT(restarted->currentTab()->findChild<PersonAvatar *>()
+                                     && restarted->currentTab()->findChild<PersonAvatar *>()->hasPhoto(),
+                                 10000);
+        saveShot(m_window.get(), u"staff-profile-photo-after-restart"_s);
+    }
+
+    // The second daycare's own layout has no drawer nodes: its staff member
+    // gets the built-in drawer, with the rows only that drawer has.
+    void secondDaycaresStaffGetsTheFixedDrawer()
+    {
+        signIn(u"0506789012"_s);
+        EmployeeHomeScreen *home = showHome();
+        QVERIFY(home->uiLayout().has_value());
+        QCOMPARE(home->navModuleIds(), staff_home::defaultStrip());
+        EmployeeDrawer *drawer = openDrawer(home);
+        QVERIFY(drawer);
+        const QStringList ids = drawer->entryIds();
+        for (const QString &id : {u"waiting_at_gate"_s, u"medical_verification"_s, u"child_journal"_s,
+                                  u"work_hours_approval"_s, u"settings"_s})
+            QVERIFY2(ids.contains(id), qPrintable(id));
+        QCOMPARE(ids.last(), u"__logout__"_s);
+        saveShot(m_window.get(), u"north-staff-drawer"_s);
     }
 
     void profileWithoutNameAndSignOut()

@@ -446,7 +446,7 @@ private Q_SLOTS:
         QCOMPARE(marked.status, 200);
         const int before = int(requestsTo(u"GET"_s, u"/attendance"_s).size());
         AttendanceMarkedTick::signalAttendanceMarked();
-        QTRY_COMPARE(tab->counts().arrived, 1);
+        QTRY_COMPARE(tab->counts().arrived, 4); // with the seed's three arrivals of today
         QVERIFY(requestsTo(u"GET"_s, u"/attendance"_s).size() > before);
         QSignalSpy tabs(tab, &EmployeeDashboardTab::openTabRequested);
         click(tab, u"StatCard"_s);
