@@ -3,11 +3,11 @@
 
 #include "app_scope.h"
 #include "host_api/host_context.h"
+#include "l10n/language_helper.h"
 #include "providers/accessibility_settings_provider.h"
 #include "screens/app_wrapper.h"
 #include "screens/deep_link_navigation.h"
 #include "screens/link_pages.h"
-#include "l10n/language_helper.h"
 #include "services/app_log_service.h"
 #include "services/device_capabilities.h"
 #include "services/platform/preferences.h"

@@ -46,9 +46,9 @@ QByteArray photoForm(const QByteArray &data)
 
 BackendReply upload(LocalBackend &backend, const QByteArray &form, const QString &token)
 {
-    return backend.sendRaw("POST", u"/employee/profile/photo"_s, form,
-                           {{"Content-Type", "multipart/form-data; boundary=XyZ"},
-                            {"Authorization", "Bearer " + token.toLatin1()}});
+    return backend.sendRaw(
+        "POST", u"/employee/profile/photo"_s, form,
+        {{"Content-Type", "multipart/form-data; boundary=XyZ"}, {"Authorization", "Bearer " + token.toLatin1()}});
 }
 
 QByteArray png()
@@ -99,8 +99,8 @@ private Q_SLOTS:
                                      << u"employee_drawer"_s << u"employee_bottom_nav_strip"_s << false;
         QTest::newRow("demo owner") << kOwnerPhone << u"owner"_s << u"/owner/ui-layout"_s << u"owner_drawer"_s
                                     << u"owner_bottom_nav_strip"_s << true;
-        QTest::newRow("demo staff") << kDanaPhone << u"employee"_s << u"/employee/ui-layout"_s
-                                    << u"employee_drawer"_s << u"employee_bottom_nav_strip"_s << true;
+        QTest::newRow("demo staff") << kDanaPhone << u"employee"_s << u"/employee/ui-layout"_s << u"employee_drawer"_s
+                                    << u"employee_bottom_nav_strip"_s << true;
     }
     void layoutsByDaycare()
     {
@@ -113,10 +113,13 @@ private Q_SLOTS:
         const QJsonObject session = backend->signIn(phone, type);
         const QString token = session.value(u"token"_s).toString();
         QVERIFY(!token.isEmpty());
-        QCOMPARE(session.value(u"daycare_name"_s).toString(),
-                 hasDrawer ? u"גן נובלה הדגמה"_s : u"גן נובלה צפון"_s);
-        const QJsonObject surfaces =
-            backend->send("GET", path, {}, token).json().value(u"effective"_s).toObject().value(u"surfaces"_s).toObject();
+        QCOMPARE(session.value(u"daycare_name"_s).toString(), hasDrawer ? u"גן נובלה הדגמה"_s : u"גן נובלה צפון"_s);
+        const QJsonObject surfaces = backend->send("GET", path, {}, token)
+                                         .json()
+                                         .value(u"effective"_s)
+                                         .toObject()
+                                         .value(u"surfaces"_s)
+                                         .toObject();
         QCOMPARE(surfaces.contains(drawer), hasDrawer);
         QVERIFY(!surfaces.value(strip).toObject().value(u"nodes"_s).toArray().isEmpty());
     }
@@ -156,8 +159,9 @@ private Q_SLOTS:
             QVERIFY(first.reset());
             const QString owner = tokenOf(first, kOwnerPhone, u"owner"_s);
             QCOMPARE(eventDate(first.send("GET", u"/owner/events"_s, {}, owner), 4), day(-1));
-            QCOMPARE(first.send("PUT", u"/owner/events/1"_s, QJsonObject{{u"title"_s, u"מסיבה שהוזזה"_s}}, owner).status,
-                     200);
+            QCOMPARE(
+                first.send("PUT", u"/owner/events/1"_s, QJsonObject{{u"title"_s, u"מסיבה שהוזזה"_s}}, owner).status,
+                200);
         }
         LocalBackend second(LocalBackend::Options{.demoOtp = u"123456"_s, .dataFile = file});
         QVERIFY2(second.isRunning(), qPrintable(second.errorString()));
@@ -247,8 +251,9 @@ private Q_SLOTS:
     {
         const QString admin = tokenOf(*backend, u"0509876543"_s, u"support_admin"_s);
         QCOMPARE(backend->send("GET", kDanaDocument, {}, admin).status, 403);
-        QCOMPARE(backend->send("POST", u"/admin/support/assume-daycare"_s,
-                               QJsonObject{{u"daycare_id"_s, 1}, {u"gdpr_ack"_s, true}}, admin)
+        QCOMPARE(backend
+                     ->send("POST", u"/admin/support/assume-daycare"_s,
+                            QJsonObject{{u"daycare_id"_s, 1}, {u"gdpr_ack"_s, true}}, admin)
                      .status,
                  200);
         QCOMPARE(backend->send("GET", kDanaDocument, {}, admin).status, 200);

@@ -39,7 +39,7 @@ bool mayView(const QJsonObject &file, const Caller &who)
     if (who.type == UserType::Owner || who.actingForDaycare)
         return true;
     return file.value(u"subject_type"_s).toString() == userTypeText(who.type)
-           && file.value(u"subject_id"_s).toInteger() == who.userId;
+        && file.value(u"subject_id"_s).toInteger() == who.userId;
 }
 
 } // namespace

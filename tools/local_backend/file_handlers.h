@@ -14,11 +14,11 @@ namespace nuvela::backend {
 class Backend;
 
 struct NewFile {
-    QString kind;        // "photo", "logo" or "document"
+    QString kind; // "photo", "logo" or "document"
     QString subjectType; // whose it is: a user type ("employee", "parent", "owner") or "daycare"
     qint64 subjectId = 0;
     QByteArray data;
-    QString extension;   // "jpg", "png", "gif", "webp", "pdf"
+    QString extension; // "jpg", "png", "gif", "webp", "pdf"
 };
 // Keeps the file in the uploader's daycare and answers its absolute address.
 // The address is made here, never from the name the sender gave the file.

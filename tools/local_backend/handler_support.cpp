@@ -162,8 +162,7 @@ UploadedImage requireImage(const RouteRequest &request, const QByteArray &field,
                        {{u"params"_s, QJsonArray{QString::fromLatin1(field)}}});
     }
     if (file->data.size() > maxBytes) {
-        throw ApiError(413, u"file_too_large"_s,
-                       u"התמונה גדולה מדי (עד %1MB)."_s.arg(maxBytes / (1024 * 1024)));
+        throw ApiError(413, u"file_too_large"_s, u"התמונה גדולה מדי (עד %1MB)."_s.arg(maxBytes / (1024 * 1024)));
     }
     const QString kind = imageKind(file->data);
     if (kind.isEmpty())

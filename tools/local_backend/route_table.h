@@ -53,7 +53,7 @@ struct RouteRequest {
 };
 
 struct RouteReply {
-    RouteReply(int status = 200, QJsonValue body = {}) : status(status), body(std::move(body)) {}
+    RouteReply(int status = 200, QJsonValue body = {}) : status(status), body(std::move(body)) { }
 
     int status = 200;
     QJsonValue body;

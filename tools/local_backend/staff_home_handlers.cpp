@@ -72,8 +72,8 @@ RouteReply profilePhoto(RouteRequest &request, Backend &backend)
     std::optional<QJsonObject> employee = backend.store().document(collection, caller.userId);
     if (!employee)
         throw ApiError(404, u"employee_not_found"_s, u"העובד/ת לא נמצא/ה."_s);
-    const QString url = storeFile(backend, caller,
-                                  {u"photo"_s, userTypeText(caller.type), caller.userId, image.data, image.kind});
+    const QString url =
+        storeFile(backend, caller, {u"photo"_s, userTypeText(caller.type), caller.userId, image.data, image.kind});
     employee->insert(u"profile_photo_url"_s, url);
     employee->insert(u"photo"_s, url);
     backend.store().update(collection, caller.userId, *employee);

@@ -19,7 +19,7 @@ QString transportSentence(TransportFailureKind kind)
     case TransportFailureKind::receiveTimeout:
         return kTimeout;
     case TransportFailureKind::connectionError: // refused, reset or unreachable
-    case TransportFailureKind::badCertificate:  // the secure handshake failed
+    case TransportFailureKind::badCertificate: // the secure handshake failed
         return kOffline;
     case TransportFailureKind::cancel:
         return u"הבקשה בוטלה."_s;

@@ -321,8 +321,7 @@ void TestAttendanceProvider::localBackendRoundTrip()
     QVERIFY(!holder.error());
     // The seed marks the parent's other child arrived today.
     const qint64 seededArrival = children.children().at(1).id;
-    QCOMPARE(holder.todayStatuses(),
-             (QHash<qint64, QString>{{childId, u"arrived"_s}, {seededArrival, u"arrived"_s}}));
+    QCOMPARE(holder.todayStatuses(), (QHash<qint64, QString>{{childId, u"arrived"_s}, {seededArrival, u"arrived"_s}}));
 
     // Someone else's child is refused.
     auto refused = runTask(holder.markAttendance(token, 1, u"child"_s));

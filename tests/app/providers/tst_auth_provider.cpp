@@ -76,7 +76,8 @@ private Q_SLOTS:
         using Call = std::function<QCoro::Task<QJsonObject>(AuthProvider &)>;
         const QList<std::pair<Call, QString>> calls{
             {[](AuthProvider &a) { return a.listMySupportHelpRequests(); }, u"GET /support/help-requests"_s},
-            {[](AuthProvider &a) { return a.cancelMySupportHelpRequest(7); }, u"POST /support/help-requests/7/cancel"_s},
+            {[](AuthProvider &a) { return a.cancelMySupportHelpRequest(7); },
+             u"POST /support/help-requests/7/cancel"_s},
             {[](AuthProvider &a) { return a.createSupportHelpRequest(u"  המסך לא נטען  "_s); },
              u"POST /support/help-request"_s},
         };

@@ -39,9 +39,9 @@ bool isBackendAddress(const QUrl &url)
 {
     const QUrl base(ApiCore::baseUrl());
     return url.isValid() && base.isValid() && url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0
-           && url.host().compare(base.host(), Qt::CaseInsensitive) == 0
-           && url.port(url.scheme() == u"https" ? 443 : 80) == base.port(base.scheme() == u"https" ? 443 : 80)
-           && url.path().startsWith(base.path() + u'/');
+        && url.host().compare(base.host(), Qt::CaseInsensitive) == 0
+        && url.port(url.scheme() == u"https" ? 443 : 80) == base.port(base.scheme() == u"https" ? 443 : 80)
+        && url.path().startsWith(base.path() + u'/');
 }
 
 QString insecureReplyAddressText()
