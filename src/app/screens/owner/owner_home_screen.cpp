@@ -4,11 +4,12 @@
 #include "providers/owner_provider.h"
 #include "screens/employee/employee_home_screen.h"
 #include "screens/owner/owner_drawer.h"
-#include "services/owner_home_rules.h"
 #include "screens/owner/owner_logout_dialog.h"
 #include "screens/owner/owner_notifications_sheet.h"
+#include "screens/owner/owner_screens.h"
 #include "screens/owner/owner_settings_screen.h"
 #include "screens/owner/owner_slide_out_drawer.h"
+#include "services/owner_home_rules.h"
 #include "services/ui_bridge.h"
 #include "theme/theme.h"
 #include "widgets/layout_icons.h"
@@ -412,13 +413,7 @@ void OwnerHomeScreen::openPage(const QString &screen, const QString &title, cons
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         return;
-    // The screens this build has; every other one is a titled page for now.
-    QWidget *page = nullptr;
-    if (screen == u"OwnerSettingsScreen")
-        page = new OwnerSettingsScreen(false);
-    else
-        page = new PlaceholderPage(title);
-    navigator->push(page, RouteSettings(screen, arguments));
+    navigator->push(owner_screens::create(screen, title, arguments), RouteSettings(screen, arguments));
 }
 
 void OwnerHomeScreen::openManagerSelfEmployeeClock()
