@@ -30,6 +30,10 @@
 
 namespace nuvela::test {
 
+// The texts of the two failures every call can end with.
+inline const QString kParseFailure = QStringLiteral("שגיאה בפענוח הנתונים מהשרת");
+inline const QString kCommunicationFailure = QStringLiteral("שגיאה בתקשורת עם השרת");
+
 // Writes `data` to `path` (for file parts of forms); false when it cannot.
 inline bool writeTestFile(const QString &path, const QByteArray &data)
 {

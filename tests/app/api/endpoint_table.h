@@ -47,8 +47,6 @@ namespace nuvela::test {
 using namespace Qt::Literals::StringLiterals;
 
 inline const QString kTestToken = u"tok-owner"_s;
-inline const QString kParseFailure = u"שגיאה בפענוח הנתונים מהשרת"_s;
-inline const QString kCommunicationFailure = u"שגיאה בתקשורת עם השרת"_s;
 
 using QueryList = QList<QPair<QString, QString>>;
 
