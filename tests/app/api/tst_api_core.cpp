@@ -12,7 +12,6 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace nuvela;
@@ -86,8 +85,7 @@ QList<Outcome<ApiReply>> sendConcurrently(ApiCore &api, int count, const QString
 {
     QList<std::shared_ptr<Outcome<ApiReply>>> outs;
     for (int i = 0; i < count; ++i) {
-        auto out = std::make_shared<Outcome<ApiReply>>();
-        test::detail::capture<ApiReply>(api.send(ApiRequest::get(path)), out);
+        auto out = startTask(api.send(ApiRequest::get(path)));
         outs.append(out);
     }
     QElapsedTimer elapsed;
@@ -264,8 +262,7 @@ private Q_SLOTS:
             ApiCore api;
             fx->server.enqueue(CannedReply::neverAnswer());
             fx->server.enqueue(CannedReply::json(200, QJsonObject{}));
-            auto out = std::make_shared<Outcome<ApiReply>>();
-            test::detail::capture<ApiReply>(api.send(ApiRequest::get(u"/slow"_s)), out);
+            auto out = startTask(api.send(ApiRequest::get(u"/slow"_s)));
             QTRY_COMPARE(fx->server.count(), 1);
             QTest::qWait(20);
             fx->clock.advance(14999);
@@ -288,8 +285,7 @@ private Q_SLOTS:
             ApiCore api;
             fx->server.enqueue(CannedReply::neverAnswer());
             fx->server.enqueue(CannedReply::json(200, QJsonObject{}));
-            auto out = std::make_shared<Outcome<ApiReply>>();
-            test::detail::capture<ApiReply>(api.send(ApiRequest::get(u"/import"_s).withTimeout(300s)), out);
+            auto out = startTask(api.send(ApiRequest::get(u"/import"_s).withTimeout(300s)));
             QTRY_COMPARE(fx->server.count(), 1);
             QTest::qWait(20);
             fx->clock.advance(15000);
@@ -309,16 +305,13 @@ private Q_SLOTS:
 
     void stalledUploadEndsWithSendTimeout()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(u"big.bin"_s);
-        QVERIFY(writeTestFile(path, QByteArray(32 * 1024 * 1024, 'x')));
+        const QString path = fx->writeFile(u"big.bin"_s, QByteArray(32 * 1024 * 1024, 'x'));
         MultipartForm form;
         form.addFile(u"file"_s, path, u"big.bin"_s);
 
         fx->server.setReadingPaused(true);
         auto api = std::make_unique<ApiCore>();
-        auto out = std::make_shared<Outcome<ApiReply>>();
-        test::detail::capture<ApiReply>(api->send(ApiRequest::post(u"/upload"_s).withForm(form)), out);
+        auto out = startTask(api->send(ApiRequest::post(u"/upload"_s).withForm(form)));
         QTest::qWait(700); // the upload fills the buffers and stalls
         fx->clock.advance(15000);
         QTRY_COMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).size(), 1);
@@ -571,9 +564,7 @@ private Q_SLOTS:
         QCOMPARE(fx->server.last().header("Accept"), QByteArray("application/json"));
         QCOMPARE(fx->server.last().header("Authorization"), QByteArray("Bearer tok"));
 
-        QTemporaryDir dir;
-        const QString path = dir.filePath(u"תמונה.jpg"_s);
-        QVERIFY(writeTestFile(path, "JPEGDATA"));
+        const QString path = fx->writeFile(u"תמונה.jpg"_s, "JPEGDATA");
         MultipartForm form;
         form.addText(u"title"_s, u"שלום"_s);
         form.addFlag(u"urgent"_s, true);
@@ -606,7 +597,7 @@ private Q_SLOTS:
         QVERIFY(fileError);
         QCOMPARE(fileError->path, u"/nonexistent/dir/x.pdf"_s);
         auto parsed = runTask(api.call(u"t"_s, ApiRequest::post(u"/up"_s).withForm(form), shape::object, parse()));
-        QCOMPARE(parsed.message(), u"שגיאה בפענוח הנתונים מהשרת"_s);
+        QCOMPARE(parsed.message(), kParseFailure);
         QCOMPARE(fx->server.count(), 0);
         QVERIFY(ApiTestFixture::apiBreadcrumbs().isEmpty());
     }
@@ -699,14 +690,14 @@ private Q_SLOTS:
         ApiCore api;
         api.setAuthToken(u"secret-token"_s);
         auto out = runTask(api.call(noToken(), ApiRequest::get(u"/x"_s), shape::object, parse()), fx->clock);
-        QCOMPARE(out.message(), u"שגיאה בתקשורת עם השרת"_s);
+        QCOMPARE(out.message(), kCommunicationFailure);
         QVERIFY(fx->clock.sleeps().isEmpty());
         QCOMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).at(0).value(u"type"_s).toString(),
                  u"TransportFailureKind.unknown"_s);
         // A full address given by the caller is held to the same rule.
         ApiCore::setSiteUrl(fx->server.siteUrl());
         auto pdf = runTask(api.downloadPdfBytes(u"t"_s, u"http://files.example/report.pdf"_s), fx->clock);
-        QCOMPARE(pdf.message(), u"שגיאה בתקשורת עם השרת"_s);
+        QCOMPARE(pdf.message(), kCommunicationFailure);
         QCOMPARE(fx->server.count(), 0);
     }
 
@@ -737,14 +728,12 @@ private Q_SLOTS:
     {
         auto api = std::make_unique<ApiCore>();
         fx->server.enqueue(CannedReply::neverAnswer());
-        auto out = std::make_shared<Outcome<QJsonObject>>();
-        test::detail::capture<QJsonObject>(
-            api->call(u"t"_s, ApiRequest::get(u"/slow"_s), shape::object, parse()), out);
+        auto out = startTask(api->call(u"t"_s, ApiRequest::get(u"/slow"_s), shape::object, parse()));
         QTRY_COMPARE(fx->server.count(), 1);
         api.reset();
         QVERIFY(!out->finished); // nothing runs inside the destructor
         QTRY_VERIFY(out->finished);
-        QCOMPARE(out->message(), u"שגיאה בתקשורת עם השרת"_s);
+        QCOMPARE(out->message(), kCommunicationFailure);
         QVERIFY(fx->clock.sleeps().isEmpty());
         QVERIFY(fx->localLog().isEmpty());
         QCOMPARE(fx->server.count(), 1);
@@ -754,8 +743,7 @@ private Q_SLOTS:
     {
         auto api = std::make_unique<ApiCore>();
         fx->server.setDefaultReply(CannedReply::json(503, QJsonObject{}));
-        auto out = std::make_shared<Outcome<ApiReply>>();
-        test::detail::capture<ApiReply>(api->send(ApiRequest::get(u"/x"_s)), out);
+        auto out = startTask(api->send(ApiRequest::get(u"/x"_s)));
         QTRY_COMPARE(fx->clock.pendingSleeps(), 1);
         api.reset();
         fx->clock.advance(600);
@@ -789,8 +777,8 @@ private Q_SLOTS:
         QCOMPARE(parsed.ok(), ok);
         QCOMPARE(rethrown.ok(), ok);
         if (!ok) {
-            QCOMPARE(parsed.message(), u"שגיאה בתקשורת עם השרת"_s);
-            QCOMPARE(rethrown.message(), u"שגיאה בתקשורת עם השרת"_s);
+            QCOMPARE(parsed.message(), kCommunicationFailure);
+            QCOMPARE(rethrown.message(), kCommunicationFailure);
         }
     }
 };
