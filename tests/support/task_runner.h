@@ -14,8 +14,8 @@
 // startTask(task) starts it without waiting: the outcome fills in (and
 // `finished` turns true) when the task ends.
 
-#include "services/api/api_errors.h"
 #include "support/fake_clock.h"
+#include "utils/errors.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>

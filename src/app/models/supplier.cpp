@@ -1,7 +1,7 @@
 #include "models/supplier.h"
 
 #include "models/record_fields.h"
-#include "services/platform/clock.h"
+#include "utils/clock.h"
 
 #include <QJsonArray>
 

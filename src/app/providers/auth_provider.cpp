@@ -2,14 +2,14 @@
 #include "utils/log_categories.h"
 
 #include "models/auth_user.h"
+#include "models/staff_permissions.h"
 #include "providers/children_provider.h"
-#include "providers/staff_permissions.h"
 #include "services/app_log_service.h"
-#include "services/platform/clock.h"
 #include "services/platform/preferences.h"
 #include "services/platform/secure_storage.h"
 #include "services/push_services.h"
 #include "services/ui_bridge.h"
+#include "utils/clock.h"
 #include "utils/json_readers.h"
 
 #include <QCoro/QCoroSignal>

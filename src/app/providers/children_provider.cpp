@@ -4,7 +4,7 @@
 #include "providers/auth_provider.h"
 #include "providers/holder_error.h"
 #include "services/api_service.h"
-#include "services/platform/clock.h"
+#include "utils/clock.h"
 #include "utils/time_limit.h"
 
 #include <QCoro/QCoroSignal>

@@ -2,9 +2,9 @@
 #include "utils/log_categories.h"
 
 #include "providers/holder_error.h"
-#include "providers/reply_members.h"
 #include "services/api/secure_reply_address.h"
 #include "services/api_service.h"
+#include "utils/reply_members.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

@@ -2,11 +2,11 @@
 #include "utils/log_categories.h"
 
 #include "providers/holder_error.h"
-#include "providers/reply_members.h"
 #include "services/api_service.h"
-#include "services/api/api_errors.h"
 #include "services/widget_sync_service.h"
 #include "utils/api_error_localizer.h"
+#include "utils/errors.h"
+#include "utils/reply_members.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

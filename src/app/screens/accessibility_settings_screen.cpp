@@ -1,7 +1,7 @@
 #include "screens/accessibility_settings_screen.h"
 
-#include "app_scope.h"
 #include "providers/accessibility_settings_provider.h"
+#include "providers/app_scope.h"
 #include "services/platform/url_launcher.h"
 #include "services/ui_bridge.h"
 #include "widgets/layout_icons.h"

@@ -2,11 +2,11 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/accessibility_settings_screen.h"
-#include "services/platform/clock.h"
 #include "services/platform/preferences.h"
 #include "services/platform/url_launcher.h"
 #include "services/ui_bridge.h"
 #include "theme/theme.h"
+#include "utils/clock.h"
 #include "utils/friendly_error.h"
 #include "widgets/custom_button.h"
 #include "widgets/layout_icons.h"

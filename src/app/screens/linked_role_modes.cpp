@@ -1,10 +1,10 @@
 #include "screens/linked_role_modes.h"
 
-#include "app_scope.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/employee_home_screen.h"
 #include "screens/role_homes.h"
-#include "services/api/api_errors.h"
+#include "utils/errors.h"
 #include "widgets/impersonation_frame.h"
 #include "widgets/navigator.h"
 

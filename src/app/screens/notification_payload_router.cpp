@@ -1,14 +1,14 @@
 #include "screens/notification_payload_router.h"
 #include "utils/log_categories.h"
 
-#include "app_scope.h"
 #include "navigator_keys.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/auth_wrapper.h"
 #include "screens/common/pending_invitations_screen.h"
 #include "services/api_service.h"
-#include "services/platform/clock.h"
 #include "services/platform/preferences.h"
+#include "utils/clock.h"
 #include "widgets/placeholder_page.h"
 
 #include <QCoreApplication>

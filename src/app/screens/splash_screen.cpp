@@ -1,8 +1,8 @@
 #include "screens/splash_screen.h"
 #include "utils/log_categories.h"
 
-#include "services/platform/clock.h"
 #include "theme/theme.h"
+#include "utils/clock.h"
 #include "widgets/progress_ring.h"
 #include "widgets/screen_a11y.h"
 #include "widgets/search_bar_visibility.h"

@@ -2,12 +2,12 @@
 #include "utils/log_categories.h"
 
 #include "services/api/api_core.h"
-#include "services/api/api_errors.h"
+#include "services/app_version.h"
 #include "services/local_error_log.h"
-#include "services/platform/clock.h"
 #include "services/platform/device_info.h"
 #include "services/platform/preferences.h"
-#include "utils/app_version.h"
+#include "utils/clock.h"
+#include "utils/errors.h"
 #include "utils/local_timestamp.h"
 #include "utils/ordered_json.h"
 

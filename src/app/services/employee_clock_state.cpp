@@ -1,7 +1,7 @@
 #include "services/employee_clock_state.h"
 
-#include "services/platform/clock.h"
 #include "services/platform/preferences.h"
+#include "utils/clock.h"
 #include "utils/json_readers.h"
 
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #include "services/local_error_log.h"
 #include "utils/log_categories.h"
 
-#include "services/platform/clock.h"
 #include "services/platform/preferences.h"
+#include "utils/clock.h"
 #include "utils/local_timestamp.h"
 #include "utils/ordered_json.h"
 

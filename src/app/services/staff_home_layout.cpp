@@ -1,6 +1,6 @@
 #include "services/staff_home_layout.h"
 
-#include "providers/staff_permissions.h"
+#include "models/staff_permissions.h"
 #include "utils/json_readers.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "widgets/drawer_branded_header.h"
 
-#include "services/platform/clock.h"
+#include "services/app_version.h"
 #include "theme/theme.h"
-#include "utils/app_version.h"
+#include "utils/clock.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
 #include "widgets/network_image_cache.h"

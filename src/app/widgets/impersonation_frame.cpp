@@ -1,8 +1,8 @@
 #include "widgets/impersonation_frame.h"
 
-#include "app_scope.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "services/platform/clock.h"
+#include "utils/clock.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/drawer_branded_header.h"
 #include "widgets/layout_icons.h"

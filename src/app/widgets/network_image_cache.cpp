@@ -1,6 +1,6 @@
 #include "widgets/network_image_cache.h"
 
-#include "app_scope.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "services/api/secure_reply_address.h"
 

@@ -1,8 +1,8 @@
 // The signed-in session: restore with its probe, refresh on refusal, the
 // session refresh and its throttle, sign-out and the dropped late replies.
 
+#include "models/staff_permissions.h"
 #include "providers/auth_provider.h"
-#include "providers/staff_permissions.h"
 #include "services/api/api_core.h"
 #include "services/push_services.h"
 

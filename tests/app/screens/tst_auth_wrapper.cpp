@@ -3,11 +3,11 @@
 // gates run once per sign-in, the start-up timers that run once per router,
 // the stored invitation link and the notification hook.
 
-#include "app_scope.h"
 #include "navigator_keys.h"
 #include "providers/app_lock_provider.h"
+#include "providers/app_scope.h"
 #include "providers/cloud_provider.h"
-#include "session_view.h"
+#include "providers/session_view.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth_wrapper.h"
 #include "screens/common/cloud_connect_screen.h"

@@ -2,14 +2,14 @@
 // user who gets the emergency button is asked, and only a confirmed answer
 // sends the one alert.
 
-#include "app_scope.h"
 #include "navigator_keys.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
 #include "screens/deep_link_navigation.h"
 #include "services/api/api_core.h"
 #include "services/deep_link_service.h"
-#include "session_view.h"
 #include "theme/theme.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"

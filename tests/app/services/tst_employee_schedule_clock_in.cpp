@@ -3,9 +3,9 @@
 // route, the diagnostics and the understaffing warning.
 
 #include "services/api/api_core.h"
-#include "services/api/api_errors.h"
 #include "services/api_service.h"
 #include "services/employee_schedule_clock_in.h"
+#include "utils/errors.h"
 
 #include "support/api_test_fixture.h"
 

@@ -1,5 +1,6 @@
-#include "services/api/api_errors.h"
+#include "services/api/api_request.h"
 #include "utils/api_error_localizer.h"
+#include "utils/errors.h"
 #include "utils/friendly_error.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "screens/auth/account_recovery_screen.h"
 
-#include "services/api/api_errors.h"
 #include "services/api_service.h"
+#include "utils/errors.h"
 #include "widgets/custom_button.h"
 #include "widgets/navigator.h"
 #include "widgets/nuvela_app_bar.h"

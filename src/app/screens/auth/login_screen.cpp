@@ -3,11 +3,11 @@
 
 #include "providers/auth_provider.h"
 #include "screens/auth/account_recovery_screen.h"
-#include "services/api/api_errors.h"
 #include "services/deep_link_service.h"
 #include "services/platform/preferences.h"
 #include "services/platform/secure_storage.h"
 #include "theme/theme.h"
+#include "utils/errors.h"
 #include "widgets/custom_button.h"
 #include "widgets/navigator.h"
 #include "widgets/screen_a11y.h"

@@ -1,11 +1,10 @@
 #include "screens/employee/employee_profile_tab.h"
 
-#include "app_scope.h"
-#include "providers/auth_provider.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_home_actions.h"
+#include "services/app_version.h"
 #include "theme/theme.h"
-#include "utils/app_version.h"
 #include "widgets/custom_button.h"
 #include "widgets/layout_icons.h"
 #include "widgets/modal_card.h"

@@ -1,6 +1,6 @@
 #include "screens/employee/employee_settings_screen.h"
 
-#include "app_scope.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/accessibility_settings_screen.h"
 #include "screens/employee/staff_home_actions.h"

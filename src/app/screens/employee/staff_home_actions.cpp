@@ -1,9 +1,9 @@
 #include "screens/employee/staff_home_actions.h"
 #include "utils/log_categories.h"
 
-#include "app_scope.h"
 #include "l10n/app_localizations.h"
 #include "navigator_keys.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/employee_settings_screen.h"

@@ -5,14 +5,14 @@
 #include "providers/owner_provider.h"
 #include "screens/owner/owner_drawer_items.h"
 #include "screens/owner/owner_home_screen.h"
-#include "services/api/api_errors.h"
 #include "services/api_service.h"
+#include "services/ui_bridge.h"
 #include "theme/theme.h"
+#include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
 #include "widgets/drawer_branded_header.h"
 #include "widgets/layout_icons.h"
-#include "services/ui_bridge.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFileDialog>

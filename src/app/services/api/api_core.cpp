@@ -4,7 +4,7 @@
 #include "services/api/secure_reply_address.h"
 #include "services/app_log_service.h"
 #include "services/local_error_log.h"
-#include "services/platform/clock.h"
+#include "utils/clock.h"
 #include "utils/json_readers.h"
 
 #include <QCoreApplication>
@@ -298,8 +298,7 @@ QCoro::Task<> writeLocalApiErrorLog(std::exception_ptr error, TransportFailure f
 {
     if (failure.replyStatus == 403)
         co_return;
-    const QString head = QString::fromUtf8(failure.request.verb) + u' ' + shownPath(failure.request.path)
-        + u" → "_s
+    const QString head = QString::fromUtf8(failure.verb) + u' ' + shownPath(failure.path) + u" → "_s
         + (failure.replyStatus ? QString::number(*failure.replyStatus) : transportFailureKindName(failure.kind));
 
     QString message;

@@ -1,7 +1,7 @@
 #include "services/api/owner_daily_endpoints.h"
 
 #include "services/api/json_body.h"
-#include "services/platform/clock.h"
+#include "utils/clock.h"
 #include "utils/json_readers.h"
 
 #include <QDateTime>

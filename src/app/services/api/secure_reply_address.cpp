@@ -2,7 +2,7 @@
 #include "utils/log_categories.h"
 
 #include "services/api/api_core.h"
-#include "services/api/api_errors.h"
+#include "utils/errors.h"
 
 #include <QHostAddress>
 #include <QLoggingCategory>

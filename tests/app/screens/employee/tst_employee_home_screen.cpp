@@ -3,9 +3,10 @@
 // profile photo and the sign-out. With NUVELA_SCREENSHOT_DIR set it saves
 // pictures of the home, the drawer and the profile tab.
 
-#include "app_scope.h"
 #include "navigator_keys.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/session_view.h"
 #include "screens/employee/employee_drawer.h"
 #include "screens/employee/employee_drawer_reorder_view.h"
 #include "screens/employee/employee_home_screen.h"
@@ -15,7 +16,6 @@
 #include "services/api/api_core.h"
 #include "services/platform/preferences.h"
 #include "services/staff_home_layout.h"
-#include "session_view.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"

@@ -1,4 +1,4 @@
-#include "utils/expense_categories.h"
+#include "models/expense_categories.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "utils/app_version.h"
+#include "services/app_version.h"
 
 #include "support/fake_device_info.h"
 

@@ -2,13 +2,12 @@
 
 // The root's nine shared state holders, created once for the run in this
 // order and ended with the root. Screens borrow them through
-// AppScope::of(widget) (or current() where no widget is at hand).
+// AppScope::of(widget) (or current() where no widget is at hand). The
+// scope itself needs no GUI.
 
 #include <QObject>
 
 #include <memory>
-
-class QWidget;
 
 namespace nuvela {
 
@@ -41,7 +40,9 @@ public:
     ~AppScope() override;
 
     // The scope of the root that shows `widget`, else the current one.
-    static AppScope *of(const QWidget *widget);
+    // Any object below the root in the parent chain will do (a widget's
+    // parent chain is its object parent chain).
+    static AppScope *of(const QObject *object);
     // The scope of the running root (the last created that is still alive).
     static AppScope *current();
 

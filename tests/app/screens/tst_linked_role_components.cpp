@@ -1,15 +1,15 @@
 // The linked-role offers (app-bar buttons, dashboard card), the open
 // operations and the borrowed-session frame with its way back.
 
-#include "app_scope.h"
-#include "session_view.h"
 #include "models/linked_roles.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/session_view.h"
+#include "screens/linked_role_components.h"
 #include "screens/linked_role_modes.h"
 #include "services/api/api_core.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/impersonation_frame.h"
-#include "widgets/linked_role_components.h"
 #include "widgets/navigator.h"
 
 #include "support/auth_test_fixture.h"

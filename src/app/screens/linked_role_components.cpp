@@ -1,10 +1,10 @@
-#include "widgets/linked_role_components.h"
+#include "screens/linked_role_components.h"
 #include "utils/log_categories.h"
 
-#include "app_scope.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/linked_role_modes.h"
-#include "services/api/api_errors.h"
+#include "utils/errors.h"
 #include "widgets/drawer_branded_header.h"
 #include "widgets/layout_icons.h"
 #include "widgets/network_image_cache.h"

@@ -1,5 +1,4 @@
-#include "providers/staff_permissions.h"
-
+#include "models/staff_permissions.h"
 
 #include <QHash>
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The errors a backend call can end with.
-
-#include "services/api/api_request.h"
+// The errors the program's own code ends with: plain errors, backend
+// refusals, one-time-code refusals, replies of the wrong shape and failed
+// HTTP exchanges. They sit at the bottom layer, so records and utilities
+// can throw and read them.
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -78,14 +79,22 @@ enum class TransportFailureKind {
 // "connectionTimeout", …
 QString transportFailureKindName(TransportFailureKind kind);
 
-// The failure of one HTTP exchange, as the request stages see it.
+// The failure of one HTTP exchange, as the request stages see it. It
+// keeps the verb and path of the request that failed (any request type
+// with `verb` and `path` members).
 class TransportFailure : public std::exception {
 public:
-    TransportFailure(TransportFailureKind kind, ApiRequest request, QString message,
+    template <typename Request>
+    TransportFailure(TransportFailureKind kind, const Request &request, QString message,
                      std::optional<int> replyStatus = std::nullopt, QByteArray replyRaw = {},
                      QJsonValue replyBody = QJsonValue(QJsonValue::Undefined))
-        : kind(kind), request(std::move(request)), message(std::move(message)),
-          replyStatus(replyStatus), replyRaw(std::move(replyRaw)), replyBody(std::move(replyBody))
+        : kind(kind),
+          verb(request.verb),
+          path(request.path),
+          message(std::move(message)),
+          replyStatus(replyStatus),
+          replyRaw(std::move(replyRaw)),
+          replyBody(std::move(replyBody))
     {}
     const char *what() const noexcept override { return "transport failure"; }
     bool hasReply() const { return replyStatus.has_value(); }
@@ -93,7 +102,8 @@ public:
     QString toString() const;
 
     TransportFailureKind kind;
-    ApiRequest request;
+    QByteArray verb; // of the request that failed
+    QString path;
     QString message;
     std::optional<int> replyStatus;  // set when a reply came
     QByteArray replyRaw;
@@ -101,6 +111,19 @@ public:
     // Set on the `cancel` failure of a request whose client was destroyed
     // while it was in flight; such a failure leaves no local log entry.
     bool abandoned = false;
+};
+
+// Thrown when a reply (or a record read from one) is not of the shape the
+// reader promises.
+class ReplyShapeError : public std::exception {
+public:
+    explicit ReplyShapeError(QString what) : m_what(std::move(what)), m_utf8(m_what.toUtf8()) { }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+    QString message() const { return m_what; }
+
+private:
+    QString m_what;
+    QByteArray m_utf8;
 };
 
 // The text form of any error, as holders keep it ("Exception: …" for plain

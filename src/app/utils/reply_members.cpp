@@ -1,6 +1,6 @@
-#include "providers/reply_members.h"
+#include "utils/reply_members.h"
 
-#include "services/api/api_errors.h"
+#include "utils/errors.h"
 #include "utils/json_readers.h"
 
 #include <QJsonArray>

@@ -1,8 +1,8 @@
-#include "widgets/app_lock_gate.h"
+#include "screens/security/app_lock_gate.h"
 #include "utils/log_categories.h"
 
-#include "app_scope.h"
 #include "providers/app_lock_provider.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "widgets/progress_ring.h"
 

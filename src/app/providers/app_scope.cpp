@@ -1,4 +1,4 @@
-#include "app_scope.h"
+#include "providers/app_scope.h"
 
 #include "models/user_type.h"
 #include "providers/accessibility_settings_provider.h"
@@ -9,14 +9,13 @@
 #include "providers/cloud_provider.h"
 #include "providers/expense_provider.h"
 #include "providers/owner_provider.h"
+#include "providers/session_view.h"
 #include "services/connectivity_service.h"
 #include "services/offline_queue_service.h"
-#include "session_view.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QVariant>
-#include <QWidget>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -90,9 +89,9 @@ AppScope::~AppScope()
     m_session.reset();
 }
 
-AppScope *AppScope::of(const QWidget *widget)
+AppScope *AppScope::of(const QObject *object)
 {
-    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+    for (const QObject *w = object; w; w = w->parent()) {
         if (auto *scope = w->property("nuvelaAppScope").value<AppScope *>())
             return scope;
     }

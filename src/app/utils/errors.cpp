@@ -1,4 +1,4 @@
-#include "services/api/api_errors.h"
+#include "utils/errors.h"
 
 using namespace Qt::Literals::StringLiterals;
 

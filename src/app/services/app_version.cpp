@@ -1,4 +1,4 @@
-#include "utils/app_version.h"
+#include "services/app_version.h"
 
 using namespace Qt::Literals::StringLiterals;
 
