@@ -6,6 +6,7 @@
 #include "screens/app_wrapper.h"
 #include "screens/deep_link_navigation.h"
 #include "l10n/language_helper.h"
+#include "services/api/api_core.h"
 #include "services/app_log_service.h"
 #include "services/device_capabilities.h"
 #include "services/platform/preferences.h"
@@ -26,6 +27,7 @@
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 #include <QEvent>
+#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QMediaPlayer>
 #include <QTimer>
@@ -270,8 +272,29 @@ void NuvelaApp::disposeSplashOnce()
     m_splashPlayer = nullptr;
 }
 
+namespace {
+
+// Measuring (bench/): NUVELA_BENCH_SITE_URL points the program at a local
+// backend on this machine; any address that is not a loopback one is ignored.
+void applyBenchSiteUrl()
+{
+    const QString site = qEnvironmentVariable("NUVELA_BENCH_SITE_URL");
+    if (site.isEmpty())
+        return;
+    const QUrl url(site);
+    QHostAddress address;
+    const bool loopback = url.host() == u"localhost"_s || (address.setAddress(url.host()) && address.isLoopback());
+    if (loopback && ApiCore::isAllowedAddress(url))
+        ApiCore::setSiteUrl(site);
+    else
+        qCWarning(lcApp) << "NUVELA_BENCH_SITE_URL is not a loopback address; ignored";
+}
+
+} // namespace
+
 bool runNuvelaApp(const host::HostContext &context)
 {
+    applyBenchSiteUrl();
     // A later start with a link hands it to the window already open and ends.
     if (DeepLinkNavigation::handOverToRunningProgram(context.argumentsUtf8)) {
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });

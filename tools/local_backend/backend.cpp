@@ -4,6 +4,7 @@
 #include "console.h"
 #include "record_fields.h"
 #include "routes.h"
+#include "seed_scale.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -78,6 +79,10 @@ bool Backend::readSeed(QHash<QString, QList<QJsonObject>> *collections, QString 
         collections->insert(name.chopped(5), docs);
         hash.addData(name.toUtf8());
         hash.addData(doc.toJson(QJsonDocument::Compact));
+    }
+    if (m_settings.seedScale > 0) {
+        scaleSeed(*collections, m_settings.seedScale);
+        hash.addData(QByteArray("seed-scale:" + QByteArray::number(m_settings.seedScale)));
     }
     *fingerprint = QString::fromLatin1(hash.result().toHex());
     return true;

@@ -60,6 +60,9 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
     : QWidget(parent), m_auth(auth), m_owner(owner), m_navModuleIds(owner_home::defaultTabIds())
 {
     setObjectName(u"OwnerHomeScreen"_s);
+    // The measuring hook (NUVELA_BENCH_EXIT_AFTER) counts the home once its
+    // first data are shown.
+    setProperty("nuvelaBenchReady", false);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
@@ -467,6 +470,16 @@ void OwnerHomeScreen::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] { loadInitialData(); });
 }
 
+QCoro::Task<> OwnerHomeScreen::loadOwnerData()
+{
+    const QPointer<OwnerHomeScreen> self(this);
+    co_await m_owner->loadAllData();
+    if (!self)
+        co_return;
+    setProperty("nuvelaBenchReady", true);
+    update();
+}
+
 void OwnerHomeScreen::loadInitialData()
 {
     if (!m_auth)
@@ -474,7 +487,9 @@ void OwnerHomeScreen::loadInitialData()
     const std::optional<QString> token = m_auth->token();
     if (token && m_owner) {
         m_owner->setToken(*token);
-        m_owner->loadAllData();
+        loadOwnerData();
+    } else {
+        setProperty("nuvelaBenchReady", true);
     }
     // Then, without waiting: the person's other roles at the daycare.
     m_auth->loadLinkedRoles();

@@ -98,6 +98,7 @@ private:
     void rebuildBottomNav();
     void applyWindowWidth(int width);
     void loadInitialData();
+    QCoro::Task<> loadOwnerData();
     QCoro::Task<> confirmLogout();
     bool actingSupport() const;
     // A staff member with the manager flag and a staff record.
