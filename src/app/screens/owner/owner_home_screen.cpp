@@ -129,16 +129,18 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
     connect(m_slideOut, &OwnerSlideOutDrawer::openChanged, this,
             [](bool open) { SearchBarVisibility::instance().setVisible(!open); });
 
+    // The holders notify at every step of their loads; the drawer and the
+    // strip are built again only when what they show changed.
     if (m_auth)
         connect(m_auth, &AuthProvider::changed, this, [this] {
             refreshAppBar();
-            m_drawer->rebuild();
+            m_drawer->refresh();
         });
     if (m_owner)
         connect(m_owner, &OwnerProvider::changed, this, [this] {
             if (!maybeSyncBottomNav())
-                rebuildBottomNav();
-            m_drawer->rebuild();
+                refreshBottomNav();
+            m_drawer->refresh();
         });
 
     refreshAppBar();
@@ -287,9 +289,30 @@ bool OwnerHomeScreen::maybeSyncBottomNav()
     return true;
 }
 
-void OwnerHomeScreen::rebuildBottomNav()
+QList<owner_home::TabLook> OwnerHomeScreen::tabLooks() const
 {
     const std::optional<QJsonObject> catalog = m_owner ? m_owner->ownerUiModuleCatalog() : std::nullopt;
+    QList<owner_home::TabLook> looks;
+    for (const QString &id : m_navModuleIds)
+        looks.append(owner_home::tabLook(id, catalog));
+    return looks;
+}
+
+void OwnerHomeScreen::refreshBottomNav()
+{
+    const QList<owner_home::TabLook> looks = tabLooks();
+    const bool same = looks.size() == m_builtTabLooks.size()
+        && std::equal(looks.cbegin(), looks.cend(), m_builtTabLooks.cbegin(),
+                      [](const owner_home::TabLook &a, const owner_home::TabLook &b) {
+                          return a.label == b.label && a.iconKey == b.iconKey;
+                      });
+    if (!same)
+        rebuildBottomNav();
+}
+
+void OwnerHomeScreen::rebuildBottomNav()
+{
+    m_builtTabLooks = tabLooks();
     const QList<QAbstractButton *> old = m_tabButtons->buttons();
     for (QAbstractButton *button : old) {
         m_tabButtons->removeButton(button);
@@ -299,7 +322,7 @@ void OwnerHomeScreen::rebuildBottomNav()
     }
     const int selected = currentIndex();
     for (int i = 0; i < m_navModuleIds.size(); ++i) {
-        const owner_home::TabLook look = owner_home::tabLook(m_navModuleIds.at(i), catalog);
+        const owner_home::TabLook &look = m_builtTabLooks.at(i);
         auto *button = new QToolButton(m_bottomNav);
         button->setObjectName(u"OwnerTabButton_"_s + m_navModuleIds.at(i));
         button->setCheckable(true);
