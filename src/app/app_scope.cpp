@@ -72,10 +72,10 @@ AppScope::AppScope(Options options, QObject *parent)
       m_expenses(std::make_unique<ExpenseProvider>()),
       m_owner(std::make_unique<OwnerProvider>()),
       m_cloud(std::make_unique<CloudProvider>()),
-      m_connectivity(std::make_unique<ConnectivityService>(
-          nullptr, options.followNetwork ? ConnectivityService::Source::platform : ConnectivityService::Source::none)),
+      m_connectivity(std::make_unique<ConnectivityService>(nullptr, ConnectivityService::Source::none)),
       m_accessibility(std::make_unique<AccessibilitySettingsProvider>()),
-      m_appLock(std::make_unique<AppLockProvider>())
+      m_appLock(std::make_unique<AppLockProvider>()),
+      m_followNetwork(options.followNetwork)
 {
     m_session = options.session ? std::move(options.session) : std::make_unique<AuthSessionView>(m_auth.get());
     connect(m_connectivity.get(), &ConnectivityService::backOnline, this, [] { syncOfflineQueue(); });
@@ -102,6 +102,12 @@ AppScope *AppScope::of(const QWidget *widget)
 AppScope *AppScope::current()
 {
     return g_current.data();
+}
+
+void AppScope::followNetwork()
+{
+    if (m_followNetwork)
+        m_connectivity->followPlatform();
 }
 
 void AppScope::registerRoleSwapResets()

@@ -30,7 +30,8 @@ public:
         // The view of the signed-in identity; by default the one over the
         // scope's own AuthProvider.
         std::unique_ptr<SessionView> session;
-        // Follow the platform's network state (tests turn it off).
+        // Follow the platform's network state (tests turn it off). The
+        // root starts following after its first frame (followNetwork()).
         bool followNetwork = true;
         // Load the stored accessibility settings at once.
         bool loadSettings = true;
@@ -56,6 +57,10 @@ public:
     AppLockProvider *appLock() const { return m_appLock.get(); }
     SessionView *session() const { return m_session.get(); }
 
+    // Starts following the platform's network state, when the options ask
+    // for it (the network-information backend loads here, not at creation).
+    void followNetwork();
+
     // Registers, once, the resets run when the signed-in identity changes:
     // children, owner data, expenses, attendance.
     void registerRoleSwapResets();
@@ -72,6 +77,7 @@ private:
     std::unique_ptr<AccessibilitySettingsProvider> m_accessibility;
     std::unique_ptr<AppLockProvider> m_appLock;
     std::unique_ptr<SessionView> m_session;
+    bool m_followNetwork = true;
 };
 
 } // namespace nuvela

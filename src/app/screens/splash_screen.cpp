@@ -7,11 +7,15 @@
 #include "widgets/search_bar_visibility.h"
 
 #include <QAudioOutput>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcSplash, "nuvela.splash")
 
@@ -30,8 +34,7 @@ SplashScreen::SplashScreen(std::function<void()> onComplete, QMediaPlayer *prelo
     auto *layout = new QVBoxLayout(this);
     layout->addStretch();
     auto *logo = new QLabel;
-    logo->setPixmap(QPixmap(u":/images/nuvela_logo.jpeg"_s)
-                        .scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    logo->setPixmap(nuvelaLogo(120));
     logo->setFixedSize(120, 120);
     logo->setAccessibleName(u"לוגו Nuvela"_s);
     layout->addWidget(logo, 0, Qt::AlignCenter);
@@ -102,7 +105,25 @@ void SplashScreen::initVideo()
 void SplashScreen::failVideo(const QString &error)
 {
     qCWarning(lcSplash).noquote() << "Splash video failed:" << error;
-    startTimer(kFallbackMs);
+    endSoon();
+}
+
+void SplashScreen::endSoon()
+{
+    if (m_painted) {
+        QTimer::singleShot(0, this, &SplashScreen::onVideoEnd);
+        return;
+    }
+    m_endAfterFrame = true;
+    startTimer(kVideoLimitMs);
+}
+
+bool SplashScreen::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Paint && !std::exchange(m_painted, true) && m_endAfterFrame)
+        QTimer::singleShot(0, this, &SplashScreen::onVideoEnd);
+    return handled;
 }
 
 void SplashScreen::startTimer(int ms)

@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcConnectivity, "nuvela.connectivity")
 
 namespace nuvela {
@@ -40,6 +42,8 @@ void ConnectivityService::apply(QNetworkInformation::Reachability reachability)
 
 void ConnectivityService::followPlatform()
 {
+    if (std::exchange(m_following, true))
+        return;
     // Without a reachability backend the device simply counts as online.
     if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         return;
