@@ -9,6 +9,7 @@
 #include "providers/cloud_provider.h"
 #include "providers/expense_provider.h"
 #include "providers/owner_provider.h"
+#include "services/api_service.h"
 #include "services/connectivity_service.h"
 #include "services/offline_queue_service.h"
 #include "session_view.h"
@@ -102,6 +103,20 @@ AppScope *AppScope::of(const QWidget *widget)
 AppScope *AppScope::current()
 {
     return g_current.data();
+}
+
+std::shared_ptr<ApiService> AppScope::api()
+{
+    if (!m_api)
+        m_api = std::make_shared<ApiService>();
+    return m_api;
+}
+
+std::shared_ptr<ApiService> AppScope::apiFor(const QWidget *widget)
+{
+    if (AppScope *scope = of(widget))
+        return scope->api();
+    return std::make_shared<ApiService>();
 }
 
 void AppScope::followNetwork()

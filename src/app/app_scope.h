@@ -13,6 +13,7 @@ class QWidget;
 namespace nuvela {
 
 class AccessibilitySettingsProvider;
+class ApiService;
 class AppLockProvider;
 class AttendanceProvider;
 class AuthProvider;
@@ -57,6 +58,14 @@ public:
     AppLockProvider *appLock() const { return m_appLock.get(); }
     SessionView *session() const { return m_session.get(); }
 
+    // The backend client that screens share for the run: one connection
+    // pool, no session hooks, every call carries its own token. A caller
+    // keeps its copy while its requests run.
+    std::shared_ptr<ApiService> api();
+    // The shared client of the scope showing `widget`; without a scope, a
+    // client of the caller's own.
+    static std::shared_ptr<ApiService> apiFor(const QWidget *widget);
+
     // Starts following the platform's network state, when the options ask
     // for it (the network-information backend loads here, not at creation).
     void followNetwork();
@@ -77,6 +86,7 @@ private:
     std::unique_ptr<AccessibilitySettingsProvider> m_accessibility;
     std::unique_ptr<AppLockProvider> m_appLock;
     std::unique_ptr<SessionView> m_session;
+    std::shared_ptr<ApiService> m_api;
     bool m_followNetwork = true;
 };
 

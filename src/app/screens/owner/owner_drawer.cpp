@@ -1,5 +1,6 @@
 #include "screens/owner/owner_drawer.h"
 
+#include "app_scope.h"
 #include "l10n/app_localizations.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
@@ -368,7 +369,8 @@ QCoro::Task<> OwnerDrawer::changePhoto()
     if (!file || !self || !m_home || !m_home->auth())
         co_return;
     const QString token = m_home->auth()->token().value_or(QString());
-    ApiService api;
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
     try {
         // Each await on its own line: GCC 12 mishandles an await inside "?:".
         QJsonObject reply;
@@ -401,7 +403,8 @@ QCoro::Task<> OwnerDrawer::changeLogo()
     if (!file || !self || !m_home || !m_home->auth())
         co_return;
     const QString token = m_home->auth()->token().value_or(QString());
-    ApiService api;
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
     try {
         const QJsonObject reply = co_await api.uploadDaycareLogo(token, *file);
         if (!self || !m_home || !m_home->auth())
