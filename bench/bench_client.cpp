@@ -11,7 +11,8 @@
 //   raw-requests   the same through a bare QNetworkAccessManager
 //   children       ChildrenProvider::loadChildren of /children
 //   raw-children   GET /children, parsed, every element as an object
-//   records        the /children reply made into Child records
+//   records        the /children reply made into Child records (in process,
+//                  the best of five passes)
 //   raw-records    the /children reply parsed, every element as an object
 //   owner          OwnerProvider::loadAllData
 //   raw-owner      the same six routes fetched at once and parsed
@@ -170,25 +171,36 @@ QCoro::Task<Result> children(QString token, qint64 userId, qint64 daycareId)
     co_return Result{ms, holder->children().size(), heapInUse() - before};
 }
 
+// In process, from the reply's bytes: the best of five passes (the figure
+// is the work, not the machine's noise), the memory of the last.
 QCoro::Task<Result> records(QString token, bool raw)
 {
     RawClient client;
     client.token = token;
     const QByteArray body = co_await client.get(u"/children"_s);
-    const qint64 before = heapInUse();
-    QElapsedTimer timer;
-    timer.start();
-    static QList<QJsonObject> objects;
-    static QList<Child> kids;
-    objects = objectsUnder(body, u"children"_s);
-    if (!raw) {
-        kids.reserve(objects.size());
-        for (const QJsonObject &object : std::as_const(objects))
-            kids.append(Child::fromJson(object));
+    Result best;
+    for (int pass = 0; pass < 5; ++pass) {
+        static QList<QJsonObject> objects;
+        static QList<Child> kids;
         objects.clear();
+        kids.clear();
+        const qint64 before = heapInUse();
+        QElapsedTimer timer;
+        timer.start();
+        objects = objectsUnder(body, u"children"_s);
+        if (!raw) {
+            kids.reserve(objects.size());
+            for (const QJsonObject &object : std::as_const(objects))
+                kids.append(Child::fromJson(object));
+            objects.clear();
+        }
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (pass == 0 || ms < best.ms)
+            best.ms = ms;
+        best.records = raw ? objects.size() : kids.size();
+        best.heapBytes = heapInUse() - before;
     }
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    co_return Result{ms, raw ? objects.size() : kids.size(), heapInUse() - before};
+    co_return best;
 }
 
 const QStringList &ownerRoutes()
