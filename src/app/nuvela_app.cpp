@@ -10,6 +10,7 @@
 #include "screens/deep_link_navigation.h"
 #include "screens/link_pages.h"
 #include "screens/security/app_lock_gate.h"
+#include "services/api/api_core.h"
 #include "services/app_log_service.h"
 #include "services/device_capabilities.h"
 #include "services/platform/preferences.h"
@@ -28,6 +29,7 @@
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 #include <QEvent>
+#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QMediaPlayer>
 #include <QTimer>
@@ -42,6 +44,9 @@ namespace nuvela {
 namespace {
 
 constexpr int kFabMargin = 16;
+// A root that is never painted (a hidden window) still runs its deferred
+// start-up work, as the host shows its window by then at the latest.
+constexpr int kFirstFrameFallbackMs = 2000;
 constexpr int kNotificationInitLimitMs = 15000;
 
 QCoro::Task<> startClientLog()
@@ -106,6 +111,11 @@ NuvelaApp::NuvelaApp(Options options, QWidget *parent)
     QLocale::setDefault(m_locale);
     const QString code = LanguageHelper::languageCode(m_locale);
     QApplication::setLayoutDirection(isLeftToRightLanguage(code) ? Qt::LeftToRight : Qt::RightToLeft);
+    // The theme goes on once, before any widget is made, so nothing is
+    // styled twice.
+    m_textScale = AppOverlayPlan::textScale(m_deviceTextScale, m_scope->accessibility()->extraTextScale());
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        AppTheme::apply(app, m_textScale);
 
     m_stack = new QWidget;
     m_stack->setObjectName(u"NuvelaAppStack"_s);
@@ -113,7 +123,6 @@ NuvelaApp::NuvelaApp(Options options, QWidget *parent)
     m_pageArea = new QWidget(m_stack);
     auto *pageLayout = new QVBoxLayout(m_pageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    m_searchBar = new GlobalSearchFab(m_stack);
     m_emergency = new OwnerGlobalDistressFab(m_stack);
     m_ai = new AiAssistantFab(m_stack);
     m_pushBanner = new PushHealthBanner(m_stack);
@@ -141,6 +150,41 @@ NuvelaApp::NuvelaApp(Options options, QWidget *parent)
 
     rebuildTree();
     refreshOverlays();
+    QTimer::singleShot(kFirstFrameFallbackMs, this, &NuvelaApp::onFirstFrame);
+}
+
+void NuvelaApp::runAfterFirstFrame(std::function<void()> work)
+{
+    if (m_firstFramePainted)
+        work();
+    else
+        m_afterFirstFrame.append(std::move(work));
+}
+
+void NuvelaApp::onFirstFrame()
+{
+    if (std::exchange(m_firstFramePainted, true))
+        return;
+    ensureSearchBar();
+    m_scope->followNetwork();
+    const QList<std::function<void()>> work = std::exchange(m_afterFirstFrame, {});
+    for (const std::function<void()> &item : work)
+        item();
+}
+
+GlobalSearchFab *NuvelaApp::searchBar()
+{
+    return ensureSearchBar();
+}
+
+GlobalSearchFab *NuvelaApp::ensureSearchBar()
+{
+    if (!m_searchBar) {
+        m_searchBar = new GlobalSearchFab(m_stack);
+        m_searchBar->setActive(m_plan.searchBar);
+        layoutOverlays();
+    }
+    return m_searchBar;
 }
 
 NuvelaApp::~NuvelaApp()
@@ -212,7 +256,10 @@ void NuvelaApp::refreshOverlays()
     }
     m_plan = AppOverlayPlan::plan(m_scope->session()->identity(), m_scope->accessibility()->showAiFab());
     // The bar itself hides while the role homes have not turned it on.
-    m_searchBar->setActive(m_plan.searchBar);
+    if (m_plan.searchBar)
+        ensureSearchBar();
+    if (m_searchBar)
+        m_searchBar->setActive(m_plan.searchBar);
     m_emergency->setVisible(m_plan.emergencyButton);
     m_ai->setVisible(m_plan.aiButton);
     layoutOverlays();
@@ -224,7 +271,8 @@ void NuvelaApp::layoutOverlays()
         return;
     const QRect area = m_stack->rect();
     m_pageArea->setGeometry(area.adjusted(0, m_plan.topInset, 0, 0));
-    m_searchBar->setGeometry(0, 0, area.width(), AppOverlayPlan::kSearchBarHeight);
+    if (m_searchBar)
+        m_searchBar->setGeometry(0, 0, area.width(), AppOverlayPlan::kSearchBarHeight);
     m_pushBanner->setGeometry(0, 0, area.width(), m_pushBanner->sizeHint().height());
     const bool rtl = m_stack->layoutDirection() == Qt::RightToLeft;
     const QSize fab = m_emergency->size();
@@ -234,7 +282,8 @@ void NuvelaApp::layoutOverlays()
     const int endX = rtl ? kFabMargin : area.width() - kFabMargin - m_ai->width();
     m_emergency->move(startX, bottom - 72);
     m_ai->move(endX, bottom - 72);
-    m_searchBar->raise();
+    if (m_searchBar)
+        m_searchBar->raise();
     m_emergency->raise();
     m_ai->raise();
     m_pushBanner->raise();
@@ -244,6 +293,9 @@ bool NuvelaApp::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_stack && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange))
         layoutOverlays();
+    // The rest of the frame is painted first.
+    if (watched == m_stack && event->type() == QEvent::Paint && !m_firstFramePainted)
+        QTimer::singleShot(0, this, &NuvelaApp::onFirstFrame);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -270,8 +322,29 @@ void NuvelaApp::disposeSplashOnce()
     m_splashPlayer = nullptr;
 }
 
+namespace {
+
+// Measuring (bench/): NUVELA_BENCH_SITE_URL points the program at a local
+// backend on this machine; any address that is not a loopback one is ignored.
+void applyBenchSiteUrl()
+{
+    const QString site = qEnvironmentVariable("NUVELA_BENCH_SITE_URL");
+    if (site.isEmpty())
+        return;
+    const QUrl url(site);
+    QHostAddress address;
+    const bool loopback = url.host() == u"localhost"_s || (address.setAddress(url.host()) && address.isLoopback());
+    if (loopback && ApiCore::isAllowedAddress(url))
+        ApiCore::setSiteUrl(site);
+    else
+        qCWarning(lcApp) << "NUVELA_BENCH_SITE_URL is not a loopback address; ignored";
+}
+
+} // namespace
+
 bool runNuvelaApp(const host::HostContext &context)
 {
+    applyBenchSiteUrl();
     // A later start with a link hands it to the window already open and ends.
     if (DeepLinkNavigation::handOverToRunningProgram(context.argumentsUtf8)) {
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
@@ -279,11 +352,8 @@ bool runNuvelaApp(const host::HostContext &context)
     }
     registerBundledFonts();
     installDesktopUrlLauncher();
-    startClientLog();
     DeviceCapabilities::instance().init();
     const QString language = Preferences::instance().string(u"app_language"_s, u"he"_s);
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        AppTheme::apply(app, 1.0);
 
     NuvelaApp::Options options;
     options.initialLanguageCode = language.isEmpty() ? u"he"_s : language;
@@ -291,6 +361,9 @@ bool runNuvelaApp(const host::HostContext &context)
     auto *layout = new QVBoxLayout(context.contentArea);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root);
+    // The client log gathers the device's details and reads its ring: it
+    // starts once the first frame is up.
+    root->runAfterFirstFrame([] { startClientLog(); });
 
     startNotificationService();
     startWindowsPush();

@@ -174,6 +174,14 @@ RouteReply listChildren(RouteRequest &request, Backend &backend)
     const QString date = today(backend);
     const QString classFilter = request.query.queryItemValue(u"class_id"_s);
 
+    // Today's marks of the children, read once for the whole list.
+    QHash<qint64, QString> marks;
+    for (const QJsonObject &row : rowsOf(backend, who.daycareId, date)) {
+        const qint64 person = row.value(u"person_id"_s).toInteger();
+        if (row.value(u"person_type"_s).toString() == u"child"_s && !marks.contains(person))
+            marks.insert(person, row.value(u"status"_s).toString());
+    }
+
     QJsonArray children;
     for (QJsonObject child : visibleChildren(who, backend)) {
         const qint64 classId = child.value(u"class_id"_s).toInteger();
@@ -182,9 +190,7 @@ RouteReply listChildren(RouteRequest &request, Backend &backend)
         const qint64 id = child.value(u"id"_s).toInteger();
         child.insert(u"class_name"_s, classNames.value(classId));
         child.insert(u"status"_s, child.value(u"is_active"_s).toInt(1) ? u"active"_s : u"inactive"_s);
-        const auto row = rowFor(backend, who.daycareId, date, u"child"_s, id);
-        child.insert(u"attendance_status"_s,
-                     row ? row->value(u"status"_s).toString() : u"not_marked"_s);
+        child.insert(u"attendance_status"_s, marks.value(id, u"not_marked"_s));
         child.remove(u"parent_ids"_s);
         children.append(child);
     }

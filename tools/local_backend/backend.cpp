@@ -5,6 +5,7 @@
 #include "record_fields.h"
 #include "routes.h"
 #include "seed_dates.h"
+#include "seed_scale.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -81,6 +82,10 @@ bool Backend::readSeed(QHash<QString, QList<QJsonObject>> *collections, QString 
         collections->insert(name.chopped(5), docs);
         hash.addData(name.toUtf8());
         hash.addData(doc.toJson(QJsonDocument::Compact));
+    }
+    if (m_settings.seedScale > 0) {
+        scaleSeed(*collections, m_settings.seedScale);
+        hash.addData(QByteArray("seed-scale:" + QByteArray::number(m_settings.seedScale)));
     }
     *fingerprint = QString::fromLatin1(hash.result().toHex());
     return true;

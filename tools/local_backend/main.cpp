@@ -45,7 +45,13 @@ int main(int argc, char **argv)
         u"demo-otp"_s, u"Six-digit code every sign-in request gets (empty: random codes)."_s, u"code"_s);
     const QCommandLineOption controlsOption(u"test-controls"_s, u"Serve the /__test/ controls."_s);
     const QCommandLineOption quietOption(u"quiet"_s, u"No access log on the console."_s);
-    parser.addOptions({portOption, dataOption, seedOption, resetOption, demoOption, controlsOption, quietOption});
+    const QCommandLineOption scaleOption(
+        u"seed-scale"_s, u"Fill the first daycare up to N generated children and N/5 staff members."_s, u"N"_s);
+    const QCommandLineOption otpLimitOption(
+        u"otp-request-limit"_s, u"Code requests allowed per phone and per address in the window (measuring runs)."_s,
+        u"N"_s);
+    parser.addOptions({portOption, dataOption, seedOption, resetOption, demoOption, controlsOption, quietOption,
+                       scaleOption, otpLimitOption});
     parser.process(app);
 
     BackendSettings settings;
@@ -61,11 +67,26 @@ int main(int argc, char **argv)
     if (!settings.demoOtp.isEmpty() && !isDemoCode(settings.demoOtp))
         return fail(u"the demo code must be six digits"_s);
 
+    if (parser.isSet(otpLimitOption)) {
+        bool limitOk = false;
+        const int limit = parser.value(otpLimitOption).toInt(&limitOk);
+        if (!limitOk || limit < 1)
+            return fail(u"--otp-request-limit takes a number above 0"_s);
+        settings.otpRequestsPerPhone = limit;
+        settings.otpRequestsPerAddress = limit;
+    }
+
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
     if (!portOk || port > 65535)
         return fail(u"--port takes a number from 0 to 65535"_s);
     settings.port = quint16(port);
+    if (parser.isSet(scaleOption)) {
+        bool scaleOk = false;
+        settings.seedScale = parser.value(scaleOption).toInt(&scaleOk);
+        if (!scaleOk || settings.seedScale < 0 || settings.seedScale > 100000)
+            return fail(u"--seed-scale takes a number from 0 to 100000"_s);
+    }
     settings.dataPath = parser.value(dataOption);
     settings.reset = parser.isSet(resetOption);
     settings.testControls = parser.isSet(controlsOption);

@@ -10,6 +10,7 @@
 #include "providers/expense_provider.h"
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
+#include "services/api_service.h"
 #include "services/connectivity_service.h"
 #include "services/offline_queue_service.h"
 
@@ -71,10 +72,10 @@ AppScope::AppScope(Options options, QObject *parent)
       m_expenses(std::make_unique<ExpenseProvider>()),
       m_owner(std::make_unique<OwnerProvider>()),
       m_cloud(std::make_unique<CloudProvider>()),
-      m_connectivity(std::make_unique<ConnectivityService>(
-          nullptr, options.followNetwork ? ConnectivityService::Source::platform : ConnectivityService::Source::none)),
+      m_connectivity(std::make_unique<ConnectivityService>(nullptr, ConnectivityService::Source::none)),
       m_accessibility(std::make_unique<AccessibilitySettingsProvider>()),
-      m_appLock(std::make_unique<AppLockProvider>())
+      m_appLock(std::make_unique<AppLockProvider>()),
+      m_followNetwork(options.followNetwork)
 {
     m_session = options.session ? std::move(options.session) : std::make_unique<AuthSessionView>(m_auth.get());
     connect(m_connectivity.get(), &ConnectivityService::backOnline, this, [] { syncOfflineQueue(); });
@@ -101,6 +102,26 @@ AppScope *AppScope::of(const QObject *object)
 AppScope *AppScope::current()
 {
     return g_current.data();
+}
+
+std::shared_ptr<ApiService> AppScope::api()
+{
+    if (!m_api)
+        m_api = std::make_shared<ApiService>();
+    return m_api;
+}
+
+std::shared_ptr<ApiService> AppScope::apiFor(const QObject *object)
+{
+    if (AppScope *scope = of(object))
+        return scope->api();
+    return std::make_shared<ApiService>();
+}
+
+void AppScope::followNetwork()
+{
+    if (m_followNetwork)
+        m_connectivity->followPlatform();
 }
 
 void AppScope::registerRoleSwapResets()

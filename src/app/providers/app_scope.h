@@ -12,6 +12,7 @@
 namespace nuvela {
 
 class AccessibilitySettingsProvider;
+class ApiService;
 class AppLockProvider;
 class AttendanceProvider;
 class AuthProvider;
@@ -29,7 +30,8 @@ public:
         // The view of the signed-in identity; by default the one over the
         // scope's own AuthProvider.
         std::unique_ptr<SessionView> session;
-        // Follow the platform's network state (tests turn it off).
+        // Follow the platform's network state (tests turn it off). The
+        // root starts following after its first frame (followNetwork()).
         bool followNetwork = true;
         // Load the stored accessibility settings at once.
         bool loadSettings = true;
@@ -57,6 +59,18 @@ public:
     AppLockProvider *appLock() const { return m_appLock.get(); }
     SessionView *session() const { return m_session.get(); }
 
+    // The backend client that screens share for the run: one connection
+    // pool, no session hooks, every call carries its own token. A caller
+    // keeps its copy while its requests run.
+    std::shared_ptr<ApiService> api();
+    // The shared client of the scope showing `widget`; without a scope, a
+    // client of the caller's own.
+    static std::shared_ptr<ApiService> apiFor(const QObject *object);
+
+    // Starts following the platform's network state, when the options ask
+    // for it (the network-information backend loads here, not at creation).
+    void followNetwork();
+
     // Registers, once, the resets run when the signed-in identity changes:
     // children, owner data, expenses, attendance.
     void registerRoleSwapResets();
@@ -73,6 +87,8 @@ private:
     std::unique_ptr<AccessibilitySettingsProvider> m_accessibility;
     std::unique_ptr<AppLockProvider> m_appLock;
     std::unique_ptr<SessionView> m_session;
+    std::shared_ptr<ApiService> m_api;
+    bool m_followNetwork = true;
 };
 
 } // namespace nuvela

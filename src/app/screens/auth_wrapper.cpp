@@ -411,9 +411,13 @@ QCoro::Task<> AuthWrapper::runWizardCheck(std::optional<QString> token, std::opt
         if (token) {
             if (m_scope && m_scope->owner())
                 m_scope->owner()->setToken(*token);
-            ApiService api;
-            // Only the answer's arrival counts; the reply is not read.
-            co_await api.ownerGetSettings(*token);
+            const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+            ApiService &api = *client;
+            // Only the answer's arrival counts here; the owner's holder keeps
+            // the reply, so the home does not fetch it again.
+            const QJsonObject settings = co_await api.ownerGetSettings(*token);
+            if (self && m_scope && m_scope->owner())
+                m_scope->owner()->adoptSettingsReply(*token, settings);
         }
         if (daycareId && *daycareId > 0) {
             const QVariant dismissed =

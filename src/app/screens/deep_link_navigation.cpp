@@ -251,7 +251,8 @@ QCoro::Task<> DeepLinkNavigation::confirmAndTriggerPanic(QWidget *context)
         co_return;
 
     showSnack(u"שולח התראת חירום..."_s, SnackKind::info, kPanicSnackDuration);
-    ApiService api;
+    const std::shared_ptr<ApiService> client = scope->api();
+    ApiService &api = *client;
     bool sent = false;
     bool failed = false;
     try {

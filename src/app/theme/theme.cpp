@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleFactory>
@@ -32,6 +34,23 @@ void ensureBundledAssets()
         return true;
     }();
     Q_UNUSED(done);
+}
+
+QPixmap nuvelaLogo(int side)
+{
+    const QString key = u"nuvela-logo:"_s + QString::number(side);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    ensureBundledAssets();
+    // The decoder scales while it reads, far cheaper than the full image.
+    QImageReader reader(u":/images/nuvela_logo.jpeg"_s);
+    const QSize full = reader.size();
+    if (full.isValid())
+        reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatio));
+    pixmap = QPixmap::fromImage(reader.read());
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
 }
 
 namespace {

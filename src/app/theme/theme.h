@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 #include <QStringView>
 
@@ -25,6 +26,10 @@ namespace nuvela {
 // Makes sure the bundled fonts, icons and images are available as
 // ":/<path below assets>" (safe to call again).
 void ensureBundledAssets();
+
+// The bundled logo ("assets/images/nuvela_logo.jpeg") drawn to fit a square
+// of `side` pixels, decoded at that size and kept for the run.
+QPixmap nuvelaLogo(int side);
 
 class AppTheme {
 public:

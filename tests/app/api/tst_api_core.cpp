@@ -755,6 +755,36 @@ private Q_SLOTS:
         QCOMPARE(fx->server.count(), 1);
     }
 
+    void replyBodiesDecode_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QJsonValue>("decoded");
+        QTest::newRow("object") << QByteArray("{\"a\":1}") << QJsonValue(QJsonObject{{u"a"_s, 1}});
+        QTest::newRow("object after blanks")
+            << QByteArray(" \r\n{\"a\":[true]}\n") << QJsonValue(QJsonObject{{u"a"_s, QJsonArray{true}}});
+        QTest::newRow("array") << QByteArray("[1,\"x\"]") << QJsonValue(QJsonArray{1, u"x"_s});
+        QTest::newRow("number") << QByteArray("5") << QJsonValue(5);
+        QTest::newRow("text") << QByteArray("\"שלום\"") << QJsonValue(u"שלום"_s);
+        QTest::newRow("false") << QByteArray("false") << QJsonValue(false);
+        QTest::newRow("null") << QByteArray("null") << QJsonValue(QJsonValue::Null);
+        QTest::newRow("broken object") << QByteArray("{\"a\":") << QJsonValue(u"{\"a\":"_s);
+        QTest::newRow("two objects") << QByteArray("{} {}") << QJsonValue(u"{} {}"_s);
+        QTest::newRow("object and more") << QByteArray("{},5") << QJsonValue(u"{},5"_s);
+        QTest::newRow("html") << QByteArray("<html>שגיאה</html>") << QJsonValue(u"<html>שגיאה</html>"_s);
+        QTest::newRow("empty") << QByteArray() << QJsonValue(QJsonValue::Undefined);
+    }
+    void replyBodiesDecode()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QJsonValue, decoded);
+        ApiCore api;
+        fx->server.setDefaultReply(CannedReply::text(200, body, "application/json"));
+        auto out = runTask(api.send(ApiRequest::get(u"/x"_s)));
+        QVERIFY(out.ok());
+        QCOMPARE(out.value->raw, body);
+        QCOMPARE(out.value->body, decoded);
+    }
+
     void typedRequestsCheckTheReply_data()
     {
         QTest::addColumn<QByteArray>("body");

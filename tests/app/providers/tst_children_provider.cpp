@@ -176,6 +176,19 @@ void TestChildrenProvider::coldStartShowsCacheFirst()
 
     ChildrenProvider::clearCache();
     QVERIFY(!QFile::exists(path));
+
+    // The file is written off the UI thread; signing out right after a load
+    // leaves no cache behind, whether the write had begun or not.
+    for (int round = 0; round < 20; ++round) {
+        fx->server.enqueue(childrenReply({childJson(20 + round, u"נועה"_s)}));
+        QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent, true)).ok());
+        if (round % 2)
+            QTest::qWait(1);
+        ChildrenProvider::clearCache();
+        ChildrenProvider::waitForCacheWrites();
+        QVERIFY2(!QFile::exists(path), qPrintable(QString::number(round)));
+        QVERIFY(!QFile::exists(path + u".part"_s));
+    }
 }
 
 void TestChildrenProvider::coldStartWithoutCache()

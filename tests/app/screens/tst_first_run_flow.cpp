@@ -66,8 +66,7 @@ class TestFirstRunFlow : public QObject {
     void passSplash()
     {
         QCOMPARE(step(), u"nuvela_flow_splash"_s);
-        m_clock->advance(SplashScreen::kFallbackMs);
-        QCoreApplication::processEvents();
+        QTRY_VERIFY(step() != u"nuvela_flow_splash"_s);
     }
 
 private Q_SLOTS:
@@ -92,10 +91,10 @@ private Q_SLOTS:
         QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
         QCOMPARE(QLocale().name(), u"he_IL"_s);
         saveShot(m_app.get(), u"first_run_splash"_s);
-        m_clock->advance(SplashScreen::kFallbackMs - 1);
+        // No video is bundled: the splash ends once it has been painted,
+        // with no fixed wait.
         QCOMPARE(step(), u"nuvela_flow_splash"_s);
-        m_clock->advance(1);
-        QCOMPARE(step(), u"nuvela_flow_language"_s);
+        QTRY_COMPARE(step(), u"nuvela_flow_language"_s);
         auto *language = stepAs<LanguageSelectionScreen>();
         QVERIFY(language);
         QCOMPARE(language->selectedCode(), u"he"_s);
@@ -238,17 +237,26 @@ private Q_SLOTS:
 
     void splashRunsCompletionOnce()
     {
+        // Without a video the splash ends once it has been painted.
         int completions = 0;
         auto *splash = new SplashScreen([&completions] { ++completions; });
-        m_clock->advance(SplashScreen::kFallbackMs);
+        splash->show();
+        QTRY_COMPARE(completions, 1);
         splash->onVideoEnd();
         QCOMPARE(completions, 1);
         delete splash;
-        auto *early = new SplashScreen([&completions] { ++completions; });
-        m_clock->advance(SplashScreen::kFallbackMs / 2);
-        delete early;
-        m_clock->advance(SplashScreen::kFallbackMs);
+        // One that is never painted ends after its limit.
+        auto *hidden = new SplashScreen([&completions] { ++completions; });
+        m_clock->advance(SplashScreen::kVideoLimitMs - 1);
         QCOMPARE(completions, 1);
+        m_clock->advance(1);
+        QCOMPARE(completions, 2);
+        delete hidden;
+        // Disposed before its end: no completion.
+        auto *early = new SplashScreen([&completions] { ++completions; });
+        delete early;
+        m_clock->advance(SplashScreen::kVideoLimitMs);
+        QCOMPARE(completions, 2);
     }
 
     void textScale_data()

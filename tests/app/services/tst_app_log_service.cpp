@@ -37,6 +37,30 @@ private Q_SLOTS:
         QCOMPARE(ring.first().value(u"created_at"_s).toString(), u"2026-12-15T09:00:00.000"_s);
     }
 
+    void timestampsInLocalIsoForm_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("padded fields") << QDateTime(QDate(2025, 3, 4), QTime(9, 5, 7, 81))
+                                       << u"2025-03-04T09:05:07.081"_s;
+        QTest::newRow("last moment of a year")
+            << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999)) << u"2026-12-31T23:59:59.999"_s;
+        QTest::newRow("a UTC clock reads as local time")
+            << QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC)
+            << QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC).toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+    }
+    void timestampsInLocalIsoForm()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, text);
+        fx->clock.setNow(now);
+        log.info(u"test"_s, u"entry"_s);
+        log.addBreadcrumb(u"user_action"_s, {});
+        QCOMPARE(log.snapshot().first().value(u"created_at"_s).toString(), text);
+        QCOMPARE(log.breadcrumbs().last().value(u"ts"_s).toString(), text);
+        fx->clock.setNow(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+    }
+
     void breadcrumbsKeepNewestFifty()
     {
         log.setUserContext(u"OwnerHomeScreen"_s);

@@ -71,6 +71,25 @@ private Q_SLOTS:
         for (const QString &key : uiLayoutIconKeys() + QStringList{u"menu"_s})
             QVERIFY2(QFile::exists(u":/icons/"_s + key + u".svg"_s), qPrintable(key));
         QVERIFY(!uiLayoutIconFromKey(u"cake"_s).pixmap(24, 24).toImage().isNull());
+
+        // Parsed glyphs and drawn pixmaps are kept: each colour, size and
+        // mode still gets its own drawing.
+        auto colours = [](const QImage &image) {
+            QSet<QRgb> seen;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) == 255)
+                        seen.insert(image.pixel(x, y) & 0xFFFFFF);
+            return seen;
+        };
+        const QIcon red = appIcon(u"home"_s, QColor(0xFF0000));
+        const QIcon blue = appIcon(u"home"_s, QColor(0x0000FF));
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(colours(red.pixmap(24, 24).toImage()), QSet<QRgb>{0xFF0000});
+            QCOMPARE(colours(blue.pixmap(24, 24).toImage()), QSet<QRgb>{0x0000FF});
+            QCOMPARE(red.pixmap(48, 48).size(), QSize(48, 48));
+            QVERIFY(colours(red.pixmap(QSize(24, 24), QIcon::Disabled).toImage()).isEmpty());
+        }
     }
 
     void appBarHeightAndBackArrow()

@@ -122,7 +122,7 @@ QPixmap headerPicture(const QString &type)
         const QIcon icon(u":/icons/shield_tick.svg"_s);
         icon.paint(&p, QRect(25, 25, 50, 50));
     } else {
-        const QPixmap logo(u":/images/nuvela_logo.jpeg"_s);
+        const QPixmap logo = nuvelaLogo(100);
         p.setClipPath(rounded);
         if (!logo.isNull())
             p.drawPixmap(QRect(0, 0, 100, 100), logo);

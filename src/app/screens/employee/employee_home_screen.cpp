@@ -277,7 +277,8 @@ QCoro::Task<> EmployeeHomeScreen::loadUiLayout(QString token)
 {
     QPointer<EmployeeHomeScreen> self(this);
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         const QJsonObject reply = co_await api.employeeGetUiLayout(token);
         if (!self)
             co_return;

@@ -196,7 +196,8 @@ QCoro::Task<> EmployeeSettingsScreen::loadPrefs()
     }
     QJsonObject reply;
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         reply = co_await api.getPushPreferences(*token);
     } catch (...) {
         // The stored values stay.
@@ -257,7 +258,8 @@ QCoro::Task<> EmployeeSettingsScreen::update(Channel channel, bool value)
     preferences.insert(u"push_enabled"_s, push);
     preferences.insert(u"sms_enabled"_s, sms);
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         if (channel == Channel::gps)
             co_await api.updateGpsConsent(*token, value);
         else

@@ -105,7 +105,8 @@ QCoro::Task<> changeProfilePhoto(QWidget *context, bool refreshPersonal, QString
         co_return;
     QString address;
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(context);
+        ApiService &api = *client;
         const QJsonObject reply = co_await api.uploadEmployeeProfilePhoto(token, *file);
         address = reply.value(u"profile_photo_url"_s).toVariant().toString().trimmed();
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "screens/owner/owner_drawer.h"
 
 #include "l10n/app_localizations.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/owner/owner_drawer_items.h"
@@ -164,18 +165,65 @@ QWidget *OwnerDrawer::buildRow(const owner_home::DrawerRow &row)
                 group->addItem(item);
         return group;
     }
-    qint64 badge = 0;
-    if (row.unreadBadge && m_home && m_home->owner() && m_home->owner()->dashboard())
-        badge = m_home->owner()->dashboard()->unreadMessages;
+    const qint64 badge = row.unreadBadge ? unreadCount() : 0;
     const std::optional<QColor> color = row.danger ? std::optional<QColor>(QColor(0xD32F2F)) : std::nullopt;
     auto *item = new OwnerDrawerItem(row.icon, row.label, badge, color, m_content);
+    if (row.unreadBadge)
+        m_badgeItems.append(item);
     const owner_home::ModuleRoute route = row.action;
     onTap(item, [this, route](OwnerHomeScreen *) { runRoute(route); });
     return item;
 }
 
+qint64 OwnerDrawer::unreadCount() const
+{
+    OwnerProvider *owner = m_home ? m_home->owner() : nullptr;
+    return owner && owner->dashboard() ? owner->dashboard()->unreadMessages : 0;
+}
+
+OwnerDrawer::Inputs OwnerDrawer::currentInputs() const
+{
+    Inputs in;
+    OwnerHomeScreen *home = m_home;
+    if (!home)
+        return in;
+    AuthProvider *auth = home->auth();
+    OwnerProvider *owner = home->owner();
+    if (auth) {
+        in.logoUrl = auth->daycareLogoUrl().value_or(QString());
+        in.photoUrl = auth->ownerProfilePhotoUrl().value_or(auth->employeeProfilePhotoUrl().value_or(QString()));
+        in.userType = auth->userType();
+    }
+    in.title =
+        owner_home::ownerDaycareTitle(auth ? auth->daycareName() : std::nullopt,
+                                      owner && owner->dashboard() ? owner->dashboard()->storeName : std::nullopt,
+                                      owner && owner->settings() ? owner->settings()->daycareName : std::nullopt);
+    in.ownClock = home->ownClockInDrawer();
+    if (owner) {
+        in.layout = owner->ownerUiLayoutEffective();
+        in.catalog = owner->ownerUiModuleCatalog();
+    }
+    in.accountDeletionLabel = AppLocalizations::current().accountDeletion();
+    return in;
+}
+
+void OwnerDrawer::refresh()
+{
+    if (m_built && *m_built == currentInputs()) {
+        const qint64 unread = unreadCount();
+        for (const QPointer<OwnerDrawerItem> &item : std::as_const(m_badgeItems))
+            if (item)
+                item->setBadgeCount(unread);
+        return;
+    }
+    rebuild();
+}
+
 void OwnerDrawer::rebuild()
 {
+    ++m_rebuilds;
+    m_built = currentInputs();
+    m_badgeItems.clear();
     while (QLayoutItem *item = m_list->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             // Out of the tree at once (a row's own tap may be rebuilding the
@@ -321,7 +369,8 @@ QCoro::Task<> OwnerDrawer::changePhoto()
     if (!file || !self || !m_home || !m_home->auth())
         co_return;
     const QString token = m_home->auth()->token().value_or(QString());
-    ApiService api;
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
     try {
         // Each await on its own line: GCC 12 mishandles an await inside "?:".
         QJsonObject reply;
@@ -354,7 +403,8 @@ QCoro::Task<> OwnerDrawer::changeLogo()
     if (!file || !self || !m_home || !m_home->auth())
         co_return;
     const QString token = m_home->auth()->token().value_or(QString());
-    ApiService api;
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
     try {
         const QJsonObject reply = co_await api.uploadDaycareLogo(token, *file);
         if (!self || !m_home || !m_home->auth())

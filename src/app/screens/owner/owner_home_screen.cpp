@@ -61,6 +61,9 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
     : QWidget(parent), m_auth(auth), m_owner(owner), m_navModuleIds(owner_home::defaultTabIds())
 {
     setObjectName(u"OwnerHomeScreen"_s);
+    // The measuring hook (NUVELA_BENCH_EXIT_AFTER) counts the home once its
+    // first data are shown.
+    setProperty("nuvelaBenchReady", false);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
@@ -127,16 +130,18 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
     connect(m_slideOut, &OwnerSlideOutDrawer::openChanged, this,
             [](bool open) { SearchBarVisibility::instance().setVisible(!open); });
 
+    // The holders notify at every step of their loads; the drawer and the
+    // strip are built again only when what they show changed.
     if (m_auth)
         connect(m_auth, &AuthProvider::changed, this, [this] {
             refreshAppBar();
-            m_drawer->rebuild();
+            m_drawer->refresh();
         });
     if (m_owner)
         connect(m_owner, &OwnerProvider::changed, this, [this] {
             if (!maybeSyncBottomNav())
-                rebuildBottomNav();
-            m_drawer->rebuild();
+                refreshBottomNav();
+            m_drawer->refresh();
         });
 
     refreshAppBar();
@@ -285,9 +290,30 @@ bool OwnerHomeScreen::maybeSyncBottomNav()
     return true;
 }
 
-void OwnerHomeScreen::rebuildBottomNav()
+QList<owner_home::TabLook> OwnerHomeScreen::tabLooks() const
 {
     const std::optional<QJsonObject> catalog = m_owner ? m_owner->ownerUiModuleCatalog() : std::nullopt;
+    QList<owner_home::TabLook> looks;
+    for (const QString &id : m_navModuleIds)
+        looks.append(owner_home::tabLook(id, catalog));
+    return looks;
+}
+
+void OwnerHomeScreen::refreshBottomNav()
+{
+    const QList<owner_home::TabLook> looks = tabLooks();
+    const bool same = looks.size() == m_builtTabLooks.size()
+        && std::equal(looks.cbegin(), looks.cend(), m_builtTabLooks.cbegin(),
+                      [](const owner_home::TabLook &a, const owner_home::TabLook &b) {
+                          return a.label == b.label && a.iconKey == b.iconKey;
+                      });
+    if (!same)
+        rebuildBottomNav();
+}
+
+void OwnerHomeScreen::rebuildBottomNav()
+{
+    m_builtTabLooks = tabLooks();
     const QList<QAbstractButton *> old = m_tabButtons->buttons();
     for (QAbstractButton *button : old) {
         m_tabButtons->removeButton(button);
@@ -297,7 +323,7 @@ void OwnerHomeScreen::rebuildBottomNav()
     }
     const int selected = currentIndex();
     for (int i = 0; i < m_navModuleIds.size(); ++i) {
-        const owner_home::TabLook look = owner_home::tabLook(m_navModuleIds.at(i), catalog);
+        const owner_home::TabLook &look = m_builtTabLooks.at(i);
         auto *button = new QToolButton(m_bottomNav);
         button->setObjectName(u"OwnerTabButton_"_s + m_navModuleIds.at(i));
         button->setCheckable(true);
@@ -462,6 +488,16 @@ void OwnerHomeScreen::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] { loadInitialData(); });
 }
 
+QCoro::Task<> OwnerHomeScreen::loadOwnerData()
+{
+    const QPointer<OwnerHomeScreen> self(this);
+    co_await m_owner->loadAllData();
+    if (!self)
+        co_return;
+    setProperty("nuvelaBenchReady", true);
+    update();
+}
+
 void OwnerHomeScreen::loadInitialData()
 {
     if (!m_auth)
@@ -469,7 +505,9 @@ void OwnerHomeScreen::loadInitialData()
     const std::optional<QString> token = m_auth->token();
     if (token && m_owner) {
         m_owner->setToken(*token);
-        m_owner->loadAllData();
+        loadOwnerData();
+    } else {
+        setProperty("nuvelaBenchReady", true);
     }
     // Then, without waiting: the person's other roles at the daycare.
     m_auth->loadLinkedRoles();

@@ -21,8 +21,9 @@
 #include <QPointer>
 #include <QSet>
 
-#include <cxxabi.h>
+#include <algorithm>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 using namespace Qt::Literals::StringLiterals;
@@ -204,6 +205,17 @@ QJsonValue decodeBody(const QByteArray &raw)
     if (raw.isEmpty())
         return QJsonValue(QJsonValue::Undefined);
     QJsonParseError error{};
+    // An object or an array (nearly every reply) is read where it lies; only
+    // a bare scalar, which the document reader does not take, is wrapped.
+    const qsizetype first = std::find_if_not(raw.cbegin(), raw.cend(),
+                                             [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; })
+        - raw.cbegin();
+    if (first < raw.size() && (raw.at(first) == '{' || raw.at(first) == '[')) {
+        const QJsonDocument doc = QJsonDocument::fromJson(raw, &error);
+        if (error.error == QJsonParseError::NoError)
+            return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+        return QJsonValue(QString::fromUtf8(raw));
+    }
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[" + raw + "]"), &error);
     if (error.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1)
         return doc.array().at(0);

@@ -79,6 +79,10 @@ private Q_SLOTS:
         // The start-up loads run after the first frame and bring the layout.
         QTRY_VERIFY_WITH_TIMEOUT(owner->ownerUiLayoutEffective().has_value(), 10000);
         QTRY_VERIFY(!owner->isLoading());
+        QTRY_VERIFY(auth->linkedRoles().has_value());
+        // The holders notified at every step of the loads; the drawer was
+        // built twice: at the start and for the layout.
+        QCOMPARE(home->drawer()->rebuildCount(), 2);
         QCOMPARE(home->tabLabels(),
                  (QStringList{u"בית"_s, u"נוכחות"_s, u"צוות"_s, u"ילדים"_s, u"לוח אירועים"_s, u"דוחות"_s}));
         OwnerDrawer *drawer = home->drawer();

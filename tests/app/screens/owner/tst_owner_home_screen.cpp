@@ -221,13 +221,24 @@ private Q_SLOTS:
         QVERIFY(!settings->isExpanded());
         QCOMPARE(drawer->headerTitle(), u"—"_s);
 
-        // Unread counts from the dashboard: 99 reads "99", 100 "99+".
-        for (const auto &[count, text] : {std::pair{99, u"99"_s}, std::pair{100, u"99+"_s}}) {
+        // Unread counts from the dashboard: 99 reads "99", 100 "99+". The
+        // first reply brings the header's name (the rows are built again),
+        // the second only a count (the badge changes in place).
+        const int builds = drawer->rebuildCount();
+        auto loadUnread = [&](int count) {
             fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"store_name"_s, u"גן"_s}, {u"unread_messages"_s, count}}));
             QVERIFY(runTask(owner->loadDashboard()).ok());
-            QTRY_VERIFY(drawer->itemLabelled(u"💬 תקשורת"_s));
-            QCOMPARE(drawer->itemLabelled(u"💬 תקשורת"_s)->badgeText(), text);
-        }
+        };
+        loadUnread(99);
+        OwnerDrawerItem *messages = drawer->itemLabelled(u"💬 תקשורת"_s);
+        QVERIFY(messages);
+        QCOMPARE(messages->badgeText(), u"99"_s);
+        QCOMPARE(drawer->rebuildCount(), builds + 1);
+        loadUnread(100);
+        QCOMPARE(drawer->itemLabelled(u"💬 תקשורת"_s), messages);
+        QCOMPARE(messages->badgeText(), u"99+"_s);
+        QCOMPARE(messages->accessibleName(), u"💬 תקשורת (99+)"_s);
+        QCOMPARE(drawer->rebuildCount(), builds + 1);
         QCOMPARE(drawer->headerTitle(), u"גן"_s);
         saveOwnerHomeShot(nav.get(), u"3_wide_fixed_drawer"_s);
 
@@ -254,7 +265,18 @@ private Q_SLOTS:
         qobject_cast<OwnerDrawerItem *>(drawer->moduleEntries().at(1))->click();
         QCOMPARE(home->currentTabId(), u"reports"_s);
 
+        // The same layout again, and the holder's other notices, build nothing anew.
+        const int builds = drawer->rebuildCount();
+        QToolButton *tab = home->findChild<QToolButton *>(u"OwnerTabButton_reports"_s);
+        loadLayout(
+            layoutReply(QJsonArray{moduleNode(u"classes"_s, 30), moduleNode(u"reports"_s, 10), unordered, hidden}, {}));
+        owner->_setLoading(true);
+        owner->_setLoading(false);
+        QCOMPARE(drawer->rebuildCount(), builds);
+        QCOMPARE(home->findChild<QToolButton *>(u"OwnerTabButton_reports"_s), tab);
+
         loadLayout(layoutReply(QJsonArray{}, {}));
+        QCOMPARE(drawer->rebuildCount(), builds + 1);
         QCOMPARE(entryLabels(drawer), (QStringList{u"—"_s, u"⚙️ הגדרות"_s}));
         QCOMPARE(groupTitled(drawer, u"⚙️ הגדרות"_s)->items().size(), 4);
     }

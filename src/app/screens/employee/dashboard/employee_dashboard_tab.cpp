@@ -604,7 +604,8 @@ QCoro::Task<> EmployeeDashboardTab::loadDashboardData()
         co_return;
     const std::optional<qint64> userId = clockUserId(auth());
     const QDate today = Clock::instance().now().date();
-    ApiService api;
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
 
     // The month's history: brings the clock card into line with the backend.
     const quint64 serial = m_clock->clockActionSerial();
@@ -649,7 +650,8 @@ QCoro::Task<> EmployeeDashboardTab::loadLeaveBalance()
     m_leaveLoading = true;
     m_leaveError.reset();
     renderLeave();
-    ApiService api;
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
     const std::optional<QJsonObject> balance = co_await orNothing(api.getLeaveBalance(*tok));
     if (!self)
         co_return;
@@ -667,7 +669,8 @@ QCoro::Task<> EmployeeDashboardTab::loadWorkHourFrame()
     const std::optional<QString> tok = token();
     if (!tok)
         co_return;
-    ApiService api;
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
     const std::optional<QJsonObject> frame = co_await orNothing(api.getEmployeeWorkHoursFrame(*tok));
     if (!self)
         co_return;
@@ -689,7 +692,8 @@ QCoro::Task<> EmployeeDashboardTab::handleClockIn()
     const QString daycareName = daycareNameOf(a);
     m_clock->beginClockIn();
 
-    ApiService api;
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
     ScreenClockConversation conversation(this, verifiedRouteName(a), daycareName);
     EmployeeScheduleClockInResult result;
     std::exception_ptr failure;
@@ -752,7 +756,8 @@ QCoro::Task<> EmployeeDashboardTab::handleClockOut()
     m_clock->beginClockOut();
     const bool confirm = m_clock->understaffingAcknowledged();
 
-    ApiService api;
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
     ScreenClockConversation conversation(this, verifiedRouteName(a), daycareNameOf(a));
     bool recorded = false;
     std::exception_ptr failure;
