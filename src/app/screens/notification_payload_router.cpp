@@ -1,4 +1,5 @@
 #include "screens/notification_payload_router.h"
+#include "utils/json_readers.h"
 #include "utils/log_categories.h"
 
 #include "navigator_keys.h"
@@ -213,10 +214,7 @@ std::optional<QString> labelForQuickReply(const QVariantMap &payload, const QStr
     }
     if (!document.isArray())
         return std::nullopt;
-    for (const QJsonValue &entry : document.array()) {
-        if (!entry.isObject())
-            continue;
-        const QJsonObject reply = entry.toObject();
+    for (const QJsonObject &reply : safeObjectList(document.array())) {
         if (reply.value(u"key"_s).toVariant().toString() != key)
             continue;
         const QString label = reply.value(u"label"_s).toVariant().toString();

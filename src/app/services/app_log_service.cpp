@@ -1,4 +1,5 @@
 #include "services/app_log_service.h"
+#include "utils/json_readers.h"
 #include "utils/log_categories.h"
 
 #include "services/api/api_core.h"
@@ -192,10 +193,8 @@ void AppLogService::restoreRing()
                                       << parseError.errorString();
         return;
     }
-    for (const QJsonValue &item : doc.array()) {
-        if (item.isObject())
-            m_ring.prepend(item.toObject().toVariantMap());
-    }
+    for (const QJsonObject &item : safeObjectList(doc.array()))
+        m_ring.prepend(item.toVariantMap());
     while (m_ring.size() > kRingCap)
         m_ring.removeLast();
 }

@@ -398,10 +398,7 @@ std::optional<QList<DrawerNode>> drawerNodesFromLayout(const std::optional<QJson
     const QJsonValue nodes = nodesOf(*surfaces, u"owner_drawer"_s);
     if (!nodes.isArray())
         return std::nullopt;
-    QList<QJsonObject> sorted;
-    for (const QJsonValue &value : nodes.toArray())
-        if (value.isObject())
-            sorted.append(value.toObject());
+    QList<QJsonObject> sorted = safeObjectList(nodes);
     const auto orderOf = [](const QJsonObject &node) { return safeDouble(node.value(u"order"_s)).value_or(0.0); };
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const QJsonObject &a, const QJsonObject &b) { return orderOf(a) < orderOf(b); });

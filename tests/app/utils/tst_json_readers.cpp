@@ -172,6 +172,17 @@ private Q_SLOTS:
             QCOMPARE(read->timeSpec(), expected->timeSpec());
         }
     }
+
+    void readsObjectList()
+    {
+        const QJsonObject a{{u"id"_s, 1}};
+        const QJsonObject b{{u"id"_s, 2}};
+        QCOMPARE(safeObjectList(QJsonArray{a, 7, u"x"_s, QJsonValue::Null, QJsonArray{a}, b}),
+                 (QList<QJsonObject>{a, b}));
+        QVERIFY(safeObjectList(QJsonValue(a)).isEmpty());
+        QVERIFY(safeObjectList(QJsonValue(u"[{}]"_s)).isEmpty());
+        QVERIFY(safeObjectList(QJsonValue()).isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestJsonReaders)
