@@ -308,13 +308,13 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     m_deviceKey->setAccessibleName(u"קוד הפעלה"_s);
     m_deviceKey->setStyleSheet(u"font-size: 18px; font-family: monospace; letter-spacing: 2px;"_s);
     formatWhileTyping(m_deviceKey, &LoginScreen::formatDeviceKey);
-    // The message is checked again at the next submit.
-    connect(m_deviceKey, &QLineEdit::textEdited, m_deviceKeyError, &QWidget::hide);
     connect(m_deviceKey, &QLineEdit::returnPressed, this, [this] { submit(); });
     keyColumn->addWidget(m_deviceKey);
     m_deviceKeyError = new QLabel;
     m_deviceKeyError->setStyleSheet(u"color: #C53030; font-size: 13px;"_s);
     m_deviceKeyError->hide();
+    // The message is checked again at the next submit.
+    connect(m_deviceKey, &QLineEdit::textEdited, m_deviceKeyError, &QWidget::hide);
     keyColumn->addWidget(m_deviceKeyError);
     column->addWidget(m_deviceKeySection);
 
