@@ -739,6 +739,9 @@ QCoro::Task<> EmployeeDashboardTab::handleClockIn()
         }
     }
     m_clock->endClockAction();
+    // The week strip and the recent activity follow the new mark.
+    if (m_clock->atWork())
+        loadDashboardData();
 }
 
 QCoro::Task<> EmployeeDashboardTab::handleClockOut()
@@ -766,7 +769,7 @@ QCoro::Task<> EmployeeDashboardTab::handleClockOut()
     if (failure) {
         UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(failure), SnackKind::failure);
     } else if (recorded) {
-        m_clock->setClockedOut();
+        m_clock->setClockedOut(Clock::instance().now().toString(u"HH:mm"_s));
         m_clock->persist(userId);
         UiBridge::snack(confirm ? u"יציאה נרשמה. נשלחה הודעה למנהל/ת."_s : u"יציאה נרשמה בהצלחה"_s,
                         SnackKind::success);
@@ -774,6 +777,9 @@ QCoro::Task<> EmployeeDashboardTab::handleClockOut()
         m_clock->acknowledgeUnderstaffing();
     }
     m_clock->endClockAction();
+    // The week strip and the recent activity follow the new mark.
+    if (recorded)
+        loadDashboardData();
 }
 
 } // namespace nuvela
