@@ -141,7 +141,8 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     m_appBar->addAction(new LinkedRoleAppBarActions);
     auto *help = new QToolButton;
     help->setObjectName(u"SupportHelpRequestButton"_s);
-    help->setToolTip(u"בקשת עזרה"_s);
+    help->setToolTip(u"עזרה מאדמין"_s);
+    help->setAccessibleName(u"עזרה מאדמין"_s);
     help->setIcon(appIcon(u"info"_s, QColor::fromRgb(AppTheme::kText)));
     help->setAutoRaise(true);
     connect(help, &QToolButton::clicked, this,

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -184,6 +185,12 @@ private Q_SLOTS:
         QVERIFY(!home->isDrawerOpen());
         QCOMPARE(m_navigator->depth(), 2);
         QCOMPARE(m_navigator->currentPage()->objectName(), u"EmployeeDaycareInfoScreen"_s);
+        m_navigator->pop();
+
+        // The app bar's help button opens a page with a Hebrew title.
+        home->findChild<QToolButton *>(u"SupportHelpRequestButton"_s)->click();
+        QCOMPARE(m_navigator->depth(), 2);
+        QCOMPARE(m_navigator->currentPage()->accessibleName(), u"עזרה מאדמין"_s);
         m_navigator->pop();
 
         home->findChild<StaffNavItem *>(u"EmployeeNav_employee_my_data"_s)->tapped();
