@@ -26,9 +26,11 @@
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 #include <QEvent>
+#include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QMediaPlayer>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -76,6 +78,21 @@ QCoro::Task<> startWindowsPush()
     } catch (const std::exception &error) {
         qCWarning(lcApp) << "WindowsPushService init failed (non-fatal):" << error.what();
     }
+}
+
+// Qt's own dialogs (choosing a file, printing, colours, messages) speak the
+// interface's Hebrew too, from Qt's translations on this machine.
+void installStandardDialogTranslations()
+{
+    auto *translator = new QTranslator(qApp);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (translator->load(QLocale(QLocale::Hebrew, QLocale::Israel), u"qt"_s, u"_"_s, folder)) {
+        QCoreApplication::installTranslator(translator);
+        return;
+    }
+    delete translator;
+    qCWarning(lcApp).noquote() << u"[app/translations] Qt's Hebrew texts not found in %1 - standard dialogs stay "
+                                  u"in English (non-fatal)"_s.arg(folder);
 }
 
 } // namespace
@@ -278,6 +295,7 @@ bool runNuvelaApp(const host::HostContext &context)
         return true;
     }
     registerBundledFonts();
+    installStandardDialogTranslations();
     installDesktopUrlLauncher();
     startClientLog();
     DeviceCapabilities::instance().init();
