@@ -281,6 +281,11 @@ private Q_SLOTS:
         QFETCH(QPoint, expected);
         QCOMPARE(ImpersonationFrame::clampedButtonPosition(held, QSize(480, 700), rtl), expected);
         QCOMPARE(ImpersonationFrame::clampedButtonPosition(held, QSize(30, 30), rtl), QPoint(0, 0));
+        // Over a page with a bottom strip and floating buttons the default
+        // corner stands above them.
+        if (!held)
+            QCOMPARE(ImpersonationFrame::clampedButtonPosition(held, QSize(480, 700), rtl, 150),
+                     expected - QPoint(0, 150));
     }
 
     // Hide, drag past an edge, tap to show again; the long press offers the way back.

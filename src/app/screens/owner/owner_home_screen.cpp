@@ -18,6 +18,7 @@
 #include "widgets/offline_banner.h"
 #include "widgets/placeholder_page.h"
 #include "widgets/screen_a11y.h"
+#include "widgets/floating_button_area.h"
 #include "widgets/search_bar_visibility.h"
 
 #include <QButtonGroup>
@@ -123,8 +124,19 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
     m_slideOut = new OwnerSlideOutDrawer(kDrawerWidth, this);
     m_drawer = new OwnerDrawer(this);
     m_slideOut->setPanel(m_drawer);
-    connect(m_slideOut, &OwnerSlideOutDrawer::openChanged, this,
-            [](bool open) { SearchBarVisibility::instance().setVisible(!open); });
+    connect(m_slideOut, &OwnerSlideOutDrawer::openChanged, this, [](bool open) {
+        SearchBarVisibility::instance().setVisible(!open);
+        FloatingButtonArea::instance().notifyChanged();
+    });
+    // The floating buttons keep clear of the bottom strip and the docked
+    // drawer, and stay out of the way while the slide-out drawer is open.
+    FloatingButtonArea::instance().follow(this, [this] {
+        FloatingButtonArea::Clearance clearance;
+        clearance.bottom = m_bottomNav->isVisible() ? m_bottomNav->height() : 0;
+        clearance.start = m_wide ? m_permanentSlot->width() : 0;
+        clearance.hidden = m_slideOut->isOpen();
+        return clearance;
+    });
 
     if (m_auth)
         connect(m_auth, &AuthProvider::changed, this, [this] {
@@ -326,6 +338,7 @@ void OwnerHomeScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     applyWindowWidth(event->size().width());
+    FloatingButtonArea::instance().notifyChanged();
 }
 
 void OwnerHomeScreen::applyWindowWidth(int width)

@@ -15,6 +15,7 @@
 #include "services/ui_bridge.h"
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
+#include "widgets/floating_button_area.h"
 #include "widgets/flow_layout.h"
 #include "widgets/gps_failure_recovery_sheet.h"
 #include "widgets/layout_icons.h"
@@ -161,7 +162,8 @@ void EmployeeDashboardTab::build()
     page->setObjectName(u"EmployeeDashboardPage"_s);
     page->setStyleSheet(u"#EmployeeDashboardPage { background: #F8F9FA; }"_s);
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 20, 20, 20);
+    // The last card scrolls clear of the floating buttons in the lower corners.
+    column->setContentsMargins(20, 20, 20, FloatingButtonArea::kListRoom);
     column->setSpacing(16);
     scroll->setWidget(page);
 
