@@ -5,16 +5,16 @@
 // the preferences on acceptance. Texts follow the chosen language.
 
 #include <QCheckBox>
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-class QDialog;
-
 namespace nuvela {
 
 class CustomButton;
+class Navigator;
 
 class InitialConsentScreen : public QWidget {
     Q_OBJECT
@@ -40,8 +40,8 @@ public:
     QCheckBox *acceptAllBox() const { return m_acceptAll; }
     // Stores the consents and moves on; nothing unless both required are set.
     void acceptAndContinue();
-    // The exit dialog, while it is open.
-    QDialog *exitDialog() const { return m_exitDialog; }
+    // The exit question, while it is open (a dialog of the window).
+    QWidget *exitDialog() const { return m_exitDialog; }
     void declineAndExit();
 
     // The stored date form: local time, milliseconds, no zone.
@@ -50,6 +50,8 @@ public:
 private:
     void refresh();
     void openUrl(const QString &path, const QString &title);
+    // Shows the exit question; leaves the program when it is answered "exit".
+    static QCoro::Task<> askToExit(Navigator *navigator, QWidget *question);
 
     std::function<void()> m_onAccepted;
     std::function<void()> m_onBack;
@@ -61,7 +63,7 @@ private:
     QList<QWidget *> m_cards;
     QCheckBox *m_acceptAll = nullptr;
     CustomButton *m_continue = nullptr;
-    QPointer<QDialog> m_exitDialog;
+    QPointer<QWidget> m_exitDialog;
 };
 
 } // namespace nuvela

@@ -181,7 +181,7 @@ private Q_SLOTS:
         saveShot(m_window.get(), u"staff-drawer"_s);
 
         // A drawer entry closes the drawer and opens its screen.
-        drawer->findChild<QPushButton *>(u"emp_drawer_employee_daycare_info"_s)->click();
+        drawer->findChild<QAbstractButton *>(u"emp_drawer_employee_daycare_info"_s)->click();
         QVERIFY(!home->isDrawerOpen());
         QCOMPARE(m_navigator->depth(), 2);
         QCOMPARE(m_navigator->currentPage()->objectName(), u"EmployeeDaycareInfoScreen"_s);
