@@ -18,6 +18,7 @@
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "widgets/ai_assistant_fab.h"
+#include "widgets/floating_button_area.h"
 #include "widgets/global_search_fab.h"
 #include "widgets/navigator.h"
 #include "widgets/owner_global_distress_fab.h"
@@ -30,9 +31,11 @@
 #include <QCoro/QCoroTimer>
 #include <QEvent>
 #include <QHostAddress>
+#include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QMediaPlayer>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -47,6 +50,8 @@ constexpr int kFabMargin = 16;
 // A root that is never painted (a hidden window) still runs its deferred
 // start-up work, as the host shows its window by then at the latest.
 constexpr int kFirstFrameFallbackMs = 2000;
+// Over a page that names no clearance the buttons keep above its lower edge.
+constexpr int kDefaultFabLift = 72;
 constexpr int kNotificationInitLimitMs = 15000;
 
 QCoro::Task<> startClientLog()
@@ -81,6 +86,21 @@ QCoro::Task<> startWindowsPush()
     } catch (const std::exception &error) {
         qCWarning(lcApp) << "WindowsPushService init failed (non-fatal):" << error.what();
     }
+}
+
+// Qt's own dialogs (choosing a file, printing, colours, messages) speak the
+// interface's Hebrew too, from Qt's translations on this machine.
+void installStandardDialogTranslations()
+{
+    auto *translator = new QTranslator(qApp);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (translator->load(QLocale(QLocale::Hebrew, QLocale::Israel), u"qt"_s, u"_"_s, folder)) {
+        QCoreApplication::installTranslator(translator);
+        return;
+    }
+    delete translator;
+    qCWarning(lcApp).noquote() << u"[app/translations] Qt's Hebrew texts not found in %1 - standard dialogs stay "
+                                  u"in English (non-fatal)"_s.arg(folder);
 }
 
 } // namespace
@@ -133,6 +153,9 @@ NuvelaApp::NuvelaApp(Options options, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_gate);
 
+    // Queued: a page names its clearance once its own layout has settled.
+    connect(&FloatingButtonArea::instance(), &FloatingButtonArea::changed, this, &NuvelaApp::layoutOverlays,
+            Qt::QueuedConnection);
     connect(m_scope->session(), &SessionView::changed, this, &NuvelaApp::refreshOverlays);
     connect(m_scope->accessibility(), &AccessibilitySettingsProvider::changed, this,
             &NuvelaApp::refreshOverlays);
@@ -234,6 +257,14 @@ void NuvelaApp::rebuildTree()
     auto *navigator = new Navigator(m_pageArea);
     m_pageArea->layout()->addWidget(navigator);
     m_navigator = navigator;
+    // Dialogs and sheets lie over the whole window: the quick-search bar
+    // and the floating buttons too. The layer goes with its navigator.
+    auto *popups = new QWidget(m_stack);
+    popups->setObjectName(u"NuvelaPopupLayer"_s);
+    navigator->setPopupHost(popups);
+    m_popupLayer = popups;
+    connect(navigator, &QObject::destroyed, popups, &QObject::deleteLater);
+    connect(navigator, &Navigator::stackChanged, this, &NuvelaApp::layoutOverlays);
     attachWindowServices(this, navigator, m_messenger);
     navigator->push(new AppWrapper(m_scope.get(), m_splashPlayer), RouteSettings(u"/"_s));
     layoutOverlays();
@@ -260,9 +291,20 @@ void NuvelaApp::refreshOverlays()
         ensureSearchBar();
     if (m_searchBar)
         m_searchBar->setActive(m_plan.searchBar);
-    m_emergency->setVisible(m_plan.emergencyButton);
-    m_ai->setVisible(m_plan.aiButton);
     layoutOverlays();
+}
+
+QWidget *NuvelaApp::topFullPage() const
+{
+    if (!m_navigator)
+        return nullptr;
+    for (int i = m_navigator->depth() - 1; i >= 0; --i) {
+        QWidget *page = m_navigator->pageAt(i);
+        const std::optional<RouteInfo> route = m_navigator->routeOf(page);
+        if (page && route && !route->isPopup)
+            return page;
+    }
+    return nullptr;
 }
 
 void NuvelaApp::layoutOverlays()
@@ -275,17 +317,36 @@ void NuvelaApp::layoutOverlays()
         m_searchBar->setGeometry(0, 0, area.width(), AppOverlayPlan::kSearchBarHeight);
     m_pushBanner->setGeometry(0, 0, area.width(), m_pushBanner->sizeHint().height());
     const bool rtl = m_stack->layoutDirection() == Qt::RightToLeft;
+    // The buttons' corners: those of the page shown, inside what it keeps
+    // clear (its bottom strip, a docked drawer), else above the bottom.
+    QRect free = area.adjusted(0, 0, 0, -kDefaultFabLift);
+    bool hidden = false;
+    if (const std::optional<FloatingButtonArea::Found> found = FloatingButtonArea::instance().within(topFullPage())) {
+        const FloatingButtonArea::Clearance &c = found->clearance;
+        const QRect page(found->page->mapTo(m_stack, QPoint(0, 0)), found->page->size());
+        free = page.adjusted(rtl ? c.end : c.start, 0, -(rtl ? c.start : c.end), -c.bottom);
+        hidden = c.hidden;
+    }
+    m_emergency->setVisible(m_plan.emergencyButton && !hidden);
+    m_ai->setVisible(m_plan.aiButton && !hidden);
     const QSize fab = m_emergency->size();
-    const int bottom = area.height() - kFabMargin - fab.height();
+    const int top = free.bottom() + 1 - kFabMargin - fab.height();
     // The emergency button sits at the start corner, the assistant at the end.
-    const int startX = rtl ? area.width() - kFabMargin - fab.width() : kFabMargin;
-    const int endX = rtl ? kFabMargin : area.width() - kFabMargin - m_ai->width();
-    m_emergency->move(startX, bottom - 72);
-    m_ai->move(endX, bottom - 72);
+    const int startX = rtl ? free.right() + 1 - kFabMargin - fab.width() : free.left() + kFabMargin;
+    const int endX = rtl ? free.left() + kFabMargin : free.right() + 1 - kFabMargin - m_ai->width();
+    m_emergency->move(startX, top);
+    m_ai->move(endX, top);
     if (m_searchBar)
         m_searchBar->raise();
     m_emergency->raise();
     m_ai->raise();
+    if (m_popupLayer) {
+        m_popupLayer->setGeometry(area);
+        if (m_popupLayer->isVisible())
+            m_popupLayer->raise();
+    }
+    if (SnackBar *snack = m_messenger->currentSnackBar())
+        snack->raise();
     m_pushBanner->raise();
 }
 
@@ -351,6 +412,7 @@ bool runNuvelaApp(const host::HostContext &context)
         return true;
     }
     registerBundledFonts();
+    installStandardDialogTranslations();
     installDesktopUrlLauncher();
     DeviceCapabilities::instance().init();
     const QString language = Preferences::instance().string(u"app_language"_s, u"he"_s);

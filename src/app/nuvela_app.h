@@ -91,6 +91,8 @@ private:
     void rebuildTree();
     void refreshOverlays();
     void layoutOverlays();
+    // The page the navigator shows under its pop-ups.
+    QWidget *topFullPage() const;
     void disposeSplashOnce();
     void onFirstFrame();
     GlobalSearchFab *ensureSearchBar();
@@ -112,6 +114,7 @@ private:
     QWidget *m_stack = nullptr;     // the page and everything over it
     QWidget *m_pageArea = nullptr;  // holds the navigator below the top inset
     QPointer<Navigator> m_navigator;
+    QPointer<QWidget> m_popupLayer;
     SnackBarMessenger *m_messenger = nullptr;
     GlobalSearchFab *m_searchBar = nullptr;
     QWidget *m_emergency = nullptr;

@@ -201,6 +201,9 @@ public:
     // ---- Linked roles (auth_provider_linked_roles.cpp) ----
     // Loads the person's other identities once per session; never raises.
     QCoro::Task<> loadLinkedRoles();
+    // Asks the backend for the list again (fresh tokens included); false,
+    // with the list kept, when no list came back. Never raises.
+    QCoro::Task<bool> reloadLinkedRoles();
     // A linked identity other than the one acting now is listed.
     bool hasAlsoOwner() const;
     bool hasAlsoEmployee() const;

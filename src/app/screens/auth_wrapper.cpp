@@ -361,7 +361,8 @@ QCoro::Task<> AuthWrapper::runCloudCheck(std::optional<QString> token, quint64 s
     // Signed out meanwhile: the next sign-in runs its own check.
     if (signIn == m_signIn) {
         m_flags.cloudChecked = true;
-        m_flags.showCloudPrompt = !(cloud && cloud->hasCloud());
+        // A user whom the backend refuses the storage has nothing to connect.
+        m_flags.showCloudPrompt = !(cloud && (cloud->hasCloud() || cloud->loadRefused()));
     }
     rebuild();
 }

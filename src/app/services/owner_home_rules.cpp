@@ -3,6 +3,7 @@
 #include "services/staff_home_layout.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_readers.h"
+#include "utils/label_table.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -563,13 +564,26 @@ QString notificationKindLabel(const std::optional<QString> &type)
 {
     if (!type)
         return {};
-    if (*type == u"birthday_celebration")
-        return u"תזכורת לפני חגיגה"_s;
-    if (*type == u"staff_birthday")
-        return u"יום הולדת צוות"_s;
-    if (*type == u"birthday")
-        return u"יום הולדת"_s;
-    return *type;
+    static constexpr LabelRow kKinds[] = {
+        {u"birthday_celebration", u"תזכורת לפני חגיגה"},
+        {u"staff_birthday", u"יום הולדת צוות"},
+        {u"birthday", u"יום הולדת"},
+        {u"announcement", u"הודעה לכולם"},
+        {u"general", u"כללי"},
+        {u"reminder", u"תזכורת"},
+        {u"emergency", u"חירום"},
+    };
+    return lookupLabel(kKinds, *type).value_or(*type);
+}
+
+QString notificationStatusLabel(const QString &status)
+{
+    // The send states as the outbox names them.
+    static constexpr LabelRow kStatuses[] = {
+        {u"queued", u"בתור"}, {u"pending", u"ממתין"}, {u"sent", u"נשלח"},          {u"delivered", u"נמסר"},
+        {u"read", u"נקרא"},   {u"failed", u"נכשל"},   {u"partial", u"נשלח חלקית"},
+    };
+    return lookupLabel(kStatuses, status).value_or(status);
 }
 
 NotificationRowView notificationRowView(const QJsonObject &entry)
@@ -583,7 +597,7 @@ NotificationRowView notificationRowView(const QJsonObject &entry)
     if (!kind.isEmpty())
         details.append(kind);
     if (const std::optional<QString> status = textOf(entry, u"status"_s); status && !status->isEmpty())
-        details.append(*status);
+        details.append(notificationStatusLabel(*status));
     if (const std::optional<QString> sent = textOf(entry, u"total_sent"_s))
         details.append(u"נשלחו: "_s + *sent);
     view.details = details.join(u" · "_s);

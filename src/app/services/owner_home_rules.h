@@ -145,6 +145,9 @@ struct NotificationRowView {
     int lines = 2;
 };
 NotificationRowView notificationRowView(const QJsonObject &entry);
+// The Hebrew name of a notification type or send state; a value without
+// one is shown as it came.
 QString notificationKindLabel(const std::optional<QString> &type);
+QString notificationStatusLabel(const QString &status);
 
 } // namespace nuvela::owner_home

@@ -588,6 +588,7 @@ QString screenTitle(const QString &screenId)
         {u"LeaveRequestSheet"_s, u"בקשת חופשה"_s},
         {u"AttendanceTab"_s, u"נוכחות"_s},
         {u"ChildrenTab"_s, u"ילדים"_s},
+        {u"SupportHelpRequest"_s, u"עזרה מאדמין"_s},
     };
     return kTitles.value(screenId, screenId);
 }

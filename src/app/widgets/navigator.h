@@ -81,6 +81,12 @@ public:
     // Observers are told of every change, in the order they were added.
     void addObserver(std::shared_ptr<NavigatorObserver> observer);
 
+    // Pop-ups are laid into `host` (covering it, and shown only while it
+    // holds one) instead of over the navigator, so that their backdrop also
+    // covers what the window lays above the pages. Set before the first push.
+    void setPopupHost(QWidget *host);
+    QWidget *popupHost() const { return m_popupHost; }
+
     // Pages that services open by name (UiBridge::pushNamed).
     static void registerPage(const QString &routeName, PageFactory factory);
     static bool hasPage(const QString &routeName);
@@ -93,6 +99,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Entry;
@@ -109,7 +116,10 @@ private:
     template <typename F>
     void notify(F &&call);
 
+    void placePopups();
+
     QStackedWidget *m_stack = nullptr;
+    QPointer<QWidget> m_popupHost;
     QList<std::shared_ptr<Entry>> m_entries;
     QList<std::shared_ptr<NavigatorObserver>> m_observers;
     bool m_closing = false;

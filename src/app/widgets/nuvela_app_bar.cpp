@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
@@ -59,10 +61,13 @@ void NuvelaAppBar::build(QWidget *titleWidget)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    // 56 pixels, or what a title of several lines needs: no line is cut.
     auto *bar = new QWidget;
-    bar->setFixedHeight(kBarHeight);
+    bar->setMinimumHeight(kBarHeight);
+    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_barRow = bar;
     m_row = new QHBoxLayout(bar);
-    m_row->setContentsMargins(8, 0, 8, 0);
+    m_row->setContentsMargins(8, 2, 8, 2);
     m_leadingBox = new QHBoxLayout;
     m_actionsBox = new QHBoxLayout;
     // Equal side boxes keep the title centred.
@@ -130,7 +135,8 @@ void NuvelaAppBar::setAutomaticallyImplyLeading(bool on)
 
 int NuvelaAppBar::preferredHeight() const
 {
-    return kBarHeight + (m_bottom ? m_bottom->sizeHint().height() : 0);
+    const int row = std::max(kBarHeight, m_barRow ? m_barRow->sizeHint().height() : 0);
+    return row + (m_bottom ? m_bottom->sizeHint().height() : 0);
 }
 
 QSize NuvelaAppBar::sizeHint() const

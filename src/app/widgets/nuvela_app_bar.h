@@ -34,7 +34,8 @@ public:
     // Shown now: the back arrow, when there is one.
     QToolButton *backButton() const { return m_back; }
 
-    // 56 plus the bottom component's preferred height.
+    // 56 (more for a title of several lines) plus the bottom component's
+    // preferred height.
     int preferredHeight() const;
     QSize sizeHint() const override;
 
@@ -45,6 +46,7 @@ private:
     void build(QWidget *titleWidget);
     void updateLeading();
 
+    QWidget *m_barRow = nullptr;
     QHBoxLayout *m_row = nullptr;
     QHBoxLayout *m_leadingBox = nullptr;
     QHBoxLayout *m_actionsBox = nullptr;

@@ -15,7 +15,8 @@ PlaceholderPage::PlaceholderPage(const QString &title, QWidget *parent) : QWidge
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new NuvelaAppBar(title, this));
+    m_appBar = new NuvelaAppBar(title, this);
+    layout->addWidget(m_appBar);
     auto *label = new QLabel(title, this);
     label->setObjectName(QStringLiteral("placeholderTitle"));
     label->setAlignment(Qt::AlignCenter);

@@ -8,15 +8,19 @@
 
 namespace nuvela {
 
+class NuvelaAppBar;
+
 class PlaceholderPage : public QWidget {
     Q_OBJECT
 public:
     explicit PlaceholderPage(const QString &title, QWidget *parent = nullptr);
 
     QString title() const { return m_title; }
+    NuvelaAppBar *appBar() const { return m_appBar; }
 
 private:
     QString m_title;
+    NuvelaAppBar *m_appBar = nullptr;
 };
 
 } // namespace nuvela

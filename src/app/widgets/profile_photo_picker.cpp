@@ -1,6 +1,7 @@
 #include "widgets/profile_photo_picker.h"
 
 #include "services/ui_bridge.h"
+#include "widgets/file_dialog_size.h"
 
 #include <QCoroSignal>
 #include <QFileDialog>
@@ -43,6 +44,7 @@ QCoro::Task<std::optional<QString>> chooseWithDialog(QWidget *context)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    giveFileDialogRoom(dialog);
     PhotoDialogRun run(dialog);
     dialog->open();
     const QString file = co_await qCoro(&run, &PhotoDialogRun::ended);

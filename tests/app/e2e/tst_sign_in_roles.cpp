@@ -203,24 +203,26 @@ private Q_SLOTS:
         signOut();
     }
 
-    void staffMemberMeetsThePromptOnly()
+    // The backend refuses staff members and parents the daycare's cloud
+    // storage (HTTP 403): no prompt to connect it.
+    void staffMemberMeetsNoGate()
     {
         signIn(u"0503456789"_s, u"employee"_s);
         const Road road = walkHome(u"EmployeeHomeScreen"_s);
         QVERIFY(road.reached);
-        QVERIFY(road.cloudPrompt);
+        QVERIFY(!road.cloudPrompt);
         QVERIFY(!road.lockOffer);
         QVERIFY(!road.wizard);
         signOut();
     }
 
-    void parentWithoutCloudSkipsToTheParentHome()
+    void parentGoesStraightToTheParentHome()
     {
         signIn(u"0541000001"_s, u"parent"_s);
         QCOMPARE(router->view(), View::checkWaiting);
         const Road road = walkHome(u"ParentHomeScreen"_s);
         QVERIFY(road.reached);
-        QVERIFY(road.cloudPrompt);
+        QVERIFY(!road.cloudPrompt);
         QVERIFY(!road.lockOffer);
         QVERIFY(!road.wizard);
         signOut();

@@ -14,12 +14,15 @@
 #include "support/fake_session.h"
 #include "support/screenshot.h"
 #include "widgets/custom_button.h"
+#include "widgets/floating_button_area.h"
 #include "widgets/global_search_fab.h"
+#include "widgets/modal_card.h"
 #include "widgets/navigator.h"
 #include "widgets/search_bar_visibility.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QtTest>
 
@@ -220,7 +223,10 @@ private Q_SLOTS:
 
     void consentBoxes()
     {
-        InitialConsentScreen consent({}, {});
+        Navigator navigator;
+        auto *screen = new InitialConsentScreen({}, {});
+        navigator.push(screen, {u"/consent"_s});
+        InitialConsentScreen &consent = *screen;
         consent.setAcceptAllBox(true);
         QVERIFY(consent.privacyAccepted() && consent.termsAccepted() && !consent.broadcastAccepted());
         QVERIFY(!consent.acceptAllBox()->isChecked());
@@ -229,9 +235,12 @@ private Q_SLOTS:
         QVERIFY(consent.acceptAllBox()->isChecked());
         consent.setAcceptAllBox(false);
         QVERIFY(!consent.privacyAccepted() && !consent.termsAccepted() && consent.broadcastAccepted());
+        // The exit question lies over the screen; "חזרה" closes it.
         consent.declineAndExit();
         QVERIFY(consent.exitDialog());
-        consent.exitDialog()->reject();
+        QCOMPARE(navigator.currentPage(), consent.exitDialog());
+        consent.exitDialog()->findChild<QPushButton *>(u"ConsentExitBack"_s)->click();
+        QCOMPARE(navigator.currentPage(), screen);
         QVERIFY(m_prefs->keys().isEmpty());
     }
 
@@ -335,6 +344,49 @@ private Q_SLOTS:
         QCOMPARE(m_app->pageArea()->y(), signedIn ? 52 : 0);
         QCOMPARE(m_app->searchBar()->isActive(), signedIn);
         QVERIFY(m_app->pushHealthBanner());
+    }
+
+    // The floating buttons keep clear of what the page shown names (its
+    // bottom strip, a drawer docked at the start side) and hide while it
+    // asks; a dialog's backdrop covers them and the quick-search bar.
+    void floatingButtonsKeepClearAndDialogsCoverThem()
+    {
+        start();
+        m_session->set({true, u"owner"_s, false, QString(), false});
+        FloatingButtonArea::Clearance clearance;
+        clearance.start = 120;
+        clearance.bottom = 64;
+        auto *home = new QWidget;
+        FloatingButtonArea::instance().follow(home, [&clearance] { return clearance; });
+        m_app->navigator()->push(home, {u"/home"_s});
+        QTRY_VERIFY(home->isVisible());
+        QCoreApplication::processEvents();
+        const QRect page(home->mapTo(m_app.get(), QPoint(0, 0)), home->size());
+        const QRect free = page.adjusted(0, 0, -120, -64); // right to left: the start side is the right
+        for (QWidget *button : {m_app->emergencyButton(), m_app->aiButton()}) {
+            QVERIFY(button->isVisible());
+            const QRect at(button->mapTo(m_app.get(), QPoint(0, 0)), button->size());
+            QVERIFY2(free.contains(at), qPrintable(u"%1 outside the free area"_s.arg(button->objectName())));
+        }
+        // The emergency button at the start corner, the assistant at the end.
+        QVERIFY(m_app->emergencyButton()->x() > m_app->aiButton()->x());
+
+        auto *dialog = new ModalCard(u"שאלה"_s, QString());
+        m_app->navigator()->push(dialog, RouteSettings::popup(u"/question"_s));
+        QVERIFY(dialog->isVisible());
+        for (QWidget *covered : {m_app->emergencyButton(), static_cast<QWidget *>(m_app->searchBar())}) {
+            const QPoint centre = covered->mapTo(m_app.get(), covered->rect().center());
+            QWidget *top = m_app->childAt(centre);
+            QVERIFY(top == dialog || dialog->isAncestorOf(top));
+        }
+        m_app->navigator()->pop();
+
+        clearance.hidden = true; // a slide-in drawer opened
+        FloatingButtonArea::instance().notifyChanged();
+        QTRY_VERIFY(!m_app->emergencyButton()->isVisible());
+        QVERIFY(!m_app->aiButton()->isVisible());
+        m_app->navigator()->pop();
+        QTRY_VERIFY(m_app->emergencyButton()->isVisible());
     }
 
     void searchBarFollowsTheProcessFlag()

@@ -14,8 +14,9 @@
 
 #include "support/auth_test_fixture.h"
 #include "support/recording_server.h"
-#include "support/task_runner.h"
+#include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/task_runner.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -57,6 +58,24 @@ LinkedRoles staffAndParent(QList<LinkedRoleChild> children)
     return roles;
 }
 
+// What the backend answers for staffAndParent() with one child.
+QJsonObject staffAndParentReply()
+{
+    return {
+        {u"also_employee"_s,
+         QJsonObject{{u"id"_s, 21},
+                     {u"first_name"_s, u"דנה"_s},
+                     {u"last_name"_s, u"לוי"_s},
+                     {u"daycare_id"_s, 12},
+                     {u"token"_s, u"t-staff-2"_s}}},
+        {u"also_parent"_s,
+         QJsonObject{{u"id"_s, 41},
+                     {u"daycare_id"_s, 12},
+                     {u"token"_s, u"t-parent-2"_s},
+                     {u"children"_s,
+                      QJsonArray{QJsonObject{{u"id"_s, 31}, {u"first_name"_s, u"נועה"_s}, {u"daycare_id"_s, 12}}}}}}};
+}
+
 QStringList tooltipsOf(const LinkedRoleAppBarActions &bar)
 {
     // Buttons of an earlier state go on the next pass.
@@ -90,6 +109,8 @@ class TstLinkedRoleComponents : public QObject {
         auth()->setAuthenticated(true);
         auth()->setLinkedRoles(std::move(roles));
         auth()->notifyListeners();
+        // Opening a role asks the backend for the list again.
+        fx->server.setDefaultReply(CannedReply::json(200, staffAndParentReply()));
     }
 
 private Q_SLOTS:
@@ -175,10 +196,13 @@ private Q_SLOTS:
         navigator.show();
 
         openLinkedParentMode(home);
-        QCOMPARE(navigator.depth(), 2);
+        QTRY_COMPARE(navigator.depth(), 2);
+        QCOMPARE(fx->server.countFor(u"/auth/linked-roles"_s), 1);
         auto *frame = qobject_cast<ImpersonationFrame *>(navigator.currentPage());
         QVERIFY(frame);
         QCOMPARE(auth()->userType(), std::optional<UserType>(UserType::parent));
+        // The fresh token of the reload, not the one kept since sign-in.
+        QCOMPARE(auth()->token(), std::optional<QString>(u"t-parent-2"_s));
         QCOMPARE(frame->barText(), u"מצב מושאל — חזרה למסך מנהל מעון"_s);
         QVERIFY(frame->bar()->isVisible());
         saveShot(&navigator, u"impersonation_frame"_s);
@@ -189,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(resets, 2);
 
         openLinkedParentMode(home);
-        QCOMPARE(navigator.depth(), 2);
+        QTRY_COMPARE(navigator.depth(), 2);
         navigator.pop(); // back navigation
         QCOMPARE(auth()->userType(), std::optional<UserType>(UserType::owner));
         QVERIFY(!auth()->isInImpersonation());
@@ -207,7 +231,7 @@ private Q_SLOTS:
         int resets = 0;
         auth()->registerResetOperation(u"count"_s, [&] { ++resets; });
         openLinkedParentMode(home);
-        QCOMPARE(resets, 2); // the return, then the swap
+        QTRY_COMPARE(resets, 2); // the return, then the swap
         QCOMPARE(auth()->userType(), std::optional<UserType>(UserType::parent));
         QCOMPARE(auth()->primarySnapshot()->userType, std::optional<UserType>(UserType::owner));
         navigator.pop();
@@ -218,12 +242,33 @@ private Q_SLOTS:
     void swapThatCannotBeMadeOpensNothing()
     {
         signInOwner(LinkedRoles());
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject()));
         Navigator navigator;
         auto *home = new QWidget;
         navigator.push(home);
         openLinkedParentMode(home);
+        QTRY_COMPARE(fx->server.countFor(u"/auth/linked-roles"_s), 1);
+        QCoreApplication::processEvents();
         QCOMPARE(navigator.depth(), 1);
         QVERIFY(!auth()->isInImpersonation());
+    }
+
+    // Without an answer from the backend the role does not open on the
+    // roles kept since sign-in: the user is told, and stays where they were.
+    void roleWithoutTheBackendSaysSo()
+    {
+        RecordingUiBridge bridge;
+        signInOwner(staffAndParent({child(31, u"נועה"_s)}));
+        fx->server.setDefaultReply(CannedReply::json(500, QJsonObject{{u"message"_s, u"תקלה"_s}}));
+        Navigator navigator;
+        auto *home = new QWidget;
+        navigator.push(home);
+        openLinkedEmployeeMode(home);
+        QTRY_COMPARE(bridge.snacks.size(), 1);
+        QVERIFY(bridge.snacks.first().startsWith(u"לא ניתן לעבור לכובע כעת"_s));
+        QCOMPARE(navigator.depth(), 1);
+        QCOMPARE(auth()->userType(), std::optional<UserType>(UserType::owner));
+        QVERIFY(auth()->linkedRoles().has_value()); // the list is kept for the buttons
     }
 
     void buttonPosition_data()
@@ -244,6 +289,11 @@ private Q_SLOTS:
         QFETCH(QPoint, expected);
         QCOMPARE(ImpersonationFrame::clampedButtonPosition(held, QSize(480, 700), rtl), expected);
         QCOMPARE(ImpersonationFrame::clampedButtonPosition(held, QSize(30, 30), rtl), QPoint(0, 0));
+        // Over a page with a bottom strip and floating buttons the default
+        // corner stands above them.
+        if (!held)
+            QCOMPARE(ImpersonationFrame::clampedButtonPosition(held, QSize(480, 700), rtl, 150),
+                     expected - QPoint(0, 150));
     }
 
     // Hide, drag past an edge, tap to show again; the long press offers the way back.
@@ -257,6 +307,7 @@ private Q_SLOTS:
         navigator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
         openLinkedParentMode(home);
+        QTRY_COMPARE(navigator.depth(), 2);
         auto *frame = qobject_cast<ImpersonationFrame *>(navigator.currentPage());
         QVERIFY(frame);
 
@@ -305,6 +356,7 @@ private Q_SLOTS:
         navigator.push(home);
         navigator.show();
         openLinkedParentMode(home);
+        QTRY_COMPARE(navigator.depth(), 2);
         auto *frame = qobject_cast<ImpersonationFrame *>(navigator.currentPage());
         QVERIFY(frame);
         runTask(auth()->restorePrimaryRole());

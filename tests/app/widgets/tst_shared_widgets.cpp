@@ -8,8 +8,9 @@
 
 #include <QLabel>
 #include <QSignalSpy>
-#include <QtTest>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
 
 using namespace nuvela;
 using namespace Qt::Literals::StringLiterals;
@@ -114,6 +115,30 @@ private Q_SLOTS:
         bar->setAutomaticallyImplyLeading(true);
         bar->backButton()->click();
         QCOMPARE(navigator.depth(), 1);
+
+        // A title of three lines (the staff home's name, daycare and role)
+        // makes the bar taller rather than cutting its last line.
+        auto *title = new QWidget;
+        auto *lines = new QVBoxLayout(title);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(0);
+        QLabel *last = nullptr;
+        for (const QString &text : {u"דנה אברהם"_s, u"גן נובלה הדגמה"_s, u"כובע: עובד/ת"_s}) {
+            last = new QLabel(text);
+            last->setStyleSheet(u"font-size: 16px;"_s);
+            lines->addWidget(last);
+        }
+        auto *tall = new QWidget;
+        auto *tallColumn = new QVBoxLayout(tall);
+        tallColumn->setContentsMargins(0, 0, 0, 0);
+        auto *titled = new NuvelaAppBar(title, tall);
+        tallColumn->addWidget(titled);
+        tallColumn->addStretch();
+        navigator.push(tall, {u"third"_s});
+        QCoreApplication::processEvents();
+        QVERIFY(titled->preferredHeight() > NuvelaAppBar::kBarHeight);
+        QVERIFY(titled->height() >= titled->preferredHeight());
+        QVERIFY(titled->rect().contains(QRect(last->mapTo(titled, QPoint(0, 0)), last->size())));
     }
 
     void customButtonLoadingCannotBePressed()

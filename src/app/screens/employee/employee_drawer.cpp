@@ -9,14 +9,15 @@
 #include "widgets/drawer_branded_header.h"
 #include "widgets/layout_icons.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,19 +26,69 @@ namespace nuvela {
 
 namespace {
 
+// One row of the drawer, laid out from the start side: the icon (when
+// there is one), then the label over an optional sub-line. Both wrap within
+// the drawer's width instead of being cut.
+class DrawerRow final : public QAbstractButton {
+public:
+    DrawerRow(const QIcon &icon, const QString &label, const QString &subLine, const QColor &textColor, bool bold,
+              QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::StrongFocus);
+        setText(label);
+        setAccessibleName(subLine.isEmpty() ? label : label + u", "_s + subLine);
+        setMinimumHeight(44);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 6, 16, 6);
+        row->setSpacing(12);
+        if (!icon.isNull()) {
+            auto *glyph = new QLabel(this);
+            glyph->setPixmap(icon.pixmap(22, 22));
+            glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+            row->addWidget(glyph, 0, Qt::AlignVCenter);
+        }
+        auto *lines = new QVBoxLayout;
+        lines->setSpacing(2);
+        m_label = new QLabel(label, this);
+        m_label->setWordWrap(true);
+        m_label->setStyleSheet(u"color: %1;%2"_s.arg(textColor.name(), bold ? u" font-weight: bold;"_s : QString()));
+        lines->addWidget(m_label);
+        if (!subLine.isEmpty()) {
+            auto *sub = new QLabel(subLine, this);
+            sub->setObjectName(u"EmployeeDrawerSubLine"_s);
+            sub->setWordWrap(true);
+            sub->setProperty("textStyle", u"bodySmall"_s);
+            sub->setStyleSheet(u"color: #718096;"_s);
+            lines->addWidget(sub);
+        }
+        for (int i = 0; i < lines->count(); ++i)
+            lines->itemAt(i)->widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addLayout(lines, 1);
+    }
 
-QPushButton *drawerButton(const QString &label, const QIcon &icon, const QColor &textColor, QWidget *parent)
+    QLabel *labelWidget() const { return m_label; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!underMouse() && !hasFocus())
+            return;
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0xED, 0xF2, 0xF7));
+    }
+
+private:
+    QLabel *m_label = nullptr;
+};
+
+DrawerRow *drawerButton(const QString &label, const QIcon &icon, const QColor &textColor, QWidget *parent,
+                        const QString &subLine = {}, bool bold = false)
 {
-    auto *button = new QPushButton(icon, label, parent);
-    button->setIconSize(QSize(22, 22));
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(44);
-    // Long labels are cut by the drawer's width rather than widening it.
-    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    button->setStyleSheet(u"QPushButton { text-align: right; padding: 6px 16px; border: none; border-radius: 0; background: transparent; color: %1; font-weight: normal; }"
-                          "QPushButton:hover { background: #EDF2F7; }"_s.arg(textColor.name()));
-    return button;
+    return new DrawerRow(icon, label, subLine, textColor, bold, parent);
 }
 
 QFrame *dividerLine(int height, QWidget *parent)
@@ -194,10 +245,10 @@ void EmployeeDrawer::addEntry(QVBoxLayout *list, const QString &id, const QStrin
 {
     const QColor iconColor = QColor::fromRgb(logout ? staff_home_actions::kLogoutColor : AppTheme::kMain);
     const QIcon icon = logout ? appIcon(u"arrow_forward"_s, iconColor) : uiLayoutIconFromKey(iconKey, iconColor);
-    QPushButton *button = drawerButton(label, icon, logout ? iconColor : QColor::fromRgb(AppTheme::kText),
-                                       list->parentWidget());
+    DrawerRow *button =
+        drawerButton(label, icon, logout ? iconColor : QColor::fromRgb(AppTheme::kText), list->parentWidget());
     button->setObjectName(u"emp_drawer_"_s + id);
-    connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
+    connect(button, &QAbstractButton::clicked, this, [this, action = std::move(action)] {
         if (m_longPressFired) {
             m_longPressFired = false;
             return;
@@ -216,26 +267,25 @@ void EmployeeDrawer::addDaycareGroup(QVBoxLayout *list, const QString &title)
     auto *column = new QVBoxLayout(group);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *toggle = new QToolButton(group);
+    DrawerRow *toggle =
+        drawerButton(title, uiLayoutIconFromKey(u"setting_2"_s, QColor::fromRgb(AppTheme::kMain)),
+                     QColor::fromRgb(AppTheme::kText), group, u"הגדרות מעון — בחרו אפליקציה או אתר"_s, true);
     toggle->setObjectName(u"DaycareManagementToggle"_s);
     toggle->setCheckable(true);
-    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toggle->setIcon(uiLayoutIconFromKey(u"setting_2"_s, QColor::fromRgb(AppTheme::kMain)));
-    toggle->setIconSize(QSize(22, 22));
-    toggle->setText(title + u"\n"_s + u"הגדרות מעון — בחרו אפליקציה או אתר"_s);
-    toggle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    toggle->setStyleSheet(u"QToolButton { border: none; background: transparent; padding: 6px 16px; font-weight: bold; text-align: right; }"_s);
     column->addWidget(toggle);
     auto *entries = new QWidget(group);
     auto *entriesColumn = new QVBoxLayout(entries);
-    entriesColumn->setContentsMargins(24, 0, 0, 0);
+    // The group's entries are indented on the start side.
+    if (layoutDirection() == Qt::RightToLeft)
+        entriesColumn->setContentsMargins(0, 0, 24, 0);
+    else
+        entriesColumn->setContentsMargins(24, 0, 0, 0);
     QPointer<EmployeeHomeScreen> guard(m_home);
     const auto addChoice = [&](const QString &name, const QString &label, const QString &subtitle,
                                void (*action)(QWidget *)) {
-        QPushButton *button = drawerButton(label + u"\n"_s + subtitle, QIcon(), QColor::fromRgb(AppTheme::kText),
-                                           entries);
+        DrawerRow *button = drawerButton(label, QIcon(), QColor::fromRgb(AppTheme::kText), entries, subtitle);
         button->setObjectName(name);
-        connect(button, &QPushButton::clicked, this, [guard, action] {
+        connect(button, &QAbstractButton::clicked, this, [guard, action] {
             if (guard)
                 guard->popThen([guard, action] {
                     if (guard)
@@ -250,7 +300,7 @@ void EmployeeDrawer::addDaycareGroup(QVBoxLayout *list, const QString &title)
               &staff_home_actions::openDaycareWebSettings);
     entries->hide();
     column->addWidget(entries);
-    connect(toggle, &QToolButton::toggled, entries, &QWidget::setVisible);
+    connect(toggle, &QAbstractButton::toggled, entries, &QWidget::setVisible);
     watchLongPress(toggle);
     list->addWidget(group);
 }

@@ -15,6 +15,7 @@
 #include "services/staff_home_layout.h"
 #include "services/ui_bridge.h"
 #include "theme/theme.h"
+#include "widgets/floating_button_area.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
 #include "widgets/nuvela_app_bar.h"
@@ -23,7 +24,6 @@
 #include "widgets/screen_a11y.h"
 #include "widgets/search_bar_visibility.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -141,7 +141,8 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     m_appBar->addAction(new LinkedRoleAppBarActions);
     auto *help = new QToolButton;
     help->setObjectName(u"SupportHelpRequestButton"_s);
-    help->setToolTip(u"בקשת עזרה"_s);
+    help->setToolTip(u"עזרה מאדמין"_s);
+    help->setAccessibleName(u"עזרה מאדמין"_s);
     help->setIcon(appIcon(u"info"_s, QColor::fromRgb(AppTheme::kText)));
     help->setAutoRaise(true);
     connect(help, &QToolButton::clicked, this,
@@ -158,12 +159,11 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     m_sidePanel->setObjectName(u"EmployeeSideDrawer"_s);
     m_sidePanel->setFixedWidth(kSideDrawerWidth);
     auto *sideLayout = new QVBoxLayout(m_sidePanel);
+    // A line on the side that faces the body (a shadow effect would be
+    // painted over the dialogs that lie on the page).
     sideLayout->setContentsMargins(0, 0, 0, 0);
-    auto *sideShadow = new QGraphicsDropShadowEffect(m_sidePanel);
-    sideShadow->setBlurRadius(8);
-    sideShadow->setOffset(0, 0);
-    sideShadow->setColor(QColor(0, 0, 0, 40));
-    m_sidePanel->setGraphicsEffect(sideShadow);
+    m_sidePanel->setAttribute(Qt::WA_StyledBackground);
+    m_sidePanel->setStyleSheet(u"#EmployeeSideDrawer { border-left: 1px solid #E2E8F0; }"_s);
     m_sidePanel->hide();
     bodyRow->addWidget(m_sidePanel);
     auto *column = new QWidget;
@@ -191,11 +191,8 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     QPalette stripPalette = m_strip->palette();
     stripPalette.setColor(QPalette::Window, Qt::white);
     m_strip->setPalette(stripPalette);
-    auto *shadow = new QGraphicsDropShadowEffect(m_strip);
-    shadow->setBlurRadius(12);
-    shadow->setOffset(0, -2);
-    shadow->setColor(QColor(0, 0, 0, 30));
-    m_strip->setGraphicsEffect(shadow);
+    m_strip->setAttribute(Qt::WA_StyledBackground);
+    m_strip->setStyleSheet(u"#EmployeeBottomStrip { background: white; border-top: 1px solid #E2E8F0; }"_s);
     m_stripRow = new QHBoxLayout(m_strip);
     m_stripRow->setContentsMargins(6, 4, 6, 6);
     m_stripRow->setSpacing(2);
@@ -210,6 +207,15 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     rebuildTitle();
     rebuildStrip();
     placeDrawer();
+    // The floating buttons keep clear of the strip and the docked drawer,
+    // and stay out of the way while the slide-in drawer is open.
+    FloatingButtonArea::instance().follow(this, [this] {
+        FloatingButtonArea::Clearance clearance;
+        clearance.bottom = m_strip->isVisible() ? m_strip->height() : 0;
+        clearance.start = m_sidePanel->isVisible() ? m_sidePanel->width() : 0;
+        clearance.hidden = isDrawerOpen();
+        return clearance;
+    });
     QTimer::singleShot(0, this, &EmployeeHomeScreen::start);
 }
 
@@ -516,6 +522,7 @@ void EmployeeHomeScreen::openDrawer()
     m_overlay->raise();
     SearchBarVisibility::instance().setVisible(false);
     rebuildDrawer();
+    FloatingButtonArea::instance().notifyChanged();
 }
 
 void EmployeeHomeScreen::closeDrawer()
@@ -525,6 +532,7 @@ void EmployeeHomeScreen::closeDrawer()
     m_overlay->hide();
     SearchBarVisibility::instance().setVisible(true);
     rebuildDrawer();
+    FloatingButtonArea::instance().notifyChanged();
 }
 
 void EmployeeHomeScreen::popThen(const std::function<void()> &action)
@@ -619,6 +627,7 @@ void EmployeeHomeScreen::resizeEvent(QResizeEvent *event)
     placeDrawer();
     if (isDrawerOpen())
         static_cast<DrawerOverlay *>(m_overlay)->place();
+    FloatingButtonArea::instance().notifyChanged();
 }
 
 } // namespace nuvela

@@ -9,6 +9,7 @@
 #include "services/platform/preferences.h"
 #include "services/ui_bridge.h"
 #include "utils/friendly_error.h"
+#include "widgets/floating_button_area.h"
 #include "widgets/layout_icons.h"
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/screen_a11y.h"
@@ -131,7 +132,8 @@ EmployeeSettingsScreen::EmployeeSettingsScreen(QWidget *parent) : QWidget(parent
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     auto *list = new QVBoxLayout(content);
-    list->setContentsMargins(0, 8, 0, 16);
+    // The last row scrolls clear of the floating buttons in the lower corners.
+    list->setContentsMargins(0, 8, 0, FloatingButtonArea::kListRoom);
     list->setSpacing(4);
 
     list->addWidget(heading(u"התראות"_s));

@@ -13,6 +13,7 @@
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
 #include "widgets/drawer_branded_header.h"
+#include "widgets/file_dialog_size.h"
 #include "widgets/layout_icons.h"
 
 #include <QCoro/QCoroSignal>
@@ -36,6 +37,7 @@ QCoro::Task<std::optional<QString>> pickImageFile(QWidget *parent, QString title
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(u"תמונות (*.png *.jpg *.jpeg *.webp)"_s);
+    giveFileDialogRoom(dialog);
     const QPointer<QFileDialog> guard(dialog);
     dialog->open();
     const int result = co_await qCoro(dialog, &QDialog::finished);

@@ -13,6 +13,7 @@
 #include "services/owner_home_rules.h"
 #include "services/ui_bridge.h"
 #include "theme/theme.h"
+#include "widgets/floating_button_area.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
 #include "widgets/nuvela_app_bar.h"
@@ -127,8 +128,19 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
     m_slideOut = new OwnerSlideOutDrawer(kDrawerWidth, this);
     m_drawer = new OwnerDrawer(this);
     m_slideOut->setPanel(m_drawer);
-    connect(m_slideOut, &OwnerSlideOutDrawer::openChanged, this,
-            [](bool open) { SearchBarVisibility::instance().setVisible(!open); });
+    connect(m_slideOut, &OwnerSlideOutDrawer::openChanged, this, [](bool open) {
+        SearchBarVisibility::instance().setVisible(!open);
+        FloatingButtonArea::instance().notifyChanged();
+    });
+    // The floating buttons keep clear of the bottom strip and the docked
+    // drawer, and stay out of the way while the slide-out drawer is open.
+    FloatingButtonArea::instance().follow(this, [this] {
+        FloatingButtonArea::Clearance clearance;
+        clearance.bottom = m_bottomNav->isVisible() ? m_bottomNav->height() : 0;
+        clearance.start = m_wide ? m_permanentSlot->width() : 0;
+        clearance.hidden = m_slideOut->isOpen();
+        return clearance;
+    });
 
     // The holders notify at every step of their loads; the drawer and the
     // strip are built again only when what they show changed.
@@ -353,6 +365,7 @@ void OwnerHomeScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     applyWindowWidth(event->size().width());
+    FloatingButtonArea::instance().notifyChanged();
 }
 
 void OwnerHomeScreen::applyWindowWidth(int width)

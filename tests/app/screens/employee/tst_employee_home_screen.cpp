@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -181,10 +182,16 @@ private Q_SLOTS:
         saveShot(m_window.get(), u"staff-drawer"_s);
 
         // A drawer entry closes the drawer and opens its screen.
-        drawer->findChild<QPushButton *>(u"emp_drawer_employee_daycare_info"_s)->click();
+        drawer->findChild<QAbstractButton *>(u"emp_drawer_employee_daycare_info"_s)->click();
         QVERIFY(!home->isDrawerOpen());
         QCOMPARE(m_navigator->depth(), 2);
         QCOMPARE(m_navigator->currentPage()->objectName(), u"EmployeeDaycareInfoScreen"_s);
+        m_navigator->pop();
+
+        // The app bar's help button opens a page with a Hebrew title.
+        home->findChild<QToolButton *>(u"SupportHelpRequestButton"_s)->click();
+        QCOMPARE(m_navigator->depth(), 2);
+        QCOMPARE(m_navigator->currentPage()->accessibleName(), u"עזרה מאדמין"_s);
         m_navigator->pop();
 
         home->findChild<StaffNavItem *>(u"EmployeeNav_employee_my_data"_s)->tapped();

@@ -187,11 +187,25 @@ private Q_SLOTS:
         QTRY_COMPARE(tab->weekStrip()->dayBoxes().at(dow)->property("cellState").toInt(), 3);
         saveShot(nav.get(), u"employee_dashboard_2_at_work"_s);
 
+        // After the clock-out the card shows the finished day, and the
+        // strip and the recent activity follow without a refresh.
+        const qsizetype activityBefore = requestsTo(u"GET"_s, u"/employee/recent-activity"_s).size();
         pressClock();
-        QTRY_COMPARE(status(), u"לא נרשמת היום"_s);
+        QTRY_COMPARE(status(), u"יום העבודה הסתיים"_s);
         QTRY_COMPARE(snacks.value(1), u"יציאה נרשמה בהצלחה"_s);
         QCOMPARE(prefs->value(clockKey()).toString(),
                  u"0|"_s);
+        QVERIFY(tab->clockCard()->dayRecordLabel()->isVisible());
+        QVERIFY(tab->clockCard()->dayRecordLabel()->text().startsWith(u"כניסה "_s + time + u"  ·  יציאה "_s));
+        QCOMPARE(tab->clockCard()->buttonText(), u"כניסה לעבודה"_s);
+        QTRY_VERIFY(requestsTo(u"GET"_s, u"/employee/recent-activity"_s).size() > activityBefore);
+        QTRY_COMPARE(tab->recentActivity().size(), 2);
+        QCOMPARE(tab->recentActivity().first().value(u"title"_s).toString(), u"יציאה מהעבודה"_s);
+        QCOMPARE(tab->weekStrip()->dayBoxes().at(dow)->property("cellState").toInt(), 3);
+        // Its history agrees after a refresh.
+        QVERIFY(runTask(tab->refresh()).ok());
+        QCOMPARE(status(), u"יום העבודה הסתיים"_s);
+        QVERIFY(tab->clockState()->finishedToday().has_value());
         saveShot(nav.get(), u"employee_dashboard_3_after"_s);
     }
 
@@ -363,7 +377,7 @@ private Q_SLOTS:
         QVERIFY(tab->clockState()->understaffingAcknowledged());
 
         pressClock();
-        QTRY_COMPARE(status(), u"לא נרשמת היום"_s);
+        QTRY_COMPARE(status(), u"יום העבודה הסתיים"_s);
         QCOMPARE(requestsTo(u"POST"_s, u"/employee/clock-out"_s).last().value(u"body"_s).toObject(),
                  (QJsonObject{{u"confirm_understaffed"_s, 1}}));
         QTRY_COMPARE(snacks.last(), u"יציאה נרשמה. נשלחה הודעה למנהל/ת."_s);
@@ -417,7 +431,9 @@ private Q_SLOTS:
         QCOMPARE(prefs->value(clockKey()).toString(),
                  u"1|07:42"_s);
         QVERIFY(tab->findChild<QWidget *>(u"AutoClockOutBanner"_s)->isVisible());
-        QCOMPARE(tab->findChild<QLabel *>(u"PlannedEndLine"_s)->text(), u"שעת סיום מתוכננת: 16:30"_s);
+        // The banner and the work-hours card name one end of the day.
+        QTRY_COMPARE(tab->findChild<QLabel *>(u"PlannedEndLine"_s)->text(), u"שעת סיום מתוכננת: 16:00"_s);
+        QVERIFY(tab->findChild<QLabel *>(u"WorkHoursFrameLine"_s)->text().endsWith(u"סיום: 16:00"_s));
     }
 
     void leaveBalanceFailureAndRetry()

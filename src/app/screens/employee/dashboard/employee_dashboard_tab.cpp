@@ -16,6 +16,7 @@
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
+#include "widgets/floating_button_area.h"
 #include "widgets/flow_layout.h"
 #include "widgets/gps_failure_recovery_sheet.h"
 #include "widgets/layout_icons.h"
@@ -161,7 +162,8 @@ void EmployeeDashboardTab::build()
     page->setObjectName(u"EmployeeDashboardPage"_s);
     page->setStyleSheet(u"#EmployeeDashboardPage { background: #F8F9FA; }"_s);
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 20, 20, 20);
+    // The last card scrolls clear of the floating buttons in the lower corners.
+    column->setContentsMargins(20, 20, 20, FloatingButtonArea::kListRoom);
     column->setSpacing(16);
     scroll->setWidget(page);
 
@@ -743,6 +745,9 @@ QCoro::Task<> EmployeeDashboardTab::handleClockIn()
         }
     }
     m_clock->endClockAction();
+    // The week strip and the recent activity follow the new mark.
+    if (m_clock->atWork())
+        loadDashboardData();
 }
 
 QCoro::Task<> EmployeeDashboardTab::handleClockOut()
@@ -771,7 +776,7 @@ QCoro::Task<> EmployeeDashboardTab::handleClockOut()
     if (failure) {
         UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(failure), SnackKind::failure);
     } else if (recorded) {
-        m_clock->setClockedOut();
+        m_clock->setClockedOut(Clock::instance().now().toString(u"HH:mm"_s));
         m_clock->persist(userId);
         UiBridge::snack(confirm ? u"יציאה נרשמה. נשלחה הודעה למנהל/ת."_s : u"יציאה נרשמה בהצלחה"_s,
                         SnackKind::success);
@@ -779,6 +784,9 @@ QCoro::Task<> EmployeeDashboardTab::handleClockOut()
         m_clock->acknowledgeUnderstaffing();
     }
     m_clock->endClockAction();
+    // The week strip and the recent activity follow the new mark.
+    if (recorded)
+        loadDashboardData();
 }
 
 } // namespace nuvela
