@@ -6,6 +6,7 @@
 #include "l10n/language_helper.h"
 #include "providers/accessibility_settings_provider.h"
 #include "screens/app_wrapper.h"
+#include "screens/attendance_route_pages.h"
 #include "screens/deep_link_navigation.h"
 #include "screens/link_pages.h"
 #include "services/app_log_service.h"
@@ -21,6 +22,7 @@
 #include "widgets/navigator.h"
 #include "widgets/owner_global_distress_fab.h"
 #include "widgets/platform/desktop_url_launcher.h"
+#include "widgets/platform/qt_camera_source.h"
 #include "widgets/push_health_banner.h"
 #include "widgets/snack_bar.h"
 
@@ -279,6 +281,7 @@ bool runNuvelaApp(const host::HostContext &context)
     }
     registerBundledFonts();
     installDesktopUrlLauncher();
+    installQtCameraSource();
     startClientLog();
     DeviceCapabilities::instance().init();
     const QString language = Preferences::instance().string(u"app_language"_s, u"he"_s);
@@ -303,6 +306,7 @@ bool runNuvelaApp(const host::HostContext &context)
     });
     // Its start-up link opens after the first frame (queued behind it).
     registerLinkPages();
+    registerAttendanceRoutePages();
     DeepLinkNavigation::start(root, context.argumentsUtf8);
     return true;
 }

@@ -23,7 +23,13 @@ public:
     void apply()
     {
         const bool rightToLeft = m_button->layoutDirection() == Qt::RightToLeft;
-        m_button->setIcon(appIcon(rightToLeft ? u"arrow_forward"_s : u"arrow_back"_s));
+        m_button->setIcon(m_color.isValid() ? appIcon(rightToLeft ? u"arrow_forward"_s : u"arrow_back"_s, m_color)
+                                            : appIcon(rightToLeft ? u"arrow_forward"_s : u"arrow_back"_s));
+    }
+    void setColor(const QColor &color)
+    {
+        m_color = color;
+        apply();
     }
 
 protected:
@@ -36,6 +42,7 @@ protected:
 
 private:
     QToolButton *m_button;
+    QColor m_color;
 };
 
 } // namespace
@@ -120,6 +127,16 @@ void NuvelaAppBar::setBottom(QWidget *bottom)
     if (bottom)
         static_cast<QVBoxLayout *>(layout())->addWidget(bottom);
     updateGeometry();
+}
+
+void NuvelaAppBar::setColors(const QColor &background, const QColor &foreground)
+{
+    setStyleSheet(u"QFrame#NuvelaAppBar { background: %1; } QLabel#NuvelaAppBarTitle { color: %2; }"_s.arg(
+        background.name(), foreground.name()));
+    for (QObject *child : m_back->children()) {
+        if (auto *arrow = dynamic_cast<BackArrowIcon *>(child))
+            arrow->setColor(foreground);
+    }
 }
 
 void NuvelaAppBar::setAutomaticallyImplyLeading(bool on)
