@@ -1,5 +1,6 @@
 #include "screens/attendance_route_pages.h"
 
+#include "app_scope.h"
 #include "screens/employee/qr_attendance_screen.h"
 #include "screens/parent/parent_qr_attendance_screen.h"
 #include "widgets/gps_failure_recovery_sheet.h"
@@ -7,10 +8,24 @@
 
 namespace nuvela {
 
+namespace {
+
+// A page of `Screen` over the holders of the running root.
+template <typename Screen>
+void registerQrPage(const QString &route)
+{
+    Navigator::registerPage(route, [](const QVariantMap &) {
+        AppScope *scope = AppScope::current();
+        return new Screen(scope ? scope->auth() : nullptr, scope ? scope->attendance() : nullptr);
+    });
+}
+
+} // namespace
+
 void registerAttendanceRoutePages()
 {
-    Navigator::registerPage(kStaffQrAttendanceRoute, [](const QVariantMap &) { return new QrAttendanceScreen; });
-    Navigator::registerPage(kParentQrAttendanceRoute, [](const QVariantMap &) { return new ParentQrAttendanceScreen; });
+    registerQrPage<QrAttendanceScreen>(kStaffQrAttendanceRoute);
+    registerQrPage<ParentQrAttendanceScreen>(kParentQrAttendanceRoute);
 }
 
 } // namespace nuvela

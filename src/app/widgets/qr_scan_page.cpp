@@ -1,5 +1,7 @@
 #include "widgets/qr_scan_page.h"
 
+#include "providers/attendance_provider.h"
+#include "providers/auth_provider.h"
 #include "services/platform/clock.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -18,7 +20,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-QrScanPage::QrScanPage(Look look, QWidget *parent) : QWidget(parent), m_look(std::move(look))
+QrScanPage::QrScanPage(Look look, AuthProvider *auth, AttendanceProvider *attendance, QWidget *parent)
+    : QWidget(parent),
+      m_look(std::move(look)),
+      m_auth(auth),
+      m_attendance(attendance)
 {
     setAccessibleName(m_look.title);
     setDirection(this, Direction::rightToLeft);
@@ -76,6 +82,23 @@ void QrScanPage::showEvent(QShowEvent *event)
         m_started = true;
         m_scanner->start();
     }
+}
+
+AuthProvider *QrScanPage::auth() const
+{
+    return m_auth;
+}
+
+AttendanceProvider *QrScanPage::attendance() const
+{
+    return m_attendance;
+}
+
+void QrScanPage::handleCapture(const PlatformQrCapture &capture)
+{
+    if (m_processing || m_result || isPausedAfterFailure() || !capture.text || capture.text->isEmpty())
+        return;
+    scan(*capture.text);
 }
 
 void QrScanPage::beginProcessing()

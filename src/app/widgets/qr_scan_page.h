@@ -3,15 +3,17 @@
 // The frame both QR attendance screens are built on: the app bar, the
 // camera (a QrScannerController and its surface) with the viewfinder, the
 // processing veil, the error banner and, once a scan's mark is saved, the
-// success view, whose "סיום" closes the page with true. The screens decide
-// what a detection does; this frame keeps the layers in step with their
-// state.
+// success view, whose "סיום" closes the page with true. It hands each
+// detection that comes while no scan is handled (and no result is shown,
+// and the pause after a failure is over) to the screen's scan(); this
+// frame keeps the layers in step with the state.
 
 #include "services/platform/qr_scanner_controller.h"
 #include "services/qr_attendance_payload.h"
 #include "widgets/qr_viewfinder_overlay.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -21,6 +23,8 @@ class QToolButton;
 
 namespace nuvela {
 
+class AttendanceProvider;
+class AuthProvider;
 class ClockTimer;
 class NuvelaAppBar;
 class PlatformQrScanner;
@@ -46,7 +50,8 @@ public:
         qr_attendance::Reader reader = qr_attendance::Reader::staff;
     };
 
-    explicit QrScanPage(Look look, QWidget *parent = nullptr);
+    // The holders of the session (token, daycare) and of the marks.
+    QrScanPage(Look look, AuthProvider *auth, AttendanceProvider *attendance, QWidget *parent = nullptr);
     ~QrScanPage() override;
 
     bool isProcessing() const { return m_processing; }
@@ -62,11 +67,16 @@ public:
     QrScanErrorBanner *errorBanner() const { return m_banner; }
     QrMarkSuccessView *successView() const { return m_success; }
 
-    // Handles one detection of the scanner.
-    virtual void handleCapture(const PlatformQrCapture &capture) = 0;
+    // One detection of the scanner.
+    void handleCapture(const PlatformQrCapture &capture);
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+    // Handles the text of one detection.
+    virtual void scan(QString text) = 0;
+    AuthProvider *auth() const;
+    AttendanceProvider *attendance() const;
 
     // A scan is being handled: the veil covers the camera and the banner goes.
     void beginProcessing();
@@ -84,6 +94,8 @@ private:
     void refresh();
 
     Look m_look;
+    QPointer<AuthProvider> m_auth;
+    QPointer<AttendanceProvider> m_attendance;
     NuvelaAppBar *m_bar = nullptr;
     QToolButton *m_torch = nullptr;
     QrScannerController *m_scanner = nullptr;

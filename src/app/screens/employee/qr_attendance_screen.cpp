@@ -1,6 +1,5 @@
 #include "screens/employee/qr_attendance_screen.h"
 
-#include "app_scope.h"
 #include "providers/attendance_provider.h"
 #include "providers/auth_provider.h"
 #include "services/api/api_errors.h"
@@ -33,26 +32,16 @@ QrScanPage::Look staffLook()
 } // namespace
 
 QrAttendanceScreen::QrAttendanceScreen(AuthProvider *auth, AttendanceProvider *attendance, QWidget *parent)
-    : QrScanPage(staffLook(), parent),
-      m_auth(auth),
-      m_attendance(attendance)
+    : QrScanPage(staffLook(), auth, attendance, parent)
 {
     setObjectName(u"QrAttendanceScreen"_s);
-}
-
-void QrAttendanceScreen::handleCapture(const PlatformQrCapture &capture)
-{
-    if (isProcessing() || result() || !capture.text || capture.text->isEmpty())
-        return;
-    onDetect(*capture.text);
 }
 
 QCoro::Task<> QrAttendanceScreen::onDetect(QString text)
 {
     const QPointer<QrAttendanceScreen> self(this);
-    AppScope *scope = AppScope::of(this);
-    AuthProvider *auth = m_auth ? m_auth.data() : scope ? scope->auth() : nullptr;
-    AttendanceProvider *attendance = m_attendance ? m_attendance.data() : scope ? scope->attendance() : nullptr;
+    AuthProvider *auth = this->auth();
+    AttendanceProvider *attendance = this->attendance();
     beginProcessing();
     scanner()->stop();
 

@@ -12,27 +12,19 @@
 #include "widgets/qr_scan_page.h"
 
 #include <QCoro/QCoroTask>
-#include <QPointer>
 
 namespace nuvela {
-
-class AttendanceProvider;
-class AuthProvider;
 
 class QrAttendanceScreen : public QrScanPage {
     Q_OBJECT
 public:
-    // Without holders, the screen reads them from its scope when a code is scanned.
-    explicit QrAttendanceScreen(AuthProvider *auth = nullptr, AttendanceProvider *attendance = nullptr,
-                                QWidget *parent = nullptr);
+    QrAttendanceScreen(AuthProvider *auth, AttendanceProvider *attendance, QWidget *parent = nullptr);
 
-    void handleCapture(const PlatformQrCapture &capture) override;
+protected:
+    void scan(QString text) override { onDetect(std::move(text)); }
 
 private:
     QCoro::Task<> onDetect(QString text);
-
-    QPointer<AuthProvider> m_auth;
-    QPointer<AttendanceProvider> m_attendance;
 };
 
 } // namespace nuvela

@@ -1,6 +1,5 @@
 #include "screens/parent/parent_qr_attendance_screen.h"
 
-#include "app_scope.h"
 #include "providers/attendance_provider.h"
 #include "providers/auth_provider.h"
 #include "screens/parent/qr_child_picker_sheet.h"
@@ -32,28 +31,16 @@ QrScanPage::Look parentLook()
 } // namespace
 
 ParentQrAttendanceScreen::ParentQrAttendanceScreen(AuthProvider *auth, AttendanceProvider *attendance, QWidget *parent)
-    : QrScanPage(parentLook(), parent),
-      m_auth(auth),
-      m_attendance(attendance)
+    : QrScanPage(parentLook(), auth, attendance, parent)
 {
     setObjectName(u"ParentQrAttendanceScreen"_s);
-}
-
-void ParentQrAttendanceScreen::handleCapture(const PlatformQrCapture &capture)
-{
-    if (isProcessing() || result() || isPausedAfterFailure() || !capture.text || capture.text->isEmpty())
-        return;
-    onDetect(*capture.text);
 }
 
 QCoro::Task<> ParentQrAttendanceScreen::onDetect(QString text)
 {
     const QPointer<ParentQrAttendanceScreen> self(this);
-    AppScope *scope = AppScope::of(this);
-    AuthProvider *auth = m_auth ? m_auth.data() : scope ? scope->auth() : nullptr;
-    const QPointer<AttendanceProvider> attendance = m_attendance ? m_attendance.data()
-        : scope                                                  ? scope->attendance()
-                                                                 : nullptr;
+    AuthProvider *auth = this->auth();
+    const QPointer<AttendanceProvider> attendance = this->attendance();
     beginProcessing();
 
     std::exception_ptr failure;

@@ -15,28 +15,20 @@
 #include "widgets/qr_scan_page.h"
 
 #include <QCoro/QCoroTask>
-#include <QPointer>
 
 namespace nuvela {
-
-class AttendanceProvider;
-class AuthProvider;
 
 class ParentQrAttendanceScreen : public QrScanPage {
     Q_OBJECT
 public:
-    // Without holders, the screen reads them from its scope when a code is scanned.
-    explicit ParentQrAttendanceScreen(AuthProvider *auth = nullptr, AttendanceProvider *attendance = nullptr,
-                                      QWidget *parent = nullptr);
+    ParentQrAttendanceScreen(AuthProvider *auth, AttendanceProvider *attendance, QWidget *parent = nullptr);
 
-    void handleCapture(const PlatformQrCapture &capture) override;
+protected:
+    void scan(QString text) override { onDetect(std::move(text)); }
 
 private:
     QCoro::Task<> onDetect(QString text);
     QCoro::Task<std::optional<qint64>> showChildPicker(QList<qr_attendance::ChildChoice> children);
-
-    QPointer<AuthProvider> m_auth;
-    QPointer<AttendanceProvider> m_attendance;
 };
 
 } // namespace nuvela

@@ -4,22 +4,22 @@
 // refusal's banner and the camera's restart, a mark nothing kept, and the
 // view without a camera.
 
-#include "providers/attendance_provider.h"
 #include "screens/employee/qr_attendance_screen.h"
 #include "theme/theme.h"
 #include "widgets/nuvela_app_bar.h"
+#include "widgets/platform/qt_camera_source.h"
 #include "widgets/platform_qr_scanner.h"
 #include "widgets/qr_mark_success_view.h"
 #include "widgets/qr_scan_layers.h"
 
-#include "support/auth_test_fixture.h"
-#include "support/fake_camera.h"
-#include "support/navigator_window.h"
+#include "support/qr_screen_fixture.h"
 #include "support/qr_test_frames.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
+#include <QCameraDevice>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -32,46 +32,26 @@ namespace {
 
 const QString kDaycare12In = u"{\"v\":\"1\",\"d\":\"12\",\"a\":\"in\",\"s\":\"x\"}"_s;
 
-struct PageAnswer {
-    bool closed = false;
-    QVariant value;
-};
+CannedReply saved(const QString &direction)
+{
+    return CannedReply::json(200,
+                             QJsonObject{{u"success"_s, true},
+                                         {u"direction"_s, direction},
+                                         {u"status"_s, direction == u"in" ? u"arrived"_s : u"left"_s}});
+}
 
 } // namespace
 
 class TstQrAttendanceScreen : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<AuthTestFixture> fx;
-    std::unique_ptr<AuthProvider> auth;
-    std::unique_ptr<AttendanceProvider> attendance;
-    std::unique_ptr<FakeCamera> camera;
-    std::unique_ptr<NavigatorWindow> window;
+    std::unique_ptr<QrScreenFixture> qr;
     QPointer<QrAttendanceScreen> screen;
-    std::shared_ptr<PageAnswer> answer;
 
-    void open(int width = 420)
-    {
-        window = std::make_unique<NavigatorWindow>(nullptr, QSize(width, 760));
-        screen = new QrAttendanceScreen(auth.get(), attendance.get());
-        answer = std::make_shared<PageAnswer>();
-        [](Navigator *navigator, QWidget *page, std::shared_ptr<PageAnswer> out) -> QCoro::Task<> {
-            out->value = co_await navigator->push(page, RouteSettings(u"/qr-attendance"_s));
-            out->closed = true;
-        }(window->navigator, screen, answer);
-        QVERIFY(QTest::qWaitForWindowExposed(window->root.get()));
-        QTRY_VERIFY(screen->isVisible());
-    }
+    void open(int width = 420) { screen = qr->open<QrAttendanceScreen>(width); }
     QString bannerText() const
     {
         return screen->errorBanner()->isVisible() ? screen->errorBanner()->label()->text() : QString();
-    }
-    static CannedReply saved(const QString &direction)
-    {
-        return CannedReply::json(200,
-                                 QJsonObject{{u"success"_s, true},
-                                             {u"direction"_s, direction},
-                                             {u"status"_s, direction == u"in" ? u"arrived"_s : u"left"_s}});
     }
 
 private Q_SLOTS:
@@ -83,24 +63,10 @@ private Q_SLOTS:
     }
     void init()
     {
-        fx = std::make_unique<AuthTestFixture>();
-        fx->storeSession(u"employee"_s, u"tok"_s, u"ref"_s, u"12"_s, u"גן נובלה"_s);
-        auth = fx->restoreWithProbe();
-        QCOMPARE(auth->daycareId(), std::optional<qint64>(12));
-        attendance = std::make_unique<AttendanceProvider>();
-        attendance->setOnlineCheck([] { return true; });
-        camera = std::make_unique<FakeCamera>();
-        camera->interval = std::chrono::milliseconds(40);
+        qr = std::make_unique<QrScreenFixture>(u"employee"_s);
+        QCOMPARE(qr->auth->daycareId(), std::optional<qint64>(12));
     }
-    void cleanup()
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        camera.reset();
-        attendance.reset();
-        auth.reset();
-        fx.reset();
-    }
+    void cleanup() { qr.reset(); }
 
     void scans_data()
     {
@@ -126,33 +92,33 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(QString, direction);
         QFETCH(QString, title);
-        FakeClock &clock = fx->clock;
-        fx->server.enqueue(saved(direction));
+        FakeClock &clock = qr->fx.clock;
+        qr->fx.server.enqueue(saved(direction));
         open();
         QCOMPARE(screen->torchButton()->toolTip(), u"פנס"_s);
         QCOMPARE(screen->appBar()->titleLabel()->text(), u"סריקת QR לסימון"_s);
-        camera->show(qrFrame(code));
+        qr->camera->show(qrFrame(code));
         if (error.isEmpty()) {
             QTRY_VERIFY(screen->successView());
-            QCOMPARE(fx->server.countFor(u"/attendance/qr-mark"_s), 1);
-            const QJsonObject body = fx->server.last().json.toObject();
+            QCOMPARE(qr->fx.server.countFor(u"/attendance/qr-mark"_s), 1);
+            const QJsonObject body = qr->fx.server.last().json.toObject();
             QCOMPARE(body, (QJsonObject{{u"daycare_id"_s, 12}, {u"direction"_s, direction}, {u"signature"_s, u"x"_s}}));
             QCOMPARE(screen->successView()->titleLabel()->text(), title);
             QCOMPARE(screen->successView()->messageLabel()->text(), u"הסימון נשמר בהצלחה"_s);
             QVERIFY(!screen->scannerSurface());
-            QCOMPARE(camera->runningCount(), 0);
+            QCOMPARE(qr->camera->runningCount(), 0);
             return;
         }
         QTRY_COMPARE(bannerText(), error);
         QVERIFY(!screen->isProcessing());
-        QCOMPARE(fx->server.countFor(u"/attendance/qr-mark"_s), 0);
+        QCOMPARE(qr->fx.server.countFor(u"/attendance/qr-mark"_s), 0);
         // The camera stopped for the scan and starts again 1500 ms later; the
         // same code left in view is not reported again.
-        QCOMPARE(camera->runningCount(), 0);
+        QCOMPARE(qr->camera->runningCount(), 0);
         clock.advance(1400);
-        QCOMPARE(camera->runningCount(), 0);
+        QCOMPARE(qr->camera->runningCount(), 0);
         clock.advance(100);
-        QCOMPARE(camera->runningCount(), 1);
+        QCOMPARE(qr->camera->runningCount(), 1);
         QTest::qWait(300);
         QCOMPARE(bannerText(), error);
         QVERIFY(!screen->successView());
@@ -160,37 +126,37 @@ private Q_SLOTS:
 
     void twoQuickDetectionsSendOneMark()
     {
-        fx->server.enqueue(saved(u"in"_s).delayed(200));
+        qr->fx.server.enqueue(saved(u"in"_s).delayed(200));
         open();
         screen->handleCapture(PlatformQrCapture{kDaycare12In});
         QVERIFY(screen->isProcessing());
         QVERIFY(screen->processingLayer()->isVisible());
         screen->handleCapture(PlatformQrCapture{kDaycare12In});
         QTRY_VERIFY(screen->successView());
-        QCOMPARE(fx->server.countFor(u"/attendance/qr-mark"_s), 1);
-        saveShot(window->root.get(), u"qr_attendance_success"_s);
+        QCOMPARE(qr->fx.server.countFor(u"/attendance/qr-mark"_s), 1);
+        saveShot(qr->window->root.get(), u"qr_attendance_success"_s);
         // "סיום" closes the page with true; nothing is handled after a result.
         screen->handleCapture(PlatformQrCapture{kDaycare12In});
         screen->successView()->doneButton()->click();
-        QTRY_VERIFY(answer->closed);
-        QCOMPARE(answer->value, QVariant(true));
-        QCOMPARE(fx->server.countFor(u"/attendance/qr-mark"_s), 1);
+        QTRY_VERIFY(qr->answer->closed);
+        QCOMPARE(qr->answer->value, QVariant(true));
+        QCOMPARE(qr->fx.server.countFor(u"/attendance/qr-mark"_s), 1);
     }
 
     void refusalShowsItsTextAndScanningGoesOn()
     {
-        fx->server.enqueue(CannedReply::json(409,
-                                             QJsonObject{{u"code"_s, u"already_marked"_s},
-                                                         {u"message"_s, u"כבר נרשמה כניסה היום."_s},
-                                                         {u"data"_s, QJsonObject{{u"status"_s, 409}}}}));
-        fx->server.enqueue(saved(u"out"_s));
+        qr->fx.server.enqueue(CannedReply::json(409,
+                                                QJsonObject{{u"code"_s, u"already_marked"_s},
+                                                            {u"message"_s, u"כבר נרשמה כניסה היום."_s},
+                                                            {u"data"_s, QJsonObject{{u"status"_s, 409}}}}));
+        qr->fx.server.enqueue(saved(u"out"_s));
         open(500);
-        camera->show(qrFrame(kDaycare12In));
+        qr->camera->show(qrFrame(kDaycare12In));
         QTRY_COMPARE(bannerText(), u"כבר נרשמה כניסה היום."_s);
-        saveShot(window->root.get(), u"qr_attendance_refused_500"_s);
-        fx->clock.advance(1500);
-        QCOMPARE(camera->runningCount(), 1);
-        camera->show(qrFrame(u"{\"v\":\"1\",\"d\":\"12\",\"a\":\"out\",\"s\":\"x\"}"_s));
+        saveShot(qr->window->root.get(), u"qr_attendance_refused_500"_s);
+        qr->fx.clock.advance(1500);
+        QCOMPARE(qr->camera->runningCount(), 1);
+        qr->camera->show(qrFrame(u"{\"v\":\"1\",\"d\":\"12\",\"a\":\"out\",\"s\":\"x\"}"_s));
         QTRY_VERIFY(screen->successView());
         QCOMPARE(screen->successView()->titleLabel()->text(), u"יציאה נרשמה!"_s);
         QVERIFY(!screen->errorBanner()->isVisible());
@@ -200,45 +166,58 @@ private Q_SLOTS:
     // saved and never shows it as saved.
     void unsavedMarkIsAFailure()
     {
-        attendance->setOnlineCheck([] { return false; });
+        qr->attendance->setOnlineCheck([] { return false; });
         open();
-        camera->show(qrFrame(kDaycare12In));
+        qr->camera->show(qrFrame(kDaycare12In));
         QTRY_COMPARE(bannerText(), u"אין חיבור לרשת — הרישום לא נשמר. יש לנסות שוב כשהחיבור יחזור."_s);
         QVERIFY(!screen->successView());
         QVERIFY(!screen->result());
-        QCOMPARE(fx->server.countFor(u"/attendance/qr-mark"_s), 0);
+        QCOMPARE(qr->fx.server.countFor(u"/attendance/qr-mark"_s), 0);
     }
 
     void withoutACameraItsViewShows()
     {
-        camera->present = false;
+        qr->camera->present = false;
         open(500);
         QVERIFY(screen->scannerSurface()->showsError());
         QVERIFY(screen->scannerSurface()->errorView()->isVisible());
         QCOMPARE(screen->scannerSurface()->errorTitle()->text(), u"לא נמצאה מצלמה"_s);
         QVERIFY(!screen->viewfinder()->isVisible());
-        saveShot(window->root.get(), u"qr_attendance_no_camera_500"_s);
+        saveShot(qr->window->root.get(), u"qr_attendance_no_camera_500"_s);
         // The back arrow closes the page without a value.
         QVERIFY(screen->appBar()->backButton()->isVisible());
         screen->appBar()->backButton()->click();
-        QTRY_VERIFY(answer->closed);
-        QVERIFY(!answer->value.isValid());
+        QTRY_VERIFY(qr->answer->closed);
+        QVERIFY(!qr->answer->value.isValid());
+    }
+
+    // The program's own camera (Qt Multimedia) on a machine without one, as
+    // under scripts/run here: the scanner's no-camera view.
+    void qtCameraWithoutADevice()
+    {
+        if (!QMediaDevices::videoInputs().isEmpty())
+            QSKIP("this machine has a camera");
+        qr->camera.reset();
+        installQtCameraSource();
+        open();
+        QTRY_VERIFY(screen->scannerSurface()->showsError());
+        QCOMPARE(screen->scanner()->camera()->state(), CameraSource::State::noCamera);
+        CameraSource::setFactory({});
     }
 
     void scanningLooks()
     {
         for (int width : {500, 1400}) {
             open(width);
-            camera->show(qrFrame(u"{\"v\":\"1\",\"d\":\"99\",\"a\":\"in\",\"s\":\"x\"}"_s));
-            QTRY_VERIFY(camera->framesDelivered() > 0);
+            qr->camera->show(qrFrame(u"{\"v\":\"1\",\"d\":\"99\",\"a\":\"in\",\"s\":\"x\"}"_s));
+            QTRY_VERIFY(qr->camera->framesDelivered() > 0);
             QVERIFY(screen->viewfinder()->isVisible());
             QVERIFY(screen->viewfinder()->isSweeping());
             QCOMPARE(screen->viewfinder()->frameRect().size(), QSize(260, 260));
             QVERIFY(screen->viewfinder()->hintLabel()->text().startsWith(u"כוון/י את המצלמה"_s));
-            camera->clear();
-            saveShot(window->root.get(), u"qr_attendance_scanning_%1"_s.arg(width));
-            window.reset();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            qr->camera->clear();
+            saveShot(qr->window->root.get(), u"qr_attendance_scanning_%1"_s.arg(width));
+            qr->closeWindow();
         }
     }
 };

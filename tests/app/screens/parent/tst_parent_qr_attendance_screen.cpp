@@ -4,7 +4,6 @@
 // back to scanning, and a refused code left in view is not sent again
 // before the pause after the failure.
 
-#include "providers/attendance_provider.h"
 #include "screens/parent/parent_qr_attendance_screen.h"
 #include "screens/parent/qr_child_picker_sheet.h"
 #include "theme/theme.h"
@@ -12,9 +11,7 @@
 #include "widgets/qr_mark_success_view.h"
 #include "widgets/qr_scan_layers.h"
 
-#include "support/auth_test_fixture.h"
-#include "support/fake_camera.h"
-#include "support/navigator_window.h"
+#include "support/qr_screen_fixture.h"
 #include "support/qr_test_frames.h"
 #include "support/screenshot.h"
 
@@ -43,38 +40,19 @@ CannedReply refusal(int status, const QString &code, const QString &message, QJs
 class TstParentQrAttendanceScreen : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<AuthTestFixture> fx;
-    std::unique_ptr<AuthProvider> auth;
-    std::unique_ptr<AttendanceProvider> attendance;
-    std::unique_ptr<FakeCamera> camera;
-    std::unique_ptr<NavigatorWindow> window;
+    std::unique_ptr<QrScreenFixture> qr;
     QPointer<ParentQrAttendanceScreen> screen;
 
-    void open()
-    {
-        window = std::make_unique<NavigatorWindow>(nullptr, QSize(500, 760));
-        screen = new ParentQrAttendanceScreen(auth.get(), attendance.get());
-        window->navigator->push(screen, RouteSettings(u"/parent-qr-attendance"_s));
-        QVERIFY(QTest::qWaitForWindowExposed(window->root.get()));
-        QTRY_VERIFY(screen->isVisible());
-    }
+    void open() { screen = qr->open<ParentQrAttendanceScreen>(); }
     QrChildPickerSheet *picker() const
     {
-        for (auto *sheet : window->navigator->findChildren<QrChildPickerSheet *>()) {
+        for (auto *sheet : qr->window->navigator->findChildren<QrChildPickerSheet *>()) {
             if (sheet->isVisible())
                 return sheet;
         }
         return nullptr;
     }
-    QList<QJsonObject> marks() const
-    {
-        QList<QJsonObject> out;
-        for (const RecordedRequest &request : fx->server.requests()) {
-            if (request.apiPath() == u"/attendance/qr-mark"_s)
-                out.append(request.json.toObject());
-        }
-        return out;
-    }
+    QList<QJsonObject> marks() const { return qr->marks(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -83,36 +61,19 @@ private Q_SLOTS:
             AppTheme::apply(app, 1.0);
         QApplication::setLayoutDirection(Qt::RightToLeft);
     }
-    void init()
-    {
-        fx = std::make_unique<AuthTestFixture>();
-        fx->storeSession(u"parent"_s, u"tok"_s, u"ref"_s, u"12"_s, u"גן נובלה"_s);
-        auth = fx->restoreWithProbe();
-        attendance = std::make_unique<AttendanceProvider>();
-        attendance->setOnlineCheck([] { return true; });
-        camera = std::make_unique<FakeCamera>();
-        camera->interval = std::chrono::milliseconds(40);
-    }
-    void cleanup()
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        camera.reset();
-        attendance.reset();
-        auth.reset();
-        fx.reset();
-    }
+    void init() { qr = std::make_unique<QrScreenFixture>(u"parent"_s); }
+    void cleanup() { qr.reset(); }
 
     void codeWithoutVersionIsTaken()
     {
-        fx->server.enqueue(
+        qr->fx.server.enqueue(
             CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"direction"_s, u"in"_s}}).delayed(300));
         open();
         QCOMPARE(screen->appBar()->titleLabel()->text(), u"סריקת QR לסימון ילד/ה"_s);
         QVERIFY(!screen->torchButton());
-        camera->show(qrFrame(kNoVersion));
+        qr->camera->show(qrFrame(kNoVersion));
         QTRY_VERIFY(screen->isProcessing());
-        QCOMPARE(camera->runningCount(), 1); // the camera keeps running
+        QCOMPARE(qr->camera->runningCount(), 1); // the camera keeps running
         QTRY_VERIFY(screen->successView());
         QCOMPARE(marks(),
                  (QList<QJsonObject>{{{u"daycare_id"_s, 12}, {u"direction"_s, u"in"_s}, {u"signature"_s, u"x"_s}}}));
@@ -139,17 +100,17 @@ private Q_SLOTS:
         QFETCH(QJsonObject, data);
         QFETCH(int, rows);
         QFETCH(int, tap);
-        fx->server.enqueue(refusal(409, u"multiple_children"_s, u"יש לבחור ילד/ה"_s, data));
-        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"direction"_s, u"in"_s}}));
+        qr->fx.server.enqueue(refusal(409, u"multiple_children"_s, u"יש לבחור ילד/ה"_s, data));
+        qr->fx.server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"direction"_s, u"in"_s}}));
         open();
-        camera->show(qrFrame(kNoVersion));
+        qr->camera->show(qrFrame(kNoVersion));
         QTRY_VERIFY(picker());
-        camera->clear();
+        qr->camera->clear();
         QCOMPARE(picker()->findChild<QLabel *>(u"QrChildPickerTitle"_s)->text(), u"איזה ילד/ה לסמן?"_s);
         QCOMPARE(picker()->rows().size(), rows);
         if (rows == 2) {
             QCOMPARE(picker()->rows().first()->accessibleName(), u"נועה גולן"_s);
-            saveShot(window->root.get(), u"parent_qr_child_picker_500"_s);
+            saveShot(qr->window->root.get(), u"parent_qr_child_picker_500"_s);
         }
         if (tap < 0) {
             picker()->cancelButton()->click();
@@ -158,7 +119,7 @@ private Q_SLOTS:
             QVERIFY(!screen->errorBanner()->isVisible());
             QVERIFY(!screen->successView());
             QCOMPARE(marks().size(), 1);
-            QCOMPARE(camera->runningCount(), 1);
+            QCOMPARE(qr->camera->runningCount(), 1);
             return;
         }
         picker()->rows().at(tap)->click();
@@ -175,16 +136,16 @@ private Q_SLOTS:
     // 1500 ms pause, and fails again with the same text.
     void refusedCodeWaitsForThePause()
     {
-        fx->server.setDefaultReply(refusal(409, u"already_marked"_s, u"כבר נרשמה כניסה היום."_s));
+        qr->fx.server.setDefaultReply(refusal(409, u"already_marked"_s, u"כבר נרשמה כניסה היום."_s));
         open();
-        camera->show(qrFrame(kNoVersion));
+        qr->camera->show(qrFrame(kNoVersion));
         QTRY_COMPARE(screen->errorBanner()->label()->text(), u"כבר נרשמה כניסה היום."_s);
         QVERIFY(screen->errorBanner()->isVisible());
-        saveShot(window->root.get(), u"parent_qr_refused_500"_s);
-        fx->clock.advance(1000); // the code is reported again meanwhile
+        saveShot(qr->window->root.get(), u"parent_qr_refused_500"_s);
+        qr->fx.clock.advance(1000); // the code is reported again meanwhile
         QTest::qWait(300);
         QCOMPARE(marks().size(), 1);
-        fx->clock.advance(600);
+        qr->fx.clock.advance(600);
         QTRY_COMPARE(marks().size(), 2);
         QTRY_VERIFY(!screen->isProcessing());
         QCOMPARE(screen->errorBanner()->label()->text(), u"כבר נרשמה כניסה היום."_s);
