@@ -1,5 +1,6 @@
 #include "widgets/nuvela_app_bar.h"
 
+#include "theme/theme.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
 
@@ -23,8 +24,7 @@ public:
     void apply()
     {
         const bool rightToLeft = m_button->layoutDirection() == Qt::RightToLeft;
-        m_button->setIcon(m_color.isValid() ? appIcon(rightToLeft ? u"arrow_forward"_s : u"arrow_back"_s, m_color)
-                                            : appIcon(rightToLeft ? u"arrow_forward"_s : u"arrow_back"_s));
+        m_button->setIcon(appIcon(rightToLeft ? u"arrow_forward"_s : u"arrow_back"_s, m_color));
     }
     void setColor(const QColor &color)
     {
@@ -42,7 +42,7 @@ protected:
 
 private:
     QToolButton *m_button;
-    QColor m_color;
+    QColor m_color{AppTheme::kText};
 };
 
 } // namespace

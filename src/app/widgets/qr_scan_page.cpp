@@ -153,14 +153,15 @@ void QrScanPage::showResult(const QJsonObject &reply)
 void QrScanPage::refresh()
 {
     const bool scanning = !m_result;
+    const bool cameraView = scanning && !(m_surface && m_surface->showsError());
     if (m_viewfinder)
-        m_viewfinder->setVisible(scanning && !(m_surface && m_surface->showsError()));
+        m_viewfinder->setVisible(cameraView);
     m_processingLayer->setVisible(m_processing);
     m_processingLayer->raise();
     m_banner->setText(m_error && scanning ? *m_error : QString());
     m_banner->raise();
     if (m_torch)
-        m_torch->setEnabled(scanning);
+        m_torch->setEnabled(cameraView);
 }
 
 } // namespace nuvela

@@ -73,7 +73,7 @@ QCoro::Task<> ParentQrAttendanceScreen::onDetect(QString text)
         }
         if (!self)
             co_return;
-        if (severalChildren && attendance) {
+        if (severalChildren) {
             const std::optional<qint64> child = co_await showChildPicker(qa::childChoices(*severalChildren));
             if (!self)
                 co_return;
@@ -81,6 +81,8 @@ QCoro::Task<> ParentQrAttendanceScreen::onDetect(QString text)
                 endProcessing();
                 co_return;
             }
+            if (!attendance)
+                throw AppException(qa::kSignInAgain);
             reply = co_await attendance->qrMarkAttendanceWithOfflineFallback(*token, mark.daycareId, mark.direction,
                                                                              mark.signature, *child, u"child"_s);
             if (!self)

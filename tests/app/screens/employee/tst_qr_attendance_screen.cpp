@@ -183,6 +183,7 @@ private Q_SLOTS:
         QVERIFY(screen->scannerSurface()->errorView()->isVisible());
         QCOMPARE(screen->scannerSurface()->errorTitle()->text(), u"לא נמצאה מצלמה"_s);
         QVERIFY(!screen->viewfinder()->isVisible());
+        QVERIFY(!screen->torchButton()->isEnabled());
         saveShot(qr->window->root.get(), u"qr_attendance_no_camera_500"_s);
         // The back arrow closes the page without a value.
         QVERIFY(screen->appBar()->backButton()->isVisible());
