@@ -7,6 +7,7 @@
 #include "providers/app_scope.h"
 #include "providers/session_view.h"
 #include "screens/app_wrapper.h"
+#include "screens/attendance_route_pages.h"
 #include "screens/deep_link_navigation.h"
 #include "screens/link_pages.h"
 #include "screens/security/app_lock_gate.h"
@@ -23,6 +24,7 @@
 #include "widgets/navigator.h"
 #include "widgets/owner_global_distress_fab.h"
 #include "widgets/platform/desktop_url_launcher.h"
+#include "widgets/platform/qt_camera_source.h"
 #include "widgets/push_health_banner.h"
 #include "widgets/snack_bar.h"
 
@@ -414,6 +416,7 @@ bool runNuvelaApp(const host::HostContext &context)
     registerBundledFonts();
     installStandardDialogTranslations();
     installDesktopUrlLauncher();
+    installQtCameraSource();
     DeviceCapabilities::instance().init();
     const QString language = Preferences::instance().string(u"app_language"_s, u"he"_s);
 
@@ -438,6 +441,7 @@ bool runNuvelaApp(const host::HostContext &context)
     });
     // Its start-up link opens after the first frame (queued behind it).
     registerLinkPages();
+    registerAttendanceRoutePages();
     DeepLinkNavigation::start(root, context.argumentsUtf8);
     return true;
 }

@@ -67,7 +67,11 @@ QJsonValue idOrNull(qint64 id)
 
 QJsonObject daycareOf(Backend &backend, qint64 daycareId)
 {
-    return daycareId > 0 ? backend.store().document(u"daycares"_s, daycareId).value_or(QJsonObject()) : QJsonObject();
+    QJsonObject daycare =
+        daycareId > 0 ? backend.store().document(u"daycares"_s, daycareId).value_or(QJsonObject()) : QJsonObject();
+    // The key of the door codes' signatures never leaves the backend.
+    daycare.remove(u"qr_secret"_s);
+    return daycare;
 }
 
 QList<QJsonObject> peopleWithPhone(Backend &backend, UserType type, const QString &phoneDigits)

@@ -29,7 +29,7 @@ qint64 requiredId(const QJsonObject &body, const QString &key);
 QString displayName(const QJsonObject &doc);
 // The id, or JSON null for none (0 or less).
 QJsonValue idOrNull(qint64 id);
-// The daycare's document; empty for none.
+// The daycare's document as callers may see it (without its QR secret); empty for none.
 QJsonObject daycareOf(Backend &backend, qint64 daycareId);
 // The documents of one collection that belong to the caller (`user_type` and `user_id`).
 QList<QJsonObject> callerDocuments(Backend &backend, const QString &collection, const Caller &caller);

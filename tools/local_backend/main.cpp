@@ -2,6 +2,7 @@
 // Serves /wp-json/nuvela/v1/… on 127.0.0.1 from an SQLite file seeded from
 // seed/*.json. The first line on standard output is "listening on port N".
 
+#include "attendance_handlers.h"
 #include "backend.h"
 #include "backend_settings.h"
 #include "console.h"
@@ -102,6 +103,9 @@ int main(int argc, char **argv)
         return fail(u"cannot listen on 127.0.0.1:%1"_s.arg(settings.port));
     backend.setApiBase(u"http://127.0.0.1:%1"_s.arg(listening) + HttpFrontend::kNamespace);
     console::printLine(u"listening on port %1"_s.arg(listening));
+    // The door codes, for a printed code or a test camera.
+    for (const QString &line : attendance::doorCodes(backend))
+        console::printLine(line);
     if (!settings.quiet) {
         console::printError(u"[backend] data: %1; seed: %2"_s.arg(
             settings.dataPath.isEmpty() ? u"in memory"_s : settings.dataPath, settings.seedDir));

@@ -88,6 +88,16 @@ const QHash<QString, QRgb> &colorTokens()
         {u"border"_s, AppTheme::kBorder},
         {u"divider"_s, AppTheme::kDivider},
         {u"chipSelected"_s, AppTheme::kChipSelected},
+        {u"successGreen"_s, AppTheme::kSuccessGreen},
+        {u"scanGlow"_s, AppTheme::kScanGlow},
+        {u"successTint"_s, AppTheme::kSuccessTint},
+        {u"pendingAmber"_s, AppTheme::kPendingAmber},
+        {u"pendingTint"_s, AppTheme::kPendingTint},
+        {u"pendingBox"_s, AppTheme::kPendingBox},
+        {u"offlineBlue"_s, AppTheme::kOfflineBlue},
+        {u"offlineTint"_s, AppTheme::kOfflineTint},
+        {u"offlineBox"_s, AppTheme::kOfflineBox},
+        {u"errorStrong"_s, AppTheme::kErrorStrong},
     };
     return tokens;
 }

@@ -45,6 +45,18 @@ public:
     static constexpr QRgb kBorder = 0xFFE2E8F0;
     static constexpr QRgb kDivider = 0xFFEDF2F7;
     static constexpr QRgb kChipSelected = 0xFFA8C5D8;
+    // Door QR marks: the scan line and its glow, the recorded, pending and
+    // offline views (icon, background, note box) and the red error banner.
+    static constexpr QRgb kSuccessGreen = 0xFF4CAF50;
+    static constexpr QRgb kScanGlow = 0xFF69F0AE;
+    static constexpr QRgb kSuccessTint = 0xFFE8F5E9;
+    static constexpr QRgb kPendingAmber = 0xFFFFA000;
+    static constexpr QRgb kPendingTint = 0xFFFFF8E1;
+    static constexpr QRgb kPendingBox = 0xFFFFECB3;
+    static constexpr QRgb kOfflineBlue = 0xFF1976D2;
+    static constexpr QRgb kOfflineTint = 0xFFE3F2FD;
+    static constexpr QRgb kOfflineBox = 0xFFBBDEFB;
+    static constexpr QRgb kErrorStrong = 0xFFD32F2F;
 
     // Spacing steps and corner radii, in pixels.
     struct Space {

@@ -35,3 +35,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcStaffHome) // the staff member's home
 Q_DECLARE_LOGGING_CATEGORY(lcLinkedUi) // the linked-role buttons and cards
 Q_DECLARE_LOGGING_CATEGORY(lcUpdate) // the update check
 Q_DECLARE_LOGGING_CATEGORY(lcWidgetSync) // the home-screen tile store
+Q_DECLARE_LOGGING_CATEGORY(lcCamera) // the camera and the QR scanner on its pictures
+Q_DECLARE_LOGGING_CATEGORY(lcQrAttendance) // attendance marks by the daycare's door QR codes

@@ -381,12 +381,17 @@ bool Navigator::hasPage(const QString &routeName)
     return pageRegistry().contains(routeName);
 }
 
-bool Navigator::pushNamed(const QString &routeName, const QVariantMap &arguments)
+QWidget *Navigator::createPage(const QString &routeName, const QVariantMap &arguments)
 {
     const auto it = pageRegistry().constFind(routeName);
-    if (it == pageRegistry().constEnd() || m_closing)
+    return it == pageRegistry().constEnd() ? nullptr : (*it)(arguments);
+}
+
+bool Navigator::pushNamed(const QString &routeName, const QVariantMap &arguments)
+{
+    if (m_closing)
         return false;
-    QWidget *page = (*it)(arguments);
+    QWidget *page = createPage(routeName, arguments);
     if (!page)
         return false;
     push(page, RouteSettings(routeName, arguments));

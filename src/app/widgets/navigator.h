@@ -90,6 +90,9 @@ public:
     // Pages that services open by name (UiBridge::pushNamed).
     static void registerPage(const QString &routeName, PageFactory factory);
     static bool hasPage(const QString &routeName);
+    // A new page from the factory registered under `routeName`; null when
+    // there is none.
+    static QWidget *createPage(const QString &routeName, const QVariantMap &arguments = {});
     // Opens the page registered under `routeName`; false when there is none.
     bool pushNamed(const QString &routeName, const QVariantMap &arguments = {});
 

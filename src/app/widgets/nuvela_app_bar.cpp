@@ -1,5 +1,6 @@
 #include "widgets/nuvela_app_bar.h"
 
+#include "theme/theme.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
 
@@ -25,7 +26,12 @@ public:
     void apply()
     {
         const bool rightToLeft = m_button->layoutDirection() == Qt::RightToLeft;
-        m_button->setIcon(appIcon(rightToLeft ? u"arrow_forward"_s : u"arrow_back"_s));
+        m_button->setIcon(appIcon(rightToLeft ? u"arrow_forward"_s : u"arrow_back"_s, m_color));
+    }
+    void setColor(const QColor &color)
+    {
+        m_color = color;
+        apply();
     }
 
 protected:
@@ -38,6 +44,7 @@ protected:
 
 private:
     QToolButton *m_button;
+    QColor m_color{AppTheme::kText};
 };
 
 } // namespace
@@ -125,6 +132,16 @@ void NuvelaAppBar::setBottom(QWidget *bottom)
     if (bottom)
         static_cast<QVBoxLayout *>(layout())->addWidget(bottom);
     updateGeometry();
+}
+
+void NuvelaAppBar::setColors(const QColor &background, const QColor &foreground)
+{
+    setStyleSheet(u"QFrame#NuvelaAppBar { background: %1; } QLabel#NuvelaAppBarTitle { color: %2; }"_s.arg(
+        background.name(), foreground.name()));
+    for (QObject *child : m_back->children()) {
+        if (auto *arrow = dynamic_cast<BackArrowIcon *>(child))
+            arrow->setColor(foreground);
+    }
 }
 
 void NuvelaAppBar::setAutomaticallyImplyLeading(bool on)

@@ -29,6 +29,8 @@ public:
     void setBottom(QWidget *bottom);
     // Whether the automatic back arrow may be shown (on by default).
     void setAutomaticallyImplyLeading(bool on);
+    // Colours of the bar's own: the background, and the title and back arrow.
+    void setColors(const QColor &background, const QColor &foreground);
 
     QLabel *titleLabel() const { return m_titleLabel; }
     // Shown now: the back arrow, when there is one.

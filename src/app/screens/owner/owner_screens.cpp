@@ -1,6 +1,7 @@
 #include "screens/owner/owner_screens.h"
 
 #include "screens/owner/owner_settings_screen.h"
+#include "screens/owner/qr_scanner_screen.h"
 #include "widgets/placeholder_page.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -12,6 +13,8 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
     Q_UNUSED(arguments);
     if (screen == u"OwnerSettingsScreen"_s)
         return new OwnerSettingsScreen(false);
+    if (screen == u"QrScannerScreen"_s)
+        return new QrScannerScreen;
     auto *page = new PlaceholderPage(title);
     page->setObjectName(screen);
     return page;

@@ -6,9 +6,11 @@
 
 #include "navigator_keys.h"
 #include "providers/auth_provider.h"
+#include "screens/attendance_route_pages.h"
 #include "screens/employee/dashboard/employee_clock_card.h"
 #include "screens/employee/dashboard/employee_dashboard_tab.h"
 #include "screens/employee/dashboard/employee_week_strip.h"
+#include "screens/employee/qr_attendance_screen.h"
 #include "screens/employee/staff_home_tiles.h"
 #include "services/api/api_core.h"
 #include "services/attendance_marked_tick.h"
@@ -304,13 +306,14 @@ private Q_SLOTS:
                  u"employee_clock_in"_s);
         saveShot(nav.get(), u"employee_dashboard_5_recovery"_s);
 
-        // Until the QR screens come, the option says so and the sheet stays.
+        // "סרוק QR" opens the staff QR screen; leaving it by the back arrow
+        // records nothing and closes the sheet.
+        registerAttendanceRoutePages();
         sheet->qrOption()->click();
-        QTRY_COMPARE(snacks.size(), 1);
-        QVERIFY(sheet->isVisible());
-        sheet->cancelButton()->click();
+        QTRY_VERIFY(qobject_cast<QrAttendanceScreen *>(nav->currentPage()));
+        nav->pop();
         QTRY_VERIFY(!tab->clockState()->clockActionRunning());
-        QTRY_COMPARE(snacks.size(), 2);
+        QTRY_COMPARE(snacks.size(), 1);
         QCOMPARE(snacks.last(), u"שגיאה: NuvelaApiException: אין לך משמרת לפי סידור היום"_s);
         QCOMPARE(status(), u"לא נרשמת היום"_s);
     }
