@@ -69,6 +69,15 @@ const QHash<QString, QRgb> &colorTokens()
         {u"border"_s, AppTheme::kBorder},
         {u"divider"_s, AppTheme::kDivider},
         {u"chipSelected"_s, AppTheme::kChipSelected},
+        {u"alarm"_s, AppTheme::kAlarm},
+        {u"emergencyVideo"_s, AppTheme::kEmergencyVideo},
+        {u"emergencyTitle"_s, AppTheme::kEmergencyTitle},
+        {u"emergencyTab"_s, AppTheme::kEmergencyTab},
+        {u"emergencyNotice"_s, AppTheme::kEmergencyNotice},
+        {u"dialPolice"_s, AppTheme::kDialPolice},
+        {u"dialFire"_s, AppTheme::kDialFire},
+        {u"dialRescue"_s, AppTheme::kDialRescue},
+        {u"emergencyRecord"_s, AppTheme::kEmergencyRecord},
     };
     return tokens;
 }

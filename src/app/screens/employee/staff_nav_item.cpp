@@ -2,6 +2,8 @@
 
 #include "theme/theme.h"
 
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -110,6 +112,23 @@ void StaffNavItem::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+QHBoxLayout *setUpNavStrip(QWidget *strip)
+{
+    strip->setAutoFillBackground(true);
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    strip->setPalette(palette);
+    auto *shadow = new QGraphicsDropShadowEffect(strip);
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, -2);
+    shadow->setColor(QColor(0, 0, 0, 30));
+    strip->setGraphicsEffect(shadow);
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(6, 4, 6, 6);
+    row->setSpacing(2);
+    return row;
 }
 
 } // namespace nuvela

@@ -8,13 +8,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-QWidget *createParentHome(QWidget *parent)
-{
-    auto *page = new PlaceholderPage(u"בית — הורה"_s, parent);
-    page->setObjectName(u"ParentHomeScreen"_s);
-    return page;
-}
-
 QWidget *createTabletHome(QWidget *parent)
 {
     auto *page = new PlaceholderPage(u"עמדת טאבלט"_s, parent);
