@@ -55,7 +55,10 @@ void setAttendancePositionSourceFactory(PositionSourceFactory factory)
     sourceFactory() = std::move(factory);
 }
 
-QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGps()
+namespace {
+
+QCoro::Task<std::optional<AttendanceGpsFix>> onePosition(QGeoPositionInfoSource::PositioningMethods methods,
+                                                         int limitMs)
 {
     // Qt asks the platform for the location permission itself when the
     // source starts; a refusal comes back as an access error.
@@ -68,9 +71,9 @@ QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGps()
     }
     if (!source)
         co_return std::nullopt;
-    source->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
+    source->setPreferredPositioningMethods(methods);
     OneFix fix(source.get());
-    source->requestUpdate(0); // the source's own time limit
+    source->requestUpdate(limitMs); // 0: the source's own time limit
     if (!fix.done())
         co_await qCoro(&fix, &OneFix::finished);
     const QGeoPositionInfo info = fix.info();
@@ -85,6 +88,20 @@ QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGps()
             out.accuracy = accuracy;
     }
     co_return out;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGps()
+{
+    return onePosition(QGeoPositionInfoSource::AllPositioningMethods, 0);
+}
+
+QCoro::Task<std::optional<AttendanceGpsFix>> tryGetDevicePosition(bool lowAccuracy, int limitMs)
+{
+    return onePosition(lowAccuracy ? QGeoPositionInfoSource::NonSatellitePositioningMethods
+                                   : QGeoPositionInfoSource::AllPositioningMethods,
+                       limitMs);
 }
 
 QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGpsRobust()

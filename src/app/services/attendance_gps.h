@@ -25,6 +25,11 @@ QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGps();
 // The one every caller uses; it only waits for tryGetAttendanceGps.
 QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGpsRobust();
 
+// One position for other purposes than a mark: low accuracy asks only the
+// network-based sources; the fix must come within `limitMs`. Nothing on any
+// failure, as above.
+QCoro::Task<std::optional<AttendanceGpsFix>> tryGetDevicePosition(bool lowAccuracy, int limitMs);
+
 // Where the position source comes from: the platform's default source by
 // default. Tests install their own; an empty function restores the default.
 using PositionSourceFactory = std::function<QGeoPositionInfoSource *(QObject *parent)>;

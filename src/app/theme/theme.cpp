@@ -98,6 +98,15 @@ const QHash<QString, QRgb> &colorTokens()
         {u"offlineTint"_s, AppTheme::kOfflineTint},
         {u"offlineBox"_s, AppTheme::kOfflineBox},
         {u"errorStrong"_s, AppTheme::kErrorStrong},
+        {u"alarm"_s, AppTheme::kAlarm},
+        {u"emergencyVideo"_s, AppTheme::kEmergencyVideo},
+        {u"emergencyTitle"_s, AppTheme::kEmergencyTitle},
+        {u"emergencyTab"_s, AppTheme::kEmergencyTab},
+        {u"emergencyNotice"_s, AppTheme::kEmergencyNotice},
+        {u"dialPolice"_s, AppTheme::kDialPolice},
+        {u"dialFire"_s, AppTheme::kDialFire},
+        {u"dialRescue"_s, AppTheme::kDialRescue},
+        {u"emergencyRecord"_s, AppTheme::kEmergencyRecord},
     };
     return tokens;
 }

@@ -57,6 +57,18 @@ public:
     static constexpr QRgb kOfflineTint = 0xFFE3F2FD;
     static constexpr QRgb kOfflineBox = 0xFFBBDEFB;
     static constexpr QRgb kErrorStrong = 0xFFD32F2F;
+    // The emergency buttons and their sheets: the alarm red (also of failed
+    // switches), the video-call button, the sheet's title and its notices,
+    // the folded tab, the three other services' cells and the photo record.
+    static constexpr QRgb kAlarm = 0xFFD32F2F;
+    static constexpr QRgb kEmergencyVideo = 0xFFCC0000;
+    static constexpr QRgb kEmergencyTitle = 0xFFB71C1C;
+    static constexpr QRgb kEmergencyTab = 0xFFC62828;
+    static constexpr QRgb kEmergencyNotice = 0xFFE65100;
+    static constexpr QRgb kDialPolice = 0xFF1976D2;
+    static constexpr QRgb kDialFire = 0xFFEF6C00;
+    static constexpr QRgb kDialRescue = 0xFF2E7D32;
+    static constexpr QRgb kEmergencyRecord = 0xFF00796B;
 
     // Spacing steps and corner radii, in pixels.
     struct Space {

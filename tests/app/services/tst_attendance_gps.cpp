@@ -3,6 +3,7 @@
 
 #include "services/attendance_gps.h"
 
+#include "support/fake_position_source.h"
 #include "support/task_runner.h"
 
 #include <QGeoPositionInfoSource>
@@ -15,34 +16,6 @@ using namespace nuvela;
 using namespace nuvela::test;
 
 namespace {
-
-// Answers one request, later, with the scripted position or error.
-class ScriptedSource final : public QGeoPositionInfoSource {
-public:
-    ScriptedSource(std::optional<QGeoPositionInfo> answer, Error error)
-        : QGeoPositionInfoSource(nullptr), m_answer(std::move(answer)), m_error(error)
-    {}
-    void setUpdateInterval(int) override {}
-    QGeoPositionInfo lastKnownPosition(bool) const override { return {}; }
-    PositioningMethods supportedPositioningMethods() const override { return AllPositioningMethods; }
-    int minimumUpdateInterval() const override { return 0; }
-    Error error() const override { return m_error; }
-    void startUpdates() override {}
-    void stopUpdates() override {}
-    void requestUpdate(int) override
-    {
-        QTimer::singleShot(5, this, [this] {
-            if (m_answer)
-                Q_EMIT positionUpdated(*m_answer);
-            else
-                Q_EMIT errorOccurred(m_error);
-        });
-    }
-
-private:
-    std::optional<QGeoPositionInfo> m_answer;
-    Error m_error;
-};
 
 QGeoPositionInfo position(double accuracy)
 {
@@ -60,7 +33,7 @@ class TstAttendanceGps : public QObject {
                    QGeoPositionInfoSource::Error error = QGeoPositionInfoSource::NoError)
     {
         setAttendancePositionSourceFactory([answer, error](QObject *) -> QGeoPositionInfoSource * {
-            return new ScriptedSource(answer, error);
+            return new ScriptedPositionSource(answer, error);
         });
     }
 
