@@ -12,5 +12,8 @@ RouteReply listClasses(RouteRequest &request, Backend &backend);
 RouteReply dayAttendance(RouteRequest &request, Backend &backend);
 RouteReply mark(RouteRequest &request, Backend &backend);
 RouteReply qrMark(RouteRequest &request, Backend &backend);
+// A child's day reported ahead ("not_coming", "late", "sick", "vacation"):
+// it becomes the child's row of that day.
+RouteReply reportAbsence(RouteRequest &request, Backend &backend);
 
 } // namespace nuvela::backend::attendance

@@ -69,6 +69,18 @@ const QHash<QString, QRgb> &colorTokens()
         {u"border"_s, AppTheme::kBorder},
         {u"divider"_s, AppTheme::kDivider},
         {u"chipSelected"_s, AppTheme::kChipSelected},
+        {u"allergySurface"_s, AppTheme::kAllergySurface},
+        {u"allergyBorder"_s, AppTheme::kAllergyBorder},
+        {u"allergyText"_s, AppTheme::kAllergyText},
+        {u"vacationSurface"_s, AppTheme::kVacationSurface},
+        {u"vacationText"_s, AppTheme::kVacationText},
+        {u"sickSurface"_s, AppTheme::kSickSurface},
+        {u"sickText"_s, AppTheme::kSickText},
+        {u"success"_s, AppTheme::kSuccess},
+        {u"onTheWaySurface"_s, AppTheme::kOnTheWaySurface},
+        {u"onTheWayText"_s, AppTheme::kOnTheWayText},
+        {u"medicalBadge"_s, AppTheme::kMedicalBadge},
+        {u"medicalBadgeText"_s, AppTheme::kMedicalBadgeText},
     };
     return tokens;
 }

@@ -93,7 +93,8 @@ void StaffTile::paintEvent(QPaintEvent *)
     const int trailingWidth = m_trailing.isEmpty() ? 0 : metrics.horizontalAdvance(m_trailing) + 12;
     const int chevronWidth = m_look.chevron ? 20 : 0;
     const int available = int(box.width()) - 2 * padding - circle - (circle ? 8 : 0) - trailingWidth - chevronWidth;
-    const int textWidth = m_look.centred ? std::min(available, metrics.horizontalAdvance(text())) : available;
+    // The advance is rounded down; a pixel more keeps a fitting label whole.
+    const int textWidth = m_look.centred ? std::min(available, metrics.horizontalAdvance(text()) + 2) : available;
     const int group = circle + (circle ? 8 : 0) + textWidth;
     int start = m_look.centred ? (width() - group) / 2 : padding;
     const auto place = [&](int offset, int w) {
