@@ -220,6 +220,7 @@ void registerRoutes(RouteTable &t)
     registerLinkedRoleRoutes(t);
     registerEmergencyRoutes(t);
     registerParentHomeRoutes(t);
+    registerStaffChildrenRoutes(t);
 }
 
 } // namespace nuvela::backend

@@ -14,5 +14,6 @@ void registerOwnerHomeRoutes(RouteTable &table);
 void registerLinkedRoleRoutes(RouteTable &table);
 void registerEmergencyRoutes(RouteTable &table);
 void registerParentHomeRoutes(RouteTable &table);
+void registerStaffChildrenRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

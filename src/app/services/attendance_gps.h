@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -21,7 +22,11 @@ struct AttendanceGpsFix {
     std::optional<double> accuracy; // none when the platform's value is not finite
 };
 
-QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGps();
+// A platform that has no way to position (its location service is not
+// running) answers nothing at once; one that does not answer within
+// `limit` answers nothing then, so a mark never waits for ever.
+inline constexpr std::chrono::milliseconds kAttendanceFixLimit{30000};
+QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGps(std::chrono::milliseconds limit = kAttendanceFixLimit);
 // The one every caller uses; it only waits for tryGetAttendanceGps.
 QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGpsRobust();
 

@@ -107,6 +107,18 @@ const QHash<QString, QRgb> &colorTokens()
         {u"dialFire"_s, AppTheme::kDialFire},
         {u"dialRescue"_s, AppTheme::kDialRescue},
         {u"emergencyRecord"_s, AppTheme::kEmergencyRecord},
+        {u"allergySurface"_s, AppTheme::kAllergySurface},
+        {u"allergyBorder"_s, AppTheme::kAllergyBorder},
+        {u"allergyText"_s, AppTheme::kAllergyText},
+        {u"vacationSurface"_s, AppTheme::kVacationSurface},
+        {u"vacationText"_s, AppTheme::kVacationText},
+        {u"sickSurface"_s, AppTheme::kSickSurface},
+        {u"sickText"_s, AppTheme::kSickText},
+        {u"success"_s, AppTheme::kSuccess},
+        {u"onTheWaySurface"_s, AppTheme::kOnTheWaySurface},
+        {u"onTheWayText"_s, AppTheme::kOnTheWayText},
+        {u"medicalBadge"_s, AppTheme::kMedicalBadge},
+        {u"medicalBadgeText"_s, AppTheme::kMedicalBadgeText},
     };
     return tokens;
 }

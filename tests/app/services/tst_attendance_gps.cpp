@@ -17,6 +17,26 @@ using namespace nuvela::test;
 
 namespace {
 
+// A source that can position by no method (its service is not running),
+// or one that never answers a request.
+class MuteSource final : public QGeoPositionInfoSource {
+public:
+    explicit MuteSource(PositioningMethods methods) : QGeoPositionInfoSource(nullptr), m_methods(methods) { }
+    void setUpdateInterval(int) override { }
+    QGeoPositionInfo lastKnownPosition(bool) const override { return {}; }
+    PositioningMethods supportedPositioningMethods() const override { return m_methods; }
+    int minimumUpdateInterval() const override { return 0; }
+    Error error() const override { return NoError; }
+    void startUpdates() override { }
+    void stopUpdates() override { }
+    void requestUpdate(int) override { ++requests; }
+
+    static inline int requests = 0;
+
+private:
+    PositioningMethods m_methods;
+};
+
 QGeoPositionInfo position(double accuracy)
 {
     QGeoPositionInfo info(QGeoCoordinate(32.0853, 34.7818), QDateTime::currentDateTime());
@@ -73,6 +93,25 @@ private Q_SLOTS:
         auto out = runTask(tryGetAttendanceGps());
         QVERIFY(out.ok());
         QVERIFY(!*out.value);
+    }
+
+    // Neither waits for ever: no method answers nothing at once, a silent
+    // source nothing after the limit.
+    void mutePlatformsGiveNothing()
+    {
+        MuteSource::requests = 0;
+        setAttendancePositionSourceFactory([](QObject *) -> QGeoPositionInfoSource * {
+            return new MuteSource(QGeoPositionInfoSource::NoPositioningMethods);
+        });
+        auto none = runTask(tryGetAttendanceGps());
+        QVERIFY(none.ok() && !*none.value);
+        QCOMPARE(MuteSource::requests, 0);
+        setAttendancePositionSourceFactory([](QObject *) -> QGeoPositionInfoSource * {
+            return new MuteSource(QGeoPositionInfoSource::AllPositioningMethods);
+        });
+        auto silent = runTask(tryGetAttendanceGps(std::chrono::milliseconds(50)), 5000);
+        QVERIFY(silent.ok() && !*silent.value);
+        QCOMPARE(MuteSource::requests, 1);
     }
 
     void noSourceGivesNothing()

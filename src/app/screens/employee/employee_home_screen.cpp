@@ -4,6 +4,8 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/dashboard/employee_dashboard_tab.h"
+#include "screens/employee/employee_attendance_tab.h"
+#include "screens/employee/employee_children_tab.h"
 #include "screens/employee/employee_drawer.h"
 #include "screens/employee/employee_drawer_reorder_view.h"
 #include "screens/employee/employee_profile_tab.h"
@@ -121,8 +123,8 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     auto *dashboard = new EmployeeDashboardTab;
     connect(dashboard, &EmployeeDashboardTab::openTabRequested, this, &EmployeeHomeScreen::setCurrentIndex);
     m_tabs->addWidget(dashboard);
-    m_tabs->addWidget(tabPlaceholder(u"AttendanceTab"_s));
-    m_tabs->addWidget(tabPlaceholder(u"ChildrenTab"_s));
+    m_tabs->addWidget(new EmployeeAttendanceTab);
+    m_tabs->addWidget(new EmployeeChildrenTab);
     m_profileTab = new EmployeeProfileTab(this);
     m_tabs->addWidget(m_profileTab);
 
