@@ -3,7 +3,7 @@
 // What the root lays over the page shown: the text scale, the top inset
 // kept for the quick-search bar, and which of the floating buttons show.
 
-#include "session_view.h"
+#include "providers/session_view.h"
 
 namespace nuvela {
 

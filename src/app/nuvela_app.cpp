@@ -1,25 +1,30 @@
 #include "nuvela_app.h"
 #include "utils/log_categories.h"
 
-#include "app_scope.h"
 #include "host_api/host_context.h"
-#include "providers/accessibility_settings_provider.h"
-#include "screens/app_wrapper.h"
-#include "screens/deep_link_navigation.h"
 #include "l10n/language_helper.h"
+#include "providers/accessibility_settings_provider.h"
+#include "providers/app_scope.h"
+#include "providers/session_view.h"
+#include "screens/app_wrapper.h"
+#include "screens/attendance_route_pages.h"
+#include "screens/deep_link_navigation.h"
+#include "screens/link_pages.h"
+#include "screens/security/app_lock_gate.h"
+#include "services/api/api_core.h"
 #include "services/app_log_service.h"
 #include "services/device_capabilities.h"
 #include "services/platform/preferences.h"
 #include "services/push_services.h"
-#include "session_view.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "widgets/ai_assistant_fab.h"
-#include "widgets/app_lock_gate.h"
+#include "widgets/floating_button_area.h"
 #include "widgets/global_search_fab.h"
 #include "widgets/navigator.h"
 #include "widgets/owner_global_distress_fab.h"
 #include "widgets/platform/desktop_url_launcher.h"
+#include "widgets/platform/qt_camera_source.h"
 #include "widgets/push_health_banner.h"
 #include "widgets/snack_bar.h"
 
@@ -27,9 +32,12 @@
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 #include <QEvent>
+#include <QHostAddress>
+#include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QMediaPlayer>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -41,6 +49,11 @@ namespace nuvela {
 namespace {
 
 constexpr int kFabMargin = 16;
+// A root that is never painted (a hidden window) still runs its deferred
+// start-up work, as the host shows its window by then at the latest.
+constexpr int kFirstFrameFallbackMs = 2000;
+// Over a page that names no clearance the buttons keep above its lower edge.
+constexpr int kDefaultFabLift = 72;
 constexpr int kNotificationInitLimitMs = 15000;
 
 QCoro::Task<> startClientLog()
@@ -77,6 +90,21 @@ QCoro::Task<> startWindowsPush()
     }
 }
 
+// Qt's own dialogs (choosing a file, printing, colours, messages) speak the
+// interface's Hebrew too, from Qt's translations on this machine.
+void installStandardDialogTranslations()
+{
+    auto *translator = new QTranslator(qApp);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (translator->load(QLocale(QLocale::Hebrew, QLocale::Israel), u"qt"_s, u"_"_s, folder)) {
+        QCoreApplication::installTranslator(translator);
+        return;
+    }
+    delete translator;
+    qCWarning(lcApp).noquote() << u"[app/translations] Qt's Hebrew texts not found in %1 - standard dialogs stay "
+                                  u"in English (non-fatal)"_s.arg(folder);
+}
+
 } // namespace
 
 GlobalKey<NuvelaApp> &nuvelaAppKey()
@@ -105,6 +133,11 @@ NuvelaApp::NuvelaApp(Options options, QWidget *parent)
     QLocale::setDefault(m_locale);
     const QString code = LanguageHelper::languageCode(m_locale);
     QApplication::setLayoutDirection(isLeftToRightLanguage(code) ? Qt::LeftToRight : Qt::RightToLeft);
+    // The theme goes on once, before any widget is made, so nothing is
+    // styled twice.
+    m_textScale = AppOverlayPlan::textScale(m_deviceTextScale, m_scope->accessibility()->extraTextScale());
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        AppTheme::apply(app, m_textScale);
 
     m_stack = new QWidget;
     m_stack->setObjectName(u"NuvelaAppStack"_s);
@@ -112,7 +145,6 @@ NuvelaApp::NuvelaApp(Options options, QWidget *parent)
     m_pageArea = new QWidget(m_stack);
     auto *pageLayout = new QVBoxLayout(m_pageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    m_searchBar = new GlobalSearchFab(m_stack);
     m_emergency = new OwnerGlobalDistressFab(m_stack);
     m_ai = new AiAssistantFab(m_stack);
     m_pushBanner = new PushHealthBanner(m_stack);
@@ -123,6 +155,9 @@ NuvelaApp::NuvelaApp(Options options, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_gate);
 
+    // Queued: a page names its clearance once its own layout has settled.
+    connect(&FloatingButtonArea::instance(), &FloatingButtonArea::changed, this, &NuvelaApp::layoutOverlays,
+            Qt::QueuedConnection);
     connect(m_scope->session(), &SessionView::changed, this, &NuvelaApp::refreshOverlays);
     connect(m_scope->accessibility(), &AccessibilitySettingsProvider::changed, this,
             &NuvelaApp::refreshOverlays);
@@ -140,6 +175,41 @@ NuvelaApp::NuvelaApp(Options options, QWidget *parent)
 
     rebuildTree();
     refreshOverlays();
+    QTimer::singleShot(kFirstFrameFallbackMs, this, &NuvelaApp::onFirstFrame);
+}
+
+void NuvelaApp::runAfterFirstFrame(std::function<void()> work)
+{
+    if (m_firstFramePainted)
+        work();
+    else
+        m_afterFirstFrame.append(std::move(work));
+}
+
+void NuvelaApp::onFirstFrame()
+{
+    if (std::exchange(m_firstFramePainted, true))
+        return;
+    ensureSearchBar();
+    m_scope->followNetwork();
+    const QList<std::function<void()>> work = std::exchange(m_afterFirstFrame, {});
+    for (const std::function<void()> &item : work)
+        item();
+}
+
+GlobalSearchFab *NuvelaApp::searchBar()
+{
+    return ensureSearchBar();
+}
+
+GlobalSearchFab *NuvelaApp::ensureSearchBar()
+{
+    if (!m_searchBar) {
+        m_searchBar = new GlobalSearchFab(m_stack);
+        m_searchBar->setActive(m_plan.searchBar);
+        layoutOverlays();
+    }
+    return m_searchBar;
 }
 
 NuvelaApp::~NuvelaApp()
@@ -189,6 +259,14 @@ void NuvelaApp::rebuildTree()
     auto *navigator = new Navigator(m_pageArea);
     m_pageArea->layout()->addWidget(navigator);
     m_navigator = navigator;
+    // Dialogs and sheets lie over the whole window: the quick-search bar
+    // and the floating buttons too. The layer goes with its navigator.
+    auto *popups = new QWidget(m_stack);
+    popups->setObjectName(u"NuvelaPopupLayer"_s);
+    navigator->setPopupHost(popups);
+    m_popupLayer = popups;
+    connect(navigator, &QObject::destroyed, popups, &QObject::deleteLater);
+    connect(navigator, &Navigator::stackChanged, this, &NuvelaApp::layoutOverlays);
     attachWindowServices(this, navigator, m_messenger);
     navigator->push(new AppWrapper(m_scope.get(), m_splashPlayer), RouteSettings(u"/"_s));
     layoutOverlays();
@@ -211,10 +289,24 @@ void NuvelaApp::refreshOverlays()
     }
     m_plan = AppOverlayPlan::plan(m_scope->session()->identity(), m_scope->accessibility()->showAiFab());
     // The bar itself hides while the role homes have not turned it on.
-    m_searchBar->setActive(m_plan.searchBar);
-    m_emergency->setVisible(m_plan.emergencyButton);
-    m_ai->setVisible(m_plan.aiButton);
+    if (m_plan.searchBar)
+        ensureSearchBar();
+    if (m_searchBar)
+        m_searchBar->setActive(m_plan.searchBar);
     layoutOverlays();
+}
+
+QWidget *NuvelaApp::topFullPage() const
+{
+    if (!m_navigator)
+        return nullptr;
+    for (int i = m_navigator->depth() - 1; i >= 0; --i) {
+        QWidget *page = m_navigator->pageAt(i);
+        const std::optional<RouteInfo> route = m_navigator->routeOf(page);
+        if (page && route && !route->isPopup)
+            return page;
+    }
+    return nullptr;
 }
 
 void NuvelaApp::layoutOverlays()
@@ -223,19 +315,40 @@ void NuvelaApp::layoutOverlays()
         return;
     const QRect area = m_stack->rect();
     m_pageArea->setGeometry(area.adjusted(0, m_plan.topInset, 0, 0));
-    m_searchBar->setGeometry(0, 0, area.width(), AppOverlayPlan::kSearchBarHeight);
+    if (m_searchBar)
+        m_searchBar->setGeometry(0, 0, area.width(), AppOverlayPlan::kSearchBarHeight);
     m_pushBanner->setGeometry(0, 0, area.width(), m_pushBanner->sizeHint().height());
     const bool rtl = m_stack->layoutDirection() == Qt::RightToLeft;
+    // The buttons' corners: those of the page shown, inside what it keeps
+    // clear (its bottom strip, a docked drawer), else above the bottom.
+    QRect free = area.adjusted(0, 0, 0, -kDefaultFabLift);
+    bool hidden = false;
+    if (const std::optional<FloatingButtonArea::Found> found = FloatingButtonArea::instance().within(topFullPage())) {
+        const FloatingButtonArea::Clearance &c = found->clearance;
+        const QRect page(found->page->mapTo(m_stack, QPoint(0, 0)), found->page->size());
+        free = page.adjusted(rtl ? c.end : c.start, 0, -(rtl ? c.start : c.end), -c.bottom);
+        hidden = c.hidden;
+    }
+    m_emergency->setVisible(m_plan.emergencyButton && !hidden);
+    m_ai->setVisible(m_plan.aiButton && !hidden);
     const QSize fab = m_emergency->size();
-    const int bottom = area.height() - kFabMargin - fab.height();
+    const int top = free.bottom() + 1 - kFabMargin - fab.height();
     // The emergency button sits at the start corner, the assistant at the end.
-    const int startX = rtl ? area.width() - kFabMargin - fab.width() : kFabMargin;
-    const int endX = rtl ? kFabMargin : area.width() - kFabMargin - m_ai->width();
-    m_emergency->move(startX, bottom - 72);
-    m_ai->move(endX, bottom - 72);
-    m_searchBar->raise();
+    const int startX = rtl ? free.right() + 1 - kFabMargin - fab.width() : free.left() + kFabMargin;
+    const int endX = rtl ? free.left() + kFabMargin : free.right() + 1 - kFabMargin - m_ai->width();
+    m_emergency->move(startX, top);
+    m_ai->move(endX, top);
+    if (m_searchBar)
+        m_searchBar->raise();
     m_emergency->raise();
     m_ai->raise();
+    if (m_popupLayer) {
+        m_popupLayer->setGeometry(area);
+        if (m_popupLayer->isVisible())
+            m_popupLayer->raise();
+    }
+    if (SnackBar *snack = m_messenger->currentSnackBar())
+        snack->raise();
     m_pushBanner->raise();
 }
 
@@ -243,6 +356,9 @@ bool NuvelaApp::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_stack && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange))
         layoutOverlays();
+    // The rest of the frame is painted first.
+    if (watched == m_stack && event->type() == QEvent::Paint && !m_firstFramePainted)
+        QTimer::singleShot(0, this, &NuvelaApp::onFirstFrame);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -269,20 +385,40 @@ void NuvelaApp::disposeSplashOnce()
     m_splashPlayer = nullptr;
 }
 
+namespace {
+
+// Measuring (bench/): NUVELA_BENCH_SITE_URL points the program at a local
+// backend on this machine; any address that is not a loopback one is ignored.
+void applyBenchSiteUrl()
+{
+    const QString site = qEnvironmentVariable("NUVELA_BENCH_SITE_URL");
+    if (site.isEmpty())
+        return;
+    const QUrl url(site);
+    QHostAddress address;
+    const bool loopback = url.host() == u"localhost"_s || (address.setAddress(url.host()) && address.isLoopback());
+    if (loopback && ApiCore::isAllowedAddress(url))
+        ApiCore::setSiteUrl(site);
+    else
+        qCWarning(lcApp) << "NUVELA_BENCH_SITE_URL is not a loopback address; ignored";
+}
+
+} // namespace
+
 bool runNuvelaApp(const host::HostContext &context)
 {
+    applyBenchSiteUrl();
     // A later start with a link hands it to the window already open and ends.
     if (DeepLinkNavigation::handOverToRunningProgram(context.argumentsUtf8)) {
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         return true;
     }
     registerBundledFonts();
+    installStandardDialogTranslations();
     installDesktopUrlLauncher();
-    startClientLog();
+    installQtCameraSource();
     DeviceCapabilities::instance().init();
     const QString language = Preferences::instance().string(u"app_language"_s, u"he"_s);
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        AppTheme::apply(app, 1.0);
 
     NuvelaApp::Options options;
     options.initialLanguageCode = language.isEmpty() ? u"he"_s : language;
@@ -290,6 +426,9 @@ bool runNuvelaApp(const host::HostContext &context)
     auto *layout = new QVBoxLayout(context.contentArea);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root);
+    // The client log gathers the device's details and reads its ring: it
+    // starts once the first frame is up.
+    root->runAfterFirstFrame([] { startClientLog(); });
 
     startNotificationService();
     startWindowsPush();
@@ -301,6 +440,8 @@ bool runNuvelaApp(const host::HostContext &context)
             report();
     });
     // Its start-up link opens after the first frame (queued behind it).
+    registerLinkPages();
+    registerAttendanceRoutePages();
     DeepLinkNavigation::start(root, context.argumentsUtf8);
     return true;
 }

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include <QMediaPlayer>
@@ -68,10 +69,16 @@ public:
     OverlayPlan overlayPlan() const { return m_plan; }
     // The page area (below the top inset) and the overlays, for tests.
     QWidget *pageArea() const { return m_pageArea; }
-    GlobalSearchFab *searchBar() const { return m_searchBar; }
+    // Made after the first frame (or when first needed).
+    GlobalSearchFab *searchBar();
     QWidget *emergencyButton() const { return m_emergency; }
     QWidget *aiButton() const { return m_ai; }
     QWidget *pushHealthBanner() const { return m_pushBanner; }
+
+    // Runs `work` once the root's first frame has been painted (at once when
+    // it has been); start-up work the first screen does not need waits so.
+    void runAfterFirstFrame(std::function<void()> work);
+    bool firstFramePainted() const { return m_firstFramePainted; }
 
     // The program came back to the foreground, or is ending.
     void onForeground();
@@ -84,7 +91,11 @@ private:
     void rebuildTree();
     void refreshOverlays();
     void layoutOverlays();
+    // The page the navigator shows under its pop-ups.
+    QWidget *topFullPage() const;
     void disposeSplashOnce();
+    void onFirstFrame();
+    GlobalSearchFab *ensureSearchBar();
 
     std::unique_ptr<AppScope> m_scope;
     QLocale m_locale;
@@ -96,11 +107,14 @@ private:
     int m_generation = 0;
     bool m_rebuildPending = false;
     bool m_wasInBackground = false;
+    bool m_firstFramePainted = false;
+    QList<std::function<void()>> m_afterFirstFrame;
 
     AppLockGate *m_gate = nullptr;
     QWidget *m_stack = nullptr;     // the page and everything over it
     QWidget *m_pageArea = nullptr;  // holds the navigator below the top inset
     QPointer<Navigator> m_navigator;
+    QPointer<QWidget> m_popupLayer;
     SnackBarMessenger *m_messenger = nullptr;
     GlobalSearchFab *m_searchBar = nullptr;
     QWidget *m_emergency = nullptr;

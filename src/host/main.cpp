@@ -5,6 +5,7 @@
 #include "host/crash_notice.h"
 #include "host/gui_start.h"
 #include "host/host_window.h"
+#include "host/paint_probe.h"
 #include "host/startup_log.h"
 
 #include <QTimer>
@@ -53,6 +54,7 @@ int main(int argc, char **argv)
     // not be created.
     const std::unique_ptr<QApplication> app = startGuiOrExit(argc, argv, logWindowCreateFailed);
     app->setQuitOnLastWindowClosed(false);
+    PaintProbe::installFromEnvironment();
 
     int exitCode = 1;
     {

@@ -117,7 +117,9 @@ private Q_SLOTS:
 
         reply = backend->send("GET", u"/employee/work-hours-frame"_s, {}, dana);
         QCOMPARE(reply.json().value(u"weekly_schedule"_s).toArray().size(), 7);
-        QCOMPARE(reply.json().value(u"auto_clock_out"_s).toString(), u"16:30"_s);
+        // No automatic clock-out of its own: the banner names the frame's end.
+        QCOMPARE(reply.json().value(u"work_end"_s).toString(), u"16:00"_s);
+        QCOMPARE(reply.json().value(u"auto_clock_out"_s).toString(), QString());
         reply = backend->send("GET", u"/employee/work-hours-frame"_s, {}, shira);
         QCOMPARE(reply.json().value(u"weekly_schedule"_s).toArray().first().toObject().value(u"has_shift"_s).toInt(), 0);
 

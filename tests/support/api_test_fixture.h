@@ -2,7 +2,8 @@
 
 // What a backend-client test needs around it: a fake clock, an in-memory
 // preferences store (the local error log lives there), a recording server
-// that the client points at, and an empty breadcrumb trail.
+// that the client points at, an empty breadcrumb trail and a folder for the
+// files that uploads send.
 //
 //   std::unique_ptr<test::ApiTestFixture> fx;
 //   void init() { fx = std::make_unique<test::ApiTestFixture>(); }
@@ -22,9 +23,16 @@
 #include "support/task_runner.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace nuvela::test {
+
+// The texts of the two failures every call can end with.
+inline const QString kParseFailure = QStringLiteral("שגיאה בפענוח הנתונים מהשרת");
+inline const QString kCommunicationFailure = QStringLiteral("שגיאה בתקשורת עם השרת");
 
 // Writes `data` to `path` (for file parts of forms); false when it cannot.
 inline bool writeTestFile(const QString &path, const QByteArray &data)
@@ -37,6 +45,7 @@ struct ApiTestFixture {
     FakeClock clock;
     FakePreferences preferences;
     RecordingServer server;
+    QTemporaryDir dir;
 
     ApiTestFixture()
     {
@@ -49,6 +58,17 @@ struct ApiTestFixture {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
+    }
+
+    // Writes a file below the folder (making its subfolders) and answers its
+    // path.
+    QString writeFile(const QString &name, const QByteArray &data)
+    {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!writeTestFile(path, data))
+            qWarning("could not write the test file %s", qPrintable(path));
+        return path;
     }
 
     // The data of every "api" breadcrumb so far, oldest first.
@@ -77,6 +97,13 @@ struct ApiTestFixture {
         QCoreApplication::processEvents();
         auto out = runTask(LocalErrorLog::load());
         return out.value.value_or(QList<QVariantMap>());
+    }
+    // Empties the local error log once the entries queued so far are in.
+    void clearLocalLog()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        (void)runTask(LocalErrorLog::clear());
     }
 };
 

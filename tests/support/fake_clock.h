@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/platform/clock.h"
+#include "utils/clock.h"
 
 #include <QList>
 #include <QPointer>

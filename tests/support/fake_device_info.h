@@ -20,7 +20,11 @@ public:
     }
     ~FakeDeviceInfo() override { DeviceInfo::setInstance(nullptr); }
 
-    QString appVersion() const override { return versionAndBuild; }
+    QString appVersion() const override
+    {
+        ++versionReads;
+        return versionAndBuild;
+    }
     QString packageName() const override { return QStringLiteral("nuvela_attendance"); }
     DeviceDetails device() const override { return details; }
     QString installId() const override { return id; }
@@ -28,6 +32,7 @@ public:
     QString versionAndBuild = QStringLiteral("1.0.1+6");
     DeviceDetails details;
     QString id = QStringLiteral("00000000-0000-4000-8000-000000000001");
+    mutable int versionReads = 0; // how often appVersion() was asked
 };
 
 } // namespace nuvela::test

@@ -18,9 +18,12 @@ public:
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
     QCoro::Task<> removeAll() override;
+    bool isMemoryOnly() const override { return memoryOnly; }
 
     QMap<QString, QString> values;
     bool failing = false;
+    // Stands for a store that found no keyring and keeps the values for this run.
+    bool memoryOnly = false;
     int removeAllCalls = 0;
 };
 

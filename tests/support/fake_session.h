@@ -6,7 +6,7 @@
 //   FakeSession session;
 //   session.set(identity);   // reports the new identity and says so
 
-#include "session_view.h"
+#include "providers/session_view.h"
 
 #include <QStringList>
 

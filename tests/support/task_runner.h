@@ -11,9 +11,11 @@
 //
 // With a FakeClock, runTask(task, clock) also wakes every sleep the task
 // starts (retry waits), advancing the clock by each sleep's length.
+// startTask(task) starts it without waiting: the outcome fills in (and
+// `finished` turns true) when the task ends.
 
-#include "services/api/api_errors.h"
 #include "support/fake_clock.h"
+#include "utils/errors.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -76,12 +78,20 @@ QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
 }
 } // namespace detail
 
+// Starts the task; its outcome once it ends.
+template <typename T>
+std::shared_ptr<Outcome<T>> startTask(QCoro::Task<T> task)
+{
+    auto out = std::make_shared<Outcome<T>>();
+    detail::capture<T>(std::move(task), out);
+    return out;
+}
+
 // Waits (real time, at most timeoutMs) until the task ends.
 template <typename T>
 Outcome<T> runTask(QCoro::Task<T> task, int timeoutMs = 10000)
 {
-    auto out = std::make_shared<Outcome<T>>();
-    detail::capture<T>(std::move(task), out);
+    auto out = startTask(std::move(task));
     (void)QTest::qWaitFor([&] { return out->finished; }, timeoutMs);
     return *out;
 }
@@ -90,8 +100,7 @@ Outcome<T> runTask(QCoro::Task<T> task, int timeoutMs = 10000)
 template <typename T>
 Outcome<T> runTask(QCoro::Task<T> task, FakeClock &clock, int timeoutMs = 10000)
 {
-    auto out = std::make_shared<Outcome<T>>();
-    detail::capture<T>(std::move(task), out);
+    auto out = startTask(std::move(task));
     QElapsedTimer elapsed;
     elapsed.start();
     while (!out->finished && elapsed.elapsed() < timeoutMs) {

@@ -2,12 +2,15 @@
 
 #include "api_error.h"
 #include "backend.h"
+#include "handler_support.h"
 #include "record_fields.h"
+#include "staff_children_handlers.h"
 #include "staff_clock_handlers.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 
@@ -72,26 +75,32 @@ qint64 intOf(const QJsonValue &value)
     return value.toInteger();
 }
 
+// The person a mark is for, when the caller may mark them: a child or a
+// staff member of the caller's daycare; a parent only their own children.
+QJsonObject markablePerson(Backend &backend, const Caller &who, const QString &personType, qint64 personId)
+{
+    if (personType != u"child" && personType != u"employee")
+        throw ApiError(400, u"rest_invalid_param"_s, u"סוג אדם לא תקין."_s,
+                       {{u"params"_s, QJsonArray{u"person_type"_s}}});
+    const QString collection = personType == u"employee" ? u"employees"_s : u"children"_s;
+    const auto person = personId > 0 ? backend.store().document(collection, personId, who.daycareId) : std::nullopt;
+    if (!person)
+        throw ApiError(404, u"not_found"_s, u"האדם לא נמצא במעון."_s);
+    if (personType == u"child" && who.type == UserType::Parent
+        && !person->value(u"parent_ids"_s).toArray().contains(QJsonValue(who.userId)))
+        throw ApiError(403, u"rest_forbidden"_s, u"אין הרשאה לרשום נוכחות לילד זה."_s);
+    if (personType == u"employee" && who.type == UserType::Parent)
+        throw ApiError(403, u"rest_forbidden"_s, u"אין הרשאה."_s);
+    return *person;
+}
+
 // Records one check-in or check-out and answers the new status.
 RouteReply record(Backend &backend, const Caller &who, const QString &personType, qint64 personId,
                   const QString &action, const QString &date)
 {
-    const QString collection = personType == u"employee" ? u"employees"_s : u"children"_s;
-    if (personType != u"child" && personType != u"employee")
-        throw ApiError(400, u"rest_invalid_param"_s, u"סוג אדם לא תקין."_s,
-                       {{u"params"_s, QJsonArray{u"person_type"_s}}});
     if (action != u"check_in" && action != u"check_out")
-        throw ApiError(400, u"rest_invalid_param"_s, u"פעולה לא תקינה."_s,
-                       {{u"params"_s, QJsonArray{u"action"_s}}});
-    if (personId <= 0 || !backend.store().document(collection, personId, who.daycareId))
-        throw ApiError(404, u"not_found"_s, u"האדם לא נמצא במעון."_s);
-    if (personType == u"child" && who.type == UserType::Parent) {
-        const auto child = backend.store().document(collection, personId, who.daycareId);
-        if (!child->value(u"parent_ids"_s).toArray().contains(QJsonValue(who.userId)))
-            throw ApiError(403, u"rest_forbidden"_s, u"אין הרשאה לרשום נוכחות לילד זה."_s);
-    }
-    if (personType == u"employee" && who.type == UserType::Parent)
-        throw ApiError(403, u"rest_forbidden"_s, u"אין הרשאה."_s);
+        throw ApiError(400, u"rest_invalid_param"_s, u"פעולה לא תקינה."_s, {{u"params"_s, QJsonArray{u"action"_s}}});
+    markablePerson(backend, who, personType, personId);
 
     const QString status = action == u"check_in" ? u"arrived"_s : u"left"_s;
     const QString time = Backend::formatTime(backend.now());
@@ -173,6 +182,18 @@ RouteReply listChildren(RouteRequest &request, Backend &backend)
         classNames.insert(cls.value(u"id"_s).toInteger(), cls.value(u"name"_s).toString());
     const QString date = today(backend);
     const QString classFilter = request.query.queryItemValue(u"class_id"_s);
+    QHash<qint64, QJsonObject> parents;
+    for (const QJsonObject &parent : backend.store().documents(u"parents"_s, who.daycareId))
+        parents.insert(parent.value(u"id"_s).toInteger(), parent);
+    const bool withPhones = staff_children::maySeeParentPhones(who);
+
+    // Today's marks of the children, read once for the whole list.
+    QHash<qint64, QString> marks;
+    for (const QJsonObject &row : rowsOf(backend, who.daycareId, date)) {
+        const qint64 person = row.value(u"person_id"_s).toInteger();
+        if (row.value(u"person_type"_s).toString() == u"child"_s && !marks.contains(person))
+            marks.insert(person, row.value(u"status"_s).toString());
+    }
 
     QJsonArray children;
     for (QJsonObject child : visibleChildren(who, backend)) {
@@ -182,9 +203,8 @@ RouteReply listChildren(RouteRequest &request, Backend &backend)
         const qint64 id = child.value(u"id"_s).toInteger();
         child.insert(u"class_name"_s, classNames.value(classId));
         child.insert(u"status"_s, child.value(u"is_active"_s).toInt(1) ? u"active"_s : u"inactive"_s);
-        const auto row = rowFor(backend, who.daycareId, date, u"child"_s, id);
-        child.insert(u"attendance_status"_s,
-                     row ? row->value(u"status"_s).toString() : u"not_marked"_s);
+        child.insert(u"attendance_status"_s, marks.value(id, u"not_marked"_s));
+        staff_children::addParentContacts(child, parents, withPhones);
         child.remove(u"parent_ids"_s);
         children.append(child);
     }
@@ -198,9 +218,16 @@ RouteReply listChildren(RouteRequest &request, Backend &backend)
 
 RouteReply listClasses(RouteRequest &request, Backend &backend)
 {
+    QHash<qint64, qint64> counts;
+    for (const QJsonObject &child : backend.store().documents(u"children"_s, request.who().daycareId)) {
+        if (child.value(u"is_active"_s).toInt(1))
+            ++counts[child.value(u"class_id"_s).toInteger()];
+    }
     QJsonArray classes;
-    for (const QJsonObject &cls : backend.store().documents(u"classes"_s, request.who().daycareId))
+    for (QJsonObject cls : backend.store().documents(u"classes"_s, request.who().daycareId)) {
+        cls.insert(u"children_count"_s, counts.value(cls.value(u"id"_s).toInteger()));
         classes.append(cls);
+    }
     return RouteReply::ok({{u"success"_s, true}, {u"classes"_s, classes}});
 }
 
@@ -254,9 +281,54 @@ RouteReply mark(RouteRequest &request, Backend &backend)
     return record(backend, who, personType, personId, action, date);
 }
 
-// The code on the daycare's wall carries its id, the direction and a
-// signature: HMAC-SHA256 of "<daycare id>:<direction>" under the daycare's
-// `qr_secret`, in hexadecimal.
+namespace {
+
+const QString kPendingMarks = u"pending_attendance"_s;
+
+// The signature of a door code: HMAC-SHA256 of "<daycare id>:<direction>"
+// under the daycare's `qr_secret`, in hexadecimal.
+QByteArray doorSignature(qint64 daycareId, const QString &direction, const QString &secret)
+{
+    return QMessageAuthenticationCode::hash(QString::number(daycareId).toUtf8() + ':' + direction.toUtf8(),
+                                            secret.toUtf8(), QCryptographicHash::Sha256)
+        .toHex();
+}
+
+// Who a door mark is for: the person the body names, else the staff member
+// who scanned, else a parent's one child. A parent with several children is
+// asked which (409 `multiple_children` with the children in `data`).
+std::pair<QString, qint64> doorMarkPerson(Backend &backend, const Caller &who, const QJsonObject &body)
+{
+    QString personType = body.value(u"person_type"_s).toString();
+    qint64 personId = intOf(body.value(u"person_id"_s));
+    if (!personType.isEmpty() || personId != 0) {
+        if (personType == u"employee" && personId != who.userId)
+            throw ApiError(403, u"rest_forbidden"_s, u"אין הרשאה."_s);
+        return {personType, personId};
+    }
+    if (who.type == UserType::Employee)
+        return {u"employee"_s, who.userId};
+    const QList<QJsonObject> children = visibleChildren(who, backend);
+    if (children.isEmpty())
+        throw ApiError(404, u"not_found"_s, u"לא נמצאו ילדים לסימון."_s);
+    if (children.size() > 1) {
+        QJsonArray list;
+        for (const QJsonObject &child : children)
+            list.append(QJsonObject{{u"id"_s, child.value(u"id"_s)},
+                                    {u"first_name"_s, child.value(u"first_name"_s)},
+                                    {u"last_name"_s, child.value(u"last_name"_s)}});
+        throw ApiError(409, u"multiple_children"_s, u"יש לבחור את הילד/ה לסימון."_s, {{u"children"_s, list}});
+    }
+    return {u"child"_s, children.first().value(u"id"_s).toInteger()};
+}
+
+} // namespace
+
+// The code on the daycare's wall carries its id, the direction and the
+// signature. A mark by it is for now: the day is always today. A code whose
+// signature does not match (an old print after the secret changed, a
+// forged one) records nothing at once: the mark waits for a manager's
+// approval with the reason "qr_signature_invalid".
 RouteReply qrMark(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
@@ -272,31 +344,83 @@ RouteReply qrMark(RouteRequest &request, Backend &backend)
     const QString secret = daycare ? daycare->value(u"qr_secret"_s).toString() : QString();
     if (secret.isEmpty())
         throw ApiError(403, u"qr_not_configured"_s, u"רישום בקוד QR לא הופעל במעון."_s);
-    const QByteArray expected =
-        QMessageAuthenticationCode::hash(QString::number(daycareId).toUtf8() + ':' + direction.toUtf8(),
-                                         secret.toUtf8(), QCryptographicHash::Sha256)
-            .toHex();
-    if (body.value(u"signature"_s).toString().toLatin1() != expected)
-        throw ApiError(403, u"invalid_qr_signature"_s, u"קוד QR לא תקף."_s);
 
-    QString personType = body.value(u"person_type"_s).toString();
-    qint64 personId = intOf(body.value(u"person_id"_s));
-    if (personType.isEmpty() && personId == 0) {
-        if (who.type != UserType::Employee)
-            throw ApiError(400, u"rest_missing_callback_param"_s, u"חסר מזהה."_s,
-                           {{u"params"_s, QJsonArray{u"person_id"_s}}});
-        personType = u"employee"_s;
-        personId = who.userId;
+    const auto [personType, personId] = doorMarkPerson(backend, who, body);
+    const QJsonObject person = markablePerson(backend, who, personType, personId);
+    const QString date = today(backend);
+    const QString action = direction == u"in" ? u"check_in"_s : u"check_out"_s;
+
+    if (body.value(u"signature"_s).toString().toLatin1() != doorSignature(daycareId, direction, secret)) {
+        backend.store().insert(
+            kPendingMarks, who.daycareId,
+            {{u"person_type"_s, personType},
+             {u"person_id"_s, personId},
+             {u"person_name"_s, displayName(person)},
+             {u"attendance_date"_s, date},
+             {action == u"check_in" ? u"check_in_1"_s : u"check_out_1"_s, Backend::formatTime(backend.now())},
+             {u"direction"_s, direction},
+             {u"pending_reason"_s, u"qr_signature_invalid"_s},
+             {u"status"_s, u"pending"_s},
+             {u"marked_by_type"_s, userTypeText(who.type)},
+             {u"marked_by_id"_s, who.userId}});
+        return RouteReply::ok({{u"success"_s, true},
+                               {u"pending"_s, true},
+                               {u"direction"_s, direction},
+                               {u"pending_reason"_s, u"qr_signature_invalid"_s},
+                               {u"message"_s, u"הסימון נקלט וממתין לאישור מנהל/ת."_s}});
     }
-    if (personType == u"employee" && personId != who.userId)
-        throw ApiError(403, u"rest_forbidden"_s, u"אין הרשאה."_s);
-    const QString date = body.value(u"date"_s).toString(today(backend));
-    RouteReply reply = record(backend, who, personType, personId,
-                              direction == u"in" ? u"check_in"_s : u"check_out"_s, date);
+
+    RouteReply reply = record(backend, who, personType, personId, action, date);
     QJsonObject answer = reply.body.toObject();
     answer.insert(u"direction"_s, direction);
     reply.body = answer;
     return reply;
+}
+
+QStringList doorCodes(Backend &backend)
+{
+    QStringList lines;
+    for (const QJsonObject &daycare : backend.store().documents(u"daycares"_s)) {
+        const QString secret = daycare.value(u"qr_secret"_s).toString();
+        const qint64 id = daycare.value(u"id"_s).toInteger();
+        if (secret.isEmpty() || id <= 0)
+            continue;
+        for (const QString &direction : {u"in"_s, u"out"_s}) {
+            const QJsonObject payload{{u"v"_s, u"1"_s},
+                                      {u"d"_s, QString::number(id)},
+                                      {u"a"_s, direction},
+                                      {u"s"_s, QString::fromLatin1(doorSignature(id, direction, secret))}};
+            lines.append(u"[qr] daycare %1 %2: %3"_s.arg(
+                QString::number(id), direction,
+                QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact))));
+        }
+    }
+    return lines;
+}
+
+RouteReply reportAbsence(RouteRequest &request, Backend &backend)
+{
+    static const QStringList kStatuses{u"not_coming"_s, u"late"_s, u"sick"_s, u"vacation"_s};
+    const Caller &who = request.who();
+    const QJsonObject body = request.bodyObject();
+    const qint64 childId = requiredId(body, u"child_id"_s);
+    const QString status = requiredText(body, u"status"_s);
+    if (!kStatuses.contains(status))
+        throw ApiError(400, u"rest_invalid_param"_s, u"סטטוס לא תקין."_s, {{u"params"_s, QJsonArray{u"status"_s}}});
+    if (!backend.store().document(u"children"_s, childId, who.daycareId))
+        throw ApiError(404, u"not_found"_s, u"הילד לא נמצא במעון."_s);
+    const QString date = markDate(backend, body, kChildMarkDaysBack);
+    const std::optional<QJsonObject> row = rowFor(backend, who.daycareId, date, u"child"_s, childId);
+    QJsonObject doc = row.value_or(QJsonObject{
+        {u"date"_s, date}, {u"person_type"_s, u"child"_s}, {u"person_id"_s, childId}, {u"child_id"_s, childId}});
+    doc.insert(u"status"_s, status);
+    doc.insert(u"notes"_s, storedText(textField(body, u"notes"_s)));
+    doc.insert(u"reported_at"_s, Backend::formatTime(backend.now()));
+    if (row)
+        backend.store().update(kAttendance, row->value(u"id"_s).toInteger(), doc);
+    else
+        backend.store().insert(kAttendance, who.daycareId, doc);
+    return RouteReply::ok({{u"success"_s, true}, {u"status"_s, status}, {u"date"_s, date}});
 }
 
 } // namespace nuvela::backend::attendance

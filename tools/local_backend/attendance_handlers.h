@@ -5,6 +5,8 @@
 
 #include "route_table.h"
 
+#include <QStringList>
+
 namespace nuvela::backend::attendance {
 
 RouteReply listChildren(RouteRequest &request, Backend &backend);
@@ -12,5 +14,11 @@ RouteReply listClasses(RouteRequest &request, Backend &backend);
 RouteReply dayAttendance(RouteRequest &request, Backend &backend);
 RouteReply mark(RouteRequest &request, Backend &backend);
 RouteReply qrMark(RouteRequest &request, Backend &backend);
+// The two door codes of every daycare with a QR secret, as console lines
+// "[qr] daycare <id> <in|out>: <code text>".
+QStringList doorCodes(Backend &backend);
+// A child's day reported ahead ("not_coming", "late", "sick", "vacation"):
+// it becomes the child's row of that day.
+RouteReply reportAbsence(RouteRequest &request, Backend &backend);
 
 } // namespace nuvela::backend::attendance

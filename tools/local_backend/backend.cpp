@@ -4,6 +4,8 @@
 #include "console.h"
 #include "record_fields.h"
 #include "routes.h"
+#include "seed_dates.h"
+#include "seed_scale.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -18,6 +20,8 @@ namespace nuvela::backend {
 
 namespace {
 const QString kFingerprintKey = u"seed_fingerprint"_s;
+// The day the seed's relative days were written out for.
+const QString kSeedDayKey = u"seed_day"_s;
 const QString kSupportAssumes = u"support_assumes"_s;
 
 bool readJsonFile(const QString &path, QJsonDocument *doc, QString *error)
@@ -79,6 +83,10 @@ bool Backend::readSeed(QHash<QString, QList<QJsonObject>> *collections, QString 
         hash.addData(name.toUtf8());
         hash.addData(doc.toJson(QJsonDocument::Compact));
     }
+    if (m_settings.seedScale > 0) {
+        scaleSeed(*collections, m_settings.seedScale);
+        hash.addData(QByteArray("seed-scale:" + QByteArray::number(m_settings.seedScale)));
+    }
     *fingerprint = QString::fromLatin1(hash.result().toHex());
     return true;
 }
@@ -96,15 +104,28 @@ bool Backend::readFixtures(QString *error)
     return true;
 }
 
+QDate Backend::today() const
+{
+    return QDateTime::fromSecsSinceEpoch(now()).date();
+}
+
 bool Backend::reseed(QString *error)
 {
     QHash<QString, QList<QJsonObject>> collections;
     QString fingerprint;
     if (!readSeed(&collections, &fingerprint, error))
         return false;
+    const QDate day = today();
+    for (QList<QJsonObject> &docs : collections) {
+        for (QJsonObject &doc : docs) {
+            if (hasRelativeDays(doc))
+                doc = datedFor(doc, day);
+        }
+    }
     try {
         m_store.replaceAll(collections);
         m_store.setMetaValue(kFingerprintKey, fingerprint);
+        m_store.setMetaValue(kSeedDayKey, day.toString(Qt::ISODate));
     } catch (const StoreError &e) {
         *error = QString::fromUtf8(e.what());
         return false;
@@ -124,13 +145,39 @@ bool Backend::start(QString *error)
     } else {
         QHash<QString, QList<QJsonObject>> collections;
         QString fingerprint;
-        if (readSeed(&collections, &fingerprint, error) && fingerprint != stored) {
-            console::printError(u"[backend] the seed has changed since this data file was made; "
-                                "start with --reset to load it again"_s);
+        if (readSeed(&collections, &fingerprint, error)) {
+            if (fingerprint != stored) {
+                console::printError(u"[backend] the seed has changed since this data file was made; "
+                                    "start with --reset to load it again"_s);
+            } else {
+                moveSeedDay(collections);
+            }
         }
     }
     registerRoutes(m_routes);
     return true;
+}
+
+void Backend::moveSeedDay(const QHash<QString, QList<QJsonObject>> &seed)
+{
+    const QDate seededFor = QDate::fromString(m_store.metaValue(kSeedDayKey), Qt::ISODate);
+    const QDate day = today();
+    if (!seededFor.isValid() || seededFor == day)
+        return;
+    // Seed documents still as they were loaded move to today; changed ones keep their days.
+    for (auto it = seed.begin(); it != seed.end(); ++it) {
+        for (const QJsonObject &doc : it.value()) {
+            if (!hasRelativeDays(doc))
+                continue;
+            const qint64 id = doc.value(u"id"_s).toInteger();
+            QJsonObject loaded = datedFor(doc, seededFor);
+            loaded.insert(u"id"_s, id);
+            loaded.insert(u"daycare_id"_s, doc.value(u"daycare_id"_s).toInteger());
+            if (m_store.document(it.key(), id) == loaded)
+                m_store.update(it.key(), id, datedFor(doc, day));
+        }
+    }
+    m_store.setMetaValue(kSeedDayKey, day.toString(Qt::ISODate));
 }
 
 void Backend::decodeBody(RouteRequest &request)

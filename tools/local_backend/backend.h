@@ -6,6 +6,7 @@
 #include "session_tokens.h"
 #include "store.h"
 
+#include <QDate>
 #include <QHash>
 #include <QJsonValue>
 #include <QString>
@@ -36,6 +37,8 @@ public:
 
     // Seconds since the epoch, moved on by the test clock.
     qint64 now() const;
+    // The local day of now().
+    QDate today() const;
     void advanceClock(qint64 seconds) { m_clockOffset += seconds; }
     void resetClock() { m_clockOffset = 0; }
     // A time as the service writes it: local "YYYY-MM-DD HH:MM:SS".
@@ -47,6 +50,12 @@ public:
     // Starts acting for the daycare (replacing any earlier one), or stops with none.
     void setSupportAssumption(qint64 adminId, std::optional<QJsonObject> daycare);
 
+    // The API namespace's absolute address as callers reach it
+    // ("http://127.0.0.1:<port>/wp-json/nuvela/v1"), known once listening;
+    // addresses the backend hands out (uploaded files) lie under it.
+    const QString &apiBase() const { return m_apiBase; }
+    void setApiBase(QString base) { m_apiBase = std::move(base); }
+
     // The reply kept in seed/fixtures/<name>.json; undefined when there is none.
     QJsonValue fixture(const QString &name) const { return m_fixtures.value(name); }
 
@@ -55,6 +64,9 @@ private:
     static void decodeBody(RouteRequest &request);
     bool readSeed(QHash<QString, QList<QJsonObject>> *collections, QString *fingerprint, QString *error) const;
     bool readFixtures(QString *error);
+    // Writes the seed's relative days out for today in the documents that
+    // still hold what an earlier day's load gave them.
+    void moveSeedDay(const QHash<QString, QList<QJsonObject>> &seed);
 
     BackendSettings m_settings;
     Store m_store;
@@ -63,6 +75,7 @@ private:
     RouteTable m_routes;
     QHash<QString, QJsonValue> m_fixtures;
     qint64 m_clockOffset = 0;
+    QString m_apiBase;
 };
 
 } // namespace nuvela::backend

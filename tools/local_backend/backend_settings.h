@@ -17,6 +17,7 @@ struct BackendSettings {
     bool reset = false;     // reload the seed into an existing data file
     bool testControls = false;
     bool quiet = false;     // no access log on the console
+    int seedScale = 0; // fill the first daycare up to this many children (and a fifth as many staff)
 
     QString demoOtp;        // the one-time code every request gets; empty: random codes
     int otpTtlSeconds = 300;

@@ -3,8 +3,10 @@
 #include "api_error.h"
 #include "backend.h"
 #include "record_fields.h"
+#include "route_table.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -65,7 +67,11 @@ QJsonValue idOrNull(qint64 id)
 
 QJsonObject daycareOf(Backend &backend, qint64 daycareId)
 {
-    return daycareId > 0 ? backend.store().document(u"daycares"_s, daycareId).value_or(QJsonObject()) : QJsonObject();
+    QJsonObject daycare =
+        daycareId > 0 ? backend.store().document(u"daycares"_s, daycareId).value_or(QJsonObject()) : QJsonObject();
+    // The key of the door codes' signatures never leaves the backend.
+    daycare.remove(u"qr_secret"_s);
+    return daycare;
 }
 
 QList<QJsonObject> peopleWithPhone(Backend &backend, UserType type, const QString &phoneDigits)
@@ -106,6 +112,68 @@ QJsonObject ownDocument(Backend &backend, const QString &collection, const Calle
         return mine.first();
     const qint64 id = insertCallerDocument(backend, collection, caller, {});
     return backend.store().document(collection, id).value_or(QJsonObject());
+}
+
+std::optional<FormFile> formFile(const RouteRequest &request, const QByteArray &field)
+{
+    const QString type = QString::fromLatin1(request.contentType);
+    static const QRegularExpression kBoundary(u"boundary=\"?([^\";]+)\"?"_s);
+    const QRegularExpressionMatch match = kBoundary.match(type);
+    if (!type.startsWith(u"multipart/form-data"_s, Qt::CaseInsensitive) || !match.hasMatch())
+        return std::nullopt;
+    const QByteArray delimiter = QByteArray("--" + match.captured(1).toLatin1());
+    const QByteArray &body = request.rawBody;
+    qsizetype at = body.indexOf(delimiter);
+    while (at >= 0) {
+        const qsizetype headersStart = at + delimiter.size() + 2;
+        const qsizetype headersEnd = body.indexOf("\r\n\r\n", headersStart);
+        if (headersEnd < 0)
+            return std::nullopt;
+        const qsizetype next = body.indexOf(QByteArray("\r\n" + delimiter), headersEnd);
+        if (next < 0)
+            return std::nullopt;
+        const QByteArray headers = body.mid(headersStart, headersEnd - headersStart);
+        // The part's own name parameter; `filename="…"` is no name.
+        static const QRegularExpression kName(u"(?:^|[;\\s])name=\"([^\"]*)\""_s);
+        if (kName.match(QString::fromUtf8(headers)).captured(1) == QString::fromUtf8(field)) {
+            static const QRegularExpression kFileName(u"filename=\"([^\"]*)\""_s);
+            FormFile file;
+            file.fileName = kFileName.match(QString::fromUtf8(headers)).captured(1);
+            file.data = body.mid(headersEnd + 4, next - headersEnd - 4);
+            return file;
+        }
+        at = next + 2;
+    }
+    return std::nullopt;
+}
+
+QString imageKind(const QByteArray &data)
+{
+    if (data.startsWith("\xFF\xD8\xFF"))
+        return u"jpg"_s;
+    if (data.startsWith("\x89PNG\r\n\x1A\n"))
+        return u"png"_s;
+    if (data.startsWith("GIF87a") || data.startsWith("GIF89a"))
+        return u"gif"_s;
+    if (data.size() > 12 && data.startsWith("RIFF") && data.mid(8, 4) == "WEBP")
+        return u"webp"_s;
+    return QString();
+}
+
+UploadedImage requireImage(const RouteRequest &request, const QByteArray &field, qsizetype maxBytes)
+{
+    const std::optional<FormFile> file = formFile(request, field);
+    if (!file || file->data.isEmpty()) {
+        throw ApiError(400, u"rest_missing_callback_param"_s, u"לא נשלחה תמונה."_s,
+                       {{u"params"_s, QJsonArray{QString::fromLatin1(field)}}});
+    }
+    if (file->data.size() > maxBytes) {
+        throw ApiError(413, u"file_too_large"_s, u"התמונה גדולה מדי (עד %1MB)."_s.arg(maxBytes / (1024 * 1024)));
+    }
+    const QString kind = imageKind(file->data);
+    if (kind.isEmpty())
+        throw ApiError(400, u"invalid_image"_s, u"הקובץ אינו תמונה נתמכת (JPG, PNG, GIF, WEBP)."_s);
+    return {file->data, kind};
 }
 
 } // namespace nuvela::backend

@@ -253,7 +253,11 @@ HttpFrontend::Answer HttpFrontend::jsonAnswer(const RouteReply &reply)
 {
     Answer answer;
     answer.status = reply.status;
-    if (!reply.body.isUndefined()) {
+    if (!reply.fileType.isEmpty()) {
+        answer.body = reply.fileData;
+        answer.contentType = reply.fileType;
+        answer.noStore = true;
+    } else if (!reply.body.isUndefined()) {
         answer.body = toJsonText(reply.body);
         answer.contentType = "application/json; charset=UTF-8";
     }
@@ -319,6 +323,9 @@ void HttpFrontend::send(QHttpServerResponder &responder, const Answer &answer, c
     const auto status = QHttpServerResponder::StatusCode(answer.status);
     if (answer.contentType.isEmpty())
         responder.write(QByteArray(), "application/x-empty", status);
+    else if (answer.noStore)
+        responder.write(answer.body, {{"Content-Type", answer.contentType}, {"Cache-Control", "private, no-store"}},
+                        status);
     else
         responder.write(answer.body, answer.contentType, status);
     if (m_controls && recordIndex >= 0)

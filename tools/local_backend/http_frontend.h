@@ -51,6 +51,7 @@ private:
         int status = 200;
         QByteArray body;
         QByteArray contentType;
+        bool noStore = false; // a stored file: kept by no cache on the way
     };
     static Answer jsonAnswer(const RouteReply &reply);
     static Answer faultAnswer(const Fault &fault);

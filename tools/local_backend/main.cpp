@@ -2,6 +2,7 @@
 // Serves /wp-json/nuvela/v1/… on 127.0.0.1 from an SQLite file seeded from
 // seed/*.json. The first line on standard output is "listening on port N".
 
+#include "attendance_handlers.h"
 #include "backend.h"
 #include "backend_settings.h"
 #include "console.h"
@@ -45,7 +46,13 @@ int main(int argc, char **argv)
         u"demo-otp"_s, u"Six-digit code every sign-in request gets (empty: random codes)."_s, u"code"_s);
     const QCommandLineOption controlsOption(u"test-controls"_s, u"Serve the /__test/ controls."_s);
     const QCommandLineOption quietOption(u"quiet"_s, u"No access log on the console."_s);
-    parser.addOptions({portOption, dataOption, seedOption, resetOption, demoOption, controlsOption, quietOption});
+    const QCommandLineOption scaleOption(
+        u"seed-scale"_s, u"Fill the first daycare up to N generated children and N/5 staff members."_s, u"N"_s);
+    const QCommandLineOption otpLimitOption(
+        u"otp-request-limit"_s, u"Code requests allowed per phone and per address in the window (measuring runs)."_s,
+        u"N"_s);
+    parser.addOptions({portOption, dataOption, seedOption, resetOption, demoOption, controlsOption, quietOption,
+                       scaleOption, otpLimitOption});
     parser.process(app);
 
     BackendSettings settings;
@@ -61,11 +68,26 @@ int main(int argc, char **argv)
     if (!settings.demoOtp.isEmpty() && !isDemoCode(settings.demoOtp))
         return fail(u"the demo code must be six digits"_s);
 
+    if (parser.isSet(otpLimitOption)) {
+        bool limitOk = false;
+        const int limit = parser.value(otpLimitOption).toInt(&limitOk);
+        if (!limitOk || limit < 1)
+            return fail(u"--otp-request-limit takes a number above 0"_s);
+        settings.otpRequestsPerPhone = limit;
+        settings.otpRequestsPerAddress = limit;
+    }
+
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
     if (!portOk || port > 65535)
         return fail(u"--port takes a number from 0 to 65535"_s);
     settings.port = quint16(port);
+    if (parser.isSet(scaleOption)) {
+        bool scaleOk = false;
+        settings.seedScale = parser.value(scaleOption).toInt(&scaleOk);
+        if (!scaleOk || settings.seedScale < 0 || settings.seedScale > 100000)
+            return fail(u"--seed-scale takes a number from 0 to 100000"_s);
+    }
     settings.dataPath = parser.value(dataOption);
     settings.reset = parser.isSet(resetOption);
     settings.testControls = parser.isSet(controlsOption);
@@ -79,7 +101,11 @@ int main(int argc, char **argv)
     const quint16 listening = server.listen(QHostAddress::LocalHost, settings.port);
     if (listening == 0)
         return fail(u"cannot listen on 127.0.0.1:%1"_s.arg(settings.port));
+    backend.setApiBase(u"http://127.0.0.1:%1"_s.arg(listening) + HttpFrontend::kNamespace);
     console::printLine(u"listening on port %1"_s.arg(listening));
+    // The door codes, for a printed code or a test camera.
+    for (const QString &line : attendance::doorCodes(backend))
+        console::printLine(line);
     if (!settings.quiet) {
         console::printError(u"[backend] data: %1; seed: %2"_s.arg(
             settings.dataPath.isEmpty() ? u"in memory"_s : settings.dataPath, settings.seedDir));

@@ -2,6 +2,7 @@
 
 #include "api_error.h"
 #include "backend.h"
+#include "handler_support.h"
 #include "record_fields.h"
 #include "store.h"
 
@@ -153,10 +154,9 @@ RouteReply contracts(RouteRequest &request, Backend &backend)
 
 RouteReply settings(RouteRequest &request, Backend &backend)
 {
-    const auto daycare = backend.store().document(u"daycares"_s, request.who().daycareId);
-    if (!daycare)
+    QJsonObject reply = daycareOf(backend, request.who().daycareId);
+    if (reply.isEmpty())
         throw ApiError(404, u"daycare_not_found"_s, u"המעון לא נמצא."_s);
-    QJsonObject reply = *daycare;
     reply.insert(u"success"_s, true);
     return RouteReply::ok(reply);
 }

@@ -53,10 +53,22 @@ struct RouteRequest {
 };
 
 struct RouteReply {
+    RouteReply(int status = 200, QJsonValue body = {}) : status(status), body(std::move(body)) { }
+
     int status = 200;
     QJsonValue body;
+    // A stored file, sent as its bytes with this type instead of a JSON body.
+    QByteArray fileData;
+    QByteArray fileType;
 
     static RouteReply ok(QJsonObject body, int status = 200) { return {status, std::move(body)}; }
+    static RouteReply file(QByteArray data, QByteArray type)
+    {
+        RouteReply reply;
+        reply.fileData = std::move(data);
+        reply.fileType = std::move(type);
+        return reply;
+    }
 };
 
 using RouteHandler = std::function<RouteReply(RouteRequest &, Backend &)>;

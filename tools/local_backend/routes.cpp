@@ -5,6 +5,7 @@
 #include "attendance_handlers.h"
 #include "backend.h"
 #include "collection_handlers.h"
+#include "file_handlers.h"
 #include "identity_handlers.h"
 #include "owner_data_handlers.h"
 #include "recovery_handlers.h"
@@ -160,6 +161,10 @@ void registerRoutes(RouteTable &t)
     t.add(GET, u"/invitations/pending"_s, kPeople, account::pendingInvitations);
     t.add(POST, u"/invitations/{invitationId}/respond"_s, kPeople, account::respondToInvitation);
 
+    // Uploaded files, served to the people of their daycare who may see them.
+    t.add(GET, u"/files/{id}/{name:text}"_s, UserType::Owner | UserType::Employee | UserType::Parent | UserType::Tablet,
+          files::serve);
+
     // The kiosk tablet.
     t.add(POST, u"/tablet/connect"_s, kPublic, session::connectTablet);
     t.add(GET, u"/tablet/info"_s, UserType::Tablet, session::tabletInfo);
@@ -214,6 +219,8 @@ void registerRoutes(RouteTable &t)
     registerOwnerHomeRoutes(t);
     registerLinkedRoleRoutes(t);
     registerEmergencyRoutes(t);
+    registerParentHomeRoutes(t);
+    registerStaffChildrenRoutes(t);
 }
 
 } // namespace nuvela::backend

@@ -416,7 +416,9 @@ RouteReply recentActivity(RouteRequest &request, Backend &backend)
         if (!row.value(u"check_out_time"_s).toString().isEmpty())
             entries.append({row.value(u"check_out_time"_s).toString(), false});
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.stamp > b.stamp; });
+    // Newest first; a departure in the second of its arrival still comes first.
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry &a, const Entry &b) { return a.stamp != b.stamp ? a.stamp > b.stamp : (!a.in && b.in); });
     QJsonArray activities;
     for (const Entry &entry : entries.mid(0, limit)) {
         const QDateTime at = QDateTime::fromString(entry.stamp, u"yyyy-MM-dd HH:mm:ss"_s);

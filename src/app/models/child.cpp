@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
+#include <array>
 #include <variant>
 
 using namespace Qt::Literals::StringLiterals;
@@ -85,12 +87,117 @@ const Column &columnFor(QStringView key)
     Q_UNREACHABLE();
 }
 
-void readColumn(Child &c, const Column &column, const QJsonObject &json)
+// The members fromJson reads besides the columns; their slots follow the
+// columns' keys and aliases.
+enum Other {
+    oId,
+    oDaycareId,
+    oFirstName,
+    oLastName,
+    oAllergiesJson,
+    oIsAllergic,
+    oChecklist,
+    oNotifyPush,
+    oNotifyInApp,
+    oContacts,
+    oStatus,
+    oAttendanceStatus,
+    oCanMark,
+    oCreatedAt,
+    oUpdatedAt,
+    kOtherCount
+};
+constexpr QStringView kOtherKeys[kOtherCount] = {
+    u"id",
+    u"daycare_id",
+    u"first_name",
+    u"last_name",
+    u"allergies_json",
+    u"is_allergic",
+    u"registration_checklist_json",
+    u"notify_push",
+    u"notify_in_app",
+    u"contacts",
+    u"status",
+    u"attendance_status",
+    u"can_mark_attendance",
+    u"created_at",
+    u"updated_at",
+};
+constexpr int kColumnCount = int(std::size(kColumns));
+constexpr int kSlotCount = 2 * kColumnCount + kOtherCount;
+constexpr int aliasSlot(int column)
 {
+    return kColumnCount + column;
+}
+constexpr int otherSlot(Other other)
+{
+    return 2 * kColumnCount + other;
+}
+
+struct KeySlot {
+    QString key;
+    int slot = 0;
+};
+
+// Every member a child is read from (a column's key, its alias, one of the
+// others) with its slot, in key order.
+const QList<KeySlot> &keySlots()
+{
+    static const QList<KeySlot> table = [] {
+        QList<KeySlot> out;
+        for (int i = 0; i < kColumnCount; ++i) {
+            out.append({kColumns[i].key.toString(), i});
+            if (!kColumns[i].alias.isEmpty())
+                out.append({kColumns[i].alias.toString(), aliasSlot(i)});
+        }
+        for (int i = 0; i < kOtherCount; ++i)
+            out.append({kOtherKeys[i].toString(), otherSlot(Other(i))});
+        std::sort(out.begin(), out.end(), [](const KeySlot &a, const KeySlot &b) { return a.key < b.key; });
+        return out;
+    }();
+    return table;
+}
+
+// The members of one child object, each in its slot; absent ones stay
+// undefined, as QJsonObject::value gives them. An object keeps its keys in
+// order, so one pass beside the ordered table finds them all, instead of a
+// search of the object for each member. An object that is not in order (no
+// reader makes one) is searched member by member.
+struct Members {
+    std::array<QJsonValue, kSlotCount> values;
+
+    explicit Members(const QJsonObject &json)
+    {
+        values.fill(QJsonValue(QJsonValue::Undefined));
+        const QList<KeySlot> &table = keySlots();
+        qsizetype next = 0;
+        QString previous;
+        for (auto it = json.constBegin(), end = json.constEnd(); it != end && next < table.size(); ++it) {
+            QString key = it.key();
+            if (key < previous) {
+                values.fill(QJsonValue(QJsonValue::Undefined));
+                for (const KeySlot &entry : table)
+                    values[entry.slot] = json.value(entry.key);
+                return;
+            }
+            while (next < table.size() && table.at(next).key < key)
+                ++next;
+            if (next < table.size() && table.at(next).key == key)
+                values[table.at(next++).slot] = it.value();
+            previous = std::move(key);
+        }
+    }
+    const QJsonValue &operator[](Other other) const { return values[otherSlot(other)]; }
+};
+
+void readColumn(Child &c, int index, const Members &members)
+{
+    const Column &column = kColumns[index];
     auto read = [&](auto reader) {
-        auto v = reader(json.value(column.key));
+        auto v = reader(members.values[index]);
         if (!v && !column.alias.isEmpty())
-            v = reader(json.value(column.alias));
+            v = reader(members.values[aliasSlot(index)]);
         return v;
     };
     std::visit(
@@ -135,13 +242,7 @@ std::optional<QList<QJsonObject>> parseContacts(const QJsonValue &value)
 {
     if (!value.isArray())
         return std::nullopt;
-    QList<QJsonObject> out;
-    const QJsonArray array = value.toArray();
-    for (const QJsonValue &item : array) {
-        if (item.isObject())
-            out.append(item.toObject());
-    }
-    return out;
+    return safeObjectList(value);
 }
 
 bool isNoAllergyText(const QString &trimmed)
@@ -152,14 +253,14 @@ bool isNoAllergyText(const QString &trimmed)
     return kNone.contains(trimmed) || kNone.contains(trimmed.toLower());
 }
 
-bool inferIsAllergic(const QJsonObject &json)
+bool inferIsAllergic(const Members &members, const std::optional<QString> &allergies)
 {
-    if (const std::optional<bool> flag = safeBool(json.value(u"is_allergic")))
+    if (const std::optional<bool> flag = safeBool(members[oIsAllergic]))
         return *flag;
-    const QString text = safeString(json.value(u"allergies")).value_or(QString()).trimmed();
+    const QString text = allergies.value_or(QString()).trimmed();
     if (!text.isEmpty())
         return !isNoAllergyText(text);
-    return allergyCodesListAny(json.value(u"allergies_json"), u"[child/isAllergic]");
+    return allergyCodesListAny(members[oAllergiesJson], u"[child/isAllergic]");
 }
 
 QString isoText(const QDateTime &dt)
@@ -171,25 +272,26 @@ QString isoText(const QDateTime &dt)
 
 Child Child::fromJson(const QJsonObject &json)
 {
-    using namespace fields;
+    const Members m(json);
     Child c;
-    c.id = integer(json, u"id"_s);
-    c.daycareId = integer(json, u"daycare_id"_s);
-    c.firstName = text(json, u"first_name"_s);
-    c.lastName = text(json, u"last_name"_s);
-    for (const Column &column : kColumns)
-        readColumn(c, column, json);
-    c.allergiesJson = allergyCodesFromJson(json.value(u"allergies_json"));
-    c.isAllergic = inferIsAllergic(json);
-    c.registrationChecklistJson = parseRegistrationChecklist(json.value(u"registration_checklist_json"));
-    c.notifyPush = flag(json, u"notify_push"_s, true);
-    c.notifyInApp = flag(json, u"notify_in_app"_s, true);
-    c.contacts = parseContacts(json.value(u"contacts"));
-    c.status = text(json, u"status"_s, u"active"_s);
-    c.attendanceStatus = text(json, u"attendance_status"_s, u"not_marked"_s);
-    c.canMarkAttendance = flag(json, u"can_mark_attendance"_s, true);
-    c.createdAt = optDateTime(json, u"created_at"_s);
-    c.updatedAt = optDateTime(json, u"updated_at"_s);
+    c.id = safeInt(m[oId]).value_or(0);
+    c.daycareId = safeInt(m[oDaycareId]).value_or(0);
+    c.firstName = safeString(m[oFirstName]).value_or(QString());
+    c.lastName = safeString(m[oLastName]).value_or(QString());
+    for (int i = 0; i < kColumnCount; ++i)
+        readColumn(c, i, m);
+    c.allergiesJson = allergyCodesFromJson(m[oAllergiesJson]);
+    // The allergy text as its column reads it (that column has no alias).
+    c.isAllergic = inferIsAllergic(m, c.allergies);
+    c.registrationChecklistJson = parseRegistrationChecklist(m[oChecklist]);
+    c.notifyPush = safeBool(m[oNotifyPush]).value_or(true);
+    c.notifyInApp = safeBool(m[oNotifyInApp]).value_or(true);
+    c.contacts = parseContacts(m[oContacts]);
+    c.status = safeString(m[oStatus]).value_or(u"active"_s);
+    c.attendanceStatus = safeString(m[oAttendanceStatus]).value_or(u"not_marked"_s);
+    c.canMarkAttendance = safeBool(m[oCanMark]).value_or(true);
+    c.createdAt = readIsoDateTime(m[oCreatedAt]);
+    c.updatedAt = readIsoDateTime(m[oUpdatedAt]);
     return c;
 }
 

@@ -159,13 +159,7 @@ std::optional<QList<QJsonObject>> objectList(const QJsonValue &value)
 {
     if (!value.isArray())
         return std::nullopt;
-    QList<QJsonObject> out;
-    const QJsonArray array = value.toArray();
-    for (const QJsonValue &item : array) {
-        if (item.isObject())
-            out.append(item.toObject());
-    }
-    return out;
+    return safeObjectList(value);
 }
 
 bool markedAllergic(const QJsonObject &json)

@@ -1,7 +1,7 @@
 #include "models/expense.h"
 
 #include "models/record_fields.h"
-#include "services/platform/clock.h"
+#include "utils/clock.h"
 
 using namespace Qt::Literals::StringLiterals;
 

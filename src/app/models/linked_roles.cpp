@@ -148,12 +148,8 @@ LinkedRoleParent LinkedRoleParent::fromJson(const QJsonObject &json)
     LinkedRoleParent p;
     p.id = number(json, u"id"_s);
     p.daycareId = number(json, u"daycare_id"_s);
-    const QJsonValue children = json.value(u"children"_s);
-    if (children.isArray()) {
-        for (const QJsonValue &entry : children.toArray())
-            if (entry.isObject())
-                p.children.append(LinkedRoleChild::fromJson(entry.toObject()));
-    }
+    for (const QJsonObject &entry : safeObjectList(json.value(u"children"_s)))
+        p.children.append(LinkedRoleChild::fromJson(entry));
     p.photoUrl = optText(json, u"photo_url"_s);
     p.token = text(json, u"token"_s);
     p.refreshToken = optText(json, u"refresh_token"_s);

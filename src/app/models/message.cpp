@@ -1,7 +1,7 @@
 #include "models/message.h"
 
 #include "models/record_fields.h"
-#include "services/api/api_core.h"
+#include "utils/errors.h"
 
 #include <QJsonArray>
 

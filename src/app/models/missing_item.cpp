@@ -1,4 +1,5 @@
 #include "models/missing_item.h"
+#include "utils/json_readers.h"
 
 #include "models/record_fields.h"
 
@@ -39,13 +40,8 @@ QString MissingItemEntry::displayLabel() const
 QList<MissingItemEntry> MissingItemEntry::listFromJson(const QJsonValue &items)
 {
     QList<MissingItemEntry> out;
-    if (!items.isArray())
-        return out;
-    const QJsonArray array = items.toArray();
-    for (const QJsonValue &item : array) {
-        if (item.isObject())
-            out.append(fromJson(item.toObject()));
-    }
+    for (const QJsonObject &item : safeObjectList(items))
+        out.append(fromJson(item));
     return out;
 }
 

@@ -1,7 +1,8 @@
 #include "models/supplier.h"
+#include "utils/json_readers.h"
 
 #include "models/record_fields.h"
-#include "services/platform/clock.h"
+#include "utils/clock.h"
 
 #include <QJsonArray>
 
@@ -17,13 +18,8 @@ template <typename Record>
 QList<Record> parseList(const QJsonValue &value)
 {
     QList<Record> out;
-    if (!value.isArray())
-        return out;
-    const QJsonArray array = value.toArray();
-    for (const QJsonValue &item : array) {
-        if (item.isObject())
-            out.append(Record::fromJson(item.toObject()));
-    }
+    for (const QJsonObject &item : safeObjectList(value))
+        out.append(Record::fromJson(item));
     return out;
 }
 

@@ -2,7 +2,7 @@
 
 #include "providers/auth_provider.h"
 #include "services/app_lock_service.h"
-#include "services/platform/clock.h"
+#include "utils/clock.h"
 
 #include <QPointer>
 

@@ -1,11 +1,11 @@
 #include "providers/attendance_provider.h"
 
 #include "providers/holder_error.h"
-#include "providers/reply_members.h"
 #include "services/api_service.h"
 #include "services/offline_queue_service.h"
-#include "services/platform/clock.h"
+#include "utils/clock.h"
 #include "utils/json_readers.h"
+#include "utils/reply_members.h"
 
 #include <QJsonArray>
 #include <QNetworkInformation>

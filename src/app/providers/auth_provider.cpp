@@ -2,14 +2,14 @@
 #include "utils/log_categories.h"
 
 #include "models/auth_user.h"
+#include "models/staff_permissions.h"
 #include "providers/children_provider.h"
-#include "providers/staff_permissions.h"
 #include "services/app_log_service.h"
-#include "services/platform/clock.h"
 #include "services/platform/preferences.h"
 #include "services/platform/secure_storage.h"
 #include "services/push_services.h"
 #include "services/ui_bridge.h"
+#include "utils/clock.h"
 #include "utils/json_readers.h"
 
 #include <QCoro/QCoroSignal>
@@ -25,6 +25,7 @@ namespace nuvela {
 namespace {
 
 const QString kNotSignedIn = u"לא מחובר"_s;
+const QString kNotOnTablet = u"לא זמין במצב טאבלט"_s;
 
 // A text member, or none.
 std::optional<QString> textMember(const QJsonObject &object, const QString &key)
@@ -868,6 +869,24 @@ QCoro::Task<QJsonObject> AuthProvider::fetchPendingInvitations()
 QCoro::Task<QJsonObject> AuthProvider::respondToInvitation(qint64 invitationId, QString resolution)
 {
     co_return co_await m_api->respondToInvitation(requireToken(), invitationId, resolution);
+}
+
+QCoro::Task<QJsonObject> AuthProvider::listMySupportHelpRequests()
+{
+    co_return co_await m_api->listMySupportHelpRequests(requireToken());
+}
+
+QCoro::Task<QJsonObject> AuthProvider::cancelMySupportHelpRequest(qint64 requestId)
+{
+    co_return co_await m_api->cancelMySupportHelpRequest(requireToken(), requestId);
+}
+
+QCoro::Task<QJsonObject> AuthProvider::createSupportHelpRequest(std::optional<QString> message)
+{
+    const QString token = requireToken();
+    if (m_isTabletMode)
+        throw AppException(kNotOnTablet);
+    co_return co_await m_api->createSupportHelpRequest(token, message);
 }
 
 } // namespace nuvela

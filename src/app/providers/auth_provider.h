@@ -173,6 +173,12 @@ public:
     QCoro::Task<QJsonObject> adminOrgBroadcast(QString audience, QString message, QString title);
     QCoro::Task<QJsonObject> fetchPendingInvitations();
     QCoro::Task<QJsonObject> respondToInvitation(qint64 invitationId, QString resolution);
+    // The caller's own help requests to the support team.
+    QCoro::Task<QJsonObject> listMySupportHelpRequests();
+    QCoro::Task<QJsonObject> cancelMySupportHelpRequest(qint64 requestId);
+    // A message without text is allowed; on a kiosk tablet it raises
+    // AppException "לא זמין במצב טאבלט" before anything is sent.
+    QCoro::Task<QJsonObject> createSupportHelpRequest(std::optional<QString> message = std::nullopt);
 
     // ---- Entry points for sign-in and linked roles ----
     // 32 lowercase hexadecimal digits from the system's secure source.
@@ -195,6 +201,9 @@ public:
     // ---- Linked roles (auth_provider_linked_roles.cpp) ----
     // Loads the person's other identities once per session; never raises.
     QCoro::Task<> loadLinkedRoles();
+    // Asks the backend for the list again (fresh tokens included); false,
+    // with the list kept, when no list came back. Never raises.
+    QCoro::Task<bool> reloadLinkedRoles();
     // A linked identity other than the one acting now is listed.
     bool hasAlsoOwner() const;
     bool hasAlsoEmployee() const;

@@ -90,6 +90,20 @@ QCoro::Task<> AuthProvider::loadLinkedRoles()
         m_isLoadingLinkedRoles = false;
 }
 
+QCoro::Task<bool> AuthProvider::reloadLinkedRoles()
+{
+    if (!m_id.token)
+        co_return false;
+    const QPointer<AuthProvider> self(this);
+    const quint64 generation = m_generation;
+    std::optional<LinkedRoles> roles = co_await m_api->getLinkedRoles(*m_id.token);
+    if (!self || generation != m_generation || !roles)
+        co_return false;
+    m_linkedRoles = std::move(roles);
+    notifyListeners();
+    co_return true;
+}
+
 bool AuthProvider::hasAlsoOwner() const
 {
     if (!m_linkedRoles || !m_linkedRoles->alsoOwner)

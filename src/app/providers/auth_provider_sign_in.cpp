@@ -7,10 +7,10 @@
 
 #include "models/auth_user.h"
 #include "services/app_log_service.h"
-#include "services/platform/clock.h"
 #include "services/platform/preferences.h"
 #include "services/platform/secure_storage.h"
 #include "services/push_services.h"
+#include "utils/clock.h"
 #include "utils/json_readers.h"
 
 #include <QLoggingCategory>

@@ -5,19 +5,23 @@
 #include "providers/children_cache.h"
 #include "providers/holder_error.h"
 #include "services/api_service.h"
-#include "services/platform/clock.h"
+#include "utils/clock.h"
 #include "utils/time_limit.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QThreadPool>
+
+#include <atomic>
 
 #include <filesystem>
 
@@ -68,11 +72,65 @@ QList<Child> restoreCache(const ChildrenCacheOwner &owner)
 
 } // namespace
 
+namespace {
+
+// The cache is written on a thread of its own, one file after another in the
+// order asked; clearing the caches first waits for the writes under way and
+// drops those not yet begun.
+QThreadPool &cacheWriter()
+{
+    static QThreadPool pool;
+    static const bool once = [] {
+        pool.setMaxThreadCount(1);
+        pool.setExpiryTimeout(5000);
+        return true;
+    }();
+    Q_UNUSED(once);
+    return pool;
+}
+
+std::atomic<quint64> g_cacheEpoch{0};
+
+// Writes the list through a temporary file renamed over the old one, so a
+// reader finds the old list or the new one, never a part.
+void writeCacheFile(const QList<Child> &children, const QString &path, quint64 epoch)
+{
+    if (g_cacheEpoch.load() != epoch)
+        return;
+    QJsonArray array;
+    for (const Child &child : children)
+        array.append(child.toCacheJson());
+    const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
+
+    const QString folder = QFileInfo(path).path();
+    if (!QDir().mkpath(folder))
+        return;
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString temporary = path + u".part"_s;
+    QFile::remove(temporary);
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+        return;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    std::error_code error;
+    if (written)
+        std::filesystem::rename(temporary.toStdString(), path.toStdString(), error);
+    if (!written || error)
+        QFile::remove(temporary);
+}
+
+} // namespace
+
 ChildrenProvider::ChildrenProvider(QObject *parent)
     : QObject(parent), m_api(std::make_unique<ApiService>())
 {}
 
-ChildrenProvider::~ChildrenProvider() = default;
+ChildrenProvider::~ChildrenProvider()
+{
+    // Nothing the holder asked to keep is lost with it.
+    waitForCacheWrites();
+}
 
 QString ChildrenProvider::cacheFilePath(const ChildrenCacheOwner &owner)
 {
@@ -94,6 +152,8 @@ ChildrenCacheOwner ChildrenCacheOwner::of(const AuthProvider &auth)
 
 void ChildrenProvider::clearCache()
 {
+    ++g_cacheEpoch;
+    waitForCacheWrites();
     QDir(cacheFolder()).removeRecursively();
 }
 
@@ -186,28 +246,16 @@ void ChildrenProvider::persistCache(const ChildrenCacheOwner &owner) const
 {
     if (!owner.isValid())
         return;
-    QJsonArray array;
-    for (const Child &child : m_children)
-        array.append(child.toCacheJson());
-    const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
-
-    const QString folder = cacheFolder();
-    if (!QDir().mkpath(folder))
-        return;
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The list is shared, not copied; the UI thread goes on at once.
+    const QList<Child> children = m_children;
     const QString path = cacheFilePath(owner);
-    const QString temporary = path + u".part"_s;
-    QFile::remove(temporary);
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
-        return;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    std::error_code error;
-    if (written)
-        std::filesystem::rename(temporary.toStdString(), path.toStdString(), error);
-    if (!written || error)
-        QFile::remove(temporary);
+    const quint64 epoch = g_cacheEpoch.load();
+    cacheWriter().start([children, path, epoch] { writeCacheFile(children, path, epoch); });
+}
+
+void ChildrenProvider::waitForCacheWrites()
+{
+    cacheWriter().waitForDone();
 }
 
 QString ChildrenProvider::attendanceModel() const
@@ -229,19 +277,17 @@ void ChildrenProvider::patchAttendance(qint64 childId, const QString &status,
 {
     if (childId <= 0)
         return;
+    // Only the changed records are replaced; the list is not copied.
     bool replaced = false;
-    QList<Child> next;
-    next.reserve(m_children.size());
-    for (const Child &child : std::as_const(m_children)) {
+    for (qsizetype i = 0; i < m_children.size(); ++i) {
+        const Child &child = std::as_const(m_children).at(i);
         if (child.id == childId
             && !(child.attendanceStatus == status && child.todayAttendanceFullStatus == fullStatus)) {
-            next.append(child.withDayAttendance(status, fullStatus));
+            Child patched = child.withDayAttendance(status, fullStatus);
+            m_children[i] = std::move(patched);
             replaced = true;
-        } else {
-            next.append(child);
         }
     }
-    m_children = std::move(next);
     if (replaced)
         Q_EMIT changed();
 }

@@ -66,8 +66,12 @@ public:
     // identity changed) and notifies; replies of loads started before are
     // dropped.
     void resetForRoleSwap();
-    // Deletes every children cache of this program (sign-out).
+    // Deletes every children cache of this program (sign-out); writes still
+    // waiting are dropped.
     static void clearCache();
+    // Blocks until the cache files asked for so far are written (they are
+    // written off the UI thread).
+    static void waitForCacheWrites();
 
     // The cache file of an owner (tests and diagnostics).
     static QString cacheFilePath(const ChildrenCacheOwner &owner);

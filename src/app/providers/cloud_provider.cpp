@@ -2,9 +2,10 @@
 #include "utils/log_categories.h"
 
 #include "providers/holder_error.h"
-#include "providers/reply_members.h"
 #include "services/api/secure_reply_address.h"
 #include "services/api_service.h"
+#include "utils/errors.h"
+#include "utils/reply_members.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -62,6 +63,7 @@ QCoro::Task<> CloudProvider::loadConnections()
     const QPointer<CloudProvider> self(this);
     const quint64 generation = m_generation;
     begin();
+    m_loadRefused = false;
     try {
         const QJsonObject reply = co_await m_api->getCloudConnections(*m_token);
         if (!self || generation != m_generation)
@@ -71,6 +73,11 @@ QCoro::Task<> CloudProvider::loadConnections()
         for (const QJsonObject &item : replyObjectList(reply, u"connections"_s))
             connections.append(CloudConnection::fromJson(item));
         m_connections = std::move(connections);
+    } catch (const NuvelaApiException &e) {
+        if (!self || generation != m_generation)
+            co_return;
+        m_loadRefused = e.statusCode == 403;
+        fail("loadConnections", std::current_exception());
     } catch (...) {
         if (!self || generation != m_generation)
             co_return;
@@ -179,6 +186,7 @@ void CloudProvider::resetForRoleSwap()
     m_token.reset();
     m_connections.clear();
     m_isLoading = false;
+    m_loadRefused = false;
     m_error.reset();
     Q_EMIT changed();
 }

@@ -37,6 +37,9 @@ public:
 
     // At least one connection, whatever its provider or state.
     bool hasCloud() const { return !m_connections.isEmpty(); }
+    // The last load of the connections was refused (HTTP 403): the signed-in
+    // user may not see the daycare's storage at all.
+    bool loadRefused() const { return m_loadRefused; }
     // Some connection's provider is exactly `provider` (case counts).
     bool isProviderConnected(const QString &provider) const;
 
@@ -77,6 +80,7 @@ private:
     std::optional<QString> m_token;
     QList<CloudConnection> m_connections;
     bool m_isLoading = false;
+    bool m_loadRefused = false;
     std::optional<QString> m_error;
     quint64 m_generation = 0;
 };

@@ -1,11 +1,11 @@
 #include "providers/expense_provider.h"
 #include "utils/log_categories.h"
 
+#include "models/expense_categories.h"
 #include "providers/holder_error.h"
-#include "providers/reply_members.h"
 #include "services/api_service.h"
-#include "utils/expense_categories.h"
 #include "utils/json_readers.h"
+#include "utils/reply_members.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

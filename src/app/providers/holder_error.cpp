@@ -1,6 +1,6 @@
 #include "providers/holder_error.h"
 
-#include "services/api/api_errors.h"
+#include "utils/errors.h"
 
 using namespace Qt::Literals::StringLiterals;
 

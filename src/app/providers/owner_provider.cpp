@@ -2,17 +2,20 @@
 #include "utils/log_categories.h"
 
 #include "providers/holder_error.h"
-#include "providers/reply_members.h"
 #include "services/api_service.h"
-#include "services/api/api_errors.h"
 #include "services/widget_sync_service.h"
 #include "utils/api_error_localizer.h"
+#include "utils/clock.h"
+#include "utils/errors.h"
+#include "utils/reply_members.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QVariant>
+
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -23,6 +26,8 @@ namespace {
 const QString kActive = u"active"_s;
 // The error text of a declined reply that carries no message.
 const QString kDeclined = u"שגיאה"_s;
+// Settings read this long ago or less are not fetched again by loadAllData.
+constexpr qint64 kSettingsFreshMs = 10'000;
 
 } // namespace
 
@@ -98,6 +103,7 @@ void OwnerProvider::clearData()
     m_dashboard.reset();
     m_settings.reset();
     m_settingsRaw.reset();
+    m_settingsReadMs.reset();
     m_unassignedCount.reset();
     m_financeSummary.reset();
     m_layout.reset();
@@ -193,8 +199,16 @@ QCoro::Task<> OwnerProvider::loadAllData()
     _setLoading(true);
     _setError(std::nullopt);
     try {
-        QCoro::Task<> loads[] = {loadDashboard(), loadEmployees(), loadChildren(),
-                                 loadClasses(),   loadSettings(),  loadOwnerUiLayout()};
+        // Settings the router read at this sign-in are not fetched again.
+        const bool settingsRead = settingsFresh();
+        std::vector<QCoro::Task<>> loads;
+        loads.push_back(loadDashboard());
+        loads.push_back(loadEmployees());
+        loads.push_back(loadChildren());
+        loads.push_back(loadClasses());
+        if (!settingsRead)
+            loads.push_back(loadSettings());
+        loads.push_back(loadOwnerUiLayout());
         for (QCoro::Task<> &load : loads)
             co_await std::move(load);
     } catch (...) {
@@ -287,10 +301,29 @@ QCoro::Task<> OwnerProvider::loadSettings(bool silent)
 {
     return runLoad(
         !silent, [this](const QString &token) { return m_api->ownerGetSettings(token); },
-        [this](const QJsonObject &reply) {
-            m_settings = DaycareSettings::fromJson(reply);
-            m_settingsRaw = reply;
-        });
+        [this](const QJsonObject &reply) { storeSettings(reply); });
+}
+
+void OwnerProvider::storeSettings(const QJsonObject &reply)
+{
+    m_settings = DaycareSettings::fromJson(reply);
+    m_settingsRaw = reply;
+    m_settingsReadMs = Clock::instance().nowMs();
+    m_settingsGeneration = m_generation;
+}
+
+void OwnerProvider::adoptSettingsReply(const QString &token, const QJsonObject &reply)
+{
+    if (m_token != token)
+        return;
+    storeSettings(reply);
+    Q_EMIT changed();
+}
+
+bool OwnerProvider::settingsFresh() const
+{
+    return m_settings && m_settingsReadMs && m_settingsGeneration == m_generation
+        && Clock::instance().nowMs() - *m_settingsReadMs <= kSettingsFreshMs;
 }
 
 QCoro::Task<> OwnerProvider::loadMessages()

@@ -89,6 +89,10 @@ public:
                                std::optional<QString> status = std::nullopt);
     QCoro::Task<> loadClasses(bool includeRegisteredPipeline = true, bool showGlobalLoading = true);
     QCoro::Task<> loadSettings(bool silent = false);
+    // Keeps a settings reply that another caller fetched with the holder's
+    // token (the router's check at sign-in), so the loads that follow do not
+    // fetch it again; a reply for another token is ignored.
+    void adoptSettingsReply(const QString &token, const QJsonObject &reply);
     QCoro::Task<> loadMessages();
     QCoro::Task<> loadEvents();
     QCoro::Task<> loadLeaveRequests();
@@ -324,6 +328,9 @@ private:
     static std::optional<QString> replyFailureText(const QJsonObject &reply);
     // saveOwnerUiLayout and resetOwnerUiLayoutOwner.
     QCoro::Task<std::optional<QString>> storeLayoutReply(QCoro::Task<QJsonObject> call);
+    void storeSettings(const QJsonObject &reply);
+    // The settings were read for this identity a moment ago.
+    bool settingsFresh() const;
 
     template <typename T>
     QCoro::Task<std::optional<T>> pass(Rule rule, std::function<QCoro::Task<T>(QString)> call);
@@ -340,6 +347,8 @@ private:
     std::optional<DashboardData> m_dashboard;
     std::optional<DaycareSettings> m_settings;
     std::optional<QJsonObject> m_settingsRaw;
+    std::optional<qint64> m_settingsReadMs; // when, for m_settingsGeneration
+    quint64 m_settingsGeneration = 0;
     QList<Employee> m_employees;
     QList<Child> m_children;
     QList<DaycareClass> m_classes;

@@ -5,9 +5,9 @@
 #include "utils/log_categories.h"
 
 #include "providers/holder_error.h"
-#include "providers/reply_members.h"
 #include "services/api_service.h"
-#include "services/api/api_errors.h"
+#include "utils/errors.h"
+#include "utils/reply_members.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "screens/accessibility_settings_screen.h"
 
-#include "app_scope.h"
 #include "providers/accessibility_settings_provider.h"
+#include "providers/app_scope.h"
 #include "services/platform/url_launcher.h"
 #include "services/ui_bridge.h"
 #include "widgets/layout_icons.h"
@@ -10,6 +10,7 @@
 #include "widgets/screen_a11y.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -78,8 +79,28 @@ AccessibilitySettingsScreen::AccessibilitySettingsScreen(AccessibilitySettingsPr
     list->addLayout(row);
     list->addWidget(m_value, 0, Qt::AlignCenter);
 
-    auto *systemButton = new QPushButton(appIcon(u"open_in_new"_s, QColor(0x7C9EB2)), u"הגדרות נגישות של המכשיר"_s);
+    // The icon and the label centred together: a style-sheet button would
+    // put its label at the far end in a right-to-left layout.
+    auto *systemButton = new QPushButton;
+    systemButton->setObjectName(u"DeviceAccessibilitySettings"_s);
     systemButton->setProperty("buttonStyle", u"outlined"_s);
+    systemButton->setMinimumHeight(48);
+    {
+        auto *content = new QHBoxLayout(systemButton);
+        content->setContentsMargins(12, 0, 12, 0);
+        content->setSpacing(8);
+        auto *icon = new QLabel;
+        icon->setPixmap(appIcon(u"open_in_new"_s, QColor(0x7C9EB2)).pixmap(18, 18));
+        auto *label = new QLabel(u"הגדרות נגישות של המכשיר"_s);
+        label->setObjectName(u"DeviceAccessibilitySettingsLabel"_s);
+        label->setStyleSheet(u"color: #7C9EB2; font-weight: 500; background: transparent;"_s);
+        content->addStretch();
+        for (QLabel *part : {icon, label}) {
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+            content->addWidget(part, 0, Qt::AlignVCenter);
+        }
+        content->addStretch();
+    }
     systemButton->setAccessibleName(u"הגדרות נגישות של המכשיר — נפתחות מחוץ לאפליקציה (מסך הגדרות המערכת)"_s);
     connect(systemButton, &QPushButton::clicked, this, &AccessibilitySettingsScreen::openSystemSettings);
     list->addWidget(systemButton);

@@ -1,6 +1,6 @@
 #include "screens/app_wrapper.h"
 
-#include "app_scope.h"
+#include "providers/app_scope.h"
 #include "screens/auth_wrapper.h"
 #include "screens/initial_consent_screen.h"
 #include "screens/language_selection_screen.h"

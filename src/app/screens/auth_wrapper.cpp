@@ -1,9 +1,9 @@
 #include "screens/auth_wrapper.h"
 #include "utils/log_categories.h"
 
-#include "app_scope.h"
 #include "navigator_keys.h"
 #include "providers/app_lock_provider.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/cloud_provider.h"
 #include "providers/owner_provider.h"
@@ -16,14 +16,14 @@
 #include "screens/owner/owner_settings_screen.h"
 #include "screens/role_homes.h"
 #include "screens/security/app_lock_setup_screen.h"
-#include "services/api/api_errors.h"
 #include "services/api_service.h"
 #include "services/app_update_service.h"
 #include "services/local_error_log.h"
-#include "services/platform/clock.h"
 #include "services/platform/preferences.h"
 #include "services/push_services.h"
 #include "services/rating_service.h"
+#include "utils/clock.h"
+#include "utils/errors.h"
 #include "widgets/app_update_dialog.h"
 #include "widgets/navigator.h"
 #include "widgets/rating_dialog.h"
@@ -361,7 +361,8 @@ QCoro::Task<> AuthWrapper::runCloudCheck(std::optional<QString> token, quint64 s
     // Signed out meanwhile: the next sign-in runs its own check.
     if (signIn == m_signIn) {
         m_flags.cloudChecked = true;
-        m_flags.showCloudPrompt = !(cloud && cloud->hasCloud());
+        // A user whom the backend refuses the storage has nothing to connect.
+        m_flags.showCloudPrompt = !(cloud && (cloud->hasCloud() || cloud->loadRefused()));
     }
     rebuild();
 }
@@ -411,9 +412,13 @@ QCoro::Task<> AuthWrapper::runWizardCheck(std::optional<QString> token, std::opt
         if (token) {
             if (m_scope && m_scope->owner())
                 m_scope->owner()->setToken(*token);
-            ApiService api;
-            // Only the answer's arrival counts; the reply is not read.
-            co_await api.ownerGetSettings(*token);
+            const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+            ApiService &api = *client;
+            // Only the answer's arrival counts here; the owner's holder keeps
+            // the reply, so the home does not fetch it again.
+            const QJsonObject settings = co_await api.ownerGetSettings(*token);
+            if (self && m_scope && m_scope->owner())
+                m_scope->owner()->adoptSettingsReply(*token, settings);
         }
         if (daycareId && *daycareId > 0) {
             const QVariant dismissed =

@@ -2,19 +2,19 @@
 #include "utils/log_categories.h"
 
 #include "app_overlay_plan.h"
-#include "app_scope.h"
 #include "navigator_keys.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "services/api/api_errors.h"
 #include "services/api_service.h"
 #include "services/app_link_source.h"
 #include "services/deep_link_service.h"
-#include "services/platform/clock.h"
 #include "services/platform/preferences.h"
 #include "services/single_instance.h"
 #include "services/ui_bridge.h"
-#include "session_view.h"
+#include "utils/clock.h"
+#include "utils/errors.h"
 #include "widgets/modal_card.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
@@ -251,7 +251,8 @@ QCoro::Task<> DeepLinkNavigation::confirmAndTriggerPanic(QWidget *context)
         co_return;
 
     showSnack(u"שולח התראת חירום..."_s, SnackKind::info, kPanicSnackDuration);
-    ApiService api;
+    const std::shared_ptr<ApiService> client = scope->api();
+    ApiService &api = *client;
     bool sent = false;
     bool failed = false;
     try {

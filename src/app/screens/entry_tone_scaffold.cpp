@@ -33,8 +33,7 @@ EntryToneScaffold::EntryToneScaffold(const QString &pageLabel, QWidget *parent) 
     m_column->setSpacing(0);
     auto *logo = new QLabel(this);
     logo->setObjectName(u"EntryLogo"_s);
-    logo->setPixmap(QPixmap(u":/images/nuvela_logo.jpeg"_s)
-                        .scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    logo->setPixmap(nuvelaLogo(120));
     logo->setFixedSize(120, 120);
     logo->setAlignment(Qt::AlignCenter);
     logo->setAccessibleName(u"לוגו Nuvela"_s);

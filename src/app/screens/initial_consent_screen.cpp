@@ -1,20 +1,21 @@
 #include "screens/initial_consent_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "navigator_keys.h"
 #include "screens/accessibility_settings_screen.h"
-#include "services/platform/clock.h"
 #include "services/platform/preferences.h"
 #include "services/platform/url_launcher.h"
 #include "services/ui_bridge.h"
 #include "theme/theme.h"
+#include "utils/clock.h"
 #include "utils/friendly_error.h"
 #include "widgets/custom_button.h"
+#include "widgets/dismissible_modal_card.h"
 #include "widgets/layout_icons.h"
+#include "widgets/navigator.h"
 #include "widgets/screen_a11y.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -301,38 +302,41 @@ void InitialConsentScreen::acceptAndContinue()
 
 void InitialConsentScreen::declineAndExit()
 {
-    if (m_exitDialog)
+    if (m_exitDialog && m_exitDialog->isVisible())
         return;
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        navigator = nuvelaNavigatorKey().currentState();
+    if (!navigator)
+        return;
+    // A dialog of the window, over a dimmed page, whose lines wrap within it.
     const AppLocalizations t = AppLocalizations::current();
-    auto *dialog = new QDialog(this);
+    auto *dialog = new DismissibleModalCard(t.exitApp(), QString());
     dialog->setObjectName(u"ConsentExitDialog"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(t.exitApp());
-    dialog->setModal(true);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 20, 24, 16);
-    auto *title = wrapped(t.exitApp(), "headlineSmall");
-    layout->addWidget(title);
-    layout->addWidget(wrapped(t.exitAppMessage(), "bodyMedium"));
-    auto *row = new QHBoxLayout;
-    auto *back = new QPushButton(t.back());
+    QLabel *message = wrapped(t.exitAppMessage(), "bodyMedium");
+    message->setParent(dialog->box());
+    message->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    dialog->body()->addWidget(message);
+    auto *back = new QPushButton(t.back(), dialog->box());
     back->setObjectName(u"ConsentExitBack"_s);
     back->setProperty("buttonStyle", u"text"_s);
-    auto *exit = new QPushButton(t.exit());
+    auto *exit = new QPushButton(t.exit(), dialog->box());
     exit->setObjectName(u"ConsentExitConfirm"_s);
     exit->setProperty("buttonStyle", u"text"_s);
     exit->setStyleSheet(u"color: #E53E3E;"_s);
-    row->addStretch();
-    row->addWidget(back);
-    row->addWidget(exit);
-    layout->addLayout(row);
-    connect(back, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(exit, &QPushButton::clicked, dialog, [dialog] {
-        dialog->accept();
-        QCoreApplication::quit();
-    });
+    dialog->actions()->addWidget(back);
+    dialog->actions()->addWidget(exit);
+    connect(back, &QPushButton::clicked, dialog, [dialog] { dialog->finish(false); });
+    connect(exit, &QPushButton::clicked, dialog, [dialog] { dialog->finish(true); });
     m_exitDialog = dialog;
-    dialog->open();
+    askToExit(navigator, dialog);
+}
+
+QCoro::Task<> InitialConsentScreen::askToExit(Navigator *navigator, QWidget *question)
+{
+    const QVariant answer = co_await navigator->push(question, RouteSettings::popup(u"/consent-exit"_s));
+    if (answer.toBool())
+        QCoreApplication::quit();
 }
 
 void InitialConsentScreen::openUrl(const QString &path, const QString &title)

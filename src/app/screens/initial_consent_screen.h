@@ -5,17 +5,17 @@
 // the preferences on acceptance. Texts follow the chosen language.
 
 #include <QCheckBox>
+#include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-class QDialog;
-
 namespace nuvela {
 
 class CustomButton;
+class Navigator;
 
 class InitialConsentScreen : public QWidget {
     Q_OBJECT
@@ -41,8 +41,8 @@ public:
     QCheckBox *acceptAllBox() const { return m_acceptAll; }
     // Stores the consents and moves on; nothing unless both required are set.
     void acceptAndContinue();
-    // The exit dialog, while it is open.
-    QDialog *exitDialog() const { return m_exitDialog; }
+    // The exit question, while it is open (a dialog of the window).
+    QWidget *exitDialog() const { return m_exitDialog; }
     void declineAndExit();
 
     // The stored date form: local time, milliseconds, no zone.
@@ -51,6 +51,8 @@ public:
 private:
     void refresh();
     void openUrl(const QString &path, const QString &title);
+    // Shows the exit question; leaves the program when it is answered "exit".
+    static QCoro::Task<> askToExit(Navigator *navigator, QWidget *question);
 
     std::function<void()> m_onAccepted;
     std::function<void()> m_onBack;
@@ -62,7 +64,7 @@ private:
     QList<QWidget *> m_cards;
     QCheckBox *m_acceptAll = nullptr;
     CustomButton *m_continue = nullptr;
-    QPointer<QDialog> m_exitDialog;
+    QPointer<QWidget> m_exitDialog;
 };
 
 } // namespace nuvela

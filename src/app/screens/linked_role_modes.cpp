@@ -1,10 +1,11 @@
 #include "screens/linked_role_modes.h"
 
-#include "app_scope.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/employee_home_screen.h"
 #include "screens/role_homes.h"
-#include "services/api/api_errors.h"
+#include "services/ui_bridge.h"
+#include "utils/errors.h"
 #include "widgets/impersonation_frame.h"
 #include "widgets/navigator.h"
 
@@ -29,6 +30,15 @@ QCoro::Task<> openLinkedMode(QWidget *context, UserType target, QString routeNam
     // A swap always starts from the primary identity.
     if (auth->primarySnapshot())
         co_await auth->restorePrimaryRole();
+    if (!auth)
+        co_return;
+    // The role opens with a fresh list from the backend: tokens kept since
+    // sign-in may have gone stale, and a role opened without the backend
+    // would only show its built-in fallbacks.
+    if (!co_await auth->reloadLinkedRoles()) {
+        UiBridge::snack(u"לא ניתן לעבור לכובע כעת: אין תשובה מהשרת. בדקו את החיבור ונסו שוב."_s, SnackKind::failure);
+        co_return;
+    }
     if (!auth)
         co_return;
     const bool swapped = co_await auth->swapToLinkedRole(target);

@@ -1,14 +1,15 @@
 #include "screens/notification_payload_router.h"
+#include "utils/json_readers.h"
 #include "utils/log_categories.h"
 
-#include "app_scope.h"
 #include "navigator_keys.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/auth_wrapper.h"
 #include "screens/common/pending_invitations_screen.h"
 #include "services/api_service.h"
-#include "services/platform/clock.h"
 #include "services/platform/preferences.h"
+#include "utils/clock.h"
 #include "widgets/placeholder_page.h"
 
 #include <QCoreApplication>
@@ -213,10 +214,7 @@ std::optional<QString> labelForQuickReply(const QVariantMap &payload, const QStr
     }
     if (!document.isArray())
         return std::nullopt;
-    for (const QJsonValue &entry : document.array()) {
-        if (!entry.isObject())
-            continue;
-        const QJsonObject reply = entry.toObject();
+    for (const QJsonObject &reply : safeObjectList(document.array())) {
         if (reply.value(u"key"_s).toVariant().toString() != key)
             continue;
         const QString label = reply.value(u"label"_s).toVariant().toString();

@@ -1,18 +1,22 @@
 #include "screens/splash_screen.h"
 #include "utils/log_categories.h"
 
-#include "services/platform/clock.h"
 #include "theme/theme.h"
+#include "utils/clock.h"
 #include "widgets/progress_ring.h"
 #include "widgets/screen_a11y.h"
 #include "widgets/search_bar_visibility.h"
 
 #include <QAudioOutput>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,8 +33,7 @@ SplashScreen::SplashScreen(std::function<void()> onComplete, QMediaPlayer *prelo
     auto *layout = new QVBoxLayout(this);
     layout->addStretch();
     auto *logo = new QLabel;
-    logo->setPixmap(QPixmap(u":/images/nuvela_logo.jpeg"_s)
-                        .scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    logo->setPixmap(nuvelaLogo(120));
     logo->setFixedSize(120, 120);
     logo->setAccessibleName(u"לוגו Nuvela"_s);
     layout->addWidget(logo, 0, Qt::AlignCenter);
@@ -101,7 +104,25 @@ void SplashScreen::initVideo()
 void SplashScreen::failVideo(const QString &error)
 {
     qCWarning(lcSplash).noquote() << "Splash video failed:" << error;
-    startTimer(kFallbackMs);
+    endSoon();
+}
+
+void SplashScreen::endSoon()
+{
+    if (m_painted) {
+        QTimer::singleShot(0, this, &SplashScreen::onVideoEnd);
+        return;
+    }
+    m_endAfterFrame = true;
+    startTimer(kVideoLimitMs);
+}
+
+bool SplashScreen::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Paint && !std::exchange(m_painted, true) && m_endAfterFrame)
+        QTimer::singleShot(0, this, &SplashScreen::onVideoEnd);
+    return handled;
 }
 
 void SplashScreen::startTimer(int ms)

@@ -1,8 +1,10 @@
 #pragma once
 
 // The first step at every start: the logo with a spinner while the start
-// video plays. Without video playback (or without the video) it ends 800 ms
-// after the failed attempt. It runs its completion once.
+// video plays. Without a video to play (none bundled, no playback, a failed
+// start) it ends once it has been painted and the start-up work queued
+// behind that first frame has run, without a fixed wait (an unpainted
+// splash ends after kVideoLimitMs). It runs its completion once.
 
 #include <QPointer>
 #include <QWidget>
@@ -18,7 +20,6 @@ class ClockTimer;
 class SplashScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kFallbackMs = 800;
     // A video that plays still ends the splash after this long.
     static constexpr int kVideoLimitMs = 8000;
     static constexpr char kVideoAsset[] = ":/video/splash.mp4";
@@ -34,10 +35,14 @@ public:
     // first call runs the completion.
     void onVideoEnd();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void attachAndPlay(QMediaPlayer *player);
     void initVideo();
     void failVideo(const QString &error);
+    void endSoon();
     void startTimer(int ms);
 
     std::function<void()> m_onComplete;
@@ -45,6 +50,8 @@ private:
     bool m_ownsController = false;
     bool m_videoReady = false;
     bool m_finished = false;
+    bool m_painted = false;
+    bool m_endAfterFrame = false;
     ClockTimer *m_timer = nullptr;
 };
 

@@ -1,13 +1,14 @@
 #include "services/app_log_service.h"
+#include "utils/json_readers.h"
 #include "utils/log_categories.h"
 
 #include "services/api/api_core.h"
-#include "services/api/api_errors.h"
+#include "services/app_version.h"
 #include "services/local_error_log.h"
-#include "services/platform/clock.h"
 #include "services/platform/device_info.h"
 #include "services/platform/preferences.h"
-#include "utils/app_version.h"
+#include "utils/clock.h"
+#include "utils/errors.h"
 #include "utils/local_timestamp.h"
 #include "utils/ordered_json.h"
 
@@ -192,10 +193,8 @@ void AppLogService::restoreRing()
                                       << parseError.errorString();
         return;
     }
-    for (const QJsonValue &item : doc.array()) {
-        if (item.isObject())
-            m_ring.prepend(item.toObject().toVariantMap());
-    }
+    for (const QJsonObject &item : safeObjectList(doc.array()))
+        m_ring.prepend(item.toVariantMap());
     while (m_ring.size() > kRingCap)
         m_ring.removeLast();
 }

@@ -2,9 +2,9 @@
 #include "utils/log_categories.h"
 
 #include "services/api/api_core.h"
-#include "services/api/api_errors.h"
 #include "services/platform/device_info.h"
 #include "services/platform/preferences.h"
+#include "utils/errors.h"
 #include "utils/json_readers.h"
 
 #include <QCoro/QCoroNetworkReply>

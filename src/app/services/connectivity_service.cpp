@@ -3,6 +3,8 @@
 
 #include <QLoggingCategory>
 
+#include <utility>
+
 namespace nuvela {
 
 ConnectivityService::ConnectivityService(QObject *parent, Source source)
@@ -39,6 +41,8 @@ void ConnectivityService::apply(QNetworkInformation::Reachability reachability)
 
 void ConnectivityService::followPlatform()
 {
+    if (std::exchange(m_following, true))
+        return;
     // Without a reachability backend the device simply counts as online.
     if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         return;

@@ -20,6 +20,10 @@ public:
     // once; tests pass Source::none and feed states through apply().
     explicit ConnectivityService(QObject *parent = nullptr, Source source = Source::platform);
 
+    // Starts following the platform's network information (once): loads its
+    // backend, takes the first state and subscribes.
+    void followPlatform();
+
     bool isOnline() const { return m_online; }
 
     // The online flag of a platform state: only "disconnected" is offline.
@@ -36,9 +40,8 @@ Q_SIGNALS:
     void backOnline();
 
 private:
-    void followPlatform();
-
     bool m_online = true;
+    bool m_following = false;
 };
 
 } // namespace nuvela

@@ -1,7 +1,7 @@
 #include "services/employee_clock_state.h"
 
-#include "services/platform/clock.h"
 #include "services/platform/preferences.h"
+#include "utils/clock.h"
 #include "utils/json_readers.h"
 
 #include <QJsonArray>
@@ -100,11 +100,13 @@ void EmployeeClockState::setClockedIn(const QString &time)
 {
     m_atWork = true;
     m_clockInTime = time;
+    m_finishedToday.reset();
     Q_EMIT changed();
 }
 
-void EmployeeClockState::setClockedOut()
+void EmployeeClockState::setClockedOut(const QString &time)
 {
+    m_finishedToday = FinishedDay{m_clockInTime.value_or(QString()), time};
     m_atWork = false;
     m_clockInTime.reset();
     m_understaffingAcknowledged = false;
@@ -150,9 +152,14 @@ bool EmployeeClockState::applyHistory(const QJsonObject &reply, const QDate &tod
             const QString checkOut = textOf(*todayRow, u"check_out_1"_s);
             m_atWork = !checkIn.isEmpty() && checkOut.isEmpty();
             m_clockInTime = m_atWork ? std::optional<QString>(formatShortTime(checkIn)) : std::nullopt;
+            if (!checkOut.isEmpty())
+                m_finishedToday = FinishedDay{formatShortTime(checkIn), formatShortTime(checkOut)};
+            else
+                m_finishedToday.reset();
             setClock = true;
         } else if (!m_atWork) {
             m_clockInTime.reset();
+            m_finishedToday.reset();
         }
     }
     Q_EMIT changed();

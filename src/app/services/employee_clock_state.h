@@ -38,6 +38,14 @@ public:
 
     bool atWork() const { return m_atWork; }
     const std::optional<QString> &clockInTime() const { return m_clockInTime; }
+    // Today's finished day: the arrival and the departure ("HH:mm" each,
+    // either may be empty when unknown), once the staff member has clocked
+    // out today; none while at work or before any record of today.
+    struct FinishedDay {
+        QString checkIn;
+        QString checkOut;
+    };
+    const std::optional<FinishedDay> &finishedToday() const { return m_finishedToday; }
     bool clockActionRunning() const { return m_actionRunning; }
     bool clockingIn() const { return m_clockingIn; }
     bool clockingOut() const { return m_clockingOut; }
@@ -60,8 +68,8 @@ public:
     void endClockAction();
     // The clock-in was recorded at `time` ("HH:mm").
     void setClockedIn(const QString &time);
-    // The clock-out was recorded.
-    void setClockedOut();
+    // The clock-out was recorded at `time` ("HH:mm").
+    void setClockedOut(const QString &time);
     // The understaffing warning was shown: the next clock-out confirms it.
     void acknowledgeUnderstaffing();
 
@@ -87,6 +95,7 @@ Q_SIGNALS:
 private:
     bool m_atWork = false;
     std::optional<QString> m_clockInTime;
+    std::optional<FinishedDay> m_finishedToday;
     bool m_actionRunning = false;
     bool m_clockingIn = false;
     bool m_clockingOut = false;

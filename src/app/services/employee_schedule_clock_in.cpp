@@ -1,8 +1,8 @@
 #include "services/employee_schedule_clock_in.h"
 
-#include "providers/reply_members.h"
-#include "services/api/api_errors.h"
 #include "services/api_service.h"
+#include "utils/errors.h"
+#include "utils/reply_members.h"
 
 #include <exception>
 

@@ -1,8 +1,9 @@
 #include "services/local_error_log.h"
+#include "utils/json_readers.h"
 #include "utils/log_categories.h"
 
-#include "services/platform/clock.h"
 #include "services/platform/preferences.h"
+#include "utils/clock.h"
 #include "utils/local_timestamp.h"
 #include "utils/ordered_json.h"
 
@@ -107,12 +108,9 @@ QCoro::Task<QList<QVariantMap>> LocalErrorLog::load()
                 << parseError.errorString();
             co_return entries;
         }
-        const QJsonArray list = doc.array();
-        for (const QJsonValue &item : list) {
-            // Anything else in the list is damage; show what can be read.
-            if (item.isObject())
-                entries.append(item.toObject().toVariantMap());
-        }
+        // Anything but entries in the list is damage; show what can be read.
+        for (const QJsonObject &item : safeObjectList(doc.array()))
+            entries.append(item.toVariantMap());
     } catch (const std::exception &e) {
         qCWarning(lcLocalErrorLog).noquote()
             << "[localErrorLog/load] could not read the log — returning empty list:" << e.what();

@@ -3,6 +3,7 @@
 #include "services/staff_home_layout.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_readers.h"
+#include "utils/label_table.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -328,11 +329,15 @@ std::optional<qint64> idAfterPrefix(const QString &moduleId, const QString &pref
     return id;
 }
 
+// The tabs the router selects (the events tab opens its page instead).
+constexpr const char16_t *kTabRoutes[] = {u"attendance_today", u"attendance_detail", u"children", u"employees",
+                                          u"reports"};
+
 ModuleRoute routeForModule(const QString &id)
 {
-    if (id == u"attendance_today" || id == u"attendance_detail" || id == u"children" || id == u"employees"
-        || id == u"reports")
-        return ModuleRoute::tab(id);
+    for (const char16_t *tab : kTabRoutes)
+        if (id == QStringView(tab))
+            return ModuleRoute::tab(id);
     if (id == u"notifications") {
         ModuleRoute r;
         r.kind = ModuleRoute::Kind::notifications;
@@ -363,6 +368,17 @@ ModuleRoute routeForModule(const QString &id)
     return {};
 }
 
+QStringList routedModuleIds()
+{
+    QStringList ids;
+    for (const char16_t *tab : kTabRoutes)
+        ids.append(QString::fromUtf16(tab));
+    ids << u"notifications"_s << u"form_parity"_s;
+    for (const PageRow &row : kPages)
+        ids.append(QString::fromUtf16(row.id));
+    return ids;
+}
+
 // ---- Drawer ----
 
 QString badgeText(qint64 count)
@@ -383,10 +399,7 @@ std::optional<QList<DrawerNode>> drawerNodesFromLayout(const std::optional<QJson
     const QJsonValue nodes = nodesOf(*surfaces, u"owner_drawer"_s);
     if (!nodes.isArray())
         return std::nullopt;
-    QList<QJsonObject> sorted;
-    for (const QJsonValue &value : nodes.toArray())
-        if (value.isObject())
-            sorted.append(value.toObject());
+    QList<QJsonObject> sorted = safeObjectList(nodes);
     const auto orderOf = [](const QJsonObject &node) { return safeDouble(node.value(u"order"_s)).value_or(0.0); };
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const QJsonObject &a, const QJsonObject &b) { return orderOf(a) < orderOf(b); });
@@ -551,13 +564,26 @@ QString notificationKindLabel(const std::optional<QString> &type)
 {
     if (!type)
         return {};
-    if (*type == u"birthday_celebration")
-        return u"תזכורת לפני חגיגה"_s;
-    if (*type == u"staff_birthday")
-        return u"יום הולדת צוות"_s;
-    if (*type == u"birthday")
-        return u"יום הולדת"_s;
-    return *type;
+    static constexpr LabelRow kKinds[] = {
+        {u"birthday_celebration", u"תזכורת לפני חגיגה"},
+        {u"staff_birthday", u"יום הולדת צוות"},
+        {u"birthday", u"יום הולדת"},
+        {u"announcement", u"הודעה לכולם"},
+        {u"general", u"כללי"},
+        {u"reminder", u"תזכורת"},
+        {u"emergency", u"חירום"},
+    };
+    return lookupLabel(kKinds, *type).value_or(*type);
+}
+
+QString notificationStatusLabel(const QString &status)
+{
+    // The send states as the outbox names them.
+    static constexpr LabelRow kStatuses[] = {
+        {u"queued", u"בתור"}, {u"pending", u"ממתין"}, {u"sent", u"נשלח"},          {u"delivered", u"נמסר"},
+        {u"read", u"נקרא"},   {u"failed", u"נכשל"},   {u"partial", u"נשלח חלקית"},
+    };
+    return lookupLabel(kStatuses, status).value_or(status);
 }
 
 NotificationRowView notificationRowView(const QJsonObject &entry)
@@ -571,7 +597,7 @@ NotificationRowView notificationRowView(const QJsonObject &entry)
     if (!kind.isEmpty())
         details.append(kind);
     if (const std::optional<QString> status = textOf(entry, u"status"_s); status && !status->isEmpty())
-        details.append(*status);
+        details.append(notificationStatusLabel(*status));
     if (const std::optional<QString> sent = textOf(entry, u"total_sent"_s))
         details.append(u"נשלחו: "_s + *sent);
     view.details = details.join(u" · "_s);

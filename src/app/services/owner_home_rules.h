@@ -75,6 +75,9 @@ struct ModuleRoute {
 };
 // The router's table; ids are compared exactly.
 ModuleRoute routeForModule(const QString &moduleId);
+// Every id the table names (besides the "child:" and "employee:" prefixes),
+// in its order; a few are other names of the same screen.
+QStringList routedModuleIds();
 // The whole number after `prefix` ("child:12" → 12); none when the rest is
 // empty or not a whole number.
 std::optional<qint64> idAfterPrefix(const QString &moduleId, const QString &prefix);
@@ -142,6 +145,9 @@ struct NotificationRowView {
     int lines = 2;
 };
 NotificationRowView notificationRowView(const QJsonObject &entry);
+// The Hebrew name of a notification type or send state; a value without
+// one is shown as it came.
 QString notificationKindLabel(const std::optional<QString> &type);
+QString notificationStatusLabel(const QString &status);
 
 } // namespace nuvela::owner_home

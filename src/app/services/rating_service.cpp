@@ -1,7 +1,7 @@
 #include "services/rating_service.h"
 
-#include "services/platform/clock.h"
 #include "services/platform/preferences.h"
+#include "utils/clock.h"
 
 #include <QPointer>
 

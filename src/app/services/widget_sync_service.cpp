@@ -2,8 +2,8 @@
 #include "utils/log_categories.h"
 
 #include "services/api_service.h"
-#include "services/api/api_errors.h"
-#include "services/platform/clock.h"
+#include "utils/clock.h"
+#include "utils/errors.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLoggingCategory>

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleFactory>
@@ -32,6 +34,23 @@ void ensureBundledAssets()
         return true;
     }();
     Q_UNUSED(done);
+}
+
+QPixmap nuvelaLogo(int side)
+{
+    const QString key = u"nuvela-logo:"_s + QString::number(side);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    ensureBundledAssets();
+    // The decoder scales while it reads, far cheaper than the full image.
+    QImageReader reader(u":/images/nuvela_logo.jpeg"_s);
+    const QSize full = reader.size();
+    if (full.isValid())
+        reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatio));
+    pixmap = QPixmap::fromImage(reader.read());
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
 }
 
 namespace {
@@ -69,6 +88,37 @@ const QHash<QString, QRgb> &colorTokens()
         {u"border"_s, AppTheme::kBorder},
         {u"divider"_s, AppTheme::kDivider},
         {u"chipSelected"_s, AppTheme::kChipSelected},
+        {u"successGreen"_s, AppTheme::kSuccessGreen},
+        {u"scanGlow"_s, AppTheme::kScanGlow},
+        {u"successTint"_s, AppTheme::kSuccessTint},
+        {u"pendingAmber"_s, AppTheme::kPendingAmber},
+        {u"pendingTint"_s, AppTheme::kPendingTint},
+        {u"pendingBox"_s, AppTheme::kPendingBox},
+        {u"offlineBlue"_s, AppTheme::kOfflineBlue},
+        {u"offlineTint"_s, AppTheme::kOfflineTint},
+        {u"offlineBox"_s, AppTheme::kOfflineBox},
+        {u"errorStrong"_s, AppTheme::kErrorStrong},
+        {u"alarm"_s, AppTheme::kAlarm},
+        {u"emergencyVideo"_s, AppTheme::kEmergencyVideo},
+        {u"emergencyTitle"_s, AppTheme::kEmergencyTitle},
+        {u"emergencyTab"_s, AppTheme::kEmergencyTab},
+        {u"emergencyNotice"_s, AppTheme::kEmergencyNotice},
+        {u"dialPolice"_s, AppTheme::kDialPolice},
+        {u"dialFire"_s, AppTheme::kDialFire},
+        {u"dialRescue"_s, AppTheme::kDialRescue},
+        {u"emergencyRecord"_s, AppTheme::kEmergencyRecord},
+        {u"allergySurface"_s, AppTheme::kAllergySurface},
+        {u"allergyBorder"_s, AppTheme::kAllergyBorder},
+        {u"allergyText"_s, AppTheme::kAllergyText},
+        {u"vacationSurface"_s, AppTheme::kVacationSurface},
+        {u"vacationText"_s, AppTheme::kVacationText},
+        {u"sickSurface"_s, AppTheme::kSickSurface},
+        {u"sickText"_s, AppTheme::kSickText},
+        {u"success"_s, AppTheme::kSuccess},
+        {u"onTheWaySurface"_s, AppTheme::kOnTheWaySurface},
+        {u"onTheWayText"_s, AppTheme::kOnTheWayText},
+        {u"medicalBadge"_s, AppTheme::kMedicalBadge},
+        {u"medicalBadgeText"_s, AppTheme::kMedicalBadgeText},
     };
     return tokens;
 }

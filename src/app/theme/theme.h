@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 #include <QStringView>
 
@@ -26,6 +27,10 @@ namespace nuvela {
 // ":/<path below assets>" (safe to call again).
 void ensureBundledAssets();
 
+// The bundled logo ("assets/images/nuvela_logo.jpeg") drawn to fit a square
+// of `side` pixels, decoded at that size and kept for the run.
+QPixmap nuvelaLogo(int side);
+
 class AppTheme {
 public:
     // Colour tokens.
@@ -40,6 +45,45 @@ public:
     static constexpr QRgb kBorder = 0xFFE2E8F0;
     static constexpr QRgb kDivider = 0xFFEDF2F7;
     static constexpr QRgb kChipSelected = 0xFFA8C5D8;
+    // Door QR marks: the scan line and its glow, the recorded, pending and
+    // offline views (icon, background, note box) and the red error banner.
+    static constexpr QRgb kSuccessGreen = 0xFF4CAF50;
+    static constexpr QRgb kScanGlow = 0xFF69F0AE;
+    static constexpr QRgb kSuccessTint = 0xFFE8F5E9;
+    static constexpr QRgb kPendingAmber = 0xFFFFA000;
+    static constexpr QRgb kPendingTint = 0xFFFFF8E1;
+    static constexpr QRgb kPendingBox = 0xFFFFECB3;
+    static constexpr QRgb kOfflineBlue = 0xFF1976D2;
+    static constexpr QRgb kOfflineTint = 0xFFE3F2FD;
+    static constexpr QRgb kOfflineBox = 0xFFBBDEFB;
+    static constexpr QRgb kErrorStrong = 0xFFD32F2F;
+    // The emergency buttons and their sheets: the alarm red (also of failed
+    // switches), the video-call button, the sheet's title and its notices,
+    // the folded tab, the three other services' cells and the photo record.
+    static constexpr QRgb kAlarm = 0xFFD32F2F;
+    static constexpr QRgb kEmergencyVideo = 0xFFCC0000;
+    static constexpr QRgb kEmergencyTitle = 0xFFB71C1C;
+    static constexpr QRgb kEmergencyTab = 0xFFC62828;
+    static constexpr QRgb kEmergencyNotice = 0xFFE65100;
+    static constexpr QRgb kDialPolice = 0xFF1976D2;
+    static constexpr QRgb kDialFire = 0xFFEF6C00;
+    static constexpr QRgb kDialRescue = 0xFF2E7D32;
+    static constexpr QRgb kEmergencyRecord = 0xFF00796B;
+    // The allergy warnings for caregivers (deep orange), the vacation and
+    // sickness notes of a child, the success snack bar's green, and the
+    // gate list's "on the way" box and medical badge.
+    static constexpr QRgb kAllergySurface = 0xFFFBE9E7;
+    static constexpr QRgb kAllergyBorder = 0xFFFF8A65;
+    static constexpr QRgb kAllergyText = 0xFFBF360C;
+    static constexpr QRgb kVacationSurface = 0xFFE3F2FD;
+    static constexpr QRgb kVacationText = 0xFF1565C0;
+    static constexpr QRgb kSickSurface = 0xFFF3E5F5;
+    static constexpr QRgb kSickText = 0xFF6A1B9A;
+    static constexpr QRgb kSuccess = 0xFFA8D5BA;
+    static constexpr QRgb kOnTheWaySurface = 0xFFE0F2F1;
+    static constexpr QRgb kOnTheWayText = 0xFF00695C;
+    static constexpr QRgb kMedicalBadge = 0xFFFFE0B2;
+    static constexpr QRgb kMedicalBadgeText = 0xFFE65100;
 
     // Spacing steps and corner radii, in pixels.
     struct Space {

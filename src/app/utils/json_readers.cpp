@@ -162,4 +162,18 @@ std::optional<QString> safeString(const QJsonValue &value)
     }
 }
 
+QList<QJsonObject> safeObjectList(const QJsonValue &value)
+{
+    QList<QJsonObject> out;
+    if (!value.isArray())
+        return out;
+    const QJsonArray array = value.toArray();
+    out.reserve(array.size());
+    for (const QJsonValue &item : array) {
+        if (item.isObject())
+            out.append(item.toObject());
+    }
+    return out;
+}
+
 } // namespace nuvela

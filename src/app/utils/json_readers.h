@@ -5,7 +5,9 @@
 // (std::nullopt) for what cannot be read, never an error. Callers choose
 // their own default.
 
+#include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -16,5 +18,8 @@ std::optional<qint64> safeInt(const QJsonValue &value);
 std::optional<double> safeDouble(const QJsonValue &value);
 std::optional<bool> safeBool(const QJsonValue &value);
 std::optional<QString> safeString(const QJsonValue &value);
+// The objects of a list, in order; elements that are not objects are
+// skipped, and a value that is no list gives none.
+QList<QJsonObject> safeObjectList(const QJsonValue &value);
 
 } // namespace nuvela

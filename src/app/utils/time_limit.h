@@ -2,8 +2,8 @@
 
 // Waits for a task at most a given time, measured by the Clock.
 
-#include "services/api/api_errors.h"
-#include "services/platform/clock.h"
+#include "utils/clock.h"
+#include "utils/errors.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>

@@ -2,10 +2,12 @@
 
 #include "services/ui_bridge.h"
 #include "widgets/layout_icons.h"
+#include "widgets/navigator.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -102,7 +104,7 @@ GpsFailureRecoverySheet::GpsFailureRecoverySheet(GpsRecoveryRequest request, QWi
                           u"סרוק QR"_s, u"מהיר — אם הודבק קוד QR ליד הדלת ע״י המנהל."_s);
     m_qr = qr;
     content()->addWidget(qr);
-    connect(qr, &QPushButton::clicked, this, &GpsFailureRecoverySheet::openQr);
+    connect(qr, &QPushButton::clicked, this, [this] { openQr(); });
     if (!m_request.forParent) {
         auto *verified = optionCard(host, u"GpsRecoveryVerified"_s, QColor(0x80, 0x5A, 0xD5),
                                     u"verified_user"_s, u"מסלול מאומת"_s,
@@ -120,13 +122,26 @@ GpsFailureRecoverySheet::GpsFailureRecoverySheet(GpsRecoveryRequest request, QWi
     connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
 }
 
-// The QR screens and the verified route come with their own screens; until
-// then the options say so and the sheet stays open.
-void GpsFailureRecoverySheet::openQr()
+// The staff or parent QR screen as a full page over the sheet; the sheet
+// answers what the page closed with (true only for a saved mark).
+QCoro::Task<> GpsFailureRecoverySheet::openQr()
 {
-    UiBridge::snack(u"סריקת QR עדיין אינה זמינה בגרסה זו"_s, SnackKind::info);
+    const QString route = m_request.forParent ? kParentQrAttendanceRoute : kStaffQrAttendanceRoute;
+    Navigator *navigator = Navigator::of(this);
+    QWidget *page = navigator ? Navigator::createPage(route) : nullptr;
+    if (!page) {
+        UiBridge::snack(u"סריקת QR עדיין אינה זמינה בגרסה זו"_s, SnackKind::info);
+        co_return;
+    }
+    const QPointer<GpsFailureRecoverySheet> self(this);
+    const QVariant answer = co_await navigator->push(page, RouteSettings(route));
+    // Closed meanwhile: its opener has already heard false.
+    if (self)
+        finish(answer.isValid() && answer.toBool());
 }
 
+// The verified route comes with its own screens; until then the option
+// says so and the sheet stays.
 void GpsFailureRecoverySheet::openHardened()
 {
     UiBridge::snack(u"המסלול המאומת עדיין אינו זמין בגרסה זו"_s, SnackKind::info);

@@ -32,6 +32,13 @@ struct GpsRecoveryRequest {
     std::optional<qint64> personId;
 };
 
+// The pages the sheet's QR option opens, by route name: the screens that
+// provide them register them with Navigator::registerPage at start
+// (registerAttendanceRoutePages()). Without one, the option says that
+// scanning is not available.
+inline const QString kStaffQrAttendanceRoute = QStringLiteral("/qr-attendance");
+inline const QString kParentQrAttendanceRoute = QStringLiteral("/parent-qr-attendance");
+
 class GpsFailureRecoverySheet : public BottomSheet {
     Q_OBJECT
 public:
@@ -45,7 +52,7 @@ public:
     QAbstractButton *cancelButton() const { return m_cancel; }
 
 private:
-    void openQr();
+    QCoro::Task<> openQr();
     void openHardened();
 
     GpsRecoveryRequest m_request;

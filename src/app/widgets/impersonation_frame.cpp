@@ -1,10 +1,11 @@
 #include "widgets/impersonation_frame.h"
 
-#include "app_scope.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "services/platform/clock.h"
+#include "utils/clock.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/drawer_branded_header.h"
+#include "widgets/floating_button_area.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
 
@@ -130,6 +131,8 @@ ImpersonationFrame::ImpersonationFrame(QWidget *page, QWidget *parent) : QWidget
 
     if (m_auth)
         connect(m_auth, &AuthProvider::changed, this, &ImpersonationFrame::refreshBar);
+    connect(&FloatingButtonArea::instance(), &FloatingButtonArea::changed, this, &ImpersonationFrame::place,
+            Qt::QueuedConnection);
     refreshBar();
 }
 
@@ -144,8 +147,11 @@ void ImpersonationFrame::refreshBar()
     const QString label = m_auth ? m_auth->primaryRoleLabel() : QString();
     if (auto *text = m_bar->findChild<ShadowedText *>(u"impersonationBarText"_s))
         text->setText(label.isEmpty() ? QString() : QString(u"מצב מושאל — "_s + label));
-    // Outside a linked role the bar has nothing to say.
-    m_bar->setVisible(!m_collapsed && !label.isEmpty());
+    // Outside a linked role the bar has nothing to say. While shown, the
+    // page starts below it, so the page's own app bar stays in sight.
+    const bool shown = !m_collapsed && !label.isEmpty();
+    m_bar->setVisible(shown);
+    layout()->setContentsMargins(0, shown ? kBarHeight : 0, 0, 0);
     place();
 }
 
@@ -171,10 +177,10 @@ void ImpersonationFrame::openRecoverySheet()
     runRecoverySheet(QPointer<ImpersonationFrame>(this));
 }
 
-QPoint ImpersonationFrame::clampedButtonPosition(std::optional<QPoint> held, QSize area, bool rightToLeft)
+QPoint ImpersonationFrame::clampedButtonPosition(std::optional<QPoint> held, QSize area, bool rightToLeft,
+                                                 int bottomInset)
 {
     const int topInset = 0;
-    const int bottomInset = 0;
     QPoint at = held.value_or(QPoint(rightToLeft ? kButtonMargin : area.width() - kButtonMargin - kButtonSide,
                                      area.height() - kButtonMargin - kButtonSide - bottomInset));
     const int maxX = qMax(0, area.width() - kButtonSide);
@@ -189,7 +195,11 @@ void ImpersonationFrame::place()
     m_bar->setGeometry(0, 0, width(), kBarHeight);
     m_bar->raise();
     if (m_collapsed) {
-        m_fab->move(clampedButtonPosition(m_fabOffset, size(), layoutDirection() == Qt::RightToLeft));
+        // Above the page's bottom strip and the row of the window's floating
+        // buttons, when the page names them.
+        const std::optional<FloatingButtonArea::Found> found = FloatingButtonArea::instance().within(this);
+        const int bottomInset = found ? found->clearance.bottom + FloatingButtonArea::kListRoom : 0;
+        m_fab->move(clampedButtonPosition(m_fabOffset, size(), layoutDirection() == Qt::RightToLeft, bottomInset));
         m_fab->raise();
     }
 }

@@ -46,8 +46,9 @@ public:
     void openRecoverySheet();
 
     // Where the collapsed button stands in an area of `area` (the held
-    // position, or the default corner, kept inside the area).
-    static QPoint clampedButtonPosition(std::optional<QPoint> held, QSize area, bool rightToLeft);
+    // position, or the default corner `bottomInset` above the bottom, kept
+    // inside the area).
+    static QPoint clampedButtonPosition(std::optional<QPoint> held, QSize area, bool rightToLeft, int bottomInset = 0);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

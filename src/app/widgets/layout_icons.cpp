@@ -6,7 +6,10 @@
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
+
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,35 +22,68 @@ QString svgPath(const QString &name)
     return u":/icons/"_s + name + u".svg"_s;
 }
 
-// Draws the outline glyph in one colour at any size.
+// A parsed glyph in one colour, shared by every icon that draws it.
+QSvgRenderer *tintedRenderer(const QString &name, const QByteArray &svg, QRgb rgb)
+{
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
+    const QString key = name + u'#' + QString::number(rgb, 16);
+    if (const auto it = renderers.constFind(key); it != renderers.cend())
+        return it->get();
+    QByteArray tinted = svg;
+    tinted.replace("#4A5568", QColor(rgb).name(QColor::HexRgb).toLatin1());
+    auto renderer = std::make_shared<QSvgRenderer>(tinted);
+    QSvgRenderer *out = renderer.get();
+    renderers.insert(key, std::move(renderer));
+    return out;
+}
+
+// Draws the outline glyph in one colour at any size; pixmaps are kept per
+// size and colour.
 class TintedSvgEngine final : public QIconEngine {
 public:
-    TintedSvgEngine(QByteArray svg, QColor color) : m_svg(std::move(svg)), m_color(std::move(color)) {}
+    TintedSvgEngine(QString name, QByteArray svg, QColor color)
+        : m_name(std::move(name)),
+          m_svg(std::move(svg)),
+          m_color(std::move(color))
+    {
+    }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        QByteArray tinted = m_svg;
-        QColor color = m_color;
-        if (mode == QIcon::Disabled)
-            color.setAlphaF(0.45f);
-        tinted.replace("#4A5568", color.name(QColor::HexRgb).toLatin1());
-        QSvgRenderer renderer(tinted);
+        const QColor color = colorFor(mode);
         painter->save();
         painter->setOpacity(painter->opacity() * color.alphaF());
-        renderer.render(painter, QRectF(rect));
+        tintedRenderer(m_name, m_svg, color.rgb())->render(painter, QRectF(rect));
         painter->restore();
     }
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
-        QPixmap pm(size);
+        const QString key = u"nuvela-icon:"_s + m_name + u':' + QString::number(colorFor(mode).rgba(), 16) + u':'
+            + QString::number(size.width()) + u'x' + QString::number(size.height());
+        QPixmap pm;
+        if (QPixmapCache::find(key, &pm))
+            return pm;
+        pm = QPixmap(size);
         pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        {
+            QPainter p(&pm);
+            paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        }
+        QPixmapCache::insert(key, pm);
         return pm;
     }
-    QIconEngine *clone() const override { return new TintedSvgEngine(m_svg, m_color); }
+    QIconEngine *clone() const override { return new TintedSvgEngine(m_name, m_svg, m_color); }
 
 private:
+    QColor colorFor(QIcon::Mode mode) const
+    {
+        QColor color = m_color;
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(0.45f);
+        return color;
+    }
+
+    QString m_name;
     QByteArray m_svg;
     QColor m_color;
 };
@@ -94,9 +130,12 @@ QIcon uiLayoutIconFromKey(const QString &key, const QColor &color)
 QIcon appIcon(const QString &name, const QColor &color)
 {
     QByteArray svg = svgSource(name);
-    if (svg.isEmpty())
-        svg = svgSource(u"menu"_s);
-    return QIcon(new TintedSvgEngine(svg, color));
+    QString shown = name;
+    if (svg.isEmpty()) {
+        shown = u"menu"_s;
+        svg = svgSource(shown);
+    }
+    return QIcon(new TintedSvgEngine(shown, svg, color));
 }
 
 } // namespace nuvela

@@ -25,8 +25,16 @@ ModalCard::ModalCard(const QString &title, const QString &iconName, QWidget *par
     m_box->setStyleSheet(u"#ModalCardBox { background: white; border-radius: 16px; }"_s);
     m_box->setMaximumWidth(400);
     m_box->setMinimumWidth(300);
+    // Centred between stretches rather than by alignment: an aligned item
+    // would be given the height its wrapped texts need at the full width of
+    // the window, not at the box's own width, and lose its last lines.
+    auto *middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->addStretch();
+    middle->addWidget(m_box);
+    middle->addStretch();
     outer->addStretch();
-    outer->addWidget(m_box, 0, Qt::AlignHCenter);
+    outer->addLayout(middle);
     outer->addStretch();
 
     auto *column = new QVBoxLayout(m_box);

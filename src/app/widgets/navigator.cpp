@@ -1,5 +1,6 @@
 #include "widgets/navigator.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QMetaObject>
 #include <QStackedWidget>
@@ -56,6 +57,9 @@ QHash<QString, Navigator::PageFactory> &pageRegistry()
     return registry;
 }
 
+// The navigator a pop-up laid into a host belongs to.
+constexpr char kOwnerProperty[] = "nuvelaNavigator";
+
 QString kindOf(const QWidget *page)
 {
     QString name = QString::fromLatin1(page->metaObject()->className());
@@ -81,6 +85,13 @@ Navigator::~Navigator()
         if (entry->page)
             disconnect(entry->page, &QObject::destroyed, this, nullptr);
     }
+    // Pop-ups in a host are not the navigator's children: they go with it.
+    for (const auto &entry : entries) {
+        if (entry->info.isPopup && entry->page && entry->page->parentWidget() != this)
+            delete entry->page.data();
+    }
+    if (m_popupHost)
+        m_popupHost->hide();
     for (auto it = entries.crbegin(); it != entries.crend(); ++it)
         (*it)->completion->complete(QVariant());
 }
@@ -90,8 +101,37 @@ Navigator *Navigator::of(const QWidget *widget)
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
         if (auto *navigator = qobject_cast<Navigator *>(const_cast<QWidget *>(w)))
             return navigator;
+        if (auto *owner = qobject_cast<Navigator *>(w->property(kOwnerProperty).value<QObject *>()))
+            return owner;
     }
     return nullptr;
+}
+
+void Navigator::setPopupHost(QWidget *host)
+{
+    if (m_popupHost)
+        m_popupHost->removeEventFilter(this);
+    m_popupHost = host;
+    if (host) {
+        host->installEventFilter(this);
+        host->hide();
+    }
+}
+
+void Navigator::placePopups()
+{
+    QWidget *area = m_popupHost ? m_popupHost.data() : this;
+    for (const auto &entry : std::as_const(m_entries)) {
+        if (entry->info.isPopup && entry->page)
+            entry->page->setGeometry(area->rect());
+    }
+}
+
+bool Navigator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_popupHost && event->type() == QEvent::Resize)
+        placePopups();
+    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<QVariant> Navigator::waitFor(std::shared_ptr<Completion> completion)
@@ -129,8 +169,10 @@ void Navigator::mount(const std::shared_ptr<Entry> &entry)
 {
     QWidget *page = entry->page;
     if (entry->info.isPopup) {
-        page->setParent(this);
-        page->setGeometry(rect());
+        QWidget *area = m_popupHost ? m_popupHost.data() : this;
+        page->setParent(area);
+        page->setProperty(kOwnerProperty, QVariant::fromValue<QObject *>(this));
+        page->setGeometry(area->rect());
     } else {
         m_stack->addWidget(page);
     }
@@ -162,17 +204,25 @@ void Navigator::showTop()
     }
     if (top >= 0 && m_entries.at(top)->page)
         m_stack->setCurrentWidget(m_entries.at(top)->page);
+    QWidget *area = m_popupHost ? m_popupHost.data() : this;
+    bool popupShown = false;
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         const auto &entry = m_entries.at(i);
         if (!entry->info.isPopup || !entry->page)
             continue;
         if (i > top) {
-            entry->page->setGeometry(rect());
+            entry->page->setGeometry(area->rect());
             entry->page->show();
             entry->page->raise();
+            popupShown = true;
         } else {
             entry->page->hide();
         }
+    }
+    if (m_popupHost) {
+        m_popupHost->setVisible(popupShown);
+        if (popupShown)
+            m_popupHost->raise();
     }
     if (QWidget *page = currentPage())
         page->setFocus();
@@ -331,12 +381,17 @@ bool Navigator::hasPage(const QString &routeName)
     return pageRegistry().contains(routeName);
 }
 
-bool Navigator::pushNamed(const QString &routeName, const QVariantMap &arguments)
+QWidget *Navigator::createPage(const QString &routeName, const QVariantMap &arguments)
 {
     const auto it = pageRegistry().constFind(routeName);
-    if (it == pageRegistry().constEnd() || m_closing)
+    return it == pageRegistry().constEnd() ? nullptr : (*it)(arguments);
+}
+
+bool Navigator::pushNamed(const QString &routeName, const QVariantMap &arguments)
+{
+    if (m_closing)
         return false;
-    QWidget *page = (*it)(arguments);
+    QWidget *page = createPage(routeName, arguments);
     if (!page)
         return false;
     push(page, RouteSettings(routeName, arguments));
@@ -346,10 +401,7 @@ bool Navigator::pushNamed(const QString &routeName, const QVariantMap &arguments
 void Navigator::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    for (const auto &entry : std::as_const(m_entries)) {
-        if (entry->info.isPopup && entry->page)
-            entry->page->setGeometry(rect());
-    }
+    placePopups();
 }
 
 } // namespace nuvela

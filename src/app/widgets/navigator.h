@@ -81,9 +81,18 @@ public:
     // Observers are told of every change, in the order they were added.
     void addObserver(std::shared_ptr<NavigatorObserver> observer);
 
+    // Pop-ups are laid into `host` (covering it, and shown only while it
+    // holds one) instead of over the navigator, so that their backdrop also
+    // covers what the window lays above the pages. Set before the first push.
+    void setPopupHost(QWidget *host);
+    QWidget *popupHost() const { return m_popupHost; }
+
     // Pages that services open by name (UiBridge::pushNamed).
     static void registerPage(const QString &routeName, PageFactory factory);
     static bool hasPage(const QString &routeName);
+    // A new page from the factory registered under `routeName`; null when
+    // there is none.
+    static QWidget *createPage(const QString &routeName, const QVariantMap &arguments = {});
     // Opens the page registered under `routeName`; false when there is none.
     bool pushNamed(const QString &routeName, const QVariantMap &arguments = {});
 
@@ -93,6 +102,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Entry;
@@ -109,7 +119,10 @@ private:
     template <typename F>
     void notify(F &&call);
 
+    void placePopups();
+
     QStackedWidget *m_stack = nullptr;
+    QPointer<QWidget> m_popupHost;
     QList<std::shared_ptr<Entry>> m_entries;
     QList<std::shared_ptr<NavigatorObserver>> m_observers;
     bool m_closing = false;

@@ -1,5 +1,9 @@
 #include "widgets/network_image_cache.h"
 
+#include "providers/app_scope.h"
+#include "providers/auth_provider.h"
+#include "services/api/secure_reply_address.h"
+
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -50,6 +54,13 @@ QNetworkReply *NetworkImageCache::fetch(const QString &url, QObject *context,
     QNetworkRequest request(address);
     request.setTransferTimeout(kTransferTimeoutMs);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    // Files the backend keeps are served to the signed-in session only; the
+    // token goes to the backend's own addresses and nowhere else.
+    if (isBackendAddress(address)) {
+        const AppScope *scope = AppScope::current();
+        if (const std::optional<QString> token = scope && scope->auth() ? scope->auth()->token() : std::nullopt)
+            request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    }
     QNetworkReply *reply = imageClient().get(request);
     QObject::connect(reply, &QNetworkReply::finished, context,
                      [reply, url, done = std::move(done)] {

@@ -21,7 +21,8 @@ public:
 
     // The decoded picture already held for `url`, or a null pixmap.
     static QPixmap cached(const QString &url);
-    // Fetches `url` (http and https only) and calls `done` with the
+    // Fetches `url` (http and https only; an address of the backend's own
+    // goes with the session's token) and calls `done` with the
     // picture, a null pixmap when it cannot be fetched or read, unless
     // `context` is gone by then. Returns the reply, which the caller may
     // abort; null when nothing was sent (an address of another kind).

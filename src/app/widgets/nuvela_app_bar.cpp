@@ -1,5 +1,6 @@
 #include "widgets/nuvela_app_bar.h"
 
+#include "theme/theme.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
 
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -23,7 +26,12 @@ public:
     void apply()
     {
         const bool rightToLeft = m_button->layoutDirection() == Qt::RightToLeft;
-        m_button->setIcon(appIcon(rightToLeft ? u"arrow_forward"_s : u"arrow_back"_s));
+        m_button->setIcon(appIcon(rightToLeft ? u"arrow_forward"_s : u"arrow_back"_s, m_color));
+    }
+    void setColor(const QColor &color)
+    {
+        m_color = color;
+        apply();
     }
 
 protected:
@@ -36,6 +44,7 @@ protected:
 
 private:
     QToolButton *m_button;
+    QColor m_color{AppTheme::kText};
 };
 
 } // namespace
@@ -59,10 +68,13 @@ void NuvelaAppBar::build(QWidget *titleWidget)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    // 56 pixels, or what a title of several lines needs: no line is cut.
     auto *bar = new QWidget;
-    bar->setFixedHeight(kBarHeight);
+    bar->setMinimumHeight(kBarHeight);
+    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_barRow = bar;
     m_row = new QHBoxLayout(bar);
-    m_row->setContentsMargins(8, 0, 8, 0);
+    m_row->setContentsMargins(8, 2, 8, 2);
     m_leadingBox = new QHBoxLayout;
     m_actionsBox = new QHBoxLayout;
     // Equal side boxes keep the title centred.
@@ -122,6 +134,16 @@ void NuvelaAppBar::setBottom(QWidget *bottom)
     updateGeometry();
 }
 
+void NuvelaAppBar::setColors(const QColor &background, const QColor &foreground)
+{
+    setStyleSheet(u"QFrame#NuvelaAppBar { background: %1; } QLabel#NuvelaAppBarTitle { color: %2; }"_s.arg(
+        background.name(), foreground.name()));
+    for (QObject *child : m_back->children()) {
+        if (auto *arrow = dynamic_cast<BackArrowIcon *>(child))
+            arrow->setColor(foreground);
+    }
+}
+
 void NuvelaAppBar::setAutomaticallyImplyLeading(bool on)
 {
     m_implyLeading = on;
@@ -130,7 +152,8 @@ void NuvelaAppBar::setAutomaticallyImplyLeading(bool on)
 
 int NuvelaAppBar::preferredHeight() const
 {
-    return kBarHeight + (m_bottom ? m_bottom->sizeHint().height() : 0);
+    const int row = std::max(kBarHeight, m_barRow ? m_barRow->sizeHint().height() : 0);
+    return row + (m_bottom ? m_bottom->sizeHint().height() : 0);
 }
 
 QSize NuvelaAppBar::sizeHint() const

@@ -29,12 +29,15 @@ public:
     void setBottom(QWidget *bottom);
     // Whether the automatic back arrow may be shown (on by default).
     void setAutomaticallyImplyLeading(bool on);
+    // Colours of the bar's own: the background, and the title and back arrow.
+    void setColors(const QColor &background, const QColor &foreground);
 
     QLabel *titleLabel() const { return m_titleLabel; }
     // Shown now: the back arrow, when there is one.
     QToolButton *backButton() const { return m_back; }
 
-    // 56 plus the bottom component's preferred height.
+    // 56 (more for a title of several lines) plus the bottom component's
+    // preferred height.
     int preferredHeight() const;
     QSize sizeHint() const override;
 
@@ -45,6 +48,7 @@ private:
     void build(QWidget *titleWidget);
     void updateLeading();
 
+    QWidget *m_barRow = nullptr;
     QHBoxLayout *m_row = nullptr;
     QHBoxLayout *m_leadingBox = nullptr;
     QHBoxLayout *m_actionsBox = nullptr;

@@ -1,6 +1,6 @@
 #include "widgets/offline_banner.h"
 
-#include "app_scope.h"
+#include "providers/app_scope.h"
 #include "services/connectivity_service.h"
 #include "services/offline_queue_service.h"
 #include "widgets/layout_icons.h"

@@ -15,7 +15,8 @@ PlaceholderPage::PlaceholderPage(const QString &title, QWidget *parent) : QWidge
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new NuvelaAppBar(title, this));
+    m_appBar = new NuvelaAppBar(title, this);
+    layout->addWidget(m_appBar);
     auto *label = new QLabel(title, this);
     label->setObjectName(QStringLiteral("placeholderTitle"));
     label->setAlignment(Qt::AlignCenter);
@@ -30,6 +31,15 @@ PlaceholderPage::PlaceholderPage(const QString &title, QWidget *parent) : QWidge
     layout->addStretch();
     layout->addWidget(label);
     layout->addStretch();
+}
+
+PlaceholderPage *PlaceholderPage::tabBody(const QString &title, const QString &name)
+{
+    auto *page = new PlaceholderPage(title);
+    page->setObjectName(name);
+    if (auto *bar = page->findChild<NuvelaAppBar *>())
+        bar->hide();
+    return page;
 }
 
 } // namespace nuvela

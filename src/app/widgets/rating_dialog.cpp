@@ -1,9 +1,9 @@
 #include "widgets/rating_dialog.h"
 
-#include "app_scope.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "services/api/api_errors.h"
 #include "services/rating_service.h"
+#include "utils/errors.h"
 #include "widgets/custom_button.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"

@@ -1,7 +1,7 @@
 #include "widgets/sensitive_auth.h"
 
-#include "app_scope.h"
 #include "providers/app_lock_provider.h"
+#include "providers/app_scope.h"
 #include "services/app_lock_service.h"
 #include "widgets/modal_card.h"
 #include "widgets/navigator.h"

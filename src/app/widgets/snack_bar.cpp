@@ -1,6 +1,6 @@
 #include "widgets/snack_bar.h"
 
-#include "services/platform/clock.h"
+#include "utils/clock.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -3,13 +3,13 @@
 // time limits, forms, addresses and the client's lifetime.
 
 #include "services/api/api_core.h"
+#include "services/api/secure_reply_address.h"
 #include "support/api_test_fixture.h"
 #include "support/untrusted_tls.h"
 
 #include <QCoro/QCoroTimer>
 #include <QJsonArray>
 #include <QSslServer>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace nuvela;
@@ -32,8 +32,7 @@ QList<Outcome<ApiReply>> sendConcurrently(ApiCore &api, int count, const QString
 {
     QList<std::shared_ptr<Outcome<ApiReply>>> outs;
     for (int i = 0; i < count; ++i) {
-        auto out = std::make_shared<Outcome<ApiReply>>();
-        test::detail::capture<ApiReply>(api.send(ApiRequest::get(path)), out);
+        auto out = startTask(api.send(ApiRequest::get(path)));
         outs.append(out);
     }
     QElapsedTimer elapsed;
@@ -207,8 +206,7 @@ private Q_SLOTS:
             ApiCore api;
             fx->server.enqueue(CannedReply::neverAnswer());
             fx->server.enqueue(CannedReply::json(200, QJsonObject{}));
-            auto out = std::make_shared<Outcome<ApiReply>>();
-            test::detail::capture<ApiReply>(api.send(ApiRequest::get(u"/slow"_s)), out);
+            auto out = startTask(api.send(ApiRequest::get(u"/slow"_s)));
             QTRY_COMPARE(fx->server.count(), 1);
             QTest::qWait(20);
             fx->clock.advance(14999);
@@ -231,8 +229,7 @@ private Q_SLOTS:
             ApiCore api;
             fx->server.enqueue(CannedReply::neverAnswer());
             fx->server.enqueue(CannedReply::json(200, QJsonObject{}));
-            auto out = std::make_shared<Outcome<ApiReply>>();
-            test::detail::capture<ApiReply>(api.send(ApiRequest::get(u"/import"_s).withTimeout(300s)), out);
+            auto out = startTask(api.send(ApiRequest::get(u"/import"_s).withTimeout(300s)));
             QTRY_COMPARE(fx->server.count(), 1);
             QTest::qWait(20);
             fx->clock.advance(15000);
@@ -252,16 +249,13 @@ private Q_SLOTS:
 
     void stalledUploadEndsWithSendTimeout()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(u"big.bin"_s);
-        QVERIFY(writeTestFile(path, QByteArray(32 * 1024 * 1024, 'x')));
+        const QString path = fx->writeFile(u"big.bin"_s, QByteArray(32 * 1024 * 1024, 'x'));
         MultipartForm form;
         form.addFile(u"file"_s, path, u"big.bin"_s);
 
         fx->server.setReadingPaused(true);
         auto api = std::make_unique<ApiCore>();
-        auto out = std::make_shared<Outcome<ApiReply>>();
-        test::detail::capture<ApiReply>(api->send(ApiRequest::post(u"/upload"_s).withForm(form)), out);
+        auto out = startTask(api->send(ApiRequest::post(u"/upload"_s).withForm(form)));
         QTest::qWait(700); // the upload fills the buffers and stalls
         fx->clock.advance(15000);
         QTRY_COMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).size(), 1);
@@ -514,9 +508,7 @@ private Q_SLOTS:
         QCOMPARE(fx->server.last().header("Accept"), QByteArray("application/json"));
         QCOMPARE(fx->server.last().header("Authorization"), QByteArray("Bearer tok"));
 
-        QTemporaryDir dir;
-        const QString path = dir.filePath(u"תמונה.jpg"_s);
-        QVERIFY(writeTestFile(path, "JPEGDATA"));
+        const QString path = fx->writeFile(u"תמונה.jpg"_s, "JPEGDATA");
         MultipartForm form;
         form.addText(u"title"_s, u"שלום"_s);
         form.addFlag(u"urgent"_s, true);
@@ -549,7 +541,7 @@ private Q_SLOTS:
         QVERIFY(fileError);
         QCOMPARE(fileError->path, u"/nonexistent/dir/x.pdf"_s);
         auto parsed = runTask(api.call(u"t"_s, ApiRequest::post(u"/up"_s).withForm(form), shape::object, parse()));
-        QCOMPARE(parsed.message(), u"שגיאה בפענוח הנתונים מהשרת"_s);
+        QCOMPARE(parsed.message(), kParseFailure);
         QCOMPARE(fx->server.count(), 0);
         QVERIFY(ApiTestFixture::apiBreadcrumbs().isEmpty());
     }
@@ -597,20 +589,59 @@ private Q_SLOTS:
         QCOMPARE(ApiCore::isAllowedAddress(QUrl(url)), allowed);
     }
 
+    // Addresses a reply hands over to be opened: https only, except that a
+    // backend on this machine may hand over addresses on this machine.
+    void replyAddresses_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("accepted");
+        const QString local = u"http://127.0.0.1:8787"_s;
+        const QString remote = u"https://app.example"_s;
+        QTest::newRow("https from a remote backend") << remote << u"https://pay.example/p/1"_s << true;
+        QTest::newRow("https from a local backend") << local << u"https://pay.example/p/1"_s << true;
+        QTest::newRow("loopback from a local backend") << local << u"http://127.0.0.1:8787/pay/1"_s << true;
+        QTest::newRow("other port, localhost backend") << u"http://localhost:9"_s << u"http://127.0.0.1:5/p"_s << true;
+        QTest::newRow("loopback from a remote backend") << remote << u"http://127.0.0.1:8787/pay/1"_s << false;
+        QTest::newRow("remote http from a local backend") << local << u"http://pay.example/p/1"_s << false;
+        QTest::newRow("no host") << local << u"http:///pay"_s << false;
+        QTest::newRow("other scheme") << local << u"ftp://127.0.0.1/pay"_s << false;
+    }
+    void replyAddresses()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, address);
+        QFETCH(bool, accepted);
+        ApiCore::setSiteUrl(site);
+        const QJsonObject reply{{u"payment_page_url"_s, address}};
+        QCOMPARE(isSecureReplyAddress(address), accepted);
+        QCOMPARE(withoutInsecureAddress(reply, u"payment_page_url"_s).contains(u"payment_page_url"_s), accepted);
+        if (accepted) {
+            QCOMPARE(requireSecureAddress(reply, u"payment_page_url"_s), reply);
+        } else {
+            try {
+                requireSecureAddress(reply, u"payment_page_url"_s);
+                QFAIL("an address that is not https was taken");
+            } catch (const AppException &e) {
+                QCOMPARE(e.message(), insecureReplyAddressText());
+            }
+        }
+    }
+
     void plainHttpSiteNeverSends()
     {
         ApiCore::setSiteUrl(u"http://app.example"_s);
         ApiCore api;
         api.setAuthToken(u"secret-token"_s);
         auto out = runTask(api.call(noToken(), ApiRequest::get(u"/x"_s), shape::object, parse()), fx->clock);
-        QCOMPARE(out.message(), u"שגיאה בתקשורת עם השרת"_s);
+        QCOMPARE(out.message(), kCommunicationFailure);
         QVERIFY(fx->clock.sleeps().isEmpty());
         QCOMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).at(0).value(u"type"_s).toString(),
                  u"TransportFailureKind.unknown"_s);
         // A full address given by the caller is held to the same rule.
         ApiCore::setSiteUrl(fx->server.siteUrl());
         auto pdf = runTask(api.downloadPdfBytes(u"t"_s, u"http://files.example/report.pdf"_s), fx->clock);
-        QCOMPARE(pdf.message(), u"שגיאה בתקשורת עם השרת"_s);
+        QCOMPARE(pdf.message(), kCommunicationFailure);
         QCOMPARE(fx->server.count(), 0);
     }
 
@@ -641,14 +672,12 @@ private Q_SLOTS:
     {
         auto api = std::make_unique<ApiCore>();
         fx->server.enqueue(CannedReply::neverAnswer());
-        auto out = std::make_shared<Outcome<QJsonObject>>();
-        test::detail::capture<QJsonObject>(
-            api->call(u"t"_s, ApiRequest::get(u"/slow"_s), shape::object, parse()), out);
+        auto out = startTask(api->call(u"t"_s, ApiRequest::get(u"/slow"_s), shape::object, parse()));
         QTRY_COMPARE(fx->server.count(), 1);
         api.reset();
         QVERIFY(!out->finished); // nothing runs inside the destructor
         QTRY_VERIFY(out->finished);
-        QCOMPARE(out->message(), u"שגיאה בתקשורת עם השרת"_s);
+        QCOMPARE(out->message(), kCommunicationFailure);
         QVERIFY(fx->clock.sleeps().isEmpty());
         QVERIFY(fx->localLog().isEmpty());
         QCOMPARE(fx->server.count(), 1);
@@ -658,8 +687,7 @@ private Q_SLOTS:
     {
         auto api = std::make_unique<ApiCore>();
         fx->server.setDefaultReply(CannedReply::json(503, QJsonObject{}));
-        auto out = std::make_shared<Outcome<ApiReply>>();
-        test::detail::capture<ApiReply>(api->send(ApiRequest::get(u"/x"_s)), out);
+        auto out = startTask(api->send(ApiRequest::get(u"/x"_s)));
         QTRY_COMPARE(fx->clock.pendingSleeps(), 1);
         api.reset();
         fx->clock.advance(600);
@@ -669,6 +697,36 @@ private Q_SLOTS:
         QCOMPARE(failure->kind, TransportFailureKind::cancel);
         QVERIFY(failure->abandoned);
         QCOMPARE(fx->server.count(), 1);
+    }
+
+    void replyBodiesDecode_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QJsonValue>("decoded");
+        QTest::newRow("object") << QByteArray("{\"a\":1}") << QJsonValue(QJsonObject{{u"a"_s, 1}});
+        QTest::newRow("object after blanks")
+            << QByteArray(" \r\n{\"a\":[true]}\n") << QJsonValue(QJsonObject{{u"a"_s, QJsonArray{true}}});
+        QTest::newRow("array") << QByteArray("[1,\"x\"]") << QJsonValue(QJsonArray{1, u"x"_s});
+        QTest::newRow("number") << QByteArray("5") << QJsonValue(5);
+        QTest::newRow("text") << QByteArray("\"שלום\"") << QJsonValue(u"שלום"_s);
+        QTest::newRow("false") << QByteArray("false") << QJsonValue(false);
+        QTest::newRow("null") << QByteArray("null") << QJsonValue(QJsonValue::Null);
+        QTest::newRow("broken object") << QByteArray("{\"a\":") << QJsonValue(u"{\"a\":"_s);
+        QTest::newRow("two objects") << QByteArray("{} {}") << QJsonValue(u"{} {}"_s);
+        QTest::newRow("object and more") << QByteArray("{},5") << QJsonValue(u"{},5"_s);
+        QTest::newRow("html") << QByteArray("<html>שגיאה</html>") << QJsonValue(u"<html>שגיאה</html>"_s);
+        QTest::newRow("empty") << QByteArray() << QJsonValue(QJsonValue::Undefined);
+    }
+    void replyBodiesDecode()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QJsonValue, decoded);
+        ApiCore api;
+        fx->server.setDefaultReply(CannedReply::text(200, body, "application/json"));
+        auto out = runTask(api.send(ApiRequest::get(u"/x"_s)));
+        QVERIFY(out.ok());
+        QCOMPARE(out.value->raw, body);
+        QCOMPARE(out.value->body, decoded);
     }
 
     void typedRequestsCheckTheReply_data()
@@ -693,8 +751,8 @@ private Q_SLOTS:
         QCOMPARE(parsed.ok(), ok);
         QCOMPARE(rethrown.ok(), ok);
         if (!ok) {
-            QCOMPARE(parsed.message(), u"שגיאה בתקשורת עם השרת"_s);
-            QCOMPARE(rethrown.message(), u"שגיאה בתקשורת עם השרת"_s);
+            QCOMPARE(parsed.message(), kCommunicationFailure);
+            QCOMPARE(rethrown.message(), kCommunicationFailure);
         }
     }
 };

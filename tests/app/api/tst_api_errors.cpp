@@ -15,8 +15,6 @@ namespace {
 
 const QString kSessionExpired = u"תוקף ההתחברות פג. אנא התחבר/י מחדש."_s;
 const QString kNoPermission = u"אין הרשאה. נסה/י להתחבר מחדש."_s;
-const QString kCommunication = u"שגיאה בתקשורת עם השרת"_s;
-const QString kParsing = u"שגיאה בפענוח הנתונים מהשרת"_s;
 
 struct Record {
     QString name;
@@ -71,20 +69,19 @@ private Q_SLOTS:
             << QByteArray("POST") << 500 << QByteArray(R"({"message":null})")
             << u"plain"_s << u"שגיאה"_s << QString() << u"POST /x → 500 — שגיאה"_s << QString();
         QTest::newRow("500 with a text body")
-            << QByteArray("GET") << 500 << QByteArray("<html>Internal error</html>")
-            << u"plain"_s << kCommunication << QString() << u"GET /x → 500 — "_s + kCommunication << QString();
+            << QByteArray("GET") << 500 << QByteArray("<html>Internal error</html>") << u"plain"_s
+            << kCommunicationFailure << QString() << u"GET /x → 500 — "_s + kCommunicationFailure << QString();
         QTest::newRow("object without code or message")
-            << QByteArray("GET") << 400 << QByteArray(R"({"error":"x"})")
-            << u"plain"_s << kCommunication << QString() << u"GET /x → 400 — "_s + kCommunication << QString();
+            << QByteArray("GET") << 400 << QByteArray(R"({"error":"x"})") << u"plain"_s << kCommunicationFailure
+            << QString() << u"GET /x → 400 — "_s + kCommunicationFailure << QString();
         QTest::newRow("numeric code")
             << QByteArray("GET") << 400 << QByteArray(R"({"code":42,"message":"Num"})")
             << u"api"_s << u"Num"_s << u"42"_s << u"GET /x → 400 — Num"_s << u"42"_s;
         QTest::newRow("empty code counts as none")
             << QByteArray("GET") << 400 << QByteArray(R"({"code":"","message":"Plain"})")
             << u"plain"_s << u"Plain"_s << QString() << u"GET /x → 400 — Plain"_s << QString();
-        QTest::newRow("403 without JSON")
-            << QByteArray("GET") << 403 << QByteArray("Forbidden")
-            << u"plain"_s << kCommunication << QString() << QString() << QString();
+        QTest::newRow("403 without JSON") << QByteArray("GET") << 403 << QByteArray("Forbidden") << u"plain"_s
+                                          << kCommunicationFailure << QString() << QString() << QString();
     }
     void mapsServerReplies()
     {
@@ -144,10 +141,11 @@ private Q_SLOTS:
         fx->server.stop();
         ApiCore api;
         auto out = runTask(api.call(u"t"_s, ApiRequest::del(u"/y/1"_s), shape::nothing, parse()), fx->clock);
-        QCOMPARE(out.message(), kCommunication);
+        QCOMPARE(out.message(), kCommunicationFailure);
         const auto log = fx->localLog();
         QCOMPARE(log.size(), 1);
-        QCOMPARE(log.at(0).value(u"message"_s).toString(), u"DELETE /y/1 → connectionError — "_s + kCommunication);
+        QCOMPARE(log.at(0).value(u"message"_s).toString(),
+                 u"DELETE /y/1 → connectionError — "_s + kCommunicationFailure);
     }
 
     void catchStyles()
@@ -170,7 +168,7 @@ private Q_SLOTS:
 
         // The wrong shape: each style's own answer.
         fx->server.setDefaultReply(CannedReply::json(200, QJsonArray{1}));
-        QCOMPARE(runTask(api.call(u"t"_s, req(), shape::object, parse())).message(), kParsing);
+        QCOMPARE(runTask(api.call(u"t"_s, req(), shape::object, parse())).message(), kParseFailure);
         QVERIFY(runTask(api.call(u"t"_s, req(), shape::object, rethrow())).errorAs<ReplyShapeError>());
         QCOMPARE(runTask(api.call(u"t"_s, req(), shape::object, textError(u"Unexpected response shape"_s))).message(),
                  u"Unexpected response shape"_s);
@@ -191,7 +189,7 @@ private Q_SLOTS:
         const auto get = [] { return ApiRequest::get(u"/x"_s); };
 
         fx->server.setDefaultReply(CannedReply::empty(200));
-        QCOMPARE(runTask(api.call(u"t"_s, get(), shape::object, parse())).message(), kParsing);
+        QCOMPARE(runTask(api.call(u"t"_s, get(), shape::object, parse())).message(), kParseFailure);
         auto empty = runTask(api.call(u"t"_s, get(), shape::objectOrEmpty, parse()));
         QVERIFY(empty.ok() && empty.value->isEmpty());
         QVERIFY(runTask(api.call(u"t"_s, get(), shape::nothing, parse())).ok());
@@ -215,14 +213,14 @@ private Q_SLOTS:
 
         fx->server.setDefaultReply(CannedReply::json(
             200, QJsonObject{{u"items"_s, QJsonArray{QJsonObject{{u"name"_s, u"a"_s}}, 5}}}));
-        QCOMPARE(runTask(api.call(u"t"_s, get(), shape::list(u"items"_s), parse())).message(), kParsing);
+        QCOMPARE(runTask(api.call(u"t"_s, get(), shape::list(u"items"_s), parse())).message(), kParseFailure);
         fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"items"_s, u"text"_s}}));
-        QCOMPARE(runTask(api.call(u"t"_s, get(), shape::list(u"items"_s), parse())).message(), kParsing);
+        QCOMPARE(runTask(api.call(u"t"_s, get(), shape::list(u"items"_s), parse())).message(), kParseFailure);
         fx->server.setDefaultReply(CannedReply::json(200, QJsonArray{}));
-        QCOMPARE(runTask(api.call(u"t"_s, get(), shape::list(u"items"_s), parse())).message(), kParsing);
+        QCOMPARE(runTask(api.call(u"t"_s, get(), shape::list(u"items"_s), parse())).message(), kParseFailure);
 
         fx->server.setDefaultReply(CannedReply::text(200, "not json at all"));
-        QCOMPARE(runTask(api.call(u"t"_s, get(), shape::object, parse())).message(), kParsing);
+        QCOMPARE(runTask(api.call(u"t"_s, get(), shape::object, parse())).message(), kParseFailure);
     }
 
     void pdfDownloadErrors()

@@ -2,7 +2,7 @@
 
 #include "services/api/children_classes_endpoints.h"
 
-#include "family_table.h"
+#include "endpoint_table.h"
 
 #include <QtTest>
 
@@ -13,102 +13,113 @@ using namespace nuvela::test;
 namespace {
 
 using Api = ChildrenClassesEndpoints;
-using Query = QList<QPair<QString, QString>>;
+using Row = EndpointRow<Api>;
 
 const std::nullopt_t none = std::nullopt;
 
-QList<FamilyCase<Api>> cases(const QString &document, const QString &backslashPhoto, const QString &sheet)
+QList<Row> rows(const QString &document, const QString &backslashPhoto, const QString &sheet)
 {
     const QString t = kTestToken;
     const QJsonObject fields{{u"first_name"_s, u"יואב"_s}, {u"allergies"_s, QJsonValue::Null}};
     const QJsonObject mapping{{u"שם פרטי"_s, u"first_name"_s}};
-    const QList<QJsonObject> assignments{
-        QJsonObject{{u"employee_id"_s, 3}, {u"position_percent"_s, 50}, {u"start_time"_s, u"07:30"_s},
-                    {u"end_time"_s, u"13:00"_s}},
-        QJsonObject{{u"employee_id"_s, 4}, {u"position_percent"_s, 100}}};
+    const QList<QJsonObject> assignments{QJsonObject{{u"employee_id"_s, 3},
+                                                     {u"position_percent"_s, 50},
+                                                     {u"start_time"_s, u"07:30"_s},
+                                                     {u"end_time"_s, u"13:00"_s}},
+                                         QJsonObject{{u"employee_id"_s, 4}, {u"position_percent"_s, 100}}};
     const QList<QJsonObject> recommendations{QJsonObject{{u"name"_s, u"תינוקייה"_s}, {u"capacity"_s, 12}}};
     const QList<FormPart> sheetOnly{{u"file"_s, u"kids.xlsx"_s, "XLSX"}};
 
     return {
-        row<Api>("ownerGetChildDocuments", invoking<Api>([=](Api &a) { return a.ownerGetChildDocuments(t, 17); }),
-                 "GET", u"/owner/children/17/documents"_s),
-        formRow<Api>("ownerUploadChildDocument",
-                     invoking<Api>([=](Api &a) { return a.ownerUploadChildDocument(t, 17, document, u"vaccines"_s); }),
-                     "POST", u"/owner/children/17/documents"_s,
-                     {{u"file"_s, u"pinkas.pdf"_s, "PDFDATA"}, {u"document_type"_s, none, "vaccines"}}),
-        row<Api>("ownerGetChildHealthDeclarations",
-                 invoking<Api>([=](Api &a) { return a.ownerGetChildHealthDeclarations(t, 17); }), "GET",
-                 u"/owner/children/17/health-declarations"_s),
-        row<Api>("ownerAddChildHealthDeclaration",
-                 invoking<Api>([=](Api &a) { return a.ownerAddChildHealthDeclaration(t, 17, fields); }), "POST",
-                 u"/owner/children/17/health-declarations"_s, {}, fields),
-        formRow<Api>("uploadChildPhoto with backslashes",
-                     invoking<Api>([=](Api &a) { return a.uploadChildPhoto(t, 17, backslashPhoto); }), "POST",
-                     u"/owner/children/17/photo"_s, {{u"photo"_s, u"face.jpg"_s, "JPEGDATA"}}),
-        row<Api>("ownerAddChild", invoking<Api>([=](Api &a) { return a.ownerAddChild(t, fields); }), "POST",
-                 u"/owner/children"_s, {}, fields),
-        formRow<Api>("ownerImportChildrenExcel plain",
-                     invoking<Api>([=](Api &a) { return a.ownerImportChildrenExcel(t, none, sheet, false); }), "POST",
-                     u"/owner/children/import"_s, sheetOnly, ReplyRule::logo),
-        formRow<Api>("ownerImportChildrenExcel with an empty mapping",
-                     invoking<Api>([=](Api &a) { return a.ownerImportChildrenExcel(t, QJsonObject(), sheet, false); }),
-                     "POST", u"/owner/children/import"_s, sheetOnly, ReplyRule::logo),
-        formRow<Api>("ownerImportChildrenExcel flexible with a mapping",
-                     invoking<Api>([=](Api &a) { return a.ownerImportChildrenExcel(t, mapping, sheet, true); }),
-                     "POST", u"/owner/children/import"_s,
-                     {{u"file"_s, u"kids.xlsx"_s, "XLSX"},
-                      {u"flexible_import"_s, none, "1"},
-                      {u"column_mapping"_s, none, QJsonDocument(mapping).toJson(QJsonDocument::Compact)}},
-                     ReplyRule::logo),
-        formRow<Api>("ownerImportChildrenExcelPreview plain",
-                     invoking<Api>([=](Api &a) { return a.ownerImportChildrenExcelPreview(t, none, sheet, false); }),
-                     "POST", u"/owner/children/import/preview"_s,
-                     {{u"file"_s, u"kids.xlsx"_s, "XLSX"}, {u"max_preview"_s, none, "10"}}, ReplyRule::logo),
-        formRow<Api>("ownerImportChildrenExcelPreview with everything",
-                     invoking<Api>([=](Api &a) { return a.ownerImportChildrenExcelPreview(t, mapping, sheet, true); }),
-                     "POST", u"/owner/children/import/preview"_s,
-                     {{u"file"_s, u"kids.xlsx"_s, "XLSX"},
-                      {u"flexible_import"_s, none, "1"},
-                      {u"max_preview"_s, none, "10"},
-                      {u"column_mapping"_s, none, QJsonDocument(mapping).toJson(QJsonDocument::Compact)}},
-                     ReplyRule::logo),
-        row<Api>("ownerAddClass", invoking<Api>([=](Api &a) { return a.ownerAddClass(t, fields); }), "POST",
-                 u"/owner/classes"_s, {}, fields),
-        row<Api>("ownerUpdateClass", invoking<Api>([=](Api &a) { return a.ownerUpdateClass(t, 2, fields); }), "PUT",
-                 u"/owner/classes/2"_s, {}, fields),
-        row<Api>("ownerGetClass", invoking<Api>([=](Api &a) { return a.ownerGetClass(t, 2); }), "GET",
-                 u"/owner/classes/2"_s),
-        row<Api>("ownerAssignStaffToClassWithPercent",
-                 invoking<Api>([=](Api &a) { return a.ownerAssignStaffToClassWithPercent(t, 2, assignments); }),
-                 "POST", u"/owner/classes/2/assign-staff"_s, {},
-                 QJsonObject{{u"assignments"_s, QJsonArray{assignments.at(0), assignments.at(1)}}}),
-        row<Api>("ownerAssignChildrenToClass",
-                 invoking<Api>([=](Api &a) { return a.ownerAssignChildrenToClass(t, 2, {17, 18}); }), "POST",
-                 u"/owner/classes/2/assign-children"_s, {}, QJsonObject{{u"child_ids"_s, QJsonArray{17, 18}}}),
-        row<Api>("ownerClassGeneratorGenerate",
-                 invoking<Api>([=](Api &a) { return a.ownerClassGeneratorGenerate(t, u"daycare"_s, recommendations); }),
-                 "POST", u"/owner/classes/generator/generate"_s, {},
-                 ordered({{u"daycare_type"_s, u"daycare"_s}, {u"recommendations"_s, QJsonArray{recommendations.at(0)}}})),
-        row<Api>("ownerClassGeneratorAnalyze",
-                 invoking<Api>([=](Api &a) {
-                     return a.ownerClassGeneratorAnalyze(t, true, u"area"_s, u"daycare"_s, 42.5);
-                 }),
-                 "POST", u"/owner/classes/generator/analyze"_s, {},
-                 ordered({{u"daycare_type"_s, u"daycare"_s}, {u"allow_mixed"_s, true}, {u"room_size"_s, 42.5},
-                          {u"calc_method"_s, u"area"_s}})),
-        row<Api>("getChildMilestones without category",
-                 invoking<Api>([=](Api &a) { return a.getChildMilestones(t, 17); }), "GET",
-                 u"/milestones/child/17"_s),
-        row<Api>("getChildMilestones of a category",
-                 invoking<Api>([=](Api &a) { return a.getChildMilestones(t, 17, u"motor"_s); }), "GET",
-                 u"/milestones/child/17"_s, Query{{u"category"_s, u"motor"_s}}),
-        row<Api>("updateMilestone without notes",
-                 invoking<Api>([=](Api &a) { return a.updateMilestone(t, 17, 5, none, u"achieved"_s); }), "PUT",
-                 u"/milestones/child/17/5"_s, {}, QJsonObject{{u"status"_s, u"achieved"_s}}),
-        row<Api>("updateMilestone with notes",
-                 invoking<Api>([=](Api &a) { return a.updateMilestone(t, 17, 5, u"כמעט"_s, u"in_progress"_s); }),
-                 "PUT", u"/milestones/child/17/5"_s, {},
-                 ordered({{u"status"_s, u"in_progress"_s}, {u"notes"_s, u"כמעט"_s}})),
+        Row("ownerGetChildDocuments", [=](Api &a) { return a.ownerGetChildDocuments(t, 17); })
+            .get(u"/owner/children/17/documents"_s),
+        Row("ownerUploadChildDocument",
+            [=](Api &a) { return a.ownerUploadChildDocument(t, 17, document, u"vaccines"_s); })
+            .post(u"/owner/children/17/documents"_s)
+            .form({{u"file"_s, u"pinkas.pdf"_s, "PDFDATA"}, {u"document_type"_s, none, "vaccines"}}),
+        Row("ownerGetChildHealthDeclarations", [=](Api &a) { return a.ownerGetChildHealthDeclarations(t, 17); })
+            .get(u"/owner/children/17/health-declarations"_s),
+        Row("ownerAddChildHealthDeclaration", [=](Api &a) { return a.ownerAddChildHealthDeclaration(t, 17, fields); })
+            .post(u"/owner/children/17/health-declarations"_s)
+            .json(fields),
+        Row("uploadChildPhoto with backslashes", [=](Api &a) { return a.uploadChildPhoto(t, 17, backslashPhoto); })
+            .post(u"/owner/children/17/photo"_s)
+            .form({{u"photo"_s, u"face.jpg"_s, "JPEGDATA"}}),
+        Row("uploadChildPhoto of a missing file",
+            [=](Api &a) { return a.uploadChildPhoto(t, 17, missingFile(u"gone.jpg"_s)); })
+            .sendsNothing(appError(kParseFailure)),
+        Row("ownerAddChild", [=](Api &a) { return a.ownerAddChild(t, fields); })
+            .post(u"/owner/children"_s)
+            .json(fields),
+        Row("ownerImportChildrenExcel plain", [=](Api &a) { return a.ownerImportChildrenExcel(t, none, sheet, false); })
+            .post(u"/owner/children/import"_s)
+            .form(sheetOnly)
+            .reads(ReplyRule::logo)
+            .waits(300'000),
+        Row("ownerImportChildrenExcel with an empty mapping",
+            [=](Api &a) { return a.ownerImportChildrenExcel(t, QJsonObject(), sheet, false); })
+            .post(u"/owner/children/import"_s)
+            .form(sheetOnly)
+            .reads(ReplyRule::logo),
+        Row("ownerImportChildrenExcel flexible with a mapping",
+            [=](Api &a) { return a.ownerImportChildrenExcel(t, mapping, sheet, true); })
+            .post(u"/owner/children/import"_s)
+            .form({{u"file"_s, u"kids.xlsx"_s, "XLSX"},
+                   {u"flexible_import"_s, none, "1"},
+                   {u"column_mapping"_s, none, QJsonDocument(mapping).toJson(QJsonDocument::Compact)}})
+            .reads(ReplyRule::logo),
+        Row("ownerImportChildrenExcelPreview plain",
+            [=](Api &a) { return a.ownerImportChildrenExcelPreview(t, none, sheet, false); })
+            .post(u"/owner/children/import/preview"_s)
+            .form({{u"file"_s, u"kids.xlsx"_s, "XLSX"}, {u"max_preview"_s, none, "10"}})
+            .reads(ReplyRule::logo)
+            .waits(300'000),
+        Row("ownerImportChildrenExcelPreview with everything",
+            [=](Api &a) { return a.ownerImportChildrenExcelPreview(t, mapping, sheet, true); })
+            .post(u"/owner/children/import/preview"_s)
+            .form({{u"file"_s, u"kids.xlsx"_s, "XLSX"},
+                   {u"flexible_import"_s, none, "1"},
+                   {u"max_preview"_s, none, "10"},
+                   {u"column_mapping"_s, none, QJsonDocument(mapping).toJson(QJsonDocument::Compact)}})
+            .reads(ReplyRule::logo),
+        Row("ownerAddClass", [=](Api &a) { return a.ownerAddClass(t, fields); }).post(u"/owner/classes"_s).json(fields),
+        Row("ownerUpdateClass", [=](Api &a) { return a.ownerUpdateClass(t, 2, fields); })
+            .put(u"/owner/classes/2"_s)
+            .json(fields),
+        Row("ownerGetClass", [=](Api &a) { return a.ownerGetClass(t, 2); }).get(u"/owner/classes/2"_s),
+        Row("ownerAssignStaffToClassWithPercent",
+            [=](Api &a) { return a.ownerAssignStaffToClassWithPercent(t, 2, assignments); })
+            .post(u"/owner/classes/2/assign-staff"_s)
+            .json(QJsonObject{{u"assignments"_s, QJsonArray{assignments.at(0), assignments.at(1)}}}),
+        Row("ownerAssignChildrenToClass",
+            [=](Api &a) {
+                return a.ownerAssignChildrenToClass(t, 2, {17, 18});
+            })
+            .post(u"/owner/classes/2/assign-children"_s)
+            .json(QJsonObject{{u"child_ids"_s, QJsonArray{17, 18}}}),
+        Row("ownerClassGeneratorGenerate",
+            [=](Api &a) { return a.ownerClassGeneratorGenerate(t, u"daycare"_s, recommendations); })
+            .post(u"/owner/classes/generator/generate"_s)
+            .json(ordered(
+                {{u"daycare_type"_s, u"daycare"_s}, {u"recommendations"_s, QJsonArray{recommendations.at(0)}}})),
+        Row("ownerClassGeneratorAnalyze",
+            [=](Api &a) { return a.ownerClassGeneratorAnalyze(t, true, u"area"_s, u"daycare"_s, 42.5); })
+            .post(u"/owner/classes/generator/analyze"_s)
+            .json(ordered({{u"daycare_type"_s, u"daycare"_s},
+                           {u"allow_mixed"_s, true},
+                           {u"room_size"_s, 42.5},
+                           {u"calc_method"_s, u"area"_s}})),
+        Row("getChildMilestones without category", [=](Api &a) { return a.getChildMilestones(t, 17); })
+            .get(u"/milestones/child/17"_s),
+        Row("getChildMilestones of a category", [=](Api &a) { return a.getChildMilestones(t, 17, u"motor"_s); })
+            .get(u"/milestones/child/17"_s, {{u"category"_s, u"motor"_s}}),
+        Row("updateMilestone without notes", [=](Api &a) { return a.updateMilestone(t, 17, 5, none, u"achieved"_s); })
+            .put(u"/milestones/child/17/5"_s)
+            .json(QJsonObject{{u"status"_s, u"achieved"_s}}),
+        Row("updateMilestone with notes",
+            [=](Api &a) { return a.updateMilestone(t, 17, 5, u"כמעט"_s, u"in_progress"_s); })
+            .put(u"/milestones/child/17/5"_s)
+            .json(ordered({{u"status"_s, u"in_progress"_s}, {u"notes"_s, u"כמעט"_s}})),
     };
 }
 
@@ -117,40 +128,14 @@ QList<FamilyCase<Api>> cases(const QString &document, const QString &backslashPh
 class TstEndpointsChildrenClasses : public QObject {
     Q_OBJECT
 
-    EndpointFixture f;
-    RecordingServer &m_server = f.server;
-    QString m_document = f.writeFile(u"pinkas.pdf"_s, "PDFDATA");
-    QString m_photo = f.writeFile(u"C:\\photos\\face.jpg"_s, "JPEGDATA");
-    QString m_sheet = f.writeFile(u"kids.xlsx"_s, "XLSX");
+    ApiTestFixture fx;
+    QString m_document = fx.writeFile(u"pinkas.pdf"_s, "PDFDATA");
+    QString m_photo = fx.writeFile(u"C:\\photos\\face.jpg"_s, "JPEGDATA");
+    QString m_sheet = fx.writeFile(u"kids.xlsx"_s, "XLSX");
 
 private Q_SLOTS:
-    FAMILY_TABLE_SLOTS(Api, cases(m_document, m_photo, m_sheet))
-
-    void importsWaitFiveMinutes_data()
-    {
-        QTest::addColumn<bool>("preview");
-        QTest::newRow("import") << false;
-        QTest::newRow("preview") << true;
-    }
-
-    void importsWaitFiveMinutes()
-    {
-        QFETCH(bool, preview);
-        const QString sheet = m_sheet;
-        checkOwnLimit<Api>(m_server, 300'000, [=](Api &a) {
-            return preview ? outcomeAsync(a.ownerImportChildrenExcelPreview(kTestToken, std::nullopt, sheet, false))
-                           : outcomeAsync(a.ownerImportChildrenExcel(kTestToken, std::nullopt, sheet, false));
-        });
-    }
-
-    void missingFileSendsNothing()
-    {
-        Api api;
-        m_server.clearRequests();
-        const Outcome got = outcomeOf(api.uploadChildPhoto(kTestToken, 17, f.dir.filePath(u"gone.jpg"_s)));
-        QCOMPARE(got.message, kParseFailure);
-        QCOMPARE(m_server.count(), 0);
-    }
+    void table_data() { addRows(rows(m_document, m_photo, m_sheet)); }
+    void table() { runRow(fx, rows(m_document, m_photo, m_sheet)); }
 };
 
 QTEST_GUILESS_MAIN(TstEndpointsChildrenClasses)

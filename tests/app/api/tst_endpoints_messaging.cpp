@@ -2,7 +2,7 @@
 
 #include "services/api/messaging_endpoints.h"
 
-#include "family_table.h"
+#include "endpoint_table.h"
 
 #include <QtTest>
 
@@ -13,6 +13,7 @@ using namespace nuvela::test;
 namespace {
 
 using Api = MessagingEndpoints;
+using Row = EndpointRow<Api>;
 
 const std::nullopt_t none = std::nullopt;
 
@@ -45,11 +46,11 @@ MessagingBroadcast bareBroadcast(std::optional<QString> imagePath)
     return b;
 }
 
-QList<FamilyCase<Api>> cases(const QString &picture)
+QList<Row> rows(const QString &picture)
 {
     const QString t = kTestToken;
     const auto broadcasting = [](MessagingBroadcast b) {
-        return invoking<Api>([b](Api &a) { return a.messagingBroadcast(kTestToken, b); });
+        return [b](Api &a) { return a.messagingBroadcast(kTestToken, b); };
     };
     MessagingBroadcast utcBroadcast = bareBroadcast(none);
     utcBroadcast.scheduledAt = QDateTime(QDate(2026, 12, 31), QTime(23, 5), Qt::UTC);
@@ -57,100 +58,113 @@ QList<FamilyCase<Api>> cases(const QString &picture)
     earlyYear.scheduledAt = QDateTime(QDate(987, 1, 2), QTime(0, 0));
 
     return {
-        row<Api>("getMessages", invokingRecordIds<Api>([=](Api &a) { return a.getMessages(t); }), "GET",
-                 u"/messages"_s, {}, none, ReplyRule::custom, listProbes(u"messages"_s, false, true)),
-        row<Api>("getMessagesInbox without channel", invoking<Api>([=](Api &a) { return a.getMessagesInbox(t); }),
-                 "GET", u"/messages/inbox"_s, {{u"limit"_s, u"100"_s}, {u"offset"_s, u"0"_s}}),
-        row<Api>("getMessagesInbox by channel",
-                 invoking<Api>([=](Api &a) { return a.getMessagesInbox(t, u"push"_s); }), "GET",
-                 u"/messages/inbox"_s, {{u"channel"_s, u"push"_s}, {u"limit"_s, u"100"_s}, {u"offset"_s, u"0"_s}}),
-        row<Api>("getMessagesOutbox without channel", invoking<Api>([=](Api &a) { return a.getMessagesOutbox(t); }),
-                 "GET", u"/messages/outbox"_s, {{u"limit"_s, u"100"_s}, {u"offset"_s, u"0"_s}}),
-        row<Api>("getMessagesOutbox by channel",
-                 invoking<Api>([=](Api &a) { return a.getMessagesOutbox(t, u"email"_s); }), "GET",
-                 u"/messages/outbox"_s, {{u"channel"_s, u"email"_s}, {u"limit"_s, u"100"_s}, {u"offset"_s, u"0"_s}}),
-        row<Api>("respondToMessage with a code only",
-                 invoking<Api>([=](Api &a) { return a.respondToMessage(t, 12, 3); }), "POST",
-                 u"/messages/respond/12"_s, {}, ordered({{u"action_code"_s, 3}})),
-        row<Api>("respondToMessage with free text",
-                 invoking<Api>([=](Api &a) { return a.respondToMessage(t, 12, 9, u"אאסוף בארבע"_s); }), "POST",
-                 u"/messages/respond/12"_s, {}, ordered({{u"action_code"_s, 9}, {u"free_text"_s, u"אאסוף בארבע"_s}})),
-        row<Api>("markNuvelaMessageManagerRead",
-                 invokingVoid<Api>([=](Api &a) { return a.markNuvelaMessageManagerRead(t, 44); }), "POST",
-                 u"/messages/44/manager-read"_s, {}, none, ReplyRule::custom, nothingProbes()),
-        row<Api>("declineParentEventRequest with a note",
-                 invokingVoid<Api>([=](Api &a) { return a.declineParentEventRequest(t, 44, u"אין מקום"_s); }),
-                 "POST", u"/messages/44/decline-event-request"_s, {}, ordered({{u"manager_note"_s, u"אין מקום"_s}}),
-                 ReplyRule::custom, nothingProbes()),
-        row<Api>("declineParentEventRequest with an empty note",
-                 invokingVoid<Api>([=](Api &a) { return a.declineParentEventRequest(t, 44, QString()); }), "POST",
-                 u"/messages/44/decline-event-request"_s, {}, ordered({}), ReplyRule::custom, nothingProbes()),
-        row<Api>("declineParentEventRequest without a note",
-                 invokingVoid<Api>([=](Api &a) { return a.declineParentEventRequest(t, 44); }), "POST",
-                 u"/messages/44/decline-event-request"_s, {}, ordered({}), ReplyRule::custom, nothingProbes()),
-        row<Api>("approveParentEventRequest with a title only",
-                 invoking<Api>([=](Api &a) { return a.approveParentEventRequest(t, 44, none, none, none, u"יום הולדת"_s); }),
-                 "POST", u"/messages/44/approve-event-request"_s, {}, ordered({{u"title"_s, u"יום הולדת"_s}})),
-        row<Api>("approveParentEventRequest with nothing",
-                 invoking<Api>([=](Api &a) { return a.approveParentEventRequest(t, 44); }), "POST",
-                 u"/messages/44/approve-event-request"_s, {}, ordered({})),
-        row<Api>("approveParentEventRequest with everything, empty texts left out",
-                 invoking<Api>([=](Api &a) {
-                     return a.approveParentEventRequest(t, 44, u"2026-05-01"_s, u"מאושר"_s, u"10:30"_s, u"חגיגה"_s);
-                 }),
-                 "POST", u"/messages/44/approve-event-request"_s, {},
-                 ordered({{u"title"_s, u"חגיגה"_s}, {u"event_date"_s, u"2026-05-01"_s}, {u"start_time"_s, u"10:30"_s},
-                          {u"manager_note"_s, u"מאושר"_s}})),
-        row<Api>("approveParentEventRequest empty texts",
-                 invoking<Api>([=](Api &a) {
-                     return a.approveParentEventRequest(t, 44, QString(), u"מאושר"_s, QString(), QString());
-                 }),
-                 "POST", u"/messages/44/approve-event-request"_s, {}, ordered({{u"manager_note"_s, u"מאושר"_s}})),
-        row<Api>("getMessagingTemplates", invoking<Api>([=](Api &a) { return a.getMessagingTemplates(t); }), "GET",
-                 u"/messaging/templates"_s),
-        row<Api>("getMessagingComposeOptions",
-                 invoking<Api>([=](Api &a) { return a.getMessagingComposeOptions(t); }), "GET",
-                 u"/messaging/compose-options"_s),
-        row<Api>("messagingBroadcast as JSON", broadcasting(fullBroadcast(none)), "POST",
-                 u"/messaging/broadcast"_s, {},
-                 ordered({{u"message"_s, u"מחר יום פיג'מות"_s},
-                          {u"subject"_s, u"תזכורת"_s},
-                          {u"recipients"_s, QJsonArray{kRecipient}},
-                          {u"group"_s, u"parents"_s},
-                          {u"class_id"_s, 7},
-                          {u"channels"_s, QJsonArray{u"push"_s, u"email"_s}},
-                          {u"scheduled_at"_s, u"2026-03-05 09:07:00"_s}})),
-        row<Api>("messagingBroadcast bare, empty image path", broadcasting(bareBroadcast(QString())), "POST",
-                 u"/messaging/broadcast"_s, {},
-                 ordered({{u"message"_s, u"שלום"_s}, {u"channels"_s, QJsonArray{u"push"_s}}})),
-        row<Api>("messagingBroadcast at the value's own clock", broadcasting(utcBroadcast), "POST",
-                 u"/messaging/broadcast"_s, {},
-                 ordered({{u"message"_s, u"שלום"_s}, {u"channels"_s, QJsonArray{u"push"_s}},
-                          {u"scheduled_at"_s, u"2026-12-31 23:05:00"_s}})),
-        row<Api>("messagingBroadcast with a padded year", broadcasting(earlyYear), "POST",
-                 u"/messaging/broadcast"_s, {},
-                 ordered({{u"message"_s, u"שלום"_s}, {u"channels"_s, QJsonArray{u"push"_s}},
-                          {u"scheduled_at"_s, u"0987-01-02 00:00:00"_s}})),
-        formRow<Api>("messagingBroadcast with an image", broadcasting(fullBroadcast(picture)), "POST",
-                     u"/messaging/broadcast"_s,
-                     {{u"message"_s, none, u"מחר יום פיג'מות"_s.toUtf8()},
-                      {u"subject"_s, none, u"תזכורת"_s.toUtf8()},
-                      {u"recipients"_s, none, R"([{"id":31,"type":"parent"}])"},
-                      {u"group"_s, none, "parents"},
-                      {u"class_id"_s, none, "7"},
-                      {u"channels"_s, none, R"(["push","email"])"},
-                      {u"scheduled_at"_s, none, "2026-03-05 09:07:00"},
-                      {u"image"_s, u"pyjamas.jpg"_s, "JPEG"}}),
-        formRow<Api>("messagingBroadcast bare with an image", broadcasting(bareBroadcast(picture)), "POST",
-                     u"/messaging/broadcast"_s,
-                     {{u"message"_s, none, u"שלום"_s.toUtf8()},
-                      {u"channels"_s, none, R"(["push"])"},
-                      {u"image"_s, u"pyjamas.jpg"_s, "JPEG"}}),
-        row<Api>("getChatConversations", invoking<Api>([=](Api &a) { return a.getChatConversations(t); }), "GET",
-                 u"/chat/conversations"_s, {}, none, ReplyRule::custom, listProbes(u"conversations"_s, false)),
-        row<Api>("sendChatMessage", invoking<Api>([=](Api &a) { return a.sendChatMessage(t, u"c-12"_s, u"תודה!"_s); }),
-                 "POST", u"/chat/messages"_s, {},
-                 ordered({{u"conversation_id"_s, u"c-12"_s}, {u"body"_s, u"תודה!"_s}})),
+        Row("getMessages", [=](Api &a) { return a.getMessages(t); })
+            .get(u"/messages"_s)
+            .reads(listProbes(u"messages"_s, false, true)
+                   + QList<Probe>{{"each element read leniently",
+                                   CannedReply::json(200, QJsonObject{{u"messages"_s, QJsonArray{QJsonObject()}}}),
+                                   valueOf(QJsonArray{QJsonObject{{u"id"_s, 0}}})}}),
+        Row("getMessagesInbox without channel", [=](Api &a) { return a.getMessagesInbox(t); })
+            .get(u"/messages/inbox"_s, {{u"limit"_s, u"100"_s}, {u"offset"_s, u"0"_s}}),
+        Row("getMessagesInbox by channel", [=](Api &a) { return a.getMessagesInbox(t, u"push"_s); })
+            .get(u"/messages/inbox"_s, {{u"channel"_s, u"push"_s}, {u"limit"_s, u"100"_s}, {u"offset"_s, u"0"_s}}),
+        Row("getMessagesOutbox without channel", [=](Api &a) { return a.getMessagesOutbox(t); })
+            .get(u"/messages/outbox"_s, {{u"limit"_s, u"100"_s}, {u"offset"_s, u"0"_s}}),
+        Row("getMessagesOutbox by channel", [=](Api &a) { return a.getMessagesOutbox(t, u"email"_s); })
+            .get(u"/messages/outbox"_s, {{u"channel"_s, u"email"_s}, {u"limit"_s, u"100"_s}, {u"offset"_s, u"0"_s}}),
+        Row("respondToMessage with a code only", [=](Api &a) { return a.respondToMessage(t, 12, 3); })
+            .post(u"/messages/respond/12"_s)
+            .json(ordered({{u"action_code"_s, 3}})),
+        Row("respondToMessage with free text", [=](Api &a) { return a.respondToMessage(t, 12, 9, u"אאסוף בארבע"_s); })
+            .post(u"/messages/respond/12"_s)
+            .json(ordered({{u"action_code"_s, 9}, {u"free_text"_s, u"אאסוף בארבע"_s}})),
+        Row("markNuvelaMessageManagerRead", [=](Api &a) { return a.markNuvelaMessageManagerRead(t, 44); })
+            .post(u"/messages/44/manager-read"_s)
+            .reads(nothingProbes()),
+        Row("declineParentEventRequest with a note",
+            [=](Api &a) { return a.declineParentEventRequest(t, 44, u"אין מקום"_s); })
+            .post(u"/messages/44/decline-event-request"_s)
+            .json(ordered({{u"manager_note"_s, u"אין מקום"_s}}))
+            .reads(nothingProbes()),
+        Row("declineParentEventRequest with an empty note",
+            [=](Api &a) { return a.declineParentEventRequest(t, 44, QString()); })
+            .post(u"/messages/44/decline-event-request"_s)
+            .json(ordered({}))
+            .reads(nothingProbes()),
+        Row("declineParentEventRequest without a note", [=](Api &a) { return a.declineParentEventRequest(t, 44); })
+            .post(u"/messages/44/decline-event-request"_s)
+            .json(ordered({}))
+            .reads(nothingProbes()),
+        Row("approveParentEventRequest with a title only",
+            [=](Api &a) { return a.approveParentEventRequest(t, 44, none, none, none, u"יום הולדת"_s); })
+            .post(u"/messages/44/approve-event-request"_s)
+            .json(ordered({{u"title"_s, u"יום הולדת"_s}})),
+        Row("approveParentEventRequest with nothing", [=](Api &a) { return a.approveParentEventRequest(t, 44); })
+            .post(u"/messages/44/approve-event-request"_s)
+            .json(ordered({})),
+        Row("approveParentEventRequest with everything, empty texts left out",
+            [=](Api &a) {
+                return a.approveParentEventRequest(t, 44, u"2026-05-01"_s, u"מאושר"_s, u"10:30"_s, u"חגיגה"_s);
+            })
+            .post(u"/messages/44/approve-event-request"_s)
+            .json(ordered({{u"title"_s, u"חגיגה"_s},
+                           {u"event_date"_s, u"2026-05-01"_s},
+                           {u"start_time"_s, u"10:30"_s},
+                           {u"manager_note"_s, u"מאושר"_s}})),
+        Row("approveParentEventRequest empty texts",
+            [=](Api &a) { return a.approveParentEventRequest(t, 44, QString(), u"מאושר"_s, QString(), QString()); })
+            .post(u"/messages/44/approve-event-request"_s)
+            .json(ordered({{u"manager_note"_s, u"מאושר"_s}})),
+        Row("getMessagingTemplates", [=](Api &a) { return a.getMessagingTemplates(t); }).get(u"/messaging/templates"_s),
+        Row("getMessagingComposeOptions", [=](Api &a) { return a.getMessagingComposeOptions(t); })
+            .get(u"/messaging/compose-options"_s),
+        Row("messagingBroadcast as JSON", broadcasting(fullBroadcast(none)))
+            .post(u"/messaging/broadcast"_s)
+            .json(ordered({{u"message"_s, u"מחר יום פיג'מות"_s},
+                           {u"subject"_s, u"תזכורת"_s},
+                           {u"recipients"_s, QJsonArray{kRecipient}},
+                           {u"group"_s, u"parents"_s},
+                           {u"class_id"_s, 7},
+                           {u"channels"_s, QJsonArray{u"push"_s, u"email"_s}},
+                           {u"scheduled_at"_s, u"2026-03-05 09:07:00"_s}})),
+        Row("messagingBroadcast bare, empty image path", broadcasting(bareBroadcast(QString())))
+            .post(u"/messaging/broadcast"_s)
+            .json(ordered({{u"message"_s, u"שלום"_s}, {u"channels"_s, QJsonArray{u"push"_s}}})),
+        Row("messagingBroadcast at the value's own clock", broadcasting(utcBroadcast))
+            .post(u"/messaging/broadcast"_s)
+            .json(ordered({{u"message"_s, u"שלום"_s},
+                           {u"channels"_s, QJsonArray{u"push"_s}},
+                           {u"scheduled_at"_s, u"2026-12-31 23:05:00"_s}})),
+        Row("messagingBroadcast with a padded year", broadcasting(earlyYear))
+            .post(u"/messaging/broadcast"_s)
+            .json(ordered({{u"message"_s, u"שלום"_s},
+                           {u"channels"_s, QJsonArray{u"push"_s}},
+                           {u"scheduled_at"_s, u"0987-01-02 00:00:00"_s}})),
+        Row("messagingBroadcast with an image", broadcasting(fullBroadcast(picture)))
+            .post(u"/messaging/broadcast"_s)
+            .form({{u"message"_s, none, u"מחר יום פיג'מות"_s.toUtf8()},
+                   {u"subject"_s, none, u"תזכורת"_s.toUtf8()},
+                   {u"recipients"_s, none, R"([{"id":31,"type":"parent"}])"},
+                   {u"group"_s, none, "parents"},
+                   {u"class_id"_s, none, "7"},
+                   {u"channels"_s, none, R"(["push","email"])"},
+                   {u"scheduled_at"_s, none, "2026-03-05 09:07:00"},
+                   {u"image"_s, u"pyjamas.jpg"_s, "JPEG"}}),
+        Row("messagingBroadcast bare with an image", broadcasting(bareBroadcast(picture)))
+            .post(u"/messaging/broadcast"_s)
+            .form({{u"message"_s, none, u"שלום"_s.toUtf8()},
+                   {u"channels"_s, none, R"(["push"])"},
+                   {u"image"_s, u"pyjamas.jpg"_s, "JPEG"}}),
+        // An image that cannot be read fails the call, as a reading failure,
+        // before anything is sent.
+        Row("messagingBroadcast with a missing image", broadcasting(fullBroadcast(missingFile(u"gone.jpg"_s))))
+            .sendsNothing(appError(kParseFailure)),
+        Row("getChatConversations", [=](Api &a) { return a.getChatConversations(t); })
+            .get(u"/chat/conversations"_s)
+            .reads(listProbes(u"conversations"_s, false)),
+        Row("sendChatMessage", [=](Api &a) { return a.sendChatMessage(t, u"c-12"_s, u"תודה!"_s); })
+            .post(u"/chat/messages"_s)
+            .json(ordered({{u"conversation_id"_s, u"c-12"_s}, {u"body"_s, u"תודה!"_s}})),
     };
 }
 
@@ -159,39 +173,12 @@ QList<FamilyCase<Api>> cases(const QString &picture)
 class TstEndpointsMessaging : public QObject {
     Q_OBJECT
 
-    EndpointFixture f;
-    RecordingServer &m_server = f.server;
-    QString m_picture = f.writeFile(u"gallery/pyjamas.jpg"_s, "JPEG");
+    ApiTestFixture fx;
+    QString m_picture = fx.writeFile(u"gallery/pyjamas.jpg"_s, "JPEG");
 
 private Q_SLOTS:
-    FAMILY_TABLE_SLOTS(Api, cases(m_picture))
-
-    // The message list builds each element leniently into a Message.
-    void messagesAreRead()
-    {
-        Api api;
-        m_server.enqueue(CannedReply::json(
-            200, QJsonObject{{u"messages"_s, QJsonArray{QJsonObject{{u"id"_s, 8}, {u"message"_s, u"שלום"_s},
-                                                                     {u"is_read"_s, true}},
-                                                         QJsonObject{}}}}));
-        const QList<Message> messages = QCoro::waitFor(api.getMessages(kTestToken));
-        QCOMPARE(messages.size(), 2);
-        QCOMPARE(messages.at(0).id, 8);
-        QCOMPARE(messages.at(0).body, std::optional<QString>(u"שלום"_s));
-        QVERIFY(messages.at(0).isRead);
-        QCOMPARE(messages.at(1).id, 0);
-    }
-
-    // An image that cannot be read fails the call, as a reading failure,
-    // before anything is sent.
-    void broadcastImageMissing()
-    {
-        Api api;
-        m_server.clearRequests();
-        const Outcome got = outcomeOf(api.messagingBroadcast(kTestToken, fullBroadcast(f.dir.filePath(u"gone.jpg"_s))));
-        QCOMPARE(m_server.count(), 0);
-        QVERIFY2(got.kind == Outcome::Kind::appError && got.message == kParseFailure, qPrintable(describe(got)));
-    }
+    void table_data() { addRows(rows(m_picture)); }
+    void table() { runRow(fx, rows(m_picture)); }
 };
 
 QTEST_GUILESS_MAIN(TstEndpointsMessaging)

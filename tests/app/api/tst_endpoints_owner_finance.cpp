@@ -1,6 +1,6 @@
 #include "services/api/owner_finance_endpoints.h"
 
-#include "owner_endpoint_cases.h"
+#include "endpoint_table.h"
 #include <QtTest>
 
 using namespace nuvela;
@@ -8,58 +8,51 @@ using namespace nuvela::test;
 using namespace Qt::Literals::StringLiterals;
 
 using Api = OwnerFinanceEndpoints;
-using Case = EndpointCase<Api>;
-using Query = QList<QPair<QString, QString>>;
+using Row = EndpointRow<Api>;
 
 class TestEndpointsOwnerFinance : public QObject {
     Q_OBJECT
 
-    EndpointFixture f;
+    ApiTestFixture fx;
 
-    static QList<Case> cases()
+    static QList<Row> rows()
     {
         const QString t = kTestToken;
-        const OrderedJson period = ordered(
-            {{u"start_year"_s, 2025}, {u"start_month"_s, 9}, {u"end_year"_s, 2026}, {u"end_month"_s, 8}});
-        QList<Case> c;
-        c.append({"ownerGetFinanceSummary without arguments",
-                  invoking<Api>([=](Api &a) { return a.ownerGetFinanceSummary(t); }), "GET",
-                  u"/owner/finance/summary"_s, {}, {}, {}, ReplyRule::object});
-        c.append({"ownerGetFinanceSummary with a year only",
-                  invoking<Api>([=](Api &a) { return a.ownerGetFinanceSummary(t, std::nullopt, 2026); }), "GET",
-                  u"/owner/finance/summary"_s, Query{{u"year"_s, u"2026"_s}}, {}, {}, ReplyRule::object});
-        c.append({"ownerGetFinanceSummary with both",
-                  invoking<Api>([=](Api &a) { return a.ownerGetFinanceSummary(t, 5, 2026); }), "GET",
-                  u"/owner/finance/summary"_s, Query{{u"year"_s, u"2026"_s}, {u"month"_s, u"5"_s}}, {}, {},
-                  ReplyRule::object});
-        c.append({"ownerGetCashflow", invoking<Api>([=](Api &a) { return a.ownerGetCashflow(t, 5, 2026); }), "GET",
-                  u"/owner/finance/cashflow"_s, Query{{u"year"_s, u"2026"_s}, {u"month"_s, u"5"_s}}, {}, {},
-                  ReplyRule::object});
-        c.append({"ownerGetCashflowForecast",
-                  invoking<Api>([=](Api &a) { return a.ownerGetCashflowForecast(t, 9, 2026, 2); }), "GET",
-                  u"/owner/finance/forecast"_s,
-                  Query{{u"start_year"_s, u"2026"_s}, {u"start_month"_s, u"9"_s}, {u"years_ahead"_s, u"2"_s}}, {}, {},
-                  ReplyRule::object});
-        c.append({"ownerGetFinanceCategories", invoking<Api>([=](Api &a) { return a.ownerGetFinanceCategories(t); }),
-                  "GET", u"/owner/finance/categories"_s, {}, {}, {}, ReplyRule::object});
-        c.append({"getExpenseCategories", invoking<Api>([=](Api &a) { return a.getExpenseCategories(t); }), "GET",
-                  u"/owner/finance/categories"_s, {}, {}, {}, ReplyRule::object});
-        c.append({"ownerDeleteFinanceEntry", invoking<Api>([=](Api &a) { return a.ownerDeleteFinanceEntry(t, 77); }),
-                  "DELETE", u"/owner/finance/entries/77"_s, {}, {}, {}, ReplyRule::object});
-        c.append({"ownerExportCashflowPdf",
-                  invoking<Api>([=](Api &a) { return a.ownerExportCashflowPdf(t, 2025, 9, 2026, 8); }), "POST",
-                  u"/owner/finance/export/pdf"_s, {}, period, {}, ReplyRule::object});
-        c.append({"ownerExportCashflowExcel",
-                  invoking<Api>([=](Api &a) { return a.ownerExportCashflowExcel(t, 2025, 9, 2026, 8); }), "POST",
-                  u"/owner/finance/export/excel"_s, {}, period, {}, ReplyRule::object});
-        c.append({"ownerGetUnpaidDebts", invoking<Api>([=](Api &a) { return a.ownerGetUnpaidDebts(t); }), "GET",
-                  u"/owner/finance/unpaid-debts"_s, {}, {}, {}, ReplyRule::object});
-        return c;
+        const OrderedJson period =
+            ordered({{u"start_year"_s, 2025}, {u"start_month"_s, 9}, {u"end_year"_s, 2026}, {u"end_month"_s, 8}});
+        return {
+            Row("ownerGetFinanceSummary without arguments", [=](Api &a) { return a.ownerGetFinanceSummary(t); })
+                .get(u"/owner/finance/summary"_s),
+            Row("ownerGetFinanceSummary with a year only",
+                [=](Api &a) { return a.ownerGetFinanceSummary(t, std::nullopt, 2026); })
+                .get(u"/owner/finance/summary"_s, {{u"year"_s, u"2026"_s}}),
+            Row("ownerGetFinanceSummary with both", [=](Api &a) { return a.ownerGetFinanceSummary(t, 5, 2026); })
+                .get(u"/owner/finance/summary"_s, {{u"year"_s, u"2026"_s}, {u"month"_s, u"5"_s}}),
+            Row("ownerGetCashflow", [=](Api &a) { return a.ownerGetCashflow(t, 5, 2026); })
+                .get(u"/owner/finance/cashflow"_s, {{u"year"_s, u"2026"_s}, {u"month"_s, u"5"_s}}),
+            Row("ownerGetCashflowForecast", [=](Api &a) { return a.ownerGetCashflowForecast(t, 9, 2026, 2); })
+                .get(u"/owner/finance/forecast"_s,
+                     {{u"start_year"_s, u"2026"_s}, {u"start_month"_s, u"9"_s}, {u"years_ahead"_s, u"2"_s}}),
+            Row("ownerGetFinanceCategories", [=](Api &a) { return a.ownerGetFinanceCategories(t); })
+                .get(u"/owner/finance/categories"_s),
+            Row("getExpenseCategories", [=](Api &a) { return a.getExpenseCategories(t); })
+                .get(u"/owner/finance/categories"_s),
+            Row("ownerDeleteFinanceEntry", [=](Api &a) { return a.ownerDeleteFinanceEntry(t, 77); })
+                .del(u"/owner/finance/entries/77"_s),
+            Row("ownerExportCashflowPdf", [=](Api &a) { return a.ownerExportCashflowPdf(t, 2025, 9, 2026, 8); })
+                .post(u"/owner/finance/export/pdf"_s)
+                .json(period),
+            Row("ownerExportCashflowExcel", [=](Api &a) { return a.ownerExportCashflowExcel(t, 2025, 9, 2026, 8); })
+                .post(u"/owner/finance/export/excel"_s)
+                .json(period),
+            Row("ownerGetUnpaidDebts", [=](Api &a) { return a.ownerGetUnpaidDebts(t); })
+                .get(u"/owner/finance/unpaid-debts"_s),
+        };
     }
 
 private Q_SLOTS:
-    void endpoints_data() { addCaseRows(cases()); }
-    void endpoints() { runCaseRow(f.server, cases()); }
+    void table_data() { addRows(rows()); }
+    void table() { runRow(fx, rows()); }
 };
 
 QTEST_GUILESS_MAIN(TestEndpointsOwnerFinance)

@@ -4,7 +4,7 @@
 
 #include "services/local_error_log.h"
 
-#include "family_table.h"
+#include "endpoint_table.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -18,16 +18,11 @@ using namespace nuvela::test;
 namespace {
 
 using Api = StaffRoleEndpoints;
+using Row = EndpointRow<Api>;
 
 const std::nullopt_t none = std::nullopt;
 const QByteArray kSelfie = "\xff\xd8\xff\xe0 selfie";
 const QString kShapeError = u"Unexpected response shape"_s;
-
-// The selfie's name under the fake clock's start time.
-QString stampedSelfieName()
-{
-    return u"hardened-"_s + QString::number(FakeClock().nowMs()) + u".jpg"_s;
-}
 
 QList<Probe> tabletEmployeeProbes()
 {
@@ -64,73 +59,104 @@ QList<Probe> switchDaycareProbes()
     };
 }
 
-QList<FamilyCase<Api>> cases(const QString &selfie)
+Row connecting(const char *name, const QString &typed, const QString &sent)
+{
+    return Row(name,
+               [typed](Api &a) {
+                   a.setAuthToken(kTestToken);
+                   return a.connectTablet(typed);
+               })
+        .post(u"/tablet/connect"_s)
+        .json(QJsonObject{{u"device_key"_s, sent}});
+}
+
+QList<Row> rows(const QString &selfie, qint64 nowMs)
 {
     const QString t = kTestToken;
-    const QJsonObject entry{{u"date"_s, u"2026-12-15"_s}, {u"text"_s, u"יום רגוע"_s}, {u"child_ids"_s, QJsonArray{4, 5}},
+    const QJsonObject entry{{u"date"_s, u"2026-12-15"_s},
+                            {u"text"_s, u"יום רגוע"_s},
+                            {u"child_ids"_s, QJsonArray{4, 5}},
                             {u"note"_s, QJsonValue::Null}};
     const QJsonObject list{{u"items"_s, QJsonArray{QJsonObject{{u"name"_s, u"חלב"_s}, {u"done"_s, false}}}}};
-    const auto r = [](auto... args) { return row<Api>(args...); };
     return {
-        r("hardenedRequestOtp with location and person",
-          invoking<Api>([=](Api &a) {
-              return a.hardenedRequestOtp(t, u"clock_in"_s, u"gps_out_of_range"_s, 12.5, 32.0853, 34.7818, 61,
-                                          u"employee"_s);
-          }),
-          "POST", u"/attendance/hardened/request-otp"_s, QueryList{},
-          QJsonObject{{u"action"_s, u"clock_in"_s}, {u"fail_reason"_s, u"gps_out_of_range"_s},
-                      {u"gps_lat"_s, 32.0853}, {u"gps_lng"_s, 34.7818}, {u"gps_accuracy"_s, 12.5},
-                      {u"person_type"_s, u"employee"_s}, {u"person_id"_s, 61}},
-          ReplyRule::objectPassOn),
-        r("hardenedRequestOtp without location or person",
-          invoking<Api>([=](Api &a) {
-              return a.hardenedRequestOtp(t, u"clock_out"_s, u"gps_disabled"_s, none, none, none, none,
-                                          u"employee"_s);
-          }),
-          "POST", u"/attendance/hardened/request-otp"_s, QueryList{},
-          QJsonObject{{u"action"_s, u"clock_out"_s}, {u"fail_reason"_s, u"gps_disabled"_s},
-                      {u"person_type"_s, u"employee"_s}},
-          ReplyRule::objectPassOn),
-        r("hardenedConsent", invoking<Api>([=](Api &a) { return a.hardenedConsent(t); }), "POST",
-          u"/attendance/hardened/consent"_s, QueryList{}, QJsonObject{{u"consent"_s, true}}, ReplyRule::objectPassOn),
-        r("hardenedVerifyOtp",
-          invoking<Api>([=](Api &a) { return a.hardenedVerifyOtp(t, 905, u"111222"_s, u"333444"_s); }), "POST",
-          u"/attendance/hardened/verify-otp"_s, QueryList{},
-          QJsonObject{{u"attempt_id"_s, 905}, {u"otp_push"_s, u"333444"_s}, {u"otp_email"_s, u"111222"_s}},
-          ReplyRule::objectPassOn),
-        formRow<Api>("hardenedSubmit sends the stamped selfie",
-                     [=](Api &a) {
-                         FakeClock clock;
-                         return outcomeOf(a.hardenedSubmit(t, 905, selfie));
-                     },
-                     "POST", u"/attendance/hardened/submit"_s,
-                     {{u"attempt_id"_s, none, "905"}, {u"photo"_s, stampedSelfieName(), kSelfie}},
-                     ReplyRule::objectPassOn),
-        r("employeeGetShabbatUpcoming asks for four weeks",
-          invoking<Api>([=](Api &a) { return a.employeeGetShabbatUpcoming(t); }), "GET",
-          u"/employee/shabbat-parents/upcoming"_s, QueryList{{u"weeks"_s, u"4"_s}}),
-        r("postEmployeeStaffWorklog sends the caller's map",
-          invoking<Api>([=](Api &a) { return a.postEmployeeStaffWorklog(t, entry); }), "POST",
-          u"/employee/staff-worklog"_s, QueryList{}, entry, ReplyRule::lenient),
-        r("getEmployeeWorklogChildren", invoking<Api>([=](Api &a) { return a.getEmployeeWorklogChildren(t); }),
-          "GET", u"/employee/worklog-children"_s),
-        r("employeeMarkChildReceived", invoking<Api>([=](Api &a) { return a.employeeMarkChildReceived(t, 17); }),
-          "POST", u"/employee/children/17/mark-received"_s, QueryList{}, none, ReplyRule::objectPassOn),
-        r("employeeAcknowledgeOnTheWay",
-          invoking<Api>([=](Api &a) { return a.employeeAcknowledgeOnTheWay(t, 17); }), "POST",
-          u"/employee/children/17/acknowledge-on-the-way"_s, QueryList{}, none, ReplyRule::objectPassOn),
-        r("getEmployeeShoppingList", invoking<Api>([=](Api &a) { return a.getEmployeeShoppingList(t); }), "GET",
-          u"/employee/shopping-list"_s, QueryList{}, none, ReplyRule::lenient),
-        r("putEmployeeShoppingList sends the caller's map",
-          invoking<Api>([=](Api &a) { return a.putEmployeeShoppingList(t, list); }), "PUT",
-          u"/employee/shopping-list"_s, QueryList{}, list, ReplyRule::lenient),
-        r("employeeGetUiLayout", invoking<Api>([=](Api &a) { return a.employeeGetUiLayout(t); }), "GET",
-          u"/employee/ui-layout"_s),
-        r("getTabletEmployees", invoking<Api>([=](Api &a) { return a.getTabletEmployees(t); }), "GET",
-          u"/tablet/employees"_s, QueryList{}, none, ReplyRule::custom, tabletEmployeeProbes()),
-        r("switchParentDaycare", invoking<Api>([=](Api &a) { return a.switchParentDaycare(t, 12); }), "POST",
-          u"/auth/switch-daycare"_s, QueryList{}, QJsonObject{{u"daycare_id"_s, 12}}, ReplyRule::custom,
-          switchDaycareProbes()),
+        Row("hardenedRequestOtp with location and person",
+            [=](Api &a) {
+                return a.hardenedRequestOtp(t, u"clock_in"_s, u"gps_out_of_range"_s, 12.5, 32.0853, 34.7818, 61,
+                                            u"employee"_s);
+            })
+            .post(u"/attendance/hardened/request-otp"_s)
+            .json(QJsonObject{{u"action"_s, u"clock_in"_s},
+                              {u"fail_reason"_s, u"gps_out_of_range"_s},
+                              {u"gps_lat"_s, 32.0853},
+                              {u"gps_lng"_s, 34.7818},
+                              {u"gps_accuracy"_s, 12.5},
+                              {u"person_type"_s, u"employee"_s},
+                              {u"person_id"_s, 61}})
+            .reads(ReplyRule::objectPassOn),
+        Row("hardenedRequestOtp without location or person",
+            [=](Api &a) {
+                return a.hardenedRequestOtp(t, u"clock_out"_s, u"gps_disabled"_s, none, none, none, none,
+                                            u"employee"_s);
+            })
+            .post(u"/attendance/hardened/request-otp"_s)
+            .json(QJsonObject{{u"action"_s, u"clock_out"_s},
+                              {u"fail_reason"_s, u"gps_disabled"_s},
+                              {u"person_type"_s, u"employee"_s}})
+            .reads(ReplyRule::objectPassOn),
+        Row("hardenedConsent", [=](Api &a) { return a.hardenedConsent(t); })
+            .post(u"/attendance/hardened/consent"_s)
+            .json(QJsonObject{{u"consent"_s, true}})
+            .reads(ReplyRule::objectPassOn),
+        Row("hardenedVerifyOtp", [=](Api &a) { return a.hardenedVerifyOtp(t, 905, u"111222"_s, u"333444"_s); })
+            .post(u"/attendance/hardened/verify-otp"_s)
+            .json(QJsonObject{{u"attempt_id"_s, 905}, {u"otp_push"_s, u"333444"_s}, {u"otp_email"_s, u"111222"_s}})
+            .reads(ReplyRule::objectPassOn),
+        Row("hardenedSubmit sends the stamped selfie", [=](Api &a) { return a.hardenedSubmit(t, 905, selfie); })
+            .post(u"/attendance/hardened/submit"_s)
+            .form({{u"attempt_id"_s, none, "905"},
+                   {u"photo"_s, u"hardened-"_s + QString::number(nowMs) + u".jpg"_s, kSelfie}})
+            .reads(ReplyRule::objectPassOn)
+            .waits(45'000),
+        Row("hardenedSubmit of a missing selfie",
+            [=](Api &a) { return a.hardenedSubmit(t, 905, missingFile(u"gone.jpg"_s)); })
+            .sendsNothing(passedOn(u"gone.jpg"_s)),
+        Row("employeeGetShabbatUpcoming asks for four weeks", [=](Api &a) { return a.employeeGetShabbatUpcoming(t); })
+            .get(u"/employee/shabbat-parents/upcoming"_s, {{u"weeks"_s, u"4"_s}}),
+        Row("postEmployeeStaffWorklog sends the caller's map",
+            [=](Api &a) { return a.postEmployeeStaffWorklog(t, entry); })
+            .post(u"/employee/staff-worklog"_s)
+            .json(entry)
+            .reads(ReplyRule::lenient),
+        Row("getEmployeeWorklogChildren", [=](Api &a) { return a.getEmployeeWorklogChildren(t); })
+            .get(u"/employee/worklog-children"_s),
+        Row("employeeMarkChildReceived", [=](Api &a) { return a.employeeMarkChildReceived(t, 17); })
+            .post(u"/employee/children/17/mark-received"_s)
+            .reads(ReplyRule::objectPassOn),
+        Row("employeeAcknowledgeOnTheWay", [=](Api &a) { return a.employeeAcknowledgeOnTheWay(t, 17); })
+            .post(u"/employee/children/17/acknowledge-on-the-way"_s)
+            .reads(ReplyRule::objectPassOn),
+        Row("getEmployeeShoppingList", [=](Api &a) { return a.getEmployeeShoppingList(t); })
+            .get(u"/employee/shopping-list"_s)
+            .reads(ReplyRule::lenient),
+        Row("putEmployeeShoppingList sends the caller's map",
+            [=](Api &a) { return a.putEmployeeShoppingList(t, list); })
+            .put(u"/employee/shopping-list"_s)
+            .json(list)
+            .reads(ReplyRule::lenient),
+        Row("employeeGetUiLayout", [=](Api &a) { return a.employeeGetUiLayout(t); }).get(u"/employee/ui-layout"_s),
+        Row("getTabletEmployees", [=](Api &a) { return a.getTabletEmployees(t); })
+            .get(u"/tablet/employees"_s)
+            .reads(tabletEmployeeProbes()),
+        Row("switchParentDaycare", [=](Api &a) { return a.switchParentDaycare(t, 12); })
+            .post(u"/auth/switch-daycare"_s)
+            .json(QJsonObject{{u"daycare_id"_s, 12}})
+            .reads(switchDaycareProbes()),
+        // The cleaned key goes out as it is. The call sets no token of its
+        // own: it sends the one the instance holds.
+        connecting("lower case with dash and space", u"ab12-cd34 ef56"_s, u"AB12CD34EF56"_s),
+        connecting("punctuation only", u"--- !! ."_s, QString()),
+        connecting("other scripts and digits", u"אב7ж٣１x"_s, u"7X"_s),
+        connecting("already clean", u"K9Q2"_s, u"K9Q2"_s),
     };
 }
 
@@ -148,73 +174,27 @@ QCoro::Task<QJsonObject> linkedRolesOutcome(Api &api)
     co_return QJsonObject{{u"roles"_s, read}};
 }
 
-void resetLocalLog()
-{
-    QTest::qWait(20);
-    QCoro::waitFor(LocalErrorLog::clear());
-}
-
 } // namespace
 
 class TstEndpointsStaffRole : public QObject {
     Q_OBJECT
 
-    EndpointFixture f;
-    RecordingServer &m_server = f.server;
-    QString m_selfie = f.writeFile(u"camera/selfie.jpg"_s, kSelfie);
+    ApiTestFixture fx;
+    QString m_selfie = fx.writeFile(u"camera/selfie.jpg"_s, kSelfie);
 
 private Q_SLOTS:
-    FAMILY_TABLE_SLOTS(Api, cases(m_selfie))
-
-    void selfieWaitsItsOwnLimit()
-    {
-        const QString selfie = m_selfie;
-        checkOwnLimit<Api>(m_server, 45'000,
-                           [selfie](Api &a) { return outcomeAsync(a.hardenedSubmit(kTestToken, 905, selfie)); });
-    }
-
-    void missingSelfieSendsNothing()
-    {
-        Api api;
-        m_server.clearRequests();
-        const Outcome got = outcomeOf(api.hardenedSubmit(kTestToken, 905, f.dir.filePath(u"gone.jpg"_s)));
-        QCOMPARE(m_server.count(), 0);
-        QCOMPARE(int(got.kind), int(Outcome::Kind::otherError)); // the file error itself
-    }
-
-    void activationKeyIsCleaned_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("sent");
-        QTest::newRow("lower case with dash and space") << u"ab12-cd34 ef56"_s << u"AB12CD34EF56"_s;
-        QTest::newRow("punctuation only") << u"--- !! ."_s << QString();
-        QTest::newRow("other scripts and digits") << u"אב7ж٣１x"_s << u"7X"_s;
-        QTest::newRow("already clean") << u"K9Q2"_s << u"K9Q2"_s;
-    }
-
-    // The cleaned key goes out as it is; the reply is read as an object.
-    void activationKeyIsCleaned()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QString, sent);
-        QCOMPARE(Api::cleanActivationKey(typed), sent);
-        // The call sets no token of its own: it sends the one the instance holds.
-        Api api;
-        api.setAuthToken(kTestToken);
-        const auto connect = row<Api>("connectTablet", invoking<Api>([typed](Api &a) { return a.connectTablet(typed); }),
-                                      "POST", u"/tablet/connect"_s, QueryList{}, QJsonObject{{u"device_key"_s, sent}});
-        checkFamilyCase(api, m_server, connect);
-    }
+    void table_data() { addRows(rows(m_selfie, fx.clock.nowMs())); }
+    void table() { runRow(fx, rows(m_selfie, fx.clock.nowMs())); }
 
     void connectTabletWithoutTokenSendsNoAuthorization()
     {
         Api api;
-        m_server.clearRequests();
-        m_server.enqueue(CannedReply::json(200, QJsonObject{{u"token"_s, u"tablet-token"_s}}));
-        const Outcome got = outcomeOf(api.connectTablet(u"abc-123"_s));
-        QCOMPARE(int(got.kind), int(Outcome::Kind::value));
-        QCOMPARE(m_server.count(), 1);
-        QVERIFY(!m_server.last().hasHeader("Authorization"));
+        fx.server.clearRequests();
+        fx.server.enqueue(CannedReply::json(200, QJsonObject{{u"token"_s, u"tablet-token"_s}}));
+        const CallOutcome got = outcomeOf(api.connectTablet(u"abc-123"_s));
+        QCOMPARE(int(got.kind), int(CallOutcome::Kind::value));
+        QCOMPARE(fx.server.count(), 1);
+        QVERIFY(!fx.server.last().hasHeader("Authorization"));
         QVERIFY(!api.authToken());
     }
 
@@ -238,9 +218,9 @@ private Q_SLOTS:
         QTest::newRow("empty reply") << CannedReply::empty() << absent << QString();
         QTest::newRow("HTTP 500") << CannedReply::json(500, QJsonObject{{u"message"_s, u"boom"_s}}) << absent
                                   << u"^getLinkedRoles failed: "_s;
-        QTest::newRow("coded refusal")
-            << CannedReply::json(403, QJsonObject{{u"code"_s, u"forbidden"_s}, {u"message"_s, u"no"_s}}) << absent
-            << u"^getLinkedRoles failed: "_s;
+        QTest::newRow("coded refusal") << CannedReply::json(
+            403, QJsonObject{{u"code"_s, u"forbidden"_s}, {u"message"_s, u"no"_s}})
+                                       << absent << u"^getLinkedRoles failed: "_s;
     }
 
     // Never fails and leaves no local error log entry.
@@ -249,37 +229,36 @@ private Q_SLOTS:
         QFETCH(CannedReply, reply);
         QFETCH(QJsonObject, expected);
         QFETCH(QString, logLine);
-        resetLocalLog();
+        fx.clearLocalLog();
         Api api;
-        m_server.clearRequests();
-        m_server.enqueue(reply);
+        fx.server.clearRequests();
+        fx.server.enqueue(reply);
         if (!logLine.isEmpty())
             QTest::ignoreMessage(QtDebugMsg, QRegularExpression(logLine));
-        const Outcome got = outcomeOf(linkedRolesOutcome(api));
-        QCOMPARE(m_server.count(), 1);
-        QCOMPARE(m_server.last().verb, QByteArray("GET"));
-        QCOMPARE(m_server.last().apiPath(), u"/auth/linked-roles"_s);
-        QCOMPARE(m_server.last().header("Authorization"), QByteArray("Bearer " + kTestToken.toUtf8()));
-        QCOMPARE(int(got.kind), int(Outcome::Kind::value));
+        const CallOutcome got = outcomeOf(linkedRolesOutcome(api));
+        QCOMPARE(fx.server.count(), 1);
+        QCOMPARE(fx.server.last().verb, QByteArray("GET"));
+        QCOMPARE(fx.server.last().apiPath(), u"/auth/linked-roles"_s);
+        QCOMPARE(fx.server.last().header("Authorization"), QByteArray("Bearer " + kTestToken.toUtf8()));
+        QCOMPARE(int(got.kind), int(CallOutcome::Kind::value));
         QCOMPARE(got.value, QJsonValue(expected));
         QTest::qWait(20); // a local log entry would be written on a later pass
-        QVERIFY(QCoro::waitFor(LocalErrorLog::load()).isEmpty());
+        QVERIFY(fx.localLog().isEmpty());
     }
 
     void linkedRolesTimeOut()
     {
-        resetLocalLog();
-        FakeClock clock;
+        fx.clearLocalLog();
         Api api;
-        m_server.clearRequests();
-        m_server.enqueue(CannedReply::neverAnswer(), 4);
+        fx.server.clearRequests();
+        fx.server.enqueue(CannedReply::neverAnswer(), 4);
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^getLinkedRoles failed: "_s));
-        const Outcome got = finishWithClock(outcomeAsync(linkedRolesOutcome(api)), clock);
-        QCOMPARE(int(got.kind), int(Outcome::Kind::value));
+        const CallOutcome got = finishWithClock(outcomeAsync(linkedRolesOutcome(api)), fx.clock);
+        QCOMPARE(int(got.kind), int(CallOutcome::Kind::value));
         QCOMPARE(got.value, QJsonValue(QJsonObject{{u"absent"_s, true}}));
-        QCOMPARE(m_server.count(), 4); // the first try and three retries
+        QCOMPARE(fx.server.count(), 4); // the first try and three retries
         QTest::qWait(20);
-        QVERIFY(QCoro::waitFor(LocalErrorLog::load()).isEmpty());
+        QVERIFY(fx.localLog().isEmpty());
     }
 };
 

@@ -5,16 +5,16 @@
 // wizard where they come. Sign-out and the next user in the same run meet
 // the per-sign-in checks again, not the start-up timers.
 
-#include "app_scope.h"
 #include "navigator_keys.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/session_view.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth_wrapper.h"
 #include "screens/common/cloud_connect_screen.h"
 #include "screens/owner/owner_settings_screen.h"
 #include "screens/security/app_lock_setup_screen.h"
 #include "services/api/api_core.h"
-#include "session_view.h"
 #include "theme/theme.h"
 #include "widgets/custom_button.h"
 #include "widgets/navigator.h"
@@ -203,24 +203,26 @@ private Q_SLOTS:
         signOut();
     }
 
-    void staffMemberMeetsThePromptOnly()
+    // The backend refuses staff members and parents the daycare's cloud
+    // storage (HTTP 403): no prompt to connect it.
+    void staffMemberMeetsNoGate()
     {
         signIn(u"0503456789"_s, u"employee"_s);
         const Road road = walkHome(u"EmployeeHomeScreen"_s);
         QVERIFY(road.reached);
-        QVERIFY(road.cloudPrompt);
+        QVERIFY(!road.cloudPrompt);
         QVERIFY(!road.lockOffer);
         QVERIFY(!road.wizard);
         signOut();
     }
 
-    void parentWithoutCloudSkipsToTheParentHome()
+    void parentGoesStraightToTheParentHome()
     {
         signIn(u"0541000001"_s, u"parent"_s);
         QCOMPARE(router->view(), View::checkWaiting);
         const Road road = walkHome(u"ParentHomeScreen"_s);
         QVERIFY(road.reached);
-        QVERIFY(road.cloudPrompt);
+        QVERIFY(!road.cloudPrompt);
         QVERIFY(!road.lockOffer);
         QVERIFY(!road.wizard);
         signOut();

@@ -1,5 +1,5 @@
+#include "models/expense_categories.h"
 #include "models/expense_category.h"
-#include "utils/expense_categories.h"
 #include "utils/finance_labels.h"
 
 #include "json_fixture.h"

@@ -3,10 +3,8 @@
 #include "services/api/api_core.h"
 #include "services/offline_queue_service.h"
 
-#include "support/fake_clock.h"
+#include "support/api_test_fixture.h"
 #include "support/local_backend_fixture.h"
-#include "support/recording_server.h"
-#include "support/task_runner.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -73,15 +71,12 @@ private Q_SLOTS:
     void localBackendRoundTrip();
 
 private:
-    std::unique_ptr<RecordingServer> m_server;
-    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<ApiTestFixture> fx;
 };
 
 void TestAttendanceProvider::init()
 {
-    m_server = std::make_unique<RecordingServer>();
-    m_clock = std::make_unique<FakeClock>();
-    ApiCore::setSiteUrl(m_server->siteUrl());
+    fx = std::make_unique<ApiTestFixture>();
 }
 
 void TestAttendanceProvider::cleanup()
@@ -89,25 +84,27 @@ void TestAttendanceProvider::cleanup()
     // Requests of clients destroyed in the test are aborted on the next
     // event-loop pass, still on the fake clock's timers.
     QTest::qWait(20);
-    m_clock.reset();
-    m_server.reset();
+    fx.reset();
 }
 
 void TestAttendanceProvider::loadReadsRows()
 {
     AttendanceProvider holder;
-    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"attendance"_s, QJsonArray{
-        QJsonObject{{u"child_id"_s, 1}, {u"status"_s, u"arrived"_s}},
-        QJsonObject{{u"status"_s, u"late"_s}},
-        QJsonObject{{u"child_id"_s, 2}, {u"status"_s, QJsonValue::Null}},
-        QJsonObject{{u"child_id"_s, QJsonValue::Null}, {u"status"_s, u"late"_s}},
-        QJsonObject{{u"child_id"_s, 3}, {u"status"_s, u"arrived"_s}},
-        QJsonObject{{u"child_id"_s, 3}, {u"status"_s, u"left"_s}},
-    }}}));
+    fx->server.enqueue(
+        CannedReply::json(200,
+                          QJsonObject{{u"attendance"_s,
+                                       QJsonArray{
+                                           QJsonObject{{u"child_id"_s, 1}, {u"status"_s, u"arrived"_s}},
+                                           QJsonObject{{u"status"_s, u"late"_s}},
+                                           QJsonObject{{u"child_id"_s, 2}, {u"status"_s, QJsonValue::Null}},
+                                           QJsonObject{{u"child_id"_s, QJsonValue::Null}, {u"status"_s, u"late"_s}},
+                                           QJsonObject{{u"child_id"_s, 3}, {u"status"_s, u"arrived"_s}},
+                                           QJsonObject{{u"child_id"_s, 3}, {u"status"_s, u"left"_s}},
+                                       }}}));
     QSignalSpy spy(&holder, &AttendanceProvider::changed);
     QVERIFY(runTask(holder.loadTodayAttendance(u"tok"_s)).ok());
-    QCOMPARE(m_server->last().apiPath(), u"/attendance"_s);
-    QCOMPARE(m_server->last().queryValue(u"date"_s), u"2026-12-15"_s);
+    QCOMPARE(fx->server.last().apiPath(), u"/attendance"_s);
+    QCOMPARE(fx->server.last().queryValue(u"date"_s), u"2026-12-15"_s);
     QCOMPARE(holder.todayStatuses(),
              (QHash<qint64, QString>{{1, u"arrived"_s}, {3, u"left"_s}}));
     QVERIFY(!holder.error());
@@ -117,11 +114,11 @@ void TestAttendanceProvider::loadReadsRows()
 void TestAttendanceProvider::failedLoadKeepsStatuses()
 {
     AttendanceProvider holder;
-    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"attendance"_s, QJsonArray{
-        QJsonObject{{u"child_id"_s, 1}, {u"status"_s, u"arrived"_s}}}}}));
+    fx->server.enqueue(CannedReply::json(
+        200, QJsonObject{{u"attendance"_s, QJsonArray{QJsonObject{{u"child_id"_s, 1}, {u"status"_s, u"arrived"_s}}}}}));
     QVERIFY(runTask(holder.loadTodayAttendance(u"tok"_s)).ok());
-    m_server->enqueue(CannedReply::text(200, "<html>"));
-    QVERIFY(runTask(holder.loadTodayAttendance(u"tok"_s), *m_clock).ok());
+    fx->server.enqueue(CannedReply::text(200, "<html>"));
+    QVERIFY(runTask(holder.loadTodayAttendance(u"tok"_s), fx->clock).ok());
     QCOMPARE(holder.todayStatuses().value(1), u"arrived"_s);
     QCOMPARE(holder.error(), std::optional<QString>(u"שגיאה בפענוח הנתונים מהשרת"_s));
 }
@@ -129,11 +126,13 @@ void TestAttendanceProvider::failedLoadKeepsStatuses()
 void TestAttendanceProvider::lateLoadAfterResetIsDropped()
 {
     AttendanceProvider holder;
-    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"attendance"_s, QJsonArray{
-        QJsonObject{{u"child_id"_s, 1}, {u"status"_s, u"arrived"_s}}}}}).delayed(150));
-    auto load = std::make_shared<Outcome<void>>();
-    test::detail::capture<void>(holder.loadTodayAttendance(u"tok"_s), load);
-    QVERIFY(QTest::qWaitFor([&] { return m_server->count() >= 1; }, 2000));
+    fx->server.enqueue(
+        CannedReply::json(
+            200,
+            QJsonObject{{u"attendance"_s, QJsonArray{QJsonObject{{u"child_id"_s, 1}, {u"status"_s, u"arrived"_s}}}}})
+            .delayed(150));
+    auto load = startTask(holder.loadTodayAttendance(u"tok"_s));
+    QVERIFY(QTest::qWaitFor([&] { return fx->server.count() >= 1; }, 2000));
     holder.resetForRoleSwap();
     QVERIFY(QTest::qWaitFor([&] { return load->finished; }, 2000));
     QVERIFY(holder.todayStatuses().isEmpty());
@@ -143,20 +142,19 @@ void TestAttendanceProvider::markOnline()
 {
     AttendanceProvider holder;
     holder.setOnlineCheck([] { return true; });
-    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
     QSignalSpy spy(&holder, &AttendanceProvider::changed);
     auto out = runTask(holder.markAttendance(u"tok"_s, 5, u"child"_s));
     QVERIFY(out.ok() && *out.value);
     QCOMPARE(spy.count(), 0);
-    QCOMPARE(m_server->last().apiPath(), u"/attendance"_s);
-    QCOMPARE(m_server->last().json.toObject(),
-             (QJsonObject{{u"person_type"_s, u"child"_s}, {u"person_id"_s, 5},
-                          {u"action"_s, u"check_in"_s}}));
+    QCOMPARE(fx->server.last().apiPath(), u"/attendance"_s);
+    QCOMPARE(fx->server.last().json.toObject(),
+             (QJsonObject{{u"person_type"_s, u"child"_s}, {u"person_id"_s, 5}, {u"action"_s, u"check_in"_s}}));
 
     // A person without an id is never sent.
     auto missing = runTask(holder.markAttendance(u"tok"_s, 0, u"child"_s));
     QVERIFY(missing.ok() && !*missing.value);
-    QCOMPARE(m_server->count(), 1);
+    QCOMPARE(fx->server.count(), 1);
     QVERIFY(holder.error());
 }
 
@@ -164,8 +162,8 @@ void TestAttendanceProvider::markOnlineFailure()
 {
     AttendanceProvider holder;
     holder.setOnlineCheck([] { return true; });
-    m_server->enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"already_marked"_s},
-                                                         {u"message"_s, u"כבר נרשם"_s}}));
+    fx->server.enqueue(
+        CannedReply::json(400, QJsonObject{{u"code"_s, u"already_marked"_s}, {u"message"_s, u"כבר נרשם"_s}}));
     QSignalSpy spy(&holder, &AttendanceProvider::changed);
     auto out = runTask(holder.markAttendance(u"tok"_s, 5, u"child"_s));
     QVERIFY(out.ok() && !*out.value);
@@ -183,7 +181,7 @@ void TestAttendanceProvider::markOfflineOnDesktopIsNotSaved()
     auto out = runTask(holder.markAttendance(u"tok"_s, 5, u"child"_s));
     QVERIFY(out.ok());
     QVERIFY(!*out.value);
-    QCOMPARE(m_server->count(), 0);
+    QCOMPARE(fx->server.count(), 0);
     QVERIFY(holder.error() && holder.error()->contains(u"לא נשמר"_s));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(OfflineQueueService::instance().pendingCount(), 0);
@@ -196,7 +194,7 @@ void TestAttendanceProvider::markOfflineKept()
     holder.setOnlineCheck([] { return false; });
     auto out = runTask(holder.markAttendance(u"tok"_s, 5, u"employee"_s));
     QVERIFY(out.ok() && *out.value);
-    QCOMPARE(m_server->count(), 0);
+    QCOMPARE(fx->server.count(), 0);
     QCOMPARE(queue.kept.size(), 1);
     QCOMPARE(queue.kept[0].kind, u"mark_attendance"_s);
     QCOMPARE(queue.kept[0].path, u"/attendance/mark"_s);
@@ -211,8 +209,8 @@ void TestAttendanceProvider::qrRefusalReachesCaller()
     KeepingQueue queue;
     AttendanceProvider holder;
     holder.setOnlineCheck([] { return true; });
-    m_server->enqueue(CannedReply::json(403, QJsonObject{{u"code"_s, u"invalid_signature"_s},
-                                                         {u"message"_s, u"קוד לא תקף"_s}}));
+    fx->server.enqueue(
+        CannedReply::json(403, QJsonObject{{u"code"_s, u"invalid_signature"_s}, {u"message"_s, u"קוד לא תקף"_s}}));
     auto out = runTask(holder.qrMarkAttendanceWithOfflineFallback(u"tok"_s, 1, u"in"_s, u"sig"_s));
     const auto *refused = out.errorAs<NuvelaApiException>();
     QVERIFY(refused);
@@ -238,10 +236,10 @@ void TestAttendanceProvider::qrFallbackQueued()
     KeepingQueue queue;
     AttendanceProvider holder;
     holder.setOnlineCheck([] { return true; });
-    m_server->stop(); // the call fails without a reply
-    auto out = runTask(holder.qrMarkAttendanceWithOfflineFallback(u"tok"_s, 1, direction, u"sig"_s,
-                                                                  std::nullopt, u"child"_s),
-                       *m_clock);
+    fx->server.stop(); // the call fails without a reply
+    auto out =
+        runTask(holder.qrMarkAttendanceWithOfflineFallback(u"tok"_s, 1, direction, u"sig"_s, std::nullopt, u"child"_s),
+                fx->clock);
     QVERIFY(out.ok());
     QCOMPARE(*out.value, (QJsonObject{{u"success"_s, true}, {u"queued"_s, true},
                                       {u"direction"_s, direction}, {u"message"_s, message}}));
@@ -263,14 +261,13 @@ void TestAttendanceProvider::qrOfflineOnDesktopIsNotSaved()
     QCOMPARE(out.value->value(u"success"_s), QJsonValue(false));
     QCOMPARE(out.value->value(u"queued"_s), QJsonValue(false));
     QVERIFY(out.value->value(u"message"_s).toString().contains(u"לא נשמר"_s));
-    QCOMPARE(m_server->count(), 0);
+    QCOMPARE(fx->server.count(), 0);
     QCOMPARE(spy.count(), 0);
 
     // Online, a failed call that nothing kept reaches the caller as it failed.
     holder.setOnlineCheck([] { return true; });
-    m_server->stop();
-    auto failed = runTask(holder.qrMarkAttendanceWithOfflineFallback(u"tok"_s, 1, u"in"_s, u"sig"_s),
-                          *m_clock);
+    fx->server.stop();
+    auto failed = runTask(holder.qrMarkAttendanceWithOfflineFallback(u"tok"_s, 1, u"in"_s, u"sig"_s), fx->clock);
     QVERIFY(failed.error);
     QVERIFY(!failed.errorAs<NuvelaApiException>());
 }
@@ -293,7 +290,7 @@ void TestAttendanceProvider::queuePreparedPerToken()
 
 void TestAttendanceProvider::localBackendRoundTrip()
 {
-    m_clock.reset(); // the real clock: the backend keeps its own day
+    fx.reset(); // the real clock: the backend keeps its own day
     QStandardPaths::setTestModeEnabled(true);
     LocalBackend backend;
     QVERIFY2(backend.isRunning(), qPrintable(backend.errorString()));
@@ -319,7 +316,9 @@ void TestAttendanceProvider::localBackendRoundTrip()
     QVERIFY(marked.ok() && *marked.value);
     QVERIFY(runTask(holder.loadTodayAttendance(token)).ok());
     QVERIFY(!holder.error());
-    QCOMPARE(holder.todayStatuses(), (QHash<qint64, QString>{{childId, u"arrived"_s}}));
+    // The seed marks the parent's other child arrived today.
+    const qint64 seededArrival = children.children().at(1).id;
+    QCOMPARE(holder.todayStatuses(), (QHash<qint64, QString>{{childId, u"arrived"_s}, {seededArrival, u"arrived"_s}}));
 
     // Someone else's child is refused.
     auto refused = runTask(holder.markAttendance(token, 1, u"child"_s));

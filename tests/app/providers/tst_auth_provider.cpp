@@ -1,8 +1,8 @@
 // The signed-in session: restore with its probe, refresh on refusal, the
 // session refresh and its throttle, sign-out and the dropped late replies.
 
+#include "models/staff_permissions.h"
 #include "providers/auth_provider.h"
-#include "providers/staff_permissions.h"
 #include "services/api/api_core.h"
 #include "services/push_services.h"
 
@@ -11,6 +11,7 @@
 #include "support/recording_server.h"
 #include "support/task_runner.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -65,6 +66,51 @@ private Q_SLOTS:
     void cleanup()
     {
         fx.reset();
+    }
+
+    // The help-request pass-throughs: "לא מחובר" without a session, the
+    // tablet's refusal of a new request before anything is sent, and
+    // otherwise the request of each.
+    void helpRequestPassThroughs()
+    {
+        using Call = std::function<QCoro::Task<QJsonObject>(AuthProvider &)>;
+        const QList<std::pair<Call, QString>> calls{
+            {[](AuthProvider &a) { return a.listMySupportHelpRequests(); }, u"GET /support/help-requests"_s},
+            {[](AuthProvider &a) { return a.cancelMySupportHelpRequest(7); },
+             u"POST /support/help-requests/7/cancel"_s},
+            {[](AuthProvider &a) { return a.createSupportHelpRequest(u"  המסך לא נטען  "_s); },
+             u"POST /support/help-request"_s},
+        };
+        {
+            auto signedOut = fx->restore();
+            for (const auto &[call, request] : calls) {
+                const auto out = runTask(call(*signedOut));
+                QVERIFY2(out.errorAs<AppException>(), qPrintable(request));
+                QCOMPARE(out.message(), u"לא מחובר"_s);
+            }
+            QCOMPARE(fx->server.count(), 0);
+        }
+
+        auto auth = signedInOwner();
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"requests"_s, QJsonArray()}}));
+        for (const auto &[call, request] : calls) {
+            const auto out = runTask(call(*auth));
+            QVERIFY2(out.ok(), qPrintable(out.message()));
+            QCOMPARE(QString::fromLatin1(fx->server.last().verb) + u' ' + fx->server.last().apiPath(), request);
+            QCOMPARE(fx->server.last().header("Authorization"), QByteArray("Bearer t-old"));
+        }
+        QCOMPARE(fx->server.last().json.toObject(), (QJsonObject{{u"message"_s, u"המסך לא נטען"_s}}));
+        QVERIFY(runTask(auth->createSupportHelpRequest(u"   "_s)).ok());
+        QCOMPARE(fx->server.last().json.toObject(), QJsonObject());
+
+        // A kiosk tablet sends no help request; its own list still loads.
+        auth->setTabletState(true, std::nullopt, std::nullopt);
+        const int sent = fx->server.count();
+        const auto refused = runTask(auth->createSupportHelpRequest(u"עזרה"_s));
+        QVERIFY(refused.errorAs<AppException>());
+        QCOMPARE(refused.message(), u"לא זמין במצב טאבלט"_s);
+        QCOMPARE(fx->server.count(), sent);
+        QVERIFY(runTask(auth->listMySupportHelpRequests()).ok());
     }
 
     void noStoredTokenIsSignedOutWithoutARequest()

@@ -4,8 +4,8 @@
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
 #include "services/api/api_core.h"
-#include "services/api/api_errors.h"
 #include "services/app_log_service.h"
+#include "utils/errors.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/local_backend_fixture.h"

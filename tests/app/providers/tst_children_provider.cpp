@@ -2,9 +2,7 @@
 #include "services/api/api_core.h"
 #include "utils/time_limit.h"
 
-#include "support/fake_clock.h"
-#include "support/recording_server.h"
-#include "support/task_runner.h"
+#include "support/api_test_fixture.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -65,8 +63,7 @@ private Q_SLOTS:
     void patchAttendance();
 
 private:
-    std::unique_ptr<RecordingServer> m_server;
-    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<ApiTestFixture> fx;
 };
 
 void TestChildrenProvider::initTestCase()
@@ -77,9 +74,7 @@ void TestChildrenProvider::initTestCase()
 void TestChildrenProvider::init()
 {
     ChildrenProvider::clearCache();
-    m_server = std::make_unique<RecordingServer>();
-    m_clock = std::make_unique<FakeClock>();
-    ApiCore::setSiteUrl(m_server->siteUrl());
+    fx = std::make_unique<ApiTestFixture>();
 }
 
 void TestChildrenProvider::cleanup()
@@ -87,56 +82,53 @@ void TestChildrenProvider::cleanup()
     // Requests of clients destroyed in the test are aborted on the next
     // event-loop pass, still on the fake clock's timers.
     QTest::qWait(20);
-    m_clock.reset();
-    m_server.reset();
+    fx.reset();
     ChildrenProvider::clearCache();
 }
 
 void TestChildrenProvider::concurrentLoadsShareOneFetch()
 {
     ChildrenProvider holder;
-    m_server->enqueue(childrenReply({childJson(1, u"נועה"_s)}).delayed(150));
-    auto first = std::make_shared<Outcome<void>>();
-    auto second = std::make_shared<Outcome<void>>();
-    test::detail::capture<void>(holder.loadChildren(u"tok"_s, kParent), first);
-    test::detail::capture<void>(holder.loadChildren(u"tok"_s, kParent), second);
+    fx->server.enqueue(childrenReply({childJson(1, u"נועה"_s)}).delayed(150));
+    auto first = startTask(holder.loadChildren(u"tok"_s, kParent));
+    auto second = startTask(holder.loadChildren(u"tok"_s, kParent));
     QVERIFY(QTest::qWaitFor([&] { return first->finished && second->finished; }, 5000));
     QVERIFY(first->ok() && second->ok());
-    QCOMPARE(m_server->count(), 1);
-    QCOMPARE(m_server->last().apiPath(), u"/children"_s);
-    QCOMPARE(m_server->last().header("authorization"), QByteArray("Bearer tok"));
+    QCOMPARE(fx->server.count(), 1);
+    QCOMPARE(fx->server.last().apiPath(), u"/children"_s);
+    QCOMPARE(fx->server.last().header("authorization"), QByteArray("Bearer tok"));
     QCOMPARE(holder.children().size(), 1);
 }
 
 void TestChildrenProvider::freshWindow()
 {
     ChildrenProvider holder;
-    m_server->setDefaultReply(childrenReply({childJson(1, u"נועה"_s)}));
+    fx->server.setDefaultReply(childrenReply({childJson(1, u"נועה"_s)}));
     QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent)).ok());
-    QCOMPARE(m_server->count(), 1);
+    QCOMPARE(fx->server.count(), 1);
 
-    m_clock->advance(1000);
+    fx->clock.advance(1000);
     QSignalSpy spy(&holder, &ChildrenProvider::changed);
     QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent)).ok());
-    QCOMPARE(m_server->count(), 1);
+    QCOMPARE(fx->server.count(), 1);
     QCOMPARE(spy.count(), 0);
 
-    m_clock->advance(1000);
+    fx->clock.advance(1000);
     QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent)).ok());
-    QCOMPARE(m_server->count(), 2);
+    QCOMPARE(fx->server.count(), 2);
 
     QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent, true)).ok());
-    QCOMPARE(m_server->count(), 3);
+    QCOMPARE(fx->server.count(), 3);
 }
 
 void TestChildrenProvider::emptyListFetchesAgain()
 {
     ChildrenProvider holder;
-    m_server->setDefaultReply(childrenReply({}));
+    fx->server.setDefaultReply(childrenReply({}));
     QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent)).ok());
-    m_clock->advance(500);
+    fx->clock.advance(500);
     QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent)).ok());
-    QCOMPARE(m_server->count(), 2);
+    QCOMPARE(fx->server.count(), 2);
     QVERIFY(holder.children().isEmpty());
     QVERIFY(!holder.error());
 }
@@ -145,7 +137,7 @@ void TestChildrenProvider::coldStartShowsCacheFirst()
 {
     {
         ChildrenProvider earlier;
-        m_server->enqueue(childrenReply({childJson(17, u"נועה"_s), childJson(18, u"איתי"_s)}));
+        fx->server.enqueue(childrenReply({childJson(17, u"נועה"_s), childJson(18, u"איתי"_s)}));
         QVERIFY(runTask(earlier.loadChildren(u"tok"_s, kParent)).ok());
     }
     const QString path = ChildrenProvider::cacheFilePath(kParent);
@@ -173,7 +165,7 @@ void TestChildrenProvider::coldStartShowsCacheFirst()
                 && holder.children().first().attendanceStatus == u"arrived"_s
                 && holder.children().first().classId == 2;
     });
-    m_server->enqueue(childrenReply({childJson(19, u"תמר"_s)}).delayed(50));
+    fx->server.enqueue(childrenReply({childJson(19, u"תמר"_s)}).delayed(50));
     QVERIFY(runTask(holder.loadChildren(u"other-token"_s, kParent)).ok());
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[0].ids, (QList<qint64>{17, 18}));
@@ -184,6 +176,19 @@ void TestChildrenProvider::coldStartShowsCacheFirst()
 
     ChildrenProvider::clearCache();
     QVERIFY(!QFile::exists(path));
+
+    // The file is written off the UI thread; signing out right after a load
+    // leaves no cache behind, whether the write had begun or not.
+    for (int round = 0; round < 20; ++round) {
+        fx->server.enqueue(childrenReply({childJson(20 + round, u"נועה"_s)}));
+        QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent, true)).ok());
+        if (round % 2)
+            QTest::qWait(1);
+        ChildrenProvider::clearCache();
+        ChildrenProvider::waitForCacheWrites();
+        QVERIFY2(!QFile::exists(path), qPrintable(QString::number(round)));
+        QVERIFY(!QFile::exists(path + u".part"_s));
+    }
 }
 
 void TestChildrenProvider::coldStartWithoutCache()
@@ -191,7 +196,7 @@ void TestChildrenProvider::coldStartWithoutCache()
     ChildrenProvider holder;
     QList<bool> loading;
     connect(&holder, &ChildrenProvider::changed, this, [&] { loading.append(holder.isLoading()); });
-    m_server->enqueue(childrenReply({childJson(1, u"נועה"_s)}));
+    fx->server.enqueue(childrenReply({childJson(1, u"נועה"_s)}));
     QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent)).ok());
     QCOMPARE(loading, (QList<bool>{true, false}));
 }
@@ -199,23 +204,22 @@ void TestChildrenProvider::coldStartWithoutCache()
 void TestChildrenProvider::failures()
 {
     ChildrenProvider holder;
-    m_server->enqueue(CannedReply::json(500, QJsonObject{{u"message"_s, u"תקלה בשרת"_s}}));
-    QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent), *m_clock).ok());
+    fx->server.enqueue(CannedReply::json(500, QJsonObject{{u"message"_s, u"תקלה בשרת"_s}}));
+    QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent), fx->clock).ok());
     QCOMPARE(holder.error(), std::optional<QString>(u"תקלה בשרת"_s));
     QVERIFY(!holder.isLoading());
 
-    m_server->enqueue(CannedReply::json(403, QJsonObject{{u"code"_s, u"rest_forbidden"_s},
-                                                         {u"message"_s, u"x"_s}}));
-    QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent, true), *m_clock).ok());
+    fx->server.enqueue(CannedReply::json(403, QJsonObject{{u"code"_s, u"rest_forbidden"_s}, {u"message"_s, u"x"_s}}));
+    QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent, true), fx->clock).ok());
     QVERIFY(holder.error());
     QVERIFY(!holder.error()->contains(u"Exception: "_s));
     QVERIFY(!holder.error()->contains(u"NuvelaApi"_s));
 
     // With children held, a failure keeps them and sets no error.
-    m_server->enqueue(childrenReply({childJson(1, u"נועה"_s)}));
+    fx->server.enqueue(childrenReply({childJson(1, u"נועה"_s)}));
     QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent, true)).ok());
-    m_server->enqueue(CannedReply::json(500, QJsonObject{{u"message"_s, u"תקלה"_s}}));
-    QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent, true), *m_clock).ok());
+    fx->server.enqueue(CannedReply::json(500, QJsonObject{{u"message"_s, u"תקלה"_s}}));
+    QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent, true), fx->clock).ok());
     QCOMPARE(holder.children().size(), 1);
     QVERIFY(!holder.error());
 }
@@ -227,21 +231,19 @@ void TestChildrenProvider::slowReplyIsAFailure()
         co_await Clock::instance().sleep(std::chrono::seconds(30));
         co_return 1;
     };
-    auto out = std::make_shared<Outcome<int>>();
-    test::detail::capture<int>(withTimeLimit(slow(), std::chrono::seconds(25), u"TimeoutException"_s), out);
-    m_clock->advance(24000);
+    auto out = startTask(withTimeLimit(slow(), std::chrono::seconds(25), u"TimeoutException"_s));
+    fx->clock.advance(24000);
     QVERIFY(!out->finished);
-    m_clock->advance(2000);
+    fx->clock.advance(2000);
     QVERIFY(QTest::qWaitFor([&] { return out->finished; }, 1000));
     QCOMPARE(out->message(), u"TimeoutException"_s);
 
     // A load whose reply never comes ends as a failure after 26 s.
     ChildrenProvider holder;
-    m_server->setDefaultReply(CannedReply::neverAnswer());
-    auto load = std::make_shared<Outcome<void>>();
-    test::detail::capture<void>(holder.loadChildren(u"tok"_s, kParent), load);
-    QVERIFY(QTest::qWaitFor([&] { return m_server->count() >= 1; }, 2000));
-    m_clock->advance(26000);
+    fx->server.setDefaultReply(CannedReply::neverAnswer());
+    auto load = startTask(holder.loadChildren(u"tok"_s, kParent));
+    QVERIFY(QTest::qWaitFor([&] { return fx->server.count() >= 1; }, 2000));
+    fx->clock.advance(26000);
     QVERIFY(QTest::qWaitFor([&] { return load->finished; }, 2000));
     QVERIFY(load->ok());
     QVERIFY(holder.error());
@@ -252,10 +254,9 @@ void TestChildrenProvider::slowReplyIsAFailure()
 void TestChildrenProvider::lateReplyAfterResetIsDropped()
 {
     ChildrenProvider holder;
-    m_server->enqueue(childrenReply({childJson(1, u"נועה"_s)}).delayed(150));
-    auto load = std::make_shared<Outcome<void>>();
-    test::detail::capture<void>(holder.loadChildren(u"tok"_s, kParent), load);
-    QVERIFY(QTest::qWaitFor([&] { return m_server->count() >= 1; }, 2000));
+    fx->server.enqueue(childrenReply({childJson(1, u"נועה"_s)}).delayed(150));
+    auto load = startTask(holder.loadChildren(u"tok"_s, kParent));
+    QVERIFY(QTest::qWaitFor([&] { return fx->server.count() >= 1; }, 2000));
     holder.resetForRoleSwap();
     QVERIFY(QTest::qWaitFor([&] { return load->finished; }, 2000));
     QVERIFY(holder.children().isEmpty());
@@ -267,11 +268,11 @@ void TestChildrenProvider::lateReplyAfterResetIsDropped()
 void TestChildrenProvider::anotherOwnerStartsEmpty()
 {
     ChildrenProvider holder;
-    m_server->enqueue(childrenReply({childJson(1, u"נועה"_s)}));
+    fx->server.enqueue(childrenReply({childJson(1, u"נועה"_s)}));
     QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent)).ok());
-    m_server->enqueue(CannedReply::json(500, QJsonObject{{u"message"_s, u"תקלה"_s}}));
-    QVERIFY(runTask(holder.loadChildren(u"tok2"_s, kOther), *m_clock).ok());
-    QCOMPARE(m_server->count(), 2);
+    fx->server.enqueue(CannedReply::json(500, QJsonObject{{u"message"_s, u"תקלה"_s}}));
+    QVERIFY(runTask(holder.loadChildren(u"tok2"_s, kOther), fx->clock).ok());
+    QCOMPARE(fx->server.count(), 2);
     QVERIFY(holder.children().isEmpty());
     QCOMPARE(holder.error(), std::optional<QString>(u"תקלה"_s));
 }
@@ -279,10 +280,10 @@ void TestChildrenProvider::anotherOwnerStartsEmpty()
 void TestChildrenProvider::identityChangeDeletesEveryCache()
 {
     ChildrenProvider holder;
-    m_server->enqueue(childrenReply({childJson(1, u"נועה"_s)}));
+    fx->server.enqueue(childrenReply({childJson(1, u"נועה"_s)}));
     QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent)).ok());
     ChildrenProvider other;
-    m_server->enqueue(childrenReply({childJson(2, u"איתי"_s)}));
+    fx->server.enqueue(childrenReply({childJson(2, u"איתי"_s)}));
     QVERIFY(runTask(other.loadChildren(u"tok2"_s, kOther)).ok());
     QVERIFY(QFile::exists(ChildrenProvider::cacheFilePath(kParent)));
     QVERIFY(QFile::exists(ChildrenProvider::cacheFilePath(kOther)));
@@ -311,7 +312,7 @@ void TestChildrenProvider::attendanceModel()
     if (!model.isUndefined())
         preferences.insert(u"attendance_model"_s, model);
     ChildrenProvider holder;
-    m_server->enqueue(childrenReply({}, preferences));
+    fx->server.enqueue(childrenReply({}, preferences));
     QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent)).ok());
     holder.resetForRoleSwap(); // the kept preferences outlive a reset
     QCOMPARE(holder.attendanceModel(), expected);
@@ -322,7 +323,7 @@ void TestChildrenProvider::patchAttendance()
     ChildrenProvider holder;
     QJsonObject same = childJson(1, u"נועה"_s);
     same.insert(u"today_attendance_full_status"_s, u"arrived"_s);
-    m_server->enqueue(childrenReply({same, childJson(2, u"איתי"_s)}));
+    fx->server.enqueue(childrenReply({same, childJson(2, u"איתי"_s)}));
     QVERIFY(runTask(holder.loadChildren(u"tok"_s, kParent)).ok());
     QSignalSpy spy(&holder, &ChildrenProvider::changed);
     holder.patchAttendance(1, u"arrived"_s, u"arrived"_s);

@@ -2,9 +2,7 @@
 #include "services/api/api_core.h"
 #include "services/api/secure_reply_address.h"
 
-#include "support/fake_clock.h"
-#include "support/recording_server.h"
-#include "support/task_runner.h"
+#include "support/api_test_fixture.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -53,22 +51,18 @@ private Q_SLOTS:
     void resetForgetsTokenAndDropsLateReply();
 
 private:
-    std::unique_ptr<RecordingServer> m_server;
-    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<ApiTestFixture> fx;
 };
 
 void TestCloudProvider::init()
 {
-    m_server = std::make_unique<RecordingServer>();
-    m_clock = std::make_unique<FakeClock>();
-    ApiCore::setSiteUrl(m_server->siteUrl());
+    fx = std::make_unique<ApiTestFixture>();
 }
 
 void TestCloudProvider::cleanup()
 {
     QTest::qWait(20);
-    m_clock.reset();
-    m_server.reset();
+    fx.reset();
 }
 
 void TestCloudProvider::withoutTokenNothingIsSent()
@@ -84,7 +78,7 @@ void TestCloudProvider::withoutTokenNothingIsSent()
     QVERIFY(disconnected.ok() && !*disconnected.value);
     auto primary = runTask(holder.setPrimary(1));
     QVERIFY(primary.ok() && !*primary.value);
-    QCOMPARE(m_server->count(), 0);
+    QCOMPARE(fx->server.count(), 0);
     QCOMPARE(spy.count(), 0);
     QVERIFY(!holder.hasCloud());
 }
@@ -93,15 +87,18 @@ void TestCloudProvider::loadReadsConnections()
 {
     CloudProvider holder;
     holder.setToken(u"tok"_s);
-    m_server->enqueue(connectionsReply(QJsonArray{
-        QJsonObject{{u"id"_s, u"4"_s}, {u"provider"_s, u"dropbox"_s}, {u"account_email"_s, u"a@b.co"_s},
-                    {u"storage_used"_s, u"1024"_s}, {u"storage_limit"_s, 2048}, {u"is_primary"_s, 1}},
-        connection(5, u"google_drive"_s, true)}));
+    fx->server.enqueue(connectionsReply(QJsonArray{QJsonObject{{u"id"_s, u"4"_s},
+                                                               {u"provider"_s, u"dropbox"_s},
+                                                               {u"account_email"_s, u"a@b.co"_s},
+                                                               {u"storage_used"_s, u"1024"_s},
+                                                               {u"storage_limit"_s, 2048},
+                                                               {u"is_primary"_s, 1}},
+                                                   connection(5, u"google_drive"_s, true)}));
     QSignalSpy spy(&holder, &CloudProvider::changed);
     QVERIFY(runTask(holder.loadConnections()).ok());
 
-    QCOMPARE(m_server->last().apiPath(), u"/cloud/connections"_s);
-    QCOMPARE(m_server->last().header("authorization"), QByteArray("Bearer tok"));
+    QCOMPARE(fx->server.last().apiPath(), u"/cloud/connections"_s);
+    QCOMPARE(fx->server.last().header("authorization"), QByteArray("Bearer tok"));
     QCOMPARE(spy.count(), 2);
     QVERIFY(!holder.isLoading());
     QVERIFY(!holder.error());
@@ -123,10 +120,10 @@ void TestCloudProvider::replyWithoutConnectionsEmptiesList()
 {
     CloudProvider holder;
     holder.setToken(u"tok"_s);
-    m_server->enqueue(connectionsReply(QJsonArray{connection(1, u"onedrive"_s)}));
+    fx->server.enqueue(connectionsReply(QJsonArray{connection(1, u"onedrive"_s)}));
     QVERIFY(runTask(holder.loadConnections()).ok());
     QVERIFY(holder.hasCloud());
-    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
     QVERIFY(runTask(holder.loadConnections()).ok());
     QVERIFY(!holder.hasCloud());
     QVERIFY(!holder.error());
@@ -148,13 +145,13 @@ void TestCloudProvider::failedLoadKeepsList()
     QFETCH(QString, error);
     CloudProvider holder;
     holder.setToken(u"tok"_s);
-    m_server->enqueue(connectionsReply(QJsonArray{connection(1, u"onedrive"_s)}));
+    fx->server.enqueue(connectionsReply(QJsonArray{connection(1, u"onedrive"_s)}));
     QVERIFY(runTask(holder.loadConnections()).ok());
 
     if (connections.isNull())
-        m_server->enqueue(refusal(error));
+        fx->server.enqueue(refusal(error));
     else
-        m_server->enqueue(CannedReply::json(200, QJsonObject{{u"connections"_s, connections}}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"connections"_s, connections}}));
     QSignalSpy spy(&holder, &CloudProvider::changed);
     QVERIFY(runTask(holder.loadConnections()).ok());
     QCOMPARE(holder.error(), std::optional<QString>(error));
@@ -188,15 +185,15 @@ void TestCloudProvider::initiateConnect()
     QFETCH(std::optional<QString>, error);
     CloudProvider holder;
     holder.setToken(u"tok"_s);
-    m_server->enqueue(CannedReply::json(200, reply));
+    fx->server.enqueue(CannedReply::json(200, reply));
     QSignalSpy spy(&holder, &CloudProvider::changed);
     auto out = runTask(holder.initiateConnect(u"google_drive"_s));
     QVERIFY(out.ok());
     QCOMPARE(*out.value, address);
     QCOMPARE(holder.error(), error);
-    QCOMPARE(m_server->last().verb, QByteArray("POST"));
-    QCOMPARE(m_server->last().apiPath(), u"/cloud/connect"_s);
-    QCOMPARE(m_server->last().json.toObject(), (QJsonObject{{u"provider"_s, u"google_drive"_s}}));
+    QCOMPARE(fx->server.last().verb, QByteArray("POST"));
+    QCOMPARE(fx->server.last().apiPath(), u"/cloud/connect"_s);
+    QCOMPARE(fx->server.last().json.toObject(), (QJsonObject{{u"provider"_s, u"google_drive"_s}}));
     QCOMPARE(spy.count(), 2);
     QVERIFY(!holder.isLoading());
 }
@@ -205,20 +202,20 @@ void TestCloudProvider::completeCallbackReloads()
 {
     CloudProvider holder;
     holder.setToken(u"tok"_s);
-    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
-    m_server->enqueue(connectionsReply(QJsonArray{connection(9, u"dropbox"_s)}));
+    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+    fx->server.enqueue(connectionsReply(QJsonArray{connection(9, u"dropbox"_s)}));
     auto out = runTask(holder.completeCallback(u"dropbox"_s, u"code-1"_s, u"state-1"_s));
     QVERIFY(out.ok() && *out.value);
-    QCOMPARE(m_server->count(), 2);
-    QCOMPARE(m_server->at(0).apiPath(), u"/cloud/callback"_s);
-    QCOMPARE(m_server->at(0).body, QByteArray(R"({"provider":"dropbox","code":"code-1","state":"state-1"})"));
-    QCOMPARE(m_server->at(1).apiPath(), u"/cloud/connections"_s);
+    QCOMPARE(fx->server.count(), 2);
+    QCOMPARE(fx->server.at(0).apiPath(), u"/cloud/callback"_s);
+    QCOMPARE(fx->server.at(0).body, QByteArray(R"({"provider":"dropbox","code":"code-1","state":"state-1"})"));
+    QCOMPARE(fx->server.at(1).apiPath(), u"/cloud/connections"_s);
     QVERIFY(holder.isProviderConnected(u"dropbox"_s));
     QVERIFY(!holder.isLoading());
 
     // Accepted, but the reload fails: still true, with the reload's failure.
-    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
-    m_server->enqueue(refusal(u"הטעינה נכשלה"_s));
+    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+    fx->server.enqueue(refusal(u"הטעינה נכשלה"_s));
     auto reloadFailed = runTask(holder.completeCallback(u"dropbox"_s, u"c"_s, u"s"_s));
     QVERIFY(reloadFailed.ok() && *reloadFailed.value);
     QCOMPARE(holder.error(), std::optional<QString>(u"הטעינה נכשלה"_s));
@@ -229,47 +226,46 @@ void TestCloudProvider::completeCallbackRefusedOrFailed()
 {
     CloudProvider holder;
     holder.setToken(u"tok"_s);
-    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, u"true"_s}}));
+    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, u"true"_s}}));
     QSignalSpy spy(&holder, &CloudProvider::changed);
     auto refused = runTask(holder.completeCallback(u"dropbox"_s, u"c"_s, u"s"_s));
     QVERIFY(refused.ok() && !*refused.value);
-    QCOMPARE(m_server->count(), 1); // no reload
+    QCOMPARE(fx->server.count(), 1); // no reload
     QCOMPARE(holder.error(), std::optional<QString>(u"הפעולה נכשלה"_s)); // declined, without a message
     QCOMPARE(spy.count(), 2);
 
-    m_server->enqueue(refusal(u"הקוד פג"_s));
+    fx->server.enqueue(refusal(u"הקוד פג"_s));
     auto failed = runTask(holder.completeCallback(u"dropbox"_s, u"c"_s, u"s"_s));
     QVERIFY(failed.ok() && !*failed.value);
     QCOMPARE(holder.error(), std::optional<QString>(u"הקוד פג"_s));
-    QCOMPARE(m_server->count(), 2);
+    QCOMPARE(fx->server.count(), 2);
 }
 
 void TestCloudProvider::disconnectRemovesWithoutReload()
 {
     CloudProvider holder;
     holder.setToken(u"tok"_s);
-    m_server->enqueue(connectionsReply(QJsonArray{connection(7, u"dropbox"_s, true),
-                                                  connection(8, u"onedrive"_s)}));
+    fx->server.enqueue(connectionsReply(QJsonArray{connection(7, u"dropbox"_s, true), connection(8, u"onedrive"_s)}));
     QVERIFY(runTask(holder.loadConnections()).ok());
 
-    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
     auto out = runTask(holder.disconnect(7));
     QVERIFY(out.ok() && *out.value);
-    QCOMPARE(m_server->last().verb, QByteArray("DELETE"));
-    QCOMPARE(m_server->last().apiPath(), u"/cloud/connections/7"_s);
-    QCOMPARE(m_server->count(), 2);
+    QCOMPARE(fx->server.last().verb, QByteArray("DELETE"));
+    QCOMPARE(fx->server.last().apiPath(), u"/cloud/connections/7"_s);
+    QCOMPARE(fx->server.count(), 2);
     QCOMPARE(holder.connections().size(), 1);
     QVERIFY(!holder.connections().first().isPrimary);
 
     // An id the list does not hold: true, list unchanged, still notified.
-    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
     QSignalSpy spy(&holder, &CloudProvider::changed);
     auto unknown = runTask(holder.disconnect(99));
     QVERIFY(unknown.ok() && *unknown.value);
     QCOMPARE(holder.connections().size(), 1);
     QVERIFY(spy.count() >= 2);
 
-    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, false}}));
+    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, false}}));
     auto refused = runTask(holder.disconnect(8));
     QVERIFY(refused.ok() && !*refused.value);
     QCOMPARE(holder.connections().size(), 1);
@@ -279,13 +275,13 @@ void TestCloudProvider::setPrimaryReloads()
 {
     CloudProvider holder;
     holder.setToken(u"tok"_s);
-    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
-    m_server->enqueue(connectionsReply(QJsonArray{connection(3, u"onedrive"_s, true)}));
+    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+    fx->server.enqueue(connectionsReply(QJsonArray{connection(3, u"onedrive"_s, true)}));
     auto out = runTask(holder.setPrimary(3));
     QVERIFY(out.ok() && *out.value);
-    QCOMPARE(m_server->at(0).verb, QByteArray("PUT"));
-    QCOMPARE(m_server->at(0).apiPath(), u"/cloud/connections/3/primary"_s);
-    QCOMPARE(m_server->at(1).apiPath(), u"/cloud/connections"_s);
+    QCOMPARE(fx->server.at(0).verb, QByteArray("PUT"));
+    QCOMPARE(fx->server.at(0).apiPath(), u"/cloud/connections/3/primary"_s);
+    QCOMPARE(fx->server.at(1).apiPath(), u"/cloud/connections"_s);
     QVERIFY(holder.connections().first().isPrimary);
     QVERIFY(!holder.isLoading());
 }
@@ -294,14 +290,13 @@ void TestCloudProvider::resetForgetsTokenAndDropsLateReply()
 {
     CloudProvider holder;
     holder.setToken(u"tok"_s);
-    m_server->enqueue(connectionsReply(QJsonArray{connection(1, u"dropbox"_s)}));
+    fx->server.enqueue(connectionsReply(QJsonArray{connection(1, u"dropbox"_s)}));
     QVERIFY(runTask(holder.loadConnections()).ok());
 
     // A reload under way when the identity changes.
-    m_server->enqueue(connectionsReply(QJsonArray{connection(2, u"onedrive"_s)}).delayed(150));
-    auto load = std::make_shared<Outcome<void>>();
-    test::detail::capture<void>(holder.loadConnections(), load);
-    QVERIFY(QTest::qWaitFor([&] { return m_server->count() >= 2; }, 2000));
+    fx->server.enqueue(connectionsReply(QJsonArray{connection(2, u"onedrive"_s)}).delayed(150));
+    auto load = startTask(holder.loadConnections());
+    QVERIFY(QTest::qWaitFor([&] { return fx->server.count() >= 2; }, 2000));
     QSignalSpy spy(&holder, &CloudProvider::changed);
     holder.resetForRoleSwap();
     QCOMPARE(spy.count(), 1);
@@ -314,7 +309,7 @@ void TestCloudProvider::resetForgetsTokenAndDropsLateReply()
 
     // The next user's screens send nothing until the router sets a token.
     QVERIFY(runTask(holder.loadConnections()).ok());
-    QCOMPARE(m_server->count(), 2);
+    QCOMPARE(fx->server.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestCloudProvider)

@@ -2,13 +2,9 @@
 #include "services/api/api_core.h"
 
 #include "support/api_test_fixture.h"
-#include "support/fake_clock.h"
-#include "support/recording_server.h"
-#include "support/task_runner.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -77,27 +73,23 @@ private Q_SLOTS:
 private:
     QCoro::Task<> loadThree(ExpenseProvider &holder, std::optional<QDate> month = std::nullopt);
 
-    std::unique_ptr<RecordingServer> m_server;
-    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<ApiTestFixture> fx;
 };
 
 void TestExpenseProvider::init()
 {
-    m_server = std::make_unique<RecordingServer>();
-    m_clock = std::make_unique<FakeClock>();
-    ApiCore::setSiteUrl(m_server->siteUrl());
+    fx = std::make_unique<ApiTestFixture>();
 }
 
 void TestExpenseProvider::cleanup()
 {
     QTest::qWait(20);
-    m_clock.reset();
-    m_server.reset();
+    fx.reset();
 }
 
 QCoro::Task<> TestExpenseProvider::loadThree(ExpenseProvider &holder, std::optional<QDate> month)
 {
-    m_server->enqueue(listReply(threeExpenses()));
+    fx->server.enqueue(listReply(threeExpenses()));
     co_await holder.loadExpenses(u"tok"_s, month);
 }
 
@@ -122,9 +114,9 @@ void TestExpenseProvider::loadGivesListTotals()
     ExpenseProvider holder;
     QSignalSpy spy(&holder, &ExpenseProvider::changed);
     QVERIFY(runTask(loadThree(holder, QDate(2026, 1, 10))).ok());
-    QCOMPARE(m_server->last().apiPath(), u"/expense/quick"_s);
-    QCOMPARE(m_server->last().queryValue(u"month"_s), u"2026-01"_s);
-    QCOMPARE(m_server->last().header("authorization"), QByteArray("Bearer tok"));
+    QCOMPARE(fx->server.last().apiPath(), u"/expense/quick"_s);
+    QCOMPARE(fx->server.last().queryValue(u"month"_s), u"2026-01"_s);
+    QCOMPARE(fx->server.last().header("authorization"), QByteArray("Bearer tok"));
     QCOMPARE(holder.expenses().size(), 3);
     QCOMPARE(holder.totalExpenses(), 120.5);
     QCOMPARE(holder.totalCredits(), 30.0);
@@ -134,7 +126,7 @@ void TestExpenseProvider::loadGivesListTotals()
 
     // Every month: no month key at all.
     QVERIFY(runTask(loadThree(holder)).ok());
-    QVERIFY(!m_server->last().hasQuery(u"month"_s));
+    QVERIFY(!fx->server.last().hasQuery(u"month"_s));
 }
 
 void TestExpenseProvider::failedLoadKeepsList_data()
@@ -160,7 +152,7 @@ void TestExpenseProvider::failedLoadKeepsList()
     QFETCH(QString, message);
     ExpenseProvider holder;
     QVERIFY(runTask(loadThree(holder)).ok());
-    m_server->enqueue(reply);
+    fx->server.enqueue(reply);
     QSignalSpy spy(&holder, &ExpenseProvider::changed);
     QVERIFY(runTask(holder.loadExpenses(u"tok"_s)).ok());
     QCOMPARE(holder.message(), std::optional<QString>(message));
@@ -178,11 +170,11 @@ void TestExpenseProvider::statsKeptApartFromListTotals()
     // The stats reply lands after the list, then before it: the list
     // totals stand either way.
     QVERIFY(runTask(loadThree(holder)).ok());
-    m_server->enqueue(ok({{u"stats"_s, stats}}));
+    fx->server.enqueue(ok({{u"stats"_s, stats}}));
     QSignalSpy spy(&holder, &ExpenseProvider::changed);
     QVERIFY(runTask(holder.loadStats(u"tok"_s, QDate(2026, 2, 1))).ok());
-    QCOMPARE(m_server->last().apiPath(), u"/expense/stats"_s);
-    QCOMPARE(m_server->last().queryValue(u"month"_s), u"2026-02"_s);
+    QCOMPARE(fx->server.last().apiPath(), u"/expense/stats"_s);
+    QCOMPARE(fx->server.last().queryValue(u"month"_s), u"2026-02"_s);
     QCOMPARE(holder.pendingTotal(), std::optional<double>(250.5));
     QCOMPARE(holder.totalExpenses(), 120.5);
     QCOMPARE(holder.totalCredits(), 30.0);
@@ -195,17 +187,17 @@ void TestExpenseProvider::statsKeptApartFromListTotals()
     spy.clear();
     for (const QJsonObject &bad : {QJsonObject{{u"total_pending_amount"_s, 5}, {u"pending"_s, u"many"_s}},
                                    QJsonObject{{u"total_pending_amount"_s, u"abc"_s}}}) {
-        m_server->enqueue(ok({{u"stats"_s, bad}}));
+        fx->server.enqueue(ok({{u"stats"_s, bad}}));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Error loading stats: "_s));
         QVERIFY(runTask(holder.loadStats(u"tok"_s, QDate(2026, 2, 1))).ok());
     }
-    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"stats"_s, stats}}));
+    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"stats"_s, stats}}));
     QVERIFY(runTask(holder.loadStats(u"tok"_s, QDate(2026, 2, 1))).ok());
     QCOMPARE(holder.pendingTotal(), std::optional<double>(250.5));
     QCOMPARE(spy.count(), 0);
 
     // No amount in the stats: 0.
-    m_server->enqueue(ok({{u"stats"_s, QJsonObject{}}}));
+    fx->server.enqueue(ok({{u"stats"_s, QJsonObject{}}}));
     QVERIFY(runTask(holder.loadStats(u"tok"_s, QDate(2026, 2, 1))).ok());
     QCOMPARE(holder.pendingTotal(), std::optional<double>(0.0));
 }
@@ -215,22 +207,23 @@ void TestExpenseProvider::categoriesFallBackToBuiltIn()
     ExpenseProvider holder;
     QCOMPARE(holder.categories().size(), 26);
 
-    m_server->enqueue(ok({{u"categories"_s, QJsonArray{}}}));
+    fx->server.enqueue(ok({{u"categories"_s, QJsonArray{}}}));
     QVERIFY(runTask(holder.loadCategories(u"tok"_s)).ok());
-    QCOMPARE(m_server->last().apiPath(), u"/owner/finance/categories"_s);
+    QCOMPARE(fx->server.last().apiPath(), u"/owner/finance/categories"_s);
     QCOMPARE(holder.categories().size(), 26);
 
-    m_server->enqueue(ok({{u"categories"_s, QJsonArray{
-        QJsonObject{{u"id"_s, 70}, {u"name"_s, u"toys"_s}, {u"name_he"_s, u"צעצועים"_s}}}}}));
+    fx->server.enqueue(
+        ok({{u"categories"_s,
+             QJsonArray{QJsonObject{{u"id"_s, 70}, {u"name"_s, u"toys"_s}, {u"name_he"_s, u"צעצועים"_s}}}}}));
     QVERIFY(runTask(holder.loadCategories(u"tok"_s)).ok());
     QCOMPARE(holder.categories().size(), 1);
     QCOMPARE(holder.categories().first().displayName(), u"צעצועים"_s);
 
     // A refusal keeps them; a failure falls back to the built-in list.
-    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, false}}));
+    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, false}}));
     QVERIFY(runTask(holder.loadCategories(u"tok"_s)).ok());
     QCOMPARE(holder.categories().size(), 1);
-    m_server->enqueue(refusal(u"לא"_s));
+    fx->server.enqueue(refusal(u"לא"_s));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Error loading categories: "_s));
     QSignalSpy spy(&holder, &ExpenseProvider::changed);
     QVERIFY(runTask(holder.loadCategories(u"tok"_s)).ok());
@@ -242,14 +235,15 @@ void TestExpenseProvider::categoriesFallBackToBuiltIn()
 void TestExpenseProvider::walletsKeptOnFailure()
 {
     ExpenseProvider holder;
-    m_server->enqueue(ok({{u"wallets"_s, QJsonArray{
-        QJsonObject{{u"id"_s, 4}, {u"wallet_type"_s, u"bit"_s}, {u"wallet_name"_s, u"ביט של הגן"_s}}}}}));
+    fx->server.enqueue(ok(
+        {{u"wallets"_s,
+          QJsonArray{QJsonObject{{u"id"_s, 4}, {u"wallet_type"_s, u"bit"_s}, {u"wallet_name"_s, u"ביט של הגן"_s}}}}}));
     QVERIFY(runTask(holder.loadWallets(u"tok"_s)).ok());
-    QCOMPARE(m_server->last().apiPath(), u"/expense/wallets"_s);
+    QCOMPARE(fx->server.last().apiPath(), u"/expense/wallets"_s);
     QCOMPARE(holder.wallets().size(), 1);
     QCOMPARE(holder.wallets().first().walletName, u"ביט של הגן"_s);
 
-    m_server->enqueue(ok({{u"wallets"_s, 5}}));
+    fx->server.enqueue(ok({{u"wallets"_s, 5}}));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Error loading wallets: "_s));
     QVERIFY(runTask(holder.loadWallets(u"tok"_s)).ok());
     QCOMPARE(holder.wallets().size(), 1);
@@ -262,17 +256,17 @@ void TestExpenseProvider::addReloadsShownMonth()
     Expense added;
     added.amount = 12;
     added.description = u"חלב"_s;
-    m_server->enqueue(ok({{u"id"_s, 4}}));
-    m_server->enqueue(listReply(QJsonArray{expense(4, 12)}));
+    fx->server.enqueue(ok({{u"id"_s, 4}}));
+    fx->server.enqueue(listReply(QJsonArray{expense(4, 12)}));
     QSignalSpy spy(&holder, &ExpenseProvider::changed);
     auto out = runTask(holder.addExpense(u"tok"_s, added));
     QVERIFY(out.ok() && *out.value);
-    QCOMPARE(m_server->count(), 3);
-    QCOMPARE(m_server->at(1).verb, QByteArray("POST"));
-    QCOMPARE(m_server->at(1).apiPath(), u"/expense/quick"_s);
-    QCOMPARE(m_server->at(1).json.toObject().value(u"description"_s).toString(), u"חלב"_s);
-    QCOMPARE(m_server->at(2).verb, QByteArray("GET"));
-    QCOMPARE(m_server->at(2).queryValue(u"month"_s), u"2026-03"_s);
+    QCOMPARE(fx->server.count(), 3);
+    QCOMPARE(fx->server.at(1).verb, QByteArray("POST"));
+    QCOMPARE(fx->server.at(1).apiPath(), u"/expense/quick"_s);
+    QCOMPARE(fx->server.at(1).json.toObject().value(u"description"_s).toString(), u"חלב"_s);
+    QCOMPARE(fx->server.at(2).verb, QByteArray("GET"));
+    QCOMPARE(fx->server.at(2).queryValue(u"month"_s), u"2026-03"_s);
     QCOMPARE(holder.expenses().size(), 1);
     QCOMPARE(holder.totalExpenses(), 12.0);
     QVERIFY(!holder.isLoading());
@@ -295,12 +289,12 @@ void TestExpenseProvider::addFailures()
     QFETCH(CannedReply, reply);
     QFETCH(QString, message);
     ExpenseProvider holder;
-    m_server->enqueue(reply);
+    fx->server.enqueue(reply);
     QSignalSpy spy(&holder, &ExpenseProvider::changed);
     auto out = runTask(holder.addExpense(u"tok"_s, Expense()));
     QVERIFY(out.ok() && !*out.value);
     QCOMPARE(holder.message(), std::optional<QString>(message));
-    QCOMPARE(m_server->count(), 1);
+    QCOMPARE(fx->server.count(), 1);
     QVERIFY(!holder.isLoading());
     QCOMPARE(spy.count(), 2);
 }
@@ -309,20 +303,20 @@ void TestExpenseProvider::updateReloadsShownMonth()
 {
     ExpenseProvider holder;
     QVERIFY(runTask(loadThree(holder, QDate(2026, 11, 1))).ok());
-    m_server->enqueue(ok());
-    m_server->enqueue(listReply(threeExpenses()));
+    fx->server.enqueue(ok());
+    fx->server.enqueue(listReply(threeExpenses()));
     auto out = runTask(holder.updateExpense(u"tok"_s, 2, QJsonObject{{u"amount"_s, 21}}));
     QVERIFY(out.ok() && *out.value);
-    QCOMPARE(m_server->at(1).verb, QByteArray("PUT"));
-    QCOMPARE(m_server->at(1).apiPath(), u"/expense/quick/2"_s);
-    QCOMPARE(m_server->at(2).queryValue(u"month"_s), u"2026-11"_s);
+    QCOMPARE(fx->server.at(1).verb, QByteArray("PUT"));
+    QCOMPARE(fx->server.at(1).apiPath(), u"/expense/quick/2"_s);
+    QCOMPARE(fx->server.at(2).queryValue(u"month"_s), u"2026-11"_s);
 
     // A refusal changes nothing and does not reload.
-    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, false}}));
+    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, false}}));
     QSignalSpy spy(&holder, &ExpenseProvider::changed);
     auto refused = runTask(holder.updateExpense(u"tok"_s, 2, QJsonObject{}));
     QVERIFY(refused.ok() && !*refused.value);
-    QCOMPARE(m_server->count(), 4);
+    QCOMPARE(fx->server.count(), 4);
     QCOMPARE(spy.count(), 0);
     QVERIFY(!holder.message());
 }
@@ -332,31 +326,31 @@ void TestExpenseProvider::deleteApproveSyncInPlace()
     ExpenseProvider holder;
     QVERIFY(runTask(loadThree(holder)).ok());
 
-    m_server->enqueue(ok());
+    fx->server.enqueue(ok());
     auto deleted = runTask(holder.deleteExpense(u"tok"_s, 1));
     QVERIFY(deleted.ok() && *deleted.value);
-    QCOMPARE(m_server->last().verb, QByteArray("DELETE"));
+    QCOMPARE(fx->server.last().verb, QByteArray("DELETE"));
     QCOMPARE(holder.expenses().size(), 2);
     QCOMPARE(holder.totalExpenses(), 20.5);
 
-    m_clock->setNow(QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
-    m_server->enqueue(ok({{u"approved_at"_s, u"2020-01-01 00:00:00"_s}}));
+    fx->clock.setNow(QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
+    fx->server.enqueue(ok({{u"approved_at"_s, u"2020-01-01 00:00:00"_s}}));
     auto approved = runTask(holder.approveExpense(u"tok"_s, 2));
     QVERIFY(approved.ok() && *approved.value);
-    QCOMPARE(m_server->last().apiPath(), u"/expense/quick/2/approve"_s);
+    QCOMPARE(fx->server.last().apiPath(), u"/expense/quick/2/approve"_s);
     QCOMPARE(holder.expenses().first().status, ExpenseStatus::approved);
-    QCOMPARE(holder.expenses().first().approvedAt, std::optional<QDateTime>(m_clock->now()));
+    QCOMPARE(holder.expenses().first().approvedAt, std::optional<QDateTime>(fx->clock.now()));
 
-    m_server->enqueue(ok({{u"cashflow_entry_id"_s, u"55"_s}}));
+    fx->server.enqueue(ok({{u"cashflow_entry_id"_s, u"55"_s}}));
     auto synced = runTask(holder.syncExpense(u"tok"_s, 2));
     QVERIFY(synced.ok() && *synced.value);
-    QCOMPARE(m_server->last().apiPath(), u"/expense/quick/2/sync"_s);
+    QCOMPARE(fx->server.last().apiPath(), u"/expense/quick/2/sync"_s);
     QCOMPARE(holder.expenses().first().status, ExpenseStatus::synced);
     QCOMPARE(holder.expenses().first().cashflowEntryId, std::optional<qint64>(55));
-    QCOMPARE(holder.expenses().first().syncedAt, std::optional<QDateTime>(m_clock->now()));
+    QCOMPARE(holder.expenses().first().syncedAt, std::optional<QDateTime>(fx->clock.now()));
 
     // A failed call sets the text but notifies nobody.
-    m_server->enqueue(refusal(u"נכשל"_s));
+    fx->server.enqueue(refusal(u"נכשל"_s));
     QSignalSpy spy(&holder, &ExpenseProvider::changed);
     auto failed = runTask(holder.deleteExpense(u"tok"_s, 2));
     QVERIFY(failed.ok() && !*failed.value);
@@ -370,7 +364,7 @@ void TestExpenseProvider::missingExpenseStillAgreed()
     ExpenseProvider holder;
     QVERIFY(runTask(loadThree(holder)).ok());
     QSignalSpy spy(&holder, &ExpenseProvider::changed);
-    m_server->enqueue(ok(), 2);
+    fx->server.enqueue(ok(), 2);
     auto approved = runTask(holder.approveExpense(u"tok"_s, 99));
     QVERIFY(approved.ok() && *approved.value);
     auto synced = runTask(holder.syncExpense(u"tok"_s, 99));
@@ -383,7 +377,7 @@ void TestExpenseProvider::syncWithBadEntryIdFails()
 {
     ExpenseProvider holder;
     QVERIFY(runTask(loadThree(holder)).ok());
-    m_server->enqueue(ok({{u"cashflow_entry_id"_s, u"x7"_s}}));
+    fx->server.enqueue(ok({{u"cashflow_entry_id"_s, u"x7"_s}}));
     auto out = runTask(holder.syncExpense(u"tok"_s, 1));
     QVERIFY(out.ok() && !*out.value);
     QVERIFY(holder.message() && holder.message()->startsWith(kCommunication));
@@ -394,21 +388,21 @@ void TestExpenseProvider::syncAllCounts()
 {
     ExpenseProvider holder;
     QVERIFY(runTask(loadThree(holder, QDate(2026, 6, 1))).ok());
-    m_server->enqueue(ok({{u"synced_count"_s, 3}, {u"failed_count"_s, u"1"_s}}));
-    m_server->enqueue(listReply(threeExpenses()));
+    fx->server.enqueue(ok({{u"synced_count"_s, 3}, {u"failed_count"_s, u"1"_s}}));
+    fx->server.enqueue(listReply(threeExpenses()));
     auto out = runTask(holder.syncAllExpenses(u"tok"_s));
     QVERIFY(out.ok());
     QCOMPARE(*out.value, (QHash<QString, int>{{u"synced"_s, 3}, {u"failed"_s, 1}}));
-    QCOMPARE(m_server->at(1).verb, QByteArray("POST"));
-    QCOMPARE(m_server->at(1).apiPath(), u"/expense/sync-all"_s);
-    QCOMPARE(m_server->at(2).queryValue(u"month"_s), u"2026-06"_s);
+    QCOMPARE(fx->server.at(1).verb, QByteArray("POST"));
+    QCOMPARE(fx->server.at(1).apiPath(), u"/expense/sync-all"_s);
+    QCOMPARE(fx->server.at(2).queryValue(u"month"_s), u"2026-06"_s);
 
-    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, 1}}));
+    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, 1}}));
     auto refused = runTask(holder.syncAllExpenses(u"tok"_s));
     QCOMPARE(*refused.value, (QHash<QString, int>{{u"synced"_s, 0}, {u"failed"_s, 0}}));
-    QCOMPARE(m_server->count(), 4); // no reload
+    QCOMPARE(fx->server.count(), 4); // no reload
 
-    m_server->enqueue(refusal(u"נכשל"_s));
+    fx->server.enqueue(refusal(u"נכשל"_s));
     auto failed = runTask(holder.syncAllExpenses(u"tok"_s));
     QCOMPARE(*failed.value, (QHash<QString, int>{{u"synced"_s, 0}, {u"failed"_s, 0}}));
     QCOMPARE(holder.message(), std::optional<QString>(kCommunication + u"נכשל"_s));
@@ -416,37 +410,35 @@ void TestExpenseProvider::syncAllCounts()
 
 void TestExpenseProvider::receiptReading()
 {
-    QTemporaryDir dir;
-    const QString image = dir.filePath(u"receipt.jpg"_s);
-    QVERIFY(writeTestFile(image, QByteArrayLiteral("\xff\xd8\xff\xe0 receipt")));
+    const QString image = fx->writeFile(u"receipt.jpg"_s, QByteArrayLiteral("\xff\xd8\xff\xe0 receipt"));
     ExpenseProvider holder;
 
-    m_server->enqueue(ok({{u"ocr_data"_s, QJsonObject{{u"amount"_s, 42.5}}}}));
+    fx->server.enqueue(ok({{u"ocr_data"_s, QJsonObject{{u"amount"_s, 42.5}}}}));
     QSignalSpy spy(&holder, &ExpenseProvider::changed);
     auto read = runTask(holder.uploadReceiptOCR(u"tok"_s, image, 7));
     QVERIFY(read.ok());
     QCOMPARE(*read.value, std::optional<QJsonObject>(QJsonObject{{u"amount"_s, 42.5}}));
-    QCOMPARE(m_server->last().apiPath(), u"/expense/ocr"_s);
-    QVERIFY(m_server->last().part(u"image"_s));
-    QCOMPARE(m_server->last().part(u"category_id"_s)->text(), u"7"_s);
+    QCOMPARE(fx->server.last().apiPath(), u"/expense/ocr"_s);
+    QVERIFY(fx->server.last().part(u"image"_s));
+    QCOMPARE(fx->server.last().part(u"category_id"_s)->text(), u"7"_s);
     QVERIFY(!holder.isLoading());
     QCOMPARE(spy.count(), 2);
 
     // Nothing read: none, and an earlier message stays.
-    m_server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, false}}));
+    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, false}}));
     QVERIFY(runTask(holder.addExpense(u"tok"_s, Expense())).ok()); // sets a message
     const std::optional<QString> earlier = holder.message();
     QVERIFY(earlier);
     for (const QJsonObject &reply : {QJsonObject{{u"success"_s, true}}, QJsonObject{{u"success"_s, false}}}) {
-        m_server->enqueue(CannedReply::json(200, reply));
+        fx->server.enqueue(CannedReply::json(200, reply));
         auto none = runTask(holder.uploadReceiptOCR(u"tok"_s, image));
         QVERIFY(none.ok() && !*none.value);
         QCOMPARE(holder.message(), earlier);
-        QVERIFY(!m_server->last().part(u"category_id"_s));
+        QVERIFY(!fx->server.last().part(u"category_id"_s));
     }
 
     for (const CannedReply &reply : {ok({{u"ocr_data"_s, u"text"_s}}), refusal(u"התמונה לא נקראה"_s)}) {
-        m_server->enqueue(reply);
+        fx->server.enqueue(reply);
         auto failed = runTask(holder.uploadReceiptOCR(u"tok"_s, image));
         QVERIFY(failed.ok() && !*failed.value);
         QVERIFY(holder.message() && holder.message()->startsWith(u"שגיאת OCR: "_s));
@@ -458,13 +450,12 @@ void TestExpenseProvider::receiptReading()
 void TestExpenseProvider::clearKeepsCategoriesAndBusyFlag()
 {
     ExpenseProvider holder;
-    m_server->enqueue(ok({{u"categories"_s, QJsonArray{QJsonObject{{u"id"_s, 70}, {u"name"_s, u"x"_s}}}}}));
+    fx->server.enqueue(ok({{u"categories"_s, QJsonArray{QJsonObject{{u"id"_s, 70}, {u"name"_s, u"x"_s}}}}}));
     QVERIFY(runTask(holder.loadCategories(u"tok"_s)).ok());
     QVERIFY(runTask(loadThree(holder)).ok());
 
-    m_server->enqueue(listReply(QJsonArray{expense(8, 5)}).delayed(150));
-    auto load = std::make_shared<Outcome<void>>();
-    test::detail::capture<void>(holder.loadExpenses(u"tok"_s), load);
+    fx->server.enqueue(listReply(QJsonArray{expense(8, 5)}).delayed(150));
+    auto load = startTask(holder.loadExpenses(u"tok"_s));
     QVERIFY(holder.isLoading());
     holder.clear();
     QVERIFY(holder.expenses().isEmpty());
@@ -482,13 +473,11 @@ void TestExpenseProvider::lateReplyAfterResetIsDropped()
     ExpenseProvider holder;
     QVERIFY(runTask(loadThree(holder, QDate(2026, 5, 1))).ok());
 
-    m_server->enqueue(listReply(threeExpenses()).delayed(150));
-    m_server->enqueue(ok({{u"wallets"_s, QJsonArray{QJsonObject{{u"id"_s, 1}}}}}).delayed(150));
-    auto load = std::make_shared<Outcome<void>>();
-    auto wallets = std::make_shared<Outcome<void>>();
-    test::detail::capture<void>(holder.loadExpenses(u"tok"_s), load);
-    test::detail::capture<void>(holder.loadWallets(u"tok"_s), wallets);
-    QVERIFY(QTest::qWaitFor([&] { return m_server->count() >= 3; }, 2000));
+    fx->server.enqueue(listReply(threeExpenses()).delayed(150));
+    fx->server.enqueue(ok({{u"wallets"_s, QJsonArray{QJsonObject{{u"id"_s, 1}}}}}).delayed(150));
+    auto load = startTask(holder.loadExpenses(u"tok"_s));
+    auto wallets = startTask(holder.loadWallets(u"tok"_s));
+    QVERIFY(QTest::qWaitFor([&] { return fx->server.count() >= 3; }, 2000));
     QSignalSpy spy(&holder, &ExpenseProvider::changed);
     holder.resetForRoleSwap();
     QCOMPARE(spy.count(), 1);

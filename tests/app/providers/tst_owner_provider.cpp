@@ -42,6 +42,7 @@ private Q_SLOTS:
     void withoutTokenNothingIsSent();
     void loadAllDataStartsTheSixLoads();
     void loadAllDataBusyGoesOffWithTheFirstLoad();
+    void settingsReadAtSignInAreNotFetchedAgain();
     void errorTextIsLocalized();
     void employeeCountsAndFilter();
     void quietStaffLoadStillClearsAndSetsTheError();
@@ -122,6 +123,31 @@ void TestOwnerProvider::loadAllDataStartsTheSixLoads()
     QVERIFY(owner->dashboard().has_value());
     QVERIFY(owner->settingsRaw().has_value());
     QVERIFY(!owner->error().has_value());
+}
+
+void TestOwnerProvider::settingsReadAtSignInAreNotFetchedAgain()
+{
+    fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+    owner->setToken(u"tok"_s);
+    // The router's reply for another session is not kept.
+    owner->adoptSettingsReply(u"old"_s, QJsonObject{{u"daycare_name"_s, u"אחר"_s}});
+    QVERIFY(!owner->settingsRaw().has_value());
+    owner->adoptSettingsReply(u"tok"_s, QJsonObject{{u"daycare_name"_s, u"גן נובלה"_s}});
+    QCOMPARE(owner->settings()->daycareName, std::optional<QString>(u"גן נובלה"_s));
+
+    QVERIFY(runTask(owner->loadAllData()).ok());
+    QCOMPARE(paths(fx->server).count(u"/owner/settings"_s), 0);
+    QCOMPARE(paths(fx->server).count(u"/owner/dashboard"_s), 1);
+    QCOMPARE(owner->settings()->daycareName, std::optional<QString>(u"גן נובלה"_s));
+
+    // A later load (and a new session) reads them again.
+    fx->clock.advance(10'001);
+    QVERIFY(runTask(owner->loadAllData()).ok());
+    QCOMPARE(paths(fx->server).count(u"/owner/settings"_s), 1);
+    owner->adoptSettingsReply(u"tok"_s, QJsonObject{});
+    owner->setToken(u"tok2"_s);
+    QVERIFY(runTask(owner->loadAllData()).ok());
+    QCOMPARE(paths(fx->server).count(u"/owner/settings"_s), 2);
 }
 
 void TestOwnerProvider::loadAllDataBusyGoesOffWithTheFirstLoad()

@@ -68,7 +68,7 @@ void TestOwnerProviderLocalBackend::startUpLoadsAndLists()
     for (const Child &child : owner.children())
         QCOMPARE(child.classId, std::optional<qint64>(1));
     QVERIFY(runTask(owner.loadEvents()).ok());
-    QCOMPARE(owner.events().size(), 2);
+    QCOMPARE(owner.events().size(), 3);
     QVERIFY(runTask(owner.loadMessages()).ok());
     QCOMPARE(owner.messages().size(), 2);
     QVERIFY(runTask(owner.loadLeaveRequests()).ok());

@@ -5,7 +5,6 @@
 
 #include <QJsonArray>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -237,9 +236,7 @@ void TestOwnerProviderOperations::contractDraftId()
 
 void TestOwnerProviderOperations::employeePhotoPatchesTheCachedRecord()
 {
-    QTemporaryDir dir;
-    const QString photo = dir.filePath(u"face.jpg"_s);
-    QVERIFY(writeTestFile(photo, "jpeg"));
+    const QString photo = fx->writeFile(u"face.jpg"_s, "jpeg");
     owner->setToken(u"tok"_s);
     fx->server.enqueue(ok({{u"employees"_s, QJsonArray{QJsonObject{{u"id"_s, 1}}, QJsonObject{{u"id"_s, 2}}}}}));
     runTask(owner->loadEmployees());
@@ -260,9 +257,7 @@ void TestOwnerProviderOperations::employeePhotoPatchesTheCachedRecord()
 
 void TestOwnerProviderOperations::employeePhotoWithNumericAddressFails()
 {
-    QTemporaryDir dir;
-    const QString photo = dir.filePath(u"face.jpg"_s);
-    QVERIFY(writeTestFile(photo, "jpeg"));
+    const QString photo = fx->writeFile(u"face.jpg"_s, "jpeg");
     owner->setToken(u"tok"_s);
     fx->server.enqueue(ok({{u"photo_id"_s, 3}, {u"profile_photo_url"_s, 5}}));
     QVERIFY(!result(owner->uploadEmployeeProfilePhoto(1, photo)));

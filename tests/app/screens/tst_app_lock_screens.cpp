@@ -4,6 +4,7 @@
 // sensitive-action guard's dialog.
 
 #include "providers/app_lock_provider.h"
+#include "screens/security/app_lock_gate.h"
 #include "screens/security/app_lock_options_screen.h"
 #include "screens/security/app_lock_settings_block.h"
 #include "screens/security/app_lock_setup_screen.h"
@@ -11,7 +12,6 @@
 #include "screens/security/pin_setup_screen.h"
 #include "services/app_lock_service.h"
 #include "theme/theme.h"
-#include "widgets/app_lock_gate.h"
 #include "widgets/navigator.h"
 #include "widgets/pin_boxes.h"
 #include "widgets/sensitive_auth.h"

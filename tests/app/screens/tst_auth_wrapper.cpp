@@ -3,11 +3,11 @@
 // gates run once per sign-in, the start-up timers that run once per router,
 // the stored invitation link and the notification hook.
 
-#include "app_scope.h"
 #include "navigator_keys.h"
 #include "providers/app_lock_provider.h"
+#include "providers/app_scope.h"
 #include "providers/cloud_provider.h"
-#include "session_view.h"
+#include "providers/session_view.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth_wrapper.h"
 #include "screens/common/cloud_connect_screen.h"
@@ -194,6 +194,27 @@ private Q_SLOTS:
         QCOMPARE(router->homeType(), std::optional<UserType>(UserType::parent));
         QCOMPARE(fx->server.countFor(u"/owner/settings"_s), 0);
         saveShot(window->root.get(), u"router_parent_home"_s);
+    }
+
+    // A parent (or staff member) whose check the backend refuses may not
+    // see the daycare's storage: no prompt, straight to the home.
+    void refusedCloudCheckMeansNoPrompt()
+    {
+        fx->server.enqueue(CannedReply::json(403,
+                                             QJsonObject{{u"code"_s, u"rest_forbidden"_s},
+                                                         {u"message"_s, u"אין הרשאה"_s},
+                                                         {u"data"_s, QJsonObject{{u"status"_s, 403}}}}));
+        start();
+        signIn(UserType::parent);
+        QVERIFY(waitHome(u"ParentHomeScreen"_s));
+        QCOMPARE(fx->server.countFor(u"/cloud/connections"_s), 1);
+        QVERIFY(router->flags().cloudChecked && !router->flags().showCloudPrompt);
+
+        // Any other failure still leads to the prompt.
+        signOut();
+        fx->server.enqueue(CannedReply::json(500, QJsonObject{{u"message"_s, u"תקלה"_s}}));
+        signIn(UserType::parent);
+        QVERIFY(skipCloudPrompt());
     }
 
     void lockOfferComesOnceBetweenTheGates()
@@ -407,8 +428,8 @@ private Q_SLOTS:
         QVERIFY(scope->cloud()->hasCloud());
         signOut();
         QVERIFY(!scope->cloud()->hasCloud());
-        // A staff member may not read the daycare's connections.
-        fx->server.enqueue(CannedReply::json(403, QJsonObject{{u"code"_s, u"rest_forbidden"_s}, {u"message"_s, u"אין הרשאה"_s}}));
+        // The next user's own answer decides: none connected, so the prompt.
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"connections"_s, QJsonArray{}}}));
         signIn(UserType::employee);
         QVERIFY(skipCloudPrompt());
         QVERIFY(waitHome(u"EmployeeHomeScreen"_s));

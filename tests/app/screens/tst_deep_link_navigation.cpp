@@ -2,14 +2,14 @@
 // user who gets the emergency button is asked, and only a confirmed answer
 // sends the one alert.
 
-#include "app_scope.h"
 #include "navigator_keys.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
 #include "screens/deep_link_navigation.h"
 #include "services/api/api_core.h"
 #include "services/deep_link_service.h"
-#include "session_view.h"
 #include "theme/theme.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
@@ -248,6 +248,26 @@ private Q_SLOTS:
         QCOMPARE(nav->routeOf(nav->currentPage())->name, u"messages"_s);
         open(u"nuvela://dashboard"_s);
         QCOMPARE(nav->depth(), 1);
+    }
+
+    // A link whose page a screen registered opens that page with the link's
+    // arguments; a name nobody registered keeps the titled page.
+    void registeredLinkPageOpens()
+    {
+        auto given = std::make_shared<QVariantMap>();
+        Navigator::registerPage(u"employee_work_hours_approval"_s, [given](const QVariantMap &arguments) {
+            *given = arguments;
+            auto *page = new QWidget;
+            page->setObjectName(u"HoursApprovalPage"_s);
+            return page;
+        });
+        open(u"nuvela://approve-hours?year=2026&month=12"_s);
+        QCOMPARE(nav->currentPage()->objectName(), u"HoursApprovalPage"_s);
+        QCOMPARE(nav->routeOf(nav->currentPage())->name, u"employee_work_hours_approval"_s);
+        QCOMPARE(*given, (QVariantMap{{u"year"_s, 2026}, {u"month"_s, 12}}));
+
+        open(u"nuvela://schedule"_s);
+        QCOMPARE(qobject_cast<PlaceholderPage *>(nav->currentPage())->title(), u"סדר יום"_s);
     }
 
     void signedInInvitationLeavesNoFlag()

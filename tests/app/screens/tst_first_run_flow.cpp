@@ -1,25 +1,28 @@
-#include "app_scope.h"
 #include "nuvela_app.h"
 #include "providers/accessibility_settings_provider.h"
+#include "providers/app_scope.h"
+#include "providers/session_view.h"
 #include "screens/accessibility_settings_screen.h"
 #include "screens/app_wrapper.h"
 #include "screens/initial_consent_screen.h"
 #include "screens/language_selection_screen.h"
 #include "screens/onboarding_screen.h"
 #include "screens/splash_screen.h"
-#include "session_view.h"
 #include "support/fake_clock.h"
-#include "support/fake_session.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
+#include "support/fake_session.h"
 #include "support/screenshot.h"
 #include "widgets/custom_button.h"
+#include "widgets/floating_button_area.h"
 #include "widgets/global_search_fab.h"
+#include "widgets/modal_card.h"
 #include "widgets/navigator.h"
 #include "widgets/search_bar_visibility.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QtTest>
 
@@ -66,8 +69,7 @@ class TestFirstRunFlow : public QObject {
     void passSplash()
     {
         QCOMPARE(step(), u"nuvela_flow_splash"_s);
-        m_clock->advance(SplashScreen::kFallbackMs);
-        QCoreApplication::processEvents();
+        QTRY_VERIFY(step() != u"nuvela_flow_splash"_s);
     }
 
 private Q_SLOTS:
@@ -92,10 +94,10 @@ private Q_SLOTS:
         QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
         QCOMPARE(QLocale().name(), u"he_IL"_s);
         saveShot(m_app.get(), u"first_run_splash"_s);
-        m_clock->advance(SplashScreen::kFallbackMs - 1);
+        // No video is bundled: the splash ends once it has been painted,
+        // with no fixed wait.
         QCOMPARE(step(), u"nuvela_flow_splash"_s);
-        m_clock->advance(1);
-        QCOMPARE(step(), u"nuvela_flow_language"_s);
+        QTRY_COMPARE(step(), u"nuvela_flow_language"_s);
         auto *language = stepAs<LanguageSelectionScreen>();
         QVERIFY(language);
         QCOMPARE(language->selectedCode(), u"he"_s);
@@ -221,7 +223,10 @@ private Q_SLOTS:
 
     void consentBoxes()
     {
-        InitialConsentScreen consent({}, {});
+        Navigator navigator;
+        auto *screen = new InitialConsentScreen({}, {});
+        navigator.push(screen, {u"/consent"_s});
+        InitialConsentScreen &consent = *screen;
         consent.setAcceptAllBox(true);
         QVERIFY(consent.privacyAccepted() && consent.termsAccepted() && !consent.broadcastAccepted());
         QVERIFY(!consent.acceptAllBox()->isChecked());
@@ -230,25 +235,37 @@ private Q_SLOTS:
         QVERIFY(consent.acceptAllBox()->isChecked());
         consent.setAcceptAllBox(false);
         QVERIFY(!consent.privacyAccepted() && !consent.termsAccepted() && consent.broadcastAccepted());
+        // The exit question lies over the screen; "חזרה" closes it.
         consent.declineAndExit();
         QVERIFY(consent.exitDialog());
-        consent.exitDialog()->reject();
+        QCOMPARE(navigator.currentPage(), consent.exitDialog());
+        consent.exitDialog()->findChild<QPushButton *>(u"ConsentExitBack"_s)->click();
+        QCOMPARE(navigator.currentPage(), screen);
         QVERIFY(m_prefs->keys().isEmpty());
     }
 
     void splashRunsCompletionOnce()
     {
+        // Without a video the splash ends once it has been painted.
         int completions = 0;
         auto *splash = new SplashScreen([&completions] { ++completions; });
-        m_clock->advance(SplashScreen::kFallbackMs);
+        splash->show();
+        QTRY_COMPARE(completions, 1);
         splash->onVideoEnd();
         QCOMPARE(completions, 1);
         delete splash;
-        auto *early = new SplashScreen([&completions] { ++completions; });
-        m_clock->advance(SplashScreen::kFallbackMs / 2);
-        delete early;
-        m_clock->advance(SplashScreen::kFallbackMs);
+        // One that is never painted ends after its limit.
+        auto *hidden = new SplashScreen([&completions] { ++completions; });
+        m_clock->advance(SplashScreen::kVideoLimitMs - 1);
         QCOMPARE(completions, 1);
+        m_clock->advance(1);
+        QCOMPARE(completions, 2);
+        delete hidden;
+        // Disposed before its end: no completion.
+        auto *early = new SplashScreen([&completions] { ++completions; });
+        delete early;
+        m_clock->advance(SplashScreen::kVideoLimitMs);
+        QCOMPARE(completions, 2);
     }
 
     void textScale_data()
@@ -327,6 +344,49 @@ private Q_SLOTS:
         QCOMPARE(m_app->pageArea()->y(), signedIn ? 52 : 0);
         QCOMPARE(m_app->searchBar()->isActive(), signedIn);
         QVERIFY(m_app->pushHealthBanner());
+    }
+
+    // The floating buttons keep clear of what the page shown names (its
+    // bottom strip, a drawer docked at the start side) and hide while it
+    // asks; a dialog's backdrop covers them and the quick-search bar.
+    void floatingButtonsKeepClearAndDialogsCoverThem()
+    {
+        start();
+        m_session->set({true, u"owner"_s, false, QString(), false});
+        FloatingButtonArea::Clearance clearance;
+        clearance.start = 120;
+        clearance.bottom = 64;
+        auto *home = new QWidget;
+        FloatingButtonArea::instance().follow(home, [&clearance] { return clearance; });
+        m_app->navigator()->push(home, {u"/home"_s});
+        QTRY_VERIFY(home->isVisible());
+        QCoreApplication::processEvents();
+        const QRect page(home->mapTo(m_app.get(), QPoint(0, 0)), home->size());
+        const QRect free = page.adjusted(0, 0, -120, -64); // right to left: the start side is the right
+        for (QWidget *button : {m_app->emergencyButton(), m_app->aiButton()}) {
+            QVERIFY(button->isVisible());
+            const QRect at(button->mapTo(m_app.get(), QPoint(0, 0)), button->size());
+            QVERIFY2(free.contains(at), qPrintable(u"%1 outside the free area"_s.arg(button->objectName())));
+        }
+        // The emergency button at the start corner, the assistant at the end.
+        QVERIFY(m_app->emergencyButton()->x() > m_app->aiButton()->x());
+
+        auto *dialog = new ModalCard(u"שאלה"_s, QString());
+        m_app->navigator()->push(dialog, RouteSettings::popup(u"/question"_s));
+        QVERIFY(dialog->isVisible());
+        for (QWidget *covered : {m_app->emergencyButton(), static_cast<QWidget *>(m_app->searchBar())}) {
+            const QPoint centre = covered->mapTo(m_app.get(), covered->rect().center());
+            QWidget *top = m_app->childAt(centre);
+            QVERIFY(top == dialog || dialog->isAncestorOf(top));
+        }
+        m_app->navigator()->pop();
+
+        clearance.hidden = true; // a slide-in drawer opened
+        FloatingButtonArea::instance().notifyChanged();
+        QTRY_VERIFY(!m_app->emergencyButton()->isVisible());
+        QVERIFY(!m_app->aiButton()->isVisible());
+        m_app->navigator()->pop();
+        QTRY_VERIFY(m_app->emergencyButton()->isVisible());
     }
 
     void searchBarFollowsTheProcessFlag()

@@ -1,6 +1,7 @@
 // The login screen: phone formatting and validation, the first request's
-// channels, the code step, the resend order, the bounded channel chain and
-// the code check that runs once per code.
+// channels, the code step, the resend order, the bounded channel chain, the
+// code check that runs once per code, the recovery link only for answers
+// about a locked account, and the one notice of a session kept for this run.
 
 #include "providers/auth_provider.h"
 #include "screens/auth/login_screen.h"
@@ -12,7 +13,9 @@
 
 #include "support/auth_test_fixture.h"
 #include "support/recording_server.h"
+#include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/task_runner.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -236,6 +239,79 @@ private Q_SLOTS:
         QVERIFY(!screen->otpSent());
         QVERIFY(screen->codeField()->text().isEmpty());
         QCOMPARE(screen->daycareName(), std::optional<QString>(u"גן נובלה הדגמה"_s));
+    }
+
+    // "נעול? שחזור גישה דרך מייל ופוש" follows the account's answer, not
+    // every failure: a backend that does not answer is no locked account.
+    void recoveryLinkOnlyForAccountAnswers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("no answer") << 0 << QString() << false;
+        QTest::newRow("server error without code") << 500 << QString() << false;
+        QTest::newRow("unknown phone") << 404 << u"user_not_found"_s << false;
+        QTest::newRow("account locked") << 403 << u"account_locked"_s << true;
+        QTest::newRow("too many tries") << 429 << u"too_many_attempts"_s << true;
+    }
+    void recoveryLinkOnlyForAccountAnswers()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(bool, offered);
+        FakeClock &clock = fx->clock; // a dropped connection is retried after clock waits
+        if (status == 0) {
+            fx->server.setDefaultReply(CannedReply::closeConnection());
+        } else {
+            QJsonObject body{{u"message"_s, u"סירוב"_s}};
+            if (!code.isEmpty())
+                body.insert(u"code"_s, code);
+            fx->server.setDefaultReply(CannedReply::json(status, body));
+        }
+        typePhone(u"0501234567"_s);
+        screen->submitButton()->click();
+        for (int i = 0; i < 100 && screen->isLoading(); ++i) {
+            QTest::qWait(10);
+            if (clock.pendingSleeps() > 0)
+                clock.advance(clock.sleeps().constLast());
+        }
+        QVERIFY(!screen->isLoading());
+        QVERIFY(screen->error().has_value());
+        QCOMPARE(screen->recoveryLink()->isVisible(), offered);
+    }
+
+    void emptyCodeSaysSo()
+    {
+        requestWith(sent({u"email"_s}, {u"email"_s}));
+        QVERIFY(screen->codeErrorLabel()->isHidden());
+        screen->submitButton()->click();
+        QVERIFY(screen->codeErrorLabel()->isVisible());
+        QCOMPARE(screen->codeErrorLabel()->text(), LoginScreen::kEmptyCodeText);
+        QCOMPARE(fx->server.count(), 0);
+        saveShot(nav.get(), u"login_9_empty_code"_s);
+        QTest::keyClicks(screen->codeField(), u"1"_s);
+        QVERIFY(screen->codeErrorLabel()->isHidden());
+    }
+
+    // Without a keyring the first sign-in of the run says that the session
+    // lasts for this run only; later sign-ins say nothing more.
+    void sessionForThisRunOnlyIsSaidOnce()
+    {
+        RecordingUiBridge bridge;
+        fx->secure.memoryOnly = true;
+        for (int round = 0; round < 2; ++round) {
+            if (round == 1) {
+                runTask(auth->logout());
+                screen->backButton()->click();
+                screen->phoneField()->clear();
+            }
+            requestWith(sent({u"email"_s}, {u"email"_s}));
+            fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"token"_s, u"t-1"_s}, {u"daycare_id"_s, 1}}));
+            QTest::keyClicks(screen->codeField(), round == 0 ? u"123456"_s : u"654321"_s);
+            QTRY_VERIFY(auth->isAuthenticated());
+        }
+        QCOMPARE(bridge.snacks.size(), 1);
+        QVERIFY(bridge.snacks.first().contains(u"רק עד סגירת התוכנה"_s));
     }
 
     void roleChangesTheHeader()

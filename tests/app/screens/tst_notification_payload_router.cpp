@@ -1,13 +1,13 @@
 // A tapped notification or a pressed quick action: the answers sent to the
 // backend and the pages opened.
 
-#include "app_scope.h"
 #include "navigator_keys.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/session_view.h"
 #include "screens/common/pending_invitations_screen.h"
 #include "screens/notification_payload_router.h"
 #include "services/api/api_core.h"
-#include "session_view.h"
 #include "widgets/placeholder_page.h"
 
 #include "support/auth_test_fixture.h"

@@ -1,10 +1,8 @@
 #include "services/api/api_core.h"
 #include "services/app_log_service.h"
 #include "services/local_error_log.h"
-#include "support/fake_clock.h"
+#include "support/api_test_fixture.h"
 #include "support/fake_device_info.h"
-#include "support/fake_preferences.h"
-#include "support/recording_server.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -15,27 +13,16 @@ using namespace nuvela;
 using namespace nuvela::test;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-QList<QVariantMap> localLog()
-{
-    return QCoro::waitFor(LocalErrorLog::load());
-}
-} // namespace
-
 class TestAppLogService : public QObject {
     Q_OBJECT
 
-    FakeClock m_clock;
-    FakePreferences m_prefs;
+    std::unique_ptr<ApiTestFixture> fx;
     FakeDeviceInfo m_device;
     AppLogService &log = AppLogService::instance();
 
 private Q_SLOTS:
-    void init()
-    {
-        m_prefs.m_values.clear();
-        log.resetForTesting();
-    }
+    void init() { fx = std::make_unique<ApiTestFixture>(); }
+    void cleanup() { fx.reset(); }
 
     void ringKeepsNewestFiveHundred()
     {
@@ -48,6 +35,30 @@ private Q_SLOTS:
         QCOMPARE(ring.first().value(u"level"_s).toString(), u"info"_s);
         QCOMPARE(ring.first().value(u"source"_s).toString(), u"test"_s);
         QCOMPARE(ring.first().value(u"created_at"_s).toString(), u"2026-12-15T09:00:00.000"_s);
+    }
+
+    void timestampsInLocalIsoForm_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("padded fields") << QDateTime(QDate(2025, 3, 4), QTime(9, 5, 7, 81))
+                                       << u"2025-03-04T09:05:07.081"_s;
+        QTest::newRow("last moment of a year")
+            << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999)) << u"2026-12-31T23:59:59.999"_s;
+        QTest::newRow("a UTC clock reads as local time")
+            << QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC)
+            << QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC).toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+    }
+    void timestampsInLocalIsoForm()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, text);
+        fx->clock.setNow(now);
+        log.info(u"test"_s, u"entry"_s);
+        log.addBreadcrumb(u"user_action"_s, {});
+        QCOMPARE(log.snapshot().first().value(u"created_at"_s).toString(), text);
+        QCOMPARE(log.breadcrumbs().last().value(u"ts"_s).toString(), text);
+        fx->clock.setNow(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
     }
 
     void breadcrumbsKeepNewestFifty()
@@ -77,7 +88,7 @@ private Q_SLOTS:
         const QVariantMap info = log.snapshot().at(0);
         QVERIFY(!info.value(u"context"_s).toMap().contains(u"breadcrumbs"_s));
 
-        const QList<QVariantMap> local = localLog();
+        const QList<QVariantMap> local = fx->localLog();
         QCOMPARE(local.size(), 1);
         QCOMPARE(local.first().value(u"context"_s).toString(), u"auth_wrapper"_s);
         QCOMPARE(local.first().value(u"code"_s).toString(), u"warn"_s);
@@ -87,7 +98,7 @@ private Q_SLOTS:
     void errorStackReachesLocalLogAfterLineBreak()
     {
         log.error(u"image_source_picker"_s, u"pickImage failed"_s, {{u"stack"_s, u"#0 main"_s}});
-        const QList<QVariantMap> local = localLog();
+        const QList<QVariantMap> local = fx->localLog();
         QCOMPARE(local.size(), 1);
         QCOMPARE(local.first().value(u"message"_s).toString(), u"pickImage failed\n#0 main"_s);
         QCOMPARE(local.first().value(u"code"_s).toString(), u"error"_s);
@@ -100,7 +111,7 @@ private Q_SLOTS:
         const QVariantMap entry = log.snapshot().first();
         QCOMPARE(entry.value(u"level"_s).toString(), u"warning"_s);
         QVERIFY(!entry.value(u"context"_s).toMap().contains(u"breadcrumbs"_s));
-        QCOMPARE(localLog().size(), 0);
+        QCOMPARE(fx->localLog().size(), 0);
         QCOMPARE(log.pending().size(), 1);
     }
 
@@ -126,18 +137,16 @@ private Q_SLOTS:
 
     void seriousEntryStartsUploadOnceTwentyFiveWait()
     {
-        RecordingServer server;
-        ApiCore::setSiteUrl(server.siteUrl());
         log.setAuthToken(u"session-token"_s);
         for (int i = 1; i <= 25; ++i)
             log.info(u"test"_s, u"entry %1"_s.arg(i));
         QTest::qWait(50);
-        QCOMPARE(server.count(), 0);
+        QCOMPARE(fx->server.count(), 0);
 
         log.warn(u"test"_s, u"slow reply"_s);
-        QTRY_COMPARE(server.count(), 1);
+        QTRY_COMPARE(fx->server.count(), 1);
         QTRY_COMPARE(log.pending().size(), 1);
-        const RecordedRequest &request = server.last();
+        const RecordedRequest &request = fx->server.last();
         QCOMPARE(request.verb, QByteArray("POST"));
         QCOMPARE(request.apiPath(), u"/app/logs"_s);
         QCOMPARE(request.header("authorization"), QByteArray("Bearer session-token"));
@@ -151,14 +160,12 @@ private Q_SLOTS:
 
     void failedUploadKeepsNewestHundred()
     {
-        RecordingServer server;
-        ApiCore::setSiteUrl(server.siteUrl());
-        server.enqueue(CannedReply::json(500, QJsonObject{}));
+        fx->server.enqueue(CannedReply::json(500, QJsonObject{}));
         for (int i = 1; i <= 130; ++i)
             log.info(u"test"_s, u"entry %1"_s.arg(i));
         log.setAuthToken(u"t"_s);
         QCOMPARE(QCoro::waitFor(log.flushNow()), 0);
-        QCOMPARE(server.count(), 1);
+        QCOMPARE(fx->server.count(), 1);
         const QList<QVariantMap> pending = log.pending();
         QCOMPARE(pending.size(), 100);
         QCOMPARE(pending.first().value(u"message"_s).toString(), u"entry 31"_s);
@@ -169,39 +176,33 @@ private Q_SLOTS:
 
     void emptyTokenSendsNothing()
     {
-        RecordingServer server;
-        ApiCore::setSiteUrl(server.siteUrl());
         log.info(u"test"_s, u"entry"_s);
         log.setAuthToken(u""_s);
         QVERIFY(!log.hasAuthToken());
         QCOMPARE(QCoro::waitFor(log.flushNow()), 0);
-        QCOMPARE(server.count(), 0);
+        QCOMPARE(fx->server.count(), 0);
         QCOMPARE(log.pending().size(), 1);
     }
 
     void fetchServerLogsSendsOnlyGivenFilters()
     {
-        RecordingServer server;
-        ApiCore::setSiteUrl(server.siteUrl());
         QCOMPARE(QCoro::waitFor(log.fetchServerLogs(u"error"_s, u"x"_s)).size(), 0);
-        QCOMPARE(server.count(), 0);
+        QCOMPARE(fx->server.count(), 0);
 
         log.setAuthToken(u"t"_s);
-        server.enqueue(CannedReply::json(200, QJsonObject{{u"logs"_s, QJsonArray{QJsonObject{{u"id"_s, 1}}}}}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"logs"_s, QJsonArray{QJsonObject{{u"id"_s, 1}}}}}));
         QCOMPARE(QCoro::waitFor(log.fetchServerLogs(u""_s, u""_s)).size(), 1);
-        QCOMPARE(server.last().queryKeys(), QStringList{u"limit"_s});
-        QCOMPARE(server.last().queryValue(u"limit"_s), u"200"_s);
+        QCOMPARE(fx->server.last().queryKeys(), QStringList{u"limit"_s});
+        QCOMPARE(fx->server.last().queryValue(u"limit"_s), u"200"_s);
 
         QCoro::waitFor(log.fetchServerLogs(u"error"_s, u"timeout"_s));
-        QCOMPARE(server.last().queryKeys(), (QStringList{u"limit"_s, u"level"_s, u"q"_s}));
-        QCOMPARE(server.last().queryValue(u"q"_s), u"timeout"_s);
+        QCOMPARE(fx->server.last().queryKeys(), (QStringList{u"limit"_s, u"level"_s, u"q"_s}));
+        QCOMPARE(fx->server.last().queryValue(u"q"_s), u"timeout"_s);
     }
 
     void failedFetchIsLoggedAsError()
     {
-        RecordingServer server;
-        ApiCore::setSiteUrl(server.siteUrl());
-        server.enqueue(CannedReply::json(500, QJsonObject{}));
+        fx->server.enqueue(CannedReply::json(500, QJsonObject{}));
         log.setAuthToken(u"t"_s);
         QCOMPARE(QCoro::waitFor(log.fetchServerLogs(std::nullopt, std::nullopt)).size(), 0);
         const QVariantMap entry = log.snapshot().first();
@@ -211,21 +212,20 @@ private Q_SLOTS:
 
     void clearEmptiesRingAndQueueButKeepsBreadcrumbs()
     {
-        m_prefs.setValue(u"nuvela_app_log_ring_v1"_s, u"[]"_s);
+        fx->preferences.setValue(u"nuvela_app_log_ring_v1"_s, u"[]"_s);
         log.addBreadcrumb(u"nav"_s, {});
         log.info(u"x"_s, u"y"_s);
         QCoro::waitFor(log.clear());
         QVERIFY(log.snapshot().isEmpty());
         QVERIFY(log.pending().isEmpty());
         QCOMPARE(log.breadcrumbs().size(), 1);
-        QVERIFY(!m_prefs.contains(u"nuvela_app_log_ring_v1"_s));
+        QVERIFY(!fx->preferences.contains(u"nuvela_app_log_ring_v1"_s));
     }
 
     // Last: installs the process-wide hooks and the upload timer.
     void initializeRunsOnceRestoresRingAndUploadsOnTimer()
     {
-        m_prefs.setValue(u"nuvela_app_log_ring_v1"_s,
-                         u"[{\"message\":\"older\"},{\"message\":\"newer\"},7]"_s);
+        fx->preferences.setValue(u"nuvela_app_log_ring_v1"_s, u"[{\"message\":\"older\"},{\"message\":\"newer\"},7]"_s);
         QCoro::waitFor(log.initialize());
         QCoro::waitFor(log.initialize());
         const QList<QVariantMap> ring = log.snapshot();
@@ -240,15 +240,13 @@ private Q_SLOTS:
         QCOMPARE(details.value(u"device_id"_s).toString(), m_device.id);
         QCOMPARE(details.value(u"memory_mb"_s).toLongLong(), 8192);
 
-        RecordingServer server;
-        ApiCore::setSiteUrl(server.siteUrl());
         log.setAuthToken(u"t"_s);
-        m_clock.advance(29999);
-        QCOMPARE(server.count(), 0);
-        m_clock.advance(1);
-        QTRY_COMPARE(server.count(), 1);
+        fx->clock.advance(29999);
+        QCOMPARE(fx->server.count(), 0);
+        fx->clock.advance(1);
+        QTRY_COMPARE(fx->server.count(), 1);
         QTRY_COMPARE(log.pending().size(), 0);
-        const QJsonObject body = server.last().json.toObject();
+        const QJsonObject body = fx->server.last().json.toObject();
         QCOMPARE(body.value(u"app_version"_s).toString(), u"1.0.1+6"_s);
         QCOMPARE(body.value(u"device_model"_s).toString(), u"Test OS 1"_s);
         QCOMPARE(body.value(u"device_details"_s).toObject().value(u"cores"_s).toInt(), 4);

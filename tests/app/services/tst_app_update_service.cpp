@@ -4,11 +4,8 @@
 #include "services/api/api_core.h"
 #include "services/app_update_service.h"
 
-#include "support/fake_clock.h"
+#include "support/api_test_fixture.h"
 #include "support/fake_device_info.h"
-#include "support/fake_preferences.h"
-#include "support/recording_server.h"
-#include "support/task_runner.h"
 
 #include <QtTest>
 
@@ -19,9 +16,8 @@ using namespace nuvela::test;
 class TstAppUpdateService : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakePreferences> prefs;
+    std::unique_ptr<ApiTestFixture> fx;
     std::unique_ptr<FakeDeviceInfo> device;
-    std::unique_ptr<RecordingServer> server;
     QList<AppUpdateService::Offer> shown;
 
     QJsonObject reply(const QJsonValue &latestBuild, const QString &version = u"1.2.0"_s)
@@ -36,18 +32,16 @@ class TstAppUpdateService : public QObject {
     void check()
     {
         QObject context;
-        auto out = runTask(AppUpdateService::checkAndShowDialogIfNeeded(&context));
+        auto out = runTask(AppUpdateService::checkAndShowDialogIfNeeded(&context), fx->clock);
         QVERIFY(out.ok());
     }
 
 private Q_SLOTS:
     void init()
     {
-        prefs = std::make_unique<FakePreferences>();
+        fx = std::make_unique<ApiTestFixture>();
         device = std::make_unique<FakeDeviceInfo>();
         device->versionAndBuild = u"1.0.1+57"_s;
-        server = std::make_unique<RecordingServer>();
-        ApiCore::setSiteUrl(server->siteUrl());
         shown.clear();
         AppUpdateService::setDialogPresenter([this](QObject *, AppUpdateService::Offer offer) -> QCoro::Task<> {
             shown.append(offer);
@@ -57,9 +51,8 @@ private Q_SLOTS:
     void cleanup()
     {
         AppUpdateService::setDialogPresenter({});
-        server.reset();
         device.reset();
-        prefs.reset();
+        fx.reset();
     }
 
     void offeredRule_data()
@@ -146,13 +139,13 @@ private Q_SLOTS:
 
     void checkAsksWithoutTokenAndShowsOnce()
     {
-        server->enqueue(CannedReply::json(200, reply(58)));
+        fx->server.enqueue(CannedReply::json(200, reply(58)));
         check();
-        QCOMPARE(server->count(), 1);
-        QCOMPARE(server->last().verb, QByteArray("GET"));
-        QCOMPARE(server->last().apiPath(), u"/app/version"_s);
-        QCOMPARE(server->last().header("accept"), QByteArray("application/json"));
-        QVERIFY(!server->last().hasHeader("authorization"));
+        QCOMPARE(fx->server.count(), 1);
+        QCOMPARE(fx->server.last().verb, QByteArray("GET"));
+        QCOMPARE(fx->server.last().apiPath(), u"/app/version"_s);
+        QCOMPARE(fx->server.last().header("accept"), QByteArray("application/json"));
+        QVERIFY(!fx->server.last().hasHeader("authorization"));
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().latestBuild, 58);
         QCOMPARE(shown.first().linkUrl, u"https://nuvela.example/update"_s);
@@ -161,11 +154,11 @@ private Q_SLOTS:
     void setAsideLastsUntilAHigherBuild()
     {
         AppUpdateService::setAside(58);
-        QCOMPARE(prefs->value(AppUpdateService::kDismissedKey).toLongLong(), 58);
-        server->enqueue(CannedReply::json(200, reply(58)));
+        QCOMPARE(fx->preferences.value(AppUpdateService::kDismissedKey).toLongLong(), 58);
+        fx->server.enqueue(CannedReply::json(200, reply(58)));
         check();
         QVERIFY(shown.isEmpty());
-        server->enqueue(CannedReply::json(200, reply(59)));
+        fx->server.enqueue(CannedReply::json(200, reply(59)));
         check();
         QCOMPARE(shown.size(), 1);
     }
@@ -184,14 +177,14 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(QJsonValue, body);
-        server->enqueue(CannedReply::json(status, body));
+        fx->server.enqueue(CannedReply::json(status, body));
         check();
         QVERIFY(shown.isEmpty());
     }
 
     void noConnectionIsSilent()
     {
-        server->stop();
+        fx->server.stop();
         check();
         QVERIFY(shown.isEmpty());
     }
@@ -199,7 +192,7 @@ private Q_SLOTS:
     void goneContextShowsNothing()
     {
         auto *context = new QObject;
-        server->enqueue(CannedReply::json(200, reply(58)).delayed(50));
+        fx->server.enqueue(CannedReply::json(200, reply(58)).delayed(50));
         auto task = AppUpdateService::checkAndShowDialogIfNeeded(context);
         delete context;
         auto out = runTask(std::move(task));

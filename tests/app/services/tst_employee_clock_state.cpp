@@ -91,7 +91,9 @@ private Q_SLOTS:
         state.setClockedIn(u"07:42"_s);
         state.persist(3);
         QCOMPARE(prefs->value(u"nuvela_emp_clock_3_2026-12-15"_s).toString(), u"1|07:42"_s);
-        state.setClockedOut();
+        state.setClockedOut(u"16:05"_s);
+        QCOMPARE(state.finishedToday()->checkIn, u"07:42"_s);
+        QCOMPARE(state.finishedToday()->checkOut, u"16:05"_s);
         state.persist(3);
         QCOMPARE(prefs->value(u"nuvela_emp_clock_3_2026-12-15"_s).toString(), u"0|"_s);
         QVERIFY(!prefs->contains(u"nuvela_emp_clock_4_2026-12-15"_s));
@@ -110,11 +112,20 @@ private Q_SLOTS:
         QCOMPARE(*state.clockInTime(), u"07:42"_s);
         QCOMPARE(state.historyDays().keys(), (QStringList{u"2026-12-14"_s, u"2026-12-15"_s}));
 
-        // Both times: not at work.
+        QVERIFY(!state.finishedToday());
+
+        // Both times: not at work, the day finished.
         state.applyHistory(historyWith({day(u"2026-12-15"_s, u"07:42:10"_s, u"16:00:00"_s)}), today,
                            state.clockActionSerial());
         QVERIFY(!state.atWork());
         QVERIFY(!state.clockInTime());
+        QCOMPARE(state.finishedToday()->checkIn, u"07:42"_s);
+        QCOMPARE(state.finishedToday()->checkOut, u"16:00"_s);
+
+        // No row of today any more: nothing finished either.
+        state.applyHistory(historyWith({day(u"2026-12-14"_s, u"07:00:00"_s, u"15:00:00"_s)}), today,
+                           state.clockActionSerial());
+        QVERIFY(!state.finishedToday());
     }
 
     void unsuccessfulHistoryChangesNothing()

@@ -3,13 +3,11 @@
 // route, the diagnostics and the understaffing warning.
 
 #include "services/api/api_core.h"
-#include "services/api/api_errors.h"
 #include "services/api_service.h"
 #include "services/employee_schedule_clock_in.h"
+#include "utils/errors.h"
 
-#include "support/fake_clock.h"
-#include "support/recording_server.h"
-#include "support/task_runner.h"
+#include "support/api_test_fixture.h"
 
 #include <QtTest>
 
@@ -72,16 +70,15 @@ const QString kScheduleMessage = u"אין לך משמרת לפי סידור הי
 class TstEmployeeScheduleClockIn : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<RecordingServer> server;
+    std::unique_ptr<ApiTestFixture> fx;
     std::unique_ptr<ApiService> api;
 
-    int diagnostics() const { return server->countFor(u"/client-diagnostic"_s); }
+    int diagnostics() const { return fx->server.countFor(u"/client-diagnostic"_s); }
     QJsonObject lastDiagnostic() const
     {
-        for (int i = server->count() - 1; i >= 0; --i) {
-            if (server->at(i).apiPath() == u"/client-diagnostic")
-                return server->at(i).json.toObject();
+        for (int i = fx->server.count() - 1; i >= 0; --i) {
+            if (fx->server.at(i).apiPath() == u"/client-diagnostic")
+                return fx->server.at(i).json.toObject();
         }
         return {};
     }
@@ -89,16 +86,13 @@ class TstEmployeeScheduleClockIn : public QObject {
 private Q_SLOTS:
     void init()
     {
-        clock = std::make_unique<FakeClock>();
-        server = std::make_unique<RecordingServer>();
-        ApiCore::setSiteUrl(server->siteUrl());
+        fx = std::make_unique<ApiTestFixture>();
         api = std::make_unique<ApiService>();
     }
     void cleanup()
     {
         api.reset();
-        server.reset();
-        clock.reset();
+        fx.reset();
     }
 
     void scheduleConflictTest_data()
@@ -121,7 +115,7 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QString, message);
         QFETCH(bool, conflict);
-        server->enqueue(refusal(status, code, message));
+        fx->server.enqueue(refusal(status, code, message));
         auto out = runTask(api->employeeClockIn(u"tok"_s));
         const auto *error = out.errorAs<NuvelaApiException>();
         QVERIFY(error);
@@ -144,11 +138,11 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QFETCH(QJsonValue, pendingFlag);
         QFETCH(bool, pending);
-        server->enqueue(refusal(409, QString(), kScheduleMessage));
+        fx->server.enqueue(refusal(409, QString(), kScheduleMessage));
         QJsonObject reply{{u"success"_s, true}};
         if (!pendingFlag.isNull())
             reply.insert(u"pending_schedule_approval_required"_s, pendingFlag);
-        server->enqueue(CannedReply::json(200, reply));
+        fx->server.enqueue(CannedReply::json(200, reply));
         ScriptedConversation screen;
         screen.reason = reason;
         auto out = runTask(employeeClockInRespectingSchedule(screen, *api, u"tok"_s));
@@ -156,10 +150,9 @@ private Q_SLOTS:
         QVERIFY(out.value->clockedIn);
         QCOMPARE(out.value->pendingScheduleApproval, pending);
         QCOMPARE(screen.confirmAsked, QStringList{reason});
-        QCOMPARE(server->count(), 2);
-        QVERIFY(server->at(0).json.toObject().isEmpty());
-        QCOMPARE(server->at(1).json.toObject(),
-                 (QJsonObject{{u"force"_s, 1}, {u"force_reason"_s, reason}}));
+        QCOMPARE(fx->server.count(), 2);
+        QVERIFY(fx->server.at(0).json.toObject().isEmpty());
+        QCOMPARE(fx->server.at(1).json.toObject(), (QJsonObject{{u"force"_s, 1}, {u"force_reason"_s, reason}}));
         QCOMPARE(diagnostics(), 0);
     }
 
@@ -174,7 +167,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, chooses);
         QFETCH(bool, confirms);
-        server->enqueue(refusal(409, u"not_on_schedule"_s, u"לא משובצ/ת"_s));
+        fx->server.enqueue(refusal(409, u"not_on_schedule"_s, u"לא משובצ/ת"_s));
         ScriptedConversation screen;
         if (chooses)
             screen.reason = u"schedule_missing"_s;
@@ -182,14 +175,14 @@ private Q_SLOTS:
         auto out = runTask(employeeClockInRespectingSchedule(screen, *api, u"tok"_s));
         QVERIFY(out.ok());
         QVERIFY(!out.value->clockedIn);
-        QCOMPARE(server->count(), 1);
+        QCOMPARE(fx->server.count(), 1);
         QCOMPARE(diagnostics(), 0);
     }
 
     void refusedForcedClockInIsReportedAndThrown()
     {
-        server->enqueue(refusal(409, u"not_on_schedule"_s, u"לא משובצ/ת"_s));
-        server->enqueue(refusal(403, u"forbidden_force"_s, u"אין הרשאה לכניסה כפויה"_s));
+        fx->server.enqueue(refusal(409, u"not_on_schedule"_s, u"לא משובצ/ת"_s));
+        fx->server.enqueue(refusal(403, u"forbidden_force"_s, u"אין הרשאה לכניסה כפויה"_s));
         ScriptedConversation screen;
         screen.reason = u"employee_mistake"_s;
         auto out = runTask(employeeClockInRespectingSchedule(screen, *api, u"tok"_s));
@@ -200,7 +193,7 @@ private Q_SLOTS:
 
     void otherRefusalIsReportedThenThrown()
     {
-        server->enqueue(refusal(400, u"conflict"_s, kScheduleMessage));
+        fx->server.enqueue(refusal(400, u"conflict"_s, kScheduleMessage));
         ScriptedConversation screen;
         auto out = runTask(employeeClockInRespectingSchedule(screen, *api, u"tok"_s));
         QCOMPARE(out.errorAs<NuvelaApiException>()->code, u"conflict"_s);
@@ -214,9 +207,9 @@ private Q_SLOTS:
 
     void transportFailureIsNotReported()
     {
-        server->enqueue(CannedReply::text(500, "<html>oops</html>", "text/html"));
+        fx->server.enqueue(CannedReply::text(500, "<html>oops</html>", "text/html"));
         ScriptedConversation screen;
-        auto out = runTask(employeeClockInRespectingSchedule(screen, *api, u"tok"_s), *clock);
+        auto out = runTask(employeeClockInRespectingSchedule(screen, *api, u"tok"_s), fx->clock);
         QVERIFY(out.error);
         QVERIFY(!out.errorAs<NuvelaApiException>());
         QCOMPARE(diagnostics(), 0);
@@ -231,7 +224,7 @@ private Q_SLOTS:
     void hardenedRequiredOpensTheVerifiedRoute()
     {
         QFETCH(bool, records);
-        server->enqueue(refusal(403, u"hardened_required"_s, u"נדרש מסלול מאומת"_s));
+        fx->server.enqueue(refusal(403, u"hardened_required"_s, u"נדרש מסלול מאומת"_s));
         ScriptedConversation screen;
         screen.verifiedRecords = records;
         auto out = runTask(employeeClockInRespectingSchedule(screen, *api, u"tok"_s));
@@ -248,7 +241,7 @@ private Q_SLOTS:
         auto out = runTask(employeeClockInRespectingSchedule(screen, *api, u"tok"_s));
         QVERIFY(out.ok());
         QVERIFY(!out.value->clockedIn);
-        QCOMPARE(server->count(), 0);
+        QCOMPARE(fx->server.count(), 0);
     }
 
     void clockOutWarning_data()
@@ -274,7 +267,7 @@ private Q_SLOTS:
         QFETCH(QJsonValue, warning);
         QFETCH(bool, recorded);
         QFETCH(QString, text);
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"understaffed_warning"_s, warning}}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"understaffed_warning"_s, warning}}));
         ScriptedConversation screen;
         auto out = runTask(employeeClockOutRespectingGps(screen, *api, u"tok"_s, false));
         QVERIFY(out.ok());
@@ -282,21 +275,21 @@ private Q_SLOTS:
         QCOMPARE(screen.warnings.size(), recorded ? 0 : 1);
         if (!recorded)
             QCOMPARE(screen.warnings.first().text(), text);
-        QVERIFY(server->last().json.toObject().isEmpty());
+        QVERIFY(fx->server.last().json.toObject().isEmpty());
     }
 
     void confirmedClockOutSendsTheConfirmation()
     {
-        server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
         ScriptedConversation screen;
         auto out = runTask(employeeClockOutRespectingGps(screen, *api, u"tok"_s, true));
         QVERIFY(out.ok() && *out.value);
-        QCOMPARE(server->last().json.toObject(), (QJsonObject{{u"confirm_understaffed"_s, 1}}));
+        QCOMPARE(fx->server.last().json.toObject(), (QJsonObject{{u"confirm_understaffed"_s, 1}}));
     }
 
     void refusedClockOutIsReported()
     {
-        server->enqueue(refusal(409, u"not_clocked_in"_s, u"לא נרשמה כניסה היום."_s));
+        fx->server.enqueue(refusal(409, u"not_clocked_in"_s, u"לא נרשמה כניסה היום."_s));
         ScriptedConversation screen;
         auto out = runTask(employeeClockOutRespectingGps(screen, *api, u"tok"_s, false));
         QCOMPARE(out.errorAs<NuvelaApiException>()->code, u"not_clocked_in"_s);

@@ -289,7 +289,7 @@ private Q_SLOTS:
         const NotificationRowView staff = notificationRowView(QJsonObject{
             {u"notification_type"_s, u"staff_birthday"_s}, {u"status"_s, u"sent"_s}, {u"total_sent"_s, 12},
             {u"body"_s, u"קצר"_s}});
-        QCOMPARE(staff.details, u"יום הולדת צוות · sent · נשלחו: 12"_s);
+        QCOMPARE(staff.details, u"יום הולדת צוות · נשלח · נשלחו: 12"_s);
         QCOMPARE(staff.lines, 3);
         QCOMPARE(staff.title, u"התראה"_s);
         QCOMPARE(staff.iconKey, u"cake"_s);
@@ -299,7 +299,16 @@ private Q_SLOTS:
             notificationRowView(QJsonObject{{u"notification_type"_s, u"birthday_celebration"_s}});
         QCOMPARE(celebration.details, u"תזכורת לפני חגיגה"_s);
         QCOMPARE(celebration.iconKey, u"calendar_1"_s);
-        QCOMPARE(notificationRowView(QJsonObject{{u"notification_type"_s, u"promo"_s}}).details, u"promo"_s);
+        // The demo's own types and states read in Hebrew; unknown ones as they came.
+        QCOMPARE(notificationRowView(QJsonObject{{u"notification_type"_s, u"announcement"_s}, {u"status"_s, u"sent"_s}})
+                     .details,
+                 u"הודעה לכולם · נשלח"_s);
+        QCOMPARE(notificationRowView(QJsonObject{{u"notification_type"_s, u"general"_s}, {u"status"_s, u"failed"_s}})
+                     .details,
+                 u"כללי · נכשל"_s);
+        QCOMPARE(
+            notificationRowView(QJsonObject{{u"notification_type"_s, u"promo"_s}, {u"status"_s, u"held"_s}}).details,
+            u"promo · held"_s);
 
         QCOMPARE(notificationRowView(QJsonObject{{u"title"_s, u"ט"_s}, {u"body"_s, QString(41, u'א')}}).lines, 3);
         const NotificationRowView plain =

@@ -1,5 +1,6 @@
-#include "services/api/api_errors.h"
+#include "services/api/api_request.h"
 #include "utils/api_error_localizer.h"
+#include "utils/errors.h"
 #include "utils/friendly_error.h"
 
 #include <QtTest>
@@ -59,6 +60,45 @@ private Q_SLOTS:
         QCOMPARE(friendlyErrorMessage(api), u"לא במשמרת"_s);
         QCOMPARE(friendlyErrorMessage(std::make_exception_ptr(AppException(u"Invalid token"_s))),
                  kExpired);
+    }
+
+    // The program's own transport failures, by kind: no text of theirs
+    // passes through in English.
+    void transportFailures_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("expected");
+        const QString server = u"שגיאה בתקשורת עם השרת"_s;
+        using K = TransportFailureKind;
+        QTest::newRow("connection refused") << int(K::connectionError) << u"Connection refused"_s << kOffline;
+        QTest::newRow("host not found") << int(K::connectionError) << u"Host 127.0.0.9 not found"_s << kOffline;
+        QTest::newRow("bad certificate") << int(K::badCertificate) << u"SSL handshake failed"_s << kOffline;
+        QTest::newRow("connect time-out") << int(K::connectionTimeout) << u"no answer"_s << kTimeout;
+        QTest::newRow("send time-out") << int(K::sendTimeout) << u"x"_s << kTimeout;
+        QTest::newRow("receive time-out") << int(K::receiveTimeout) << u"x"_s << kTimeout;
+        QTest::newRow("bad response") << int(K::badResponse) << u"The server answered with status 500"_s << server;
+        QTest::newRow("cancel") << int(K::cancel) << u"Operation canceled"_s << u"הבקשה בוטלה."_s;
+        QTest::newRow("unknown") << int(K::unknown) << u"The reply is not a JSON object"_s << server;
+    }
+    void transportFailures()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        QFETCH(QString, expected);
+        const TransportFailure failure(TransportFailureKind(kind), ApiRequest::get(u"/x"_s), message);
+        QCOMPARE(friendlyErrorMessage(failure), expected);
+        // The text form that holders keep gives the same sentence.
+        QCOMPARE(friendlyErrorMessage(errorText(failure)), expected);
+        QCOMPARE(friendlyErrorMessage(u"Exception: "_s + errorText(failure)), expected);
+    }
+
+    void transportFormsThatNameNoKind()
+    {
+        QCOMPARE(friendlyErrorMessage(u"TransportFailure [bogus]: refused"_s), u"שגיאה בתקשורת עם השרת"_s);
+        QCOMPARE(friendlyErrorMessage(u"TransportFailure [connectionError"_s), u"שגיאה בתקשורת עם השרת"_s);
+        // Only at the start: a message that quotes the form is its own.
+        QCOMPARE(friendlyErrorMessage(u"שגיאה: TransportFailure [cancel]"_s), u"שגיאה: TransportFailure [cancel]"_s);
     }
 
     void localize_data()

@@ -1,3 +1,4 @@
+#include "utils/iso_date_time.h"
 #include "utils/json_readers.h"
 
 #include <QJsonArray>
@@ -138,6 +139,49 @@ private Q_SLOTS:
         QFETCH(QJsonValue, value);
         QFETCH(std::optional<QString>, expected);
         QCOMPARE(safeString(value), expected);
+    }
+
+    void readsDateTime_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<std::optional<QDateTime>>("expected");
+        const QDateTime local(QDate(2024, 3, 5), QTime(9, 7, 8));
+        QTest::newRow("backend form") << QJsonValue(u"2024-03-05 09:07:08"_s) << std::optional(local);
+        QTest::newRow("ISO with ms") << QJsonValue(u"2024-03-05T09:07:08.123"_s) << std::optional(local.addMSecs(123));
+        QTest::newRow("date only") << QJsonValue(u"2024-03-05"_s)
+                                   << std::optional(QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+        QTest::newRow("UTC") << QJsonValue(u"2024-03-05T09:07:08Z"_s)
+                             << std::optional(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 8), Qt::UTC));
+        QTest::newRow("midnight as 24:00")
+            << QJsonValue(u"2024-03-05T24:00:00"_s) << std::optional(QDateTime(QDate(2024, 3, 6), QTime(0, 0)));
+        QTest::newRow("month 13") << QJsonValue(u"2024-13-05 09:07:08"_s) << std::optional<QDateTime>();
+        QTest::newRow("30 February") << QJsonValue(u"2024-02-30 09:07:08"_s) << std::optional<QDateTime>();
+        QTest::newRow("minute 60") << QJsonValue(u"2024-03-05 09:60:08"_s) << std::optional<QDateTime>();
+        QTest::newRow("short hour") << QJsonValue(u"2024-03-05 9:07:08"_s) << std::optional<QDateTime>();
+        QTest::newRow("empty") << QJsonValue(u""_s) << std::optional<QDateTime>();
+        QTest::newRow("number") << QJsonValue(20240305) << std::optional<QDateTime>();
+    }
+    void readsDateTime()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(std::optional<QDateTime>, expected);
+        const std::optional<QDateTime> read = readIsoDateTime(value);
+        QCOMPARE(read.has_value(), expected.has_value());
+        if (expected) {
+            QCOMPARE(*read, *expected);
+            QCOMPARE(read->timeSpec(), expected->timeSpec());
+        }
+    }
+
+    void readsObjectList()
+    {
+        const QJsonObject a{{u"id"_s, 1}};
+        const QJsonObject b{{u"id"_s, 2}};
+        QCOMPARE(safeObjectList(QJsonArray{a, 7, u"x"_s, QJsonValue::Null, QJsonArray{a}, b}),
+                 (QList<QJsonObject>{a, b}));
+        QVERIFY(safeObjectList(QJsonValue(a)).isEmpty());
+        QVERIFY(safeObjectList(QJsonValue(u"[{}]"_s)).isEmpty());
+        QVERIFY(safeObjectList(QJsonValue()).isEmpty());
     }
 };
 

@@ -1,5 +1,6 @@
 // The location failure recovery sheet: its prompt, message box and the
-// parent form; cancel, a tap outside and the answer it gives its opener.
+// parent form; cancel, a tap outside and the answer it gives its opener;
+// the QR option's page and what it closes with.
 
 #include "navigator_keys.h"
 #include "theme/theme.h"
@@ -103,6 +104,46 @@ private Q_SLOTS:
             sheet->finish(true);
         QTRY_VERIFY(task->finished);
         QCOMPARE(*task->value, how == 2);
+    }
+
+    // "סרוק QR" opens the QR page of the sheet's form over it; the sheet
+    // answers true only when that page closed with true.
+    void qrOptionOpensTheFormsPage_data()
+    {
+        QTest::addColumn<bool>("forParent");
+        QTest::addColumn<QVariant>("pageAnswer");
+        QTest::newRow("staff, saved") << false << QVariant(true);
+        QTest::newRow("staff, back arrow") << false << QVariant();
+        QTest::newRow("parent, saved") << true << QVariant(true);
+        QTest::newRow("parent, closed with false") << true << QVariant(false);
+    }
+    void qrOptionOpensTheFormsPage()
+    {
+        QFETCH(bool, forParent);
+        QFETCH(QVariant, pageAnswer);
+        for (const QString &route : {kStaffQrAttendanceRoute, kParentQrAttendanceRoute}) {
+            Navigator::registerPage(route, [route](const QVariantMap &) {
+                auto *page = new QWidget;
+                page->setObjectName(route);
+                return page;
+            });
+        }
+        GpsRecoveryRequest request;
+        request.forParent = forParent;
+        auto task = std::make_shared<Outcome<bool>>();
+        auto run = [](std::shared_ptr<Outcome<bool>> out, QWidget *context, GpsRecoveryRequest r) -> QCoro::Task<> {
+            out->value = co_await showGpsFailureRecoverySheet(context, r);
+            out->finished = true;
+        };
+        run(task, nav->currentPage(), request);
+        QTRY_VERIFY(shownSheet());
+        shownSheet()->qrOption()->click();
+        QTRY_COMPARE(nav->currentPage()->objectName(), forParent ? kParentQrAttendanceRoute : kStaffQrAttendanceRoute);
+        QVERIFY(!task->finished);
+        nav->pop(pageAnswer);
+        QTRY_VERIFY(task->finished);
+        QCOMPARE(*task->value, pageAnswer.isValid() && pageAnswer.toBool());
+        QCOMPARE(nav->depth(), 1);
     }
 };
 

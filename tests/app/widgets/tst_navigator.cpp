@@ -105,6 +105,41 @@ private Q_SLOTS:
         QCOMPARE(navigator.currentPage(), home);
     }
 
+    // With a host, pop-ups lie in it (covering it), the host shows only while
+    // one is open, a pop-up's widgets still find their navigator, and the
+    // pop-ups go with the navigator.
+    void popupsInAHostCoverIt()
+    {
+        QWidget window;
+        window.resize(400, 360);
+        auto *navigator = new Navigator(&window);
+        navigator->setGeometry(0, 60, 400, 300);
+        auto *host = new QWidget(&window);
+        host->setGeometry(window.rect());
+        navigator->setPopupHost(host);
+        window.show();
+        navigator->push(page(u"home"_s), {u"home"_s});
+        QVERIFY(!host->isVisible());
+
+        auto *dialog = new QWidget;
+        auto *inside = new QLabel(u"שאלה"_s, dialog);
+        navigator->push(dialog, RouteSettings::popup(u"confirm"_s));
+        QCOMPARE(dialog->parentWidget(), host);
+        QVERIFY(host->isVisible() && dialog->isVisible());
+        QCOMPARE(dialog->geometry(), QRect(0, 0, 400, 360));
+        QCOMPARE(Navigator::of(inside), navigator);
+        host->resize(420, 380);
+        QCOMPARE(dialog->size(), QSize(420, 380));
+
+        QVERIFY(navigator->popPage(dialog));
+        QVERIFY(!host->isVisible());
+
+        QPointer<QWidget> open(page(u"open"_s));
+        navigator->push(open, RouteSettings::popup(u"open"_s));
+        delete navigator;
+        QVERIFY(!open);
+    }
+
     void pageDeletedElsewhereLeavesTheStack()
     {
         Navigator navigator;

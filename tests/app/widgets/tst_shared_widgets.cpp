@@ -8,8 +8,9 @@
 
 #include <QLabel>
 #include <QSignalSpy>
-#include <QtTest>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
 
 using namespace nuvela;
 using namespace Qt::Literals::StringLiterals;
@@ -71,6 +72,25 @@ private Q_SLOTS:
         for (const QString &key : uiLayoutIconKeys() + QStringList{u"menu"_s})
             QVERIFY2(QFile::exists(u":/icons/"_s + key + u".svg"_s), qPrintable(key));
         QVERIFY(!uiLayoutIconFromKey(u"cake"_s).pixmap(24, 24).toImage().isNull());
+
+        // Parsed glyphs and drawn pixmaps are kept: each colour, size and
+        // mode still gets its own drawing.
+        auto colours = [](const QImage &image) {
+            QSet<QRgb> seen;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) == 255)
+                        seen.insert(image.pixel(x, y) & 0xFFFFFF);
+            return seen;
+        };
+        const QIcon red = appIcon(u"home"_s, QColor(0xFF0000));
+        const QIcon blue = appIcon(u"home"_s, QColor(0x0000FF));
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(colours(red.pixmap(24, 24).toImage()), QSet<QRgb>{0xFF0000});
+            QCOMPARE(colours(blue.pixmap(24, 24).toImage()), QSet<QRgb>{0x0000FF});
+            QCOMPARE(red.pixmap(48, 48).size(), QSize(48, 48));
+            QVERIFY(colours(red.pixmap(QSize(24, 24), QIcon::Disabled).toImage()).isEmpty());
+        }
     }
 
     void appBarHeightAndBackArrow()
@@ -95,6 +115,30 @@ private Q_SLOTS:
         bar->setAutomaticallyImplyLeading(true);
         bar->backButton()->click();
         QCOMPARE(navigator.depth(), 1);
+
+        // A title of three lines (the staff home's name, daycare and role)
+        // makes the bar taller rather than cutting its last line.
+        auto *title = new QWidget;
+        auto *lines = new QVBoxLayout(title);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(0);
+        QLabel *last = nullptr;
+        for (const QString &text : {u"דנה אברהם"_s, u"גן נובלה הדגמה"_s, u"כובע: עובד/ת"_s}) {
+            last = new QLabel(text);
+            last->setStyleSheet(u"font-size: 16px;"_s);
+            lines->addWidget(last);
+        }
+        auto *tall = new QWidget;
+        auto *tallColumn = new QVBoxLayout(tall);
+        tallColumn->setContentsMargins(0, 0, 0, 0);
+        auto *titled = new NuvelaAppBar(title, tall);
+        tallColumn->addWidget(titled);
+        tallColumn->addStretch();
+        navigator.push(tall, {u"third"_s});
+        QCoreApplication::processEvents();
+        QVERIFY(titled->preferredHeight() > NuvelaAppBar::kBarHeight);
+        QVERIFY(titled->height() >= titled->preferredHeight());
+        QVERIFY(titled->rect().contains(QRect(last->mapTo(titled, QPoint(0, 0)), last->size())));
     }
 
     void customButtonLoadingCannotBePressed()

@@ -1,7 +1,7 @@
 #include "screens/auth/account_recovery_screen.h"
 
-#include "services/api/api_errors.h"
 #include "services/api_service.h"
+#include "utils/errors.h"
 #include "widgets/custom_button.h"
 #include "widgets/navigator.h"
 #include "widgets/nuvela_app_bar.h"
@@ -70,7 +70,9 @@ AccountRecoveryScreen::AccountRecoveryScreen(QString phone, QString userType, QW
     step->addWidget(m_verify);
     m_resend = new QPushButton(u"לא קיבלתי — שלח שוב"_s);
     m_resend->setFlat(true);
-    m_resend->setStyleSheet(u"color: #7C9EB2; font-weight: 600;"_s);
+    // A text button: the filled look would hide its text in its own colour.
+    m_resend->setProperty("buttonStyle", u"text"_s);
+    m_resend->setStyleSheet(u"font-weight: 600;"_s);
     connect(m_resend, &QPushButton::clicked, this, [this] { request(); });
     step->addWidget(m_resend, 0, Qt::AlignHCenter);
     column->addWidget(m_codeStep);

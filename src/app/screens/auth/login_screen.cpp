@@ -3,11 +3,12 @@
 
 #include "providers/auth_provider.h"
 #include "screens/auth/account_recovery_screen.h"
-#include "services/api/api_errors.h"
 #include "services/deep_link_service.h"
 #include "services/platform/preferences.h"
 #include "services/platform/secure_storage.h"
+#include "services/ui_bridge.h"
 #include "theme/theme.h"
+#include "utils/errors.h"
 #include "widgets/custom_button.h"
 #include "widgets/navigator.h"
 #include "widgets/screen_a11y.h"
@@ -122,7 +123,7 @@ QPixmap headerPicture(const QString &type)
         const QIcon icon(u":/icons/shield_tick.svg"_s);
         icon.paint(&p, QRect(25, 25, 50, 50));
     } else {
-        const QPixmap logo(u":/images/nuvela_logo.jpeg"_s);
+        const QPixmap logo = nuvelaLogo(100);
         p.setClipPath(rounded);
         if (!logo.isNull())
             p.drawPixmap(QRect(0, 0, 100, 100), logo);
@@ -132,7 +133,43 @@ QPixmap headerPicture(const QString &type)
     return out;
 }
 
+// Whether a server code speaks of a locked account or of too many tries.
+bool codeCallsForRecovery(const QString &code)
+{
+    const QString lower = code.toLower();
+    return lower.contains(u"locked"_s) || lower.contains(u"blocked"_s) || lower == u"too_many_attempts"_s;
+}
+
+// Without a keyring the session lives in memory: said once per run, after
+// the first sign-in (before the router replaces the screen).
+void noteSessionForThisRunOnly()
+{
+    static bool said = false;
+    if (said || !SecureStorage::instance().isMemoryOnly())
+        return;
+    said = true;
+    if (UiBridge *bridge = UiBridge::instance())
+        bridge->showSnackBar(u"לא נמצא במחשב מחזיק מפתחות (Secret Service): החיבור והקוד האישי נשמרים רק עד "
+                             u"סגירת התוכנה, ובפתיחה הבאה תתבקשו להתחבר שוב."_s,
+                             SnackKind::info, std::chrono::seconds(8));
+}
+
 } // namespace
+
+const QString LoginScreen::kEmptyCodeText = u"נא להזין קוד אימות"_s;
+
+bool LoginScreen::offersRecovery(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OtpRequestException &e) {
+        return codeCallsForRecovery(e.code);
+    } catch (const NuvelaApiException &e) {
+        return codeCallsForRecovery(e.code) || e.statusCode == 423 || e.statusCode == 429;
+    } catch (...) {
+    }
+    return false;
+}
 
 const QStringList LoginScreen::kFirstRequestChannels{u"sms"_s, u"email"_s, u"push"_s};
 const QString LoginScreen::kTabletDeviceKey = u"tablet_device_key"_s;
@@ -307,13 +344,13 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     m_deviceKey->setAccessibleName(u"קוד הפעלה"_s);
     m_deviceKey->setStyleSheet(u"font-size: 18px; font-family: monospace; letter-spacing: 2px;"_s);
     formatWhileTyping(m_deviceKey, &LoginScreen::formatDeviceKey);
-    // The message is checked again at the next submit.
-    connect(m_deviceKey, &QLineEdit::textEdited, m_deviceKeyError, &QWidget::hide);
     connect(m_deviceKey, &QLineEdit::returnPressed, this, [this] { submit(); });
     keyColumn->addWidget(m_deviceKey);
     m_deviceKeyError = new QLabel;
     m_deviceKeyError->setStyleSheet(u"color: #C53030; font-size: 13px;"_s);
     m_deviceKeyError->hide();
+    // The message is checked again at the next submit.
+    connect(m_deviceKey, &QLineEdit::textEdited, m_deviceKeyError, &QWidget::hide);
     keyColumn->addWidget(m_deviceKeyError);
     column->addWidget(m_deviceKeySection);
 
@@ -342,10 +379,16 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     m_code->setAccessibleName(u"קוד אימות, 6 ספרות"_s);
     m_code->setStyleSheet(u"font-size: 26px; letter-spacing: 14px; font-family: monospace;"_s);
     connect(m_code, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_codeError->hide();
         if (text.size() == 6)
             verifyCode();
     });
     code->addWidget(m_code);
+    m_codeError = new QLabel(kEmptyCodeText);
+    m_codeError->setObjectName(u"login_code_error"_s);
+    m_codeError->setStyleSheet(u"color: #C53030; font-size: 13px;"_s);
+    m_codeError->hide();
+    code->addWidget(m_codeError);
     m_status = new QLabel;
     m_status->setWordWrap(true);
     m_status->setAlignment(Qt::AlignCenter);
@@ -474,6 +517,7 @@ void LoginScreen::setUserType(const QString &type)
         m_error.reset();
         m_phoneError->hide();
         m_deviceKeyError->hide();
+        m_codeError->hide();
     }
     m_userType = type;
     refresh();
@@ -497,12 +541,15 @@ QString LoginScreen::failureText(const std::exception_ptr &error)
 
 void LoginScreen::submit()
 {
-    if (isTabletMode())
+    if (isTabletMode()) {
         connectTablet();
-    else if (m_otpSent)
+    } else if (m_otpSent) {
+        if (m_code->text().isEmpty() && !m_isLoading)
+            m_codeError->show();
         verifyCode();
-    else
+    } else {
         requestCode();
+    }
 }
 
 QString LoginScreen::bannerText() const
@@ -601,8 +648,11 @@ void LoginScreen::refresh()
     m_errorBox->setVisible(m_error.has_value());
     m_errorText->setText(m_error.value_or(QString()));
     m_errorBox->setAccessibleName(u"שגיאה: "_s + m_error.value_or(QString()));
-    // Recovery is by phone number, which the kiosk mode does not take.
-    m_recoveryLink->setVisible(!tablet);
+    // Recovery is by phone number, which the kiosk mode does not take, and
+    // is offered only where the account's answer calls for it.
+    m_recoveryLink->setVisible(!tablet && m_errorOffersRecovery);
+    if (!codeStep)
+        m_codeError->hide();
 
     m_submit->setLabel(tablet ? u"הפעלת מצב טאבלט"_s : codeStep ? u"אימות והתחברות"_s : u"שליחת קוד אימות"_s);
     m_submit->setLoading(m_isLoading);
@@ -654,14 +704,17 @@ QCoro::Task<> LoginScreen::requestCode()
         if (!self)
             co_return;
         m_error = e.message();
+        m_errorOffersRecovery = offersRecovery(std::current_exception());
         m_availableChannels = e.availableChannels;
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
-    if (failure)
+    if (failure) {
         m_error = failureText(failure);
+        m_errorOffersRecovery = offersRecovery(failure);
+    }
     m_isLoading = false;
     refresh();
     if (m_otpSent)
@@ -709,8 +762,10 @@ QCoro::Task<> LoginScreen::attemptChannel(QString channel, QStringList tried)
                 }
             }
         }
-        if (!next)
+        if (!next) {
             m_error = e.message();
+            m_errorOffersRecovery = offersRecovery(std::current_exception());
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -721,8 +776,10 @@ QCoro::Task<> LoginScreen::attemptChannel(QString channel, QStringList tried)
         co_await attemptChannel(*next, tried);
         co_return;
     }
-    if (failure)
+    if (failure) {
         m_error = failureText(failure);
+        m_errorOffersRecovery = offersRecovery(failure);
+    }
     m_isLoading = false;
     refresh();
 }
@@ -741,6 +798,7 @@ QCoro::Task<> LoginScreen::verifyCode()
     std::exception_ptr failure;
     try {
         co_await m_auth->verifyOtp(code, m_phone->text(), m_userType);
+        noteSessionForThisRunOnly();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -749,6 +807,7 @@ QCoro::Task<> LoginScreen::verifyCode()
     if (failure) {
         m_triedCodes.remove(code);
         m_error = failureText(failure);
+        m_errorOffersRecovery = offersRecovery(failure);
     }
     m_isLoading = false;
     refresh();
@@ -759,6 +818,7 @@ QCoro::Task<> LoginScreen::openRecovery()
     const QString phone = m_phone->text().trimmed();
     if (phone.isEmpty()) {
         m_error = u"הזינו תחילה את מספר הטלפון, ואז בקשו שחזור."_s;
+        m_errorOffersRecovery = true;
         refresh();
         co_return;
     }
@@ -772,6 +832,7 @@ QCoro::Task<> LoginScreen::openRecovery()
         co_return;
     if (result.isValid() && result.toBool()) {
         m_error = u"החשבון שוחרר. בקשו קוד אימות מחדש כדי להתחבר."_s;
+        m_errorOffersRecovery = false;
         refresh();
     }
 }
@@ -816,6 +877,7 @@ QCoro::Task<> LoginScreen::connectTablet()
         const bool stored = co_await SecureStorage::instance().write(kTabletDeviceKey, code);
         if (!stored)
             throw AppException(u"הטאבלט חובר, אך קוד ההפעלה לא נשמר במכשיר."_s);
+        noteSessionForThisRunOnly();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -53,6 +53,12 @@ public:
     static QString formatDeviceKey(const QString &typed);
     // The field message for the activation code, or empty when it is valid.
     static QString deviceKeyError(const QString &text);
+    // The code step's message for "אימות והתחברות" with an empty code.
+    static const QString kEmptyCodeText;
+    // Whether a failed request or check is an answer about the account that
+    // recovery can release (locked, too many tries); a connection failure or
+    // a wrong code is not.
+    static bool offersRecovery(const std::exception_ptr &failure);
     // The secure-storage key (and the older preference key) of the
     // activation code a tablet last connected with.
     static const QString kTabletDeviceKey;
@@ -80,6 +86,7 @@ public:
     QPushButton *recoveryLink() const { return m_recoveryLink; }
     QPushButton *roleButton(const QString &type) const;
     QLabel *phoneErrorLabel() const { return m_phoneError; }
+    QLabel *codeErrorLabel() const { return m_codeError; }
     QLabel *errorLabel() const { return m_errorText; }
     QLabel *bannerLabel() const { return m_banner; }
     QLabel *statusLabel() const { return m_status; }
@@ -129,6 +136,8 @@ private:
     bool m_otpSent = false;
     bool m_isLoading = false;
     std::optional<QString> m_error;
+    // The error box offers "נעול? שחזור גישה דרך מייל ופוש" for this error.
+    bool m_errorOffersRecovery = false;
     std::optional<QString> m_daycareName;
     std::optional<QString> m_channelUsed;
     QStringList m_channelsUsed;
@@ -150,6 +159,7 @@ private:
     QWidget *m_codeSection = nullptr;
     QLabel *m_banner = nullptr;
     QLineEdit *m_code = nullptr;
+    QLabel *m_codeError = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_resend = nullptr;
     QLabel *m_available = nullptr;

@@ -1,6 +1,6 @@
 #include "screens/common/cloud_connect_screen.h"
 
-#include "app_scope.h"
+#include "providers/app_scope.h"
 #include "providers/cloud_provider.h"
 #include "theme/theme.h"
 #include "widgets/custom_button.h"

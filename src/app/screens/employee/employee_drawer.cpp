@@ -7,15 +7,12 @@
 #include "services/staff_home_layout.h"
 #include "theme/theme.h"
 #include "widgets/drawer_branded_header.h"
+#include "widgets/drawer_rows.h"
 #include "widgets/layout_icons.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,82 +20,18 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-namespace {
-
-
-QPushButton *drawerButton(const QString &label, const QIcon &icon, const QColor &textColor, QWidget *parent)
-{
-    auto *button = new QPushButton(icon, label, parent);
-    button->setIconSize(QSize(22, 22));
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(44);
-    // Long labels are cut by the drawer's width rather than widening it.
-    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    button->setStyleSheet(u"QPushButton { text-align: right; padding: 6px 16px; border: none; border-radius: 0; background: transparent; color: %1; font-weight: normal; }"
-                          "QPushButton:hover { background: #EDF2F7; }"_s.arg(textColor.name()));
-    return button;
-}
-
-QFrame *dividerLine(int height, QWidget *parent)
-{
-    auto *holder = new QFrame(parent);
-    holder->setFixedHeight(height);
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(16, 0, 16, 0);
-    auto *line = new QFrame(holder);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(u"color: #E2E8F0;"_s);
-    layout->addWidget(line);
-    return holder;
-}
-
-QLabel *greyText(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setProperty("textStyle", u"bodySmall"_s);
-    label->setContentsMargins(16, 4, 16, 4);
-    label->setWordWrap(true);
-    return label;
-}
-
-} // namespace
-
 EmployeeDrawer::EmployeeDrawer(EmployeeHomeScreen *home, QWidget *parent) : QWidget(parent), m_home(home)
 {
     setObjectName(u"EmployeeDrawer"_s);
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
-    m_pressTimer = new QTimer(this);
-    m_pressTimer->setSingleShot(true);
-    m_pressTimer->setInterval(kLongPressMs);
-    connect(m_pressTimer, &QTimer::timeout, this, [this] {
-        m_longPressFired = true;
-        Q_EMIT longPressed();
-    });
+    m_longPress = new DrawerLongPress(kLongPressMs, this);
+    connect(m_longPress, &DrawerLongPress::longPressed, this, &EmployeeDrawer::longPressed);
     build();
 }
 
 void EmployeeDrawer::build()
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    content->setObjectName(u"EmployeeDrawerContent"_s);
-    auto *list = new QVBoxLayout(content);
-    list->setContentsMargins(0, 0, 0, 12);
-    list->setSpacing(0);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
-    watchLongPress(content);
-    watchLongPress(scroll->viewport());
+    QVBoxLayout *list = setUpDrawerList(this, m_longPress, u"EmployeeDrawerContent"_s);
+    QWidget *content = list->parentWidget();
 
     EmployeeHomeScreen *home = m_home;
     AuthProvider *auth = home ? home->auth() : nullptr;
@@ -123,7 +56,7 @@ void EmployeeDrawer::build()
     watchLongPress(headerWidget);
 
     const bool hasLayout = home && home->uiLayout().has_value();
-    auto *caption = greyText(hasLayout ? u"תפריט מהשרת (040 T8)"_s : u"תפריט ברירת מחדל באפליקציה"_s, content);
+    auto *caption = drawerCaption(hasLayout ? u"תפריט מהשרת (040 T8)"_s : u"תפריט ברירת מחדל באפליקציה"_s, content);
     caption->setObjectName(u"EmployeeDrawerCaption"_s);
     list->addWidget(caption);
 
@@ -151,7 +84,7 @@ void EmployeeDrawer::build()
             addDaycareGroup(list, entry.label);
             break;
         case staff_home::DrawerEntryKind::logout:
-            list->addWidget(dividerLine(24, content));
+            list->addWidget(drawerDivider(24, content));
             addEntry(list, entry.id, entry.label, entry.iconKey, true, [guard] {
                 if (guard)
                     guard->popThen([guard] { staff_home_actions::confirmLogout(guard); });
@@ -181,8 +114,8 @@ void EmployeeDrawer::build()
              openScreen(u"LocalErrorLogScreen"_s));
     addEntry(list, u"app_logs"_s, u"📤 שלח לוג מלא לתמיכה"_s, u"document_upload"_s, false,
              openScreen(u"AppLogsScreen"_s));
-    list->addWidget(dividerLine(16, content));
-    auto *hint = greyText(u"לחיצה ארוכה לסידור מחדש"_s, content);
+    list->addWidget(drawerDivider(16, content));
+    auto *hint = drawerCaption(u"לחיצה ארוכה לסידור מחדש"_s, content);
     hint->setAlignment(Qt::AlignCenter);
     list->addWidget(hint);
     list->addWidget(new DrawerAppVersionLine(content));
@@ -194,14 +127,12 @@ void EmployeeDrawer::addEntry(QVBoxLayout *list, const QString &id, const QStrin
 {
     const QColor iconColor = QColor::fromRgb(logout ? staff_home_actions::kLogoutColor : AppTheme::kMain);
     const QIcon icon = logout ? appIcon(u"arrow_forward"_s, iconColor) : uiLayoutIconFromKey(iconKey, iconColor);
-    QPushButton *button = drawerButton(label, icon, logout ? iconColor : QColor::fromRgb(AppTheme::kText),
-                                       list->parentWidget());
+    QPushButton *button =
+        drawerRowButton(label, icon, logout ? iconColor : QColor::fromRgb(AppTheme::kText), list->parentWidget());
     button->setObjectName(u"emp_drawer_"_s + id);
     connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
-        if (m_longPressFired) {
-            m_longPressFired = false;
+        if (m_longPress->consumeLongPress())
             return;
-        }
         action();
     });
     watchLongPress(button);
@@ -232,8 +163,7 @@ void EmployeeDrawer::addDaycareGroup(QVBoxLayout *list, const QString &title)
     QPointer<EmployeeHomeScreen> guard(m_home);
     const auto addChoice = [&](const QString &name, const QString &label, const QString &subtitle,
                                void (*action)(QWidget *)) {
-        QPushButton *button = drawerButton(label + u"\n"_s + subtitle, QIcon(), QColor::fromRgb(AppTheme::kText),
-                                           entries);
+        QPushButton *button = drawerRowButton(label, QIcon(), QColor::fromRgb(AppTheme::kText), entries, subtitle);
         button->setObjectName(name);
         connect(button, &QPushButton::clicked, this, [guard, action] {
             if (guard)
@@ -257,27 +187,7 @@ void EmployeeDrawer::addDaycareGroup(QVBoxLayout *list, const QString &title)
 
 void EmployeeDrawer::watchLongPress(QWidget *widget)
 {
-    widget->installEventFilter(this);
-}
-
-bool EmployeeDrawer::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            m_longPressFired = false;
-            m_pressTimer->start();
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        m_pressTimer->stop();
-        break;
-    case QEvent::MouseMove:
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
+    m_longPress->watch(widget);
 }
 
 } // namespace nuvela

@@ -1,12 +1,13 @@
 #include "screens/employee/employee_profile_tab.h"
 
-#include "app_scope.h"
-#include "providers/auth_provider.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_home_actions.h"
+#include "screens/security/security_ui.h"
+#include "services/app_version.h"
 #include "theme/theme.h"
-#include "utils/app_version.h"
 #include "widgets/custom_button.h"
+#include "widgets/floating_button_area.h"
 #include "widgets/layout_icons.h"
 #include "widgets/modal_card.h"
 #include "widgets/navigator.h"
@@ -113,7 +114,8 @@ EmployeeProfileTab::EmployeeProfileTab(QWidget *parent) : QWidget(parent)
     m_content = new QWidget(page);
     m_content->setMaximumWidth(640);
     m_column = new QVBoxLayout(m_content);
-    m_column->setContentsMargins(20, 24, 20, 24);
+    // The last row scrolls clear of the floating buttons in the lower corners.
+    m_column->setContentsMargins(20, 24, 20, FloatingButtonArea::kListRoom);
     m_column->setSpacing(12);
     centre->addWidget(m_content);
     scroll->setWidget(page);
@@ -253,8 +255,10 @@ void EmployeeProfileTab::showAbout()
     QString version = info.version;
     if (!info.buildNumber.isEmpty())
         version += u" ("_s + info.buildNumber + u")"_s;
-    auto *text = new QLabel(u"Nuvela — ניהול מעונות\nגרסה "_s + version, dialog->box());
+    // The first line begins with a Latin word: it still reads from the right.
+    auto *text = new QLabel(security_ui::directed(u"Nuvela — ניהול מעונות\nגרסה "_s + version), dialog->box());
     text->setWordWrap(true);
+    text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     dialog->body()->addWidget(text);
     auto *close = new QPushButton(u"סגור"_s, dialog->box());
     close->setProperty("buttonStyle", u"text"_s);

@@ -1,6 +1,6 @@
 #include "screens/employee/employee_settings_screen.h"
 
-#include "app_scope.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/accessibility_settings_screen.h"
 #include "screens/employee/staff_home_actions.h"
@@ -9,6 +9,7 @@
 #include "services/platform/preferences.h"
 #include "services/ui_bridge.h"
 #include "utils/friendly_error.h"
+#include "widgets/floating_button_area.h"
 #include "widgets/layout_icons.h"
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/screen_a11y.h"
@@ -131,7 +132,8 @@ EmployeeSettingsScreen::EmployeeSettingsScreen(QWidget *parent) : QWidget(parent
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     auto *list = new QVBoxLayout(content);
-    list->setContentsMargins(0, 8, 0, 16);
+    // The last row scrolls clear of the floating buttons in the lower corners.
+    list->setContentsMargins(0, 8, 0, FloatingButtonArea::kListRoom);
     list->setSpacing(4);
 
     list->addWidget(heading(u"התראות"_s));
@@ -196,7 +198,8 @@ QCoro::Task<> EmployeeSettingsScreen::loadPrefs()
     }
     QJsonObject reply;
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         reply = co_await api.getPushPreferences(*token);
     } catch (...) {
         // The stored values stay.
@@ -257,7 +260,8 @@ QCoro::Task<> EmployeeSettingsScreen::update(Channel channel, bool value)
     preferences.insert(u"push_enabled"_s, push);
     preferences.insert(u"sms_enabled"_s, sms);
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         if (channel == Channel::gps)
             co_await api.updateGpsConsent(*token, value);
         else

@@ -1,12 +1,13 @@
 #include "screens/employee/staff_home_actions.h"
 #include "utils/log_categories.h"
 
-#include "app_scope.h"
 #include "l10n/app_localizations.h"
 #include "navigator_keys.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/employee_settings_screen.h"
+#include "screens/employee/waiting_at_gate_screen.h"
 #include "services/api/api_core.h"
 #include "services/api_service.h"
 #include "services/platform/url_launcher.h"
@@ -105,7 +106,8 @@ QCoro::Task<> changeProfilePhoto(QWidget *context, bool refreshPersonal, QString
         co_return;
     QString address;
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(context);
+        ApiService &api = *client;
         const QJsonObject reply = co_await api.uploadEmployeeProfilePhoto(token, *file);
         address = reply.value(u"profile_photo_url"_s).toVariant().toString().trimmed();
     } catch (...) {
@@ -131,6 +133,8 @@ QWidget *createScreen(const QString &screenId)
 {
     if (screenId == u"EmployeeSettingsScreen"_s)
         return new EmployeeSettingsScreen;
+    if (screenId == u"WaitingAtGateScreen"_s)
+        return new WaitingAtGateScreen;
     const QString title = screenId == u"AccountDeletionScreen"_s ? AppLocalizations::current().accountDeletion()
                                                                  : staff_home::screenTitle(screenId);
     auto *page = new PlaceholderPage(title);

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -44,9 +45,13 @@ StaffTile::StaffTile(const QString &label, const QIcon &icon, const Look &look, 
 
 QSize StaffTile::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    const int textWidth = std::max(metrics.horizontalAdvance(text()), metrics.horizontalAdvance(m_subtitle))
-                          + (m_trailing.isEmpty() ? 0 : metrics.horizontalAdvance(m_trailing) + 12);
+    // Measured in the font the label is drawn in, so no label is cut short.
+    QFont labelFont = font();
+    labelFont.setBold(m_look.boldLabel);
+    const QFontMetrics metrics(labelFont);
+    const QFontMetricsF exact(labelFont);
+    const int textWidth = int(std::ceil(std::max(exact.horizontalAdvance(text()), exact.horizontalAdvance(m_subtitle))))
+        + 1 + (m_trailing.isEmpty() ? 0 : metrics.horizontalAdvance(m_trailing) + 12);
     const int iconPart = m_icon.isNull() ? 0 : m_look.iconSize + 8 + (m_iconTint.isValid() ? 12 : 0);
     if (m_look.stacked)
         return {std::max(textWidth, m_look.iconSize) + 24, std::max(m_look.minHeight, m_look.iconSize + metrics.height() + 24)};
@@ -93,7 +98,9 @@ void StaffTile::paintEvent(QPaintEvent *)
     const int trailingWidth = m_trailing.isEmpty() ? 0 : metrics.horizontalAdvance(m_trailing) + 12;
     const int chevronWidth = m_look.chevron ? 20 : 0;
     const int available = int(box.width()) - 2 * padding - circle - (circle ? 8 : 0) - trailingWidth - chevronWidth;
-    const int textWidth = m_look.centred ? std::min(available, metrics.horizontalAdvance(text())) : available;
+    // Whole pixels round the label's width down: a pixel more keeps it uncut.
+    const int labelWidth = int(std::ceil(QFontMetricsF(labelFont).horizontalAdvance(text()))) + 1;
+    const int textWidth = m_look.centred ? std::min(available, labelWidth) : available;
     const int group = circle + (circle ? 8 : 0) + textWidth;
     int start = m_look.centred ? (width() - group) / 2 : padding;
     const auto place = [&](int offset, int w) {

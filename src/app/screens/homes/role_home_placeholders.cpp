@@ -2,31 +2,52 @@
 
 #include "screens/role_homes.h"
 
+#include "screens/employee/staff_home_actions.h"
+#include "theme/theme.h"
+#include "widgets/layout_icons.h"
+#include "widgets/nuvela_app_bar.h"
 #include "widgets/placeholder_page.h"
+
+#include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-QWidget *createParentHome(QWidget *parent)
+namespace {
+
+// The titled page of a role home, with the sign-out of the other homes so
+// that it is no dead end.
+QWidget *placeholderHome(const QString &title, const QString &objectName, QWidget *parent)
 {
-    auto *page = new PlaceholderPage(u"בית — הורה"_s, parent);
-    page->setObjectName(u"ParentHomeScreen"_s);
+    auto *page = new PlaceholderPage(title, parent);
+    page->setObjectName(objectName);
+    auto *signOut = new QToolButton(page);
+    signOut->setObjectName(u"HomeSignOutButton"_s);
+    signOut->setText(u"התנתקות"_s);
+    signOut->setAccessibleName(u"התנתקות"_s);
+    signOut->setIcon(appIcon(u"logout"_s, QColor::fromRgb(staff_home_actions::kLogoutColor)));
+    signOut->setIconSize(QSize(20, 20));
+    signOut->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    signOut->setAutoRaise(true);
+    signOut->setCursor(Qt::PointingHandCursor);
+    signOut->setStyleSheet(
+        u"QToolButton { color: %1; padding: 4px 10px; }"_s.arg(QColor::fromRgb(AppTheme::kText).name()));
+    QObject::connect(signOut, &QToolButton::clicked, page, [page] { staff_home_actions::confirmLogout(page); });
+    page->appBar()->addAction(signOut);
     return page;
 }
 
+} // namespace
+
 QWidget *createTabletHome(QWidget *parent)
 {
-    auto *page = new PlaceholderPage(u"עמדת טאבלט"_s, parent);
-    page->setObjectName(u"TabletRouter"_s);
-    return page;
+    return placeholderHome(u"עמדת טאבלט"_s, u"TabletRouter"_s, parent);
 }
 
 QWidget *createSupportAdminHome(QWidget *parent)
 {
-    auto *page = new PlaceholderPage(u"אדמין תמיכה"_s, parent);
-    page->setObjectName(u"SupportAdminHomeScreen"_s);
-    return page;
+    return placeholderHome(u"אדמין תמיכה"_s, u"SupportAdminHomeScreen"_s, parent);
 }
 
 } // namespace nuvela

@@ -1,21 +1,24 @@
 #include "screens/owner/owner_drawer.h"
 
 #include "l10n/app_localizations.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/owner/owner_drawer_items.h"
 #include "screens/owner/owner_home_screen.h"
-#include "services/api/api_errors.h"
 #include "services/api_service.h"
+#include "services/app_log_service.h"
+#include "services/ui_bridge.h"
 #include "theme/theme.h"
+#include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
 #include "widgets/drawer_branded_header.h"
+#include "widgets/image_source_picker.h"
 #include "widgets/layout_icons.h"
-#include "services/ui_bridge.h"
+#include "widgets/platform/platform_image_cropper.h"
+#include "widgets/profile_photo_picker.h"
 
-#include <QCoro/QCoroSignal>
-#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -28,33 +31,28 @@ namespace nuvela {
 
 namespace {
 
-// Lets the user choose a picture; none when the dialog was cancelled.
-QCoro::Task<std::optional<QString>> pickImageFile(QWidget *parent, QString title)
+// The daycare's logo: an image from the source sheet, cropped square
+// unless it is a GIF (the uncropped image when the crop page is left
+// without a result or fails).
+QCoro::Task<std::optional<QString>> pickDaycareLogo(QWidget *context)
 {
-    auto *dialog = new QFileDialog(parent, title);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(u"תמונות (*.png *.jpg *.jpeg *.webp)"_s);
-    const QPointer<QFileDialog> guard(dialog);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    if (!guard || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    QPointer<QWidget> caller(context);
+    const std::optional<QString> file = co_await pickImageSource(context, 2048, 88);
+    if (!file || !caller)
         co_return std::nullopt;
-    const QString file = dialog->selectedFiles().constFirst();
+    if (file->toLower().endsWith(u".gif"_s))
+        co_return file;
+    try {
+        const std::optional<QString> cropped =
+            co_await PlatformImageCropper::crop(context, *file, u"התאמת לוגו המעון"_s);
+        if (cropped)
+            co_return cropped;
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        AppLogService::instance().log(u"error"_s, u"daycare_logo_upload"_s, u"PlatformImageCropper failed: "_s + error,
+                                      {{u"stack"_s, error}, {u"source_path"_s, *file}});
+    }
     co_return file;
-}
-
-OwnerDrawer::ImagePicker &imagePicker()
-{
-    static OwnerDrawer::ImagePicker picker;
-    return picker;
-}
-
-QCoro::Task<std::optional<QString>> pickImage(QWidget *parent, QString title)
-{
-    if (const OwnerDrawer::ImagePicker &picker = imagePicker())
-        return picker(parent, std::move(title));
-    return pickImageFile(parent, std::move(title));
 }
 
 QLabel *caption(const QString &text, QWidget *parent)
@@ -67,11 +65,6 @@ QLabel *caption(const QString &text, QWidget *parent)
 }
 
 } // namespace
-
-void OwnerDrawer::setImagePicker(ImagePicker picker)
-{
-    imagePicker() = std::move(picker);
-}
 
 OwnerDrawer::OwnerDrawer(OwnerHomeScreen *home, QWidget *parent) : QWidget(parent), m_home(home)
 {
@@ -164,18 +157,65 @@ QWidget *OwnerDrawer::buildRow(const owner_home::DrawerRow &row)
                 group->addItem(item);
         return group;
     }
-    qint64 badge = 0;
-    if (row.unreadBadge && m_home && m_home->owner() && m_home->owner()->dashboard())
-        badge = m_home->owner()->dashboard()->unreadMessages;
+    const qint64 badge = row.unreadBadge ? unreadCount() : 0;
     const std::optional<QColor> color = row.danger ? std::optional<QColor>(QColor(0xD32F2F)) : std::nullopt;
     auto *item = new OwnerDrawerItem(row.icon, row.label, badge, color, m_content);
+    if (row.unreadBadge)
+        m_badgeItems.append(item);
     const owner_home::ModuleRoute route = row.action;
     onTap(item, [this, route](OwnerHomeScreen *) { runRoute(route); });
     return item;
 }
 
+qint64 OwnerDrawer::unreadCount() const
+{
+    OwnerProvider *owner = m_home ? m_home->owner() : nullptr;
+    return owner && owner->dashboard() ? owner->dashboard()->unreadMessages : 0;
+}
+
+OwnerDrawer::Inputs OwnerDrawer::currentInputs() const
+{
+    Inputs in;
+    OwnerHomeScreen *home = m_home;
+    if (!home)
+        return in;
+    AuthProvider *auth = home->auth();
+    OwnerProvider *owner = home->owner();
+    if (auth) {
+        in.logoUrl = auth->daycareLogoUrl().value_or(QString());
+        in.photoUrl = auth->ownerProfilePhotoUrl().value_or(auth->employeeProfilePhotoUrl().value_or(QString()));
+        in.userType = auth->userType();
+    }
+    in.title =
+        owner_home::ownerDaycareTitle(auth ? auth->daycareName() : std::nullopt,
+                                      owner && owner->dashboard() ? owner->dashboard()->storeName : std::nullopt,
+                                      owner && owner->settings() ? owner->settings()->daycareName : std::nullopt);
+    in.ownClock = home->ownClockInDrawer();
+    if (owner) {
+        in.layout = owner->ownerUiLayoutEffective();
+        in.catalog = owner->ownerUiModuleCatalog();
+    }
+    in.accountDeletionLabel = AppLocalizations::current().accountDeletion();
+    return in;
+}
+
+void OwnerDrawer::refresh()
+{
+    if (m_built && *m_built == currentInputs()) {
+        const qint64 unread = unreadCount();
+        for (const QPointer<OwnerDrawerItem> &item : std::as_const(m_badgeItems))
+            if (item)
+                item->setBadgeCount(unread);
+        return;
+    }
+    rebuild();
+}
+
 void OwnerDrawer::rebuild()
 {
+    ++m_rebuilds;
+    m_built = currentInputs();
+    m_badgeItems.clear();
     while (QLayoutItem *item = m_list->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             // Out of the tree at once (a row's own tap may be rebuilding the
@@ -317,11 +357,12 @@ QCoro::Task<> OwnerDrawer::changePhoto()
     if (!m_home || !m_home->auth() || !m_home->auth()->token())
         co_return;
     const bool forStaff = m_home->auth()->userType() == UserType::employee;
-    const std::optional<QString> file = co_await pickImage(this, u"בחירת תמונת פרופיל"_s);
+    const std::optional<QString> file = co_await pickAndCropProfilePhoto(this);
     if (!file || !self || !m_home || !m_home->auth())
         co_return;
     const QString token = m_home->auth()->token().value_or(QString());
-    ApiService api;
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
     try {
         // Each await on its own line: GCC 12 mishandles an await inside "?:".
         QJsonObject reply;
@@ -350,11 +391,12 @@ QCoro::Task<> OwnerDrawer::changeLogo()
     const QPointer<OwnerDrawer> self(this);
     if (!m_home || !m_home->auth() || !m_home->auth()->token())
         co_return;
-    const std::optional<QString> file = co_await pickImage(this, u"החלף תמונת מעון"_s);
+    const std::optional<QString> file = co_await pickDaycareLogo(this);
     if (!file || !self || !m_home || !m_home->auth())
         co_return;
     const QString token = m_home->auth()->token().value_or(QString());
-    ApiService api;
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
     try {
         const QJsonObject reply = co_await api.uploadDaycareLogo(token, *file);
         if (!self || !m_home || !m_home->auth())

@@ -3,9 +3,11 @@
 // The owner home's drawer: the branded header, the manager's own-clock
 // entry, the note on the menu with the layout-editor button, the assistant,
 // the module entries (from the layout's drawer nodes, else the fixed list),
-// the device logs and the version line. Rebuilt whenever the session or the
-// owner's data changes.
+// the device logs and the version line. Rebuilt when what its rows are made
+// of changes (the layout, the catalogue, the header, the role); the unread
+// count is updated in place.
 
+#include "models/user_type.h"
 #include "services/owner_home_rules.h"
 
 #include <QCoro/QCoroTask>
@@ -27,12 +29,12 @@ class OwnerDrawer : public QWidget {
 public:
     explicit OwnerDrawer(OwnerHomeScreen *home, QWidget *parent = nullptr);
 
-    // Lets the user choose a picture (the title says what for); none when
-    // cancelled. By default a file dialog; tests put their own in.
-    using ImagePicker = std::function<QCoro::Task<std::optional<QString>>(QWidget *parent, QString title)>;
-    static void setImagePicker(ImagePicker picker);
-
+    // Rebuilds when the rows' inputs changed since the last build, else
+    // updates the unread badge in place.
+    void refresh();
     void rebuild();
+    // How many times the rows were built (the first build included).
+    int rebuildCount() const { return m_rebuilds; }
     // The module entries as shown: rows, groups, dividers and headings.
     QList<QWidget *> moduleEntries() const { return m_moduleEntries; }
     // Whether the module entries are the fixed list.
@@ -43,6 +45,20 @@ public:
     OwnerDrawerItem *itemLabelled(const QString &label) const;
 
 private:
+    // What the rows are built from, the unread count aside.
+    struct Inputs {
+        QString logoUrl;
+        QString photoUrl;
+        QString title;
+        std::optional<UserType> userType;
+        bool ownClock = false;
+        std::optional<QJsonObject> layout;
+        std::optional<QJsonObject> catalog;
+        QString accountDeletionLabel;
+        bool operator==(const Inputs &) const = default;
+    };
+    Inputs currentInputs() const;
+    qint64 unreadCount() const;
     QWidget *buildRow(const owner_home::DrawerRow &row);
     void runRoute(const owner_home::ModuleRoute &route);
     // A tap on `item` closes the slide-out drawer, then runs `action` on the
@@ -59,6 +75,9 @@ private:
     QList<QWidget *> m_moduleEntries;
     QString m_headerTitle;
     bool m_fixedList = false;
+    std::optional<Inputs> m_built;
+    QList<QPointer<OwnerDrawerItem>> m_badgeItems;
+    int m_rebuilds = 0;
 };
 
 } // namespace nuvela

@@ -57,23 +57,37 @@ OwnerDrawerItem::OwnerDrawerItem(const QString &iconName, const QString &label, 
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(m_badge.isEmpty() ? label : label + u" ("_s + m_badge + u")"_s);
     setMinimumHeight(44);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 2, 12, 2);
     row->setSpacing(14);
-    auto *icon = new QLabel(this);
-    icon->setObjectName(u"OwnerDrawerItemIcon"_s);
-    const QColor iconColor = m_color.value_or(QColor::fromRgba(AppTheme::kMain));
-    icon->setPixmap(iconWithBadge(appIcon(iconName, iconColor), m_badge, devicePixelRatioF()));
-    row->addWidget(icon);
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(u"OwnerDrawerItemIcon"_s);
+    showBadge();
+    row->addWidget(m_icon);
     auto *text = new QLabel(label, this);
     text->setObjectName(u"OwnerDrawerItemLabel"_s);
     text->setProperty("textStyle", u"bodyMedium"_s);
     if (m_color)
         text->setStyleSheet(u"color: %1;"_s.arg(m_color->name()));
     row->addWidget(text, 1);
+}
+
+void OwnerDrawerItem::showBadge()
+{
+    setAccessibleName(m_badge.isEmpty() ? m_label : m_label + u" ("_s + m_badge + u")"_s);
+    const QColor iconColor = m_color.value_or(QColor::fromRgba(AppTheme::kMain));
+    m_icon->setPixmap(iconWithBadge(appIcon(m_iconName, iconColor), m_badge, devicePixelRatioF()));
+}
+
+void OwnerDrawerItem::setBadgeCount(qint64 count)
+{
+    const QString badge = owner_home::badgeText(count);
+    if (badge == m_badge)
+        return;
+    m_badge = badge;
+    showBadge();
 }
 
 void OwnerDrawerItem::mouseReleaseEvent(QMouseEvent *event)

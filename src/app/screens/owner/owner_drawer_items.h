@@ -26,6 +26,8 @@ public:
     QString iconName() const { return m_iconName; }
     // "" without a badge, "1" … "99", "99+".
     QString badgeText() const { return m_badge; }
+    // Shows another count on the badge (0: none).
+    void setBadgeCount(qint64 count);
     std::optional<QColor> color() const { return m_color; }
     void click() { Q_EMIT clicked(); }
 
@@ -37,10 +39,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void showBadge();
+
     QString m_label;
     QString m_iconName;
     QString m_badge;
     std::optional<QColor> m_color;
+    QLabel *m_icon = nullptr;
 };
 
 // A group of rows that opens and closes in place; starts closed.

@@ -1,6 +1,6 @@
 #include "screens/role_homes.h"
 
-#include "app_scope.h"
+#include "providers/app_scope.h"
 #include "screens/owner/owner_home_screen.h"
 
 namespace nuvela {

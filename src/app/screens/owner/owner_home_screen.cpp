@@ -3,16 +3,18 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/employee_home_screen.h"
+#include "screens/linked_role_components.h"
 #include "screens/owner/owner_drawer.h"
-#include "services/owner_home_rules.h"
 #include "screens/owner/owner_logout_dialog.h"
 #include "screens/owner/owner_notifications_sheet.h"
+#include "screens/owner/owner_screens.h"
 #include "screens/owner/owner_settings_screen.h"
 #include "screens/owner/owner_slide_out_drawer.h"
+#include "services/owner_home_rules.h"
 #include "services/ui_bridge.h"
 #include "theme/theme.h"
+#include "widgets/floating_button_area.h"
 #include "widgets/layout_icons.h"
-#include "widgets/linked_role_components.h"
 #include "widgets/navigator.h"
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/offline_banner.h"
@@ -60,6 +62,9 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
     : QWidget(parent), m_auth(auth), m_owner(owner), m_navModuleIds(owner_home::defaultTabIds())
 {
     setObjectName(u"OwnerHomeScreen"_s);
+    // The measuring hook (NUVELA_BENCH_EXIT_AFTER) counts the home once its
+    // first data are shown.
+    setProperty("nuvelaBenchReady", false);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
@@ -123,19 +128,32 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
     m_slideOut = new OwnerSlideOutDrawer(kDrawerWidth, this);
     m_drawer = new OwnerDrawer(this);
     m_slideOut->setPanel(m_drawer);
-    connect(m_slideOut, &OwnerSlideOutDrawer::openChanged, this,
-            [](bool open) { SearchBarVisibility::instance().setVisible(!open); });
+    connect(m_slideOut, &OwnerSlideOutDrawer::openChanged, this, [](bool open) {
+        SearchBarVisibility::instance().setVisible(!open);
+        FloatingButtonArea::instance().notifyChanged();
+    });
+    // The floating buttons keep clear of the bottom strip and the docked
+    // drawer, and stay out of the way while the slide-out drawer is open.
+    FloatingButtonArea::instance().follow(this, [this] {
+        FloatingButtonArea::Clearance clearance;
+        clearance.bottom = m_bottomNav->isVisible() ? m_bottomNav->height() : 0;
+        clearance.start = m_wide ? m_permanentSlot->width() : 0;
+        clearance.hidden = m_slideOut->isOpen();
+        return clearance;
+    });
 
+    // The holders notify at every step of their loads; the drawer and the
+    // strip are built again only when what they show changed.
     if (m_auth)
         connect(m_auth, &AuthProvider::changed, this, [this] {
             refreshAppBar();
-            m_drawer->rebuild();
+            m_drawer->refresh();
         });
     if (m_owner)
         connect(m_owner, &OwnerProvider::changed, this, [this] {
             if (!maybeSyncBottomNav())
-                rebuildBottomNav();
-            m_drawer->rebuild();
+                refreshBottomNav();
+            m_drawer->refresh();
         });
 
     refreshAppBar();
@@ -284,9 +302,30 @@ bool OwnerHomeScreen::maybeSyncBottomNav()
     return true;
 }
 
-void OwnerHomeScreen::rebuildBottomNav()
+QList<owner_home::TabLook> OwnerHomeScreen::tabLooks() const
 {
     const std::optional<QJsonObject> catalog = m_owner ? m_owner->ownerUiModuleCatalog() : std::nullopt;
+    QList<owner_home::TabLook> looks;
+    for (const QString &id : m_navModuleIds)
+        looks.append(owner_home::tabLook(id, catalog));
+    return looks;
+}
+
+void OwnerHomeScreen::refreshBottomNav()
+{
+    const QList<owner_home::TabLook> looks = tabLooks();
+    const bool same = looks.size() == m_builtTabLooks.size()
+        && std::equal(looks.cbegin(), looks.cend(), m_builtTabLooks.cbegin(),
+                      [](const owner_home::TabLook &a, const owner_home::TabLook &b) {
+                          return a.label == b.label && a.iconKey == b.iconKey;
+                      });
+    if (!same)
+        rebuildBottomNav();
+}
+
+void OwnerHomeScreen::rebuildBottomNav()
+{
+    m_builtTabLooks = tabLooks();
     const QList<QAbstractButton *> old = m_tabButtons->buttons();
     for (QAbstractButton *button : old) {
         m_tabButtons->removeButton(button);
@@ -296,7 +335,7 @@ void OwnerHomeScreen::rebuildBottomNav()
     }
     const int selected = currentIndex();
     for (int i = 0; i < m_navModuleIds.size(); ++i) {
-        const owner_home::TabLook look = owner_home::tabLook(m_navModuleIds.at(i), catalog);
+        const owner_home::TabLook &look = m_builtTabLooks.at(i);
         auto *button = new QToolButton(m_bottomNav);
         button->setObjectName(u"OwnerTabButton_"_s + m_navModuleIds.at(i));
         button->setCheckable(true);
@@ -326,6 +365,7 @@ void OwnerHomeScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     applyWindowWidth(event->size().width());
+    FloatingButtonArea::instance().notifyChanged();
 }
 
 void OwnerHomeScreen::applyWindowWidth(int width)
@@ -412,13 +452,7 @@ void OwnerHomeScreen::openPage(const QString &screen, const QString &title, cons
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         return;
-    // The screens this build has; every other one is a titled page for now.
-    QWidget *page = nullptr;
-    if (screen == u"OwnerSettingsScreen")
-        page = new OwnerSettingsScreen(false);
-    else
-        page = new PlaceholderPage(title);
-    navigator->push(page, RouteSettings(screen, arguments));
+    navigator->push(owner_screens::create(screen, title, arguments), RouteSettings(screen, arguments));
 }
 
 void OwnerHomeScreen::openManagerSelfEmployeeClock()
@@ -467,6 +501,16 @@ void OwnerHomeScreen::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] { loadInitialData(); });
 }
 
+QCoro::Task<> OwnerHomeScreen::loadOwnerData()
+{
+    const QPointer<OwnerHomeScreen> self(this);
+    co_await m_owner->loadAllData();
+    if (!self)
+        co_return;
+    setProperty("nuvelaBenchReady", true);
+    update();
+}
+
 void OwnerHomeScreen::loadInitialData()
 {
     if (!m_auth)
@@ -474,7 +518,9 @@ void OwnerHomeScreen::loadInitialData()
     const std::optional<QString> token = m_auth->token();
     if (token && m_owner) {
         m_owner->setToken(*token);
-        m_owner->loadAllData();
+        loadOwnerData();
+    } else {
+        setProperty("nuvelaBenchReady", true);
     }
     // Then, without waiting: the person's other roles at the daycare.
     m_auth->loadLinkedRoles();

@@ -6,6 +6,8 @@
 // body of the selected tab. Also opened for a support administrator acting
 // for a daycare.
 
+#include "services/owner_home_rules.h"
+
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QVariant>
@@ -96,8 +98,12 @@ private:
     void buildAppBar();
     void refreshAppBar();
     void rebuildBottomNav();
+    // Rebuilds the strip when a tab's label or icon changed.
+    void refreshBottomNav();
+    QList<owner_home::TabLook> tabLooks() const;
     void applyWindowWidth(int width);
     void loadInitialData();
+    QCoro::Task<> loadOwnerData();
     QCoro::Task<> confirmLogout();
     bool actingSupport() const;
     // A staff member with the manager flag and a staff record.
@@ -106,6 +112,7 @@ private:
     QPointer<AuthProvider> m_auth;
     QPointer<OwnerProvider> m_owner;
     QStringList m_navModuleIds;
+    QList<owner_home::TabLook> m_builtTabLooks;
     int m_currentIndex = 0;
     std::optional<QString> m_navLayoutSignature;
     bool m_wide = false;

@@ -1,6 +1,6 @@
 #include "screens/security/security_ui.h"
 
-#include "app_scope.h"
+#include "providers/app_scope.h"
 #include "theme/theme.h"
 #include "widgets/layout_icons.h"
 

@@ -1,14 +1,14 @@
 #include "services/api/api_core.h"
 #include "utils/log_categories.h"
 
+#include "services/api/secure_reply_address.h"
 #include "services/app_log_service.h"
 #include "services/local_error_log.h"
-#include "services/platform/clock.h"
+#include "utils/clock.h"
 #include "utils/json_readers.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
-#include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,8 +21,9 @@
 #include <QPointer>
 #include <QSet>
 
-#include <cxxabi.h>
+#include <algorithm>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 using namespace Qt::Literals::StringLiterals;
@@ -204,6 +205,17 @@ QJsonValue decodeBody(const QByteArray &raw)
     if (raw.isEmpty())
         return QJsonValue(QJsonValue::Undefined);
     QJsonParseError error{};
+    // An object or an array (nearly every reply) is read where it lies; only
+    // a bare scalar, which the document reader does not take, is wrapped.
+    const qsizetype first = std::find_if_not(raw.cbegin(), raw.cend(),
+                                             [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; })
+        - raw.cbegin();
+    if (first < raw.size() && (raw.at(first) == '{' || raw.at(first) == '[')) {
+        const QJsonDocument doc = QJsonDocument::fromJson(raw, &error);
+        if (error.error == QJsonParseError::NoError)
+            return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+        return QJsonValue(QString::fromUtf8(raw));
+    }
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[" + raw + "]"), &error);
     if (error.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1)
         return doc.array().at(0);
@@ -298,8 +310,7 @@ QCoro::Task<> writeLocalApiErrorLog(std::exception_ptr error, TransportFailure f
 {
     if (failure.replyStatus == 403)
         co_return;
-    const QString head = QString::fromUtf8(failure.request.verb) + u' ' + shownPath(failure.request.path)
-        + u" → "_s
+    const QString head = QString::fromUtf8(failure.verb) + u' ' + shownPath(failure.path) + u" → "_s
         + (failure.replyStatus ? QString::number(*failure.replyStatus) : transportFailureKindName(failure.kind));
 
     QString message;
@@ -827,13 +838,7 @@ bool ApiCore::isAllowedAddress(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https"_s)
         return !url.host().isEmpty();
-    if (scheme != u"http"_s)
-        return false;
-    const QString host = url.host().toLower();
-    if (host == u"localhost"_s)
-        return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
+    return scheme == u"http"_s && isLoopbackHost(url.host());
 }
 
 ApiCore::TimeLimits ApiCore::timeLimits(const ApiRequest &request)

@@ -5,8 +5,8 @@
 // shape of the reply and how failures are caught; this class owns the
 // token, time limits, refresh, retries, breadcrumbs and error mapping.
 
-#include "services/api/api_errors.h"
 #include "services/api/api_request.h"
+#include "utils/errors.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -61,18 +61,6 @@ inline catching::SwallowVoid swallow() { return {}; }
 template <typename T> catching::ParseTo<T> parseTo(T fallback) { return {std::move(fallback)}; }
 template <typename T> catching::QuietTo<T> quietTo(T fallback) { return {std::move(fallback)}; }
 inline catching::Text textError(QString text) { return {std::move(text)}; }
-
-// Thrown by a shape function when the reply is not what the row promises.
-class ReplyShapeError : public std::exception {
-public:
-    explicit ReplyShapeError(QString what) : m_what(std::move(what)), m_utf8(m_what.toUtf8()) {}
-    const char *what() const noexcept override { return m_utf8.constData(); }
-    QString message() const { return m_what; }
-
-private:
-    QString m_what;
-    QByteArray m_utf8;
-};
 
 // Reply shapes: functions from the reply to the method's result.
 namespace shape {

@@ -1,4 +1,5 @@
 #include "services/api/attendance_endpoints.h"
+#include "utils/json_readers.h"
 
 #include "services/api/json_body.h"
 
@@ -165,22 +166,14 @@ std::optional<QJsonObject> AttendanceEndpoints::lastDaycarePreferences()
 
 QList<QJsonObject> AttendanceEndpoints::parseAttendanceRows(const QJsonObject &reply)
 {
-    auto objectsOf = [](const QJsonArray &array) {
-        QList<QJsonObject> rows;
-        for (const QJsonValue &item : array) {
-            if (item.isObject())
-                rows.append(item.toObject());
-        }
-        return rows;
-    };
     const QJsonValue attendance = reply.value(u"attendance"_s);
     if (attendance.isArray())
-        return objectsOf(attendance.toArray());
+        return safeObjectList(attendance);
     if (attendance.isObject())
         return {attendance.toObject()};
     const QJsonValue records = reply.value(u"records"_s);
     if (records.isArray())
-        return objectsOf(records.toArray());
+        return safeObjectList(records);
     return {};
 }
 

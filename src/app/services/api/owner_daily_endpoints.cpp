@@ -1,7 +1,7 @@
 #include "services/api/owner_daily_endpoints.h"
 
 #include "services/api/json_body.h"
-#include "services/platform/clock.h"
+#include "utils/clock.h"
 #include "utils/json_readers.h"
 
 #include <QDateTime>
@@ -349,10 +349,7 @@ QCoro::Task<QList<QJsonObject>> OwnerDailyEndpoints::getIncidentReports(QString 
         QJsonObject entry;
     };
     QList<Keyed> kept;
-    for (const QJsonValue &item : entries.toArray()) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject entry = item.toObject();
+    for (const QJsonObject &entry : safeObjectList(entries)) {
         if (!isIncidentType(textOf(entry, u"entry_type"_s)))
             continue;
         kept.append({textOf(entry, u"entry_date"_s) + u' ' + textOf(entry, u"entry_time"_s), entry});

@@ -2,7 +2,7 @@
 
 #include "services/api/json_body.h"
 #include "services/api/secure_reply_address.h"
-#include "services/platform/clock.h"
+#include "utils/clock.h"
 
 #include <QCoro/QCoroSignal>
 

@@ -1,4 +1,5 @@
 #include "services/api/owner_people_endpoints.h"
+#include "utils/json_readers.h"
 
 #include "services/api/json_body.h"
 
@@ -31,11 +32,7 @@ QList<QJsonObject> lockoutsOf(const ApiReply &reply)
         return out;
     if (!lockouts.isArray())
         throw ReplyShapeError(u"lockouts is not a list"_s);
-    for (const QJsonValue &item : lockouts.toArray()) {
-        if (item.isObject())
-            out.append(item.toObject());
-    }
-    return out;
+    return safeObjectList(lockouts);
 }
 
 } // namespace

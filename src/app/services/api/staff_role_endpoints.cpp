@@ -2,7 +2,7 @@
 #include "utils/log_categories.h"
 
 #include "services/api/json_body.h"
-#include "services/platform/clock.h"
+#include "utils/clock.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>

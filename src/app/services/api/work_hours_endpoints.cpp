@@ -358,10 +358,7 @@ QJsonObject WorkHoursEndpoints::buildAccountantReportFromEmployees(const QJsonOb
     double totalOvertime = 0.0;
     double totalVacation = 0.0;
     double totalSick = 0.0;
-    for (const QJsonValue &item : list.toArray()) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject e = item.toObject();
+    for (const QJsonObject &e : safeObjectList(list)) {
         const QString fullName = safeString(e.value(u"first_name"_s)).value_or(QString()) + u' '
                                  + safeString(e.value(u"last_name"_s)).value_or(QString());
         QString name = fullName.trimmed();

@@ -54,8 +54,7 @@ public:
     QCoro::Task<> remove(QString key) override;
     QCoro::Task<> removeAll() override;
 
-    // True once no keyring answered and the values live in memory.
-    bool isMemoryOnly() const { return m_state == State::memory; }
+    bool isMemoryOnly() const override { return m_state == State::memory; }
 
     // The keyring entry that lists the stored keys (a JSON array).
     static QString indexKey();

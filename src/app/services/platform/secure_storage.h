@@ -38,6 +38,9 @@ public:
     // Deletes every key this program stored. Tries them all, then throws
     // SecureStorageException when any of them could not be deleted.
     virtual QCoro::Task<> removeAll() = 0;
+    // True once no keyring answered and the values live in memory, for
+    // this run only.
+    virtual bool isMemoryOnly() const { return false; }
 
     static SecureStorage &instance();
     // Installs a replacement (tests); nullptr restores the keyring store.

@@ -3,10 +3,10 @@
 // profile photo and the sign-out. With NUVELA_SCREENSHOT_DIR set it saves
 // pictures of the home, the drawer and the profile tab.
 
-#include "app_scope.h"
 #include "navigator_keys.h"
-#include "session_view.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/session_view.h"
 #include "screens/employee/employee_drawer.h"
 #include "screens/employee/employee_drawer_reorder_view.h"
 #include "screens/employee/employee_home_screen.h"
@@ -17,11 +17,12 @@
 #include "services/platform/preferences.h"
 #include "services/staff_home_layout.h"
 #include "support/fake_preferences.h"
-#include "theme/theme.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
 #include "support/task_runner.h"
+#include "theme/theme.h"
 #include "widgets/navigator.h"
+#include "widgets/person_avatar.h"
 #include "widgets/profile_photo_picker.h"
 #include "widgets/snack_bar.h"
 
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -180,10 +182,16 @@ private Q_SLOTS:
         saveShot(m_window.get(), u"staff-drawer"_s);
 
         // A drawer entry closes the drawer and opens its screen.
-        drawer->findChild<QPushButton *>(u"emp_drawer_employee_daycare_info"_s)->click();
+        drawer->findChild<QAbstractButton *>(u"emp_drawer_employee_daycare_info"_s)->click();
         QVERIFY(!home->isDrawerOpen());
         QCOMPARE(m_navigator->depth(), 2);
         QCOMPARE(m_navigator->currentPage()->objectName(), u"EmployeeDaycareInfoScreen"_s);
+        m_navigator->pop();
+
+        // The app bar's help button opens a page with a Hebrew title.
+        home->findChild<QToolButton *>(u"SupportHelpRequestButton"_s)->click();
+        QCOMPARE(m_navigator->depth(), 2);
+        QCOMPARE(m_navigator->currentPage()->accessibleName(), u"עזרה מאדמין"_s);
         m_navigator->pop();
 
         home->findChild<StaffNavItem *>(u"EmployeeNav_employee_my_data"_s)->tapped();
@@ -348,7 +356,40 @@ private Q_SLOTS:
         chosen = png;
         profile->pickProfilePhoto();
         QTRY_VERIFY_WITH_TIMEOUT(m_snacks.contains(u"תמונת הפרופיל עודכנה"_s), 10000);
-        QVERIFY(auth()->employeeProfilePhotoUrl().value_or(QString()).startsWith(u"/wp-content/uploads/"_s));
+        QVERIFY(auth()->employeeProfilePhotoUrl().value_or(QString()).startsWith(m_backend->apiUrl() + u"/files/"_s));
+
+        // After a restart the restored session shows the picture the backend serves.
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppScope::Options scopeOptions;
+        scopeOptions.followNetwork = false;
+        m_scope = std::make_unique<AppScope>(std::move(scopeOptions));
+        QTRY_VERIFY_WITH_TIMEOUT(!auth()->isLoading(), 10000);
+        QVERIFY(auth()->token());
+        EmployeeHomeScreen *restarted = showHome();
+        restarted->setCurrentIndex(3);
+        QTRY_VERIFY_WITH_TIMEOUT(restarted->currentTab()->findChild<PersonAvatar *>()
+                                     && restarted->currentTab()->findChild<PersonAvatar *>()->hasPhoto(),
+                                 10000);
+        saveShot(m_window.get(), u"staff-profile-photo-after-restart"_s);
+    }
+
+    // The second daycare's own layout has no drawer nodes: its staff member
+    // gets the built-in drawer, with the rows only that drawer has.
+    void secondDaycaresStaffGetsTheFixedDrawer()
+    {
+        signIn(u"0506789012"_s);
+        EmployeeHomeScreen *home = showHome();
+        QVERIFY(home->uiLayout().has_value());
+        QCOMPARE(home->navModuleIds(), staff_home::defaultStrip());
+        EmployeeDrawer *drawer = openDrawer(home);
+        QVERIFY(drawer);
+        const QStringList ids = drawer->entryIds();
+        for (const QString &id : {u"waiting_at_gate"_s, u"medical_verification"_s, u"child_journal"_s,
+                                  u"work_hours_approval"_s, u"settings"_s})
+            QVERIFY2(ids.contains(id), qPrintable(id));
+        QCOMPARE(ids.last(), u"__logout__"_s);
+        saveShot(m_window.get(), u"north-staff-drawer"_s);
     }
 
     void profileWithoutNameAndSignOut()

@@ -6,9 +6,11 @@
 
 #include "navigator_keys.h"
 #include "providers/auth_provider.h"
+#include "screens/attendance_route_pages.h"
 #include "screens/employee/dashboard/employee_clock_card.h"
 #include "screens/employee/dashboard/employee_dashboard_tab.h"
 #include "screens/employee/dashboard/employee_week_strip.h"
+#include "screens/employee/qr_attendance_screen.h"
 #include "screens/employee/staff_home_tiles.h"
 #include "services/api/api_core.h"
 #include "services/attendance_marked_tick.h"
@@ -187,11 +189,25 @@ private Q_SLOTS:
         QTRY_COMPARE(tab->weekStrip()->dayBoxes().at(dow)->property("cellState").toInt(), 3);
         saveShot(nav.get(), u"employee_dashboard_2_at_work"_s);
 
+        // After the clock-out the card shows the finished day, and the
+        // strip and the recent activity follow without a refresh.
+        const qsizetype activityBefore = requestsTo(u"GET"_s, u"/employee/recent-activity"_s).size();
         pressClock();
-        QTRY_COMPARE(status(), u"לא נרשמת היום"_s);
+        QTRY_COMPARE(status(), u"יום העבודה הסתיים"_s);
         QTRY_COMPARE(snacks.value(1), u"יציאה נרשמה בהצלחה"_s);
         QCOMPARE(prefs->value(clockKey()).toString(),
                  u"0|"_s);
+        QVERIFY(tab->clockCard()->dayRecordLabel()->isVisible());
+        QVERIFY(tab->clockCard()->dayRecordLabel()->text().startsWith(u"כניסה "_s + time + u"  ·  יציאה "_s));
+        QCOMPARE(tab->clockCard()->buttonText(), u"כניסה לעבודה"_s);
+        QTRY_VERIFY(requestsTo(u"GET"_s, u"/employee/recent-activity"_s).size() > activityBefore);
+        QTRY_COMPARE(tab->recentActivity().size(), 2);
+        QCOMPARE(tab->recentActivity().first().value(u"title"_s).toString(), u"יציאה מהעבודה"_s);
+        QCOMPARE(tab->weekStrip()->dayBoxes().at(dow)->property("cellState").toInt(), 3);
+        // Its history agrees after a refresh.
+        QVERIFY(runTask(tab->refresh()).ok());
+        QCOMPARE(status(), u"יום העבודה הסתיים"_s);
+        QVERIFY(tab->clockState()->finishedToday().has_value());
         saveShot(nav.get(), u"employee_dashboard_3_after"_s);
     }
 
@@ -290,13 +306,14 @@ private Q_SLOTS:
                  u"employee_clock_in"_s);
         saveShot(nav.get(), u"employee_dashboard_5_recovery"_s);
 
-        // Until the QR screens come, the option says so and the sheet stays.
+        // "סרוק QR" opens the staff QR screen; leaving it by the back arrow
+        // records nothing and closes the sheet.
+        registerAttendanceRoutePages();
         sheet->qrOption()->click();
-        QTRY_COMPARE(snacks.size(), 1);
-        QVERIFY(sheet->isVisible());
-        sheet->cancelButton()->click();
+        QTRY_VERIFY(qobject_cast<QrAttendanceScreen *>(nav->currentPage()));
+        nav->pop();
         QTRY_VERIFY(!tab->clockState()->clockActionRunning());
-        QTRY_COMPARE(snacks.size(), 2);
+        QTRY_COMPARE(snacks.size(), 1);
         QCOMPARE(snacks.last(), u"שגיאה: NuvelaApiException: אין לך משמרת לפי סידור היום"_s);
         QCOMPARE(status(), u"לא נרשמת היום"_s);
     }
@@ -363,7 +380,7 @@ private Q_SLOTS:
         QVERIFY(tab->clockState()->understaffingAcknowledged());
 
         pressClock();
-        QTRY_COMPARE(status(), u"לא נרשמת היום"_s);
+        QTRY_COMPARE(status(), u"יום העבודה הסתיים"_s);
         QCOMPARE(requestsTo(u"POST"_s, u"/employee/clock-out"_s).last().value(u"body"_s).toObject(),
                  (QJsonObject{{u"confirm_understaffed"_s, 1}}));
         QTRY_COMPARE(snacks.last(), u"יציאה נרשמה. נשלחה הודעה למנהל/ת."_s);
@@ -417,7 +434,9 @@ private Q_SLOTS:
         QCOMPARE(prefs->value(clockKey()).toString(),
                  u"1|07:42"_s);
         QVERIFY(tab->findChild<QWidget *>(u"AutoClockOutBanner"_s)->isVisible());
-        QCOMPARE(tab->findChild<QLabel *>(u"PlannedEndLine"_s)->text(), u"שעת סיום מתוכננת: 16:30"_s);
+        // The banner and the work-hours card name one end of the day.
+        QTRY_COMPARE(tab->findChild<QLabel *>(u"PlannedEndLine"_s)->text(), u"שעת סיום מתוכננת: 16:00"_s);
+        QVERIFY(tab->findChild<QLabel *>(u"WorkHoursFrameLine"_s)->text().endsWith(u"סיום: 16:00"_s));
     }
 
     void leaveBalanceFailureAndRetry()
@@ -446,7 +465,7 @@ private Q_SLOTS:
         QCOMPARE(marked.status, 200);
         const int before = int(requestsTo(u"GET"_s, u"/attendance"_s).size());
         AttendanceMarkedTick::signalAttendanceMarked();
-        QTRY_COMPARE(tab->counts().arrived, 1);
+        QTRY_COMPARE(tab->counts().arrived, 4); // with the seed's three arrivals of today
         QVERIFY(requestsTo(u"GET"_s, u"/attendance"_s).size() > before);
         QSignalSpy tabs(tab, &EmployeeDashboardTab::openTabRequested);
         click(tab, u"StatCard"_s);
@@ -480,10 +499,15 @@ private Q_SLOTS:
             labels.append(chip->text());
         QCOMPARE(labels, (QStringList{u"סימון נוכחות"_s, u"שליחת הודעה"_s, u"דוח יומי"_s, u"אירוע חריג"_s,
                                       u"בקשת חופשה"_s, u"יומן עבודה"_s, u"יומן ילד"_s}));
-        const QStringList titles{u"סימון נוכחות מהיר"_s, u"הודעות"_s, u"הסיכום היומי שלי"_s,
-                                 u"דיווח אירוע חריג"_s, u"בקשת חופשה"_s, u"יומן עבודה"_s, u"יומן ילד"_s};
+        // The first opens the quick attendance sheet over the dashboard.
+        tab->actionChips().at(0)->click();
+        QTRY_VERIFY(shownPopup(u"MarkAttendanceSheet"_s));
+        nav->pop();
+        QTRY_COMPARE(nav->currentPage(), static_cast<QWidget *>(tab));
+        const QStringList titles{u"הודעות"_s,     u"הסיכום היומי שלי"_s, u"דיווח אירוע חריג"_s,
+                                 u"בקשת חופשה"_s, u"יומן עבודה"_s,       u"יומן ילד"_s};
         for (int i = 0; i < titles.size(); ++i) {
-            tab->actionChips().at(i)->click();
+            tab->actionChips().at(i + 1)->click();
             QTRY_VERIFY(qobject_cast<PlaceholderPage *>(nav->currentPage()));
             QCOMPARE(qobject_cast<PlaceholderPage *>(nav->currentPage())->title(), titles.at(i));
             nav->pop();

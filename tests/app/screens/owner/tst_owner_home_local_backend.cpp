@@ -18,6 +18,7 @@
 #include "support/local_backend_fixture.h"
 #include "support/task_runner.h"
 
+#include <QJsonArray>
 #include <QLabel>
 #include <QToolButton>
 #include <QtTest>
@@ -78,6 +79,10 @@ private Q_SLOTS:
         // The start-up loads run after the first frame and bring the layout.
         QTRY_VERIFY_WITH_TIMEOUT(owner->ownerUiLayoutEffective().has_value(), 10000);
         QTRY_VERIFY(!owner->isLoading());
+        QTRY_VERIFY(auth->linkedRoles().has_value());
+        // The holders notified at every step of the loads; the drawer was
+        // built twice: at the start and for the layout.
+        QCOMPARE(home->drawer()->rebuildCount(), 2);
         QCOMPARE(home->tabLabels(),
                  (QStringList{u"בית"_s, u"נוכחות"_s, u"צוות"_s, u"ילדים"_s, u"לוח אירועים"_s, u"דוחות"_s}));
         OwnerDrawer *drawer = home->drawer();
@@ -110,8 +115,65 @@ private Q_SLOTS:
         QCOMPARE(sheet->items().size(), 5);
         QCOMPARE(sheet->items().first().value(u"title"_s).toString(), u"תזכורת: אסיפת הורים"_s);
         QTRY_COMPARE(sheet->rows().size(), 5);
-        QCOMPARE(sheet->rows().first()->findChild<QLabel *>(u"OwnerNotificationTime"_s)->text(), u"14/12/26 08:00"_s);
+        // The seed's newest entry went out yesterday (seed days follow the backend's start).
+        QCOMPARE(sheet->rows().first()->findChild<QLabel *>(u"OwnerNotificationTime"_s)->text(),
+                 QDate::currentDate().addDays(-1).toString(u"dd/MM/yy"_s) + u" 08:00"_s);
         saveOwnerHomeShot(&nav, u"seed_4_notifications"_s);
+    }
+
+    // Every module the router knows has an entry in the seed layout: a
+    // visible node of the drawer, the strip or the grid, or a row of the
+    // settings group that closes the drawer. The excel import's drawer node
+    // is hidden on purpose (daycare 2's fixed drawer has the row).
+    void everyRoutedModuleHasAnEntry()
+    {
+        owner->setToken(*auth->token());
+        QVERIFY(runTask(owner->loadOwnerUiLayout()).ok());
+        const std::optional<QJsonObject> layout = owner->ownerUiLayoutEffective();
+        QVERIFY(layout);
+        QList<owner_home::ModuleRoute> entries;
+        const QJsonObject surfaces = layout->value(u"surfaces"_s).toObject();
+        for (const QString &surface : {u"owner_drawer"_s, u"owner_bottom_nav_strip"_s, u"owner_global_module_grid"_s}) {
+            for (const QJsonValue &value : surfaces.value(surface).toObject().value(u"nodes"_s).toArray()) {
+                const QJsonObject node = value.toObject();
+                if (node.value(u"visible"_s) != QJsonValue(false) && node.value(u"module_id"_s).isString())
+                    entries.append(owner_home::routeForModule(node.value(u"module_id"_s).toString()));
+            }
+        }
+        for (const owner_home::DrawerRow &row : owner_home::layoutSettingsGroup().children)
+            entries.append(row.action);
+        for (const QString &id : owner_home::routedModuleIds()) {
+            if (id != u"excel_import")
+                QVERIFY2(entries.contains(owner_home::routeForModule(id)), qPrintable(id));
+        }
+    }
+
+    // The second daycare's own layout has no drawer nodes: its owner gets the
+    // fixed drawer with its sixteen entries and the settings group.
+    void homeOfTheSecondDaycaresOwner()
+    {
+        AuthProvider north;
+        QTRY_VERIFY(!north.isLoading());
+        QVERIFY(runTask(north.requestOtp(u"0505678901"_s, u"owner"_s)).ok());
+        QVERIFY(runTask(north.verifyOtp(u"123456"_s, u"0505678901"_s, u"owner"_s)).ok());
+        OwnerProvider northData;
+        Navigator nav;
+        auto *home = new OwnerHomeScreen(&north, &northData);
+        nav.push(home, {u"home"_s});
+        nav.resize(1100, 760);
+        nav.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        QTRY_VERIFY_WITH_TIMEOUT(northData.ownerUiLayoutEffective().has_value(), 10000);
+        QTRY_VERIFY(!northData.isLoading());
+        OwnerDrawer *drawer = home->drawer();
+        QTRY_VERIFY(drawer->showsFixedList());
+        QCOMPARE(drawer->headerTitle(), u"גן נובלה צפון"_s);
+        QCOMPARE(drawer->moduleEntries().size(), 16);
+        for (const QString &label : {u"⚙️ הגדרות"_s, u"📋 כלים ותפעול"_s, u"📥 ייבוא מאקסל"_s, u"📷 סריקת QR"_s,
+                                     u"🔐 אימות נוכחות (פנים)"_s, u"🚪 התנתק"_s})
+            QVERIFY2(drawer->itemLabelled(label), qPrintable(label));
+        QTRY_VERIFY(home->isWideLayout());
+        saveOwnerHomeShot(&nav, u"north_1_fixed_drawer"_s);
     }
 };
 

@@ -33,8 +33,13 @@ EmployeeClockCard::EmployeeClockCard(const EmployeeClockState *state, QWidget *p
     m_status->setObjectName(u"ClockStatusLine"_s);
     m_status->setProperty("textStyle", u"titleLarge"_s);
     m_status->setStyleSheet(u"color: white; font-weight: bold;"_s);
+    m_dayRecord = new QLabel(this);
+    m_dayRecord->setObjectName(u"ClockDayRecord"_s);
+    m_dayRecord->setStyleSheet(u"color: rgba(255,255,255,0.92);"_s);
+    m_dayRecord->hide();
     texts->addWidget(caption);
     texts->addWidget(m_status);
+    texts->addWidget(m_dayRecord);
     top->addLayout(texts, 1);
     m_icon = new QLabel(this);
     top->addWidget(m_icon);
@@ -77,8 +82,20 @@ EmployeeClockCard::EmployeeClockCard(const EmployeeClockState *state, QWidget *p
 void EmployeeClockCard::refresh()
 {
     const bool atWork = m_state->atWork();
-    m_status->setText(atWork ? u"בעבודה מאז "_s + m_state->clockInTime().value_or(QString())
-                             : u"לא נרשמת היום"_s);
+    // Not at work: either nothing recorded today, or the day's finished record.
+    const std::optional<EmployeeClockState::FinishedDay> &finished = m_state->finishedToday();
+    if (atWork)
+        m_status->setText(u"בעבודה מאז "_s + m_state->clockInTime().value_or(QString()));
+    else
+        m_status->setText(finished ? u"יום העבודה הסתיים"_s : u"לא נרשמת היום"_s);
+    if (!atWork && finished) {
+        QStringList times;
+        if (!finished->checkIn.isEmpty())
+            times.append(u"כניסה "_s + finished->checkIn);
+        times.append(u"יציאה "_s + finished->checkOut);
+        m_dayRecord->setText(times.join(u"  ·  "_s));
+    }
+    m_dayRecord->setVisible(!atWork && finished.has_value());
     m_icon->setPixmap(appIcon(atWork ? u"briefcase"_s : u"clock"_s, Qt::white).pixmap(44, 44));
     const bool busy = m_state->clockingIn() || m_state->clockingOut();
     // A disabled button hands its focus on, and the dashboard's scroll area

@@ -20,6 +20,8 @@ public:
     explicit EmployeeClockCard(const EmployeeClockState *state, QWidget *parent = nullptr);
 
     QLabel *statusLabel() const { return m_status; }
+    // Under the status line once the day is finished: its two times.
+    QLabel *dayRecordLabel() const { return m_dayRecord; }
     QPushButton *button() const { return m_button; }
     // "כניסה לעבודה" / "יציאה מהעבודה".
     QString buttonText() const;
@@ -36,6 +38,7 @@ protected:
 private:
     const EmployeeClockState *m_state;
     QLabel *m_status = nullptr;
+    QLabel *m_dayRecord = nullptr;
     QLabel *m_icon = nullptr;
     QPushButton *m_button = nullptr;
     QLabel *m_buttonIcon = nullptr;

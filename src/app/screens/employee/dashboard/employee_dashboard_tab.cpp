@@ -1,24 +1,26 @@
 #include "screens/employee/dashboard/employee_dashboard_tab.h"
 
-#include "app_scope.h"
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/dashboard/employee_clock_card.h"
 #include "screens/employee/dashboard/employee_clock_dialogs.h"
 #include "screens/employee/dashboard/employee_week_strip.h"
+#include "screens/employee/mark_attendance_sheet.h"
 #include "screens/employee/staff_home_actions.h"
 #include "screens/employee/staff_home_tiles.h"
+#include "screens/linked_role_components.h"
 #include "services/api_service.h"
 #include "services/attendance_marked_tick.h"
 #include "services/employee_clock_state.h"
 #include "services/employee_schedule_clock_in.h"
-#include "services/platform/clock.h"
 #include "services/ui_bridge.h"
+#include "utils/clock.h"
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
+#include "widgets/floating_button_area.h"
 #include "widgets/flow_layout.h"
 #include "widgets/gps_failure_recovery_sheet.h"
 #include "widgets/layout_icons.h"
-#include "widgets/linked_role_components.h"
 #include "widgets/modal_card.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
@@ -161,7 +163,8 @@ void EmployeeDashboardTab::build()
     page->setObjectName(u"EmployeeDashboardPage"_s);
     page->setStyleSheet(u"#EmployeeDashboardPage { background: #F8F9FA; }"_s);
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 20, 20, 20);
+    // The last card scrolls clear of the floating buttons in the lower corners.
+    column->setContentsMargins(20, 20, 20, FloatingButtonArea::kListRoom);
     column->setSpacing(16);
     scroll->setWidget(page);
 
@@ -432,8 +435,7 @@ void EmployeeDashboardTab::renderChips()
         std::function<void()> action;
     };
     QList<Chip> chips;
-    chips.append({u"סימון נוכחות"_s, u"tick_circle"_s,
-                  [this] { openPage(new PlaceholderPage(u"סימון נוכחות מהיר"_s), u"/employee/mark-attendance"_s); }});
+    chips.append({u"סימון נוכחות"_s, u"tick_circle"_s, [this] { MarkAttendanceSheet::show(this, auth()); }});
     if (!a || a->employeeHasFeature(u"can_send_messages"_s))
         chips.append({u"שליחת הודעה"_s, u"message_text"_s, [this] { showSendMessage(); }});
     chips.append({u"דוח יומי"_s, u"document_text"_s,
@@ -604,7 +606,8 @@ QCoro::Task<> EmployeeDashboardTab::loadDashboardData()
         co_return;
     const std::optional<qint64> userId = clockUserId(auth());
     const QDate today = Clock::instance().now().date();
-    ApiService api;
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
 
     // The month's history: brings the clock card into line with the backend.
     const quint64 serial = m_clock->clockActionSerial();
@@ -649,7 +652,8 @@ QCoro::Task<> EmployeeDashboardTab::loadLeaveBalance()
     m_leaveLoading = true;
     m_leaveError.reset();
     renderLeave();
-    ApiService api;
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
     const std::optional<QJsonObject> balance = co_await orNothing(api.getLeaveBalance(*tok));
     if (!self)
         co_return;
@@ -667,7 +671,8 @@ QCoro::Task<> EmployeeDashboardTab::loadWorkHourFrame()
     const std::optional<QString> tok = token();
     if (!tok)
         co_return;
-    ApiService api;
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
     const std::optional<QJsonObject> frame = co_await orNothing(api.getEmployeeWorkHoursFrame(*tok));
     if (!self)
         co_return;
@@ -689,7 +694,8 @@ QCoro::Task<> EmployeeDashboardTab::handleClockIn()
     const QString daycareName = daycareNameOf(a);
     m_clock->beginClockIn();
 
-    ApiService api;
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
     ScreenClockConversation conversation(this, verifiedRouteName(a), daycareName);
     EmployeeScheduleClockInResult result;
     std::exception_ptr failure;
@@ -739,6 +745,9 @@ QCoro::Task<> EmployeeDashboardTab::handleClockIn()
         }
     }
     m_clock->endClockAction();
+    // The week strip and the recent activity follow the new mark.
+    if (m_clock->atWork())
+        loadDashboardData();
 }
 
 QCoro::Task<> EmployeeDashboardTab::handleClockOut()
@@ -752,7 +761,8 @@ QCoro::Task<> EmployeeDashboardTab::handleClockOut()
     m_clock->beginClockOut();
     const bool confirm = m_clock->understaffingAcknowledged();
 
-    ApiService api;
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
     ScreenClockConversation conversation(this, verifiedRouteName(a), daycareNameOf(a));
     bool recorded = false;
     std::exception_ptr failure;
@@ -766,7 +776,7 @@ QCoro::Task<> EmployeeDashboardTab::handleClockOut()
     if (failure) {
         UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(failure), SnackKind::failure);
     } else if (recorded) {
-        m_clock->setClockedOut();
+        m_clock->setClockedOut(Clock::instance().now().toString(u"HH:mm"_s));
         m_clock->persist(userId);
         UiBridge::snack(confirm ? u"יציאה נרשמה. נשלחה הודעה למנהל/ת."_s : u"יציאה נרשמה בהצלחה"_s,
                         SnackKind::success);
@@ -774,6 +784,9 @@ QCoro::Task<> EmployeeDashboardTab::handleClockOut()
         m_clock->acknowledgeUnderstaffing();
     }
     m_clock->endClockAction();
+    // The week strip and the recent activity follow the new mark.
+    if (recorded)
+        loadDashboardData();
 }
 
 } // namespace nuvela

@@ -1,8 +1,8 @@
 #include "screens/employee/dashboard/employee_week_strip.h"
 
 #include "services/employee_clock_state.h"
-#include "services/platform/clock.h"
 #include "services/week_schedule_strip.h"
+#include "utils/clock.h"
 #include "widgets/bottom_sheet.h"
 
 #include <QHBoxLayout>

@@ -1,0 +1,66 @@
+// Floor of the start-up and memory figures: a bare Qt Widgets window with
+// one Hebrew label, right to left, that paints one frame and ends. It reports
+// the frame as the program does with NUVELA_BENCH_EXIT_AFTER (one line:
+// "nuvela-bench painted=first-frame hwm_kb=… rss_kb=…").
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QByteArray statusValue(const QByteArray &status, const QByteArray &name)
+{
+    const qsizetype at = status.indexOf(QByteArray('\n' + name + ':'));
+    if (at < 0)
+        return "0";
+    const qsizetype end = status.indexOf('\n', at + 1);
+    QByteArray value = status.mid(at + name.size() + 2, end - at - name.size() - 2).trimmed();
+    if (value.endsWith(" kB"))
+        value.chop(3);
+    return value;
+}
+
+class Label final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        if (m_painted)
+            return;
+        m_painted = true;
+        QTimer::singleShot(0, qApp, [] {
+            QFile file(QStringLiteral("/proc/self/status"));
+            QByteArray status = "\n";
+            if (file.open(QIODevice::ReadOnly))
+                status += file.readAll();
+            const QByteArray line = "nuvela-bench painted=first-frame hwm_kb=" + statusValue(status, "VmHWM")
+                + " rss_kb=" + statusValue(status, "VmRSS") + '\n';
+            std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    }
+
+private:
+    bool m_painted = false;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    Label label(QString::fromUtf8("שלום, נובלה"));
+    label.setAlignment(Qt::AlignCenter);
+    label.resize(1280, 720);
+    label.show();
+    return app.exec();
+}

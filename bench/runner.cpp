@@ -1,0 +1,482 @@
+// nuvela_bench: runs every benchmark several times against the local
+// backend and prints one table: each figure beside its floor measured in the
+// same run, their ratio, and the figure's min / median / max over the runs.
+//
+//   nuvela_bench --bundle DIR --backend FILE --client FILE --bare FILE [--runs N] [--smoke]
+//
+// The program's own start-up figures run the built bundle with
+// NUVELA_BENCH_EXIT_AFTER (see src/host/paint_probe.h) in a home folder of
+// its own. The figures after a restored session need a keyring; scripts/bench
+// starts a private one and says so with NUVELA_BENCH_KEYRING=1, otherwise
+// those rows are skipped. --smoke runs each benchmark once (CI: no figure is
+// judged there).
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kProcessLimitMs = 180000;
+
+struct Paths {
+    QString host; // the program (bundle/nuvela_attendance)
+    QString backend; // nuvela_local_backend
+    QString client; // nuvela_bench_client
+    QString bare; // nuvela_bench_bare_window
+};
+
+// One measured run: the time to the report line and its key=value fields.
+struct Sample {
+    double ms = 0;
+    std::map<QString, double> fields;
+    double field(const QString &key) const
+    {
+        const auto it = fields.find(key);
+        return it == fields.end() ? 0 : it->second;
+    }
+};
+
+std::map<QString, double> fieldsOf(const QByteArray &line)
+{
+    std::map<QString, double> out;
+    for (const QByteArray &part : line.trimmed().split(' ')) {
+        const qsizetype eq = part.indexOf('=');
+        if (eq > 0)
+            out[QString::fromLatin1(part.left(eq))] = part.mid(eq + 1).toDouble();
+    }
+    return out;
+}
+
+// Starts `program` and waits for its first output line that begins with
+// `prefix`; the time is taken from the start to that line.
+std::optional<Sample> runToLine(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                                const QByteArray &prefix)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(args);
+    process.setProcessEnvironment(env);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start();
+    if (!process.waitForStarted(kProcessLimitMs))
+        return std::nullopt;
+    QByteArray pending;
+    std::optional<Sample> sample;
+    while (!sample && timer.elapsed() < kProcessLimitMs) {
+        if (!process.waitForReadyRead(int(kProcessLimitMs - timer.elapsed())))
+            break;
+        pending += process.readAllStandardOutput();
+        qsizetype newline;
+        while (!sample && (newline = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(newline);
+            pending.remove(0, newline + 1);
+            if (line.startsWith(prefix)) {
+                sample = Sample{double(timer.nsecsElapsed()) / 1e6, fieldsOf(line)};
+            }
+        }
+    }
+    if (!process.waitForFinished(sample ? 30000 : 1000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    if (sample && (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0))
+        std::fprintf(stderr, "bench: %s %s ended with code %d\n", qPrintable(QFileInfo(program).fileName()),
+                     qPrintable(args.join(u' ')), process.exitCode());
+    return sample;
+}
+
+// ---- the local backend ----------------------------------------------------
+
+class LocalBackend {
+public:
+    explicit LocalBackend(const QString &program) : m_program(program) { }
+    ~LocalBackend() { stop(); }
+
+    bool start(int seedScale)
+    {
+        stop();
+        // Every measured run signs in again, far more often than the code
+        // requests a person may make.
+        QStringList args{u"--port"_s, u"0"_s, u"--demo-otp"_s, u"123456"_s, u"--quiet"_s, u"--otp-request-limit"_s,
+                         u"1000000"_s};
+        if (seedScale > 0)
+            args << u"--seed-scale"_s << QString::number(seedScale);
+        m_process.setProgram(m_program);
+        m_process.setArguments(args);
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start();
+        if (!m_process.waitForStarted(10000))
+            return false;
+        QByteArray out;
+        QElapsedTimer timer;
+        timer.start();
+        while (!out.contains('\n') && timer.elapsed() < 60000 && m_process.waitForReadyRead(60000))
+            out += m_process.readAllStandardOutput();
+        const QByteArray line = out.left(out.indexOf('\n')).trimmed();
+        if (!line.startsWith("listening on port "))
+            return false;
+        m_port = line.mid(18).toInt();
+        return m_port > 0;
+    }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    QString site() const { return u"http://127.0.0.1:%1"_s.arg(m_port); }
+
+private:
+    QString m_program;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+// ---- figures and the table ------------------------------------------------
+
+struct Stats {
+    QList<double> values;
+    double median() const
+    {
+        if (values.isEmpty())
+            return 0;
+        QList<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const qsizetype n = sorted.size();
+        return n % 2 ? sorted.at(n / 2) : (sorted.at(n / 2 - 1) + sorted.at(n / 2)) / 2;
+    }
+    double min() const { return values.isEmpty() ? 0 : *std::min_element(values.cbegin(), values.cend()); }
+    double max() const { return values.isEmpty() ? 0 : *std::max_element(values.cbegin(), values.cend()); }
+};
+
+struct Row {
+    Row(QString figure, QString floorName, QString unit)
+        : figure(std::move(figure)),
+          floorName(std::move(floorName)),
+          unit(std::move(unit))
+    {
+    }
+    QString figure;
+    QString floorName;
+    QString unit;
+    Stats value;
+    Stats floor;
+    QString note; // why a row has no values
+};
+
+QString number(double value, const QString &unit)
+{
+    if (unit == u"B/rec")
+        return QString::number(qRound64(value));
+    return QString::number(value, 'f', value >= 100 ? 0 : 1);
+}
+
+void printTable(const QList<Row> &rows, int runs)
+{
+    const QStringList head{u"figure"_s, u"floor"_s, u"ratio"_s, u"min"_s, u"median"_s, u"max"_s, u"runs"_s};
+    QList<QStringList> lines;
+    for (const Row &row : rows) {
+        if (!row.note.isEmpty()) {
+            lines.append({row.figure, row.floorName, u"—"_s, u"—"_s, u"—"_s, u"—"_s, row.note});
+            continue;
+        }
+        const double floorValue = row.floor.median();
+        const QString ratio =
+            floorValue > 0 ? QString::number(row.value.median() / floorValue, 'f', 2) + u"×"_s : u"—"_s;
+        lines.append({row.figure + u" ("_s + row.unit + u')',
+                      row.floorName + u' ' + (row.floor.values.isEmpty() ? u"—"_s : number(floorValue, row.unit)),
+                      ratio, number(row.value.min(), row.unit), number(row.value.median(), row.unit),
+                      number(row.value.max(), row.unit), QString::number(row.value.values.size())});
+    }
+    QList<qsizetype> widths(head.size(), 0);
+    for (int c = 0; c < head.size(); ++c) {
+        widths[c] = head.at(c).size();
+        for (const QStringList &line : lines)
+            widths[c] = std::max(widths[c], line.at(c).size());
+    }
+    auto print = [&](const QStringList &cells) {
+        QString out = u"|"_s;
+        for (int c = 0; c < cells.size(); ++c)
+            out += u' '
+                + (c == 0 || c == 1 ? cells.at(c).leftJustified(widths[c]) : cells.at(c).rightJustified(widths[c]))
+                + u" |"_s;
+        std::printf("%s\n", out.toUtf8().constData());
+    };
+    std::printf("\nNuvela benchmarks, %d run(s) each; ratio = median / floor median\n\n", runs);
+    print(head);
+    QStringList rule;
+    for (qsizetype w : widths)
+        rule.append(QString(w, u'-'));
+    print(rule);
+    for (const QStringList &line : lines)
+        print(line);
+    std::fflush(stdout);
+}
+
+class Bench {
+public:
+    Bench(Paths paths, int runs, bool keyring) : m_paths(std::move(paths)), m_runs(runs), m_keyring(keyring)
+    {
+        m_env = QProcessEnvironment::systemEnvironment();
+        const QString home = m_home.path();
+        for (const QString &dir : {u"config"_s, u"data"_s, u"cache"_s, u"run"_s, u"diagnostics"_s})
+            QDir(home).mkpath(dir);
+        QFile::setPermissions(home + u"/run"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_env.insert(u"HOME"_s, home);
+        m_env.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
+        m_env.insert(u"XDG_DATA_HOME"_s, home + u"/data"_s);
+        m_env.insert(u"XDG_CACHE_HOME"_s, home + u"/cache"_s);
+        m_env.insert(u"XDG_RUNTIME_DIR"_s, home + u"/run"_s);
+        m_env.insert(u"NUVELA_DIAGNOSTICS_DIR"_s, home + u"/diagnostics"_s);
+        if (!m_env.contains(u"QT_QPA_PLATFORM"_s))
+            m_env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        if (!m_env.contains(u"ASAN_OPTIONS"_s))
+            m_env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+        m_env.remove(QString::fromLatin1("NUVELA_BENCH_EXIT_AFTER"));
+    }
+
+    int run()
+    {
+        LocalBackend backend(m_paths.backend);
+        if (!backend.start(0)) {
+            std::fprintf(stderr, "bench: the local backend did not start\n");
+            return 1;
+        }
+        m_site = backend.site();
+        markFirstRunDone();
+
+        Row firstFrame{u"cold start to the first painted frame"_s, u"bare window"_s, u"ms"_s};
+        Row signIn{u"cold start to the sign-in screen, no splash video"_s, u"bare window"_s, u"ms"_s};
+        Row signInRss{u"peak RSS at the sign-in screen"_s, u"bare window"_s, u"MiB"_s};
+        Row home{u"cold start to the owner home, restored session, seed"_s, u"bare window"_s, u"ms"_s};
+        Row homeRss{u"peak RSS at the owner home, restored session, seed"_s, u"bare window"_s, u"MiB"_s};
+        Row requests{u"1,000 sequential GETs through one ApiService"_s, u"raw client"_s, u"ms"_s};
+        Row requestsPerCall{u"1,000 sequential GETs, a new ApiService for each"_s, u"raw client"_s, u"ms"_s};
+        Row homeScaled{u"owner home painted, 500 children and 100 staff"_s, u"seed home"_s, u"ms"_s};
+        Row homeScaledRss{u"peak RSS at the owner home, 500 children and 100 staff"_s, u"seed home"_s, u"MiB"_s};
+
+        for (int i = 0; i < m_runs; ++i) {
+            if (auto s = runToLine(m_paths.bare, {}, m_env, "nuvela-bench painted="); !s) {
+                ++m_failures;
+            } else {
+                firstFrame.floor.values.append(s->ms);
+                signIn.floor.values.append(s->ms);
+                home.floor.values.append(s->ms);
+                signInRss.floor.values.append(s->field(u"hwm_kb"_s) / 1024);
+                homeRss.floor.values.append(s->field(u"hwm_kb"_s) / 1024);
+            }
+            if (auto s = program(u"first-frame"_s))
+                firstFrame.value.values.append(s->ms);
+            if (auto s = program(u"LoginScreen"_s)) {
+                signIn.value.values.append(s->ms);
+                signInRss.value.values.append(s->field(u"hwm_kb"_s) / 1024);
+            }
+        }
+
+        if (m_keyring && prepareSession()) {
+            for (int i = 0; i < m_runs; ++i) {
+                if (auto s = program(u"OwnerHomeScreen"_s)) {
+                    home.value.values.append(s->ms);
+                    homeRss.value.values.append(s->field(u"hwm_kb"_s) / 1024);
+                    homeScaled.floor.values.append(s->ms);
+                    homeScaledRss.floor.values.append(s->field(u"hwm_kb"_s) / 1024);
+                }
+            }
+        } else {
+            const QString why = m_keyring ? u"sign-in failed"_s : u"no keyring"_s;
+            home.note = homeRss.note = homeScaled.note = homeScaledRss.note = why;
+        }
+
+        for (int i = 0; i < m_runs; ++i) {
+            if (auto s = client(u"requests"_s))
+                requests.value.values.append(s->field(u"ms"_s));
+            if (auto s = client(u"requests-per-call"_s))
+                requestsPerCall.value.values.append(s->field(u"ms"_s));
+            if (auto s = client(u"raw-requests"_s)) {
+                requests.floor.values.append(s->field(u"ms"_s));
+                requestsPerCall.floor.values.append(s->field(u"ms"_s));
+            }
+        }
+
+        QList<Row> scale;
+        const struct {
+            int seedScale;
+            QString label;
+        } sizes[] = {{0, u"12 children, 4 staff"_s},
+                     {500, u"500 children, 100 staff"_s},
+                     {5000, u"5,000 children, 1,000 staff"_s}};
+        for (const auto &size : sizes) {
+            if (size.seedScale > 0) {
+                if (!backend.start(size.seedScale)) {
+                    std::fprintf(stderr, "bench: the local backend did not start at scale %d\n", size.seedScale);
+                    return 1;
+                }
+                m_site = backend.site();
+            }
+            if (size.seedScale == 500 && homeScaled.note.isEmpty()) {
+                if (prepareSession()) {
+                    for (int i = 0; i < m_runs; ++i) {
+                        if (auto s = program(u"OwnerHomeScreen"_s)) {
+                            homeScaled.value.values.append(s->ms);
+                            homeScaledRss.value.values.append(s->field(u"hwm_kb"_s) / 1024);
+                        }
+                    }
+                } else {
+                    homeScaled.note = homeScaledRss.note = u"sign-in failed"_s;
+                }
+            }
+            const Pairs holder = samplesOf(u"children"_s, u"raw-children"_s);
+            const Pairs records = samplesOf(u"records"_s, u"raw-records"_s);
+            const Pairs owner = samplesOf(u"owner"_s, u"raw-owner"_s);
+            scale.append(rowOf(u"children holder load, "_s + size.label, u"ms"_s, holder, u"ms"_s));
+            scale.append(rowOf(u"children records from the reply, "_s + size.label, u"ms"_s, records, u"ms"_s));
+            scale.append(rowOf(u"children records memory, "_s + size.label, u"B/rec"_s, records, u"heap_bytes"_s));
+            scale.append(rowOf(u"owner holder load, "_s + size.label, u"ms"_s, owner, u"ms"_s));
+            scale.append(rowOf(u"owner holder memory, "_s + size.label, u"B/rec"_s, owner, u"heap_bytes"_s));
+        }
+
+        QList<Row> rows{firstFrame, signIn,        signInRss, home,           homeRss,
+                        homeScaled, homeScaledRss, requests,  requestsPerCall};
+        rows += scale;
+        printTable(rows, m_runs);
+        if (m_failures > 0)
+            std::fprintf(stderr, "bench: %d measurement(s) failed\n", m_failures);
+        return m_failures > 0 ? 1 : 0;
+    }
+
+private:
+    QProcessEnvironment programEnv(const QString &screen) const
+    {
+        QProcessEnvironment env = m_env;
+        env.insert(u"NUVELA_BENCH_EXIT_AFTER"_s, screen);
+        env.insert(u"NUVELA_BENCH_SITE_URL"_s, m_site);
+        return env;
+    }
+    std::optional<Sample> program(const QString &screen) const
+    {
+        std::optional<Sample> s = runToLine(m_paths.host, {}, programEnv(screen), "nuvela-bench painted=");
+        if (!s) {
+            std::fprintf(stderr, "bench: the program did not paint %s\n", qPrintable(screen));
+            ++m_failures;
+        }
+        return s;
+    }
+    std::optional<Sample> client(const QString &figure) const
+    {
+        std::optional<Sample> s =
+            runToLine(m_paths.client, {figure, u"--site"_s, m_site, u"--count"_s, u"1000"_s}, m_env, "ms=");
+        if (!s) {
+            std::fprintf(stderr, "bench: %s gave no figure\n", qPrintable(figure));
+            ++m_failures;
+        }
+        return s;
+    }
+    // The runs of a figure and of its floor, taken in turn.
+    using Pairs = std::pair<QList<Sample>, QList<Sample>>;
+    Pairs samplesOf(const QString &measured, const QString &raw) const
+    {
+        Pairs out;
+        for (int i = 0; i < m_runs; ++i) {
+            if (auto s = client(measured))
+                out.first.append(*s);
+            if (auto s = client(raw))
+                out.second.append(*s);
+        }
+        return out;
+    }
+    // A row of one field of the samples; "heap_bytes" gives the growth per record.
+    static Row rowOf(const QString &figure, const QString &unit, const Pairs &samples, const QString &field)
+    {
+        Row row{figure, u"raw"_s, unit};
+        auto value = [&](const Sample &s) {
+            return field == u"heap_bytes" ? s.field(field) / std::max(1.0, s.field(u"records"_s)) : s.field(field);
+        };
+        for (const Sample &s : samples.first)
+            row.value.values.append(value(s));
+        for (const Sample &s : samples.second)
+            row.floor.values.append(value(s));
+        return row;
+    }
+    void markFirstRunDone() const
+    {
+        QSettings prefs(m_home.path() + u"/config/nuvela/preferences.ini"_s, QSettings::IniFormat);
+        prefs.setValue(u"language_selected"_s, true);
+        prefs.setValue(u"consents_accepted"_s, true);
+        prefs.setValue(u"consent_version"_s, 2);
+        prefs.setValue(u"onboarding_complete"_s, true);
+        prefs.sync();
+        QFile::setPermissions(prefs.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    bool prepareSession() const
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_env);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(m_paths.client, {u"prepare"_s, u"--site"_s, m_site});
+        const bool ok = process.waitForFinished(kProcessLimitMs) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+        if (!ok) {
+            std::fprintf(stderr, "bench: signing the owner in failed: %s\n",
+                         process.readAllStandardError().constData());
+            ++m_failures;
+        }
+        return ok;
+    }
+
+    Paths m_paths;
+    int m_runs;
+    bool m_keyring;
+    QTemporaryDir m_home;
+    QProcessEnvironment m_env;
+    QString m_site;
+    mutable int m_failures = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Runs the Nuvela benchmarks and prints their table."_s);
+    parser.addHelpOption();
+    const QCommandLineOption bundle(u"bundle"_s, u"The bundle folder (nuvela_attendance)."_s, u"dir"_s);
+    const QCommandLineOption backend(u"backend"_s, u"nuvela_local_backend."_s, u"file"_s);
+    const QCommandLineOption client(u"client"_s, u"nuvela_bench_client."_s, u"file"_s);
+    const QCommandLineOption bare(u"bare"_s, u"nuvela_bench_bare_window."_s, u"file"_s);
+    const QCommandLineOption runs(u"runs"_s, u"Runs of each benchmark (default 5)."_s, u"n"_s, u"5"_s);
+    const QCommandLineOption smoke(u"smoke"_s, u"Run each benchmark once."_s);
+    parser.addOptions({bundle, backend, client, bare, runs, smoke});
+    parser.process(app);
+    for (const QCommandLineOption &option : {bundle, backend, client, bare}) {
+        if (!parser.isSet(option)) {
+            std::fprintf(stderr, "nuvela_bench: --%s is needed\n", qPrintable(option.names().constFirst()));
+            return 2;
+        }
+    }
+    Paths paths{parser.value(bundle) + u"/nuvela_attendance"_s, parser.value(backend), parser.value(client),
+                parser.value(bare)};
+    const int runCount = parser.isSet(smoke) ? 1 : std::max(1, parser.value(runs).toInt());
+    const bool keyring = qEnvironmentVariable("NUVELA_BENCH_KEYRING") == u"1";
+    return Bench(paths, runCount, keyring).run();
+}

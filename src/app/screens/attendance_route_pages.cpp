@@ -1,0 +1,31 @@
+#include "screens/attendance_route_pages.h"
+
+#include "providers/app_scope.h"
+#include "screens/employee/qr_attendance_screen.h"
+#include "screens/parent/parent_qr_attendance_screen.h"
+#include "widgets/gps_failure_recovery_sheet.h"
+#include "widgets/navigator.h"
+
+namespace nuvela {
+
+namespace {
+
+// A page of `Screen` over the holders of the running root.
+template <typename Screen>
+void registerQrPage(const QString &route)
+{
+    Navigator::registerPage(route, [](const QVariantMap &) {
+        AppScope *scope = AppScope::current();
+        return new Screen(scope ? scope->auth() : nullptr, scope ? scope->attendance() : nullptr);
+    });
+}
+
+} // namespace
+
+void registerAttendanceRoutePages()
+{
+    registerQrPage<QrAttendanceScreen>(kStaffQrAttendanceRoute);
+    registerQrPage<ParentQrAttendanceScreen>(kParentQrAttendanceRoute);
+}
+
+} // namespace nuvela

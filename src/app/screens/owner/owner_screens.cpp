@@ -1,0 +1,23 @@
+#include "screens/owner/owner_screens.h"
+
+#include "screens/owner/owner_settings_screen.h"
+#include "screens/owner/qr_scanner_screen.h"
+#include "widgets/placeholder_page.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::owner_screens {
+
+QWidget *create(const QString &screen, const QString &title, const QVariant &arguments)
+{
+    Q_UNUSED(arguments);
+    if (screen == u"OwnerSettingsScreen"_s)
+        return new OwnerSettingsScreen(false);
+    if (screen == u"QrScannerScreen"_s)
+        return new QrScannerScreen;
+    auto *page = new PlaceholderPage(title);
+    page->setObjectName(screen);
+    return page;
+}
+
+} // namespace nuvela::owner_screens

@@ -1,0 +1,43 @@
+// Measuring hook: ends the program once a named screen has been painted.
+//
+// With NUVELA_BENCH_EXIT_AFTER=<screen> in the environment the program
+// watches the paint events of its window. At the end of the first frame in
+// which the screen was painted it writes one line to standard output,
+//   nuvela-bench painted=<screen> hwm_kb=<peak resident KiB> rss_kb=<resident KiB>
+// and quits. <screen> is "first-frame" (any first paint of the window) or
+// the class name of a screen widget ("LoginScreen", "OwnerHomeScreen"); a
+// screen that sets the property "nuvelaBenchReady" to false is counted only
+// once it has set it to true again (its first data are shown). Used only by
+// the benchmarks (bench/); without the variable nothing is watched.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+namespace nuvela::host {
+
+inline constexpr char kBenchExitAfterEnv[] = "NUVELA_BENCH_EXIT_AFTER";
+inline constexpr char kFirstFrameScreen[] = "first-frame";
+
+class PaintProbe : public QObject {
+    Q_OBJECT
+public:
+    // Installs the probe on the application when the variable is set.
+    static void installFromEnvironment();
+
+    explicit PaintProbe(QByteArray screen, QObject *parent = nullptr);
+
+    // Whether a paint of `widget` counts as a paint of `screen`.
+    static bool isScreen(const QObject *widget, const QByteArray &screen);
+    // The report line (without the line feed).
+    static QByteArray reportLine(const QByteArray &screen);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QByteArray m_screen;
+    bool m_seen = false;
+};
+
+} // namespace nuvela::host

@@ -1,0 +1,235 @@
+// Door QR marks end to end: the role router against the local backend,
+// with the fake camera in front of the daycare's door code. דנה אברהם's
+// clock-in fails, she picks "סרוק QR" on the recovery sheet, the camera
+// shows the arrival code the backend printed and the arrival is recorded;
+// the owner of the second daycare opens "📷 סריקת QR" from the fixed drawer
+// and gets the desktop notice.
+
+#include "navigator_keys.h"
+#include "providers/app_scope.h"
+#include "providers/auth_provider.h"
+#include "providers/session_view.h"
+#include "screens/attendance_route_pages.h"
+#include "screens/auth/login_screen.h"
+#include "screens/auth_wrapper.h"
+#include "screens/common/cloud_connect_screen.h"
+#include "screens/employee/dashboard/employee_clock_card.h"
+#include "screens/employee/dashboard/employee_dashboard_tab.h"
+#include "screens/employee/employee_home_screen.h"
+#include "screens/employee/qr_attendance_screen.h"
+#include "screens/owner/owner_drawer.h"
+#include "screens/owner/owner_drawer_items.h"
+#include "screens/owner/owner_home_screen.h"
+#include "screens/owner/owner_settings_screen.h"
+#include "screens/owner/qr_scanner_screen.h"
+#include "screens/security/app_lock_setup_screen.h"
+#include "services/api/api_core.h"
+#include "services/employee_clock_state.h"
+#include "theme/theme.h"
+#include "widgets/gps_failure_recovery_sheet.h"
+#include "widgets/navigator.h"
+#include "widgets/nuvela_app_bar.h"
+#include "widgets/qr_mark_success_view.h"
+
+#include "support/fake_camera.h"
+#include "support/fake_device_authentication.h"
+#include "support/fake_preferences.h"
+#include "support/fake_secure_storage.h"
+#include "support/local_backend_fixture.h"
+#include "support/navigator_window.h"
+#include "support/qr_test_frames.h"
+#include "support/screenshot.h"
+#include "support/task_runner.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using namespace nuvela::test;
+
+using View = AuthWrapper::View;
+
+class TstQrAttendanceFlow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakePreferences> prefs;
+    std::unique_ptr<FakeSecureStorage> secure;
+    std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
+    std::unique_ptr<FakeCamera> camera;
+    std::unique_ptr<LocalBackend> backend;
+    std::unique_ptr<AppScope> scope;
+    std::unique_ptr<NavigatorWindow> window;
+    Navigator *navigator = nullptr;
+    QPointer<AuthWrapper> router;
+
+    AuthProvider *auth() const { return scope->auth(); }
+
+    void signIn(const QString &phone, const QString &role)
+    {
+        QVERIFY(runTask(auth()->requestOtp(phone, role)).ok());
+        const auto verified = runTask(auth()->verifyOtp(u"123456"_s, phone, role));
+        QVERIFY2(verified.ok(), qPrintable(verified.message()));
+    }
+
+    // Walks the router home, passing its gates the way a user would.
+    template <typename Home>
+    Home *walkHome()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 15000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (auto *offer = qobject_cast<AppLockSetupScreen *>(navigator->currentPage())) {
+                if (offer->skipButton())
+                    offer->skipButton()->click();
+                continue;
+            }
+            if (router->view() == View::cloudPrompt) {
+                if (auto *prompt = qobject_cast<CloudConnectScreen *>(router->currentPage()))
+                    prompt->skipButton()->click();
+                continue;
+            }
+            if (router->view() == View::ownerWizard) {
+                if (auto *wizard = qobject_cast<OwnerSettingsScreen *>(router->currentPage()))
+                    wizard->finishButton()->click();
+                continue;
+            }
+            if (router->view() == View::home && navigator->depth() == 1) {
+                // Settled: no check still running that could bring a gate.
+                QTest::qWait(300);
+                auto *home = qobject_cast<Home *>(router->currentPage());
+                if (home && router->view() == View::home && navigator->depth() == 1)
+                    return home;
+            }
+        }
+        return nullptr;
+    }
+
+    // The door code the backend printed at start.
+    QString doorCode(int daycare, const QString &direction) const
+    {
+        const QRegularExpression line(u"^\\[qr\\] daycare %1 %2: (\\{.*\\})$"_s.arg(daycare).arg(direction),
+                                      QRegularExpression::MultilineOption);
+        return line.match(backend->consoleOutput()).captured(1);
+    }
+
+    template <typename T>
+    T *shown() const
+    {
+        for (T *widget : navigator->findChildren<T *>()) {
+            if (widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+            AppTheme::apply(app, 1.0);
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        prefs = std::make_unique<FakePreferences>();
+        secure = std::make_unique<FakeSecureStorage>();
+        deviceAuth = std::make_unique<FakeDeviceAuthentication>();
+        camera = std::make_unique<FakeCamera>();
+        LocalBackend::Options options;
+        options.demoOtp = u"123456"_s;
+        backend = std::make_unique<LocalBackend>(options);
+        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
+        ApiCore::setSiteUrl(backend->siteUrl());
+
+        AppScope::Options scopeOptions;
+        scopeOptions.followNetwork = false;
+        scopeOptions.loadSettings = false;
+        scope = std::make_unique<AppScope>(std::move(scopeOptions));
+        scope->registerRoleSwapResets();
+        registerAttendanceRoutePages();
+
+        router = new AuthWrapper;
+        window = std::make_unique<NavigatorWindow>(router, QSize(500, 800));
+        navigator = window->navigator;
+        nuvelaNavigatorKey().attach(navigator);
+        QTRY_COMPARE(router->view(), View::login);
+    }
+    void cleanupTestCase()
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        scope.reset();
+        backend.reset();
+        camera.reset();
+        deviceAuth.reset();
+        secure.reset();
+        prefs.reset();
+    }
+
+    void staffMemberClocksInByTheDoorCode()
+    {
+        signIn(u"0503456789"_s, u"employee"_s);
+        auto *home = walkHome<EmployeeHomeScreen>();
+        QVERIFY(home);
+        auto *dashboard = qobject_cast<EmployeeDashboardTab *>(home->currentTab());
+        QVERIFY(dashboard);
+        QTRY_VERIFY(dashboard->clockCard()->button()->isEnabled());
+
+        BackendFault fault;
+        fault.method = u"POST"_s;
+        fault.pathPrefix = u"/employee/clock-in"_s;
+        fault.status = 400;
+        fault.body = QJsonObject{{u"code"_s, u"gps_required"_s},
+                                 {u"message"_s, u"נדרש מיקום"_s},
+                                 {u"data"_s, QJsonObject{{u"status"_s, 400}}}};
+        QVERIFY(backend->setFault(fault));
+        dashboard->clockCard()->button()->click();
+        QTRY_VERIFY(shown<GpsFailureRecoverySheet>());
+        shown<GpsFailureRecoverySheet>()->qrOption()->click();
+        QTRY_VERIFY(qobject_cast<QrAttendanceScreen *>(navigator->currentPage()));
+        auto *qr = qobject_cast<QrAttendanceScreen *>(navigator->currentPage());
+
+        const QString code = doorCode(1, u"in"_s);
+        QVERIFY(!code.isEmpty());
+        camera->show(qrFrame(code));
+        QTRY_VERIFY_WITH_TIMEOUT(qr->successView(), 10000);
+        camera->clear();
+        QCOMPARE(qr->successView()->titleLabel()->text(), u"כניסה נרשמה!"_s);
+        saveShot(window->root.get(), u"qr_flow_1_arrival_recorded"_s);
+        qr->successView()->doneButton()->click();
+        // The sheet answers true: the dashboard counts the arrival.
+        QTRY_VERIFY(dashboard->clockState()->atWork());
+        QTRY_COMPARE(navigator->depth(), 1);
+        QVERIFY(runTask(auth()->logout()).ok());
+        QTRY_COMPARE(router->view(), View::login);
+    }
+
+    void northOwnerGetsTheDesktopNotice()
+    {
+        signIn(u"0505678901"_s, u"owner"_s);
+        auto *home = walkHome<OwnerHomeScreen>();
+        QVERIFY(home);
+        QTRY_VERIFY(home->drawer()->showsFixedList());
+        OwnerDrawerItem *entry = home->drawer()->itemLabelled(u"📷 סריקת QR"_s);
+        QVERIFY(entry);
+        entry->click();
+        QTRY_VERIFY(qobject_cast<QrScannerScreen *>(navigator->currentPage()));
+        auto *notice = qobject_cast<QrScannerScreen *>(navigator->currentPage());
+        QCOMPARE(notice->appBar()->titleLabel()->text(), u"סריקת QR — נוכחות"_s);
+        QCOMPARE(notice->body()->accessibleName(), u"סריקת QR לנוכחות — לא זמין במחשב"_s);
+        QStringList texts;
+        for (QLabel *label : notice->body()->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY(texts.contains(u"סריקת QR לא זמינה במחשב"_s));
+        QVERIFY(texts.contains(u"השתמש בטלפון נייד לסריקת קודי QR"_s));
+        saveShot(window->root.get(), u"qr_flow_2_owner_notice_500"_s);
+        window->root->resize(1400, 800);
+        saveShot(window->root.get(), u"qr_flow_2_owner_notice_1400"_s);
+    }
+};
+
+QTEST_MAIN(TstQrAttendanceFlow)
+#include "tst_qr_attendance_flow.moc"

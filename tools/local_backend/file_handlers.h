@@ -1,0 +1,45 @@
+#pragma once
+
+// Uploaded files (photos of staff members, parents and owners, logos,
+// documents): kept in the `uploaded_files` collection and served back at
+// addresses under the backend's own base, to the callers who may see them.
+
+#include "route_table.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace nuvela::backend {
+
+class Backend;
+
+struct NewFile {
+    QString kind; // "photo", "logo" or "document"
+    QString subjectType; // whose it is: a user type ("employee", "parent", "owner") or "daycare"
+    qint64 subjectId = 0;
+    QByteArray data;
+    QString extension; // "jpg", "png", "gif", "webp", "pdf"
+};
+// Keeps the file in the uploader's daycare and answers its absolute address.
+// The address is made here, never from the name the sender gave the file.
+QString storeFile(Backend &backend, const Caller &uploader, const NewFile &file);
+
+class ApiError;
+
+// The picture of the form's `photo` part becomes the caller's own profile
+// photo: kept as an uploaded file whose address is written to the caller's
+// record as `profile_photo_url` and `photo`, and answered as
+// `profile_photo_url`. A caller without a record is refused with `missing`.
+RouteReply replaceOwnProfilePhoto(RouteRequest &request, Backend &backend, const ApiError &missing);
+
+namespace files {
+
+// GET /files/{id}/{name}: photos and logos to everyone of the file's
+// daycare; documents to its owner (or an administrator acting for it) and
+// to the person they belong to. 404 outside the caller's daycare or for a
+// name that is not the file's; 403 for a document of someone else.
+RouteReply serve(RouteRequest &request, Backend &backend);
+
+} // namespace files
+
+} // namespace nuvela::backend
