@@ -3,8 +3,8 @@
 // and written again reads back as equal children.
 
 #include "providers/children_cache.h"
-#include "services/api/api_errors.h"
 #include "support/fuzz_support.h"
+#include "utils/errors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "providers/children_cache.h"
 
-#include "services/api/api_errors.h"
+#include "utils/errors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
