@@ -117,6 +117,21 @@ private Q_SLOTS:
         QCOMPARE(backend.send("GET", u"/app/version"_s).status, 200);
     }
 
+    void truncatedAnswerStopsHalfWay()
+    {
+        const BackendReply whole = backend.send("GET", u"/app/version"_s);
+        QVERIFY(whole.body.size() > 10);
+        QVERIFY(backend.setFault({.pathPrefix = u"/app/version"_s, .truncated = true}));
+        const BackendReply cut = backend.send("GET", u"/app/version"_s);
+        QCOMPARE(cut.status, 200);
+        QCOMPARE(cut.header("content-length").toLongLong(), whole.body.size());
+        QCOMPARE(cut.body, whole.body.left(whole.body.size() / 2));
+        QVERIFY(!cut.isJson());
+        // The request itself was handled; the switch was for that one.
+        QCOMPARE(backend.requests().last().toObject().value(u"status"_s).toInt(), 200);
+        QCOMPARE(backend.send("GET", u"/app/version"_s).body, whole.body);
+    }
+
     void requestsAreRecordedWithoutTheCredential()
     {
         const QJsonObject session = backend.signIn(kOwnerPhone, u"owner"_s);

@@ -274,6 +274,7 @@ bool LocalBackend::setFault(const BackendFault &fault)
                      {u"empty_body"_s, fault.emptyBody},
                      {u"non_json"_s, fault.nonJson},
                      {u"close_connection"_s, fault.closeConnection},
+                     {u"truncated"_s, fault.truncated},
                      {u"times"_s, fault.times}};
     if (!fault.body.isUndefined() && !fault.body.isNull())
         spec.insert(u"body"_s, fault.body);

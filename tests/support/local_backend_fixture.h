@@ -39,6 +39,7 @@ struct BackendFault {
     bool emptyBody = false;       // the status with no body at all
     bool nonJson = false;         // the status with an HTML body
     bool closeConnection = false; // drop the connection without an answer
+    bool truncated = false; // the head with the full length, half the body, then the connection closed
     int times = 1;                // 0 or less: until reset()
 };
 

@@ -133,7 +133,9 @@ std::optional<FormFile> formFile(const RouteRequest &request, const QByteArray &
         if (next < 0)
             return std::nullopt;
         const QByteArray headers = body.mid(headersStart, headersEnd - headersStart);
-        if (headers.contains(QByteArray("name=\"" + field + "\""))) {
+        // The part's own name parameter; `filename="…"` is no name.
+        static const QRegularExpression kName(u"(?:^|[;\\s])name=\"([^\"]*)\""_s);
+        if (kName.match(QString::fromUtf8(headers)).captured(1) == QString::fromUtf8(field)) {
             static const QRegularExpression kFileName(u"filename=\"([^\"]*)\""_s);
             FormFile file;
             file.fileName = kFileName.match(QString::fromUtf8(headers)).captured(1);

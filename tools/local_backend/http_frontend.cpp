@@ -333,6 +333,23 @@ void HttpFrontend::send(QHttpServerResponder &responder, const Answer &answer, c
     logAccess(method, path, answer.status);
 }
 
+void HttpFrontend::sendTruncated(QTcpSocket *socket, const Answer &answer, const QString &method, const QString &path,
+                                 qsizetype recordIndex)
+{
+    const QByteArray contentType =
+        answer.contentType.isEmpty() ? QByteArray("application/x-empty") : answer.contentType;
+    socket->write("HTTP/1.1 " + QByteArray::number(answer.status)
+                  + " Truncated\r\n"
+                    "Content-Type: "
+                  + contentType + "\r\nContent-Length: " + QByteArray::number(answer.body.size())
+                  + "\r\nConnection: close\r\n\r\n" + answer.body.left(answer.body.size() / 2));
+    socket->flush();
+    socket->disconnectFromHost();
+    if (m_controls && recordIndex >= 0)
+        m_controls->recordStatus(recordIndex, answer.status);
+    logAccess(method, path, answer.status);
+}
+
 void HttpFrontend::logAccess(const QString &method, const QString &path, int status) const
 {
     // Put together, not substituted: a path may hold "%1" or "%2A" itself.
@@ -392,10 +409,12 @@ bool HttpFrontend::handleRequest(const QHttpServerRequest &request, QTcpSocket *
         // The client may have given up while the answer was held back.
         if (!connection || connection->state() != QAbstractSocket::ConnectedState)
             return;
-        send(*responder, chosen.status || chosen.emptyBody || chosen.nonJson || chosen.hasBody
-                 ? faultAnswer(chosen)
-                 : answerNow(),
-             method, path, recordIndex);
+        const Answer answer =
+            chosen.status || chosen.emptyBody || chosen.nonJson || chosen.hasBody ? faultAnswer(chosen) : answerNow();
+        if (chosen.truncated)
+            sendTruncated(connection, answer, method, path, recordIndex);
+        else
+            send(*responder, answer, method, path, recordIndex);
     });
     return true;
 }

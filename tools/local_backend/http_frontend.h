@@ -57,6 +57,9 @@ private:
     static Answer faultAnswer(const Fault &fault);
     void send(QHttpServerResponder &responder, const Answer &answer, const QString &method, const QString &path,
               qsizetype recordIndex);
+    // Writes the answer's head and half its body on the connection, then closes it.
+    void sendTruncated(QTcpSocket *socket, const Answer &answer, const QString &method, const QString &path,
+                       qsizetype recordIndex);
     QJsonObject describe(const QHttpServerRequest &request, const QString &method, const QString &path) const;
     // One line of the access log on standard error (unless quiet).
     void logAccess(const QString &method, const QString &path, int status) const;

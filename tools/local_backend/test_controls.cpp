@@ -66,6 +66,7 @@ RouteReply TestControls::addFault(const QJsonObject &body)
     fault.emptyBody = body.value(u"empty_body"_s).toBool();
     fault.nonJson = body.value(u"non_json"_s).toBool();
     fault.closeConnection = body.value(u"close_connection"_s).toBool();
+    fault.truncated = body.value(u"truncated"_s).toBool();
     fault.remaining = body.value(u"times"_s).toInt(1);
     m_faults.append(fault);
     return RouteReply::ok({{u"success"_s, true}, {u"faults"_s, int(m_faults.size())}});

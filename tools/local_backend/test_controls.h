@@ -24,6 +24,9 @@ struct Fault {
     bool emptyBody = false;
     bool nonJson = false;
     bool closeConnection = false; // drop the connection without an answer
+    // The answer's head with its full length, half its body, then the
+    // connection closed.
+    bool truncated = false;
     int remaining = 1;            // 0 or less: until reset
 };
 

@@ -2,6 +2,7 @@
 #include "utils/log_categories.h"
 
 #include "providers/auth_provider.h"
+#include "providers/children_cache.h"
 #include "providers/holder_error.h"
 #include "services/api_service.h"
 #include "utils/clock.h"
@@ -66,22 +67,7 @@ QList<Child> restoreCache(const ChildrenCacheOwner &owner)
     QFile file(ChildrenProvider::cacheFilePath(owner));
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray raw = file.readAll();
-    if (raw.trimmed().isEmpty())
-        return {};
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(raw, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw AppException(u"cache JSON: "_s + error.errorString());
-    if (!doc.isArray())
-        return {};
-    QList<Child> children;
-    const QJsonArray array = doc.array();
-    for (const QJsonValue &item : array) {
-        if (item.isObject())
-            children.append(Child::fromJson(item.toObject()));
-    }
-    return children;
+    return readChildrenCache(file.readAll());
 }
 
 } // namespace

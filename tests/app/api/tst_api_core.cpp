@@ -5,12 +5,10 @@
 #include "services/api/api_core.h"
 #include "services/api/secure_reply_address.h"
 #include "support/api_test_fixture.h"
+#include "support/untrusted_tls.h"
 
 #include <QCoro/QCoroTimer>
 #include <QJsonArray>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QSslKey>
 #include <QSslServer>
 #include <QtTest>
 
@@ -20,57 +18,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A self-signed certificate for 127.0.0.1 that no one trusts.
-const char kCertificate[] = R"(-----BEGIN CERTIFICATE-----
-MIIDCzCCAfOgAwIBAgIUYMYIJX85djqHiPPqzTG4t6XQCt4wDQYJKoZIhvcNAQEL
-BQAwFDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNTAzNTI0OVoYDzIxMjYx
-MTIxMDM1MjQ5WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwggEiMA0GCSqGSIb3DQEB
-AQUAA4IBDwAwggEKAoIBAQCdp9FXEXsqKfaBG9DjxGut1R4ieDFsVxHurocbNvfa
-5rKDob5XkrIQ6M323zEXfN08t/ClQxdT/z6gos4eKrmgJxeQ2Umwbz+dJkVzzfhL
-MD63K85mmqw4u/RZFCZr87kKmkCmDRLlhvu3wyOyKK/3k07UyEvDfbsMp/GjMOxW
-6YaFBpT5B260qMHDh+C8F68Gfro1+DMNdSqzawm1p7WdqBnzkHD0KmcEYK2OYIBu
-8+RmZHDnNklWB4mCIdoE+a5kVGkSKO0vwRWFv2uS4KOkNM3brEso3RP63WCPx2xB
-Wg9NeXLxXVQGkt+OvuXsIm2bc5/U/WRD6XVtVtYsLYzfAgMBAAGjUzBRMB0GA1Ud
-DgQWBBRhP/gUcWE8fpR5DJ/r+C/5Kg4lXTAfBgNVHSMEGDAWgBRhP/gUcWE8fpR5
-DJ/r+C/5Kg4lXTAPBgNVHRMBAf8EBTADAQH/MA0GCSqGSIb3DQEBCwUAA4IBAQCS
-AxFg1lwDad8DVJ4L1fVWvD9mnbr3kl6a1BlRGruuPqBrayzGvfG9piVigd5KgXO0
-WrULOUlBWTL0qZkJyvJIioT0SgrlT5WFzOWkUu3DO5e9DNZR9CHqUSMvvVDoUbZG
-k0wpZKKNDb4x0RZyFNLyO2gA5HRlvv0+vgVkG1/YiCf/GDkQlCBDreKP67thyZ/9
-FanVNhiX3o7etLeohs6eGbcaLjHkOK2vfposvKQfWTtqbBTroV1OoFNK6W2gm5gz
-zUZuXX0xNk9uZUhRQAMzo0de0JhRJGEYW8HaDwN1Ve8jgUsQzYqA9BSo5IxMe2Pg
-lvKbifXlz1qao0v6dh1S
------END CERTIFICATE-----
-)";
-const char kPrivateKey[] = R"(-----BEGIN PRIVATE KEY-----
-MIIEvAIBADANBgkqhkiG9w0BAQEFAASCBKYwggSiAgEAAoIBAQCdp9FXEXsqKfaB
-G9DjxGut1R4ieDFsVxHurocbNvfa5rKDob5XkrIQ6M323zEXfN08t/ClQxdT/z6g
-os4eKrmgJxeQ2Umwbz+dJkVzzfhLMD63K85mmqw4u/RZFCZr87kKmkCmDRLlhvu3
-wyOyKK/3k07UyEvDfbsMp/GjMOxW6YaFBpT5B260qMHDh+C8F68Gfro1+DMNdSqz
-awm1p7WdqBnzkHD0KmcEYK2OYIBu8+RmZHDnNklWB4mCIdoE+a5kVGkSKO0vwRWF
-v2uS4KOkNM3brEso3RP63WCPx2xBWg9NeXLxXVQGkt+OvuXsIm2bc5/U/WRD6XVt
-VtYsLYzfAgMBAAECggEAOUEfYN/r20mnCIdKCtWkB1rM2VbOGBrc29INJeCGDbzX
-Wr+MKTCQs1xgpEW1BeMmU203m0TsvWgGXf8SHNmGVTetMsD+pnEYaKFj+qT0BZZN
-SGdDy3Zjki0MFaegNncqHcQcM1GvKaUmWDuphIOLOD2KlPLytNm96uA4/HuBcSRG
-88kZUA/CWGZx1s3eCWQrGXXteAkdP/7pYd6Y5XOKnu2K46BVO0Pr4uEysSr4WdEX
-VRzRlewigI7C3r85b0GdBZ8m10E73pFLFGmNXbdUAA6WHr5ESpGDE6wffdsDUIjA
-875PCBo3RmMYRJkqTGRqMYT2L2PbhcdTQJebeXwrwQKBgQDLugkU4XxhroP6JTXM
-M2tJ7YkwULWKJH9Iyid5yTx+nGsHytwdEIQiWfvEaN8+XEbJwvP9Sk+Jt3GIDzKL
-3z0qftTTWSi/96lQYs2qe7xpiTldPKSFmNpKJfbhxk6HO00PlIuvfksSIVl13wfx
-YnuFYKbQCB/fkFe5bTyoAAu8QQKBgQDGG47eIA+rPoH9Rb9buF54/U4Smw2mmgUX
-xkvPKzEi+5RAOxhL05bJ4bpYcOn9ZG8KNjLsuqZ59Kc7d5dVsWit6v4sa/LgGwXW
-jcLzmnn7m8OFxl3WCul0zumXXAd0Ll6DlMZYSaRBnrmXYan2hubJXEbTkmUSoFxN
-oLgJK6WBHwKBgD9KZFfgVUvjc4za0oPF1ab57IzeBggMnp52bx0er3SGE5owI4HE
-B8jEO7sg+XneIP+9WR9vXpZiLxsd3Y4mpFH3ZRbjtA0vW6Jlj49PMZF32CJnHJWE
-jwxKDxDFEtBgU+hrNZonmhrf0XMU/tq2xbkB9dDbNUu3BAnPLfDjUsIBAoGAbk2l
-zJO5ZbWWFvkgxObw4xjWwZFHln2nXEdyqlT4NOwy7Vh5/K5BBQMECH5GKmojUWJA
-FIMQclMAUiISRwpSqJNxFja8sn8ZTw77fzuBs9BUm0WJtcW5muoiMb5yAARZZ5YM
-odfO9yJzX5BnW/Zcxbz1SpP2ZtqWyjo0fhapPi0CgYAjIBO7p7510SRUmAzfgIE6
-4di15tQdVCB1hFxbfAUvJTmLttiB43rnW2NzdVvLRTrI//WTYmv1bL2QdTe6Sy5S
-1/ziO9YrlkRy9CaMA9zcYl/wBuV9kVQcFptw1y83Yz4+eBeJtCGtBIqSIaFImWKl
-pZc6+Xi8MiE3RDpAV5m6+g==
------END PRIVATE KEY-----
-)";
 
 QJsonObject json(std::initializer_list<QPair<QString, QJsonValue>> items)
 {
@@ -194,10 +141,7 @@ private Q_SLOTS:
     void badCertificateIsNotRetried()
     {
         QSslServer tls;
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setLocalCertificate(QSslCertificate(QByteArray(kCertificate)));
-        config.setPrivateKey(QSslKey(QByteArray(kPrivateKey), QSsl::Rsa));
-        tls.setSslConfiguration(config);
+        tls.setSslConfiguration(untrustedServerConfiguration());
         QVERIFY(tls.listen(QHostAddress::LocalHost, 0));
         int handshakes = 0;
         connect(&tls, &QSslServer::startedEncryptionHandshake, this, [&] { ++handshakes; });

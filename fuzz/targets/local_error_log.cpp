@@ -1,0 +1,78 @@
+// The local error log as read back from the preferences store: the stored
+// text is the input. Loading never fails; a record after it stores a list
+// that holds the new entry first and at most the cap, and loads again.
+
+#include "services/local_error_log.h"
+#include "services/platform/preferences.h"
+#include "support/fuzz_support.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMap>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using nuvela::fuzz::require;
+
+namespace {
+
+// An in-memory preferences store.
+class MemoryPreferences final : public Preferences {
+public:
+    QVariant value(const QString &key, const QVariant &fallback = {}) const override
+    {
+        return m_values.value(key, fallback);
+    }
+    void setValue(const QString &key, const QVariant &value) override { m_values.insert(key, value); }
+    void remove(const QString &key) override { m_values.remove(key); }
+    bool contains(const QString &key) const override { return m_values.contains(key); }
+    QStringList keys() const override { return m_values.keys(); }
+
+    QMap<QString, QVariant> m_values;
+};
+
+MemoryPreferences &store()
+{
+    static MemoryPreferences preferences;
+    return preferences;
+}
+
+const QString &key()
+{
+    static const QString text = QString::fromUtf16(LocalErrorLog::kKey);
+    return text;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::startQt();
+    Preferences::setInstance(&store());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString stored = QString::fromUtf8(fuzz::bytesOf(data, size));
+    store().m_values.clear();
+    store().setValue(key(), stored);
+
+    (void)QCoro::waitFor(LocalErrorLog::load());
+
+    QCoro::waitFor(LocalErrorLog::record(u"fuzz"_s, u"שגיאה בתקשורת עם השרת"_s, u"rest_forbidden"_s));
+    const QString written = store().value(key()).toString();
+    const QJsonDocument doc = QJsonDocument::fromJson(written.toUtf8());
+    require(doc.isArray(), "the stored log is no JSON list after a record", written);
+    require(doc.array().size() <= LocalErrorLog::kCap, "the stored log holds more than the cap");
+
+    const QList<QVariantMap> after = QCoro::waitFor(LocalErrorLog::load());
+    require(!after.isEmpty(), "the new entry is not loaded");
+    const QVariantMap &first = after.constFirst();
+    require(first.value(u"context"_s) == u"fuzz"_s && first.value(u"code"_s) == u"rest_forbidden"_s
+                && first.value(u"message"_s) == u"שגיאה בתקשורת עם השרת"_s && first.contains(u"t"_s),
+            "the new entry is not first, or not as recorded", written);
+    require(after.size() <= LocalErrorLog::kCap, "more entries loaded than the cap");
+    return 0;
+}
