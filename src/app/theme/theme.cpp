@@ -98,6 +98,10 @@ const QHash<QString, QRgb> &colorTokens()
         {u"offlineTint"_s, AppTheme::kOfflineTint},
         {u"offlineBox"_s, AppTheme::kOfflineBox},
         {u"errorStrong"_s, AppTheme::kErrorStrong},
+        {u"successDark"_s, AppTheme::kSuccessDark},
+        {u"pendingDark"_s, AppTheme::kPendingDark},
+        {u"errorTint"_s, AppTheme::kErrorTint},
+        {u"destructive"_s, AppTheme::kDestructive},
     };
     return tokens;
 }
