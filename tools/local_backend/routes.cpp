@@ -219,6 +219,8 @@ void registerRoutes(RouteTable &t)
     registerOwnerHomeRoutes(t);
     registerLinkedRoleRoutes(t);
     registerEmergencyRoutes(t);
+    registerParentHomeRoutes(t);
+    registerStaffChildrenRoutes(t);
 }
 
 } // namespace nuvela::backend
