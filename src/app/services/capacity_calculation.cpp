@@ -1,6 +1,7 @@
 #include "services/capacity_calculation.h"
 
 #include "utils/json_readers.h"
+#include "utils/number_text.h"
 
 #include <QJsonValue>
 
@@ -97,7 +98,7 @@ const QList<StaffRole> &staffRoles()
 {
     static const QList<StaffRole> roles{
         {u"caregiver"_s, u"מטפל/ת / מחנך/ת"_s, true}, {u"assistant"_s, u"סייע/ת"_s, true},
-        {u"manager"_s, u"מנהל/ת"_s, false},          {u"cook"_s, u"טבח/ית"_s, false},
+        {u"manager"_s, u"מנהל/ת"_s, false},           {u"cook"_s, u"טבח/ית"_s, false},
         {u"cleaner"_s, u"ניקיון"_s, false},           {u"other"_s, u"אחר"_s, false},
     };
     return roles;
@@ -152,8 +153,9 @@ CapacityCheck calculate(const QString &regType, const QList<Classroom> &classroo
             const qint64 c0 = counts[0].second;
             const qint64 c15 = counts[1].second;
             const qint64 c24 = counts[2].second;
-            const QString dominant = (c0 >= c15 && c0 >= c24) ? kInfants : (c15 >= c0 && c15 >= c24) ? kToddlers
-                                                                                                       : kSeniors;
+            const QString dominant = (c0 >= c15 && c0 >= c24) ? kInfants
+                : (c15 >= c0 && c15 >= c24)                   ? kToddlers
+                                                              : kSeniors;
             const AgeStandard *dominantRow = standardFor(regType, dominant);
             const qint64 dominantStaff = withMinimumTwo(ceilDiv(n, dominantRow->ratio), n);
             requiredArea = std::max(weightedArea, double(n) * dominantRow->sqmPerChild);
@@ -180,7 +182,7 @@ CapacityCheck calculate(const QString &regType, const QList<Classroom> &classroo
 
         const qint64 assigned = std::count_if(staff.cbegin(), staff.cend(), [&room](const StaffMember &member) {
             return member.countsForRatio && member.assignedClassId
-                   && (*member.assignedClassId == room.id || *member.assignedClassId == kAllClassrooms);
+                && (*member.assignedClassId == room.id || *member.assignedClassId == kAllClassrooms);
         });
 
         result.metrics.append({u"ילדים בכיתה"_s, number(n), std::nullopt});
@@ -191,22 +193,26 @@ CapacityCheck calculate(const QString &regType, const QList<Classroom> &classroo
         if (room.roomSqm > 0) {
             const double perChild = n == 0 ? 0.0 : room.roomSqm / double(n);
             result.metrics.append({u"מ\"ר לילד"_s, oneDecimal(perChild), atLeast(perChild, minimumPerChild)});
-            result.metrics.append({u"שטח נדרש (מ\"ר)"_s, oneDecimal(requiredArea), atLeast(room.roomSqm, requiredArea)});
+            result.metrics.append(
+                {u"שטח נדרש (מ\"ר)"_s, oneDecimal(requiredArea), atLeast(room.roomSqm, requiredArea)});
         }
 
         if (n > limitApproval) {
             result.status = u"fail"_s;
-            out.issues.append({u"error"_s, result.name + u": חריגה ממקסימום ילדים ("_s + number(n) + u" > "_s
-                                               + number(limitApproval) + u")"_s});
+            out.issues.append(
+                {u"error"_s,
+                 result.name + u": חריגה ממקסימום ילדים ("_s + number(n) + u" > "_s + number(limitApproval) + u")"_s});
         } else if (n > limitA) {
             result.status = u"warn"_s;
-            out.issues.append({u"warning"_s, result.name + u": מעל התקן ("_s + number(n) + u" > "_s + number(limitA)
-                                                 + u") — דורש אישור ממונה"_s});
+            out.issues.append(
+                {u"warning"_s,
+                 result.name + u": מעל התקן ("_s + number(n) + u" > "_s + number(limitA) + u") — דורש אישור ממונה"_s});
         }
         if (assigned < required) {
             result.status = u"fail"_s;
-            out.issues.append({u"error"_s, result.name + u": חסר צוות! נדרשות "_s + number(required)
-                                               + u", משובצות "_s + number(assigned)});
+            out.issues.append(
+                {u"error"_s,
+                 result.name + u": חסר צוות! נדרשות "_s + number(required) + u", משובצות "_s + number(assigned)});
         }
         out.results.append(result);
     }
@@ -288,24 +294,9 @@ void CapacityModel::setMixedCount(Classroom &room, const QString &ageGroup, qint
     room.children = room.mixed0_15 + room.mixed15_24 + room.mixed24Plus;
 }
 
-std::optional<qint64> readWholeNumber(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    const qsizetype start = (trimmed.startsWith(u'+') || trimmed.startsWith(u'-')) ? 1 : 0;
-    if (start == trimmed.size())
-        return std::nullopt;
-    for (qsizetype i = start; i < trimmed.size(); ++i) {
-        if (trimmed.at(i) < u'0' || trimmed.at(i) > u'9')
-            return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 value = trimmed.toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
 qint64 wholeFromText(const QString &text)
 {
-    return readWholeNumber(text).value_or(0);
+    return strictWholeNumber(text).value_or(0);
 }
 
 double decimalFromText(const QString &text)
@@ -334,8 +325,7 @@ std::optional<qint64> singleClassResult(const QString &regType, const QString &a
     return std::min<qint64>(floorTolerant(*area / row->sqmPerChild), row->maxWithApproval);
 }
 
-QString singleClassExplanation(const QString &regType, const QString &ageGroup, const QString &areaText,
-                               qint64 result)
+QString singleClassExplanation(const QString &regType, const QString &ageGroup, const QString &areaText, qint64 result)
 {
     const AgeStandard *row = standardFor(regType, ageGroup);
     if (!row)
@@ -343,8 +333,8 @@ QString singleClassExplanation(const QString &regType, const QString &ageGroup, 
     const double area = decimalFromText(areaText);
     const qint64 staff = withMinimumTwo(ceilDiv(result, row->ratio), result);
     return u"לפי שטח: "_s + number(floorTolerant(area / row->sqmPerChild)) + u" | לפי תקן: "_s
-           + number(row->maxChildren) + u" ("_s + number(row->maxWithApproval) + u" באישור) | צוות נדרש: "_s
-           + number(staff);
+        + number(row->maxChildren) + u" ("_s + number(row->maxWithApproval) + u" באישור) | צוות נדרש: "_s
+        + number(staff);
 }
 
 ShelterRates shelterRates(const QString &mode)

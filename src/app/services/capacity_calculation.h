@@ -29,11 +29,11 @@ inline constexpr qint64 kAllClassrooms = -1;
 
 // One row of the law's table.
 struct AgeStandard {
-    int maxChildren;     // group size of column A
+    int maxChildren; // group size of column A
     int maxWithApproval; // group size with the supervisor's approval
-    int ratio;           // children per counted staff member
-    double sqmPerChild;  // activity room per child
-    QString label;       // the age group's option text
+    int ratio; // children per counted staff member
+    double sqmPerChild; // activity room per child
+    QString label; // the age group's option text
 };
 
 // The three age groups, youngest first.
@@ -139,9 +139,6 @@ struct CapacityModel {
     CapacityCheck check() const { return calculate(regType, classrooms, staff); }
 };
 
-// A whole number in decimal digits with an optional sign (blanks around
-// allowed); anything else gives none.
-std::optional<qint64> readWholeNumber(const QString &text);
 // The number fields of the page read what is typed leniently: a whole
 // number (else 0) and a finite decimal (else 0).
 qint64 wholeFromText(const QString &text);
@@ -152,8 +149,7 @@ double decimalFromText(const QString &text);
 // a finite number above 0, or an age group outside the table.
 std::optional<qint64> singleClassResult(const QString &regType, const QString &ageGroup, const QString &areaText);
 // "לפי שטח: … | לפי תקן: … (… באישור) | צוות נדרש: …" for `result` children.
-QString singleClassExplanation(const QString &regType, const QString &ageGroup, const QString &areaText,
-                               qint64 result);
+QString singleClassExplanation(const QString &regType, const QString &ageGroup, const QString &areaText, qint64 result);
 
 // Shelter stays: "short" (0.2 m² a child, 0.4 an adult) or "long" (0.5 and 1.25).
 struct ShelterRates {

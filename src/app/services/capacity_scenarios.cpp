@@ -4,6 +4,7 @@
 #include "utils/json_readers.h"
 #include "utils/local_timestamp.h"
 #include "utils/log_categories.h"
+#include "utils/number_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,9 +20,8 @@ namespace nuvela::capacity {
 
 namespace {
 
-const QStringList kScenarioKeys{u"name"_s,      u"date"_s,        u"regType"_s,
-                                u"sector"_s,    u"openTime"_s,    u"closeTime"_s,
-                                u"workingDays"_s, u"classrooms"_s, u"staff"_s};
+const QStringList kScenarioKeys{u"name"_s,      u"date"_s,        u"regType"_s,    u"sector"_s, u"openTime"_s,
+                                u"closeTime"_s, u"workingDays"_s, u"classrooms"_s, u"staff"_s};
 const QStringList kClassroomKeys{u"name"_s,      u"ageGroup"_s,   u"children"_s,   u"roomSqm"_s,
                                  u"mixed0_15"_s, u"mixed15_24"_s, u"mixed24Plus"_s};
 const QStringList kStaffKeys{u"name"_s, u"role"_s, u"countsForRatio"_s, u"assignedClassId"_s};
@@ -66,9 +66,9 @@ QByteArray orderedArrayText(const QJsonValue &value, const QStringList &order)
     for (const QJsonValue &item : value.toArray()) {
         if (out.size() > 1)
             out += ',';
-        out += item.isObject() ? orderedText(item.toObject(), order,
-                                             [](const QString &, const QJsonValue &v) { return valueText(v); })
-                               : valueText(item);
+        out += item.isObject()
+            ? orderedText(item.toObject(), order, [](const QString &, const QJsonValue &v) { return valueText(v); })
+            : valueText(item);
     }
     return out + ']';
 }
@@ -85,8 +85,8 @@ QTime storedTime(const QJsonValue &value, const QTime &current, int fallbackHour
     const QStringList parts = safeString(value).value_or(QString()).split(u':');
     if (parts.size() < 2)
         return current;
-    const std::optional<qint64> hour = readWholeNumber(parts.at(0));
-    const std::optional<qint64> minute = readWholeNumber(parts.at(1));
+    const std::optional<qint64> hour = strictWholeNumber(parts.at(0));
+    const std::optional<qint64> minute = strictWholeNumber(parts.at(1));
     const int h = hour && *hour >= 0 && *hour <= 23 ? int(*hour) : fallbackHour;
     const int m = minute && *minute >= 0 && *minute <= 59 ? int(*minute) : 0;
     return QTime(h, m);
@@ -236,13 +236,12 @@ QString scenarioSubtitle(const QJsonObject &scenario)
         if (const std::optional<QDateTime> when = parseIsoDateTime(*text)) {
             date = when->date().toString(u"d/M/yyyy"_s);
         } else {
-            qCWarning(lcCapacityCalc).noquote() << u"[capacityCalc/buildSubtitle] DateTime.parse failed on \""_s
-                                                       + *text
-                                                       + u"\" — subtitle stays empty: not an ISO 8601 date"_s;
+            qCWarning(lcCapacityCalc).noquote() << u"[capacityCalc/buildSubtitle] DateTime.parse failed on \""_s + *text
+                    + u"\" — subtitle stays empty: not an ISO 8601 date"_s;
         }
     }
     return date + u" | "_s + QString::number(arraySize(scenario, u"classrooms"_s)) + u" כיתות, "_s
-           + QString::number(arraySize(scenario, u"staff"_s)) + u" עובדים"_s;
+        + QString::number(arraySize(scenario, u"staff"_s)) + u" עובדים"_s;
 }
 
 QString mapAgeGroupType(const std::optional<QString> &type, std::optional<qint64> minAgeMonths)
@@ -290,8 +289,8 @@ std::optional<QTime> parseTimeString(const QString &text)
     const QStringList parts = text.split(u':');
     if (parts.size() < 2)
         return std::nullopt;
-    const std::optional<qint64> hour = readWholeNumber(parts.at(0));
-    const std::optional<qint64> minute = readWholeNumber(parts.at(1));
+    const std::optional<qint64> hour = strictWholeNumber(parts.at(0));
+    const std::optional<qint64> minute = strictWholeNumber(parts.at(1));
     if (!hour || !minute || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59)
         return std::nullopt;
     return QTime(int(*hour), int(*minute));
@@ -306,9 +305,8 @@ void loadFromDaycare(CapacityModel &model, const QList<DaycareClass> &classes, c
         room.id = model.nextClassroomId++;
         room.name = daycareClass.name;
         room.ageGroup = mapAgeGroupType(daycareClass.ageGroupType, daycareClass.minAge);
-        room.children = std::count_if(children.cbegin(), children.cend(), [&daycareClass](const Child &child) {
-            return child.classId == daycareClass.id;
-        });
+        room.children = std::count_if(children.cbegin(), children.cend(),
+                                      [&daycareClass](const Child &child) { return child.classId == daycareClass.id; });
         room.roomSqm = daycareClass.roomSizeSqm.value_or(0.0);
         room.sourceClassId = daycareClass.id;
         model.classrooms.append(room);

@@ -13,8 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-ExpandableSection::ExpandableSection(const QString &title, const QString &iconName, QWidget *parent)
-    : QFrame(parent)
+ExpandableSection::ExpandableSection(const QString &title, const QString &iconName, QWidget *parent) : QFrame(parent)
 {
     setProperty("card", true);
     auto *column = new QVBoxLayout(this);

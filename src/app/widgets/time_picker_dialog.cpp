@@ -41,17 +41,17 @@ TimePickerDialog::TimePickerDialog(const QTime &initial, const QString &title, Q
     line->addStretch();
     m_hour = new PaddedSpinBox(row);
     m_minute = new PaddedSpinBox(row);
-    for (auto [spin, maximum, value, name] :
-         {std::tuple{m_hour, 23, start.hour(), u"TimePickerHour"_s},
-          std::tuple{m_minute, 59, start.minute(), u"TimePickerMinute"_s}}) {
+    for (auto [spin, maximum, value, name] : {std::tuple{m_hour, 23, start.hour(), u"TimePickerHour"_s},
+                                              std::tuple{m_minute, 59, start.minute(), u"TimePickerMinute"_s}}) {
         spin->setObjectName(name);
         spin->setRange(0, maximum);
         spin->setWrapping(true);
         spin->setValue(value);
         spin->setAlignment(Qt::AlignCenter);
         spin->setMinimumWidth(AppTheme::scaledPx(84));
-        AppTheme::setStyle(spin, u"QSpinBox { font-size: @fs(28); padding: 6px; border: 1px solid @border;"
-                                 " border-radius: 8px; background: @surface; color: @text; }"_s);
+        AppTheme::setStyle(spin,
+                           u"QSpinBox { font-size: @fs(28); padding: 6px; border: 1px solid @border;"
+                           " border-radius: 8px; background: @surface; color: @text; }"_s);
     }
     m_hour->setAccessibleName(u"שעה"_s);
     m_minute->setAccessibleName(u"דקות"_s);

@@ -10,14 +10,11 @@
 #include "providers/auth_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/common/cloud_connect_screen.h"
 #include "screens/owner/capacity_calc_screen.h"
 #include "screens/owner/capacity_calc_sections.h"
 #include "screens/owner/owner_drawer.h"
 #include "screens/owner/owner_drawer_items.h"
 #include "screens/owner/owner_home_screen.h"
-#include "screens/owner/owner_settings_screen.h"
-#include "screens/security/app_lock_setup_screen.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
 #include "widgets/custom_button.h"
@@ -33,6 +30,7 @@
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
+#include "support/walk_home.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -85,36 +83,7 @@ class TstCapacityCalcFlow : public QObject {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    OwnerHomeScreen *walkHome()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 15000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (auto *offer = qobject_cast<AppLockSetupScreen *>(navigator->currentPage())) {
-                if (offer->skipButton())
-                    offer->skipButton()->click();
-                continue;
-            }
-            if (router->view() == View::cloudPrompt) {
-                if (auto *prompt = qobject_cast<CloudConnectScreen *>(router->currentPage()))
-                    prompt->skipButton()->click();
-                continue;
-            }
-            if (router->view() == View::ownerWizard) {
-                if (auto *wizard = qobject_cast<OwnerSettingsScreen *>(router->currentPage()))
-                    wizard->finishButton()->click();
-                continue;
-            }
-            if (router->view() == View::home && navigator->depth() == 1) {
-                QTest::qWait(300);
-                auto *home = qobject_cast<OwnerHomeScreen *>(router->currentPage());
-                if (home && router->view() == View::home && navigator->depth() == 1)
-                    return home;
-            }
-        }
-        return nullptr;
-    }
+    OwnerHomeScreen *walkHome() { return nuvela::test::walkHome<OwnerHomeScreen>(navigator, router); }
 
     CapacityCalcScreen *calculator() const { return qobject_cast<CapacityCalcScreen *>(navigator->currentPage()); }
 

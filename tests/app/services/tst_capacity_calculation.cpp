@@ -99,8 +99,9 @@ private Q_SLOTS:
         QStringList labels;
         for (const Metric &m : result.metrics)
             labels << m.label;
-        QCOMPARE(labels, (QStringList{u"יחס מטפלת:ילדים"_s, u"צוות נדרש"_s, u"ילדים בכיתה"_s, u"מקס׳ ילדים (עמודה א)"_s,
-                                      u"מקס׳ באישור ממונה"_s, u"צוות משובץ"_s, u"מ\"ר לילד"_s, u"שטח נדרש (מ\"ר)"_s}));
+        QCOMPARE(labels,
+                 (QStringList{u"יחס מטפלת:ילדים"_s, u"צוות נדרש"_s, u"ילדים בכיתה"_s, u"מקס׳ ילדים (עמודה א)"_s,
+                              u"מקס׳ באישור ממונה"_s, u"צוות משובץ"_s, u"מ\"ר לילד"_s, u"שטח נדרש (מ\"ר)"_s}));
         QCOMPARE(result.metrics.at(2), (Metric{u"ילדים בכיתה"_s, u"20"_s, std::nullopt}));
         QCOMPARE(result.metrics.at(3), (Metric{u"מקס׳ ילדים (עמודה א)"_s, u"30"_s, true}));
         QCOMPARE(result.metrics.at(4), (Metric{u"מקס׳ באישור ממונה"_s, u"33"_s, true}));
@@ -137,9 +138,8 @@ private Q_SLOTS:
     {
         for (const QString &type : {kStandard, kExtended}) {
             // 21 infants, enough staff: a warning only.
-            CapacityCheck check =
-                calculate(type, {room(1, kInfants, 21)}, {member(1, 1), member(2, 1), member(3, 1), member(4, 1),
-                                                          member(5, 1)});
+            CapacityCheck check = calculate(type, {room(1, kInfants, 21)},
+                                            {member(1, 1), member(2, 1), member(3, 1), member(4, 1), member(5, 1)});
             QCOMPARE(check.issues.size(), 1);
             QCOMPARE(check.issues.first().severity, u"warning"_s);
             QCOMPARE(check.issues.first().message, u"חדר 1: מעל התקן (21 > 20) — דורש אישור ממונה"_s);

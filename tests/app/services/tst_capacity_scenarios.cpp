@@ -44,17 +44,19 @@ private Q_SLOTS:
         cook.assignedClassId = kAllClassrooms;
         model.addStaff();
 
-        const QJsonObject scenario = scenarioFromModel(model, u"א"_s, QDateTime(QDate(2026, 12, 14), QTime(9, 30, 12, 345)));
+        const QJsonObject scenario =
+            scenarioFromModel(model, u"א"_s, QDateTime(QDate(2026, 12, 14), QTime(9, 30, 12, 345)));
         const QByteArray text = encodeScenarios({scenario});
-        QCOMPARE(QString::fromUtf8(text),
-                 uR"([{"name":"א","date":"2026-12-14T09:30:12.345","regType":"standard","sector":"public_45",)"
-                 uR"("openTime":"7:5","closeTime":"16:30","workingDays":[true,true,true,true,true,false,false],)"
-                 uR"("classrooms":[{"name":"כיתה 1","ageGroup":"0_15","children":0,"roomSqm":0,"mixed0_15":0,)"
-                 uR"("mixed15_24":0,"mixed24Plus":0},{"name":"כיתה 3","ageGroup":"mixed","children":5,"roomSqm":20.5,)"
-                 uR"("mixed0_15":2,"mixed15_24":0,"mixed24Plus":3}],"staff":[{"name":"עובד/ת 1","role":"caregiver",)"
-                 uR"("countsForRatio":true,"assignedClassId":2},{"name":"עובד/ת 2","role":"cook","countsForRatio":false,)"
-                 uR"("assignedClassId":-1},{"name":"עובד/ת 3","role":"caregiver","countsForRatio":true,)"
-                 uR"("assignedClassId":null}]}])"_s);
+        QCOMPARE(
+            QString::fromUtf8(text),
+            uR"([{"name":"א","date":"2026-12-14T09:30:12.345","regType":"standard","sector":"public_45",)"
+            uR"("openTime":"7:5","closeTime":"16:30","workingDays":[true,true,true,true,true,false,false],)"
+            uR"("classrooms":[{"name":"כיתה 1","ageGroup":"0_15","children":0,"roomSqm":0,"mixed0_15":0,)"
+            uR"("mixed15_24":0,"mixed24Plus":0},{"name":"כיתה 3","ageGroup":"mixed","children":5,"roomSqm":20.5,)"
+            uR"("mixed0_15":2,"mixed15_24":0,"mixed24Plus":3}],"staff":[{"name":"עובד/ת 1","role":"caregiver",)"
+            uR"("countsForRatio":true,"assignedClassId":2},{"name":"עובד/ת 2","role":"cook","countsForRatio":false,)"
+            uR"("assignedClassId":-1},{"name":"עובד/ת 3","role":"caregiver","countsForRatio":true,)"
+            uR"("assignedClassId":null}]}])"_s);
 
         // Read back, the assignment still points at the same classroom.
         CapacityModel loaded;
@@ -84,16 +86,17 @@ private Q_SLOTS:
         model.closeTime = QTime(17, 0);
         model.workingDays = {false, false, false, false, false, false, true};
         model.addClassroom();
-        loadScenario(model, object(R"({"regType":"custom","sector":"north","openTime":"x:30","closeTime":"abc",)"
-                                   R"("workingDays":[true,true,true,true,true,true],)"
-                                   R"("classrooms":[{"name":5,"children":"7","roomSqm":"32.5"},{},3],)"
-                                   R"("staff":[{"role":"chef","countsForRatio":"no","assignedClassId":9},)"
-                                   R"({"assignedClassId":"2"},{"name":"ג"}]})"));
+        loadScenario(model,
+                     object(R"({"regType":"custom","sector":"north","openTime":"x:30","closeTime":"abc",)"
+                            R"("workingDays":[true,true,true,true,true,true],)"
+                            R"("classrooms":[{"name":5,"children":"7","roomSqm":"32.5"},{},3],)"
+                            R"("staff":[{"role":"chef","countsForRatio":"no","assignedClassId":9},)"
+                            R"({"assignedClassId":"2"},{"name":"ג"}]})"));
         QCOMPARE(model.regType, kStandard);
         QCOMPARE(model.sector, u"private_42"_s);
         QCOMPARE(model.openTime, QTime(7, 30)); // an unreadable hour takes 7
         QCOMPARE(model.closeTime, QTime(17, 0)); // no ":" keeps the time
-        QCOMPARE(model.workingDays[6], true);    // six items keep the days
+        QCOMPARE(model.workingDays[6], true); // six items keep the days
         QCOMPARE(model.classrooms.size(), 2);
         QCOMPARE(model.classrooms.at(0).id, 1);
         QCOMPARE(model.classrooms.at(0).name, u"5"_s);
@@ -111,8 +114,9 @@ private Q_SLOTS:
         QCOMPARE(model.staff.at(2).name, u"ג"_s);
         QCOMPARE(model.staff.at(2).id, 3);
 
-        loadScenario(model, object(R"({"openTime":"25:99","closeTime":"x:15","workingDays":[true,1,"true",false,)"
-                                   R"(true,false,true]})"));
+        loadScenario(model,
+                     object(R"({"openTime":"25:99","closeTime":"x:15","workingDays":[true,1,"true",false,)"
+                            R"(true,false,true]})"));
         QCOMPARE(model.regType, kStandard);
         QCOMPARE(model.openTime, QTime(7, 0));
         QCOMPARE(model.closeTime, QTime(16, 15));
@@ -205,16 +209,18 @@ private Q_SLOTS:
     void daycareData()
     {
         const QList<DaycareClass> classes{
-            DaycareClass::fromJson(object(R"({"id":10,"name":"כיתת החצבים","age_group":"תינוקות","room_size_sqm":32})")),
+            DaycareClass::fromJson(
+                object(R"({"id":10,"name":"כיתת החצבים","age_group":"תינוקות","room_size_sqm":32})")),
             DaycareClass::fromJson(object(R"({"id":20,"name":"","min_age":18,"age_group_type":"mixed"})")),
         };
-        const QList<Child> children{Child::fromJson(object(R"({"id":1,"class_id":10})")),
-                                    Child::fromJson(object(R"({"id":2,"class_id":10})")),
-                                    Child::fromJson(object(R"({"id":3,"class_id":20})")),
-                                    Child::fromJson(object(R"({"id":4})"))};
+        const QList<Child> children{
+            Child::fromJson(object(R"({"id":1,"class_id":10})")), Child::fromJson(object(R"({"id":2,"class_id":10})")),
+            Child::fromJson(object(R"({"id":3,"class_id":20})")), Child::fromJson(object(R"({"id":4})"))};
         const QList<Employee> staff{
-            Employee::fromJson(object(R"({"id":7,"first_name":"דנה","last_name":"אברהם","role":"סייעת","class_id":20})")),
-            Employee::fromJson(object(R"({"id":8,"first_name":"מיכל","last_name":"לוי","role":"מנהלת","class_id":99})")),
+            Employee::fromJson(
+                object(R"({"id":7,"first_name":"דנה","last_name":"אברהם","role":"סייעת","class_id":20})")),
+            Employee::fromJson(
+                object(R"({"id":8,"first_name":"מיכל","last_name":"לוי","role":"מנהלת","class_id":99})")),
             Employee::fromJson(object(R"({"id":9,"first_name":"רון","last_name":"כץ"})")),
         };
         const std::optional<DaycareSettings> settings =

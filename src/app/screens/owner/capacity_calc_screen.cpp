@@ -185,8 +185,9 @@ public:
     ClassroomCard(CapacityCalcScreen *screen, const Classroom &room) : QFrame(screen->m_content), m_id(room.id)
     {
         setObjectName(u"ClassroomCard_"_s + QString::number(room.id));
-        AppTheme::setStyle(this, u"#ClassroomCard_%1 { background: @page; border: 1px solid @border;"
-                                 u" border-radius: 12px; }"_s.arg(room.id));
+        AppTheme::setStyle(this,
+                           u"#ClassroomCard_%1 { background: @page; border: 1px solid @border;"
+                           u" border-radius: 12px; }"_s.arg(room.id));
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
         column->setSpacing(AppTheme::Space::s);
@@ -222,10 +223,9 @@ public:
         auto *mixed = new QHBoxLayout(m_mixedRow);
         mixed->setContentsMargins(0, 0, 0, 0);
         mixed->setSpacing(AppTheme::Space::xs);
-        const std::array<std::tuple<QString, QString, qint64>, 3> counts{
-            {{kInfants, u"0-15:"_s, room.mixed0_15},
-             {kToddlers, u"15-24:"_s, room.mixed15_24},
-             {kSeniors, u"24+:"_s, room.mixed24Plus}}};
+        const std::array<std::tuple<QString, QString, qint64>, 3> counts{{{kInfants, u"0-15:"_s, room.mixed0_15},
+                                                                          {kToddlers, u"15-24:"_s, room.mixed15_24},
+                                                                          {kSeniors, u"24+:"_s, room.mixed24Plus}}};
         for (const auto &[group, caption, count] : counts) {
             auto *label = new QLabel(caption, m_mixedRow);
             label->setProperty("textStyle", u"labelMedium"_s);
@@ -282,8 +282,9 @@ public:
     StaffCard(CapacityCalcScreen *screen, const StaffMember &member) : QFrame(screen->m_content), m_id(member.id)
     {
         setObjectName(u"StaffCard_"_s + QString::number(member.id));
-        AppTheme::setStyle(this, u"#StaffCard_%1 { background: @page; border: 1px solid @border;"
-                                 u" border-radius: 12px; }"_s.arg(member.id));
+        AppTheme::setStyle(this,
+                           u"#StaffCard_%1 { background: @page; border: 1px solid @border;"
+                           u" border-radius: 12px; }"_s.arg(member.id));
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
         column->setSpacing(AppTheme::Space::s);
@@ -369,15 +370,18 @@ private:
 };
 
 CapacityCalcScreen::CapacityCalcScreen(AuthProvider *auth, OwnerProvider *owner, QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_owner(owner)
+    : QWidget(parent),
+      m_auth(auth),
+      m_owner(owner)
 {
     setObjectName(u"CapacityCalcScreen"_s);
     setDirection(this, Direction::rightToLeft);
     // The page's drop-downs are compact, with a chevron at their end.
-    AppTheme::setStyle(this, u"QComboBox { padding: 8px 12px; border-radius: 10px; font-size: @fs(15); }"
-                             u"QComboBox::drop-down { border: none; width: 28px; }"
-                             u"QComboBox::down-arrow { image: url(:/icons/expand_more.svg); width: 18px;"
-                             u" height: 18px; }"_s);
+    AppTheme::setStyle(this,
+                       u"QComboBox { padding: 8px 12px; border-radius: 10px; font-size: @fs(15); }"
+                       u"QComboBox::drop-down { border: none; width: 28px; }"
+                       u"QComboBox::down-arrow { image: url(:/icons/expand_more.svg); width: 18px;"
+                       u" height: 18px; }"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -406,9 +410,10 @@ CapacityCalcScreen::CapacityCalcScreen(AuthProvider *auth, OwnerProvider *owner,
     m_loadButton->setObjectName(u"CapacityLoadFromDaycare"_s);
     m_loadButton->setMinimumHeight(CustomButton::kHeight - 8);
     m_loadButton->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(m_loadButton, u"QPushButton { background: transparent; border: 1px solid @main;"
-                                     u" border-radius: 12px; padding: 8px; }"
-                                     u"QPushButton:disabled { border-color: @border; }"_s);
+    AppTheme::setStyle(m_loadButton,
+                       u"QPushButton { background: transparent; border: 1px solid @main;"
+                       u" border-radius: 12px; padding: 8px; }"
+                       u"QPushButton:disabled { border-color: @border; }"_s);
     auto *loadRow = new QHBoxLayout(m_loadButton);
     loadRow->setSpacing(AppTheme::Space::s);
     loadRow->addStretch();
@@ -506,9 +511,10 @@ QWidget *CapacityCalcScreen::buildSettingsCard()
         (*button)->setObjectName(name);
         (*button)->setCursor(Qt::PointingHandCursor);
         (*button)->setMinimumHeight(AppTheme::scaledPx(44));
-        AppTheme::setStyle(*button, u"QPushButton { background: @surface; border: 1px solid @border;"
-                                    u" border-radius: 10px; padding: 0; }"
-                                    u"QPushButton:hover { background: @page; }"_s);
+        AppTheme::setStyle(*button,
+                           u"QPushButton { background: @surface; border: 1px solid @border;"
+                           u" border-radius: 10px; padding: 0; }"
+                           u"QPushButton:hover { background: @page; }"_s);
         auto *inside = new QHBoxLayout(*button);
         inside->setContentsMargins(AppTheme::Space::m, 0, AppTheme::Space::m, 0);
         auto *text = new QLabel(*button);
@@ -551,10 +557,11 @@ QWidget *CapacityCalcScreen::buildWorkingDaysCard()
         button->setCursor(Qt::PointingHandCursor);
         button->setFixedHeight(AppTheme::scaledPx(44));
         button->setMinimumWidth(AppTheme::scaledPx(44));
-        AppTheme::setStyle(button, u"QPushButton { background: @divider; color: @muted; border: none;"
-                                   u" border-radius: 8px; padding: 0 6px; font-size: @fs(15); font-weight: 700; }"
-                                   u"QPushButton:checked { background: @main; color: white; }"
-                                   u"QPushButton:hover:!checked { background: @border; }"_s);
+        AppTheme::setStyle(button,
+                           u"QPushButton { background: @divider; color: @muted; border: none;"
+                           u" border-radius: 8px; padding: 0 6px; font-size: @fs(15); font-weight: 700; }"
+                           u"QPushButton:checked { background: @main; color: white; }"
+                           u"QPushButton:hover:!checked { background: @border; }"_s);
         connect(button, &QPushButton::clicked, this, [this, day](bool on) { m_model.workingDays[day] = on; });
         m_days.append(button);
         row->addWidget(button, 1);
@@ -760,8 +767,7 @@ QCoro::Task<> CapacityCalcScreen::loadFromDaycare()
             co_return;
         if (!owner)
             throw AppException(u"נתוני המעון אינם זמינים"_s);
-        capacity::loadFromDaycare(m_model, owner->classes(), owner->children(), owner->employees(),
-                                  owner->settings());
+        capacity::loadFromDaycare(m_model, owner->classes(), owner->children(), owner->employees(), owner->settings());
         m_showResults = false;
         refreshSettings();
         refreshClassrooms();
@@ -854,12 +860,11 @@ void CapacityCalcScreen::refreshResults()
         QString icon, text, ink, tint; // colour tokens by name
     };
     const Look look = m_model.classrooms.isEmpty()
-                          ? Look{u"info"_s, u"הוסף כיתות וצוות כדי לבדוק"_s, u"secondaryText"_s, u"divider"_s}
-                      : hasIssue(u"error"_s)
-                          ? Look{u"error"_s, u"לא עומד בתקנות — יש חריגות!"_s, u"destructive"_s, u"errorTint"_s}
-                      : hasIssue(u"warning"_s)
-                          ? Look{u"warning_2"_s, u"עומד בתנאים — יש אזהרות"_s, u"pendingDark"_s, u"pendingTint"_s}
-                          : Look{u"tick_circle"_s, u"עומד בכל התקנות!"_s, u"successDark"_s, u"successTint"_s};
+        ? Look{u"info"_s, u"הוסף כיתות וצוות כדי לבדוק"_s, u"secondaryText"_s, u"divider"_s}
+        : hasIssue(u"error"_s) ? Look{u"error"_s, u"לא עומד בתקנות — יש חריגות!"_s, u"destructive"_s, u"errorTint"_s}
+        : hasIssue(u"warning"_s)
+        ? Look{u"warning_2"_s, u"עומד בתנאים — יש אזהרות"_s, u"pendingDark"_s, u"pendingTint"_s}
+        : Look{u"tick_circle"_s, u"עומד בכל התקנות!"_s, u"successDark"_s, u"successTint"_s};
     const auto row = [this](const QString &icon, const QString &text, const QString &ink, const QString &tint,
                             const QString &name, const QString &textStyle) {
         auto *frame = new QFrame(m_results);
@@ -890,11 +895,12 @@ void CapacityCalcScreen::refreshResults()
     for (const ClassResult &result : m_check.results) {
         auto *card = new QFrame(cards);
         card->setObjectName(u"CapacityResultCard"_s);
-        const QString outline = result.status == u"fail"_s   ? u"@errorStrong"_s
-                                : result.status == u"warn"_s ? u"@pendingAmber"_s
-                                                             : u"@successGreen"_s;
-        AppTheme::setStyle(card, u"#CapacityResultCard { background: @surface; border: 2px solid %1;"
-                                 u" border-radius: 12px; }"_s.arg(outline));
+        const QString outline = result.status == u"fail"_s ? u"@errorStrong"_s
+            : result.status == u"warn"_s                   ? u"@pendingAmber"_s
+                                                           : u"@successGreen"_s;
+        AppTheme::setStyle(card,
+                           u"#CapacityResultCard { background: @surface; border: 2px solid %1;"
+                           u" border-radius: 12px; }"_s.arg(outline));
         card->setProperty("status", result.status);
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);

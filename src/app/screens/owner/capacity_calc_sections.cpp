@@ -74,8 +74,9 @@ QWidget *header(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(u"CapacityHeader"_s);
-    AppTheme::setStyle(frame, u"#CapacityHeader { border-radius: 16px; background: qlineargradient(x1:0, y1:0,"
-                              u" x2:1, y2:1, stop:0 @offlineTint, stop:1 @offlineBox); }"_s);
+    AppTheme::setStyle(frame,
+                       u"#CapacityHeader { border-radius: 16px; background: qlineargradient(x1:0, y1:0,"
+                       u" x2:1, y2:1, stop:0 @offlineTint, stop:1 @offlineBox); }"_s);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::l, AppTheme::Space::xl, AppTheme::Space::l);
     column->setSpacing(AppTheme::Space::xs);
@@ -111,9 +112,10 @@ ExpandableSection *legalReference(QWidget *parent)
         label->setWordWrap(true);
         label->setProperty("textStyle", u"bodySmall"_s);
         const QString weight = bold || headRow ? u"font-weight: 700;"_s : QString();
-        AppTheme::setStyle(label, (headRow ? u"background: @divider; color: @text; padding: 6px 2px;"_s
-                                           : u"color: @text; padding: 6px 2px; border-bottom: 1px solid @divider;"_s)
-                                      + weight);
+        AppTheme::setStyle(label,
+                           (headRow ? u"background: @divider; color: @text; padding: 6px 2px;"_s
+                                    : u"color: @text; padding: 6px 2px; border-bottom: 1px solid @divider;"_s)
+                               + weight);
         return label;
     };
     for (int c = 0; c < head.size(); ++c)
@@ -131,8 +133,7 @@ ExpandableSection *legalReference(QWidget *parent)
 
 ExpandableSection *legalBasis(QWidget *parent)
 {
-    auto *section =
-        new ExpandableSection(u"בסיס חוקי — חוק הפיקוח על מעונות יום, התשפ\"א-2021"_s, u"gavel"_s, parent);
+    auto *section = new ExpandableSection(u"בסיס חוקי — חוק הפיקוח על מעונות יום, התשפ\"א-2021"_s, u"gavel"_s, parent);
     section->setObjectName(u"CapacityLegalBasis"_s);
     auto *intro = new QLabel(u"חוק הפיקוח על מעונות יום לפעוטות, התשפ\"א-2021, מסדיר את פעילותם של מעונות יום לילדים "
                              u"עד גיל 3. החוק קובע תקנים מחייבים ליחסי תקינה (מספר מטפלות לילד), מגבלות על גודל "
@@ -155,8 +156,8 @@ ExpandableSection *legalBasis(QWidget *parent)
     section->body()->addWidget(intro);
     section->body()->addWidget(rulesTitle);
     section->body()->addWidget(greyText(rules, section, u"bodyMedium"_s));
-    auto *closing = new QLabel(u"המחשבון מבוסס על התוספת הראשונה לחוק. יש לעקוב אחרי עדכוני חקיקה ותקנות הממונה."_s,
-                               section);
+    auto *closing =
+        new QLabel(u"המחשבון מבוסס על התוספת הראשונה לחוק. יש לעקוב אחרי עדכוני חקיקה ותקנות הממונה."_s, section);
     closing->setWordWrap(true);
     closing->setProperty("textStyle", u"bodyMedium"_s);
     section->body()->addWidget(closing);
@@ -185,7 +186,9 @@ QHBoxLayout *titleRow(QVBoxLayout *column, const QString &iconName, const QStrin
 } // namespace
 
 SingleClassCalculator::SingleClassCalculator(std::function<QString()> regType, QWidget *parent)
-    : QFrame(parent), m_regType(std::move(regType)), m_ageGroupKey(capacity::kInfants)
+    : QFrame(parent),
+      m_regType(std::move(regType)),
+      m_ageGroupKey(capacity::kInfants)
 {
     setObjectName(u"SingleClassCalculator"_s);
     setProperty("card", true);
@@ -352,8 +355,9 @@ ShelterCalculator::ShelterCalculator(QWidget *parent) : QFrame(parent)
 
     m_results = new QFrame(this);
     m_results->setObjectName(u"ShelterResults"_s);
-    AppTheme::setStyle(m_results, u"#ShelterResults { background: @surface; border: 1px solid @error;"
-                                  u" border-radius: 12px; }"_s);
+    AppTheme::setStyle(m_results,
+                       u"#ShelterResults { background: @surface; border: 1px solid @error;"
+                       u" border-radius: 12px; }"_s);
     auto *results = new QVBoxLayout(m_results);
     results->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     results->setSpacing(AppTheme::Space::s);
@@ -407,13 +411,13 @@ QWidget *ShelterCalculator::resultsBox() const
 void ShelterCalculator::redraw()
 {
     const capacity::ShelterRates rates = capacity::shelterRates(m_mode);
-    const QString areas = u"ילד: "_s + QString::number(rates.child) + u" מ\"ר | מבוגר: "_s
-                          + QString::number(rates.adult);
+    const QString areas =
+        u"ילד: "_s + QString::number(rates.child) + u" מ\"ר | מבוגר: "_s + QString::number(rates.adult);
     m_description->setText(m_mode == u"long"_s
-                               ? u"🟠 מדרג כתום — שהייה בתוך מרחב מוגן תקני\n"_s + areas
-                                     + u" מ\"ר | פעילות חינוכית בתוך המרחב"_s
-                               : u"🟢🟡 מדרג ירוק/צהוב — בסמיכות למרחב מוגן\n"_s + areas
-                                     + u" מ\"ר | כניסה בהתרעה בלבד"_s);
+                               ? u"🟠 מדרג כתום — שהייה בתוך מרחב מוגן תקני\n"_s
+                                   + areas + u" מ\"ר | פעילות חינוכית בתוך המרחב"_s
+                               : u"🟢🟡 מדרג ירוק/צהוב — בסמיכות למרחב מוגן\n"_s
+                                   + areas + u" מ\"ר | כניסה בהתרעה בלבד"_s);
     const std::optional<capacity::ShelterFigures> figures = capacity::shelterFigures(m_mode, m_sqm);
     m_results->setVisible(figures.has_value());
     if (!figures)

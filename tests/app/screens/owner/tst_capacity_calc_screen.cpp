@@ -332,8 +332,9 @@ private Q_SLOTS:
         // A stored text that is not an array: no scenarios, and the next
         // save writes a good one.
         prefs->setValue(capacity::kScenariosKey, u"oops"_s);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^\\[capacityCalc/loadScenarios\\] jsonDecode failed"
-                                                              u" — scenarios list stays empty: "_s));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"^\\[capacityCalc/loadScenarios\\] jsonDecode failed"
+                                                u" — scenarios list stays empty: "_s));
         open();
         QVERIFY(screen->scenarios().isEmpty());
         QVERIFY(!screen->scenariosSection()->isVisibleTo(screen));
@@ -385,8 +386,9 @@ private Q_SLOTS:
 
         ShelterCalculator *shelter = screen->shelterCalculator();
         QVERIFY(!shelter->resultsBox());
-        QCOMPARE(shelter->modeDescription()->text(),
-                 u"🟢🟡 מדרג ירוק/צהוב — בסמיכות למרחב מוגן\nילד: 0.2 מ\"ר | מבוגר: 0.4 מ\"ר | כניסה בהתרעה בלבד"_s);
+        QCOMPARE(
+            shelter->modeDescription()->text(),
+            u"🟢🟡 מדרג ירוק/צהוב — בסמיכות למרחב מוגן\nילד: 0.2 מ\"ר | מבוגר: 0.4 מ\"ר | כניסה בהתרעה בלבד"_s);
         shelter->areaField()->setText(u"3"_s);
         QVERIFY(shelter->resultsBox());
         QCOMPARE(shelter->resultsTitle()->text(), u"📊 תוצאות — שהייה קצרה (התרעה)"_s);
@@ -398,8 +400,9 @@ private Q_SLOTS:
         shoot(u"6_single_and_shelter_500"_s);
         shelter->longButton()->click();
         shelter->areaField()->setText(u"10"_s);
-        QCOMPARE(shelter->modeDescription()->text(),
-                 u"🟠 מדרג כתום — שהייה בתוך מרחב מוגן תקני\nילד: 0.5 מ\"ר | מבוגר: 1.25 מ\"ר | פעילות חינוכית בתוך המרחב"_s);
+        QCOMPARE(
+            shelter->modeDescription()->text(),
+            u"🟠 מדרג כתום — שהייה בתוך מרחב מוגן תקני\nילד: 0.5 מ\"ר | מבוגר: 1.25 מ\"ר | פעילות חינוכית בתוך המרחב"_s);
         QCOMPARE(shelter->resultsTitle()->text(), u"📊 תוצאות — שהייה ארוכה (פעילות חינוכית)"_s);
         QCOMPARE(shelter->mixLabel()->text(), u"12 ילדים + 3 מבוגרים"_s);
         window->root->resize(1400, 900);
