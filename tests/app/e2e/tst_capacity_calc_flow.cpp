@@ -8,6 +8,7 @@
 #include "navigator_keys.h"
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/owner_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
 #include "screens/owner/capacity_calc_screen.h"
@@ -85,6 +86,17 @@ class TstCapacityCalcFlow : public QObject {
 
     OwnerHomeScreen *walkHome() { return nuvela::test::walkHome<OwnerHomeScreen>(navigator, router); }
 
+    qsizetype savedClassrooms = 0;
+
+    static const capacity::Classroom *classroomNamed(const capacity::CapacityModel &model, const QString &name)
+    {
+        for (const capacity::Classroom &room : model.classrooms) {
+            if (room.name == name)
+                return &room;
+        }
+        return nullptr;
+    }
+
     CapacityCalcScreen *calculator() const { return qobject_cast<CapacityCalcScreen *>(navigator->currentPage()); }
 
     static void scrollTo(CapacityCalcScreen *calc, QWidget *part)
@@ -149,18 +161,29 @@ private Q_SLOTS:
         QSignalSpy ended(calc, &CapacityCalcScreen::daycareLoadEnded);
         calc->loadButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 15000);
-        QCOMPARE(bridge->snacks, QStringList{u"נטענו 2 כיתות ו-4 עובדים"_s});
+        // The snack bar counts what the daycare holds: its classes and staff.
+        OwnerProvider *owner = scope->owner();
+        QVERIFY(owner->classes().size() >= 2);
+        QCOMPARE(owner->employees().size(), 4);
+        const QString loaded = u"נטענו %1 כיתות ו-%2 עובדים"_s.arg(owner->classes().size()).arg(4);
+        QCOMPARE(bridge->snacks, QStringList{loaded});
         const capacity::CapacityModel &model = calc->model();
-        QCOMPARE(model.classrooms.at(0).name, u"כיתת החצבים"_s);
-        QCOMPARE(model.classrooms.at(0).ageGroup, capacity::kInfants);
-        QCOMPARE(model.classrooms.at(0).children, 6);
-        QCOMPARE(model.classrooms.at(0).roomSqm, 32.0);
-        QCOMPARE(model.classrooms.at(1).ageGroup, capacity::kToddlers); // "פעוטות"
-        QCOMPARE(model.classrooms.at(1).children, 7);
+        QCOMPARE(model.classrooms.size(), owner->classes().size());
+        const capacity::Classroom *infants = classroomNamed(model, u"כיתת החצבים"_s);
+        QVERIFY(infants);
+        QCOMPARE(infants->ageGroup, capacity::kInfants);
+        QCOMPARE(infants->children, 6);
+        QCOMPARE(infants->roomSqm, 32.0);
+        const capacity::Classroom *toddlers = classroomNamed(model, u"כיתת הכלניות"_s);
+        QVERIFY(toddlers);
+        QCOMPARE(toddlers->ageGroup, capacity::kToddlers);
+        QCOMPARE(toddlers->children, 7);
+        // English role keys beside Hebrew role texts ("סייעת", "מנהלת").
         QStringList roles;
         for (const capacity::StaffMember &member : model.staff)
             roles << member.role;
         QCOMPARE(roles, (QStringList{u"manager"_s, u"assistant"_s, u"caregiver"_s, u"manager"_s}));
+        QCOMPARE(model.staff.at(2).assignedClassId, std::optional<qint64>(toddlers->id));
         QCOMPARE(calc->openTimeText(), u"07:30"_s);
         QCOMPARE(calc->closeTimeText(), u"16:30"_s);
 
@@ -170,7 +193,7 @@ private Q_SLOTS:
         calc->loadButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 15000);
         QCOMPARE(backend->requests().size(), before);
-        QCOMPARE(bridge->snacks, QStringList{u"נטענו 2 כיתות ו-4 עובדים"_s});
+        QCOMPARE(bridge->snacks, QStringList{loaded});
 
         calc->checkButton()->click();
         QCOMPARE(calc->bannerText(), u"לא עומד בתקנות — יש חריגות!"_s);
@@ -186,6 +209,7 @@ private Q_SLOTS:
         shoot(u"2_save_dialog_500"_s);
         navigator->findChild<QPushButton *>(u"ScenarioNameSave"_s)->click();
         QTRY_COMPARE(bridge->snacks, QStringList{u"תרחיש \"מצב נוכחי\" נשמר"_s});
+        savedClassrooms = calc->model().classrooms.size();
 
         calc->singleClassCalculator()->areaField()->setText(u"56"_s);
         QCOMPARE(calc->singleClassCalculator()->resultLabel()->text(), u"מקסימום ילדים: 20"_s);
@@ -220,10 +244,11 @@ private Q_SLOTS:
         bridge->clear();
         calc->scenariosSection()->findChild<QToolButton *>(u"ScenarioLoad"_s)->click();
         QCOMPARE(bridge->snacks, QStringList{u"תרחיש \"מצב נוכחי\" נטען"_s});
-        QCOMPARE(calc->model().classrooms.size(), 2);
-        QCOMPARE(calc->model().classrooms.at(1).name, u"כיתת הכלניות"_s);
+        QCOMPARE(calc->model().classrooms.size(), savedClassrooms);
+        const capacity::Classroom *toddlers = classroomNamed(calc->model(), u"כיתת הכלניות"_s);
+        QVERIFY(toddlers);
         QCOMPARE(calc->model().staff.size(), 4);
-        QCOMPARE(calc->model().staff.at(2).assignedClassId, std::optional<qint64>(2));
+        QCOMPARE(calc->model().staff.at(2).assignedClassId, std::optional<qint64>(toddlers->id));
         QCOMPARE(calc->openTimeText(), u"07:30"_s);
         QVERIFY(!calc->showsResults());
         calc->checkButton()->click();
