@@ -133,6 +133,23 @@ private Q_SLOTS:
         screen->dayButtons().at(5)->click();
         QVERIFY(screen->model().workingDays[5]);
         shoot(u"1_new_500"_s);
+
+        // The two legal sections open from their headers, both closed at first.
+        QList<ExpandableSection *> legal;
+        for (ExpandableSection *section : screen->body()->findChildren<ExpandableSection *>()) {
+            if (section->title().startsWith(u"בסיס חוקי"_s))
+                legal << section;
+        }
+        QCOMPARE(legal.size(), 2);
+        for (ExpandableSection *section : legal) {
+            QVERIFY(!section->isExpanded());
+            section->header()->click();
+            QVERIFY(section->isExpanded());
+        }
+        window->root->resize(1400, 900);
+        QTest::qWait(50);
+        screen->scrollArea()->ensureWidgetVisible(legal.last(), 0, 0);
+        shoot(u"1_legal_1400"_s);
     }
 
     void editingClassroomsAndStaff()
