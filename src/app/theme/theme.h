@@ -57,6 +57,12 @@ public:
     static constexpr QRgb kOfflineTint = 0xFFE3F2FD;
     static constexpr QRgb kOfflineBox = 0xFFBBDEFB;
     static constexpr QRgb kErrorStrong = 0xFFD32F2F;
+    // Compliance states of the capacity calculator (passes, warnings and
+    // failures: text on tint), and the dark red of destructive controls.
+    static constexpr QRgb kSuccessDark = 0xFF2E7D32;
+    static constexpr QRgb kPendingDark = 0xFFB26A00;
+    static constexpr QRgb kErrorTint = 0xFFFFEBEE;
+    static constexpr QRgb kDestructive = 0xFF8B1414;
     // The emergency buttons and their sheets: the alarm red (also of failed
     // switches), the video-call button, the sheet's title and its notices,
     // the folded tab, the three other services' cells and the photo record.

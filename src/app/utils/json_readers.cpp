@@ -1,4 +1,5 @@
 #include "utils/json_readers.h"
+#include "utils/number_text.h"
 
 #include <QCborValue>
 #include <QJsonArray>
@@ -79,6 +80,11 @@ QString realText(double number)
 }
 
 } // namespace
+
+std::optional<qint64> strictWholeNumber(const QString &text)
+{
+    return parseWhole(text.trimmed());
+}
 
 std::optional<qint64> safeInt(const QJsonValue &value)
 {

@@ -1,5 +1,7 @@
 #include "screens/owner/owner_screens.h"
 
+#include "providers/app_scope.h"
+#include "screens/owner/capacity_calc_screen.h"
 #include "screens/owner/owner_settings_screen.h"
 #include "screens/owner/qr_scanner_screen.h"
 #include "widgets/placeholder_page.h"
@@ -15,6 +17,10 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
         return new OwnerSettingsScreen(false);
     if (screen == u"QrScannerScreen"_s)
         return new QrScannerScreen;
+    if (screen == u"CapacityCalcScreen"_s) {
+        AppScope *scope = AppScope::current();
+        return new CapacityCalcScreen(scope ? scope->auth() : nullptr, scope ? scope->owner() : nullptr);
+    }
     auto *page = new PlaceholderPage(title);
     page->setObjectName(screen);
     return page;
