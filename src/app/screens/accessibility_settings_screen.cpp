@@ -4,6 +4,8 @@
 #include "providers/app_scope.h"
 #include "services/platform/url_launcher.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
+#include "theme/theme.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
 #include "widgets/nuvela_app_bar.h"
@@ -41,7 +43,7 @@ AccessibilitySettingsScreen::AccessibilitySettingsScreen(AccessibilitySettingsPr
     : QWidget(parent), m_settings(settings)
 {
     setObjectName(u"AccessibilitySettingsScreen"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(this, u"הגדרות נגישות"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -90,10 +92,10 @@ AccessibilitySettingsScreen::AccessibilitySettingsScreen(AccessibilitySettingsPr
         content->setContentsMargins(12, 0, 12, 0);
         content->setSpacing(8);
         auto *icon = new QLabel;
-        icon->setPixmap(appIcon(u"open_in_new"_s, QColor(0x7C9EB2)).pixmap(18, 18));
+        icon->setPixmap(appIcon(u"open_in_new"_s, QColor(AppTheme::kMain)).pixmap(18, 18));
         auto *label = new QLabel(u"הגדרות נגישות של המכשיר"_s);
         label->setObjectName(u"DeviceAccessibilitySettingsLabel"_s);
-        label->setStyleSheet(u"color: #7C9EB2; font-weight: 500; background: transparent;"_s);
+        AppTheme::setStyle(label, u"color: @main; font-weight: 500; background: transparent;"_s);
         content->addStretch();
         for (QLabel *part : {icon, label}) {
             part->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -104,7 +104,7 @@ InitialConsentScreen::InitialConsentScreen(std::function<void()> onAccepted, std
     tile->setFixedSize(64, 64);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(appIcon(u"shield_tick"_s, Qt::white).pixmap(34, 34));
-    tile->setStyleSheet(u"background: %1; border-radius: 18px;"_s.arg(QColor(AppTheme::kMain).name()));
+    AppTheme::setStyle(tile, u"background: %1; border-radius: 18px;"_s.arg(QColor(AppTheme::kMain).name()));
     outer->addWidget(tile, 0, Qt::AlignHCenter);
     auto *title = wrapped(t.welcomeToApp(), "displaySmall");
     title->setAlignment(Qt::AlignCenter);
@@ -112,7 +112,7 @@ InitialConsentScreen::InitialConsentScreen(std::function<void()> onAccepted, std
     outer->addWidget(title);
     auto *subtitle = wrapped(t.consentsSubtitle(), "bodyMedium");
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setStyleSheet(u"color: #718096;"_s);
+    AppTheme::setStyle(subtitle, u"color: @secondaryText;"_s);
     outer->addWidget(subtitle);
 
     // The three consent cards.
@@ -128,12 +128,12 @@ InitialConsentScreen::InitialConsentScreen(std::function<void()> onAccepted, std
     };
     const QList<Card> cards{
         {u"shield_tick"_s, t.privacyPolicy(), t.privacyPolicyDesc(), t.required(), true, u"/privacy-policy/"_s,
-         QColor(0x3B82F6), &InitialConsentScreen::m_privacy},
+         QColor(AppTheme::kAccentBlue), &InitialConsentScreen::m_privacy},
         {u"document_text"_s, t.termsOfService(), t.termsOfServiceDesc(), t.required(), true,
-         u"/site-policies-and-terms-of-use/"_s, QColor(0x22A06B), &InitialConsentScreen::m_terms},
+         u"/site-policies-and-terms-of-use/"_s, QColor(AppTheme::kAccentGreen), &InitialConsentScreen::m_terms},
         {u"sms"_s, u"דיוור מהQuorvel"_s,
-         u"אני מאשר/ת קבלת מידע, עדכונים ודיוור מQuorvel במייל ובהתראות. ניתן לבטל בכל עת."_s, u"אופציונלי"_s,
-         false, u"/privacy-policy/"_s, QColor(0x673AB7), &InitialConsentScreen::m_broadcast},
+         u"אני מאשר/ת קבלת מידע, עדכונים ודיוור מQuorvel במייל ובהתראות. ניתן לבטל בכל עת."_s, u"אופציונלי"_s, false,
+         u"/privacy-policy/"_s, QColor(AppTheme::kSupportAccent), &InitialConsentScreen::m_broadcast},
     };
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -154,12 +154,13 @@ InitialConsentScreen::InitialConsentScreen(std::function<void()> onAccepted, std
         icon->setPixmap(appIcon(c.icon, c.tint).pixmap(26, 26));
         auto *cardTitle = wrapped(c.title, "titleLarge");
         auto *badge = new QLabel(c.badge);
-        badge->setStyleSheet(c.required
-                                 ? u"background: #FDECEC; color: #C53030; border-radius: 8px; padding: 2px 8px;"_s
-                                 : u"background: #E6F6EC; color: #2F855A; border-radius: 8px; padding: 2px 8px;"_s);
+        AppTheme::setStyle(
+            badge,
+            c.required ? u"background: @errorTint; color: @errorText; border-radius: 8px; padding: 2px 8px;"_s
+                       : u"background: @successChip; color: @successText; border-radius: 8px; padding: 2px 8px;"_s);
         auto *box = new QCheckBox;
         box->setAccessibleName(c.title);
-        box->setStyleSheet(u"QCheckBox::indicator { width: 26px; height: 26px; }"_s);
+        AppTheme::setStyle(box, u"QCheckBox::indicator { width: 26px; height: 26px; }"_s);
         head->addWidget(icon);
         head->addWidget(cardTitle, 1);
         head->addWidget(badge);
@@ -198,7 +199,7 @@ InitialConsentScreen::InitialConsentScreen(std::function<void()> onAccepted, std
     auto *buttons = new QHBoxLayout;
     auto *decline = new CustomButton(t.doNotAgree());
     decline->setOutlined(true);
-    decline->setColor(QColor(0xE53E3E));
+    decline->setColor(QColor(AppTheme::kDanger));
     connect(decline, &QPushButton::clicked, this, &InitialConsentScreen::declineAndExit);
     m_continue = new CustomButton(t.agreeAndContinue());
     m_continue->setIcon(appIcon(rtl ? u"arrow_back"_s : u"arrow_forward"_s, Qt::white));
@@ -323,7 +324,7 @@ void InitialConsentScreen::declineAndExit()
     auto *exit = new QPushButton(t.exit(), dialog->box());
     exit->setObjectName(u"ConsentExitConfirm"_s);
     exit->setProperty("buttonStyle", u"text"_s);
-    exit->setStyleSheet(u"color: #E53E3E;"_s);
+    AppTheme::setStyle(exit, u"color: @danger;"_s);
     dialog->actions()->addWidget(back);
     dialog->actions()->addWidget(exit);
     connect(back, &QPushButton::clicked, dialog, [dialog] { dialog->finish(false); });

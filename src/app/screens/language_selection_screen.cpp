@@ -44,9 +44,10 @@ public:
         m_flag = new QLabel(emoji ? language.flag : language.code.toUpper());
         m_flag->setFixedWidth(40);
         m_flag->setAlignment(Qt::AlignCenter);
-        m_flag->setStyleSheet(emoji ? u"font-size: 26px;"_s
-                                    : u"font-size: 13px; font-weight: 700; color: #718096; background: #EDF2F7;"
-                                      u" border-radius: 8px; padding: 6px 0;"_s);
+        AppTheme::setStyle(m_flag,
+                           emoji ? u"font-size: @fs(26);"_s
+                                 : u"font-size: @fs(13); font-weight: 700; color: @secondaryText; background: @divider;"
+                                   u" border-radius: 8px; padding: 6px 0;"_s);
         auto *names = new QVBoxLayout;
         names->setSpacing(2);
         m_native = new QLabel(language.nativeName);
@@ -58,7 +59,7 @@ public:
         m_badge->setFixedSize(26, 26);
         m_badge->setAlignment(Qt::AlignCenter);
         m_badge->setPixmap(appIcon(u"check"_s, Qt::white).pixmap(16, 16));
-        m_badge->setStyleSheet(u"background: %1; border-radius: 13px;"_s.arg(QColor(AppTheme::kMain).name()));
+        AppTheme::setStyle(m_badge, u"background: %1; border-radius: 13px;"_s.arg(QColor(AppTheme::kMain).name()));
         for (QLabel *label : {m_flag, m_native, m_english, m_badge})
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_flag);
@@ -79,11 +80,11 @@ public:
         setChecked(selected);
         m_badge->setVisible(selected);
         m_shadow->setEnabled(selected);
-        m_native->setStyleSheet(selected ? u"font-size: %1px; font-weight: 700; color: %2;"_s.arg(
-                                               qRound(16 * AppTheme::currentTextScale()))
-                                               .arg(QColor(AppTheme::kMain).name())
-                                         : u"font-size: %1px; font-weight: 500;"_s.arg(
-                                               qRound(16 * AppTheme::currentTextScale())));
+        AppTheme::setStyle(
+            m_native,
+            selected ? u"font-size: %1px; font-weight: 700; color: %2;"_s.arg(qRound(16 * AppTheme::currentTextScale()))
+                           .arg(QColor(AppTheme::kMain).name())
+                     : u"font-size: %1px; font-weight: 500;"_s.arg(qRound(16 * AppTheme::currentTextScale())));
         QString label = m_language.nativeName + u", "_s + m_language.englishName;
         if (selected)
             label += u", נבחר"_s;
@@ -102,7 +103,7 @@ protected:
         QColor fill = selected ? QColor(AppTheme::kMain) : QColor(Qt::white);
         if (selected)
             fill.setAlphaF(0.10f);
-        p.setBrush(selected ? QBrush(QColor(0xF1F5F8)) : QBrush(fill));
+        p.setBrush(selected ? QBrush(QColor(AppTheme::kHoverTint)) : QBrush(fill));
         p.setPen(QPen(selected ? QColor(AppTheme::kMain) : QColor(AppTheme::kBorder), width));
         p.drawRoundedRect(r, 14, 14);
     }
@@ -129,7 +130,7 @@ LanguageSelectionScreen::LanguageSelectionScreen(std::function<void()> onLanguag
     tile->setFixedSize(72, 72);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(appIcon(u"global"_s, Qt::white).pixmap(38, 38));
-    tile->setStyleSheet(u"background: %1; border-radius: 20px;"_s.arg(QColor(AppTheme::kMain).name()));
+    AppTheme::setStyle(tile, u"background: %1; border-radius: 20px;"_s.arg(QColor(AppTheme::kMain).name()));
     outer->addWidget(tile, 0, Qt::AlignHCenter);
     auto *title = new QLabel(u"בחר שפה"_s);
     title->setProperty("textStyle", u"displayMedium"_s);
@@ -139,7 +140,7 @@ LanguageSelectionScreen::LanguageSelectionScreen(std::function<void()> onLanguag
     outer->addWidget(title);
     auto *subtitle = new QLabel(u"Choose your language • اختر لغتك • Выберите язык • ቋንቋ ይምረጡ"_s);
     subtitle->setProperty("textStyle", u"bodyMedium"_s);
-    subtitle->setStyleSheet(u"color: #718096;"_s);
+    AppTheme::setStyle(subtitle, u"color: @secondaryText;"_s);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     outer->addWidget(subtitle);

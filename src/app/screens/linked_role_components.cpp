@@ -1,4 +1,5 @@
 #include "screens/linked_role_components.h"
+#include "theme/theme.h"
 #include "utils/log_categories.h"
 
 #include "providers/app_scope.h"
@@ -114,9 +115,12 @@ private:
 LinkedRoleLook LinkedRoleLook::of(UserType role)
 {
     switch (role) {
-    case UserType::parent: return {QColor(0xFFEC407A), u"family"_s, u"פתח מסך הורה"_s};
-    case UserType::employee: return {QColor(0xFF7E57C2), u"work"_s, u"פתח מסך עובד/ת"_s};
-    default: return {QColor(0xFF26A69A), u"manager"_s, u"פתח מסך מנהל"_s};
+    case UserType::parent:
+        return {QColor(AppTheme::kParentRole), u"family"_s, u"פתח מסך הורה"_s};
+    case UserType::employee:
+        return {QColor(AppTheme::kEmployeeRole), u"work"_s, u"פתח מסך עובד/ת"_s};
+    default:
+        return {QColor(AppTheme::kManagerRole), u"manager"_s, u"פתח מסך מנהל"_s};
     }
 }
 
@@ -210,9 +214,10 @@ LinkedRoleTile::LinkedRoleTile(UserType role, const std::optional<QString> &phot
     setObjectName(u"linkedRoleTile"_s);
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(u"#linkedRoleTile { background: %1; border: 1px solid %2; border-radius: 12px; }"_s
-                      .arg(withAlpha(look.color, 0.08).name(QColor::HexArgb),
-                           withAlpha(look.color, 0.25).name(QColor::HexArgb)));
+    AppTheme::setStyle(
+        this,
+        u"#linkedRoleTile { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+            withAlpha(look.color, 0.08).name(QColor::HexArgb), withAlpha(look.color, 0.25).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
@@ -226,7 +231,7 @@ LinkedRoleTile::LinkedRoleTile(UserType role, const std::optional<QString> &phot
     bold.setBold(true);
     titleLabel->setFont(bold);
     lines->addWidget(titleLabel);
-    auto *sub = new ShadowedText(subtitle, 2, false, QColor(0xFF718096), 12, this);
+    auto *sub = new ShadowedText(subtitle, 2, false, QColor(AppTheme::kSecondaryText), 12, this);
     sub->setShadowColor(Qt::transparent);
     sub->setObjectName(u"linkedRoleTileSubtitle"_s);
     lines->addWidget(sub);
@@ -235,11 +240,12 @@ LinkedRoleTile::LinkedRoleTile(UserType role, const std::optional<QString> &phot
     auto *button = new QPushButton(appIcon(u"arrow_back"_s, look.color), look.actionLabel, this);
     button->setObjectName(u"linkedRoleTileButton"_s);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
-                          u" padding: 6px 12px; font-weight: 600; }"
-                          u"QPushButton:hover { background: %3; }"_s.arg(withAlpha(look.color, 0.16).name(QColor::HexArgb),
-                                                                        look.color.darker(115).name(),
-                                                                        withAlpha(look.color, 0.24).name(QColor::HexArgb)));
+    AppTheme::setStyle(button,
+                       u"QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
+                       u" padding: 6px 12px; font-weight: 600; }"
+                       u"QPushButton:hover { background: %3; }"_s.arg(
+                           withAlpha(look.color, 0.16).name(QColor::HexArgb), look.color.darker(115).name(),
+                           withAlpha(look.color, 0.24).name(QColor::HexArgb)));
     connect(button, &QPushButton::clicked, this, &LinkedRoleTile::activate);
     row->addWidget(button, 0, Qt::AlignVCenter);
 }
@@ -265,14 +271,15 @@ LinkedRolesDashboardCard::LinkedRolesDashboardCard(QWidget *parent) : QWidget(pa
 {
     setObjectName(u"LinkedRolesDashboardCard"_s);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(u"#LinkedRolesDashboardCard { background: white; border: 1px solid #E2E8F0; border-radius: 16px; }"_s);
+    AppTheme::setStyle(
+        this, u"#LinkedRolesDashboardCard { background: white; border: 1px solid @border; border-radius: 16px; }"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(6);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(8);
     auto *icon = new QLabel(this);
-    icon->setPixmap(appIcon(u"swap_roles"_s, QColor(0xFF7C9EB2)).pixmap(22, 22));
+    icon->setPixmap(appIcon(u"swap_roles"_s, QColor(AppTheme::kMain)).pixmap(22, 22));
     heading->addWidget(icon);
     auto *title = new QLabel(u"הכובעים שלך במעון"_s, this);
     title->setObjectName(u"linkedRolesCardTitle"_s);
@@ -287,7 +294,7 @@ LinkedRolesDashboardCard::LinkedRolesDashboardCard(QWidget *parent) : QWidget(pa
     QFont small = line->font();
     small.setPixelSize(12);
     line->setFont(small);
-    line->setStyleSheet(u"color: #718096;"_s);
+    AppTheme::setStyle(line, u"color: @secondaryText;"_s);
     column->addWidget(line);
     m_tiles = new QVBoxLayout;
     m_tiles->setSpacing(8);

@@ -35,8 +35,9 @@ QWidget *buildPage(const OnboardingPage &page)
     tile->setFixedSize(160, 160);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(appIcon(page.icon, Qt::white).pixmap(80, 80));
-    tile->setStyleSheet(u"background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);"
-                        u" border-radius: 40px;"_s.arg(page.from.name(), page.to.name()));
+    AppTheme::setStyle(tile,
+                       u"background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);"
+                       u" border-radius: 40px;"_s.arg(page.from.name(), page.to.name()));
     layout->addWidget(tile, 0, Qt::AlignHCenter);
     auto *title = new QLabel(page.title);
     title->setProperty("textStyle", u"displayMedium"_s);
@@ -47,7 +48,7 @@ QWidget *buildPage(const OnboardingPage &page)
     auto *text = new QLabel(page.text.split(u"\n\n"_s).join(u"<br>"_s));
     text->setTextFormat(Qt::RichText);
     text->setProperty("textStyle", u"bodyLarge"_s);
-    text->setStyleSheet(u"color: #718096;"_s);
+    AppTheme::setStyle(text, u"color: @secondaryText;"_s);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     layout->addWidget(text);
@@ -63,15 +64,13 @@ const QList<OnboardingPage> &OnboardingScreen::pages()
     static const QList<OnboardingPage> list{
         {u"ברוכים הבאים ל-Nuvela"_s,
          u"מערכת נוכחות חכמה למעונות יום וגני ילדים.\n\nדיווח נוכחות קל ומהיר לילדים ולצוות."_s, u"home"_s,
-         QColor(0x8B5CF6), QColor(0x6D28D9)},
-        {u"דיווח בקלות"_s,
-         u"סמנו נוכחות בלחיצה אחת.\n\nקבלו התראות על ילדים שטרם הגיעו.\n\nצפו בסטטוס בזמן אמת."_s,
-         u"calendar_tick"_s, QColor(0x34D399), QColor(0x059669)},
-        {u"תקשורת עם ההורים"_s,
-         u"שלחו הודעות והתראות.\n\nשתפו תמונות ועדכונים.\n\nקבלו הצהרות בריאות דיגיטליות."_s, u"message"_s,
-         QColor(0x60A5FA), QColor(0x2563EB)},
-        {u"מעקב ודוחות"_s, u"דוחות נוכחות מפורטים.\n\nמעקב התפתחות ילדים.\n\nייצוא נתונים לרואה חשבון."_s,
-         u"chart"_s, QColor(0xFDBA74), QColor(0xEA580C)},
+         QColor(AppTheme::kOnboardingVioletFrom), QColor(AppTheme::kOnboardingVioletTo)},
+        {u"דיווח בקלות"_s, u"סמנו נוכחות בלחיצה אחת.\n\nקבלו התראות על ילדים שטרם הגיעו.\n\nצפו בסטטוס בזמן אמת."_s,
+         u"calendar_tick"_s, QColor(AppTheme::kOnboardingGreenFrom), QColor(AppTheme::kOnboardingGreenTo)},
+        {u"תקשורת עם ההורים"_s, u"שלחו הודעות והתראות.\n\nשתפו תמונות ועדכונים.\n\nקבלו הצהרות בריאות דיגיטליות."_s,
+         u"message"_s, QColor(AppTheme::kOnboardingBlueFrom), QColor(AppTheme::kOnboardingBlueTo)},
+        {u"מעקב ודוחות"_s, u"דוחות נוכחות מפורטים.\n\nמעקב התפתחות ילדים.\n\nייצוא נתונים לרואה חשבון."_s, u"chart"_s,
+         QColor(AppTheme::kOnboardingOrangeFrom), QColor(AppTheme::kOnboardingOrangeTo)},
     };
     return list;
 }
@@ -198,8 +197,9 @@ void OnboardingScreen::refresh()
         QWidget *dot = m_indicators.at(i);
         const bool current = i == m_currentPage;
         dot->setFixedWidth(current ? 32 : 8);
-        dot->setStyleSheet(u"background: %1; border-radius: 4px;"_s.arg(
-            current ? QColor(AppTheme::kMain).name() : QColor(AppTheme::kBorder).name()));
+        AppTheme::setStyle(dot,
+                           u"background: %1; border-radius: 4px;"_s.arg(current ? QColor(AppTheme::kMain).name()
+                                                                                : QColor(AppTheme::kBorder).name()));
         QString label = u"עמוד "_s + QString::number(i + 1) + u" מתוך "_s + QString::number(kPageCount);
         if (current)
             label += u", נבחר"_s;
@@ -210,7 +210,7 @@ void OnboardingScreen::refresh()
     m_action->setLabel(last ? u"בואו נתחיל!"_s : u"הבא"_s);
     m_action->setIcon(last ? appIcon(u"rocket"_s, Qt::white)
                            : appIcon(rtl ? u"arrow_back"_s : u"arrow_forward"_s, Qt::white));
-    m_action->setColor(last ? QColor(0x22A06B) : QColor(AppTheme::kMain));
+    m_action->setColor(last ? QColor(AppTheme::kAccentGreen) : QColor(AppTheme::kMain));
     m_action->setAccessibleName(last ? u"התחל להשתמש באפליקציה"_s : u"הבא לעמוד הבא בהדרכה"_s);
 }
 

@@ -90,6 +90,56 @@ public:
     static constexpr QRgb kOnTheWayText = 0xFF00695C;
     static constexpr QRgb kMedicalBadge = 0xFFFFE0B2;
     static constexpr QRgb kMedicalBadgeText = 0xFFE65100;
+    // Messages, boxes and states of the sign-in, first-run and security screens.
+    static constexpr QRgb kErrorText = 0xFFC53030;
+    static constexpr QRgb kErrorTextDark = 0xFF9B2C2C;
+    static constexpr QRgb kErrorTint = 0xFFFDECEC;
+    static constexpr QRgb kDisabledText = 0xFFA0AEC0;
+    static constexpr QRgb kInfoTint = 0xFFEAF1F5;
+    static constexpr QRgb kMainTint = 0xFFEEF3F6;
+    static constexpr QRgb kHeading = 0xFF2D3748;
+    static constexpr QRgb kDanger = 0xFFE53E3E;
+    static constexpr QRgb kHandle = 0xFFCBD5E0;
+    static constexpr QRgb kSuccessText = 0xFF2F855A;
+    static constexpr QRgb kSuccessChip = 0xFFE6F6EC;
+    static constexpr QRgb kSuccessNote = 0xFFE6F4EA;
+    static constexpr QRgb kWarningIcon = 0xFFB7791F;
+    static constexpr QRgb kNoticeTint = 0xFFFFF4D6;
+    static constexpr QRgb kHoverGrey = 0xFFF5F5F5;
+    static constexpr QRgb kInactive = 0xFFB0B8C4;
+    static constexpr QRgb kDiscouraged = 0xFF4A4A4A;
+    static constexpr QRgb kLockBackdrop = 0xFF0F1923;
+    static constexpr QRgb kOfflineBanner = 0xFFF59E0B;
+    // Role accents: the sign-in role cards and the linked-role buttons.
+    static constexpr QRgb kTabletAccent = 0xFFA8C5E8;
+    static constexpr QRgb kTabletTint = 0xFFEEF4FB;
+    static constexpr QRgb kTabletBorder = 0xFFC9DAF0;
+    static constexpr QRgb kSupportAccent = 0xFF673AB7;
+    static constexpr QRgb kParentRole = 0xFFEC407A;
+    static constexpr QRgb kEmployeeRole = 0xFF7E57C2;
+    static constexpr QRgb kManagerRole = 0xFF26A69A;
+    // The support administrator's acting-for frame, the drawer header band and the rating stars.
+    static constexpr QRgb kImpersonationButton = 0xFFFFCA28;
+    static constexpr QRgb kImpersonationInk = 0xFF5D4037;
+    static constexpr QRgb kDrawerDarkBand = 0xFF5A6B7A;
+    static constexpr QRgb kRatingAmber = 0xFFF6AD55;
+    static constexpr QRgb kRatingGreen = 0xFF48BB78;
+    // The first-run pages: consent cards, onboarding gradients; avatars and image placeholders.
+    static constexpr QRgb kHoverTint = 0xFFF1F5F8;
+    static constexpr QRgb kPlaceholderIcon = 0xFFBDBDBD;
+    static constexpr QRgb kPlaceholderText = 0xFF9E9E9E;
+    static constexpr QRgb kAvatarBackground = 0xFFE0E0E0;
+    static constexpr QRgb kAvatarInk = 0xFF424242;
+    static constexpr QRgb kAccentBlue = 0xFF3B82F6;
+    static constexpr QRgb kAccentGreen = 0xFF22A06B;
+    static constexpr QRgb kOnboardingVioletFrom = 0xFF8B5CF6;
+    static constexpr QRgb kOnboardingVioletTo = 0xFF6D28D9;
+    static constexpr QRgb kOnboardingGreenFrom = 0xFF34D399;
+    static constexpr QRgb kOnboardingGreenTo = 0xFF059669;
+    static constexpr QRgb kOnboardingBlueFrom = 0xFF60A5FA;
+    static constexpr QRgb kOnboardingBlueTo = 0xFF2563EB;
+    static constexpr QRgb kOnboardingOrangeFrom = 0xFFFDBA74;
+    static constexpr QRgb kOnboardingOrangeTo = 0xFFEA580C;
 
     // Spacing steps and corner radii, in pixels.
     struct Space {

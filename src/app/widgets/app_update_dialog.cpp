@@ -2,6 +2,7 @@
 
 #include "services/platform/url_launcher.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "widgets/navigator.h"
 
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ AppUpdateDialog::AppUpdateDialog(AppUpdateService::Offer offer, QWidget *parent)
     : DismissibleModalCard(u"עדכון זמין"_s, u"info"_s, parent), m_offer(std::move(offer))
 {
     setObjectName(u"AppUpdateDialog"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     m_text = new QLabel(m_offer.text, box());
     m_text->setObjectName(u"AppUpdateText"_s);
     m_text->setWordWrap(true);

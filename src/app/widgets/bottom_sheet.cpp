@@ -1,5 +1,6 @@
 #include "widgets/bottom_sheet.h"
 
+#include "theme/theme.h"
 #include "widgets/navigator.h"
 
 #include <QFrame>
@@ -18,8 +19,9 @@ BottomSheet::BottomSheet(double heightFraction, QWidget *parent)
     setAttribute(Qt::WA_NoMousePropagation);
     m_panel = new QFrame(this);
     m_panel->setObjectName(u"BottomSheetPanel"_s);
-    m_panel->setStyleSheet(u"#BottomSheetPanel { background: white; border-top-left-radius: 20px;"
-                           " border-top-right-radius: 20px; }"_s);
+    AppTheme::setStyle(m_panel,
+                       u"#BottomSheetPanel { background: white; border-top-left-radius: 20px;"
+                       " border-top-right-radius: 20px; }"_s);
     auto *column = new QVBoxLayout(m_panel);
     m_column = column;
     column->setContentsMargins(20, 10, 20, 16);
@@ -27,7 +29,7 @@ BottomSheet::BottomSheet(double heightFraction, QWidget *parent)
     auto *handle = new QFrame(m_panel);
     handle->setObjectName(u"BottomSheetHandle"_s);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(u"#BottomSheetHandle { background: #CBD5E0; border-radius: 2px; }"_s);
+    AppTheme::setStyle(handle, u"#BottomSheetHandle { background: @handle; border-radius: 2px; }"_s);
     column->addWidget(handle, 0, Qt::AlignHCenter);
     m_content = new QVBoxLayout;
     m_content->setSpacing(10);

@@ -1,5 +1,6 @@
 #include "widgets/date_picker_dialog.h"
 
+#include "theme/direction.h"
 #include "widgets/dismissible_modal_card.h"
 #include "widgets/navigator.h"
 
@@ -19,7 +20,7 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate initial, QDat
         co_return std::nullopt;
     auto *dialog = new DismissibleModalCard(u"בחירת תאריך"_s, u"calendar"_s);
     dialog->setObjectName(u"DatePickerDialog"_s);
-    dialog->setLayoutDirection(Qt::RightToLeft);
+    setDirection(dialog, Direction::rightToLeft);
     auto *calendar = new QCalendarWidget(dialog->box());
     calendar->setObjectName(u"DatePickerCalendar"_s);
     calendar->setLocale(QLocale(QLocale::Hebrew, QLocale::Israel));

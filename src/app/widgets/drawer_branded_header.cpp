@@ -43,10 +43,11 @@ QToolButton *roundIconButton(QWidget *parent, const QString &icon, const QColor 
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setStyleSheet(u"QToolButton { background: %1; border: none; border-radius: %2px; }"
-                          u"QToolButton:hover { background: %3; }"_s.arg(background.name(QColor::HexArgb))
-                              .arg(side / 2)
-                              .arg(background.darker(108).name(QColor::HexArgb)));
+    AppTheme::setStyle(button,
+                       u"QToolButton { background: %1; border: none; border-radius: %2px; }"
+                       u"QToolButton:hover { background: %3; }"_s.arg(background.name(QColor::HexArgb))
+                           .arg(side / 2)
+                           .arg(background.darker(108).name(QColor::HexArgb)));
     return button;
 }
 
@@ -154,7 +155,7 @@ void DrawerBrandedHeader::paintEvent(QPaintEvent *)
     p.fillRect(QRect(0, kLogoBandHeight, width(), height() - kLogoBandHeight), QColor(kDarkBand));
     if (!m_logoLoadable) {
         const int side = 48;
-        appIcon(u"image"_s, QColor(0xBDBDBD))
+        appIcon(u"image"_s, QColor(AppTheme::kPlaceholderIcon))
             .paint(&p, QRect(band.center().x() - side / 2, band.center().y() - side / 2, side, side));
     } else if (!m_logo.isNull()) {
         const QSize fitted = m_logo.size().scaled(band.size(), Qt::KeepAspectRatio);
@@ -186,8 +187,10 @@ DrawerUserAvatar::DrawerUserAvatar(const QString &photoUrl, std::function<void()
         m_edit = roundIconButton(this, u"edit"_s, QColor(DrawerBrandedHeader::kAccent), Qt::white, kEditButtonSide,
                                  u"החלפת תמונה"_s);
         m_edit->setObjectName(u"changePhotoButton"_s);
-        m_edit->setStyleSheet(m_edit->styleSheet()
-                              + u"QToolButton { border: 1px solid %1; }"_s.arg(QColor(DrawerBrandedHeader::kAccent).name()));
+        AppTheme::setStyle(
+            m_edit,
+            m_edit->styleSheet()
+                + u"QToolButton { border: 1px solid %1; }"_s.arg(QColor(DrawerBrandedHeader::kAccent).name()));
         // Overlapping the avatar on its reading start side, at the bottom.
         const bool rtl = parent ? parent->layoutDirection() == Qt::RightToLeft
                                 : QGuiApplication::layoutDirection() == Qt::RightToLeft;
@@ -328,7 +331,7 @@ void DrawerAppVersionLine::paintEvent(QPaintEvent *)
     if (m_text.isEmpty())
         return;
     QPainter p(this);
-    p.setPen(QColor(0x9E9E9E));
+    p.setPen(QColor(AppTheme::kPlaceholderText));
     p.drawText(rect(), Qt::AlignCenter, m_text);
 }
 

@@ -4,6 +4,7 @@
 // over a dark band with the user's photo, title and subtitle; and the
 // application's version line.
 
+#include "theme/theme.h"
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -25,8 +26,8 @@ class DrawerBrandedHeader : public QWidget {
 public:
     static constexpr int kHeight = 196;
     static constexpr int kLogoBandHeight = 124;
-    static constexpr QRgb kDarkBand = 0xFF5A6B7A;
-    static constexpr QRgb kAccent = 0xFF7C9EB2;
+    static constexpr QRgb kDarkBand = AppTheme::kDrawerDarkBand;
+    static constexpr QRgb kAccent = AppTheme::kMain;
 
     struct Options {
         QString logoUrl;

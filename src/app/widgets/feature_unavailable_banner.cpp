@@ -1,6 +1,7 @@
 #include "widgets/feature_unavailable_banner.h"
 
 #include "services/app_lock_service.h"
+#include "theme/theme.h"
 #include "widgets/layout_icons.h"
 
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ FeatureUnavailableBanner::FeatureUnavailableBanner(QWidget *parent) : QFrame(par
 {
     setObjectName(u"FeatureUnavailableBanner"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#FeatureUnavailableBanner { background: #EEF3F6; border-radius: 12px; }"_s);
+    AppTheme::setStyle(this, u"#FeatureUnavailableBanner { background: @mainTint; border-radius: 12px; }"_s);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);

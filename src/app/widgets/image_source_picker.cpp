@@ -2,6 +2,7 @@
 
 #include "services/app_log_service.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
 #include "widgets/bottom_sheet.h"
@@ -36,7 +37,7 @@ BottomSheet *sourceSheet()
 {
     auto *sheet = new BottomSheet(0.0);
     sheet->setObjectName(u"ImageSourceSheet"_s);
-    sheet->setLayoutDirection(Qt::RightToLeft);
+    setDirection(sheet, Direction::rightToLeft);
     QWidget *host = sheet->panel();
     auto *heading = new QLabel(u"בחירת תמונה"_s, host);
     AppTheme::setStyle(heading, u"color: @text; font-size: @fs(16); font-weight: bold;"_s);

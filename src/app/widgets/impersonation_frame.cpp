@@ -2,6 +2,8 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "theme/direction.h"
+#include "theme/theme.h"
 #include "utils/clock.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/drawer_branded_header.h"
@@ -27,21 +29,22 @@ namespace nuvela {
 namespace {
 
 constexpr int kBarHeight = 48;
-const QColor kInk(0xFF5D4037);
+const QColor kInk(AppTheme::kImpersonationInk);
 
 enum SheetChoice { showBar = 1, goBack = 2 };
 
 QCoro::Task<> runRecoverySheet(QPointer<ImpersonationFrame> frame)
 {
     auto *sheet = new BottomSheet(0.0);
-    sheet->setLayoutDirection(Qt::RightToLeft);
+    setDirection(sheet, Direction::rightToLeft);
     const auto row = [sheet](const QString &text, const QString &icon, QVariant result) {
         auto *button = new QPushButton(appIcon(icon, kInk), text, sheet->panel());
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(48);
-        button->setStyleSheet(u"QPushButton { text-align: right; padding: 0 16px; border: none; }"
-                              u"QPushButton:hover { background: #F5F5F5; }"_s);
+        AppTheme::setStyle(button,
+                           u"QPushButton { text-align: right; padding: 0 16px; border: none; }"
+                           u"QPushButton:hover { background: @hoverGrey; }"_s);
         QObject::connect(button, &QPushButton::clicked, sheet, [sheet, result] { sheet->finish(result); });
         sheet->content()->addWidget(button);
     };
@@ -75,7 +78,7 @@ ImpersonationFrame::ImpersonationFrame(QWidget *page, QWidget *parent) : QWidget
     m_bar = new QWidget(this);
     m_bar->setObjectName(u"impersonationBar"_s);
     m_bar->setAttribute(Qt::WA_StyledBackground, true);
-    m_bar->setStyleSheet(u"#impersonationBar { background: %1; }"_s.arg(QColor(kBarColor).name()));
+    AppTheme::setStyle(m_bar, u"#impersonationBar { background: %1; }"_s.arg(QColor(kBarColor).name()));
     auto *row = new QHBoxLayout(m_bar);
     row->setContentsMargins(12, 0, 4, 0);
     row->setSpacing(8);
@@ -92,8 +95,9 @@ ImpersonationFrame::ImpersonationFrame(QWidget *page, QWidget *parent) : QWidget
     m_exit->setIcon(appIcon(u"arrow_forward"_s, kInk)); // "back" in a right-to-left layout
     m_exit->setText(u"חזרה לכובע ראשי"_s);
     m_exit->setCursor(Qt::PointingHandCursor);
-    m_exit->setStyleSheet(u"QToolButton { border: none; padding: 6px 8px; color: %1; font-weight: 600; }"
-                          u"QToolButton:hover { background: rgba(0,0,0,0.06); border-radius: 6px; }"_s.arg(kInk.name()));
+    AppTheme::setStyle(m_exit,
+                       u"QToolButton { border: none; padding: 6px 8px; color: %1; font-weight: 600; }"
+                       u"QToolButton:hover { background: rgba(0,0,0,0.06); border-radius: 6px; }"_s.arg(kInk.name()));
     connect(m_exit, &QToolButton::clicked, this, &ImpersonationFrame::exitToPrimary);
     row->addWidget(m_exit);
     m_hide = new QToolButton(m_bar);
@@ -114,9 +118,10 @@ ImpersonationFrame::ImpersonationFrame(QWidget *page, QWidget *parent) : QWidget
     const QString tip = u"מצב מושאל פעיל — לחץ להציג שוב, גרור להזזה, לחיצה ארוכה לתפריט"_s;
     m_fab->setToolTip(tip);
     m_fab->setAccessibleName(tip);
-    m_fab->setStyleSheet(u"QToolButton { background: %1; border: none; border-radius: %2px; }"_s
-                             .arg(QColor(kButtonColor).name())
-                             .arg(kButtonSide / 2));
+    AppTheme::setStyle(
+        m_fab,
+        u"QToolButton { background: %1; border: none; border-radius: %2px; }"_s.arg(QColor(kButtonColor).name())
+            .arg(kButtonSide / 2));
     m_fab->installEventFilter(this);
     m_fab->hide();
 

@@ -5,6 +5,7 @@
 // primary role; the bar can be hidden to a small round button that can be
 // dragged about, tapped to show the bar again or pressed long for a menu.
 
+#include "theme/theme.h"
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -21,8 +22,8 @@ class ClockTimer;
 class ImpersonationFrame : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QRgb kBarColor = 0xFFFFECB3;
-    static constexpr QRgb kButtonColor = 0xFFFFCA28;
+    static constexpr QRgb kBarColor = AppTheme::kPendingBox;
+    static constexpr QRgb kButtonColor = AppTheme::kImpersonationButton;
     static constexpr int kButtonSide = 44;
     static constexpr int kButtonMargin = 16;
 

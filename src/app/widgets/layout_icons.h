@@ -3,6 +3,7 @@
 // The icons of the role homes' layout documents, from the bundled outline
 // icon set (assets/icons/<name>.svg).
 
+#include "theme/theme.h"
 #include <QColor>
 #include <QIcon>
 #include <QString>
@@ -16,10 +17,10 @@ const QStringList &uiLayoutIconKeys();
 // (compared exactly, case and spaces count), otherwise "menu".
 QString uiLayoutIconName(const QString &key);
 // The icon for a layout key, drawn in `color`.
-QIcon uiLayoutIconFromKey(const QString &key, const QColor &color = QColor(0x4A5568));
+QIcon uiLayoutIconFromKey(const QString &key, const QColor &color = QColor(AppTheme::kText));
 
 // Any glyph of the bundled set by name ("arrow_back", "check", …), drawn in
 // `color`; an unknown name gives the menu glyph.
-QIcon appIcon(const QString &name, const QColor &color = QColor(0x4A5568));
+QIcon appIcon(const QString &name, const QColor &color = QColor(AppTheme::kText));
 
 } // namespace nuvela

@@ -3,6 +3,8 @@
 #include "providers/app_scope.h"
 #include "services/connectivity_service.h"
 #include "services/offline_queue_service.h"
+#include "theme/direction.h"
+#include "theme/theme.h"
 #include "widgets/layout_icons.h"
 
 #include <QHBoxLayout>
@@ -15,14 +17,14 @@ namespace nuvela {
 OfflineBanner::OfflineBanner(QWidget *parent, ConnectivityService *connectivity) : QFrame(parent)
 {
     setObjectName(u"OfflineBanner"_s);
-    setLayoutDirection(Qt::RightToLeft);
-    setStyleSheet(u"QFrame#OfflineBanner { background: #F59E0B; }"_s);
+    setDirection(this, Direction::rightToLeft);
+    AppTheme::setStyle(this, u"QFrame#OfflineBanner { background: @offlineBanner; }"_s);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
     auto *icon = new QLabel;
     icon->setPixmap(appIcon(u"wifi_off"_s, Qt::white).pixmap(18, 18));
     m_text = new QLabel;
-    m_text->setStyleSheet(u"color: white; font-size: 13px; font-weight: 500;"_s);
+    AppTheme::setStyle(m_text, u"color: white; font-size: @fs(13); font-weight: 500;"_s);
     row->addWidget(icon);
     row->addWidget(m_text, 1);
     m_pending = OfflineQueueService::instance().pendingCount();

@@ -3,6 +3,7 @@
 // The round picture of a child, staff member or parent; the person's
 // initial on a grey circle while there is no photo or it cannot be loaded.
 
+#include "theme/theme.h"
 #include <QColor>
 #include <QPixmap>
 #include <QPointer>
@@ -16,7 +17,8 @@ class PersonAvatar : public QWidget {
     Q_OBJECT
 public:
     PersonAvatar(const QString &name, const QString &photoUrl, qreal radius, QWidget *parent = nullptr,
-                 QColor background = QColor(0xE0E0E0), QColor foreground = QColor(0x424242));
+                 QColor background = QColor(AppTheme::kAvatarBackground),
+                 QColor foreground = QColor(AppTheme::kAvatarInk));
     ~PersonAvatar() override;
 
     // The first user-perceived character of the trimmed name, upper-cased;

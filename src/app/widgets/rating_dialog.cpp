@@ -3,6 +3,8 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "services/rating_service.h"
+#include "theme/direction.h"
+#include "theme/theme.h"
 #include "utils/errors.h"
 #include "widgets/custom_button.h"
 #include "widgets/layout_icons.h"
@@ -24,9 +26,9 @@ namespace nuvela {
 
 namespace {
 
-constexpr QRgb kAmber = 0xFFF6AD55;
-constexpr QRgb kStarOff = 0xFFB0B8C4;
-constexpr QRgb kGreen = 0xFF48BB78;
+constexpr QRgb kAmber = AppTheme::kRatingAmber;
+constexpr QRgb kStarOff = AppTheme::kInactive;
+constexpr QRgb kGreen = AppTheme::kRatingGreen;
 
 QLabel *bigIcon(const QString &name, QRgb colour, QWidget *parent)
 {
@@ -51,7 +53,7 @@ RatingDialog::RatingDialog(AuthProvider *auth, QWidget *parent)
     : DismissibleModalCard(QString(), QString(), parent), m_auth(auth)
 {
     setObjectName(u"RatingDialog"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     box()->setMaximumWidth(360);
     // The views carry their own titles.
     if (auto *title = box()->findChild<QLabel *>(u"ModalCardTitle"_s))
@@ -118,12 +120,13 @@ QWidget *RatingDialog::buildForm()
 
     m_storeNote = textLine(u"תודה! נשמח אם תדרג/י גם בחנות האפליקציה."_s, "bodySmall", form);
     m_storeNote->setObjectName(u"RatingStoreNote"_s);
-    m_storeNote->setStyleSheet(u"background: #E6F4EA; color: #2F855A; border-radius: 8px; padding: 8px;"_s);
+    AppTheme::setStyle(m_storeNote,
+                       u"background: @successNote; color: @successText; border-radius: 8px; padding: 8px;"_s);
     column->addWidget(m_storeNote);
 
     m_errorLabel = textLine(QString(), "bodySmall", form);
     m_errorLabel->setObjectName(u"RatingError"_s);
-    m_errorLabel->setStyleSheet(u"color: #D32F2F;"_s);
+    AppTheme::setStyle(m_errorLabel, u"color: @errorStrong;"_s);
     column->addWidget(m_errorLabel);
 
     auto *buttons = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "providers/app_lock_provider.h"
 #include "providers/app_scope.h"
 #include "services/app_lock_service.h"
+#include "theme/theme.h"
 #include "widgets/modal_card.h"
 #include "widgets/navigator.h"
 #include "widgets/pin_boxes.h"
@@ -41,7 +42,7 @@ public:
         m_error->setObjectName(u"PinReAuthError"_s);
         m_error->setAlignment(Qt::AlignCenter);
         m_error->setWordWrap(true);
-        m_error->setStyleSheet(u"color: #D32F2F;"_s);
+        AppTheme::setStyle(m_error, u"color: @errorStrong;"_s);
         m_error->hide();
         body()->addWidget(reasonLabel);
         body()->addWidget(prompt);

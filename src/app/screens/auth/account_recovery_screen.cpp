@@ -1,6 +1,8 @@
 #include "screens/auth/account_recovery_screen.h"
 
 #include "services/api_service.h"
+#include "theme/direction.h"
+#include "theme/theme.h"
 #include "utils/errors.h"
 #include "widgets/custom_button.h"
 #include "widgets/navigator.h"
@@ -24,7 +26,7 @@ AccountRecoveryScreen::AccountRecoveryScreen(QString phone, QString userType, QW
       m_api(std::make_unique<ApiService>())
 {
     setObjectName(u"account_recovery_screen"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -39,7 +41,7 @@ AccountRecoveryScreen::AccountRecoveryScreen(QString phone, QString userType, QW
                              u"פרטיות הילדים, ולעמוד בדרישות האבטחה."_s);
     intro->setWordWrap(true);
     intro->setAlignment(Qt::AlignCenter);
-    intro->setStyleSheet(u"color: #4A5568; font-size: 15px;"_s);
+    AppTheme::setStyle(intro, u"color: @text; font-size: @fs(15);"_s);
     column->addWidget(intro);
 
     m_request = new CustomButton(u"שלח לי קוד למייל"_s);
@@ -51,18 +53,18 @@ AccountRecoveryScreen::AccountRecoveryScreen(QString phone, QString userType, QW
     step->setContentsMargins(0, 0, 0, 0);
     step->setSpacing(10);
     m_sentTo = new QLabel;
-    m_sentTo->setStyleSheet(u"color: #718096; font-size: 13px;"_s);
+    AppTheme::setStyle(m_sentTo, u"color: @secondaryText; font-size: @fs(13);"_s);
     step->addWidget(m_sentTo);
     auto *codeLabel = new QLabel(u"קוד מהמייל"_s);
-    codeLabel->setStyleSheet(u"color: #4A5568; font-weight: 600;"_s);
+    AppTheme::setStyle(codeLabel, u"color: @text; font-weight: 600;"_s);
     step->addWidget(codeLabel);
     m_code = new QLineEdit;
     m_code->setAccessibleName(u"קוד מהמייל"_s);
     m_code->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_code->setLayoutDirection(Qt::LeftToRight);
+    setDirection(m_code, Direction::digits);
     m_code->setAlignment(Qt::AlignCenter);
     m_code->setMinimumHeight(48);
-    m_code->setStyleSheet(u"font-size: 20px;"_s);
+    AppTheme::setStyle(m_code, u"font-size: @fs(20);"_s);
     connect(m_code, &QLineEdit::returnPressed, this, [this] { verify(); });
     step->addWidget(m_code);
     m_verify = new CustomButton(u"שחרר את החשבון"_s);
@@ -72,19 +74,20 @@ AccountRecoveryScreen::AccountRecoveryScreen(QString phone, QString userType, QW
     m_resend->setFlat(true);
     // A text button: the filled look would hide its text in its own colour.
     m_resend->setProperty("buttonStyle", u"text"_s);
-    m_resend->setStyleSheet(u"font-weight: 600;"_s);
+    AppTheme::setStyle(m_resend, u"font-weight: 600;"_s);
     connect(m_resend, &QPushButton::clicked, this, [this] { request(); });
     step->addWidget(m_resend, 0, Qt::AlignHCenter);
     column->addWidget(m_codeStep);
 
     m_errorBox = new QFrame;
     m_errorBox->setObjectName(u"recovery_error_box"_s);
-    m_errorBox->setStyleSheet(
-        u"#recovery_error_box { background: #FDECEC; border: 1px solid #E8A8A8; border-radius: 10px; }"_s);
+    AppTheme::setStyle(
+        m_errorBox,
+        u"#recovery_error_box { background: @errorTint; border: 1px solid @error; border-radius: 10px; }"_s);
     auto *errorLayout = new QVBoxLayout(m_errorBox);
     m_errorText = new QLabel;
     m_errorText->setWordWrap(true);
-    m_errorText->setStyleSheet(u"color: #9B2C2C;"_s);
+    AppTheme::setStyle(m_errorText, u"color: @errorTextDark;"_s);
     errorLayout->addWidget(m_errorText);
     column->addWidget(m_errorBox);
     column->addStretch(1);

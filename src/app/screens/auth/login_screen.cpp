@@ -1,4 +1,5 @@
 #include "screens/auth/login_screen.h"
+#include "theme/direction.h"
 #include "utils/log_categories.h"
 
 #include "providers/auth_provider.h"
@@ -35,9 +36,9 @@ namespace nuvela {
 
 namespace {
 
-constexpr QRgb kOwnerAccent = 0xFFA8D5BA;
-constexpr QRgb kSupportAccent = 0xFF673AB7; // deep purple
-constexpr QRgb kTabletAccent = 0xFFA8C5E8;
+constexpr QRgb kOwnerAccent = AppTheme::kSuccess;
+constexpr QRgb kSupportAccent = AppTheme::kSupportAccent; // deep purple
+constexpr QRgb kTabletAccent = AppTheme::kTabletAccent;
 const QString kTablet = u"tablet"_s;
 constexpr int kColumnWidth = 520;
 
@@ -243,7 +244,7 @@ QStringList LoginScreen::resendOrder(const QStringList &available)
 LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)
 {
     setObjectName(u"login_screen"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     // One column of a phone's width, centred in a wide window.
     auto *page = new QWidget;
     auto *centred = new QHBoxLayout(page);
@@ -263,15 +264,15 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     m_title = new QLabel;
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setAccessibleDescription(u"heading"_s);
-    m_title->setStyleSheet(u"font-size: 26px; font-weight: 700; color: #4A5568;"_s);
+    AppTheme::setStyle(m_title, u"font-size: @fs(26); font-weight: 700; color: @text;"_s);
     column->addWidget(m_title);
     m_subtitle = new QLabel;
     m_subtitle->setAlignment(Qt::AlignCenter);
-    m_subtitle->setStyleSheet(u"color: #718096; font-size: 15px;"_s);
+    AppTheme::setStyle(m_subtitle, u"color: @secondaryText; font-size: @fs(15);"_s);
     column->addWidget(m_subtitle);
     m_daycare = new QLabel;
     m_daycare->setAlignment(Qt::AlignCenter);
-    m_daycare->setStyleSheet(u"color: #7C9EB2; font-size: 15px; font-weight: 600;"_s);
+    AppTheme::setStyle(m_daycare, u"color: @main; font-size: @fs(15); font-weight: 600;"_s);
     column->addWidget(m_daycare);
 
     // Role selector.
@@ -304,26 +305,26 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     phoneColumn->setContentsMargins(0, 0, 0, 0);
     phoneColumn->setSpacing(column->spacing());
     auto *phoneLabel = new QLabel(u"מספר טלפון"_s);
-    phoneLabel->setStyleSheet(u"color: #4A5568; font-weight: 600;"_s);
+    AppTheme::setStyle(phoneLabel, u"color: @text; font-weight: 600;"_s);
     phoneColumn->addWidget(phoneLabel);
     m_phone = new QLineEdit;
     m_phone->setPlaceholderText(u"05X-XXX-XXXX"_s);
-    m_phone->setLayoutDirection(Qt::LeftToRight);
+    setDirection(m_phone, Direction::digits);
     m_phone->setAlignment(Qt::AlignCenter);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_phone->setMinimumHeight(48);
     m_phone->setAccessibleName(u"מספר טלפון"_s);
-    m_phone->setStyleSheet(u"font-size: 18px;"_s);
+    AppTheme::setStyle(m_phone, u"font-size: @fs(18);"_s);
     formatWhileTyping(m_phone, &LoginScreen::formatPhone);
     connect(m_phone, &QLineEdit::returnPressed, this, [this] { submit(); });
     phoneColumn->addWidget(m_phone);
     m_phoneError = new QLabel;
-    m_phoneError->setStyleSheet(u"color: #C53030; font-size: 13px;"_s);
+    AppTheme::setStyle(m_phoneError, u"color: @errorText; font-size: @fs(13);"_s);
     m_phoneError->hide();
     phoneColumn->addWidget(m_phoneError);
     m_phoneNote = new QLabel(u"הקוד יישלח אליך במייל וב-Push (לפי הזמין במערכת). שירות ה-SMS הופסק."_s);
     m_phoneNote->setWordWrap(true);
-    m_phoneNote->setStyleSheet(u"color: #718096; font-size: 13px;"_s);
+    AppTheme::setStyle(m_phoneNote, u"color: @secondaryText; font-size: @fs(13);"_s);
     phoneColumn->addWidget(m_phoneNote);
     column->addWidget(m_phoneSection);
 
@@ -333,21 +334,21 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     keyColumn->setContentsMargins(0, 0, 0, 0);
     keyColumn->setSpacing(column->spacing());
     auto *keyLabel = new QLabel(u"קוד הפעלה"_s);
-    keyLabel->setStyleSheet(u"color: #4A5568; font-weight: 600;"_s);
+    AppTheme::setStyle(keyLabel, u"color: @text; font-weight: 600;"_s);
     keyColumn->addWidget(keyLabel);
     m_deviceKey = new QLineEdit;
     m_deviceKey->setPlaceholderText(u"XXXX-XXXX-XXXX"_s);
-    m_deviceKey->setLayoutDirection(Qt::LeftToRight);
+    setDirection(m_deviceKey, Direction::digits);
     m_deviceKey->setAlignment(Qt::AlignCenter);
     m_deviceKey->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
     m_deviceKey->setMinimumHeight(48);
     m_deviceKey->setAccessibleName(u"קוד הפעלה"_s);
-    m_deviceKey->setStyleSheet(u"font-size: 18px; font-family: monospace; letter-spacing: 2px;"_s);
+    AppTheme::setStyle(m_deviceKey, u"font-size: @fs(18); font-family: monospace; letter-spacing: 2px;"_s);
     formatWhileTyping(m_deviceKey, &LoginScreen::formatDeviceKey);
     connect(m_deviceKey, &QLineEdit::returnPressed, this, [this] { submit(); });
     keyColumn->addWidget(m_deviceKey);
     m_deviceKeyError = new QLabel;
-    m_deviceKeyError->setStyleSheet(u"color: #C53030; font-size: 13px;"_s);
+    AppTheme::setStyle(m_deviceKeyError, u"color: @errorText; font-size: @fs(13);"_s);
     m_deviceKeyError->hide();
     // The message is checked again at the next submit.
     connect(m_deviceKey, &QLineEdit::textEdited, m_deviceKeyError, &QWidget::hide);
@@ -363,13 +364,13 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     m_banner = new QLabel;
     m_banner->setWordWrap(true);
     m_banner->setAlignment(Qt::AlignCenter);
-    m_banner->setStyleSheet(u"background: #EAF1F5; color: #4A5568; border-radius: 10px; padding: 10px;"_s);
+    AppTheme::setStyle(m_banner, u"background: @infoTint; color: @text; border-radius: 10px; padding: 10px;"_s);
     code->addWidget(m_banner);
     auto *codeLabel = new QLabel(u"קוד אימות"_s);
-    codeLabel->setStyleSheet(u"color: #4A5568; font-weight: 600;"_s);
+    AppTheme::setStyle(codeLabel, u"color: @text; font-weight: 600;"_s);
     code->addWidget(codeLabel);
     m_code = new QLineEdit;
-    m_code->setLayoutDirection(Qt::LeftToRight);
+    setDirection(m_code, Direction::digits);
     m_code->setAlignment(Qt::AlignCenter);
     m_code->setMaxLength(6);
     m_code->setValidator(new QRegularExpressionValidator(QRegularExpression(u"^\\d{0,6}$"_s), m_code));
@@ -377,7 +378,7 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     m_code->setPlaceholderText(u"______"_s);
     m_code->setMinimumHeight(56);
     m_code->setAccessibleName(u"קוד אימות, 6 ספרות"_s);
-    m_code->setStyleSheet(u"font-size: 26px; letter-spacing: 14px; font-family: monospace;"_s);
+    AppTheme::setStyle(m_code, u"font-size: @fs(26); letter-spacing: 14px; font-family: monospace;"_s);
     connect(m_code, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_codeError->hide();
         if (text.size() == 6)
@@ -386,46 +387,49 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     code->addWidget(m_code);
     m_codeError = new QLabel(kEmptyCodeText);
     m_codeError->setObjectName(u"login_code_error"_s);
-    m_codeError->setStyleSheet(u"color: #C53030; font-size: 13px;"_s);
+    AppTheme::setStyle(m_codeError, u"color: @errorText; font-size: @fs(13);"_s);
     m_codeError->hide();
     code->addWidget(m_codeError);
     m_status = new QLabel;
     m_status->setWordWrap(true);
     m_status->setAlignment(Qt::AlignCenter);
-    m_status->setStyleSheet(u"color: #718096; font-size: 13px;"_s);
+    AppTheme::setStyle(m_status, u"color: @secondaryText; font-size: @fs(13);"_s);
     code->addWidget(m_status);
     m_resend = new QPushButton;
     m_resend->setFlat(true);
     m_resend->setProperty("buttonStyle", u"text"_s);
-    m_resend->setStyleSheet(u"QPushButton { background: transparent; color: #7C9EB2; font-weight: 600; padding: 6px 12px; }"
-                            u"QPushButton:disabled { color: #A0AEC0; }"_s);
+    AppTheme::setStyle(m_resend,
+                       u"QPushButton { background: transparent; color: @main; font-weight: 600; padding: 6px 12px; }"
+                       u"QPushButton:disabled { color: @disabledText; }"_s);
     connect(m_resend, &QPushButton::clicked, this, [this] { resend(); });
     code->addWidget(m_resend, 0, Qt::AlignHCenter);
     m_available = new QLabel;
     m_available->setAlignment(Qt::AlignCenter);
-    m_available->setStyleSheet(u"color: #8896A6; font-size: 12px;"_s);
+    AppTheme::setStyle(m_available, u"color: @muted; font-size: @fs(12);"_s);
     code->addWidget(m_available);
     column->addWidget(m_codeSection);
 
     // Error box.
     m_errorBox = new QFrame;
     m_errorBox->setObjectName(u"login_error_box"_s);
-    m_errorBox->setStyleSheet(u"#login_error_box { background: #FDECEC; border: 1px solid #E8A8A8; border-radius: 10px; }"_s);
+    AppTheme::setStyle(
+        m_errorBox, u"#login_error_box { background: @errorTint; border: 1px solid @error; border-radius: 10px; }"_s);
     auto *errorColumn = new QVBoxLayout(m_errorBox);
     auto *errorRow = new QHBoxLayout;
     auto *errorIcon = new QLabel(u"⚠"_s);
-    errorIcon->setStyleSheet(u"color: #C53030; font-size: 18px;"_s);
+    AppTheme::setStyle(errorIcon, u"color: @errorText; font-size: @fs(18);"_s);
     errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
     m_errorText = new QLabel;
     m_errorText->setWordWrap(true);
-    m_errorText->setStyleSheet(u"color: #9B2C2C;"_s);
+    AppTheme::setStyle(m_errorText, u"color: @errorTextDark;"_s);
     errorRow->addWidget(m_errorText, 1);
     errorColumn->addLayout(errorRow);
     m_recoveryLink = new QPushButton(u"נעול? שחזור גישה דרך מייל ופוש"_s);
     m_recoveryLink->setFlat(true);
     m_recoveryLink->setProperty("buttonStyle", u"text"_s);
-    m_recoveryLink->setStyleSheet(u"QPushButton { background: transparent; color: #7C9EB2; text-decoration: underline;"
-                                  u" padding: 4px 8px; }"_s);
+    AppTheme::setStyle(m_recoveryLink,
+                       u"QPushButton { background: transparent; color: @main; text-decoration: underline;"
+                       u" padding: 4px 8px; }"_s);
     connect(m_recoveryLink, &QPushButton::clicked, this, [this] { openRecovery(); });
     errorColumn->addWidget(m_recoveryLink, 0, Qt::AlignLeading);
     column->addWidget(m_errorBox);
@@ -437,14 +441,16 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     m_back = new QPushButton(u"→ חזרה"_s);
     m_back->setFlat(true);
     m_back->setProperty("buttonStyle", u"text"_s);
-    m_back->setStyleSheet(u"QPushButton { background: transparent; color: #4A5568; padding: 6px 16px; }"_s);
+    AppTheme::setStyle(m_back, u"QPushButton { background: transparent; color: @text; padding: 6px 16px; }"_s);
     connect(m_back, &QPushButton::clicked, this, [this] { goBack(); });
     column->addWidget(m_back, 0, Qt::AlignHCenter);
 
     // What the kiosk mode is for, below its submit button.
     m_tabletInfo = new QFrame;
     m_tabletInfo->setObjectName(u"login_tablet_info"_s);
-    m_tabletInfo->setStyleSheet(u"#login_tablet_info { background: #EEF4FB; border: 1px solid #C9DAF0; border-radius: 10px; }"_s);
+    AppTheme::setStyle(
+        m_tabletInfo,
+        u"#login_tablet_info { background: @tabletTint; border: 1px solid @tabletBorder; border-radius: 10px; }"_s);
     auto *infoRow = new QHBoxLayout(m_tabletInfo);
     infoRow->setContentsMargins(12, 10, 12, 10);
     infoRow->setSpacing(10);
@@ -455,11 +461,11 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     infoTexts->setSpacing(4);
     auto *infoTitle = new QLabel(u"מצב טאבלט מיועד למכשירים קבועים בכיתה"_s);
     infoTitle->setWordWrap(true);
-    infoTitle->setStyleSheet(u"color: #2D3748; font-weight: 700;"_s);
+    AppTheme::setStyle(infoTitle, u"color: @heading; font-weight: 700;"_s);
     infoTexts->addWidget(infoTitle);
     auto *infoBody = new QLabel(u"הטאבלט יישאר מחובר תמיד ויאפשר להורים ולעובדים לדווח נוכחות ללא התחברות אישית. פנו למנהל/ת לקבלת קוד הפעלה."_s);
     infoBody->setWordWrap(true);
-    infoBody->setStyleSheet(u"color: #4A5568; font-size: 13px;"_s);
+    AppTheme::setStyle(infoBody, u"color: @text; font-size: @fs(13);"_s);
     infoTexts->addWidget(infoBody);
     infoRow->addLayout(infoTexts, 1);
     column->addWidget(m_tabletInfo);
@@ -471,9 +477,11 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     m_tabletModeButton->setFlat(true);
     m_tabletModeButton->setProperty("buttonStyle", u"text"_s);
     m_tabletModeButton->setCursor(Qt::PointingHandCursor);
-    m_tabletModeButton->setStyleSheet(u"#login_tablet_mode { background: transparent; color: #8896A6; font-size: 12px; font-weight: 500;"
-                                      u" border: none; padding: 4px 8px; }"
-                                      u"#login_tablet_mode:hover, #login_tablet_mode:focus { color: #4A5568; text-decoration: underline; }"_s);
+    AppTheme::setStyle(
+        m_tabletModeButton,
+        u"#login_tablet_mode { background: transparent; color: @muted; font-size: @fs(12); font-weight: 500;"
+        u" border: none; padding: 4px 8px; }"
+        u"#login_tablet_mode:hover, #login_tablet_mode:focus { color: @text; text-decoration: underline; }"_s);
     connect(m_tabletModeButton, &QPushButton::clicked, this, [this] { setUserType(kTablet); });
     column->addWidget(m_tabletModeButton, 0, Qt::AlignHCenter);
 
@@ -615,10 +623,12 @@ void LoginScreen::refresh()
         button->setChecked(selected);
         button->setAccessibleDescription(selected ? u"נבחר"_s : QString());
         const QColor accent = accentOf(value);
-        button->setStyleSheet(selected ? u"QPushButton { background: white; color: %1; border: 2px solid %2; "
-                                         u"border-radius: 12px; font-weight: 700; }"_s.arg(accent.darker(160).name(), accent.name())
-                                       : u"QPushButton { background: #EDF2F7; color: #8896A6; border: 1px solid "
-                                         u"#E2E8F0; border-radius: 12px; }"_s);
+        AppTheme::setStyle(
+            button,
+            selected ? u"QPushButton { background: white; color: %1; border: 2px solid %2; "
+                       u"border-radius: 12px; font-weight: 700; }"_s.arg(accent.darker(160).name(), accent.name())
+                     : u"QPushButton { background: @divider; color: @muted; border: 1px solid "
+                       u"@border; border-radius: 12px; }"_s);
     }
 
     m_phoneSection->setVisible(!tablet);

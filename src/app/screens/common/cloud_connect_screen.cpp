@@ -2,6 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/cloud_provider.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/custom_button.h"
 #include "widgets/layout_icons.h"
@@ -31,7 +32,7 @@ QLabel *line(const QString &text, const char *style, QWidget *parent, bool bold 
     label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     label->setProperty("textStyle", QLatin1String(style));
     if (bold)
-        label->setStyleSheet(u"font-weight: 600;"_s);
+        AppTheme::setStyle(label, u"font-weight: 600;"_s);
     return label;
 }
 
@@ -50,7 +51,7 @@ CloudConnectScreen::CloudConnectScreen(std::function<void()> onContinue, std::fu
     : QWidget(parent), m_onContinue(std::move(onContinue)), m_onSkip(std::move(onSkip)), m_cloud(cloud)
 {
     setObjectName(u"CloudConnectScreen"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(this, u"חיבור אחסון ענן"_s);
     if (!m_cloud) {
         if (AppScope *scope = AppScope::current())
@@ -85,7 +86,7 @@ CloudConnectScreen::CloudConnectScreen(std::function<void()> onContinue, std::fu
     auto *info = new QFrame(content);
     info->setObjectName(u"CloudInfoBox"_s);
     info->setAttribute(Qt::WA_StyledBackground);
-    info->setStyleSheet(u"#CloudInfoBox { background: #EEF3F6; border-radius: 12px; }"_s);
+    AppTheme::setStyle(info, u"#CloudInfoBox { background: @mainTint; border-radius: 12px; }"_s);
     auto *infoColumn = new QVBoxLayout(info);
     infoColumn->setContentsMargins(16, 14, 16, 14);
     infoColumn->setSpacing(6);
@@ -95,7 +96,7 @@ CloudConnectScreen::CloudConnectScreen(std::function<void()> onContinue, std::fu
     infoColumn->addWidget(line(u"אנחנו רק מנהלים ומארגנים את המידע עבורכם."_s, "bodyMedium", info));
     auto *warningRow = new QHBoxLayout;
     warningRow->setSpacing(8);
-    warningRow->addWidget(iconLabel(u"warning_2"_s, 20, 0xFFB7791F, info), 0, Qt::AlignTop);
+    warningRow->addWidget(iconLabel(u"warning_2"_s, 20, AppTheme::kWarningIcon, info), 0, Qt::AlignTop);
     auto *warningColumn = new QVBoxLayout;
     warningColumn->setSpacing(2);
     warningColumn->addWidget(

@@ -1,5 +1,6 @@
 #include "screens/owner/owner_settings_screen.h"
 
+#include "theme/direction.h"
 #include "widgets/custom_button.h"
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/screen_a11y.h"
@@ -16,7 +17,7 @@ OwnerSettingsScreen::OwnerSettingsScreen(bool wizardMode, std::function<void()> 
     : QWidget(parent), m_wizardMode(wizardMode), m_onWizardDone(std::move(onWizardDone))
 {
     setObjectName(u"OwnerSettingsScreen"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     const QString title = wizardMode ? u"התאמה אישית של המעון"_s : u"הגדרות מעון"_s;
     ScreenA11y::body(this, title);
     auto *page = new QVBoxLayout(this);

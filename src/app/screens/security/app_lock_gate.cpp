@@ -1,4 +1,5 @@
 #include "screens/security/app_lock_gate.h"
+#include "theme/theme.h"
 #include "utils/log_categories.h"
 
 #include "providers/app_lock_provider.h"
@@ -44,7 +45,7 @@ AppLockGate::AppLockGate(AppLockProvider *lock, LockedScreen::SignOut signOut, Q
     m_waiting = new QWidget(this);
     m_waiting->setObjectName(u"AppLockWaiting"_s);
     m_waiting->setAttribute(Qt::WA_StyledBackground);
-    m_waiting->setStyleSheet(u"#AppLockWaiting { background: #0F1923; }"_s);
+    AppTheme::setStyle(m_waiting, u"#AppLockWaiting { background: @lockBackdrop; }"_s);
     auto *waitingLayout = new QVBoxLayout(m_waiting);
     auto *ring = new ProgressRing(28, 2.4, m_waiting);
     ring->setColor(QColor(0xE2, 0xE8, 0xF0));

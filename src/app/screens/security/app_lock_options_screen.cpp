@@ -2,6 +2,7 @@
 
 #include "providers/app_lock_provider.h"
 #include "screens/security/security_ui.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/custom_button.h"
 #include "widgets/layout_icons.h"
@@ -44,7 +45,7 @@ QCheckBox *switchRow(QVBoxLayout *column, const QString &title, const QString &s
 AppLockOptionsScreen::AppLockOptionsScreen(AppLockProvider *lock, QWidget *parent) : QWidget(parent), m_lock(security_ui::lockOr(lock))
 {
     setObjectName(u"AppLockOptionsScreen"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -94,10 +95,10 @@ AppLockOptionsScreen::AppLockOptionsScreen(AppLockProvider *lock, QWidget *paren
     m_noticeBox = new QFrame(timeCard);
     m_noticeBox->setObjectName(u"OutsideMinutesNotice"_s);
     m_noticeBox->setAttribute(Qt::WA_StyledBackground);
-    m_noticeBox->setStyleSheet(u"#OutsideMinutesNotice { background: #FFF4D6; border-radius: 10px; }"_s);
+    AppTheme::setStyle(m_noticeBox, u"#OutsideMinutesNotice { background: @noticeTint; border-radius: 10px; }"_s);
     auto *noticeRow = new QHBoxLayout(m_noticeBox);
     noticeRow->setContentsMargins(10, 8, 10, 8);
-    noticeRow->addWidget(security_ui::icon(u"info"_s, 20, 0xFFB7791F, m_noticeBox), 0, Qt::AlignTop);
+    noticeRow->addWidget(security_ui::icon(u"info"_s, 20, AppTheme::kWarningIcon, m_noticeBox), 0, Qt::AlignTop);
     m_notice = security_ui::label(QString(), "bodySmall", m_noticeBox);
     noticeRow->addWidget(m_notice, 1);
     timeColumn->addWidget(m_noticeBox);

@@ -7,6 +7,7 @@
 #include "services/app_lock_service.h"
 #include "services/platform/preferences.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/feature_unavailable_banner.h"
 #include "widgets/navigator.h"
@@ -64,7 +65,7 @@ public:
         if (enabled)
             setCursor(Qt::PointingHandCursor);
         const bool discouraged = text.method == AppLockMethod::none;
-        const unsigned tint = !enabled ? 0xFFB0B8C4 : discouraged ? 0xFF4A4A4A : AppTheme::kMain;
+        const unsigned tint = !enabled ? AppTheme::kInactive : discouraged ? AppTheme::kDiscouraged : AppTheme::kMain;
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 14, 16, 14);
         row->setSpacing(14);
@@ -76,10 +77,10 @@ public:
             enabled || text.subtitleUnavailable.isEmpty() ? text.subtitle : text.subtitleUnavailable, "bodySmall",
             this);
         if (!enabled) {
-            title->setStyleSheet(u"color: #A0AEC0;"_s);
-            subtitle->setStyleSheet(u"color: #A0AEC0;"_s);
+            AppTheme::setStyle(title, u"color: @disabledText;"_s);
+            AppTheme::setStyle(subtitle, u"color: @disabledText;"_s);
         } else if (discouraged) {
-            title->setStyleSheet(u"color: #4A4A4A;"_s);
+            AppTheme::setStyle(title, u"color: @discouraged;"_s);
         }
         column->addWidget(title);
         column->addWidget(subtitle);
@@ -106,7 +107,7 @@ AppLockSetupScreen::AppLockSetupScreen(bool offer, AppLockProvider *lock, QWidge
     : QWidget(parent), m_lock(security_ui::lockOr(lock)), m_offer(offer)
 {
     setObjectName(u"AppLockSetupScreen"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);

@@ -2,6 +2,7 @@
 
 #include "providers/app_lock_provider.h"
 #include "screens/security/security_ui.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/navigator.h"
 #include "widgets/nuvela_app_bar.h"
@@ -21,7 +22,7 @@ namespace nuvela {
 PinSetupScreen::PinSetupScreen(AppLockProvider *lock, QWidget *parent) : QWidget(parent), m_lock(security_ui::lockOr(lock))
 {
     setObjectName(u"PinSetupScreen"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);

@@ -42,7 +42,7 @@ QLabel *errorLabel(QWidget *parent)
 {
     auto *l = label(QString(), "bodyMedium", parent, true);
     l->setObjectName(u"SecurityError"_s);
-    l->setStyleSheet(u"color: #D32F2F;"_s);
+    AppTheme::setStyle(l, u"color: @errorStrong;"_s);
     l->hide();
     return l;
 }
@@ -66,10 +66,11 @@ QPushButton *chip(const QString &text, QWidget *parent)
     auto *button = new QPushButton(text, parent);
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        u"QPushButton { background: #F8F9FA; color: #4A5568; border: 1px solid #E2E8F0; border-radius: 16px;"
+    AppTheme::setStyle(
+        button,
+        u"QPushButton { background: @page; color: @text; border: 1px solid @border; border-radius: 16px;"
         u" padding: 6px 14px; }"
-        u"QPushButton:checked { background: #A8C5D8; border-color: #A8C5D8; font-weight: 600; }"_s);
+        u"QPushButton:checked { background: @chipSelected; border-color: @chipSelected; font-weight: 600; }"_s);
     return button;
 }
 

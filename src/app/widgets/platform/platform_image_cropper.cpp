@@ -2,6 +2,7 @@
 
 #include "services/image_crop_geometry.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
@@ -186,9 +187,9 @@ InteractiveCropScreen::InteractiveCropScreen(QString imagePath, QString title, Q
       m_path(std::move(imagePath))
 {
     setObjectName(u"InteractiveCropScreen"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#InteractiveCropScreen { background: black; }"_s);
+    AppTheme::setStyle(this, u"#InteractiveCropScreen { background: black; }"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -226,8 +227,9 @@ InteractiveCropScreen::InteractiveCropScreen(QString imagePath, QString title, Q
     m_bottomBar->setObjectName(u"CropBottomBar"_s);
     m_bottomBar->setFixedHeight(kBottomBarHeight);
     m_bottomBar->setAttribute(Qt::WA_StyledBackground);
-    m_bottomBar->setStyleSheet(u"#CropBottomBar { background: black; } QPushButton { color: white; border: none;"
-                               " background: transparent; padding: 8px 16px; }"_s);
+    AppTheme::setStyle(m_bottomBar,
+                       u"#CropBottomBar { background: black; } QPushButton { color: white; border: none;"
+                       " background: transparent; padding: 8px 16px; }"_s);
     auto *row = new QHBoxLayout(m_bottomBar);
     row->setContentsMargins(AppTheme::Space::s, 0, AppTheme::Space::s, 0);
     m_reset = new QPushButton(appIcon(u"center_focus"_s, Qt::white), u"איפוס תצוגה"_s, m_bottomBar);
