@@ -13,5 +13,6 @@ void registerStaffClockRoutes(RouteTable &table);
 void registerOwnerHomeRoutes(RouteTable &table);
 void registerLinkedRoleRoutes(RouteTable &table);
 void registerEmergencyRoutes(RouteTable &table);
+void registerWorkHoursRoutes(RouteTable &table);
 
 } // namespace nuvela::backend
