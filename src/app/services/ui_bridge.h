@@ -17,6 +17,7 @@ enum class SnackKind {
     info,     // neutral dark bar
     success,  // green
     failure,  // red
+    warning,  // amber: done only in part
 };
 
 class UiBridge {

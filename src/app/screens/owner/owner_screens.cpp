@@ -2,6 +2,7 @@
 
 #include "screens/owner/owner_settings_screen.h"
 #include "screens/owner/qr_scanner_screen.h"
+#include "screens/owner/work_hours_approval_screen.h"
 #include "widgets/placeholder_page.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -15,6 +16,8 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
         return new OwnerSettingsScreen(false);
     if (screen == u"QrScannerScreen"_s)
         return new QrScannerScreen;
+    if (screen == u"WorkHoursApprovalScreen"_s)
+        return new WorkHoursApprovalScreen(WorkHoursApprovalScreen::argumentsFrom(arguments));
     auto *page = new PlaceholderPage(title);
     page->setObjectName(screen);
     return page;
