@@ -44,10 +44,11 @@ QByteArray photoForm(const QByteArray &data)
         + data + "\r\n--XyZ--\r\n";
 }
 
-BackendReply upload(LocalBackend &backend, const QByteArray &form, const QString &token)
+BackendReply upload(LocalBackend &backend, const QByteArray &form, const QString &token,
+                    const QString &path = u"/employee/profile/photo"_s)
 {
     return backend.sendRaw(
-        "POST", u"/employee/profile/photo"_s, form,
+        "POST", path, form,
         {{"Content-Type", "multipart/form-data; boundary=XyZ"}, {"Authorization", "Bearer " + token.toLatin1()}});
 }
 
@@ -122,6 +123,66 @@ private Q_SLOTS:
                                          .toObject();
         QCOMPARE(surfaces.contains(drawer), hasDrawer);
         QVERIFY(!surfaces.value(strip).toObject().value(u"nodes"_s).toArray().isEmpty());
+    }
+
+    // The parent layout: daycare 1 has none of its own (the default, without
+    // drawer nodes), daycare 2 stores drawer nodes; the catalogue comes with
+    // both. Parents only.
+    void parentLayoutByDaycare()
+    {
+        const QString parent = tokenOf(*backend, u"0541000001"_s, u"parent"_s);
+        const QJsonObject atDemo = backend->send("GET", u"/parent/ui-layout"_s, {}, parent).json();
+        QCOMPARE(atDemo.value(u"success"_s), QJsonValue(true));
+        QVERIFY(!atDemo.value(u"effective"_s).toObject().value(u"surfaces"_s).toObject().contains(u"parent_drawer"_s));
+        const QJsonObject modules = atDemo.value(u"catalog"_s).toObject().value(u"modules"_s).toObject();
+        QCOMPARE(modules.value(u"attendance"_s).toObject().value(u"label_he"_s).toString(), u"נוכחות"_s);
+
+        QCOMPARE(backend->send("POST", u"/auth/switch-daycare"_s, QJsonObject{{u"daycare_id"_s, 2}}, parent).status,
+                 200);
+        const QJsonArray nodes = backend->send("GET", u"/parent/ui-layout"_s, {}, parent)
+                                     .json()
+                                     .value(u"effective"_s)
+                                     .toObject()
+                                     .value(u"surfaces"_s)
+                                     .toObject()
+                                     .value(u"parent_drawer"_s)
+                                     .toObject()
+                                     .value(u"nodes"_s)
+                                     .toArray();
+        QStringList kinds;
+        bool hidden = false;
+        for (const QJsonValue &node : nodes) {
+            kinds.append(node.toObject().value(u"node_type"_s).toString());
+            hidden = hidden || node.toObject().value(u"visible"_s) == QJsonValue(false);
+        }
+        QVERIFY(kinds.contains(u"heading"_s) && kinds.contains(u"divider"_s) && kinds.contains(u"logout"_s));
+        QVERIFY(hidden);
+
+        const QString owner = tokenOf(*backend, kOwnerPhone, u"owner"_s);
+        QCOMPARE(backend->send("GET", u"/parent/ui-layout"_s, {}, owner).status, 403);
+        QCOMPARE(upload(*backend, photoForm(png()), owner, u"/parent/profile/photo"_s).status, 403);
+    }
+
+    // A parent's photo is checked like a staff member's and written to the
+    // parent's own record.
+    void parentPhotoGoesToTheParentsRecord()
+    {
+        const QString parent = tokenOf(*backend, kParentPhone, u"parent"_s);
+        const BackendReply refused = upload(*backend, photoForm("just text"), parent, u"/parent/profile/photo"_s);
+        QCOMPARE(refused.status, 400);
+        QCOMPARE(refused.json().value(u"code"_s).toString(), u"invalid_image"_s);
+        const BackendReply uploaded = upload(*backend, photoForm(png()), parent, u"/parent/profile/photo"_s);
+        QCOMPARE(uploaded.status, 200);
+        const QString url = uploaded.json().value(u"profile_photo_url"_s).toString();
+        QVERIFY2(url.startsWith(backend->apiUrl() + u"/files/"_s), qPrintable(url));
+        QVERIFY(url.contains(u"/parent_2_"_s));
+        QCOMPARE(backend->send("GET", u"/app/session-refresh"_s, {}, parent)
+                     .json()
+                     .value(u"parent"_s)
+                     .toObject()
+                     .value(u"profile_photo_url"_s)
+                     .toString(),
+                 url);
     }
 
     void seedRecordsCarryTheDayTheBackendStarted()

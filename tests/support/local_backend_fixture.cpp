@@ -285,6 +285,18 @@ QJsonArray LocalBackend::requests() const
     return send("GET", u"/__test/requests"_s).json().value(u"requests"_s).toArray();
 }
 
+QList<QJsonObject> LocalBackend::requestsTo(const QString &method, const QString &path) const
+{
+    QList<QJsonObject> out;
+    for (const QJsonValue &request : requests()) {
+        const QJsonObject o = request.toObject();
+        if (o.value(u"method"_s).toString() == method
+            && o.value(u"path"_s).toString() == u"/wp-json/nuvela/v1"_s + path)
+            out.append(o);
+    }
+    return out;
+}
+
 bool LocalBackend::reset(bool keepData)
 {
     readConsole(0);

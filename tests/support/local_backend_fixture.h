@@ -73,6 +73,8 @@ public:
     // Test controls.
     bool setFault(const BackendFault &fault);
     QJsonArray requests() const;            // every request so far, oldest first
+    // The requests of one verb to one path below /wp-json/nuvela/v1, oldest first.
+    QList<QJsonObject> requestsTo(const QString &method, const QString &path) const;
     bool reset(bool keepData = false);      // no faults, no requests; the seed again unless keepData
     bool advanceClock(qint64 seconds);      // moves the backend's clock on (token and code expiry)
 

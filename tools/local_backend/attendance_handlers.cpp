@@ -4,6 +4,7 @@
 #include "backend.h"
 #include "handler_support.h"
 #include "record_fields.h"
+#include "staff_children_handlers.h"
 #include "staff_clock_handlers.h"
 
 #include <QCryptographicHash>
@@ -181,6 +182,10 @@ RouteReply listChildren(RouteRequest &request, Backend &backend)
         classNames.insert(cls.value(u"id"_s).toInteger(), cls.value(u"name"_s).toString());
     const QString date = today(backend);
     const QString classFilter = request.query.queryItemValue(u"class_id"_s);
+    QHash<qint64, QJsonObject> parents;
+    for (const QJsonObject &parent : backend.store().documents(u"parents"_s, who.daycareId))
+        parents.insert(parent.value(u"id"_s).toInteger(), parent);
+    const bool withPhones = staff_children::maySeeParentPhones(who);
 
     // Today's marks of the children, read once for the whole list.
     QHash<qint64, QString> marks;
@@ -199,6 +204,7 @@ RouteReply listChildren(RouteRequest &request, Backend &backend)
         child.insert(u"class_name"_s, classNames.value(classId));
         child.insert(u"status"_s, child.value(u"is_active"_s).toInt(1) ? u"active"_s : u"inactive"_s);
         child.insert(u"attendance_status"_s, marks.value(id, u"not_marked"_s));
+        staff_children::addParentContacts(child, parents, withPhones);
         child.remove(u"parent_ids"_s);
         children.append(child);
     }
@@ -212,9 +218,16 @@ RouteReply listChildren(RouteRequest &request, Backend &backend)
 
 RouteReply listClasses(RouteRequest &request, Backend &backend)
 {
+    QHash<qint64, qint64> counts;
+    for (const QJsonObject &child : backend.store().documents(u"children"_s, request.who().daycareId)) {
+        if (child.value(u"is_active"_s).toInt(1))
+            ++counts[child.value(u"class_id"_s).toInteger()];
+    }
     QJsonArray classes;
-    for (const QJsonObject &cls : backend.store().documents(u"classes"_s, request.who().daycareId))
+    for (QJsonObject cls : backend.store().documents(u"classes"_s, request.who().daycareId)) {
+        cls.insert(u"children_count"_s, counts.value(cls.value(u"id"_s).toInteger()));
         classes.append(cls);
+    }
     return RouteReply::ok({{u"success"_s, true}, {u"classes"_s, classes}});
 }
 
@@ -383,6 +396,31 @@ QStringList doorCodes(Backend &backend)
         }
     }
     return lines;
+}
+
+RouteReply reportAbsence(RouteRequest &request, Backend &backend)
+{
+    static const QStringList kStatuses{u"not_coming"_s, u"late"_s, u"sick"_s, u"vacation"_s};
+    const Caller &who = request.who();
+    const QJsonObject body = request.bodyObject();
+    const qint64 childId = requiredId(body, u"child_id"_s);
+    const QString status = requiredText(body, u"status"_s);
+    if (!kStatuses.contains(status))
+        throw ApiError(400, u"rest_invalid_param"_s, u"סטטוס לא תקין."_s, {{u"params"_s, QJsonArray{u"status"_s}}});
+    if (!backend.store().document(u"children"_s, childId, who.daycareId))
+        throw ApiError(404, u"not_found"_s, u"הילד לא נמצא במעון."_s);
+    const QString date = markDate(backend, body, kChildMarkDaysBack);
+    const std::optional<QJsonObject> row = rowFor(backend, who.daycareId, date, u"child"_s, childId);
+    QJsonObject doc = row.value_or(QJsonObject{
+        {u"date"_s, date}, {u"person_type"_s, u"child"_s}, {u"person_id"_s, childId}, {u"child_id"_s, childId}});
+    doc.insert(u"status"_s, status);
+    doc.insert(u"notes"_s, storedText(textField(body, u"notes"_s)));
+    doc.insert(u"reported_at"_s, Backend::formatTime(backend.now()));
+    if (row)
+        backend.store().update(kAttendance, row->value(u"id"_s).toInteger(), doc);
+    else
+        backend.store().insert(kAttendance, who.daycareId, doc);
+    return RouteReply::ok({{u"success"_s, true}, {u"status"_s, status}, {u"date"_s, date}});
 }
 
 } // namespace nuvela::backend::attendance

@@ -17,5 +17,8 @@ RouteReply qrMark(RouteRequest &request, Backend &backend);
 // The two door codes of every daycare with a QR secret, as console lines
 // "[qr] daycare <id> <in|out>: <code text>".
 QStringList doorCodes(Backend &backend);
+// A child's day reported ahead ("not_coming", "late", "sick", "vacation"):
+// it becomes the child's row of that day.
+RouteReply reportAbsence(RouteRequest &request, Backend &backend);
 
 } // namespace nuvela::backend::attendance

@@ -58,6 +58,22 @@ QString storeFile(Backend &backend, const Caller &uploader, const NewFile &file)
     return backend.apiBase() + u"/files/%1/"_s.arg(id) + name;
 }
 
+RouteReply replaceOwnProfilePhoto(RouteRequest &request, Backend &backend, const ApiError &missing)
+{
+    const UploadedImage image = requireImage(request, "photo");
+    const Caller &caller = request.who();
+    const QString collection = backend.settings().collectionFor(caller.type);
+    std::optional<QJsonObject> person = backend.store().document(collection, caller.userId);
+    if (!person)
+        throw missing;
+    const QString url =
+        storeFile(backend, caller, {u"photo"_s, userTypeText(caller.type), caller.userId, image.data, image.kind});
+    person->insert(u"profile_photo_url"_s, url);
+    person->insert(u"photo"_s, url);
+    backend.store().update(collection, caller.userId, *person);
+    return RouteReply::ok({{u"success"_s, true}, {u"profile_photo_url"_s, url}});
+}
+
 namespace files {
 
 RouteReply serve(RouteRequest &request, Backend &backend)

@@ -24,6 +24,14 @@ struct NewFile {
 // The address is made here, never from the name the sender gave the file.
 QString storeFile(Backend &backend, const Caller &uploader, const NewFile &file);
 
+class ApiError;
+
+// The picture of the form's `photo` part becomes the caller's own profile
+// photo: kept as an uploaded file whose address is written to the caller's
+// record as `profile_photo_url` and `photo`, and answered as
+// `profile_photo_url`. A caller without a record is refused with `missing`.
+RouteReply replaceOwnProfilePhoto(RouteRequest &request, Backend &backend, const ApiError &missing);
+
 namespace files {
 
 // GET /files/{id}/{name}: photos and logos to everyone of the file's

@@ -220,6 +220,8 @@ void registerRoutes(RouteTable &t)
     registerLinkedRoleRoutes(t);
     registerEmergencyRoutes(t);
     registerWorkHoursRoutes(t);
+    registerParentHomeRoutes(t);
+    registerStaffChildrenRoutes(t);
 }
 
 } // namespace nuvela::backend

@@ -14,5 +14,7 @@ void registerOwnerHomeRoutes(RouteTable &table);
 void registerLinkedRoleRoutes(RouteTable &table);
 void registerEmergencyRoutes(RouteTable &table);
 void registerWorkHoursRoutes(RouteTable &table);
+void registerParentHomeRoutes(RouteTable &table);
+void registerStaffChildrenRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

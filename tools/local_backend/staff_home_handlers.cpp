@@ -66,18 +66,7 @@ RouteReply gpsConsent(RouteRequest &request, Backend &backend)
 
 RouteReply profilePhoto(RouteRequest &request, Backend &backend)
 {
-    const UploadedImage image = requireImage(request, "photo");
-    const Caller &caller = request.who();
-    const QString collection = backend.settings().collectionFor(caller.type);
-    std::optional<QJsonObject> employee = backend.store().document(collection, caller.userId);
-    if (!employee)
-        throw ApiError(404, u"employee_not_found"_s, u"העובד/ת לא נמצא/ה."_s);
-    const QString url =
-        storeFile(backend, caller, {u"photo"_s, userTypeText(caller.type), caller.userId, image.data, image.kind});
-    employee->insert(u"profile_photo_url"_s, url);
-    employee->insert(u"photo"_s, url);
-    backend.store().update(collection, caller.userId, *employee);
-    return success({{u"profile_photo_url"_s, url}});
+    return replaceOwnProfilePhoto(request, backend, ApiError(404, u"employee_not_found"_s, u"העובד/ת לא נמצא/ה."_s));
 }
 
 RouteReply myData(RouteRequest &request, Backend &backend)

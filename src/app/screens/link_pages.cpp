@@ -1,6 +1,9 @@
 #include "screens/link_pages.h"
 
+#include "screens/employee/waiting_at_gate_screen.h"
 #include "widgets/navigator.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
@@ -9,6 +12,7 @@ void registerLinkPages()
     // One Navigator::registerPage(name, factory) line per screen that a link
     // opens; the factory gets the link's arguments as a QVariantMap. No
     // screen a link names is built yet.
+    Navigator::registerPage(u"waiting_at_gate"_s, [](const QVariantMap &) { return new WaitingAtGateScreen; });
 }
 
 } // namespace nuvela

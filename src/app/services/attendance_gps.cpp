@@ -3,6 +3,7 @@
 #include <QCoro/QCoroSignal>
 #include <QGeoPositionInfoSource>
 #include <QObject>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -30,11 +31,6 @@ public:
     }
     bool done() const { return m_done; }
     const QGeoPositionInfo &info() const { return m_info; }
-
-Q_SIGNALS:
-    void finished();
-
-private:
     void finish(const QGeoPositionInfo &info)
     {
         if (m_done)
@@ -44,6 +40,10 @@ private:
         Q_EMIT finished();
     }
 
+Q_SIGNALS:
+    void finished();
+
+private:
     QGeoPositionInfo m_info;
     bool m_done = false;
 };
@@ -55,7 +55,10 @@ void setAttendancePositionSourceFactory(PositionSourceFactory factory)
     sourceFactory() = std::move(factory);
 }
 
-QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGps()
+namespace {
+
+QCoro::Task<std::optional<AttendanceGpsFix>> onePosition(QGeoPositionInfoSource::PositioningMethods methods,
+                                                         int limitMs)
 {
     // Qt asks the platform for the location permission itself when the
     // source starts; a refusal comes back as an access error.
@@ -68,9 +71,18 @@ QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGps()
     }
     if (!source)
         co_return std::nullopt;
-    source->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
+    // Without its location service (geoclue here) the source can position
+    // by no method, and a request with no time limit never ends.
+    if (source->supportedPositioningMethods() == QGeoPositionInfoSource::NoPositioningMethods)
+        co_return std::nullopt;
+    source->setPreferredPositioningMethods(methods);
     OneFix fix(source.get());
-    source->requestUpdate(0); // the source's own time limit
+    source->requestUpdate(limitMs);
+    // Also for a source that lets its own limit pass without a word.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &fix, [&fix] { fix.finish(QGeoPositionInfo()); });
+    guard.start(limitMs + 500);
     if (!fix.done())
         co_await qCoro(&fix, &OneFix::finished);
     const QGeoPositionInfo info = fix.info();
@@ -85,6 +97,20 @@ QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGps()
             out.accuracy = accuracy;
     }
     co_return out;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGps(std::chrono::milliseconds limit)
+{
+    return onePosition(QGeoPositionInfoSource::AllPositioningMethods, int(limit.count()));
+}
+
+QCoro::Task<std::optional<AttendanceGpsFix>> tryGetDevicePosition(bool lowAccuracy, int limitMs)
+{
+    return onePosition(lowAccuracy ? QGeoPositionInfoSource::NonSatellitePositioningMethods
+                                   : QGeoPositionInfoSource::AllPositioningMethods,
+                       limitMs);
 }
 
 QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGpsRobust()

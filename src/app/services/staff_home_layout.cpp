@@ -1,6 +1,7 @@
 #include "services/staff_home_layout.h"
 
 #include "models/staff_permissions.h"
+#include "services/layout_drawer.h"
 #include "utils/json_readers.h"
 
 #include <QHash>
@@ -18,20 +19,8 @@ namespace {
 const QString kStripSurface = u"employee_bottom_nav_strip"_s;
 const QString kDrawerSurface = u"employee_drawer"_s;
 
-QString nodeType(const QJsonObject &node)
-{
-    const QJsonValue type = node.value(u"node_type"_s);
-    if (type.isUndefined() || type.isNull())
-        return u"module"_s;
-    return type.toString();
-}
-
-// Only the value false hides a node.
-bool isHidden(const QJsonObject &node)
-{
-    const QJsonValue visible = node.value(u"visible"_s);
-    return visible.isBool() && !visible.toBool();
-}
+using layout_drawer::isHidden;
+using layout_drawer::nodeType;
 
 // A value's text in a signature.
 QString signatureText(const QJsonValue &value, const QString &absent)
@@ -55,24 +44,6 @@ QJsonValue drawerNodes(const QJsonObject &surfaces)
 {
     const QJsonValue drawer = surfaces.value(kDrawerSurface);
     return drawer.isObject() ? drawer.toObject().value(u"nodes"_s) : QJsonValue();
-}
-
-// The stored order first (each id once, when it has an entry), then the rest in their own order.
-QList<DrawerEntry> inOrder(QList<DrawerEntry> entries, const QStringList &order)
-{
-    if (order.isEmpty())
-        return entries;
-    QList<DrawerEntry> placed;
-    for (const QString &id : order) {
-        const auto found = std::find_if(entries.begin(), entries.end(),
-                                        [&id](const DrawerEntry &entry) { return entry.id == id; });
-        if (found == entries.end())
-            continue;
-        placed.append(*found);
-        entries.erase(found);
-    }
-    placed.append(entries);
-    return placed;
 }
 
 struct BuiltIn {
@@ -323,12 +294,7 @@ NavIcons navIcons(const QString &moduleId, const std::optional<QJsonObject> &ent
 
 std::optional<QJsonObject> catalogEntry(const std::optional<QJsonObject> &catalog, const QString &moduleId)
 {
-    if (!catalog)
-        return std::nullopt;
-    const QJsonValue value = catalog->value(moduleId);
-    if (!value.isObject())
-        return std::nullopt;
-    return value.toObject();
+    return layout_drawer::catalogEntry(catalog, moduleId);
 }
 
 int profileTabIndex(bool manager)
@@ -401,63 +367,25 @@ std::optional<QList<DrawerEntry>> serverDrawer(const std::optional<QJsonObject> 
                                                const std::optional<QJsonObject> &catalog,
                                                const StaffViewer &viewer, const QStringList &storedOrder)
 {
-    if (!layout)
+    const std::optional<QList<layout_drawer::DrawerNode>> nodes =
+        layout_drawer::visibleNodes(layout, kDrawerSurface, catalog);
+    if (!nodes)
         return std::nullopt;
-    const QJsonValue surfaces = layout->value(u"surfaces"_s);
-    if (!surfaces.isObject())
-        return std::nullopt;
-    const QJsonValue drawer = surfaces.toObject().value(kDrawerSurface);
-    if (!drawer.isObject())
-        return std::nullopt;
-    const QJsonValue nodesValue = drawer.toObject().value(u"nodes"_s);
-    if (!nodesValue.isArray())
-        return std::nullopt;
-
-    QList<QJsonObject> nodes;
-    for (const QJsonValue &value : nodesValue.toArray()) {
-        if (value.isObject())
-            nodes.append(value.toObject());
-    }
-    std::stable_sort(nodes.begin(), nodes.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return safeDouble(a.value(u"order"_s)).value_or(0) < safeDouble(b.value(u"order"_s)).value_or(0);
-    });
-
     const bool manager = viewer.isManager();
     QList<DrawerEntry> entries;
-    for (const QJsonObject &node : nodes) {
-        if (isHidden(node))
-            continue;
-        const QString type = nodeType(node);
-        if (type == u"divider"_s || type == u"heading"_s)
+    for (const layout_drawer::DrawerNode &node : *nodes) {
+        if (!node.logout && (node.id == kDaycareSettingsId ? !manager : !(manager || viewer.canViewModule(node.id))))
             continue;
         DrawerEntry entry;
-        if (type == u"logout"_s) {
-            const QJsonValue label = node.value(u"label_he"_s);
-            entry.id = kLogoutId;
-            entry.label = label.isString() ? label.toString() : u"התנתק"_s;
-            entry.kind = DrawerEntryKind::logout;
-            entries.append(entry);
-            continue;
-        }
-        const QString id = node.value(u"module_id"_s).toString();
-        if (id.isEmpty())
-            continue;
-        if (id == kDaycareSettingsId ? !manager : !(manager || viewer.canViewModule(id)))
-            continue;
-        const std::optional<QJsonObject> known = catalogEntry(catalog, id);
-        const QString ownLabel = node.value(u"label_he"_s).toString().trimmed();
-        if (!ownLabel.isEmpty())
-            entry.label = ownLabel;
-        else if (known && known->contains(u"label_he"_s))
-            entry.label = known->value(u"label_he"_s).toString();
-        else
-            entry.label = id;
-        entry.id = id;
-        entry.iconKey = known ? known->value(u"icon"_s).toString() : QString();
-        entry.kind = id == kDaycareSettingsId ? DrawerEntryKind::daycareGroup : DrawerEntryKind::module;
+        entry.id = node.id;
+        entry.label = node.label;
+        entry.iconKey = node.iconKey;
+        entry.kind = node.logout            ? DrawerEntryKind::logout
+            : node.id == kDaycareSettingsId ? DrawerEntryKind::daycareGroup
+                                            : DrawerEntryKind::module;
         entries.append(entry);
     }
-    return inOrder(entries, storedOrder);
+    return layout_drawer::inStoredOrder(entries, storedOrder);
 }
 
 QList<DrawerEntry> legacyDrawer(const StaffViewer &viewer, const QStringList &storedOrder,
@@ -474,7 +402,7 @@ QList<DrawerEntry> legacyDrawer(const StaffViewer &viewer, const QStringList &st
             continue;
         entries.append(entry);
     }
-    return inOrder(entries, storedOrder);
+    return layout_drawer::inStoredOrder(entries, storedOrder);
 }
 
 QList<DrawerEntry> reorderRows(const std::optional<QJsonObject> &layout, const std::optional<QJsonObject> &catalog,
@@ -487,19 +415,12 @@ QList<DrawerEntry> reorderRows(const std::optional<QJsonObject> &layout, const s
         if (passes(row, viewer))
             rows.append(entryOf(row));
     }
-    return inOrder(rows, drawerOrder);
+    return layout_drawer::inStoredOrder(rows, drawerOrder);
 }
 
 QStringList moveRow(QStringList ids, int oldIndex, int newIndex)
 {
-    if (oldIndex < 0 || oldIndex >= ids.size())
-        return ids;
-    if (oldIndex < newIndex)
-        --newIndex;
-    newIndex = std::clamp(newIndex, 0, int(ids.size()) - 1);
-    const QString moved = ids.takeAt(oldIndex);
-    ids.insert(newIndex, moved);
-    return ids;
+    return layout_drawer::moveRow(std::move(ids), oldIndex, newIndex);
 }
 
 ModuleAction routeModule(const QString &id, bool manager)

@@ -21,6 +21,11 @@ bool UiBridge::snack(const QString &text, SnackKind kind)
     return g_bridge && g_bridge->showSnackBar(text, kind);
 }
 
+bool UiBridge::snack(const QString &text, SnackKind kind, std::chrono::milliseconds duration)
+{
+    return g_bridge && g_bridge->showSnackBar(text, kind, duration);
+}
+
 bool UiBridge::replaceSnack(const QString &text, SnackKind kind)
 {
     if (!g_bridge)

@@ -51,6 +51,7 @@ public:
 
     // Shorthands that do nothing without a window.
     static bool snack(const QString &text, SnackKind kind = SnackKind::info);
+    static bool snack(const QString &text, SnackKind kind, std::chrono::milliseconds duration);
     static bool replaceSnack(const QString &text, SnackKind kind = SnackKind::info);
 };
 

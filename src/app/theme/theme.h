@@ -86,6 +86,33 @@ public:
     static constexpr QRgb kSaveDoneBox = 0xFFD1FAE5;
     static constexpr QRgb kSaveErrorText = 0xFF991B1B;
     static constexpr QRgb kSaveErrorBox = 0xFFFEE2E2;
+    // The emergency buttons and their sheets: the alarm red (also of failed
+    // switches), the video-call button, the sheet's title and its notices,
+    // the folded tab, the three other services' cells and the photo record.
+    static constexpr QRgb kAlarm = 0xFFD32F2F;
+    static constexpr QRgb kEmergencyVideo = 0xFFCC0000;
+    static constexpr QRgb kEmergencyTitle = 0xFFB71C1C;
+    static constexpr QRgb kEmergencyTab = 0xFFC62828;
+    static constexpr QRgb kEmergencyNotice = 0xFFE65100;
+    static constexpr QRgb kDialPolice = 0xFF1976D2;
+    static constexpr QRgb kDialFire = 0xFFEF6C00;
+    static constexpr QRgb kDialRescue = 0xFF2E7D32;
+    static constexpr QRgb kEmergencyRecord = 0xFF00796B;
+    // The allergy warnings for caregivers (deep orange), the vacation and
+    // sickness notes of a child, the success snack bar's green, and the
+    // gate list's "on the way" box and medical badge.
+    static constexpr QRgb kAllergySurface = 0xFFFBE9E7;
+    static constexpr QRgb kAllergyBorder = 0xFFFF8A65;
+    static constexpr QRgb kAllergyText = 0xFFBF360C;
+    static constexpr QRgb kVacationSurface = 0xFFE3F2FD;
+    static constexpr QRgb kVacationText = 0xFF1565C0;
+    static constexpr QRgb kSickSurface = 0xFFF3E5F5;
+    static constexpr QRgb kSickText = 0xFF6A1B9A;
+    static constexpr QRgb kSuccess = 0xFFA8D5BA;
+    static constexpr QRgb kOnTheWaySurface = 0xFFE0F2F1;
+    static constexpr QRgb kOnTheWayText = 0xFF00695C;
+    static constexpr QRgb kMedicalBadge = 0xFFFFE0B2;
+    static constexpr QRgb kMedicalBadgeText = 0xFFE65100;
 
     // Spacing steps and corner radii, in pixels.
     struct Space {

@@ -20,6 +20,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcCloud) // cloud storage connections
 Q_DECLARE_LOGGING_CATEGORY(lcConnectivity) // the network state
 Q_DECLARE_LOGGING_CATEGORY(lcDeepLink) // deep links and where they lead
 Q_DECLARE_LOGGING_CATEGORY(lcExpense) // the expenses holder
+Q_DECLARE_LOGGING_CATEGORY(lcEmergency) // the emergency buttons, their dialling and the video-call launcher
 Q_DECLARE_LOGGING_CATEGORY(lcSingleInstance) // the hand-over between two starts of the program
 Q_DECLARE_LOGGING_CATEGORY(lcAppLog) // the client log and its upload
 Q_DECLARE_LOGGING_CATEGORY(lcLocalErrorLog) // the local error log
@@ -32,6 +33,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcPushTap) // what a notification tap opens
 Q_DECLARE_LOGGING_CATEGORY(lcRouter) // the role router
 Q_DECLARE_LOGGING_CATEGORY(lcSplash) // the splash screen
 Q_DECLARE_LOGGING_CATEGORY(lcStaffHome) // the staff member's home
+Q_DECLARE_LOGGING_CATEGORY(lcParentHome) // the parent's home, its drawer and the daycare switch
+Q_DECLARE_LOGGING_CATEGORY(lcPhotoPicker) // choosing and cropping photos
 Q_DECLARE_LOGGING_CATEGORY(lcLinkedUi) // the linked-role buttons and cards
 Q_DECLARE_LOGGING_CATEGORY(lcUpdate) // the update check
 Q_DECLARE_LOGGING_CATEGORY(lcWidgetSync) // the home-screen tile store

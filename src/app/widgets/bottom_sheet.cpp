@@ -21,6 +21,7 @@ BottomSheet::BottomSheet(double heightFraction, QWidget *parent)
     m_panel->setStyleSheet(u"#BottomSheetPanel { background: white; border-top-left-radius: 20px;"
                            " border-top-right-radius: 20px; }"_s);
     auto *column = new QVBoxLayout(m_panel);
+    m_column = column;
     column->setContentsMargins(20, 10, 20, 16);
     column->setSpacing(12);
     auto *handle = new QFrame(m_panel);
@@ -72,6 +73,17 @@ void BottomSheet::mousePressEvent(QMouseEvent *event)
 void BottomSheet::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    place();
+}
+
+void BottomSheet::setContentFills(bool fills)
+{
+    m_column->setStretchFactor(m_content, fills ? 1 : 0);
+}
+
+void BottomSheet::refit()
+{
+    m_panel->layout()->activate();
     place();
 }
 

@@ -27,6 +27,11 @@ public:
     QWidget *panel() const { return m_panel; }
     // Closes the sheet with `result`.
     void finish(QVariant result = {});
+    // Sizes the panel again after its content changed.
+    void refit();
+    // The content takes the panel's whole height (a list that scrolls),
+    // instead of keeping to its own height at the top.
+    void setContentFills(bool fills);
 
     // Shows `sheet` over the navigator of `context` and completes with the
     // value it closed with (invalid without a navigator or a value).
@@ -42,6 +47,7 @@ private:
 
     double m_heightFraction;
     QWidget *m_panel = nullptr;
+    QVBoxLayout *m_column = nullptr;
     QVBoxLayout *m_content = nullptr;
 };
 

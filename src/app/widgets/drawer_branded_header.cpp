@@ -3,6 +3,7 @@
 #include "services/app_version.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
+#include "widgets/elided_label.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
 #include "widgets/network_image_cache.h"
@@ -16,7 +17,6 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QStyleHints>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -248,32 +248,7 @@ void ShadowedText::setText(const QString &text)
 
 QStringList ShadowedText::linesFor(int width) const
 {
-    QStringList out;
-    if (m_text.isEmpty() || width <= 0)
-        return out;
-    const QFontMetrics metrics(font());
-    // One paragraph: line breaks of the text read as blanks.
-    QString text = m_text;
-    text.replace(u'\n', u' ');
-    QTextLayout layout(text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (out.size() == m_maxLines - 1) {
-            // The last line allowed takes the rest, cut with an ellipsis.
-            out.append(metrics.elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, width));
-            break;
-        }
-        out.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return out;
+    return elidedLines(m_text, font(), width, m_maxLines);
 }
 
 QSize ShadowedText::sizeHint() const

@@ -33,6 +33,15 @@ PlaceholderPage::PlaceholderPage(const QString &title, QWidget *parent) : QWidge
     layout->addStretch();
 }
 
+PlaceholderPage *PlaceholderPage::tabBody(const QString &title, const QString &name)
+{
+    auto *page = new PlaceholderPage(title);
+    page->setObjectName(name);
+    if (auto *bar = page->findChild<NuvelaAppBar *>())
+        bar->hide();
+    return page;
+}
+
 } // namespace nuvela
 
 #include "moc_placeholder_page.cpp"

@@ -14,6 +14,9 @@ class PlaceholderPage : public QWidget {
     Q_OBJECT
 public:
     explicit PlaceholderPage(const QString &title, QWidget *parent = nullptr);
+    // The body of a home's tab: the title in the middle, without an app bar
+    // of its own (the home has one); named `name`.
+    static PlaceholderPage *tabBody(const QString &title, const QString &name);
 
     QString title() const { return m_title; }
     NuvelaAppBar *appBar() const { return m_appBar; }

@@ -18,8 +18,10 @@
 #include "support/screenshot.h"
 #include "support/task_runner.h"
 
+#include "widgets/floating_button_area.h"
 #include <QPushButton>
 #include <QToolButton>
+
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -316,7 +318,11 @@ private Q_SLOTS:
         QVERIFY(!frame->bar()->isVisible());
         QToolButton *fab = frame->collapsedButton();
         QVERIFY(fab->isVisible());
-        QCOMPARE(fab->pos(), QPoint(16, frame->height() - 60)); // lower left, right to left
+        // Lower left in right to left, above the borrowed home's bottom strip.
+        const auto found = FloatingButtonArea::instance().within(frame);
+        QVERIFY(found && found->clearance.bottom > 0);
+        const int inset = found->clearance.bottom + FloatingButtonArea::kListRoom;
+        QCOMPARE(fab->pos(), QPoint(16, frame->height() - 60 - inset));
         saveShot(&navigator, u"impersonation_frame_collapsed"_s);
 
         QTest::mousePress(fab, Qt::LeftButton, {}, QPoint(22, 22));

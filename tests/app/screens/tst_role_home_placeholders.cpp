@@ -56,7 +56,6 @@ private Q_SLOTS:
         QTest::addColumn<HomeFactory>("create");
         QTest::addColumn<UserType>("type");
         QTest::addColumn<QString>("title");
-        QTest::newRow("parent") << HomeFactory(&createParentHome) << UserType::parent << u"בית — הורה"_s;
         QTest::newRow("tablet") << HomeFactory(&createTabletHome) << UserType::tablet << u"עמדת טאבלט"_s;
         QTest::newRow("support administrator")
             << HomeFactory(&createSupportAdminHome) << UserType::supportAdmin << u"אדמין תמיכה"_s;

@@ -3,6 +3,7 @@
 
 #include "services/attendance_gps.h"
 
+#include "support/fake_position_source.h"
 #include "support/task_runner.h"
 
 #include <QGeoPositionInfoSource>
@@ -16,32 +17,24 @@ using namespace nuvela::test;
 
 namespace {
 
-// Answers one request, later, with the scripted position or error.
-class ScriptedSource final : public QGeoPositionInfoSource {
+// A source that can position by no method (its service is not running),
+// or one that never answers a request.
+class MuteSource final : public QGeoPositionInfoSource {
 public:
-    ScriptedSource(std::optional<QGeoPositionInfo> answer, Error error)
-        : QGeoPositionInfoSource(nullptr), m_answer(std::move(answer)), m_error(error)
-    {}
-    void setUpdateInterval(int) override {}
+    explicit MuteSource(PositioningMethods methods) : QGeoPositionInfoSource(nullptr), m_methods(methods) { }
+    void setUpdateInterval(int) override { }
     QGeoPositionInfo lastKnownPosition(bool) const override { return {}; }
-    PositioningMethods supportedPositioningMethods() const override { return AllPositioningMethods; }
+    PositioningMethods supportedPositioningMethods() const override { return m_methods; }
     int minimumUpdateInterval() const override { return 0; }
-    Error error() const override { return m_error; }
-    void startUpdates() override {}
-    void stopUpdates() override {}
-    void requestUpdate(int) override
-    {
-        QTimer::singleShot(5, this, [this] {
-            if (m_answer)
-                Q_EMIT positionUpdated(*m_answer);
-            else
-                Q_EMIT errorOccurred(m_error);
-        });
-    }
+    Error error() const override { return NoError; }
+    void startUpdates() override { }
+    void stopUpdates() override { }
+    void requestUpdate(int) override { ++requests; }
+
+    static inline int requests = 0;
 
 private:
-    std::optional<QGeoPositionInfo> m_answer;
-    Error m_error;
+    PositioningMethods m_methods;
 };
 
 QGeoPositionInfo position(double accuracy)
@@ -60,7 +53,7 @@ class TstAttendanceGps : public QObject {
                    QGeoPositionInfoSource::Error error = QGeoPositionInfoSource::NoError)
     {
         setAttendancePositionSourceFactory([answer, error](QObject *) -> QGeoPositionInfoSource * {
-            return new ScriptedSource(answer, error);
+            return new ScriptedPositionSource(answer, error);
         });
     }
 
@@ -100,6 +93,25 @@ private Q_SLOTS:
         auto out = runTask(tryGetAttendanceGps());
         QVERIFY(out.ok());
         QVERIFY(!*out.value);
+    }
+
+    // Neither waits for ever: no method answers nothing at once, a silent
+    // source nothing after the limit.
+    void mutePlatformsGiveNothing()
+    {
+        MuteSource::requests = 0;
+        setAttendancePositionSourceFactory([](QObject *) -> QGeoPositionInfoSource * {
+            return new MuteSource(QGeoPositionInfoSource::NoPositioningMethods);
+        });
+        auto none = runTask(tryGetAttendanceGps());
+        QVERIFY(none.ok() && !*none.value);
+        QCOMPARE(MuteSource::requests, 0);
+        setAttendancePositionSourceFactory([](QObject *) -> QGeoPositionInfoSource * {
+            return new MuteSource(QGeoPositionInfoSource::AllPositioningMethods);
+        });
+        auto silent = runTask(tryGetAttendanceGps(std::chrono::milliseconds(50)), 5000);
+        QVERIFY(silent.ok() && !*silent.value);
+        QCOMPARE(MuteSource::requests, 1);
     }
 
     void noSourceGivesNothing()

@@ -7,149 +7,31 @@
 #include "services/staff_home_layout.h"
 #include "theme/theme.h"
 #include "widgets/drawer_branded_header.h"
+#include "widgets/drawer_rows.h"
 #include "widgets/layout_icons.h"
 
-#include <QAbstractButton>
-#include <QEvent>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QScrollArea>
-#include <QTimer>
+#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-namespace {
-
-// One row of the drawer, laid out from the start side: the icon (when
-// there is one), then the label over an optional sub-line. Both wrap within
-// the drawer's width instead of being cut.
-class DrawerRow final : public QAbstractButton {
-public:
-    DrawerRow(const QIcon &icon, const QString &label, const QString &subLine, const QColor &textColor, bool bold,
-              QWidget *parent)
-        : QAbstractButton(parent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::StrongFocus);
-        setText(label);
-        setAccessibleName(subLine.isEmpty() ? label : label + u", "_s + subLine);
-        setMinimumHeight(44);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 6, 16, 6);
-        row->setSpacing(12);
-        if (!icon.isNull()) {
-            auto *glyph = new QLabel(this);
-            glyph->setPixmap(icon.pixmap(22, 22));
-            glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
-            row->addWidget(glyph, 0, Qt::AlignVCenter);
-        }
-        auto *lines = new QVBoxLayout;
-        lines->setSpacing(2);
-        m_label = new QLabel(label, this);
-        m_label->setWordWrap(true);
-        m_label->setStyleSheet(u"color: %1;%2"_s.arg(textColor.name(), bold ? u" font-weight: bold;"_s : QString()));
-        lines->addWidget(m_label);
-        if (!subLine.isEmpty()) {
-            auto *sub = new QLabel(subLine, this);
-            sub->setObjectName(u"EmployeeDrawerSubLine"_s);
-            sub->setWordWrap(true);
-            sub->setProperty("textStyle", u"bodySmall"_s);
-            sub->setStyleSheet(u"color: #718096;"_s);
-            lines->addWidget(sub);
-        }
-        for (int i = 0; i < lines->count(); ++i)
-            lines->itemAt(i)->widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addLayout(lines, 1);
-    }
-
-    QLabel *labelWidget() const { return m_label; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!underMouse() && !hasFocus())
-            return;
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0xED, 0xF2, 0xF7));
-    }
-
-private:
-    QLabel *m_label = nullptr;
-};
-
-DrawerRow *drawerButton(const QString &label, const QIcon &icon, const QColor &textColor, QWidget *parent,
-                        const QString &subLine = {}, bool bold = false)
-{
-    return new DrawerRow(icon, label, subLine, textColor, bold, parent);
-}
-
-QFrame *dividerLine(int height, QWidget *parent)
-{
-    auto *holder = new QFrame(parent);
-    holder->setFixedHeight(height);
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(16, 0, 16, 0);
-    auto *line = new QFrame(holder);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(u"color: #E2E8F0;"_s);
-    layout->addWidget(line);
-    return holder;
-}
-
-QLabel *greyText(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setProperty("textStyle", u"bodySmall"_s);
-    label->setContentsMargins(16, 4, 16, 4);
-    label->setWordWrap(true);
-    return label;
-}
-
-} // namespace
-
 EmployeeDrawer::EmployeeDrawer(EmployeeHomeScreen *home, QWidget *parent) : QWidget(parent), m_home(home)
 {
     setObjectName(u"EmployeeDrawer"_s);
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
-    m_pressTimer = new QTimer(this);
-    m_pressTimer->setSingleShot(true);
-    m_pressTimer->setInterval(kLongPressMs);
-    connect(m_pressTimer, &QTimer::timeout, this, [this] {
-        m_longPressFired = true;
-        Q_EMIT longPressed();
-    });
+    m_longPress = new DrawerLongPress(kLongPressMs, this);
+    connect(m_longPress, &DrawerLongPress::longPressed, this, &EmployeeDrawer::longPressed);
     build();
 }
 
 void EmployeeDrawer::build()
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    content->setObjectName(u"EmployeeDrawerContent"_s);
-    auto *list = new QVBoxLayout(content);
-    list->setContentsMargins(0, 0, 0, 12);
-    list->setSpacing(0);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
-    watchLongPress(content);
-    watchLongPress(scroll->viewport());
+    QVBoxLayout *list = setUpDrawerList(this, m_longPress, u"EmployeeDrawerContent"_s);
+    QWidget *content = list->parentWidget();
 
     EmployeeHomeScreen *home = m_home;
     AuthProvider *auth = home ? home->auth() : nullptr;
@@ -174,7 +56,7 @@ void EmployeeDrawer::build()
     watchLongPress(headerWidget);
 
     const bool hasLayout = home && home->uiLayout().has_value();
-    auto *caption = greyText(hasLayout ? u"תפריט מהשרת (040 T8)"_s : u"תפריט ברירת מחדל באפליקציה"_s, content);
+    auto *caption = drawerCaption(hasLayout ? u"תפריט מהשרת (040 T8)"_s : u"תפריט ברירת מחדל באפליקציה"_s, content);
     caption->setObjectName(u"EmployeeDrawerCaption"_s);
     list->addWidget(caption);
 
@@ -202,7 +84,7 @@ void EmployeeDrawer::build()
             addDaycareGroup(list, entry.label);
             break;
         case staff_home::DrawerEntryKind::logout:
-            list->addWidget(dividerLine(24, content));
+            list->addWidget(drawerDivider(24, content));
             addEntry(list, entry.id, entry.label, entry.iconKey, true, [guard] {
                 if (guard)
                     guard->popThen([guard] { staff_home_actions::confirmLogout(guard); });
@@ -232,8 +114,8 @@ void EmployeeDrawer::build()
              openScreen(u"LocalErrorLogScreen"_s));
     addEntry(list, u"app_logs"_s, u"📤 שלח לוג מלא לתמיכה"_s, u"document_upload"_s, false,
              openScreen(u"AppLogsScreen"_s));
-    list->addWidget(dividerLine(16, content));
-    auto *hint = greyText(u"לחיצה ארוכה לסידור מחדש"_s, content);
+    list->addWidget(drawerDivider(16, content));
+    auto *hint = drawerCaption(u"לחיצה ארוכה לסידור מחדש"_s, content);
     hint->setAlignment(Qt::AlignCenter);
     list->addWidget(hint);
     list->addWidget(new DrawerAppVersionLine(content));
@@ -245,14 +127,12 @@ void EmployeeDrawer::addEntry(QVBoxLayout *list, const QString &id, const QStrin
 {
     const QColor iconColor = QColor::fromRgb(logout ? staff_home_actions::kLogoutColor : AppTheme::kMain);
     const QIcon icon = logout ? appIcon(u"arrow_forward"_s, iconColor) : uiLayoutIconFromKey(iconKey, iconColor);
-    DrawerRow *button =
-        drawerButton(label, icon, logout ? iconColor : QColor::fromRgb(AppTheme::kText), list->parentWidget());
+    QPushButton *button =
+        drawerRowButton(label, icon, logout ? iconColor : QColor::fromRgb(AppTheme::kText), list->parentWidget());
     button->setObjectName(u"emp_drawer_"_s + id);
-    connect(button, &QAbstractButton::clicked, this, [this, action = std::move(action)] {
-        if (m_longPressFired) {
-            m_longPressFired = false;
+    connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
+        if (m_longPress->consumeLongPress())
             return;
-        }
         action();
     });
     watchLongPress(button);
@@ -267,25 +147,25 @@ void EmployeeDrawer::addDaycareGroup(QVBoxLayout *list, const QString &title)
     auto *column = new QVBoxLayout(group);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    DrawerRow *toggle =
-        drawerButton(title, uiLayoutIconFromKey(u"setting_2"_s, QColor::fromRgb(AppTheme::kMain)),
-                     QColor::fromRgb(AppTheme::kText), group, u"הגדרות מעון — בחרו אפליקציה או אתר"_s, true);
+    auto *toggle = new QToolButton(group);
     toggle->setObjectName(u"DaycareManagementToggle"_s);
     toggle->setCheckable(true);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setIcon(uiLayoutIconFromKey(u"setting_2"_s, QColor::fromRgb(AppTheme::kMain)));
+    toggle->setIconSize(QSize(22, 22));
+    toggle->setText(title + u"\n"_s + u"הגדרות מעון — בחרו אפליקציה או אתר"_s);
+    toggle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    toggle->setStyleSheet(u"QToolButton { border: none; background: transparent; padding: 6px 16px; font-weight: bold; text-align: right; }"_s);
     column->addWidget(toggle);
     auto *entries = new QWidget(group);
     auto *entriesColumn = new QVBoxLayout(entries);
-    // The group's entries are indented on the start side.
-    if (layoutDirection() == Qt::RightToLeft)
-        entriesColumn->setContentsMargins(0, 0, 24, 0);
-    else
-        entriesColumn->setContentsMargins(24, 0, 0, 0);
+    entriesColumn->setContentsMargins(24, 0, 0, 0);
     QPointer<EmployeeHomeScreen> guard(m_home);
     const auto addChoice = [&](const QString &name, const QString &label, const QString &subtitle,
                                void (*action)(QWidget *)) {
-        DrawerRow *button = drawerButton(label, QIcon(), QColor::fromRgb(AppTheme::kText), entries, subtitle);
+        QPushButton *button = drawerRowButton(label, QIcon(), QColor::fromRgb(AppTheme::kText), entries, subtitle);
         button->setObjectName(name);
-        connect(button, &QAbstractButton::clicked, this, [guard, action] {
+        connect(button, &QPushButton::clicked, this, [guard, action] {
             if (guard)
                 guard->popThen([guard, action] {
                     if (guard)
@@ -300,34 +180,14 @@ void EmployeeDrawer::addDaycareGroup(QVBoxLayout *list, const QString &title)
               &staff_home_actions::openDaycareWebSettings);
     entries->hide();
     column->addWidget(entries);
-    connect(toggle, &QAbstractButton::toggled, entries, &QWidget::setVisible);
+    connect(toggle, &QToolButton::toggled, entries, &QWidget::setVisible);
     watchLongPress(toggle);
     list->addWidget(group);
 }
 
 void EmployeeDrawer::watchLongPress(QWidget *widget)
 {
-    widget->installEventFilter(this);
-}
-
-bool EmployeeDrawer::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            m_longPressFired = false;
-            m_pressTimer->start();
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        m_pressTimer->stop();
-        break;
-    case QEvent::MouseMove:
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
+    m_longPress->watch(widget);
 }
 
 } // namespace nuvela

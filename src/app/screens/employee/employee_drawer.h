@@ -8,11 +8,11 @@
 #include <QPointer>
 #include <QWidget>
 
-class QTimer;
 class QVBoxLayout;
 
 namespace nuvela {
 
+class DrawerLongPress;
 class EmployeeHomeScreen;
 
 class EmployeeDrawer : public QWidget {
@@ -28,9 +28,6 @@ public:
 Q_SIGNALS:
     void longPressed();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void build();
     void addEntry(QVBoxLayout *list, const QString &id, const QString &label, const QString &iconKey, bool logout,
@@ -40,8 +37,7 @@ private:
 
     QPointer<EmployeeHomeScreen> m_home;
     QStringList m_entryIds;
-    QTimer *m_pressTimer = nullptr;
-    bool m_longPressFired = false;
+    DrawerLongPress *m_longPress = nullptr;
 };
 
 } // namespace nuvela

@@ -4,18 +4,21 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/dashboard/employee_dashboard_tab.h"
+#include "screens/employee/employee_attendance_tab.h"
+#include "screens/employee/employee_children_tab.h"
 #include "screens/employee/employee_drawer.h"
 #include "screens/employee/employee_drawer_reorder_view.h"
 #include "screens/employee/employee_profile_tab.h"
 #include "screens/employee/staff_home_actions.h"
 #include "screens/employee/staff_nav_item.h"
+#include "screens/homes/role_home_drawer_host.h"
 #include "screens/linked_role_components.h"
 #include "services/api_service.h"
+#include "services/layout_drawer.h"
 #include "services/platform/preferences.h"
 #include "services/staff_home_layout.h"
 #include "services/ui_bridge.h"
 #include "theme/theme.h"
-#include "widgets/floating_button_area.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
 #include "widgets/nuvela_app_bar.h"
@@ -26,9 +29,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -47,55 +47,8 @@ const QColor kGrey(0x8896A6);
 // app bar of its own (the home has one).
 QWidget *tabPlaceholder(const QString &screenId)
 {
-    auto *page = new PlaceholderPage(staff_home::screenTitle(screenId));
-    page->setObjectName(screenId);
-    if (auto *bar = page->findChild<NuvelaAppBar *>())
-        bar->hide();
-    return page;
+    return PlaceholderPage::tabBody(staff_home::screenTitle(screenId), screenId);
 }
-
-// The slide-in drawer: a dimmed barrier over the home and the drawer at the
-// start side; a tap on the barrier closes it.
-class DrawerOverlay final : public QWidget {
-public:
-    DrawerOverlay(std::function<void()> onBarrierTap, QWidget *parent)
-        : QWidget(parent), m_onBarrierTap(std::move(onBarrierTap))
-    {
-        setObjectName(u"EmployeeDrawerOverlay"_s);
-        m_panel = new QWidget(this);
-        m_panel->setObjectName(u"EmployeeDrawerPanel"_s);
-        auto *layout = new QVBoxLayout(m_panel);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-
-    QWidget *panel() const { return m_panel; }
-
-    void place()
-    {
-        if (parentWidget())
-            setGeometry(parentWidget()->rect());
-        const int width = std::min(304, int(this->width() * 0.85));
-        const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-        m_panel->setGeometry(rightToLeft ? this->width() - width : 0, 0, width, height());
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 100));
-    }
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (!m_panel->geometry().contains(event->position().toPoint()) && m_onBarrierTap)
-            m_onBarrierTap();
-        event->accept();
-    }
-
-private:
-    QWidget *m_panel = nullptr;
-    std::function<void()> m_onBarrierTap;
-};
 
 } // namespace
 
@@ -141,8 +94,7 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     m_appBar->addAction(new LinkedRoleAppBarActions);
     auto *help = new QToolButton;
     help->setObjectName(u"SupportHelpRequestButton"_s);
-    help->setToolTip(u"עזרה מאדמין"_s);
-    help->setAccessibleName(u"עזרה מאדמין"_s);
+    help->setToolTip(u"בקשת עזרה"_s);
     help->setIcon(appIcon(u"info"_s, QColor::fromRgb(AppTheme::kText)));
     help->setAutoRaise(true);
     connect(help, &QToolButton::clicked, this,
@@ -155,17 +107,8 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     auto *bodyRow = new QHBoxLayout(m_body);
     bodyRow->setContentsMargins(0, 0, 0, 0);
     bodyRow->setSpacing(0);
-    m_sidePanel = new QWidget;
-    m_sidePanel->setObjectName(u"EmployeeSideDrawer"_s);
-    m_sidePanel->setFixedWidth(kSideDrawerWidth);
-    auto *sideLayout = new QVBoxLayout(m_sidePanel);
-    // A line on the side that faces the body (a shadow effect would be
-    // painted over the dialogs that lie on the page).
-    sideLayout->setContentsMargins(0, 0, 0, 0);
-    m_sidePanel->setAttribute(Qt::WA_StyledBackground);
-    m_sidePanel->setStyleSheet(u"#EmployeeSideDrawer { border-left: 1px solid #E2E8F0; }"_s);
-    m_sidePanel->hide();
-    bodyRow->addWidget(m_sidePanel);
+    m_drawerHost = new RoleHomeDrawerHost(this, u"Employee"_s, [this](QWidget *host) { return buildDrawer(host); });
+    bodyRow->addWidget(m_drawerHost->sidePanel());
     auto *column = new QWidget;
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
@@ -180,25 +123,18 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     auto *dashboard = new EmployeeDashboardTab;
     connect(dashboard, &EmployeeDashboardTab::openTabRequested, this, &EmployeeHomeScreen::setCurrentIndex);
     m_tabs->addWidget(dashboard);
-    m_tabs->addWidget(tabPlaceholder(u"AttendanceTab"_s));
-    m_tabs->addWidget(tabPlaceholder(u"ChildrenTab"_s));
+    m_tabs->addWidget(new EmployeeAttendanceTab);
+    m_tabs->addWidget(new EmployeeChildrenTab);
     m_profileTab = new EmployeeProfileTab(this);
     m_tabs->addWidget(m_profileTab);
 
     m_strip = new QWidget;
     m_strip->setObjectName(u"EmployeeBottomStrip"_s);
-    m_strip->setAutoFillBackground(true);
-    QPalette stripPalette = m_strip->palette();
-    stripPalette.setColor(QPalette::Window, Qt::white);
-    m_strip->setPalette(stripPalette);
-    m_strip->setAttribute(Qt::WA_StyledBackground);
-    m_strip->setStyleSheet(u"#EmployeeBottomStrip { background: white; border-top: 1px solid #E2E8F0; }"_s);
-    m_stripRow = new QHBoxLayout(m_strip);
-    m_stripRow->setContentsMargins(6, 4, 6, 6);
-    m_stripRow->setSpacing(2);
+    m_stripRow = setUpNavStrip(m_strip);
     // The strip runs left to right whatever the text direction.
     m_strip->setLayoutDirection(Qt::LeftToRight);
     outer->addWidget(m_strip);
+    m_drawerHost->keepFloatingButtonsClear(m_strip);
 
     if (m_auth)
         connect(m_auth, &AuthProvider::changed, this, &EmployeeHomeScreen::onAuthChanged);
@@ -206,16 +142,6 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     rebuildTabs();
     rebuildTitle();
     rebuildStrip();
-    placeDrawer();
-    // The floating buttons keep clear of the strip and the docked drawer,
-    // and stay out of the way while the slide-in drawer is open.
-    FloatingButtonArea::instance().follow(this, [this] {
-        FloatingButtonArea::Clearance clearance;
-        clearance.bottom = m_strip->isVisible() ? m_strip->height() : 0;
-        clearance.start = m_sidePanel->isVisible() ? m_sidePanel->width() : 0;
-        clearance.hidden = isDrawerOpen();
-        return clearance;
-    });
     QTimer::singleShot(0, this, &EmployeeHomeScreen::start);
 }
 
@@ -283,17 +209,11 @@ QCoro::Task<> EmployeeHomeScreen::loadUiLayout(QString token)
 {
     QPointer<EmployeeHomeScreen> self(this);
     try {
-        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
-        ApiService &api = *client;
+        ApiService api;
         const QJsonObject reply = co_await api.employeeGetUiLayout(token);
         if (!self)
             co_return;
-        const QJsonValue effective = reply.value(u"effective"_s);
-        const QJsonValue catalog = reply.value(u"catalog"_s);
-        if (effective.isObject())
-            m_uiLayout = effective.toObject();
-        if (catalog.isObject() && catalog.toObject().value(u"modules"_s).isObject())
-            m_uiModules = catalog.toObject().value(u"modules"_s).toObject();
+        layout_drawer::takeLayoutReply(reply, m_uiLayout, m_uiModules);
         maybeSyncEmployeeBottomNav();
     } catch (...) {
         if (!self)
@@ -496,43 +416,27 @@ void EmployeeHomeScreen::openEmployeeCalendar()
 
 bool EmployeeHomeScreen::isWideLayout() const
 {
-    return width() >= kWideLayoutWidth;
+    return m_drawerHost->isWide();
 }
 
 bool EmployeeHomeScreen::isDrawerOpen() const
 {
-    return m_overlay && m_overlay->isVisible();
+    return m_drawerHost->isOpen();
 }
 
 QWidget *EmployeeHomeScreen::drawerWidget() const
 {
-    return m_drawer;
+    return m_drawerHost->drawer();
 }
 
 void EmployeeHomeScreen::openDrawer()
 {
-    if (isWideLayout() || isDrawerOpen())
-        return;
-    if (!m_overlay) {
-        auto *overlay = new DrawerOverlay([this] { closeDrawer(); }, this);
-        m_overlay = overlay;
-    }
-    static_cast<DrawerOverlay *>(m_overlay)->place();
-    m_overlay->show();
-    m_overlay->raise();
-    SearchBarVisibility::instance().setVisible(false);
-    rebuildDrawer();
-    FloatingButtonArea::instance().notifyChanged();
+    m_drawerHost->open();
 }
 
 void EmployeeHomeScreen::closeDrawer()
 {
-    if (!isDrawerOpen())
-        return;
-    m_overlay->hide();
-    SearchBarVisibility::instance().setVisible(true);
-    rebuildDrawer();
-    FloatingButtonArea::instance().notifyChanged();
+    m_drawerHost->close();
 }
 
 void EmployeeHomeScreen::popThen(const std::function<void()> &action)
@@ -569,65 +473,16 @@ void EmployeeHomeScreen::saveDrawerOrder(QStringList ids)
 
 void EmployeeHomeScreen::rebuildDrawer()
 {
-    // Building a drawer can make the session notify (its header and the
-    // linked-role pieces read it), which asks for another build: that one
-    // runs after this one instead of inside it.
-    if (m_rebuildingDrawer) {
-        m_drawerRebuildPending = true;
-        return;
-    }
-    m_rebuildingDrawer = true;
-    do {
-        m_drawerRebuildPending = false;
-        QWidget *overlayPanel = m_overlay ? static_cast<DrawerOverlay *>(m_overlay)->panel() : nullptr;
-        for (QWidget *holder : {m_sidePanel, overlayPanel}) {
-            if (!holder)
-                continue;
-            while (QLayoutItem *item = holder->layout()->takeAt(0)) {
-                if (QWidget *old = item->widget()) {
-                    old->hide();
-                    old->deleteLater();
-                }
-                delete item;
-            }
-        }
-        m_drawer = nullptr;
-        QWidget *host = isWideLayout() ? m_sidePanel : isDrawerOpen() ? overlayPanel : nullptr;
-        if (!host)
-            continue;
-        QWidget *drawer = nullptr;
-        if (m_drawerEditMode) {
-            drawer = new EmployeeDrawerReorderView(this, host);
-        } else {
-            auto *view = new EmployeeDrawer(this, host);
-            connect(view, &EmployeeDrawer::longPressed, this, [this] { setDrawerEditMode(true); });
-            drawer = view;
-        }
-        host->layout()->addWidget(drawer);
-        drawer->show();
-        m_drawer = drawer;
-    } while (m_drawerRebuildPending);
-    m_rebuildingDrawer = false;
+    m_drawerHost->rebuild();
 }
 
-void EmployeeHomeScreen::placeDrawer()
+QWidget *EmployeeHomeScreen::buildDrawer(QWidget *host)
 {
-    const bool wide = isWideLayout();
-    if (wide && isDrawerOpen())
-        closeDrawer();
-    const bool wasWide = m_sidePanel->isVisibleTo(this);
-    m_sidePanel->setVisible(wide);
-    if (wide != wasWide || (wide && !m_drawer))
-        rebuildDrawer();
-}
-
-void EmployeeHomeScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeDrawer();
-    if (isDrawerOpen())
-        static_cast<DrawerOverlay *>(m_overlay)->place();
-    FloatingButtonArea::instance().notifyChanged();
+    if (m_drawerEditMode)
+        return new EmployeeDrawerReorderView(this, host);
+    auto *view = new EmployeeDrawer(this, host);
+    connect(view, &EmployeeDrawer::longPressed, this, [this] { setDrawerEditMode(true); });
+    return view;
 }
 
 } // namespace nuvela

@@ -27,6 +27,7 @@ namespace nuvela {
 class AuthProvider;
 class EmployeeDrawer;
 class NuvelaAppBar;
+class RoleHomeDrawerHost;
 class StaffNavItem;
 
 namespace staff_home {
@@ -36,10 +37,6 @@ struct StaffViewer;
 class EmployeeHomeScreen : public QWidget {
     Q_OBJECT
 public:
-    // Windows at least this wide show the drawer beside the content.
-    static constexpr int kWideLayoutWidth = 600;
-    static constexpr int kSideDrawerWidth = 280;
-
     explicit EmployeeHomeScreen(bool openedFromOwner = false, int initialTab = 0, QWidget *parent = nullptr);
     ~EmployeeHomeScreen() override;
 
@@ -90,9 +87,6 @@ Q_SIGNALS:
     // After the layout load has ended (held or cleared).
     void layoutLoaded();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void start();
     void loadDrawerOrder();
@@ -103,7 +97,7 @@ private:
     void rebuildTitle();
     void rebuildStrip();
     void rebuildDrawer();
-    void placeDrawer();
+    QWidget *buildDrawer(QWidget *host);
     void updateSelection();
 
     QPointer<AuthProvider> m_auth;
@@ -122,17 +116,13 @@ private:
     QWidget *m_titleBlock = nullptr;
     QToolButton *m_menuButton = nullptr;
     QWidget *m_body = nullptr;
-    QWidget *m_sidePanel = nullptr;
+    RoleHomeDrawerHost *m_drawerHost = nullptr;
     QStackedWidget *m_tabs = nullptr;
     QWidget *m_expensesTab = nullptr;
     QWidget *m_profileTab = nullptr;
     QWidget *m_strip = nullptr;
     QHBoxLayout *m_stripRow = nullptr;
     QList<QPair<QString, StaffNavItem *>> m_stripItems;
-    QWidget *m_overlay = nullptr;  // the slide-in drawer with its barrier
-    QPointer<QWidget> m_drawer;
-    bool m_rebuildingDrawer = false;
-    bool m_drawerRebuildPending = false;
 };
 
 } // namespace nuvela

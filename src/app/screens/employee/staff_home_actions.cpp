@@ -7,6 +7,7 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/employee_settings_screen.h"
+#include "screens/employee/waiting_at_gate_screen.h"
 #include "services/api/api_core.h"
 #include "services/api_service.h"
 #include "services/platform/url_launcher.h"
@@ -132,6 +133,8 @@ QWidget *createScreen(const QString &screenId)
 {
     if (screenId == u"EmployeeSettingsScreen"_s)
         return new EmployeeSettingsScreen;
+    if (screenId == u"WaitingAtGateScreen"_s)
+        return new WaitingAtGateScreen;
     const QString title = screenId == u"AccountDeletionScreen"_s ? AppLocalizations::current().accountDeletion()
                                                                  : staff_home::screenTitle(screenId);
     auto *page = new PlaceholderPage(title);

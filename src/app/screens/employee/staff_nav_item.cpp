@@ -2,6 +2,7 @@
 
 #include "theme/theme.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -110,6 +111,23 @@ void StaffNavItem::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+QHBoxLayout *setUpNavStrip(QWidget *strip)
+{
+    strip->setAutoFillBackground(true);
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    strip->setPalette(palette);
+    // A line along the top (a shadow effect would be painted over the
+    // dialogs that lie on the page).
+    strip->setAttribute(Qt::WA_StyledBackground);
+    AppTheme::setStyle(strip,
+                       u"#"_s + strip->objectName() + u" { background: @surface; border-top: 1px solid @border; }"_s);
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(6, 4, 6, 6);
+    row->setSpacing(2);
+    return row;
 }
 
 } // namespace nuvela

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QHBoxLayout;
 class QVariantAnimation;
 
 namespace nuvela {
@@ -41,5 +42,9 @@ private:
     qreal m_emphasis = 0;  // 0 plain … 1 selected, animated
     QPointer<QVariantAnimation> m_animation;
 };
+
+// Makes `strip` the white bar of a home's bottom navigation, with a soft
+// shadow above it; returns the row the items go into.
+QHBoxLayout *setUpNavStrip(QWidget *strip);
 
 } // namespace nuvela

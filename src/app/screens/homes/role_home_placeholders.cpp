@@ -40,11 +40,6 @@ QWidget *placeholderHome(const QString &title, const QString &objectName, QWidge
 
 } // namespace
 
-QWidget *createParentHome(QWidget *parent)
-{
-    return placeholderHome(u"בית — הורה"_s, u"ParentHomeScreen"_s, parent);
-}
-
 QWidget *createTabletHome(QWidget *parent)
 {
     return placeholderHome(u"עמדת טאבלט"_s, u"TabletRouter"_s, parent);

@@ -7,17 +7,18 @@
 #include "screens/owner/owner_drawer_items.h"
 #include "screens/owner/owner_home_screen.h"
 #include "services/api_service.h"
+#include "services/app_log_service.h"
 #include "services/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
 #include "widgets/drawer_branded_header.h"
-#include "widgets/file_dialog_size.h"
+#include "widgets/image_source_picker.h"
 #include "widgets/layout_icons.h"
+#include "widgets/platform/platform_image_cropper.h"
+#include "widgets/profile_photo_picker.h"
 
-#include <QCoro/QCoroSignal>
-#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -30,34 +31,28 @@ namespace nuvela {
 
 namespace {
 
-// Lets the user choose a picture; none when the dialog was cancelled.
-QCoro::Task<std::optional<QString>> pickImageFile(QWidget *parent, QString title)
+// The daycare's logo: an image from the source sheet, cropped square
+// unless it is a GIF (the uncropped image when the crop page is left
+// without a result or fails).
+QCoro::Task<std::optional<QString>> pickDaycareLogo(QWidget *context)
 {
-    auto *dialog = new QFileDialog(parent, title);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(u"תמונות (*.png *.jpg *.jpeg *.webp)"_s);
-    giveFileDialogRoom(dialog);
-    const QPointer<QFileDialog> guard(dialog);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    if (!guard || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    QPointer<QWidget> caller(context);
+    const std::optional<QString> file = co_await pickImageSource(context, 2048, 88);
+    if (!file || !caller)
         co_return std::nullopt;
-    const QString file = dialog->selectedFiles().constFirst();
+    if (file->toLower().endsWith(u".gif"_s))
+        co_return file;
+    try {
+        const std::optional<QString> cropped =
+            co_await PlatformImageCropper::crop(context, *file, u"התאמת לוגו המעון"_s);
+        if (cropped)
+            co_return cropped;
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        AppLogService::instance().log(u"error"_s, u"daycare_logo_upload"_s, u"PlatformImageCropper failed: "_s + error,
+                                      {{u"stack"_s, error}, {u"source_path"_s, *file}});
+    }
     co_return file;
-}
-
-OwnerDrawer::ImagePicker &imagePicker()
-{
-    static OwnerDrawer::ImagePicker picker;
-    return picker;
-}
-
-QCoro::Task<std::optional<QString>> pickImage(QWidget *parent, QString title)
-{
-    if (const OwnerDrawer::ImagePicker &picker = imagePicker())
-        return picker(parent, std::move(title));
-    return pickImageFile(parent, std::move(title));
 }
 
 QLabel *caption(const QString &text, QWidget *parent)
@@ -70,11 +65,6 @@ QLabel *caption(const QString &text, QWidget *parent)
 }
 
 } // namespace
-
-void OwnerDrawer::setImagePicker(ImagePicker picker)
-{
-    imagePicker() = std::move(picker);
-}
 
 OwnerDrawer::OwnerDrawer(OwnerHomeScreen *home, QWidget *parent) : QWidget(parent), m_home(home)
 {
@@ -367,7 +357,7 @@ QCoro::Task<> OwnerDrawer::changePhoto()
     if (!m_home || !m_home->auth() || !m_home->auth()->token())
         co_return;
     const bool forStaff = m_home->auth()->userType() == UserType::employee;
-    const std::optional<QString> file = co_await pickImage(this, u"בחירת תמונת פרופיל"_s);
+    const std::optional<QString> file = co_await pickAndCropProfilePhoto(this);
     if (!file || !self || !m_home || !m_home->auth())
         co_return;
     const QString token = m_home->auth()->token().value_or(QString());
@@ -401,7 +391,7 @@ QCoro::Task<> OwnerDrawer::changeLogo()
     const QPointer<OwnerDrawer> self(this);
     if (!m_home || !m_home->auth() || !m_home->auth()->token())
         co_return;
-    const std::optional<QString> file = co_await pickImage(this, u"החלף תמונת מעון"_s);
+    const std::optional<QString> file = co_await pickDaycareLogo(this);
     if (!file || !self || !m_home || !m_home->auth())
         co_return;
     const QString token = m_home->auth()->token().value_or(QString());

@@ -29,11 +29,6 @@ class OwnerDrawer : public QWidget {
 public:
     explicit OwnerDrawer(OwnerHomeScreen *home, QWidget *parent = nullptr);
 
-    // Lets the user choose a picture (the title says what for); none when
-    // cancelled. By default a file dialog; tests put their own in.
-    using ImagePicker = std::function<QCoro::Task<std::optional<QString>>(QWidget *parent, QString title)>;
-    static void setImagePicker(ImagePicker picker);
-
     // Rebuilds when the rows' inputs changed since the last build, else
     // updates the unread badge in place.
     void refresh();

@@ -499,10 +499,15 @@ private Q_SLOTS:
             labels.append(chip->text());
         QCOMPARE(labels, (QStringList{u"סימון נוכחות"_s, u"שליחת הודעה"_s, u"דוח יומי"_s, u"אירוע חריג"_s,
                                       u"בקשת חופשה"_s, u"יומן עבודה"_s, u"יומן ילד"_s}));
-        const QStringList titles{u"סימון נוכחות מהיר"_s, u"הודעות"_s, u"הסיכום היומי שלי"_s,
-                                 u"דיווח אירוע חריג"_s, u"בקשת חופשה"_s, u"יומן עבודה"_s, u"יומן ילד"_s};
+        // The first opens the quick attendance sheet over the dashboard.
+        tab->actionChips().at(0)->click();
+        QTRY_VERIFY(shownPopup(u"MarkAttendanceSheet"_s));
+        nav->pop();
+        QTRY_COMPARE(nav->currentPage(), static_cast<QWidget *>(tab));
+        const QStringList titles{u"הודעות"_s,     u"הסיכום היומי שלי"_s, u"דיווח אירוע חריג"_s,
+                                 u"בקשת חופשה"_s, u"יומן עבודה"_s,       u"יומן ילד"_s};
         for (int i = 0; i < titles.size(); ++i) {
-            tab->actionChips().at(i)->click();
+            tab->actionChips().at(i + 1)->click();
             QTRY_VERIFY(qobject_cast<PlaceholderPage *>(nav->currentPage()));
             QCOMPARE(qobject_cast<PlaceholderPage *>(nav->currentPage())->title(), titles.at(i));
             nav->pop();

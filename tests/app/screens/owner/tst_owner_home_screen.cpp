@@ -14,13 +14,18 @@
 #include "services/api/api_core.h"
 #include "services/ui_bridge.h"
 #include "theme/theme.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/navigator.h"
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/placeholder_page.h"
+#include "widgets/platform/platform_image_cropper.h"
+#include "widgets/profile_photo_picker.h"
 #include "widgets/search_bar_visibility.h"
 
-#include "support/auth_test_fixture.h"
 #include "app/screens/owner/owner_screenshots.h"
+#include "support/api_test_fixture.h"
+#include "support/auth_test_fixture.h"
+#include "support/fake_image_picker.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/task_runner.h"
@@ -362,9 +367,7 @@ private Q_SLOTS:
             image.fill(Qt::red);
             QVERIFY(image.save(file));
         }
-        OwnerDrawer::setImagePicker([file](QWidget *, QString) -> QCoro::Task<std::optional<QString>> {
-            co_return file;
-        });
+        setProfilePhotoChooserForTests([file](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return file; });
         // Signed in once the home is up, so that no start-up load takes the replies below.
         showHome(700);
         QTest::qWait(20);
@@ -375,11 +378,12 @@ private Q_SLOTS:
         auth->setIdentity(id);
         auth->notifyListeners();
 
+        const QString notice = u"חיתוך עגול מלא זמין באנדרואיד ובאייפון. כאן התמונה תישלח כפי שנבחרה."_s;
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"profile_photo_url"_s, u"https://cdn.example/me.png"_s}}));
         auto *change = home->drawer()->findChild<QToolButton *>(u"changePhotoButton"_s);
         QVERIFY(change);
         change->click();
-        QTRY_COMPARE(bridge.snacks, QStringList{u"תמונת הפרופיל עודכנה"_s});
+        QTRY_COMPARE(bridge.snacks, (QStringList{notice, u"תמונת הפרופיל עודכנה"_s}));
         QCOMPARE(fx->server.last().apiPath(), u"/owner/profile/photo"_s);
         QVERIFY(fx->server.last().part(u"photo"_s));
         QCOMPARE(auth->ownerProfilePhotoUrl(), std::optional<QString>(u"https://cdn.example/me.png"_s));
@@ -387,22 +391,53 @@ private Q_SLOTS:
         fx->server.enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"invalid_image"_s},
                                                           {u"message"_s, u"הקובץ אינו תמונה נתמכת."_s}}));
         home->drawer()->findChild<QToolButton *>(u"changePhotoButton"_s)->click();
-        QTRY_COMPARE(bridge.snacks.size(), 2);
+        QTRY_COMPARE(bridge.snacks.size(), 4);
         QCOMPARE(bridge.snacks.last(), u"שגיאה בעדכון תמונה: הקובץ אינו תמונה נתמכת."_s);
 
-        // The logo: the new address goes into the session; a reply without one fails.
+        // The logo: from the source sheet, cropped square; the new address
+        // goes into the session; a reply without one fails.
+        FakeImagePicker picker;
+        picker.answer = PickedImage{file, false};
+        const auto chooseFile = [this] {
+            auto *sheet = qobject_cast<BottomSheet *>(nav->currentPage());
+            QVERIFY(sheet);
+            sheet->findChild<QPushButton *>(u"ImageSourceGallery"_s)->click();
+        };
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"logo_url"_s, u"https://cdn.example/logo.png"_s},
                                                           {u"wpsl_featured_image_updated"_s, true}}));
         home->drawer()->findChild<QToolButton *>(u"changeLogoButton"_s)->click();
-        QTRY_COMPARE(bridge.snacks.size(), 3);
+        chooseFile();
+        QTRY_VERIFY(qobject_cast<InteractiveCropScreen *>(nav->currentPage()));
+        auto *crop = qobject_cast<InteractiveCropScreen *>(nav->currentPage());
+        QCOMPARE(crop->findChild<QLabel *>(u"NuvelaAppBarTitle"_s)->text(), u"התאמת לוגו המעון"_s);
+        QTRY_VERIFY(crop->isLoaded());
+        crop->confirm();
+        QTRY_COMPARE(bridge.snacks.size(), 5);
         QCOMPARE(bridge.snacks.last(), u"הלוגו עודכן — גם בדף המעון ובמפת האתר"_s);
+        QCOMPARE(picker.requests.first().limits.maxWidth, std::optional<int>(2048));
+        QCOMPARE(picker.requests.first().limits.quality, std::optional<int>(88));
         QTRY_COMPARE(fx->server.last().apiPath(), u"/owner/settings"_s); // reloaded quietly
+        const RecordedRequest *upload = nullptr;
+        for (const RecordedRequest &request : fx->server.requests())
+            if (request.apiPath() == u"/owner/daycare/logo"_s)
+                upload = &request;
+        QVERIFY(upload && upload->part(u"logo"_s));
+        const QImage sent = QImage::fromData(upload->part(u"logo"_s)->data);
+        QVERIFY(!sent.isNull());
+        QCOMPARE(sent.width(), sent.height());
         QCOMPARE(auth->daycareLogoUrl(), std::optional<QString>(u"https://cdn.example/logo.png"_s));
+
+        // A GIF goes uncropped.
+        const QString gif = dir.filePath(u"logo.GIF"_s);
+        QVERIFY(writeTestFile(gif, "GIF89a"));
+        picker.answer = PickedImage{gif, false};
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
         home->drawer()->findChild<QToolButton *>(u"changeLogoButton"_s)->click();
-        QTRY_COMPARE(bridge.snacks.size(), 4);
+        chooseFile();
+        QTRY_COMPARE(bridge.snacks.size(), 6);
         QCOMPARE(bridge.snacks.last(), u"תשובת שרת ללא logo_url"_s);
-        OwnerDrawer::setImagePicker({});
+        QCOMPARE(fx->server.last().part(u"logo"_s)->data, QByteArray("GIF89a"));
+        setProfilePhotoChooserForTests({});
     }
 
     void logoutQuestion()

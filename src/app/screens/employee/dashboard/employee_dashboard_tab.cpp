@@ -5,6 +5,7 @@
 #include "screens/employee/dashboard/employee_clock_card.h"
 #include "screens/employee/dashboard/employee_clock_dialogs.h"
 #include "screens/employee/dashboard/employee_week_strip.h"
+#include "screens/employee/mark_attendance_sheet.h"
 #include "screens/employee/staff_home_actions.h"
 #include "screens/employee/staff_home_tiles.h"
 #include "screens/linked_role_components.h"
@@ -434,8 +435,7 @@ void EmployeeDashboardTab::renderChips()
         std::function<void()> action;
     };
     QList<Chip> chips;
-    chips.append({u"סימון נוכחות"_s, u"tick_circle"_s,
-                  [this] { openPage(new PlaceholderPage(u"סימון נוכחות מהיר"_s), u"/employee/mark-attendance"_s); }});
+    chips.append({u"סימון נוכחות"_s, u"tick_circle"_s, [this] { MarkAttendanceSheet::show(this, auth()); }});
     if (!a || a->employeeHasFeature(u"can_send_messages"_s))
         chips.append({u"שליחת הודעה"_s, u"message_text"_s, [this] { showSendMessage(); }});
     chips.append({u"דוח יומי"_s, u"document_text"_s,

@@ -1,0 +1,141 @@
+#include "screens/employee/staff_children_views.h"
+
+#include "providers/auth_provider.h"
+#include "services/staff_children_rules.h"
+#include "theme/theme.h"
+#include "widgets/layout_icons.h"
+#include "widgets/progress_ring.h"
+#include "widgets/screen_a11y.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::staff_views {
+
+QWidget *loadingView(const QString &label)
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    auto *ring = new ProgressRing(36, 3, page);
+    ring->setColor(QColor::fromRgb(AppTheme::kMain));
+    ScreenA11y::loading(ring, label);
+    column->addStretch();
+    column->addWidget(ring, 0, Qt::AlignCenter);
+    column->addStretch();
+    return page;
+}
+
+QWidget *emptyView(const QString &iconName, const QString &text, QLabel **textLabel)
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(AppTheme::Space::xxl, AppTheme::Space::xxl, AppTheme::Space::xxl, AppTheme::Space::xxl);
+    auto *icon = new QLabel(page);
+    QColor faded = QColor::fromRgb(AppTheme::kMuted);
+    faded.setAlphaF(0.5);
+    icon->setPixmap(appIcon(iconName, faded).pixmap(64, 64));
+    icon->setAlignment(Qt::AlignCenter);
+    auto *label = new QLabel(text, page);
+    label->setObjectName(u"EmptyStateText"_s);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    AppTheme::setStyle(label, u"color: @secondaryText; font-size: @fs(15);"_s);
+    column->addStretch();
+    column->addWidget(icon);
+    column->addWidget(label);
+    column->addStretch();
+    if (textLabel)
+        *textLabel = label;
+    return page;
+}
+
+QVBoxLayout *tabHeader(QVBoxLayout *outer, QWidget *tab, const QString &objectName, const QString &title)
+{
+    auto *header = new QFrame(tab);
+    header->setObjectName(objectName);
+    AppTheme::setStyle(header, u"#"_s + objectName + u" { background: @surface; border-bottom: 1px solid @border; }"_s);
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
+    column->setSpacing(AppTheme::Space::s);
+    auto *titleLabel = new QLabel(title, header);
+    titleLabel->setProperty("textStyle", u"titleLarge"_s);
+    titleLabel->setStyleSheet(u"font-weight: bold;"_s);
+    column->addWidget(titleLabel);
+    outer->addWidget(header);
+    return column;
+}
+
+QScrollArea *scrollingList(const QString &objectName, int maxWidth, QVBoxLayout **list)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *host = new QWidget;
+    auto *centre = new QHBoxLayout(host);
+    centre->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::l);
+    auto *column = new QWidget(host);
+    column->setMaximumWidth(maxWidth);
+    auto *rows = new QVBoxLayout(column);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(AppTheme::Space::m);
+    centre->addWidget(column);
+    scroll->setWidget(host);
+    *list = rows;
+    return scroll;
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        // A row of its own: its widgets belong to the page, not to it.
+        if (QLayout *inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
+}
+
+void onRefreshKey(QWidget *page, std::function<void()> reload)
+{
+    auto *key = new QShortcut(QKeySequence::Refresh, page);
+    key->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(key, &QShortcut::activated, page, std::move(reload));
+}
+
+QToolButton *closeButton(QWidget *parent, const QString &objectName)
+{
+    auto *close = new QToolButton(parent);
+    close->setObjectName(objectName);
+    close->setToolTip(u"סגור"_s);
+    close->setAccessibleName(u"סגור"_s);
+    close->setIcon(appIcon(u"close"_s, QColor::fromRgb(AppTheme::kText)));
+    close->setAutoRaise(true);
+    return close;
+}
+
+GpsRecoveryRequest childMarkRecovery(const AuthProvider *auth, const QString &action, const QString &message,
+                                     const QString &code, qint64 childId)
+{
+    GpsRecoveryRequest request;
+    request.action = action;
+    request.personName = staff_children::staffPersonName(auth ? auth->user() : std::nullopt);
+    request.daycareName = staff_children::daycareNameOr(auth ? auth->daycareName() : std::nullopt);
+    request.message = message;
+    request.code = code;
+    request.personType = u"child"_s;
+    request.personId = childId;
+    return request;
+}
+
+} // namespace nuvela::staff_views

@@ -1,0 +1,61 @@
+#pragma once
+
+// The part that the emergency sheets of the owner and the parent share:
+// the title, the note that the phone's dialler opens, the video-call button
+// of the emergency medical service and the four quick-dial cells (two rows
+// of two), at most 400 pixels wide and centred; and the closing warning.
+// The sheet that holds it decides what a tap does.
+
+#include "services/emergency_dial.h"
+
+#include <QColor>
+#include <QList>
+#include <QPushButton>
+#include <QWidget>
+
+class QLabel;
+
+namespace nuvela {
+
+// One quick-dial cell: the service's label above its number, white on the
+// service's colour.
+class EmergencyDialCell : public QPushButton {
+    Q_OBJECT
+public:
+    explicit EmergencyDialCell(const emergency::DialCell &cell, QWidget *parent = nullptr);
+
+    QString number() const { return m_number; }
+    static QColor colorOf(emergency::DialService service);
+
+private:
+    QString m_number;
+};
+
+class EmergencyQuickDial : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxBlockWidth = 400;
+
+    explicit EmergencyQuickDial(QWidget *parent = nullptr);
+
+    QPushButton *videoButton() const { return m_video; }
+    QList<EmergencyDialCell *> cells() const { return m_cells; }
+
+Q_SIGNALS:
+    void videoRequested();
+    void dialRequested(const QString &number);
+
+private:
+    QPushButton *m_video = nullptr;
+    QList<EmergencyDialCell *> m_cells;
+};
+
+// A wide button of the emergency sheets: the white glyph and bold text
+// centred together on `backgroundToken` (a theme colour token, "@…").
+QPushButton *emergencyWideButton(const QString &iconName, const QString &text, const QString &backgroundToken,
+                                 int textPx, QWidget *parent = nullptr);
+
+// "שימו לב: לחיצה על חיוג מפעילה שיחה ישירה לשירות החירום."
+QLabel *emergencyDialWarning(QWidget *parent = nullptr);
+
+} // namespace nuvela

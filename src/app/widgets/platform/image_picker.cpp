@@ -1,0 +1,113 @@
+#include "widgets/platform/image_picker.h"
+#include "widgets/file_dialog_size.h"
+
+#include "utils/errors.h"
+
+#include <QCoro/QCoroSignal>
+#include <QFileDialog>
+#include <QPointer>
+#include <QStandardPaths>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+// The image types of the file picker, and the wider set of the photo gallery.
+const QString kFileFilter = u"תמונות (*.bmp *.gif *.jpeg *.jpg *.png *.webp)"_s;
+const QString kGalleryFilter = u"תמונות (*.jpg *.jpeg *.png *.bmp *.webp *.gif *.tif *.tiff *.apng)"_s;
+
+// Ends with the chosen file, or an empty text when the dialog was closed.
+class FileDialogRun : public QObject {
+    Q_OBJECT
+public:
+    explicit FileDialogRun(QFileDialog *dialog)
+    {
+        connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &file) { finish(file); });
+        connect(dialog, &QDialog::rejected, this, [this] { finish(QString()); });
+        connect(dialog, &QObject::destroyed, this, [this] { finish(QString()); });
+    }
+
+Q_SIGNALS:
+    void ended(const QString &file);
+
+private:
+    void finish(const QString &file)
+    {
+        if (std::exchange(m_done, true))
+            return;
+        Q_EMIT ended(file);
+    }
+    bool m_done = false;
+};
+
+QCoro::Task<std::optional<PickedImage>> chooseFile(QWidget *context, QString filter)
+{
+    QPointer<QWidget> caller(context);
+    auto *dialog = new QFileDialog(context ? context->window() : nullptr, u"בחירת תמונה"_s,
+                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), filter);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    giveFileDialogRoom(dialog);
+    FileDialogRun run(dialog);
+    dialog->open();
+    const QString file = co_await qCoro(&run, &FileDialogRun::ended);
+    if (!caller || file.isEmpty())
+        co_return std::nullopt;
+    co_return PickedImage{file, false};
+}
+
+class DesktopImagePicker final : public ImagePicker {
+public:
+    QCoro::Task<std::optional<PickedImage>> pick(QWidget *context, ImageSource source, ImagePickLimits) override
+    {
+        switch (source) {
+        case ImageSource::camera:
+            throw AppException(noCameraMessage());
+        case ImageSource::gallery:
+            return chooseFile(context, kGalleryFilter);
+        case ImageSource::files:
+            return chooseFile(context, kFileFilter);
+        }
+        return chooseFile(context, kFileFilter);
+    }
+};
+
+ImagePicker *g_override = nullptr;
+
+} // namespace
+
+QString imageSourceName(ImageSource source)
+{
+    switch (source) {
+    case ImageSource::camera:
+        return u"camera"_s;
+    case ImageSource::gallery:
+        return u"gallery"_s;
+    case ImageSource::files:
+        return u"files"_s;
+    }
+    return u"files"_s;
+}
+
+QString noCameraMessage()
+{
+    return u"צילום במצלמה אינו זמין במחשב זה"_s;
+}
+
+ImagePicker &ImagePicker::instance()
+{
+    static DesktopImagePicker desktop;
+    return g_override ? *g_override : desktop;
+}
+
+void ImagePicker::setInstance(ImagePicker *picker)
+{
+    g_override = picker;
+}
+
+} // namespace nuvela
+
+#include "image_picker.moc"

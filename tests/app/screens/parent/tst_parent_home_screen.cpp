@@ -1,0 +1,459 @@
+// The parent's home against the local backend: the frame at both widths,
+// the built-in and the server drawer, the stored order and its edit mode,
+// the router and the medical-clearance opener, the daycare switch (and a
+// restart at the new daycare), the photo change, the sign-out question and
+// the linked-parent mode. With NUVELA_SCREENSHOT_DIR set it saves pictures
+// of the home at 599 and 600 pixels, the drawer, its edit mode and the
+// switcher's sheet.
+
+#include "navigator_keys.h"
+#include "providers/app_scope.h"
+#include "providers/auth_provider.h"
+#include "providers/children_provider.h"
+#include "providers/session_view.h"
+#include "screens/employee/staff_nav_item.h"
+#include "screens/homes/role_home_drawer_host.h"
+#include "screens/linked_role_modes.h"
+#include "screens/parent/parent_daycare_switcher.h"
+#include "screens/parent/parent_drawer.h"
+#include "screens/parent/parent_home_screen.h"
+#include "services/api/api_core.h"
+#include "services/parent_home_layout.h"
+#include "services/platform/preferences.h"
+#include "theme/theme.h"
+#include "widgets/bottom_sheet.h"
+#include "widgets/drawer_branded_header.h"
+#include "widgets/drawer_reorder_view.h"
+#include "widgets/impersonation_frame.h"
+#include "widgets/navigator.h"
+#include "widgets/parent/parent_global_distress_fab.h"
+#include "widgets/placeholder_page.h"
+#include "widgets/profile_photo_picker.h"
+#include "widgets/search_bar_visibility.h"
+#include "widgets/sheet_list_row.h"
+#include "widgets/snack_bar.h"
+
+#include "support/fake_preferences.h"
+#include "support/fake_secure_storage.h"
+#include "support/home_window.h"
+#include "support/local_backend_fixture.h"
+#include "support/task_runner.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace nuvela;
+using namespace nuvela::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kTwoDaycaresParent = u"0541000001"_s; // יעל ביטון, daycares 1 and 2
+const QString kTwoChildrenParent = u"0541000003"_s; // רונן גולן
+
+void saveShot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(300);
+    widget->grab().save(dir + u'/' + name + u".png"_s);
+}
+
+int requestCount(const LocalBackend &backend, const QString &method, const QString &path)
+{
+    int count = 0;
+    for (const QJsonValue &value : backend.requests()) {
+        const QJsonObject request = value.toObject();
+        if (request.value(u"method"_s).toString() == method && request.value(u"path"_s).toString().endsWith(path))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+class TestParentHomeScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LocalBackend> m_backend;
+    std::unique_ptr<FakePreferences> m_prefs;
+    std::unique_ptr<FakeSecureStorage> m_secure;
+    std::unique_ptr<AppScope> m_scope;
+    std::unique_ptr<HomeWindow> m_window;
+    Navigator *m_navigator = nullptr;
+    SnackBarMessenger *m_messenger = nullptr;
+    QStringList *m_snacks = nullptr;
+
+    AuthProvider *auth() const { return m_scope->auth(); }
+
+    void signIn(const QString &phone, const QString &type = u"parent"_s)
+    {
+        const QString failure = signInByCode(*auth(), *m_backend, phone, type);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    void makeWindow(int width)
+    {
+        m_window = std::make_unique<HomeWindow>(width);
+        m_navigator = m_window->navigator;
+        m_messenger = m_window->messenger;
+        m_snacks = &m_window->snacks;
+    }
+
+    // A window of `width` with the home as its first page, after its first loads.
+    ParentHomeScreen *showHome(int width = 599)
+    {
+        makeWindow(width);
+        auto *home = new ParentHomeScreen(nullptr);
+        QSignalSpy loaded(home, &ParentHomeScreen::layoutLoaded);
+        QSignalSpy listed(home->daycareSwitcher(), &ParentDaycareSwitcherAppBarAction::loadEnded);
+        m_navigator->push(home, RouteSettings(u"/"_s));
+        if (auth()->token()) {
+            loaded.wait(10000);
+            if (listed.isEmpty())
+                listed.wait(10000);
+            (void)QTest::qWaitFor([this] { return !m_scope->children()->children().isEmpty(); }, 10000);
+        }
+        QCoreApplication::processEvents();
+        return home;
+    }
+
+    void restartScope()
+    {
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppScope::Options scopeOptions;
+        scopeOptions.followNetwork = false;
+        m_scope = std::make_unique<AppScope>(std::move(scopeOptions));
+        m_scope->registerRoleSwapResets();
+        QTRY_VERIFY_WITH_TIMEOUT(!auth()->isLoading(), 10000);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { AppTheme::apply(qApp, 1.0); }
+
+    void init()
+    {
+        LocalBackend::Options options;
+        options.demoOtp = u"123456"_s;
+        m_backend = std::make_unique<LocalBackend>(options);
+        QVERIFY2(m_backend->isRunning(), qPrintable(m_backend->errorString()));
+        ApiCore::setSiteUrl(m_backend->siteUrl());
+        m_prefs = std::make_unique<FakePreferences>();
+        m_secure = std::make_unique<FakeSecureStorage>();
+        restartScope();
+    }
+
+    void cleanup()
+    {
+        setProfilePhotoChooserForTests({});
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_scope.reset();
+        m_secure.reset();
+        m_prefs.reset();
+        m_backend.reset();
+    }
+
+    // Below 600 the drawer slides in from the menu button and the search bar
+    // hides while it is open; at 600 it stands as the 280-pixel panel.
+    void frameAtBothWidths()
+    {
+        signIn(kTwoDaycaresParent);
+        ParentHomeScreen *home = showHome(599);
+        QCOMPARE(home->titleText(), u"גן נובלה הדגמה"_s);
+        QCOMPARE(home->subtitleText(), u"כובע: הורה"_s);
+        QCOMPARE(home->findChild<QWidget *>(u"ParentHomeBody"_s)->accessibleName(), u"מסך ראשי הורה, גן נובלה הדגמה"_s);
+        QCOMPARE(home->tabCount(), 6);
+        QStringList labels;
+        for (StaffNavItem *item : home->navItems())
+            labels.append(item->label());
+        QCOMPARE(labels, (QStringList{u"בית"_s, u"נוכחות"_s, u"גלריה"_s, u"הודעות"_s, u"יומן"_s, u"פרופיל"_s}));
+        QCOMPARE(home->tabAt(3)->objectName(), u"ParentMessagesContent"_s);
+        QVERIFY(home->distressFab()->isVisible());
+        QVERIFY(!home->isWideLayout());
+        QVERIFY(!home->sidePanel()->isVisible());
+        QVERIFY(SearchBarVisibility::instance().isVisible());
+        saveShot(m_window->root.get(), u"parent-home-599"_s);
+
+        home->menuButton()->click();
+        QCoreApplication::processEvents();
+        auto *drawer = qobject_cast<ParentDrawer *>(home->drawerWidget());
+        QVERIFY(drawer);
+        QVERIFY(home->isDrawerOpen());
+        QVERIFY(!SearchBarVisibility::instance().isVisible());
+        // The default layout has no drawer nodes: the built-in rows.
+        QVERIFY(!drawer->showsServerEntries());
+        QCOMPARE(drawer->findChild<QLabel *>(u"ParentDrawerCaption"_s)->text(), u"תפריט מהשרת (040 T8)"_s);
+        QCOMPARE(drawer->entryIds().size(), 19);
+        QCOMPARE(drawer->entryIds().at(5), u"chat"_s);
+        QCOMPARE(drawer->entryIds().last(), u"__logout__"_s);
+        saveShot(m_window->root.get(), u"parent-drawer-599"_s);
+        // An entry closes the drawer and runs; the bar shows again.
+        drawer->findChild<QPushButton *>(u"par_drawer_gallery"_s)->click();
+        QVERIFY(!home->isDrawerOpen());
+        QVERIFY(SearchBarVisibility::instance().isVisible());
+        QCOMPARE(home->currentIndex(), 2);
+
+        m_window->root->resize(600, 820);
+        QTRY_VERIFY(home->isWideLayout());
+        QTRY_VERIFY(home->sidePanel()->isVisible());
+        QCOMPARE(home->sidePanel()->width(), RoleHomeDrawerHost::kSideDrawerWidth);
+        QVERIFY(qobject_cast<ParentDrawer *>(home->drawerWidget()));
+        home->menuButton()->click();
+        QVERIFY(!home->isDrawerOpen());
+        saveShot(m_window->root.get(), u"parent-home-600"_s);
+    }
+
+    // Without a layout document: nineteen rows under the default caption;
+    // the failure shows nothing.
+    void failedLayoutKeepsTheBuiltInDrawer()
+    {
+        signIn(kTwoDaycaresParent);
+        BackendFault noLayout;
+        noLayout.pathPrefix = u"/parent/ui-layout"_s;
+        noLayout.status = 500;
+        QVERIFY(m_backend->setFault(noLayout));
+        ParentHomeScreen *home = showHome(700);
+        QVERIFY(!home->uiLayout());
+        auto *drawer = qobject_cast<ParentDrawer *>(home->drawerWidget());
+        QVERIFY(drawer);
+        QCOMPARE(drawer->findChild<QLabel *>(u"ParentDrawerCaption"_s)->text(), u"תפריט ברירת מחדל באפליקציה"_s);
+        QCOMPARE(drawer->entryIds().size(), 19);
+        QCOMPARE(drawer->entryIds().mid(5, 4), (QStringList{u"chat"_s, u"events"_s, u"calendar"_s, u"payments"_s}));
+        QTest::qWait(50);
+        QVERIFY(m_snacks->isEmpty());
+    }
+
+    // A long press opens the edit mode: the fixed eight rows; a move changes
+    // the drawer at once, "שמור" stores it for the daycare, "ביטול" stores nothing.
+    void editModeStoresTheOrderPerDaycare()
+    {
+        signIn(kTwoDaycaresParent);
+        ParentHomeScreen *home = showHome(700);
+        auto *drawer = qobject_cast<ParentDrawer *>(home->drawerWidget());
+        QVERIFY(drawer);
+        Q_EMIT drawer->longPressed();
+        QCoreApplication::processEvents();
+        auto *edit = qobject_cast<DrawerReorderView *>(home->drawerWidget());
+        QVERIFY(edit);
+        QCOMPARE(edit->rowKey(0), u"par_dr_children"_s);
+        QCOMPARE(edit->rowIds().size(), 8);
+        saveShot(m_window->root.get(), u"parent-drawer-edit"_s);
+        edit->moveRow(7, 0); // the sign-out to the top
+        QCOMPARE(home->drawerOrder()->first(), u"__logout__"_s);
+        const QStringList saved = edit->rowIds();
+        edit->findChild<QPushButton *>(u"ReorderSave"_s)->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!home->drawerEditMode());
+        QCOMPARE(Preferences::instance().value(u"nuvela_parent_drawer_order_1"_s).toStringList(), saved);
+        QTRY_VERIFY(m_snacks->contains(u"סדר התפריט נשמר"_s));
+        drawer = qobject_cast<ParentDrawer *>(home->drawerWidget());
+        QCOMPARE(drawer->entryIds().mid(0, 8), saved);
+
+        Q_EMIT drawer->longPressed();
+        QCoreApplication::processEvents();
+        edit = qobject_cast<DrawerReorderView *>(home->drawerWidget());
+        edit->moveRow(1, 8);
+        edit->findChild<QPushButton *>(u"ReorderCancel"_s)->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(Preferences::instance().value(u"nuvela_parent_drawer_order_1"_s).toStringList(), saved);
+        QCOMPARE(home->drawerOrder()->last(), u"children"_s); // kept until the home starts again
+
+        ParentHomeScreen *next = showHome(700);
+        QCOMPARE(*next->drawerOrder(), saved);
+    }
+
+    void routerAndMedicalClearance()
+    {
+        signIn(kTwoDaycaresParent);
+        ParentHomeScreen *home = showHome(700);
+        home->handleModuleTap(u"settings"_s);
+        QCOMPARE(home->currentIndex(), 5);
+        home->handleModuleTap(u"children"_s);
+        QCOMPARE(home->currentIndex(), 0);
+        home->handleModuleTap(u"no_such_module"_s);
+        QCOMPARE(home->currentIndex(), 0);
+        QCOMPARE(m_navigator->depth(), 1);
+
+        // One child: that child's screen at once.
+        home->handleModuleTap(u"medical_clearance"_s);
+        QCOMPARE(m_navigator->depth(), 2);
+        QCOMPARE(m_navigator->currentPage()->objectName(), u"ParentMedicalClearanceScreen"_s);
+        QCOMPARE(m_navigator->currentPage()->property("child_name").toString(), u"נועה ביטון"_s);
+        m_navigator->pop();
+        home->runBuiltInEntry(u"push_settings"_s);
+        QCOMPARE(m_navigator->currentPage()->objectName(), u"PushSettingsScreen"_s);
+        m_navigator->pop();
+        home->findChild<QToolButton *>(u"SupportHelpRequestButton"_s)->click();
+        QCOMPARE(qobject_cast<PlaceholderPage *>(m_navigator->currentPage())->title(), u"SupportHelpRequest"_s);
+        m_navigator->pop();
+
+        // No child: the message.
+        m_scope->children()->resetForRoleSwap();
+        home->handleModuleTap(u"medical_clearance"_s);
+        QTRY_VERIFY(m_snacks->contains(u"אין ילדים רשומים בחשבון"_s));
+        QCOMPARE(m_navigator->depth(), 1);
+    }
+
+    void severalChildrenChooseOne()
+    {
+        signIn(kTwoChildrenParent);
+        ParentHomeScreen *home = showHome(700);
+        QCOMPARE(m_scope->children()->children().size(), 2);
+        home->openMedicalClearance();
+        auto *sheet = qobject_cast<BottomSheet *>(m_navigator->currentPage());
+        QVERIFY(sheet);
+        const QList<SheetListRow *> rows = sheet->findChildren<SheetListRow *>();
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(!rows.at(0)->subtitle().isEmpty()); // the class name
+        rows.at(1)->click();
+        QTRY_COMPARE(m_navigator->currentPage()->objectName(), u"ParentMedicalClearanceScreen"_s);
+        QCOMPARE(m_navigator->currentPage()->property("child_id").toLongLong(),
+                 m_scope->children()->children().at(1).id);
+    }
+
+    // Two daycares: the button, the sheet, the switch and its message; the
+    // layout is not asked again; a restart comes back at the new daycare with
+    // its own drawer nodes.
+    void daycareSwitchAndRestart()
+    {
+        signIn(kTwoDaycaresParent);
+        ParentHomeScreen *home = showHome(600);
+        ParentDaycareSwitcherAppBarAction *switcher = home->daycareSwitcher();
+        QVERIFY(switcher->isVisible());
+        QCOMPARE(switcher->button()->toolTip(), u"החלפת גן"_s);
+        switcher->button()->click();
+        auto *sheet = qobject_cast<BottomSheet *>(m_navigator->currentPage());
+        QVERIFY(sheet);
+        auto *current = sheet->findChild<SheetListRow *>(u"ParentDaycare_1"_s);
+        auto *north = sheet->findChild<SheetListRow *>(u"ParentDaycare_2"_s);
+        QVERIFY(current && north);
+        QCOMPARE(current->trailing(), u"פעיל"_s);
+        QCOMPARE(north->title(), u"גן נובלה צפון"_s);
+        QCOMPARE(north->subtitle(), u"עומרי ביטון"_s);
+        saveShot(m_window->root.get(), u"parent-daycare-switcher"_s);
+        current->click(); // the current daycare does nothing
+        QCOMPARE(m_navigator->currentPage(), sheet);
+        QSignalSpy switched(switcher, &ParentDaycareSwitcherAppBarAction::switchEnded);
+        north->click();
+        QVERIFY(switched.wait(10000));
+        QCOMPARE(home->titleText(), u"גן נובלה צפון"_s);
+        QCOMPARE(auth()->daycareId(), std::optional<qint64>(2));
+        QTRY_VERIFY(m_snacks->contains(u"עברת לגן גן נובלה צפון"_s));
+        QCOMPARE(requestCount(*m_backend, u"GET"_s, u"/parent/ui-layout"_s), 1);
+        QVERIFY(m_scope->children()->children().isEmpty()); // emptied, not reloaded
+
+        restartScope();
+        QCOMPARE(auth()->daycareId(), std::optional<qint64>(2));
+        ParentHomeScreen *restarted = showHome(600);
+        QCOMPARE(restarted->titleText(), u"גן נובלה צפון"_s);
+        auto *drawer = qobject_cast<ParentDrawer *>(restarted->drawerWidget());
+        QVERIFY(drawer && drawer->showsServerEntries());
+        QCOMPARE(drawer->entryIds(),
+                 (QStringList{u"children"_s, u"attendance"_s, u"messages"_s, u"gallery"_s, u"daily_schedule"_s,
+                              u"payments"_s, u"events"_s, u"calendar"_s, u"medical_clearance"_s, u"pickup"_s,
+                              u"monthly_report"_s, u"settings"_s, u"__logout__"_s}));
+        // A blank node label takes the catalogue's.
+        QCOMPARE(drawer->findChild<QPushButton *>(u"par_drawer_attendance"_s)->text(), u"נוכחות"_s);
+        saveShot(m_window->root.get(), u"parent-drawer-server-600"_s);
+    }
+
+    void failedSwitchChangesNothing()
+    {
+        signIn(kTwoDaycaresParent);
+        ParentHomeScreen *home = showHome(600);
+        BackendFault refused;
+        refused.pathPrefix = u"/auth/switch-daycare"_s;
+        refused.status = 403;
+        refused.body =
+            QJsonObject{{u"code"_s, u"daycare_not_linked"_s}, {u"message"_s, u"אינך רשום/ה כהורה בגן זה."_s}};
+        QVERIFY(m_backend->setFault(refused));
+        runTask(home->daycareSwitcher()->switchTo(2));
+        QTRY_VERIFY(!m_snacks->isEmpty());
+        QVERIFY2(m_snacks->last().startsWith(u"המעבר נכשל: "_s), qPrintable(m_snacks->last()));
+        QVERIFY(m_snacks->last().contains(u"אינך רשום/ה כהורה בגן זה."_s));
+        QCOMPARE(m_window->kinds.last(), SnackKind::failure);
+        QCOMPARE(home->titleText(), u"גן נובלה הדגמה"_s);
+        QCOMPARE(auth()->daycareId(), std::optional<qint64>(1));
+    }
+
+    void photoChange()
+    {
+        signIn(kTwoDaycaresParent);
+        ParentHomeScreen *home = showHome(700);
+        QTemporaryDir dir;
+        const QString png = dir.filePath(u"me.png"_s);
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QVERIFY(image.save(png));
+        QString chosen = png;
+        setProfilePhotoChooserForTests(
+            [&chosen](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return chosen; });
+        auto *header = home->drawerWidget()->findChild<DrawerBrandedHeader *>();
+        QVERIFY(header && header->avatar()->editButton());
+        QSignalSpy ended(home, &ParentHomeScreen::photoChangeEnded);
+        header->avatar()->editButton()->click();
+        QVERIFY(ended.wait(10000));
+        QTRY_VERIFY(m_snacks->contains(u"תמונת הפרופיל עודכנה"_s));
+        QVERIFY(auth()->parentProfilePhotoUrl().value_or(QString()).startsWith(m_backend->apiUrl() + u"/files/"_s));
+
+        BackendFault tooLarge;
+        tooLarge.pathPrefix = u"/parent/profile/photo"_s;
+        tooLarge.status = 413;
+        tooLarge.body = QJsonObject{{u"code"_s, u"file_too_large"_s}, {u"message"_s, u"הקובץ גדול מדי."_s}};
+        QVERIFY(m_backend->setFault(tooLarge));
+        const std::optional<QString> before = auth()->parentProfilePhotoUrl();
+        m_messenger->clearSnackBars();
+        chosen = dir.filePath(u"moving.gif"_s); // no cropping notice before the failure
+        QVERIFY(QFile::copy(png, chosen));
+        runTask(home->changeProfilePhoto());
+        QTRY_VERIFY(m_snacks->contains(u"שגיאה בעדכון תמונה: הקובץ גדול מדי."_s));
+        QCOMPARE(auth()->parentProfilePhotoUrl(), before);
+    }
+
+    void signOutAsksFirst()
+    {
+        signIn(kTwoDaycaresParent);
+        ParentHomeScreen *home = showHome(700);
+        home->drawerWidget()->findChild<QPushButton *>(u"par_drawer___logout__"_s)->click();
+        QTRY_VERIFY(m_navigator->currentPage()->objectName() == u"StaffLogoutDialog"_s);
+        m_navigator->currentPage()->findChild<QPushButton *>(u"StaffLogoutCancel"_s)->click();
+        QTRY_COMPARE(m_navigator->depth(), 1);
+        QVERIFY(auth()->token());
+        home->drawerWidget()->findChild<QPushButton *>(u"par_drawer___logout__"_s)->click();
+        QTRY_VERIFY(m_navigator->currentPage()->objectName() == u"StaffLogoutDialog"_s);
+        m_navigator->currentPage()->findChild<QPushButton *>(u"StaffLogoutConfirm"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!auth()->token(), 10000);
+    }
+
+    // The owner who is also a parent reaches the same home in the borrowed frame.
+    void linkedParentMode()
+    {
+        signIn(u"0501234567"_s, u"owner"_s);
+        QVERIFY(runTask(auth()->loadLinkedRoles()).ok());
+        QVERIFY(auth()->hasAlsoParent());
+        makeWindow(700);
+        auto *first = new QWidget;
+        m_navigator->push(first, RouteSettings(u"/"_s));
+        openLinkedParentMode(first);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ImpersonationFrame *>(m_navigator->currentPage()), 10000);
+        auto *frame = qobject_cast<ImpersonationFrame *>(m_navigator->currentPage());
+        auto *home = qobject_cast<ParentHomeScreen *>(frame->page());
+        QVERIFY(home);
+        QCOMPARE(auth()->userType(), std::optional<UserType>(UserType::parent));
+        QTRY_COMPARE(home->titleText(), u"גן נובלה הדגמה"_s);
+        saveShot(m_window->root.get(), u"parent-home-linked"_s);
+        frame->exitButton()->click();
+        QTRY_COMPARE(auth()->userType(), std::optional<UserType>(UserType::owner));
+    }
+};
+
+QTEST_MAIN(TestParentHomeScreen)
+#include "tst_parent_home_screen.moc"
