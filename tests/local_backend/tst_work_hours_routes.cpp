@@ -245,9 +245,13 @@ private Q_SLOTS:
             {u"check_in_1"_s, u"07:00"_s},  {u"check_out_1"_s, u"11:00"_s}, {u"check_in_2"_s, u"12:00"_s},
             {u"check_out_2"_s, u"16:30"_s}, {u"check_in_3"_s, u""_s},       {u"check_out_3"_s, u""_s}};
         const QJsonObject cleared{{u"date"_s, m.day(12)}, {u"status"_s, u"unmarked"_s}, {u"notes"_s, u""_s}};
-        BackendReply reply = post(kDana + u"/timesheet"_s, {{u"timesheet"_s, QJsonArray{edit, cleared}}}, owner);
+        // A time typed on a day nobody marked: a worked day in the report.
+        const QJsonObject timedOnly{
+            {u"date"_s, m.day(13)}, {u"status"_s, u"unmarked"_s}, {u"check_in_1"_s, u"09:00"_s}};
+        BackendReply reply =
+            post(kDana + u"/timesheet"_s, {{u"timesheet"_s, QJsonArray{edit, cleared, timedOnly}}}, owner);
         QCOMPARE(reply.status, 200);
-        QCOMPARE(reply.json().value(u"saved"_s).toInt(), 2);
+        QCOMPARE(reply.json().value(u"saved"_s).toInt(), 3);
         sheet = get(kDana + u"/timesheet"_s + m.query(), owner).json();
         const QJsonObject saved = sheet.value(u"timesheet"_s).toArray().at(2).toObject();
         QCOMPARE(saved.value(u"check_in_2"_s).toString(), u"12:00"_s);
@@ -256,8 +260,10 @@ private Q_SLOTS:
         QCOMPARE(sheet.value(u"timesheet"_s).toArray().at(11).toObject().value(u"status"_s).toString(), u"unmarked"_s);
         // The draft follows; the member's own history shows the first pair.
         const QJsonArray report = approvalOf(owner, m).value(u"hours_json"_s).toArray();
-        QCOMPARE(report.size(), 5);
+        QCOMPARE(report.size(), 6);
         QCOMPARE(report.at(0).toObject().value(u"hours"_s).toDouble(), 8.5);
+        QCOMPARE(report.at(5).toObject().value(u"date"_s).toString(), m.day(13));
+        QCOMPARE(report.at(5).toObject().value(u"status"_s).toString(), u"present"_s);
         const QJsonArray history =
             get(u"/employee/attendance-history"_s + m.query(), dana).json().value(u"records"_s).toArray();
         QCOMPARE(history.at(0).toObject().value(u"check_in_1"_s).toString(), u"07:00:00"_s);

@@ -48,7 +48,7 @@ public:
     }
 
     QStringList snacks;                              // texts, oldest first
-    QList<SnackKind> kinds;                          // of the same snack bars
+    QList<SnackKind> kinds; // of the same snack bars
     QList<std::chrono::milliseconds> durations;      // of the same snack bars
     int removed = 0;                                 // removeCurrentSnackBar() calls
     bool navigatorPresent = false;                   // what hasNavigator() answers

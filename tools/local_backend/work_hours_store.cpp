@@ -126,9 +126,10 @@ bool hasTime(const QJsonObject &day)
                        [&day](const QString &key) { return !day.value(key).toString().isEmpty(); });
 }
 
+// A day in the report: one unmarked but with times counts as worked.
 QString reportStatus(const QString &dayStatus)
 {
-    if (dayStatus == u"arrived" || dayStatus == u"late")
+    if (dayStatus == u"arrived" || dayStatus == u"late" || dayStatus == u"unmarked")
         return u"present"_s;
     return dayStatus;
 }

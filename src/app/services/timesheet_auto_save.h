@@ -66,7 +66,7 @@ private:
         ClockTimer *wait = nullptr;
         ClockTimer *shown = nullptr;
         std::optional<QJsonObject> waiting; // the values the wait will send
-        std::optional<QJsonObject> next;    // values to send once the running request ends
+        std::optional<QJsonObject> next; // values to send once the running request ends
         bool running = false;
         std::optional<timesheet::SaveState> state;
     };

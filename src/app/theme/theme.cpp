@@ -233,8 +233,10 @@ QString AppTheme::styleSheet(double textScale)
            u" border: 1px solid %2; border-radius: 12px; padding: 12px; font-size: %3; }\n"
            u"QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus"
            u" { border: 2px solid %4; }\n"
-           u"*[inputError=\"true\"] { border: 1px solid %5; }\n"_s.arg(
-               hex(kSurface), hex(kBorder), px(16), hex(kMain), hex(kError));
+           u"QComboBox::drop-down { border: none; width: 32px; }\n"
+           u"QComboBox::down-arrow { image: url(:/icons/arrow_drop_down.svg); width: 20px; height: 20px; }\n"
+           u"*[inputError=\"true\"] { border: 1px solid %5; }\n"_s.arg(hex(kSurface), hex(kBorder), px(16), hex(kMain),
+                                                                       hex(kError));
     // Check boxes, dialogs, scroll areas, tooltips.
     css += u"QDialog { background: %1; border-radius: 20px; }\n"
            u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }\n"

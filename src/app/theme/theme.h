@@ -57,7 +57,8 @@ public:
     static constexpr QRgb kOfflineTint = 0xFFE3F2FD;
     static constexpr QRgb kOfflineBox = 0xFFBBDEFB;
     static constexpr QRgb kErrorStrong = 0xFFD32F2F;
-    // Staff lists and monthly hours: status colours (approved, pending, signed by the staff member, rejected), the counters of a month, the note of a signature.
+    // Staff lists and monthly hours: status colours (approved, pending, signed by the staff member, rejected), the
+    // counters of a month, the note of a signature.
     static constexpr QRgb kStatusGreen = 0xFF2D5B3F;
     static constexpr QRgb kStatusAmber = 0xFF8B6914;
     static constexpr QRgb kStatusBlue = 0xFF1E4A7B;

@@ -19,7 +19,8 @@ ExpansionCard::ExpansionCard(const QString &title, QWidget *parent) : QFrame(par
 {
     setObjectName(u"ExpansionCard"_s);
     setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(this, u"#ExpansionCard { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s);
+    AppTheme::setStyle(this,
+                       u"#ExpansionCard { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -42,12 +42,10 @@ MonthYearPicker::MonthYearPicker(int currentYear, QWidget *parent) : QWidget(par
     row->addWidget(labelledField(u"חודש"_s, m_month, this), 1);
     row->addWidget(labelledField(u"שנה"_s, m_year, this), 1);
 
-    connect(m_month, &QComboBox::activated, this, [this](int index) {
-        Q_EMIT monthChosen(m_month->itemData(index).toInt());
-    });
-    connect(m_year, &QComboBox::activated, this, [this](int index) {
-        Q_EMIT yearChosen(m_year->itemData(index).toInt());
-    });
+    connect(m_month, &QComboBox::activated, this,
+            [this](int index) { Q_EMIT monthChosen(m_month->itemData(index).toInt()); });
+    connect(m_year, &QComboBox::activated, this,
+            [this](int index) { Q_EMIT yearChosen(m_year->itemData(index).toInt()); });
 }
 
 void MonthYearPicker::setPeriod(int year, int month)

@@ -4,11 +4,13 @@
 #include "widgets/flow_layout.h"
 #include "widgets/layout_icons.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -34,6 +36,45 @@ QLabel *text(const QString &content, const QString &style, QWidget *parent)
     AppTheme::setStyle(label, style);
     return label;
 }
+
+// A table that scrolls sideways only: as tall as its rows (and the bar,
+// when the rows are wider than the card), following later style changes.
+class SidewaysScroll : public QScrollArea {
+public:
+    explicit SidewaysScroll(QWidget *parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    void setContent(QWidget *content)
+    {
+        setWidget(content);
+        content->installEventFilter(this);
+    }
+    QSize sizeHint() const override
+    {
+        const int rows = widget() ? widget()->sizeHint().height() : 0;
+        const bool wide = widget() && widget()->minimumSizeHint().width() > viewport()->width();
+        return {QScrollArea::sizeHint().width(), rows + (wide ? horizontalScrollBar()->sizeHint().height() : 0)};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        updateGeometry();
+    }
+};
 
 const char16_t *counterGlyph(const QString &key)
 {
@@ -68,23 +109,23 @@ QFrame *card(const QString &objectName, QWidget *parent)
     auto *frame = new QFrame(parent);
     frame->setObjectName(objectName);
     frame->setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(frame, u"#%1 { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s.arg(
-                                  objectName));
+    AppTheme::setStyle(
+        frame, u"#%1 { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s.arg(objectName));
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     column->setSpacing(AppTheme::Space::s);
     return frame;
 }
 
-QLabel *tintedChip(const QString &content, const QColor &color, double tint, const QString &objectName,
-                   QWidget *parent)
+QLabel *tintedChip(const QString &content, const QColor &color, double tint, const QString &objectName, QWidget *parent)
 {
     auto *chip = new QLabel(content, parent);
     chip->setObjectName(objectName);
     chip->setTextFormat(Qt::PlainText);
-    AppTheme::setStyle(chip, u"#%1 { color: %2; background: %3; border-radius: 8px; padding: 4px 10px;"
-                             " font-size: @fs(13); font-weight: 600; }"_s.arg(objectName, color.name(),
-                                                                               withAlpha(color, tint)));
+    AppTheme::setStyle(
+        chip,
+        u"#%1 { color: %2; background: %3; border-radius: 8px; padding: 4px 10px;"
+        " font-size: @fs(13); font-weight: 600; }"_s.arg(objectName, color.name(), withAlpha(color, tint)));
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return chip;
 }
@@ -97,8 +138,8 @@ QFrame *statusCard(const StatusCardData &data, QWidget *parent)
     title->setObjectName(u"WorkHoursStatusTitle"_s);
     column->addWidget(title);
     if (!data.employeeNumber.isEmpty()) {
-        QLabel *number = text(u"מספר עובד: "_s + data.employeeNumber,
-                              u"font-size: @fs(12); color: @secondaryText;"_s, frame);
+        QLabel *number =
+            text(u"מספר עובד: "_s + data.employeeNumber, u"font-size: @fs(12); color: @secondaryText;"_s, frame);
         number->setObjectName(u"WorkHoursEmployeeNumber"_s);
         column->addWidget(number);
     }
@@ -107,8 +148,7 @@ QFrame *statusCard(const StatusCardData &data, QWidget *parent)
     row->addWidget(tintedChip(data.chip.label, tokenColor(data.chip.color), 0.12, u"WorkHoursStatusChip"_s, frame));
     row->addStretch(1);
     if (data.totalHours) {
-        QLabel *hours = text(u"סה\"כ "_s + *data.totalHours + u" שעות"_s,
-                             u"font-weight: 700; color: @text;"_s, frame);
+        QLabel *hours = text(u"סה\"כ "_s + *data.totalHours + u" שעות"_s, u"font-weight: 700; color: @text;"_s, frame);
         hours->setObjectName(u"WorkHoursTotalHours"_s);
         hours->setWordWrap(false);
         row->addWidget(hours);
@@ -134,16 +174,16 @@ QFrame *counterCard(const QList<work_hours::CounterChip> &chips, QWidget *parent
         chip->setObjectName(u"WorkHoursCounterChip"_s);
         chip->setProperty("counterKey", counter.key);
         chip->setAttribute(Qt::WA_StyledBackground);
-        AppTheme::setStyle(chip, u"#WorkHoursCounterChip { background: %1; border: 1px solid %2; border-radius: 8px; }"_s
-                                     .arg(withAlpha(color, 0.10), withAlpha(color, 0.40)));
+        AppTheme::setStyle(chip,
+                           u"#WorkHoursCounterChip { background: %1; border: 1px solid %2; border-radius: 8px; }"_s.arg(
+                               withAlpha(color, 0.10), withAlpha(color, 0.40)));
         auto *row = new QHBoxLayout(chip);
         row->setContentsMargins(AppTheme::Space::s, AppTheme::Space::xs, AppTheme::Space::s, AppTheme::Space::xs);
         row->setSpacing(AppTheme::Space::xs);
         row->addWidget(iconLabel(QString::fromUtf16(counterGlyph(counter.key)), color, 14, chip));
-        QLabel *label = text(counter.label + u": "_s + QString::number(counter.count),
-                             u"color: %1; font-size: @fs(13); font-weight: 600; background: transparent;"_s.arg(
-                                 color.name()),
-                             chip);
+        QLabel *label = text(
+            counter.label + u": "_s + QString::number(counter.count),
+            u"color: %1; font-size: @fs(13); font-weight: 600; background: transparent;"_s.arg(color.name()), chip);
         label->setObjectName(u"WorkHoursCounterText"_s);
         label->setWordWrap(false);
         row->addWidget(label);
@@ -176,11 +216,7 @@ QFrame *extrasCard(const QList<work_hours::ExtraLine> &lines, QWidget *parent)
 QFrame *hoursTable(const QList<work_hours::HoursRow> &rows, bool withStatus, QWidget *parent)
 {
     QFrame *frame = card(u"WorkHoursTable"_s, parent);
-    auto *scroll = new QScrollArea(frame);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *scroll = new SidewaysScroll(frame);
     auto *grid = new QWidget;
     grid->setObjectName(u"WorkHoursTableGrid"_s);
     auto *layout = new QGridLayout(grid);
@@ -193,15 +229,17 @@ QFrame *hoursTable(const QList<work_hours::HoursRow> &rows, bool withStatus, QWi
     auto *band = new QFrame(grid);
     band->setObjectName(u"WorkHoursTableHeading"_s);
     band->setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(band, u"#WorkHoursTableHeading { background: %1; border-radius: 6px; }"_s.arg(
-                                 withAlpha(QColor::fromRgba(AppTheme::kChipSelected), 0.30)));
+    AppTheme::setStyle(band,
+                       u"#WorkHoursTableHeading { background: %1; border-radius: 6px; }"_s.arg(
+                           withAlpha(QColor::fromRgba(AppTheme::kChipSelected), 0.30)));
     layout->addWidget(band, 0, 0, 1, int(headings.size()));
     const auto cell = [&](const QString &content, int row, int column, bool bold) {
         auto *label = new QLabel(content, grid);
         label->setTextFormat(Qt::PlainText);
         label->setContentsMargins(AppTheme::Space::xs, AppTheme::Space::s, AppTheme::Space::xs, AppTheme::Space::s);
-        AppTheme::setStyle(label, bold ? u"font-weight: 700; color: @text; background: transparent;"_s
-                                       : u"color: @text; background: transparent;"_s);
+        AppTheme::setStyle(label,
+                           bold ? u"font-weight: 700; color: @text; background: transparent;"_s
+                                : u"color: @text; background: transparent;"_s);
         label->setProperty("row", row);
         layout->addWidget(label, row, column);
         return label;
@@ -218,8 +256,7 @@ QFrame *hoursTable(const QList<work_hours::HoursRow> &rows, bool withStatus, QWi
     }
     layout->setColumnStretch(int(headings.size()), 1);
     layout->addItem(new QSpacerItem(0, 0), 0, int(headings.size()));
-    scroll->setWidget(grid);
-    scroll->setMinimumHeight(grid->sizeHint().height() + AppTheme::Space::l);
+    scroll->setContent(grid);
     frame->layout()->addWidget(scroll);
     return frame;
 }

@@ -30,7 +30,7 @@ QLabel *tintedChip(const QString &text, const QColor &color, double tint, const 
                    QWidget *parent = nullptr);
 
 struct StatusCardData {
-    QString title;          // "<name> — <month> <year>"
+    QString title; // "<name> — <month> <year>"
     QString employeeNumber; // shown as "מספר עובד: …" when not empty
     work_hours::StatusChip chip;
     std::optional<QString> totalHours; // with an approval: "סה"כ … שעות" and "… ימים"

@@ -69,10 +69,9 @@ private Q_SLOTS:
             << object(R"({"late_count": 2, "sick_count": "0"})") << QJsonValue() << QStringList{u"איחורים: 2"_s};
         QTest::newRow("fractions") << object(R"({"late_count": 2.9, "sick_count": "3", "vacation_count": "3.5"})")
                                    << QJsonValue() << QStringList{u"איחורים: 2"_s, u"מחלה: 3"_s};
-        QTest::newRow("from the timesheet summary")
-            << object(R"({"vacation_count": null, "absent_count": 1})")
-            << QJsonValue(object(R"({"vacation_count": 3, "absent_count": 9})"))
-            << QStringList{u"חופש: 3"_s, u"חיסורים: 1"_s};
+        QTest::newRow("from the timesheet summary") << object(R"({"vacation_count": null, "absent_count": 1})")
+                                                    << QJsonValue(object(R"({"vacation_count": 3, "absent_count": 9})"))
+                                                    << QStringList{u"חופש: 3"_s, u"חיסורים: 1"_s};
         QTest::newRow("all zero") << object(R"({"holiday_total_days": 0})") << QJsonValue() << QStringList();
     }
     void counters()
@@ -94,17 +93,18 @@ private Q_SLOTS:
             << QStringList{u"כתובת מגורים|S 12, C (קומה 3)"_s};
         QTest::newRow("older address only") << object(R"({"address": "רחוב ישן 4", "address_house_number": "9"})")
                                             << QStringList{u"כתובת מגורים|רחוב ישן 4"_s};
-        QTest::newRow("daily travel") << object(R"({"travel_calc_mode": "auto_daily", "travel_daily_round_trip_cost": 18})")
+        QTest::newRow("daily travel") << object(
+            R"({"travel_calc_mode": "auto_daily", "travel_daily_round_trip_cost": 18})")
                                       << QStringList{u"נסיעות|חישוב יומי • ₪18.00 ליום"_s};
-        QTest::newRow("monthly pass")
-            << object(R"({"travel_calc_mode": "monthly_pass", "travel_distance_meters": "2350.6", "travel_monthly_pass_cost": 225})")
-            << QStringList{u"נסיעות|מנוי חודשי • 2350 מ׳ • מנוי ₪225.00"_s};
-        QTest::newRow("no travel, net bonus")
-            << object(R"({"travel_calc_mode": "none", "fixed_monthly_bonus_amount": "500", "fixed_monthly_bonus_type": "net"})")
-            << QStringList{u"תוספת חודשית|₪500.00 (נטו)"_s};
-        QTest::newRow("named gross bonus")
-            << object(R"({"fixed_monthly_bonus_amount": 120.5, "fixed_monthly_bonus_type": "gross", "fixed_monthly_bonus_label": " ותק "})")
-            << QStringList{u"ותק|₪120.50 (ברוטו)"_s};
+        QTest::newRow("monthly pass") << object(
+            R"({"travel_calc_mode": "monthly_pass", "travel_distance_meters": "2350.6", "travel_monthly_pass_cost": 225})")
+                                      << QStringList{u"נסיעות|מנוי חודשי • 2350 מ׳ • מנוי ₪225.00"_s};
+        QTest::newRow("no travel, net bonus") << object(
+            R"({"travel_calc_mode": "none", "fixed_monthly_bonus_amount": "500", "fixed_monthly_bonus_type": "net"})")
+                                              << QStringList{u"תוספת חודשית|₪500.00 (נטו)"_s};
+        QTest::newRow("named gross bonus") << object(
+            R"({"fixed_monthly_bonus_amount": 120.5, "fixed_monthly_bonus_type": "gross", "fixed_monthly_bonus_label": " ותק "})")
+                                           << QStringList{u"ותק|₪120.50 (ברוטו)"_s};
         QTest::newRow("nothing") << object(R"({"travel_distance_meters": 10, "fixed_monthly_bonus_amount": "x"})")
                                  << QStringList();
     }
@@ -121,7 +121,8 @@ private Q_SLOTS:
     void hoursTable()
     {
         const QJsonArray rows{
-            object(R"({"date": "2026-01-04", "check_in_1": "08:00", "check_in_2": "13:30", "check_out_1": "12:00:00", "hours": 7.5, "status": "present"})"),
+            object(
+                R"({"date": "2026-01-04", "check_in_1": "08:00", "check_in_2": "13:30", "check_out_1": "12:00:00", "hours": 7.5, "status": "present"})"),
             object(R"({"date": "abc", "status": "custom"})"),
             QJsonValue(3),
         };
@@ -141,8 +142,8 @@ private Q_SLOTS:
 
     void signatures()
     {
-        const QList<SignatureLine> lines = signatureLines(
-            object(R"({"sent_to_employee_at": "2026-01-02 09:00", "employee_signed_at": "2026-01-03", "employee_signature_note": "ok", "manager_signed_at": ""})"));
+        const QList<SignatureLine> lines = signatureLines(object(
+            R"({"sent_to_employee_at": "2026-01-02 09:00", "employee_signed_at": "2026-01-03", "employee_signature_note": "ok", "manager_signed_at": ""})"));
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines.at(0).done() && lines.at(0).note.isEmpty());
         QVERIFY(lines.at(1).done());
@@ -172,9 +173,10 @@ private Q_SLOTS:
         // 1 is not exactly true.
         QCOMPARE(chosenChannels(flags), QStringList{u"push"_s});
         QCOMPARE(chosenChannels(channelDefaults(object(R"({"masters": "x"})"))), QStringList());
-        QCOMPARE(chosenChannels(channelDefaults(object(
-                     R"({"masters": {"email": true}, "prefs": {"email": {"report_review_request": {"enabled": 0}}}})"))),
-                 QStringList{u"email"_s});
+        QCOMPARE(
+            chosenChannels(channelDefaults(object(
+                R"({"masters": {"email": true}, "prefs": {"email": {"report_review_request": {"enabled": 0}}}})"))),
+            QStringList{u"email"_s});
     }
 
     void sendOutcomes_data()
@@ -209,8 +211,9 @@ private Q_SLOTS:
             "total_minutes": 480, "extra": 1, "check_in_1": "08:00:00", "check_out_1": " 07:30 ",
             "check_in_2": "0830", "check_out_2": "8:30", "check_in_3": null, "notes": "x"})");
         const QJsonObject body = timesheet::rowForApi(row);
-        QCOMPARE(body.keys(), (QStringList{u"check_in_1"_s, u"check_in_2"_s, u"check_in_3"_s, u"check_out_1"_s,
-                                           u"check_out_2"_s, u"check_out_3"_s, u"date"_s, u"notes"_s, u"status"_s}));
+        QCOMPARE(body.keys(),
+                 (QStringList{u"check_in_1"_s, u"check_in_2"_s, u"check_in_3"_s, u"check_out_1"_s, u"check_out_2"_s,
+                              u"check_out_3"_s, u"date"_s, u"notes"_s, u"status"_s}));
         QCOMPARE(body.value(u"status"_s).toString(), u"unmarked"_s);
         QCOMPARE(body.value(u"check_in_1"_s).toString(), u"08:00"_s);
         QCOMPARE(body.value(u"check_out_1"_s).toString(), u"07:30"_s);

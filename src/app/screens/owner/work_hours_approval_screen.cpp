@@ -75,8 +75,8 @@ QFrame *noticeBox(const QString &text, const QString &icon, const QString &token
     auto *box = new QFrame(parent);
     box->setObjectName(u"WorkHoursNotice"_s);
     box->setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(box, u"#WorkHoursNotice { background: %1; border-radius: 10px; }"_s.arg(
-                                work_hours_ui::withAlpha(color, 0.10)));
+    AppTheme::setStyle(
+        box, u"#WorkHoursNotice { background: %1; border-radius: 10px; }"_s.arg(work_hours_ui::withAlpha(color, 0.10)));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     auto *glyph = new QLabel(box);
@@ -107,7 +107,8 @@ WorkHoursApprovalScreen::Arguments WorkHoursApprovalScreen::argumentsFrom(const 
 
 WorkHoursApprovalScreen::WorkHoursApprovalScreen(Arguments arguments, AuthProvider *auth, OwnerProvider *owner,
                                                  QWidget *parent)
-    : QWidget(parent), m_api(AppScope::apiFor(this))
+    : QWidget(parent),
+      m_api(AppScope::apiFor(this))
 {
     setObjectName(u"WorkHoursApprovalScreen"_s);
     setDirection(this, Direction::rightToLeft);
@@ -235,7 +236,8 @@ std::optional<WorkHoursApprovalScreen::Choice> WorkHoursApprovalScreen::choice()
 void WorkHoursApprovalScreen::fillStaffBox()
 {
     const QList<Employee> staff = m_owner ? m_owner->employees() : QList<Employee>();
-    const QList<work_hours::StaffEntry> entries = work_hours::staffEntries(staff, m_employeeSearch, m_selectedEmployeeId);
+    const QList<work_hours::StaffEntry> entries =
+        work_hours::staffEntries(staff, m_employeeSearch, m_selectedEmployeeId);
     const QSignalBlocker blocker(m_staff);
     m_staff->clear();
     for (const work_hours::StaffEntry &entry : entries)
@@ -467,7 +469,8 @@ void WorkHoursApprovalScreen::renderRecord()
         return;
     }
     if (!m_selectedEmployeeId) {
-        area->addWidget(work_hours_ui::messageCard(u"בחר עובד/ת להצגת דוח שעות"_s, u"WorkHoursChooseStaff"_s, m_record));
+        area->addWidget(
+            work_hours_ui::messageCard(u"בחר עובד/ת להצגת דוח שעות"_s, u"WorkHoursChooseStaff"_s, m_record));
         return;
     }
     if (!m_approvalData)
@@ -475,8 +478,8 @@ void WorkHoursApprovalScreen::renderRecord()
     const QJsonObject &reply = *m_approvalData;
     const std::optional<QJsonObject> approval = work_hours::approvalOf(reply);
     const QJsonValue employee = reply.value(u"employee"_s);
-    const QString name = employee.isObject() ? safeString(employee.toObject().value(u"name"_s)).value_or(QString())
-                                             : QString();
+    const QString name =
+        employee.isObject() ? safeString(employee.toObject().value(u"name"_s)).value_or(QString()) : QString();
     work_hours_ui::StatusCardData status;
     status.title = name + u" — "_s + work_hours::monthName(m_month) + u' ' + QString::number(m_year);
     status.employeeNumber = work_hours::employeeNumber(employee);
@@ -493,12 +496,13 @@ void WorkHoursApprovalScreen::renderRecord()
         area->addWidget(extras);
     area->addSpacing(AppTheme::Space::xs);
     if (!approval) {
-        area->addWidget(work_hours_ui::messageCard(u"אין נתוני שעות. שלח דוח לעובד כדי לחשב."_s, u"WorkHoursNoHours"_s,
-                                                   m_record));
+        area->addWidget(
+            work_hours_ui::messageCard(u"אין נתוני שעות. שלח דוח לעובד כדי לחשב."_s, u"WorkHoursNoHours"_s, m_record));
     } else if (!work_hours::hasHoursToSave(approval)) {
         area->addWidget(work_hours_ui::messageCard(u"אין רשומות נוכחות לחודש זה"_s, u"WorkHoursNoHours"_s, m_record));
     } else {
-        area->addWidget(work_hours_ui::hoursTable(work_hours::hoursRows(approval->value(u"hours_json"_s)), true, m_record));
+        area->addWidget(
+            work_hours_ui::hoursTable(work_hours::hoursRows(approval->value(u"hours_json"_s)), true, m_record));
     }
     if (approval) {
         area->addSpacing(AppTheme::Space::xs);

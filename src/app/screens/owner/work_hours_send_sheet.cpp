@@ -29,12 +29,14 @@ namespace nuvela {
 using work_hours_ui::withAlpha;
 
 WorkHoursSendSheet::WorkHoursSendSheet(PreferencesLoader loader, QWidget *parent)
-    : BottomSheet(0.0, parent), m_loader(std::move(loader))
+    : BottomSheet(0.0, parent),
+      m_loader(std::move(loader))
 {
     setObjectName(u"WorkHoursSendSheet"_s);
-    AppTheme::setStyle(panel(), u"#BottomSheetPanel { background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0,"
-                                " stop: 0 @sendSheetTop, stop: 1 @sendSheetBottom); border-top-left-radius: 20px;"
-                                " border-top-right-radius: 20px; }"_s);
+    AppTheme::setStyle(panel(),
+                       u"#BottomSheetPanel { background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0,"
+                       " stop: 0 @sendSheetTop, stop: 1 @sendSheetBottom); border-top-left-radius: 20px;"
+                       " border-top-right-radius: 20px; }"_s);
     panel()->layout()->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::s, AppTheme::Space::xl,
                                           AppTheme::Space::xxl);
 
@@ -78,8 +80,9 @@ WorkHoursSendSheet::WorkHoursSendSheet(PreferencesLoader loader, QWidget *parent
 
     m_copyPanel = new ExpansionCard(u"📤 שליחת עותק לכתובת חלופית (לא חובה)"_s, panel());
     m_copyPanel->setObjectName(u"SendCopyPanel"_s);
-    AppTheme::setStyle(m_copyPanel, u"#SendCopyPanel { background: %1; border: none; border-radius: 10px; }"_s.arg(
-                                        withAlpha(QColor::fromRgba(AppTheme::kSurface), 0.5)));
+    AppTheme::setStyle(m_copyPanel,
+                       u"#SendCopyPanel { background: %1; border: none; border-radius: 10px; }"_s.arg(
+                           withAlpha(QColor::fromRgba(AppTheme::kSurface), 0.5)));
     AppTheme::setStyle(m_copyPanel->titleLabel(), u"color: @channelBlue; font-size: @fs(13); font-weight: 600;"_s);
     m_email = new QLineEdit;
     m_email->setObjectName(u"SendCopyEmail"_s);
@@ -94,7 +97,8 @@ WorkHoursSendSheet::WorkHoursSendSheet(PreferencesLoader loader, QWidget *parent
     setDirection(m_phone, Direction::digits);
     m_copyPanel->body()->addWidget(labelledField(u"טלפון נוסף (SMS)"_s, m_phone, m_copyPanel));
     // The panel grows when it opens; the sheet takes its new height.
-    connect(m_copyPanel, &ExpansionCard::expandedChanged, this, [this] { QTimer::singleShot(0, this, [this] { replace(); }); });
+    connect(m_copyPanel, &ExpansionCard::expandedChanged, this,
+            [this] { QTimer::singleShot(0, this, [this] { replace(); }); });
     content()->addWidget(m_copyPanel);
 
     auto *buttons = new QHBoxLayout;
@@ -178,9 +182,8 @@ void WorkHoursSendSheet::submit()
             bridge->showSnackBar(u"נא לבחור לפחות ערוץ אחד"_s, SnackKind::failure);
         return;
     }
-    finish(QVariantMap{{u"channels"_s, channels},
-                       {u"email"_s, m_email->text().trimmed()},
-                       {u"phone"_s, m_phone->text().trimmed()}});
+    finish(QVariantMap{
+        {u"channels"_s, channels}, {u"email"_s, m_email->text().trimmed()}, {u"phone"_s, m_phone->text().trimmed()}});
 }
 
 void WorkHoursSendSheet::replace()

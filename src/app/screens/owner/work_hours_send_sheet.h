@@ -34,7 +34,7 @@ public:
 
     struct Choice {
         QStringList channels; // wire keys in the chips' order
-        QString email;        // trimmed, may be empty
+        QString email; // trimmed, may be empty
         QString phone;
     };
     static std::optional<Choice> choiceOf(const QVariant &answer);

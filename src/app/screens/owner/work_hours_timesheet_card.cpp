@@ -55,11 +55,13 @@ void showSnack(const QString &text, SnackKind kind)
 } // namespace
 
 WorkHoursTimesheetCard::WorkHoursTimesheetCard(AuthProvider *auth, QWidget *parent)
-    : ExpansionCard(u"עריכת גיליון נוכחות (ימים)"_s, parent), m_api(AppScope::apiFor(this))
+    : ExpansionCard(u"עריכת גיליון נוכחות (ימים)"_s, parent),
+      m_api(AppScope::apiFor(this))
 {
     setObjectName(u"WorkHoursTimesheetCard"_s);
-    AppTheme::setStyle(this, u"#WorkHoursTimesheetCard { background: @surface; border: 1px solid @border;"
-                             " border-radius: 12px; }"_s);
+    AppTheme::setStyle(this,
+                       u"#WorkHoursTimesheetCard { background: @surface; border: 1px solid @border;"
+                       " border-radius: 12px; }"_s);
     if (!auth) {
         if (AppScope *scope = AppScope::of(this))
             auth = scope->auth();
@@ -70,11 +72,10 @@ WorkHoursTimesheetCard::WorkHoursTimesheetCard(AuthProvider *auth, QWidget *pare
             return storeDay(api, source ? source->token() : std::nullopt, employeeId, std::move(row));
         },
         this);
-    connect(m_autoSave, &TimesheetAutoSave::stateChanged, this,
-            [this](qint64 employeeId, const QString &date) {
-                if (m_loadedFor && m_loadedFor->employeeId == employeeId)
-                    showChip(date);
-            });
+    connect(m_autoSave, &TimesheetAutoSave::stateChanged, this, [this](qint64 employeeId, const QString &date) {
+        if (m_loadedFor && m_loadedFor->employeeId == employeeId)
+            showChip(date);
+    });
 
     m_hint = new QLabel(bodyWidget());
     m_hint->setObjectName(u"TimesheetHint"_s);
@@ -269,10 +270,12 @@ QWidget *WorkHoursTimesheetCard::buildDay(int index)
     day->setObjectName(u"TimesheetDay"_s);
     day->setProperty("date", date);
     const bool weekend = timesheet::isWeekend(row);
-    AppTheme::setStyle(day, u"#TimesheetDay { background: %1; border: 1px solid @border; border-radius: 10px; }"_s.arg(
-                                work_hours_ui::withAlpha(QColor::fromRgba(AppTheme::kSurface), weekend ? 0.85 : 1.0)));
-    AppTheme::setStyle(day->titleLabel(), weekend ? u"font-size: @fs(14); font-weight: 600; color: @secondaryText;"_s
-                                                  : u"font-size: @fs(14); font-weight: 600; color: @text;"_s);
+    AppTheme::setStyle(day,
+                       u"#TimesheetDay { background: %1; border: 1px solid @border; border-radius: 10px; }"_s.arg(
+                           work_hours_ui::withAlpha(QColor::fromRgba(AppTheme::kSurface), weekend ? 0.85 : 1.0)));
+    AppTheme::setStyle(day->titleLabel(),
+                       weekend ? u"font-size: @fs(14); font-weight: 600; color: @secondaryText;"_s
+                               : u"font-size: @fs(14); font-weight: 600; color: @text;"_s);
     day->setSubtitle(timesheet::daySubtitle(row));
     DayWidgets widgets;
     widgets.card = day;
@@ -283,9 +286,8 @@ QWidget *WorkHoursTimesheetCard::buildDay(int index)
     for (const timesheet::StatusOption &option : timesheet::dayStatuses())
         status->addItem(option.label, option.value);
     status->setCurrentIndex(status->findData(timesheet::choiceOf(row)));
-    connect(status, &QComboBox::activated, this, [this, index, status](int chosen) {
-        chooseStatus(index, status->itemData(chosen).toString());
-    });
+    connect(status, &QComboBox::activated, this,
+            [this, index, status](int chosen) { chooseStatus(index, status->itemData(chosen).toString()); });
     day->body()->addWidget(labelledField(u"סטטוס"_s, status, day));
     widgets.status = status;
 
@@ -315,7 +317,8 @@ QWidget *WorkHoursTimesheetCard::buildDay(int index)
     notes->setAccessibleName(u"הערות ליום "_s + date);
     notes->setPlainText(row.value(u"notes"_s).toString());
     notes->setFixedHeight(notes->fontMetrics().lineSpacing() * 2 + AppTheme::Space::l);
-    connect(notes, &QPlainTextEdit::textChanged, this, [this, index, notes] { editNotes(index, notes->toPlainText()); });
+    connect(notes, &QPlainTextEdit::textChanged, this,
+            [this, index, notes] { editNotes(index, notes->toPlainText()); });
     day->body()->addWidget(labelledField(u"הערות"_s, notes, day));
     widgets.notes = notes;
 
@@ -390,10 +393,12 @@ void WorkHoursTimesheetCard::showChip(const QString &date)
     const int icon = AppTheme::scaledPx(12);
     widgets.chipIcon->setPixmap(appIcon(look.icon, textColor).pixmap(icon, icon));
     widgets.chipText->setText(look.text);
-    AppTheme::setStyle(widgets.chipText,
-                       u"color: %1; font-size: @fs(11); font-weight: 600; background: transparent;"_s.arg(textColor.name()));
-    AppTheme::setStyle(widgets.chip, u"#TimesheetSaveChip { background: %1; border-radius: 8px; }"_s.arg(
-                                         work_hours_ui::tokenColor(look.boxColor).name()));
+    AppTheme::setStyle(
+        widgets.chipText,
+        u"color: %1; font-size: @fs(11); font-weight: 600; background: transparent;"_s.arg(textColor.name()));
+    AppTheme::setStyle(widgets.chip,
+                       u"#TimesheetSaveChip { background: %1; border-radius: 8px; }"_s.arg(
+                           work_hours_ui::tokenColor(look.boxColor).name()));
     widgets.chip->show();
 }
 

@@ -40,13 +40,13 @@ namespace {
 QJsonObject staffReply()
 {
     const auto person = [](int id, const QString &first, const QString &last, const QString &status) {
-        return QJsonObject{{u"id"_s, id}, {u"first_name"_s, first}, {u"last_name"_s, last},
-                           {u"employment_status"_s, status}};
+        return QJsonObject{
+            {u"id"_s, id}, {u"first_name"_s, first}, {u"last_name"_s, last}, {u"employment_status"_s, status}};
     };
     return {{u"success"_s, true},
-            {u"employees"_s, QJsonArray{person(2, u"דנה"_s, u"אברהם"_s, u"active"_s),
-                                        person(3, u"שירה"_s, u"מזרחי"_s, u"active"_s),
-                                        person(6, u"יוסי"_s, u"לשעבר"_s, u"left"_s)}}};
+            {u"employees"_s,
+             QJsonArray{person(2, u"דנה"_s, u"אברהם"_s, u"active"_s), person(3, u"שירה"_s, u"מזרחי"_s, u"active"_s),
+                        person(6, u"יוסי"_s, u"לשעבר"_s, u"left"_s)}}};
 }
 
 QJsonObject approvalReply(const QString &name, const QJsonValue &approval, const QJsonObject &aggregate = {})
@@ -64,15 +64,18 @@ QJsonObject approval(const QString &status, const QJsonArray &rows = {})
 
 QJsonObject hoursRow(const QString &date)
 {
-    return {{u"date"_s, date}, {u"check_in_1"_s, u"08:00"_s}, {u"check_out_1"_s, u"16:00:00"_s},
-            {u"hours"_s, 8}, {u"status"_s, u"present"_s}};
+    return {{u"date"_s, date},
+            {u"check_in_1"_s, u"08:00"_s},
+            {u"check_out_1"_s, u"16:00:00"_s},
+            {u"hours"_s, 8},
+            {u"status"_s, u"present"_s}};
 }
 
 QJsonObject dayRow(const QString &date, const QString &in = u"08:00:00"_s)
 {
-    return {{u"date"_s, date},          {u"day_name"_s, u"שני"_s},   {u"is_weekend"_s, false},
-            {u"status"_s, u"arrived"_s}, {u"total_minutes"_s, 480}, {u"notes"_s, u""_s},
-            {u"check_in_1"_s, in},      {u"check_out_1"_s, u"16:00"_s}};
+    return {{u"date"_s, date},           {u"day_name"_s, u"שני"_s},     {u"is_weekend"_s, false},
+            {u"status"_s, u"arrived"_s}, {u"total_minutes"_s, 480},     {u"notes"_s, u""_s},
+            {u"check_in_1"_s, in},       {u"check_out_1"_s, u"16:00"_s}};
 }
 
 QJsonObject timesheetReply()
@@ -191,7 +194,8 @@ private Q_SLOTS:
         QCOMPARE(screen->appBar()->titleLabel()->text(), u"אישור שעות חודשי"_s);
         QVERIFY(!screen->selectedEmployeeId());
         QVERIFY(screen->refreshButton()->isHidden());
-        QCOMPARE(labelTexts(screen->recordArea(), u"WorkHoursChooseStaffText"_s), QStringList{u"בחר עובד/ת להצגת דוח שעות"_s});
+        QCOMPARE(labelTexts(screen->recordArea(), u"WorkHoursChooseStaffText"_s),
+                 QStringList{u"בחר עובד/ת להצגת דוח שעות"_s});
         // The active staff members only.
         QCOMPARE(screen->staffBox()->count(), 2);
         QCOMPARE(screen->staffBox()->currentIndex(), -1);
@@ -239,8 +243,9 @@ private Q_SLOTS:
     void aMonthWithoutAReport()
     {
         open();
-        chooseWith(2, approvalReply(u"דנה אברהם"_s, approval(u"none"_s, {hoursRow(u"2025-12-01"_s)}),
-                                    QJsonObject{{u"late_count"_s, 2}, {u"sick_count"_s, u"0"_s}}));
+        chooseWith(2,
+                   approvalReply(u"דנה אברהם"_s, approval(u"none"_s, {hoursRow(u"2025-12-01"_s)}),
+                                 QJsonObject{{u"late_count"_s, 2}, {u"sick_count"_s, u"0"_s}}));
         QCOMPARE(labelTexts(screen->recordArea(), u"WorkHoursStatusTitle"_s), QStringList{u"דנה אברהם — דצמבר 2025"_s});
         QCOMPARE(labelTexts(screen->recordArea(), u"WorkHoursStatusChip"_s), QStringList{u"לא נשלח"_s});
         QCOMPARE(labelTexts(screen->recordArea(), u"WorkHoursCounterText"_s), QStringList{u"איחורים: 2"_s});
@@ -316,10 +321,13 @@ private Q_SLOTS:
         chooseWith(2, approvalReply(u"דנה אברהם"_s, approval(u"none"_s)));
         fx->server.clearRequests();
         fx->server.enqueue(CannedReply::json(
-            200, QJsonObject{{u"masters"_s, QJsonObject{{u"push"_s, true}, {u"sms"_s, true}, {u"whatsapp"_s, false},
-                                                        {u"email"_s, 1}}},
-                             {u"prefs"_s, QJsonObject{{u"sms"_s, QJsonObject{{u"report_review_request"_s,
-                                                                              QJsonObject{{u"enabled"_s, false}}}}}}}}));
+            200,
+            QJsonObject{
+                {u"masters"_s,
+                 QJsonObject{{u"push"_s, true}, {u"sms"_s, true}, {u"whatsapp"_s, false}, {u"email"_s, 1}}},
+                {u"prefs"_s,
+                 QJsonObject{
+                     {u"sms"_s, QJsonObject{{u"report_review_request"_s, QJsonObject{{u"enabled"_s, false}}}}}}}}));
         screen->actionButton(u"שלח לאישור עובד"_s)->click();
         WorkHoursSendSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = window->root->findChild<WorkHoursSendSheet *>()));
@@ -339,14 +347,17 @@ private Q_SLOTS:
         sheet->chip(u"push"_s)->click();
         sheet->chip(u"sms"_s)->click();
         sheet->emailField()->setText(u"   "_s);
-        fx->server.enqueue(CannedReply::json(
-            200, QJsonObject{{u"success"_s, true}, {u"notifications"_s, QJsonObject{{u"push"_s, true}, {u"sms"_s, false}}}}));
+        fx->server.enqueue(
+            CannedReply::json(200,
+                              QJsonObject{{u"success"_s, true},
+                                          {u"notifications"_s, QJsonObject{{u"push"_s, true}, {u"sms"_s, false}}}}));
         fx->server.enqueue(CannedReply::json(200, approvalReply(u"דנה אברהם"_s, approval(u"pending_employee"_s))));
         sheet->sendButton()->click();
         QTRY_COMPARE(fx->server.count(), 3);
         QTRY_VERIFY(!screen->isLoading());
         const QJsonObject body = fx->server.at(1).json.toObject();
-        QCOMPARE(body, (QJsonObject{{u"year"_s, 2025}, {u"month"_s, 12}, {u"channels"_s, QJsonArray{u"push"_s, u"sms"_s}}}));
+        QCOMPARE(body,
+                 (QJsonObject{{u"year"_s, 2025}, {u"month"_s, 12}, {u"channels"_s, QJsonArray{u"push"_s, u"sms"_s}}}));
         const int bar = int(bridge.snacks.indexOf(u"דוח שעות נשלח לעובד לחתימה • שודר: push • נכשל: sms"_s));
         QVERIFY(bar >= 0);
         QCOMPARE(bridge.kinds.at(bar), SnackKind::warning);
@@ -369,7 +380,8 @@ private Q_SLOTS:
         QTest::qWait(600);
         QVERIFY(!screen->isLoading());
         QCOMPARE(screen->approvalData()->value(u"employee"_s).toObject().value(u"name"_s).toString(), u"שירה מזרחי"_s);
-        QCOMPARE(labelTexts(screen->recordArea(), u"WorkHoursStatusTitle"_s), QStringList{u"שירה מזרחי — דצמבר 2025"_s});
+        QCOMPARE(labelTexts(screen->recordArea(), u"WorkHoursStatusTitle"_s),
+                 QStringList{u"שירה מזרחי — דצמבר 2025"_s});
     }
 
     // Three edits within the wait send one request 800 ms after the last;
@@ -403,8 +415,9 @@ private Q_SLOTS:
         const QJsonArray rows = post.json.toObject().value(u"timesheet"_s).toArray();
         QCOMPARE(rows.size(), 1);
         const QJsonObject row = rows.first().toObject();
-        QCOMPARE(row.keys(), (QStringList{u"check_in_1"_s, u"check_in_2"_s, u"check_in_3"_s, u"check_out_1"_s,
-                                          u"check_out_2"_s, u"check_out_3"_s, u"date"_s, u"notes"_s, u"status"_s}));
+        QCOMPARE(row.keys(),
+                 (QStringList{u"check_in_1"_s, u"check_in_2"_s, u"check_in_3"_s, u"check_out_1"_s, u"check_out_2"_s,
+                              u"check_out_3"_s, u"date"_s, u"notes"_s, u"status"_s}));
         QCOMPARE(row.value(u"check_in_1"_s).toString(), u"07:30"_s);
         QCOMPARE(row.value(u"check_out_1"_s).toString(), u"0830"_s);
         QCOMPARE(row.value(u"notes"_s).toString(), u"ערב"_s);
@@ -421,8 +434,9 @@ private Q_SLOTS:
         status->setCurrentIndex(status->findData(u"sick"_s));
         Q_EMIT status->activated(status->currentIndex());
         QTRY_COMPARE(fx->server.count(), 1);
-        QCOMPARE(fx->server.last().json.toObject().value(u"timesheet"_s).toArray().first().toObject().value(u"status"_s),
-                 QJsonValue(u"sick"_s));
+        QCOMPARE(
+            fx->server.last().json.toObject().value(u"timesheet"_s).toArray().first().toObject().value(u"status"_s),
+            QJsonValue(u"sick"_s));
         QTRY_COMPARE(chipOf(u"2025-12-02"_s), u"שגיאה"_s);
         QCOMPARE(chipOf(u"2025-12-01"_s), QString());
         QVERIFY(card->dayCard(u"2025-12-02"_s)->subtitleLabel()->text().startsWith(u"סטטוס: מחלה"_s));
@@ -453,8 +467,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen);
         QTRY_COMPARE(fx->server.count(), 1);
         QCOMPARE(fx->server.last().apiPath(), u"/owner/employees/3/timesheet"_s);
-        QCOMPARE(fx->server.last().json.toObject().value(u"timesheet"_s).toArray().first().toObject().value(
-                     u"check_out_1"_s),
+        QCOMPARE(fx->server.last()
+                     .json.toObject()
+                     .value(u"timesheet"_s)
+                     .toArray()
+                     .first()
+                     .toObject()
+                     .value(u"check_out_1"_s),
                  QJsonValue(u"15:15"_s));
     }
 
@@ -484,9 +503,9 @@ private Q_SLOTS:
 
     void ownerScreensOpensIt()
     {
-        std::unique_ptr<QWidget> page(owner_screens::create(
-            u"WorkHoursApprovalScreen"_s, u"אישור שעות חודשי"_s,
-            QVariantMap{{u"employee_id"_s, 5}, {u"year"_s, 2024}, {u"month"_s, u"7"_s}}));
+        std::unique_ptr<QWidget> page(
+            owner_screens::create(u"WorkHoursApprovalScreen"_s, u"אישור שעות חודשי"_s,
+                                  QVariantMap{{u"employee_id"_s, 5}, {u"year"_s, 2024}, {u"month"_s, u"7"_s}}));
         auto *opened = qobject_cast<WorkHoursApprovalScreen *>(page.get());
         QVERIFY(opened);
         QCOMPARE(opened->selectedEmployeeId(), 5);
