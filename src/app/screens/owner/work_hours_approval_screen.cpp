@@ -331,29 +331,42 @@ void WorkHoursApprovalScreen::failAction(const QString &prefix, const std::excep
     showSnack(prefix + friendlyErrorMessage(error), SnackKind::failure);
 }
 
+QCoro::Task<std::optional<QJsonObject>> WorkHoursApprovalScreen::runAction(QString failurePrefix,
+                                                                           const ActionCall &call)
+{
+    const std::optional<QString> tok = token();
+    const std::optional<Choice> target = choice();
+    if (!beginAction())
+        co_return std::nullopt;
+    const QPointer<WorkHoursApprovalScreen> self(this);
+    const std::shared_ptr<ApiService> api = m_api;
+    QJsonObject reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await call(*api, *tok, *target);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return std::nullopt;
+    if (failure) {
+        failAction(failurePrefix, failure);
+        co_return std::nullopt;
+    }
+    co_return reply;
+}
+
 QCoro::Task<> WorkHoursApprovalScreen::saveDraft()
 {
     if (!work_hours::canSaveDraft(work_hours::approvalOf(m_approvalData.value_or(QJsonObject()))))
         co_return;
     const QList<QJsonObject> rows = work_hours::draftRows(work_hours::approvalOf(*m_approvalData));
-    const std::optional<QString> tok = token();
-    const std::optional<Choice> target = choice();
-    if (!beginAction())
+    const ActionCall call = [rows](ApiService &api, const QString &token, const Choice &to) {
+        return api.ownerSaveWorkHoursDraft(token, to.employeeId, to.year, to.month, rows);
+    };
+    const std::optional<QJsonObject> reply = co_await runAction(u"שגיאה בשמירת טיוטה: "_s, call);
+    if (!reply)
         co_return;
-    const QPointer<WorkHoursApprovalScreen> self(this);
-    const std::shared_ptr<ApiService> api = m_api;
-    std::exception_ptr failure;
-    try {
-        co_await api->ownerSaveWorkHoursDraft(*tok, target->employeeId, target->year, target->month, rows);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        failAction(u"שגיאה בשמירת טיוטה: "_s, failure);
-        co_return;
-    }
     showSnack(u"טיוטה נשמרה"_s, SnackKind::success);
     co_await loadApproval();
 }
@@ -376,77 +389,38 @@ QCoro::Task<> WorkHoursApprovalScreen::showChannelDialog()
 
 QCoro::Task<> WorkHoursApprovalScreen::sendForApproval(QStringList channels, QString email, QString phone)
 {
-    const std::optional<QString> tok = token();
-    const std::optional<Choice> target = choice();
-    if (!beginAction())
+    const ActionCall call = [channels, email, phone](ApiService &api, const QString &token, const Choice &to) {
+        return api.ownerSendWorkHoursForApproval(token, to.employeeId, to.year, to.month, channels, email, phone);
+    };
+    const std::optional<QJsonObject> reply = co_await runAction(u"שגיאה בשליחה: "_s, call);
+    if (!reply)
         co_return;
-    const QPointer<WorkHoursApprovalScreen> self(this);
-    const std::shared_ptr<ApiService> api = m_api;
-    QJsonObject reply;
-    std::exception_ptr failure;
-    try {
-        reply = co_await api->ownerSendWorkHoursForApproval(*tok, target->employeeId, target->year, target->month,
-                                                            channels, email, phone);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        failAction(u"שגיאה בשליחה: "_s, failure);
-        co_return;
-    }
-    const work_hours::SendOutcome outcome = work_hours::sendOutcome(reply, email, phone);
+    const work_hours::SendOutcome outcome = work_hours::sendOutcome(*reply, email, phone);
     showSnack(outcome.text, outcome.partial ? SnackKind::warning : SnackKind::success, std::chrono::seconds(5));
     loadApproval();
 }
 
 QCoro::Task<> WorkHoursApprovalScreen::managerSign()
 {
-    const std::optional<QString> tok = token();
-    const std::optional<Choice> target = choice();
-    if (!beginAction())
+    const ActionCall call = [](ApiService &api, const QString &token, const Choice &to) {
+        return api.ownerSignWorkHours(token, to.employeeId, to.year, to.month);
+    };
+    const std::optional<QJsonObject> reply = co_await runAction(u"שגיאה בחתימה: "_s, call);
+    if (!reply)
         co_return;
-    const QPointer<WorkHoursApprovalScreen> self(this);
-    const std::shared_ptr<ApiService> api = m_api;
-    std::exception_ptr failure;
-    try {
-        co_await api->ownerSignWorkHours(*tok, target->employeeId, target->year, target->month);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        failAction(u"שגיאה בחתימה: "_s, failure);
-        co_return;
-    }
     showSnack(u"המנהל חתם על דוח השעות בהצלחה"_s, SnackKind::success);
     loadApproval();
 }
 
 QCoro::Task<> WorkHoursApprovalScreen::sendToAccountant()
 {
-    const std::optional<QString> tok = token();
-    const std::optional<Choice> target = choice();
-    if (!beginAction())
+    const ActionCall call = [](ApiService &api, const QString &token, const Choice &to) {
+        return api.ownerSendWorkHoursToAccountant(token, to.employeeId, to.year, to.month);
+    };
+    const std::optional<QJsonObject> reply = co_await runAction(u"שגיאה בשליחה: "_s, call);
+    if (!reply)
         co_return;
-    const QPointer<WorkHoursApprovalScreen> self(this);
-    const std::shared_ptr<ApiService> api = m_api;
-    QJsonObject reply;
-    std::exception_ptr failure;
-    try {
-        reply = co_await api->ownerSendWorkHoursToAccountant(*tok, target->employeeId, target->year, target->month);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        failAction(u"שגיאה בשליחה: "_s, failure);
-        co_return;
-    }
-    showSnack(work_hours::accountantOutcome(reply), SnackKind::success);
+    showSnack(work_hours::accountantOutcome(*reply), SnackKind::success);
     loadApproval();
 }
 

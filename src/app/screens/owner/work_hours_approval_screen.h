@@ -19,6 +19,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -107,6 +108,12 @@ private:
     // Turns the busy flag on for an action; false when it cannot run.
     bool beginAction();
     void failAction(const QString &prefix, const std::exception_ptr &error);
+    // One action's request for the current choice, with the busy flag on:
+    // its reply, or none when it could not start, failed (told after
+    // `failurePrefix`) or the screen closed meanwhile.
+    using ActionCall = std::function<QCoro::Task<QJsonObject>(ApiService &, const QString &, const Choice &)>;
+    // The call is the caller's own (it outlives the request).
+    QCoro::Task<std::optional<QJsonObject>> runAction(QString failurePrefix, const ActionCall &call);
 
     QPointer<AuthProvider> m_auth;
     QPointer<OwnerProvider> m_owner;
