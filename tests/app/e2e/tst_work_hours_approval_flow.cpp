@@ -31,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QtTest>
 
@@ -56,17 +55,6 @@ void pick(QComboBox *box, const QVariant &value)
     QVERIFY2(index >= 0, qPrintable(value.toString()));
     box->setCurrentIndex(index);
     Q_EMIT box->activated(index);
-}
-
-// Scrolls the page so that the widget shows (for the screenshots).
-void scrollTo(QWidget *widget)
-{
-    for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
-        if (auto *area = qobject_cast<QScrollArea *>(up)) {
-            area->ensureWidgetVisible(widget, 0, 0);
-            return;
-        }
-    }
 }
 
 } // namespace
@@ -143,8 +131,7 @@ private Q_SLOTS:
         screen->refreshButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(screen->approvalData().has_value() && !screen->isLoading(), 10000);
         QCOMPARE(labelTexts(screen->recordArea(), u"WorkHoursStatusChip"_s), QStringList{u"לא נשלח"_s});
-        scrollTo(screen->recordArea());
-        saveShot(&nav, u"work_hours_e2e_1_record_1400"_s);
+        saveShotShowing(&nav, screen->recordArea(), u"work_hours_e2e_1_record_1400"_s);
 
         // The daycare sends over Push and mail (SMS is off for reports): Push only.
         screen->actionButton(u"שלח לאישור עובד"_s)->click();
@@ -190,8 +177,7 @@ private Q_SLOTS:
         screen->actionButton(u"חתימת מנהל"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(screen->actionButton(u"שלח לרואה חשבון"_s), 10000);
         QCOMPARE(labelTexts(screen->recordArea(), u"WorkHoursStatusChip"_s), QStringList{u"המנהל חתם"_s});
-        scrollTo(screen->recordArea());
-        saveShot(&nav, u"work_hours_e2e_4_signed_1400"_s);
+        saveShotShowing(&nav, screen->actionButton(u"שלח לרואה חשבון"_s), u"work_hours_e2e_4_signed_1400"_s);
     }
 };
 

@@ -252,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(labelTexts(screen->recordArea(), u"WorkHoursEmployeeNumber"_s), QStringList{u"מספר עובד: 1002"_s});
         QVERIFY(!screen->actionButton(u"שמור טיוטה"_s));
         QVERIFY(screen->actionButton(u"שלח לאישור עובד"_s));
-        saveShot(window->root.get(), u"work_hours_2_record_500"_s);
+        saveShotShowing(window->root.get(), screen->actionButton(u"שלח לאישור עובד"_s), u"work_hours_2_record_500"_s);
 
         // A failed reload: the record is gone and the bar says why.
         fx->server.enqueue(CannedReply::json(500, QJsonObject{{u"code"_s, u"db"_s}, {u"message"_s, u"תקלה"_s}}));
@@ -292,7 +292,7 @@ private Q_SLOTS:
         screen->confirmBox()->click();
         QVERIFY(screen->managerConfirmed());
         QVERIFY(sign->isEnabled());
-        saveShot(window->root.get(), u"work_hours_3_signature_500"_s);
+        saveShotShowing(window->root.get(), sign, u"work_hours_3_signature_500"_s);
         fx->server.enqueue(CannedReply::json(200, approvalReply(u"דנה אברהם"_s, approval(u"employee_signed"_s))));
         screen->refreshButton()->click();
         QTRY_VERIFY(!screen->isLoading());
@@ -422,7 +422,7 @@ private Q_SLOTS:
         QCOMPARE(row.value(u"check_out_1"_s).toString(), u"0830"_s);
         QCOMPARE(row.value(u"notes"_s).toString(), u"ערב"_s);
         QTRY_COMPARE(chipOf(u"2025-12-01"_s), u"נשמר"_s);
-        saveShot(window->root.get(), u"work_hours_5_timesheet_500"_s);
+        saveShotShowing(window->root.get(), card->saveChip(u"2025-12-01"_s), u"work_hours_5_timesheet_500"_s);
         fx->clock.advance(1600);
         QCOMPARE(chipOf(u"2025-12-01"_s), QString());
 
