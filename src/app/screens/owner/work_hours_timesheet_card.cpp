@@ -17,12 +17,14 @@
 #include "widgets/work_hours_record_blocks.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -316,7 +318,9 @@ QWidget *WorkHoursTimesheetCard::buildDay(int index)
     notes->setObjectName(u"TimesheetNotes"_s);
     notes->setAccessibleName(u"הערות ליום "_s + date);
     notes->setPlainText(row.value(u"notes"_s).toString());
-    notes->setFixedHeight(notes->fontMetrics().lineSpacing() * 2 + AppTheme::Space::l);
+    // Two lines of the inputs' text inside their padding (12 each side) and border.
+    notes->setFixedHeight(QFontMetrics(AppTheme::font(16, QFont::Normal)).lineSpacing() * 2
+                          + 2 * int(notes->document()->documentMargin()) + 2 * AppTheme::Space::m + 4);
     connect(notes, &QPlainTextEdit::textChanged, this,
             [this, index, notes] { editNotes(index, notes->toPlainText()); });
     day->body()->addWidget(labelledField(u"הערות"_s, notes, day));
