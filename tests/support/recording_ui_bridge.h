@@ -27,9 +27,10 @@ public:
     RecordingUiBridge(const RecordingUiBridge &) = delete;
     RecordingUiBridge &operator=(const RecordingUiBridge &) = delete;
 
-    bool showSnackBar(const QString &text, SnackKind, std::chrono::milliseconds duration) override
+    bool showSnackBar(const QString &text, SnackKind kind, std::chrono::milliseconds duration) override
     {
         snacks.append(text);
+        kinds.append(kind);
         durations.append(duration);
         return true;
     }
@@ -41,11 +42,13 @@ public:
     void clear()
     {
         snacks.clear();
+        kinds.clear();
         durations.clear();
         removed = 0;
     }
 
     QStringList snacks;                              // texts, oldest first
+    QList<SnackKind> kinds; // of the same snack bars
     QList<std::chrono::milliseconds> durations;      // of the same snack bars
     int removed = 0;                                 // removeCurrentSnackBar() calls
     bool navigatorPresent = false;                   // what hasNavigator() answers

@@ -4,6 +4,7 @@
 // variable is set (for looking at screens a test has built); else nothing.
 
 #include <QCoreApplication>
+#include <QScrollArea>
 #include <QString>
 #include <QWidget>
 
@@ -16,6 +17,19 @@ inline void saveShot(QWidget *widget, const QString &name)
         return;
     QCoreApplication::processEvents();
     widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Scrolls the page that holds `shown` so that it is in view, then saves
+// what `widget` shows as above.
+inline void saveShotShowing(QWidget *widget, QWidget *shown, const QString &name)
+{
+    for (QWidget *up = shown ? shown->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(up)) {
+            area->ensureWidgetVisible(shown, 0, 0);
+            break;
+        }
+    }
+    saveShot(widget, name);
 }
 
 } // namespace nuvela::test

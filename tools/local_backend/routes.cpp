@@ -219,6 +219,7 @@ void registerRoutes(RouteTable &t)
     registerOwnerHomeRoutes(t);
     registerLinkedRoleRoutes(t);
     registerEmergencyRoutes(t);
+    registerWorkHoursRoutes(t);
     registerParentHomeRoutes(t);
     registerStaffChildrenRoutes(t);
 }

@@ -13,6 +13,7 @@ void registerStaffClockRoutes(RouteTable &table);
 void registerOwnerHomeRoutes(RouteTable &table);
 void registerLinkedRoleRoutes(RouteTable &table);
 void registerEmergencyRoutes(RouteTable &table);
+void registerWorkHoursRoutes(RouteTable &table);
 void registerParentHomeRoutes(RouteTable &table);
 void registerStaffChildrenRoutes(RouteTable &table);
 

@@ -156,7 +156,7 @@ InitialConsentScreen::InitialConsentScreen(std::function<void()> onAccepted, std
         auto *badge = new QLabel(c.badge);
         AppTheme::setStyle(
             badge,
-            c.required ? u"background: @errorTint; color: @errorText; border-radius: 8px; padding: 2px 8px;"_s
+            c.required ? u"background: @errorBoxTint; color: @errorText; border-radius: 8px; padding: 2px 8px;"_s
                        : u"background: @successChip; color: @successText; border-radius: 8px; padding: 2px 8px;"_s);
         auto *box = new QCheckBox;
         box->setAccessibleName(c.title);

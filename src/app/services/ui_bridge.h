@@ -14,9 +14,10 @@
 namespace nuvela {
 
 enum class SnackKind {
-    info,     // neutral dark bar
-    success,  // green
-    failure,  // red
+    info, // neutral dark bar
+    success, // green
+    failure, // red
+    warning, // amber: done only in part
 };
 
 class UiBridge {

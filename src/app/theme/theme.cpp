@@ -102,6 +102,32 @@ const QHash<QString, QRgb> &colorTokens()
         {u"pendingDark"_s, AppTheme::kPendingDark},
         {u"errorTint"_s, AppTheme::kErrorTint},
         {u"destructive"_s, AppTheme::kDestructive},
+        {u"statusGreen"_s, AppTheme::kStatusGreen},
+        {u"statusAmber"_s, AppTheme::kStatusAmber},
+        {u"statusBlue"_s, AppTheme::kStatusBlue},
+        {u"statusRed"_s, AppTheme::kStatusRed},
+        {u"counterLate"_s, AppTheme::kCounterLate},
+        {u"counterSick"_s, AppTheme::kCounterSick},
+        {u"counterVacation"_s, AppTheme::kCounterVacation},
+        {u"counterAbsent"_s, AppTheme::kCounterAbsent},
+        {u"counterHolidayWorked"_s, AppTheme::kCounterHolidayWorked},
+        {u"counterHolidayTotal"_s, AppTheme::kCounterHolidayTotal},
+        {u"signatureNote"_s, AppTheme::kSignatureNote},
+        {u"channelBlue"_s, AppTheme::kChannelBlue},
+        {u"channelWhatsapp"_s, AppTheme::kChannelWhatsapp},
+        {u"channelEmail"_s, AppTheme::kChannelEmail},
+        {u"channelOff"_s, AppTheme::kChannelOff},
+        {u"sendSheetTop"_s, AppTheme::kSendSheetTop},
+        {u"sendSheetBottom"_s, AppTheme::kSendSheetBottom},
+        {u"sendSheetTitle"_s, AppTheme::kSendSheetTitle},
+        {u"savePendingText"_s, AppTheme::kSavePendingText},
+        {u"savePendingBox"_s, AppTheme::kSavePendingBox},
+        {u"saveSavingText"_s, AppTheme::kSaveSavingText},
+        {u"saveSavingBox"_s, AppTheme::kSaveSavingBox},
+        {u"saveDoneText"_s, AppTheme::kSaveDoneText},
+        {u"saveDoneBox"_s, AppTheme::kSaveDoneBox},
+        {u"saveErrorText"_s, AppTheme::kSaveErrorText},
+        {u"saveErrorBox"_s, AppTheme::kSaveErrorBox},
         {u"alarm"_s, AppTheme::kAlarm},
         {u"emergencyVideo"_s, AppTheme::kEmergencyVideo},
         {u"emergencyTitle"_s, AppTheme::kEmergencyTitle},
@@ -125,7 +151,7 @@ const QHash<QString, QRgb> &colorTokens()
         {u"medicalBadgeText"_s, AppTheme::kMedicalBadgeText},
         {u"errorText"_s, AppTheme::kErrorText},
         {u"errorTextDark"_s, AppTheme::kErrorTextDark},
-        {u"errorTint"_s, AppTheme::kErrorTint},
+        {u"errorBoxTint"_s, AppTheme::kErrorBoxTint},
         {u"disabledText"_s, AppTheme::kDisabledText},
         {u"infoTint"_s, AppTheme::kInfoTint},
         {u"mainTint"_s, AppTheme::kMainTint},
@@ -257,8 +283,10 @@ QString AppTheme::styleSheet(double textScale)
            u" border: 1px solid %2; border-radius: 12px; padding: 12px; font-size: %3; }\n"
            u"QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus"
            u" { border: 2px solid %4; }\n"
-           u"*[inputError=\"true\"] { border: 1px solid %5; }\n"_s.arg(
-               hex(kSurface), hex(kBorder), px(16), hex(kMain), hex(kError));
+           u"QComboBox::drop-down { border: none; width: 32px; }\n"
+           u"QComboBox::down-arrow { image: url(:/icons/arrow_drop_down.svg); width: 20px; height: 20px; }\n"
+           u"*[inputError=\"true\"] { border: 1px solid %5; }\n"_s.arg(hex(kSurface), hex(kBorder), px(16), hex(kMain),
+                                                                       hex(kError));
     // Check boxes, dialogs, scroll areas, tooltips.
     css += u"QDialog { background: %1; border-radius: 20px; }\n"
            u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }\n"

@@ -63,6 +63,36 @@ public:
     static constexpr QRgb kPendingDark = 0xFFB26A00;
     static constexpr QRgb kErrorTint = 0xFFFFEBEE;
     static constexpr QRgb kDestructive = 0xFF8B1414;
+    // Staff lists and monthly hours: status colours (approved, pending, signed by the staff member, rejected), the
+    // counters of a month, the note of a signature.
+    static constexpr QRgb kStatusGreen = 0xFF2D5B3F;
+    static constexpr QRgb kStatusAmber = 0xFF8B6914;
+    static constexpr QRgb kStatusBlue = 0xFF1E4A7B;
+    static constexpr QRgb kStatusRed = 0xFF8B1414;
+    static constexpr QRgb kCounterLate = 0xFFF57C00;
+    static constexpr QRgb kCounterSick = 0xFFE53935;
+    static constexpr QRgb kCounterVacation = 0xFF1976D2;
+    static constexpr QRgb kCounterAbsent = 0xFF616161;
+    static constexpr QRgb kCounterHolidayWorked = 0xFF7B1FA2;
+    static constexpr QRgb kCounterHolidayTotal = 0xFF388E3C;
+    static constexpr QRgb kSignatureNote = 0xFFA8C5E8;
+    // The sending sheet of a report: its channels, the border of a channel that is off, the sheet's gradient and title.
+    static constexpr QRgb kChannelBlue = 0xFF1565C0;
+    static constexpr QRgb kChannelWhatsapp = 0xFF25D366;
+    static constexpr QRgb kChannelEmail = 0xFFFF9800;
+    static constexpr QRgb kChannelOff = 0xFF90CAF9;
+    static constexpr QRgb kSendSheetTop = 0xFFE3F2FD;
+    static constexpr QRgb kSendSheetBottom = 0xFFBBDEFB;
+    static constexpr QRgb kSendSheetTitle = 0xFF0D47A1;
+    // A timesheet day's save state: waiting, saving, saved, failed (text and box).
+    static constexpr QRgb kSavePendingText = 0xFF92400E;
+    static constexpr QRgb kSavePendingBox = 0xFFFEF3C7;
+    static constexpr QRgb kSaveSavingText = 0xFF1E40AF;
+    static constexpr QRgb kSaveSavingBox = 0xFFDBEAFE;
+    static constexpr QRgb kSaveDoneText = 0xFF065F46;
+    static constexpr QRgb kSaveDoneBox = 0xFFD1FAE5;
+    static constexpr QRgb kSaveErrorText = 0xFF991B1B;
+    static constexpr QRgb kSaveErrorBox = 0xFFFEE2E2;
     // The emergency buttons and their sheets: the alarm red (also of failed
     // switches), the video-call button, the sheet's title and its notices,
     // the folded tab, the three other services' cells and the photo record.
@@ -93,7 +123,7 @@ public:
     // Messages, boxes and states of the sign-in, first-run and security screens.
     static constexpr QRgb kErrorText = 0xFFC53030;
     static constexpr QRgb kErrorTextDark = 0xFF9B2C2C;
-    static constexpr QRgb kErrorTint = 0xFFFDECEC;
+    static constexpr QRgb kErrorBoxTint = 0xFFFDECEC;
     static constexpr QRgb kDisabledText = 0xFFA0AEC0;
     static constexpr QRgb kInfoTint = 0xFFEAF1F5;
     static constexpr QRgb kMainTint = 0xFFEEF3F6;

@@ -1,5 +1,6 @@
 #include "widgets/snack_bar.h"
 
+#include "theme/theme.h"
 #include "utils/clock.h"
 
 #include <QEvent>
@@ -22,6 +23,8 @@ QColor SnackBar::colorFor(SnackKind kind)
         return QColor(0x2E, 0x7D, 0x32);
     case SnackKind::failure:
         return QColor(0xC6, 0x28, 0x28);
+    case SnackKind::warning:
+        return QColor::fromRgba(AppTheme::kStatusAmber);
     case SnackKind::info:
         break;
     }

@@ -83,7 +83,7 @@ AccountRecoveryScreen::AccountRecoveryScreen(QString phone, QString userType, QW
     m_errorBox->setObjectName(u"recovery_error_box"_s);
     AppTheme::setStyle(
         m_errorBox,
-        u"#recovery_error_box { background: @errorTint; border: 1px solid @error; border-radius: 10px; }"_s);
+        u"#recovery_error_box { background: @errorBoxTint; border: 1px solid @error; border-radius: 10px; }"_s);
     auto *errorLayout = new QVBoxLayout(m_errorBox);
     m_errorText = new QLabel;
     m_errorText->setWordWrap(true);

@@ -4,6 +4,7 @@
 #include "screens/owner/capacity_calc_screen.h"
 #include "screens/owner/owner_settings_screen.h"
 #include "screens/owner/qr_scanner_screen.h"
+#include "screens/owner/work_hours_approval_screen.h"
 #include "widgets/placeholder_page.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,6 +22,8 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
         AppScope *scope = AppScope::current();
         return new CapacityCalcScreen(scope ? scope->auth() : nullptr, scope ? scope->owner() : nullptr);
     }
+    if (screen == u"WorkHoursApprovalScreen"_s)
+        return new WorkHoursApprovalScreen(WorkHoursApprovalScreen::argumentsFrom(arguments));
     auto *page = new PlaceholderPage(title);
     page->setObjectName(screen);
     return page;

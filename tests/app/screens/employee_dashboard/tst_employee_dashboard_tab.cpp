@@ -201,8 +201,10 @@ private Q_SLOTS:
         QVERIFY(tab->clockCard()->dayRecordLabel()->text().startsWith(u"כניסה "_s + time + u"  ·  יציאה "_s));
         QCOMPARE(tab->clockCard()->buttonText(), u"כניסה לעבודה"_s);
         QTRY_VERIFY(requestsTo(u"GET"_s, u"/employee/recent-activity"_s).size() > activityBefore);
-        QTRY_COMPARE(tab->recentActivity().size(), 2);
-        QCOMPARE(tab->recentActivity().first().value(u"title"_s).toString(), u"יציאה מהעבודה"_s);
+        // Today's two entries lead, above the member's earlier months.
+        QTRY_COMPARE(tab->recentActivity().first().value(u"title"_s).toString(), u"יציאה מהעבודה"_s);
+        QVERIFY(tab->recentActivity().size() >= 2);
+        QCOMPARE(tab->recentActivity().at(1).value(u"title"_s).toString(), u"כניסה לעבודה"_s);
         QCOMPARE(tab->weekStrip()->dayBoxes().at(dow)->property("cellState").toInt(), 3);
         // Its history agrees after a refresh.
         QVERIFY(runTask(tab->refresh()).ok());

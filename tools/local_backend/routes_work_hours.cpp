@@ -1,0 +1,35 @@
+// A staff member's monthly hours: the owner's approval record, its actions
+// and the timesheet, and the staff member's own report and signature, over
+// one store (work_hours_store.h).
+
+#include "routes.h"
+
+#include "route_table.h"
+#include "work_hours_handlers.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::backend {
+
+void registerWorkHoursRoutes(RouteTable &t)
+{
+    const QString GET = u"GET"_s;
+    const QString POST = u"POST"_s;
+    const UserTypes owner = UserType::Owner;
+    const QString approval = u"/owner/employees/{id}/work-hours-approval"_s;
+    t.add(GET, approval, owner, work_hours::ownerApproval);
+    t.add(POST, approval + u"/draft"_s, owner, work_hours::ownerSaveDraft);
+    t.add(POST, approval + u"/send"_s, owner, work_hours::ownerSend);
+    t.add(POST, approval + u"/sign"_s, owner, work_hours::ownerSign);
+    t.add(POST, approval + u"/send-to-accountant"_s, owner, work_hours::ownerSendToAccountant);
+    t.add(GET, u"/owner/employees/{id}/timesheet"_s, owner, work_hours::ownerTimesheet);
+    t.add(POST, u"/owner/employees/{id}/timesheet"_s, owner, work_hours::ownerSaveTimesheet);
+    t.add(GET, u"/owner/channel-preferences"_s, owner, work_hours::channelPreferences);
+
+    // The staff member's own side of the same months.
+    const UserTypes staff = UserType::Employee;
+    t.add(GET, u"/employee/work-hours-approval"_s, staff, work_hours::employeeApproval, kOwnPersonOnly);
+    t.add(POST, u"/employee/work-hours-approval/sign"_s, staff, work_hours::employeeSign, kOwnPersonOnly);
+}
+
+} // namespace nuvela::backend
