@@ -221,6 +221,7 @@ void registerRoutes(RouteTable &t)
     registerEmergencyRoutes(t);
     registerParentHomeRoutes(t);
     registerStaffChildrenRoutes(t);
+    registerStaffMessageRoutes(t);
 }
 
 } // namespace nuvela::backend

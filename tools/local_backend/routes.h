@@ -15,5 +15,6 @@ void registerLinkedRoleRoutes(RouteTable &table);
 void registerEmergencyRoutes(RouteTable &table);
 void registerParentHomeRoutes(RouteTable &table);
 void registerStaffChildrenRoutes(RouteTable &table);
+void registerStaffMessageRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

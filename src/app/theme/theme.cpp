@@ -119,6 +119,13 @@ const QHash<QString, QRgb> &colorTokens()
         {u"onTheWayText"_s, AppTheme::kOnTheWayText},
         {u"medicalBadge"_s, AppTheme::kMedicalBadge},
         {u"medicalBadgeText"_s, AppTheme::kMedicalBadgeText},
+        {u"whatsApp"_s, AppTheme::kWhatsApp},
+        {u"channelPush"_s, AppTheme::kChannelPush},
+        {u"parentMessage"_s, AppTheme::kParentMessage},
+        {u"parentMessageTint"_s, AppTheme::kParentMessageTint},
+        {u"parentMessageBorder"_s, AppTheme::kParentMessageBorder},
+        {u"incidentBehavioral"_s, AppTheme::kIncidentBehavioral},
+        {u"incidentSafety"_s, AppTheme::kIncidentSafety},
     };
     return tokens;
 }

@@ -84,6 +84,14 @@ public:
     static constexpr QRgb kOnTheWayText = 0xFF00695C;
     static constexpr QRgb kMedicalBadge = 0xFFFFE0B2;
     static constexpr QRgb kMedicalBadgeText = 0xFFE65100;
+    // Staff messages and incident reports.
+    static constexpr QRgb kWhatsApp = 0xFF25D366;
+    static constexpr QRgb kChannelPush = 0xFF7B1FA2;
+    static constexpr QRgb kParentMessage = 0xFFEF6C00;
+    static constexpr QRgb kParentMessageTint = 0xFFFFF3E0;
+    static constexpr QRgb kParentMessageBorder = 0xFFFFCC80;
+    static constexpr QRgb kIncidentBehavioral = 0xFFF5D89A;
+    static constexpr QRgb kIncidentSafety = 0xFFA8C5E8;
 
     // Spacing steps and corner radii, in pixels.
     struct Space {

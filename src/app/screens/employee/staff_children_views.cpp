@@ -3,6 +3,7 @@
 #include "providers/auth_provider.h"
 #include "services/staff_children_rules.h"
 #include "theme/theme.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/layout_icons.h"
 #include "widgets/progress_ring.h"
 #include "widgets/screen_a11y.h"
@@ -121,6 +122,33 @@ QToolButton *closeButton(QWidget *parent, const QString &objectName)
     close->setAccessibleName(u"סגור"_s);
     close->setIcon(appIcon(u"close"_s, QColor::fromRgb(AppTheme::kText)));
     close->setAutoRaise(true);
+    return close;
+}
+
+QToolButton *addSheetTitle(BottomSheet *sheet, const QString &title, const QString &subtitle, const QString &closeName,
+                           const QList<QWidget *> &extra)
+{
+    auto *row = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(AppTheme::Space::xxs);
+    auto *heading = new QLabel(title, sheet->panel());
+    heading->setObjectName(u"SheetTitle"_s);
+    heading->setProperty("textStyle", u"titleLarge"_s);
+    heading->setStyleSheet(u"font-weight: bold;"_s);
+    texts->addWidget(heading);
+    if (!subtitle.isEmpty()) {
+        auto *line = new QLabel(subtitle, sheet->panel());
+        line->setWordWrap(true);
+        AppTheme::setStyle(line, u"color: @secondaryText; font-size: @fs(13);"_s);
+        texts->addWidget(line);
+    }
+    row->addLayout(texts, 1);
+    for (QWidget *button : extra)
+        row->addWidget(button);
+    QToolButton *close = closeButton(sheet->panel(), closeName);
+    QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { sheet->finish(); });
+    row->addWidget(close);
+    sheet->content()->addLayout(row);
     return close;
 }
 

@@ -6,6 +6,7 @@
 
 #include "widgets/gps_failure_recovery_sheet.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -19,7 +20,8 @@ class QWidget;
 
 namespace nuvela {
 class AuthProvider;
-}
+class BottomSheet;
+} // namespace nuvela
 
 namespace nuvela::staff_views {
 
@@ -46,6 +48,12 @@ void onRefreshKey(QWidget *page, std::function<void()> reload);
 
 // The close button of a sheet's title row (tooltip "סגור").
 QToolButton *closeButton(QWidget *parent, const QString &objectName);
+
+// A sheet's title row at the top of its content: the bold title (with a
+// small grey subtitle under it when given), `extra` buttons and the close
+// button, which closes the sheet.
+QToolButton *addSheetTitle(BottomSheet *sheet, const QString &title, const QString &subtitle, const QString &closeName,
+                           const QList<QWidget *> &extra = {});
 
 // The recovery sheet's request for a child's arrival ("check_in") or
 // departure mark refused with `code`: the staff member's name and daycare
