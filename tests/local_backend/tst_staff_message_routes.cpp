@@ -63,8 +63,8 @@ private Q_SLOTS:
         QCOMPARE(list(u"/employee/messages"_s, dana(), u"messages"_s).at(0).toObject().value(u"is_read"_s).toInt(), 1);
 
         // The note to the managers reaches the daycare's manager staff, not the sender's peers.
-        const auto sent = backend.send("POST", u"/employee/messages"_s, QJsonObject{{u"content"_s, u"צריכה עזרה"_s}},
-                                       dana());
+        const auto sent =
+            backend.send("POST", u"/employee/messages"_s, QJsonObject{{u"content"_s, u"צריכה עזרה"_s}}, dana());
         QCOMPARE(sent.status, 201);
         QVERIFY(sent.json().value(u"message_id"_s).toInteger() > 0);
         const QJsonObject newest = list(u"/employee/messages"_s, ronit(), u"messages"_s).at(0).toObject();
@@ -82,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(backend.send("GET", u"/messages"_s, {}, dana()).status, 403);
         const QJsonArray forRonit = list(u"/messages"_s, ronit(), u"messages"_s);
         QCOMPARE(ids(forRonit).constFirst(), 4); // newest first
-        QVERIFY(!ids(forRonit).contains(7));     // daycare 2's
+        QVERIFY(!ids(forRonit).contains(7)); // daycare 2's
         QCOMPARE(forRonit.at(0).toObject().value(u"recipient_type"_s).toString(), u"manager"_s);
         QVERIFY(!forRonit.at(0).toObject().value(u"parent_event_request_data"_s).toString().isEmpty());
         QCOMPARE(list(u"/messages"_s, owner(), u"messages"_s).size(), forRonit.size());
@@ -125,8 +125,7 @@ private Q_SLOTS:
 
     void boxesHoldTheCallersOwnItems()
     {
-        const QJsonObject outbox =
-            backend.send("GET", u"/messages/outbox?limit=100&offset=0"_s, {}, dana()).json();
+        const QJsonObject outbox = backend.send("GET", u"/messages/outbox?limit=100&offset=0"_s, {}, dana()).json();
         QCOMPARE(ids(outbox.value(u"items"_s).toArray()), (QList<qint64>{21, 20, 22, 23}));
         QCOMPARE(outbox.value(u"items"_s).toArray().at(1).toObject().value(u"reply_count"_s).toInt(), 2);
         QCOMPARE(ids(list(u"/messages/outbox?channel=sms"_s, dana(), u"items"_s)), QList<qint64>{21});
@@ -205,9 +204,11 @@ private Q_SLOTS:
     {
         QCOMPARE(backend.send("POST", u"/employee/clock-in"_s, QJsonObject{}, dana()).status, 200);
         const QJsonObject history =
-            backend.send("GET", u"/employee/attendance-history?month="_s + QString::number(QDate::currentDate().month())
-                                    + u"&year="_s + QString::number(QDate::currentDate().year()),
-                         {}, dana())
+            backend
+                .send("GET",
+                      u"/employee/attendance-history?month="_s + QString::number(QDate::currentDate().month())
+                          + u"&year="_s + QString::number(QDate::currentDate().year()),
+                      {}, dana())
                 .json();
         const QJsonArray records = history.value(u"records"_s).toArray();
         QCOMPARE(records.size(), 1);

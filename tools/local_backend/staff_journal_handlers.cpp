@@ -203,8 +203,7 @@ RouteReply staffWorklog(RouteRequest &request, Backend &backend)
     if (date.isEmpty())
         date = today;
     if (!QDate::fromString(date, u"yyyy-MM-dd"_s).isValid() || date > today)
-        throw ApiError(400, u"rest_invalid_param"_s, u"תאריך לא תקין."_s,
-                       {{u"params"_s, QJsonArray{u"entry_date"_s}}});
+        throw ApiError(400, u"rest_invalid_param"_s, u"תאריך לא תקין."_s, {{u"params"_s, QJsonArray{u"entry_date"_s}}});
     QString time = textField(body, u"entry_time"_s);
     if (time.isEmpty())
         time = Backend::formatTime(backend.now()).mid(11);

@@ -82,8 +82,7 @@ QJsonObject pendingEventRequest(Backend &backend, const Caller &who, qint64 id)
 {
     QJsonObject doc = daycareMessage(backend, who, id);
     const QString status = doc.value(u"parent_event_request_status"_s).toString();
-    if (doc.value(u"parent_event_request_data"_s).toString().isEmpty()
-        || (!status.isEmpty() && status != u"pending"_s))
+    if (doc.value(u"parent_event_request_data"_s).toString().isEmpty() || (!status.isEmpty() && status != u"pending"_s))
         throw ApiError(409, u"not_pending"_s, u"הבקשה כבר טופלה."_s);
     return doc;
 }
@@ -118,10 +117,9 @@ RouteReply page(const RouteRequest &request, QList<QJsonObject> items)
 {
     const QString channel = request.query.queryItemValue(u"channel"_s);
     if (!channel.isEmpty()) {
-        items.erase(std::remove_if(items.begin(), items.end(),
-                                   [&channel](const QJsonObject &item) {
-                                       return item.value(u"channel"_s).toString() != channel;
-                                   }),
+        items.erase(std::remove_if(
+                        items.begin(), items.end(),
+                        [&channel](const QJsonObject &item) { return item.value(u"channel"_s).toString() != channel; }),
                     items.end());
     }
     const auto [limit, offset] = pageOf(request);

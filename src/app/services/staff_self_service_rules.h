@@ -28,8 +28,8 @@ struct SheetRow {
     enum class Kind { internal, parentInbox };
     Kind kind = Kind::internal;
     QJsonObject internal; // the internal message as sent
-    Message parent;       // the parent's message
-    QString sortKey;      // internal: `created_at`; parent: the creation time in ISO 8601
+    Message parent; // the parent's message
+    QString sortKey; // internal: `created_at`; parent: the creation time in ISO 8601
 };
 
 // The internal messages and, when given, the parents' messages to the
@@ -110,9 +110,9 @@ QString incidentSentMessage(const QStringList &channels);
 
 struct DaySummary {
     QList<QJsonObject> records; // the day's entries and exits, in the reply's order
-    QString total;              // `summary.total_hours`, "0:00" without one
-    QString firstEntry;         // the first "in" record's time, "—" without one
-    QString lastExit;           // the last "out" record's time, "—" without one
+    QString total; // `summary.total_hours`, "0:00" without one
+    QString firstEntry; // the first "in" record's time, "—" without one
+    QString lastExit; // the last "out" record's time, "—" without one
 };
 DaySummary daySummary(const QJsonObject &report, QDate day);
 

@@ -51,7 +51,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("read");
         QTest::addColumn<std::optional<qint64>>("id");
         QTest::addColumn<QString>("date");
-        QTest::newRow("numbers") << QJsonObject{{u"id"_s, 7}, {u"is_read"_s, 1}, {u"created_at"_s, u"2026-03-02 08:00"_s}}
+        QTest::newRow("numbers") << QJsonObject{{u"id"_s, 7},
+                                                {u"is_read"_s, 1},
+                                                {u"created_at"_s, u"2026-03-02 08:00"_s}}
                                  << true << std::optional<qint64>(7) << u"2026-03-02"_s;
         QTest::newRow("texts") << QJsonObject{{u"id"_s, u"12"_s}, {u"is_read"_s, true}, {u"created_at"_s, u"2026"_s}}
                                << true << std::optional<qint64>(12) << u"2026"_s;
@@ -73,9 +75,10 @@ private Q_SLOTS:
 
     void eventRequestPrefillAndApproval()
     {
-        QJsonObject json{{u"id"_s, 4},
-                         {u"subject"_s, u"בקשה"_s},
-                         {u"parent_event_request_data"_s, u"{\"title\":\"בוקר הורים\",\"preferred_date\":\"2026-03-10\"}"_s}};
+        QJsonObject json{
+            {u"id"_s, 4},
+            {u"subject"_s, u"בקשה"_s},
+            {u"parent_event_request_data"_s, u"{\"title\":\"בוקר הורים\",\"preferred_date\":\"2026-03-10\"}"_s}};
         EventPrefill prefill = eventPrefill(Message::fromJson(json));
         QCOMPARE(prefill.title, u"בוקר הורים"_s);
         QCOMPARE(prefill.date, u"2026-03-10"_s);
@@ -157,9 +160,11 @@ private Q_SLOTS:
             return QJsonObject{{u"date"_s, date}, {u"action"_s, action}, {u"time"_s, time}};
         };
         const QJsonObject report{
-            {u"records"_s, QJsonArray{record(u"2026-03-01"_s, u"in"_s, u"07:00"_s), record(u"2026-03-02"_s, u"in"_s, u"08:00"_s),
-                                      record(u"2026-03-02"_s, u"out"_s, u"12:00"_s), record(u"2026-03-02"_s, u"in"_s, u"13:00"_s),
-                                      record(u"2026-03-02"_s, u"out"_s, u"16:30"_s), record(u"2026-03-02"_s, u"break"_s, u"17:00"_s)}},
+            {u"records"_s,
+             QJsonArray{record(u"2026-03-01"_s, u"in"_s, u"07:00"_s), record(u"2026-03-02"_s, u"in"_s, u"08:00"_s),
+                        record(u"2026-03-02"_s, u"out"_s, u"12:00"_s), record(u"2026-03-02"_s, u"in"_s, u"13:00"_s),
+                        record(u"2026-03-02"_s, u"out"_s, u"16:30"_s),
+                        record(u"2026-03-02"_s, u"break"_s, u"17:00"_s)}},
             {u"summary"_s, QJsonObject{{u"total_hours"_s, u"7:30"_s}}}};
         const DaySummary summary = daySummary(report, day);
         QCOMPARE(summary.records.size(), 5);
@@ -171,10 +176,10 @@ private Q_SLOTS:
         QCOMPARE(empty.firstEntry, u"—"_s);
         QCOMPARE(empty.lastExit, u"—"_s);
 
-        const QJsonObject outbox{{u"items"_s, QJsonArray{QJsonObject{{u"sent_at"_s, u"2026-03-02 07:30:00"_s}},
-                                                         QJsonObject{{u"sent_at"_s, u"02/03/2026 08:00"_s}},
-                                                         QJsonObject{{u"sent_at"_s, u"2026-03-01 23:59:00"_s}},
-                                                         QJsonObject{}}}};
+        const QJsonObject outbox{{u"items"_s,
+                                  QJsonArray{QJsonObject{{u"sent_at"_s, u"2026-03-02 07:30:00"_s}},
+                                             QJsonObject{{u"sent_at"_s, u"02/03/2026 08:00"_s}},
+                                             QJsonObject{{u"sent_at"_s, u"2026-03-01 23:59:00"_s}}, QJsonObject{}}}};
         QCOMPARE(sentOnDay(outbox, day), 1);
     }
 
@@ -187,14 +192,14 @@ private Q_SLOTS:
             << JournalDraft{u"general"_s, u"ignored"_s, u"  בוקר  "_s, u" תוכן "_s, std::nullopt}
             << QJsonObject{{u"title"_s, u"בוקר"_s}} << true;
         QTest::newRow("child 0 not sent") << JournalDraft{u"health"_s, {}, {}, u"חום"_s, 0} << QJsonObject{} << true;
-        QTest::newRow("child") << JournalDraft{u"health"_s, {}, {}, u"חום"_s, 5}
-                               << QJsonObject{{u"child_id"_s, 5}} << true;
+        QTest::newRow("child") << JournalDraft{u"health"_s, {}, {}, u"חום"_s, 5} << QJsonObject{{u"child_id"_s, 5}}
+                               << true;
         QTest::newRow("neither") << JournalDraft{u"general"_s, {}, u"  "_s, u" "_s, std::nullopt} << QJsonObject{}
                                  << false;
         QTest::newRow("other bare") << JournalDraft{u"other"_s, u" "_s, u"title under general"_s, {}, std::nullopt}
                                     << QJsonObject{{u"custom_type_label"_s, u""_s}, {u"title"_s, u"אחר"_s}} << true;
-        QTest::newRow("other label only") << JournalDraft{u"other"_s, u"ביקור"_s, {}, {}, std::nullopt}
-                                          << QJsonObject{} << false;
+        QTest::newRow("other label only")
+            << JournalDraft{u"other"_s, u"ביקור"_s, {}, {}, std::nullopt} << QJsonObject{} << false;
         QTest::newRow("other label and content") << JournalDraft{u"other"_s, u" ביקור "_s, {}, u"x"_s, std::nullopt}
                                                  << QJsonObject{{u"custom_type_label"_s, u"ביקור"_s}} << true;
     }
@@ -221,9 +226,10 @@ private Q_SLOTS:
     {
         QCOMPARE(journalDateLine({{u"date"_s, u"2026-03-02"_s}}), u"2026-03-02 "_s);
         QCOMPARE(journalDateLine({{u"time"_s, u"10:00"_s}}), QString());
-        const QList<LinkableChild> children = linkableChildren(
-            {{{u"id"_s, 0}, {u"full_name"_s, u"a"_s}}, {{u"full_name"_s, u"b"_s}}, {{u"id"_s, u"x"_s}},
-             {{u"id"_s, u"3"_s}, {u"full_name"_s, u"נועה"_s}}});
+        const QList<LinkableChild> children = linkableChildren({{{u"id"_s, 0}, {u"full_name"_s, u"a"_s}},
+                                                                {{u"full_name"_s, u"b"_s}},
+                                                                {{u"id"_s, u"x"_s}},
+                                                                {{u"id"_s, u"3"_s}, {u"full_name"_s, u"נועה"_s}}});
         QCOMPARE(children.size(), 1);
         QCOMPARE(children.at(0).id, 3);
         QCOMPARE(children.at(0).name, u"נועה"_s);

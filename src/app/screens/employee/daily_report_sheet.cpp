@@ -88,8 +88,9 @@ QWidget *recordCard(const QJsonObject &record)
     const bool entry = record.value(u"action"_s).toString() == u"in"_s;
     auto *card = new QFrame;
     card->setObjectName(u"DayRecordCard"_s);
-    AppTheme::setStyle(card, u"QFrame#DayRecordCard { background: @surface; border: 1px solid @border; "
-                             u"border-radius: 12px; }"_s);
+    AppTheme::setStyle(card,
+                       u"QFrame#DayRecordCard { background: @surface; border: 1px solid @border; "
+                       u"border-radius: 12px; }"_s);
     auto *column = new QVBoxLayout(card);
     auto *row = new QHBoxLayout;
     auto *icon = new QLabel(card);
@@ -115,7 +116,9 @@ QWidget *recordCard(const QJsonObject &record)
 } // namespace
 
 DailyReportSheet::DailyReportSheet(AuthProvider *auth, QWidget *parent)
-    : BottomSheet(0.85, parent), m_auth(auth), m_day(Clock::instance().now().date())
+    : BottomSheet(0.85, parent),
+      m_auth(auth),
+      m_day(Clock::instance().now().date())
 {
     setObjectName(u"DailyReportSheet"_s);
     setContentFills(true);
@@ -130,8 +133,9 @@ DailyReportSheet::DailyReportSheet(AuthProvider *auth, QWidget *parent)
     m_dayBox = new TapLabel([this] { pickDay(); }, panel());
     m_dayBox->setObjectName(u"DailyReportDay"_s);
     m_dayBox->setAlignment(Qt::AlignCenter);
-    AppTheme::setStyle(m_dayBox, u"QLabel { border: 1px solid @border; border-radius: 12px; padding: 8px; "
-                                 u"color: @text; font-weight: 600; font-size: @fs(14); background: @surface; }"_s);
+    AppTheme::setStyle(m_dayBox,
+                       u"QLabel { border: 1px solid @border; border-radius: 12px; padding: 8px; "
+                       u"color: @text; font-weight: 600; font-size: @fs(14); background: @surface; }"_s);
     dayRow->addWidget(previous);
     dayRow->addWidget(m_dayBox, 1);
     dayRow->addWidget(next);
@@ -198,14 +202,14 @@ QCoro::Task<> DailyReportSheet::loadReport()
     } catch (...) {
         qCWarning(lcStaffHome).noquote()
             << u"[employee/report] getEmployeeUnifiedJournal failed — journalCount stays 0: "_s
-                   + friendlyErrorMessage(std::current_exception());
+                + friendlyErrorMessage(std::current_exception());
     }
     int sent = 0;
     try {
         sent = staff_self_service::sentOnDay(co_await api.getMessagesOutbox(token), day);
     } catch (...) {
         qCWarning(lcStaffHome).noquote() << u"[employee/report] getMessagesOutbox failed — messagesCount stays 0: "_s
-                                                + friendlyErrorMessage(std::current_exception());
+                + friendlyErrorMessage(std::current_exception());
     }
     // A later change of day started its own load; this one's answer is stale.
     if (!self || generation != m_loadGeneration)
@@ -244,8 +248,9 @@ void DailyReportSheet::render()
     } else {
         auto *empty = new QFrame;
         empty->setObjectName(u"DayEmptyCard"_s);
-        AppTheme::setStyle(empty, u"QFrame#DayEmptyCard { background: @surface; border: 1px solid @border; "
-                                  u"border-radius: 12px; }"_s);
+        AppTheme::setStyle(empty,
+                           u"QFrame#DayEmptyCard { background: @surface; border: 1px solid @border; "
+                           u"border-radius: 12px; }"_s);
         auto *column = new QVBoxLayout(empty);
         auto *icon = new QLabel(empty);
         icon->setPixmap(appIcon(u"clock"_s, QColor::fromRgb(AppTheme::kMuted)).pixmap(36, 36));
@@ -268,10 +273,9 @@ void DailyReportSheet::render()
         column->addWidget(mark);
         m_body->addWidget(empty);
     }
-    auto *journal =
-        new LateralLinkTile(appIcon(u"book_1"_s, QColor::fromRgb(AppTheme::kMain)), u"יומן עבודה"_s,
-                            QString::number(m_journalCount) + u" רשומות ליום זה"_s,
-                            [this] { closeThenOpen(u"EmployeeWorkJournalScreen"_s); });
+    auto *journal = new LateralLinkTile(appIcon(u"book_1"_s, QColor::fromRgb(AppTheme::kMain)), u"יומן עבודה"_s,
+                                        QString::number(m_journalCount) + u" רשומות ליום זה"_s,
+                                        [this] { closeThenOpen(u"EmployeeWorkJournalScreen"_s); });
     journal->setObjectName(u"DailyReportJournalLink"_s);
     auto *messages =
         new LateralLinkTile(appIcon(u"message_text"_s, QColor::fromRgb(AppTheme::kMain)), u"הודעות שנשלחו"_s,

@@ -59,8 +59,9 @@ QLabel *chip(const QString &text, const QColor &color, const QString &name, QWid
     tint.setAlphaF(0.15);
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
-    AppTheme::setStyle(label, u"color: "_s + color.name() + u"; background: "_s + tint.name(QColor::HexArgb)
-                                  + u"; border-radius: 8px; padding: 2px 8px; font-size: @fs(11);"_s);
+    AppTheme::setStyle(label,
+                       u"color: "_s + color.name() + u"; background: "_s + tint.name(QColor::HexArgb)
+                           + u"; border-radius: 8px; padding: 2px 8px; font-size: @fs(11);"_s);
     return label;
 }
 
@@ -164,8 +165,9 @@ MessageListTab::MessageListTab(Box box, AuthProvider *auth, QWidget *parent) : Q
         m_search->setPlaceholderText(u"חיפוש לפי תוכן / שולח / תבנית"_s);
         m_search->setAccessibleName(u"חיפוש לפי תוכן / שולח / תבנית"_s);
         m_search->addAction(appIcon(u"search"_s, QColor::fromRgb(AppTheme::kMuted)), QLineEdit::LeadingPosition);
-        AppTheme::setStyle(m_search, u"QLineEdit { border: 1px solid @border; border-radius: 12px; padding: 8px; "
-                                     u"background: @surface; }"_s);
+        AppTheme::setStyle(m_search,
+                           u"QLineEdit { border: 1px solid @border; border-radius: 12px; padding: 8px; "
+                           u"background: @surface; }"_s);
         m_clear = new QToolButton(searchRow);
         m_clear->setObjectName(u"InboxSearchClear"_s);
         m_clear->setToolTip(u"נקה חיפוש"_s);
@@ -224,8 +226,11 @@ QCoro::Task<> MessageListTab::load()
             throw std::runtime_error("no session");
         ApiService api;
         const QString token = *m_auth->token();
-        const QJsonObject reply =
-            co_await (m_box == Box::inbox ? api.getMessagesInbox(token) : api.getMessagesOutbox(token));
+        QJsonObject reply;
+        if (m_box == Box::inbox)
+            reply = co_await api.getMessagesInbox(token);
+        else
+            reply = co_await api.getMessagesOutbox(token);
         if (!self)
             co_return;
         const QList<QJsonObject> items = safeObjectList(reply.value(u"items"_s));
@@ -309,10 +314,11 @@ EmployeeMessagesScreen::EmployeeMessagesScreen(AuthProvider *auth, QWidget *pare
     m_tabs->addTab(appIcon(u"message_text"_s, QColor::fromRgb(AppTheme::kMain)), u"שלח"_s);
     m_tabs->addTab(appIcon(u"arrow_forward"_s, QColor::fromRgb(AppTheme::kMain)), u"נכנס"_s);
     m_tabs->addTab(appIcon(u"arrow_back"_s, QColor::fromRgb(AppTheme::kMain)), u"יוצא"_s);
-    AppTheme::setStyle(m_tabs, u"QTabBar::tab { padding: 10px; color: @secondaryText; border: none; "
-                               u"border-bottom: 2px solid transparent; }"
-                               u"QTabBar::tab:selected { color: @main; border-bottom: 2px solid @main; "
-                               u"font-weight: bold; }"_s);
+    AppTheme::setStyle(m_tabs,
+                       u"QTabBar::tab { padding: 10px; color: @secondaryText; border: none; "
+                       u"border-bottom: 2px solid transparent; }"
+                       u"QTabBar::tab:selected { color: @main; border-bottom: 2px solid @main; "
+                       u"font-weight: bold; }"_s);
     bar->setBottom(m_tabs);
     column->addWidget(bar);
     if (QToolButton *back = bar->backButton())

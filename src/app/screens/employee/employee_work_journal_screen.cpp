@@ -62,8 +62,9 @@ QWidget *journalEntryCard(const QJsonObject &entry)
     const auto text = [&entry](const QString &key) { return safeString(entry.value(key)).value_or(QString()); };
     auto *card = new QFrame;
     card->setObjectName(u"JournalEntryCard"_s);
-    AppTheme::setStyle(card, u"QFrame#JournalEntryCard { background: @surface; border: 1px solid @border; "
-                             u"border-radius: 12px; }"_s);
+    AppTheme::setStyle(card,
+                       u"QFrame#JournalEntryCard { background: @surface; border: 1px solid @border; "
+                       u"border-radius: 12px; }"_s);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     auto *icon = new QLabel(card);
@@ -155,8 +156,9 @@ JournalEntrySheet::JournalEntrySheet(QList<ss::LinkableChild> children, QWidget 
     m_save = new QPushButton(u"שמירה"_s, panel());
     m_save->setObjectName(u"JournalEntrySave"_s);
     m_save->setMinimumHeight(44);
-    AppTheme::setStyle(m_save, u"QPushButton { background: @main; color: white; border: none; border-radius: 12px; "
-                               u"font-weight: bold; font-size: @fs(15); }"_s);
+    AppTheme::setStyle(m_save,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 12px; "
+                       u"font-weight: bold; font-size: @fs(15); }"_s);
     connect(m_save, &QPushButton::clicked, this, [this] { finish(QVariant::fromValue(draft())); });
     content()->addWidget(m_save);
 }
@@ -175,7 +177,8 @@ ss::JournalDraft JournalEntrySheet::draft() const
 }
 
 EmployeeWorkJournalScreen::EmployeeWorkJournalScreen(AuthProvider *auth, QWidget *parent)
-    : QWidget(parent), m_auth(auth)
+    : QWidget(parent),
+      m_auth(auth)
 {
     setObjectName(u"EmployeeWorkJournalScreen"_s);
     setDirection(this, Direction::rightToLeft);
@@ -250,9 +253,9 @@ QCoro::Task<> EmployeeWorkJournalScreen::load()
     const QDate today = Clock::instance().now().date();
     try {
         ApiService api;
-        const QJsonObject reply = co_await api.getEmployeeUnifiedJournal(
-            *m_auth->token(), today.addDays(-60).toString(u"yyyy-MM-dd"_s), today.toString(u"yyyy-MM-dd"_s),
-            u"newest_first"_s);
+        const QJsonObject reply =
+            co_await api.getEmployeeUnifiedJournal(*m_auth->token(), today.addDays(-60).toString(u"yyyy-MM-dd"_s),
+                                                   today.toString(u"yyyy-MM-dd"_s), u"newest_first"_s);
         if (!self)
             co_return;
         m_entries = safeObjectList(reply.value(u"entries"_s));
@@ -296,7 +299,7 @@ QCoro::Task<> EmployeeWorkJournalScreen::openAdd()
     } catch (...) {
         qCWarning(lcStaffHome).noquote()
             << u"[workJournal/loadChildren] getEmployeeWorklogChildren failed — child picker will be empty: "_s
-                   + friendlyErrorMessage(std::current_exception());
+                + friendlyErrorMessage(std::current_exception());
     }
     if (!self)
         co_return;

@@ -121,8 +121,9 @@ IncidentReportSheet::IncidentReportSheet(AuthProvider *auth, QWidget *parent) : 
     m_description->setPlaceholderText(u"תאר את האירוע בפירוט..."_s);
     m_description->setAccessibleName(u"תיאור האירוע"_s);
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 6 + 20);
-    AppTheme::setStyle(m_description, u"QPlainTextEdit { border: 1px solid @border; border-radius: 12px; "
-                                      u"padding: 6px; background: @surface; }"_s);
+    AppTheme::setStyle(m_description,
+                       u"QPlainTextEdit { border: 1px solid @border; border-radius: 12px; "
+                       u"padding: 6px; background: @surface; }"_s);
     column->addWidget(m_description);
 
     column->addWidget(sectionLabel(u"דיווח יישלח לכל מנהלי המעון. ערוצי התראה:"_s, form));

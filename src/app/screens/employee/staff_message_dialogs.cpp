@@ -140,9 +140,8 @@ QCoro::Task<bool> sendNoteToManager(QWidget *context, std::function<QCoro::Task<
     card->actions()->addWidget(cancel);
     card->actions()->addWidget(sendButton);
     QObject::connect(cancel, &QPushButton::clicked, card, [card] { close(card, false); });
-    QObject::connect(sendButton, &QPushButton::clicked, card, [card, field, cancel, sendButton, send] {
-        sendNote(card, field, cancel, sendButton, send);
-    });
+    QObject::connect(sendButton, &QPushButton::clicked, card,
+                     [card, field, cancel, sendButton, send] { sendNote(card, field, cancel, sendButton, send); });
     field->setFocus();
     const QVariant answer = co_await openPopup(context, card, u"/staff/manager-note"_s);
     co_return answer.toBool();

@@ -17,9 +17,9 @@ class QWidget;
 namespace nuvela::staff_dialogs {
 
 struct TextField {
-    QString label;   // shown as the field's hint and accessible name
+    QString label; // shown as the field's hint and accessible name
     QString prefill;
-    int lines = 1;   // more than 1: a field of that many lines
+    int lines = 1; // more than 1: a field of that many lines
 };
 
 // The texts as typed (untrimmed), in field order, or none for "ביטול".

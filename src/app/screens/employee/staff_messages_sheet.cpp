@@ -145,7 +145,7 @@ QCoro::Task<> StaffMessagesSheet::load()
         } catch (...) {
             qCWarning(lcStaffHome).noquote()
                 << u"[employee/messages] getMessages (manager inbox) failed — parent inbox skipped: "_s
-                       + friendlyErrorMessage(std::current_exception());
+                    + friendlyErrorMessage(std::current_exception());
         }
     }
     if (!self)
@@ -186,10 +186,11 @@ QWidget *StaffMessagesSheet::internalRow(const QJsonObject &message)
                                 : QString(u"הודעה שלא נקראה: "_s + title + u", הקש לסימון כנקרא"_s));
     QColor tint = QColor::fromRgb(AppTheme::kChipSelected);
     tint.setAlphaF(0.1);
-    AppTheme::setStyle(row, read ? u"QFrame#InternalMessageRow { background: @surface; border: 1px solid @border; "
-                                   u"border-radius: 12px; }"_s
-                                 : QString(u"QFrame#UnreadInternalMessageRow { background: "_s + tint.name(QColor::HexArgb)
-                                           + u"; border: 1px solid @chipSelected; border-radius: 12px; }"_s));
+    AppTheme::setStyle(row,
+                       read ? u"QFrame#InternalMessageRow { background: @surface; border: 1px solid @border; "
+                              u"border-radius: 12px; }"_s
+                            : QString(u"QFrame#UnreadInternalMessageRow { background: "_s + tint.name(QColor::HexArgb)
+                                      + u"; border: 1px solid @chipSelected; border-radius: 12px; }"_s));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s);
     auto *icon = new QLabel(row);
@@ -222,13 +223,14 @@ QWidget *StaffMessagesSheet::parentRow(const Message &message)
         onTap = [this, id] { markParentRead(id); };
     auto *row = new TapFrame(onTap);
     row->setObjectName(unread ? u"UnreadParentMessageRow"_s : u"ParentMessageRow"_s);
-    row->setAccessibleName(unread ? QString(u"הודעה מהורה שלא נקראה: "_s + title + u", מ:"_s + sender
-                                            + u", הקש לסימון כנקרא"_s)
-                                  : QString(u"הודעה מהורה: "_s + title + u", מ:"_s + sender));
-    AppTheme::setStyle(row, unread ? u"QFrame#UnreadParentMessageRow { background: @parentMessageTint; border: 1px "
-                                     u"solid @parentMessageBorder; border-radius: 12px; }"_s
-                                   : u"QFrame#ParentMessageRow { background: @surface; border: 1px solid @border; "
-                                     u"border-radius: 12px; }"_s);
+    row->setAccessibleName(
+        unread ? QString(u"הודעה מהורה שלא נקראה: "_s + title + u", מ:"_s + sender + u", הקש לסימון כנקרא"_s)
+               : QString(u"הודעה מהורה: "_s + title + u", מ:"_s + sender));
+    AppTheme::setStyle(row,
+                       unread ? u"QFrame#UnreadParentMessageRow { background: @parentMessageTint; border: 1px "
+                                u"solid @parentMessageBorder; border-radius: 12px; }"_s
+                              : u"QFrame#ParentMessageRow { background: @surface; border: 1px solid @border; "
+                                u"border-radius: 12px; }"_s);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s);
     auto *icon = new QLabel(row);
@@ -253,13 +255,15 @@ QWidget *StaffMessagesSheet::parentRow(const Message &message)
         auto *approve = new QPushButton(u"אשר ביומן"_s, row);
         approve->setObjectName(u"ApproveEventRequest"_s);
         approve->setAccessibleName(u"אשר ביומן בקשת אירוע מהורה: "_s + title);
-        AppTheme::setStyle(approve, u"QPushButton { background: @success; color: white; border: none; "
-                                    u"border-radius: 8px; padding: 6px 12px; font-weight: bold; }"_s);
+        AppTheme::setStyle(approve,
+                           u"QPushButton { background: @success; color: white; border: none; "
+                           u"border-radius: 8px; padding: 6px 12px; font-weight: bold; }"_s);
         auto *decline = new QPushButton(u"דחה"_s, row);
         decline->setObjectName(u"DeclineEventRequest"_s);
         decline->setAccessibleName(u"דחיית בקשת אירוע מהורה: "_s + title);
-        AppTheme::setStyle(decline, u"QPushButton { background: @surface; color: @text; border: 1px solid @border; "
-                                    u"border-radius: 8px; padding: 6px 12px; }"_s);
+        AppTheme::setStyle(decline,
+                           u"QPushButton { background: @surface; color: @text; border: 1px solid @border; "
+                           u"border-radius: 8px; padding: 6px 12px; }"_s);
         connect(approve, &QPushButton::clicked, this, [this, message] { approveParentEvent(message); });
         connect(decline, &QPushButton::clicked, this, [this, message] { declineParentEvent(message); });
         buttons->addWidget(approve, 1);
@@ -280,7 +284,7 @@ QCoro::Task<> StaffMessagesSheet::markInternalRead(qint64 id)
         co_await api.markMessageRead(*m_auth->token(), id);
     } catch (...) {
         qCWarning(lcStaffHome).noquote() << u"[employee/messages] markMessageRead id="_s + QString::number(id)
-                                                + u" failed — UI stays as-is: "_s + friendlyErrorMessage(std::current_exception());
+                + u" failed — UI stays as-is: "_s + friendlyErrorMessage(std::current_exception());
         co_return;
     }
     if (self)
@@ -297,8 +301,7 @@ QCoro::Task<> StaffMessagesSheet::markParentRead(qint64 id)
         co_await api.markNuvelaMessageManagerRead(*m_auth->token(), id);
     } catch (...) {
         qCWarning(lcStaffHome).noquote() << u"[employee/messages] markNuvelaMessageManagerRead id="_s
-                                                + QString::number(id) + u" failed: "_s
-                                                + friendlyErrorMessage(std::current_exception());
+                + QString::number(id) + u" failed: "_s + friendlyErrorMessage(std::current_exception());
         co_return;
     }
     if (self)
@@ -314,7 +317,7 @@ QCoro::Task<> StaffMessagesSheet::approveParentEvent(Message message)
     if (!prefill.decodeError.isEmpty())
         qCWarning(lcStaffHome).noquote()
             << u"[employee/parentEvent] jsonDecode of parentEventRequestDataJson failed — payload stays null: "_s
-                   + prefill.decodeError;
+                + prefill.decodeError;
     QList<staff_dialogs::TextField> fields;
     fields.append({u"כותרת"_s, prefill.title, 1});
     fields.append({u"תאריך YYYY-MM-DD"_s, prefill.date, 1});
@@ -349,8 +352,8 @@ QCoro::Task<> StaffMessagesSheet::declineParentEvent(Message message)
         co_return;
     QList<staff_dialogs::TextField> fields;
     fields.append({u"סיבה (אופציונלי)"_s, QString(), 3});
-    const std::optional<QStringList> answer = co_await staff_dialogs::askTexts(
-        this, u"EventDeclineDialog"_s, u"דחיית בקשה"_s, std::move(fields), u"דחה"_s);
+    const std::optional<QStringList> answer =
+        co_await staff_dialogs::askTexts(this, u"EventDeclineDialog"_s, u"דחיית בקשה"_s, std::move(fields), u"דחה"_s);
     if (!answer || !self || !m_auth || !m_auth->token())
         co_return;
     const QString reason = answer->value(0).trimmed();
