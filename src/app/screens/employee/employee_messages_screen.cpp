@@ -14,12 +14,12 @@
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/placeholder_page.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -145,8 +145,13 @@ QWidget *commOutboxRow(const OutboxItem &item)
     auto *body = new ElidedLabel(ss::outboxSubtitle(item), 2, row);
     body->setObjectName(u"RowBody"_s);
     texts->addWidget(body);
-    if (const QString time = ss::rowTime(item.sentAt); !time.isEmpty())
-        texts->addWidget(smallGrey(time, u"RowTime"_s, row));
+    if (const QString time = ss::rowTime(item.sentAt); !time.isEmpty()) {
+        // Digits alone read left to right; the row keeps the time at the start.
+        auto *start = new QHBoxLayout;
+        start->addWidget(smallGrey(time, u"RowTime"_s, row));
+        start->addStretch();
+        texts->addLayout(start);
+    }
     return row;
 }
 
@@ -307,22 +312,34 @@ EmployeeMessagesScreen::EmployeeMessagesScreen(AuthProvider *auth, QWidget *pare
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *bar = new NuvelaAppBar(u"הודעות"_s, this);
-    m_tabs = new QTabBar(bar);
+    m_tabs = new QWidget(bar);
     m_tabs->setObjectName(u"EmployeeMessagesTabs"_s);
-    m_tabs->setExpanding(true);
-    m_tabs->setDrawBase(false);
-    m_tabs->addTab(appIcon(u"message_text"_s, QColor::fromRgb(AppTheme::kMain)), u"שלח"_s);
-    m_tabs->addTab(appIcon(u"arrow_forward"_s, QColor::fromRgb(AppTheme::kMain)), u"נכנס"_s);
-    m_tabs->addTab(appIcon(u"arrow_back"_s, QColor::fromRgb(AppTheme::kMain)), u"יוצא"_s);
-    AppTheme::setStyle(m_tabs,
-                       u"QTabBar::tab { padding: 10px; color: @secondaryText; border: none; "
-                       u"border-bottom: 2px solid transparent; }"
-                       u"QTabBar::tab:selected { color: @main; border-bottom: 2px solid @main; "
-                       u"font-weight: bold; }"_s);
+    auto *tabRow = new QHBoxLayout(m_tabs);
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabRow->setSpacing(0);
+    m_tabGroup = new QButtonGroup(m_tabs);
+    const std::pair<QString, QString> tabs[] = {
+        {u"שלח"_s, u"message_text"_s}, {u"נכנס"_s, u"arrow_forward"_s}, {u"יוצא"_s, u"arrow_back"_s}};
+    for (const auto &[label, icon] : tabs) {
+        auto *tab = new QToolButton(m_tabs);
+        tab->setObjectName(u"EmployeeMessagesTab"_s);
+        tab->setText(label);
+        tab->setIcon(appIcon(icon, QColor::fromRgb(AppTheme::kMain)));
+        tab->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        tab->setCheckable(true);
+        tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        tab->setMinimumHeight(44);
+        AppTheme::setStyle(tab,
+                           u"QToolButton { border: none; border-bottom: 2px solid transparent; "
+                           u"color: @secondaryText; font-size: @fs(14); background: transparent; }"
+                           u"QToolButton:checked { color: @main; border-bottom: 2px solid @main; "
+                           u"font-weight: bold; }"_s);
+        m_tabGroup->addButton(tab, m_tabGroup->buttons().size());
+        tabRow->addWidget(tab);
+    }
+    m_tabGroup->button(0)->setChecked(true);
     bar->setBottom(m_tabs);
     column->addWidget(bar);
-    if (QToolButton *back = bar->backButton())
-        back->setToolTip(u"חזרה"_s);
 
     m_pages = new QStackedWidget(this);
     // The composer of its own is not part of this build; the tab names it.
@@ -332,7 +349,18 @@ EmployeeMessagesScreen::EmployeeMessagesScreen(AuthProvider *auth, QWidget *pare
     m_pages->addWidget(m_inbox);
     m_pages->addWidget(m_outbox);
     column->addWidget(m_pages, 1);
-    connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
+    connect(m_tabGroup, &QButtonGroup::idClicked, m_pages, &QStackedWidget::setCurrentIndex);
+}
+
+int EmployeeMessagesScreen::currentTab() const
+{
+    return m_pages->currentIndex();
+}
+
+void EmployeeMessagesScreen::selectTab(int index)
+{
+    if (QAbstractButton *tab = m_tabGroup->button(index))
+        tab->click();
 }
 
 } // namespace nuvela

@@ -12,10 +12,10 @@
 #include <QPointer>
 #include <QWidget>
 
+class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
-class QTabBar;
 class QToolButton;
 class QVBoxLayout;
 
@@ -66,12 +66,15 @@ class EmployeeMessagesScreen : public QWidget {
 public:
     explicit EmployeeMessagesScreen(AuthProvider *auth, QWidget *parent = nullptr);
 
-    QTabBar *tabBar() const { return m_tabs; }
+    // 0 "שלח", 1 "נכנס", 2 "יוצא".
+    int currentTab() const;
+    void selectTab(int index);
     MessageListTab *inboxTab() const { return m_inbox; }
     MessageListTab *outboxTab() const { return m_outbox; }
 
 private:
-    QTabBar *m_tabs = nullptr;
+    QWidget *m_tabs = nullptr;
+    QButtonGroup *m_tabGroup = nullptr;
     QStackedWidget *m_pages = nullptr;
     MessageListTab *m_inbox = nullptr;
     MessageListTab *m_outbox = nullptr;

@@ -81,7 +81,11 @@ QWidget *journalEntryCard(const QJsonObject &entry)
         auto *line = new QLabel(date, card);
         line->setObjectName(u"JournalEntryDate"_s);
         AppTheme::setStyle(line, u"color: @secondaryText; font-size: @fs(12);"_s);
-        column->addWidget(line);
+        // Digits alone read left to right; the row keeps the line at the start.
+        auto *start = new QHBoxLayout;
+        start->addWidget(line);
+        start->addStretch();
+        column->addLayout(start);
     }
     if (const QString child = text(u"child_name"_s); !child.isEmpty()) {
         auto *line = new QLabel(u"ילד: "_s + child, card);
@@ -112,6 +116,7 @@ JournalEntrySheet::JournalEntrySheet(QList<ss::LinkableChild> children, QWidget 
     m_type = new QComboBox(panel());
     m_type->setObjectName(u"JournalEntryType"_s);
     m_type->setAccessibleName(u"סוג"_s);
+    staff_views::styleDropDown(m_type);
     for (const auto &[key, label] : entryTypes())
         m_type->addItem(label, key);
     content()->addWidget(m_type);
@@ -147,6 +152,7 @@ JournalEntrySheet::JournalEntrySheet(QList<ss::LinkableChild> children, QWidget 
         m_child = new QComboBox(panel());
         m_child->setObjectName(u"JournalEntryChildPicker"_s);
         m_child->setAccessibleName(u"קישור לילד (אופציונלי)"_s);
+        staff_views::styleDropDown(m_child);
         m_child->addItem(u"ללא"_s, QVariant());
         for (const ss::LinkableChild &child : std::as_const(children))
             m_child->addItem(child.name, child.id);

@@ -10,6 +10,7 @@
 #include "widgets/custom_button.h"
 #include "widgets/flow_layout.h"
 #include "widgets/layout_icons.h"
+#include "widgets/progress_ring.h"
 #include "widgets/screen_a11y.h"
 
 #include <QComboBox>
@@ -104,15 +105,20 @@ IncidentReportSheet::IncidentReportSheet(AuthProvider *auth, QWidget *parent) : 
     m_childStack->setObjectName(u"IncidentChildBox"_s);
     auto *loading = new QWidget;
     auto *loadingRow = new QHBoxLayout(loading);
-    loadingRow->addWidget(staff_views::loadingView(u"טוען רשימת ילדים"_s), 0);
+    loadingRow->setContentsMargins(AppTheme::Space::m, 0, AppTheme::Space::m, 0);
+    auto *ring = new ProgressRing(18, 2, loading);
+    ring->setColor(QColor::fromRgb(AppTheme::kMain));
+    ScreenA11y::loading(ring, u"טוען רשימת ילדים"_s);
+    loadingRow->addWidget(ring, 0);
     loadingRow->addWidget(new QLabel(u"טוען ילדים..."_s, loading), 1);
     m_childStack->addWidget(loading);
     m_childPicker = new QComboBox;
     m_childPicker->setObjectName(u"IncidentChildPicker"_s);
     m_childPicker->setPlaceholderText(u"בחר ילד (אם רלוונטי)"_s);
     m_childPicker->setAccessibleName(u"בחר ילד (אם רלוונטי)"_s);
+    staff_views::styleDropDown(m_childPicker);
     m_childStack->addWidget(m_childPicker);
-    m_childStack->setMaximumHeight(72);
+    m_childStack->setFixedHeight(m_childPicker->sizeHint().height());
     column->addWidget(m_childStack);
 
     column->addWidget(sectionLabel(u"תיאור האירוע:"_s, form));
@@ -194,7 +200,9 @@ void IncidentReportSheet::render()
         if (input)
             tap = [this, key = type.key] { setIncidentType(key); };
         const QColor color = QColor::fromRgb(type.color);
-        auto *chip = new IncidentTypeChip(type.label, appIcon(type.icon, color), color, type.key == m_type, tap);
+        const bool selected = type.key == m_type;
+        auto *chip = new IncidentTypeChip(type.label, appIcon(type.icon, selected ? QColor(Qt::white) : color), color,
+                                          selected, tap);
         chip->setObjectName(u"IncidentType_"_s + type.key);
         m_typeChips->addWidget(chip);
     }

@@ -8,6 +8,7 @@
 #include "widgets/progress_ring.h"
 #include "widgets/screen_a11y.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -112,6 +113,15 @@ void onRefreshKey(QWidget *page, std::function<void()> reload)
     auto *key = new QShortcut(QKeySequence::Refresh, page);
     key->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(key, &QShortcut::activated, page, std::move(reload));
+}
+
+void styleDropDown(QComboBox *picker)
+{
+    AppTheme::setStyle(picker,
+                       u"QComboBox { padding: 8px 12px; }"
+                       u" QComboBox::drop-down { border: none; width: 32px; }"
+                       u" QComboBox::down-arrow { image: url(:/icons/arrow_drop_down.svg); width: 20px;"
+                       u" height: 20px; }"_s);
 }
 
 QToolButton *closeButton(QWidget *parent, const QString &objectName)

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QLayout;
 class QScrollArea;
@@ -45,6 +46,9 @@ void clearLayout(QLayout *layout);
 
 // The desktop's pull to refresh: F5 within `page` runs `reload`.
 void onRefreshKey(QWidget *page, std::function<void()> reload);
+
+// The house look of a drop-down: padded, with the bundled arrow.
+void styleDropDown(QComboBox *picker);
 
 // The close button of a sheet's title row (tooltip "סגור").
 QToolButton *closeButton(QWidget *parent, const QString &objectName);

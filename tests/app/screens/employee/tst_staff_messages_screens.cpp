@@ -31,7 +31,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -41,7 +40,7 @@ using namespace nuvela::test;
 
 namespace {
 
-const QString kStaff = u"0503456789"_s;   // דנה אברהם
+const QString kStaff = u"0503456789"_s; // דנה אברהם
 const QString kManager = u"0502345678"_s; // רונית כהן, with the manager flag
 
 QString day(int offset = 0)
@@ -215,8 +214,9 @@ private Q_SLOTS:
         shot(u"staff_messages_approve"_s);
         confirmDialog(u"EventApprovalDialog"_s);
         QTRY_COMPARE(requestsTo(u"POST"_s, u"/messages/4/approve-event-request"_s).size(), 1);
-        QCOMPARE(requestsTo(u"POST"_s, u"/messages/4/approve-event-request"_s).at(0).value(u"body"_s).toObject(),
-                 (QJsonObject{{u"title"_s, u"בוקר הורים בגן"_s}, {u"event_date"_s, day(1)}, {u"start_time"_s, u"10:30"_s}}));
+        QCOMPARE(
+            requestsTo(u"POST"_s, u"/messages/4/approve-event-request"_s).at(0).value(u"body"_s).toObject(),
+            (QJsonObject{{u"title"_s, u"בוקר הורים בגן"_s}, {u"event_date"_s, day(1)}, {u"start_time"_s, u"10:30"_s}}));
         // Tomorrow already has the seed's party.
         QTRY_COMPARE(bridge->snacks.constLast(), u"האירוע נוסף ליומן. שים לב: באותו יום כבר היו 1 אירוע/ים."_s);
         QTRY_VERIFY(!sheet->isLoading() && !shown(sheet, u"ApproveEventRequest"_s));
@@ -234,11 +234,12 @@ private Q_SLOTS:
     {
         signIn(kStaff);
         auto *screen = new EmployeeMessagesScreen(auth());
-        showWindow(screen);
+        showWindow();
+        nav()->push(screen, RouteSettings(u"/employee-messages"_s));
         // The composer's tab first; the lists wait until they are opened.
-        QCOMPARE(screen->tabBar()->currentIndex(), 0);
+        QCOMPARE(screen->currentTab(), 0);
         QVERIFY(requestsTo(u"GET"_s, u"/messages/inbox"_s).isEmpty());
-        screen->tabBar()->setCurrentIndex(1);
+        screen->selectTab(1);
         QTRY_VERIFY(!screen->inboxTab()->isLoading());
         QCOMPARE(requestsTo(u"GET"_s, u"/messages/inbox"_s).at(0).value(u"query"_s).toObject(),
                  (QJsonObject{{u"limit"_s, u"100"_s}, {u"offset"_s, u"0"_s}}));
@@ -258,16 +259,21 @@ private Q_SLOTS:
         shown<QToolButton>(screen, u"InboxSearchClear"_s)->click();
         QCOMPARE(screen->inboxTab()->searchField()->text(), QString());
 
-        screen->tabBar()->setCurrentIndex(2);
+        screen->selectTab(2);
         QTRY_VERIFY(!screen->outboxTab()->isLoading());
         QCOMPARE(texts(screen->outboxTab(), u"StatusChip"_s),
                  (QStringList{u"נקרא"_s, u"נמסר"_s, u"נכשל"_s, u"בתור"_s}));
         // No name: the phone stands for the recipient.
         QVERIFY(screen->outboxTab()->findChildren<QWidget *>(u"RowTitle"_s).size() == 4);
         shot(u"staff_messages_outbox"_s);
-        screen->tabBar()->setCurrentIndex(1);
-        screen->tabBar()->setCurrentIndex(2);
-        screen->tabBar()->setCurrentIndex(0);
+        if (!qEnvironmentVariableIsEmpty("NUVELA_SCREENSHOT_DIR")) {
+            window->root->resize(1400, 900);
+            shot(u"staff_messages_outbox_wide"_s);
+            window->root->resize(500, 900);
+        }
+        screen->selectTab(1);
+        screen->selectTab(2);
+        screen->selectTab(0);
         shot(u"staff_messages_compose"_s);
         QCOMPARE(screen->inboxTab()->loadCount(), 1);
         QCOMPARE(screen->outboxTab()->loadCount(), 1);
@@ -278,7 +284,8 @@ private Q_SLOTS:
         fault.method = u"GET"_s;
         fault.pathPrefix = u"/wp-json/nuvela/v1/messages/outbox"_s;
         fault.status = 500;
-        fault.body = QJsonObject{{u"code"_s, u"boom"_s}, {u"message"_s, u"תקלה"_s}, {u"data"_s, QJsonObject{{u"status"_s, 500}}}};
+        fault.body = QJsonObject{
+            {u"code"_s, u"boom"_s}, {u"message"_s, u"תקלה"_s}, {u"data"_s, QJsonObject{{u"status"_s, 500}}}};
         QVERIFY(backend->setFault(fault));
         runTask(screen->outboxTab()->load());
         QVERIFY(screen->outboxTab()->stateLabel()->text().startsWith(u"שגיאה: "_s));
@@ -339,9 +346,16 @@ private Q_SLOTS:
         QVERIFY(sheet->summary().lastExit != u"—"_s);
         QCOMPARE(sheet->journalCount(), 1);
         QCOMPARE(sheet->messagesCount(), 2); // the outbox's two of today
-        const QJsonObject journalQuery = requestsTo(u"GET"_s, u"/employee/unified-journal"_s).at(0).value(u"query"_s).toObject();
-        QCOMPARE(journalQuery, (QJsonObject{{u"date_from"_s, day()}, {u"date_to"_s, day()}, {u"list_order"_s, u"oldest_first"_s}}));
+        const QJsonObject journalQuery =
+            requestsTo(u"GET"_s, u"/employee/unified-journal"_s).at(0).value(u"query"_s).toObject();
+        QCOMPARE(journalQuery,
+                 (QJsonObject{{u"date_from"_s, day()}, {u"date_to"_s, day()}, {u"list_order"_s, u"oldest_first"_s}}));
         shot(u"staff_daily_report"_s);
+        if (!qEnvironmentVariableIsEmpty("NUVELA_SCREENSHOT_DIR")) {
+            window->root->resize(1400, 900);
+            shot(u"staff_daily_report_wide"_s);
+            window->root->resize(500, 900);
+        }
 
         // The day before has no marks: the empty card leads to the quick attendance sheet.
         shown<QToolButton>(sheet, u"DailyReportPreviousDay"_s)->click();
@@ -359,13 +373,20 @@ private Q_SLOTS:
     {
         signIn(kStaff);
         auto *screen = new EmployeeWorkJournalScreen(auth());
-        showWindow(screen);
+        showWindow();
+        nav()->push(screen, RouteSettings(u"/work-journal"_s));
         QTRY_VERIFY(!screen->isLoading());
-        QCOMPARE(requestsTo(u"GET"_s, u"/employee/unified-journal"_s).at(0).value(u"query"_s).toObject(),
-                 (QJsonObject{{u"date_from"_s, day(-60)}, {u"date_to"_s, day()}, {u"list_order"_s, u"newest_first"_s}}));
+        QCOMPARE(
+            requestsTo(u"GET"_s, u"/employee/unified-journal"_s).at(0).value(u"query"_s).toObject(),
+            (QJsonObject{{u"date_from"_s, day(-60)}, {u"date_to"_s, day()}, {u"list_order"_s, u"newest_first"_s}}));
         QCOMPARE(screen->entries().size(), 6);
         QCOMPARE(texts(screen, u"JournalEntryChild"_s).size(), 3);
         shot(u"staff_work_journal"_s);
+        if (!qEnvironmentVariableIsEmpty("NUVELA_SCREENSHOT_DIR")) {
+            window->root->resize(1400, 900);
+            shot(u"staff_work_journal_wide"_s);
+            window->root->resize(500, 900);
+        }
 
         screen->addButton()->click();
         JournalEntrySheet *sheet = nullptr;
