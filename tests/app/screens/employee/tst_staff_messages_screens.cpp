@@ -71,6 +71,7 @@ class TstStaffMessagesScreens : public QObject {
     std::unique_ptr<NavigatorWindow> window;
 
     AuthProvider *auth() const { return scope->auth(); }
+    QString lastSnack() const { return bridge->snacks.isEmpty() ? QString() : bridge->snacks.constLast(); }
     Navigator *nav() const { return window->navigator; }
 
     void signIn(const QString &phone)
@@ -185,7 +186,7 @@ private Q_SLOTS:
         QTRY_COMPARE(requestsTo(u"POST"_s, u"/employee/messages"_s).size(), 1);
         QCOMPARE(requestsTo(u"POST"_s, u"/employee/messages"_s).at(0).value(u"body"_s).toObject(),
                  (QJsonObject{{u"content"_s, u"אפשר לצאת מוקדם היום?"_s}}));
-        QTRY_COMPARE(bridge->snacks.constLast(), u"ההודעה נשלחה למנהלת המעון"_s);
+        QTRY_COMPARE(lastSnack(), u"ההודעה נשלחה למנהלת המעון"_s);
         QCOMPARE(bridge->durations.constLast(), std::chrono::milliseconds(2000));
         QTRY_VERIFY(!shown(nav(), u"ManagerNoteDialog"_s));
     }
@@ -218,7 +219,7 @@ private Q_SLOTS:
             requestsTo(u"POST"_s, u"/messages/4/approve-event-request"_s).at(0).value(u"body"_s).toObject(),
             (QJsonObject{{u"title"_s, u"בוקר הורים בגן"_s}, {u"event_date"_s, day(1)}, {u"start_time"_s, u"10:30"_s}}));
         // Tomorrow already has the seed's party.
-        QTRY_COMPARE(bridge->snacks.constLast(), u"האירוע נוסף ליומן. שים לב: באותו יום כבר היו 1 אירוע/ים."_s);
+        QTRY_COMPARE(lastSnack(), u"האירוע נוסף ליומן. שים לב: באותו יום כבר היו 1 אירוע/ים."_s);
         QTRY_VERIFY(!sheet->isLoading() && !shown(sheet, u"ApproveEventRequest"_s));
 
         // A parent's unread message is marked read by the management with a tap.
@@ -303,7 +304,7 @@ private Q_SLOTS:
 
         sheet->description()->setPlainText(u"   "_s);
         sheet->sendButton()->click();
-        QCOMPARE(bridge->snacks.constLast(), u"חובה למלא תיאור האירוע"_s);
+        QCOMPARE(lastSnack(), u"חובה למלא תיאור האירוע"_s);
         QVERIFY(requestsTo(u"POST"_s, u"/employee/incident-report"_s).isEmpty());
 
         // Only "inapp" left stays when tapped; then whatsapp and push come after it.
@@ -323,7 +324,7 @@ private Q_SLOTS:
         sheet->description()->setPlainText(u"  השער נשאר פתוח  "_s);
         sheet->sendButton()->click();
         QVERIFY(sheet->isSubmitting());
-        QTRY_COMPARE(bridge->snacks.constLast(), u"דיווח נשלח לכל המנהלים (inapp + whatsapp + push)"_s);
+        QTRY_COMPARE(lastSnack(), u"דיווח נשלח לכל המנהלים (inapp + whatsapp + push)"_s);
         QCOMPARE(requestsTo(u"POST"_s, u"/employee/incident-report"_s).at(0).value(u"body"_s).toObject(),
                  (QJsonObject{{u"incident_type"_s, u"safety"_s},
                               {u"description"_s, u"השער נשאר פתוח"_s},
@@ -405,14 +406,14 @@ private Q_SLOTS:
         QCOMPARE(body.value(u"title"_s).toString(), u"אחר"_s);
         QCOMPARE(body.value(u"custom_type_label"_s).toString(), QString());
         QVERIFY(!body.contains(u"child_id"_s));
-        QTRY_COMPARE(bridge->snacks.constLast(), u"נשמר"_s);
+        QTRY_COMPARE(lastSnack(), u"נשמר"_s);
         QCOMPARE(screen->entries().size(), 7);
         QCOMPARE(screen->entries().at(0).value(u"title"_s).toString(), u"אחר"_s);
         QCOMPARE(requestsTo(u"GET"_s, u"/employee/unified-journal"_s).size(), 1); // no reload
 
         // Neither title nor content: refused here, nothing sent.
         runTask(screen->submitNewEntry(staff_self_service::JournalDraft{}));
-        QCOMPARE(bridge->snacks.constLast(), u"נא למלא לפחות כותרת או תוכן"_s);
+        QCOMPARE(lastSnack(), u"נא למלא לפחות כותרת או תוכן"_s);
         QCOMPARE(requestsTo(u"POST"_s, u"/employee/staff-worklog"_s).size(), 1);
     }
 
