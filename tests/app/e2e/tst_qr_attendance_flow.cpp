@@ -38,6 +38,7 @@
 #include "support/local_backend_fixture.h"
 #include "support/navigator_window.h"
 #include "support/qr_test_frames.h"
+#include "support/role_router_walk.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
 
@@ -76,38 +77,10 @@ class TstQrAttendanceFlow : public QObject {
         QVERIFY2(verified.ok(), qPrintable(verified.message()));
     }
 
-    // Walks the router home, passing its gates the way a user would.
     template <typename Home>
     Home *walkHome()
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 15000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (auto *offer = qobject_cast<AppLockSetupScreen *>(navigator->currentPage())) {
-                if (offer->skipButton())
-                    offer->skipButton()->click();
-                continue;
-            }
-            if (router->view() == View::cloudPrompt) {
-                if (auto *prompt = qobject_cast<CloudConnectScreen *>(router->currentPage()))
-                    prompt->skipButton()->click();
-                continue;
-            }
-            if (router->view() == View::ownerWizard) {
-                if (auto *wizard = qobject_cast<OwnerSettingsScreen *>(router->currentPage()))
-                    wizard->finishButton()->click();
-                continue;
-            }
-            if (router->view() == View::home && navigator->depth() == 1) {
-                // Settled: no check still running that could bring a gate.
-                QTest::qWait(300);
-                auto *home = qobject_cast<Home *>(router->currentPage());
-                if (home && router->view() == View::home && navigator->depth() == 1)
-                    return home;
-            }
-        }
-        return nullptr;
+        return nuvela::test::walkHome<Home>(navigator, router);
     }
 
     // The door code the backend printed at start.

@@ -11,7 +11,6 @@
 #include "providers/session_view.h"
 #include "screens/attendance_route_pages.h"
 #include "screens/auth_wrapper.h"
-#include "screens/common/cloud_connect_screen.h"
 #include "screens/employee/daily_report_sheet.h"
 #include "screens/employee/dashboard/employee_dashboard_tab.h"
 #include "screens/employee/employee_drawer.h"
@@ -19,8 +18,6 @@
 #include "screens/employee/employee_work_journal_screen.h"
 #include "screens/employee/incident_report_sheet.h"
 #include "screens/employee/staff_messages_sheet.h"
-#include "screens/owner/owner_settings_screen.h"
-#include "screens/security/app_lock_setup_screen.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
 #include "widgets/custom_button.h"
@@ -32,6 +29,7 @@
 #include "support/local_backend_fixture.h"
 #include "support/navigator_window.h"
 #include "support/recording_ui_bridge.h"
+#include "support/role_router_walk.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
 
@@ -71,38 +69,7 @@ class TstStaffMessagesFlow : public QObject {
         QVERIFY2(verified.ok(), qPrintable(verified.message()));
     }
 
-    // Walks the router home, passing its gates the way a user would (a manager
-    // finishes the daycare settings wizard).
-    EmployeeHomeScreen *walkHome()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 15000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (auto *offer = qobject_cast<AppLockSetupScreen *>(navigator->currentPage())) {
-                if (offer->skipButton())
-                    offer->skipButton()->click();
-                continue;
-            }
-            if (router->view() == View::cloudPrompt) {
-                if (auto *prompt = qobject_cast<CloudConnectScreen *>(router->currentPage()))
-                    prompt->skipButton()->click();
-                continue;
-            }
-            if (router->view() == View::ownerWizard) {
-                if (auto *wizard = qobject_cast<OwnerSettingsScreen *>(router->currentPage()))
-                    wizard->finishButton()->click();
-                continue;
-            }
-            if (router->view() == View::home && navigator->depth() == 1) {
-                QTest::qWait(300);
-                auto *home = qobject_cast<EmployeeHomeScreen *>(router->currentPage());
-                if (home && router->view() == View::home && navigator->depth() == 1)
-                    return home;
-            }
-        }
-        return nullptr;
-    }
+    EmployeeHomeScreen *walkHome() { return nuvela::test::walkHome<EmployeeHomeScreen>(navigator, router); }
 
     template <typename T = QWidget>
     T *shown(const QString &name = {}) const

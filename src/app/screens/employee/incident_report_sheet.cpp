@@ -169,19 +169,10 @@ void IncidentReportSheet::toggleChannel(const QString &key)
 QCoro::Task<> IncidentReportSheet::loadChildren()
 {
     QPointer<IncidentReportSheet> self(this);
-    if (!m_auth || !m_auth->token())
-        co_return; // the small spinner stays
-    try {
-        ApiService api;
-        const QList<QJsonObject> rows = co_await api.getChildren(*m_auth->token());
-        if (!self)
-            co_return;
-        for (const QJsonObject &row : rows)
-            m_children.append(Child::fromJson(row));
-    } catch (...) {
-        if (!self)
-            co_return;
-    }
+    const std::optional<QList<Child>> children = co_await staff_views::fetchAllChildren(m_auth);
+    if (!self || !children)
+        co_return; // without a session the small spinner stays
+    m_children = *children;
     m_loadingChildren = false;
     m_childPicker->clear();
     m_childPicker->addItem(u"ללא ילד ספציפי"_s, QVariant());

@@ -1,6 +1,7 @@
 #include "screens/employee/staff_children_views.h"
 
 #include "providers/auth_provider.h"
+#include "services/api_service.h"
 #include "services/staff_children_rules.h"
 #include "theme/theme.h"
 #include "widgets/bottom_sheet.h"
@@ -113,6 +114,22 @@ void onRefreshKey(QWidget *page, std::function<void()> reload)
     auto *key = new QShortcut(QKeySequence::Refresh, page);
     key->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(key, &QShortcut::activated, page, std::move(reload));
+}
+
+QCoro::Task<std::optional<QList<Child>>> fetchAllChildren(QPointer<AuthProvider> auth)
+{
+    if (!auth || !auth->token())
+        co_return std::nullopt;
+    QList<Child> children;
+    try {
+        ApiService api;
+        const QList<QJsonObject> rows = co_await api.getChildren(*auth->token());
+        for (const QJsonObject &row : rows)
+            children.append(Child::fromJson(row));
+    } catch (...) {
+        children.clear();
+    }
+    co_return children;
 }
 
 void styleDropDown(QComboBox *picker)

@@ -4,7 +4,11 @@
 // a list loads, a centred icon with a line of text when there is nothing to
 // show, and the location recovery sheet's request for a child's mark.
 
+#include "models/child.h"
 #include "widgets/gps_failure_recovery_sheet.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
 
 #include <QList>
 #include <QString>
@@ -46,6 +50,11 @@ void clearLayout(QLayout *layout);
 
 // The desktop's pull to refresh: F5 within `page` runs `reload`.
 void onRefreshKey(QWidget *page, std::function<void()> reload);
+
+// The backend's children (no class filter) for a sheet's list or picker:
+// none without a session (the sheet keeps its spinner), an empty list when
+// the call fails.
+QCoro::Task<std::optional<QList<Child>>> fetchAllChildren(QPointer<AuthProvider> auth);
 
 // The house look of a drop-down: padded, with the bundled arrow.
 void styleDropDown(QComboBox *picker);

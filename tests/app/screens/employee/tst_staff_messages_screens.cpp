@@ -283,7 +283,7 @@ private Q_SLOTS:
         // A failure shows in place of the list, in that tab only.
         BackendFault fault;
         fault.method = u"GET"_s;
-        fault.pathPrefix = u"/wp-json/nuvela/v1/messages/outbox"_s;
+        fault.pathPrefix = u"/messages/outbox"_s;
         fault.status = 500;
         fault.body = QJsonObject{
             {u"code"_s, u"boom"_s}, {u"message"_s, u"תקלה"_s}, {u"data"_s, QJsonObject{{u"status"_s, 500}}}};
@@ -368,6 +368,26 @@ private Q_SLOTS:
         shown<QPushButton>(sheet, u"DailyReportMarkNow"_s)->click();
         QTRY_VERIFY(shown(nav(), u"MarkAttendanceSheet"_s));
         QTRY_VERIFY(!shown(nav(), u"DailyReportSheet"_s));
+    }
+
+    void dailySummaryKeepsToTheDayChosenLast()
+    {
+        signIn(kStaff);
+        // Today's answer comes late, after the day before was chosen and shown.
+        BackendFault slow;
+        slow.method = u"GET"_s;
+        slow.pathPrefix = u"/employee/attendance-history"_s;
+        slow.delayMs = 1500;
+        QVERIFY(backend->setFault(slow));
+        showWindow();
+        auto *sheet = openSheet(new DailyReportSheet(auth()), u"/daily-report"_s);
+        QTest::qWait(200);
+        sheet->moveDay(-1);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(u"GET"_s, u"/messages/outbox"_s).size(), 2, 8000);
+        QTRY_VERIFY(!sheet->isLoading());
+        QTest::qWait(200);
+        QCOMPARE(sheet->selectedDay(), QDate::currentDate().addDays(-1));
+        QCOMPARE(sheet->messagesCount(), 1); // yesterday's one, not today's two
     }
 
     void workJournalLoadsAndAddsOnTop()
