@@ -48,12 +48,15 @@ const QList<IncidentType> &incidentTypes()
 struct Channel {
     QString key;
     QString label;
+    QString icon;
 };
 
 const QList<Channel> &channelList()
 {
-    static const QList<Channel> channels{
-        {u"push"_s, u"פוש"_s}, {u"inapp"_s, u"באפליקציה"_s}, {u"whatsapp"_s, u"WhatsApp"_s}, {u"email"_s, u"מייל"_s}};
+    static const QList<Channel> channels{{u"push"_s, u"פוש"_s, u"notification"_s},
+                                         {u"inapp"_s, u"באפליקציה"_s, u"message"_s},
+                                         {u"whatsapp"_s, u"WhatsApp"_s, u"message_text"_s},
+                                         {u"email"_s, u"מייל"_s, u"sms"_s}};
     return channels;
 }
 
@@ -202,7 +205,9 @@ void IncidentReportSheet::render()
         StaffTile::TapAction tap;
         if (input)
             tap = [this, key = channel.key] { toggleChannel(key); };
-        auto *chip = new FilterChip(channel.label, m_channels.contains(channel.key), tap);
+        const bool chosen = m_channels.contains(channel.key);
+        const QIcon icon = appIcon(channel.icon, chosen ? QColor(Qt::white) : QColor::fromRgb(AppTheme::kText));
+        auto *chip = new FilterChip(channel.label, icon, chosen, tap);
         chip->setObjectName(u"IncidentChannel_"_s + channel.key);
         m_channelChips->addWidget(chip);
     }
