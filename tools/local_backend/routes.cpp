@@ -222,6 +222,7 @@ void registerRoutes(RouteTable &t)
     registerWorkHoursRoutes(t);
     registerParentHomeRoutes(t);
     registerStaffChildrenRoutes(t);
+    registerStaffMessageRoutes(t);
 }
 
 } // namespace nuvela::backend

@@ -16,5 +16,6 @@ void registerEmergencyRoutes(RouteTable &table);
 void registerWorkHoursRoutes(RouteTable &table);
 void registerParentHomeRoutes(RouteTable &table);
 void registerStaffChildrenRoutes(RouteTable &table);
+void registerStaffMessageRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

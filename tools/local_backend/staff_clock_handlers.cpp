@@ -318,10 +318,16 @@ RouteReply attendanceHistory(RouteRequest &request, Backend &backend)
         return a.value(u"date"_s).toString() < b.value(u"date"_s).toString();
     });
     QJsonArray days;
+    QJsonArray records; // each entry and exit of the month, in the order of the days
     qint64 minutes = 0;
     for (const QJsonObject &row : rows) {
         const QString in = row.value(u"check_in_time"_s).toString();
         const QString out = row.value(u"check_out_time"_s).toString();
+        for (const auto &[action, stamp] : {std::pair{u"in"_s, in}, std::pair{u"out"_s, out}}) {
+            if (!stamp.isEmpty())
+                records.append(QJsonObject{
+                    {u"date"_s, row.value(u"date"_s)}, {u"action"_s, action}, {u"time"_s, timePart(stamp).left(5)}});
+        }
         if (!in.isEmpty() && !out.isEmpty()) {
             const QDateTime from = QDateTime::fromString(in, u"yyyy-MM-dd HH:mm:ss"_s);
             const QDateTime to = QDateTime::fromString(out, u"yyyy-MM-dd HH:mm:ss"_s);
@@ -333,14 +339,17 @@ RouteReply attendanceHistory(RouteRequest &request, Backend &backend)
                                 {u"check_out_1"_s, out.isEmpty() ? QJsonValue() : QJsonValue(timePart(out))},
                                 {u"status"_s, row.value(u"status"_s)}});
     }
-    return RouteReply::ok({{u"success"_s, true},
-                           {u"year"_s, first.year()},
-                           {u"month"_s, first.month()},
-                           {u"days"_s, days},
-                           {u"records"_s, days},
-                           {u"summary"_s, QJsonObject{{u"days_present"_s, days.size()},
-                                                      {u"total_minutes"_s, minutes},
-                                                      {u"total_hours"_s, double(minutes) / 60.0}}}});
+    const QString hoursText =
+        QString::number(minutes / 60) + u":"_s + QString::number(minutes % 60).rightJustified(2, u'0');
+    return RouteReply::ok(
+        {{u"success"_s, true},
+         {u"year"_s, first.year()},
+         {u"month"_s, first.month()},
+         {u"days"_s, days},
+         {u"records"_s, records},
+         {u"summary"_s,
+          QJsonObject{
+              {u"days_present"_s, days.size()}, {u"total_minutes"_s, minutes}, {u"total_hours"_s, hoursText}}}});
 }
 
 RouteReply leaveBalance(RouteRequest &request, Backend &backend)

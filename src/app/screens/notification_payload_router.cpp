@@ -7,6 +7,7 @@
 #include "providers/auth_provider.h"
 #include "screens/auth_wrapper.h"
 #include "screens/common/pending_invitations_screen.h"
+#include "screens/employee/employee_messages_screen.h"
 #include "services/api_service.h"
 #include "services/platform/preferences.h"
 #include "utils/clock.h"
@@ -151,7 +152,7 @@ void openForTap(const QVariantMap &payload)
             openOnNavigator(new PlaceholderPage(u"הודעות"_s), u"/parent-messages"_s);
             break;
         case UserType::employee:
-            openOnNavigator(new PlaceholderPage(u"הודעות"_s), u"/employee-messages"_s);
+            openOnNavigator(new EmployeeMessagesScreen(auth), u"/employee-messages"_s);
             break;
         case UserType::owner:
         case UserType::supportAdmin:

@@ -195,6 +195,13 @@ const QHash<QString, QRgb> &colorTokens()
         {u"onboardingBlueTo"_s, AppTheme::kOnboardingBlueTo},
         {u"onboardingOrangeFrom"_s, AppTheme::kOnboardingOrangeFrom},
         {u"onboardingOrangeTo"_s, AppTheme::kOnboardingOrangeTo},
+        {u"whatsApp"_s, AppTheme::kWhatsApp},
+        {u"channelPush"_s, AppTheme::kChannelPush},
+        {u"parentMessage"_s, AppTheme::kParentMessage},
+        {u"parentMessageTint"_s, AppTheme::kParentMessageTint},
+        {u"parentMessageBorder"_s, AppTheme::kParentMessageBorder},
+        {u"incidentBehavioral"_s, AppTheme::kIncidentBehavioral},
+        {u"incidentSafety"_s, AppTheme::kIncidentSafety},
     };
     return tokens;
 }

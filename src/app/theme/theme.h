@@ -170,6 +170,14 @@ public:
     static constexpr QRgb kOnboardingBlueTo = 0xFF2563EB;
     static constexpr QRgb kOnboardingOrangeFrom = 0xFFFDBA74;
     static constexpr QRgb kOnboardingOrangeTo = 0xFFEA580C;
+    // Staff messages and incident reports.
+    static constexpr QRgb kWhatsApp = 0xFF25D366;
+    static constexpr QRgb kChannelPush = 0xFF7B1FA2;
+    static constexpr QRgb kParentMessage = 0xFFEF6C00;
+    static constexpr QRgb kParentMessageTint = 0xFFFFF3E0;
+    static constexpr QRgb kParentMessageBorder = 0xFFFFCC80;
+    static constexpr QRgb kIncidentBehavioral = 0xFFF5D89A;
+    static constexpr QRgb kIncidentSafety = 0xFFA8C5E8;
 
     // Spacing steps and corner radii, in pixels.
     struct Space {

@@ -38,6 +38,7 @@
 #include "support/local_backend_fixture.h"
 #include "support/navigator_window.h"
 #include "support/qr_test_frames.h"
+#include "support/role_router_walk.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
 #include "support/walk_home.h"

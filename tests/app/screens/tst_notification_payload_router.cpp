@@ -8,11 +8,13 @@
 #include "screens/common/pending_invitations_screen.h"
 #include "screens/notification_payload_router.h"
 #include "services/api/api_core.h"
+#include "widgets/nuvela_app_bar.h"
 #include "widgets/placeholder_page.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/recording_server.h"
 
+#include <QLabel>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -41,10 +43,13 @@ class TstNotificationPayloadRouter : public QObject {
         scope->auth()->setAuthenticated(withToken);
     }
 
+    // The title of the page shown: a placeholder's, or the app bar's of a real screen.
     QString currentTitle() const
     {
-        auto *page = qobject_cast<PlaceholderPage *>(navigator->currentPage());
-        return page ? page->title() : QString();
+        if (auto *page = qobject_cast<PlaceholderPage *>(navigator->currentPage()))
+            return page->title();
+        auto *bar = navigator->currentPage() ? navigator->currentPage()->findChild<NuvelaAppBar *>() : nullptr;
+        return bar ? bar->titleLabel()->text() : QString();
     }
 
 private Q_SLOTS:
@@ -195,6 +200,8 @@ private Q_SLOTS:
         onPushData(router.get(), {{u"type"_s, u"internal_message"_s}});
         QCOMPARE(navigator->depth(), title.isEmpty() ? 1 : 2);
         QCOMPARE(currentTitle(), title);
+        if (role == int(UserType::employee))
+            QCOMPARE(navigator->currentPage()->objectName(), u"EmployeeMessagesScreen"_s);
     }
 
     void invitations()

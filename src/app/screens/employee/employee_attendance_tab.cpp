@@ -86,11 +86,7 @@ EmployeeAttendanceTab::EmployeeAttendanceTab(AuthProvider *auth, QWidget *parent
     m_classPicker = new QComboBox(header);
     m_classPicker->setObjectName(u"AttendanceClassPicker"_s);
     m_classPicker->setAccessibleName(u"כיתה"_s);
-    AppTheme::setStyle(m_classPicker,
-                       u"QComboBox { padding: 8px 12px; }"
-                       u" QComboBox::drop-down { border: none; width: 32px; }"
-                       u" QComboBox::down-arrow { image: url(:/icons/arrow_drop_down.svg); width: 20px;"
-                       u" height: 20px; }"_s);
+    staff_views::styleDropDown(m_classPicker);
     m_classPicker->hide();
     connect(m_classPicker, &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_classPicker->itemData(index);

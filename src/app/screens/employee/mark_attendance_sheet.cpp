@@ -146,19 +146,10 @@ void MarkAttendanceSheet::toggleAll()
 QCoro::Task<> MarkAttendanceSheet::loadChildren()
 {
     QPointer<MarkAttendanceSheet> self(this);
-    if (!m_auth || !m_auth->token())
-        co_return; // the spinner stays
-    try {
-        ApiService api;
-        const QList<QJsonObject> rows = co_await api.getChildren(*m_auth->token());
-        if (!self)
-            co_return;
-        for (const QJsonObject &row : rows)
-            m_children.append(Child::fromJson(row));
-    } catch (...) {
-        if (!self)
-            co_return;
-    }
+    const std::optional<QList<Child>> children = co_await staff_views::fetchAllChildren(m_auth);
+    if (!self || !children)
+        co_return; // without a session the spinner stays
+    m_children = *children;
     m_loading = false;
     render();
 }

@@ -1,12 +1,15 @@
 #include "screens/employee/staff_children_views.h"
 
 #include "providers/auth_provider.h"
+#include "services/api_service.h"
 #include "services/staff_children_rules.h"
 #include "theme/theme.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/layout_icons.h"
 #include "widgets/progress_ring.h"
 #include "widgets/screen_a11y.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,6 +116,31 @@ void onRefreshKey(QWidget *page, std::function<void()> reload)
     QObject::connect(key, &QShortcut::activated, page, std::move(reload));
 }
 
+QCoro::Task<std::optional<QList<Child>>> fetchAllChildren(QPointer<AuthProvider> auth)
+{
+    if (!auth || !auth->token())
+        co_return std::nullopt;
+    QList<Child> children;
+    try {
+        ApiService api;
+        const QList<QJsonObject> rows = co_await api.getChildren(*auth->token());
+        for (const QJsonObject &row : rows)
+            children.append(Child::fromJson(row));
+    } catch (...) {
+        children.clear();
+    }
+    co_return children;
+}
+
+void styleDropDown(QComboBox *picker)
+{
+    AppTheme::setStyle(picker,
+                       u"QComboBox { padding: 8px 12px; }"
+                       u" QComboBox::drop-down { border: none; width: 32px; }"
+                       u" QComboBox::down-arrow { image: url(:/icons/arrow_drop_down.svg); width: 20px;"
+                       u" height: 20px; }"_s);
+}
+
 QToolButton *closeButton(QWidget *parent, const QString &objectName)
 {
     auto *close = new QToolButton(parent);
@@ -121,6 +149,33 @@ QToolButton *closeButton(QWidget *parent, const QString &objectName)
     close->setAccessibleName(u"סגור"_s);
     close->setIcon(appIcon(u"close"_s, QColor::fromRgb(AppTheme::kText)));
     close->setAutoRaise(true);
+    return close;
+}
+
+QToolButton *addSheetTitle(BottomSheet *sheet, const QString &title, const QString &subtitle, const QString &closeName,
+                           const QList<QWidget *> &extra)
+{
+    auto *row = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(AppTheme::Space::xxs);
+    auto *heading = new QLabel(title, sheet->panel());
+    heading->setObjectName(u"SheetTitle"_s);
+    heading->setProperty("textStyle", u"titleLarge"_s);
+    heading->setStyleSheet(u"font-weight: bold;"_s);
+    texts->addWidget(heading);
+    if (!subtitle.isEmpty()) {
+        auto *line = new QLabel(subtitle, sheet->panel());
+        line->setWordWrap(true);
+        AppTheme::setStyle(line, u"color: @secondaryText; font-size: @fs(13);"_s);
+        texts->addWidget(line);
+    }
+    row->addLayout(texts, 1);
+    for (QWidget *button : extra)
+        row->addWidget(button);
+    QToolButton *close = closeButton(sheet->panel(), closeName);
+    QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { sheet->finish(); });
+    row->addWidget(close);
+    sheet->content()->addLayout(row);
     return close;
 }
 

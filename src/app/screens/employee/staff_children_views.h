@@ -4,12 +4,18 @@
 // a list loads, a centred icon with a line of text when there is nothing to
 // show, and the location recovery sheet's request for a child's mark.
 
+#include "models/child.h"
 #include "widgets/gps_failure_recovery_sheet.h"
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
+
+#include <QList>
 #include <QString>
 
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QLayout;
 class QScrollArea;
@@ -19,7 +25,8 @@ class QWidget;
 
 namespace nuvela {
 class AuthProvider;
-}
+class BottomSheet;
+} // namespace nuvela
 
 namespace nuvela::staff_views {
 
@@ -44,8 +51,22 @@ void clearLayout(QLayout *layout);
 // The desktop's pull to refresh: F5 within `page` runs `reload`.
 void onRefreshKey(QWidget *page, std::function<void()> reload);
 
+// The backend's children (no class filter) for a sheet's list or picker:
+// none without a session (the sheet keeps its spinner), an empty list when
+// the call fails.
+QCoro::Task<std::optional<QList<Child>>> fetchAllChildren(QPointer<AuthProvider> auth);
+
+// The house look of a drop-down: padded, with the bundled arrow.
+void styleDropDown(QComboBox *picker);
+
 // The close button of a sheet's title row (tooltip "סגור").
 QToolButton *closeButton(QWidget *parent, const QString &objectName);
+
+// A sheet's title row at the top of its content: the bold title (with a
+// small grey subtitle under it when given), `extra` buttons and the close
+// button, which closes the sheet.
+QToolButton *addSheetTitle(BottomSheet *sheet, const QString &title, const QString &subtitle, const QString &closeName,
+                           const QList<QWidget *> &extra = {});
 
 // The recovery sheet's request for a child's arrival ("check_in") or
 // departure mark refused with `code`: the staff member's name and daycare

@@ -6,7 +6,10 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "screens/employee/employee_messages_screen.h"
 #include "screens/employee/employee_settings_screen.h"
+#include "screens/employee/employee_work_journal_screen.h"
+#include "screens/employee/staff_messages_sheet.h"
 #include "screens/employee/waiting_at_gate_screen.h"
 #include "services/api/api_core.h"
 #include "services/api_service.h"
@@ -14,6 +17,7 @@
 #include "services/staff_home_layout.h"
 #include "services/ui_bridge.h"
 #include "utils/friendly_error.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/dismissible_modal_card.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
@@ -135,6 +139,12 @@ QWidget *createScreen(const QString &screenId)
         return new EmployeeSettingsScreen;
     if (screenId == u"WaitingAtGateScreen"_s)
         return new WaitingAtGateScreen;
+    if (screenId == u"MessagesSheet"_s)
+        return new StaffMessagesSheet(authOf(nullptr));
+    if (screenId == u"EmployeeMessagesScreen"_s)
+        return new EmployeeMessagesScreen(authOf(nullptr));
+    if (screenId == u"EmployeeWorkJournalScreen"_s)
+        return new EmployeeWorkJournalScreen(authOf(nullptr));
     const QString title = screenId == u"AccountDeletionScreen"_s ? AppLocalizations::current().accountDeletion()
                                                                  : staff_home::screenTitle(screenId);
     auto *page = new PlaceholderPage(title);
@@ -147,7 +157,10 @@ void openScreen(QWidget *context, const QString &screenId)
     Navigator *navigator = navigatorFor(context);
     if (!navigator)
         return;
-    navigator->push(createScreen(screenId), RouteSettings(u"/staff/"_s + screenId));
+    QWidget *page = createScreen(screenId);
+    // The home's sheets go over the page below it, its screens on top as pages.
+    const bool sheet = qobject_cast<BottomSheet *>(page) != nullptr;
+    navigator->push(page, RouteSettings(u"/staff/"_s + screenId, {}, sheet));
 }
 
 QUrl webDaycareDashboardSettings()

@@ -211,7 +211,12 @@ IncidentTypeChip::IncidentTypeChip(const QString &label, const QIcon &icon, cons
 }
 
 FilterChip::FilterChip(const QString &label, bool selected, TapAction onTap, QWidget *parent)
-    : StaffTile(label, QIcon(), filterLook(selected), std::move(onTap), parent)
+    : FilterChip(label, QIcon(), selected, std::move(onTap), parent)
+{
+}
+
+FilterChip::FilterChip(const QString &label, const QIcon &icon, bool selected, TapAction onTap, QWidget *parent)
+    : StaffTile(label, icon, filterLook(selected), std::move(onTap), parent)
 {
     setObjectName(u"FilterChip"_s);
 }

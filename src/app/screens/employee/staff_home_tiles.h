@@ -74,6 +74,8 @@ class FilterChip final : public StaffTile {
     Q_OBJECT
 public:
     FilterChip(const QString &label, bool selected, TapAction onTap, QWidget *parent = nullptr);
+    // With an icon before the label (the incident's alert channels).
+    FilterChip(const QString &label, const QIcon &icon, bool selected, TapAction onTap, QWidget *parent = nullptr);
 };
 using LeaveTypeChip = FilterChip;
 

@@ -506,12 +506,18 @@ private Q_SLOTS:
         QTRY_VERIFY(shownPopup(u"MarkAttendanceSheet"_s));
         nav->pop();
         QTRY_COMPARE(nav->currentPage(), static_cast<QWidget *>(tab));
-        const QStringList titles{u"הודעות"_s,     u"הסיכום היומי שלי"_s, u"דיווח אירוע חריג"_s,
-                                 u"בקשת חופשה"_s, u"יומן עבודה"_s,       u"יומן ילד"_s};
-        for (int i = 0; i < titles.size(); ++i) {
+        // The others: the two sheets over the dashboard, the rest as pages.
+        const QList<std::pair<QString, bool>> opened{
+            {u"EmployeeMessagesScreen"_s, false},    {u"DailyReportSheet"_s, true},
+            {u"IncidentReportSheet"_s, true},        {u"LeaveRequestSheet"_s, false},
+            {u"EmployeeWorkJournalScreen"_s, false}, {u"JournalScreen"_s, false}};
+        for (int i = 0; i < opened.size(); ++i) {
+            const auto &[name, popup] = opened.at(i);
             tab->actionChips().at(i + 1)->click();
-            QTRY_VERIFY(qobject_cast<PlaceholderPage *>(nav->currentPage()));
-            QCOMPARE(qobject_cast<PlaceholderPage *>(nav->currentPage())->title(), titles.at(i));
+            if (popup)
+                QTRY_VERIFY2(shownPopup(name), qPrintable(name));
+            else
+                QTRY_COMPARE(nav->currentPage()->objectName(), name);
             nav->pop();
             QTRY_COMPARE(nav->currentPage(), static_cast<QWidget *>(tab));
         }

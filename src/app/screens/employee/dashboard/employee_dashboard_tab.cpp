@@ -2,9 +2,11 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "screens/employee/daily_report_sheet.h"
 #include "screens/employee/dashboard/employee_clock_card.h"
 #include "screens/employee/dashboard/employee_clock_dialogs.h"
 #include "screens/employee/dashboard/employee_week_strip.h"
+#include "screens/employee/incident_report_sheet.h"
 #include "screens/employee/mark_attendance_sheet.h"
 #include "screens/employee/staff_home_actions.h"
 #include "screens/employee/staff_home_tiles.h"
@@ -23,7 +25,6 @@
 #include "widgets/layout_icons.h"
 #include "widgets/modal_card.h"
 #include "widgets/navigator.h"
-#include "widgets/placeholder_page.h"
 #include "widgets/progress_ring.h"
 
 #include <QHBoxLayout>
@@ -438,10 +439,8 @@ void EmployeeDashboardTab::renderChips()
     chips.append({u"סימון נוכחות"_s, u"tick_circle"_s, [this] { MarkAttendanceSheet::show(this, auth()); }});
     if (!a || a->employeeHasFeature(u"can_send_messages"_s))
         chips.append({u"שליחת הודעה"_s, u"message_text"_s, [this] { showSendMessage(); }});
-    chips.append({u"דוח יומי"_s, u"document_text"_s,
-                  [this] { openPage(new PlaceholderPage(u"הסיכום היומי שלי"_s), u"/employee/daily-report"_s); }});
-    chips.append({u"אירוע חריג"_s, u"warning_2"_s,
-                  [this] { openPage(new PlaceholderPage(u"דיווח אירוע חריג"_s), u"/employee/incident"_s); }});
+    chips.append({u"דוח יומי"_s, u"document_text"_s, [this] { DailyReportSheet::show(this, auth()); }});
+    chips.append({u"אירוע חריג"_s, u"warning_2"_s, [this] { IncidentReportSheet::show(this, auth()); }});
     chips.append({u"בקשת חופשה"_s, u"calendar_tick"_s,
                   [this] { staff_home_actions::openScreen(this, u"LeaveRequestSheet"_s); }});
     chips.append({u"יומן עבודה"_s, u"book_1"_s,
@@ -453,14 +452,6 @@ void EmployeeDashboardTab::renderChips()
         tile->setObjectName(u"ActionChip"_s);
         m_chips->addWidget(tile);
     }
-}
-
-void EmployeeDashboardTab::openPage(QWidget *page, const QString &route)
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->push(page, {route});
-    else
-        delete page;
 }
 
 void EmployeeDashboardTab::showSendMessage()

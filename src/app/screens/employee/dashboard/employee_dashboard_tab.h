@@ -77,7 +77,6 @@ private:
     void renderCounts();
     void renderActivity();
     void renderLeave();
-    void openPage(QWidget *page, const QString &route);
     void showSendMessage();
     void showLeaveSourceInfo();
 

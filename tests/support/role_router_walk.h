@@ -1,0 +1,58 @@
+#pragma once
+
+// Walks the role router from a fresh sign-in to the role's home, passing
+// its gates the way a user would: the app-lock offer is skipped, the cloud
+// prompt skipped and the owner's settings wizard finished. Answers the home
+// once it has settled (no check still running could bring a gate), or null
+// after `timeoutMs`.
+//
+//   auto *home = walkHome<EmployeeHomeScreen>(navigator, router);
+
+#include "screens/auth_wrapper.h"
+#include "screens/common/cloud_connect_screen.h"
+#include "screens/owner/owner_settings_screen.h"
+#include "screens/security/app_lock_setup_screen.h"
+#include "widgets/navigator.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace nuvela::test {
+
+template <typename Home>
+Home *walkHome(Navigator *navigator, AuthWrapper *router, int timeoutMs = 15000)
+{
+    using View = AuthWrapper::View;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (auto *offer = qobject_cast<AppLockSetupScreen *>(navigator->currentPage())) {
+            if (offer->skipButton())
+                offer->skipButton()->click();
+            continue;
+        }
+        if (router->view() == View::cloudPrompt) {
+            if (auto *prompt = qobject_cast<CloudConnectScreen *>(router->currentPage()))
+                prompt->skipButton()->click();
+            continue;
+        }
+        if (router->view() == View::ownerWizard) {
+            if (auto *wizard = qobject_cast<OwnerSettingsScreen *>(router->currentPage()))
+                wizard->finishButton()->click();
+            continue;
+        }
+        if (router->view() == View::home && navigator->depth() == 1) {
+            QTest::qWait(300);
+            auto *home = qobject_cast<Home *>(router->currentPage());
+            if (home && router->view() == View::home && navigator->depth() == 1)
+                return home;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace nuvela::test

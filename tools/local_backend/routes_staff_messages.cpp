@@ -1,0 +1,34 @@
+// Messages, incident reports and the work journal on the staff side.
+
+#include "routes.h"
+
+#include "route_table.h"
+#include "staff_journal_handlers.h"
+#include "staff_messages_handlers.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::backend {
+
+void registerStaffMessageRoutes(RouteTable &t)
+{
+    const QString GET = u"GET"_s;
+    const QString POST = u"POST"_s;
+    const UserTypes staff = UserType::Employee;
+    const UserTypes management = UserType::Owner | UserType::Employee;
+    t.add(GET, u"/employee/messages"_s, staff, staff_messages::internalMessages, kOwnPersonOnly);
+    t.add(POST, u"/employee/messages"_s, staff, staff_messages::sendToManagers, kOwnPersonOnly);
+    t.add(POST, u"/employee/messages/{id}/read"_s, staff, staff_messages::markInternalRead, kOwnPersonOnly);
+    t.add(GET, u"/messages"_s, management, staff_messages::daycareMessages);
+    t.add(POST, u"/messages/{id}/manager-read"_s, management, staff_messages::managerRead);
+    t.add(POST, u"/messages/{id}/approve-event-request"_s, management, staff_messages::approveEventRequest);
+    t.add(POST, u"/messages/{id}/decline-event-request"_s, management, staff_messages::declineEventRequest);
+    t.add(GET, u"/messages/inbox"_s, management, staff_messages::inbox, kOwnPersonOnly);
+    t.add(GET, u"/messages/outbox"_s, management, staff_messages::outbox, kOwnPersonOnly);
+    t.add(POST, u"/employee/incident-report"_s, staff, staff_journal::incidentReport, kOwnPersonOnly);
+    t.add(GET, u"/employee/unified-journal"_s, staff, staff_journal::unifiedJournal, kOwnPersonOnly);
+    t.add(GET, u"/employee/worklog-children"_s, staff, staff_journal::worklogChildren, kOwnPersonOnly);
+    t.add(POST, u"/employee/staff-worklog"_s, staff, staff_journal::staffWorklog, kOwnPersonOnly);
+}
+
+} // namespace nuvela::backend
