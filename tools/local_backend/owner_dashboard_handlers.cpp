@@ -61,8 +61,8 @@ QString csvOf(const QList<QStringList> &rows)
 QString htmlOf(const QString &title, const QList<QStringList> &rows)
 {
     QString out = u"<!DOCTYPE html><html dir=\"rtl\" lang=\"he\"><head><meta charset=\"utf-8\"><title>"_s
-                  + title.toHtmlEscaped() + u"</title></head><body><h1>"_s + title.toHtmlEscaped()
-                  + u"</h1><table border=\"1\">"_s;
+        + title.toHtmlEscaped() + u"</title></head><body><h1>"_s + title.toHtmlEscaped()
+        + u"</h1><table border=\"1\">"_s;
     for (const QStringList &row : rows) {
         out += u"<tr>"_s;
         for (const QString &field : row)

@@ -70,8 +70,7 @@ QString valueText(const QJsonValue &value)
 {
     if (value.isDouble()) {
         const double d = value.toDouble();
-        return d == std::floor(d) && std::abs(d) < 1e15 ? QString::number(static_cast<qint64>(d))
-                                                        : QString::number(d);
+        return d == std::floor(d) && std::abs(d) < 1e15 ? QString::number(static_cast<qint64>(d)) : QString::number(d);
     }
     if (value.isString())
         return value.toString();
@@ -92,29 +91,62 @@ QString statText(const std::optional<DashboardData> &data, const QString &key)
 
 TileView tileView(const QString &id, const std::optional<DashboardData> &data)
 {
-    const auto count = [&](qint64 DashboardData::*field) {
-        return QString::number(data ? (*data).*field : 0);
-    };
+    const auto count = [&](qint64 DashboardData::*field) { return QString::number(data ? (*data).*field : 0); };
     if (id == u"dash_tile_employees")
-        return {id, u"עובדים היום"_s, statText(data, u"employees_present"_s) + u'/' + count(&DashboardData::totalEmployees),
-                u"people"_s, u"dashBlueSurface"_s, u"dashBlue"_s, Target::attendanceStaff};
+        return {id,
+                u"עובדים היום"_s,
+                statText(data, u"employees_present"_s) + u'/' + count(&DashboardData::totalEmployees),
+                u"people"_s,
+                u"dashBlueSurface"_s,
+                u"dashBlue"_s,
+                Target::attendanceStaff};
     if (id == u"dash_tile_children")
-        return {id, u"ילדים היום"_s, count(&DashboardData::presentToday) + u'/' + count(&DashboardData::totalChildren),
-                u"profile_2user"_s, u"dashGreenSurface"_s, u"dashGreen"_s, Target::attendanceChildren};
+        return {id,
+                u"ילדים היום"_s,
+                count(&DashboardData::presentToday) + u'/' + count(&DashboardData::totalChildren),
+                u"profile_2user"_s,
+                u"dashGreenSurface"_s,
+                u"dashGreen"_s,
+                Target::attendanceChildren};
     if (id == u"dash_tile_sick")
-        return {id, u"חולים"_s, statText(data, u"sick_today"_s), u"health"_s, u"dashRedSurface"_s, u"dashRed"_s,
+        return {id,
+                u"חולים"_s,
+                statText(data, u"sick_today"_s),
+                u"health"_s,
+                u"dashRedSurface"_s,
+                u"dashRed"_s,
                 Target::attendanceSick};
     if (id == u"dash_tile_classes")
-        return {id, u"כיתות"_s, statText(data, u"classes_count"_s), u"category"_s, u"dashTealSurface"_s,
-                u"dashTeal"_s, Target::classes};
+        return {id,
+                u"כיתות"_s,
+                statText(data, u"classes_count"_s),
+                u"category"_s,
+                u"dashTealSurface"_s,
+                u"dashTeal"_s,
+                Target::classes};
     if (id == u"dash_tile_unpaid")
-        return {id, u"חובות פתוחים"_s, statText(data, u"unpaid_invoices_count"_s), u"money"_s,
-                u"dashAmberSurface"_s, u"dashAmber"_s, Target::openDebts};
+        return {id,
+                u"חובות פתוחים"_s,
+                statText(data, u"unpaid_invoices_count"_s),
+                u"money"_s,
+                u"dashAmberSurface"_s,
+                u"dashAmber"_s,
+                Target::openDebts};
     if (id == u"dash_tile_leave")
-        return {id, u"בקשות חופשה"_s, statText(data, u"pending_leave_requests"_s), u"calendar"_s,
-                u"dashOrangeSurface"_s, u"dashOrange"_s, Target::leaveRequests};
-    return {id, u"הודעות חדשות"_s, count(&DashboardData::unreadMessages), u"message"_s, u"dashPurpleSurface"_s,
-            u"dashPurple"_s, Target::messages};
+        return {id,
+                u"בקשות חופשה"_s,
+                statText(data, u"pending_leave_requests"_s),
+                u"calendar"_s,
+                u"dashOrangeSurface"_s,
+                u"dashOrange"_s,
+                Target::leaveRequests};
+    return {id,
+            u"הודעות חדשות"_s,
+            count(&DashboardData::unreadMessages),
+            u"message"_s,
+            u"dashPurpleSurface"_s,
+            u"dashPurple"_s,
+            Target::messages};
 }
 
 QList<PendingItem> pendingItems(const std::optional<DashboardData> &data)
@@ -150,20 +182,25 @@ QList<KpiCardView> kpiCards(const QJsonObject &kpis)
 
     QList<KpiCardView> cards;
     cards.append({u"נוכחות ממוצעת"_s, percent(attendance), std::nullopt,
-                  attendance >= 80 ? KpiColor::green : attendance >= 60 ? KpiColor::orange : KpiColor::red,
+                  attendance >= 80       ? KpiColor::green
+                      : attendance >= 60 ? KpiColor::orange
+                                         : KpiColor::red,
                   attendance >= 80 ? Trend::up : Trend::down, Target::attendanceChildren, u"people"_s});
     cards.append({u"דייקנות צוות"_s, percent(punctuality), std::nullopt,
-                  punctuality >= 90 ? KpiColor::green : punctuality >= 70 ? KpiColor::orange : KpiColor::red,
+                  punctuality >= 90       ? KpiColor::green
+                      : punctuality >= 70 ? KpiColor::orange
+                                          : KpiColor::red,
                   punctuality >= 90 ? Trend::up : Trend::neutral, Target::attendanceStaff, u"timer_1"_s});
     cards.append({u"חשבוניות פתוחות"_s, QString::number(unpaid),
                   unpaidTotal > 0 ? std::optional(QString::number(std::llround(unpaidTotal)) + u" ₪"_s) : std::nullopt,
                   unpaid <= 0 ? KpiColor::green : KpiColor::orange, unpaid == 0 ? Trend::up : Trend::down,
                   Target::openDebts, u"card"_s});
-    cards.append({u"בקשות חופש"_s, QString::number(leave), std::nullopt,
-                  leave <= 0 ? KpiColor::green : KpiColor::amber, Trend::neutral, Target::leaveRequests,
-                  u"calendar"_s});
+    cards.append({u"בקשות חופש"_s, QString::number(leave), std::nullopt, leave <= 0 ? KpiColor::green : KpiColor::amber,
+                  Trend::neutral, Target::leaveRequests, u"calendar"_s});
     cards.append({u"תפוסה"_s, percent(occupancy), std::nullopt,
-                  occupancy >= 90 ? KpiColor::green : occupancy >= 70 ? KpiColor::blue : KpiColor::orange,
+                  occupancy >= 90       ? KpiColor::green
+                      : occupancy >= 70 ? KpiColor::blue
+                                        : KpiColor::orange,
                   occupancy >= 80 ? Trend::up : Trend::neutral, Target::classes, u"chart_2"_s});
     return cards;
 }
@@ -193,10 +230,8 @@ QString kpiPeriodLabel(const QString &period)
 const QList<Section> &defaultSections()
 {
     static const QList<Section> sections{
-        {u"stats"_s, u"אריחי דשבורד"_s, u"category"_s},
-        {u"actions"_s, u"פעולות מהירות"_s, u"flash"_s},
-        {u"insights"_s, u"תובנות וקישורים"_s, u"chart_2"_s},
-        {u"attendance"_s, u"נוכחות היום"_s, u"timer_1"_s},
+        {u"stats"_s, u"אריחי דשבורד"_s, u"category"_s},      {u"actions"_s, u"פעולות מהירות"_s, u"flash"_s},
+        {u"insights"_s, u"תובנות וקישורים"_s, u"chart_2"_s}, {u"attendance"_s, u"נוכחות היום"_s, u"timer_1"_s},
         {u"pending"_s, u"ממתינים לטיפול"_s, u"warning_2"_s},
     };
     return sections;
@@ -316,8 +351,8 @@ std::optional<ExportFile> exportFileFromReply(const QJsonObject &reply)
         return file;
     }
     if (const QJsonValue xlsx = reply.value(u"export_xlsx_base64"); xlsx.isString()) {
-        const auto decoded = QByteArray::fromBase64Encoding(xlsx.toString().toLatin1(),
-                                                            QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded =
+            QByteArray::fromBase64Encoding(xlsx.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             return std::nullopt;
         file.bytes = *decoded;

@@ -129,8 +129,9 @@ KpiCardsRow::KpiCardsRow(std::optional<QJsonObject> kpis, const QString &period,
     m_chip->setObjectName(u"KpiPeriodChip"_s);
     m_chip->setIcon(uiLayoutIconFromKey(u"calendar"_s, QColor::fromRgba(AppTheme::kMain)));
     m_chip->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(m_chip, u"QPushButton { color: @main; background: @surface; border: 1px solid @chipSelected;"
-                               " border-radius: 14px; padding: 4px 12px; font-size: @fs(13); }"_s);
+    AppTheme::setStyle(m_chip,
+                       u"QPushButton { color: @main; background: @surface; border: 1px solid @chipSelected;"
+                       " border-radius: 14px; padding: 4px 12px; font-size: @fs(13); }"_s);
     connect(m_chip, &QPushButton::clicked, this, [onPeriodTap] {
         if (onPeriodTap)
             onPeriodTap();

@@ -58,7 +58,8 @@ QCoro::Task<bool> shareFile(QWidget *context, SharePayload payload)
 }
 
 ShareDialog::ShareDialog(SharePayload payload, QWidget *parent)
-    : BottomSheet(0.0, parent), m_payload(std::move(payload))
+    : BottomSheet(0.0, parent),
+      m_payload(std::move(payload))
 {
     setObjectName(u"ShareDialog"_s);
     auto *title = new QLabel(u"שיתוף"_s, panel());
@@ -67,8 +68,7 @@ ShareDialog::ShareDialog(SharePayload payload, QWidget *parent)
     content()->addWidget(title);
 
     const qint64 size = QFileInfo(m_payload.filePath).size();
-    auto *file = new QLabel(m_payload.fileName + u" · "_s + QLocale(QLocale::Hebrew).formattedDataSize(size),
-                            panel());
+    auto *file = new QLabel(m_payload.fileName + u" · "_s + QLocale(QLocale::Hebrew).formattedDataSize(size), panel());
     file->setObjectName(u"ShareDialogFile"_s);
     AppTheme::setStyle(file, u"color: @secondaryText; font-size: @fs(13);"_s);
     content()->addWidget(file);

@@ -61,10 +61,7 @@ private Q_SLOTS:
         QCOMPARE(greetingForHour(hour), text);
     }
 
-    void greetingDateIsHebrew()
-    {
-        QCOMPARE(greetingDateLine(QDate(2026, 12, 15)), u"יום שלישי, 15 דצמבר 2026"_s);
-    }
+    void greetingDateIsHebrew() { QCOMPARE(greetingDateLine(QDate(2026, 12, 15)), u"יום שלישי, 15 דצמבר 2026"_s); }
 
     void tileOrder_data()
     {
@@ -75,11 +72,10 @@ private Q_SLOTS:
         QTest::newRow("no layout") << QByteArray() << defaults;
         QTest::newRow("nodes not a list")
             << QByteArray(R"({"surfaces":{"owner_global_module_grid":{"nodes":{}}}})") << defaults;
-        QTest::newRow("messages, children")
-            << QByteArray(R"({"surfaces":{"owner_global_module_grid":{"nodes":[
+        QTest::newRow("messages, children") << QByteArray(R"({"surfaces":{"owner_global_module_grid":{"nodes":[
                  {"module_id":"dash_tile_messages"},{"module_id":"dash_tile_children"}]}}})")
-            << QStringList{u"messages"_s, u"children"_s, u"employees"_s, u"sick"_s,
-                           u"classes"_s,  u"unpaid"_s,   u"leave"_s};
+                                            << QStringList{u"messages"_s, u"children"_s, u"employees"_s, u"sick"_s,
+                                                           u"classes"_s,  u"unpaid"_s,   u"leave"_s};
         QTest::newRow("hidden sick keeps its default turn")
             << QByteArray(R"({"surfaces":{"owner_global_module_grid":{"nodes":[
                  {"module_id":"dash_tile_sick","visible":false},{"module_id":"dash_tile_leave"}]}}})")
@@ -95,7 +91,7 @@ private Q_SLOTS:
             << QByteArray(R"({"surfaces":{"owner_global_module_grid":{"nodes":[
                  {"module_id":"dash_tile_employees"},{"module_id":"dash_tile_children"},
                  {"module_id":"dash_tile_leave"},{"module_id":"dash_tile_messages"}]}}})")
-            << QStringList{u"employees"_s, u"children"_s, u"leave"_s,  u"messages"_s,
+            << QStringList{u"employees"_s, u"children"_s, u"leave"_s, u"messages"_s,
                            u"sick"_s,      u"classes"_s,  u"unpaid"_s};
     }
     void tileOrder()
@@ -165,10 +161,10 @@ private Q_SLOTS:
         row("attendance 59.9", R"({"avg_attendance_pct":59.9})", 0, u"60%"_s, KpiColor::red, Trend::down);
         row("punctuality 89.99", R"({"employee_punctuality_pct":89.99})", 1, u"90%"_s, KpiColor::orange,
             Trend::neutral);
-        row("invoices none", R"({"unpaid_invoices_count":0,"unpaid_invoices_total":0})", 2, u"0"_s,
-            KpiColor::green, Trend::up);
-        row("invoices two", R"({"unpaid_invoices_count":2,"unpaid_invoices_total":980.4})", 2, u"2"_s,
-            KpiColor::orange, Trend::down, u"980 ₪"_s);
+        row("invoices none", R"({"unpaid_invoices_count":0,"unpaid_invoices_total":0})", 2, u"0"_s, KpiColor::green,
+            Trend::up);
+        row("invoices two", R"({"unpaid_invoices_count":2,"unpaid_invoices_total":980.4})", 2, u"2"_s, KpiColor::orange,
+            Trend::down, u"980 ₪"_s);
         row("leave one", R"({"pending_leave_requests":1})", 3, u"1"_s, KpiColor::amber, Trend::neutral);
         row("occupancy 85", R"({"occupancy_pct":85})", 4, u"85%"_s, KpiColor::blue, Trend::up);
         row("occupancy 95", R"({"occupancy_pct":95})", 4, u"95%"_s, KpiColor::green, Trend::up);
@@ -210,21 +206,22 @@ private Q_SLOTS:
 
     void saveWithoutLayout()
     {
-        const QJsonObject doc = layoutSaveDocument(std::nullopt, {u"attendance_today"_s, u"attendance_detail"_s,
-                                                                  u"employees"_s, u"children"_s, u"events"_s,
-                                                                  u"reports"_s},
-                                                   dashGridOrderFromLayout(std::nullopt));
+        const QJsonObject doc = layoutSaveDocument(
+            std::nullopt,
+            {u"attendance_today"_s, u"attendance_detail"_s, u"employees"_s, u"children"_s, u"events"_s, u"reports"_s},
+            dashGridOrderFromLayout(std::nullopt));
         QCOMPARE(doc.value(u"layout_version"_s).toInt(), 2);
         QVERIFY(!doc.contains(u"meta"_s));
         const QJsonObject surfaces = doc.value(u"surfaces"_s).toObject();
         QVERIFY(!surfaces.contains(u"owner_drawer"_s));
         const QJsonArray strip = surfaces[u"owner_bottom_nav_strip"][u"nodes"].toArray();
         QCOMPARE(strip.size(), 6);
-        QCOMPARE(strip.at(0).toObject(), (QJsonObject{{u"id"_s, u"node_attendance_today"_s},
-                                                      {u"node_type"_s, u"module"_s},
-                                                      {u"module_id"_s, u"attendance_today"_s},
-                                                      {u"order"_s, 10},
-                                                      {u"visible"_s, true}}));
+        QCOMPARE(strip.at(0).toObject(),
+                 (QJsonObject{{u"id"_s, u"node_attendance_today"_s},
+                              {u"node_type"_s, u"module"_s},
+                              {u"module_id"_s, u"attendance_today"_s},
+                              {u"order"_s, 10},
+                              {u"visible"_s, true}}));
         QCOMPARE(strip.at(5)[u"order"].toInt(), 60);
         const QJsonArray grid = surfaces[u"owner_global_module_grid"][u"nodes"].toArray();
         QCOMPARE(moduleIds(grid), defaultTileIds());
@@ -258,8 +255,8 @@ private Q_SLOTS:
               "owner_bottom_nav_strip":{"nodes":[{"module_id":"reports"}],"title":"x"},
               "owner_global_module_grid":{"nodes":[{"module_id":"classes"}]},
               "parent_strip":{"nodes":[]}}})");
-        QStringList tabs{u"attendance_today"_s, u"attendance_detail"_s, u"employees"_s,
-                         u"children"_s,         u"events"_s,            u"reports"_s};
+        QStringList tabs{u"attendance_today"_s, u"attendance_detail"_s, u"employees"_s, u"children"_s, u"events"_s,
+                         u"reports"_s};
         moveItem(tabs, 2, 0);
         QCOMPARE(tabs.first(), u"employees"_s);
         const QJsonObject doc = layoutSaveDocument(effective, tabs, dashGridOrderFromLayout(effective));
@@ -338,8 +335,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::newRow("csv") << QByteArray(R"({"export_csv":"abc"})") << QByteArray("abc")
                              << u"text/csv; charset=utf-8"_s;
-        QTest::newRow("csv wins") << QByteArray(R"({"export_csv":"a","export_xlsx_base64":"Yg=="})")
-                                  << QByteArray("a") << u"text/csv; charset=utf-8"_s;
+        QTest::newRow("csv wins") << QByteArray(R"({"export_csv":"a","export_xlsx_base64":"Yg=="})") << QByteArray("a")
+                                  << u"text/csv; charset=utf-8"_s;
         QTest::newRow("xlsx") << QByteArray(R"({"export_xlsx_base64":"UEsD"})") << QByteArray("PK\x03")
                               << u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s;
         QTest::newRow("bad base64") << QByteArray(R"({"export_xlsx_base64":"@@@"})") << QByteArray() << QString();

@@ -52,7 +52,8 @@ QWidget *titledBox(const QString &name, const QString &title, QWidget *parent)
     auto *box = new QFrame(parent);
     box->setObjectName(name);
     box->setProperty("titledBox", true);
-    AppTheme::setStyle(box, u"#%1 { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s.arg(name));
+    AppTheme::setStyle(box,
+                       u"#%1 { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s.arg(name));
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     auto *label = new QLabel(title, box);
@@ -199,13 +200,13 @@ QWidget *OwnerDashboardTab::buildNormal()
     column->addWidget(buildGreeting(page));
     column->addWidget(new LinkedRolesDashboardCard(page));
     const QPointer<OwnerHomeScreen> home(m_home);
-    column->addWidget(new DaycareAllergiesSummaryCard(owner ? owner->children() : QList<Child>(),
-                                                      [home](const Child &child) {
-                                                          if (home)
-                                                              home->handleOwnerModuleTap(
-                                                                  u"child:"_s + QString::number(child.id));
-                                                      },
-                                                      page));
+    column->addWidget(new DaycareAllergiesSummaryCard(
+        owner ? owner->children() : QList<Child>(),
+        [home](const Child &child) {
+            if (home)
+                home->handleOwnerModuleTap(u"child:"_s + QString::number(child.id));
+        },
+        page));
     column->addWidget(titledBox(u"DashboardMorningBoard"_s, u"לוח בוקר"_s, page));
     column->addWidget(buildKpiHeader(page));
     if (m_kpiVisible)
@@ -254,8 +255,9 @@ QWidget *OwnerDashboardTab::buildKpiHeader(QWidget *parent)
     link->setObjectName(u"KpiToggleLink"_s);
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(link, u"QPushButton { color: @main; text-decoration: underline; border: none;"
-                             " text-align: right; font-size: @fs(14); padding: 4px 0; }"_s);
+    AppTheme::setStyle(link,
+                       u"QPushButton { color: @main; text-decoration: underline; border: none;"
+                       " text-align: right; font-size: @fs(14); padding: 4px 0; }"_s);
     connect(link, &QPushButton::clicked, this, [this] { toggleKpiVisibility(); });
     layout->addWidget(link, 1);
     auto *button = new QToolButton(row);
@@ -371,9 +373,10 @@ QWidget *OwnerDashboardTab::buildQuickActions(QWidget *parent)
         button->setIconSize(QSize(26, 26));
         button->setFixedWidth(AppTheme::scaledPx(92));
         button->setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(button, u"QToolButton { color: @text; background: @surface; border: 1px solid @divider;"
-                                   " border-radius: 12px; padding: 8px 2px; font-size: @fs(12); }"
-                                   " QToolButton:hover { background: @pageBackground; }"_s);
+        AppTheme::setStyle(button,
+                           u"QToolButton { color: @text; background: @surface; border: 1px solid @divider;"
+                           " border-radius: 12px; padding: 8px 2px; font-size: @fs(12); }"
+                           " QToolButton:hover { background: @pageBackground; }"_s);
         connect(button, &QToolButton::clicked, this, action.run);
         flow->addWidget(button);
     }
@@ -383,15 +386,15 @@ QWidget *OwnerDashboardTab::buildQuickActions(QWidget *parent)
 
 QWidget *OwnerDashboardTab::buildPendingItems(QWidget *parent)
 {
-    const std::optional<DashboardData> data =
-        m_home && m_home->owner() ? m_home->owner()->dashboard() : std::nullopt;
+    const std::optional<DashboardData> data = m_home && m_home->owner() ? m_home->owner()->dashboard() : std::nullopt;
     const QList<owner_dashboard::PendingItem> items = owner_dashboard::pendingItems(data);
     if (items.isEmpty())
         return nullptr;
     auto *box = new QFrame(parent);
     box->setObjectName(u"DashboardPendingItems"_s);
-    AppTheme::setStyle(box, u"#DashboardPendingItems { background: @dashAmberSurface; border: 1px solid @pendingBox;"
-                            " border-radius: 12px; }"_s);
+    AppTheme::setStyle(box,
+                       u"#DashboardPendingItems { background: @dashAmberSurface; border: 1px solid @pendingBox;"
+                       " border-radius: 12px; }"_s);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     auto *titleRow = new QHBoxLayout;
@@ -407,8 +410,9 @@ QWidget *OwnerDashboardTab::buildPendingItems(QWidget *parent)
         row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);
         row->setIcon(appIcon(u"chevron"_s, QColor::fromRgba(AppTheme::kDashAmber)));
-        AppTheme::setStyle(row, u"QPushButton { color: @text; text-align: right; border: none; padding: 4px 0;"
-                                " font-size: @fs(14); }"_s);
+        AppTheme::setStyle(row,
+                           u"QPushButton { color: @text; text-align: right; border: none; padding: 4px 0;"
+                           " font-size: @fs(14); }"_s);
         connect(row, &QPushButton::clicked, this, [this, target] { openTarget(target); });
         column->addWidget(row);
     }
@@ -587,11 +591,11 @@ QWidget *OwnerDashboardTab::buildEdit()
     column->addWidget(buildGreeting(page));
     column->addWidget(titledBox(u"DashboardMorningBoard"_s, u"לוח בוקר"_s, page));
     column->addWidget(heading(u"סדר סעיפי דשבורד:"_s, page));
-    column->addWidget(buildReorderList(m_editSectionOrder.isEmpty() ? defaultSectionKeys() : m_editSectionOrder,
-                                       false, page));
+    column->addWidget(
+        buildReorderList(m_editSectionOrder.isEmpty() ? defaultSectionKeys() : m_editSectionOrder, false, page));
     column->addWidget(heading(u"סדר טאבים תחתונים:"_s, page));
-    column->addWidget(buildReorderList(
-        m_editTabOrder.isEmpty() && m_home ? m_home->navModuleIds() : m_editTabOrder, true, page));
+    column->addWidget(
+        buildReorderList(m_editTabOrder.isEmpty() && m_home ? m_home->navModuleIds() : m_editTabOrder, true, page));
     column->addStretch();
     return page;
 }
@@ -600,8 +604,9 @@ QWidget *OwnerDashboardTab::buildEditBanner(QWidget *parent)
 {
     auto *banner = new QFrame(parent);
     banner->setObjectName(u"DashboardEditBanner"_s);
-    AppTheme::setStyle(banner, u"#DashboardEditBanner { background: @offlineTint; border: 1px solid @chipSelected;"
-                               " border-radius: 12px; }"_s);
+    AppTheme::setStyle(banner,
+                       u"#DashboardEditBanner { background: @offlineTint; border: 1px solid @chipSelected;"
+                       " border-radius: 12px; }"_s);
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s);
     auto *icon = new QLabel(banner);
@@ -624,8 +629,9 @@ QWidget *OwnerDashboardTab::buildEditBanner(QWidget *parent)
     row->addWidget(cancel);
     auto *done = new QPushButton(u"סיום"_s, banner);
     done->setObjectName(u"DashboardEditDone"_s);
-    AppTheme::setStyle(done, u"QPushButton { background: @main; color: white; border: none; border-radius: 8px;"
-                             " padding: 6px 16px; font-size: @fs(14); }"_s);
+    AppTheme::setStyle(done,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 8px;"
+                       " padding: 6px 16px; font-size: @fs(14); }"_s);
     connect(done, &QPushButton::clicked, this, [this] { exitEditMode(false); });
     row->addWidget(done);
     return banner;
@@ -641,10 +647,11 @@ QListWidget *OwnerDashboardTab::buildReorderList(const QStringList &keys, bool t
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setSpacing(AppTheme::Space::xxs);
-    AppTheme::setStyle(list, u"QListWidget { background: transparent; border: none; font-size: @fs(14); }"
-                             " QListWidget::item { background: @surface; border: 1px solid @border;"
-                             " border-radius: 8px; padding: 8px; color: @text; }"
-                             " QListWidget::item:selected { background: @offlineTint; color: @text; }"_s);
+    AppTheme::setStyle(list,
+                       u"QListWidget { background: transparent; border: none; font-size: @fs(14); }"
+                       " QListWidget::item { background: @surface; border: 1px solid @border;"
+                       " border-radius: 8px; padding: 8px; color: @text; }"
+                       " QListWidget::item:selected { background: @offlineTint; color: @text; }"_s);
     const std::optional<QJsonObject> catalog =
         m_home && m_home->owner() ? m_home->owner()->ownerUiModuleCatalog() : std::nullopt;
     for (const QString &key : keys) {

@@ -76,8 +76,7 @@ QCoro::Task<> showExportDialog(OwnerHomeScreen *home)
     choices.append({u"ExportEmployees"_s, u"people"_s, u"דוח עובדים"_s});
     choices.append({u"ExportChildren"_s, u"profile_2user"_s, u"דוח ילדים חודשי"_s});
     choices.append({u"ExportFinancial"_s, u"money"_s, u"דוח כספי"_s});
-    const std::optional<int> chosen =
-        co_await choose(home, u"ExportReportSheet"_s, u"ייצוא דוח"_s, std::move(choices));
+    const std::optional<int> chosen = co_await choose(home, u"ExportReportSheet"_s, u"ייצוא דוח"_s, std::move(choices));
     if (!h || !chosen)
         co_return;
     switch (*chosen) {

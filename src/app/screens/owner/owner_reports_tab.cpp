@@ -17,15 +17,18 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 
 ReportLinkCard::ReportLinkCard(const Options &options, std::function<void()> onTap, QWidget *parent)
-    : QFrame(parent), m_title(options.title), m_onTap(std::move(onTap))
+    : QFrame(parent),
+      m_title(options.title),
+      m_onTap(std::move(onTap))
 {
     setObjectName(u"ReportLinkCard"_s);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(options.title);
     setAccessibleDescription(options.subtitle);
-    AppTheme::setStyle(this, u"#ReportLinkCard { background: @surface; border: 1px solid @border;"
-                             " border-radius: 12px; }"_s);
+    AppTheme::setStyle(this,
+                       u"#ReportLinkCard { background: @surface; border: 1px solid @border;"
+                       " border-radius: 12px; }"_s);
     if (options.raised) {
         auto *shadow = new QGraphicsDropShadowEffect(this);
         shadow->setBlurRadius(10);
@@ -53,13 +56,15 @@ ReportLinkCard::ReportLinkCard(const Options &options, std::function<void()> onT
     auto *title = new QLabel(options.title, this);
     title->setObjectName(u"ReportLinkTitle"_s);
     title->setWordWrap(true);
-    AppTheme::setStyle(title, options.raised ? u"color: @text; font-size: @fs(15); font-weight: 600;"_s
-                                             : u"color: @text; font-size: @fs(15); font-weight: bold;"_s);
+    AppTheme::setStyle(title,
+                       options.raised ? u"color: @text; font-size: @fs(15); font-weight: 600;"_s
+                                      : u"color: @text; font-size: @fs(15); font-weight: bold;"_s);
     auto *subtitle = new QLabel(options.subtitle, this);
     subtitle->setObjectName(u"ReportLinkSubtitle"_s);
     subtitle->setWordWrap(true);
-    AppTheme::setStyle(subtitle, options.raised ? u"color: @secondaryText; font-size: @fs(12);"_s
-                                                : u"color: @secondaryText; font-size: @fs(13);"_s);
+    AppTheme::setStyle(subtitle,
+                       options.raised ? u"color: @secondaryText; font-size: @fs(12);"_s
+                                      : u"color: @secondaryText; font-size: @fs(13);"_s);
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
@@ -165,8 +170,8 @@ QWidget *buildReportsTab(OwnerHomeScreen *home)
          route(u"accountant_report"_s)},
         {{u"ימי הולדת"_s, u"תזכורות לפי ילדים"_s, u"cake"_s, u"dashPink"_s}, route(u"birthday_reminders"_s)},
         {{u"דיווחי חירום ובטיחות"_s,
-          u"אירוע חריג / פינוי / תאונה — נשמר ביומן הצוות באתר (טאב «יומן עבודה»), לא ביומן ילד"_s,
-          u"warning_2"_s, u"dashDeepOrange"_s},
+          u"אירוע חריג / פינוי / תאונה — נשמר ביומן הצוות באתר (טאב «יומן עבודה»), לא ביומן ילד"_s, u"warning_2"_s,
+          u"dashDeepOrange"_s},
          route(u"emergency_reports"_s)},
     };
     for (const Card &card : cards)
@@ -202,13 +207,14 @@ QWidget *buildDashboardInsightLinks(OwnerHomeScreen *home, QWidget *parent)
     };
     for (const auto &link : links) {
         const QString module = QString::fromUtf16(link.module);
-        column->addWidget(new ReportLinkCard({QString::fromUtf16(link.title), QString::fromUtf16(link.subtitle),
-                                              QString::fromUtf16(link.icon), u"main"_s, true},
-                                             [h, module] {
-                                                 if (h)
-                                                     h->handleOwnerModuleTap(module);
-                                             },
-                                             block));
+        column->addWidget(new ReportLinkCard(
+            {QString::fromUtf16(link.title), QString::fromUtf16(link.subtitle), QString::fromUtf16(link.icon),
+             u"main"_s, true},
+            [h, module] {
+                if (h)
+                    h->handleOwnerModuleTap(module);
+            },
+            block));
     }
     return block;
 }
