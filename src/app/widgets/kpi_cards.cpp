@@ -55,7 +55,7 @@ KpiCard::KpiCard(const owner_dashboard::KpiCardView &view, QWidget *parent) : QF
 
     auto *top = new QHBoxLayout;
     auto *icon = new QLabel(this);
-    icon->setPixmap(uiLayoutIconFromKey(view.iconKey, color).pixmap(22, 22));
+    icon->setPixmap(appIcon(view.iconKey, color).pixmap(22, 22));
     top->addWidget(icon);
     top->addStretch();
     auto *trend = new QLabel(this);
@@ -127,7 +127,7 @@ KpiCardsRow::KpiCardsRow(std::optional<QJsonObject> kpis, const QString &period,
     header->addStretch();
     m_chip = new QPushButton(owner_dashboard::kpiPeriodLabel(period), this);
     m_chip->setObjectName(u"KpiPeriodChip"_s);
-    m_chip->setIcon(uiLayoutIconFromKey(u"calendar"_s, QColor::fromRgba(AppTheme::kMain)));
+    m_chip->setIcon(appIcon(u"calendar"_s, QColor::fromRgba(AppTheme::kMain)));
     m_chip->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyle(m_chip,
                        u"QPushButton { color: @main; background: @surface; border: 1px solid @chipSelected;"

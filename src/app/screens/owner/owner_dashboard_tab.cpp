@@ -236,7 +236,8 @@ QWidget *OwnerDashboardTab::buildGreeting(QWidget *parent)
     auto *date = new QLabel(owner_dashboard::greetingDateLine(now.date()), box);
     date->setObjectName(u"DashboardGreetingDate"_s);
     AppTheme::setStyle(date, u"color: @secondaryText; font-size: @fs(14);"_s);
-    auto *time = new QLabel(now.toString(u"HH:mm"_s), box);
+    // A right-to-left mark keeps the digits on the reading side.
+    auto *time = new QLabel(QChar(0x200F) + now.toString(u"HH:mm"_s), box);
     time->setObjectName(u"DashboardGreetingTime"_s);
     AppTheme::setStyle(time, u"color: @muted; font-size: @fs(13);"_s);
     column->addWidget(hello);
@@ -297,7 +298,7 @@ QWidget *OwnerDashboardTab::buildQuickStats(QWidget *parent)
         column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
         column->setSpacing(AppTheme::Space::xxs);
         auto *icon = new QLabel(card);
-        icon->setPixmap(uiLayoutIconFromKey(tile.iconKey, color).pixmap(24, 24));
+        icon->setPixmap(appIcon(tile.iconKey, color).pixmap(24, 24));
         column->addWidget(icon);
         auto *value = new QLabel(tile.value, card);
         value->setObjectName(u"DashTileValue"_s);
@@ -369,7 +370,7 @@ QWidget *OwnerDashboardTab::buildQuickActions(QWidget *parent)
         button->setObjectName(u"QuickAction_"_s + action.name);
         button->setText(action.label);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIcon(uiLayoutIconFromKey(action.icon, QColor::fromRgba(AppTheme::kMain)));
+        button->setIcon(appIcon(action.icon, QColor::fromRgba(AppTheme::kMain)));
         button->setIconSize(QSize(26, 26));
         button->setFixedWidth(AppTheme::scaledPx(92));
         button->setCursor(Qt::PointingHandCursor);
@@ -399,7 +400,7 @@ QWidget *OwnerDashboardTab::buildPendingItems(QWidget *parent)
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel(box);
-    icon->setPixmap(uiLayoutIconFromKey(u"warning_2"_s, QColor::fromRgba(AppTheme::kDashAmber)).pixmap(22, 22));
+    icon->setPixmap(appIcon(u"warning_2"_s, QColor::fromRgba(AppTheme::kDashAmber)).pixmap(22, 22));
     titleRow->addWidget(icon);
     titleRow->addWidget(heading(u"דורש טיפול"_s, box), 1);
     column->addLayout(titleRow);
@@ -662,7 +663,7 @@ QListWidget *OwnerDashboardTab::buildReorderList(const QStringList &keys, bool t
             item->setIcon(appIcon(u"drag_handle"_s, QColor::fromRgba(AppTheme::kMuted)));
         } else {
             item->setText(sectionLabel(key));
-            item->setIcon(uiLayoutIconFromKey(sectionIcon(key), QColor::fromRgba(AppTheme::kMain)));
+            item->setIcon(appIcon(sectionIcon(key), QColor::fromRgba(AppTheme::kMain)));
         }
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
     }

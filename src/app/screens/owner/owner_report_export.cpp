@@ -44,8 +44,9 @@ QCoro::Task<std::optional<int>> choose(QWidget *context, QString objectName, QSt
     sheet->content()->addWidget(heading);
     for (int i = 0; i < choices.size(); ++i) {
         SheetListRow::Options options;
-        options.icon = uiLayoutIconFromKey(choices.at(i).iconKey, QColor::fromRgba(AppTheme::kMain));
-        options.title = choices.at(i).title;
+        options.icon = appIcon(choices.at(i).iconKey, QColor::fromRgba(AppTheme::kMain));
+        // A right-to-left mark keeps a Latin label ("Excel (.xlsx)") on the reading side.
+        options.title = QChar(0x200F) + choices.at(i).title;
         auto *row = new SheetListRow(options, sheet->panel());
         row->setObjectName(choices.at(i).name);
         QObject::connect(row, &QPushButton::clicked, sheet, [sheet, i] { sheet->finish(i); });

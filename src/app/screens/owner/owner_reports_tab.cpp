@@ -48,7 +48,7 @@ ReportLinkCard::ReportLinkCard(const Options &options, std::function<void()> onT
     QColor tint = accent;
     tint.setAlpha(30);
     icon->setStyleSheet(u"#ReportLinkIcon { background: %1; border-radius: 10px; }"_s.arg(tint.name(QColor::HexArgb)));
-    icon->setPixmap(uiLayoutIconFromKey(options.iconKey, accent).pixmap(24, 24));
+    icon->setPixmap(appIcon(options.iconKey, accent).pixmap(24, 24));
     row->addWidget(icon);
 
     auto *texts = new QVBoxLayout;
