@@ -54,8 +54,7 @@ private Q_SLOTS:
     {
         QList<double> attendance;
         for (const QString &period : {u"week"_s, u"month"_s, u"year"_s}) {
-            const QJsonObject reply =
-                backend.send("GET", u"/owner/kpis?period="_s + period, {}, owner()).json();
+            const QJsonObject reply = backend.send("GET", u"/owner/kpis?period="_s + period, {}, owner()).json();
             QCOMPARE(reply.value(u"success"_s), QJsonValue(true));
             const QJsonObject kpis = reply.value(u"kpis"_s).toObject();
             attendance.append(kpis.value(u"avg_attendance_pct"_s).toDouble());
@@ -71,39 +70,40 @@ private Q_SLOTS:
     void exports()
     {
         const QString month = QDate::currentDate().toString(u"yyyy-MM-01"_s);
-        const QJsonObject csv = backend
-                                    .send("GET",
-                                          u"/owner/reports/attendance/export?start_date=%1&end_date=%2&format=csv"_s
-                                              .arg(month, today()),
-                                          {}, owner())
-                                    .json();
+        const QJsonObject csv =
+            backend
+                .send("GET",
+                      u"/owner/reports/attendance/export?start_date=%1&end_date=%2&format=csv"_s.arg(month, today()),
+                      {}, owner())
+                .json();
         QCOMPARE(csv.value(u"success"_s), QJsonValue(true));
         QVERIFY(csv.value(u"filename"_s).toString().endsWith(u".csv"_s));
         const QString content = csv.value(u"export_csv"_s).toString();
         QVERIFY(content.startsWith(u"תאריך,סוג,שם"_s));
         QVERIFY2(!content.contains(u"גן נובלה צפון"_s), "the other daycare's rows stay out");
 
-        const QJsonObject word = backend
-                                     .send("GET",
-                                           u"/owner/reports/attendance/export?start_date=%1&end_date=%2&format=doc"_s
-                                               .arg(month, today()),
-                                           {}, owner())
-                                     .json();
+        const QJsonObject word =
+            backend
+                .send("GET",
+                      u"/owner/reports/attendance/export?start_date=%1&end_date=%2&format=doc"_s.arg(month, today()),
+                      {}, owner())
+                .json();
         QVERIFY(word.value(u"export_html"_s).toString().contains(u"<table"_s));
         QCOMPARE(word.value(u"format"_s).toString(), u"doc"_s);
 
         const QDate now = QDate::currentDate();
         const QJsonObject staff =
             backend
-                .send("GET",
-                      u"/owner/reports/employees/export?year=%1&month=%2&format=xlsx"_s.arg(now.year()).arg(now.month()),
-                      {}, owner())
+                .send(
+                    "GET",
+                    u"/owner/reports/employees/export?year=%1&month=%2&format=xlsx"_s.arg(now.year()).arg(now.month()),
+                    {}, owner())
                 .json();
         QCOMPARE(staff.value(u"success"_s), QJsonValue(true));
         QVERIFY(staff.value(u"export_csv"_s).toString().contains(u"רונית כהן"_s));
-        QCOMPARE(backend.send("GET", u"/owner/reports/employees/export?year=2026&month=13&format=csv"_s, {}, owner())
-                     .status,
-                 400);
+        QCOMPARE(
+            backend.send("GET", u"/owner/reports/employees/export?year=2026&month=13&format=csv"_s, {}, owner()).status,
+            400);
     }
 
     void onlyTheOwnerSide()
@@ -111,10 +111,10 @@ private Q_SLOTS:
         const QString staff = token(u"0503456789"_s, u"employee"_s);
         const QString parent = token(u"0541000001"_s, u"parent"_s);
         QVERIFY(!staff.isEmpty());
-        const QStringList paths{u"/owner/kpis?period=week"_s,
-                                u"/owner/reports/attendance/export?start_date=2026-12-01&end_date=2026-12-15&format=csv"_s,
-                                u"/owner/reports/employees/export?year=2026&month=12&format=csv"_s,
-                                u"/owner/dashboard"_s};
+        const QStringList paths{
+            u"/owner/kpis?period=week"_s,
+            u"/owner/reports/attendance/export?start_date=2026-12-01&end_date=2026-12-15&format=csv"_s,
+            u"/owner/reports/employees/export?year=2026&month=12&format=csv"_s, u"/owner/dashboard"_s};
         for (const QString &path : paths) {
             QCOMPARE(backend.send("GET", path, {}, staff).status, 403);
             if (!parent.isEmpty())

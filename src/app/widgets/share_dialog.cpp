@@ -68,7 +68,8 @@ ShareDialog::ShareDialog(SharePayload payload, QWidget *parent)
     content()->addWidget(title);
 
     const qint64 size = QFileInfo(m_payload.filePath).size();
-    auto *file = new QLabel(QChar(0x200F) + m_payload.fileName + u" · "_s + QLocale(QLocale::Hebrew).formattedDataSize(size), panel());
+    auto *file = new QLabel(
+        QChar(0x200F) + m_payload.fileName + u" · "_s + QLocale(QLocale::Hebrew).formattedDataSize(size), panel());
     file->setObjectName(u"ShareDialogFile"_s);
     AppTheme::setStyle(file, u"color: @secondaryText; font-size: @fs(13);"_s);
     content()->addWidget(file);

@@ -209,7 +209,8 @@ QWidget *OwnerDashboardTab::buildNormal()
         page));
     column->addWidget(titledBox(u"DashboardMorningBoard"_s, u"לוח בוקר"_s, page));
     column->addWidget(buildKpiHeader(page));
-    if (m_kpiVisible)
+    // The row shows nothing until figures arrived; it takes no space then.
+    if (m_kpiVisible && m_kpis)
         column->addWidget(new KpiCardsRow(
             m_kpis, m_kpiPeriod, [this] { cycleKpiPeriod(); }, [this](Target target) { openTarget(target); }, page));
     column->addWidget(buildQuickStats(page));

@@ -321,8 +321,8 @@ private Q_SLOTS:
         nav.push(withAuth, {u"home2"_s});
         OwnerDashboardTab *dash = withAuth->dashboard();
         server.clearRequests();
-        server.enqueue(CannedReply::json(200, QJsonObject{{u"kpis"_s, QJsonObject{{u"occupancy_pct"_s, 11}}}})
-                           .delayed(400));
+        server.enqueue(
+            CannedReply::json(200, QJsonObject{{u"kpis"_s, QJsonObject{{u"occupancy_pct"_s, 11}}}}).delayed(400));
         server.enqueue(CannedReply::json(200, QJsonObject{{u"kpis"_s, QJsonObject{{u"occupancy_pct"_s, 22}}}}));
         dash->cycleKpiPeriod();
         QTRY_COMPARE(server.count(), 1);
@@ -355,15 +355,44 @@ private Q_SLOTS:
         ApiCore::setSiteUrl(backend->siteUrl());
     }
 
+    // Tiles and quick actions move the home between its tabs.
+    void tilesLeadToTheirTabs()
+    {
+        OwnerProvider owner;
+        Navigator nav;
+        auto *home = new OwnerHomeScreen(nullptr, &owner);
+        nav.push(home, {u"home"_s});
+        const auto tap = [&](const QString &tileId) {
+            for (QWidget *tile : home->dashboard()->findChildren<QWidget *>(u"DashTile"_s))
+                if (tile->property("tileId") == tileId)
+                    QTest::mouseClick(tile, Qt::LeftButton);
+        };
+        home->showAttendanceTab(1);
+        home->selectModuleTab(u"attendance_today"_s);
+        tap(u"dash_tile_sick"_s);
+        QCOMPARE(home->currentTabId(), u"attendance_detail"_s);
+        QCOMPARE(home->attendancePage(), 0);
+        QCOMPARE(home->attendanceFilter().value_or(QString()), u"sick"_s);
+        home->selectModuleTab(u"attendance_today"_s);
+        tap(u"dash_tile_employees"_s);
+        QCOMPARE(home->attendancePage(), 1);
+        home->selectModuleTab(u"attendance_today"_s);
+        home->dashboard()->findChild<QToolButton *>(u"QuickAction_child_journal"_s)->click();
+        QCOMPARE(home->currentTabId(), u"children"_s);
+        QCOMPARE(home->childrenTabSegment(), 1);
+        // Without a record the box of items that need attention stays away.
+        QVERIFY(!home->dashboard()->findChild<QWidget *>(u"DashboardPendingItems"_s));
+    }
+
     // The greeting follows the clock at each build.
     void greetingByTheHour()
     {
         FakeClock clock;
         Clock::setInstance(&clock);
         OwnerDashboardTab dash(nullptr);
-        for (const auto &[time, text] : {std::pair{QTime(11, 59), u"בוקר טוב!"_s},
-                                         std::pair{QTime(16, 59), u"צהריים טובים!"_s},
-                                         std::pair{QTime(17, 0), u"ערב טוב!"_s}}) {
+        for (const auto &[time, text] :
+             {std::pair{QTime(11, 59), u"בוקר טוב!"_s}, std::pair{QTime(16, 59), u"צהריים טובים!"_s},
+              std::pair{QTime(17, 0), u"ערב טוב!"_s}}) {
             clock.setNow(QDateTime(QDate(2026, 12, 15), time));
             dash.rebuild();
             QCOMPARE(greetingText(&dash), text);
