@@ -253,14 +253,14 @@ QWidget *OwnerDashboardTab::buildKpiHeader(QWidget *parent)
     row->setObjectName(u"KpiHeaderRow"_s);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *link = new QPushButton(u"למדדי ביצוע הגן — לחץ כאן"_s, row);
+    auto *link = new QLabel(row);
     link->setObjectName(u"KpiToggleLink"_s);
-    link->setFlat(true);
+    link->setTextFormat(Qt::RichText);
+    link->setText(u"<a href=\"#kpi\" style=\"color: %1;\">%2</a>"_s.arg(
+        QColor::fromRgba(AppTheme::kMain).name(), u"למדדי ביצוע הגן — לחץ כאן"_s.toHtmlEscaped()));
     link->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(link,
-                       u"QPushButton { color: @main; text-decoration: underline; border: none;"
-                       " text-align: right; font-size: @fs(14); padding: 4px 0; }"_s);
-    connect(link, &QPushButton::clicked, this, [this] { toggleKpiVisibility(); });
+    AppTheme::setStyle(link, u"font-size: @fs(14); padding: 4px 0;"_s);
+    connect(link, &QLabel::linkActivated, this, [this] { toggleKpiVisibility(); });
     layout->addWidget(link, 1);
     auto *button = new QToolButton(row);
     button->setObjectName(u"KpiToggleButton"_s);
@@ -407,15 +407,18 @@ QWidget *OwnerDashboardTab::buildPendingItems(QWidget *parent)
     column->addLayout(titleRow);
     for (const owner_dashboard::PendingItem &item : items) {
         const Target target = item.target;
-        auto *row = new QPushButton(item.text, box);
+        auto *row = new TapFrame([this, target] { openTarget(target); }, box);
         row->setObjectName(u"DashboardPendingRow"_s);
-        row->setFlat(true);
-        row->setCursor(Qt::PointingHandCursor);
-        row->setIcon(appIcon(u"chevron"_s, QColor::fromRgba(AppTheme::kDashAmber)));
-        AppTheme::setStyle(row,
-                           u"QPushButton { color: @text; text-align: right; border: none; padding: 4px 0;"
-                           " font-size: @fs(14); }"_s);
-        connect(row, &QPushButton::clicked, this, [this, target] { openTarget(target); });
+        row->setAccessibleName(item.text);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::xs);
+        auto *mark = new QLabel(row);
+        mark->setPixmap(appIcon(u"info_circle"_s, QColor::fromRgba(AppTheme::kDashAmber)).pixmap(16, 16));
+        line->addWidget(mark);
+        auto *text = new QLabel(item.text, row);
+        text->setObjectName(u"DashboardPendingText"_s);
+        AppTheme::setStyle(text, u"color: @text; font-size: @fs(14);"_s);
+        line->addWidget(text, 1);
         column->addWidget(row);
     }
     return box;

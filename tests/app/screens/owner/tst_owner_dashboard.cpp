@@ -32,6 +32,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QtTest>
@@ -139,6 +141,13 @@ private Q_SLOTS:
         QVERIFY(dash->findChild<QWidget *>(u"DashboardTodayAttendance"_s));
         QVERIFY(!greetingText(dash).isEmpty());
         saveOwnerHomeShot(s.nav.get(), u"dashboard_narrow"_s);
+        if (auto *scroll = dash->findChild<QScrollArea *>(u"OwnerDashboardScroll"_s)) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() * 2 / 3);
+            saveOwnerHomeShot(s.nav.get(), u"dashboard_narrow_actions"_s);
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            saveOwnerHomeShot(s.nav.get(), u"dashboard_narrow_end"_s);
+            scroll->verticalScrollBar()->setValue(0);
+        }
 
         // The chip moves to the month: one more request, for that period.
         backend->reset(true);
