@@ -6,6 +6,7 @@
 #include "record_fields.h"
 #include "store.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -77,14 +78,56 @@ RouteReply dashboard(RouteRequest &request, Backend &backend)
     qsizetype pendingLeave = 0;
     for (const QJsonObject &leave : backend.store().documents(u"leave_requests"_s, daycare))
         pendingLeave += statusOf(leave, u"status"_s, u"pending"_s) == u"pending";
+    // Today's marks: a child or staff member who came in counts as present.
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    qsizetype childrenPresent = 0, staffPresent = 0, sick = 0, vacation = 0;
+    for (const QJsonObject &mark : backend.store().documents(u"attendance"_s, daycare)) {
+        if (mark.value(u"date"_s).toString() != today)
+            continue;
+        const QString status = mark.value(u"status"_s).toString();
+        const bool child = mark.value(u"person_type"_s).toString() == u"child";
+        const bool present = status == u"arrived" || status == u"present" || status == u"left";
+        if (child) {
+            childrenPresent += present;
+            sick += status == u"sick";
+            vacation += status == u"vacation";
+        } else {
+            staffPresent += present;
+        }
+    }
+    qsizetype unpaid = 0;
+    for (const QJsonObject &invoice : backend.store().documents(u"invoices"_s, daycare))
+        unpaid += invoice.value(u"status"_s).toString() == u"unpaid";
+    // Certificates that run out within the next 30 days.
+    qsizetype expiring = 0;
+    const QDate now = QDate::currentDate();
+    for (const QJsonObject &certificate : backend.store().documents(u"employee_certificates"_s, daycare)) {
+        const QDate expiry = QDate::fromString(certificate.value(u"expiry_date"_s).toString(), Qt::ISODate);
+        expiring += expiry.isValid() && expiry >= now && expiry <= now.addDays(30);
+    }
+    qsizetype unread = 0;
+    for (const QJsonObject &message : backend.store().documents(u"messages"_s, daycare))
+        unread += message.value(u"is_read"_s).toInt(1) == 0 && message.value(u"sender_type"_s).toString() != u"owner";
+    const QList<QJsonObject> daycares = backend.store().documents(u"daycares"_s, daycare);
+    const QString storeName = daycares.isEmpty() ? QString() : daycares.constFirst().value(u"name"_s).toString();
     return RouteReply::ok(
         {{u"success"_s, true},
-         {u"stats"_s,
-          QJsonObject{{u"children"_s, QJsonObject{{u"total"_s, activeChildren}, {u"present"_s, 0}}},
-                      {u"employees"_s, QJsonObject{{u"total"_s, staff}, {u"present"_s, 0}}},
-                      {u"classes"_s, classes},
+         {u"store_name"_s, storeName},
+         {u"total_children"_s, activeChildren},
+         {u"total_employees"_s, staff},
+         {u"total_classes"_s, classes},
+         {u"present_today"_s, childrenPresent},
+         {u"absent_today"_s, std::max<qsizetype>(0, activeChildren - childrenPresent - sick - vacation)},
+         {u"unread_messages"_s, unread},
+         {u"additional_stats"_s,
+          QJsonObject{{u"employees_present"_s, staffPresent},
+                      {u"sick_today"_s, sick},
+                      {u"sick"_s, sick},
+                      {u"vacation"_s, vacation},
+                      {u"classes_count"_s, classes},
+                      {u"unpaid_invoices_count"_s, unpaid},
                       {u"pending_leave_requests"_s, pendingLeave},
-                      {u"unread_messages"_s, 0}}}});
+                      {u"expiring_certificates"_s, expiring}}}});
 }
 
 RouteReply employees(RouteRequest &request, Backend &backend)

@@ -2,6 +2,7 @@
 
 #include "routes.h"
 
+#include "owner_dashboard_handlers.h"
 #include "owner_home_handlers.h"
 #include "route_table.h"
 
@@ -14,6 +15,9 @@ void registerOwnerHomeRoutes(RouteTable &t)
     // The layout and its module catalogue are served with the owner's data
     // (GET/PUT /owner/ui-layout).
     t.add(u"GET"_s, u"/owner/notifications/history"_s, UserType::Owner, owner_home::notificationHistory);
+    t.add(u"GET"_s, u"/owner/kpis"_s, UserType::Owner, owner_dashboard::kpis);
+    t.add(u"GET"_s, u"/owner/reports/attendance/export"_s, UserType::Owner, owner_dashboard::attendanceExport);
+    t.add(u"GET"_s, u"/owner/reports/employees/export"_s, UserType::Owner, owner_dashboard::employeesExport);
 }
 
 } // namespace nuvela::backend

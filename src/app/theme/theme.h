@@ -179,6 +179,27 @@ public:
     static constexpr QRgb kIncidentBehavioral = 0xFFF5D89A;
     static constexpr QRgb kIncidentSafety = 0xFFA8C5E8;
 
+    // The owner dashboard's figure tiles, key figures and report cards: a
+    // colour and its light surface each; the accountant card's dark blue.
+    static constexpr QRgb kDashBlue = 0xFF1E88E5;
+    static constexpr QRgb kDashBlueSurface = 0xFFE3F2FD;
+    static constexpr QRgb kDashGreen = 0xFF43A047;
+    static constexpr QRgb kDashGreenSurface = 0xFFE8F5E9;
+    static constexpr QRgb kDashRed = 0xFFE53935;
+    static constexpr QRgb kDashRedSurface = 0xFFFFEBEE;
+    static constexpr QRgb kDashTeal = 0xFF00897B;
+    static constexpr QRgb kDashTealSurface = 0xFFE0F2F1;
+    static constexpr QRgb kDashAmber = 0xFFFF8F00;
+    static constexpr QRgb kDashAmberSurface = 0xFFFFF8E1;
+    static constexpr QRgb kDashOrange = 0xFFFB8C00;
+    static constexpr QRgb kDashOrangeSurface = 0xFFFFF3E0;
+    static constexpr QRgb kDashPurple = 0xFF8E24AA;
+    static constexpr QRgb kDashPurpleSurface = 0xFFF3E5F5;
+    static constexpr QRgb kDashPink = 0xFFD81B60;
+    static constexpr QRgb kDashDeepOrange = 0xFFF4511E;
+    static constexpr QRgb kDashDarkBlue = 0xFF1565C0;
+    static constexpr QRgb kDashAttentionBox = 0xFFFFF8E1;
+
     // Spacing steps and corner radii, in pixels.
     struct Space {
         static constexpr int xxs = 2, xs = 4, s = 8, m = 12, l = 16, xl = 20, xxl = 24, xxxl = 32;

@@ -12,6 +12,8 @@
 #include "screens/auth/login_screen.h"
 #include "screens/auth_wrapper.h"
 #include "screens/common/cloud_connect_screen.h"
+#include "screens/owner/owner_dashboard_tab.h"
+#include "screens/owner/owner_home_screen.h"
 #include "screens/owner/owner_settings_screen.h"
 #include "screens/security/app_lock_setup_screen.h"
 #include "services/api/api_core.h"
@@ -198,6 +200,12 @@ private Q_SLOTS:
         QVERIFY(road.lockOffer);
         QVERIFY(road.wizard);
         QVERIFY(prefs->flag(u"nuvela_owner_wizard_dismissed_1"_s));
+        // The home opens on "בית": the dashboard with its figures and key figures.
+        auto *home = qobject_cast<OwnerHomeScreen *>(router->currentPage());
+        QVERIFY(home);
+        QCOMPARE(home->currentTabId(), u"attendance_today"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(home->dashboard()->kpis().has_value(), 10000);
+        QTRY_COMPARE(home->dashboard()->findChildren<QWidget *>(u"DashTile"_s).size(), 7);
         clock->advance(AuthWrapper::kUpdateCheckDelayMs);
         QTRY_COMPARE(versionChecks(), 1);
         signOut();

@@ -4,9 +4,11 @@
 #include "providers/owner_provider.h"
 #include "screens/employee/employee_home_screen.h"
 #include "screens/linked_role_components.h"
+#include "screens/owner/owner_dashboard_tab.h"
 #include "screens/owner/owner_drawer.h"
 #include "screens/owner/owner_logout_dialog.h"
 #include "screens/owner/owner_notifications_sheet.h"
+#include "screens/owner/owner_reports_tab.h"
 #include "screens/owner/owner_screens.h"
 #include "screens/owner/owner_settings_screen.h"
 #include "screens/owner/owner_slide_out_drawer.h"
@@ -98,6 +100,17 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
         page->setProperty("tabId", id);
         page->setProperty("bodyTitle", bodyTitle(id));
         auto *layout = new QVBoxLayout(page);
+        if (id == u"attendance_today" || id == u"reports") {
+            layout->setContentsMargins(0, 0, 0, 0);
+            if (id == u"reports") {
+                layout->addWidget(owner_reports::buildReportsTab(this));
+            } else {
+                m_dashboard = new OwnerDashboardTab(this, page);
+                layout->addWidget(m_dashboard);
+            }
+            m_bodies->addWidget(page);
+            continue;
+        }
         auto *title = new QLabel(bodyTitle(id), page);
         title->setObjectName(u"OwnerTabTitle"_s);
         title->setAlignment(Qt::AlignCenter);
@@ -447,6 +460,20 @@ void OwnerHomeScreen::handleOwnerModuleTap(const QString &moduleId)
     }
 }
 
+void OwnerHomeScreen::showAttendanceTab(int page, const std::optional<QString> &filter)
+{
+    m_attendancePage = page;
+    if (filter)
+        m_attendanceFilter = filter;
+    selectModuleTab(u"attendance_detail"_s);
+}
+
+void OwnerHomeScreen::showChildJournal()
+{
+    m_childrenTabSegment = 1;
+    selectModuleTab(u"children"_s);
+}
+
 void OwnerHomeScreen::openPage(const QString &screen, const QString &title, const QVariant &arguments)
 {
     Navigator *navigator = Navigator::of(this);
@@ -519,9 +546,11 @@ void OwnerHomeScreen::loadInitialData()
     if (token && m_owner) {
         m_owner->setToken(*token);
         loadOwnerData();
+        m_dashboard->loadKpis(*token);
     } else {
         setProperty("nuvelaBenchReady", true);
     }
+    m_dashboard->loadKpiVisibility();
     // Then, without waiting: the person's other roles at the daycare.
     m_auth->loadLinkedRoles();
 }

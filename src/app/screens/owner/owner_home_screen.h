@@ -28,6 +28,7 @@ namespace nuvela {
 
 class AuthProvider;
 class NuvelaAppBar;
+class OwnerDashboardTab;
 class OwnerDrawer;
 class OwnerProvider;
 class OwnerSlideOutDrawer;
@@ -81,6 +82,17 @@ public:
     bool ownClockInAppBar() const;
     bool ownClockInDrawer() const;
 
+    // ---- Dashboard moves ----
+    OwnerDashboardTab *dashboard() const { return m_dashboard; }
+    // Selects the attendance tab on its children (0) or staff (1) page,
+    // with the children's status filter when one is given.
+    void showAttendanceTab(int page, const std::optional<QString> &filter = std::nullopt);
+    // Selects the children tab on its child-journal segment.
+    void showChildJournal();
+    int attendancePage() const { return m_attendancePage; }
+    const std::optional<QString> &attendanceFilter() const { return m_attendanceFilter; }
+    int childrenTabSegment() const { return m_childrenTabSegment; }
+
     NuvelaAppBar *appBar() const { return m_appBar; }
     QLabel *titleLabel() const { return m_title; }
     QToolButton *menuButton() const { return m_menu; }
@@ -117,6 +129,10 @@ private:
     std::optional<QString> m_navLayoutSignature;
     bool m_wide = false;
     bool m_started = false;
+    int m_attendancePage = 0;
+    std::optional<QString> m_attendanceFilter;
+    int m_childrenTabSegment = 0;
+    OwnerDashboardTab *m_dashboard = nullptr;
 
     QHBoxLayout *m_row = nullptr;
     QWidget *m_permanentSlot = nullptr;
