@@ -24,8 +24,7 @@ void checkMark(const QJsonObject &payload, std::optional<qint64> daycare)
     if (check.mark) {
         require(check.error.isEmpty(), "a mark comes with an error text");
         require(daycare && check.mark->daycareId == *daycare, "a mark for another daycare than the signed-in one");
-        require(check.mark->signature == safeString(payload.value(u"s")),
-                "the signature is not passed on unchanged");
+        require(check.mark->signature == safeString(payload.value(u"s")), "the signature is not passed on unchanged");
     } else {
         require(check.error == kDamaged || check.error == kOtherDaycare, "a refused code without its text",
                 check.error);
@@ -53,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // Against the payload's own daycare, another one and none.
         const std::optional<qint64> own = safeInt(payload->value(u"d"));
         checkMark(*payload, own);
-        checkMark(*payload, own && *own < std::numeric_limits<qint64>::max() ? std::optional<qint64>(*own + 1) : std::optional<qint64>(1));
+        checkMark(*payload,
+                  own && *own < std::numeric_limits<qint64>::max() ? std::optional<qint64>(*own + 1)
+                                                                   : std::optional<qint64>(1));
         checkMark(*payload, std::nullopt);
 
         // The same object read as a mark reply and as a refusal's data.

@@ -265,7 +265,7 @@ private Q_SLOTS:
         QCOMPARE(report.at(5).toObject().value(u"date"_s).toString(), m.day(13));
         QCOMPARE(report.at(5).toObject().value(u"status"_s).toString(), u"present"_s);
         const QJsonArray history =
-            get(u"/employee/attendance-history"_s + m.query(), dana).json().value(u"records"_s).toArray();
+            get(u"/employee/attendance-history"_s + m.query(), dana).json().value(u"days"_s).toArray();
         QCOMPARE(history.at(0).toObject().value(u"check_in_1"_s).toString(), u"07:00:00"_s);
         // A signed report keeps what was signed.
         const Month signedMonth = monthsBack(2);

@@ -29,9 +29,9 @@
 #include "support/local_backend_fixture.h"
 #include "support/navigator_window.h"
 #include "support/recording_ui_bridge.h"
+#include "support/role_router_walk.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
-#include "support/walk_home.h"
 
 #include <QApplication>
 #include <QJsonArray>

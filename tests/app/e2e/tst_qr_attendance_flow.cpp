@@ -41,7 +41,6 @@
 #include "support/role_router_walk.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
-#include "support/walk_home.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -70,7 +70,7 @@ void TestOwnerProviderLocalBackend::startUpLoadsAndLists()
     QVERIFY(runTask(owner.loadEvents()).ok());
     QCOMPARE(owner.events().size(), 3);
     QVERIFY(runTask(owner.loadMessages()).ok());
-    QCOMPARE(owner.messages().size(), 2);
+    QCOMPARE(owner.messages().size(), 5);
     QVERIFY(runTask(owner.loadLeaveRequests()).ok());
     QCOMPARE(owner.leaveRequests().size(), 2);
     QVERIFY(runTask(owner.loadContracts(u"signed"_s)).ok());

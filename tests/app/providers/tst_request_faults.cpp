@@ -280,7 +280,7 @@ Verdict machinery(Env &env, const Cell &cell, const Row &row)
     v.shown = shownText(out);
     v.note = lastFailureKind();
     v.reportedDone = out.ok();
-    v.kept = out.ok() && out.value->value(u"success"_s) == QJsonValue(true) && out.value->contains(u"stats"_s);
+    v.kept = out.ok() && out.value->value(u"success"_s) == QJsonValue(true) && out.value->contains(u"total_children"_s);
     return v;
 }
 

@@ -413,7 +413,8 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     m_errorBox = new QFrame;
     m_errorBox->setObjectName(u"login_error_box"_s);
     AppTheme::setStyle(
-        m_errorBox, u"#login_error_box { background: @errorBoxTint; border: 1px solid @error; border-radius: 10px; }"_s);
+        m_errorBox,
+        u"#login_error_box { background: @errorBoxTint; border: 1px solid @error; border-radius: 10px; }"_s);
     auto *errorColumn = new QVBoxLayout(m_errorBox);
     auto *errorRow = new QHBoxLayout;
     auto *errorIcon = new QLabel(u"⚠"_s);
