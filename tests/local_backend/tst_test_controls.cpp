@@ -219,10 +219,19 @@ private Q_SLOTS:
         QProcess program;
         program.start(qEnvironmentVariable("NUVELA_LOCAL_BACKEND"), {u"--port"_s, u"0"_s, u"--demo-otp"_s, QString()});
         QVERIFY(program.waitForStarted(10000));
+        // The start-up lines can come in any chunks; the port is the last
+        // word of the line that says where the backend listens.
         QByteArray out;
-        while (!out.contains('\n') && program.waitForReadyRead(10000))
+        const QByteArray listening("listening on port ");
+        auto portLine = [&] {
+            const qsizetype at = out.indexOf(listening);
+            return at >= 0 && out.indexOf('\n', at) > at
+                ? out.mid(at + listening.size(), out.indexOf('\n', at) - at - listening.size())
+                : QByteArray();
+        };
+        while (portLine().isEmpty() && program.waitForReadyRead(10000))
             out += program.readAllStandardOutput();
-        const quint16 port = quint16(out.mid(out.lastIndexOf(' ') + 1).trimmed().toUInt());
+        const quint16 port = quint16(portLine().trimmed().toUInt());
         QVERIFY2(port != 0, out.constData());
 
         QTcpSocket socket;
