@@ -188,13 +188,15 @@ private Q_SLOTS:
                                {u"start_date"_s, start.toString(Qt::ISODate)},
                                {u"end_date"_s, start.addDays(1).toString(Qt::ISODate)},
                                {u"reason"_s, u"אירוע משפחתי"_s}};
-        const qint64 before = get(u"/employee/leave-balance"_s, dana).json().value(u"personal_days_pending"_s).toInteger();
+        const qint64 before =
+            get(u"/employee/leave-balance"_s, dana).json().value(u"personal_days_pending"_s).toInteger();
         BackendReply reply = post(u"/employee/leave-requests"_s, body, dana);
         QCOMPARE(reply.status, 201);
         const qint64 id = reply.json().value(u"request_id"_s).toInteger();
         QVERIFY(id > 0);
         bool listed = false;
-        for (const QJsonValue &leave : get(u"/owner/leave-requests"_s, owner).json().value(u"leave_requests"_s).toArray()) {
+        for (const QJsonValue &leave :
+             get(u"/owner/leave-requests"_s, owner).json().value(u"leave_requests"_s).toArray()) {
             const QJsonObject row = leave.toObject();
             if (row.value(u"id"_s).toInteger() == id) {
                 listed = row.value(u"employee_name"_s).toString() == u"דנה אברהם"_s

@@ -360,20 +360,18 @@ RouteReply attendanceHistory(RouteRequest &request, Backend &backend)
     }
     const QString hoursText =
         QString::number(minutes / 60) + u":"_s + QString::number(minutes % 60).rightJustified(2, u'0');
-    return RouteReply::ok(
-        {{u"success"_s, true},
-         {u"year"_s, first.year()},
-         {u"month"_s, first.month()},
-         {u"days"_s, days},
-         {u"records"_s, records},
-         {u"summary"_s,
-          QJsonObject{
-              {u"days_present"_s, days.size()},
-              {u"total_minutes"_s, minutes},
-              {u"total_hours"_s, hoursText},
-              {u"work_days"_s, workDays},
-              {u"late_count"_s, lateCount},
-              {u"absent_count"_s, absentCount}}}});
+    return RouteReply::ok({{u"success"_s, true},
+                           {u"year"_s, first.year()},
+                           {u"month"_s, first.month()},
+                           {u"days"_s, days},
+                           {u"records"_s, records},
+                           {u"summary"_s,
+                            QJsonObject{{u"days_present"_s, days.size()},
+                                        {u"total_minutes"_s, minutes},
+                                        {u"total_hours"_s, hoursText},
+                                        {u"work_days"_s, workDays},
+                                        {u"late_count"_s, lateCount},
+                                        {u"absent_count"_s, absentCount}}}});
 }
 
 RouteReply leaveBalance(RouteRequest &request, Backend &backend)

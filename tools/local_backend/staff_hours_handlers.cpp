@@ -53,7 +53,8 @@ Month monthOf(RouteRequest &request, Backend &backend)
 {
     Month month;
     month.who = &request.who();
-    const QJsonObject query{{u"year"_s, request.params.value(u"year"_s)}, {u"month"_s, request.params.value(u"month"_s)}};
+    const QJsonObject query{{u"year"_s, request.params.value(u"year"_s)},
+                            {u"month"_s, request.params.value(u"month"_s)}};
     month.period = work_hours::periodFromBody(query);
     const qint64 daycareId = month.who->daycareId;
     for (const QJsonObject &day : work_hours::dayRows(backend, daycareId, month.who->userId, month.period)) {
@@ -84,8 +85,8 @@ void requirePending(const Month &month)
 
 void saveAnswer(Backend &backend, const Month &month, const QJsonObject &fields)
 {
-    QJsonObject doc = month.answer.value_or(
-        QJsonObject{{u"employee_id"_s, month.who->userId}, {u"period"_s, month.period.key()}});
+    QJsonObject doc =
+        month.answer.value_or(QJsonObject{{u"employee_id"_s, month.who->userId}, {u"period"_s, month.period.key()}});
     for (auto it = fields.begin(); it != fields.end(); ++it)
         doc.insert(it.key(), it.value());
     if (month.answer)
@@ -147,8 +148,7 @@ RouteReply approveMonthlyReport(RouteRequest &request, Backend &backend)
 {
     const Month month = monthOf(request, backend);
     requirePending(month);
-    saveAnswer(backend, month,
-               {{u"status"_s, u"approved"_s}, {u"approved_at"_s, Backend::formatTime(backend.now())}});
+    saveAnswer(backend, month, {{u"status"_s, u"approved"_s}, {u"approved_at"_s, Backend::formatTime(backend.now())}});
     return RouteReply::ok({{u"success"_s, true}, {u"status"_s, u"approved"_s}, {u"message"_s, u"הדוח אושר"_s}});
 }
 
@@ -158,7 +158,8 @@ RouteReply disputeMonthlyReport(RouteRequest &request, Backend &backend)
     const QString message = storedText(requiredText(request.bodyObject(), u"message"_s));
     requirePending(month);
     const QString now = Backend::formatTime(backend.now());
-    saveAnswer(backend, month, {{u"status"_s, u"disputed"_s}, {u"disputed_at"_s, now}, {u"dispute_message"_s, message}});
+    saveAnswer(backend, month,
+               {{u"status"_s, u"disputed"_s}, {u"disputed_at"_s, now}, {u"dispute_message"_s, message}});
     const QJsonObject &member = month.who->record;
     backend.store().insert(kManagerNotifications, month.who->daycareId,
                            {{u"kind"_s, u"monthly_report_disputed"_s},

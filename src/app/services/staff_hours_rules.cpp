@@ -130,11 +130,9 @@ QStringList reportIssues(const QJsonObject &report)
 
 std::optional<QList<Figure>> reportFigures(const QJsonObject &report)
 {
-    return figures(report,
-                   {{u"ימי עבודה"_s, {}, u"main"_s},
-                    {u"סה\"כ שעות"_s, {}, u"main"_s},
-                    {u"שעות נוספות"_s, {}, u"main"_s}},
-                   {u"work_days", u"total_hours", u"overtime_hours"});
+    return figures(
+        report, {{u"ימי עבודה"_s, {}, u"main"_s}, {u"סה\"כ שעות"_s, {}, u"main"_s}, {u"שעות נוספות"_s, {}, u"main"_s}},
+        {u"work_days", u"total_hours", u"overtime_hours"});
 }
 
 QList<ReportRow> reportRows(const QJsonObject &report)
@@ -247,8 +245,8 @@ QList<work_hours::HoursRow> memberHoursRows(const QJsonValue &hoursJson)
             const QJsonValue value = row.value(key);
             return work_hours::tableTime(missing(value) ? u"-"_s : textOf(value));
         };
-        rows.append({work_hours::tableDate(textOf(row.value(u"date"_s))), time(u"check_in_1"_s),
-                     time(u"check_out_1"_s), work_hours::shownValue(row.value(u"hours"_s)), QString()});
+        rows.append({work_hours::tableDate(textOf(row.value(u"date"_s))), time(u"check_in_1"_s), time(u"check_out_1"_s),
+                     work_hours::shownValue(row.value(u"hours"_s)), QString()});
     }
     return rows;
 }

@@ -157,13 +157,15 @@ private Q_SLOTS:
         shown<QToolButton>(u"StaffHoursPrevMonth"_s)->click();
         QTRY_VERIFY(!history->isLoading());
         QCOMPARE(history->period(), (staff_hours::Period{monthsBack(1).year(), monthsBack(1).month()}));
-        QVERIFY(shown(u"HistoryRow"_s));
+        QTRY_VERIFY(shown(u"HistoryRow"_s));
         shot(u"e2e_1_attendance_history"_s);
         history->finish();
         QTRY_COMPARE(navigator->depth(), 1);
 
         // "דוחות חודשיים": last month's report, disputed.
-        shown<QPushButton>(u"ProfileMenu_דוחות חודשיים"_s)->click();
+        QPushButton *reportsRow = nullptr;
+        QTRY_VERIFY((reportsRow = shown<QPushButton>(u"ProfileMenu_דוחות חודשיים"_s)));
+        reportsRow->click();
         MonthlyReportsSheet *reports = nullptr;
         QTRY_VERIFY((reports = shown<MonthlyReportsSheet>()));
         QTRY_VERIFY(!reports->isLoading());
@@ -257,11 +259,10 @@ private Q_SLOTS:
         const QString name = u"nuvela-test-%1"_s.arg(QCoreApplication::applicationPid());
         SingleInstance running(name);
         QVERIFY(running.listen());
-        connect(&running, &SingleInstance::linkReceived, this,
-                [this](const QString &link) {
-                    if (const std::optional<DeepLinkResult> result = DeepLinkService::parse(link))
-                        DeepLinkNavigation::navigate(navigator, *result);
-                });
+        connect(&running, &SingleInstance::linkReceived, this, [this](const QString &link) {
+            if (const std::optional<DeepLinkResult> result = DeepLinkService::parse(link))
+                DeepLinkNavigation::navigate(navigator, *result);
+        });
         const QDate signedMonth = monthsBack(2);
         const QString link =
             u"nuvela://approve-hours?year=%1&month=%2"_s.arg(signedMonth.year()).arg(signedMonth.month());

@@ -185,13 +185,15 @@ private Q_SLOTS:
         QStringList shown;
         for (const work_hours::ExtraLine &line : lines)
             shown.append(line.label + u'|' + line.value);
-        QCOMPARE(shown, (QStringList{u"כתובת|S 12, C (קומה 3)"_s, u"נסיעות|חישוב יומי • ₪18.00 ליום"_s,
-                                     u"תוספת חודשית|₪500.00 (נטו)"_s}));
+        QCOMPARE(shown,
+                 (QStringList{u"כתובת|S 12, C (קומה 3)"_s, u"נסיעות|חישוב יומי • ₪18.00 ליום"_s,
+                              u"תוספת חודשית|₪500.00 (נטו)"_s}));
         QVERIFY(memberExtraLines(object(R"({"travel_calc_mode": "none"})")).isEmpty());
 
-        const QList<work_hours::HoursRow> rows = memberHoursRows(QJsonDocument::fromJson(
-            R"([{"date": "x", "check_in_1": "07:45:00", "check_out_1": "7:45", "check_in_2": "12:00"}, {"hours": 5}])")
-                                                                     .array());
+        const QList<work_hours::HoursRow> rows = memberHoursRows(
+            QJsonDocument::fromJson(
+                R"([{"date": "x", "check_in_1": "07:45:00", "check_out_1": "7:45", "check_in_2": "12:00"}, {"hours": 5}])")
+                .array());
         QCOMPARE(rows.size(), 2);
         QCOMPARE((QStringList{rows[0].date, rows[0].in, rows[0].out, rows[0].hours}),
                  (QStringList{u"x"_s, u"07:45"_s, u"7:45"_s, u"0"_s}));

@@ -29,10 +29,12 @@ QWidget *historyRow(const staff_hours::HistoryRow &record, QWidget *parent)
     row->setAttribute(Qt::WA_StyledBackground);
     const QColor yellow = QColor::fromRgba(AppTheme::kStaffHoursYellow);
     if (record.late)
-        AppTheme::setStyle(row, u"#HistoryRow { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-                                    work_hours_ui::withAlpha(yellow, 0.08), yellow.name()));
+        AppTheme::setStyle(row,
+                           u"#HistoryRow { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+                               work_hours_ui::withAlpha(yellow, 0.08), yellow.name()));
     else
-        AppTheme::setStyle(row, u"#HistoryRow { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s);
+        AppTheme::setStyle(row,
+                           u"#HistoryRow { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s);
     const auto cell = [row](const QString &text, const QString &name, const QString &style) {
@@ -61,7 +63,8 @@ QWidget *historyRow(const staff_hours::HistoryRow &record, QWidget *parent)
 } // namespace
 
 AttendanceHistorySheet::AttendanceHistorySheet(AuthProvider *auth, std::optional<QDate> today, QWidget *parent)
-    : BottomSheet(0.85, parent), m_auth(auth)
+    : BottomSheet(0.85, parent),
+      m_auth(auth)
 {
     setObjectName(u"AttendanceHistorySheet"_s);
     setContentFills(true);
@@ -71,8 +74,8 @@ AttendanceHistorySheet::AttendanceHistorySheet(AuthProvider *auth, std::optional
     const QDate day = today.value_or(Clock::instance().now().date());
     m_period = {day.year(), day.month()};
 
-    const staff_hours_views::MonthRow months =
-        staff_hours_views::monthRow(panel(), [this] { previousMonth(); }, [this] { nextMonth(); });
+    const staff_hours_views::MonthRow months = staff_hours_views::monthRow(
+        panel(), [this] { previousMonth(); }, [this] { nextMonth(); });
     m_title = months.title;
     content()->addWidget(months.row);
 

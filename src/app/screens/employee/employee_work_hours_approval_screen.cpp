@@ -234,9 +234,8 @@ void EmployeeWorkHoursApprovalScreen::render()
     const std::optional<QJsonObject> approval = work_hours::approvalOf(reply);
     if (!approval) {
         const QJsonValue message = reply.value(u"message"_s);
-        const QString text = message.isUndefined() || message.isNull()
-            ? u"אין דוח שעות לחתימה לחודש זה"_s
-            : safeString(message).value_or(QString());
+        const QString text = message.isUndefined() || message.isNull() ? u"אין דוח שעות לחתימה לחודש זה"_s
+                                                                       : safeString(message).value_or(QString());
         area->addWidget(work_hours_ui::messageCard(text, u"EmployeeHoursNoReport"_s, m_record));
         return;
     }
@@ -278,9 +277,9 @@ void EmployeeWorkHoursApprovalScreen::render()
         area->addWidget(m_sign);
     } else if (staff_hours::isSignedStatus(status)) {
         const QJsonValue at = approval->value(u"employee_signed_at"_s);
-        auto *note = new QLabel(u"חתמת בתאריך "_s + ((at.isUndefined() || at.isNull()) ? QString()
-                                                                                      : safeString(at).value_or(QString())),
-                                m_record);
+        auto *note = new QLabel(
+            u"חתמת בתאריך "_s + ((at.isUndefined() || at.isNull()) ? QString() : safeString(at).value_or(QString())),
+            m_record);
         note->setObjectName(u"EmployeeHoursSignedNote"_s);
         note->setWordWrap(true);
         AppTheme::setStyle(note, u"color: @statusGreen; font-weight: 600;"_s);

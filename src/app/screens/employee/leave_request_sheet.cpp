@@ -41,8 +41,9 @@ QPushButton *dateBox(const QString &name, QWidget *parent)
     box->setObjectName(name);
     box->setIcon(appIcon(u"calendar"_s, QColor::fromRgba(AppTheme::kMain)));
     box->setMinimumHeight(AppTheme::scaledPx(44));
-    AppTheme::setStyle(box, u"QPushButton { background: @surface; border: 1px solid @border; border-radius: 12px;"
-                            u" padding: 8px; text-align: right; color: @text; }"_s);
+    AppTheme::setStyle(box,
+                       u"QPushButton { background: @surface; border: 1px solid @border; border-radius: 12px;"
+                       u" padding: 8px; text-align: right; color: @text; }"_s);
     return box;
 }
 
@@ -97,7 +98,8 @@ LeaveRequestSheet::LeaveRequestSheet(AuthProvider *auth, QWidget *parent) : Bott
     m_reason->setObjectName(u"LeaveReason"_s);
     m_reason->setAccessibleName(u"הערות לבקשת חופשה"_s);
     m_reason->setFixedHeight(m_reason->fontMetrics().lineSpacing() * 3 + 20);
-    AppTheme::setStyle(m_reason, u"QPlainTextEdit { border: none; border-radius: 12px; padding: 6px; background: @surface; }"_s);
+    AppTheme::setStyle(m_reason,
+                       u"QPlainTextEdit { border: none; border-radius: 12px; padding: 6px; background: @surface; }"_s);
     column->addWidget(m_reason);
     column->addStretch();
     scroll->setWidget(form);
@@ -197,9 +199,9 @@ void LeaveRequestSheet::render()
         if (!m_submitting)
             tap = [this, key = category.key] { setCategory(key); };
         const bool selected = category.key == m_category;
-        auto *chip = new LeaveTypeChip(category.label,
-                                       appIcon(category.icon, selected ? QColor(Qt::white) : QColor::fromRgba(AppTheme::kText)),
-                                       selected, tap);
+        auto *chip = new LeaveTypeChip(
+            category.label, appIcon(category.icon, selected ? QColor(Qt::white) : QColor::fromRgba(AppTheme::kText)),
+            selected, tap);
         chip->setObjectName(u"LeaveCategory_"_s + category.key);
         m_chips->addWidget(chip);
     }

@@ -42,12 +42,15 @@ QFrame *statusBanner(const QString &status, QWidget *parent)
     auto *banner = new QFrame(parent);
     banner->setObjectName(u"ReportStatusBanner"_s);
     banner->setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(banner, u"#ReportStatusBanner { background: %1; border-radius: 12px; }"_s.arg(
-                                   work_hours_ui::withAlpha(color, 0.10)));
+    AppTheme::setStyle(
+        banner,
+        u"#ReportStatusBanner { background: %1; border-radius: 12px; }"_s.arg(work_hours_ui::withAlpha(color, 0.10)));
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     auto *icon = new QLabel(banner);
-    const QString glyph = status == u"approved" ? u"tick_circle"_s : status == u"disputed" ? u"warning_2"_s : u"clock"_s;
+    const QString glyph = status == u"approved" ? u"tick_circle"_s
+        : status == u"disputed"                 ? u"warning_2"_s
+                                                : u"clock"_s;
     icon->setPixmap(appIcon(glyph, color.darker(140)).pixmap(20, 20));
     row->addWidget(icon);
     row->addWidget(plain(look.label, u"ReportStatusText"_s,
@@ -62,11 +65,13 @@ QFrame *issuesBox(const QStringList &issues, QWidget *parent)
     box->setObjectName(u"ReportIssues"_s);
     box->setAttribute(Qt::WA_StyledBackground);
     const QColor red = QColor::fromRgba(AppTheme::kError);
-    AppTheme::setStyle(box, u"#ReportIssues { background: %1; border: 1px solid @error; border-radius: 12px; }"_s.arg(
-                                work_hours_ui::withAlpha(red, 0.10)));
+    AppTheme::setStyle(box,
+                       u"#ReportIssues { background: %1; border: 1px solid @error; border-radius: 12px; }"_s.arg(
+                           work_hours_ui::withAlpha(red, 0.10)));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
-    column->addWidget(plain(u"ליקויים בדיווח:"_s, u"ReportIssuesTitle"_s, u"color: @statusRed; font-weight: 700;"_s, box));
+    column->addWidget(
+        plain(u"ליקויים בדיווח:"_s, u"ReportIssuesTitle"_s, u"color: @statusRed; font-weight: 700;"_s, box));
     for (const QString &issue : issues)
         column->addWidget(plain(u"• "_s + issue, u"ReportIssue"_s, u"color: @statusRed;"_s, box));
     return box;
@@ -91,7 +96,8 @@ QWidget *dayRow(const staff_hours::ReportRow &day, QWidget *parent)
 } // namespace
 
 MonthlyReportsSheet::MonthlyReportsSheet(AuthProvider *auth, std::optional<QDate> today, QWidget *parent)
-    : BottomSheet(0.9, parent), m_auth(auth)
+    : BottomSheet(0.9, parent),
+      m_auth(auth)
 {
     setObjectName(u"MonthlyReportsSheet"_s);
     setContentFills(true);
@@ -101,8 +107,8 @@ MonthlyReportsSheet::MonthlyReportsSheet(AuthProvider *auth, std::optional<QDate
     const QDate day = today.value_or(Clock::instance().now().date());
     m_period = {day.year(), day.month()};
 
-    const staff_hours_views::MonthRow months =
-        staff_hours_views::monthRow(panel(), [this] { previousMonth(); }, [this] { nextMonth(); });
+    const staff_hours_views::MonthRow months = staff_hours_views::monthRow(
+        panel(), [this] { previousMonth(); }, [this] { nextMonth(); });
     m_title = months.title;
     content()->addWidget(months.row);
 
@@ -220,8 +226,8 @@ QCoro::Task<> MonthlyReportsSheet::showDisputeDialog()
         co_return;
     QList<staff_dialogs::TextField> fields;
     fields.append(staff_dialogs::TextField{u"פרט את סיבת הערעור..."_s, QString(), 3});
-    const std::optional<QStringList> texts = co_await staff_dialogs::askTexts(
-        this, u"ReportDisputeDialog"_s, u"ערעור על דוח"_s, fields, u"שלח ערעור"_s);
+    const std::optional<QStringList> texts =
+        co_await staff_dialogs::askTexts(this, u"ReportDisputeDialog"_s, u"ערעור על דוח"_s, fields, u"שלח ערעור"_s);
     if (!self || !texts)
         co_return;
     co_await dispute(texts->value(0));
@@ -262,8 +268,7 @@ void MonthlyReportsSheet::render()
     m_title->setText(staff_hours::monthTitle(m_period));
     staff_views::clearLayout(m_body);
     QWidget *host = m_body->parentWidget();
-    const std::optional<QJsonObject> report =
-        m_held ? std::optional<QJsonObject>(m_held->report) : std::nullopt;
+    const std::optional<QJsonObject> report = m_held ? std::optional<QJsonObject>(m_held->report) : std::nullopt;
     if (!m_loading && report) {
         m_body->addWidget(statusBanner(staff_hours::reportStatus(report), host));
         if (const QStringList issues = staff_hours::reportIssues(*report); !issues.isEmpty())

@@ -64,8 +64,9 @@ QWidget *figureRow(const QList<staff_hours::Figure> &figures, bool tinted, QWidg
         box->setObjectName(u"StaffHoursFigure"_s);
         box->setAttribute(Qt::WA_StyledBackground);
         const QString background = tinted ? work_hours_ui::withAlpha(color, 0.10) : u"@surface"_s;
-        AppTheme::setStyle(box, u"#StaffHoursFigure { background: %1; border-radius: 12px; %2 }"_s.arg(
-                                    background, tinted ? QString() : u"border: 1px solid @border;"_s));
+        AppTheme::setStyle(box,
+                           u"#StaffHoursFigure { background: %1; border-radius: 12px; %2 }"_s.arg(
+                               background, tinted ? QString() : u"border: 1px solid @border;"_s));
         auto *column = new QVBoxLayout(box);
         column->setContentsMargins(AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m);
         column->setSpacing(2);
@@ -73,13 +74,15 @@ QWidget *figureRow(const QList<staff_hours::Figure> &figures, bool tinted, QWidg
         value->setObjectName(u"StaffHoursFigureValue"_s);
         value->setAlignment(Qt::AlignCenter);
         const QColor valueColor = tinted ? color : QColor::fromRgba(AppTheme::kMain);
-        AppTheme::setStyle(value, u"color: %1; font-weight: 700; font-size: @fs(%2); background: transparent;"_s.arg(
-                                      valueColor.name(), tinted ? u"20"_s : u"18"_s));
+        AppTheme::setStyle(value,
+                           u"color: %1; font-weight: 700; font-size: @fs(%2); background: transparent;"_s.arg(
+                               valueColor.name(), tinted ? u"20"_s : u"18"_s));
         auto *label = new QLabel(figure.label, box);
         label->setObjectName(u"StaffHoursFigureLabel"_s);
         label->setAlignment(Qt::AlignCenter);
-        AppTheme::setStyle(label, u"color: %1; font-size: @fs(12); background: transparent;"_s.arg(
-                                      tinted ? color.darker(140).name() : u"@secondaryText"_s));
+        AppTheme::setStyle(label,
+                           u"color: %1; font-size: @fs(12); background: transparent;"_s.arg(
+                               tinted ? color.darker(140).name() : u"@secondaryText"_s));
         column->addWidget(value);
         column->addWidget(label);
         row->addWidget(box, 1);

@@ -168,11 +168,13 @@ private Q_SLOTS:
         // The title moves at once; the rows follow.
         QVERIFY(sheet->monthTitle()->text().endsWith(QString::number(last.year())));
         QTRY_VERIFY(!sheet->isLoading());
-        const QJsonObject query = requestsTo(u"GET"_s, u"/employee/attendance-history"_s).constLast().value(u"query"_s).toObject();
-        QCOMPARE(query, (QJsonObject{{u"year"_s, QString::number(last.year())}, {u"month"_s, QString::number(last.month())}}));
-        QCOMPARE(texts(sheet, u"StaffHoursFigureValue"_s).first(), u"4"_s);
-        QCOMPARE(texts(sheet, u"HistoryIn"_s).first(), u"07:30"_s);
-        QVERIFY(shown(sheet, u"HistoryLateMark"_s));
+        const QJsonObject query =
+            requestsTo(u"GET"_s, u"/employee/attendance-history"_s).constLast().value(u"query"_s).toObject();
+        QCOMPARE(query,
+                 (QJsonObject{{u"year"_s, QString::number(last.year())}, {u"month"_s, QString::number(last.month())}}));
+        QTRY_COMPARE(texts(sheet, u"StaffHoursFigureValue"_s).value(0), u"4"_s);
+        QTRY_COMPARE(texts(sheet, u"HistoryIn"_s).value(0), u"07:30"_s);
+        QTRY_VERIFY(shown(sheet, u"HistoryLateMark"_s));
         shot(u"staff_attendance_history"_s);
     }
 
@@ -183,8 +185,8 @@ private Q_SLOTS:
         BottomSheet::open(nav(), sheet, u"/report"_s);
         QTRY_VERIFY(!sheet->isLoading());
         QCOMPARE(requestsTo(u"GET"_s, reportPath(monthsBack(1))).size(), 1);
-        QCOMPARE(texts(sheet, u"ReportStatusText"_s), QStringList{u"ממתין לאישור"_s});
-        QVERIFY(shown(sheet, u"ReportApprove"_s) && shown(sheet, u"ReportDispute"_s));
+        QTRY_COMPARE(texts(sheet, u"ReportStatusText"_s), QStringList{u"ממתין לאישור"_s});
+        QTRY_VERIFY(shown(sheet, u"ReportApprove"_s) && shown(sheet, u"ReportDispute"_s));
         shot(u"staff_monthly_report_pending"_s);
         sheet->approveButton()->click();
         QTRY_COMPARE(requestsTo(u"POST"_s, reportPath(monthsBack(1)) + u"/approve"_s).size(), 1);
@@ -197,7 +199,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             sheet->previousMonth();
         QTRY_VERIFY(!sheet->isLoading());
-        QVERIFY(texts(sheet, u"ReportIssue"_s).first().startsWith(u"• חסרה שעת יציאה"_s));
+        QTRY_VERIFY(texts(sheet, u"ReportIssue"_s).value(0).startsWith(u"• חסרה שעת יציאה"_s));
         shot(u"staff_monthly_report_issues"_s);
         runTask(sheet->dispute(u"   "_s));
         QCOMPARE(lastSnack(), u"יש לכתוב סיבת ערעור"_s);
@@ -232,7 +234,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet->isLoading());
         QVERIFY(!sheet->heldReport());
         QVERIFY(!shown(sheet, u"ReportApprove"_s) && !shown(sheet, u"ReportDispute"_s));
-        QVERIFY(shown(sheet, u"StaffHoursEmpty"_s));
+        QTRY_VERIFY(shown(sheet, u"StaffHoursEmpty"_s));
         runTask(sheet->approve());
         QVERIFY(requestsTo(u"POST"_s, reportPath(monthsBack(3)) + u"/approve"_s).isEmpty());
     }
@@ -268,11 +270,13 @@ private Q_SLOTS:
         QPointer<LeaveRequestSheet> guard(sheet);
         sheet->sendButton()->click();
         QTRY_COMPARE(lastSnack(), u"בקשת החופשה נשלחה בהצלחה"_s);
-        const QJsonObject body = requestsTo(u"POST"_s, u"/employee/leave-requests"_s).constLast().value(u"body"_s).toObject();
-        QCOMPARE(body, (QJsonObject{{u"leave_type"_s, u"personal"_s},
-                                    {u"start_date"_s, first.toString(Qt::ISODate)},
-                                    {u"end_date"_s, first.addDays(1).toString(Qt::ISODate)},
-                                    {u"reason"_s, u"אירוע משפחתי"_s}}));
+        const QJsonObject body =
+            requestsTo(u"POST"_s, u"/employee/leave-requests"_s).constLast().value(u"body"_s).toObject();
+        QCOMPARE(body,
+                 (QJsonObject{{u"leave_type"_s, u"personal"_s},
+                              {u"start_date"_s, first.toString(Qt::ISODate)},
+                              {u"end_date"_s, first.addDays(1).toString(Qt::ISODate)},
+                              {u"reason"_s, u"אירוע משפחתי"_s}}));
         QTRY_VERIFY(!guard || !guard->isVisible());
     }
 
@@ -283,7 +287,7 @@ private Q_SLOTS:
         auto *screen = new EmployeeWorkHoursApprovalScreen(waiting.year(), waiting.month(), auth());
         nav()->push(screen, RouteSettings(u"/hours"_s));
         QTRY_VERIFY(screen->reply() && !screen->isBusy());
-        QCOMPARE(texts(screen->recordArea(), u"WorkHoursStatusChip"_s), QStringList{u"ממתין לחתימתך"_s});
+        QTRY_COMPARE(texts(screen->recordArea(), u"WorkHoursStatusChip"_s), QStringList{u"ממתין לחתימתך"_s});
         QVERIFY(screen->signButton() && !screen->signButton()->isEnabled());
         shot(u"staff_hours_before_signing"_s);
 
@@ -302,8 +306,8 @@ private Q_SLOTS:
                  (QJsonObject{{u"year"_s, waiting.year()}, {u"month"_s, waiting.month()}}));
         QTRY_VERIFY(screen->reply() && !screen->isBusy());
         QVERIFY(!screen->isConfirmed() && !screen->confirmBox());
-        QCOMPARE(texts(screen->recordArea(), u"WorkHoursStatusChip"_s), QStringList{u"חתמת על הדוח"_s});
-        QVERIFY(texts(screen->recordArea(), u"EmployeeHoursSignedNote"_s).first().startsWith(u"חתמת בתאריך "_s));
+        QTRY_COMPARE(texts(screen->recordArea(), u"WorkHoursStatusChip"_s), QStringList{u"חתמת על הדוח"_s});
+        QTRY_VERIFY(texts(screen->recordArea(), u"EmployeeHoursSignedNote"_s).value(0).startsWith(u"חתמת בתאריך "_s));
         shot(u"staff_hours_after_signing"_s);
     }
 
@@ -329,8 +333,8 @@ private Q_SLOTS:
         // The draft month shows no report to sign, never the pending one of before.
         QCOMPARE(screen->month(), draft.month());
         QVERIFY(!screen->confirmBox());
-        QCOMPARE(texts(screen->recordArea(), u"EmployeeHoursNoReportText"_s),
-                 QStringList{u"אין דוח שעות לחתימה לחודש זה"_s});
+        QTRY_COMPARE(texts(screen->recordArea(), u"EmployeeHoursNoReportText"_s),
+                     QStringList{u"אין דוח שעות לחתימה לחודש זה"_s});
     }
 };
 
