@@ -5,6 +5,7 @@
 #include "routes.h"
 
 #include "route_table.h"
+#include "staff_hours_handlers.h"
 #include "work_hours_handlers.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -30,6 +31,13 @@ void registerWorkHoursRoutes(RouteTable &t)
     const UserTypes staff = UserType::Employee;
     t.add(GET, u"/employee/work-hours-approval"_s, staff, work_hours::employeeApproval, kOwnPersonOnly);
     t.add(POST, u"/employee/work-hours-approval/sign"_s, staff, work_hours::employeeSign, kOwnPersonOnly);
+
+    // The staff member's monthly attendance report and leave requests.
+    const QString report = u"/employee/monthly-report/{year}/{month}"_s;
+    t.add(GET, report, staff, staff_hours::monthlyReport, kOwnPersonOnly);
+    t.add(POST, report + u"/approve"_s, staff, staff_hours::approveMonthlyReport, kOwnPersonOnly);
+    t.add(POST, report + u"/dispute"_s, staff, staff_hours::disputeMonthlyReport, kOwnPersonOnly);
+    t.add(POST, u"/employee/leave-requests"_s, staff, staff_hours::submitLeaveRequest, kOwnPersonOnly);
 }
 
 } // namespace nuvela::backend

@@ -318,22 +318,41 @@ RouteReply attendanceHistory(RouteRequest &request, Backend &backend)
         return a.value(u"date"_s).toString() < b.value(u"date"_s).toString();
     });
     QJsonArray days;
-    QJsonArray records; // each entry and exit of the month, in the order of the days
+    // Each entry and exit of the month, in the order of the days; an entry
+    // also as `clock_in`, an exit as `clock_out` with the pair's `worked_hours`.
+    QJsonArray records;
     qint64 minutes = 0;
+    int workDays = 0;
+    int lateCount = 0;
+    int absentCount = 0;
     for (const QJsonObject &row : rows) {
         const QString in = row.value(u"check_in_time"_s).toString();
         const QString out = row.value(u"check_out_time"_s).toString();
-        for (const auto &[action, stamp] : {std::pair{u"in"_s, in}, std::pair{u"out"_s, out}}) {
-            if (!stamp.isEmpty())
-                records.append(QJsonObject{
-                    {u"date"_s, row.value(u"date"_s)}, {u"action"_s, action}, {u"time"_s, timePart(stamp).left(5)}});
-        }
+        const QString status = row.value(u"status"_s).toString();
+        std::optional<qint64> pairMinutes;
         if (!in.isEmpty() && !out.isEmpty()) {
             const QDateTime from = QDateTime::fromString(in, u"yyyy-MM-dd HH:mm:ss"_s);
             const QDateTime to = QDateTime::fromString(out, u"yyyy-MM-dd HH:mm:ss"_s);
             if (from.isValid() && to.isValid() && to > from)
-                minutes += from.secsTo(to) / 60;
+                pairMinutes = from.secsTo(to) / 60;
         }
+        for (const auto &[action, stamp] : {std::pair{u"in"_s, in}, std::pair{u"out"_s, out}}) {
+            if (stamp.isEmpty())
+                continue;
+            const QString time = timePart(stamp).left(5);
+            QJsonObject record{{u"date"_s, row.value(u"date"_s)},
+                               {u"action"_s, action},
+                               {u"time"_s, time},
+                               {u"status"_s, status},
+                               {action == u"in" ? u"clock_in"_s : u"clock_out"_s, time}};
+            if (action == u"out" && pairMinutes)
+                record.insert(u"worked_hours"_s, std::round(*pairMinutes / 60.0 * 100) / 100);
+            records.append(record);
+        }
+        minutes += pairMinutes.value_or(0);
+        workDays += !in.isEmpty();
+        lateCount += status == u"late";
+        absentCount += status == u"absent";
         days.append(QJsonObject{{u"attendance_date"_s, row.value(u"date"_s)},
                                 {u"check_in_1"_s, in.isEmpty() ? QJsonValue() : QJsonValue(timePart(in))},
                                 {u"check_out_1"_s, out.isEmpty() ? QJsonValue() : QJsonValue(timePart(out))},
@@ -341,15 +360,18 @@ RouteReply attendanceHistory(RouteRequest &request, Backend &backend)
     }
     const QString hoursText =
         QString::number(minutes / 60) + u":"_s + QString::number(minutes % 60).rightJustified(2, u'0');
-    return RouteReply::ok(
-        {{u"success"_s, true},
-         {u"year"_s, first.year()},
-         {u"month"_s, first.month()},
-         {u"days"_s, days},
-         {u"records"_s, records},
-         {u"summary"_s,
-          QJsonObject{
-              {u"days_present"_s, days.size()}, {u"total_minutes"_s, minutes}, {u"total_hours"_s, hoursText}}}});
+    return RouteReply::ok({{u"success"_s, true},
+                           {u"year"_s, first.year()},
+                           {u"month"_s, first.month()},
+                           {u"days"_s, days},
+                           {u"records"_s, records},
+                           {u"summary"_s,
+                            QJsonObject{{u"days_present"_s, days.size()},
+                                        {u"total_minutes"_s, minutes},
+                                        {u"total_hours"_s, hoursText},
+                                        {u"work_days"_s, workDays},
+                                        {u"late_count"_s, lateCount},
+                                        {u"absent_count"_s, absentCount}}}});
 }
 
 RouteReply leaveBalance(RouteRequest &request, Backend &backend)

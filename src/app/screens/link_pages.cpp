@@ -1,5 +1,6 @@
 #include "screens/link_pages.h"
 
+#include "screens/employee/employee_work_hours_approval_screen.h"
 #include "screens/employee/waiting_at_gate_screen.h"
 #include "widgets/navigator.h"
 
@@ -10,9 +11,11 @@ namespace nuvela {
 void registerLinkPages()
 {
     // One Navigator::registerPage(name, factory) line per screen that a link
-    // opens; the factory gets the link's arguments as a QVariantMap. No
-    // screen a link names is built yet.
+    // opens; the factory gets the link's arguments as a QVariantMap.
     Navigator::registerPage(u"waiting_at_gate"_s, [](const QVariantMap &) { return new WaitingAtGateScreen; });
+    Navigator::registerPage(u"employee_work_hours_approval"_s, [](const QVariantMap &arguments) {
+        return EmployeeWorkHoursApprovalScreen::fromArguments(arguments);
+    });
 }
 
 } // namespace nuvela

@@ -243,13 +243,15 @@ std::optional<QString> composedAddress(const QJsonObject &employee)
     return city.isEmpty() ? QString(base + extra) : QString(base + u", "_s + city + extra);
 }
 
-std::optional<QString> travelText(const QJsonObject &employee)
+std::optional<QString> travelText(const QJsonObject &employee, bool withDistance)
 {
     const QString mode = trimmedText(employee, u"travel_calc_mode"_s);
     if (mode.isEmpty() || mode == u"none")
         return std::nullopt;
     QString text = lookupLabel(kTravelModes, mode).value_or(mode);
-    if (const std::optional<double> distance = amountOf(employee.value(u"travel_distance_meters"_s)))
+    const std::optional<double> distance =
+        withDistance ? amountOf(employee.value(u"travel_distance_meters"_s)) : std::nullopt;
+    if (distance)
         text += u" • "_s + QString::number(qint64(std::trunc(*distance))) + u" מ׳"_s;
     const std::optional<double> daily = amountOf(employee.value(u"travel_daily_round_trip_cost"_s));
     if (daily.value_or(0) > 0)

@@ -91,8 +91,9 @@ QList<CounterChip> counterChips(const QJsonValue &aggregate, const std::optional
 // The one-line home address: street and number (else the older `address`),
 // city, and entrance, floor and apartment in brackets; none without either.
 std::optional<QString> composedAddress(const QJsonObject &employee);
-// "חישוב יומי • 4200 מ׳ • ₪18.00 ליום" and so on; none without a mode or for "none".
-std::optional<QString> travelText(const QJsonObject &employee);
+// "חישוב יומי • 4200 מ׳ • ₪18.00 ליום" and so on (the distance only `withDistance`);
+// none without a mode or for "none".
+std::optional<QString> travelText(const QJsonObject &employee, bool withDistance = true);
 
 struct ExtraLine {
     QString icon; // bundled glyph name

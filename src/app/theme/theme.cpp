@@ -202,6 +202,7 @@ const QHash<QString, QRgb> &colorTokens()
         {u"parentMessageBorder"_s, AppTheme::kParentMessageBorder},
         {u"incidentBehavioral"_s, AppTheme::kIncidentBehavioral},
         {u"incidentSafety"_s, AppTheme::kIncidentSafety},
+        {u"staffHoursYellow"_s, AppTheme::kStaffHoursYellow},
         {u"dashBlue"_s, AppTheme::kDashBlue},
         {u"dashBlueSurface"_s, AppTheme::kDashBlueSurface},
         {u"dashGreen"_s, AppTheme::kDashGreen},

@@ -178,6 +178,9 @@ public:
     static constexpr QRgb kParentMessageBorder = 0xFFFFCC80;
     static constexpr QRgb kIncidentBehavioral = 0xFFF5D89A;
     static constexpr QRgb kIncidentSafety = 0xFFA8C5E8;
+    // The staff member's attendance history and monthly report: the yellow
+    // of a late day, a pending report and a sent dispute.
+    static constexpr QRgb kStaffHoursYellow = 0xFFF5D89A;
 
     // The owner dashboard's figure tiles, key figures and report cards: a
     // colour and its light surface each; the accountant card's dark blue.

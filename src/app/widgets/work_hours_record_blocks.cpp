@@ -137,6 +137,7 @@ QFrame *statusCard(const StatusCardData &data, QWidget *parent)
     QLabel *title = text(data.title, u"font-size: @fs(16); font-weight: 700; color: @text;"_s, frame);
     title->setObjectName(u"WorkHoursStatusTitle"_s);
     column->addWidget(title);
+    title->setVisible(!data.title.isEmpty());
     if (!data.employeeNumber.isEmpty()) {
         QLabel *number =
             text(u"מספר עובד: "_s + data.employeeNumber, u"font-size: @fs(12); color: @secondaryText;"_s, frame);

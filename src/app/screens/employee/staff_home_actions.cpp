@@ -6,9 +6,13 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "screens/employee/attendance_history_sheet.h"
 #include "screens/employee/employee_messages_screen.h"
 #include "screens/employee/employee_settings_screen.h"
+#include "screens/employee/employee_work_hours_approval_screen.h"
 #include "screens/employee/employee_work_journal_screen.h"
+#include "screens/employee/leave_request_sheet.h"
+#include "screens/employee/monthly_reports_sheet.h"
 #include "screens/employee/staff_messages_sheet.h"
 #include "screens/employee/waiting_at_gate_screen.h"
 #include "services/api/api_core.h"
@@ -145,6 +149,14 @@ QWidget *createScreen(const QString &screenId)
         return new EmployeeMessagesScreen(authOf(nullptr));
     if (screenId == u"EmployeeWorkJournalScreen"_s)
         return new EmployeeWorkJournalScreen(authOf(nullptr));
+    if (screenId == u"AttendanceHistorySheet"_s)
+        return new AttendanceHistorySheet(authOf(nullptr));
+    if (screenId == u"MonthlyReportsSheet"_s)
+        return new MonthlyReportsSheet(authOf(nullptr));
+    if (screenId == u"LeaveRequestSheet"_s)
+        return new LeaveRequestSheet(authOf(nullptr));
+    if (screenId == u"EmployeeWorkHoursApprovalScreen"_s)
+        return new EmployeeWorkHoursApprovalScreen(std::nullopt, std::nullopt, authOf(nullptr));
     const QString title = screenId == u"AccountDeletionScreen"_s ? AppLocalizations::current().accountDeletion()
                                                                  : staff_home::screenTitle(screenId);
     auto *page = new PlaceholderPage(title);

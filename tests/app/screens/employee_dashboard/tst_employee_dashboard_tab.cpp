@@ -509,7 +509,7 @@ private Q_SLOTS:
         // The others: the two sheets over the dashboard, the rest as pages.
         const QList<std::pair<QString, bool>> opened{
             {u"EmployeeMessagesScreen"_s, false},    {u"DailyReportSheet"_s, true},
-            {u"IncidentReportSheet"_s, true},        {u"LeaveRequestSheet"_s, false},
+            {u"IncidentReportSheet"_s, true},        {u"LeaveRequestSheet"_s, true},
             {u"EmployeeWorkJournalScreen"_s, false}, {u"JournalScreen"_s, false}};
         for (int i = 0; i < opened.size(); ++i) {
             const auto &[name, popup] = opened.at(i);
