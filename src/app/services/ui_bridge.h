@@ -18,6 +18,7 @@ enum class SnackKind {
     success, // green
     failure, // red
     warning, // amber: done only in part
+    declined, // orange: a request turned down as asked (a rejected document)
 };
 
 class UiBridge {

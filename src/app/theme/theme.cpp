@@ -221,6 +221,17 @@ const QHash<QString, QRgb> &colorTokens()
         {u"dashDeepOrange"_s, AppTheme::kDashDeepOrange},
         {u"dashDarkBlue"_s, AppTheme::kDashDarkBlue},
         {u"dashAttentionBox"_s, AppTheme::kDashAttentionBox},
+        // The staff member's personal pages.
+        {u"declinedOrange"_s, AppTheme::kDeclinedOrange},
+        {u"turnCompleted"_s, AppTheme::kTurnCompleted},
+        {u"turnManual"_s, AppTheme::kTurnManual},
+        {u"turnOther"_s, AppTheme::kTurnOther},
+        {u"rotaBoy"_s, AppTheme::kRotaBoy},
+        {u"rotaGirl"_s, AppTheme::kRotaGirl},
+        {u"rotaCurrentDate"_s, AppTheme::kRotaCurrentDate},
+        {u"rotaCurrentStar"_s, AppTheme::kRotaCurrentStar},
+        {u"medicalNoteBox"_s, AppTheme::kMedicalNoteBox},
+        {u"medicalPhotoBox"_s, AppTheme::kMedicalPhotoBox},
     };
     return tokens;
 }

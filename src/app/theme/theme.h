@@ -203,6 +203,21 @@ public:
     static constexpr QRgb kDashDarkBlue = 0xFF1565C0;
     static constexpr QRgb kDashAttentionBox = 0xFFFFF8E1;
 
+    // The staff member's personal pages: the orange of a rejected medical
+    // document (also a swapped weekend turn), the states of a turn, the two
+    // children's tiles and the current week of the rota, the note box and
+    // photo placeholder of a medical document.
+    static constexpr QRgb kDeclinedOrange = 0xFFF57C00;
+    static constexpr QRgb kTurnCompleted = 0xFF388E3C;
+    static constexpr QRgb kTurnManual = 0xFF1976D2;
+    static constexpr QRgb kTurnOther = 0xFF9E9E9E;
+    static constexpr QRgb kRotaBoy = 0xFF64B5F6;
+    static constexpr QRgb kRotaGirl = 0xFFF06292;
+    static constexpr QRgb kRotaCurrentDate = 0xFF9A6700;
+    static constexpr QRgb kRotaCurrentStar = 0xFFFFB300;
+    static constexpr QRgb kMedicalNoteBox = 0xFFFFF8E1;
+    static constexpr QRgb kMedicalPhotoBox = 0xFFE3F2FD;
+
     // Spacing steps and corner radii, in pixels.
     struct Space {
         static constexpr int xxs = 2, xs = 4, s = 8, m = 12, l = 16, xl = 20, xxl = 24, xxxl = 32;

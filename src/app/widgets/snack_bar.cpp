@@ -25,6 +25,8 @@ QColor SnackBar::colorFor(SnackKind kind)
         return QColor(0xC6, 0x28, 0x28);
     case SnackKind::warning:
         return QColor::fromRgba(AppTheme::kStatusAmber);
+    case SnackKind::declined:
+        return QColor::fromRgba(AppTheme::kDeclinedOrange);
     case SnackKind::info:
         break;
     }

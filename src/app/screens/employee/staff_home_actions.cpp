@@ -7,8 +7,12 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/attendance_history_sheet.h"
+#include "screens/employee/employee_daycare_info_screen.h"
+#include "screens/employee/employee_edit_profile_screen.h"
+#include "screens/employee/employee_medical_verification_screen.h"
 #include "screens/employee/employee_messages_screen.h"
 #include "screens/employee/employee_settings_screen.h"
+#include "screens/employee/employee_shabbat_screen.h"
 #include "screens/employee/employee_work_hours_approval_screen.h"
 #include "screens/employee/employee_work_journal_screen.h"
 #include "screens/employee/leave_request_sheet.h"
@@ -157,6 +161,15 @@ QWidget *createScreen(const QString &screenId)
         return new LeaveRequestSheet(authOf(nullptr));
     if (screenId == u"EmployeeWorkHoursApprovalScreen"_s)
         return new EmployeeWorkHoursApprovalScreen(std::nullopt, std::nullopt, authOf(nullptr));
+    // The staff member's personal pages.
+    if (screenId == u"EmployeeEditProfileScreen"_s)
+        return new EmployeeEditProfileScreen(authOf(nullptr));
+    if (screenId == u"EmployeeDaycareInfoScreen"_s)
+        return new EmployeeDaycareInfoScreen(authOf(nullptr));
+    if (screenId == u"EmployeeMedicalVerificationScreen"_s)
+        return new EmployeeMedicalVerificationScreen(authOf(nullptr));
+    if (screenId == u"EmployeeShabbatScreen"_s)
+        return new EmployeeShabbatScreen(authOf(nullptr));
     const QString title = screenId == u"AccountDeletionScreen"_s ? AppLocalizations::current().accountDeletion()
                                                                  : staff_home::screenTitle(screenId);
     auto *page = new PlaceholderPage(title);
