@@ -105,7 +105,7 @@ QList<Figure> figures(const QJsonObject &cards)
     const QJsonObject payments = cards.value(u"payments"_s).toObject();
     const QJsonObject messages = cards.value(u"messages"_s).toObject();
     const QJsonArray classes = classesOf(cards);
-    const auto ratio = [](const QJsonObject &counts) {
+    const auto ratio = [](const QJsonObject &counts) -> QString {
         return valueText(counts.value(u"present"_s)) + u'/' + valueText(counts.value(u"total"_s));
     };
     return {
