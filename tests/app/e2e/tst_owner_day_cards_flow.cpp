@@ -8,6 +8,7 @@
 #include "navigator_keys.h"
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
 #include "screens/owner/morning_board.h"
 #include "screens/owner/owner_dashboard_tab.h"
@@ -160,11 +161,16 @@ private Q_SLOTS:
         QVERIFY2(values.at(1).startsWith(u"1/"_s), qPrintable(values.join(u' ')));
         QCOMPARE(values.at(3), u"2"_s);
         // Later rebuilds of the column keep the cards and their data.
+        const qsizetype alertLoads = backend->requestsTo(u"GET"_s, u"/owner/smart-alerts"_s).size();
+        const qsizetype boardLoads = backend->requestsTo(u"GET"_s, u"/owner/morning-board"_s).size();
         dash->rebuild();
         QCOMPARE(dash->smartAlertsCard(), alerts);
+        QCOMPARE(dash->morningBoard(), board);
         QTRY_VERIFY(alerts->isVisible());
-        QCOMPARE(backend->requestsTo(u"GET"_s, u"/owner/smart-alerts"_s).size(), 1);
-        QCOMPARE(backend->requestsTo(u"GET"_s, u"/owner/morning-board"_s).size(), 1);
+        QTRY_VERIFY(board->isVisible());
+        QTest::qWait(200);
+        QCOMPARE(backend->requestsTo(u"GET"_s, u"/owner/smart-alerts"_s).size(), alertLoads);
+        QCOMPARE(backend->requestsTo(u"GET"_s, u"/owner/morning-board"_s).size(), boardLoads);
         shoot(home, u"narrow_alerts"_s, alerts);
         shoot(home, u"narrow_board"_s, board);
 

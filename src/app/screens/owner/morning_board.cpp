@@ -137,6 +137,7 @@ void ClassRatiosList::rebuild()
     AppTheme::setStyle(text, u"color: @secondaryText; font-size: @fs(13); font-weight: 600;"_s);
     row->addWidget(text, 1);
     m_rows->addWidget(header);
+    header->show();
     if (!m_expanded)
         return;
     for (const QJsonValue &value : std::as_const(m_classes)) {
@@ -160,6 +161,7 @@ void ClassRatiosList::rebuild()
                                            : u"color: @boardOkText; font-size: @fs(13);"_s);
         layout->addWidget(label, 1);
         m_rows->addWidget(line);
+        line->show();
     }
 }
 
@@ -245,6 +247,7 @@ void MorningBoard::rebuild()
             column->addWidget(new ClassRatiosList(classes, m_content));
     }
     m_column->addWidget(m_content);
+    m_content->show();
 }
 
 QWidget *MorningBoard::buildHeader(QWidget *parent)

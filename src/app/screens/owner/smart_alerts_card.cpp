@@ -114,6 +114,7 @@ void SmartAlertsCard::rebuild()
     for (const smart_alerts::Alert &alert : std::as_const(m_alerts))
         column->addWidget(buildAlertTile(alert, m_content));
     m_column->addWidget(m_content);
+    m_content->show();
     show();
 }
 

@@ -5,6 +5,7 @@
 #include "providers/auth_provider.h"
 #include "screens/owner/morning_board.h"
 #include "screens/owner/smart_alerts_card.h"
+#include "widgets/elided_label.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/screenshot.h"
@@ -210,7 +211,7 @@ private Q_SLOTS:
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
         close->click();
         QTRY_COMPARE(done.size(), 2);
-        QCOMPARE(fx->server.last().method, QByteArray("POST"));
+        QCOMPARE(fx->server.last().verb, QByteArray("POST"));
         QCOMPARE(fx->server.last().rawPath.right(int(qstrlen("/owner/smart-alerts/late-staff/dismiss"))),
                  QByteArray("/owner/smart-alerts/late-staff/dismiss"));
         QCOMPARE(card->alerts().size(), 2);
