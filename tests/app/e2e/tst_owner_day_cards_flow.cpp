@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -105,8 +106,9 @@ class TstOwnerDayCardsFlow : public QObject {
     {
         auto *scroll = home->dashboard()->findChild<QScrollArea *>(u"OwnerDashboardScroll"_s);
         QTest::qWait(100);
+        // Only down the column: the view keeps its reading side.
         if (scroll && show)
-            scroll->ensureWidgetVisible(show, 0, 0);
+            scroll->verticalScrollBar()->setValue(show->mapTo(scroll->widget(), QPoint()).y());
         QTest::qWait(50);
         saveShot(window->root.get(), u"owner_day_cards_"_s + name);
     }
