@@ -43,10 +43,7 @@ class TestOwnerDayCardsRoutes : public QObject {
 
     QString owner() const { return tokens.value(u"owner"_s); }
     QString northOwner() { return backend.signIn(u"0505678901"_s, u"owner"_s).value(u"token"_s).toString(); }
-    QJsonObject get(const QString &path, const QString &token)
-    {
-        return backend.send("GET", path, {}, token).json();
-    }
+    QJsonObject get(const QString &path, const QString &token) { return backend.send("GET", path, {}, token).json(); }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(backend.isRunning(), qPrintable(backend.errorString())); }
@@ -88,7 +85,8 @@ private Q_SLOTS:
         for (const int child : {1, 2, 3, 5, 6})
             QCOMPARE(backend
                          .send("POST", u"/attendance"_s,
-                               QJsonObject{{u"person_type"_s, u"child"_s}, {u"person_id"_s, child},
+                               QJsonObject{{u"person_type"_s, u"child"_s},
+                                           {u"person_id"_s, child},
                                            {u"action"_s, u"check_in"_s}},
                                owner())
                          .status,

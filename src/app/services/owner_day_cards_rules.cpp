@@ -134,8 +134,8 @@ QList<Alert> alertsFromReply(const QJsonObject &reply)
         if (!entry.isObject())
             continue;
         const QJsonObject alert = entry.toObject();
-        out.append({textOf(alert.value(u"id"_s)), alert.value(u"type"_s).toString(),
-                    alert.value(u"title"_s).toString(), alert.value(u"message"_s).toString()});
+        out.append({textOf(alert.value(u"id"_s)), alert.value(u"type"_s).toString(), alert.value(u"title"_s).toString(),
+                    alert.value(u"message"_s).toString()});
     }
     return out;
 }

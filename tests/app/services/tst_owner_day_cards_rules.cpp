@@ -76,15 +76,16 @@ private Q_SLOTS:
             "payments": {"overdue_children": 2, "overdue_amount": 987.6},
             "messages": {"unread": 5}})")
                               << QStringList{u"7/9"_s, u"2/3"_s, u"1"_s, u"2"_s, u"5"_s, u"4"_s}
-                              << QStringList{u"78% נוכחות"_s, u"67% נוכחות"_s, u"חופשה: 2"_s, u"988 ₪"_s,
-                                             u"ממתינות לקריאה"_s, u"2 עם חוסר צוות"_s};
+                              << QStringList{u"78% נוכחות"_s, u"67% נוכחות"_s,     u"חופשה: 2"_s,
+                                             u"988 ₪"_s,      u"ממתינות לקריאה"_s, u"2 עם חוסר צוות"_s};
         QTest::newRow("empty") << QByteArray(R"({})") << QStringList{u"0/0"_s, u"0/0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}
-                               << QStringList{u"---"_s, u"---"_s, u"חופשה: 0"_s, u"אין חובות"_s,
-                                              u"ממתינות לקריאה"_s, u"כולן תקינות"_s};
-        QTest::newRow("mistyped sections") << QByteArray(R"({"attendance": [], "classes": {"name": "A"}, "messages": 4})")
-                                           << QStringList{u"0/0"_s, u"0/0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}
-                                           << QStringList{u"---"_s, u"---"_s, u"חופשה: 0"_s, u"אין חובות"_s,
-                                                          u"ממתינות לקריאה"_s, u"כולן תקינות"_s};
+                               << QStringList{
+                                      u"---"_s,        u"---"_s, u"חופשה: 0"_s, u"אין חובות"_s, u"ממתינות לקריאה"_s,
+                                      u"כולן תקינות"_s};
+        QTest::newRow("mistyped sections")
+            << QByteArray(R"({"attendance": [], "classes": {"name": "A"}, "messages": 4})")
+            << QStringList{u"0/0"_s, u"0/0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}
+            << QStringList{u"---"_s, u"---"_s, u"חופשה: 0"_s, u"אין חובות"_s, u"ממתינות לקריאה"_s, u"כולן תקינות"_s};
     }
     void classesAndFigures()
     {
@@ -98,16 +99,16 @@ private Q_SLOTS:
             gotSubtitles.append(figure.subtitle);
             labels.append(figure.label);
         }
-        QCOMPARE(labels, (QStringList{u"ילדים"_s, u"צוות"_s, u"חולים / נעדרים"_s, u"חובות פתוחים"_s, u"הודעות"_s,
-                                      u"כיתות"_s}));
+        QCOMPARE(labels,
+                 (QStringList{u"ילדים"_s, u"צוות"_s, u"חולים / נעדרים"_s, u"חובות פתוחים"_s, u"הודעות"_s, u"כיתות"_s}));
         QCOMPARE(gotValues, values);
         QCOMPARE(gotSubtitles, subtitles);
     }
 
     void classLine()
     {
-        QCOMPARE(morning_board::classLine(object(
-                     R"({"name": "A", "present_children": 12, "present_staff": 2, "needed_staff": 3})")),
+        QCOMPARE(morning_board::classLine(
+                     object(R"({"name": "A", "present_children": 12, "present_staff": 2, "needed_staff": 3})")),
                  u"A — 12 ילדים, 2 מטפלות (צריך 3)"_s);
         // A class without a status is fine.
         QVERIFY(!morning_board::isShortage(object(R"({"name": "A"})")));
@@ -124,7 +125,8 @@ private Q_SLOTS:
         QTest::newRow("in order, odd entries skipped")
             << QByteArray(R"({"alerts": [{"id": "b", "title": "שני"}, 3, {"id": "a", "title": "ראשון"}]})")
             << QStringList{u"b"_s, u"a"_s} << QStringList{u"שני"_s, u"ראשון"_s};
-        QTest::newRow("fields missing") << QByteArray(R"({"alerts": [{}]})") << QStringList{QString()} << QStringList{QString()};
+        QTest::newRow("fields missing") << QByteArray(R"({"alerts": [{}]})") << QStringList{QString()}
+                                        << QStringList{QString()};
         QTest::newRow("numeric id") << QByteArray(R"({"alerts": [{"id": 17, "title": 5}]})") << QStringList{u"17"_s}
                                     << QStringList{QString()};
     }
@@ -144,9 +146,8 @@ private Q_SLOTS:
 
     void withoutIdRemovesEveryCopy()
     {
-        const QList<smart_alerts::Alert> alerts{{u"late"_s, {}, u"1"_s, {}},
-                                                {u"supply"_s, {}, u"2"_s, {}},
-                                                {u"late"_s, {}, u"3"_s, {}}};
+        const QList<smart_alerts::Alert> alerts{
+            {u"late"_s, {}, u"1"_s, {}}, {u"supply"_s, {}, u"2"_s, {}}, {u"late"_s, {}, u"3"_s, {}}};
         const QList<smart_alerts::Alert> left = smart_alerts::withoutId(alerts, u"late"_s);
         QCOMPARE(left.size(), 1);
         QCOMPARE(left.first().title, u"2"_s);

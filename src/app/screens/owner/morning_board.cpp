@@ -41,8 +41,10 @@ QWidget *miniCard(const morning_board::Figure &figure, QWidget *parent)
     card->setObjectName(u"MorningBoardFigure"_s);
     card->setProperty("figureLabel", figure.label);
     card->setAccessibleName(figure.label + u' ' + figure.value + u' ' + figure.subtitle);
-    AppTheme::setStyle(card, u"#MorningBoardFigure { background: @surface; border: 1px solid %1; border-radius: 10px; }"_s
-                                 .arg(lightShade(figure.colorToken, 0.35)));
+    AppTheme::setStyle(
+        card,
+        u"#MorningBoardFigure { background: @surface; border: 1px solid %1; border-radius: 10px; }"_s.arg(
+            lightShade(figure.colorToken, 0.35)));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(AppTheme::Space::s, AppTheme::Space::s, AppTheme::Space::s, AppTheme::Space::s);
     column->setSpacing(AppTheme::Space::xs);
@@ -157,8 +159,9 @@ void ClassRatiosList::rebuild()
         auto *label = new QLabel(morning_board::classLine(cls), line);
         label->setObjectName(u"MorningBoardClassText"_s);
         label->setWordWrap(true);
-        AppTheme::setStyle(label, shortage ? u"color: @boardShortText; font-size: @fs(13);"_s
-                                           : u"color: @boardOkText; font-size: @fs(13);"_s);
+        AppTheme::setStyle(label,
+                           shortage ? u"color: @boardShortText; font-size: @fs(13);"_s
+                                    : u"color: @boardOkText; font-size: @fs(13);"_s);
         layout->addWidget(label, 1);
         m_rows->addWidget(line);
         line->show();
@@ -168,10 +171,13 @@ void ClassRatiosList::rebuild()
 // ---- The board ----
 
 MorningBoard::MorningBoard(AuthProvider *auth, QWidget *parent)
-    : QFrame(parent), m_auth(auth), m_api(std::make_unique<ApiService>())
+    : QFrame(parent),
+      m_auth(auth),
+      m_api(std::make_unique<ApiService>())
 {
     setObjectName(u"MorningBoard"_s);
-    AppTheme::setStyle(this, u"#MorningBoard { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s);
+    AppTheme::setStyle(this,
+                       u"#MorningBoard { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     rebuild();

@@ -30,7 +30,9 @@ QString shade(const QColor &c, double alpha)
 } // namespace
 
 SmartAlertsCard::SmartAlertsCard(AuthProvider *auth, QWidget *parent)
-    : QFrame(parent), m_auth(auth), m_api(std::make_unique<ApiService>())
+    : QFrame(parent),
+      m_auth(auth),
+      m_api(std::make_unique<ApiService>())
 {
     setObjectName(u"SmartAlertsCard"_s);
     m_column = new QVBoxLayout(this);
@@ -127,8 +129,9 @@ QWidget *SmartAlertsCard::buildAlertTile(const smart_alerts::Alert &alert, QWidg
     tile->setProperty("alertId", alert.id);
     tile->setProperty("colorToken", look.colorToken);
     tile->setProperty("iconKey", look.iconKey);
-    AppTheme::setStyle(tile, u"#SmartAlertTile { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-                                 shade(color, 0.06), shade(color, 0.35)));
+    AppTheme::setStyle(tile,
+                       u"#SmartAlertTile { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+                           shade(color, 0.06), shade(color, 0.35)));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::s, AppTheme::Space::s);
     row->setSpacing(AppTheme::Space::m);

@@ -124,8 +124,9 @@ private Q_SLOTS:
         QStringList subtitles;
         for (auto *label : board->findChildren<ElidedLabel *>(u"MorningBoardFigureSubtitle"_s))
             subtitles.append(label->text());
-        QCOMPARE(subtitles, (QStringList{u"78% נוכחות"_s, u"67% נוכחות"_s, u"חופשה: 0"_s, u"988 ₪"_s,
-                                         u"ממתינות לקריאה"_s, u"2 עם חוסר צוות"_s}));
+        QCOMPARE(subtitles,
+                 (QStringList{u"78% נוכחות"_s, u"67% נוכחות"_s, u"חופשה: 0"_s, u"988 ₪"_s, u"ממתינות לקריאה"_s,
+                              u"2 עם חוסר צוות"_s}));
 
         // The class list opens on a tap and shows the rows as sent.
         QVERIFY(texts(board, u"MorningBoardClassText"_s).isEmpty());
