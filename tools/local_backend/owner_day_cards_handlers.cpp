@@ -99,21 +99,22 @@ QList<QJsonObject> alertsOf(Backend &backend, qint64 daycare)
     const QString day = backend.today().toString(Qt::ISODate);
     if (unmarked > 0)
         out.append(QJsonObject{{u"id"_s, QString(u"unmarked_children-"_s + day)},
-                     {u"type"_s, u"unmarked_children"_s},
-                     {u"title"_s, u"ילדים ללא סימון נוכחות"_s},
-                     {u"message"_s, u"%1 ילדים עדיין לא סומנו היום"_s.arg(unmarked)}});
+                               {u"type"_s, u"unmarked_children"_s},
+                               {u"title"_s, u"ילדים ללא סימון נוכחות"_s},
+                               {u"message"_s, u"%1 ילדים עדיין לא סומנו היום"_s.arg(unmarked)}});
     const Overdue overdue = overdueOf(backend, daycare);
     if (!overdue.children.isEmpty())
-        out.append(QJsonObject{{u"id"_s, QString(u"unpaid_parents-"_s + day)},
-                     {u"type"_s, u"unpaid_parents"_s},
-                     {u"title"_s, u"תשלומים באיחור"_s},
-                     {u"message"_s, u"%1 משפחות עם חוב פתוח של %2 ₪"_s.arg(overdue.children.size())
-                                       .arg(qRound64(overdue.amount))}});
+        out.append(QJsonObject{
+            {u"id"_s, QString(u"unpaid_parents-"_s + day)},
+            {u"type"_s, u"unpaid_parents"_s},
+            {u"title"_s, u"תשלומים באיחור"_s},
+            {u"message"_s,
+             u"%1 משפחות עם חוב פתוח של %2 ₪"_s.arg(overdue.children.size()).arg(qRound64(overdue.amount))}});
     for (const QJsonObject &alert : backend.store().documents(kAlerts, daycare))
         out.append(QJsonObject{{u"id"_s, alert.value(u"alert_id"_s).toString()},
-                    {u"type"_s, alert.value(u"type"_s)},
-                    {u"title"_s, alert.value(u"title"_s).toString()},
-                    {u"message"_s, alert.value(u"message"_s).toString()}});
+                               {u"type"_s, alert.value(u"type"_s)},
+                               {u"title"_s, alert.value(u"title"_s).toString()},
+                               {u"message"_s, alert.value(u"message"_s).toString()}});
     return out;
 }
 
@@ -181,11 +182,12 @@ RouteReply morningBoard(RouteRequest &request, Backend &backend)
                      {u"staff"_s, QJsonObject{{u"present"_s, staffIn}, {u"total"_s, qint64(employees.size())}}}}},
         {u"absence"_s, QJsonObject{{u"sick"_s, sick}, {u"vacation"_s, vacation}}},
         {u"classes"_s, classes},
-        {u"payments"_s, QJsonObject{{u"overdue_children"_s, qint64(overdue.children.size())},
-                                    {u"overdue_amount"_s, overdue.amount}}},
+        {u"payments"_s,
+         QJsonObject{{u"overdue_children"_s, qint64(overdue.children.size())}, {u"overdue_amount"_s, overdue.amount}}},
         {u"messages"_s, QJsonObject{{u"unread"_s, unread}}},
     };
-    return RouteReply::ok({{u"success"_s, true}, {u"date"_s, backend.today().toString(Qt::ISODate)}, {u"cards"_s, cards}});
+    return RouteReply::ok(
+        {{u"success"_s, true}, {u"date"_s, backend.today().toString(Qt::ISODate)}, {u"cards"_s, cards}});
 }
 
 RouteReply smartAlerts(RouteRequest &request, Backend &backend)
