@@ -3,6 +3,7 @@
 #include "routes.h"
 
 #include "owner_dashboard_handlers.h"
+#include "owner_day_cards_handlers.h"
 #include "owner_home_handlers.h"
 #include "route_table.h"
 
@@ -18,6 +19,10 @@ void registerOwnerHomeRoutes(RouteTable &t)
     t.add(u"GET"_s, u"/owner/kpis"_s, UserType::Owner, owner_dashboard::kpis);
     t.add(u"GET"_s, u"/owner/reports/attendance/export"_s, UserType::Owner, owner_dashboard::attendanceExport);
     t.add(u"GET"_s, u"/owner/reports/employees/export"_s, UserType::Owner, owner_dashboard::employeesExport);
+    // The dashboard's morning board and smart alerts.
+    t.add(u"GET"_s, u"/owner/morning-board"_s, UserType::Owner, owner_day_cards::morningBoard);
+    t.add(u"GET"_s, u"/owner/smart-alerts"_s, UserType::Owner, owner_day_cards::smartAlerts);
+    t.add(u"POST"_s, u"/owner/smart-alerts/{id:text}/dismiss"_s, UserType::Owner, owner_day_cards::dismissSmartAlert);
 }
 
 } // namespace nuvela::backend

@@ -232,6 +232,23 @@ const QHash<QString, QRgb> &colorTokens()
         {u"rotaCurrentStar"_s, AppTheme::kRotaCurrentStar},
         {u"medicalNoteBox"_s, AppTheme::kMedicalNoteBox},
         {u"medicalPhotoBox"_s, AppTheme::kMedicalPhotoBox},
+        // Morning board and smart alerts.
+        {u"boardChildren"_s, AppTheme::kBoardChildren},
+        {u"boardStaff"_s, AppTheme::kBoardStaff},
+        {u"boardAbsence"_s, AppTheme::kBoardAbsence},
+        {u"boardDebts"_s, AppTheme::kBoardDebts},
+        {u"boardMessages"_s, AppTheme::kBoardMessages},
+        {u"boardClasses"_s, AppTheme::kBoardClasses},
+        {u"boardShortText"_s, AppTheme::kBoardShortText},
+        {u"boardOkText"_s, AppTheme::kBoardOkText},
+        {u"alertOrange"_s, AppTheme::kAlertOrange},
+        {u"alertDeepPurple"_s, AppTheme::kAlertDeepPurple},
+        {u"alertRed"_s, AppTheme::kAlertRed},
+        {u"alertDarkAmber"_s, AppTheme::kAlertDarkAmber},
+        {u"alertTeal"_s, AppTheme::kAlertTeal},
+        {u"alertDarkRed"_s, AppTheme::kAlertDarkRed},
+        {u"alertIndigo"_s, AppTheme::kAlertIndigo},
+        {u"alertBlue"_s, AppTheme::kAlertBlue},
     };
     return tokens;
 }

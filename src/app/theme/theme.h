@@ -217,6 +217,24 @@ public:
     static constexpr QRgb kRotaCurrentStar = 0xFFFFB300;
     static constexpr QRgb kMedicalNoteBox = 0xFFFFF8E1;
     static constexpr QRgb kMedicalPhotoBox = 0xFFE3F2FD;
+    // The dashboard's morning board (figure card accents) and smart alerts
+    // (one colour per alert type; tints and borders are drawn lighter).
+    static constexpr QRgb kBoardChildren = 0xFF1E88E5;
+    static constexpr QRgb kBoardStaff = 0xFF43A047;
+    static constexpr QRgb kBoardAbsence = 0xFFEF5350;
+    static constexpr QRgb kBoardDebts = 0xFFFB8C00;
+    static constexpr QRgb kBoardMessages = 0xFF8E24AA;
+    static constexpr QRgb kBoardClasses = 0xFF00897B;
+    static constexpr QRgb kBoardShortText = 0xFFB71C1C;
+    static constexpr QRgb kBoardOkText = 0xFF424242;
+    static constexpr QRgb kAlertOrange = 0xFFFB8C00;
+    static constexpr QRgb kAlertDeepPurple = 0xFF5E35B1;
+    static constexpr QRgb kAlertRed = 0xFFE53935;
+    static constexpr QRgb kAlertDarkAmber = 0xFFFF8F00;
+    static constexpr QRgb kAlertTeal = 0xFF00897B;
+    static constexpr QRgb kAlertDarkRed = 0xFFC62828;
+    static constexpr QRgb kAlertIndigo = 0xFF3949AB;
+    static constexpr QRgb kAlertBlue = 0xFF1E88E5;
 
     // Spacing steps and corner radii, in pixels.
     struct Space {

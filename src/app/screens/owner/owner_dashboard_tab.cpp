@@ -3,9 +3,11 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/linked_role_components.h"
+#include "screens/owner/morning_board.h"
 #include "screens/owner/owner_home_screen.h"
 #include "screens/owner/owner_report_export.h"
 #include "screens/owner/owner_reports_tab.h"
+#include "screens/owner/smart_alerts_card.h"
 #include "services/api_service.h"
 #include "services/platform/preferences.h"
 #include "services/ui_bridge.h"
@@ -185,6 +187,24 @@ QCoro::Task<> OwnerDashboardTab::refresh()
     co_await m_home->owner()->loadDashboard();
 }
 
+// ---- The cards of the day ----
+
+// The morning board and the smart alerts load their own data, so one of
+// each lives as long as the tab and moves into every new column.
+SmartAlertsCard *OwnerDashboardTab::smartAlertsCard()
+{
+    if (!m_smartAlerts)
+        m_smartAlerts = new SmartAlertsCard(m_home ? m_home->auth() : nullptr, this);
+    return m_smartAlerts;
+}
+
+MorningBoard *OwnerDashboardTab::morningBoard()
+{
+    if (!m_morningBoard)
+        m_morningBoard = new MorningBoard(m_home ? m_home->auth() : nullptr, this);
+    return m_morningBoard;
+}
+
 // ---- Normal mode ----
 
 QWidget *OwnerDashboardTab::buildNormal()
@@ -196,7 +216,7 @@ QWidget *OwnerDashboardTab::buildNormal()
     column->setSpacing(AppTheme::Space::l);
     OwnerProvider *owner = m_home ? m_home->owner() : nullptr;
 
-    column->addWidget(titledBox(u"DashboardSmartAlerts"_s, u"התראות חכמות"_s, page));
+    column->addWidget(smartAlertsCard());
     column->addWidget(buildGreeting(page));
     column->addWidget(new LinkedRolesDashboardCard(page));
     const QPointer<OwnerHomeScreen> home(m_home);
@@ -207,7 +227,7 @@ QWidget *OwnerDashboardTab::buildNormal()
                 home->handleOwnerModuleTap(u"child:"_s + QString::number(child.id));
         },
         page));
-    column->addWidget(titledBox(u"DashboardMorningBoard"_s, u"לוח בוקר"_s, page));
+    column->addWidget(morningBoard());
     column->addWidget(buildKpiHeader(page));
     // The row shows nothing until figures arrived; it takes no space then.
     if (m_kpiVisible && m_kpis)
@@ -592,9 +612,9 @@ QWidget *OwnerDashboardTab::buildEdit()
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::xxl);
     column->setSpacing(AppTheme::Space::l);
     column->addWidget(buildEditBanner(page));
-    column->addWidget(titledBox(u"DashboardSmartAlerts"_s, u"התראות חכמות"_s, page));
+    column->addWidget(smartAlertsCard());
     column->addWidget(buildGreeting(page));
-    column->addWidget(titledBox(u"DashboardMorningBoard"_s, u"לוח בוקר"_s, page));
+    column->addWidget(morningBoard());
     column->addWidget(heading(u"סדר סעיפי דשבורד:"_s, page));
     column->addWidget(
         buildReorderList(m_editSectionOrder.isEmpty() ? defaultSectionKeys() : m_editSectionOrder, false, page));

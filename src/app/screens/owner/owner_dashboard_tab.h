@@ -22,7 +22,9 @@ class QTimer;
 
 namespace nuvela {
 
+class MorningBoard;
 class OwnerHomeScreen;
+class SmartAlertsCard;
 
 class OwnerDashboardTab : public QWidget {
     Q_OBJECT
@@ -61,6 +63,10 @@ public:
     void moveEditTab(int from, int to);
     void moveEditSection(int from, int to);
 
+    // The cards of the day (made on first use, kept across rebuilds).
+    SmartAlertsCard *smartAlertsCard();
+    MorningBoard *morningBoard();
+
     // How long a press must be held to enter edit mode.
     static constexpr int kLongPressMs = 600;
 
@@ -97,6 +103,9 @@ private:
     QStringList m_editGridOrder;
     QStringList m_editTabOrder;
     QStringList m_editSectionOrder;
+
+    QPointer<SmartAlertsCard> m_smartAlerts;
+    QPointer<MorningBoard> m_morningBoard;
 };
 
 } // namespace nuvela

@@ -1,0 +1,206 @@
+// The dashboard's cards of the day end to end: the role router against the
+// local backend. The demo owner signs in, the home opens on "בית" with the
+// smart alerts on top and the morning board below; she dismisses the late
+// staff alert (both of its rows go) and, after a restart of the program,
+// it stays away while the others come back. Pictures at a narrow and a
+// wide window.
+
+#include "navigator_keys.h"
+#include "providers/app_scope.h"
+#include "providers/auth_provider.h"
+#include "providers/session_view.h"
+#include "screens/auth_wrapper.h"
+#include "screens/owner/morning_board.h"
+#include "screens/owner/owner_dashboard_tab.h"
+#include "screens/owner/owner_home_screen.h"
+#include "screens/owner/smart_alerts_card.h"
+#include "services/api/api_core.h"
+#include "theme/theme.h"
+#include "widgets/navigator.h"
+
+#include "support/fake_device_authentication.h"
+#include "support/fake_preferences.h"
+#include "support/fake_secure_storage.h"
+#include "support/local_backend_fixture.h"
+#include "support/navigator_window.h"
+#include "support/recording_ui_bridge.h"
+#include "support/role_router_walk.h"
+#include "support/screenshot.h"
+#include "support/task_runner.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using namespace nuvela::test;
+
+using View = AuthWrapper::View;
+
+namespace {
+
+QStringList alertIds(SmartAlertsCard *card)
+{
+    QStringList out;
+    for (const smart_alerts::Alert &alert : card->alerts())
+        out.append(alert.id);
+    return out;
+}
+
+} // namespace
+
+class TstOwnerDayCardsFlow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakePreferences> prefs;
+    std::unique_ptr<FakeSecureStorage> secure;
+    std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
+    std::unique_ptr<LocalBackend> backend;
+    std::unique_ptr<RecordingUiBridge> bridge;
+    std::unique_ptr<AppScope> scope;
+    std::unique_ptr<NavigatorWindow> window;
+    Navigator *navigator = nullptr;
+    QPointer<AuthWrapper> router;
+
+    void startProgram(QSize size)
+    {
+        AppScope::Options scopeOptions;
+        scopeOptions.followNetwork = false;
+        scopeOptions.loadSettings = false;
+        scope = std::make_unique<AppScope>(std::move(scopeOptions));
+        scope->registerRoleSwapResets();
+        router = new AuthWrapper;
+        window = std::make_unique<NavigatorWindow>(router, size);
+        navigator = window->navigator;
+        nuvelaNavigatorKey().attach(navigator);
+    }
+    void stopProgram()
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        scope.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The home with both cards loaded.
+    OwnerHomeScreen *homeWithCards()
+    {
+        OwnerHomeScreen *home = walkHome<OwnerHomeScreen>(navigator, router);
+        if (!home)
+            return nullptr;
+        OwnerDashboardTab *dash = home->dashboard();
+        [&] {
+            QCOMPARE(home->currentTabId(), u"attendance_today"_s);
+            QCOMPARE(home->tabLabels().first(), u"בית"_s);
+            QTRY_VERIFY_WITH_TIMEOUT(!dash->smartAlertsCard()->isLoading(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!dash->morningBoard()->isLoading(), 10000);
+        }();
+        return home;
+    }
+
+    void shoot(OwnerHomeScreen *home, const QString &name, QWidget *show)
+    {
+        auto *scroll = home->dashboard()->findChild<QScrollArea *>(u"OwnerDashboardScroll"_s);
+        QTest::qWait(100);
+        // Only down the column: the view keeps its reading side.
+        if (scroll && show)
+            scroll->verticalScrollBar()->setValue(show->mapTo(scroll->widget(), QPoint()).y());
+        QTest::qWait(50);
+        saveShot(window->root.get(), u"owner_day_cards_"_s + name);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+            AppTheme::apply(app, 1.0);
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        prefs = std::make_unique<FakePreferences>();
+        secure = std::make_unique<FakeSecureStorage>();
+        deviceAuth = std::make_unique<FakeDeviceAuthentication>();
+        bridge = std::make_unique<RecordingUiBridge>();
+        LocalBackend::Options options;
+        options.demoOtp = u"123456"_s;
+        backend = std::make_unique<LocalBackend>(options);
+        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
+        ApiCore::setSiteUrl(backend->siteUrl());
+    }
+    void cleanupTestCase()
+    {
+        stopProgram();
+        bridge.reset();
+        backend.reset();
+        deviceAuth.reset();
+        secure.reset();
+        prefs.reset();
+    }
+
+    void seedOwnerSeesAndDismisses()
+    {
+        startProgram(QSize(460, 900));
+        QTRY_COMPARE(router->view(), View::login);
+        QVERIFY(runTask(scope->auth()->requestOtp(u"0501234567"_s, u"owner"_s)).ok());
+        QVERIFY(runTask(scope->auth()->verifyOtp(u"123456"_s, u"0501234567"_s, u"owner"_s)).ok());
+        OwnerHomeScreen *home = homeWithCards();
+        QVERIFY(home);
+        OwnerDashboardTab *dash = home->dashboard();
+        SmartAlertsCard *alerts = dash->smartAlertsCard();
+        MorningBoard *board = dash->morningBoard();
+        QVERIFY(alerts->isVisible());
+        QVERIFY(board->isVisible());
+        // The alerts stand first in the column, the board a few sections below.
+        QVERIFY(alerts->mapTo(dash, QPoint()).y() < board->mapTo(dash, QPoint()).y());
+        QCOMPARE(alertIds(alerts).count(u"late-staff"_s), 2);
+        QStringList values;
+        for (auto *label : board->findChildren<QLabel *>(u"MorningBoardFigureValue"_s))
+            values.append(label->text());
+        QCOMPARE(values.size(), 6);
+        QVERIFY2(values.at(0).startsWith(u"3/"_s), qPrintable(values.join(u' ')));
+        QVERIFY2(values.at(1).startsWith(u"1/"_s), qPrintable(values.join(u' ')));
+        QCOMPARE(values.at(3), u"2"_s);
+        // Later rebuilds of the column keep the cards and their data.
+        const qsizetype alertLoads = backend->requestsTo(u"GET"_s, u"/owner/smart-alerts"_s).size();
+        const qsizetype boardLoads = backend->requestsTo(u"GET"_s, u"/owner/morning-board"_s).size();
+        dash->rebuild();
+        QCOMPARE(dash->smartAlertsCard(), alerts);
+        QCOMPARE(dash->morningBoard(), board);
+        QTRY_VERIFY(alerts->isVisible());
+        QTRY_VERIFY(board->isVisible());
+        QTest::qWait(200);
+        QCOMPARE(backend->requestsTo(u"GET"_s, u"/owner/smart-alerts"_s).size(), alertLoads);
+        QCOMPARE(backend->requestsTo(u"GET"_s, u"/owner/morning-board"_s).size(), boardLoads);
+        shoot(home, u"narrow_alerts"_s, alerts);
+        shoot(home, u"narrow_board"_s, board);
+
+        // Dismiss the late staff alert: both of its rows go.
+        QToolButton *close = nullptr;
+        for (auto *tile : alerts->findChildren<QWidget *>(u"SmartAlertTile"_s))
+            if (tile->property("alertId").toString() == u"late-staff")
+                close = tile->findChild<QToolButton *>(u"SmartAlertDismiss"_s);
+        QVERIFY(close);
+        QSignalSpy dismissed(alerts, &SmartAlertsCard::dismissFinished);
+        close->click();
+        QTRY_COMPARE(dismissed.size(), 1);
+        QCOMPARE(dismissed.at(0).at(0).toBool(), true);
+        QVERIFY(!alertIds(alerts).contains(u"late-staff"_s));
+        QVERIFY(alertIds(alerts).contains(u"supply-diapers"_s));
+
+        // After a restart, at a wide window, the dismissal holds.
+        stopProgram();
+        startProgram(QSize(1100, 820));
+        home = homeWithCards();
+        QVERIFY(home);
+        alerts = home->dashboard()->smartAlertsCard();
+        QVERIFY(!alertIds(alerts).contains(u"late-staff"_s));
+        QVERIFY(alertIds(alerts).contains(u"flu-hatzavim"_s));
+        shoot(home, u"wide_alerts"_s, alerts);
+        shoot(home, u"wide_board"_s, home->dashboard()->morningBoard());
+    }
+};
+
+QTEST_MAIN(TstOwnerDayCardsFlow)
+#include "tst_owner_day_cards_flow.moc"
