@@ -144,7 +144,8 @@ private Q_SLOTS:
     void rowsCarryTheBackendsClock()
     {
         QVERIFY(backend->advanceClock(86400));
-        const QString owner = tokens.value(u"owner"_s);
+        // Yesterday's session has run out by now: a new one.
+        const QString owner = backend->signIn(u"0501234567"_s, u"owner"_s).value(u"token"_s).toString();
         const QString link = u"https://maps.nuvela.example/?q=32.08,34.78"_s;
         BackendReply reply =
             backend->send("POST", u"/owner/emergency/broadcast"_s, QJsonObject{{u"location"_s, link}}, owner);

@@ -95,6 +95,7 @@ class TstEmergencySearchFlow : public QObject {
     }
     QPushButton *row(SmartSearchDelegate *search, const QString &id)
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QPushButton *button : search->results()->findChildren<QPushButton *>(u"SmartSearchRow"_s))
             if (button->property("resultId").toString() == id)
                 return button;
@@ -193,7 +194,8 @@ private Q_SLOTS:
         QCOMPARE(search->results()->findChild<QPushButton *>(u"SmartSearchShowAll"_s)->text(),
                  u"הצג הכל (32 תוצאות)"_s);
         QCOMPARE(search->results()->findChild<QPushButton *>(u"SmartSearchMore"_s)->text(), u"הצג עוד תוצאות (27)"_s);
-        QTest::keyClicks(search->field(), u"דוח"_s);
+        search->field()->insert(u"דוח"_s); // typed (the test keyboard has no Hebrew keys)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows of the empty query
         QCOMPARE(search->shownIds().mid(0, 3),
                  (QStringList{u"report_attendance"_s, u"report_employees"_s, u"accountant_report"_s}));
         QCOMPARE(search->results()->findChild<QPushButton *>(u"SmartSearchShowAll"_s)->text(), u"הצג הכל (6 תוצאות)"_s);
@@ -206,7 +208,7 @@ private Q_SLOTS:
         const Child child = owner->children().first();
         search = openSearch();
         QVERIFY(search);
-        QTest::keyClicks(search->field(), child.firstName);
+        search->field()->insert(child.firstName);
         const QString childId = u"child:"_s + QString::number(child.id);
         QCOMPARE(search->shownIds().value(0), childId);
         shoot(u"4_results_child"_s);
@@ -222,12 +224,9 @@ private Q_SLOTS:
         QVERIFY(sheet);
         shoot(u"6_sheet"_s);
         sheet->findChild<QPushButton *>(u"OwnerDistressMessage"_s)->click();
-        QTRY_VERIFY(navigator()->findChild<QWidget *>(u"EmergencyMessageConfirm"_s));
+        QTRY_COMPARE(navigator()->currentPage()->objectName(), u"EmergencyMessageConfirm"_s);
         shoot(u"7_confirm"_s);
-        navigator()
-            ->findChild<QWidget *>(u"EmergencyMessageConfirm"_s)
-            ->findChild<QPushButton *>(u"EmergencyMessageSend"_s)
-            ->click();
+        navigator()->currentPage()->findChild<QPushButton *>(u"EmergencyMessageSend"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(backend->requestsTo(u"POST"_s, u"/owner/emergency/broadcast"_s).size(), 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(snackText(), u"הודעת חירום נשלחה להורים ולצוות!"_s, 10000);
         const QJsonObject broadcast = backend->requestsTo(u"POST"_s, u"/owner/emergency/broadcast"_s).first();
@@ -245,10 +244,10 @@ private Q_SLOTS:
         sheet = openEmergencySheet();
         QVERIFY(sheet);
         sheet->findChild<EmergencyDialCell *>(u"EmergencyDial_101"_s)->click();
-        QTRY_VERIFY(navigator()->findChild<QWidget *>(u"EmergencyNumberDialog"_s));
-        QCOMPARE(navigator()->findChild<QLabel *>(u"EmergencyNumberText"_s)->text(), u"101"_s);
+        QTRY_COMPARE(navigator()->currentPage()->objectName(), u"EmergencyNumberDialog"_s);
+        QCOMPARE(navigator()->currentPage()->findChild<QLabel *>(u"EmergencyNumberText"_s)->text(), u"101"_s);
         shoot(u"9_tel_dialog"_s);
-        navigator()->findChild<QPushButton *>(u"EmergencyNumberClose"_s)->click();
+        navigator()->currentPage()->findChild<QPushButton *>(u"EmergencyNumberClose"_s)->click();
         QTRY_COMPARE(navigator()->depth(), 1);
 
         // Folded into the tab and back; in a narrow window it sits above

@@ -161,8 +161,8 @@ private Q_SLOTS:
             BottomSheet *sheet = openSheet();
             QVERIFY(sheet);
             sheet->findChild<QPushButton *>(u"OwnerDistressMessage"_s)->click();
-            QTRY_VERIFY(nav->findChild<QWidget *>(u"EmergencyMessageConfirm"_s));
-            QWidget *confirm = nav->findChild<QWidget *>(u"EmergencyMessageConfirm"_s);
+            QTRY_COMPARE(nav->currentPage()->objectName(), u"EmergencyMessageConfirm"_s);
+            QWidget *confirm = nav->currentPage();
             if (send)
                 saveShot(nav.get(), u"owner-distress-confirm"_s);
             confirm->findChild<QPushButton *>(send ? u"EmergencyMessageSend"_s : u"EmergencyMessageCancel"_s)->click();

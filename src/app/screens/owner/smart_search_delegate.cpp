@@ -162,9 +162,13 @@ SmartSearchDelegate::SmartSearchDelegate(OnSelected onSelected, QString userRole
 
 QStringList SmartSearchDelegate::shownIds() const
 {
+    // The rows laid out now (those of an earlier query may still wait to go).
     QStringList ids;
-    for (QPushButton *row : m_results->findChildren<QPushButton *>(u"SmartSearchRow"_s))
-        ids.append(row->property("resultId").toString());
+    for (int i = 0; i < m_list->count(); ++i) {
+        QWidget *row = m_list->itemAt(i)->widget();
+        if (row && row->objectName() == u"SmartSearchRow"_s)
+            ids.append(row->property("resultId").toString());
+    }
     return ids;
 }
 
