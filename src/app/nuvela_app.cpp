@@ -10,6 +10,7 @@
 #include "screens/attendance_route_pages.h"
 #include "screens/deep_link_navigation.h"
 #include "screens/link_pages.h"
+#include "screens/owner/smart_search_delegate.h"
 #include "screens/security/app_lock_gate.h"
 #include "services/api/api_core.h"
 #include "services/app_log_service.h"
@@ -145,7 +146,9 @@ NuvelaApp::NuvelaApp(Options options, QWidget *parent)
     m_pageArea = new QWidget(m_stack);
     auto *pageLayout = new QVBoxLayout(m_pageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    m_emergency = new OwnerGlobalDistressFab(m_stack);
+    auto *emergency = new OwnerGlobalDistressFab(m_stack);
+    connect(emergency, &DistressFab::dialRequested, this, [this] { showOwnerDistressDialSheet(m_navigator); });
+    m_emergency = emergency;
     m_ai = new AiAssistantFab(m_stack);
     m_pushBanner = new PushHealthBanner(m_stack);
     m_messenger = new SnackBarMessenger(m_stack);
@@ -197,6 +200,11 @@ void NuvelaApp::onFirstFrame()
         item();
 }
 
+QWidget *NuvelaApp::emergencyButton() const
+{
+    return m_emergency;
+}
+
 GlobalSearchFab *NuvelaApp::searchBar()
 {
     return ensureSearchBar();
@@ -206,6 +214,8 @@ GlobalSearchFab *NuvelaApp::ensureSearchBar()
 {
     if (!m_searchBar) {
         m_searchBar = new GlobalSearchFab(m_stack);
+        connect(m_searchBar, &GlobalSearchFab::searchRequested, this,
+                [this] { openGlobalSearch(m_navigator, m_scope.get()); });
         m_searchBar->setActive(m_plan.searchBar);
         layoutOverlays();
     }
@@ -331,13 +341,11 @@ void NuvelaApp::layoutOverlays()
     }
     m_emergency->setVisible(m_plan.emergencyButton && !hidden);
     m_ai->setVisible(m_plan.aiButton && !hidden);
-    const QSize fab = m_emergency->size();
-    const int top = free.bottom() + 1 - kFabMargin - fab.height();
-    // The emergency button sits at the start corner, the assistant at the end.
-    const int startX = rtl ? free.right() + 1 - kFabMargin - fab.width() : free.left() + kFabMargin;
-    const int endX = rtl ? free.left() + kFabMargin : free.right() + 1 - kFabMargin - m_ai->width();
-    m_emergency->move(startX, top);
-    m_ai->move(endX, top);
+    // The emergency button's home is the bottom-left corner of what the page
+    // leaves free, and its drag stays inside it (clear of a docked drawer and
+    // the bottom strip); the assistant takes the bottom-right corner.
+    m_emergency->setArea(free, QSizeF(free.size()));
+    m_ai->move(free.right() + 1 - kFabMargin - m_ai->width(), free.bottom() + 1 - kFabMargin - m_ai->height());
     if (m_searchBar)
         m_searchBar->raise();
     m_emergency->raise();

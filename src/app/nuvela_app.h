@@ -34,6 +34,7 @@ class AppScope;
 class AppWrapper;
 class GlobalSearchFab;
 class Navigator;
+class OwnerGlobalDistressFab;
 class SnackBarMessenger;
 
 class NuvelaApp : public QWidget {
@@ -71,7 +72,8 @@ public:
     QWidget *pageArea() const { return m_pageArea; }
     // Made after the first frame (or when first needed).
     GlobalSearchFab *searchBar();
-    QWidget *emergencyButton() const { return m_emergency; }
+    QWidget *emergencyButton() const;
+    OwnerGlobalDistressFab *distressFab() const { return m_emergency; }
     QWidget *aiButton() const { return m_ai; }
     QWidget *pushHealthBanner() const { return m_pushBanner; }
 
@@ -117,7 +119,7 @@ private:
     QPointer<QWidget> m_popupLayer;
     SnackBarMessenger *m_messenger = nullptr;
     GlobalSearchFab *m_searchBar = nullptr;
-    QWidget *m_emergency = nullptr;
+    OwnerGlobalDistressFab *m_emergency = nullptr;
     QWidget *m_ai = nullptr;
     QWidget *m_pushBanner = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "services/platform/url_launcher.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace nuvela::test {
 
@@ -17,9 +18,12 @@ public:
     // Every address handed to the system, in order.
     QList<QUrl> opened;
     bool systemOpens = true;
+    // Schemes no application takes (no dialler: {"tel"}).
+    QStringList unhandledSchemes;
 
 protected:
     bool isAvailable() const override { return true; }
+    bool hasHandler(const QUrl &url) const override { return !unhandledSchemes.contains(url.scheme().toLower()); }
     bool launch(const QUrl &url) override
     {
         opened.append(url);

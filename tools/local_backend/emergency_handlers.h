@@ -10,4 +10,16 @@ namespace nuvela::backend::emergency {
 // raise it.
 RouteReply triggerPanic(RouteRequest &request, Backend &backend);
 
+// POST /owner/emergency/broadcast {location?}: the emergency message to the
+// daycare's parents and staff, stored in emergency_broadcasts; answers
+// {success: true, broadcast_id}. The same callers as /panic.
+RouteReply sendBroadcast(RouteRequest &request, Backend &backend);
+
+// POST /owner/emergency/incidents {type, description, severity,
+// location_lat?, location_lng?, location_url?}: one entry of the emergency
+// record, stored in emergency_incidents; answers {success: true,
+// incident_id}. The same callers as /panic; 400 without a type or a
+// description.
+RouteReply logIncident(RouteRequest &request, Backend &backend);
+
 } // namespace nuvela::backend::emergency

@@ -32,12 +32,11 @@ QUrl telUrl(const QString &number)
     return url;
 }
 
-void launchOwnerEmergencyTel(const QString &number)
+bool launchOwnerEmergencyTel(const QString &number)
 {
     const QUrl url = telUrl(number);
     UrlLauncher &launcher = UrlLauncher::instance();
-    if (launcher.canOpen(url))
-        launcher.open(url);
+    return launcher.canOpen(url) && launcher.open(url);
 }
 
 QPointF clampDragOffset(QPointF offset, QSizeF area)

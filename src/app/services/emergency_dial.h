@@ -36,8 +36,9 @@ QString dialA11yLabel(const DialCell &cell);
 // address cannot hold are percent-encoded).
 QUrl telUrl(const QString &number);
 // Builds the telephone link and opens it in the dialler when the platform
-// can; otherwise nothing happens and nothing is reported.
-void launchOwnerEmergencyTel(const QString &number);
+// can. False when no dialler took it: the caller then shows the number, as
+// an emergency call must not end in silence.
+bool launchOwnerEmergencyTel(const QString &number);
 
 // The drag offset held inside the area: x (from the left edge) within 0 and
 // W − 100, y (from the bottom) within 0 and H − 196; a bound below 0 counts

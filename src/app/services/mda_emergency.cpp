@@ -46,6 +46,21 @@ QCoro::Task<> MdaEmergency::launchVideoOrFallback(std::optional<QString> token)
     showExternalLaunchBlockedHint(u"שיחת וידאו מד״א"_s);
 }
 
+QCoro::Task<> MdaEmergency::openInstallPage()
+{
+    bool opened = false;
+    try {
+        const QUrl page = appPageUrl();
+        UrlLauncher &launcher = UrlLauncher::instance();
+        opened = launcher.canOpen(page) && launcher.open(page);
+    } catch (const std::exception &error) {
+        qCWarning(lcEmergency).noquote() << u"MdaEmergency.openInstallPage: "_s + errorText(error);
+    }
+    if (!opened)
+        showExternalLaunchBlockedHint(u"הורדת אפליקציית מד״א"_s);
+    co_return;
+}
+
 QCoro::Task<> MdaEmergency::logToServer(std::optional<QString> token, QString event)
 {
     if (!token || token->isEmpty())

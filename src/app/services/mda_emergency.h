@@ -30,6 +30,9 @@ public:
     // page outside the program and, when that fails, records the failure
     // and shows the hint for "שיחת וידאו מד״א". Never fails.
     static QCoro::Task<> launchVideoOrFallback(std::optional<QString> token);
+    // Opens the app's page to install it; when that fails, the hint for
+    // "הורדת אפליקציית מד״א". Records nothing. Never fails.
+    static QCoro::Task<> openInstallPage();
 
 private:
     static QCoro::Task<> logToServer(std::optional<QString> token, QString event);

@@ -137,6 +137,10 @@ const QHash<QString, QRgb> &colorTokens()
         {u"dialFire"_s, AppTheme::kDialFire},
         {u"dialRescue"_s, AppTheme::kDialRescue},
         {u"emergencyRecord"_s, AppTheme::kEmergencyRecord},
+        // The owner's emergency sheet: its location action; the quick
+        // search's "show all" row (style sheets only).
+        {u"emergencyLocation"_s, 0xFF7B1FA2},
+        {u"searchHeaderTint"_s, 0xFFE3F2FD},
         {u"allergySurface"_s, AppTheme::kAllergySurface},
         {u"allergyBorder"_s, AppTheme::kAllergyBorder},
         {u"allergyText"_s, AppTheme::kAllergyText},

@@ -1,7 +1,12 @@
 #include "widgets/emergency_quick_dial.h"
 
+#include "theme/direction.h"
 #include "theme/theme.h"
+#include "widgets/bottom_sheet.h"
+#include "widgets/dismissible_modal_card.h"
 #include "widgets/layout_icons.h"
+
+#include <QPointer>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -141,6 +146,34 @@ QLabel *emergencyDialWarning(QWidget *parent)
                                 u"color: @emergencyNotice; font-size: @fs(12);"_s, parent);
     warning->setObjectName(u"EmergencyDialWarning"_s);
     return warning;
+}
+
+QCoro::Task<> dialEmergencyNumber(QWidget *context, QString number)
+{
+    QPointer<QWidget> caller(context);
+    if (emergency::launchOwnerEmergencyTel(number) || !caller)
+        co_return;
+    auto *card = new DismissibleModalCard(u"לא נמצא חייגן במחשב זה"_s, u"phone"_s);
+    card->setObjectName(u"EmergencyNumberDialog"_s);
+    setDirection(card, Direction::rightToLeft);
+    auto *note = centredText(u"יש לחייג מהטלפון למספר:"_s, u"color: @text; font-size: @fs(15);"_s, card->box());
+    card->body()->addWidget(note);
+    auto *shown = centredText(number, u"color: @emergencyTitle; font-size: @fs(40); font-weight: 900;"_s, card->box());
+    shown->setObjectName(u"EmergencyNumberText"_s);
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setDirection(shown, Direction::digits);
+    card->body()->addWidget(shown);
+    auto *close = new QPushButton(u"סגור"_s, card->box());
+    close->setObjectName(u"EmergencyNumberClose"_s);
+    close->setCursor(Qt::PointingHandCursor);
+    AppTheme::setStyle(close,
+                       u"QPushButton { background: @alarm; color: white; border: none; border-radius: 10px;"
+                       u" padding: 8px 28px; font-weight: bold; }"_s);
+    card->actions()->addStretch();
+    card->actions()->addWidget(close);
+    card->actions()->addStretch();
+    QObject::connect(close, &QPushButton::clicked, card, [card] { card->finish(); });
+    co_await openPopup(caller, card, u"/emergency-number"_s);
 }
 
 } // namespace nuvela

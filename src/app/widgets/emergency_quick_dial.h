@@ -9,6 +9,7 @@
 #include "services/emergency_dial.h"
 
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QPushButton>
 #include <QWidget>
@@ -57,5 +58,10 @@ QPushButton *emergencyWideButton(const QString &iconName, const QString &text, c
 
 // "שימו לב: לחיצה על חיוג מפעילה שיחה ישירה לשירות החירום."
 QLabel *emergencyDialWarning(QWidget *parent = nullptr);
+
+// Dials `number` through the system's dialler; when no dialler takes the
+// call, a dialog over the navigator of `context` shows the number in large
+// type so it can be dialled from a phone. Completes when that dialog closes.
+QCoro::Task<> dialEmergencyNumber(QWidget *context, QString number);
 
 } // namespace nuvela

@@ -1,10 +1,15 @@
 #include "widgets/global_search_fab.h"
 
+#include "theme/theme.h"
+#include "widgets/elided_label.h"
 #include "widgets/layout_icons.h"
 #include "widgets/search_bar_visibility.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -13,16 +18,48 @@ namespace nuvela {
 GlobalSearchFab::GlobalSearchFab(QWidget *parent) : QFrame(parent)
 {
     setObjectName(u"GlobalSearchFab"_s);
-    setStyleSheet(u"QFrame#GlobalSearchFab { background: white; border-bottom: 1px solid #EDF2F7; }"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    AppTheme::setStyle(this, u"QFrame#GlobalSearchFab { background: @main; }"_s);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 8, 16, 8);
-    auto *icon = new QLabel;
-    icon->setPixmap(appIcon(u"search"_s, QColor(0x8896A6)).pixmap(20, 20));
-    auto *hint = new QLabel(u"חיפוש מהיר"_s);
-    hint->setStyleSheet(u"color: #8896A6;"_s);
-    row->addWidget(icon);
-    row->addWidget(hint, 1);
-    setAccessibleName(u"חיפוש מהיר"_s);
+    row->setContentsMargins(AppTheme::Space::m, 7, AppTheme::Space::m, 7);
+
+    m_field = new QPushButton(this);
+    m_field->setObjectName(u"GlobalSearchField"_s);
+    m_field->setAccessibleName(u"חיפוש מהיר"_s);
+    m_field->setCursor(Qt::PointingHandCursor);
+    m_field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    AppTheme::setStyle(m_field,
+                       u"QPushButton#GlobalSearchField { background: white; border: none;"
+                       u" border-radius: 19px; }"_s);
+    auto *inner = new QHBoxLayout(m_field);
+    inner->setContentsMargins(14, 0, 14, 0);
+    inner->setSpacing(AppTheme::Space::s);
+    auto *icon = new QLabel(m_field);
+    icon->setPixmap(appIcon(u"search"_s, QColor::fromRgb(AppTheme::kMain)).pixmap(20, 20));
+    auto *hint = new ElidedLabel(u"חיפוש מהיר — ילדים, עובדים, מודולים, הגדרות"_s, 1, m_field);
+    hint->setObjectName(u"GlobalSearchHint"_s);
+    hint->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    AppTheme::setStyle(hint, u"color: @muted; font-size: @fs(14);"_s);
+    auto *tune = new QLabel(m_field);
+    tune->setPixmap(appIcon(u"tune"_s, QColor::fromRgb(AppTheme::kMuted)).pixmap(18, 18));
+    for (QWidget *part : {static_cast<QWidget *>(icon), static_cast<QWidget *>(hint), static_cast<QWidget *>(tune)})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inner->addWidget(icon);
+    inner->addWidget(hint, 1, Qt::AlignVCenter);
+    inner->addWidget(tune);
+    row->addWidget(m_field);
+    connect(m_field, &QPushButton::clicked, this, &GlobalSearchFab::searchRequested);
+
+    m_opacity = new QGraphicsOpacityEffect(this);
+    m_opacity->setOpacity(0.0);
+    setGraphicsEffect(m_opacity);
+    m_fade = new QPropertyAnimation(m_opacity, "opacity", this);
+    m_fade->setDuration(kFadeMs);
+    connect(m_fade, &QPropertyAnimation::finished, this, [this] {
+        if (!m_shown)
+            hide();
+    });
+    hide();
     connect(&SearchBarVisibility::instance(), &SearchBarVisibility::changed, this, &GlobalSearchFab::refresh);
     refresh();
 }
@@ -35,7 +72,26 @@ void GlobalSearchFab::setActive(bool active)
 
 void GlobalSearchFab::refresh()
 {
-    setVisible(m_active && SearchBarVisibility::instance().isVisible());
+    const bool shown = m_active && SearchBarVisibility::instance().isVisible();
+    // Signed out: gone at once; the homes' flag fades it.
+    if (!m_active) {
+        m_shown = false;
+        m_fade->stop();
+        m_opacity->setOpacity(0.0);
+        hide();
+        return;
+    }
+    if (shown == m_shown && (shown ? isVisible() : isHidden()))
+        return;
+    m_shown = shown;
+    // While fading out the bar lets the pointer through to the page.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
+    if (shown)
+        show();
+    m_fade->stop();
+    m_fade->setStartValue(m_opacity->opacity());
+    m_fade->setEndValue(shown ? 1.0 : 0.0);
+    m_fade->start();
 }
 
 } // namespace nuvela

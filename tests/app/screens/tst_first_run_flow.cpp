@@ -368,8 +368,12 @@ private Q_SLOTS:
             const QRect at(button->mapTo(m_app.get(), QPoint(0, 0)), button->size());
             QVERIFY2(free.contains(at), qPrintable(u"%1 outside the free area"_s.arg(button->objectName())));
         }
-        // The emergency button at the start corner, the assistant at the end.
-        QVERIFY(m_app->emergencyButton()->x() > m_app->aiButton()->x());
+        // The emergency button at the bottom-left corner, the assistant at the bottom-right.
+        QVERIFY(m_app->emergencyButton()->x() < m_app->aiButton()->x());
+        const QRect emergencyAt(m_app->emergencyButton()->mapTo(m_app.get(), QPoint(0, 0)),
+                                m_app->emergencyButton()->size());
+        QCOMPARE(emergencyAt.left(), free.left() + 12);
+        QCOMPARE(emergencyAt.bottom(), free.bottom() - 12);
 
         auto *dialog = new ModalCard(u"שאלה"_s, QString());
         m_app->navigator()->push(dialog, RouteSettings::popup(u"/question"_s));

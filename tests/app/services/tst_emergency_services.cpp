@@ -4,6 +4,7 @@
 // hint, and the crop page's arithmetic.
 
 #include "services/attendance_gps.h"
+#include "services/emergency_actions.h"
 #include "services/emergency_dial.h"
 #include "services/image_crop_geometry.h"
 #include "services/mda_emergency.h"
@@ -30,6 +31,20 @@ class TestEmergencyServices : public QObject {
         setAttendancePositionSourceFactory([answer](QObject *) -> QGeoPositionInfoSource * {
             return new ScriptedPositionSource(answer, QGeoPositionInfoSource::AccessError);
         });
+    }
+
+    QList<QJsonObject> bodiesTo(const QString &path) const
+    {
+        QList<QJsonObject> out;
+        for (const RecordedRequest &request : fx->server.requests())
+            if (request.apiPath() == path)
+                out.append(request.json.toObject());
+        return out;
+    }
+
+    static emergency::TokenSource tokenOf(std::optional<QString> token)
+    {
+        return [token] { return token; };
     }
 
     QList<QJsonObject> incidents() const
@@ -64,11 +79,150 @@ private Q_SLOTS:
         QCOMPARE(emergency::telUrl(u"*1221"_s).path(), u"*1221"_s);
 
         FakeUrlLauncher launcher;
-        emergency::launchOwnerEmergencyTel(u"1221"_s);
-        QCOMPARE(launcher.opened, (QList<QUrl>{QUrl(u"tel:1221"_s)}));
-        // A number the platform cannot dial opens nothing.
-        emergency::launchOwnerEmergencyTel(u"  "_s);
-        QCOMPARE(launcher.opened.size(), 1);
+        for (const emergency::DialCell &cell : cells)
+            QVERIFY(emergency::launchOwnerEmergencyTel(cell.number));
+        QCOMPARE(launcher.opened,
+                 (QList<QUrl>{QUrl(u"tel:101"_s), QUrl(u"tel:100"_s), QUrl(u"tel:102"_s), QUrl(u"tel:1221"_s)}));
+        // A number the platform cannot dial opens nothing, and says so.
+        QVERIFY(!emergency::launchOwnerEmergencyTel(u"  "_s));
+        QCOMPARE(launcher.opened.size(), 4);
+    }
+
+    // Without a registered dialler the call is not reported as placed.
+    void noDiallerIsAFailure()
+    {
+        FakeUrlLauncher launcher;
+        launcher.unhandledSchemes = {u"tel"_s};
+        QVERIFY(!UrlLauncher::instance().canOpen(QUrl(u"tel:101"_s)));
+        QVERIFY(!emergency::launchOwnerEmergencyTel(u"101"_s));
+        QVERIFY(launcher.opened.isEmpty());
+        QVERIFY(UrlLauncher::instance().canOpen(MdaEmergency::appPageUrl()));
+    }
+
+    void mapLinks()
+    {
+        QCOMPARE(emergency::mapLink(32.0853, 34.781768), emergency::mapBaseUrl() + u"?q=32.0853,34.781768"_s);
+        QVERIFY(emergency::mapLink(0.1 + 0.2, -1.5).endsWith(u"q=0.30000000000000004,-1.5"_s));
+    }
+
+    // Refused or late positions send the message without one ({}); a fix
+    // sends its map link. No token: nothing is sent, nothing shown.
+    void emergencyMessage_data()
+    {
+        QTest::addColumn<bool>("fix");
+        QTest::newRow("position refused") << false;
+        QTest::newRow("with a fix") << true;
+    }
+    void emergencyMessage()
+    {
+        QFETCH(bool, fix);
+        usePosition(fix ? std::optional<QGeoPositionInfo>(fixAt(32.1, 34.8)) : std::nullopt);
+        const auto sent = runTask(emergency::sendEmergencyBroadcast(tokenOf(u"tok"_s)));
+        QVERIFY(sent.ok());
+        QCOMPARE(sent.value->value().text, u"הודעת חירום נשלחה להורים ולצוות!"_s);
+        QCOMPARE(sent.value->value().kind, SnackKind::success);
+        QCOMPARE(ScriptedPositionSource::s_lastTimeout, emergency::kBroadcastFixLimitMs);
+        const QJsonObject expected = fix ? QJsonObject{{u"location"_s, emergency::mapLink(32.1, 34.8)}} : QJsonObject{};
+        QCOMPARE(bodiesTo(u"/owner/emergency/broadcast"_s), QList<QJsonObject>{expected});
+
+        const auto signedOut = runTask(emergency::sendEmergencyBroadcast(tokenOf(std::nullopt)));
+        QVERIFY(signedOut.ok());
+        QVERIFY(!signedOut.value->has_value());
+        QCOMPARE(fx->server.count(), 1);
+
+        fx->server.enqueue(CannedReply::json(500, QJsonObject{{u"message"_s, u"השרת נפל"_s}}));
+        const auto failed = runTask(emergency::sendEmergencyBroadcast(tokenOf(u"tok"_s)));
+        QCOMPARE(failed.value->value().text, u"שגיאה בשליחה: השרת נפל"_s);
+        QCOMPARE(failed.value->value().kind, SnackKind::failure);
+    }
+
+    // The location action: no position means nothing is sent; a fix records
+    // the incident; without a session or after a failed request the user
+    // reads that it was not sent.
+    void locationToManagers_data()
+    {
+        QTest::addColumn<bool>("fix");
+        QTest::addColumn<bool>("token");
+        QTest::addColumn<int>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("no fix") << false << true << 200 << u"שגיאה בקבלת מיקום: "_s << 0;
+        QTest::newRow("sent") << true << true << 200 << u"המיקום נשלח למנהלים בפוש ובמייל"_s << 1;
+        QTest::newRow("no token") << true << false << 200 << u"שגיאה בשליחה: "_s << 0;
+        QTest::newRow("request failed") << true << true << 500 << u"שגיאה בשליחה: "_s << 1;
+    }
+    void locationToManagers()
+    {
+        QFETCH(bool, fix);
+        QFETCH(bool, token);
+        QFETCH(int, reply);
+        QFETCH(QString, text);
+        QFETCH(int, requests);
+        usePosition(fix ? std::optional<QGeoPositionInfo>(fixAt(31.5, 35.25)) : std::nullopt);
+        fx->server.enqueue(CannedReply::json(reply, QJsonObject{{u"message"_s, u"לא נשמר"_s}}));
+        const auto out = runTask(
+            emergency::sendLocationToManagers(tokenOf(token ? std::optional<QString>(u"tok"_s) : std::nullopt)));
+        QVERIFY(out.ok());
+        QVERIFY2(out.value->text.startsWith(text), qPrintable(out.value->text));
+        QCOMPARE(out.value->kind, text.startsWith(u"המיקום"_s) ? SnackKind::success : SnackKind::failure);
+        QCOMPARE(ScriptedPositionSource::s_lastTimeout, emergency::kLocationFixLimitMs);
+        QCOMPARE(ScriptedPositionSource::s_lastMethods, QGeoPositionInfoSource::AllPositioningMethods);
+        const QList<QJsonObject> sent = bodiesTo(u"/owner/emergency/incidents"_s);
+        QCOMPARE(sent.size(), requests);
+        if (requests) {
+            QCOMPARE(sent.first(),
+                     (QJsonObject{{u"type"_s, u"location"_s},
+                                  {u"description"_s, u"שליחת מיקום למנהלים (פוש+מייל)"_s},
+                                  {u"severity"_s, u"high"_s},
+                                  {u"location_lat"_s, 31.5},
+                                  {u"location_lng"_s, 35.25},
+                                  {u"location_url"_s, emergency::mapLink(31.5, 35.25)}}));
+        }
+    }
+
+    void photoRecord_data()
+    {
+        QTest::addColumn<bool>("token");
+        QTest::addColumn<int>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("recorded") << true << 200 << u"התמונה נשמרה בתיעוד חירום"_s << 1;
+        QTest::newRow("no token") << false << 200 << u"שגיאה בשליחה: "_s << 0;
+        QTest::newRow("request failed") << true << 500 << u"שגיאה בשליחה: "_s << 1;
+    }
+    void photoRecord()
+    {
+        QFETCH(bool, token);
+        QFETCH(int, reply);
+        QFETCH(QString, text);
+        QFETCH(int, requests);
+        fx->server.enqueue(CannedReply::json(reply, QJsonObject{{u"message"_s, u"לא נשמר"_s}}));
+        const auto out =
+            runTask(emergency::recordEmergencyPhoto(tokenOf(token ? std::optional<QString>(u"tok"_s) : std::nullopt)));
+        QVERIFY(out.ok());
+        QVERIFY2(out.value->text.startsWith(text), qPrintable(out.value->text));
+        const QList<QJsonObject> sent = bodiesTo(u"/owner/emergency/incidents"_s);
+        QCOMPARE(sent.size(), requests);
+        if (requests)
+            QCOMPARE(sent.first(),
+                     (QJsonObject{{u"type"_s, u"photo"_s},
+                                  {u"description"_s, u"תמונת תיעוד חירום"_s},
+                                  {u"severity"_s, u"high"_s}}));
+    }
+
+    // The install page: opened, or the hint for "הורדת אפליקציית מד״א";
+    // nothing is recorded.
+    void installPage()
+    {
+        FakeUrlLauncher launcher;
+        RecordingUiBridge bridge;
+        QVERIFY(runTask(MdaEmergency::openInstallPage()).ok());
+        QCOMPARE(launcher.opened, QList<QUrl>{MdaEmergency::appPageUrl()});
+        QVERIFY(bridge.snacks.isEmpty());
+        launcher.systemOpens = false;
+        QVERIFY(runTask(MdaEmergency::openInstallPage()).ok());
+        QCOMPARE(bridge.snacks, QStringList{MdaEmergency::blockedLaunchHint(u"הורדת אפליקציית מד״א"_s)});
+        QCOMPARE(fx->server.count(), 0);
     }
 
     void dragStaysInsideTheArea_data()
@@ -141,6 +295,7 @@ private Q_SLOTS:
     {
         RecordingUiBridge bridge;
         QVERIFY(runTask(MdaEmergency::launchVideoOrFallback(std::nullopt)).ok());
+        // (no launcher installed: the page cannot open, so the hint shows)
         QVERIFY(runTask(MdaEmergency::launchVideoOrFallback(QString())).ok());
         QCOMPARE(fx->server.count(), 0);
         QCOMPARE(bridge.snacks.size(), 2); // no desktop to open the page in

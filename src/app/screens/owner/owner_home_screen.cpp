@@ -1,4 +1,5 @@
 #include "screens/owner/owner_home_screen.h"
+#include "widgets/mda_install_banner.h"
 
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
@@ -91,6 +92,11 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
     buildAppBar();
     column->addWidget(m_appBar);
     column->addWidget(new OfflineBanner(this));
+    // Banners of the home (the emergency app's install banner) lie here.
+    m_bannerSlot = new QVBoxLayout;
+    m_bannerSlot->setContentsMargins(0, 0, 0, 0);
+    m_bannerSlot->setSpacing(0);
+    column->addLayout(m_bannerSlot);
 
     m_bodies = new QStackedWidget(this);
     m_bodies->setObjectName(u"OwnerHomeBody"_s);
@@ -524,8 +530,12 @@ void OwnerHomeScreen::showEvent(QShowEvent *event)
         return;
     m_started = true;
     SearchBarVisibility::instance().setVisible(true);
-    // The loads start once the first frame has been drawn.
-    QTimer::singleShot(0, this, [this] { loadInitialData(); });
+    // The loads start once the first frame has been drawn, and then the
+    // emergency app's install banner, when it is due.
+    QTimer::singleShot(0, this, [this] {
+        loadInitialData();
+        MdaInstallBanner::maybeShowOnOwnerHome(this, m_bannerSlot);
+    });
 }
 
 QCoro::Task<> OwnerHomeScreen::loadOwnerData()

@@ -94,6 +94,8 @@ public:
     int childrenTabSegment() const { return m_childrenTabSegment; }
 
     NuvelaAppBar *appBar() const { return m_appBar; }
+    // Where the home's banners lie, below the app bar.
+    QVBoxLayout *bannerSlot() const { return m_bannerSlot; }
     QLabel *titleLabel() const { return m_title; }
     QToolButton *menuButton() const { return m_menu; }
     QToolButton *notificationsButton() const { return m_notificationsButton; }
@@ -143,6 +145,7 @@ private:
     QToolButton *m_ownClock = nullptr;
     QToolButton *m_notificationsButton = nullptr;
     QStackedWidget *m_bodies = nullptr;
+    QVBoxLayout *m_bannerSlot = nullptr;
     QWidget *m_bottomNav = nullptr;
     QHBoxLayout *m_bottomNavRow = nullptr;
     QButtonGroup *m_tabButtons = nullptr;

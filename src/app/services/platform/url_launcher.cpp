@@ -42,7 +42,7 @@ bool UrlLauncher::isAllowed(const QUrl &url)
 
 bool UrlLauncher::canOpen(const QUrl &url) const
 {
-    return isAllowed(url) && isAvailable();
+    return isAllowed(url) && isAvailable() && hasHandler(url);
 }
 
 bool UrlLauncher::open(const QUrl &url)
@@ -55,6 +55,11 @@ bool UrlLauncher::open(const QUrl &url)
     if (!isAvailable()) {
         qCWarning(lcPlatform).noquote()
             << u"[url/open] no desktop to open a %1 address - not opened"_s.arg(url.scheme());
+        return false;
+    }
+    if (!hasHandler(url)) {
+        qCWarning(lcPlatform).noquote() << u"[url/open] no application takes %1 addresses here - not opened"_s.arg(
+            url.scheme());
         return false;
     }
     if (!launch(url)) {

@@ -33,6 +33,13 @@ public:
 protected:
     // Whether a desktop is there to open anything at all.
     virtual bool isAvailable() const = 0;
+    // Whether some application on the system takes addresses like `url`
+    // (a dialler for tel:); true where the platform cannot say.
+    virtual bool hasHandler(const QUrl &url) const
+    {
+        Q_UNUSED(url);
+        return true;
+    }
     // Hands an allowed address to the system.
     virtual bool launch(const QUrl &url) = 0;
 };

@@ -7,20 +7,18 @@
 // (an ordinary call through the dialler) and a personal photo record that
 // goes only to the parent's own storage, never to the daycare.
 
+#include "widgets/distress_fab.h"
+
 #include <QCoro/QCoroTask>
-#include <QPointF>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class QAbstractButton;
-class QVariantAnimation;
-
 namespace nuvela {
 
-class ParentGlobalDistressFab : public QWidget {
+class ParentGlobalDistressFab : public DistressFab {
     Q_OBJECT
 public:
     // The session token at the moment of a tap (none when signed out).
@@ -28,43 +26,15 @@ public:
 
     // Places itself over `host` and follows its size.
     ParentGlobalDistressFab(QWidget *host, TokenSource token);
-    ~ParentGlobalDistressFab() override;
-
-    // From the left edge (x) and the bottom (y), in pixels.
-    QPointF dragOffset() const { return m_offset; }
-    bool isCollapsed() const { return m_collapsed; }
-    bool isPulsing() const;
-    // One pointer move over the button: x grows by dx, y shrinks by dy, both
-    // then held within the host's bounds.
-    void dragBy(QPointF delta);
-    void collapse();
-    void expand();
-
-    QAbstractButton *dialButton() const { return m_dial; }
-    QAbstractButton *collapseButton() const { return m_collapse; }
-    QAbstractButton *expandButton() const { return m_expand; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void place();
     void showDial();
 
     QPointer<QWidget> m_host;
     TokenSource m_token;
-    QPointF m_offset;
-    bool m_collapsed = false;
-    QAbstractButton *m_dial = nullptr;
-    QAbstractButton *m_collapse = nullptr;
-    QAbstractButton *m_expand = nullptr;
-    QVariantAnimation *m_pulse = nullptr;
-    QPointF m_pressAt;
-    QPointF m_lastMove;
-    bool m_dragging = false;
 };
 
 // Opens the quick-dial sheet over the navigator of `context`.

@@ -1,0 +1,75 @@
+#pragma once
+
+// The floating emergency button that the owner's and the parent's windows
+// share: a pulsing red circle in a 76-pixel box at the bottom-left corner
+// of its area, with a small close circle that folds it into a tab at the
+// left edge ("מצוקה"); a tap on the tab brings it back home, pulsing. The
+// box can be dragged: right and up from its home, held inside its bounds.
+// What a tap on the button does is the owner's business (dialRequested).
+
+#include <QPointF>
+#include <QRect>
+#include <QSizeF>
+#include <QWidget>
+
+class QAbstractButton;
+class QVariantAnimation;
+
+namespace nuvela {
+
+class DistressFab : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPulseMs = 1100;
+    static constexpr int kTabBottom = 96;
+
+    // Object names start with `namePrefix` ("Owner", "Parent"):
+    // <prefix>GlobalDistressFab, <prefix>DistressDial, <prefix>DistressCollapse,
+    // <prefix>DistressExpand.
+    DistressFab(const QString &namePrefix, QWidget *parent);
+    ~DistressFab() override;
+
+    // The home corner is the bottom-left of `area` (in the parent's
+    // coordinates); the drag is held within `dragBounds` (W, H).
+    void setArea(const QRect &area, const QSizeF &dragBounds);
+    QRect area() const { return m_area; }
+
+    // From the home corner: x to the right, y upwards, in pixels.
+    QPointF dragOffset() const { return m_offset; }
+    bool isCollapsed() const { return m_collapsed; }
+    bool isPulsing() const;
+    // One pointer move over the button: x grows by dx, y shrinks by dy, both
+    // then held within the bounds.
+    void dragBy(QPointF delta);
+    void collapse();
+    void expand();
+
+    QAbstractButton *dialButton() const { return m_dial; }
+    QAbstractButton *collapseButton() const { return m_collapse; }
+    QAbstractButton *expandButton() const { return m_expand; }
+
+Q_SIGNALS:
+    void dialRequested();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void place();
+
+    QRect m_area;
+    QSizeF m_bounds;
+    QPointF m_offset;
+    bool m_collapsed = false;
+    QAbstractButton *m_dial = nullptr;
+    QAbstractButton *m_collapse = nullptr;
+    QAbstractButton *m_expand = nullptr;
+    QVariantAnimation *m_pulse = nullptr;
+    QPointF m_pressAt;
+    QPointF m_lastMove;
+    bool m_dragging = false;
+};
+
+} // namespace nuvela
