@@ -134,15 +134,16 @@ private Q_SLOTS:
         QCOMPARE(again.status, 409);
         QCOMPARE(again.json().value(u"code"_s).toString(), u"already_marked"_s);
         // The staff's gate list now holds the child.
-        const QJsonArray waiting = backend.send("GET", u"/employee/waiting-at-gate"_s, {}, token(u"0503456789"_s, u"employee"_s))
-                                       .json()
-                                       .value(u"children"_s)
-                                       .toArray();
+        const QJsonArray waiting =
+            backend.send("GET", u"/employee/waiting-at-gate"_s, {}, token(u"0503456789"_s, u"employee"_s))
+                .json()
+                .value(u"children"_s)
+                .toArray();
         QCOMPARE(waiting.size(), 2);
         // Staff may not ring it.
-        QCOMPARE(backend.send("POST", u"/parent/children/3/arrive-at-gate"_s, {}, token(u"0501234567"_s, u"owner"_s))
-                     .status,
-                 403);
+        QCOMPARE(
+            backend.send("POST", u"/parent/children/3/arrive-at-gate"_s, {}, token(u"0501234567"_s, u"owner"_s)).status,
+            403);
     }
 
     void anAbsenceAhead_data()
@@ -150,8 +151,8 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("days");
-        QTest::newRow("one day") << QJsonObject{{u"child_id"_s, 2}, {u"reason"_s, u"sick"_s}, {u"date"_s, day(1)}} << 200
-                                 << 1;
+        QTest::newRow("one day") << QJsonObject{{u"child_id"_s, 2}, {u"reason"_s, u"sick"_s}, {u"date"_s, day(1)}}
+                                 << 200 << 1;
         QTest::newRow("both ends counted") << QJsonObject{{u"child_id"_s, 2},
                                                           {u"reason"_s, u"other"_s},
                                                           {u"reason_text"_s, u""_s},
@@ -163,17 +164,17 @@ private Q_SLOTS:
                                                                    {u"date"_s, day(60)},
                                                                    {u"end_date"_s, day(120)}}
                                                     << 200 << 61;
-        QTest::newRow("start in the past") << QJsonObject{{u"child_id"_s, 2}, {u"reason"_s, u"sick"_s}, {u"date"_s, day(-1)}}
-                                           << 400 << 0;
+        QTest::newRow("start in the past")
+            << QJsonObject{{u"child_id"_s, 2}, {u"reason"_s, u"sick"_s}, {u"date"_s, day(-1)}} << 400 << 0;
         QTest::newRow("start too far ahead")
             << QJsonObject{{u"child_id"_s, 2}, {u"reason"_s, u"sick"_s}, {u"date"_s, day(61)}} << 400 << 0;
-        QTest::newRow("end before start") << QJsonObject{{u"child_id"_s, 2},
-                                                         {u"reason"_s, u"sick"_s},
-                                                         {u"date"_s, day(3)},
-                                                         {u"end_date"_s, day(2)}}
-                                          << 400 << 0;
-        QTest::newRow("unknown reason")
-            << QJsonObject{{u"child_id"_s, 2}, {u"reason"_s, u"party"_s}, {u"date"_s, day(0)}} << 400 << 0;
+        QTest::newRow("end before start")
+            << QJsonObject{{u"child_id"_s, 2}, {u"reason"_s, u"sick"_s}, {u"date"_s, day(3)}, {u"end_date"_s, day(2)}}
+            << 400 << 0;
+        QTest::newRow("unknown reason") << QJsonObject{{u"child_id"_s, 2},
+                                                       {u"reason"_s, u"party"_s},
+                                                       {u"date"_s, day(0)}}
+                                        << 400 << 0;
         QTest::newRow("someone else's child")
             << QJsonObject{{u"child_id"_s, 3}, {u"reason"_s, u"sick"_s}, {u"date"_s, day(0)}} << 403 << 0;
     }
@@ -191,19 +192,21 @@ private Q_SLOTS:
     // The absence becomes the child's day; a day already marked stays.
     void anAbsenceMarksItsDays()
     {
-        QCOMPARE(backend
-                     .send("POST", u"/attendance"_s,
-                           QJsonObject{{u"person_type"_s, u"child"_s}, {u"person_id"_s, 2}, {u"action"_s, u"check_in"_s}},
-                           parent())
-                     .status,
-                 200);
-        QCOMPARE(backend
-                     .send("POST", u"/parent/report-absence"_s,
-                           QJsonObject{{u"child_id"_s, 2}, {u"reason"_s, u"sick"_s}, {u"date"_s, day(0)},
-                                       {u"end_date"_s, day(1)}},
-                           parent())
-                     .status,
-                 200);
+        QCOMPARE(
+            backend
+                .send("POST", u"/attendance"_s,
+                      QJsonObject{{u"person_type"_s, u"child"_s}, {u"person_id"_s, 2}, {u"action"_s, u"check_in"_s}},
+                      parent())
+                .status,
+            200);
+        QCOMPARE(
+            backend
+                .send("POST", u"/parent/report-absence"_s,
+                      QJsonObject{
+                          {u"child_id"_s, 2}, {u"reason"_s, u"sick"_s}, {u"date"_s, day(0)}, {u"end_date"_s, day(1)}},
+                      parent())
+                .status,
+            200);
         const auto rows = [this](const QString &date) {
             return backend.send("GET", u"/attendance?date="_s + date + u"&child_id=2"_s, {}, parent())
                 .json()

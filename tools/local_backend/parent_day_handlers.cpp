@@ -67,8 +67,9 @@ RouteReply arriveAtGate(RouteRequest &request, Backend &backend)
         if (arrival.value(u"child_id"_s).toInteger() == childId && arrival.value(u"date"_s).toString() == today)
             atGate = true;
     }
-    if (atGate || (row && !row->value(u"status"_s).toString().isEmpty()
-                   && row->value(u"status"_s).toString() != u"not_marked"_s))
+    if (atGate
+        || (row && !row->value(u"status"_s).toString().isEmpty()
+            && row->value(u"status"_s).toString() != u"not_marked"_s))
         throw ApiError(409, u"already_marked"_s, u"הילד/ה כבר סומן/ה היום."_s);
     const QString stamp = Backend::formatTime(backend.now());
     backend.store().insert(kGate, who.daycareId,

@@ -192,7 +192,7 @@ void checkLocation(Backend &backend, const Caller &who, const QJsonObject &body)
     const double dLat = lat2 - lat1;
     const double dLng = (*lng - settings.value(u"site_lng"_s).toDouble()) * kRad;
     const double a = std::sin(dLat / 2) * std::sin(dLat / 2)
-                     + std::cos(lat1) * std::cos(lat2) * std::sin(dLng / 2) * std::sin(dLng / 2);
+        + std::cos(lat1) * std::cos(lat2) * std::sin(dLng / 2) * std::sin(dLng / 2);
     const double distance = 2 * kEarthRadiusM * std::asin(std::min(1.0, std::sqrt(a)));
     const double accuracy = std::max(0.0, numberField(body, u"gps_accuracy"_s).value_or(0.0));
     const double radius = settings.value(u"site_radius_m"_s).toDouble(250);

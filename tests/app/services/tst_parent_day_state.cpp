@@ -40,7 +40,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("waiting");
 
         const QList<Child> one{child(1, u"not_marked"_s)};
-        QTest::newRow("bell, one waiting") << one << u"bell"_s << int(CtaKind::gateBell) << u"הילד/ה הגיע/ה לשער"_s << 1;
+        QTest::newRow("bell, one waiting")
+            << one << u"bell"_s << int(CtaKind::gateBell) << u"הילד/ה הגיע/ה לשער"_s << 1;
         QTest::newRow("bell, two waiting") << QList<Child>{child(1, u"not_marked"_s), child(2, u"late"_s)} << u"bell"_s
                                            << int(CtaKind::gateBell) << u"הילד/ה הגיע/ה לשער"_s << 2;
         QTest::newRow("combined") << one << u"combined"_s << int(CtaKind::checkIn) << u"דיווח כניסה ופעמון"_s << 1;
@@ -61,8 +62,8 @@ private Q_SLOTS:
             << u"יום ההורות הסתיים, נתראה מחר"_s << 0;
         QTest::newRow("all left") << QList<Child>{child(1, u"left"_s)} << u"combined"_s << int(CtaKind::dayOver)
                                   << u"יום ההורות הסתיים, נתראה מחר"_s << 0;
-        QTest::newRow("status compared exactly") << QList<Child>{child(1, u"Arrived"_s)} << u"direct"_s
-                                                 << int(CtaKind::checkIn) << u"דיווח כניסה"_s << 1;
+        QTest::newRow("status compared exactly")
+            << QList<Child>{child(1, u"Arrived"_s)} << u"direct"_s << int(CtaKind::checkIn) << u"דיווח כניסה"_s << 1;
     }
     void callToAction()
     {
@@ -113,10 +114,9 @@ private Q_SLOTS:
         QCOMPARE(summary(parent_day::menuRows({QJsonObject{{u"lunch"_s, u"אורז"_s}}})),
                  QStringList{u"lamp|12:30|ארוחת צהריים|אורז"_s});
         // Slot order, a number as text, an empty slot left out, later menus ignored.
-        QCOMPARE(summary(parent_day::menuRows({QJsonObject{{u"snack_afternoon"_s, 7},
-                                                           {u"snack_morning"_s, u""_s},
-                                                           {u"breakfast"_s, u"לחם"_s}},
-                                               QJsonObject{{u"lunch"_s, u"דג"_s}}})),
+        QCOMPARE(summary(parent_day::menuRows(
+                     {QJsonObject{{u"snack_afternoon"_s, 7}, {u"snack_morning"_s, u""_s}, {u"breakfast"_s, u"לחם"_s}},
+                      QJsonObject{{u"lunch"_s, u"דג"_s}}})),
                  (QStringList{u"coffee|08:00|ארוחת בוקר|לחם"_s, u"moon|16:00|ארוחת ארבע|7"_s}));
     }
 

@@ -80,7 +80,10 @@ void styleParentSheet(BottomSheet *sheet, const QString &title)
 
 ParentAttendanceSheet::ParentAttendanceSheet(AuthProvider *auth, ChildrenProvider *children, QString action,
                                              QWidget *parent)
-    : BottomSheet(0.0, parent), m_auth(auth), m_children(children), m_action(std::move(action))
+    : BottomSheet(0.0, parent),
+      m_auth(auth),
+      m_children(children),
+      m_action(std::move(action))
 {
     setObjectName(u"ParentAttendanceSheet"_s);
     const bool out = m_action == u"check_out"_s;

@@ -78,8 +78,8 @@ QPushButton *quickActionCard(const QString &icon, const QString &label, QRgb col
     tile->setProperty("label", label);
     tile->setCursor(Qt::PointingHandCursor);
     tile->setMinimumHeight(96);
-    tile->setStyleSheet(u"QPushButton { background: %1; border: none; border-radius: 16px; }"_s.arg(
-        QColor::fromRgb(colour).name()));
+    tile->setStyleSheet(
+        u"QPushButton { background: %1; border: none; border-radius: 16px; }"_s.arg(QColor::fromRgb(colour).name()));
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m);
     column->setSpacing(AppTheme::Space::s);
@@ -122,9 +122,9 @@ QWidget *liveTile(const Child &child, QWidget *parent)
     const AttendanceStatusInfo &info = AttendanceStatusPalette::forStatus(child.attendanceStatus);
     auto *tile = new QFrame(parent);
     tile->setObjectName(u"ParentChildLiveTile"_s);
-    tile->setStyleSheet(u"QFrame#ParentChildLiveTile { border-radius: 16px; background: qlineargradient(x1:0, y1:0, "
-                        u"x2:1, y2:1, stop:0 %1, stop:1 %2); }"_s.arg(info.background.name(),
-                                                                      rgba(info.background, 0.6)));
+    tile->setStyleSheet(
+        u"QFrame#ParentChildLiveTile { border-radius: 16px; background: qlineargradient(x1:0, y1:0, "
+        u"x2:1, y2:1, stop:0 %1, stop:1 %2); }"_s.arg(info.background.name(), rgba(info.background, 0.6)));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     row->setSpacing(AppTheme::Space::m);
@@ -142,9 +142,9 @@ QWidget *liveTile(const Child &child, QWidget *parent)
     texts->addWidget(status);
     row->addLayout(texts, 1);
     auto *mark = new QLabel(tile);
-    mark->setPixmap(appIcon(child.attendanceStatus == u"arrived"_s ? u"tick_circle"_s : u"person_off"_s,
-                            info.foreground)
-                        .pixmap(30, 30));
+    mark->setPixmap(
+        appIcon(child.attendanceStatus == u"arrived"_s ? u"tick_circle"_s : u"person_off"_s, info.foreground)
+            .pixmap(30, 30));
     row->addWidget(mark);
     return tile;
 }
@@ -153,7 +153,10 @@ QWidget *liveTile(const Child &child, QWidget *parent)
 
 ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, SwitchTab onSwitchTab,
                              OpenScreen openScreen, QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_children(children), m_switchTab(std::move(onSwitchTab)),
+    : QWidget(parent),
+      m_auth(auth),
+      m_children(children),
+      m_switchTab(std::move(onSwitchTab)),
       m_openScreen(std::move(openScreen))
 {
     setObjectName(u"ParentHomeTab"_s);
@@ -257,12 +260,12 @@ QWidget *ParentHomeTab::buildQuickActions()
     const QList<Action> actions{
         {0, 0, u"person_off"_s, u"דיווח היעדרות"_s, AppTheme::kError, [this] { showAbsenceDialog(); }},
         {0, 1, u"health"_s, u"הצהרת בריאות"_s, AppTheme::kSuccessGreen, [this] { showHealthDeclarationDialog(); }},
-        {0, 2, u"people"_s, u"מורשי איסוף"_s, AppTheme::kMain,
-         [this] { m_openScreen(u"ParentPickupScreen"_s, {}); }},
+        {0, 2, u"people"_s, u"מורשי איסוף"_s, AppTheme::kMain, [this] { m_openScreen(u"ParentPickupScreen"_s, {}); }},
         {1, 0, u"gallery"_s, u"גלריה"_s, AppTheme::kSecond, [this] { m_openScreen(u"ParentGalleryScreen"_s, {}); }},
         {1, 1, u"message"_s, u"הודעה"_s, AppTheme::kChipSelected,
          [this] { m_openScreen(u"ParentMessagesScreen"_s, {}); }},
-        {2, 0, u"calendar"_s, u"אירועים"_s, AppTheme::kDashPurple, [this] { m_openScreen(u"ParentEventsScreen"_s, {}); }},
+        {2, 0, u"calendar"_s, u"אירועים"_s, AppTheme::kDashPurple,
+         [this] { m_openScreen(u"ParentEventsScreen"_s, {}); }},
         {2, 1, u"book_1"_s, u"יומן יומי"_s, AppTheme::kDashOrange,
          [this] { m_openScreen(u"ParentJournalScreen"_s, {}); }},
     };
@@ -420,8 +423,9 @@ void ParentHomeTab::rebuildChildren()
         auto *retry = new QPushButton(u"נסה שוב"_s, box);
         retry->setObjectName(u"ParentHomeRetry"_s);
         retry->setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(retry, u"QPushButton { background: @main; color: @surface; border: none; border-radius: 10px; "
-                                  u"padding: 8px 20px; font-weight: bold; }"_s);
+        AppTheme::setStyle(retry,
+                           u"QPushButton { background: @main; color: @surface; border: none; border-radius: 10px; "
+                           u"padding: 8px 20px; font-weight: bold; }"_s);
         connect(retry, &QPushButton::clicked, this, [this] { retryLoad(); });
         boxColumn->addWidget(retry, 0, Qt::AlignHCenter);
         m_childrenBlock->addWidget(box);
@@ -429,9 +433,10 @@ void ParentHomeTab::rebuildChildren()
         auto *box = new QFrame(blockHost);
         box->setObjectName(u"ParentHomeChildrenLoading"_s);
         box->setMinimumHeight(96);
-        box->setStyleSheet(u"QFrame#ParentHomeChildrenLoading { border-radius: 16px; background: qlineargradient("
-                           u"x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }"_s.arg(
-                               QColor::fromRgb(AppTheme::kMain).name(), QColor::fromRgb(AppTheme::kChipSelected).name()));
+        box->setStyleSheet(
+            u"QFrame#ParentHomeChildrenLoading { border-radius: 16px; background: qlineargradient("
+            u"x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }"_s.arg(QColor::fromRgb(AppTheme::kMain).name(),
+                                                                      QColor::fromRgb(AppTheme::kChipSelected).name()));
         auto *boxColumn = new QVBoxLayout(box);
         auto *spinner = new QProgressBar(box);
         spinner->setRange(0, 0);
@@ -462,7 +467,8 @@ void ParentHomeTab::rebuildChildren()
             row->addWidget(icon);
             auto *text = new QLabel(cta.label, strip);
             text->setWordWrap(true);
-            AppTheme::setStyle(text, u"color: @text; font-size: @fs(15); font-weight: bold; background: transparent;"_s);
+            AppTheme::setStyle(text,
+                               u"color: @text; font-size: @fs(15); font-weight: bold; background: transparent;"_s);
             row->addWidget(text, 1);
             m_cta->addWidget(strip);
         } else {
@@ -493,7 +499,8 @@ void ParentHomeTab::rebuildChildren()
             auto *text = new QLabel(cta.label, button);
             text->setWordWrap(true);
             text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 4);
-            AppTheme::setStyle(text, u"color: @surface; font-size: @fs(18); font-weight: bold; background: transparent;"_s);
+            AppTheme::setStyle(text,
+                               u"color: @surface; font-size: @fs(18); font-weight: bold; background: transparent;"_s);
             row->addWidget(text);
             row->addStretch();
             for (QLabel *part : {iconLabel, text})
@@ -526,8 +533,9 @@ void ParentHomeTab::rebuildChildren()
         card->setObjectName(u"ParentStatusCard"_s);
         card->setProperty("childName", name);
         card->setProperty("statusLabel", label);
-        AppTheme::setStyle(card, u"#ParentStatusCard { background: @surface; border: 1px solid @border; "
-                                 u"border-radius: 16px; }"_s);
+        AppTheme::setStyle(card,
+                           u"#ParentStatusCard { background: @surface; border: 1px solid @border; "
+                           u"border-radius: 16px; }"_s);
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
         row->setSpacing(AppTheme::Space::m);
@@ -560,10 +568,12 @@ void ParentHomeTab::rebuildChildren()
         if (allergy && !allergy->isEmpty()) {
             auto *box = new QFrame(card);
             box->setObjectName(u"ParentStatusAllergy"_s);
-            AppTheme::setStyle(box, u"QFrame#ParentStatusAllergy { background: @dashOrangeSurface; "
-                                    u"border: 1px solid @dashDeepOrange; border-radius: 8px; }"_s);
+            AppTheme::setStyle(box,
+                               u"QFrame#ParentStatusAllergy { background: @dashOrangeSurface; "
+                               u"border: 1px solid @dashDeepOrange; border-radius: 8px; }"_s);
             auto *boxRow = new QHBoxLayout(box);
-            boxRow->setContentsMargins(AppTheme::Space::s, AppTheme::Space::xs, AppTheme::Space::s, AppTheme::Space::xs);
+            boxRow->setContentsMargins(AppTheme::Space::s, AppTheme::Space::xs, AppTheme::Space::s,
+                                       AppTheme::Space::xs);
             auto *warn = new QLabel(box);
             warn->setPixmap(appIcon(u"warning_2"_s, QColor::fromRgb(AppTheme::kDashDeepOrange)).pixmap(16, 16));
             boxRow->addWidget(warn, 0, Qt::AlignTop);

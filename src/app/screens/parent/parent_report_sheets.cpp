@@ -64,10 +64,11 @@ void fillChildChips(FlowLayout *chips, QWidget *host, const QList<Child> &childr
         chip->setChecked(chosen && *chosen == child.id);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setMinimumHeight(36);
-        AppTheme::setStyle(chip, u"QPushButton { background: @surface; color: @text; border: 1px solid @border; "
-                                 u"border-radius: 18px; padding: 4px 16px; font-size: @fs(14); }"
-                                 u"QPushButton:checked { background: @chipSelected; border-color: @main; "
-                                 u"font-weight: bold; }"_s);
+        AppTheme::setStyle(chip,
+                           u"QPushButton { background: @surface; color: @text; border: 1px solid @border; "
+                           u"border-radius: 18px; padding: 4px 16px; font-size: @fs(14); }"
+                           u"QPushButton:checked { background: @chipSelected; border-color: @main; "
+                           u"font-weight: bold; }"_s);
         const qint64 id = child.id;
         QObject::connect(chip, &QPushButton::toggled, host, [onToggle, id](bool on) { onToggle(id, on); });
         chips->addWidget(chip);
@@ -99,9 +100,10 @@ void styleDateBox(QPushButton *box, bool active, const QString &text, bool hint)
 {
     box->setIcon(appIcon(u"calendar"_s, QColor::fromRgb(active ? AppTheme::kMain : AppTheme::kMuted)));
     box->setText(text);
-    AppTheme::setStyle(box, u"QPushButton { background: @surface; border: 1px solid %1; border-radius: 12px; "
-                            u"padding: 8px 12px; text-align: right; color: %2; font-size: @fs(14); }"_s
-                                .arg(active ? u"@main"_s : u"@border"_s, hint ? u"@muted"_s : u"@text"_s));
+    AppTheme::setStyle(box,
+                       u"QPushButton { background: @surface; border: 1px solid %1; border-radius: 12px; "
+                       u"padding: 8px 12px; text-align: right; color: %2; font-size: @fs(14); }"_s.arg(
+                           active ? u"@main"_s : u"@border"_s, hint ? u"@muted"_s : u"@text"_s));
 }
 
 } // namespace
@@ -109,7 +111,10 @@ void styleDateBox(QPushButton *box, bool active, const QString &text, bool hint)
 // ---- Absence ----
 
 ParentAbsenceSheet::ParentAbsenceSheet(AuthProvider *auth, ChildrenProvider *children, QWidget *parent)
-    : BottomSheet(0.0, parent), m_auth(auth), m_children(children), m_start(Clock::instance().now().date())
+    : BottomSheet(0.0, parent),
+      m_auth(auth),
+      m_children(children),
+      m_start(Clock::instance().now().date())
 {
     setObjectName(u"ParentAbsenceSheet"_s);
     parent_sheets::styleParentSheet(this, u"דיווח היעדרות"_s);
@@ -171,8 +176,9 @@ ParentAbsenceSheet::ParentAbsenceSheet(AuthProvider *auth, ChildrenProvider *chi
 
     m_total = new QLabel(host);
     m_total->setObjectName(u"ParentAbsenceTotal"_s);
-    AppTheme::setStyle(m_total, u"background: @chipSelected; color: @text; border-radius: 8px; padding: 4px 10px; "
-                                u"font-size: @fs(13); font-weight: bold;"_s);
+    AppTheme::setStyle(m_total,
+                       u"background: @chipSelected; color: @text; border-radius: 8px; padding: 4px 10px; "
+                       u"font-size: @fs(13); font-weight: bold;"_s);
     auto *totalRow = new QHBoxLayout;
     totalRow->addWidget(m_total);
     totalRow->addStretch();
@@ -288,7 +294,8 @@ QCoro::Task<> ParentAbsenceSheet::submitAbsence()
         if (!token)
             throw AppException(u"לא מחובר"_s);
         ApiService api;
-        const QJsonObject reply = co_await api.parentReportAbsence(*token, *m_child, m_reason, date, endDate, reasonText);
+        const QJsonObject reply =
+            co_await api.parentReportAbsence(*token, *m_child, m_reason, date, endDate, reasonText);
         if (self)
             finish();
         UiBridge::snack(parent_day::absenceSavedMessage(parent_day::recordedAbsenceDays(reply, computed)),
@@ -309,7 +316,9 @@ QCoro::Task<> ParentAbsenceSheet::submitAbsence()
 
 ParentHealthDeclarationSheet::ParentHealthDeclarationSheet(AuthProvider *auth, ChildrenProvider *children,
                                                            QWidget *parent)
-    : BottomSheet(0.0, parent), m_auth(auth), m_children(children)
+    : BottomSheet(0.0, parent),
+      m_auth(auth),
+      m_children(children)
 {
     setObjectName(u"ParentHealthDeclarationSheet"_s);
     parent_sheets::styleParentSheet(this, u"הצהרת בריאות"_s);

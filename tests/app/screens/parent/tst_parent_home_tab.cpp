@@ -43,8 +43,11 @@ namespace {
 QJsonObject childJson(qint64 id, const QString &first, const QString &status = u"not_marked"_s,
                       const QString &full = {})
 {
-    QJsonObject child{{u"id"_s, id},        {u"first_name"_s, first},   {u"last_name"_s, u"פרץ"_s},
-                      {u"class_name"_s, u"כיתת החצבים"_s}, {u"attendance_status"_s, status}};
+    QJsonObject child{{u"id"_s, id},
+                      {u"first_name"_s, first},
+                      {u"last_name"_s, u"פרץ"_s},
+                      {u"class_name"_s, u"כיתת החצבים"_s},
+                      {u"attendance_status"_s, status}};
     if (!full.isEmpty())
         child.insert(u"today_attendance_full_status"_s, full);
     return child;
@@ -58,27 +61,19 @@ QJsonObject childrenBody(const QJsonArray &children, const QString &model)
             {u"daycare_preferences"_s, QJsonObject{{u"attendance_model"_s, model}}}};
 }
 
-QGeoPositionInfo fixAt(double lat, double lng, std::optional<double> accuracy)
-{
-    QGeoPositionInfo info(QGeoCoordinate(lat, lng), QDateTime::currentDateTime());
-    if (accuracy)
-        info.setAttribute(QGeoPositionInfo::HorizontalAccuracy, *accuracy);
-    return info;
-}
-
 void useFix(std::optional<QGeoPositionInfo> fix)
 {
     setAttendancePositionSourceFactory([fix](QObject *) -> QGeoPositionInfoSource * {
-        return new ScriptedPositionSource(fix, fix ? QGeoPositionInfoSource::NoError
-                                                   : QGeoPositionInfoSource::AccessError);
+        return new ScriptedPositionSource(fix,
+                                          fix ? QGeoPositionInfoSource::NoError : QGeoPositionInfoSource::AccessError);
     });
 }
 
 CannedReply refusal(int status, const QString &code, const QString &message)
 {
-    return CannedReply::json(status, QJsonObject{{u"code"_s, code},
-                                                 {u"message"_s, message},
-                                                 {u"data"_s, QJsonObject{{u"status"_s, status}}}});
+    return CannedReply::json(
+        status,
+        QJsonObject{{u"code"_s, code}, {u"message"_s, message}, {u"data"_s, QJsonObject{{u"status"_s, status}}}});
 }
 
 template <typename T>
@@ -156,9 +151,10 @@ private Q_SLOTS:
         QTRY_VERIFY(opened->finished);
         const QList<RecordedRequest> marks = requestsTo(u"/attendance"_s);
         QCOMPARE(marks.size(), 1);
-        QCOMPARE(marks.at(0).body, QByteArray(R"({"person_type":"child","person_id":7,"action":"check_in",)"
-                                              R"("gps_lat":32.1,"gps_lng":34.8,"gps_accuracy":8,)"
-                                              R"("flow_source":"combined"})"));
+        QCOMPARE(marks.at(0).body,
+                 QByteArray(R"({"person_type":"child","person_id":7,"action":"check_in",)"
+                            R"("gps_lat":32.1,"gps_lng":34.8,"gps_accuracy":8,)"
+                            R"("flow_source":"combined"})"));
         QCOMPARE(holder->children().at(0).attendanceStatus, u"arrived"_s);
         QCOMPARE(holder->children().at(0).todayAttendanceFullStatus, std::optional<QString>(u"arrived"_s));
         QVERIFY(window->snacks.contains(u"הדיווח נשמר בהצלחה"_s));
@@ -188,8 +184,9 @@ private Q_SLOTS:
         QTest::qWait(50);
         const QList<RecordedRequest> marks = requestsTo(u"/attendance"_s);
         QCOMPARE(marks.size(), 1);
-        QCOMPARE(marks.at(0).body, QByteArray(R"({"person_type":"child","person_id":8,"action":"check_out",)"
-                                              R"("flow_source":"direct"})"));
+        QCOMPARE(marks.at(0).body,
+                 QByteArray(R"({"person_type":"child","person_id":8,"action":"check_out",)"
+                            R"("flow_source":"direct"})"));
         QCOMPARE(holder->children().at(1).attendanceStatus, u"left"_s);
         QCOMPARE(holder->children().at(0).attendanceStatus, u"arrived"_s);
     }
@@ -228,9 +225,8 @@ private Q_SLOTS:
         QCOMPARE(holder->children().at(0).attendanceStatus, u"not_marked"_s);
 
         // Again, and this time the QR page records the mark.
-        fx->server.enqueue(CannedReply::json(200, childrenBody({childJson(7, u"איתי"_s, u"arrived"_s),
-                                                                childJson(8, u"נועה"_s)},
-                                                               u"combined"_s)));
+        fx->server.enqueue(CannedReply::json(
+            200, childrenBody({childJson(7, u"איתי"_s, u"arrived"_s), childJson(8, u"נועה"_s)}, u"combined"_s)));
         sheet->childRows().at(0)->click();
         QTRY_VERIFY(shown<GpsFailureRecoverySheet>(nav()));
         shown<GpsFailureRecoverySheet>(nav())->qrOption()->click();
@@ -265,8 +261,10 @@ private Q_SLOTS:
     void theGateBellAndItsChooser()
     {
         setUp({childJson(7, u"איתי"_s), childJson(8, u"נועה"_s)}, u"bell"_s);
-        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"menus"_s, QJsonArray()}}));
-        auto *tab = new ParentHomeTab(auth.get(), holder.get(), [](int) {}, [](const QString &, const QVariantMap &) {});
+        fx->server.setDefaultReply(
+            CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"menus"_s, QJsonArray()}}));
+        auto *tab = new ParentHomeTab(
+            auth.get(), holder.get(), [](int) {}, [](const QString &, const QVariantMap &) {});
         nav()->push(tab, RouteSettings(u"/"_s));
         QTRY_VERIFY(tab->callToAction());
         QCOMPARE(tab->callToActionText(), u"הילד/ה הגיע/ה לשער"_s);
@@ -274,7 +272,8 @@ private Q_SLOTS:
         QTRY_VERIFY(shown<BottomSheet>(nav(), u"ParentGateBellChooser"_s));
         saveShot(window->root.get(), u"parent_gate_bell_chooser"_s);
         QSignalSpy rung(tab, &ParentHomeTab::gateBellEnded);
-        shown<BottomSheet>(nav(), u"ParentGateBellChooser"_s)->findChildren<QPushButton *>(u"ParentChildSelectItem"_s)
+        shown<BottomSheet>(nav(), u"ParentGateBellChooser"_s)
+            ->findChildren<QPushButton *>(u"ParentChildSelectItem"_s)
             .at(1)
             ->click();
         QVERIFY(rung.wait(5000));
@@ -348,15 +347,16 @@ private Q_SLOTS:
         // The backend's count wins; the children reload.
         fx->server.clearRequests();
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"days"_s, 5}}));
-        fx->server.enqueue(CannedReply::json(200, childrenBody({childJson(7, u"איתי"_s), childJson(8, u"נועה"_s)},
-                                                               u"combined"_s)));
+        fx->server.enqueue(
+            CannedReply::json(200, childrenBody({childJson(7, u"איתי"_s), childJson(8, u"נועה"_s)}, u"combined"_s)));
         sheet->sendButton()->click();
         QTRY_VERIFY(opened->finished);
         QTRY_COMPARE(requestsTo(u"/children"_s).size(), 1);
         const QList<RecordedRequest> sent = requestsTo(u"/parent/report-absence"_s);
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent.at(0).body, QByteArray(R"({"child_id":7,"reason":"other","reason_text":"","date":"2026-12-15",)"
-                                             R"("end_date":"2026-12-17"})"));
+        QCOMPARE(sent.at(0).body,
+                 QByteArray(R"({"child_id":7,"reason":"other","reason_text":"","date":"2026-12-15",)"
+                            R"("end_date":"2026-12-17"})"));
         QVERIFY(window->snacks.contains(u"הדיווח נשמר בהצלחה (5 ימים)"_s));
     }
 
@@ -426,7 +426,8 @@ private Q_SLOTS:
         QTRY_COMPARE(fx->server.count(), 1);
         QVERIFY(holder->isLoading());
         fx->server.setDefaultReply(CannedReply::json(200, childrenBody({childJson(7, u"איתי"_s)}, u"direct"_s)));
-        auto *tab = new ParentHomeTab(auth.get(), holder.get(), [](int) {}, [](const QString &, const QVariantMap &) {});
+        auto *tab = new ParentHomeTab(
+            auth.get(), holder.get(), [](int) {}, [](const QString &, const QVariantMap &) {});
         nav()->push(tab, RouteSettings(u"/"_s));
         QTRY_VERIFY(!tab->menuCard()->isLoading());
         QStringList times;
