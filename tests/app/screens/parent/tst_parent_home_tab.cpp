@@ -28,6 +28,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -112,6 +113,19 @@ class TestParentHomeTab : public QObject {
         window = std::make_unique<HomeWindow>(480, 860);
     }
 
+    // Moves the fake clock on (sheet transitions, queued snack bars) until
+    // `done` holds; false after 8 seconds.
+    bool settle(const std::function<bool()> &done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 8000) {
+            fx->clock.advance(100);
+            QTest::qWait(10);
+        }
+        return done();
+    }
+
     QList<RecordedRequest> requestsTo(const QString &path) const
     {
         QList<RecordedRequest> out;
@@ -148,7 +162,8 @@ private Q_SLOTS:
         QCOMPARE(sheet->findChild<QLabel *>(u"ParentAttendanceProgressText"_s)->text(), u"מדווח כניסה..."_s);
         QVERIFY(sheet->childRows().isEmpty());
         saveShot(window->root.get(), u"parent_attendance_sheet_auto"_s);
-        QTRY_VERIFY(opened->finished);
+        // Real time only: a moved clock would time the delayed reply out.
+        QTRY_VERIFY_WITH_TIMEOUT(window->snacks.contains(u"הדיווח נשמר בהצלחה"_s), 8000);
         const QList<RecordedRequest> marks = requestsTo(u"/attendance"_s);
         QCOMPARE(marks.size(), 1);
         QCOMPARE(marks.at(0).body,
@@ -157,7 +172,7 @@ private Q_SLOTS:
                             R"("flow_source":"combined"})"));
         QCOMPARE(holder->children().at(0).attendanceStatus, u"arrived"_s);
         QCOMPARE(holder->children().at(0).todayAttendanceFullStatus, std::optional<QString>(u"arrived"_s));
-        QVERIFY(window->snacks.contains(u"הדיווח נשמר בהצלחה"_s));
+        QVERIFY(settle([&] { return window->snacks.contains(u"הדיווח נשמר בהצלחה"_s); }));
     }
 
     // Two children: nothing goes until a row is tapped; a second tap while
@@ -180,8 +195,7 @@ private Q_SLOTS:
         sheet->childRows().at(1)->click();
         QVERIFY(sheet->isSending());
         sheet->childRows().at(0)->click();
-        QTRY_VERIFY(opened->finished);
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(window->snacks.contains(u"הדיווח נשמר בהצלחה"_s), 8000);
         const QList<RecordedRequest> marks = requestsTo(u"/attendance"_s);
         QCOMPARE(marks.size(), 1);
         QCOMPARE(marks.at(0).body,
@@ -220,7 +234,7 @@ private Q_SLOTS:
         saveShot(window->root.get(), u"parent_attendance_recovery"_s);
         recovery->cancelButton()->click();
         QTRY_VERIFY(!sheet->isSending());
-        QVERIFY(window->snacks.contains(u"שגיאה: המיקום שלך מחוץ לטווח המעון."_s));
+        QVERIFY(settle([&] { return window->snacks.contains(u"שגיאה: המיקום שלך מחוץ לטווח המעון."_s); }));
         QVERIFY(shown<ParentAttendanceSheet>(nav()));
         QCOMPARE(holder->children().at(0).attendanceStatus, u"not_marked"_s);
 
@@ -232,8 +246,8 @@ private Q_SLOTS:
         shown<GpsFailureRecoverySheet>(nav())->qrOption()->click();
         QTRY_VERIFY(shown<QWidget>(nav(), u"StubParentQrPage"_s));
         nav()->pop(true);
-        QTRY_VERIFY(opened->finished);
-        QVERIFY(window->snacks.contains(u"הדיווח נרשם דרך QR"_s));
+        QVERIFY(settle([&] { return window->snacks.contains(u"הדיווח נרשם דרך QR"_s); }));
+        QVERIFY(settle([&] { return window->snacks.contains(u"הדיווח נרשם דרך QR"_s); }));
         QCOMPARE(requestsTo(u"/children"_s).size(), 1);
         QCOMPARE(holder->children().at(0).attendanceStatus, u"arrived"_s);
     }
@@ -282,7 +296,7 @@ private Q_SLOTS:
         QCOMPARE(bells.at(0).verb, QByteArray("POST"));
         QVERIFY(bells.at(0).body.isEmpty());
         QCOMPARE(holder->children().at(1).todayAttendanceFullStatus, std::optional<QString>(u"waiting_at_gate"_s));
-        QVERIFY(window->snacks.contains(u"הצוות יודע שהילד/ה בשער. הצליל יישמע אצל המטפלים."_s));
+        QVERIFY(settle([&] { return window->snacks.contains(u"הצוות יודע שהילד/ה בשער. הצליל יישמע אצל המטפלים."_s); }));
         // One child left: it rings at once.
         QTRY_COMPARE(tab->callToActionText(), u"הילד/ה הגיע/ה לשער"_s);
         tab->callToAction()->click();
@@ -293,7 +307,7 @@ private Q_SLOTS:
         // A refused ring patches nothing.
         fx->server.enqueue(refusal(409, u"already_marked"_s, u"הילד/ה כבר סומן/ה היום."_s));
         runTask(tab->triggerGateBell(7));
-        QCOMPARE(window->snacks.last(), u"שגיאה: הילד/ה כבר סומן/ה היום."_s);
+        QVERIFY(settle([&] { return window->snacks.last() == u"שגיאה: הילד/ה כבר סומן/ה היום."_s; }));
     }
 
     void theAbsenceSheet()
@@ -339,7 +353,7 @@ private Q_SLOTS:
         QSignalSpy ended(sheet, &ParentAbsenceSheet::sendEnded);
         sheet->sendButton()->click();
         QVERIFY(ended.wait(5000));
-        QVERIFY(window->snacks.last().startsWith(u"שגיאה: "_s));
+        QVERIFY(settle([&] { return window->snacks.last().startsWith(u"שגיאה: "_s); }));
         QVERIFY(shown<ParentAbsenceSheet>(nav()));
         QCOMPARE(sheet->chosenChild(), std::optional<qint64>(7));
         QCOMPARE(sheet->endDate(), std::optional<QDate>(QDate(2026, 12, 17)));
@@ -350,14 +364,14 @@ private Q_SLOTS:
         fx->server.enqueue(
             CannedReply::json(200, childrenBody({childJson(7, u"איתי"_s), childJson(8, u"נועה"_s)}, u"combined"_s)));
         sheet->sendButton()->click();
-        QTRY_VERIFY(opened->finished);
+        QVERIFY(settle([&] { return window->snacks.contains(u"הדיווח נשמר בהצלחה (5 ימים)"_s); }));
         QTRY_COMPARE(requestsTo(u"/children"_s).size(), 1);
         const QList<RecordedRequest> sent = requestsTo(u"/parent/report-absence"_s);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.at(0).body,
                  QByteArray(R"({"child_id":7,"reason":"other","reason_text":"","date":"2026-12-15",)"
                             R"("end_date":"2026-12-17"})"));
-        QVERIFY(window->snacks.contains(u"הדיווח נשמר בהצלחה (5 ימים)"_s));
+        QVERIFY(settle([&] { return window->snacks.contains(u"הדיווח נשמר בהצלחה (5 ימים)"_s); }));
     }
 
     void aOneDayAbsenceAfterOtherText()
@@ -373,10 +387,10 @@ private Q_SLOTS:
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"days"_s, 1}}));
         fx->server.setDefaultReply(CannedReply::json(200, childrenBody({childJson(7, u"איתי"_s)}, u"combined"_s)));
         sheet->sendButton()->click();
-        QTRY_VERIFY(opened->finished);
+        QVERIFY(settle([&] { return window->snacks.contains(u"הדיווח נשמר בהצלחה"_s); }));
         QCOMPARE(requestsTo(u"/parent/report-absence"_s).at(0).body,
                  QByteArray(R"({"child_id":7,"reason":"sick","date":"2026-12-15"})"));
-        QVERIFY(window->snacks.contains(u"הדיווח נשמר בהצלחה"_s));
+        QVERIFY(settle([&] { return window->snacks.contains(u"הדיווח נשמר בהצלחה"_s); }));
     }
 
     void theHealthDeclarationSheet()
@@ -399,17 +413,17 @@ private Q_SLOTS:
         QSignalSpy ended(sheet, &ParentHealthDeclarationSheet::sendEnded);
         sheet->sendButton()->click();
         QVERIFY(ended.wait(5000));
-        QCOMPARE(window->snacks.last(), u"שגיאה: יש לאשר את כל סעיפי ההצהרה."_s);
+        QVERIFY(settle([&] { return window->snacks.last() == u"שגיאה: יש לאשר את כל סעיפי ההצהרה."_s; }));
         QCOMPARE(sheet->chosenChild(), std::optional<qint64>(7));
 
         fx->server.enqueue(CannedReply::json(201, QJsonObject{{u"success"_s, true}}));
         sheet->sendButton()->click();
-        QTRY_VERIFY(opened->finished);
+        QVERIFY(settle([&] { return window->snacks.contains(u"הצהרת הבריאות נשלחה בהצלחה"_s); }));
         const QList<RecordedRequest> sent = requestsTo(u"/health-declaration"_s);
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.at(1).body,
                  QByteArray(R"({"child_id":7,"is_healthy":true,"no_contact":true,"no_symptoms":true})"));
-        QVERIFY(window->snacks.contains(u"הצהרת הבריאות נשלחה בהצלחה"_s));
+        QVERIFY(settle([&] { return window->snacks.contains(u"הצהרת הבריאות נשלחה בהצלחה"_s); }));
     }
 
     // A load that hangs with no children: nothing at a foreground check
