@@ -165,7 +165,9 @@ ParentAbsenceSheet::ParentAbsenceSheet(AuthProvider *auth, ChildrenProvider *chi
     clear->setObjectName(u"ParentAbsenceClearEnd"_s);
     clear->setCursor(Qt::PointingHandCursor);
     clear->setFlat(true);
-    AppTheme::setStyle(clear, u"QPushButton { color: @error; background: transparent; border: none; font-size: @fs(13); padding: 2px 8px; }"_s);
+    AppTheme::setStyle(
+        clear,
+        u"QPushButton { color: @error; background: transparent; border: none; font-size: @fs(13); padding: 2px 8px; }"_s);
     connect(clear, &QPushButton::clicked, this, [this] { setEndDate(std::nullopt); });
     m_clearEnd = clear;
     endLine->addWidget(clear);

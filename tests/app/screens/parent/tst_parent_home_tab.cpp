@@ -296,7 +296,8 @@ private Q_SLOTS:
         QCOMPARE(bells.at(0).verb, QByteArray("POST"));
         QVERIFY(bells.at(0).body.isEmpty());
         QCOMPARE(holder->children().at(1).todayAttendanceFullStatus, std::optional<QString>(u"waiting_at_gate"_s));
-        QVERIFY(settle([&] { return window->snacks.contains(u"הצוות יודע שהילד/ה בשער. הצליל יישמע אצל המטפלים."_s); }));
+        QVERIFY(
+            settle([&] { return window->snacks.contains(u"הצוות יודע שהילד/ה בשער. הצליל יישמע אצל המטפלים."_s); }));
         // One child left: it rings at once.
         QTRY_COMPARE(tab->callToActionText(), u"הילד/ה הגיע/ה לשער"_s);
         tab->callToAction()->click();
