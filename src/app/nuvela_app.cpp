@@ -13,6 +13,7 @@
 #include "screens/owner/smart_search_delegate.h"
 #include "screens/security/app_lock_gate.h"
 #include "services/api/api_core.h"
+#include "services/app_lifecycle.h"
 #include "services/app_log_service.h"
 #include "services/device_capabilities.h"
 #include "services/platform/preferences.h"
@@ -167,8 +168,10 @@ NuvelaApp::NuvelaApp(Options options, QWidget *parent)
     if (qApp) {
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive) {
-                if (std::exchange(m_wasInBackground, false))
+                if (std::exchange(m_wasInBackground, false)) {
+                    AppLifecycle::instance().notifyResumed();
                     onForeground();
+                }
             } else {
                 m_wasInBackground = true;
             }

@@ -137,23 +137,23 @@ private Q_SLOTS:
             return backend.send("GET", u"/employee/waiting-at-gate"_s, {}, by).json().value(u"children"_s).toArray();
         };
         QCOMPARE(list(dana()).size(), 1);
-        QCOMPARE(list(dana()).at(0).toObject().value(u"child_id"_s).toInteger(), 2);
+        QCOMPARE(list(dana()).at(0).toObject().value(u"child_id"_s).toInteger(), 5);
         QCOMPARE(list(owner()).size(), 1);
         // Across daycares: 404, and nothing changes.
         QCOMPARE(backend.send("POST", u"/employee/children/14/acknowledge-on-the-way"_s, {}, dana()).status, 404);
         QCOMPARE(backend.send("POST", u"/employee/children/14/mark-received"_s, {}, owner()).status, 404);
         QCOMPARE(list(hila()).at(0).toObject().value(u"status"_s).toString(), u"waiting_at_gate"_s);
 
-        QCOMPARE(backend.send("POST", u"/employee/children/2/acknowledge-on-the-way"_s, {}, dana()).status, 200);
+        QCOMPARE(backend.send("POST", u"/employee/children/5/acknowledge-on-the-way"_s, {}, dana()).status, 200);
         // The first one on the way keeps the child.
-        QCOMPARE(backend.send("POST", u"/employee/children/2/acknowledge-on-the-way"_s, {}, ronit()).status, 200);
+        QCOMPARE(backend.send("POST", u"/employee/children/5/acknowledge-on-the-way"_s, {}, ronit()).status, 200);
         const QJsonObject entry = list(owner()).at(0).toObject();
         QCOMPARE(entry.value(u"status"_s).toString(), u"being_received"_s);
         QCOMPARE(entry.value(u"acknowledged_by_name"_s).toString(), u"דנה אברהם"_s);
-        QCOMPARE(backend.send("POST", u"/employee/children/2/mark-received"_s, {}, owner()).status, 200);
+        QCOMPARE(backend.send("POST", u"/employee/children/5/mark-received"_s, {}, owner()).status, 200);
         QVERIFY(list(dana()).isEmpty());
         // A second "received" finds nobody waiting.
-        QCOMPARE(backend.send("POST", u"/employee/children/2/mark-received"_s, {}, dana()).status, 404);
+        QCOMPARE(backend.send("POST", u"/employee/children/5/mark-received"_s, {}, dana()).status, 404);
         QCOMPARE(backend.send("GET", u"/employee/waiting-at-gate"_s, {}, token(u"0541000001"_s, u"parent"_s)).status,
                  403);
     }

@@ -194,6 +194,16 @@ RouteReply listChildren(RouteRequest &request, Backend &backend)
         if (row.value(u"person_type"_s).toString() == u"child"_s && !marks.contains(person))
             marks.insert(person, row.value(u"status"_s).toString());
     }
+    // The day's detailed state: the gate hand-over while it runs
+    // ("waiting_at_gate", "being_received"), "present" once received, else
+    // the mark itself.
+    QHash<qint64, QString> fullStatus = marks;
+    for (const QJsonObject &arrival : backend.store().documents(u"gate_arrivals"_s, who.daycareId)) {
+        if (arrival.value(u"date"_s).toString() != date)
+            continue;
+        const QString state = arrival.value(u"status"_s).toString(u"waiting_at_gate"_s);
+        fullStatus.insert(arrival.value(u"child_id"_s).toInteger(), state == u"received"_s ? u"present"_s : state);
+    }
 
     QJsonArray children;
     for (QJsonObject child : visibleChildren(who, backend)) {
@@ -204,6 +214,8 @@ RouteReply listChildren(RouteRequest &request, Backend &backend)
         child.insert(u"class_name"_s, classNames.value(classId));
         child.insert(u"status"_s, child.value(u"is_active"_s).toInt(1) ? u"active"_s : u"inactive"_s);
         child.insert(u"attendance_status"_s, marks.value(id, u"not_marked"_s));
+        if (fullStatus.contains(id))
+            child.insert(u"today_attendance_full_status"_s, fullStatus.value(id));
         staff_children::addParentContacts(child, parents, withPhones);
         child.remove(u"parent_ids"_s);
         children.append(child);
@@ -272,6 +284,12 @@ RouteReply mark(RouteRequest &request, Backend &backend)
 
     // A child's day may be marked up to 30 days back (the attendance tab's range).
     const QString date = markDate(backend, body, kChildMarkDaysBack);
+    // A parent marks from wherever they are: a sent location must lie
+    // within the daycare's range.
+    if (who.type == UserType::Parent) {
+        markablePerson(backend, who, personType, personId);
+        staff_clock::checkLocation(backend, who, body);
+    }
     if (personType == u"child" && who.type == UserType::Tablet) {
         const QJsonValue tabletClass = who.record.value(u"class_id"_s);
         const auto child = backend.store().document(u"children"_s, personId, who.daycareId);

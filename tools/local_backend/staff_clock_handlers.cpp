@@ -93,34 +93,6 @@ std::optional<double> numberField(const QJsonObject &body, const QString &key)
     return value.isString() && ok ? std::optional<double>(number) : std::nullopt;
 }
 
-// Refuses a location that lies outside the daycare's range (the fix's
-// accuracy counts in its favour). No location: nothing to check.
-void checkLocation(Backend &backend, const Caller &who, const QJsonObject &body)
-{
-    const std::optional<double> lat = numberField(body, u"gps_lat"_s);
-    const std::optional<double> lng = numberField(body, u"gps_lng"_s);
-    if (!lat || !lng)
-        return;
-    const QJsonObject settings = settingsOf(backend, who.daycareId);
-    if (!settings.value(u"site_lat"_s).isDouble() || !settings.value(u"site_lng"_s).isDouble())
-        return;
-    constexpr double kEarthRadiusM = 6371000.0;
-    constexpr double kRad = M_PI / 180.0;
-    const double lat1 = settings.value(u"site_lat"_s).toDouble() * kRad;
-    const double lat2 = *lat * kRad;
-    const double dLat = lat2 - lat1;
-    const double dLng = (*lng - settings.value(u"site_lng"_s).toDouble()) * kRad;
-    const double a = std::sin(dLat / 2) * std::sin(dLat / 2)
-                     + std::cos(lat1) * std::cos(lat2) * std::sin(dLng / 2) * std::sin(dLng / 2);
-    const double distance = 2 * kEarthRadiusM * std::asin(std::min(1.0, std::sqrt(a)));
-    const double accuracy = std::max(0.0, numberField(body, u"gps_accuracy"_s).value_or(0.0));
-    const double radius = settings.value(u"site_radius_m"_s).toDouble(250);
-    if (distance - std::min(accuracy, radius) > radius) {
-        throw ApiError(400, u"gps_out_of_range"_s, u"המיקום שלך מחוץ לטווח המעון."_s,
-                       {{u"distance_m"_s, int(std::lround(distance))}, {u"radius_m"_s, radius}});
-    }
-}
-
 void notifyManagers(Backend &backend, const Caller &who, const QString &kind, QJsonObject details)
 {
     details.insert(u"kind"_s, kind);
@@ -201,6 +173,34 @@ qint64 daysOf(const QJsonObject &leave)
 }
 
 } // namespace
+
+// Refuses a location that lies outside the daycare's range (the fix's
+// accuracy counts in its favour). No location: nothing to check.
+void checkLocation(Backend &backend, const Caller &who, const QJsonObject &body)
+{
+    const std::optional<double> lat = numberField(body, u"gps_lat"_s);
+    const std::optional<double> lng = numberField(body, u"gps_lng"_s);
+    if (!lat || !lng)
+        return;
+    const QJsonObject settings = settingsOf(backend, who.daycareId);
+    if (!settings.value(u"site_lat"_s).isDouble() || !settings.value(u"site_lng"_s).isDouble())
+        return;
+    constexpr double kEarthRadiusM = 6371000.0;
+    constexpr double kRad = M_PI / 180.0;
+    const double lat1 = settings.value(u"site_lat"_s).toDouble() * kRad;
+    const double lat2 = *lat * kRad;
+    const double dLat = lat2 - lat1;
+    const double dLng = (*lng - settings.value(u"site_lng"_s).toDouble()) * kRad;
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2)
+        + std::cos(lat1) * std::cos(lat2) * std::sin(dLng / 2) * std::sin(dLng / 2);
+    const double distance = 2 * kEarthRadiusM * std::asin(std::min(1.0, std::sqrt(a)));
+    const double accuracy = std::max(0.0, numberField(body, u"gps_accuracy"_s).value_or(0.0));
+    const double radius = settings.value(u"site_radius_m"_s).toDouble(250);
+    if (distance - std::min(accuracy, radius) > radius) {
+        throw ApiError(400, u"gps_out_of_range"_s, u"המיקום שלך מחוץ לטווח המעון."_s,
+                       {{u"distance_m"_s, int(std::lround(distance))}, {u"radius_m"_s, radius}});
+    }
+}
 
 RouteReply clockIn(RouteRequest &request, Backend &backend)
 {

@@ -16,6 +16,9 @@ RouteReply clockOut(RouteRequest &request, Backend &backend);
 // same records and the same notices to the managers.
 RouteReply clockInFor(Backend &backend, const Caller &member, const QJsonObject &body);
 RouteReply clockOutFor(Backend &backend, const Caller &member, const QJsonObject &body);
+// Refuses (400 `gps_out_of_range`) a sent location outside the daycare's
+// site and radius; a body without a location passes.
+void checkLocation(Backend &backend, const Caller &who, const QJsonObject &body);
 RouteReply attendanceHistory(RouteRequest &request, Backend &backend);
 RouteReply leaveBalance(RouteRequest &request, Backend &backend);
 RouteReply workHoursFrame(RouteRequest &request, Backend &backend);

@@ -224,6 +224,9 @@ QString screenTitle(const QString &screenId)
         {u"DailyScheduleScreen"_s, u"לוח זמנים יומי"_s},
         {u"PushSettingsScreen"_s, u"הגדרות פוש"_s},
         {u"LocalErrorLogScreen"_s, u"יומן שגיאות (מכשיר זה)"_s},
+        // Opened from the home tab.
+        {u"ParentMessagesScreen"_s, u"הודעות"_s},
+        {u"MilestonesScreen"_s, u"אבני דרך"_s},
     };
     return kTitles.value(screenId, screenId);
 }

@@ -168,18 +168,18 @@ QList<Row> rows(const QString &photo, const QString &clearance)
         Row("parentReportAbsence one day",
             [](Api &a) { return a.parentReportAbsence(kTestToken, 33, u"sick"_s, u"2026-12-16"_s); })
             .post(u"/parent/report-absence"_s)
-            .json(QJsonObject{{u"child_id"_s, 33}, {u"reason"_s, u"sick"_s}, {u"date"_s, u"2026-12-16"_s}})
+            .json(ordered({{u"child_id"_s, 33}, {u"reason"_s, u"sick"_s}, {u"date"_s, u"2026-12-16"_s}}))
             .reads(ReplyRule::lenient),
         Row("parentReportAbsence other with end date",
             [](Api &a) {
                 return a.parentReportAbsence(kTestToken, 33, u"other"_s, u"2026-12-16"_s, u"2026-12-18"_s, u"חתונה"_s);
             })
             .post(u"/parent/report-absence"_s)
-            .json(QJsonObject{{u"child_id"_s, 33},
-                              {u"reason"_s, u"other"_s},
-                              {u"reason_text"_s, u"חתונה"_s},
-                              {u"date"_s, u"2026-12-16"_s},
-                              {u"end_date"_s, u"2026-12-18"_s}})
+            .json(ordered({{u"child_id"_s, 33},
+                           {u"reason"_s, u"other"_s},
+                           {u"reason_text"_s, u"חתונה"_s},
+                           {u"date"_s, u"2026-12-16"_s},
+                           {u"end_date"_s, u"2026-12-18"_s}}))
             .reads(ReplyRule::lenient),
         Row("submitHealthDeclaration",
             [](Api &a) {

@@ -10,6 +10,7 @@
 #include "screens/parent/parent_daycare_switcher.h"
 #include "screens/parent/parent_drawer.h"
 #include "screens/parent/parent_home_screens.h"
+#include "screens/parent/parent_home_tab.h"
 #include "services/api_service.h"
 #include "services/layout_drawer.h"
 #include "services/parent_home_layout.h"
@@ -117,8 +118,15 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
     m_tabs = new QStackedWidget;
     m_tabs->setObjectName(u"ParentHomeTabs"_s);
     // All six are made now and kept: each keeps its state while another shows.
-    for (const parent_home::TabInfo &tab : parent_home::tabs())
+    for (const parent_home::TabInfo &tab : parent_home::tabs()) {
+        if (tab.screenId == u"ParentHomeTab"_s) {
+            m_tabs->addWidget(new ParentHomeTab(
+                m_auth, m_children, [this](int index) { setCurrentIndex(index); },
+                [this](const QString &screenId, const QVariantMap &arguments) { openScreen(screenId, arguments); }));
+            continue;
+        }
         m_tabs->addWidget(PlaceholderPage::tabBody(tab.label, tab.screenId));
+    }
     columnLayout->addWidget(m_tabs, 1);
     bodyRow->addWidget(column, 1);
     outer->addWidget(m_body, 1);

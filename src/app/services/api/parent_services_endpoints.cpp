@@ -166,7 +166,7 @@ QCoro::Task<QJsonObject> ParentServicesEndpoints::parentReportAbsence(QString to
                                                                       std::optional<QString> endDate,
                                                                       std::optional<QString> reasonText)
 {
-    QJsonObject body{{u"child_id"_s, childId}, {u"reason"_s, reason}};
+    OrderedJson body = jsonbody::ordered({{u"child_id"_s, childId}, {u"reason"_s, reason}});
     putIfGiven(body, u"reason_text"_s, reasonText);
     body.insert(u"date"_s, date);
     putIfGiven(body, u"end_date"_s, endDate);

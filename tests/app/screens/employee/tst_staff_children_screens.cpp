@@ -597,7 +597,7 @@ private Q_SLOTS:
         auto *screen = qobject_cast<WaitingAtGateScreen *>(nav()->currentPage());
         QVERIFY(screen);
         QTRY_COMPARE(screen->cards().size(), 1);
-        QCOMPARE(screen->entries().constFirst().value(u"first_name"_s).toString(), u"איתי"_s);
+        QCOMPARE(screen->entries().constFirst().value(u"first_name"_s).toString(), u"מאיה"_s);
         QVERIFY(screen->cards().constFirst()->findChild<QWidget *>(u"GateMedicalBadge"_s));
         shot(u"owner_gate_list"_s);
     }
