@@ -223,6 +223,7 @@ void registerRoutes(RouteTable &t)
     registerParentHomeRoutes(t);
     registerStaffChildrenRoutes(t);
     registerStaffMessageRoutes(t);
+    registerHardenedAttendanceRoutes(t);
 }
 
 } // namespace nuvela::backend

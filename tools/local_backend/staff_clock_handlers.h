@@ -16,6 +16,11 @@ RouteReply clockOut(RouteRequest &request, Backend &backend);
 // same records and the same notices to the managers.
 RouteReply clockInFor(Backend &backend, const Caller &member, const QJsonObject &body);
 RouteReply clockOutFor(Backend &backend, const Caller &member, const QJsonObject &body);
+// A mark of the verified route (codes and a stamped selfie stand in for
+// the location and schedule checks): an arrival ("check_in") or a
+// departure ("check_out") of the member, recorded as the clock records
+// them, with `extra` kept on the day's row.
+RouteReply recordVerifiedMark(Backend &backend, const Caller &member, const QString &action, const QJsonObject &extra);
 RouteReply attendanceHistory(RouteRequest &request, Backend &backend);
 RouteReply leaveBalance(RouteRequest &request, Backend &backend);
 RouteReply workHoursFrame(RouteRequest &request, Backend &backend);
