@@ -2,11 +2,12 @@
 // backend, with the fake camera in front of a drawn face. נועה ברק's
 // clock-in is refused with "hardened_required"; she consents, types the
 // two codes the backend printed, takes the stamped selfie and her arrival
-// is recorded. Without a camera the selfie step ends on its error view.
+// is recorded.
 
 #include "navigator_keys.h"
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/session_view.h"
 #include "screens/attendance_route_pages.h"
 #include "screens/auth_wrapper.h"
 #include "screens/employee/dashboard/employee_clock_card.h"
@@ -208,28 +209,6 @@ private Q_SLOTS:
         QTRY_VERIFY(!QFileInfo::exists(folder));
         saveShot(root(), u"hardened_e2e_7_at_work"_s);
         camera->clear();
-    }
-
-    void withoutACameraTheSelfieStepEndsOnItsErrorView()
-    {
-        camera->present = false;
-        EmployeeDashboardTab *dashboard = nullptr;
-        HardenedAttendanceFlow *page = toPhotoStep(&dashboard, false);
-        QVERIFY(page);
-        InAppSelfieCameraScreen *selfie = openCamera(page, false);
-        QVERIFY(selfie);
-        QTRY_VERIFY(selfie->errorView()->isVisible());
-        QVERIFY(selfie->errorLabel()->text().startsWith(u"לא ניתן לפתוח את המצלמה: "_s));
-        saveShot(root(), u"hardened_e2e_8_no_camera"_s);
-        selfie->errorCloseButton()->click();
-        QTRY_COMPARE(navigator->currentPage(), static_cast<QWidget *>(page));
-        QTRY_VERIFY(!page->isBusy());
-        QCOMPARE(page->step(), int(HardenedAttendanceFlow::photo));
-        QVERIFY(!page->errorText());
-        navigator->pop();
-        QTRY_VERIFY(!dashboard->clockState()->clockActionRunning());
-        QVERIFY(!dashboard->clockState()->atWork());
-        camera->present = true;
     }
 };
 

@@ -322,7 +322,8 @@ void InAppSelfieCameraScreen::initCamera()
     connect(m_camera.get(), &CameraSource::stateChanged, this, &InAppSelfieCameraScreen::onCameraState);
     m_streaming = true;
     m_camera->start();
-    onCameraState(m_camera->state());
+    if (m_camera)
+        onCameraState(m_camera->state());
 }
 
 void InAppSelfieCameraScreen::releaseCamera()
@@ -331,7 +332,9 @@ void InAppSelfieCameraScreen::releaseCamera()
         return;
     disconnect(m_camera.get(), nullptr, this, nullptr);
     m_camera->stop();
-    m_camera.reset();
+    // The camera may be the one reporting its state right now: it goes
+    // once it has returned.
+    m_camera.release()->deleteLater();
     m_streaming = false;
 }
 

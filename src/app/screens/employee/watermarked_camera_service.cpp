@@ -295,8 +295,11 @@ QCoro::Task<std::optional<QString>> WatermarkedCameraService::captureWithWaterma
         co_await showLivenessDialog(page, u"אנא הסתכל/י ישר אל המצלמה. הצילום הוא חלק מאימות נוכחות חי."_s);
     if (!ready || !caller)
         co_return std::nullopt;
-    const QString selfie =
-        co_await (testCamera() ? testCamera()(caller, m_folder) : openSelfieCamera(caller, m_folder));
+    QString selfie;
+    if (testCamera())
+        selfie = co_await testCamera()(caller, m_folder);
+    else
+        selfie = co_await openSelfieCamera(caller, m_folder);
     if (selfie.isEmpty() || !QFileInfo::exists(selfie))
         co_return std::nullopt;
 

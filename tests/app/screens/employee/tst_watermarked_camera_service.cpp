@@ -135,6 +135,7 @@ private Q_SLOTS:
                 window.navigator->findChild<QPushButton *>(u"LivenessCancel"_s)->click();
                 QTRY_VERIFY(*finished);
                 QCOMPARE(cameraOpened, 0);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 continue;
             }
             startButton->click();
