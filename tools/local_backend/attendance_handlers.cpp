@@ -174,6 +174,11 @@ RouteReply markStaffMember(RouteRequest &request, Backend &backend, qint64 perso
 
 } // namespace
 
+RouteReply recordChildMark(Backend &backend, const Caller &who, qint64 childId, const QString &action)
+{
+    return record(backend, who, u"child"_s, childId, action, today(backend));
+}
+
 RouteReply listChildren(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();

@@ -14,6 +14,9 @@ RouteReply listClasses(RouteRequest &request, Backend &backend);
 RouteReply dayAttendance(RouteRequest &request, Backend &backend);
 RouteReply mark(RouteRequest &request, Backend &backend);
 RouteReply qrMark(RouteRequest &request, Backend &backend);
+// Today's arrival ("check_in") or departure ("check_out") of a child of the
+// caller's daycare, recorded as POST /attendance records it.
+RouteReply recordChildMark(Backend &backend, const Caller &who, qint64 childId, const QString &action);
 // The two door codes of every daycare with a QR secret, as console lines
 // "[qr] daycare <id> <in|out>: <code text>".
 QStringList doorCodes(Backend &backend);

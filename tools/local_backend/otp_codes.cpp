@@ -26,9 +26,20 @@ QString OtpCodes::hashOf(const QString &phone, const QString &userType, const QS
 
 QString OtpCodes::issue(const QString &phone, const QString &userType, qint64 now)
 {
-    const QString code = !m_settings.demoOtp.isEmpty()
+    const QString code = newCode();
+    issueCode(phone, userType, code, now);
+    return code;
+}
+
+QString OtpCodes::newCode() const
+{
+    return !m_settings.demoOtp.isEmpty()
         ? m_settings.demoOtp
         : u"%1"_s.arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QChar(u'0'));
+}
+
+void OtpCodes::issueCode(const QString &phone, const QString &userType, const QString &code, qint64 now)
+{
     OtpRecord record{hashOf(phone, userType, code), now + m_settings.otpTtlSeconds, 0};
     if (const auto earlier = m_store.otp(phone, userType); earlier && earlier->expiresAt > now) {
         record.attempts = earlier->attempts;
@@ -36,7 +47,6 @@ QString OtpCodes::issue(const QString &phone, const QString &userType, qint64 no
             record.expiresAt = earlier->expiresAt; // a new request does not lift the lock
     }
     m_store.saveOtp(phone, userType, record);
-    return code;
 }
 
 OtpCodes::Result OtpCodes::check(const QString &phone, const QString &userType, const QString &code, qint64 now)

@@ -24,6 +24,10 @@ public:
 
     // A new code for the phone and role; replaces any earlier one.
     QString issue(const QString &phone, const QString &userType, qint64 now);
+    // Six new digits (the demo code when one is set), kept nowhere.
+    QString newCode() const;
+    // Keeps `code` as the live code of the phone and role, as issue() does.
+    void issueCode(const QString &phone, const QString &userType, const QString &code, qint64 now);
 
     enum class Result { Accepted, Wrong, Expired, None, TooManyAttempts };
     // Checks a code; an accepted code is used up, and so is one that has

@@ -224,6 +224,7 @@ void registerRoutes(RouteTable &t)
     registerStaffChildrenRoutes(t);
     registerStaffMessageRoutes(t);
     registerStaffPersonalRoutes(t);
+    registerHardenedAttendanceRoutes(t);
 }
 
 } // namespace nuvela::backend

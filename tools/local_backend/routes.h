@@ -18,5 +18,6 @@ void registerParentHomeRoutes(RouteTable &table);
 void registerStaffChildrenRoutes(RouteTable &table);
 void registerStaffMessageRoutes(RouteTable &table);
 void registerStaffPersonalRoutes(RouteTable &table);
+void registerHardenedAttendanceRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

@@ -204,7 +204,39 @@ void checkLocation(Backend &backend, const Caller &who, const QJsonObject &body)
 
 RouteReply clockIn(RouteRequest &request, Backend &backend)
 {
+    // A member the owner put on the verified route marks only through it.
+    const QJsonValue hardened = request.who().record.value(u"force_hardened"_s);
+    if (hardened == QJsonValue(true) || hardened.toInt() == 1)
+        throw ApiError(403, u"hardened_required"_s, u"נדרש סימון במסלול המאומת (קודים וצילום)."_s);
     return clockInFor(backend, request.who(), request.bodyObject());
+}
+
+RouteReply recordVerifiedMark(Backend &backend, const Caller &member, const QString &action, const QJsonObject &extra)
+{
+    const QString date = todayOf(backend);
+    const std::optional<QJsonObject> row = employeeRow(backend, member.daycareId, member.userId, date);
+    const QString stamp = Backend::formatTime(backend.now());
+    QJsonObject doc = row.value_or(
+        QJsonObject{{u"date"_s, date}, {u"person_type"_s, u"employee"_s}, {u"person_id"_s, member.userId}});
+    if (action == u"check_out") {
+        if (!isAtWork(row))
+            throw ApiError(409, u"not_clocked_in"_s, u"לא נרשמה כניסה היום."_s);
+        doc.insert(u"status"_s, u"left"_s);
+        doc.insert(u"check_out_time"_s, stamp);
+    } else {
+        if (isAtWork(row))
+            throw ApiError(409, u"already_clocked_in"_s, u"כבר נרשמה כניסה היום."_s);
+        doc.insert(u"status"_s, u"arrived"_s);
+        doc.insert(u"check_in_time"_s, stamp);
+        doc.insert(u"check_out_time"_s, QString());
+    }
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        doc.insert(it.key(), it.value());
+    saveRow(backend, member.daycareId, row, doc);
+    const bool out = action == u"check_out";
+    return RouteReply::ok({{u"success"_s, true},
+                           {u"status"_s, out ? u"left"_s : u"arrived"_s},
+                           {out ? u"check_out_time"_s : u"check_in_time"_s, timePart(stamp)}});
 }
 
 RouteReply clockOut(RouteRequest &request, Backend &backend)

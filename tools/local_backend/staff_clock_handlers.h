@@ -19,6 +19,11 @@ RouteReply clockOutFor(Backend &backend, const Caller &member, const QJsonObject
 // Refuses (400 `gps_out_of_range`) a sent location outside the daycare's
 // site and radius; a body without a location passes.
 void checkLocation(Backend &backend, const Caller &who, const QJsonObject &body);
+// A mark of the verified route (codes and a stamped selfie stand in for
+// the location and schedule checks): an arrival ("check_in") or a
+// departure ("check_out") of the member, recorded as the clock records
+// them, with `extra` kept on the day's row.
+RouteReply recordVerifiedMark(Backend &backend, const Caller &member, const QString &action, const QJsonObject &extra);
 RouteReply attendanceHistory(RouteRequest &request, Backend &backend);
 RouteReply leaveBalance(RouteRequest &request, Backend &backend);
 RouteReply workHoursFrame(RouteRequest &request, Backend &backend);

@@ -1,6 +1,7 @@
 #include "screens/attendance_route_pages.h"
 
 #include "providers/app_scope.h"
+#include "screens/employee/hardened_attendance_flow.h"
 #include "screens/employee/qr_attendance_screen.h"
 #include "screens/parent/parent_qr_attendance_screen.h"
 #include "widgets/gps_failure_recovery_sheet.h"
@@ -26,6 +27,11 @@ void registerAttendanceRoutePages()
 {
     registerQrPage<QrAttendanceScreen>(kStaffQrAttendanceRoute);
     registerQrPage<ParentQrAttendanceScreen>(kParentQrAttendanceRoute);
+    Navigator::registerPage(kHardenedAttendanceRoute, [](const QVariantMap &arguments) {
+        AppScope *scope = AppScope::current();
+        return new HardenedAttendanceFlow(scope ? scope->auth() : nullptr,
+                                          HardenedAttendanceInput::fromArguments(arguments));
+    });
 }
 
 } // namespace nuvela

@@ -112,7 +112,7 @@ GpsFailureRecoverySheet::GpsFailureRecoverySheet(GpsRecoveryRequest request, QWi
                                     u"התמונה נשלחת למייל מנהל המעון."_s);
         m_verified = verified;
         content()->addWidget(verified);
-        connect(verified, &QPushButton::clicked, this, &GpsFailureRecoverySheet::openHardened);
+        connect(verified, &QPushButton::clicked, this, [this] { openHardened(); });
     }
     auto *cancel = new QPushButton(u"ביטול"_s, host);
     cancel->setObjectName(u"GpsRecoveryCancel"_s);
@@ -140,11 +140,33 @@ QCoro::Task<> GpsFailureRecoverySheet::openQr()
         finish(answer.isValid() && answer.toBool());
 }
 
-// The verified route comes with its own screens; until then the option
-// says so and the sheet stays.
-void GpsFailureRecoverySheet::openHardened()
+// The verified route as a full page over the sheet, for the request's
+// person and fix; the sheet answers true only when the page did.
+QCoro::Task<> GpsFailureRecoverySheet::openHardened()
 {
-    UiBridge::snack(u"המסלול המאומת עדיין אינו זמין בגרסה זו"_s, SnackKind::info);
+    Navigator *navigator = Navigator::of(this);
+    QVariantMap arguments{{u"action"_s, m_request.action},
+                          {u"fail_reason"_s, m_request.code},
+                          {u"person_type"_s, m_request.personType},
+                          {u"person_name"_s, m_request.personName},
+                          {u"daycare_name"_s, m_request.daycareName}};
+    if (m_request.personId)
+        arguments.insert(u"person_id"_s, *m_request.personId);
+    if (m_request.gpsLat)
+        arguments.insert(u"gps_lat"_s, *m_request.gpsLat);
+    if (m_request.gpsLng)
+        arguments.insert(u"gps_lng"_s, *m_request.gpsLng);
+    if (m_request.gpsAccuracy)
+        arguments.insert(u"gps_accuracy"_s, *m_request.gpsAccuracy);
+    QWidget *page = navigator ? Navigator::createPage(kHardenedAttendanceRoute, arguments) : nullptr;
+    if (!page) {
+        UiBridge::snack(u"המסלול המאומת עדיין אינו זמין בגרסה זו"_s, SnackKind::info);
+        co_return;
+    }
+    const QPointer<GpsFailureRecoverySheet> self(this);
+    const QVariant answer = co_await navigator->push(page, RouteSettings(kHardenedAttendanceRoute, arguments));
+    if (self)
+        finish(answer.isValid() && answer.toBool());
 }
 
 QCoro::Task<bool> showGpsFailureRecoverySheet(QWidget *context, GpsRecoveryRequest request)

@@ -38,6 +38,11 @@ struct GpsRecoveryRequest {
 // scanning is not available.
 inline const QString kStaffQrAttendanceRoute = QStringLiteral("/qr-attendance");
 inline const QString kParentQrAttendanceRoute = QStringLiteral("/parent-qr-attendance");
+// The verified route's page, opened by the sheet's verified option with
+// the request's "action", "fail_reason", "person_type", "person_id",
+// "person_name", "daycare_name" and the fix's "gps_lat", "gps_lng" and
+// "gps_accuracy" (each only when known).
+inline const QString kHardenedAttendanceRoute = QStringLiteral("/hardened-attendance");
 
 class GpsFailureRecoverySheet : public BottomSheet {
     Q_OBJECT
@@ -53,7 +58,7 @@ public:
 
 private:
     QCoro::Task<> openQr();
-    void openHardened();
+    QCoro::Task<> openHardened();
 
     GpsRecoveryRequest m_request;
     QLabel *m_message = nullptr;

@@ -145,6 +145,58 @@ private Q_SLOTS:
         QCOMPARE(*task->value, pageAnswer.isValid() && pageAnswer.toBool());
         QCOMPARE(nav->depth(), 1);
     }
+
+    // "מסלול מאומת" opens the verified route's page for the request's
+    // person and fix; the sheet answers true only when the page did.
+    void verifiedOptionOpensTheRoute_data()
+    {
+        QTest::addColumn<QVariant>("pageAnswer");
+        QTest::newRow("recorded") << QVariant(true);
+        QTest::newRow("back arrow") << QVariant();
+        QTest::newRow("consent refused") << QVariant(false);
+    }
+    void verifiedOptionOpensTheRoute()
+    {
+        QFETCH(QVariant, pageAnswer);
+        auto opened = std::make_shared<QVariantMap>();
+        Navigator::registerPage(kHardenedAttendanceRoute, [opened](const QVariantMap &arguments) {
+            *opened = arguments;
+            auto *page = new QWidget;
+            page->setObjectName(kHardenedAttendanceRoute);
+            return page;
+        });
+        GpsRecoveryRequest request;
+        request.action = u"check_out"_s;
+        request.code = u"gps_out_of_range"_s;
+        request.personType = u"child"_s;
+        request.personId = 7;
+        request.personName = u"נועה ברק"_s;
+        request.daycareName = u"גן נובלה"_s;
+        request.gpsLat = 32.5;
+        request.gpsLng = 34.5;
+        auto task = std::make_shared<Outcome<bool>>();
+        auto run = [](std::shared_ptr<Outcome<bool>> out, QWidget *context, GpsRecoveryRequest r) -> QCoro::Task<> {
+            out->value = co_await showGpsFailureRecoverySheet(context, r);
+            out->finished = true;
+        };
+        run(task, nav->currentPage(), request);
+        QTRY_VERIFY(shownSheet());
+        shownSheet()->verifiedOption()->click();
+        QTRY_COMPARE(nav->currentPage()->objectName(), kHardenedAttendanceRoute);
+        QCOMPARE(*opened,
+                 (QVariantMap{{u"action"_s, u"check_out"_s},
+                              {u"fail_reason"_s, u"gps_out_of_range"_s},
+                              {u"person_type"_s, u"child"_s},
+                              {u"person_id"_s, qint64(7)},
+                              {u"person_name"_s, u"נועה ברק"_s},
+                              {u"daycare_name"_s, u"גן נובלה"_s},
+                              {u"gps_lat"_s, 32.5},
+                              {u"gps_lng"_s, 34.5}}));
+        nav->pop(pageAnswer);
+        QTRY_VERIFY(task->finished);
+        QCOMPARE(*task->value, pageAnswer.isValid() && pageAnswer.toBool());
+        QCOMPARE(nav->depth(), 1);
+    }
 };
 
 QTEST_MAIN(TstGpsFailureRecoverySheet)

@@ -10,6 +10,7 @@
 #include "screens/employee/dashboard/employee_clock_card.h"
 #include "screens/employee/dashboard/employee_dashboard_tab.h"
 #include "screens/employee/dashboard/employee_week_strip.h"
+#include "screens/employee/hardened_attendance_flow.h"
 #include "screens/employee/qr_attendance_screen.h"
 #include "screens/employee/staff_home_tiles.h"
 #include "services/api/api_core.h"
@@ -18,6 +19,7 @@
 #include "theme/theme.h"
 #include "widgets/gps_failure_recovery_sheet.h"
 #include "widgets/navigator.h"
+#include "widgets/nuvela_app_bar.h"
 #include "widgets/placeholder_page.h"
 #include "widgets/snack_bar.h"
 
@@ -348,10 +350,12 @@ private Q_SLOTS:
         QVERIFY(backend->setFault(replyOnce(u"POST"_s, u"/employee/clock-in"_s, 403,
                                             refusal(403, u"hardened_required"_s, u"נדרש אימות"_s))));
         pressClock();
-        QTRY_VERIFY(qobject_cast<PlaceholderPage *>(nav->currentPage()));
-        auto *page = qobject_cast<PlaceholderPage *>(nav->currentPage());
-        QCOMPARE(page->title(), u"מסלול מאומת — כניסה"_s);
-        QCOMPARE(page->property("failReason").toString(), u"forced_hardened"_s);
+        QTRY_VERIFY(qobject_cast<HardenedAttendanceFlow *>(nav->currentPage()));
+        auto *page = qobject_cast<HardenedAttendanceFlow *>(nav->currentPage());
+        QCOMPARE(page->appBar()->titleLabel()->text(), u"מסלול מאומת — כניסה"_s);
+        QCOMPARE(page->input().failReason, u"forced_hardened"_s);
+        QCOMPARE(page->input().action, u"check_in"_s);
+        QCOMPARE(page->input().personType, u"employee"_s);
         nav->pop();
         QTRY_VERIFY(!tab->clockState()->clockActionRunning());
         QCOMPARE(status(), u"לא נרשמת היום"_s);

@@ -1,10 +1,12 @@
 #include "screens/employee/dashboard/employee_clock_dialogs.h"
 
-#include "widgets/layout_icons.h"
+#include "providers/app_scope.h"
+#include "screens/employee/hardened_attendance_flow.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/dismissible_modal_card.h"
+#include "widgets/gps_failure_recovery_sheet.h"
+#include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
-#include "widgets/placeholder_page.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -196,21 +198,18 @@ QCoro::Task<bool> ScreenClockConversation::confirmUnscheduled(QString reason)
 
 QCoro::Task<bool> ScreenClockConversation::openVerifiedClockIn()
 {
-    // The verified route's own page comes with its screen; until then its
-    // title page stands in and records nothing.
     Navigator *navigator = m_screen ? Navigator::of(m_screen) : nullptr;
+    AppScope *scope = m_screen ? AppScope::of(m_screen) : nullptr;
     if (!navigator)
         co_return false;
-    auto *page = new PlaceholderPage(u"מסלול מאומת — כניסה"_s);
-    page->setObjectName(u"HardenedAttendanceFlow"_s);
-    page->setProperty("failReason", u"forced_hardened"_s);
-    page->setProperty("personName", m_personName);
-    page->setProperty("daycareName", m_daycareName);
-    QVariantMap arguments;
-    arguments.insert(u"action"_s, u"check_in"_s);
-    arguments.insert(u"fail_reason"_s, u"forced_hardened"_s);
-    arguments.insert(u"person_type"_s, u"employee"_s);
-    const RouteSettings settings(u"/hardened-attendance"_s, arguments);
+    HardenedAttendanceInput input;
+    input.action = u"check_in"_s;
+    input.failReason = u"forced_hardened"_s;
+    input.personType = u"employee"_s;
+    input.name = m_personName;
+    input.daycareName = m_daycareName;
+    auto *page = new HardenedAttendanceFlow(scope ? scope->auth() : nullptr, input);
+    const RouteSettings settings(kHardenedAttendanceRoute, input.toArguments());
     const QVariant answer = co_await navigator->push(page, settings);
     co_return answer.isValid() && answer.toBool();
 }
