@@ -223,6 +223,7 @@ void registerRoutes(RouteTable &t)
     registerParentHomeRoutes(t);
     registerStaffChildrenRoutes(t);
     registerStaffMessageRoutes(t);
+    registerOwnerPeopleRoutes(t);
 }
 
 } // namespace nuvela::backend

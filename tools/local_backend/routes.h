@@ -17,5 +17,6 @@ void registerWorkHoursRoutes(RouteTable &table);
 void registerParentHomeRoutes(RouteTable &table);
 void registerStaffChildrenRoutes(RouteTable &table);
 void registerStaffMessageRoutes(RouteTable &table);
+void registerOwnerPeopleRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

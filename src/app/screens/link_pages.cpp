@@ -1,6 +1,7 @@
 #include "screens/link_pages.h"
 
 #include "screens/employee/waiting_at_gate_screen.h"
+#include "screens/owner/pending_attendance_screen.h"
 #include "widgets/navigator.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -13,6 +14,7 @@ void registerLinkPages()
     // opens; the factory gets the link's arguments as a QVariantMap. No
     // screen a link names is built yet.
     Navigator::registerPage(u"waiting_at_gate"_s, [](const QVariantMap &) { return new WaitingAtGateScreen; });
+    Navigator::registerPage(u"pending_attendance"_s, [](const QVariantMap &) { return new PendingAttendanceScreen; });
 }
 
 } // namespace nuvela

@@ -6,6 +6,7 @@
 #include "screens/owner/owner_home_screen.h"
 #include "screens/owner/owner_report_export.h"
 #include "screens/owner/owner_reports_tab.h"
+#include "screens/owner/owner_today_attendance_card.h"
 #include "services/api_service.h"
 #include "services/platform/preferences.h"
 #include "services/ui_bridge.h"
@@ -216,7 +217,7 @@ QWidget *OwnerDashboardTab::buildNormal()
     column->addWidget(buildQuickStats(page));
     column->addWidget(buildQuickActions(page));
     column->addWidget(owner_reports::buildDashboardInsightLinks(m_home, page));
-    column->addWidget(titledBox(u"DashboardTodayAttendance"_s, u"נוכחות היום"_s, page));
+    column->addWidget(new OwnerTodayAttendanceCard(m_home, page));
     if (QWidget *pending = buildPendingItems(page))
         column->addWidget(pending);
     column->addStretch();

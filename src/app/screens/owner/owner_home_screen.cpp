@@ -5,13 +5,18 @@
 #include "screens/employee/employee_home_screen.h"
 #include "screens/linked_role_components.h"
 #include "screens/owner/owner_dashboard_tab.h"
+#include "screens/owner/owner_attendance_view.h"
+#include "screens/owner/owner_children_tab.h"
 #include "screens/owner/owner_drawer.h"
+#include "screens/owner/owner_employees_tab.h"
 #include "screens/owner/owner_logout_dialog.h"
 #include "screens/owner/owner_notifications_sheet.h"
+#include "screens/owner/owner_people_state.h"
 #include "screens/owner/owner_reports_tab.h"
 #include "screens/owner/owner_screens.h"
 #include "screens/owner/owner_settings_screen.h"
 #include "screens/owner/owner_slide_out_drawer.h"
+#include "screens/owner/owner_today_attendance_card.h"
 #include "services/owner_home_rules.h"
 #include "services/ui_bridge.h"
 #include "theme/theme.h"
@@ -67,6 +72,7 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
     // The measuring hook (NUVELA_BENCH_EXIT_AFTER) counts the home once its
     // first data are shown.
     setProperty("nuvelaBenchReady", false);
+    m_people = new OwnerPeopleState(this);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
@@ -108,6 +114,17 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
                 m_dashboard = new OwnerDashboardTab(this, page);
                 layout->addWidget(m_dashboard);
             }
+            m_bodies->addWidget(page);
+            continue;
+        }
+        if (id == u"attendance_detail" || id == u"children" || id == u"employees") {
+            layout->setContentsMargins(0, 0, 0, 0);
+            if (id == u"attendance_detail")
+                layout->addWidget(new OwnerAttendanceView(this, 16, 16, page));
+            else if (id == u"children")
+                layout->addWidget(new OwnerChildrenTab(this, page));
+            else
+                layout->addWidget(new OwnerEmployeesTab(this, page));
             m_bodies->addWidget(page);
             continue;
         }
@@ -462,16 +479,31 @@ void OwnerHomeScreen::handleOwnerModuleTap(const QString &moduleId)
 
 void OwnerHomeScreen::showAttendanceTab(int page, const std::optional<QString> &filter)
 {
-    m_attendancePage = page;
+    m_people->setAttendancePage(page);
     if (filter)
-        m_attendanceFilter = filter;
+        m_people->setAttendanceFilter(filter);
     selectModuleTab(u"attendance_detail"_s);
 }
 
 void OwnerHomeScreen::showChildJournal()
 {
-    m_childrenTabSegment = 1;
+    m_people->setChildrenTabSegment(1);
     selectModuleTab(u"children"_s);
+}
+
+int OwnerHomeScreen::attendancePage() const
+{
+    return m_people->attendancePage();
+}
+
+const std::optional<QString> &OwnerHomeScreen::attendanceFilter() const
+{
+    return m_people->attendanceFilter();
+}
+
+int OwnerHomeScreen::childrenTabSegment() const
+{
+    return m_people->childrenTabSegment();
 }
 
 void OwnerHomeScreen::openPage(const QString &screen, const QString &title, const QVariant &arguments)
@@ -547,6 +579,7 @@ void OwnerHomeScreen::loadInitialData()
         m_owner->setToken(*token);
         loadOwnerData();
         m_dashboard->loadKpis(*token);
+        owner_today_attendance::loadTodayStaffing(this);
     } else {
         setProperty("nuvelaBenchReady", true);
     }
