@@ -65,8 +65,8 @@ private Q_SLOTS:
         QTest::newRow("delete staff") << "DELETE"_ba << u"/owner/employees/7"_s << QJsonValue();
         QTest::newRow("invitations") << "GET"_ba << u"/owner/invitations"_s << QJsonValue();
         QTest::newRow("invite") << "POST"_ba << u"/owner/invitations"_s
-                                << QJsonValue(QJsonObject{{u"entity_type"_s, u"parent"_s},
-                                                          {u"phone"_s, u"0541000009"_s}});
+                                << QJsonValue(
+                                       QJsonObject{{u"entity_type"_s, u"parent"_s}, {u"phone"_s, u"0541000009"_s}});
     }
     void onlyTheOwnerOfTheDaycare()
     {
@@ -87,18 +87,20 @@ private Q_SLOTS:
                      .status,
                  404);
         QCOMPARE(backend.send("POST", u"/owner/attendance/4/approve-pending"_s, QJsonObject(), owner()).status, 404);
-        const QJsonArray north = backend.send("GET", u"/owner/children"_s, {}, northOwner()).json()[u"children"].toArray();
+        const QJsonArray north =
+            backend.send("GET", u"/owner/children"_s, {}, northOwner()).json()[u"children"].toArray();
         QVERIFY(!byId(north, 14).isEmpty());
     }
 
     void childCorrectionShowsInTheList()
     {
-        const QJsonObject reply =
-            backend.send("PUT", u"/owner/children/2/attendance"_s,
-                         QJsonObject{{u"status"_s, u"sick"_s}, {u"date"_s, today()}}, owner())
-                .json();
+        const QJsonObject reply = backend
+                                      .send("PUT", u"/owner/children/2/attendance"_s,
+                                            QJsonObject{{u"status"_s, u"sick"_s}, {u"date"_s, today()}}, owner())
+                                      .json();
         QCOMPARE(reply.value(u"success"_s), QJsonValue(true));
-        const QJsonArray children = backend.send("GET", u"/owner/children"_s, {}, owner()).json()[u"children"].toArray();
+        const QJsonArray children =
+            backend.send("GET", u"/owner/children"_s, {}, owner()).json()[u"children"].toArray();
         QCOMPARE(byId(children, 2).value(u"attendance_status"_s).toString(), u"sick"_s);
         // In reads as present, no mark yet as absent.
         QCOMPARE(byId(children, 4).value(u"attendance_status"_s).toString(), u"present"_s);
@@ -106,19 +108,20 @@ private Q_SLOTS:
         // The parent's contact comes from the parent's account.
         QCOMPARE(byId(children, 2).value(u"parent_phone"_s).toString(), u"0541000002"_s);
         // A child whose record says so may not be marked; a bad status or day is refused.
-        QCOMPARE(backend.send("PUT", u"/owner/children/13/attendance"_s, QJsonObject{{u"status"_s, u"arrived"_s}},
-                              owner())
-                     .status,
-                 403);
+        QCOMPARE(
+            backend.send("PUT", u"/owner/children/13/attendance"_s, QJsonObject{{u"status"_s, u"arrived"_s}}, owner())
+                .status,
+            403);
         QCOMPARE(byId(children, 13).value(u"can_mark_attendance"_s), QJsonValue(false));
-        QCOMPARE(backend.send("PUT", u"/owner/children/2/attendance"_s, QJsonObject{{u"status"_s, u"flying"_s}},
-                              owner())
-                     .status,
-                 400);
-        QCOMPARE(backend.send("PUT", u"/owner/children/2/attendance"_s,
-                              QJsonObject{{u"status"_s, u"sick"_s},
-                                          {u"date"_s, QDate::currentDate().addDays(1).toString(Qt::ISODate)}},
-                              owner())
+        QCOMPARE(
+            backend.send("PUT", u"/owner/children/2/attendance"_s, QJsonObject{{u"status"_s, u"flying"_s}}, owner())
+                .status,
+            400);
+        QCOMPARE(backend
+                     .send("PUT", u"/owner/children/2/attendance"_s,
+                           QJsonObject{{u"status"_s, u"sick"_s},
+                                       {u"date"_s, QDate::currentDate().addDays(1).toString(Qt::ISODate)}},
+                           owner())
                      .status,
                  400);
     }
@@ -126,12 +129,12 @@ private Q_SLOTS:
     void staffCorrectionKeepsTheEntryTime()
     {
         // Staff member 4 came in at 07:30 today (the seed).
-        QJsonObject reply = backend
-                                .send("PUT", u"/owner/employees/4/attendance"_s,
-                                      QJsonObject{{u"status"_s, u"left"_s}, {u"date"_s, today()},
-                                                  {u"clock_out"_s, u"15:10:20"_s}},
-                                      owner())
-                                .json();
+        QJsonObject reply =
+            backend
+                .send("PUT", u"/owner/employees/4/attendance"_s,
+                      QJsonObject{{u"status"_s, u"left"_s}, {u"date"_s, today()}, {u"clock_out"_s, u"15:10:20"_s}},
+                      owner())
+                .json();
         QCOMPARE(reply.value(u"success"_s), QJsonValue(true));
         QJsonObject member =
             byId(backend.send("GET", u"/owner/employees"_s, {}, owner()).json()[u"employees"].toArray(), 4);
@@ -143,22 +146,22 @@ private Q_SLOTS:
         member = byId(backend.send("GET", u"/owner/employees"_s, {}, owner()).json()[u"employees"].toArray(), 4);
         QCOMPARE(member.value(u"today_status"_s).toString(), u"sick"_s);
         QCOMPARE(member.value(u"clock_in"_s).toString(), QString());
-        QCOMPARE(backend.send("PUT", u"/owner/employees/4/attendance"_s,
-                              QJsonObject{{u"status"_s, u"arrived"_s}, {u"clock_in"_s, u"7am"_s}}, owner())
+        QCOMPARE(backend
+                     .send("PUT", u"/owner/employees/4/attendance"_s,
+                           QJsonObject{{u"status"_s, u"arrived"_s}, {u"clock_in"_s, u"7am"_s}}, owner())
                      .status,
                  400);
         // The employment counts include those who left and the inactive.
-        const QJsonObject counts =
-            backend.send("GET", u"/owner/employees?employment_status=left"_s, {}, owner()).json()
-                [u"employment_status_counts"].toObject();
+        const QJsonObject counts = backend.send("GET", u"/owner/employees?employment_status=left"_s, {}, owner())
+                                       .json()[u"employment_status_counts"]
+                                       .toObject();
         QCOMPARE(counts.value(u"left"_s).toInt(), 1);
         QCOMPARE(counts.value(u"inactive"_s).toInt(), 1);
     }
 
     void staffingPerClass()
     {
-        const QJsonObject reply =
-            backend.send("GET", u"/owner/staffing-status?week=2025-01-05"_s, {}, owner()).json();
+        const QJsonObject reply = backend.send("GET", u"/owner/staffing-status?week=2025-01-05"_s, {}, owner()).json();
         const QJsonArray classes = reply.value(u"classes"_s).toArray();
         QCOMPARE(classes.size(), 2);
         QCOMPARE(classes.at(1)[u"class_name"].toString(), u"כיתת הכלניות"_s);
@@ -186,12 +189,13 @@ private Q_SLOTS:
 
         QCOMPARE(backend.send("POST", u"/owner/attendance/1/approve-pending"_s, QJsonObject(), owner()).status, 200);
         QCOMPARE(backend.send("POST", u"/owner/attendance/1/approve-pending"_s, QJsonObject(), owner()).status, 409);
-        QCOMPARE(backend.send("POST", u"/owner/attendance/2/reject-pending"_s, QJsonObject{{u"note"_s, u"  "_s}},
-                              owner())
-                     .status,
-                 400);
-        QCOMPARE(backend.send("POST", u"/owner/attendance/2/reject-pending"_s,
-                              QJsonObject{{u"note"_s, u"לא היה במעון"_s}}, owner())
+        QCOMPARE(
+            backend.send("POST", u"/owner/attendance/2/reject-pending"_s, QJsonObject{{u"note"_s, u"  "_s}}, owner())
+                .status,
+            400);
+        QCOMPARE(backend
+                     .send("POST", u"/owner/attendance/2/reject-pending"_s, QJsonObject{{u"note"_s, u"לא היה במעון"_s}},
+                           owner())
                      .status,
                  200);
         pending = backend.send("GET", path, {}, owner()).json()[u"pending"].toArray();
@@ -202,8 +206,8 @@ private Q_SLOTS:
     void deletionsAndInvitations()
     {
         QCOMPARE(backend.send("DELETE", u"/owner/children/12"_s, {}, owner()).status, 200);
-        QVERIFY(byId(backend.send("GET", u"/owner/children"_s, {}, owner()).json()[u"children"].toArray(), 12)
-                    .isEmpty());
+        QVERIFY(
+            byId(backend.send("GET", u"/owner/children"_s, {}, owner()).json()[u"children"].toArray(), 12).isEmpty());
         QCOMPARE(backend.send("DELETE", u"/owner/children/12"_s, {}, owner()).status, 404);
         QCOMPARE(backend.send("DELETE", u"/owner/employees/7"_s, {}, owner()).status, 200);
 
@@ -226,17 +230,18 @@ private Q_SLOTS:
                 .toArray();
         QCOMPARE(invited.size(), 1);
         QCOMPARE(invited.at(0)[u"child_id"].toInt(), 2);
-        QCOMPARE(backend.send("POST", u"/owner/invitations"_s,
-                              QJsonObject{{u"entity_type"_s, u"parent"_s}, {u"phone"_s, u"054"_s}}, owner())
+        QCOMPARE(backend
+                     .send("POST", u"/owner/invitations"_s,
+                           QJsonObject{{u"entity_type"_s, u"parent"_s}, {u"phone"_s, u"054"_s}}, owner())
                      .status,
                  400);
-        QCOMPARE(backend.send("POST", u"/owner/invitations"_s,
-                              QJsonObject{{u"entity_type"_s, u"parent"_s},
-                                          {u"phone"_s, u"0541000009"_s},
-                                          {u"child_id"_s, 14}},
-                              owner())
-                     .status,
-                 404);
+        QCOMPARE(
+            backend
+                .send("POST", u"/owner/invitations"_s,
+                      QJsonObject{{u"entity_type"_s, u"parent"_s}, {u"phone"_s, u"0541000009"_s}, {u"child_id"_s, 14}},
+                      owner())
+                .status,
+            404);
     }
 };
 

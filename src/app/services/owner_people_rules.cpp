@@ -143,9 +143,9 @@ std::optional<QJsonObject> employeeMarkBody(const QString &key, const QString &d
 const QList<EmploymentChip> &employmentChips()
 {
     static const QList<EmploymentChip> chips{
-        {u"active"_s, u"פעילים"_s, u"🟢"_s},     {u"on_vacation"_s, u"בחופשה"_s, u"🔵"_s},
-        {u"sick_leave"_s, u"במחלה"_s, u"🟡"_s},  {u"suspended"_s, u"מושעים"_s, u"🟠"_s},
-        {u"left"_s, u"עזבו"_s, u"🔴"_s},         {u"inactive"_s, u"לא פעילים"_s, u"⚫"_s},
+        {u"active"_s, u"פעילים"_s, u"🟢"_s},    {u"on_vacation"_s, u"בחופשה"_s, u"🔵"_s},
+        {u"sick_leave"_s, u"במחלה"_s, u"🟡"_s}, {u"suspended"_s, u"מושעים"_s, u"🟠"_s},
+        {u"left"_s, u"עזבו"_s, u"🔴"_s},           {u"inactive"_s, u"לא פעילים"_s, u"⚫"_s},
         {u"all"_s, u"הכל"_s, QString()},
     };
     return chips;
@@ -183,7 +183,7 @@ QString childUiKey(const QString &status)
 QString statusLabel(const QString &status)
 {
     static const QMap<QString, QString> labels{
-        {u"arrived"_s, u"הגיע"_s}, {u"present"_s, u"הגיע"_s},  {u"late"_s, u"מאחר"_s}, {u"not_coming"_s, u"לא מגיע"_s},
+        {u"arrived"_s, u"הגיע"_s}, {u"present"_s, u"הגיע"_s},   {u"late"_s, u"מאחר"_s}, {u"not_coming"_s, u"לא מגיע"_s},
         {u"sick"_s, u"חולה"_s},    {u"vacation"_s, u"חופשה"_s}, {u"left"_s, u"יצא"_s},
     };
     return labels.value(status, u"לא מסומן"_s);
@@ -284,8 +284,7 @@ QDate weekSunday(const QDate &day)
 
 std::optional<QString> dayKey(const QDate &day)
 {
-    static const QStringList keys{u"sunday"_s,    u"monday"_s,   u"tuesday"_s,
-                                  u"wednesday"_s, u"thursday"_s, u"friday"_s};
+    static const QStringList keys{u"sunday"_s, u"monday"_s, u"tuesday"_s, u"wednesday"_s, u"thursday"_s, u"friday"_s};
     const int index = day.dayOfWeek() % 7;
     if (index >= keys.size())
         return std::nullopt;
@@ -326,8 +325,8 @@ std::optional<QList<StaffingEntry>> staffingFromReply(const QJsonObject &reply, 
             continue;
         const QJsonObject cls = element.toObject();
         const QJsonValue id = cls.value(u"class_id"_s);
-        const QString classKey = id.isDouble() ? QString::number(id.toInteger())
-                                               : (id.isString() ? id.toString() : QString());
+        const QString classKey =
+            id.isDouble() ? QString::number(id.toInteger()) : (id.isString() ? id.toString() : QString());
         const QJsonObject classPlan = objectAt(plan, classKey);
         const QJsonObject presence = objectAt(presentNow, classKey);
         StaffingEntry entry;

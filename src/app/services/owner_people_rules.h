@@ -77,8 +77,7 @@ QString attendanceFilterLabel(const QString &filter);
 // personal id as they are.
 QList<Child> filterChildren(const QList<Child> &children, const QString &query);
 // The search, then, with a filter, the children whose status is the filter.
-QList<Child> listedChildren(const QList<Child> &children, const QString &query,
-                            const std::optional<QString> &filter);
+QList<Child> listedChildren(const QList<Child> &children, const QString &query, const std::optional<QString> &filter);
 // By "last_name", "class" (none as empty) or else first name, by plain
 // comparison of the texts.
 QList<Child> sortChildren(const QList<Child> &children, const QString &sortBy);

@@ -10,6 +10,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
 #include "screens/owner/owner_attendance_view.h"
 #include "screens/owner/owner_children_tab.h"
@@ -154,17 +155,18 @@ private Q_SLOTS:
         card->expandButton()->click();
         QTRY_VERIFY(shown<OwnerAttendanceView>(home->dashboard()));
         QTest::qWait(100);
-        home->dashboard()->findChild<QScrollArea *>(u"OwnerDashboardScroll"_s)
+        home->dashboard()
+            ->findChild<QScrollArea *>(u"OwnerDashboardScroll"_s)
             ->ensureWidgetVisible(shown<OwnerAttendanceView>(home->dashboard()), 0, 200);
         shoot(u"2_card_lists"_s);
 
-        const qint64 missing = shown<OwnerTodayAttendanceCard>(home)->counter(u"absent"_s)->property("count").toLongLong();
+        const qint64 missing =
+            shown<OwnerTodayAttendanceCard>(home)->counter(u"absent"_s)->property("count").toLongLong();
         QVERIFY(missing > 0);
         QTest::mouseClick(shown<OwnerTodayAttendanceCard>(home)->counter(u"absent"_s), Qt::LeftButton);
         QCOMPARE(home->currentTabId(), u"attendance_detail"_s);
         OwnerAttendanceView *view = attendanceTab();
-        QTRY_COMPARE(shown<QPushButton>(view, u"AttendanceFilterChip"_s)->text(),
-                     u"סינון: חסרים (%1)"_s.arg(missing));
+        QTRY_COMPARE(view->findChild<QPushButton *>(u"AttendanceFilterChip"_s)->text(), u"סינון: חסרים (%1)"_s.arg(missing));
         // Child 1 has no mark yet today.
         QTRY_VERIFY(view->childCard(1));
         bridge->clear();
@@ -188,8 +190,10 @@ private Q_SLOTS:
         tile(view->employeeCard(4), u"left"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(bridge->snacks, QStringList{u"נוכחות עובד עודכנה בהצלחה"_s}, 10000);
         QTRY_VERIFY(view->employeeCard(4)
-                    && view->employeeCard(4)->findChild<QLabel *>(u"AttendanceClockLine"_s)->text().startsWith(
-                        u"כניסה: 07:30:00 | יציאה: "_s));
+                    && view->employeeCard(4)
+                           ->findChild<QLabel *>(u"AttendanceClockLine"_s)
+                           ->text()
+                           .startsWith(u"כניסה: 07:30:00 | יציאה: "_s));
         QCOMPARE(view->employeeCard(4)->property("effectiveKey").toString(), u"left"_s);
         QCOMPARE(requestsTo(u"PUT"_s, u"/owner/employees/4/attendance"_s), 1);
         shoot(u"4_attendance_staff"_s);
@@ -237,8 +241,7 @@ private Q_SLOTS:
         tab->chip(u"left"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(tab->cards().size(), 1, 10000);
         QCOMPARE(tab->cards().first()->findChild<QLabel *>(u"EmployeeName"_s)->text(), u"אורנה שמש"_s);
-        QCOMPARE(tab->cards().first()->findChild<QLabel *>(u"EmployeeEmploymentLine"_s)->text(),
-                 u"סטטוס העסקה: עזב"_s);
+        QCOMPARE(tab->cards().first()->findChild<QLabel *>(u"EmployeeEmploymentLine"_s)->text(), u"סטטוס העסקה: עזב"_s);
         shoot(u"8_employees_left"_s);
         tab->chip(u"active"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(tab->cards().size(), 4, 10000);

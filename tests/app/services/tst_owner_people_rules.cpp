@@ -100,8 +100,9 @@ private Q_SLOTS:
 
         QCOMPARE(employeeMarkBody(u"left"_s, u"2027-03-31"_s, u"15:02:03"_s),
                  std::optional<QJsonObject>(parse(R"({"date":"2027-03-31","clock_out":"15:02:03","status":"left"})")));
-        QCOMPARE(employeeMarkBody(u"arrived"_s, u"2027-03-31"_s, u"07:05:09"_s),
-                 std::optional<QJsonObject>(parse(R"({"date":"2027-03-31","clock_in":"07:05:09","status":"arrived"})")));
+        QCOMPARE(
+            employeeMarkBody(u"arrived"_s, u"2027-03-31"_s, u"07:05:09"_s),
+            std::optional<QJsonObject>(parse(R"({"date":"2027-03-31","clock_in":"07:05:09","status":"arrived"})")));
         QCOMPARE(employeeMarkBody(u"vacation"_s, u"2027-03-31"_s, u"07:05:09"_s),
                  std::optional<QJsonObject>(parse(R"({"date":"2027-03-31","status":"vacation"})")));
         QVERIFY(!employeeMarkBody(u"present"_s, u"2027-03-31"_s, u"07:05:09"_s));
@@ -133,8 +134,9 @@ private Q_SLOTS:
         QStringList texts;
         for (const EmploymentChip &chip : employmentChips())
             texts.append(employmentChipText(chip, counts));
-        QCOMPARE(texts, (QStringList{u"🟢 פעילים (5)"_s, u"🔵 בחופשה (0)"_s, u"🟡 במחלה (0)"_s, u"🟠 מושעים (0)"_s,
-                                     u"🔴 עזבו (2)"_s, u"⚫ לא פעילים (0)"_s, u"הכל (7)"_s}));
+        QCOMPARE(texts,
+                 (QStringList{u"🟢 פעילים (5)"_s, u"🔵 בחופשה (0)"_s, u"🟡 במחלה (0)"_s,
+                              u"🟠 מושעים (0)"_s, u"🔴 עזבו (2)"_s, u"⚫ לא פעילים (0)"_s, u"הכל (7)"_s}));
         QCOMPARE(employmentStatusLabel(u"suspended"_s), u"מושעה"_s);
         QCOMPARE(employmentStatusLabel(u"retired"_s), u"retired"_s);
     }
@@ -163,8 +165,7 @@ private Q_SLOTS:
     {
         const QList<Child> all{child(1, u"נועה"_s, u"ביטון"_s, u"כיתת הכלניות"_s),
                                child(2, u"איתי"_s, u"פרץ"_s, std::nullopt),
-                               child(3, u"אלון"_s, u"גולן"_s, u"כיתת החצבים"_s),
-                               child(4, u"מאיה"_s, u"אבן"_s, u""_s)};
+                               child(3, u"אלון"_s, u"גולן"_s, u"כיתת החצבים"_s), child(4, u"מאיה"_s, u"אבן"_s, u""_s)};
         QCOMPARE(idsOf(sortChildren(all, u"class"_s)).mid(0, 2), (QList<qint64>{2, 4}));
         QCOMPARE(idsOf(sortChildren(all, u"class"_s)).mid(2), (QList<qint64>{3, 1}));
         QCOMPARE(idsOf(sortChildren(all, u"last_name"_s)), (QList<qint64>{4, 1, 3, 2}));

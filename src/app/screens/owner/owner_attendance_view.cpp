@@ -85,9 +85,10 @@ QPushButton *segmentButton(const QString &text, const QString &name, QWidget *pa
     button->setObjectName(name);
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(button, u"QPushButton { border: none; border-radius: 10px; padding: 8px;"
-                               " color: @muted; font-size: @fs(14); background: transparent; }"
-                               " QPushButton:checked { background: @main; color: white; font-weight: 600; }"_s);
+    AppTheme::setStyle(button,
+                       u"QPushButton { border: none; border-radius: 10px; padding: 8px;"
+                       " color: @muted; font-size: @fs(14); background: transparent; }"
+                       " QPushButton:checked { background: @main; color: white; font-weight: 600; }"_s);
     return button;
 }
 
@@ -130,8 +131,7 @@ using namespace owner_people_ui;
 // and its label; the selected one in its colour, the others grey.
 class MarkTile : public QPushButton {
 public:
-    MarkTile(const owner_people::MarkButton &button, bool selected, bool busy, QWidget *parent)
-        : QPushButton(parent)
+    MarkTile(const owner_people::MarkButton &button, bool selected, bool busy, QWidget *parent) : QPushButton(parent)
     {
         setObjectName(u"MarkTile_"_s + button.key);
         setProperty("markKey", button.key);
@@ -162,8 +162,9 @@ public:
                 rgba(color, 0.14), color.name()));
             AppTheme::setStyle(text, u"color: %1; font-size: @fs(14); font-weight: 600;"_s.arg(color.name()));
         } else {
-            AppTheme::setStyle(this, u"QPushButton { background: @pageBackground; border: 1px solid @divider;"
-                                     " border-radius: 10px; }"_s);
+            AppTheme::setStyle(this,
+                               u"QPushButton { background: @pageBackground; border: 1px solid @divider;"
+                               " border-radius: 10px; }"_s);
             AppTheme::setStyle(text, u"color: @muted; font-size: @fs(13);"_s);
         }
         setMinimumHeight(AppTheme::scaledPx(34));
@@ -294,7 +295,8 @@ QCoro::Task<> updateEmployeeAttendance(QPointer<OwnerHomeScreen> home, Employee 
 
 OwnerAttendanceView::OwnerAttendanceView(OwnerHomeScreen *home, int horizontalMargin, int verticalMargin,
                                          QWidget *parent)
-    : QWidget(parent), m_home(home)
+    : QWidget(parent),
+      m_home(home)
 {
     setObjectName(u"OwnerAttendanceView"_s);
     auto *column = new QVBoxLayout(this);
@@ -304,8 +306,8 @@ OwnerAttendanceView::OwnerAttendanceView(OwnerHomeScreen *home, int horizontalMa
     QFrame *bar = owner_people_ui::segmentBar(this);
     const QString labels[2] = {u"ילדים"_s, u"עובדים"_s};
     for (int i = 0; i < 2; ++i) {
-        m_tabs[i] = owner_people_ui::segmentButton(labels[i], i == 0 ? u"AttendanceTabChildren"_s
-                                                                      : u"AttendanceTabStaff"_s, bar);
+        m_tabs[i] = owner_people_ui::segmentButton(labels[i],
+                                                   i == 0 ? u"AttendanceTabChildren"_s : u"AttendanceTabStaff"_s, bar);
         bar->layout()->addWidget(m_tabs[i]);
         connect(m_tabs[i], &QPushButton::clicked, this, [this, i] {
             if (m_home)
@@ -339,8 +341,8 @@ QWidget *OwnerAttendanceView::buildChildrenPage()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, 0);
     column->setSpacing(AppTheme::Space::s);
-    column->addWidget(
-        owner_people_ui::note(u"נוכחות ילדים — אריחים כמו באתר: בחרו מצב לכל ילד. הרשימה נפרדת מנוכחות העובדים."_s, page));
+    column->addWidget(owner_people_ui::note(
+        u"נוכחות ילדים — אריחים כמו באתר: בחרו מצב לכל ילד. הרשימה נפרדת מנוכחות העובדים."_s, page));
 
     m_filterRow = new QWidget(page);
     auto *filterLine = new QHBoxLayout(m_filterRow);
@@ -351,8 +353,9 @@ QWidget *OwnerAttendanceView::buildChildrenPage()
     m_filterChip->setLayoutDirection(Qt::LeftToRight);
     m_filterChip->setCursor(Qt::PointingHandCursor);
     m_filterChip->setToolTip(u"הסרת סינון"_s);
-    AppTheme::setStyle(m_filterChip, u"QPushButton { background: @offlineTint; color: @text; border: 1px solid @main;"
-                                     " border-radius: 14px; padding: 4px 12px; font-size: @fs(13); }"_s);
+    AppTheme::setStyle(m_filterChip,
+                       u"QPushButton { background: @offlineTint; color: @text; border: 1px solid @main;"
+                       " border-radius: 14px; padding: 4px 12px; font-size: @fs(13); }"_s);
     connect(m_filterChip, &QPushButton::clicked, this, [this] {
         if (m_home)
             m_home->people()->setAttendanceFilter(std::nullopt);
@@ -387,7 +390,8 @@ QWidget *OwnerAttendanceView::buildStaffPage()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, 0);
     column->setSpacing(AppTheme::Space::s);
-    column->addWidget(owner_people_ui::note(u"נוכחות עובדים — מצב נפרד מהילדים. סימון «בעבודה» מזין שעת כניסה להיום."_s, page));
+    column->addWidget(
+        owner_people_ui::note(u"נוכחות עובדים — מצב נפרד מהילדים. סימון «בעבודה» מזין שעת כניסה להיום."_s, page));
     m_staffSearch = owner_people_ui::searchField(u"EmployeesAttendanceSearch"_s, u"חיפוש בנוכחות עובדים..."_s, page);
     connect(m_staffSearch, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (m_home)
@@ -453,8 +457,8 @@ void OwnerAttendanceView::rebuildChildren()
         owner_people::listedChildren(all, state->childrenAttendanceSearch(), state->attendanceFilter());
     m_filterRow->setVisible(state->attendanceFilter().has_value());
     if (state->attendanceFilter())
-        m_filterChip->setText(u"סינון: "_s + owner_people::attendanceFilterLabel(*state->attendanceFilter())
-                              + u" ("_s + QString::number(listed.size()) + u')');
+        m_filterChip->setText(u"סינון: "_s + owner_people::attendanceFilterLabel(*state->attendanceFilter()) + u" ("_s
+                              + QString::number(listed.size()) + u')');
     staff_views::clearLayout(m_childList);
     QWidget *host = m_childList->parentWidget();
     if (all.isEmpty())
@@ -515,11 +519,9 @@ QWidget *OwnerAttendanceView::childCardFor(const Child &child, QWidget *parent)
     row->addWidget(owner_people_ui::chip(owner_people::statusLabel(key), palette.foreground, card));
     column->addLayout(row);
     const QPointer<OwnerHomeScreen> home(m_home);
-    column->addWidget(owner_attendance::markButtons(m_home, u"child_"_s, child.id, key, child.canMarkAttendance,
-                                                    [home, child](const QString &status) {
-                                                        owner_attendance::updateChildAttendance(home, child, status);
-                                                    },
-                                                    card));
+    column->addWidget(owner_attendance::markButtons(
+        m_home, u"child_"_s, child.id, key, child.canMarkAttendance,
+        [home, child](const QString &status) { owner_attendance::updateChildAttendance(home, child, status); }, card));
     return card;
 }
 
@@ -564,27 +566,26 @@ QWidget *OwnerAttendanceView::employeeCardFor(const Employee &employee, QWidget 
     row->addWidget(owner_people_ui::chip(owner_people::todayAttendanceLabel(employee.todayStatus), color, card));
     column->addLayout(row);
     const QPointer<OwnerHomeScreen> home(m_home);
-    column->addWidget(owner_attendance::markButtons(m_home, u"employee_"_s, employee.id, key, true,
-                                                    [home, employee](const QString &state) {
-                                                        owner_attendance::updateEmployeeAttendance(home, employee,
-                                                                                                   state);
-                                                    },
-                                                    card));
+    column->addWidget(owner_attendance::markButtons(
+        m_home, u"employee_"_s, employee.id, key, true,
+        [home, employee](const QString &state) { owner_attendance::updateEmployeeAttendance(home, employee, state); },
+        card));
     return card;
 }
 
 QWidget *OwnerAttendanceView::childCard(qint64 id) const
 {
-    for (QWidget *card : m_pages->widget(0)->findChildren<QWidget *>(u"AttendanceCard"_s))
-        if (card->property("childId").toLongLong() == id && card->isVisibleTo(m_pages->widget(0)))
+    // The cards of the list as built last (those of an earlier build are on their way out).
+    for (int i = 0; i < m_childList->count(); ++i)
+        if (QWidget *card = m_childList->itemAt(i)->widget(); card && card->property("childId").toLongLong() == id)
             return card;
     return nullptr;
 }
 
 QWidget *OwnerAttendanceView::employeeCard(qint64 id) const
 {
-    for (QWidget *card : m_pages->widget(1)->findChildren<QWidget *>(u"AttendanceCard"_s))
-        if (card->property("employeeId").toLongLong() == id && card->isVisibleTo(m_pages->widget(1)))
+    for (int i = 0; i < m_staffList->count(); ++i)
+        if (QWidget *card = m_staffList->itemAt(i)->widget(); card && card->property("employeeId").toLongLong() == id)
             return card;
     return nullptr;
 }

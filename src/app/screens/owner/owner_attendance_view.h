@@ -10,8 +10,8 @@
 #include "models/child.h"
 #include "models/employee.h"
 
-#include <QCoro/QCoroTask>
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 

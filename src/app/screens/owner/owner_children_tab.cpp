@@ -104,7 +104,8 @@ OwnerChildrenTab::OwnerChildrenTab(OwnerHomeScreen *home, QWidget *parent) : QWi
     const QString labels[2] = {u"רשימת ילדים"_s, u"יומן ילד"_s};
     const QString icons[2] = {u"profile_2user"_s, u"book_1"_s};
     for (int i = 0; i < 2; ++i) {
-        m_segmentButtons[i] = owner_people_ui::segmentButton(labels[i], u"ChildrenSegment_"_s + QString::number(i), bar);
+        m_segmentButtons[i] =
+            owner_people_ui::segmentButton(labels[i], u"ChildrenSegment_"_s + QString::number(i), bar);
         m_segmentButtons[i]->setIcon(appIcon(icons[i], QColor::fromRgba(AppTheme::kMuted)));
         bar->layout()->addWidget(m_segmentButtons[i]);
         connect(m_segmentButtons[i], &QPushButton::clicked, this, [this, i] {
@@ -129,8 +130,9 @@ OwnerChildrenTab::OwnerChildrenTab(OwnerHomeScreen *home, QWidget *parent) : QWi
     m_add = new QPushButton(appIcon(u"add_circle"_s, QColor(Qt::white)), u"חדש"_s, listPage);
     m_add->setObjectName(u"ChildrenAdd"_s);
     m_add->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(m_add, u"QPushButton { background: @main; color: white; border: none; border-radius: 12px;"
-                              " padding: 8px 14px; font-size: @fs(14); }"_s);
+    AppTheme::setStyle(m_add,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 12px;"
+                       " padding: 8px 14px; font-size: @fs(14); }"_s);
     connect(m_add, &QPushButton::clicked, this,
             [this] { openAndReload(u"ChildFormScreen"_s, u"הוספת ילד"_s, QVariant()); });
     searchRow->addWidget(m_add);
@@ -232,8 +234,8 @@ void OwnerChildrenTab::rebuild()
         button->setChecked(button->property("sortKey").toString() == state->childrenSortBy());
     const bool grouped = state->groupChildrenByClass();
     m_group->setChecked(grouped);
-    m_group->setIcon(appIcon(grouped ? u"category"_s : u"people"_s,
-                             QColor::fromRgba(grouped ? AppTheme::kMain : AppTheme::kMuted)));
+    m_group->setIcon(
+        appIcon(grouped ? u"category"_s : u"people"_s, QColor::fromRgba(grouped ? AppTheme::kMain : AppTheme::kMuted)));
     if (m_search->text() != state->childrenSearch()) {
         const QSignalBlocker blocker(m_search);
         m_search->setText(state->childrenSearch());
@@ -303,8 +305,9 @@ QWidget *OwnerChildrenTab::cardFor(const Child &child, QWidget *parent)
     if (child.isAllergic) {
         auto *allergic = new QLabel(u"אלרגי"_s, card);
         allergic->setObjectName(u"ChildAllergicChip"_s);
-        AppTheme::setStyle(allergic, u"QLabel { color: @emergencyTitle; background: @errorTint; border: 1px solid"
-                                     " @error; border-radius: 8px; padding: 1px 8px; font-size: @fs(11); }"_s);
+        AppTheme::setStyle(allergic,
+                           u"QLabel { color: @emergencyTitle; background: @errorTint; border: 1px solid"
+                           " @error; border-radius: 8px; padding: 1px 8px; font-size: @fs(11); }"_s);
         titleRow->addWidget(allergic);
     }
     QLabel *status = owner_people_ui::chip(owner_people::statusLabel(child.attendanceStatus), palette.foreground, card);
@@ -313,8 +316,8 @@ QWidget *OwnerChildrenTab::cardFor(const Child &child, QWidget *parent)
     titleRow->addStretch();
     texts->addLayout(titleRow);
     const QString className = child.className.value_or(QString());
-    auto *cls = new QLabel(className.isEmpty() ? owner_people::kNoClassTitle.toString() : u"כיתה: "_s + className,
-                           card);
+    auto *cls =
+        new QLabel(className.isEmpty() ? owner_people::kNoClassTitle.toString() : u"כיתה: "_s + className, card);
     cls->setObjectName(u"ChildClassLine"_s);
     AppTheme::setStyle(cls, u"color: @secondaryText; font-size: @fs(13);"_s);
     texts->addWidget(cls);
@@ -393,12 +396,12 @@ QCoro::Task<> OwnerChildrenTab::handleChildAction(QString action, Child child)
     } else if (action == u"invite_parent") {
         co_await inviteParentForChild(child);
     } else if (action == u"health" || action == u"development" || action == u"documents") {
-        const QString screen = action == u"health"        ? u"ChildHealthScreen"_s
-                               : action == u"development" ? u"ChildDevelopmentScreen"_s
-                                                          : u"ChildDocumentsScreen"_s;
-        const QString title = action == u"health"        ? u"הצהרות בריאות"_s
-                              : action == u"development" ? u"מעקב התפתחות"_s
-                                                         : u"מסמכים"_s;
+        const QString screen = action == u"health" ? u"ChildHealthScreen"_s
+            : action == u"development"             ? u"ChildDevelopmentScreen"_s
+                                                   : u"ChildDocumentsScreen"_s;
+        const QString title = action == u"health" ? u"הצהרות בריאות"_s
+            : action == u"development"            ? u"מעקב התפתחות"_s
+                                                  : u"מסמכים"_s;
         if (m_home)
             m_home->openPage(screen, title, id);
     } else if (action == u"delete") {

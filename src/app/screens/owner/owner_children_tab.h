@@ -48,7 +48,7 @@ private:
 
     QPointer<OwnerHomeScreen> m_home;
     bool m_rebuildPending = false;
-    QStackedWidget *m_body = nullptr;  // loading, content
+    QStackedWidget *m_body = nullptr; // loading, content
     QStackedWidget *m_segments = nullptr; // list, journal
     QPushButton *m_segmentButtons[2] = {nullptr, nullptr};
     QLineEdit *m_search = nullptr;

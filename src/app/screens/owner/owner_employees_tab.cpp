@@ -42,7 +42,7 @@ struct MenuItem {
 const QList<MenuItem> &employeeMenu()
 {
     static const QList<MenuItem> items{
-        {u"edit"_s, u"עריכה"_s},         {u"view"_s, u"צפייה בפרטים"_s}, {u"documents"_s, u"מסמכים"_s},
+        {u"edit"_s, u"עריכה"_s},        {u"view"_s, u"צפייה בפרטים"_s},  {u"documents"_s, u"מסמכים"_s},
         {u"attendance"_s, u"נוכחות"_s}, {u"delete"_s, u"מחיקה"_s, true},
     };
     return items;
@@ -134,10 +134,11 @@ OwnerEmployeesTab::OwnerEmployeesTab(OwnerHomeScreen *home, QWidget *parent) : Q
         chip->setProperty("statusKey", spec.key);
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(chip, u"QPushButton { background: @surface; color: @text; border: 1px solid @border;"
-                                 " border-radius: 14px; padding: 5px 12px; font-size: @fs(13); }"
-                                 " QPushButton:checked { background: @offlineTint; border: 1px solid @main;"
-                                 " font-weight: 600; }"_s);
+        AppTheme::setStyle(chip,
+                           u"QPushButton { background: @surface; color: @text; border: 1px solid @border;"
+                           " border-radius: 14px; padding: 5px 12px; font-size: @fs(13); }"
+                           " QPushButton:checked { background: @offlineTint; border: 1px solid @main;"
+                           " font-weight: 600; }"_s);
         const QString key = spec.key;
         connect(chip, &QPushButton::clicked, this, [this, key] {
             if (m_home && m_home->owner())
@@ -161,8 +162,9 @@ OwnerEmployeesTab::OwnerEmployeesTab(OwnerHomeScreen *home, QWidget *parent) : Q
     m_add = new QPushButton(appIcon(u"add_circle"_s, QColor(Qt::white)), u"חדש"_s, listPage);
     m_add->setObjectName(u"EmployeesAdd"_s);
     m_add->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(m_add, u"QPushButton { background: @main; color: white; border: none; border-radius: 12px;"
-                              " padding: 8px 14px; font-size: @fs(14); }"_s);
+    AppTheme::setStyle(m_add,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 12px;"
+                       " padding: 8px 14px; font-size: @fs(14); }"_s);
     connect(m_add, &QPushButton::clicked, this,
             [this] { openAndReload(u"EmployeeFormScreen"_s, u"הוספת עובד"_s, QVariant()); });
     searchRow->addWidget(m_add);
@@ -267,15 +269,15 @@ QWidget *OwnerEmployeesTab::cardFor(const Employee &employee, QWidget *parent)
     const QString role = employee.role.value_or(QString());
     const QColor roleColor = owner_people_ui::tokenColor(owner_people::roleColorToken(role));
     // A light tint of the role colour: the colour at 15 % over white.
-    const QColor tint = QColor::fromRgbF(float(1 - 0.15 * (1 - roleColor.redF())),
-                                         float(1 - 0.15 * (1 - roleColor.greenF())),
-                                         float(1 - 0.15 * (1 - roleColor.blueF())));
+    const QColor tint =
+        QColor::fromRgbF(float(1 - 0.15 * (1 - roleColor.redF())), float(1 - 0.15 * (1 - roleColor.greenF())),
+                         float(1 - 0.15 * (1 - roleColor.blueF())));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m);
     row->setSpacing(AppTheme::Space::m);
-    row->addWidget(new PersonAvatar(employee.fullName(), employee.profilePhotoUrl.value_or(QString()), 22, card,
-                                    tint, roleColor),
-                   0, Qt::AlignTop);
+    row->addWidget(
+        new PersonAvatar(employee.fullName(), employee.profilePhotoUrl.value_or(QString()), 22, card, tint, roleColor),
+        0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(AppTheme::Space::xxs);
     auto *titleRow = new QHBoxLayout;

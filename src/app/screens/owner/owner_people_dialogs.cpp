@@ -54,8 +54,8 @@ OwnerConfirmDialog::OwnerConfirmDialog(const QString &title, const QString &text
     connect(m_confirm, &QPushButton::clicked, this, [this] { finish(true); });
 }
 
-OwnerNoteDialog::OwnerNoteDialog(const QString &title, const QString &hint, const QString &confirmLabel,
-                                 bool required, QWidget *parent)
+OwnerNoteDialog::OwnerNoteDialog(const QString &title, const QString &hint, const QString &confirmLabel, bool required,
+                                 QWidget *parent)
     : DismissibleModalCard(title, QString(), parent)
 {
     setObjectName(u"OwnerNoteDialog"_s);
@@ -64,8 +64,9 @@ OwnerNoteDialog::OwnerNoteDialog(const QString &title, const QString &hint, cons
     m_field->setPlaceholderText(hint);
     const int line = m_field->fontMetrics().lineSpacing();
     m_field->setFixedHeight(3 * line + 2 * AppTheme::Space::m);
-    AppTheme::setStyle(m_field, u"QPlainTextEdit { border: 1px solid @border; border-radius: 8px; padding: 4px;"
-                                " font-size: @fs(14); }"_s);
+    AppTheme::setStyle(m_field,
+                       u"QPlainTextEdit { border: 1px solid @border; border-radius: 8px; padding: 4px;"
+                       " font-size: @fs(14); }"_s);
     body()->addWidget(m_field);
     m_cancel = actionButton(u"ביטול"_s, u"OwnerNoteCancel"_s, QString(), box());
     m_confirm = actionButton(confirmLabel, u"OwnerNoteConfirm"_s, kMainStyle, box());
@@ -90,13 +91,13 @@ QCoro::Task<bool> confirmDeletion(QWidget *context, QString word)
     if (!navigator)
         co_return false;
     const QVariant answer = co_await navigator->push(
-        new OwnerConfirmDialog(u"מחיקת "_s + word, u"האם אתה בטוח שברצונך למחוק "_s + word + u" זה?"_s,
-                               u"ביטול"_s, u"מחק"_s, true),
+        new OwnerConfirmDialog(u"מחיקת "_s + word, u"האם אתה בטוח שברצונך למחוק "_s + word + u" זה?"_s, u"ביטול"_s,
+                               u"מחק"_s, true),
         RouteSettings::popup(u"/owner/delete_confirm"_s));
     if (!self || !answer.toBool())
         co_return false;
     const bool allowed = co_await requireSensitiveAuth(self, u"מחיקת "_s + word);
-    co_return allowed && self;
+    co_return allowed &&self;
 }
 
 } // namespace owner_people_dialogs

@@ -35,7 +35,8 @@ class Counter : public QFrame {
 public:
     Counter(const QString &filter, const QString &label, qint64 count, const QString &colorToken,
             std::function<void()> onTap, QWidget *parent)
-        : QFrame(parent), m_onTap(std::move(onTap))
+        : QFrame(parent),
+          m_onTap(std::move(onTap))
     {
         setObjectName(u"AttendanceCounter_"_s + filter);
         setProperty("count", count);
@@ -86,11 +87,13 @@ qint64 statOf(const std::optional<DashboardData> &data, const QString &key)
 } // namespace
 
 OwnerTodayAttendanceCard::OwnerTodayAttendanceCard(OwnerHomeScreen *home, QWidget *parent)
-    : QFrame(parent), m_home(home)
+    : QFrame(parent),
+      m_home(home)
 {
     setObjectName(u"DashboardTodayAttendance"_s);
-    AppTheme::setStyle(this, u"#DashboardTodayAttendance { background: @surface; border: 1px solid @border;"
-                             " border-radius: 16px; }"_s);
+    AppTheme::setStyle(this,
+                       u"#DashboardTodayAttendance { background: @surface; border: 1px solid @border;"
+                       " border-radius: 16px; }"_s);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     m_column->setSpacing(AppTheme::Space::m);
@@ -111,7 +114,7 @@ QString OwnerTodayAttendanceCard::signature() const
     QString out = m_home->people()->attendanceDetailExpanded() ? u"1"_s : u"0"_s;
     for (const owner_people::StaffingEntry &entry : m_home->people()->todayStaffing())
         out += u'|' + entry.className + u':' + QString::number(entry.staffPresent) + u'/'
-               + QString::number(entry.required);
+            + QString::number(entry.required);
     return out;
 }
 
@@ -140,8 +143,7 @@ void OwnerTodayAttendanceCard::refresh()
     header->addWidget(m_expand);
     m_column->addLayout(header);
 
-    const std::optional<DashboardData> data =
-        m_home && m_home->owner() ? m_home->owner()->dashboard() : std::nullopt;
+    const std::optional<DashboardData> data = m_home && m_home->owner() ? m_home->owner()->dashboard() : std::nullopt;
     struct Spec {
         QString filter, label, color;
         qint64 count;
@@ -157,12 +159,13 @@ void OwnerTodayAttendanceCard::refresh()
     const QPointer<OwnerHomeScreen> home(m_home);
     for (const Spec &spec : counters) {
         const QString filter = spec.filter;
-        row->addWidget(new Counter(spec.filter, spec.label, spec.count, spec.color,
-                                   [home, filter] {
-                                       if (home)
-                                           home->showAttendanceTab(0, filter);
-                                   },
-                                   this),
+        row->addWidget(new Counter(
+                           spec.filter, spec.label, spec.count, spec.color,
+                           [home, filter] {
+                               if (home)
+                                   home->showAttendanceTab(0, filter);
+                           },
+                           this),
                        1);
     }
     m_column->addLayout(row);
@@ -271,8 +274,7 @@ QCoro::Task<> loadTodayStaffing(QPointer<OwnerHomeScreen> home)
     const OwnerProvider::Reply reply = co_await owner->getStaffingStatus(week);
     if (!home || !reply)
         co_return;
-    const std::optional<QList<owner_people::StaffingEntry>> staffing =
-        owner_people::staffingFromReply(*reply, today);
+    const std::optional<QList<owner_people::StaffingEntry>> staffing = owner_people::staffingFromReply(*reply, today);
     if (staffing)
         home->people()->setTodayStaffing(*staffing);
 }

@@ -59,7 +59,8 @@ QLabel *text(const QString &value, const QString &style, QWidget *parent)
 // The picture of a mark, or a grey box saying it cannot be shown.
 class PhotoDialog : public DismissibleModalCard {
 public:
-    explicit PhotoDialog(const QString &url, QWidget *parent = nullptr) : DismissibleModalCard(QString(), QString(), parent)
+    explicit PhotoDialog(const QString &url, QWidget *parent = nullptr)
+        : DismissibleModalCard(QString(), QString(), parent)
     {
         setObjectName(u"PendingPhotoDialog"_s);
         m_image = new QLabel(box());
@@ -82,7 +83,8 @@ private:
     {
         if (picture.isNull()) {
             m_image->setText(u"לא ניתן לטעון תמונה"_s);
-            AppTheme::setStyle(m_image, u"QLabel { background: @divider; color: @secondaryText; border-radius: 8px; }"_s);
+            AppTheme::setStyle(m_image,
+                               u"QLabel { background: @divider; color: @secondaryText; border-radius: 8px; }"_s);
             return;
         }
         m_image->setPixmap(picture.scaled(AppTheme::scaledPx(320), AppTheme::scaledPx(320), Qt::KeepAspectRatio,
@@ -95,7 +97,8 @@ private:
 } // namespace
 
 PendingAttendanceScreen::PendingAttendanceScreen(AuthProvider *auth, QWidget *parent)
-    : QWidget(parent), m_api(std::make_unique<ApiService>())
+    : QWidget(parent),
+      m_api(std::make_unique<ApiService>())
 {
     setObjectName(u"PendingAttendanceScreen"_s);
     setDirection(this, Direction::rightToLeft);
@@ -137,8 +140,9 @@ PendingAttendanceScreen::PendingAttendanceScreen(AuthProvider *auth, QWidget *pa
     errorColumn->addWidget(errorText);
     auto *retry = new QPushButton(appIcon(u"refresh"_s, QColor(Qt::white)), u"נסה שוב"_s, m_errorView);
     retry->setObjectName(u"PendingRetry"_s);
-    AppTheme::setStyle(retry, u"QPushButton { background: @main; color: white; border: none; border-radius: 12px;"
-                              " padding: 8px 18px; font-size: @fs(14); }"_s);
+    AppTheme::setStyle(retry,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 12px;"
+                       " padding: 8px 18px; font-size: @fs(14); }"_s);
     connect(retry, &QPushButton::clicked, this, [this] { load(); });
     errorColumn->addWidget(retry, 0, Qt::AlignCenter);
     errorColumn->addStretch();
@@ -149,8 +153,8 @@ PendingAttendanceScreen::PendingAttendanceScreen(AuthProvider *auth, QWidget *pa
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch();
     emptyColumn->addWidget(iconLabel(u"tick_circle"_s, AppTheme::kSuccessGreen, 56, empty), 0, Qt::AlignCenter);
-    auto *heading = text(u"אין סימונים ממתינים לאישור"_s, u"color: @text; font-size: @fs(17); font-weight: bold;"_s,
-                         empty);
+    auto *heading =
+        text(u"אין סימונים ממתינים לאישור"_s, u"color: @text; font-size: @fs(17); font-weight: bold;"_s, empty);
     heading->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(heading);
     auto *sub = text(u"כל הסימונים האחרונים אושרו או נדחו"_s, u"color: @secondaryText; font-size: @fs(14);"_s, empty);
@@ -186,8 +190,8 @@ QCoro::Task<> PendingAttendanceScreen::load()
     render();
     try {
         const QString token = m_auth ? m_auth->token().value_or(QString()) : QString();
-        const QJsonObject reply = co_await m_api->ownerGetPendingAttendance(
-            token, m_rangeEnd.toString(u"yyyy-MM-dd"_s), m_rangeStart.toString(u"yyyy-MM-dd"_s));
+        const QJsonObject reply = co_await m_api->ownerGetPendingAttendance(token, m_rangeEnd.toString(u"yyyy-MM-dd"_s),
+                                                                            m_rangeStart.toString(u"yyyy-MM-dd"_s));
         if (!self)
             co_return;
         m_items = owner_people::pendingItems(reply);
@@ -228,8 +232,9 @@ QWidget *PendingAttendanceScreen::buildCard(const QJsonObject &mark, QWidget *pa
     auto *card = new QFrame(parent);
     card->setObjectName(u"PendingCard"_s);
     card->setProperty("markId", markId(mark));
-    AppTheme::setStyle(card, u"#PendingCard { background: @pendingTint; border: 1px solid @dashAmber;"
-                             " border-radius: 12px; }"_s);
+    AppTheme::setStyle(card,
+                       u"#PendingCard { background: @pendingTint; border: 1px solid @dashAmber;"
+                       " border-radius: 12px; }"_s);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     column->setSpacing(AppTheme::Space::s);
@@ -238,12 +243,13 @@ QWidget *PendingAttendanceScreen::buildCard(const QJsonObject &mark, QWidget *pa
     const bool staff = mark.value(u"person_type"_s).toString() == u"employee";
     head->addWidget(iconLabel(staff ? u"manager"_s : u"person"_s, AppTheme::kMain, 22, card));
     const QString person = mark.value(u"person_name"_s).toString();
-    auto *name = text(person.isEmpty() ? u"לא ידוע"_s : person,
-                      u"color: @text; font-size: @fs(16); font-weight: bold;"_s, card);
+    auto *name =
+        text(person.isEmpty() ? u"לא ידוע"_s : person, u"color: @text; font-size: @fs(16); font-weight: bold;"_s, card);
     name->setObjectName(u"PendingName"_s);
     head->addWidget(name, 1);
-    auto *chip = text(u"ממתין"_s, u"QLabel { background: @dashAmber; color: white; border-radius: 10px;"
-                                  " padding: 2px 10px; font-size: @fs(12); }"_s,
+    auto *chip = text(u"ממתין"_s,
+                      u"QLabel { background: @dashAmber; color: white; border-radius: 10px;"
+                      " padding: 2px 10px; font-size: @fs(12); }"_s,
                       card);
     chip->setWordWrap(false);
     head->addWidget(chip);
@@ -258,9 +264,9 @@ QWidget *PendingAttendanceScreen::buildCard(const QJsonObject &mark, QWidget *pa
     times->addWidget(date);
     times->addSpacing(AppTheme::Space::m);
     times->addWidget(iconLabel(u"clock"_s, AppTheme::kMuted, 16, card));
-    auto *clock = text(u"כניסה: "_s + owner_people::firstCheckIn(mark) + u"   יציאה: "_s
-                           + owner_people::lastCheckOut(mark),
-                       u"color: @text; font-size: @fs(13);"_s, card);
+    auto *clock =
+        text(u"כניסה: "_s + owner_people::firstCheckIn(mark) + u"   יציאה: "_s + owner_people::lastCheckOut(mark),
+             u"color: @text; font-size: @fs(13);"_s, card);
     clock->setObjectName(u"PendingTimes"_s);
     times->addWidget(clock, 1);
     column->addLayout(times);
@@ -295,12 +301,14 @@ QWidget *PendingAttendanceScreen::buildCard(const QJsonObject &mark, QWidget *pa
     buttons->setSpacing(AppTheme::Space::s);
     auto *reject = new QPushButton(appIcon(u"close"_s, QColor::fromRgba(AppTheme::kEmergencyTitle)), u"דחה"_s, card);
     reject->setObjectName(u"PendingReject"_s);
-    AppTheme::setStyle(reject, u"QPushButton { background: @errorTint; color: @emergencyTitle; border: none;"
-                               " border-radius: 10px; padding: 8px; font-size: @fs(14); font-weight: 600; }"_s);
+    AppTheme::setStyle(reject,
+                       u"QPushButton { background: @errorTint; color: @emergencyTitle; border: none;"
+                       " border-radius: 10px; padding: 8px; font-size: @fs(14); font-weight: 600; }"_s);
     auto *approve = new QPushButton(appIcon(u"check"_s, QColor(Qt::white)), u"אשר"_s, card);
     approve->setObjectName(u"PendingApprove"_s);
-    AppTheme::setStyle(approve, u"QPushButton { background: @successGreen; color: white; border: none;"
-                                " border-radius: 10px; padding: 8px; font-size: @fs(14); font-weight: 600; }"_s);
+    AppTheme::setStyle(approve,
+                       u"QPushButton { background: @successGreen; color: white; border: none;"
+                       " border-radius: 10px; padding: 8px; font-size: @fs(14); font-weight: 600; }"_s);
     connect(reject, &QPushButton::clicked, this, [this, mark] { this->reject(mark); });
     connect(approve, &QPushButton::clicked, this, [this, mark] { this->approve(mark); });
     buttons->addWidget(reject, 1);

@@ -104,6 +104,15 @@ class TstOwnerPeopleScreens : public QObject {
         return out;
     }
 
+    QList<QByteArray> verbsTo(const QString &path) const
+    {
+        QList<QByteArray> out;
+        for (const RecordedRequest &request : server->requests())
+            if (request.apiPath() == path)
+                out.append(request.verb);
+        return out;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -158,7 +167,7 @@ private Q_SLOTS:
         QTRY_COMPARE(requestsTo(u"/owner/children/2/attendance"_s).size(), 1);
         QCOMPARE(requestsTo(u"/owner/children/2/attendance"_s).first(),
                  parse(R"({"status":"arrived","date":"2027-03-31"})"));
-        QCOMPARE(server->requests().first().verb, QByteArray("PUT"));
+        QCOMPARE(verbsTo(u"/owner/children/2/attendance"_s), QList<QByteArray>{"PUT"});
         // Then the children and the dashboard are read again, and the snack bar says so.
         QTRY_COMPARE(bridge->snacks, QStringList{u"נוכחות עודכנה בהצלחה"_s});
         QCOMPARE(bridge->durations.first(), std::chrono::milliseconds(2000));
@@ -228,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(home->currentTabId(), u"attendance_detail"_s);
         QCOMPARE(home->attendancePage(), 0);
         QCOMPARE(home->attendanceFilter().value_or(QString()), u"sick"_s);
-        QTRY_COMPARE(shown<QPushButton>(attendanceTab(), u"AttendanceFilterChip"_s)->text(), u"סינון: חולים (0)"_s);
+        QTRY_COMPARE(attendanceTab()->findChild<QPushButton *>(u"AttendanceFilterChip"_s)->text(), u"סינון: חולים (0)"_s);
         home->people()->setAttendanceFilter(std::nullopt);
 
         // Wednesday 1 January 2025 asks for Sunday 29 December; "3" against 2.0 is short.
@@ -294,7 +303,8 @@ private Q_SLOTS:
         QCOMPARE(server->last().queryValue(u"start_date"_s), u"2027-03-01"_s);
         QCOMPARE(server->last().queryValue(u"end_date"_s), u"2027-03-31"_s);
         QCOMPARE(screen->items().size(), 2);
-        QCOMPARE(screen->card(7)->findChild<QLabel *>(u"PendingTimes"_s)->text(), u"כניסה: 07:55:00   יציאה: 16:05:00"_s);
+        QCOMPARE(screen->card(7)->findChild<QLabel *>(u"PendingTimes"_s)->text(),
+                 u"כניסה: 07:55:00   יציאה: 16:05:00"_s);
         QCOMPARE(screen->card(7)->findChild<QLabel *>(u"PendingReasonText"_s)->text(), u"סיבה: תמונה לא נשלחה"_s);
         saveShot(nav.get(), u"owner_people_pending"_s);
 
