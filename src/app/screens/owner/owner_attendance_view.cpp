@@ -58,7 +58,7 @@ QLineEdit *searchField(const QString &name, const QString &hint, QWidget *parent
     field->setClearButtonEnabled(true);
     field->addAction(appIcon(u"search"_s, QColor::fromRgba(AppTheme::kMuted)), QLineEdit::LeadingPosition);
     AppTheme::setStyle(field,
-                       u"QLineEdit { background: @pageBackground; border: none; border-radius: 12px;"
+                       u"QLineEdit { background: @page; border: none; border-radius: 12px;"
                        " padding: 8px 10px; font-size: @fs(14); }"_s);
     return field;
 }
@@ -96,7 +96,7 @@ QFrame *segmentBar(QWidget *parent)
 {
     auto *bar = new QFrame(parent);
     bar->setObjectName(u"AttendanceTabBar"_s);
-    AppTheme::setStyle(bar, u"#AttendanceTabBar { background: @pageBackground; border-radius: 12px; }"_s);
+    AppTheme::setStyle(bar, u"#AttendanceTabBar { background: @page; border-radius: 12px; }"_s);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
@@ -163,7 +163,7 @@ public:
             AppTheme::setStyle(text, u"color: %1; font-size: @fs(14); font-weight: 600;"_s.arg(color.name()));
         } else {
             AppTheme::setStyle(this,
-                               u"QPushButton { background: @pageBackground; border: 1px solid @divider;"
+                               u"QPushButton { background: @page; border: 1px solid @divider;"
                                " border-radius: 10px; }"_s);
             AppTheme::setStyle(text, u"color: @muted; font-size: @fs(13);"_s);
         }
