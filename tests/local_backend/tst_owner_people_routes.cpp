@@ -107,6 +107,7 @@ private Q_SLOTS:
         QCOMPARE(byId(children, 1).value(u"attendance_status"_s).toString(), u"absent"_s);
         // The parent's contact comes from the parent's account.
         QCOMPARE(byId(children, 2).value(u"parent_phone"_s).toString(), u"0541000002"_s);
+        QCOMPARE(byId(children, 2).value(u"class_name"_s).toString(), u"כיתת החצבים"_s);
         // A child whose record says so may not be marked; a bad status or day is refused.
         QCOMPARE(
             backend.send("PUT", u"/owner/children/13/attendance"_s, QJsonObject{{u"status"_s, u"arrived"_s}}, owner())

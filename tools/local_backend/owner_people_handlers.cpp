@@ -174,8 +174,14 @@ void addTodayToChildren(Backend &backend, qint64 daycareId, QList<QJsonObject> &
     QHash<qint64, QJsonObject> parents;
     for (const QJsonObject &parent : backend.store().documents(u"parents"_s, daycareId))
         parents.insert(parent.value(u"id"_s).toInteger(), parent);
+    QHash<qint64, QString> classNames;
+    for (const QJsonObject &cls : backend.store().documents(u"classes"_s, daycareId))
+        classNames.insert(cls.value(u"id"_s).toInteger(), cls.value(u"name"_s).toString());
     for (QJsonObject &child : children) {
         const qint64 id = child.value(u"id"_s).toInteger();
+        const qint64 classId = child.value(u"class_id"_s).toInteger();
+        if (!child.contains(u"class_name"_s) && classNames.contains(classId))
+            child.insert(u"class_name"_s, classNames.value(classId));
         // The day as the owner's filters read it: in is "present", no mark
         // yet is "absent", any other state as marked.
         const QString status = rows.value(id).value(u"status"_s).toString();
