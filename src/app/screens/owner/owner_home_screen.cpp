@@ -119,12 +119,12 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
         }
         if (id == u"attendance_detail" || id == u"children" || id == u"employees") {
             layout->setContentsMargins(0, 0, 0, 0);
-            if (id == u"attendance_detail")
-                layout->addWidget(new OwnerAttendanceView(this, 16, 16, page));
-            else if (id == u"children")
-                layout->addWidget(new OwnerChildrenTab(this, page));
-            else
-                layout->addWidget(new OwnerEmployeesTab(this, page));
+            QWidget *body = id == u"attendance_detail" ? static_cast<QWidget *>(new OwnerAttendanceView(this, 16, 16, page))
+                            : id == u"children"        ? static_cast<QWidget *>(new OwnerChildrenTab(this, page))
+                                                       : new OwnerEmployeesTab(this, page);
+            // A narrow window squeezes the rows rather than growing wider.
+            body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            layout->addWidget(body);
             m_bodies->addWidget(page);
             continue;
         }
