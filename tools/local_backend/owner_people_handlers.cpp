@@ -68,8 +68,7 @@ QString correctionDate(Backend &backend, const QJsonObject &body)
     static const QRegularExpression kShape(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
     const QString text = given.toString();
     const QDate day = QDate::fromString(text, Qt::ISODate);
-    if (!kShape.match(text).hasMatch() || !day.isValid() || day > today
-        || day < today.addDays(-kCorrectionDaysBack))
+    if (!kShape.match(text).hasMatch() || !day.isValid() || day > today || day < today.addDays(-kCorrectionDaysBack))
         throw ApiError(400, u"rest_invalid_param"_s, u"תאריך לא תקין: ניתן לתקן נוכחות עד 30 יום אחורה."_s,
                        {{u"params"_s, QJsonArray{u"date"_s}}});
     return text;
@@ -107,8 +106,7 @@ std::optional<QJsonObject> rowFor(Backend &backend, qint64 daycareId, const QStr
     return std::nullopt;
 }
 
-QHash<qint64, QJsonObject> rowsOfDay(Backend &backend, qint64 daycareId, const QString &personType,
-                                     const QString &date)
+QHash<qint64, QJsonObject> rowsOfDay(Backend &backend, qint64 daycareId, const QString &personType, const QString &date)
 {
     QHash<qint64, QJsonObject> rows;
     for (const QJsonObject &row : backend.store().documents(kAttendance, daycareId))
@@ -125,8 +123,7 @@ void saveRow(Backend &backend, qint64 daycareId, const std::optional<QJsonObject
         backend.store().insert(kAttendance, daycareId, doc);
 }
 
-QJsonObject personOf(Backend &backend, const QString &collection, qint64 id, qint64 daycareId,
-                     const QString &notFound)
+QJsonObject personOf(Backend &backend, const QString &collection, qint64 id, qint64 daycareId, const QString &notFound)
 {
     const std::optional<QJsonObject> doc = backend.store().document(collection, id, daycareId);
     if (!doc)
@@ -185,9 +182,10 @@ void addTodayToChildren(Backend &backend, qint64 daycareId, QList<QJsonObject> &
         // The day as the owner's filters read it: in is "present", no mark
         // yet is "absent", any other state as marked.
         const QString status = rows.value(id).value(u"status"_s).toString();
-        child.insert(u"attendance_status"_s, status.isEmpty() ? u"absent"_s
-                                             : status == u"arrived" ? u"present"_s
-                                                                    : status);
+        child.insert(u"attendance_status"_s,
+                     status.isEmpty()           ? u"absent"_s
+                         : status == u"arrived" ? u"present"_s
+                                                : status);
         // The parents' contact as the child's own record gives it, else
         // from the first two parents' accounts.
         const QJsonArray parentIds = child.value(u"parent_ids"_s).toArray();
@@ -307,14 +305,13 @@ RouteReply staffingStatus(RouteRequest &request, Backend &backend)
         const qint64 perStaff = std::max<qint64>(1, cls.value(u"children_per_staff"_s).toInteger(daycarePerStaff));
         const qint64 required = (children.size() + perStaff - 1) / perStaff;
         const qint64 planned = std::min<qint64>(required, staff.size());
-        perClass.insert(key, QJsonObject{{u"required"_s, required},
-                                         {u"planned_open"_s, planned},
-                                         {u"planned_close"_s, planned}});
+        perClass.insert(
+            key, QJsonObject{{u"required"_s, required}, {u"planned_open"_s, planned}, {u"planned_close"_s, planned}});
         qint64 staffPresent = 0, childrenPresent = 0;
         for (const qint64 member : staff) {
             const QJsonObject row = staffRows.value(member);
             staffPresent += kPresentStatuses.contains(row.value(u"status"_s).toString())
-                            && row.value(u"check_out_time"_s).toString().isEmpty();
+                && row.value(u"check_out_time"_s).toString().isEmpty();
         }
         for (const qint64 child : children)
             childrenPresent += kPresentStatuses.contains(childRows.value(child).value(u"status"_s).toString());
@@ -356,8 +353,8 @@ RouteReply approvePending(RouteRequest &request, Backend &backend)
     const QString out = firstOf(mark, u"check_out_"_s, true);
     // The approved times become the person's row of that day.
     const std::optional<QJsonObject> row = rowFor(backend, who.daycareId, date, personType, personId);
-    QJsonObject doc = row.value_or(
-        QJsonObject{{u"date"_s, date}, {u"person_type"_s, personType}, {u"person_id"_s, personId}});
+    QJsonObject doc =
+        row.value_or(QJsonObject{{u"date"_s, date}, {u"person_type"_s, personType}, {u"person_id"_s, personId}});
     if (personType == u"child")
         doc.insert(u"child_id"_s, personId);
     if (!in.isEmpty())

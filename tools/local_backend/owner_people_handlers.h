@@ -12,7 +12,8 @@ namespace nuvela::backend::owner_people {
 
 // Today's row of every child and staff member, added to the owner's lists:
 // a child's `attendance_status` ("present" for in, "absent" before any
-// mark; and its parents' names and phones when the record has none); a staff member's `today_status`, `clock_in`, `clock_out`.
+// mark; and its parents' names and phones when the record has none); a staff member's `today_status`, `clock_in`,
+// `clock_out`.
 void addTodayToChildren(Backend &backend, qint64 daycareId, QList<QJsonObject> &children);
 void addTodayToEmployees(Backend &backend, qint64 daycareId, QList<QJsonObject> &employees);
 

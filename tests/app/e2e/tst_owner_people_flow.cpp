@@ -166,7 +166,8 @@ private Q_SLOTS:
         QTest::mouseClick(shown<OwnerTodayAttendanceCard>(home)->counter(u"absent"_s), Qt::LeftButton);
         QCOMPARE(home->currentTabId(), u"attendance_detail"_s);
         OwnerAttendanceView *view = attendanceTab();
-        QTRY_COMPARE(view->findChild<QPushButton *>(u"AttendanceFilterChip"_s)->text(), u"סינון: חסרים (%1)"_s.arg(missing));
+        QTRY_COMPARE(view->findChild<QPushButton *>(u"AttendanceFilterChip"_s)->text(),
+                     u"סינון: חסרים (%1)"_s.arg(missing));
         // Child 1 has no mark yet today.
         QTRY_VERIFY(view->childCard(1));
         bridge->clear();

@@ -119,9 +119,10 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
         }
         if (id == u"attendance_detail" || id == u"children" || id == u"employees") {
             layout->setContentsMargins(0, 0, 0, 0);
-            QWidget *body = id == u"attendance_detail" ? static_cast<QWidget *>(new OwnerAttendanceView(this, 16, 16, page))
-                            : id == u"children"        ? static_cast<QWidget *>(new OwnerChildrenTab(this, page))
-                                                       : new OwnerEmployeesTab(this, page);
+            QWidget *body = id == u"attendance_detail"
+                ? static_cast<QWidget *>(new OwnerAttendanceView(this, 16, 16, page))
+                : id == u"children" ? static_cast<QWidget *>(new OwnerChildrenTab(this, page))
+                                    : new OwnerEmployeesTab(this, page);
             // A narrow window squeezes the rows rather than growing wider.
             body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             layout->addWidget(body);

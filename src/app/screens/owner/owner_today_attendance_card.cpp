@@ -135,7 +135,9 @@ void OwnerTodayAttendanceCard::refresh()
     m_expand->setFlat(true);
     m_expand->setCursor(Qt::PointingHandCursor);
     m_expand->setIcon(appIcon(expanded ? u"visibility_off"_s : u"expand_more"_s, QColor::fromRgba(AppTheme::kMain)));
-    AppTheme::setStyle(m_expand, u"QPushButton { color: @main; background: transparent; border: none; font-size: @fs(14); padding: 4px; }"_s);
+    AppTheme::setStyle(
+        m_expand,
+        u"QPushButton { color: @main; background: transparent; border: none; font-size: @fs(14); padding: 4px; }"_s);
     connect(m_expand, &QPushButton::clicked, this, [this] {
         if (m_home)
             m_home->people()->setAttendanceDetailExpanded(!m_home->people()->attendanceDetailExpanded());
@@ -196,7 +198,9 @@ void OwnerTodayAttendanceCard::refresh()
         full->setFlat(true);
         full->setCursor(Qt::PointingHandCursor);
         full->setIcon(appIcon(u"open_in_new"_s, QColor::fromRgba(AppTheme::kMain)));
-        AppTheme::setStyle(full, u"QPushButton { color: @main; background: transparent; border: none; font-size: @fs(14); padding: 4px; }"_s);
+        AppTheme::setStyle(
+            full,
+            u"QPushButton { color: @main; background: transparent; border: none; font-size: @fs(14); padding: 4px; }"_s);
         connect(full, &QPushButton::clicked, this, [home] {
             if (home)
                 home->selectModuleTab(u"attendance_detail"_s);

@@ -290,7 +290,8 @@ QWidget *PendingAttendanceScreen::buildCard(const QJsonObject &mark, QWidget *pa
         auto *view = new QPushButton(u"צפה בתמונה"_s, card);
         view->setObjectName(u"PendingPhotoButton"_s);
         view->setFlat(true);
-        AppTheme::setStyle(view, u"QPushButton { color: @main; background: transparent; border: none; font-size: @fs(13); }"_s);
+        AppTheme::setStyle(
+            view, u"QPushButton { color: @main; background: transparent; border: none; font-size: @fs(13); }"_s);
         connect(view, &QPushButton::clicked, this, [this, photo] { showPhoto(photo); });
         photoRow->addWidget(view);
         photoRow->addStretch();

@@ -237,7 +237,8 @@ private Q_SLOTS:
         QCOMPARE(home->currentTabId(), u"attendance_detail"_s);
         QCOMPARE(home->attendancePage(), 0);
         QCOMPARE(home->attendanceFilter().value_or(QString()), u"sick"_s);
-        QTRY_COMPARE(attendanceTab()->findChild<QPushButton *>(u"AttendanceFilterChip"_s)->text(), u"סינון: חולים (0)"_s);
+        QTRY_COMPARE(attendanceTab()->findChild<QPushButton *>(u"AttendanceFilterChip"_s)->text(),
+                     u"סינון: חולים (0)"_s);
         home->people()->setAttendanceFilter(std::nullopt);
 
         // Wednesday 1 January 2025 asks for Sunday 29 December; "3" against 2.0 is short.
