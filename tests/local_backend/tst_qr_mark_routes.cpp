@@ -116,19 +116,21 @@ private Q_SLOTS:
         const QString dana = tokenOf(u"0503456789"_s, u"employee"_s);
         QJsonObject forged = markOf(doorCode(1, u"in"_s));
         forged.insert(u"signature"_s, u"x"_s);
+        // The seed holds marks waiting already; the new one comes last.
+        const qsizetype seeded = pendingMarks().size();
         const BackendReply reply = qrMark(forged, dana);
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.json().value(u"pending"_s), QJsonValue(true));
         QCOMPARE(reply.json().value(u"direction"_s).toString(), u"in"_s);
         QVERIFY(todayRow(dana, u"employee"_s, 2).isEmpty()); // nothing recorded yet
         const QList<QJsonObject> pending = pendingMarks();
-        QCOMPARE(pending.size(), 1);
-        QCOMPARE(pending.first().value(u"pending_reason"_s).toString(), u"qr_signature_invalid"_s);
-        QCOMPARE(pending.first().value(u"person_type"_s).toString(), u"employee"_s);
-        QCOMPARE(pending.first().value(u"person_id"_s).toInteger(), 2);
-        QCOMPARE(pending.first().value(u"person_name"_s).toString(), u"דנה אברהם"_s);
-        QCOMPARE(pending.first().value(u"attendance_date"_s).toString(), QDate::currentDate().toString(Qt::ISODate));
-        QVERIFY(!pending.first().value(u"check_in_1"_s).toString().isEmpty());
+        QCOMPARE(pending.size(), seeded + 1);
+        QCOMPARE(pending.last().value(u"pending_reason"_s).toString(), u"qr_signature_invalid"_s);
+        QCOMPARE(pending.last().value(u"person_type"_s).toString(), u"employee"_s);
+        QCOMPARE(pending.last().value(u"person_id"_s).toInteger(), 2);
+        QCOMPARE(pending.last().value(u"person_name"_s).toString(), u"דנה אברהם"_s);
+        QCOMPARE(pending.last().value(u"attendance_date"_s).toString(), QDate::currentDate().toString(Qt::ISODate));
+        QVERIFY(!pending.last().value(u"check_in_1"_s).toString().isEmpty());
     }
 
     // רונן גולן has two children, אורית one.

@@ -3,6 +3,7 @@
 #include "api_error.h"
 #include "backend.h"
 #include "handler_support.h"
+#include "owner_people_handlers.h"
 #include "record_fields.h"
 #include "store.h"
 
@@ -142,6 +143,7 @@ RouteReply employees(RouteRequest &request, Backend &backend)
         if (wanted.isEmpty() || wanted == u"all" || wanted == status)
             chosen.append(employee);
     }
+    owner_people::addTodayToEmployees(backend, request.who().daycareId, chosen);
     return RouteReply::ok({{u"success"_s, true},
                            {u"employees"_s, arrayOf(chosen)},
                            {u"employment_status_counts"_s, counts}});
@@ -161,6 +163,7 @@ RouteReply children(RouteRequest &request, Backend &backend)
             continue;
         chosen.append(child);
     }
+    owner_people::addTodayToChildren(backend, request.who().daycareId, chosen);
     return RouteReply::ok({{u"success"_s, true}, {u"children"_s, arrayOf(chosen)}});
 }
 

@@ -225,6 +225,7 @@ void registerRoutes(RouteTable &t)
     registerStaffMessageRoutes(t);
     registerStaffPersonalRoutes(t);
     registerHardenedAttendanceRoutes(t);
+    registerOwnerPeopleRoutes(t);
 }
 
 } // namespace nuvela::backend

@@ -19,5 +19,6 @@ void registerStaffChildrenRoutes(RouteTable &table);
 void registerStaffMessageRoutes(RouteTable &table);
 void registerStaffPersonalRoutes(RouteTable &table);
 void registerHardenedAttendanceRoutes(RouteTable &table);
+void registerOwnerPeopleRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

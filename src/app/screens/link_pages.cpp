@@ -2,6 +2,7 @@
 
 #include "screens/employee/employee_work_hours_approval_screen.h"
 #include "screens/employee/waiting_at_gate_screen.h"
+#include "screens/owner/pending_attendance_screen.h"
 #include "widgets/navigator.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -16,6 +17,7 @@ void registerLinkPages()
     Navigator::registerPage(u"employee_work_hours_approval"_s, [](const QVariantMap &arguments) {
         return EmployeeWorkHoursApprovalScreen::fromArguments(arguments);
     });
+    Navigator::registerPage(u"pending_attendance"_s, [](const QVariantMap &) { return new PendingAttendanceScreen; });
 }
 
 } // namespace nuvela

@@ -8,6 +8,7 @@
 #include "screens/owner/owner_report_export.h"
 #include "screens/owner/owner_reports_tab.h"
 #include "screens/owner/smart_alerts_card.h"
+#include "screens/owner/owner_today_attendance_card.h"
 #include "services/api_service.h"
 #include "services/platform/preferences.h"
 #include "services/ui_bridge.h"
@@ -46,23 +47,6 @@ QLabel *heading(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     AppTheme::setStyle(label, u"color: @text; font-size: @fs(16); font-weight: bold;"_s);
     return label;
-}
-
-// A bordered box that stands for a card of its own, titled until it is there.
-QWidget *titledBox(const QString &name, const QString &title, QWidget *parent)
-{
-    auto *box = new QFrame(parent);
-    box->setObjectName(name);
-    box->setProperty("titledBox", true);
-    AppTheme::setStyle(box,
-                       u"#%1 { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s.arg(name));
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
-    auto *label = new QLabel(title, box);
-    label->setObjectName(u"DashboardBoxTitle"_s);
-    AppTheme::setStyle(label, u"color: @secondaryText; font-size: @fs(14); font-weight: 600;"_s);
-    layout->addWidget(label);
-    return box;
 }
 
 // A card of one colour that reacts to a tap over its whole area.
@@ -236,7 +220,7 @@ QWidget *OwnerDashboardTab::buildNormal()
     column->addWidget(buildQuickStats(page));
     column->addWidget(buildQuickActions(page));
     column->addWidget(owner_reports::buildDashboardInsightLinks(m_home, page));
-    column->addWidget(titledBox(u"DashboardTodayAttendance"_s, u"נוכחות היום"_s, page));
+    column->addWidget(new OwnerTodayAttendanceCard(m_home, page));
     if (QWidget *pending = buildPendingItems(page))
         column->addWidget(pending);
     column->addStretch();

@@ -5,14 +5,19 @@
 #include "providers/owner_provider.h"
 #include "screens/employee/employee_home_screen.h"
 #include "screens/linked_role_components.h"
+#include "screens/owner/owner_attendance_view.h"
+#include "screens/owner/owner_children_tab.h"
 #include "screens/owner/owner_dashboard_tab.h"
 #include "screens/owner/owner_drawer.h"
+#include "screens/owner/owner_employees_tab.h"
 #include "screens/owner/owner_logout_dialog.h"
 #include "screens/owner/owner_notifications_sheet.h"
+#include "screens/owner/owner_people_state.h"
 #include "screens/owner/owner_reports_tab.h"
 #include "screens/owner/owner_screens.h"
 #include "screens/owner/owner_settings_screen.h"
 #include "screens/owner/owner_slide_out_drawer.h"
+#include "screens/owner/owner_today_attendance_card.h"
 #include "services/owner_home_rules.h"
 #include "services/ui_bridge.h"
 #include "theme/theme.h"
@@ -68,6 +73,7 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
     // The measuring hook (NUVELA_BENCH_EXIT_AFTER) counts the home once its
     // first data are shown.
     setProperty("nuvelaBenchReady", false);
+    m_people = new OwnerPeopleState(this);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
@@ -114,6 +120,18 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
                 m_dashboard = new OwnerDashboardTab(this, page);
                 layout->addWidget(m_dashboard);
             }
+            m_bodies->addWidget(page);
+            continue;
+        }
+        if (id == u"attendance_detail" || id == u"children" || id == u"employees") {
+            layout->setContentsMargins(0, 0, 0, 0);
+            QWidget *body = id == u"attendance_detail"
+                ? static_cast<QWidget *>(new OwnerAttendanceView(this, 16, 16, page))
+                : id == u"children" ? static_cast<QWidget *>(new OwnerChildrenTab(this, page))
+                                    : new OwnerEmployeesTab(this, page);
+            // A narrow window squeezes the rows rather than growing wider.
+            body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            layout->addWidget(body);
             m_bodies->addWidget(page);
             continue;
         }
@@ -468,16 +486,31 @@ void OwnerHomeScreen::handleOwnerModuleTap(const QString &moduleId)
 
 void OwnerHomeScreen::showAttendanceTab(int page, const std::optional<QString> &filter)
 {
-    m_attendancePage = page;
+    m_people->setAttendancePage(page);
     if (filter)
-        m_attendanceFilter = filter;
+        m_people->setAttendanceFilter(filter);
     selectModuleTab(u"attendance_detail"_s);
 }
 
 void OwnerHomeScreen::showChildJournal()
 {
-    m_childrenTabSegment = 1;
+    m_people->setChildrenTabSegment(1);
     selectModuleTab(u"children"_s);
+}
+
+int OwnerHomeScreen::attendancePage() const
+{
+    return m_people->attendancePage();
+}
+
+const std::optional<QString> &OwnerHomeScreen::attendanceFilter() const
+{
+    return m_people->attendanceFilter();
+}
+
+int OwnerHomeScreen::childrenTabSegment() const
+{
+    return m_people->childrenTabSegment();
 }
 
 void OwnerHomeScreen::openPage(const QString &screen, const QString &title, const QVariant &arguments)
@@ -557,6 +590,7 @@ void OwnerHomeScreen::loadInitialData()
         m_owner->setToken(*token);
         loadOwnerData();
         m_dashboard->loadKpis(*token);
+        owner_today_attendance::loadTodayStaffing(this);
     } else {
         setProperty("nuvelaBenchReady", true);
     }

@@ -30,6 +30,7 @@ class AuthProvider;
 class NuvelaAppBar;
 class OwnerDashboardTab;
 class OwnerDrawer;
+class OwnerPeopleState;
 class OwnerProvider;
 class OwnerSlideOutDrawer;
 
@@ -89,9 +90,11 @@ public:
     void showAttendanceTab(int page, const std::optional<QString> &filter = std::nullopt);
     // Selects the children tab on its child-journal segment.
     void showChildJournal();
-    int attendancePage() const { return m_attendancePage; }
-    const std::optional<QString> &attendanceFilter() const { return m_attendanceFilter; }
-    int childrenTabSegment() const { return m_childrenTabSegment; }
+    int attendancePage() const;
+    const std::optional<QString> &attendanceFilter() const;
+    int childrenTabSegment() const;
+    // The state the attendance, children and employees tabs share.
+    OwnerPeopleState *people() const { return m_people; }
 
     NuvelaAppBar *appBar() const { return m_appBar; }
     // Where the home's banners lie, below the app bar.
@@ -131,9 +134,7 @@ private:
     std::optional<QString> m_navLayoutSignature;
     bool m_wide = false;
     bool m_started = false;
-    int m_attendancePage = 0;
-    std::optional<QString> m_attendanceFilter;
-    int m_childrenTabSegment = 0;
+    OwnerPeopleState *m_people = nullptr;
     OwnerDashboardTab *m_dashboard = nullptr;
 
     QHBoxLayout *m_row = nullptr;

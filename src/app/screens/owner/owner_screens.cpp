@@ -3,6 +3,7 @@
 #include "providers/app_scope.h"
 #include "screens/owner/capacity_calc_screen.h"
 #include "screens/owner/owner_settings_screen.h"
+#include "screens/owner/pending_attendance_screen.h"
 #include "screens/owner/qr_scanner_screen.h"
 #include "screens/owner/work_hours_approval_screen.h"
 #include "widgets/placeholder_page.h"
@@ -22,6 +23,8 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
         AppScope *scope = AppScope::current();
         return new CapacityCalcScreen(scope ? scope->auth() : nullptr, scope ? scope->owner() : nullptr);
     }
+    if (screen == u"PendingAttendanceScreen"_s)
+        return new PendingAttendanceScreen;
     if (screen == u"WorkHoursApprovalScreen"_s)
         return new WorkHoursApprovalScreen(WorkHoursApprovalScreen::argumentsFrom(arguments));
     auto *page = new PlaceholderPage(title);

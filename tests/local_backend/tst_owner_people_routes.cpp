@@ -1,0 +1,250 @@
+// The owner's people routes over HTTP: today's corrections of a child or a
+// staff member and how the lists show them, staffing, the held-back marks,
+// deletions and invitations, and who may call them for which daycare.
+
+#include "support/local_backend_fixture.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using nuvela::test::LocalBackend;
+
+namespace {
+
+QJsonObject byId(const QJsonArray &list, qint64 id)
+{
+    for (const QJsonValue &value : list)
+        if (value[u"id"].toInteger() == id)
+            return value.toObject();
+    return {};
+}
+
+} // namespace
+
+class TestOwnerPeopleRoutes : public QObject {
+    Q_OBJECT
+
+    LocalBackend backend{[] {
+        LocalBackend::Options options;
+        options.demoOtp = u"123456"_s;
+        return options;
+    }()};
+    QHash<QString, QString> tokens;
+
+    QString token(const QString &phone, const QString &role)
+    {
+        const QString key = phone + role;
+        if (!tokens.contains(key))
+            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
+        return tokens.value(key);
+    }
+    QString owner() { return token(u"0501234567"_s, u"owner"_s); }
+    QString northOwner() { return token(u"0505678901"_s, u"owner"_s); }
+    QString staff() { return token(u"0502345678"_s, u"employee"_s); }
+    QString today() const { return QDate::currentDate().toString(Qt::ISODate); }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(backend.isRunning(), qPrintable(backend.errorString())); }
+
+    void onlyTheOwnerOfTheDaycare_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonValue>("body");
+        QTest::newRow("child mark") << "PUT"_ba << u"/owner/children/1/attendance"_s
+                                    << QJsonValue(QJsonObject{{u"status"_s, u"arrived"_s}});
+        QTest::newRow("staff mark") << "PUT"_ba << u"/owner/employees/3/attendance"_s
+                                    << QJsonValue(QJsonObject{{u"status"_s, u"sick"_s}});
+        QTest::newRow("staffing") << "GET"_ba << u"/owner/staffing-status?week=2025-01-05"_s << QJsonValue();
+        QTest::newRow("pending") << "GET"_ba << u"/owner/attendance/pending"_s << QJsonValue();
+        QTest::newRow("approve") << "POST"_ba << u"/owner/attendance/1/approve-pending"_s << QJsonValue();
+        QTest::newRow("reject") << "POST"_ba << u"/owner/attendance/1/reject-pending"_s
+                                << QJsonValue(QJsonObject{{u"note"_s, u"x"_s}});
+        QTest::newRow("delete child") << "DELETE"_ba << u"/owner/children/12"_s << QJsonValue();
+        QTest::newRow("delete staff") << "DELETE"_ba << u"/owner/employees/7"_s << QJsonValue();
+        QTest::newRow("invitations") << "GET"_ba << u"/owner/invitations"_s << QJsonValue();
+        QTest::newRow("invite") << "POST"_ba << u"/owner/invitations"_s
+                                << QJsonValue(
+                                       QJsonObject{{u"entity_type"_s, u"parent"_s}, {u"phone"_s, u"0541000009"_s}});
+    }
+    void onlyTheOwnerOfTheDaycare()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QJsonValue, body);
+        QCOMPARE(backend.send(method, path, body, staff()).status, 403);
+    }
+
+    void anotherDaycaresPeopleAreNotFound()
+    {
+        // Child 14 and staff member 5 belong to the second daycare.
+        QCOMPARE(backend.send("PUT", u"/owner/children/14/attendance"_s, QJsonObject{{u"status"_s, u"sick"_s}}, owner())
+                     .status,
+                 404);
+        QCOMPARE(backend.send("DELETE", u"/owner/children/14"_s, {}, owner()).status, 404);
+        QCOMPARE(backend.send("PUT", u"/owner/employees/5/attendance"_s, QJsonObject{{u"status"_s, u"sick"_s}}, owner())
+                     .status,
+                 404);
+        QCOMPARE(backend.send("POST", u"/owner/attendance/4/approve-pending"_s, QJsonObject(), owner()).status, 404);
+        const QJsonArray north =
+            backend.send("GET", u"/owner/children"_s, {}, northOwner()).json()[u"children"].toArray();
+        QVERIFY(!byId(north, 14).isEmpty());
+    }
+
+    void childCorrectionShowsInTheList()
+    {
+        const QJsonObject reply = backend
+                                      .send("PUT", u"/owner/children/2/attendance"_s,
+                                            QJsonObject{{u"status"_s, u"sick"_s}, {u"date"_s, today()}}, owner())
+                                      .json();
+        QCOMPARE(reply.value(u"success"_s), QJsonValue(true));
+        const QJsonArray children =
+            backend.send("GET", u"/owner/children"_s, {}, owner()).json()[u"children"].toArray();
+        QCOMPARE(byId(children, 2).value(u"attendance_status"_s).toString(), u"sick"_s);
+        // In reads as present, no mark yet as absent.
+        QCOMPARE(byId(children, 4).value(u"attendance_status"_s).toString(), u"present"_s);
+        QCOMPARE(byId(children, 1).value(u"attendance_status"_s).toString(), u"absent"_s);
+        // The parent's contact comes from the parent's account.
+        QCOMPARE(byId(children, 2).value(u"parent_phone"_s).toString(), u"0541000002"_s);
+        QCOMPARE(byId(children, 2).value(u"class_name"_s).toString(), u"כיתת החצבים"_s);
+        // A child whose record says so may not be marked; a bad status or day is refused.
+        QCOMPARE(
+            backend.send("PUT", u"/owner/children/13/attendance"_s, QJsonObject{{u"status"_s, u"arrived"_s}}, owner())
+                .status,
+            403);
+        QCOMPARE(byId(children, 13).value(u"can_mark_attendance"_s), QJsonValue(false));
+        QCOMPARE(
+            backend.send("PUT", u"/owner/children/2/attendance"_s, QJsonObject{{u"status"_s, u"flying"_s}}, owner())
+                .status,
+            400);
+        QCOMPARE(backend
+                     .send("PUT", u"/owner/children/2/attendance"_s,
+                           QJsonObject{{u"status"_s, u"sick"_s},
+                                       {u"date"_s, QDate::currentDate().addDays(1).toString(Qt::ISODate)}},
+                           owner())
+                     .status,
+                 400);
+    }
+
+    void staffCorrectionKeepsTheEntryTime()
+    {
+        // Staff member 4 came in at 07:30 today (the seed).
+        QJsonObject reply =
+            backend
+                .send("PUT", u"/owner/employees/4/attendance"_s,
+                      QJsonObject{{u"status"_s, u"left"_s}, {u"date"_s, today()}, {u"clock_out"_s, u"15:10:20"_s}},
+                      owner())
+                .json();
+        QCOMPARE(reply.value(u"success"_s), QJsonValue(true));
+        QJsonObject member =
+            byId(backend.send("GET", u"/owner/employees"_s, {}, owner()).json()[u"employees"].toArray(), 4);
+        QCOMPARE(member.value(u"today_status"_s).toString(), u"left"_s);
+        QCOMPARE(member.value(u"clock_in"_s).toString(), u"07:30:00"_s);
+        QCOMPARE(member.value(u"clock_out"_s).toString(), u"15:10:20"_s);
+        // A day off has no hours.
+        backend.send("PUT", u"/owner/employees/4/attendance"_s, QJsonObject{{u"status"_s, u"sick"_s}}, owner());
+        member = byId(backend.send("GET", u"/owner/employees"_s, {}, owner()).json()[u"employees"].toArray(), 4);
+        QCOMPARE(member.value(u"today_status"_s).toString(), u"sick"_s);
+        QCOMPARE(member.value(u"clock_in"_s).toString(), QString());
+        QCOMPARE(backend
+                     .send("PUT", u"/owner/employees/4/attendance"_s,
+                           QJsonObject{{u"status"_s, u"arrived"_s}, {u"clock_in"_s, u"7am"_s}}, owner())
+                     .status,
+                 400);
+        // The employment counts include those who left and the inactive.
+        const QJsonObject counts = backend.send("GET", u"/owner/employees?employment_status=left"_s, {}, owner())
+                                       .json()[u"employment_status_counts"]
+                                       .toObject();
+        QCOMPARE(counts.value(u"left"_s).toInt(), 1);
+        QCOMPARE(counts.value(u"inactive"_s).toInt(), 1);
+    }
+
+    void staffingPerClass()
+    {
+        const QJsonObject reply = backend.send("GET", u"/owner/staffing-status?week=2025-01-05"_s, {}, owner()).json();
+        const QJsonArray classes = reply.value(u"classes"_s).toArray();
+        QCOMPARE(classes.size(), 2);
+        QCOMPARE(classes.at(1)[u"class_name"].toString(), u"כיתת הכלניות"_s);
+        const QJsonObject plan = reply[u"days"][u"wednesday"][u"per_class"][u"2"].toObject();
+        // Seven children at four per staff member.
+        QCOMPARE(plan.value(u"required"_s).toInt(), 2);
+        QVERIFY(reply[u"present_now"][u"2"][u"staff_present"].isDouble());
+        QCOMPARE(reply[u"days"][u"friday"][u"date"].toString(), u"2025-01-10"_s);
+        QCOMPARE(backend.send("GET", u"/owner/staffing-status?week=soon"_s, {}, owner()).status, 400);
+    }
+
+    void pendingMarksApprovedAndRejected()
+    {
+        const QString start = QDate::currentDate().addDays(-30).toString(Qt::ISODate);
+        const QString path = u"/owner/attendance/pending?start_date=%1&end_date=%2"_s.arg(start, today());
+        QJsonArray pending = backend.send("GET", path, {}, owner()).json()[u"pending"].toArray();
+        QCOMPARE(pending.size(), 3);
+        QCOMPARE(byId(pending, 1).value(u"check_in_3"_s).toString(), u"07:55:00"_s);
+        // Only today: one mark.
+        QCOMPARE(backend.send("GET", u"/owner/attendance/pending?start_date=%1&end_date=%1"_s.arg(today()), {}, owner())
+                     .json()[u"pending"]
+                     .toArray()
+                     .size(),
+                 1);
+
+        QCOMPARE(backend.send("POST", u"/owner/attendance/1/approve-pending"_s, QJsonObject(), owner()).status, 200);
+        QCOMPARE(backend.send("POST", u"/owner/attendance/1/approve-pending"_s, QJsonObject(), owner()).status, 409);
+        QCOMPARE(
+            backend.send("POST", u"/owner/attendance/2/reject-pending"_s, QJsonObject{{u"note"_s, u"  "_s}}, owner())
+                .status,
+            400);
+        QCOMPARE(backend
+                     .send("POST", u"/owner/attendance/2/reject-pending"_s, QJsonObject{{u"note"_s, u"לא היה במעון"_s}},
+                           owner())
+                     .status,
+                 200);
+        pending = backend.send("GET", path, {}, owner()).json()[u"pending"].toArray();
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(pending.at(0)[u"id"].toInt(), 3);
+    }
+
+    void deletionsAndInvitations()
+    {
+        QCOMPARE(backend.send("DELETE", u"/owner/children/12"_s, {}, owner()).status, 200);
+        QVERIFY(
+            byId(backend.send("GET", u"/owner/children"_s, {}, owner()).json()[u"children"].toArray(), 12).isEmpty());
+        QCOMPARE(backend.send("DELETE", u"/owner/children/12"_s, {}, owner()).status, 404);
+        QCOMPARE(backend.send("DELETE", u"/owner/employees/7"_s, {}, owner()).status, 200);
+
+        const QJsonObject sent = backend
+                                     .send("POST", u"/owner/invitations"_s,
+                                           QJsonObject{{u"entity_type"_s, u"parent"_s},
+                                                       {u"name"_s, u"אורית"_s},
+                                                       {u"phone"_s, u"054-1000002"_s},
+                                                       {u"child_id"_s, 2}},
+                                           owner())
+                                     .json();
+        QCOMPARE(sent.value(u"success"_s), QJsonValue(true));
+        QCOMPARE(backend.send("GET", u"/owner/invitations"_s, {}, owner()).json()[u"invitations"].toArray().size(), 1);
+        QCOMPARE(backend.send("GET", u"/owner/invitations"_s, {}, northOwner()).json()[u"invitations"].toArray().size(),
+                 0);
+        // The invitee sees it among their pending invitations.
+        const QJsonArray invited =
+            backend.send("GET", u"/invitations/pending"_s, {}, token(u"0541000002"_s, u"parent"_s))
+                .json()[u"invitations"]
+                .toArray();
+        QCOMPARE(invited.size(), 1);
+        QCOMPARE(invited.at(0)[u"child_id"].toInt(), 2);
+        QCOMPARE(backend
+                     .send("POST", u"/owner/invitations"_s,
+                           QJsonObject{{u"entity_type"_s, u"parent"_s}, {u"phone"_s, u"054"_s}}, owner())
+                     .status,
+                 400);
+        QCOMPARE(
+            backend
+                .send("POST", u"/owner/invitations"_s,
+                      QJsonObject{{u"entity_type"_s, u"parent"_s}, {u"phone"_s, u"0541000009"_s}, {u"child_id"_s, 14}},
+                      owner())
+                .status,
+            404);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOwnerPeopleRoutes)
+#include "tst_owner_people_routes.moc"

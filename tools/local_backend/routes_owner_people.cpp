@@ -1,0 +1,28 @@
+// The owner's people: today's attendance corrections, staffing, the marks
+// held back for approval, deletions and invitations.
+
+#include "routes.h"
+
+#include "owner_people_handlers.h"
+#include "route_table.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::backend {
+
+void registerOwnerPeopleRoutes(RouteTable &t)
+{
+    const UserTypes owner = UserType::Owner;
+    t.add(u"PUT"_s, u"/owner/children/{id}/attendance"_s, owner, owner_people::childAttendance);
+    t.add(u"PUT"_s, u"/owner/employees/{id}/attendance"_s, owner, owner_people::employeeAttendance);
+    t.add(u"DELETE"_s, u"/owner/children/{id}"_s, owner, owner_people::deleteChild);
+    t.add(u"DELETE"_s, u"/owner/employees/{id}"_s, owner, owner_people::deleteEmployee);
+    t.add(u"GET"_s, u"/owner/staffing-status"_s, owner, owner_people::staffingStatus);
+    t.add(u"GET"_s, u"/owner/attendance/pending"_s, owner, owner_people::pendingAttendance);
+    t.add(u"POST"_s, u"/owner/attendance/{id}/approve-pending"_s, owner, owner_people::approvePending);
+    t.add(u"POST"_s, u"/owner/attendance/{id}/reject-pending"_s, owner, owner_people::rejectPending);
+    t.add(u"GET"_s, u"/owner/invitations"_s, owner, owner_people::invitations);
+    t.add(u"POST"_s, u"/owner/invitations"_s, owner, owner_people::sendInvitation);
+}
+
+} // namespace nuvela::backend
