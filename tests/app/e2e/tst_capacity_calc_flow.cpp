@@ -164,8 +164,8 @@ private Q_SLOTS:
         // The snack bar counts what the daycare holds: its classes and staff.
         OwnerProvider *owner = scope->owner();
         QVERIFY(owner->classes().size() >= 2);
-        QCOMPARE(owner->employees().size(), 4);
-        const QString loaded = u"נטענו %1 כיתות ו-%2 עובדים"_s.arg(owner->classes().size()).arg(4);
+        QCOMPARE(owner->employees().size(), 5);
+        const QString loaded = u"נטענו %1 כיתות ו-%2 עובדים"_s.arg(owner->classes().size()).arg(5);
         QCOMPARE(bridge->snacks, QStringList{loaded});
         const capacity::CapacityModel &model = calc->model();
         QCOMPARE(model.classrooms.size(), owner->classes().size());
@@ -182,7 +182,7 @@ private Q_SLOTS:
         QStringList roles;
         for (const capacity::StaffMember &member : model.staff)
             roles << member.role;
-        QCOMPARE(roles, (QStringList{u"manager"_s, u"assistant"_s, u"caregiver"_s, u"manager"_s}));
+        QCOMPARE(roles, (QStringList{u"manager"_s, u"assistant"_s, u"caregiver"_s, u"manager"_s, u"caregiver"_s}));
         QCOMPARE(model.staff.at(2).assignedClassId, std::optional<qint64>(toddlers->id));
         QCOMPARE(calc->openTimeText(), u"07:30"_s);
         QCOMPARE(calc->closeTimeText(), u"16:30"_s);
@@ -247,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(calc->model().classrooms.size(), savedClassrooms);
         const capacity::Classroom *toddlers = classroomNamed(calc->model(), u"כיתת הכלניות"_s);
         QVERIFY(toddlers);
-        QCOMPARE(calc->model().staff.size(), 4);
+        QCOMPARE(calc->model().staff.size(), 5);
         QCOMPARE(calc->model().staff.at(2).assignedClassId, std::optional<qint64>(toddlers->id));
         QCOMPARE(calc->openTimeText(), u"07:30"_s);
         QVERIFY(!calc->showsResults());

@@ -245,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(tab->cards().first()->findChild<QLabel *>(u"EmployeeEmploymentLine"_s)->text(), u"סטטוס העסקה: עזב"_s);
         shoot(u"8_employees_left"_s);
         tab->chip(u"active"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(tab->cards().size(), 4, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->cards().size(), 5, 10000);
     }
 
     void inviteAParentAndDeleteAChild()

@@ -9,6 +9,7 @@
 #include "navigator_keys.h"
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/session_view.h"
 #include "screens/attendance_route_pages.h"
 #include "screens/auth_wrapper.h"
 #include "screens/employee/employee_daycare_info_screen.h"

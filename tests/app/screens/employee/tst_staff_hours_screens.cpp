@@ -5,6 +5,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/session_view.h"
 #include "screens/employee/attendance_history_sheet.h"
 #include "screens/employee/employee_work_hours_approval_screen.h"
 #include "screens/employee/leave_request_sheet.h"

@@ -329,6 +329,9 @@ private Q_SLOTS:
         auto *withAuth = new OwnerHomeScreen(&signedIn, &owner);
         nav.push(withAuth, {u"home2"_s});
         OwnerDashboardTab *dash = withAuth->dashboard();
+        // The smart alerts card asks for its rows once the event loop turns;
+        // let it, so that the replies queued below go to the key figures.
+        QTRY_VERIFY(server.countFor(u"/owner/smart-alerts"_s) >= 1);
         server.clearRequests();
         server.enqueue(
             CannedReply::json(200, QJsonObject{{u"kpis"_s, QJsonObject{{u"occupancy_pct"_s, 11}}}}).delayed(400));
