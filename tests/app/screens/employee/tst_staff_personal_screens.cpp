@@ -59,11 +59,13 @@ CannedReply failure(int status, const QString &message)
     return CannedReply::json(status, QJsonObject{{u"code"_s, u"server_error"_s}, {u"message"_s, message}});
 }
 
-const char *kPersonal = "{\"success\": true, \"personal_info\": { "
-"\"first_name\": \"דנה\", \"last_name\": \"אברהם\", \"email\": \"dana@nuvela.example\", \"phone\": \"0503456789\", "
-"\"phone_secondary\": \"0521112233\", \"address\": \"הרצל 12\", \"city\": \"תל אביב\", \"personal_id\": \"203948571\", "
-"\"position\": \"מטפלת\", \"start_date\": \"2022-08-15\", \"employment_type\": \"part_time\", "
-"\"salary_type\": \"monthly\", \"salary_amount\": 9000}}";
+const char *kPersonal =
+    "{\"success\": true, \"personal_info\": { "
+    "\"first_name\": \"דנה\", \"last_name\": \"אברהם\", \"email\": \"dana@nuvela.example\", \"phone\": \"0503456789\", "
+    "\"phone_secondary\": \"0521112233\", \"address\": \"הרצל 12\", \"city\": \"תל אביב\", \"personal_id\": "
+    "\"203948571\", "
+    "\"position\": \"מטפלת\", \"start_date\": \"2022-08-15\", \"employment_type\": \"part_time\", "
+    "\"salary_type\": \"monthly\", \"salary_amount\": 9000}}";
 
 } // namespace
 
@@ -284,11 +286,15 @@ private Q_SLOTS:
         // second one's request reaches the recording server. Until that is
         // understood this case does not run.
         QSKIP("two verifications at once: the first request is not recorded");
-        const QJsonObject pending = json("{\"documents\": [ "
-"{\"document_id\": 1, \"child_name\": \"איתי פרץ\", \"class_name\": \"החצבים\", \"description\": \"החלים\", "
-"\"file_url\": \"https://nuvela.example/c1.pdf\", \"uploaded_at\": \"2024-03-05T08:07:00\", \"uploaded_by\": \"אורית פרץ\"}, "
-"{\"document_id\": 2, \"child_name\": \"אריאל דהן\", \"uploaded_at\": \"2024-03-04 19:40:00\", \"uploaded_by\": \"מורן דהן\"}, "
-"{\"document_id\": 3, \"child_name\": \"נועה ביטון\", \"file_url\": \"ftp://nuvela.example/c3.pdf\"}]}");
+        const QJsonObject pending = json(
+            "{\"documents\": [ "
+            "{\"document_id\": 1, \"child_name\": \"איתי פרץ\", \"class_name\": \"החצבים\", \"description\": "
+            "\"החלים\", "
+            "\"file_url\": \"https://nuvela.example/c1.pdf\", \"uploaded_at\": \"2024-03-05T08:07:00\", "
+            "\"uploaded_by\": \"אורית פרץ\"}, "
+            "{\"document_id\": 2, \"child_name\": \"אריאל דהן\", \"uploaded_at\": \"2024-03-04 19:40:00\", "
+            "\"uploaded_by\": \"מורן דהן\"}, "
+            "{\"document_id\": 3, \"child_name\": \"נועה ביטון\", \"file_url\": \"ftp://nuvela.example/c3.pdf\"}]}");
         server().enqueue(CannedReply::json(200, pending));
         auto *page = new EmployeeMedicalVerificationScreen(auth.get());
         open(page);
@@ -340,7 +346,8 @@ private Q_SLOTS:
 
     void medicalFailuresKeepTheDocuments()
     {
-        server().enqueue(CannedReply::json(200, json("{\"documents\": [{\"document_id\": 5, \"child_name\": \"עומרי\"}]}")));
+        server().enqueue(
+            CannedReply::json(200, json("{\"documents\": [{\"document_id\": 5, \"child_name\": \"עומרי\"}]}")));
         auto *page = new EmployeeMedicalVerificationScreen(auth.get());
         open(page);
         QTRY_VERIFY(!page->isLoading());
@@ -371,9 +378,11 @@ private Q_SLOTS:
     void medicalFileOpensOnlyWebAddresses()
     {
         FakeUrlLauncher launcher;
-        server().enqueue(CannedReply::json(200, json("{\"documents\": [ "
-"{\"document_id\": 1, \"file_url\": \"https://nuvela.example/c1.pdf\"}, "
-"{\"document_id\": 2, \"file_url\": \"file:///etc/passwd\"}]}")));
+        server().enqueue(
+            CannedReply::json(200,
+                              json("{\"documents\": [ "
+                                   "{\"document_id\": 1, \"file_url\": \"https://nuvela.example/c1.pdf\"}, "
+                                   "{\"document_id\": 2, \"file_url\": \"file:///etc/passwd\"}]}")));
         auto *page = new EmployeeMedicalVerificationScreen(auth.get());
         open(page);
         QTRY_VERIFY(!page->isLoading());
@@ -390,10 +399,13 @@ private Q_SLOTS:
     {
         FakeUrlLauncher launcher;
         server().enqueue(
-            CannedReply::json(200, json("{\"daycare\": {\"name\": \"גן נובלה הדגמה\", \"address\": \"רחוב הדקל 12\", "
-"\"city\": \"   \", \"phone\": 35551234, \"email\": \"gan@nuvela.example\", \"hours\": \"07:30–16:30\", "
-"\"mission\": \"מקום חם\", \"policy_url\": \"example.org\", \"store_url\": \"https://nuvela.example/shop\"}, "
-"\"classes\": [{\"name\": \"כיתת החצבים\"}, {\"id\": 2}, \"x\"]}")));
+            CannedReply::json(200,
+                              json("{\"daycare\": {\"name\": \"גן נובלה הדגמה\", \"address\": \"רחוב הדקל 12\", "
+                                   "\"city\": \"   \", \"phone\": 35551234, \"email\": \"gan@nuvela.example\", "
+                                   "\"hours\": \"07:30–16:30\", "
+                                   "\"mission\": \"מקום חם\", \"policy_url\": \"example.org\", \"store_url\": "
+                                   "\"https://nuvela.example/shop\"}, "
+                                   "\"classes\": [{\"name\": \"כיתת החצבים\"}, {\"id\": 2}, \"x\"]}")));
         auto *page = new EmployeeDaycareInfoScreen(auth.get());
         open(page);
         QTRY_VERIFY(!page->isLoading());
@@ -449,11 +461,15 @@ private Q_SLOTS:
 
     void rotaCards()
     {
-        server().enqueue(CannedReply::json(200, json("{\"schedule\": [ "
-"{\"ceremony_date\": \"2025-03-14\", \"class_name\": \"כיתת החצבים\", \"boy_name\": \"איתי פרץ\", "
-"\"boy_status\": \"completed\", \"girl_name\": \"\", \"girl_photo_url\": \"/uploads/g.png\", \"girl_status\": \"scheduled\"}, "
-"\"skip me\", "
-"{\"ceremony_date\": \"2025-03-21\", \"boy_name\": \"יונתן\", \"boy_status\": \"postponed\", \"girl_name\": \"תמר\"}]}")));
+        server().enqueue(CannedReply::json(
+            200,
+            json("{\"schedule\": [ "
+                 "{\"ceremony_date\": \"2025-03-14\", \"class_name\": \"כיתת החצבים\", \"boy_name\": \"איתי פרץ\", "
+                 "\"boy_status\": \"completed\", \"girl_name\": \"\", \"girl_photo_url\": \"/uploads/g.png\", "
+                 "\"girl_status\": \"scheduled\"}, "
+                 "\"skip me\", "
+                 "{\"ceremony_date\": \"2025-03-21\", \"boy_name\": \"יונתן\", \"boy_status\": \"postponed\", "
+                 "\"girl_name\": \"תמר\"}]}")));
         auto *page = new EmployeeShabbatScreen(auth.get());
         open(page);
         QTRY_VERIFY(!page->isLoading());
