@@ -12,7 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -79,18 +78,7 @@ AttendanceHistorySheet::AttendanceHistorySheet(AuthProvider *auth, std::optional
     m_title = months.title;
     content()->addWidget(months.row);
 
-    auto *scroll = new QScrollArea(panel());
-    scroll->setObjectName(u"HistoryScroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget;
-    body->setObjectName(u"HistoryBody"_s);
-    m_body = new QVBoxLayout(body);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->setSpacing(AppTheme::Space::s);
-    scroll->setWidget(body);
-    content()->addWidget(scroll, 1);
+    m_body = staff_hours_views::addScrollBody(this, u"HistoryScroll"_s, u"HistoryBody"_s);
     render();
     load();
 }

@@ -16,7 +16,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -112,18 +111,7 @@ MonthlyReportsSheet::MonthlyReportsSheet(AuthProvider *auth, std::optional<QDate
     m_title = months.title;
     content()->addWidget(months.row);
 
-    auto *scroll = new QScrollArea(panel());
-    scroll->setObjectName(u"ReportScroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget;
-    body->setObjectName(u"ReportBody"_s);
-    m_body = new QVBoxLayout(body);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->setSpacing(AppTheme::Space::s);
-    scroll->setWidget(body);
-    content()->addWidget(scroll, 1);
+    m_body = staff_hours_views::addScrollBody(this, u"ReportScroll"_s, u"ReportBody"_s);
 
     m_actions = new QWidget(panel());
     m_actions->setObjectName(u"ReportActions"_s);

@@ -1,17 +1,36 @@
 #include "screens/employee/staff_hours_views.h"
 
 #include "theme/theme.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/layout_icons.h"
 #include "widgets/work_hours_record_blocks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::staff_hours_views {
+
+QVBoxLayout *addScrollBody(BottomSheet *sheet, const QString &scrollName, const QString &bodyName)
+{
+    auto *scroll = new QScrollArea(sheet->panel());
+    scroll->setObjectName(scrollName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget;
+    body->setObjectName(bodyName);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppTheme::Space::s);
+    scroll->setWidget(body);
+    sheet->content()->addWidget(scroll, 1);
+    return column;
+}
 
 namespace {
 

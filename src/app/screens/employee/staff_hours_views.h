@@ -13,7 +13,12 @@
 
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
+
+namespace nuvela {
+class BottomSheet;
+}
 
 namespace nuvela::staff_hours_views {
 
@@ -24,6 +29,11 @@ struct MonthRow {
     QLabel *title = nullptr;
 };
 MonthRow monthRow(QWidget *parent, std::function<void()> onPrevious, std::function<void()> onNext);
+
+// A frameless vertical scroll area named `scrollName` added to `sheet`'s
+// content with all the room left, holding a body named `bodyName`; answers
+// the body's column (no margins, small spacing) for the rows.
+QVBoxLayout *addScrollBody(BottomSheet *sheet, const QString &scrollName, const QString &bodyName);
 
 // The figures in a row of equal width. `tinted`: each value large and bold
 // above its label in the figure's colour on that colour at 10 % (the
