@@ -152,7 +152,9 @@ private Q_SLOTS:
         auto *card = shown<OwnerTodayAttendanceCard>(home);
         home->dashboard()->findChild<QScrollArea *>(u"OwnerDashboardScroll"_s)->ensureWidgetVisible(card);
         shoot(u"1_card"_s);
-        card->expandButton()->click();
+        // The dashboard builds its column again as loads arrive; take the card shown now.
+        QTRY_VERIFY(shown<OwnerTodayAttendanceCard>(home));
+        shown<OwnerTodayAttendanceCard>(home)->expandButton()->click();
         QTRY_VERIFY(shown<OwnerAttendanceView>(home->dashboard()));
         QTest::qWait(100);
         home->dashboard()

@@ -184,16 +184,18 @@ QWidget *markButtons(OwnerHomeScreen *home, const QString &prefix, qint64 id, co
     flow->setContentsMargins(0, 0, 0, 0);
     const std::optional<QString> pending = home ? home->people()->pendingAttendanceKey() : std::nullopt;
     const QString own = prefix + QString::number(id) + u'_';
-    const bool sending = pending && pending->startsWith(own);
     const QList<owner_people::MarkButton> &buttons =
         prefix == u"child_" ? owner_people::childMarkButtons() : owner_people::employeeMarkButtons();
+    const QPointer<OwnerHomeScreen> guard(home);
     for (const owner_people::MarkButton &button : buttons) {
         auto *tile = new MarkTile(button, button.key == effectiveKey, pending == own + button.key, box);
         const QString key = button.key;
-        QObject::connect(tile, &QPushButton::clicked, box, [markable, sending, onTap, key] {
+        QObject::connect(tile, &QPushButton::clicked, box, [markable, guard, own, onTap, key] {
             // A child the owner may not mark, and a person whose mark is on
-            // its way, take no taps.
-            if (markable && !sending && onTap)
+            // its way, take no taps. The mark in flight is read at the tap:
+            // the row may still be the one drawn while it was sent.
+            const std::optional<QString> inFlight = guard ? guard->people()->pendingAttendanceKey() : std::nullopt;
+            if (markable && !(inFlight && inFlight->startsWith(own)) && onTap)
                 onTap(key);
         });
         flow->addWidget(tile);
