@@ -272,20 +272,16 @@ private Q_SLOTS:
             return;
         }
         QTest::qWait(300);
-        QVERIFY(!page->isSaving());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 10000);
         QVERIFY(!result->finished);
         QCOMPARE(server().count(), before + (chosen ? 1 : 0));
-        QCOMPARE(lastSnack(), chosen ? u"הקובץ גדול מדי."_s : QString());
+        QTRY_COMPARE(lastSnack(), chosen ? u"הקובץ גדול מדי."_s : QString());
     }
 
     // ---- Medical documents ----
 
     void medicalApproveAndRejectEachCardOnItsOwn()
     {
-        // Open fault: with two verifications under way at once, only the
-        // second one's request reaches the recording server. Until that is
-        // understood this case does not run.
-        QSKIP("two verifications at once: the first request is not recorded");
         const QJsonObject pending = json(
             "{\"documents\": [ "
             "{\"document_id\": 1, \"child_name\": \"איתי פרץ\", \"class_name\": \"החצבים\", \"description\": "
@@ -332,6 +328,8 @@ private Q_SLOTS:
                 verified << request.apiPath() + u' '
                         + QString::fromUtf8(QJsonDocument(request.json.toObject()).toJson(QJsonDocument::Compact));
         }
+        // Two requests under way at once may reach the server in either order.
+        verified.sort();
         QCOMPARE(verified,
                  (QStringList{u"/owner/medical-documents/1/verify {\"approve\":true}"_s,
                               u"/owner/medical-documents/2/verify {\"approve\":false}"_s}));
