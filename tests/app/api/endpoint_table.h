@@ -558,14 +558,22 @@ void runRow(ApiTestFixture &fx, const QList<EndpointRow<Api>> &rows)
 }
 
 // Runs a task to its end, waking the fake clock's sleeps and time limits
-// as the task reaches them.
-inline CallOutcome finishWithClock(QCoro::Task<CallOutcome> task, FakeClock &clock)
+// as the task reaches them. A time limit is run out only once the server
+// has seen one more request than at the last one, so that a busy machine
+// never times a request out before it was sent.
+inline CallOutcome finishWithClock(QCoro::Task<CallOutcome> task, FakeClock &clock, const RecordingServer &server)
 {
-    for (int step = 0; step < 200 && !task.isReady(); ++step) {
+    int seen = server.count();
+    for (int step = 0; step < 1000 && !task.isReady(); ++step) {
         QTest::qWait(20);
         if (task.isReady())
             break;
-        clock.advance(clock.pendingSleeps() > 0 ? clock.sleeps().constLast() : 15'000);
+        if (clock.pendingSleeps() > 0) {
+            clock.advance(clock.sleeps().constLast());
+        } else if (server.count() > seen) {
+            seen = server.count();
+            clock.advance(15'000);
+        }
     }
     return finish(std::move(task));
 }

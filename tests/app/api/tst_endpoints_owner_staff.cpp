@@ -179,7 +179,7 @@ private Q_SLOTS:
         fx.server.clearRequests();
         fx.server.enqueue(CannedReply::neverAnswer(), 4);
         const CallOutcome got =
-            finishWithClock(outcomeAsync(api.ownerSearchStreets(kTestToken, u"חולון"_s, u"הר"_s)), fx.clock);
+            finishWithClock(outcomeAsync(api.ownerSearchStreets(kTestToken, u"חולון"_s, u"הר"_s)), fx.clock, fx.server);
         QVERIFY2(matches(got, valueOf(QJsonArray())), qPrintable(describe(got)));
     }
 };

@@ -247,7 +247,7 @@ private Q_SLOTS:
         Api api;
         fx.server.clearRequests();
         fx.server.enqueue(CannedReply::closeConnection(), 4);
-        const CallOutcome got = finishWithClock(outcomeAsync(api.getParentDaycares(kTestToken)), fx.clock);
+        const CallOutcome got = finishWithClock(outcomeAsync(api.getParentDaycares(kTestToken)), fx.clock, fx.server);
         QVERIFY2(matches(got, valueOf(QJsonValue::Null)), qPrintable(describe(got)));
         QCOMPARE(fx.server.countFor(u"/auth/parent-daycares"_s), 4);
     }

@@ -253,7 +253,7 @@ private Q_SLOTS:
         fx.server.clearRequests();
         fx.server.enqueue(CannedReply::neverAnswer(), 4);
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^getLinkedRoles failed: "_s));
-        const CallOutcome got = finishWithClock(outcomeAsync(linkedRolesOutcome(api)), fx.clock);
+        const CallOutcome got = finishWithClock(outcomeAsync(linkedRolesOutcome(api)), fx.clock, fx.server);
         QCOMPARE(int(got.kind), int(CallOutcome::Kind::value));
         QCOMPARE(got.value, QJsonValue(QJsonObject{{u"absent"_s, true}}));
         QCOMPARE(fx.server.count(), 4); // the first try and three retries

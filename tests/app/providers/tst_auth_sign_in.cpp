@@ -185,7 +185,8 @@ private Q_SLOTS:
         const ChildrenCacheOwner owner = ChildrenCacheOwner::of(*auth);
         QVERIFY(runTask(children.loadChildren(*auth->token(), owner)).ok());
         QCOMPARE(children.children().size(), 1);
-        QVERIFY(QFile::exists(ChildrenProvider::cacheFilePath(owner)));
+        // The cache is written off the UI thread.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ChildrenProvider::cacheFilePath(owner)), 10000);
 
         QVERIFY(runTask(auth->logout()).ok());
         QVERIFY(!QFile::exists(ChildrenProvider::cacheFilePath(owner)));

@@ -285,8 +285,9 @@ void TestChildrenProvider::identityChangeDeletesEveryCache()
     ChildrenProvider other;
     fx->server.enqueue(childrenReply({childJson(2, u"איתי"_s)}));
     QVERIFY(runTask(other.loadChildren(u"tok2"_s, kOther)).ok());
-    QVERIFY(QFile::exists(ChildrenProvider::cacheFilePath(kParent)));
-    QVERIFY(QFile::exists(ChildrenProvider::cacheFilePath(kOther)));
+    // The cache is written off the UI thread.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ChildrenProvider::cacheFilePath(kParent)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ChildrenProvider::cacheFilePath(kOther)), 10000);
 
     holder.resetForRoleSwap();
     QVERIFY(!QFile::exists(ChildrenProvider::cacheFilePath(kParent)));

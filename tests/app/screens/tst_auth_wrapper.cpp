@@ -180,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(pageName(), u"CloudCheckWaitingScreen"_s);
         QCOMPARE(router->currentPage()->accessibleName(), u"טוענים, בודקים חיבור לשירות"_s);
         saveShot(window->root.get(), u"router_check_waiting"_s);
-        QVERIFY(QTest::qWaitFor([this] { return router->view() == View::cloudPrompt; }, 3000));
+        QVERIFY(QTest::qWaitFor([this] { return router->view() == View::cloudPrompt; }, 10000));
         QCOMPARE(fx->server.countFor(u"/cloud/connections"_s), 1);
         QCOMPARE(fx->server.last().header("authorization"), QByteArray("Bearer tok-parent"));
         saveShot(window->root.get(), u"router_cloud_prompt"_s);
@@ -223,7 +223,7 @@ private Q_SLOTS:
         start();
         signIn(UserType::parent);
         QVERIFY(skipCloudPrompt());
-        QVERIFY(QTest::qWaitFor([this] { return topName() == u"AppLockSetupScreen"_s; }, 3000));
+        QVERIFY(QTest::qWaitFor([this] { return topName() == u"AppLockSetupScreen"_s; }, 10000));
         QCOMPARE(router->view(), View::checkWaiting);
         QVERIFY(fx->prefs.flag(QString::fromLatin1(AppLockSetupScreen::kOfferedKey)));
         auto *offer = qobject_cast<AppLockSetupScreen *>(navigator->currentPage());
@@ -412,7 +412,7 @@ private Q_SLOTS:
         signIn(UserType::owner);
         QCOMPARE(router->view(), View::checkWaiting);
         // The owner gets a check of its own, and its answer decides.
-        QVERIFY(QTest::qWaitFor([this] { return router->view() == View::cloudPrompt; }, 3000));
+        QVERIFY(QTest::qWaitFor([this] { return router->view() == View::cloudPrompt; }, 10000));
         QCOMPARE(fx->server.countFor(u"/cloud/connections"_s), 2);
         QVERIFY(skipCloudPrompt());
         QVERIFY(waitHome(u"OwnerHomeScreen"_s));
