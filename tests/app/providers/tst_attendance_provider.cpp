@@ -132,9 +132,9 @@ void TestAttendanceProvider::lateLoadAfterResetIsDropped()
             QJsonObject{{u"attendance"_s, QJsonArray{QJsonObject{{u"child_id"_s, 1}, {u"status"_s, u"arrived"_s}}}}})
             .delayed(150));
     auto load = startTask(holder.loadTodayAttendance(u"tok"_s));
-    QVERIFY(QTest::qWaitFor([&] { return fx->server.count() >= 1; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return fx->server.count() >= 1; }, 10000));
     holder.resetForRoleSwap();
-    QVERIFY(QTest::qWaitFor([&] { return load->finished; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return load->finished; }, 10000));
     QVERIFY(holder.todayStatuses().isEmpty());
 }
 

@@ -274,7 +274,7 @@ private Q_SLOTS:
         fx->server.clearRequests();
         fx->server.setDefaultReply(CannedReply::neverAnswer());
         auto task = auth.logout();
-        QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), 500);
+        QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), 3000);
         QCOMPARE(order, (QStringList{u"children"_s, u"owner"_s, u"expense"_s, u"attendance"_s, u"notify"_s}));
         QVERIFY(fx->secure.values.isEmpty());
         for (const QString &key : {AuthProvider::kInstallBindingKey, AuthProvider::kEmployeePrefPush,

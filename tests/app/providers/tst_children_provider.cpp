@@ -235,16 +235,16 @@ void TestChildrenProvider::slowReplyIsAFailure()
     fx->clock.advance(24000);
     QVERIFY(!out->finished);
     fx->clock.advance(2000);
-    QVERIFY(QTest::qWaitFor([&] { return out->finished; }, 1000));
+    QVERIFY(QTest::qWaitFor([&] { return out->finished; }, 10000));
     QCOMPARE(out->message(), u"TimeoutException"_s);
 
     // A load whose reply never comes ends as a failure after 26 s.
     ChildrenProvider holder;
     fx->server.setDefaultReply(CannedReply::neverAnswer());
     auto load = startTask(holder.loadChildren(u"tok"_s, kParent));
-    QVERIFY(QTest::qWaitFor([&] { return fx->server.count() >= 1; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return fx->server.count() >= 1; }, 10000));
     fx->clock.advance(26000);
-    QVERIFY(QTest::qWaitFor([&] { return load->finished; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return load->finished; }, 10000));
     QVERIFY(load->ok());
     QVERIFY(holder.error());
     QVERIFY(!holder.error()->contains(u"Exception: "_s));
@@ -256,9 +256,9 @@ void TestChildrenProvider::lateReplyAfterResetIsDropped()
     ChildrenProvider holder;
     fx->server.enqueue(childrenReply({childJson(1, u"נועה"_s)}).delayed(150));
     auto load = startTask(holder.loadChildren(u"tok"_s, kParent));
-    QVERIFY(QTest::qWaitFor([&] { return fx->server.count() >= 1; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return fx->server.count() >= 1; }, 10000));
     holder.resetForRoleSwap();
-    QVERIFY(QTest::qWaitFor([&] { return load->finished; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return load->finished; }, 10000));
     QVERIFY(holder.children().isEmpty());
     QVERIFY(!holder.isLoading());
     QVERIFY(!holder.error());

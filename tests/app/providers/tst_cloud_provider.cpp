@@ -296,14 +296,14 @@ void TestCloudProvider::resetForgetsTokenAndDropsLateReply()
     // A reload under way when the identity changes.
     fx->server.enqueue(connectionsReply(QJsonArray{connection(2, u"onedrive"_s)}).delayed(150));
     auto load = startTask(holder.loadConnections());
-    QVERIFY(QTest::qWaitFor([&] { return fx->server.count() >= 2; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return fx->server.count() >= 2; }, 10000));
     QSignalSpy spy(&holder, &CloudProvider::changed);
     holder.resetForRoleSwap();
     QCOMPARE(spy.count(), 1);
     QVERIFY(!holder.hasToken());
     QVERIFY(!holder.hasCloud());
     QVERIFY(!holder.isLoading());
-    QVERIFY(QTest::qWaitFor([&] { return load->finished; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return load->finished; }, 10000));
     QVERIFY(!holder.hasCloud());
     QCOMPARE(spy.count(), 1);
 

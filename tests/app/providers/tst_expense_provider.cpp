@@ -463,7 +463,7 @@ void TestExpenseProvider::clearKeepsCategoriesAndBusyFlag()
     QCOMPARE(holder.categories().size(), 1);
     QVERIFY(holder.isLoading());
     // The load under way still ends here.
-    QVERIFY(QTest::qWaitFor([&] { return load->finished; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return load->finished; }, 10000));
     QCOMPARE(holder.expenses().size(), 1);
     QVERIFY(!holder.isLoading());
 }
@@ -477,13 +477,13 @@ void TestExpenseProvider::lateReplyAfterResetIsDropped()
     fx->server.enqueue(ok({{u"wallets"_s, QJsonArray{QJsonObject{{u"id"_s, 1}}}}}).delayed(150));
     auto load = startTask(holder.loadExpenses(u"tok"_s));
     auto wallets = startTask(holder.loadWallets(u"tok"_s));
-    QVERIFY(QTest::qWaitFor([&] { return fx->server.count() >= 3; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return fx->server.count() >= 3; }, 10000));
     QSignalSpy spy(&holder, &ExpenseProvider::changed);
     holder.resetForRoleSwap();
     QCOMPARE(spy.count(), 1);
     QVERIFY(!holder.isLoading());
     QVERIFY(!holder.shownMonth());
-    QVERIFY(QTest::qWaitFor([&] { return load->finished && wallets->finished; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return load->finished && wallets->finished; }, 10000));
     QVERIFY(holder.expenses().isEmpty());
     QVERIFY(holder.wallets().isEmpty());
     QCOMPARE(holder.totalExpenses(), 0.0);

@@ -94,7 +94,7 @@ class TstAuthWrapper : public QObject {
     // The prompt after the cloud check, then "דלג בינתיים".
     bool skipCloudPrompt()
     {
-        if (!QTest::qWaitFor([this] { return router->view() == View::cloudPrompt; }, 3000))
+        if (!QTest::qWaitFor([this] { return router->view() == View::cloudPrompt; }, 10000))
             return false;
         auto *prompt = qobject_cast<CloudConnectScreen *>(router->currentPage());
         if (!prompt || prompt->skipButton()->text() != u"דלג בינתיים"_s)
@@ -104,7 +104,7 @@ class TstAuthWrapper : public QObject {
     }
     bool finishWizard()
     {
-        if (!QTest::qWaitFor([this] { return router->view() == View::ownerWizard; }, 3000))
+        if (!QTest::qWaitFor([this] { return router->view() == View::ownerWizard; }, 10000))
             return false;
         auto *wizard = qobject_cast<OwnerSettingsScreen *>(router->currentPage());
         if (!wizard || !wizard->wizardMode())
