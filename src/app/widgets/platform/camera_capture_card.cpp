@@ -189,8 +189,14 @@ void CameraCaptureCard::capture()
     m_saving = true;
     refresh();
     const QString folder = captureFolder();
-    const QString path =
-        folder.isEmpty() ? QString() : QDir(folder).filePath(u"nuvela_capture_%1.jpg"_s.arg(Clock::instance().nowMs()));
+    QString path;
+    if (!folder.isEmpty()) {
+        // Never over an earlier capture that is still in use.
+        const QString stem = u"nuvela_capture_%1"_s.arg(Clock::instance().nowMs());
+        path = QDir(folder).filePath(stem + u".jpg"_s);
+        for (int n = 2; QFile::exists(path); ++n)
+            path = QDir(folder).filePath(u"%1_%2.jpg"_s.arg(stem).arg(n));
+    }
     const int quality = std::clamp(m_limits.quality.value_or(kDefaultQuality), 0, 100);
     if (path.isEmpty() || !fitted(m_latest, m_limits).save(path, "JPG", quality)) {
         QFile::remove(path);
