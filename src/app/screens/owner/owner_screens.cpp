@@ -2,6 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "screens/owner/capacity_calc_screen.h"
+#include "screens/owner/classes_screen.h"
 #include "screens/owner/owner_settings_screen.h"
 #include "screens/owner/pending_attendance_screen.h"
 #include "screens/owner/qr_scanner_screen.h"
@@ -22,6 +23,10 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
     if (screen == u"CapacityCalcScreen"_s) {
         AppScope *scope = AppScope::current();
         return new CapacityCalcScreen(scope ? scope->auth() : nullptr, scope ? scope->owner() : nullptr);
+    }
+    if (screen == u"ClassesScreen"_s) {
+        AppScope *scope = AppScope::current();
+        return new ClassesScreen(scope ? scope->auth() : nullptr, scope ? scope->owner() : nullptr);
     }
     if (screen == u"PendingAttendanceScreen"_s)
         return new PendingAttendanceScreen;
