@@ -7,6 +7,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
 #include "screens/owner/class_form_sheet.h"
 #include "screens/owner/classes_screen.h"
@@ -95,10 +96,12 @@ class TstClassesFlow : public QObject {
         return std::nullopt;
     }
 
-    void shoot(const QString &name, QWidget *showing = nullptr)
+    // `showing` is asked for the part to scroll to once the page has
+    // settled (the list may have been built again by then).
+    void shoot(const QString &name, const std::function<QWidget *()> &showing = {})
     {
-        QTest::qWait(50);
-        saveShotShowing(window->root.get(), showing, u"classes_flow_"_s + name);
+        QTest::qWait(100);
+        saveShotShowing(window->root.get(), showing ? showing() : nullptr, u"classes_flow_"_s + name);
     }
 
 private Q_SLOTS:
@@ -166,8 +169,8 @@ private Q_SLOTS:
         QCOMPARE(over->property("valueColor").value<QColor>(), QColor(0xFFDC3545));
         QCOMPARE(statValue(screen->classCard(1), u"רשומים:"_s)->property("valueColor").value<QColor>(),
                  QColor(0xFF28A745));
-        shoot(u"1_list"_s, screen->classCard(1));
-        shoot(u"2_list_over_capacity"_s, screen->classCard(6));
+        shoot(u"1_list"_s, [&] { return screen->classCard(1); });
+        shoot(u"2_list_over_capacity"_s, [&] { return screen->classCard(6); });
 
         // A new class from the floating button.
         bridge->clear();
@@ -208,13 +211,14 @@ private Q_SLOTS:
         QCOMPARE(sheet->snapshot().messages.at(1).text, u"צוות נדרש: 2.0 מטפלות | שיטת חישוב: שיקלול"_s);
         QCOMPARE(sheet->capacityField()->text(), u"15"_s);
         QCOMPARE(sheet->childrenPerStaffField()->text(), u"9.5"_s);
-        shoot(u"3_form_panel"_s, sheet->compliancePanel());
+        shoot(u"3_form_panel"_s, [&] { return sheet ? static_cast<QWidget *>(sheet->compliancePanel()) : nullptr; });
         // The error holds the save back until the room is large enough.
         sheet->saveButton()->click();
         QCOMPARE(bridge->snacks, QStringList{u"יש חריגה מהתקנות. יש לסמן עקיפת בדיקה או לתקן את הנתונים."_s});
         sheet->roomSizeField()->setText(u"40,5"_s);
         QCOMPARE(sheet->snapshot().messages.first().text, u"הכיתה המעורבת עומדת בדרישות התקנות ✓"_s);
-        shoot(u"4_form_compliant"_s, sheet->compliancePanel());
+        shoot(u"4_form_compliant"_s,
+              [&] { return sheet ? static_cast<QWidget *>(sheet->compliancePanel()) : nullptr; });
         bridge->clear();
         sheet->saveButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"הכיתה עודכנה"_s), 10000);

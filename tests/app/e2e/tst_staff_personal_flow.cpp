@@ -211,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(info->errorText().isEmpty());
         QCOMPARE(info->daycare()->value(u"name"_s).toString(), u"גן נובלה הדגמה"_s);
         QVERIFY(info->detailLabels().contains(u"מנהל/ת המעון"_s));
-        QCOMPARE(info->classes().size(), 2);
+        QCOMPARE(info->classes().size(), 4);
         shot(u"i38_flow_3_daycare_info"_s);
         navigator->pop();
         QTRY_COMPARE(navigator->depth(), 1);

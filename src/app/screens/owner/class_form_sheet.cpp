@@ -59,6 +59,8 @@ QComboBox *selector(const QList<Option> &options, const QString &name, QWidget *
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(name);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(10);
     for (const Option &option : options)
         box->addItem(option.second, option.first);
     return box;

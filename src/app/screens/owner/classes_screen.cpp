@@ -335,6 +335,17 @@ void ClassesScreen::rebuild()
 {
     const QList<DaycareClass> classes = m_owner ? m_owner->classes() : QList<DaycareClass>();
     const bool busy = m_owner && m_owner->isLoading();
+    // The holder notifies for every list it keeps: the cards are built again
+    // only when what they show has changed.
+    QByteArray drawn = busy && classes.isEmpty() ? "loading" : "shown";
+    for (const DaycareClass &c : classes) {
+        drawn += c.toOrderedJson().toBytes();
+        for (const std::optional<qint64> &count : {c.childrenCount, c.registeredChildrenCount, c.staffCount})
+            drawn += count ? QByteArray::number(*count) + ',' : QByteArray("-,");
+    }
+    if (m_drawn && *m_drawn == drawn)
+        return;
+    m_drawn = drawn;
     clearLayout(m_list);
     if (classes.isEmpty()) {
         m_classesStates->setCurrentWidget(busy ? m_loadingView : m_emptyView);
@@ -408,7 +419,7 @@ QWidget *ClassesScreen::buildCard(const DaycareClass &c, QWidget *parent)
             small->setObjectName(u"ClassStatNote"_s);
             small->setStyleSheet(
                 u"color: %1; font-size: 12px; border: none;"_s.arg(QColor::fromRgba(stat.color).name()));
-            grid->addWidget(small, row++, 0, 1, 2);
+            grid->addWidget(small, row++, 0, 1, 3);
             continue;
         }
         auto *label = new QLabel(stat.label, card);
@@ -423,7 +434,8 @@ QWidget *ClassesScreen::buildCard(const DaycareClass &c, QWidget *parent)
         grid->addWidget(label, row, 0);
         grid->addWidget(value, row++, 1);
     }
-    grid->setColumnStretch(1, 1);
+    // The values keep to their labels; the rest of the line stays free.
+    grid->setColumnStretch(2, 1);
     column->addLayout(grid);
 
     auto *buttons = new QHBoxLayout;
@@ -493,9 +505,12 @@ QCoro::Task<> ClassesScreen::showClassSheet(std::optional<DaycareClass> existing
 QCoro::Task<> ClassesScreen::deleteClass(DaycareClass daycareClass)
 {
     const QPointer<ClassesScreen> self(this);
-    const QVariant answer = co_await openPopup(
-        this, new OwnerConfirmDialog(u"מחיקת כיתה"_s, u"האם למחוק כיתה זו?"_s, u"ביטול"_s, u"מחק"_s, true),
-        u"/owner/classes/delete"_s);
+    auto *dialog = new OwnerConfirmDialog(u"מחיקת כיתה"_s, u"האם למחוק כיתה זו?"_s, u"ביטול"_s, u"מחק"_s, true);
+    dialog->setObjectName(u"ClassDeleteDialog"_s);
+    dialog->confirmButton()->setStyleSheet(
+        u"QPushButton { background: %1; color: white; border: none; border-radius: 18px; padding: 8px 20px; }"_s.arg(
+            QColor::fromRgba(AppTheme::kDestructive).name()));
+    const QVariant answer = co_await openPopup(this, dialog, u"/owner/classes/delete"_s);
     if (!self)
         co_return;
     QPointer<OwnerProvider> owner = m_owner;

@@ -94,6 +94,7 @@ private:
     QPointer<OwnerProvider> m_owner;
     bool m_started = false;
     bool m_rebuildQueued = false;
+    std::optional<QByteArray> m_drawn; // what the classes tab was last built from
 
     NuvelaAppBar *m_bar = nullptr;
     QTabBar *m_tabs = nullptr;

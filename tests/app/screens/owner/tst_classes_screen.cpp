@@ -305,6 +305,7 @@ private Q_SLOTS:
         QCOMPARE(body.value(u"room_size_sqm"_s), QJsonValue(u"45,5"_s));
         QCOMPARE(body.value(u"capacity"_s), QJsonValue(17));
         QCOMPARE(body.value(u"age_group_type"_s), QJsonValue(u"mixed"_s));
+        QTest::qWait(100);
         saveShot(nav.get(), u"classes_form_mixed"_s);
 
         // All head counts back to 0: the capacity and ages stay as they were.
@@ -435,6 +436,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->capacityField()->text(), u"9"_s);
         QCOMPARE(sheet->snapshot().totalChildren, std::optional<int>(9));
         QVERIFY(sheet->panelLines().contains(u"הכיתה המעורבת עומדת בדרישות התקנות ✓"_s));
+        QTest::qWait(100);
         saveShot(nav.get(), u"classes_form_edit"_s);
 
         // Saved: the sheet closes, the list is read again and the snack says so.
