@@ -62,7 +62,8 @@ private Q_SLOTS:
     // another parent's child 403, a child of no daycare of the caller's 404.
     void dailyReportsAreTheCallersChildrenOnly()
     {
-        const QJsonObject tamar = get(u"/parent/children/3/daily-report"_s, token(kGolan)).value(u"report"_s).toObject();
+        const QJsonObject tamar =
+            get(u"/parent/children/3/daily-report"_s, token(kGolan)).value(u"report"_s).toObject();
         QCOMPARE(tamar.value(u"caregiver_log_on"_s), QJsonValue(true));
         QVERIFY(tamar.value(u"mirrored_entries"_s).toArray().size() >= 3);
         QVERIFY(tamar.value(u"data"_s).toObject().value(u"arrival"_s).isNull());
@@ -73,19 +74,21 @@ private Q_SLOTS:
         // A departure marked now shows in the report.
         const QJsonObject out{{u"person_type"_s, u"child"_s}, {u"person_id"_s, 4}, {u"action"_s, u"check_out"_s}};
         QCOMPARE(backend.send("POST", u"/attendance"_s, out, token(kGolan)).status, 200);
-        const QJsonObject after = get(u"/parent/children/4/daily-report"_s, token(kGolan)).value(u"report"_s).toObject();
+        const QJsonObject after =
+            get(u"/parent/children/4/daily-report"_s, token(kGolan)).value(u"report"_s).toObject();
         QVERIFY(!after.value(u"data"_s).toObject().value(u"departure"_s).toString().isEmpty());
 
         // A child without a stored report: an empty one, the log off.
-        const QJsonObject itai = get(u"/parent/children/2/daily-report"_s, token(kPeretz)).value(u"report"_s).toObject();
+        const QJsonObject itai =
+            get(u"/parent/children/2/daily-report"_s, token(kPeretz)).value(u"report"_s).toObject();
         QCOMPARE(itai.value(u"caregiver_log_on"_s), QJsonValue(false));
         QVERIFY(itai.value(u"mirrored_entries"_s).toArray().isEmpty());
 
         QCOMPARE(backend.send("GET", u"/parent/children/3/daily-report"_s, {}, token(kPeretz)).status, 403);
         QCOMPARE(backend.send("GET", u"/parent/children/14/daily-report"_s, {}, token(kGolan)).status, 404);
-        QCOMPARE(backend.send("GET", u"/parent/children/3/daily-report"_s, {}, token(u"0501234567"_s, u"owner"_s))
-                     .status,
-                 403);
+        QCOMPARE(
+            backend.send("GET", u"/parent/children/3/daily-report"_s, {}, token(u"0501234567"_s, u"owner"_s)).status,
+            403);
     }
 
     // What was sent to all the daycare's parents and to the caller, newest

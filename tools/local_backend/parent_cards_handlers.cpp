@@ -102,10 +102,11 @@ RouteReply dailyReport(RouteRequest &request, Backend &backend)
                        {u"date"_s, today},
                        {u"caregiver_log_on"_s, false},
                        {u"mirrored_entries"_s, QJsonArray()},
-                       {u"data"_s, QJsonObject{{u"arrival"_s, QJsonValue::Null},
-                                               {u"departure"_s, QJsonValue::Null},
-                                               {u"meals"_s, QJsonArray()},
-                                               {u"activities"_s, QJsonArray()}}}};
+                       {u"data"_s,
+                        QJsonObject{{u"arrival"_s, QJsonValue::Null},
+                                    {u"departure"_s, QJsonValue::Null},
+                                    {u"meals"_s, QJsonArray()},
+                                    {u"activities"_s, QJsonArray()}}}};
     for (const QJsonObject &stored : backend.store().documents(kReports, who.daycareId)) {
         if (stored.value(u"child_id"_s).toInteger() == childId && stored.value(u"date"_s).toString() == today) {
             for (const QString &key : {u"caregiver_log_on"_s, u"mirrored_entries"_s, u"data"_s}) {
@@ -184,10 +185,11 @@ RouteReply upcoming(RouteRequest &request, Backend &backend)
             continue;
         const QString kind = event.value(u"event_type"_s).toString();
         const QString type = kind == u"vacation"_s || kind == u"birthday"_s ? kind : u"event"_s;
-        items.append({day, QJsonObject{{u"type"_s, type},
-                                       {u"icon"_s, type == u"birthday"_s ? u"cake"_s : u"calendar"_s},
-                                       {u"date"_s, day.toString(Qt::ISODate)},
-                                       {u"title"_s, event.value(u"title"_s).toString()}}});
+        items.append({day,
+                      QJsonObject{{u"type"_s, type},
+                                  {u"icon"_s, type == u"birthday"_s ? u"cake"_s : u"calendar"_s},
+                                  {u"date"_s, day.toString(Qt::ISODate)},
+                                  {u"title"_s, event.value(u"title"_s).toString()}}});
     }
     for (const QJsonObject &child : children) {
         const QDate born = QDate::fromString(child.value(u"birth_date"_s).toString(), Qt::ISODate);
@@ -196,10 +198,12 @@ RouteReply upcoming(RouteRequest &request, Backend &backend)
         for (const int year : {today.year(), today.year() + 1}) {
             const QDate day(year, born.month(), born.day());
             if (day.isValid() && day >= today && day <= last) {
-                items.append({day, QJsonObject{{u"type"_s, u"birthday"_s},
-                                               {u"icon"_s, u"cake"_s},
-                                               {u"date"_s, day.toString(Qt::ISODate)},
-                                               {u"title"_s, QString(u"יום הולדת ל"_s + child.value(u"first_name"_s).toString())}}});
+                items.append(
+                    {day,
+                     QJsonObject{{u"type"_s, u"birthday"_s},
+                                 {u"icon"_s, u"cake"_s},
+                                 {u"date"_s, day.toString(Qt::ISODate)},
+                                 {u"title"_s, QString(u"יום הולדת ל"_s + child.value(u"first_name"_s).toString())}}});
             }
         }
     }
@@ -236,10 +240,8 @@ RouteReply paymentsSummary(RouteRequest &request, Backend &backend)
                            {u"description"_s, first.value(u"description"_s)},
                            {u"due_date"_s, first.value(u"due_date"_s)}};
     }
-    return RouteReply::ok({{u"success"_s, true},
-                           {u"next"_s, next},
-                           {u"open_count"_s, qint64(open.size())},
-                           {u"open_total"_s, total}});
+    return RouteReply::ok(
+        {{u"success"_s, true}, {u"next"_s, next}, {u"open_count"_s, qint64(open.size())}, {u"open_total"_s, total}});
 }
 
 RouteReply missingItems(RouteRequest &request, Backend &backend)
@@ -271,8 +273,7 @@ RouteReply acknowledgeMissingItem(RouteRequest &request, Backend &backend)
         report->insert(u"acknowledged_by_parent_id"_s, who.userId);
         backend.store().update(kMissing, id, *report);
     }
-    return RouteReply::ok(
-        {{u"success"_s, true}, {u"report"_s, reportOut(*report, ownChildren(backend, who))}});
+    return RouteReply::ok({{u"success"_s, true}, {u"report"_s, reportOut(*report, ownChildren(backend, who))}});
 }
 
 } // namespace nuvela::backend::parent_cards

@@ -39,9 +39,9 @@ std::optional<QStringList> textList(const QJsonValue &value)
             out.append(element.toVariant().toString());
             break;
         default:
-            out.append(QString::fromUtf8(
-                element.isObject() ? QJsonDocument(element.toObject()).toJson(QJsonDocument::Compact)
-                                   : QJsonDocument(element.toArray()).toJson(QJsonDocument::Compact)));
+            out.append(QString::fromUtf8(element.isObject()
+                                             ? QJsonDocument(element.toObject()).toJson(QJsonDocument::Compact)
+                                             : QJsonDocument(element.toArray()).toJson(QJsonDocument::Compact)));
             break;
         }
     }
@@ -169,8 +169,8 @@ ParentHomeLayout ParentHomeLayoutStore::load(const QString &scope)
 
 void ParentHomeLayoutStore::save(const QString &scope, const ParentHomeLayout &layout)
 {
-    Preferences::instance().setValue(
-        key(scope), QString::fromUtf8(QJsonDocument(layout.toJson()).toJson(QJsonDocument::Compact)));
+    Preferences::instance().setValue(key(scope),
+                                     QString::fromUtf8(QJsonDocument(layout.toJson()).toJson(QJsonDocument::Compact)));
 }
 
 void ParentHomeLayoutStore::reset(const QString &scope)

@@ -164,9 +164,8 @@ std::optional<TypeDetails> typeDetails(const QString &type, const QString &text,
                                                 {u"dinner"_s, u"ארוחת ערב"_s}};
     static const QHash<QString, QString> kRatings{
         {u"ate_well"_s, u"אכל היטב"_s}, {u"ate_partial"_s, u"אכל חלקית"_s}, {u"refused"_s, u"סירב"_s}};
-    static const QHash<QString, QString> kSleep{{u"good"_s, u"שינה טובה"_s},
-                                                {u"restless"_s, u"שינה חסרת מנוחה"_s},
-                                                {u"short"_s, u"שינה קצרה"_s}};
+    static const QHash<QString, QString> kSleep{
+        {u"good"_s, u"שינה טובה"_s}, {u"restless"_s, u"שינה חסרת מנוחה"_s}, {u"short"_s, u"שינה קצרה"_s}};
     static const QHash<QString, QString> kMoods{{u"happy"_s, u"😊 שמח"_s},
                                                 {u"calm"_s, u"😌 רגוע"_s},
                                                 {u"tired"_s, u"😴 עייף"_s},
@@ -185,10 +184,9 @@ std::optional<TypeDetails> typeDetails(const QString &type, const QString &text,
     const QString dot = u" • "_s;
 
     if (type == u"meal"_s) {
-        return TypeDetails{u"ארוחה"_s, u"restaurant"_s, 0xFFFB8C00u,
-                           joinParts({label(kMeals, meta(u"meal_type"_s)), label(kRatings, meta(u"meal_rating"_s)),
-                                      text},
-                                     dot)};
+        return TypeDetails{
+            u"ארוחה"_s, u"restaurant"_s, 0xFFFB8C00u,
+            joinParts({label(kMeals, meta(u"meal_type"_s)), label(kRatings, meta(u"meal_rating"_s)), text}, dot)};
     }
     if (type == u"sleep"_s) {
         const QString start = meta(u"sleep_start"_s);
@@ -201,8 +199,7 @@ std::optional<TypeDetails> typeDetails(const QString &type, const QString &text,
     }
     if (type == u"mood"_s) {
         const QString mood = meta(u"mood_rating"_s);
-        return TypeDetails{u"מצב רוח"_s, u"smile"_s, 0xFFEC407Au,
-                           joinParts({kMoods.value(mood, mood), text}, dot)};
+        return TypeDetails{u"מצב רוח"_s, u"smile"_s, 0xFFEC407Au, joinParts({kMoods.value(mood, mood), text}, dot)};
     }
     if (type == u"diaper"_s) {
         QStringList parts;
@@ -218,18 +215,16 @@ std::optional<TypeDetails> typeDetails(const QString &type, const QString &text,
         return TypeDetails{u"חיתול"_s, u"diaper"_s, 0xFF8D6E63u, joinParts(parts, dot)};
     }
     if (type == u"drink"_s) {
-        return TypeDetails{u"שתייה"_s, u"cup"_s, 0xFF00ACC1u,
-                           joinParts({label(kDrinks, meta(u"drink_type"_s)),
-                                      label(kAmounts, meta(u"drink_amount"_s)), text},
-                                     dot)};
+        return TypeDetails{
+            u"שתייה"_s, u"cup"_s, 0xFF00ACC1u,
+            joinParts({label(kDrinks, meta(u"drink_type"_s)), label(kAmounts, meta(u"drink_amount"_s)), text}, dot)};
     }
     return std::nullopt;
 }
 
 std::optional<TypeDetails> entryDetails(const QJsonObject &entry)
 {
-    return typeDetails(entryText(entry, u"type"_s), entryText(entry, u"text"_s),
-                       entry.value(u"metadata"_s).toObject());
+    return typeDetails(entryText(entry, u"type"_s), entryText(entry, u"text"_s), entry.value(u"metadata"_s).toObject());
 }
 
 QStringList routineItems(const QJsonValue &list)
@@ -248,8 +243,8 @@ QStringList routineItems(const QJsonValue &list)
             continue;
         const QJsonObject map = element.toObject();
         const QJsonValue contentValue = map.contains(u"content"_s) && !map.value(u"content"_s).isNull()
-                                            ? map.value(u"content"_s)
-                                            : map.value(u"text"_s);
+            ? map.value(u"content"_s)
+            : map.value(u"text"_s);
         const QString content = textOf(contentValue).trimmed();
         if (content.isEmpty())
             continue;
@@ -391,8 +386,7 @@ QList<MissingItemReport> filtered(const QList<MissingItemReport> &reports, Missi
 {
     QList<MissingItemReport> out;
     for (const MissingItemReport &report : reports) {
-        const bool keep = filter == MissingFilter::all
-            || (filter == MissingFilter::open && report.status == u"open"_s)
+        const bool keep = filter == MissingFilter::all || (filter == MissingFilter::open && report.status == u"open"_s)
             || (filter == MissingFilter::acknowledged
                 && (report.status == u"acknowledged"_s || report.status == u"closed"_s));
         if (keep)

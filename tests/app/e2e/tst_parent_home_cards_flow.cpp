@@ -8,6 +8,8 @@
 #include "navigator_keys.h"
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/children_provider.h"
+#include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
 #include "screens/parent/parent_home_card.h"
 #include "screens/parent/parent_home_customize_sheet.h"
@@ -172,7 +174,7 @@ private Q_SLOTS:
         sheet->switchFor(u"reminders"_s)->click();
         shot(window->root.get(), u"parent_home_customize_sheet"_s);
         sheet->saveButton()->click();
-        const QStringList chosen{u"daily_log"_s, u"missing_items"_s, u"recent_messages"_s,
+        const QStringList chosen{u"daily_log"_s,  u"missing_items"_s, u"recent_messages"_s,
                                  u"attendance"_s, u"payment"_s,       u"routine"_s};
         QTRY_COMPARE_WITH_TIMEOUT(tab->placedCardIds(), chosen, 10000);
 
@@ -187,7 +189,7 @@ private Q_SLOTS:
         missing = qobject_cast<ParentMissingItemsWidget *>(tab->card(u"missing_items"_s));
         QVERIFY(missing);
         bridge->snacks.clear();
-        missing->findChildren<QPushButton *>(u"ParentMissingItemBrought"_s).at(0)->click();
+        missing->broughtButton(50)->click();
         QVERIFY(!missing->shownIds().contains(50));
         QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"סומן כהובא, תודה!"_s), 10000);
         QCOMPARE(missing->shownIds(), (QList<qint64>{51, 52, 53}));

@@ -59,8 +59,9 @@ private Q_SLOTS:
         const std::optional<ParentHomeLayout> layout =
             ParentHomeLayout::fromJson(parse(R"({"order":["gallery","x",7],"hidden":["x","payment"]})"));
         QVERIFY(layout);
-        QCOMPARE(layout->order, (QStringList{u"gallery"_s, u"missing_items"_s, u"recent_messages"_s, u"attendance"_s,
-                                             u"payment"_s, u"reminders"_s, u"routine"_s, u"daily_log"_s}));
+        QCOMPARE(layout->order,
+                 (QStringList{u"gallery"_s, u"missing_items"_s, u"recent_messages"_s, u"attendance"_s, u"payment"_s,
+                              u"reminders"_s, u"routine"_s, u"daily_log"_s}));
         QCOMPARE(layout->hidden, QStringList{u"payment"_s});
         QCOMPARE(layout->visibleOrdered().size(), 7);
         QVERIFY(!layout->visibleOrdered().contains(u"payment"_s));
@@ -85,7 +86,7 @@ private Q_SLOTS:
 
     void storeKeysByScopeAndFallsBackToTheDefault()
     {
-        FakePreferences prefs;
+        test::FakePreferences prefs;
         QCOMPARE(parentHomeLayoutScope(QString(40, u'a')), QString(12, u'a'));
         QCOMPARE(parentHomeLayoutScope(u"0123456789"_s), u"0123456789"_s);
         QCOMPARE(parentHomeLayoutScope(std::nullopt), u"anon"_s);
@@ -133,9 +134,9 @@ private Q_SLOTS:
     void recentMessagesAreTheFiveNewestDated()
     {
         const QDateTime base(QDate(2026, 3, 3), QTime(8, 0));
-        QList<Message> all{message(1, base.addSecs(60)), message(2, std::nullopt), message(3, base.addSecs(300)),
-                           message(4, base),            message(5, base.addSecs(120)), message(6, std::nullopt),
-                           message(7, base.addSecs(240))};
+        QList<Message> all{
+            message(1, base.addSecs(60)),  message(2, std::nullopt), message(3, base.addSecs(300)), message(4, base),
+            message(5, base.addSecs(120)), message(6, std::nullopt), message(7, base.addSecs(240))};
         QList<qint64> ids;
         for (const Message &m : newestMessages(all))
             ids.append(m.id);
@@ -163,18 +164,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("details");
-        QTest::newRow("diaper both") << uR"({"type":"diaper","metadata":{"has_urine":1,"has_stool":true,"stool_type":"soft"}})"_s
-                                     << u"חיתול"_s << u"שתן • צואה (רכה)"_s;
+        QTest::newRow("diaper both")
+            << uR"({"type":"diaper","metadata":{"has_urine":1,"has_stool":true,"stool_type":"soft"}})"_s << u"חיתול"_s
+            << u"שתן • צואה (רכה)"_s;
         QTest::newRow("diaper dry") << uR"({"type":"diaper","metadata":{"has_urine":0,"has_stool":"1"}})"_s
                                     << u"חיתול"_s << u"יבש"_s;
-        QTest::newRow("sleep") << uR"({"type":"sleep","metadata":{"sleep_start":"12:30","sleep_end":"14:00","sleep_quality":"good"}})"_s
-                               << u"שינה"_s << u"12:30–14:00 • שינה טובה"_s;
-        QTest::newRow("sleep no start") << uR"({"type":"sleep","metadata":{"sleep_end":"14:00","sleep_quality":"good"}})"_s
-                                        << u"שינה"_s << u"שינה טובה"_s;
-        QTest::newRow("meal") << uR"({"type":"meal","text":"ביקש עוד","metadata":{"meal_type":"brunch","meal_rating":"refused"}})"_s
-                              << u"ארוחה"_s << u"סירב • ביקש עוד"_s;
-        QTest::newRow("mood unlisted") << uR"({"type":"mood","metadata":{"mood_rating":"נרגש"}})"_s
-                                       << u"מצב רוח"_s << u"נרגש"_s;
+        QTest::newRow("sleep")
+            << uR"({"type":"sleep","metadata":{"sleep_start":"12:30","sleep_end":"14:00","sleep_quality":"good"}})"_s
+            << u"שינה"_s << u"12:30–14:00 • שינה טובה"_s;
+        QTest::newRow("sleep no start")
+            << uR"({"type":"sleep","metadata":{"sleep_end":"14:00","sleep_quality":"good"}})"_s << u"שינה"_s
+            << u"שינה טובה"_s;
+        QTest::newRow("meal")
+            << uR"({"type":"meal","text":"ביקש עוד","metadata":{"meal_type":"brunch","meal_rating":"refused"}})"_s
+            << u"ארוחה"_s << u"סירב • ביקש עוד"_s;
+        QTest::newRow("mood unlisted") << uR"({"type":"mood","metadata":{"mood_rating":"נרגש"}})"_s << u"מצב רוח"_s
+                                       << u"נרגש"_s;
         QTest::newRow("drink") << uR"({"type":"drink","metadata":{"drink_type":"water","drink_amount":"cup"}})"_s
                                << u"שתייה"_s << u"מים • כוס"_s;
     }
@@ -183,8 +188,7 @@ private Q_SLOTS:
         QFETCH(QString, entry);
         QFETCH(QString, title);
         QFETCH(QString, details);
-        const std::optional<TypeDetails> got =
-            entryDetails(QJsonDocument::fromJson(entry.toUtf8()).object());
+        const std::optional<TypeDetails> got = entryDetails(QJsonDocument::fromJson(entry.toUtf8()).object());
         QVERIFY(got);
         QCOMPARE(got->title, title);
         QCOMPARE(got->details, details);
@@ -202,15 +206,16 @@ private Q_SLOTS:
 
     void routineItemsAndDayTimes()
     {
-        const QJsonValue meals = parse(R"({"m":["   ",{"time":"11:30","content":"שניצל"},{"text":" פירה "},4]})")
-                                     .value(u"m"_s);
+        const QJsonValue meals =
+            parse(R"({"m":["   ",{"time":"11:30","content":"שניצל"},{"text":" פירה "},4]})").value(u"m"_s);
         QCOMPARE(routineItems(meals), (QStringList{u"11:30 · שניצל"_s, u"פירה"_s}));
         QVERIFY(routineItems(QJsonValue(u"text"_s)).isEmpty());
 
         const DayTimes left = dayTimes(u"תמר"_s, parse(R"({"report":{"data":{"departure":"16:05"}}})"));
         QCOMPARE(attendanceLook(left).label, u"טרם הגיע/ה"_s);
         QCOMPARE(attendanceDetails(left), u"יציאה 16:05"_s);
-        const DayTimes both = dayTimes(u"אלון"_s, parse(R"({"report":{"data":{"arrival":"07:45","departure":"16:00"}}})"));
+        const DayTimes both =
+            dayTimes(u"אלון"_s, parse(R"({"report":{"data":{"arrival":"07:45","departure":"16:00"}}})"));
         QCOMPARE(attendanceLook(both).label, u"יצא/ה"_s);
         QCOMPARE(attendanceDetails(both), u"כניסה 07:45 · יציאה 16:00"_s);
         QCOMPARE(attendanceLook(dayTimes(u"א"_s, parse(R"({"report":{"data":{"arrival":"07:45"}}})"))).label,
@@ -246,8 +251,8 @@ private Q_SLOTS:
         QCOMPARE(*seeAllText(5), u"ראה הכל"_s);
         QCOMPARE(*seeAllText(8), u"ראה את כל (3 נוספים)"_s);
 
-        const MissingItemReport built = MissingItemReport::fromJson(parse(
-            R"({"id":4,"items":[{"label":"חיתולים","qty":1},{"label":"מגבונים","qty":3}]})"));
+        const MissingItemReport built = MissingItemReport::fromJson(
+            parse(R"({"id":4,"items":[{"label":"חיתולים","qty":1},{"label":"מגבונים","qty":3}]})"));
         QCOMPARE(itemsText(built), u"חיתולים, מגבונים x3"_s);
         const QList<MissingItemReport> listed =
             reportsOf(parse(R"({"reports":[{"id":1},7,{"id":2,"status":"closed"}]})"));
@@ -280,8 +285,8 @@ private Q_SLOTS:
 
     void missingItemsOfTheScreen()
     {
-        const QList<MissingItemReport> all{report(1, u"open"_s), report(2, u"acknowledged"_s),
-                                           report(3, u"closed"_s), report(4, u"archived"_s)};
+        const QList<MissingItemReport> all{report(1, u"open"_s), report(2, u"acknowledged"_s), report(3, u"closed"_s),
+                                           report(4, u"archived"_s)};
         QCOMPARE(idsOf(filtered(all, MissingFilter::open)), QList<qint64>{1});
         QCOMPARE(idsOf(filtered(all, MissingFilter::acknowledged)), (QList<qint64>{2, 3}));
         QCOMPARE(idsOf(filtered(all, MissingFilter::all)), (QList<qint64>{1, 2, 3, 4}));

@@ -59,6 +59,8 @@ QCoro::Task<> ParentDailyLogWidget::fetch(bool silent)
     const std::optional<QString> tok = token();
     const QList<Child> children = m_children ? m_children->children() : QList<Child>();
     if (!tok || children.isEmpty()) {
+        if (tok)
+            waitForChildren();
         setLoading(false);
         m_logOn = false;
         render();
@@ -178,6 +180,8 @@ QCoro::Task<> ParentTodayAttendanceWidget::fetch(bool silent)
     const std::optional<QString> tok = token();
     const QList<Child> children = m_children ? m_children->children() : QList<Child>();
     if (!tok || children.isEmpty()) {
+        if (tok)
+            waitForChildren();
         setLoading(false);
         render();
         co_return;
@@ -259,6 +263,8 @@ QCoro::Task<> ParentRoutineWidget::fetch(bool silent)
     const std::optional<QString> tok = token();
     const QList<Child> children = m_children ? m_children->children() : QList<Child>();
     if (!tok || children.isEmpty()) {
+        if (tok)
+            waitForChildren();
         setLoading(false);
         render();
         co_return;

@@ -28,7 +28,8 @@ ParentHomeCard::ParentHomeCard(const QString &name, const QString &icon, const Q
 {
     setObjectName(name);
     setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(this, u"QFrame#%1 { background: @surface; border: 1px solid @border; border-radius: 16px; }"_s.arg(name));
+    AppTheme::setStyle(
+        this, u"QFrame#%1 { background: @surface; border: 1px solid @border; border-radius: 16px; }"_s.arg(name));
     if (m_open)
         setCursor(Qt::PointingHandCursor);
     auto *column = new QVBoxLayout(this);
@@ -57,6 +58,14 @@ ParentHomeCard::ParentHomeCard(const QString &name, const QString &icon, const Q
     m_body->setSpacing(AppTheme::Space::s);
     column->addWidget(bodyHost);
     connect(&AppLifecycle::instance(), &AppLifecycle::resumed, this, [this] { load(true); });
+    if (m_children) {
+        connect(m_children, &ChildrenProvider::changed, this, [this] {
+            if (!m_waitingForChildren || !m_children || m_children->children().isEmpty())
+                return;
+            m_waitingForChildren = false;
+            load(false);
+        });
+    }
 }
 
 QString ParentHomeCard::titleText() const
@@ -64,19 +73,48 @@ QString ParentHomeCard::titleText() const
     return m_title->text();
 }
 
+QList<QWidget *> ParentHomeCard::bodyWidgets() const
+{
+    QList<QWidget *> widgets;
+    for (int i = 0; i < m_body->count(); ++i) {
+        QLayoutItem *item = m_body->itemAt(i);
+        if (QWidget *w = item->widget()) {
+            widgets.append(w);
+        } else if (QLayout *inner = item->layout()) {
+            for (int j = 0; j < inner->count(); ++j) {
+                if (QWidget *w = inner->itemAt(j)->widget())
+                    widgets.append(w);
+            }
+        }
+    }
+    return widgets;
+}
+
 QStringList ParentHomeCard::bodyTexts() const
 {
+    const auto explicitlyHidden = [](const QWidget *w) {
+        return w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden);
+    };
     QStringList texts;
-    QWidget *host = m_body->parentWidget();
-    for (QWidget *w : host->findChildren<QWidget *>()) {
-        if (w->isHidden())
-            continue;
-        if (auto *label = qobject_cast<QLabel *>(w); label && !label->text().isEmpty())
+    const auto add = [&texts](const QWidget *w) {
+        if (auto *label = qobject_cast<const QLabel *>(w); label && !label->text().isEmpty())
             texts.append(label->text());
-        else if (auto *button = qobject_cast<QPushButton *>(w); button && !button->text().isEmpty())
+        else if (auto *button = qobject_cast<const QPushButton *>(w); button && !button->text().isEmpty())
             texts.append(button->text());
         else if (w->property("cardText").isValid())
             texts.append(w->property("cardText").toString());
+    };
+    for (QWidget *top : bodyWidgets()) {
+        if (explicitlyHidden(top))
+            continue;
+        add(top);
+        for (QWidget *w : top->findChildren<QWidget *>()) {
+            bool hidden = false;
+            for (const QWidget *up = w; up && up != top; up = up->parentWidget())
+                hidden = hidden || explicitlyHidden(up);
+            if (!hidden)
+                add(w);
+        }
     }
     return texts;
 }
@@ -161,7 +199,7 @@ void ParentHomeCard::addErrorRow(const QString &text)
     retry->setObjectName(u"ParentHomeCardRetry"_s);
     retry->setCursor(Qt::PointingHandCursor);
     retry->setFlat(true);
-    AppTheme::setStyle(retry, u"QPushButton { color: @main; font-weight: bold; border: none; padding: 4px 8px; }"_s);
+    AppTheme::setStyle(retry, u"QPushButton { background: transparent; color: @main; font-weight: bold; border: none; padding: 4px 8px; }"_s);
     connect(retry, &QPushButton::clicked, this, [this] { load(false); });
     layout->addWidget(retry);
     m_body->addWidget(row);
@@ -176,8 +214,9 @@ QPushButton *ParentHomeCard::addEndButton(const QString &text, const QString &ic
     button->setLayoutDirection(Qt::RightToLeft);
     if (!icon.isEmpty())
         button->setIcon(appIcon(icon, QColor::fromRgb(AppTheme::kMain)));
-    AppTheme::setStyle(button, u"QPushButton { color: @main; font-weight: bold; border: none; padding: 4px 8px; "
-                               u"font-size: @fs(13); }"_s);
+    AppTheme::setStyle(button,
+                       u"QPushButton { background: transparent; color: @main; font-weight: bold; border: none; padding: 4px 8px; "
+                       u"font-size: @fs(13); }"_s);
     connect(button, &QPushButton::clicked, this, std::move(onClick));
     m_body->addWidget(button, 0, Qt::AlignTrailing);
     return button;

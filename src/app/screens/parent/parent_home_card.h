@@ -35,6 +35,8 @@ public:
     bool isCardShown() const { return m_shown; }
     // The texts of the body's labels and buttons, top to bottom (tests).
     QStringList bodyTexts() const;
+    // The widgets the body holds now, in order (not those on their way out).
+    QList<QWidget *> bodyWidgets() const;
     QString titleText() const;
 
     // The card's load: silent keeps what it shows and shows no spinner.
@@ -55,6 +57,10 @@ protected:
     virtual void render() = 0;
 
     void setLoading(bool loading);
+    // A load found no children yet: the card loads again once the first
+    // children arrive, instead of staying empty until the next return to
+    // the foreground.
+    void waitForChildren() { m_waitingForChildren = true; }
     // Shows or hides the whole card (a hidden card takes no space).
     void setCardShown(bool shown);
     // The session token when there is one and it is not empty.
@@ -81,6 +87,7 @@ private:
     OpenAction m_open;
     bool m_loading = true;
     bool m_shown = true;
+    bool m_waitingForChildren = false;
     QLabel *m_title = nullptr;
     QProgressBar *m_spinner = nullptr;
     QVBoxLayout *m_body = nullptr;

@@ -29,7 +29,9 @@ std::optional<ParentHomeLayout> unpackLayout(const QVariant &value)
 }
 
 ParentHomeCustomizeSheet::ParentHomeCustomizeSheet(const ParentHomeLayout &layout, QString scope, QWidget *parent)
-    : BottomSheet(0.0, parent), m_layout(layout), m_scope(std::move(scope))
+    : BottomSheet(0.0, parent),
+      m_layout(layout),
+      m_scope(std::move(scope))
 {
     setObjectName(u"ParentHomeCustomizeSheet"_s);
     setDirection(this, Direction::rightToLeft);
@@ -54,19 +56,20 @@ ParentHomeCustomizeSheet::ParentHomeCustomizeSheet(const ParentHomeLayout &layou
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(AppTheme::Space::m);
-    m_reset = new QPushButton(appIcon(u"refresh"_s, QColor::fromRgb(AppTheme::kMain)), u"איפוס לברירת מחדל"_s,
-                              panel());
+    m_reset = new QPushButton(appIcon(u"refresh"_s, QColor::fromRgb(AppTheme::kMain)), u"איפוס לברירת מחדל"_s, panel());
     m_reset->setObjectName(u"ParentCustomizeReset"_s);
     m_reset->setCursor(Qt::PointingHandCursor);
     m_reset->setMinimumHeight(44);
-    AppTheme::setStyle(m_reset, u"QPushButton { background: @surface; color: @main; border: 1px solid @main; "
-                                u"border-radius: 12px; font-weight: bold; padding: 0 8px; }"_s);
+    AppTheme::setStyle(m_reset,
+                       u"QPushButton { background: @surface; color: @main; border: 1px solid @main; "
+                       u"border-radius: 12px; font-weight: bold; padding: 0 8px; }"_s);
     m_save = new QPushButton(appIcon(u"check"_s, QColor(Qt::white)), u"שמירה"_s, panel());
     m_save->setObjectName(u"ParentCustomizeSave"_s);
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setMinimumHeight(44);
-    AppTheme::setStyle(m_save, u"QPushButton { background: #7C9EB2; color: white; border: none; border-radius: 12px; "
-                               u"font-weight: bold; padding: 0 8px; }"_s);
+    AppTheme::setStyle(m_save,
+                       u"QPushButton { background: #7C9EB2; color: white; border: none; border-radius: 12px; "
+                       u"font-weight: bold; padding: 0 8px; }"_s);
     connect(m_reset, &QPushButton::clicked, this, &ParentHomeCustomizeSheet::resetToDefault);
     connect(m_save, &QPushButton::clicked, this, &ParentHomeCustomizeSheet::save);
     buttons->addWidget(m_reset, 1);
@@ -85,18 +88,20 @@ QCoro::Task<std::optional<ParentHomeLayout>> ParentHomeCustomizeSheet::show(QWid
 
 QCheckBox *ParentHomeCustomizeSheet::switchFor(const QString &id) const
 {
-    for (QCheckBox *toggle : m_rowsHost->findChildren<QCheckBox *>(u"ParentCustomizeSwitch"_s)) {
-        if (toggle->property("cardId").toString() == id && !toggle->isHidden())
-            return toggle;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        QWidget *row = m_rows->itemAt(i)->widget();
+        if (row && row->property("cardId").toString() == id)
+            return row->findChild<QCheckBox *>(u"ParentCustomizeSwitch"_s);
     }
     return nullptr;
 }
 
 QWidget *ParentHomeCustomizeSheet::handleFor(const QString &id) const
 {
-    for (QWidget *handle : m_rowsHost->findChildren<QWidget *>(u"ParentCustomizeHandle"_s)) {
-        if (handle->property("cardId").toString() == id && !handle->isHidden())
-            return handle;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        QWidget *row = m_rows->itemAt(i)->widget();
+        if (row && row->property("cardId").toString() == id)
+            return row->findChild<QWidget *>(u"ParentCustomizeHandle"_s);
     }
     return nullptr;
 }
@@ -142,6 +147,9 @@ void ParentHomeCustomizeSheet::rebuildRows()
         connect(toggle, &QCheckBox::clicked, this, [this, id](bool on) { setShown(id, on); });
         layout->addWidget(toggle);
         m_rows->addWidget(row);
+        // Shown at once, so that the sheet takes its height now.
+        if (m_rowsHost->isVisible())
+            row->show();
     }
     refit();
 }
@@ -196,7 +204,8 @@ bool ParentHomeCustomizeSheet::eventFilter(QObject *watched, QEvent *event)
             const int from = std::exchange(m_dragFrom, -1);
             const int to = targetIndexAt(at.y());
             if (to != from && to != from + 1)
-                QMetaObject::invokeMethod(this, [this, from, to] { moveRow(from, to); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, from, to] { moveRow(from, to); }, Qt::QueuedConnection);
             return true;
         }
     }

@@ -25,8 +25,7 @@ public:
     ParentHomeCustomizeSheet(const ParentHomeLayout &layout, QString scope, QWidget *parent = nullptr);
 
     // Opens the sheet over `context` with a copy of `layout`.
-    static QCoro::Task<std::optional<ParentHomeLayout>> show(QWidget *context, ParentHomeLayout layout,
-                                                             QString scope);
+    static QCoro::Task<std::optional<ParentHomeLayout>> show(QWidget *context, ParentHomeLayout layout, QString scope);
 
     const ParentHomeLayout &workingLayout() const { return m_layout; }
     QStringList rowIds() const { return m_layout.order; }

@@ -6,9 +6,9 @@
 #include "screens/parent/parent_attendance_sheet.h"
 #include "screens/parent/parent_day_cards.h"
 #include "screens/parent/parent_home_customize_sheet.h"
+#include "screens/parent/parent_menu_card.h"
 #include "screens/parent/parent_missing_items_card.h"
 #include "screens/parent/parent_notice_cards.h"
-#include "screens/parent/parent_menu_card.h"
 #include "screens/parent/parent_report_sheets.h"
 #include "services/api_service.h"
 #include "services/app_lifecycle.h"
@@ -210,13 +210,13 @@ ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, Swi
     m_cards->setContentsMargins(0, 0, 0, 0);
     m_cards->setSpacing(AppTheme::Space::m);
     column->addWidget(cardsHost);
-    m_customize = new QPushButton(appIcon(u"tune"_s, QColor::fromRgb(AppTheme::kMain)), u"התאמה אישית של עמוד הבית"_s,
-                                  page);
+    m_customize =
+        new QPushButton(appIcon(u"tune"_s, QColor::fromRgb(AppTheme::kMain)), u"התאמה אישית של עמוד הבית"_s, page);
     m_customize->setObjectName(u"ParentHomeCustomize"_s);
     m_customize->setCursor(Qt::PointingHandCursor);
     m_customize->setFlat(true);
     AppTheme::setStyle(m_customize,
-                       u"QPushButton { color: @main; border: none; font-size: @fs(13); padding: 2px 4px; }"_s);
+                       u"QPushButton { background: transparent; color: @main; border: none; font-size: @fs(13); padding: 2px 4px; }"_s);
     connect(m_customize, &QPushButton::clicked, this, [this] { openCustomizeSheet(); });
     column->addWidget(m_customize, 0, Qt::AlignTrailing);
 
@@ -324,7 +324,8 @@ QWidget *ParentHomeTab::makeCard(const QString &id, QWidget *parent)
     if (id == u"attendance"_s)
         return new ParentTodayAttendanceWidget(m_auth, m_children, switchTo(parent_home::attendanceTab), parent);
     if (id == u"payment"_s)
-        return new ParentPaymentWidget(m_auth, [this] { m_openScreen(u"ParentPaymentScreen"_s, {}); }, parent);
+        return new ParentPaymentWidget(
+            m_auth, [this] { m_openScreen(u"ParentPaymentScreen"_s, {}); }, parent);
     if (id == u"reminders"_s)
         return new ParentRemindersWidget(m_auth, switchTo(parent_home::attendanceTab), parent);
     if (id == u"routine"_s)

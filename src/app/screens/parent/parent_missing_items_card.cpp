@@ -76,18 +76,27 @@ QCoro::Task<> ParentMissingItemsWidget::fetch(bool silent)
 QList<qint64> ParentMissingItemsWidget::shownIds() const
 {
     QList<qint64> ids;
-    for (QWidget *w : body()->parentWidget()->findChildren<QWidget *>(u"ParentMissingItemRow"_s)) {
-        if (auto *row = dynamic_cast<missing_items::ReportRow *>(w); row && !row->isHidden())
+    for (QWidget *w : bodyWidgets()) {
+        if (auto *row = dynamic_cast<missing_items::ReportRow *>(w))
             ids.append(row->reportId());
     }
     return ids;
 }
 
+QPushButton *ParentMissingItemsWidget::broughtButton(qint64 reportId) const
+{
+    for (QWidget *w : bodyWidgets()) {
+        if (auto *row = dynamic_cast<missing_items::ReportRow *>(w); row && row->reportId() == reportId)
+            return row->findChild<QPushButton *>(u"ParentMissingItemBrought"_s);
+    }
+    return nullptr;
+}
+
 QPushButton *ParentMissingItemsWidget::seeAllButton() const
 {
-    for (QPushButton *button : body()->parentWidget()->findChildren<QPushButton *>(u"ParentHomeCardEndButton"_s)) {
-        if (!button->isHidden())
-            return button;
+    for (QWidget *w : bodyWidgets()) {
+        if (w->objectName() == u"ParentHomeCardEndButton"_s)
+            return qobject_cast<QPushButton *>(w);
     }
     return nullptr;
 }
@@ -183,7 +192,7 @@ QWidget *ParentMissingItemsWidget::buildRow(const MissingItemReport &report, QWi
     brought->setFlat(true);
     brought->setIcon(appIcon(u"tick_circle"_s, QColor::fromRgb(AppTheme::kSuccessGreen)));
     brought->setIconSize(QSize(26, 26));
-    brought->setStyleSheet(u"border: none;"_s);
+    brought->setStyleSheet(u"QPushButton { background: transparent; border: none; padding: 4px; }"_s);
     connect(brought, &QPushButton::clicked, this, [this, id] { acknowledge(id); });
     layout->addWidget(brought);
     return row;

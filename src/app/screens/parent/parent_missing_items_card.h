@@ -21,6 +21,8 @@ public:
     bool hasError() const { return m_error; }
     // The ids of the rows shown, in order.
     QList<qint64> shownIds() const;
+    // The "הבאתי" button of a report's row, or null.
+    QPushButton *broughtButton(qint64 reportId) const;
     // The link under the rows, or null.
     QPushButton *seeAllButton() const;
 

@@ -56,8 +56,7 @@ QLabel *reportPhoto(const QString &url, int height, QWidget *parent)
             return;
         }
         const int width = std::max(guard->width(), 360);
-        const QPixmap filled =
-            picture.scaled(width, height, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QPixmap filled = picture.scaled(width, height, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         guard->setPixmap(filled.copy((filled.width() - width) / 2, (filled.height() - height) / 2, width, height));
         guard->show();
     });
@@ -66,9 +65,11 @@ QLabel *reportPhoto(const QString &url, int height, QWidget *parent)
 
 } // namespace
 
-ReportRow::ReportRow(qint64 reportId, std::function<void()> onTap, std::function<void()> onLongPress,
-                     QWidget *parent)
-    : QFrame(parent), m_id(reportId), m_onTap(std::move(onTap)), m_onLongPress(std::move(onLongPress))
+ReportRow::ReportRow(qint64 reportId, std::function<void()> onTap, std::function<void()> onLongPress, QWidget *parent)
+    : QFrame(parent),
+      m_id(reportId),
+      m_onTap(std::move(onTap)),
+      m_onLongPress(std::move(onLongPress))
 {
     setCursor(Qt::PointingHandCursor);
     m_timer = new QTimer(this);
@@ -111,7 +112,8 @@ QWidget *statusChipLabel(const QString &status, QWidget *parent)
     auto *label = new QLabel(chip.text, parent);
     label->setObjectName(u"MissingItemStatusChip"_s);
     label->setStyleSheet(u"color: %1; background: %2; border-radius: 8px; padding: 2px 8px; font-weight: bold; "
-                         u"font-size: %3px; border: none;"_s.arg(QColor::fromRgba(chip.foreground).name(), QColor::fromRgba(chip.background).name())
+                         u"font-size: %3px; border: none;"_s
+                             .arg(QColor::fromRgba(chip.foreground).name(), QColor::fromRgba(chip.background).name())
                              .arg(AppTheme::scaledPx(11)));
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return label;
@@ -154,8 +156,9 @@ QCoro::Task<bool> openDetailsSheet(QWidget *context, MissingItemReport report, D
         auto *box = new QLabel(notes, panel);
         box->setObjectName(u"MissingItemDetailsNotes"_s);
         box->setWordWrap(true);
-        AppTheme::setStyle(box, u"color: @text; background: #F5F5F5; border-radius: 10px; padding: 10px; "
-                                u"font-size: @fs(13);"_s);
+        AppTheme::setStyle(box,
+                           u"color: @text; background: #F5F5F5; border-radius: 10px; padding: 10px; "
+                           u"font-size: @fs(13);"_s);
         content->addWidget(box);
     }
     const QString photoUrl = report.photoUrl.value_or(QString());
@@ -183,8 +186,9 @@ QCoro::Task<bool> openDetailsSheet(QWidget *context, MissingItemReport report, D
         brought->setCursor(Qt::PointingHandCursor);
         brought->setMinimumHeight(48);
         brought->setIcon(appIcon(u"tick_circle"_s, QColor(Qt::white)));
-        AppTheme::setStyle(brought, u"QPushButton { background: @main; color: white; border: none; border-radius: 12px; "
-                                    u"font-weight: bold; font-size: @fs(15); }"_s);
+        AppTheme::setStyle(brought,
+                           u"QPushButton { background: @main; color: white; border: none; border-radius: 12px; "
+                           u"font-weight: bold; font-size: @fs(15); }"_s);
         QObject::connect(brought, &QPushButton::clicked, sheet, [sheet] { sheet->finish(true); });
         content->addWidget(brought);
     }
@@ -196,7 +200,10 @@ QCoro::Task<bool> openDetailsSheet(QWidget *context, MissingItemReport report, D
 
 ParentMissingItemsScreen::ParentMissingItemsScreen(AuthProvider *auth, std::optional<qint64> focusReportId,
                                                    QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_api(std::make_shared<ApiService>()), m_focusReportId(focusReportId)
+    : QWidget(parent),
+      m_auth(auth),
+      m_api(std::make_shared<ApiService>()),
+      m_focusReportId(focusReportId)
 {
     setObjectName(u"ParentMissingItemsScreen"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -222,8 +229,8 @@ ParentMissingItemsScreen::ParentMissingItemsScreen(AuthProvider *auth, std::opti
                                   {parent_cards::MissingFilter::all, u"menu"_s, u"הכל"_s}};
     for (qsizetype i = 0; i < segments.size(); ++i) {
         const Segment &segment = segments.at(i);
-        auto *button = new QPushButton(appIcon(segment.icon, QColor::fromRgb(AppTheme::kText)), segment.label,
-                                       segmentsHost);
+        auto *button =
+            new QPushButton(appIcon(segment.icon, QColor::fromRgb(AppTheme::kText)), segment.label, segmentsHost);
         button->setObjectName(u"MissingItemsSegment"_s);
         button->setCheckable(true);
         button->setChecked(segment.filter == m_filter);
@@ -232,10 +239,10 @@ ParentMissingItemsScreen::ParentMissingItemsScreen(AuthProvider *auth, std::opti
         const QString corners = i == 0 ? u"border-top-right-radius: 20px; border-bottom-right-radius: 20px;"_s
             : i == segments.size() - 1 ? u"border-top-left-radius: 20px; border-bottom-left-radius: 20px;"_s
                                        : QString();
-        AppTheme::setStyle(button, u"QPushButton { background: @surface; color: @text; border: 1px solid @border; "
-                                   u"padding: 6px 12px; font-size: @fs(14); %1 } "
-                                   u"QPushButton:checked { background: @chipSelected; font-weight: bold; }"_s.arg(
-                                       corners));
+        AppTheme::setStyle(button,
+                           u"QPushButton { background: @surface; color: @text; border: 1px solid @border; "
+                           u"padding: 6px 12px; font-size: @fs(14); %1 } "
+                           u"QPushButton:checked { background: @chipSelected; font-weight: bold; }"_s.arg(corners));
         group->addButton(button);
         const parent_cards::MissingFilter filter = segment.filter;
         connect(button, &QPushButton::clicked, this, [this, filter] { setFilter(filter); });
@@ -269,8 +276,9 @@ ParentMissingItemsScreen::ParentMissingItemsScreen(AuthProvider *auth, std::opti
     auto *retry = new QPushButton(u"נסה שוב"_s, errorHost);
     retry->setObjectName(u"MissingItemsRetry"_s);
     retry->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(retry, u"QPushButton { background: @main; color: white; border: none; border-radius: 10px; "
-                              u"padding: 8px 20px; font-weight: bold; }"_s);
+    AppTheme::setStyle(retry,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 10px; "
+                       u"padding: 8px 20px; font-weight: bold; }"_s);
     connect(retry, &QPushButton::clicked, this, [this] { load(); });
     errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
     errorLayout->addStretch(1);
@@ -327,8 +335,13 @@ QList<qint64> ParentMissingItemsScreen::shownIds() const
 
 QString ParentMissingItemsScreen::emptyTextShown() const
 {
-    auto *label = m_list->parentWidget()->findChild<QLabel *>(u"MissingItemsEmpty"_s);
-    return label && m_stack->currentIndex() == 2 ? label->text() : QString();
+    if (m_stack->currentIndex() != 2)
+        return {};
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (auto *label = qobject_cast<QLabel *>(m_list->itemAt(i)->widget()))
+            return label->text();
+    }
+    return {};
 }
 
 QCoro::Task<> ParentMissingItemsScreen::load()
@@ -417,14 +430,16 @@ QWidget *ParentMissingItemsScreen::buildRow(const MissingItemReport &report, QWi
         id, [this, id] { openDetails(id); }, open ? std::function<void()>([this, id] { acknowledge(id); }) : nullptr,
         parent);
     row->setObjectName(u"MissingItemRow"_s);
-    AppTheme::setStyle(row, u"QFrame#MissingItemRow { background: @surface; border: 1px solid @border; "
-                            u"border-radius: 12px; }"_s);
+    AppTheme::setStyle(row,
+                       u"QFrame#MissingItemRow { background: @surface; border: 1px solid @border; "
+                       u"border-radius: 12px; }"_s);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     layout->setSpacing(AppTheme::Space::m);
     auto *strip = new QFrame(row);
     strip->setFixedSize(6, 50);
-    strip->setStyleSheet(u"background: %1; border-radius: 3px; border: none;"_s.arg(open ? u"#FF9800"_s : u"#4CAF50"_s));
+    strip->setStyleSheet(
+        u"background: %1; border-radius: 3px; border: none;"_s.arg(open ? u"#FF9800"_s : u"#4CAF50"_s));
     layout->addWidget(strip, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(AppTheme::Space::xs);
@@ -461,7 +476,7 @@ QWidget *ParentMissingItemsScreen::buildRow(const MissingItemReport &report, QWi
         brought->setFlat(true);
         brought->setIcon(appIcon(u"tick_circle"_s, QColor::fromRgb(AppTheme::kSuccessGreen)));
         brought->setIconSize(QSize(28, 28));
-        brought->setStyleSheet(u"border: none;"_s);
+        brought->setStyleSheet(u"QPushButton { background: transparent; border: none; padding: 4px; }"_s);
         connect(brought, &QPushButton::clicked, this, [this, id] { acknowledge(id); });
         layout->addWidget(brought, 0, Qt::AlignVCenter);
     }

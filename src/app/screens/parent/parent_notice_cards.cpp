@@ -102,7 +102,8 @@ void ParentRecentMessagesWidget::render()
         retry->setObjectName(u"ParentHomeCardRetry"_s);
         retry->setFlat(true);
         retry->setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(retry, u"QPushButton { color: @main; font-weight: bold; border: none; padding: 4px 8px; }"_s);
+        AppTheme::setStyle(retry,
+                           u"QPushButton { background: transparent; color: @main; font-weight: bold; border: none; padding: 4px 8px; }"_s);
         connect(retry, &QPushButton::clicked, this, [this] { load(false); });
         row->layout()->addWidget(retry);
         body()->addWidget(row);
@@ -169,8 +170,8 @@ void ParentRecentMessagesWidget::render()
 // ---- Reminders of the week ----
 
 ParentRemindersWidget::ParentRemindersWidget(AuthProvider *auth, OpenAction open, QWidget *parent)
-    : ParentHomeCard(u"ParentRemindersWidget"_s, u"notification"_s, u"תזכורות השבוע"_s, auth, nullptr,
-                     std::move(open), parent)
+    : ParentHomeCard(u"ParentRemindersWidget"_s, u"notification"_s, u"תזכורות השבוע"_s, auth, nullptr, std::move(open),
+                     parent)
 {
     render();
     load();
@@ -245,8 +246,9 @@ void ParentRemindersWidget::render()
             QColor::fromRgba(parent_cards::reminderColour(safeString(item.value(u"type"_s)).value_or(QString())));
         auto *chip = new QFrame(chips);
         chip->setObjectName(u"ParentReminderChip"_s);
-        chip->setStyleSheet(u"QFrame#ParentReminderChip { background: %1; border: 1px solid %2; border-radius: 14px; }"_s
-                                .arg(rgba(colour, 0.1), rgba(colour, 0.3)));
+        chip->setStyleSheet(
+            u"QFrame#ParentReminderChip { background: %1; border: 1px solid %2; border-radius: 14px; }"_s.arg(
+                rgba(colour, 0.1), rgba(colour, 0.3)));
         auto *row = new QHBoxLayout(chip);
         row->setContentsMargins(AppTheme::Space::s, AppTheme::Space::xs, AppTheme::Space::s, AppTheme::Space::xs);
         row->setSpacing(AppTheme::Space::xs);
@@ -259,16 +261,17 @@ void ParentRemindersWidget::render()
         if (!dates.at(i).isEmpty()) {
             auto *date = new QLabel(dates.at(i), chip);
             date->setObjectName(u"ParentReminderDate"_s);
-            date->setStyleSheet(u"color: %1; font-weight: bold; font-size: %2px; border: none; background: transparent;"_s
-                                    .arg(colour.name())
-                                    .arg(AppTheme::scaledPx(11)));
+            date->setStyleSheet(
+                u"color: %1; font-weight: bold; font-size: %2px; border: none; background: transparent;"_s
+                    .arg(colour.name())
+                    .arg(AppTheme::scaledPx(11)));
             row->addWidget(date);
         }
         const QString titleText = safeString(item.value(u"title"_s)).value_or(QString());
         auto *title = new QLabel(chip);
         title->setObjectName(u"ParentReminderTitle"_s);
-        title->setStyleSheet(u"color: #424242; font-size: %1px; border: none; background: transparent;"_s.arg(
-            AppTheme::scaledPx(13)));
+        title->setStyleSheet(
+            u"color: #424242; font-size: %1px; border: none; background: transparent;"_s.arg(AppTheme::scaledPx(13)));
         title->setText(title->fontMetrics().elidedText(titleText, Qt::ElideRight, 180));
         title->setProperty("fullText", titleText);
         title->setMaximumWidth(180);
@@ -338,14 +341,13 @@ void ParentPaymentWidget::render()
         texts->setSpacing(2);
         const QJsonValue descriptionValue = m_next->value(u"description"_s);
         const QString description = descriptionValue.isUndefined() || descriptionValue.isNull()
-                                        ? u"תשלום"_s
-                                        : safeString(descriptionValue).value_or(u"תשלום"_s);
+            ? u"תשלום"_s
+            : safeString(descriptionValue).value_or(u"תשלום"_s);
         auto *descriptionLabel = new ElidedLabel(description, 1, row);
         descriptionLabel->setProperty("cardText", description);
         AppTheme::setStyle(descriptionLabel, u"color: @text; font-size: @fs(13); border: none;"_s);
         texts->addWidget(descriptionLabel);
-        const QString due =
-            parent_cards::dueDateText(safeString(m_next->value(u"due_date"_s)).value_or(QString()));
+        const QString due = parent_cards::dueDateText(safeString(m_next->value(u"due_date"_s)).value_or(QString()));
         if (!due.isEmpty()) {
             auto *dueLabel = new QLabel(u"לתשלום עד "_s + due, row);
             dueLabel->setObjectName(u"ParentPaymentDue"_s);

@@ -41,7 +41,10 @@ namespace {
 
 QJsonObject child(qint64 id, const QString &first)
 {
-    return {{u"id"_s, id}, {u"first_name"_s, first}, {u"last_name"_s, u"גולן"_s}, {u"attendance_status"_s, u"not_marked"_s}};
+    return {{u"id"_s, id},
+            {u"first_name"_s, first},
+            {u"last_name"_s, u"גולן"_s},
+            {u"attendance_status"_s, u"not_marked"_s}};
 }
 
 QJsonObject missing(qint64 id, const QString &status = u"open"_s, const QString &name = u"תמר גולן"_s)
@@ -60,15 +63,17 @@ QJsonObject reports(const QJsonArray &list)
 
 CannedReply refusal()
 {
-    return CannedReply::json(403, QJsonObject{{u"code"_s, u"rest_forbidden"_s},
-                                              {u"message"_s, u"אין הרשאה"_s},
-                                              {u"data"_s, QJsonObject{{u"status"_s, 403}}}});
+    return CannedReply::json(403,
+                             QJsonObject{{u"code"_s, u"rest_forbidden"_s},
+                                         {u"message"_s, u"אין הרשאה"_s},
+                                         {u"data"_s, QJsonObject{{u"status"_s, 403}}}});
 }
 
 QJsonObject report(bool logOn, const QJsonArray &entries, const QJsonObject &data = {})
 {
     return {{u"success"_s, true},
-            {u"report"_s, QJsonObject{{u"caregiver_log_on"_s, logOn}, {u"mirrored_entries"_s, entries}, {u"data"_s, data}}}};
+            {u"report"_s,
+             QJsonObject{{u"caregiver_log_on"_s, logOn}, {u"mirrored_entries"_s, entries}, {u"data"_s, data}}}};
 }
 
 template <typename T>
@@ -79,6 +84,15 @@ T *shown(QWidget *within, const QString &name = {})
             return w;
     }
     return nullptr;
+}
+
+// The same once it shows (a widget added to a shown page shows a moment later).
+template <typename T>
+T *waitShown(QWidget *within, const QString &name = {})
+{
+    T *found = nullptr;
+    (void)QTest::qWaitFor([&] { return (found = shown<T>(within, name)) != nullptr; }, 10000);
+    return found;
 }
 
 } // namespace
@@ -164,7 +178,7 @@ private Q_SLOTS:
 
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}).delayed(300));
         QSignalSpy acked(card, &ParentMissingItemsWidget::acknowledgeEnded);
-        card->findChildren<QPushButton *>(u"ParentMissingItemBrought"_s).at(0)->click();
+        card->broughtButton(1)->click();
         QCOMPARE(card->shownIds(), (QList<qint64>{2, 3}));
         QVERIFY(!card->seeAllButton());
         QVERIFY(acked.wait(10000));
@@ -208,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(card->hasError());
         QVERIFY(card->bodyTexts().contains(u"לא הצלחנו לטעון את החוסרים"_s));
         fx->server.enqueue(CannedReply::json(200, reports({missing(5, u"acknowledged"_s)})));
-        shown<QPushButton>(card, u"ParentHomeCardRetry"_s)->click();
+        waitShown<QPushButton>(card, u"ParentHomeCardRetry"_s)->click();
         QVERIFY(loaded.wait(10000));
         QVERIFY(card->bodyTexts().contains(u"אין חוסרים פתוחים. כל הכבוד!"_s));
     }
@@ -218,11 +232,10 @@ private Q_SLOTS:
     void dailyLogShowsOnlyWithTheLogOn()
     {
         setUp({child(3, u"תמר"_s), child(4, u"אלון"_s)});
-        const QJsonArray entries{QJsonObject{{u"type"_s, u"diaper"_s},
-                                             {u"time"_s, u"09:40"_s},
-                                             {u"metadata"_s, QJsonObject{{u"has_urine"_s, 1},
-                                                                         {u"has_stool"_s, true},
-                                                                         {u"stool_type"_s, u"soft"_s}}}}};
+        const QJsonArray entries{QJsonObject{
+            {u"type"_s, u"diaper"_s},
+            {u"time"_s, u"09:40"_s},
+            {u"metadata"_s, QJsonObject{{u"has_urine"_s, 1}, {u"has_stool"_s, true}, {u"stool_type"_s, u"soft"_s}}}}};
         fx->server.enqueue(CannedReply::json(200, report(false, entries)));
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"report"_s, QJsonObject{{u"caregiver_log_on"_s, 1}}}}));
         auto *card = place(new ParentDailyLogWidget(auth.get(), holder.get(), {}, page));
@@ -238,8 +251,9 @@ private Q_SLOTS:
         QVERIFY(card->isCardShown());
         const QStringList texts = card->bodyTexts();
         QVERIFY(texts.contains(u"שתן • צואה (רכה)"_s));
-        QVERIFY(texts.contains(u"אלון"_s)); // two children: a heading for the one with entries
-        QVERIFY(!texts.contains(u"תמר"_s));
+        // Two children: each heads its entries, also one whose only entry shows no row.
+        QVERIFY(texts.contains(u"אלון"_s));
+        QVERIFY(texts.contains(u"תמר"_s));
         QVERIFY(!texts.contains(u"עדיין לא דווחו רשומות יומיות. כשהמטפלת תעדכן, יופיע כאן."_s));
         QCOMPARE(fx->server.countFor(u"/parent/children/3/daily-report"_s), 2);
     }
@@ -262,7 +276,8 @@ private Q_SLOTS:
         list.append(QJsonObject{{u"id"_s, 7}, {u"sender_name"_s, u"ללא"_s}});
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"messages"_s, list}}));
         int opened = 0;
-        auto *card = place(new ParentRecentMessagesWidget(auth.get(), [&opened] { ++opened; }, page));
+        auto *card = place(new ParentRecentMessagesWidget(
+            auth.get(), [&opened] { ++opened; }, page));
         QSignalSpy loaded(card, &ParentHomeCard::loadEnded);
         QVERIFY(loaded.wait(10000));
         QList<qint64> ids;
@@ -271,7 +286,7 @@ private Q_SLOTS:
         QCOMPARE(ids, (QList<qint64>{1, 2, 3, 4, 5}));
         QCOMPARE(card->findChildren<QLabel *>(u"ParentRecentMessageNew"_s).size(), 3);
         QCOMPARE(card->findChildren<QLabel *>(u"ParentRecentMessageAge"_s).at(0)->text(), u"לפני 1 שע׳"_s);
-        shown<QPushButton>(card, u"ParentHomeCardEndButton"_s)->click();
+        waitShown<QPushButton>(card, u"ParentHomeCardEndButton"_s)->click();
         QCOMPARE(opened, 1);
     }
 
@@ -282,37 +297,39 @@ private Q_SLOTS:
         auto *attendance = place(new ParentTodayAttendanceWidget(auth.get(), holder.get(), {}, page));
         QSignalSpy attendanceLoaded(attendance, &ParentHomeCard::loadEnded);
         QVERIFY(attendanceLoaded.wait(10000));
-        QCOMPARE(shown<QLabel>(attendance, u"ParentAttendanceChip"_s)->text(), u"טרם הגיע/ה"_s);
-        QCOMPARE(shown<QLabel>(attendance, u"ParentAttendanceDetails"_s)->text(), u"יציאה 16:05"_s);
+        QCOMPARE(waitShown<QLabel>(attendance, u"ParentAttendanceChip"_s)->text(), u"טרם הגיע/ה"_s);
+        QCOMPARE(waitShown<QLabel>(attendance, u"ParentAttendanceDetails"_s)->text(), u"יציאה 16:05"_s);
 
         fx->server.enqueue(CannedReply::json(
-            200, QJsonObject{{u"next"_s, QJsonObject{{u"amount"_s, 350.5}, {u"due_date"_s, u"2025-09-01"_s}}},
-                             {u"open_count"_s, 2},
-                             {u"open_total"_s, 700.5}}));
+            200,
+            QJsonObject{{u"next"_s, QJsonObject{{u"amount"_s, 350.5}, {u"due_date"_s, u"2025-09-01"_s}}},
+                        {u"open_count"_s, 2},
+                        {u"open_total"_s, 700.5}}));
         int payments = 0;
-        auto *payment = place(new ParentPaymentWidget(auth.get(), [&payments] { ++payments; }, page));
+        auto *payment = place(new ParentPaymentWidget(
+            auth.get(), [&payments] { ++payments; }, page));
         QSignalSpy paymentLoaded(payment, &ParentHomeCard::loadEnded);
         QVERIFY(paymentLoaded.wait(10000));
-        QCOMPARE(shown<QLabel>(payment, u"ParentPaymentAmount"_s)->text(), u"₪350.50"_s);
-        QCOMPARE(shown<QLabel>(payment, u"ParentPaymentDue"_s)->text(), u"לתשלום עד 01/09/2025"_s);
-        QCOMPARE(shown<QLabel>(payment, u"ParentPaymentMore"_s)->text(), u"ועוד 1 תשלומים פתוחים — סך הכל ₪700.50"_s);
+        QCOMPARE(waitShown<QLabel>(payment, u"ParentPaymentAmount"_s)->text(), u"₪350.50"_s);
+        QCOMPARE(waitShown<QLabel>(payment, u"ParentPaymentDue"_s)->text(), u"לתשלום עד 01/09/2025"_s);
+        QCOMPARE(waitShown<QLabel>(payment, u"ParentPaymentMore"_s)->text(), u"ועוד 1 תשלומים פתוחים — סך הכל ₪700.50"_s);
         QVERIFY(payment->bodyTexts().contains(u"תשלום"_s));
-        shown<QPushButton>(payment, u"ParentHomeCardEndButton"_s)->click();
+        waitShown<QPushButton>(payment, u"ParentHomeCardEndButton"_s)->click();
         QCOMPARE(payments, 1);
 
         const QDate today = fx->clock.now().date();
         fx->server.enqueue(CannedReply::json(
-            200, QJsonObject{{u"items"_s, QJsonArray{
-                                              QJsonObject{{u"date"_s, today.toString(Qt::ISODate)}, {u"title"_s, u"א"_s}},
-                                              QJsonObject{{u"date"_s, today.addDays(1).toString(Qt::ISODate)}},
-                                              QJsonObject{{u"date"_s, today.addDays(2).toString(Qt::ISODate)}},
-                                              u"not a map"_s,
-                                              QJsonObject{{u"date"_s, u"אחרי החג"_s}, {u"type"_s, u"birthday"_s}}}}}));
+            200,
+            QJsonObject{{u"items"_s,
+                         QJsonArray{QJsonObject{{u"date"_s, today.toString(Qt::ISODate)}, {u"title"_s, u"א"_s}},
+                                    QJsonObject{{u"date"_s, today.addDays(1).toString(Qt::ISODate)}},
+                                    QJsonObject{{u"date"_s, today.addDays(2).toString(Qt::ISODate)}}, u"not a map"_s,
+                                    QJsonObject{{u"date"_s, u"אחרי החג"_s}, {u"type"_s, u"birthday"_s}}}}}));
         auto *reminders = place(new ParentRemindersWidget(auth.get(), {}, page));
         QSignalSpy remindersLoaded(reminders, &ParentHomeCard::loadEnded);
         QVERIFY(remindersLoaded.wait(10000));
-        QCOMPARE(reminders->dateLabels(), (QStringList{u"היום"_s, u"מחר"_s, today.addDays(2).toString(u"dd/MM"_s),
-                                                       u"אחרי החג"_s}));
+        QCOMPARE(reminders->dateLabels(),
+                 (QStringList{u"היום"_s, u"מחר"_s, today.addDays(2).toString(u"dd/MM"_s), u"אחרי החג"_s}));
         saveShot(window->root.get(), u"parent_cards_attendance_payment_reminders"_s);
 
         // No next payment and nothing open: the card takes no space.
@@ -328,8 +345,9 @@ private Q_SLOTS:
     void missingItemsScreenFiltersAndFocus()
     {
         setUp();
-        fx->server.enqueue(CannedReply::json(200, reports({missing(1), missing(2, u"acknowledged"_s),
-                                                           missing(3, u"closed"_s), missing(4, u"archived"_s)})));
+        fx->server.enqueue(CannedReply::json(
+            200,
+            reports({missing(1), missing(2, u"acknowledged"_s), missing(3, u"closed"_s), missing(4, u"archived"_s)})));
         auto *screen = new ParentMissingItemsScreen(auth.get(), qint64(3));
         QSignalSpy opened(screen, &ParentMissingItemsScreen::detailsOpened);
         nav()->push(screen, RouteSettings(u"/parent-missing-items"_s));
@@ -338,7 +356,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shown<BottomSheet>(nav(), u"MissingItemDetailsSheet"_s), 10000);
         auto *sheet = shown<BottomSheet>(nav(), u"MissingItemDetailsSheet"_s);
         QVERIFY(!shown<QPushButton>(sheet, u"MissingItemDetailsBrought"_s));
-        QCOMPARE(shown<QLabel>(sheet, u"MissingItemStatusChip"_s)->text(), u"נסגר"_s);
+        QCOMPARE(waitShown<QLabel>(sheet, u"MissingItemStatusChip"_s)->text(), u"נסגר"_s);
         saveShot(window->root.get(), u"parent_missing_items_focus"_s);
         sheet->finish();
         QTRY_VERIFY_WITH_TIMEOUT(!shown<BottomSheet>(nav(), u"MissingItemDetailsSheet"_s), 10000);
@@ -361,7 +379,7 @@ private Q_SLOTS:
         screen->setFilter(MissingFilter::open);
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
         QSignalSpy acked(screen, &ParentMissingItemsScreen::acknowledgeEnded);
-        shown<QPushButton>(screen, u"MissingItemBrought"_s)->click();
+        waitShown<QPushButton>(screen, u"MissingItemBrought"_s)->click();
         QVERIFY(screen->shownIds().isEmpty());
         QCOMPARE(screen->emptyTextShown(), u"אין חוסרים פתוחים. כל הכבוד!"_s);
         QVERIFY(acked.wait(10000));
@@ -422,14 +440,16 @@ private Q_SLOTS:
     void tabPlacesTheStoredOrder()
     {
         setUp();
-        fx->prefs.setValue(u"parent_home_layout_tok"_s, uR"({"order":["gallery","x","daily_log"],"hidden":["x","payment"]})"_s);
+        fx->prefs.setValue(u"parent_home_layout_tok"_s,
+                           uR"({"order":["gallery","x","daily_log"],"hidden":["x","payment"]})"_s);
         fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
         auto *tab = new ParentHomeTab(
             auth.get(), holder.get(), [](int) {}, [](const QString &, const QVariantMap &) {});
         nav()->push(tab, RouteSettings(u"/"_s));
         QCOMPARE(tab->homeLayout().order.at(0), u"gallery"_s);
-        QCOMPARE(tab->placedCardIds(), (QStringList{u"daily_log"_s, u"missing_items"_s, u"recent_messages"_s,
-                                                    u"attendance"_s, u"reminders"_s, u"routine"_s}));
+        QCOMPARE(tab->placedCardIds(),
+                 (QStringList{u"daily_log"_s, u"missing_items"_s, u"recent_messages"_s, u"attendance"_s, u"reminders"_s,
+                              u"routine"_s}));
         QVERIFY(!tab->card(u"payment"_s));
     }
 };
