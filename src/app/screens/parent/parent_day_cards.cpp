@@ -1,6 +1,7 @@
 #include "screens/parent/parent_day_cards.h"
 
 #include "providers/children_provider.h"
+#include "providers/app_scope.h"
 #include "services/api_service.h"
 #include "theme/theme.h"
 #include "widgets/elided_label.h"
@@ -71,7 +72,7 @@ QCoro::Task<> ParentDailyLogWidget::fetch(bool silent)
         m_error.reset();
         render();
     }
-    const std::shared_ptr<ApiService> api = m_api;
+    const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
     bool logOn = false;
     QList<PerChildLog> logs;
     for (const Child &child : children) {
@@ -190,7 +191,7 @@ QCoro::Task<> ParentTodayAttendanceWidget::fetch(bool silent)
         setLoading(true);
         render();
     }
-    const std::shared_ptr<ApiService> api = m_api;
+    const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
     QList<parent_cards::DayTimes> lines;
     for (const Child &child : children) {
         std::optional<QJsonObject> reply;
@@ -273,7 +274,7 @@ QCoro::Task<> ParentRoutineWidget::fetch(bool silent)
         setLoading(true);
         render();
     }
-    const std::shared_ptr<ApiService> api = m_api;
+    const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
     QList<ChildRoutine> routines;
     for (const Child &child : children) {
         std::optional<QJsonObject> reply;

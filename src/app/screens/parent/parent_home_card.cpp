@@ -21,7 +21,6 @@ namespace nuvela {
 ParentHomeCard::ParentHomeCard(const QString &name, const QString &icon, const QString &title, AuthProvider *auth,
                                ChildrenProvider *children, OpenAction open, QWidget *parent)
     : QFrame(parent),
-      m_api(std::make_shared<ApiService>()),
       m_auth(auth),
       m_children(children),
       m_open(std::move(open))

@@ -2,7 +2,7 @@
 
 // The frame the cards of the parent's home tab share: a white rounded card
 // with a header row (icon, title, a small spinner while loading) above the
-// card's body, its own backend client for its whole life, a silent reload
+// card's body, a silent reload
 // each time the program returns to the foreground, and the one open action
 // the home tab hands it, run by a tap on the card.
 
@@ -79,7 +79,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
-    std::shared_ptr<ApiService> m_api;
     QPointer<AuthProvider> m_auth;
     QPointer<ChildrenProvider> m_children;
 

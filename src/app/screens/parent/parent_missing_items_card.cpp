@@ -2,6 +2,7 @@
 
 #include "screens/parent/parent_home_screens.h"
 #include "screens/parent/parent_missing_items_screen.h"
+#include "providers/app_scope.h"
 #include "services/api_service.h"
 #include "services/parent_home_cards.h"
 #include "services/ui_bridge.h"
@@ -51,7 +52,7 @@ QCoro::Task<> ParentMissingItemsWidget::fetch(bool silent)
         m_error = false;
         render();
     }
-    const std::shared_ptr<ApiService> api = m_api;
+    const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
     std::optional<QJsonObject> reply;
     try {
         reply = co_await api->parentMissingItemsList(*tok);
@@ -226,7 +227,7 @@ QCoro::Task<> ParentMissingItemsWidget::acknowledge(qint64 reportId)
     const quint64 generation = m_loadGeneration;
     m_reports.removeIf([reportId](const MissingItemReport &report) { return report.id == reportId; });
     render();
-    const std::shared_ptr<ApiService> api = m_api;
+    const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
     std::exception_ptr failure;
     try {
         co_await api->parentMissingItemsAcknowledge(*tok, reportId);

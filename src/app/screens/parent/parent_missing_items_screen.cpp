@@ -1,6 +1,7 @@
 #include "screens/parent/parent_missing_items_screen.h"
 
 #include "providers/auth_provider.h"
+#include "providers/app_scope.h"
 #include "services/api_service.h"
 #include "services/ui_bridge.h"
 #include "theme/direction.h"
@@ -202,7 +203,6 @@ ParentMissingItemsScreen::ParentMissingItemsScreen(AuthProvider *auth, std::opti
                                                    QWidget *parent)
     : QWidget(parent),
       m_auth(auth),
-      m_api(std::make_shared<ApiService>()),
       m_focusReportId(focusReportId)
 {
     setObjectName(u"ParentMissingItemsScreen"_s);
@@ -358,7 +358,7 @@ QCoro::Task<> ParentMissingItemsScreen::load()
     m_loading = true;
     m_error = false;
     render();
-    const std::shared_ptr<ApiService> api = m_api;
+    const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
     std::optional<QJsonObject> reply;
     try {
         reply = co_await api->parentMissingItemsList(*token);
@@ -514,7 +514,7 @@ QCoro::Task<> ParentMissingItemsScreen::acknowledge(qint64 reportId)
     if (!before)
         co_return;
     render();
-    const std::shared_ptr<ApiService> api = m_api;
+    const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
     std::exception_ptr failure;
     try {
         co_await api->parentMissingItemsAcknowledge(*token, reportId);

@@ -95,7 +95,6 @@ private:
     QWidget *buildRow(const MissingItemReport &report, QWidget *parent);
 
     QPointer<AuthProvider> m_auth;
-    std::shared_ptr<ApiService> m_api;
     std::optional<qint64> m_focusReportId;
     bool m_focusHandled = false;
     bool m_loading = true;

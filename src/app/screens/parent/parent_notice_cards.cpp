@@ -1,5 +1,6 @@
 #include "screens/parent/parent_notice_cards.h"
 
+#include "providers/app_scope.h"
 #include "services/api_service.h"
 #include "services/parent_home_cards.h"
 #include "theme/theme.h"
@@ -72,7 +73,7 @@ QCoro::Task<> ParentRecentMessagesWidget::fetch(bool silent)
         m_error = false;
         render();
     }
-    const std::shared_ptr<ApiService> api = m_api;
+    const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
     std::optional<QList<Message>> messages;
     try {
         messages = co_await api->getMessages(*tok);
@@ -191,7 +192,7 @@ QCoro::Task<> ParentRemindersWidget::fetch(bool silent)
         m_error = false;
         render();
     }
-    const std::shared_ptr<ApiService> api = m_api;
+    const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
     std::optional<QJsonObject> reply;
     try {
         reply = co_await api->parentUpcoming(*tok);
@@ -303,7 +304,7 @@ QCoro::Task<> ParentPaymentWidget::fetch(bool silent)
         setLoading(true);
         render();
     }
-    const std::shared_ptr<ApiService> api = m_api;
+    const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
     std::optional<QJsonObject> reply;
     try {
         reply = co_await api->parentPaymentsSummary(*tok);
