@@ -1,7 +1,7 @@
 #include "screens/parent/parent_day_cards.h"
 
-#include "providers/children_provider.h"
 #include "providers/app_scope.h"
+#include "providers/children_provider.h"
 #include "services/api_service.h"
 #include "theme/theme.h"
 #include "widgets/elided_label.h"

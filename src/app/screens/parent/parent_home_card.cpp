@@ -198,7 +198,9 @@ void ParentHomeCard::addErrorRow(const QString &text)
     retry->setObjectName(u"ParentHomeCardRetry"_s);
     retry->setCursor(Qt::PointingHandCursor);
     retry->setFlat(true);
-    AppTheme::setStyle(retry, u"QPushButton { background: transparent; color: @main; font-weight: bold; border: none; padding: 4px 8px; }"_s);
+    AppTheme::setStyle(
+        retry,
+        u"QPushButton { background: transparent; color: @main; font-weight: bold; border: none; padding: 4px 8px; }"_s);
     connect(retry, &QPushButton::clicked, this, [this] { load(false); });
     layout->addWidget(retry);
     m_body->addWidget(row);
@@ -213,9 +215,10 @@ QPushButton *ParentHomeCard::addEndButton(const QString &text, const QString &ic
     button->setLayoutDirection(Qt::RightToLeft);
     if (!icon.isEmpty())
         button->setIcon(appIcon(icon, QColor::fromRgb(AppTheme::kMain)));
-    AppTheme::setStyle(button,
-                       u"QPushButton { background: transparent; color: @main; font-weight: bold; border: none; padding: 4px 8px; "
-                       u"font-size: @fs(13); }"_s);
+    AppTheme::setStyle(
+        button,
+        u"QPushButton { background: transparent; color: @main; font-weight: bold; border: none; padding: 4px 8px; "
+        u"font-size: @fs(13); }"_s);
     connect(button, &QPushButton::clicked, this, std::move(onClick));
     m_body->addWidget(button, 0, Qt::AlignTrailing);
     return button;

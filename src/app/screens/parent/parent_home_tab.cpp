@@ -215,8 +215,9 @@ ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, Swi
     m_customize->setObjectName(u"ParentHomeCustomize"_s);
     m_customize->setCursor(Qt::PointingHandCursor);
     m_customize->setFlat(true);
-    AppTheme::setStyle(m_customize,
-                       u"QPushButton { background: transparent; color: @main; border: none; font-size: @fs(13); padding: 2px 4px; }"_s);
+    AppTheme::setStyle(
+        m_customize,
+        u"QPushButton { background: transparent; color: @main; border: none; font-size: @fs(13); padding: 2px 4px; }"_s);
     connect(m_customize, &QPushButton::clicked, this, [this] { openCustomizeSheet(); });
     column->addWidget(m_customize, 0, Qt::AlignTrailing);
 

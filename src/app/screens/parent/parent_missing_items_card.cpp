@@ -1,8 +1,8 @@
 #include "screens/parent/parent_missing_items_card.h"
 
+#include "providers/app_scope.h"
 #include "screens/parent/parent_home_screens.h"
 #include "screens/parent/parent_missing_items_screen.h"
-#include "providers/app_scope.h"
 #include "services/api_service.h"
 #include "services/parent_home_cards.h"
 #include "services/ui_bridge.h"

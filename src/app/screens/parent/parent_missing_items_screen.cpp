@@ -1,7 +1,7 @@
 #include "screens/parent/parent_missing_items_screen.h"
 
-#include "providers/auth_provider.h"
 #include "providers/app_scope.h"
+#include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "services/ui_bridge.h"
 #include "theme/direction.h"

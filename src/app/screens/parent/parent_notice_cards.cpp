@@ -103,8 +103,9 @@ void ParentRecentMessagesWidget::render()
         retry->setObjectName(u"ParentHomeCardRetry"_s);
         retry->setFlat(true);
         retry->setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(retry,
-                           u"QPushButton { background: transparent; color: @main; font-weight: bold; border: none; padding: 4px 8px; }"_s);
+        AppTheme::setStyle(
+            retry,
+            u"QPushButton { background: transparent; color: @main; font-weight: bold; border: none; padding: 4px 8px; }"_s);
         connect(retry, &QPushButton::clicked, this, [this] { load(false); });
         row->layout()->addWidget(retry);
         body()->addWidget(row);

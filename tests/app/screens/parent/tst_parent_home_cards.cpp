@@ -312,7 +312,8 @@ private Q_SLOTS:
         QVERIFY(paymentLoaded.wait(10000));
         QCOMPARE(waitShown<QLabel>(payment, u"ParentPaymentAmount"_s)->text(), u"₪350.50"_s);
         QCOMPARE(waitShown<QLabel>(payment, u"ParentPaymentDue"_s)->text(), u"לתשלום עד 01/09/2025"_s);
-        QCOMPARE(waitShown<QLabel>(payment, u"ParentPaymentMore"_s)->text(), u"ועוד 1 תשלומים פתוחים — סך הכל ₪700.50"_s);
+        QCOMPARE(waitShown<QLabel>(payment, u"ParentPaymentMore"_s)->text(),
+                 u"ועוד 1 תשלומים פתוחים — סך הכל ₪700.50"_s);
         QVERIFY(payment->bodyTexts().contains(u"תשלום"_s));
         waitShown<QPushButton>(payment, u"ParentHomeCardEndButton"_s)->click();
         QCOMPARE(payments, 1);
