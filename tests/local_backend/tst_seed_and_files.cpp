@@ -36,12 +36,18 @@ QString tokenOf(LocalBackend &backend, const QString &phone, const QString &type
     return backend.signIn(phone, type).value(u"token"_s).toString();
 }
 
-// A multipart form with one file part named "photo".
+// A multipart form with one file part named `field`.
+QByteArray fileForm(const QByteArray &field, const QByteArray &data)
+{
+    return "--XyZ\r\nContent-Disposition: form-data; name=\"" + field
+        + "\"; filename=\"../../me.png\"\r\n"
+          "Content-Type: application/octet-stream\r\n\r\n"
+        + data + "\r\n--XyZ--\r\n";
+}
+
 QByteArray photoForm(const QByteArray &data)
 {
-    return "--XyZ\r\nContent-Disposition: form-data; name=\"photo\"; filename=\"../../me.png\"\r\n"
-           "Content-Type: application/octet-stream\r\n\r\n"
-        + data + "\r\n--XyZ--\r\n";
+    return fileForm("photo", data);
 }
 
 BackendReply upload(LocalBackend &backend, const QByteArray &form, const QString &token,
@@ -282,6 +288,110 @@ private Q_SLOTS:
         QCOMPARE(backend->send("GET", path).status, 401);
         QCOMPARE(backend->send("GET", path, {}, tokenOf(*backend, kNorthOwnerPhone, u"owner"_s)).status, 404);
         QCOMPARE(backend->send("GET", path.chopped(4) + u".jpg"_s, {}, dana).status, 404);
+    }
+
+    // The owner's drawer pictures: the photo goes to the owner's record and
+    // the logo to the daycare's, and both come back with the next session
+    // refresh; the logo is served to the daycare's people.
+    void ownerPhotoAndDaycareLogo()
+    {
+        const QString owner = tokenOf(*backend, kOwnerPhone, u"owner"_s);
+        const BackendReply photo = upload(*backend, photoForm(png()), owner, u"/owner/profile/photo"_s);
+        QCOMPARE(photo.status, 200);
+        const QString photoUrl = photo.json().value(u"profile_photo_url"_s).toString();
+        QVERIFY2(photoUrl.startsWith(backend->apiUrl() + u"/files/"_s), qPrintable(photoUrl));
+        QVERIFY(photoUrl.contains(u"/owner_1_"_s));
+
+        const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(60, 'j');
+        const BackendReply logo = upload(*backend, fileForm("logo", jpeg), owner, u"/owner/daycare/logo"_s);
+        QCOMPARE(logo.status, 200);
+        const QString logoUrl = logo.json().value(u"logo_url"_s).toString();
+        QVERIFY2(logoUrl.startsWith(backend->apiUrl() + u"/files/"_s), qPrintable(logoUrl));
+        QVERIFY(logoUrl.contains(u"/daycare_1_"_s) && logoUrl.endsWith(u".jpg"_s));
+        QCOMPARE(logo.json().value(u"wpsl_featured_image_updated"_s), QJsonValue(false));
+
+        const QJsonObject refresh = backend->send("GET", u"/app/session-refresh"_s, {}, owner).json();
+        QCOMPARE(refresh.value(u"owner"_s).toObject().value(u"profile_photo_url"_s).toString(), photoUrl);
+        QCOMPARE(refresh.value(u"daycare_logo_url"_s).toString(), logoUrl);
+        QCOMPARE(backend->send("GET", u"/owner/settings"_s, {}, owner).json().value(u"logo_url"_s).toString(), logoUrl);
+        const QJsonObject signIn = backend->signIn(kDanaPhone, u"employee"_s);
+        QCOMPARE(signIn.value(u"daycare_logo_url"_s).toString(), logoUrl);
+
+        const QString path = QUrl(logoUrl).path().mid(QStringLiteral("/wp-json/nuvela/v1").size());
+        const BackendReply served = backend->send("GET", path, {}, tokenOf(*backend, kParentPhone, u"parent"_s));
+        QCOMPARE(served.status, 200);
+        QCOMPARE(served.body, jpeg);
+        QCOMPARE(served.header("content-type"), QByteArray("image/jpeg"));
+        // The other daycare keeps its own logo.
+        QVERIFY(backend->send("GET", u"/app/session-refresh"_s, {}, tokenOf(*backend, kNorthOwnerPhone, u"owner"_s))
+                    .json()
+                    .value(u"daycare_logo_url"_s)
+                    .toString()
+                != logoUrl);
+    }
+
+    void ownerPicturesRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QByteArray>("form");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        const QString photo = u"/owner/profile/photo"_s;
+        const QString logo = u"/owner/daycare/logo"_s;
+        QTest::newRow("photo by a manager")
+            << photo << kRonitPhone << u"employee"_s << photoForm(png()) << 403 << u"rest_forbidden"_s;
+        QTest::newRow("logo by a staff member")
+            << logo << kDanaPhone << u"employee"_s << fileForm("logo", png()) << 403 << u"rest_forbidden"_s;
+        QTest::newRow("logo by a parent")
+            << logo << kParentPhone << u"parent"_s << fileForm("logo", png()) << 403 << u"rest_forbidden"_s;
+        QTest::newRow("photo not a picture")
+            << photo << kOwnerPhone << u"owner"_s << photoForm("just text") << 400 << u"invalid_image"_s;
+        QTest::newRow("logo not a picture")
+            << logo << kOwnerPhone << u"owner"_s << fileForm("logo", "%PDF-1.4") << 400 << u"invalid_image"_s;
+        QTest::newRow("logo in the photo field")
+            << logo << kOwnerPhone << u"owner"_s << photoForm(png()) << 400 << u"rest_missing_callback_param"_s;
+    }
+    void ownerPicturesRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, phone);
+        QFETCH(QString, type);
+        QFETCH(QByteArray, form);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        const QString owner = tokenOf(*backend, kOwnerPhone, u"owner"_s);
+        const QString before =
+            backend->send("GET", u"/app/session-refresh"_s, {}, owner).json().value(u"daycare_logo_url"_s).toString();
+        const BackendReply reply = upload(*backend, form, tokenOf(*backend, phone, type), path);
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), code);
+        QCOMPARE(
+            backend->send("GET", u"/app/session-refresh"_s, {}, owner).json().value(u"daycare_logo_url"_s).toString(),
+            before);
+    }
+
+    // An administrator acting for a daycare replaces its logo; without
+    // acting, the owner's routes stay closed.
+    void supportActingForTheDaycareReplacesItsLogo()
+    {
+        const QString admin = tokenOf(*backend, u"0509876543"_s, u"support_admin"_s);
+        QCOMPARE(upload(*backend, fileForm("logo", png()), admin, u"/owner/daycare/logo"_s).status, 403);
+        QCOMPARE(backend
+                     ->send("POST", u"/admin/support/assume-daycare"_s,
+                            QJsonObject{{u"daycare_id"_s, 2}, {u"gdpr_ack"_s, true}}, admin)
+                     .status,
+                 200);
+        const BackendReply logo = upload(*backend, fileForm("logo", png()), admin, u"/owner/daycare/logo"_s);
+        QCOMPARE(logo.status, 200);
+        QVERIFY(logo.json().value(u"logo_url"_s).toString().contains(u"/daycare_2_"_s));
+        QCOMPARE(backend->send("GET", u"/app/session-refresh"_s, {}, tokenOf(*backend, kNorthOwnerPhone, u"owner"_s))
+                     .json()
+                     .value(u"daycare_logo_url"_s)
+                     .toString(),
+                 logo.json().value(u"logo_url"_s).toString());
+        QCOMPARE(upload(*backend, photoForm(png()), admin, u"/owner/profile/photo"_s).status, 200);
     }
 
     void documentsOnlyToTheOwnerAndTheirPerson_data()

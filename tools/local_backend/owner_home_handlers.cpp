@@ -1,6 +1,9 @@
 #include "owner_home_handlers.h"
 
+#include "api_error.h"
 #include "backend.h"
+#include "file_handlers.h"
+#include "handler_support.h"
 #include "store.h"
 
 #include <QJsonArray>
@@ -42,6 +45,25 @@ RouteReply notificationHistory(RouteRequest &request, Backend &backend)
         out.append(entry);
     }
     return RouteReply::ok({{u"success"_s, true}, {u"notifications"_s, out}, {u"total"_s, qint64(entries.size())}});
+}
+
+RouteReply profilePhoto(RouteRequest &request, Backend &backend)
+{
+    return replaceOwnProfilePhoto(request, backend, ApiError(404, u"owner_not_found"_s, u"הבעלים לא נמצא/ה."_s));
+}
+
+RouteReply daycareLogo(RouteRequest &request, Backend &backend)
+{
+    const UploadedImage image = requireImage(request, "logo");
+    const Caller &caller = request.who();
+    const QString daycares = u"daycares"_s;
+    std::optional<QJsonObject> daycare = backend.store().document(daycares, caller.daycareId);
+    if (caller.daycareId <= 0 || !daycare)
+        throw ApiError(404, u"daycare_not_found"_s, u"המעון לא נמצא."_s);
+    const QString url = storeFile(backend, caller, {u"logo"_s, u"daycare"_s, caller.daycareId, image.data, image.kind});
+    daycare->insert(u"logo_url"_s, url);
+    backend.store().update(daycares, caller.daycareId, *daycare);
+    return RouteReply::ok({{u"success"_s, true}, {u"logo_url"_s, url}, {u"wpsl_featured_image_updated"_s, false}});
 }
 
 } // namespace nuvela::backend::owner_home

@@ -1,4 +1,5 @@
-// The owner's home: layout, module catalogue, notification history.
+// The owner's home: layout, module catalogue, notification history, the
+// drawer header's photo and logo.
 
 #include "routes.h"
 
@@ -23,6 +24,10 @@ void registerOwnerHomeRoutes(RouteTable &t)
     t.add(u"GET"_s, u"/owner/morning-board"_s, UserType::Owner, owner_day_cards::morningBoard);
     t.add(u"GET"_s, u"/owner/smart-alerts"_s, UserType::Owner, owner_day_cards::smartAlerts);
     t.add(u"POST"_s, u"/owner/smart-alerts/{id:text}/dismiss"_s, UserType::Owner, owner_day_cards::dismissSmartAlert);
+    // The drawer header's pictures: an administrator acting for the daycare
+    // replaces its logo, and the photo of the administrator's own record.
+    t.add(u"POST"_s, u"/owner/profile/photo"_s, UserType::Owner, owner_home::profilePhoto);
+    t.add(u"POST"_s, u"/owner/daycare/logo"_s, UserType::Owner, owner_home::daycareLogo);
 }
 
 } // namespace nuvela::backend

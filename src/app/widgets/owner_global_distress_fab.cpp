@@ -179,17 +179,18 @@ QCoro::Task<> captureOwnerEmergencyPhoto(QWidget *context, emergency::TokenSourc
     QPointer<QWidget> caller(context);
     std::optional<PickedImage> picked;
     try {
-        // No still-photo capture on this desktop yet: the photo is an image
-        // file the user picks.
+        // The camera; without one, the capture card offers an image file.
         ImagePickLimits limits;
         limits.maxWidth = 2048;
         limits.quality = 85;
-        picked = co_await ImagePicker::instance().pick(context, ImageSource::files, limits);
+        picked = co_await ImagePicker::instance().pick(context, ImageSource::camera, limits);
     } catch (...) {
         if (caller)
             UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(std::current_exception()), SnackKind::failure);
         co_return;
     }
+    // The picture is neither uploaded nor copied: it stays where the picker
+    // left it, and only the incident is recorded.
     if (!picked || !caller)
         co_return;
     const emergency::ActionOutcome outcome = co_await emergency::recordEmergencyPhoto(orSession(std::move(token)));

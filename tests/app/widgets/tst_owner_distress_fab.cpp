@@ -173,8 +173,8 @@ private Q_SLOTS:
         QCOMPARE(fx->server.count(), 1);
     }
 
-    // The photo is an image the user picks; cancelling does nothing, a
-    // failing picker says "שגיאה: ", a picked one is recorded.
+    // The photo comes from the camera; cancelling does nothing, a failing
+    // picker says "שגיאה: ", a picked one is recorded.
     void photoRecord()
     {
         RecordingUiBridge bridge;
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(fx->server.count(), 0);
         QVERIFY(bridge.snacks.isEmpty());
         QCOMPARE(picker.requests.size(), 1);
-        QCOMPARE(picker.requests.first().source, ImageSource::files);
+        QCOMPARE(picker.requests.first().source, ImageSource::camera);
         QCOMPARE(picker.requests.first().limits.maxWidth, std::optional<int>(2048));
         QCOMPARE(picker.requests.first().limits.quality, std::optional<int>(85));
         picker.failure = u"אין גישה לתמונות"_s;

@@ -129,8 +129,9 @@ private Q_SLOTS:
         QCOMPARE(launcher.opened.last().path(), u"/app"_s);
     }
 
-    // On the desktop the camera fails: the friendly text shows in red and
-    // nothing is shared.
+    // A machine without a camera: the capture card says so and offers a
+    // file; cancelling it shares nothing and says nothing. A failing
+    // picker shows its friendly text in red.
     void photoRecordWithoutACamera()
     {
         RecordingUiBridge bridge;
@@ -142,9 +143,20 @@ private Q_SLOTS:
         BottomSheet *sheet = openSheet();
         QVERIFY(sheet);
         sheet->findChild<QPushButton *>(u"ParentDistressCapture"_s)->click();
-        QTRY_COMPARE(bridge.snacks, QStringList{noCameraMessage()});
+        QTRY_COMPARE_WITH_TIMEOUT(nav->currentPage()->objectName(), u"CameraCaptureCard"_s, 10000);
+        QWidget *card = nav->currentPage();
+        QTRY_VERIFY_WITH_TIMEOUT(card->findChild<QWidget *>(u"CameraCaptureNoCamera"_s)->isVisible(), 10000);
+        QVERIFY(card->findChild<QPushButton *>(u"CameraCaptureChooseFile"_s)->isVisible());
+        card->findChild<QPushButton *>(u"CameraCaptureCancel"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(nav->depth(), 1, 10000);
         QCOMPARE(shared, 0);
-        QCOMPARE(nav->depth(), 1);
+        QVERIFY(bridge.snacks.isEmpty());
+
+        FakeImagePicker picker;
+        picker.failure = noCameraMessage();
+        QVERIFY(runTask(captureParentPhoto(page)).ok());
+        QCOMPARE(bridge.snacks, QStringList{noCameraMessage()});
+        QCOMPARE(shared, 0);
     }
 
     void photoRecordCleansUpOnlyItsOwnFile_data()

@@ -143,10 +143,12 @@ private Q_SLOTS:
         QVERIFY(bridge.snacks.isEmpty());
     }
 
-    // The desktop has no camera: the request fails, is logged and reported.
-    void cameraFailsOnTheDesktop()
+    // A camera that cannot be used: the request fails, is logged and reported.
+    void failingCameraIsLoggedAndReported()
     {
         RecordingUiBridge bridge;
+        FakeImagePicker picker;
+        picker.failure = noCameraMessage();
         Running<std::optional<QString>> run(pickImageSource(page));
         tap(u"ImageSourceCamera"_s);
         QTRY_VERIFY(run.finished());

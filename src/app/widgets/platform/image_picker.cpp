@@ -1,9 +1,12 @@
 #include "widgets/platform/image_picker.h"
 #include "widgets/file_dialog_size.h"
+#include "widgets/navigator.h"
+#include "widgets/platform/camera_capture_card.h"
 
 #include "utils/errors.h"
 
 #include <QCoro/QCoroSignal>
+#include <QFile>
 #include <QFileDialog>
 #include <QPointer>
 #include <QStandardPaths>
@@ -59,13 +62,36 @@ QCoro::Task<std::optional<PickedImage>> chooseFile(QWidget *context, QString fil
     co_return PickedImage{file, false};
 }
 
+// The capture card over the caller's window; its "בחירת קובץ" (offered
+// when there is no camera) goes on to the file dialog.
+QCoro::Task<std::optional<PickedImage>> captureWithCamera(QWidget *context, ImagePickLimits limits)
+{
+    QPointer<QWidget> caller(context);
+    Navigator *navigator = context ? Navigator::of(context) : nullptr;
+    if (!navigator)
+        throw AppException(noCameraMessage());
+    const QVariantMap answer =
+        (co_await navigator->push(new CameraCaptureCard(limits), RouteSettings::popup(u"/camera-capture"_s))).toMap();
+    const QString path = answer.value(QString::fromLatin1(CameraCaptureCard::kPathKey)).toString();
+    if (!caller) {
+        if (!path.isEmpty())
+            QFile::remove(path);
+        co_return std::nullopt;
+    }
+    if (!path.isEmpty())
+        co_return PickedImage{path, true};
+    if (answer.value(QString::fromLatin1(CameraCaptureCard::kChooseFileKey)).toBool())
+        co_return co_await chooseFile(context, kFileFilter);
+    co_return std::nullopt;
+}
+
 class DesktopImagePicker final : public ImagePicker {
 public:
-    QCoro::Task<std::optional<PickedImage>> pick(QWidget *context, ImageSource source, ImagePickLimits) override
+    QCoro::Task<std::optional<PickedImage>> pick(QWidget *context, ImageSource source, ImagePickLimits limits) override
     {
         switch (source) {
         case ImageSource::camera:
-            throw AppException(noCameraMessage());
+            return captureWithCamera(context, limits);
         case ImageSource::gallery:
             return chooseFile(context, kGalleryFilter);
         case ImageSource::files:

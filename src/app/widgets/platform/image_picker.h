@@ -1,11 +1,13 @@
 #pragma once
 
 // The platform's way to an image: a photo from the camera or the photo
-// gallery, or an image file. On this desktop there is no camera capture (a
-// camera request fails with a Hebrew message); the gallery and the files
-// open a file dialog over the window, filtered to images. The size and
-// quality limits are requests the desktop cannot honour: the chosen file
-// comes back as it is.
+// gallery, or an image file. On this desktop the camera opens a capture card
+// over the window (CameraCaptureCard): the picture taken is written as a
+// JPEG within the size and quality limits into the program's private
+// capture folder and comes back as a temporary file; without a camera the
+// card offers an image file instead. The gallery and the files open a file
+// dialog over the window, filtered to images; a chosen file comes back as it
+// is (the limits are not applied to it).
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -49,7 +51,7 @@ public:
     static void setInstance(ImagePicker *picker);
 };
 
-// The message of a camera request on this desktop.
+// The text shown when the machine has no camera to take a picture with.
 QString noCameraMessage();
 
 } // namespace nuvela
