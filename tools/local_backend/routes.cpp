@@ -226,6 +226,7 @@ void registerRoutes(RouteTable &t)
     registerStaffPersonalRoutes(t);
     registerHardenedAttendanceRoutes(t);
     registerOwnerPeopleRoutes(t);
+    registerOwnerChildrenRoutes(t);
 }
 
 } // namespace nuvela::backend
