@@ -68,8 +68,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QJsonValue>("body");
         QTest::newRow("get") << "GET"_ba << u"/owner/children/7"_s << QJsonValue();
-        QTest::newRow("update") << "PUT"_ba << u"/owner/children/7"_s
-                                << QJsonValue(QJsonObject{{u"notes"_s, u"x"_s}});
+        QTest::newRow("update") << "PUT"_ba << u"/owner/children/7"_s << QJsonValue(QJsonObject{{u"notes"_s, u"x"_s}});
         QTest::newRow("create") << "POST"_ba << u"/owner/children"_s
                                 << QJsonValue(QJsonObject{{u"first_name"_s, u"א"_s}, {u"last_name"_s, u"ב"_s}});
     }
@@ -169,7 +168,8 @@ private Q_SLOTS:
         QCOMPARE(stored.value(u"contacts"_s).toArray().size(), 1);
         // It is in the owner's list.
         bool listed = false;
-        for (const QJsonValue &row : backend.send("GET", u"/owner/children"_s, {}, owner()).json()[u"children"].toArray())
+        for (const QJsonValue &row :
+             backend.send("GET", u"/owner/children"_s, {}, owner()).json()[u"children"].toArray())
             listed = listed || row[u"id"].toInteger() == id;
         QVERIFY(listed);
 

@@ -20,15 +20,26 @@ const QString kChildren = u"children"_s;
 
 // Kept by the backend itself: never taken from a request body.
 const QStringList kProtected{
-    u"id"_s,          u"daycare_id"_s,        u"parent_ids"_s,        u"created_at"_s,
-    u"updated_at"_s,  u"profile_photo_url"_s, u"photo"_s,             u"photo_file_id"_s,
-    u"class_name"_s,  u"attendance_status"_s, u"can_mark_attendance"_s, u"parents"_s,
-    u"user_type"_s,   u"user_id"_s,
+    u"id"_s,
+    u"daycare_id"_s,
+    u"parent_ids"_s,
+    u"created_at"_s,
+    u"updated_at"_s,
+    u"profile_photo_url"_s,
+    u"photo"_s,
+    u"photo_file_id"_s,
+    u"class_name"_s,
+    u"attendance_status"_s,
+    u"can_mark_attendance"_s,
+    u"parents"_s,
+    u"user_type"_s,
+    u"user_id"_s,
 };
 
 QJsonObject childOf(Backend &backend, const RouteRequest &request)
 {
-    const std::optional<QJsonObject> doc = backend.store().document(kChildren, request.idParam(), request.who().daycareId);
+    const std::optional<QJsonObject> doc =
+        backend.store().document(kChildren, request.idParam(), request.who().daycareId);
     if (!doc)
         throw ApiError(404, u"not_found"_s, u"הילד לא נמצא במעון."_s);
     return *doc;

@@ -168,8 +168,7 @@ QJsonObject openMark(Backend &backend, const RouteRequest &request)
 
 void addTodayToChildren(Backend &backend, qint64 daycareId, QList<QJsonObject> &children)
 {
-    static const QStringList kOwnParentKeys{u"father_name"_s, u"father_phone"_s, u"mother_name"_s,
-                                            u"mother_phone"_s};
+    static const QStringList kOwnParentKeys{u"father_name"_s, u"father_phone"_s, u"mother_name"_s, u"mother_phone"_s};
     const QHash<qint64, QJsonObject> rows = rowsOfDay(backend, daycareId, u"child"_s, todayOf(backend));
     QHash<qint64, QJsonObject> parents;
     for (const QJsonObject &parent : backend.store().documents(u"parents"_s, daycareId))

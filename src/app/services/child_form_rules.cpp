@@ -27,16 +27,16 @@ constexpr LabelRow kStatuses[] = {
 constexpr LabelRow kGenders[] = {{u"male", u"בן"}, {u"female", u"בת"}};
 
 constexpr LabelRow kHmos[] = {
-    {u"", u"— לא צוין —"}, {u"clalit", u"כללית"},   {u"maccabi", u"מכבי"},
+    {u"", u"— לא צוין —"},  {u"clalit", u"כללית"},    {u"maccabi", u"מכבי"},
     {u"leumit", u"לאומית"}, {u"meuhedet", u"מאוחדת"},
 };
 
 constexpr LabelRow kParentTypes[] = {{u"father", u"אבא"}, {u"mother", u"אמא"}, {u"guardian", u"אפוטרופוס"}};
 
 constexpr LabelRow kRelationships[] = {
-    {u"brother", u"אח"},      {u"sister", u"אחות"},      {u"uncle", u"דוד"},
-    {u"aunt", u"דודה"},       {u"grandfather", u"סבא"},  {u"grandmother", u"סבתא"},
-    {u"neighbor_m", u"שכן"},  {u"neighbor_f", u"שכנה"}, {u"other", u"אחר"},
+    {u"brother", u"אח"},     {u"sister", u"אחות"},     {u"uncle", u"דוד"},
+    {u"aunt", u"דודה"},      {u"grandfather", u"סבא"}, {u"grandmother", u"סבתא"},
+    {u"neighbor_m", u"שכן"}, {u"neighbor_f", u"שכנה"}, {u"other", u"אחר"},
 };
 
 constexpr PaymentChip kPaymentChips[] = {
@@ -105,7 +105,8 @@ QStringList allergyCodesOf(const std::optional<QString> &codesJson)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(codesJson->toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
-        qCDebug(lcOwner).noquote() << u"[childForm/loadAllergies] jsonDecode allergiesJson failed — list stays empty: "_s
+        qCDebug(lcOwner).noquote()
+            << u"[childForm/loadAllergies] jsonDecode allergiesJson failed — list stays empty: "_s
                 + error.errorString();
         return codes;
     }
@@ -371,8 +372,7 @@ QJsonObject collectData(const Values &v, bool isEdit)
         body.insert(u"allergies"_s, kNoKnownAllergies.toString());
     else
         insertIfNotEmpty(body, u"allergies"_s, v.allergies);
-    body.insert(u"allergies_json"_s,
-                v.noKnownAllergies ? QJsonArray() : QJsonArray::fromStringList(v.allergyCodes));
+    body.insert(u"allergies_json"_s, v.noKnownAllergies ? QJsonArray() : QJsonArray::fromStringList(v.allergyCodes));
 
     if (!v.monthlyPayment.isEmpty())
         body.insert(u"monthly_payment"_s, numberOr0(v.monthlyPayment));
@@ -385,14 +385,15 @@ QJsonObject collectData(const Values &v, bool isEdit)
         body.insert(u"insurance_cost"_s, numberOr0(v.insuranceCost));
     insertIfNotEmpty(body, u"planned_entry_date"_s, v.plannedEntryDate);
     insertIfNotEmpty(body, u"registered_at"_s, v.registeredAt);
-    body.insert(u"registration_checklist_json"_s, QJsonObject{
-                                                      {u"entrance_questionnaire_ok"_s, v.entranceQuestionnaireOk},
-                                                      {u"contract_ok"_s, v.contractOk},
-                                                      {u"payment_method"_s, v.paymentMethod.trimmed()},
-                                                      {u"insurance_paid"_s, v.insurancePaid},
-                                                      {u"epipen_provided"_s, v.epipenProvided},
-                                                      {u"additional_support"_s, v.additionalSupport.trimmed()},
-                                                  });
+    body.insert(u"registration_checklist_json"_s,
+                QJsonObject{
+                    {u"entrance_questionnaire_ok"_s, v.entranceQuestionnaireOk},
+                    {u"contract_ok"_s, v.contractOk},
+                    {u"payment_method"_s, v.paymentMethod.trimmed()},
+                    {u"insurance_paid"_s, v.insurancePaid},
+                    {u"epipen_provided"_s, v.epipenProvided},
+                    {u"additional_support"_s, v.additionalSupport.trimmed()},
+                });
     return body;
 }
 

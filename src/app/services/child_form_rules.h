@@ -45,7 +45,7 @@ inline constexpr QStringView kRequired = u"שדה חובה";
 struct Contact {
     QString name;
     QString phone;
-    QString relationship;      // a code of relationshipOptions(), or what the record held
+    QString relationship; // a code of relationshipOptions(), or what the record held
     QString relationshipOther; // sent only with "other"
     bool canPickup = true;
     bool appAccess = false;

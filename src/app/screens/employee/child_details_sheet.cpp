@@ -2,9 +2,9 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/owner/child_form_screen.h"
 #include "screens/employee/staff_children_views.h"
 #include "screens/employee/staff_home_actions.h"
+#include "screens/owner/child_form_screen.h"
 #include "services/platform/url_launcher.h"
 #include "services/staff_children_rules.h"
 #include "services/ui_bridge.h"

@@ -71,9 +71,10 @@ QPushButton *chipButton(const QString &label, const QString &name, QWidget *pare
     chip->setObjectName(name);
     chip->setCheckable(true);
     chip->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(chip, u"QPushButton { background: @surface; color: @text; border: 1px solid @border;"
-                             " border-radius: 16px; padding: 6px 12px; font-size: @fs(13); }"
-                             " QPushButton:checked { background: #FFE0B2; color: #E65100; border-color: #FFB74D; }"_s);
+    AppTheme::setStyle(chip,
+                       u"QPushButton { background: @surface; color: @text; border: 1px solid @border;"
+                       " border-radius: 16px; padding: 6px 12px; font-size: @fs(13); }"
+                       " QPushButton:checked { background: #FFE0B2; color: #E65100; border-color: #FFB74D; }"_s);
     return chip;
 }
 
@@ -89,7 +90,9 @@ QString parentBlockTitle(const QString &type, const QString &role)
 } // namespace
 
 ChildFormScreen::ChildFormScreen(std::optional<Child> child, OwnerProvider *owner, QWidget *parent)
-    : QWidget(parent), m_child(std::move(child)), m_owner(owner)
+    : QWidget(parent),
+      m_child(std::move(child)),
+      m_owner(owner)
 {
     setObjectName(u"ChildFormScreen"_s);
     setDirection(this, Direction::rightToLeft);
@@ -221,9 +224,7 @@ QPlainTextEdit *ChildFormScreen::longText(const QString &key, const QString &lab
     field->setAccessibleName(label);
     field->setTabChangesFocus(true);
     field->setFixedHeight(field->fontMetrics().lineSpacing() * lines + AppTheme::scaledPx(18));
-    connect(field, &QPlainTextEdit::textChanged, this, [this, field, member] {
-        m_v.*member = field->toPlainText();
-    });
+    connect(field, &QPlainTextEdit::textChanged, this, [this, field, member] { m_v.*member = field->toPlainText(); });
     m_texts.append({field, member});
     return field;
 }
@@ -298,13 +299,12 @@ void ChildFormScreen::buildRegistrationSection(QVBoxLayout *body)
     using V = cf::Values;
     body->addWidget(note(u"קופת חולים, ביטוח, תאריכי רישום, צ׳קליסט רישום ואמצעי תשלום — תואם לטופס באתר."_s));
     const QString insurance = u"עלות ביטוח (ש\"ח)"_s;
-    body->addWidget(pair(box(u"קופת חולים"_s, choice(u"hmo"_s, u"קופת חולים"_s, cf::hmoOptions(), &V::hmo)),
-                         box(insurance, text(u"insurance_cost"_s, insurance, &V::insuranceCost,
-                                             Qt::ImhFormattedNumbersOnly))));
     body->addWidget(
-        pair(box(u"תאריך כניסה מתוכנן"_s, dateField(u"planned_entry_date"_s, u"תאריך כניסה מתוכנן"_s,
-                                                    &V::plannedEntryDate)),
-             box(u"תאריך רישום"_s, dateField(u"registered_at"_s, u"תאריך רישום"_s, &V::registeredAt))));
+        pair(box(u"קופת חולים"_s, choice(u"hmo"_s, u"קופת חולים"_s, cf::hmoOptions(), &V::hmo)),
+             box(insurance, text(u"insurance_cost"_s, insurance, &V::insuranceCost, Qt::ImhFormattedNumbersOnly))));
+    body->addWidget(pair(
+        box(u"תאריך כניסה מתוכנן"_s, dateField(u"planned_entry_date"_s, u"תאריך כניסה מתוכנן"_s, &V::plannedEntryDate)),
+        box(u"תאריך רישום"_s, dateField(u"registered_at"_s, u"תאריך רישום"_s, &V::registeredAt))));
     auto *heading = new QLabel(u"צ׳קליסט רישום"_s);
     AppTheme::setStyle(heading, u"color: @text; font-weight: bold; font-size: @fs(14);"_s);
     body->addWidget(heading);
@@ -328,9 +328,8 @@ void ChildFormScreen::buildRegistrationSection(QVBoxLayout *body)
     }
     body->addWidget(chips);
     body->addWidget(box(u"פירוט אמצעי תשלום"_s, text(u"payment_method"_s, u"פירוט אמצעי תשלום"_s, &V::paymentMethod)));
-    body->addWidget(box(u"תמיכה נוספת / הערות רישום"_s, longText(u"additional_support"_s,
-                                                                u"תמיכה נוספת / הערות רישום"_s,
-                                                                &V::additionalSupport, 2)));
+    body->addWidget(box(u"תמיכה נוספת / הערות רישום"_s,
+                        longText(u"additional_support"_s, u"תמיכה נוספת / הערות רישום"_s, &V::additionalSupport, 2)));
 }
 
 void ChildFormScreen::buildAllergySection(QVBoxLayout *body)
@@ -367,8 +366,8 @@ void ChildFormScreen::buildParentsSection(QVBoxLayout *body)
         box(u"שם פרטי *"_s, text(u"parent1_first_name"_s, u"שם פרטי"_s, &V::p1FirstName), u"parent1_first_name"_s),
         box(u"שם משפחה *"_s, text(u"parent1_last_name"_s, u"שם משפחה"_s, &V::p1LastName), u"parent1_last_name"_s)));
     body->addWidget(box(u"ת.ז."_s, text(u"parent1_personal_id"_s, u"ת.ז."_s, &V::p1PersonalId, Qt::ImhDigitsOnly)));
-    body->addWidget(box(u"טלפון נייד *"_s, text(u"parent1_phone"_s, u"טלפון נייד"_s, &V::p1Phone, phone),
-                        u"parent1_phone"_s));
+    body->addWidget(
+        box(u"טלפון נייד *"_s, text(u"parent1_phone"_s, u"טלפון נייד"_s, &V::p1Phone, phone), u"parent1_phone"_s));
     body->addWidget(box(u"אימייל"_s, text(u"parent1_email"_s, u"אימייל"_s, &V::p1Email, Qt::ImhEmailCharactersOnly)));
     body->addWidget(box(u"טלפון בעבודה"_s, text(u"parent1_work_phone"_s, u"טלפון בעבודה"_s, &V::p1WorkPhone, phone)));
     body->addWidget(pair(box(u"עיסוק"_s, text(u"parent1_occupation"_s, u"עיסוק"_s, &V::p1Occupation)),
@@ -473,11 +472,9 @@ void ChildFormScreen::buildNotificationsSection(QVBoxLayout *body)
         FlagMember member;
     } rows[] = {
         {u"notify_push"_s, u"התראות Push במכשיר"_s,
-         u"כבוי = לא לשלוח התראות דחיפה להורים בנוגע לילד/ה זה/ת (למשל סיכום יום, התראות חיזוי)"_s,
-         &V::notifyPush},
+         u"כבוי = לא לשלוח התראות דחיפה להורים בנוגע לילד/ה זה/ת (למשל סיכום יום, התראות חיזוי)"_s, &V::notifyPush},
         {u"notify_in_app"_s, u"הודעות בתוך האפליקציה"_s,
-         u"נשמר בשרת כהעדפה לתוכן שמוצג במסכי הודעות באפליקציה (הרחבת שימוש בצד שרת תתווסף בהדרגה)"_s,
-         &V::notifyInApp},
+         u"נשמר בשרת כהעדפה לתוכן שמוצג במסכי הודעות באפליקציה (הרחבת שימוש בצד שרת תתווסף בהדרגה)"_s, &V::notifyInApp},
     };
     for (const auto &row : rows) {
         auto *line = new QWidget;
@@ -496,9 +493,10 @@ void ChildFormScreen::buildNotificationsSection(QVBoxLayout *body)
         QCheckBox *toggle = checkRow(row.key, QString(), row.member);
         toggle->setAccessibleName(row.title);
         toggle->setParent(line);
-        AppTheme::setStyle(toggle, u"QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px;"
-                                   " background: @border; }"
-                                   " QCheckBox::indicator:checked { background: @main; }"_s);
+        AppTheme::setStyle(toggle,
+                           u"QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px;"
+                           " background: @border; }"
+                           " QCheckBox::indicator:checked { background: @main; }"_s);
         layout->addWidget(toggle, 0, Qt::AlignVCenter);
         body->addWidget(line);
         (row.key == u"notify_push" ? m_pushSwitch : m_inAppSwitch) = toggle;
@@ -508,8 +506,7 @@ void ChildFormScreen::buildNotificationsSection(QVBoxLayout *body)
 void ChildFormScreen::buildNotesSection(QVBoxLayout *body)
 {
     body->addWidget(note(u"הערות כלליות על הילד/ה (נשמרות בכרטיס הילד במערכת)."_s));
-    body->addWidget(
-        box(u"תוכן ההערות"_s, longText(u"notes"_s, u"תוכן ההערות"_s, &cf::Values::notes, 4)));
+    body->addWidget(box(u"תוכן ההערות"_s, longText(u"notes"_s, u"תוכן ההערות"_s, &cf::Values::notes, 4)));
 }
 
 // ---- State into the controls ----

@@ -130,7 +130,7 @@ private:
     QList<TextBinding> m_texts;
     QList<ChoiceBinding> m_choices;
     QList<std::pair<QCheckBox *, FlagMember>> m_checks;
-    QHash<QString, QLabel *> m_errors;   // required key → its validation line
+    QHash<QString, QLabel *> m_errors; // required key → its validation line
     QHash<QString, QWidget *> m_required; // required key → its field
     QComboBox *m_class = nullptr;
     QList<QPushButton *> m_allergyChips;

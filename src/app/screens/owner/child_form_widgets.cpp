@@ -213,12 +213,14 @@ const QList<FlagRow> &flagRows()
 } // namespace
 
 ChildContactCard::ChildContactCard(const child_form::Contact &contact, QWidget *parent)
-    : QFrame(parent), m_contact(contact)
+    : QFrame(parent),
+      m_contact(contact)
 {
     using namespace child_form_ui;
     setObjectName(u"ChildContactCard"_s);
-    AppTheme::setStyle(this, u"#ChildContactCard { background: #F5F6F8; border: 1px solid @border;"
-                             " border-radius: 12px; }"_s);
+    AppTheme::setStyle(this,
+                       u"#ChildContactCard { background: #F5F6F8; border: 1px solid @border;"
+                       " border-radius: 12px; }"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::m);
     column->setSpacing(AppTheme::Space::s);
