@@ -8,6 +8,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
 #include "screens/owner/child_form_screen.h"
 #include "screens/owner/child_form_widgets.h"
@@ -15,8 +16,10 @@
 #include "screens/owner/owner_home_screen.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
+#include "widgets/custom_button.h"
 #include "widgets/expandable_section.h"
 #include "widgets/navigator.h"
+#include "widgets/nuvela_app_bar.h"
 #include "widgets/profile_photo_picker.h"
 
 #include "support/fake_preferences.h"
@@ -145,7 +148,8 @@ private Q_SLOTS:
         image.fill(QColor(0xE8, 0xB4, 0xB8));
         const QString photo = dir.filePath(u"gal.png"_s);
         QVERIFY(image.save(photo));
-        setProfilePhotoChooserForTests([photo](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return photo; });
+        setProfilePhotoChooserForTests(
+            [photo](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return QString(photo); });
     }
     void cleanupTestCase()
     {

@@ -310,8 +310,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("noKnown");
         QTest::newRow("list") << R"({"allergies_json": ["milk", 3, "", "eggs", "milk"]})"_ba
                               << QStringList{u"milk"_s, u"eggs"_s} << false;
-        QTest::newRow("text of a list") << R"({"allergies_json": "[\"soy\"]"})"_ba << QStringList{u"soy"_s} << false;
-        QTest::newRow("not JSON") << R"({"allergies_json": "[milk"})"_ba << QStringList() << false;
+        QTest::newRow("text of a list") << QByteArray("{\"allergies_json\": \"[\\\"soy\\\"]\"}")
+                                        << QStringList{u"soy"_s} << false;
+        QTest::newRow("not JSON") << R"({"allergies_json": "milk, eggs"})"_ba << QStringList() << false;
         QTest::newRow("nothing known") << R"({"allergies": " לא ידוע לי על אלרגיות "})"_ba << QStringList() << true;
     }
     void allergiesFromARecord()

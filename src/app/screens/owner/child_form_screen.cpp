@@ -750,8 +750,11 @@ QCoro::Task<> ChildFormScreen::save()
     setSaving(true);
     const QJsonObject body = collectData();
     OwnerProvider::Reply reply;
-    if (owner)
-        reply = isEdit() ? co_await owner->updateChild(m_child->id, body) : co_await owner->addChild(body);
+    // One await per branch: an await inside a conditional expression is not safe with every compiler.
+    if (owner && isEdit())
+        reply = co_await owner->updateChild(m_child->id, body);
+    else if (owner)
+        reply = co_await owner->addChild(body);
     if (!self)
         co_return;
     const bool success = reply && reply->value(u"success"_s) == QJsonValue(true);

@@ -9,9 +9,11 @@
 #include "screens/owner/owner_people_dialogs.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
+#include "widgets/custom_button.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/expandable_section.h"
 #include "widgets/navigator.h"
+#include "widgets/nuvela_app_bar.h"
 #include "widgets/profile_photo_picker.h"
 
 #include "support/recording_server.h"
@@ -202,7 +204,8 @@ private Q_SLOTS:
 
     void aNewChildWithItsPhotoAndChips()
     {
-        setProfilePhotoChooserForTests([this](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return photo; });
+        setProfilePhotoChooserForTests(
+            [this](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return QString(photo); });
         std::shared_ptr<Outcome<QVariant>> result;
         ChildFormScreen *form = open(std::nullopt, &result);
         field(form, u"first_name"_s)->setText(u"גל"_s);
@@ -239,6 +242,8 @@ private Q_SLOTS:
         QTRY_COMPARE(form->photoButton()->source(), u"local"_s);
         saveShotShowing(nav.get(), form->section(u"אלרגיות (קטלוג)"_s), u"child_form_4_allergy_chips"_s);
         saveShotShowing(nav.get(), form->section(u"פרטי הורים"_s), u"child_form_5_parents"_s);
+        // The photo's desktop notice is not part of the save.
+        bridge->clear();
 
         server->enqueue(CannedReply::json(200, parse(R"({"success": true, "child_id": "17"})")));
         server->enqueue(CannedReply::json(200, listsReply()));
@@ -263,14 +268,16 @@ private Q_SLOTS:
 
     void aFailedUploadStillSaves()
     {
-        setProfilePhotoChooserForTests([this](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return photo; });
+        setProfilePhotoChooserForTests(
+            [this](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return QString(photo); });
         std::shared_ptr<Outcome<QVariant>> result;
         ChildFormScreen *form = open(std::nullopt, &result);
         field(form, u"first_name"_s)->setText(u"גל"_s);
         field(form, u"last_name"_s)->setText(u"ים"_s);
-        QTest::keyClicks(form->findChild<QPlainTextEdit *>(u"ChildForm_allergies"_s), u"אבקנים"_s);
+        form->findChild<QPlainTextEdit *>(u"ChildForm_allergies"_s)->setPlainText(u"אבקנים"_s);
         form->photoButton()->click();
         QTRY_COMPARE(form->photoButton()->source(), u"local"_s);
+        bridge->clear();
         server->enqueue(CannedReply::json(200, parse(R"({"success": true, "child_id": 18})")));
         server->enqueue(CannedReply::json(200, listsReply()));
         server->enqueue(CannedReply::json(400, parse(R"({"code": "invalid_image", "message": "הקובץ אינו תמונה"})")));
@@ -391,13 +398,13 @@ private Q_SLOTS:
         QCOMPARE(calendar->maximumDate(), QDate(2030, 1, 1));
         saveShot(nav.get(), u"child_form_9_date_picker"_s);
         calendar->setSelectedDate(QDate(2024, 3, 5));
-        nav->findChild<QPushButton *>(u"DatePickerConfirm"_s)->click();
+        calendar->parentWidget()->findChild<QPushButton *>(u"DatePickerConfirm"_s)->click();
         QTRY_COMPARE(birth->text(), u"2024-03-05"_s);
         // A field that holds no date opens on today; cancelling changes nothing.
         QTest::mouseClick(field(form, u"planned_entry_date"_s), Qt::LeftButton);
         QTRY_VERIFY(shownDatePicker(form));
         QCOMPARE(shownDatePicker(form)->selectedDate(), QDate::currentDate());
-        nav->findChild<QPushButton *>(u"DatePickerCancel"_s)->click();
+        shownDatePicker(form)->parentWidget()->findChild<QPushButton *>(u"DatePickerCancel"_s)->click();
         QTRY_VERIFY(!shownDatePicker(form));
         QCOMPARE(field(form, u"planned_entry_date"_s)->text(), u"not a date"_s);
         QCOMPARE(form->collectData().value(u"date_of_birth"_s).toString(), u"2024-03-05"_s);
