@@ -88,10 +88,17 @@ class TstChildFormFlow : public QObject {
         QTest::qWait(80);
         saveShot(window->root.get(), u"child_form_flow_"_s + name);
     }
+    // Lets the opened section lay out, brings `shown` into view, then saves the window.
     void shootShowing(QWidget *shown, const QString &name)
     {
+        QTest::qWait(150);
+        for (QWidget *up = shown->parentWidget(); up; up = up->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(up)) {
+                area->ensureWidgetVisible(shown, 0, 0);
+                break;
+            }
         QTest::qWait(80);
-        saveShotShowing(window->root.get(), shown, u"child_form_flow_"_s + name);
+        saveShot(window->root.get(), u"child_form_flow_"_s + name);
     }
     OwnerChildrenTab *tab() const { return home->findChild<OwnerChildrenTab *>(); }
     ChildFormScreen *form() const { return qobject_cast<ChildFormScreen *>(navigator->currentPage()); }
