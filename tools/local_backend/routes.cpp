@@ -228,6 +228,7 @@ void registerRoutes(RouteTable &t)
     registerStaffPersonalRoutes(t);
     registerHardenedAttendanceRoutes(t);
     registerOwnerPeopleRoutes(t);
+    registerOwnerChildrenRoutes(t);
 }
 
 } // namespace nuvela::backend
