@@ -149,7 +149,8 @@ private Q_SLOTS:
     {
         const QString owner = tokens.value(u"owner"_s);
         BackendReply reply = backend.send("GET", u"/owner/classes"_s, {}, owner);
-        QCOMPARE(names(reply.json().value(u"classes"_s).toArray()), (QStringList{u"כיתת החצבים"_s, u"כיתת הכלניות"_s}));
+        QCOMPARE(names(reply.json().value(u"classes"_s).toArray()),
+                 (QStringList{u"כיתת החצבים"_s, u"כיתת הכלניות"_s, u"כיתת הדקלים"_s, u"כיתת השקדים"_s}));
         QCOMPARE(backend.send("GET", u"/owner/classes/9"_s, {}, owner).status, 404);
         QCOMPARE(backend.send("PUT", u"/owner/classes/9"_s, QJsonObject{{u"name"_s, u"נלקחה"_s}}, owner).status, 404);
         QCOMPARE(backend.send("DELETE", u"/owner/tablets/9"_s, {}, owner).status, 404);
@@ -233,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(reply.json().value(u"class"_s).toObject().value(u"name"_s).toString(), nasty);
 
         // Everything is still in place: the classes, the tokens, sign-in.
-        QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, owner).json().value(u"classes"_s).toArray().size(), 3);
+        QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, owner).json().value(u"classes"_s).toArray().size(), 5);
         QCOMPARE(backend.send("GET", u"/daycare"_s, {}, tokens.value(u"parent"_s)).status, 200);
         QVERIFY(!backend.signIn(u"0504567890"_s, u"employee"_s).isEmpty());
     }

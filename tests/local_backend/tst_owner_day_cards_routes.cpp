@@ -71,7 +71,7 @@ private Q_SLOTS:
         QCOMPARE(cards[u"payments"][u"overdue_children"].toInt(), 2);
         QCOMPARE(cards[u"payments"][u"overdue_amount"].toDouble(), 6400.0);
         QVERIFY(cards[u"messages"][u"unread"].toInt() > 0);
-        QCOMPARE(cards.value(u"classes"_s).toArray().size(), 2);
+        QCOMPARE(cards.value(u"classes"_s).toArray().size(), 4);
         QJsonObject hatzavim = classNamed(cards, u"כיתת החצבים"_s);
         QCOMPARE(hatzavim.value(u"present_children"_s).toInt(), 0);
         QCOMPARE(hatzavim.value(u"status"_s).toString(), u"ok"_s);

@@ -164,7 +164,7 @@ private Q_SLOTS:
     {
         const QJsonObject reply = backend.send("GET", u"/owner/staffing-status?week=2025-01-05"_s, {}, owner()).json();
         const QJsonArray classes = reply.value(u"classes"_s).toArray();
-        QCOMPARE(classes.size(), 2);
+        QCOMPARE(classes.size(), 4);
         QCOMPARE(classes.at(1)[u"class_name"].toString(), u"כיתת הכלניות"_s);
         const QJsonObject plan = reply[u"days"][u"wednesday"][u"per_class"][u"2"].toObject();
         // Seven children at four per staff member.

@@ -468,7 +468,7 @@ private Q_SLOTS:
         // The administrator's own token now passes the owner's routes of that daycare, and only those.
         reply = backend.send("GET", u"/owner/classes"_s, {}, admin);
         QCOMPARE(reply.status, 200);
-        QCOMPARE(reply.json().value(u"classes"_s).toArray().size(), 2);
+        QCOMPARE(reply.json().value(u"classes"_s).toArray().size(), 4);
         QCOMPARE(backend.send("GET", u"/daycare"_s, {}, admin).json().value(u"daycare"_s).toObject().value(u"id"_s).toInt(), 1);
         QCOMPARE(backend.send("POST", u"/attendance/qr-mark"_s, QJsonObject(), admin).status, 403);
         QCOMPARE(backend.send("GET", u"/auth/linked-roles"_s, {}, admin).status, 403);

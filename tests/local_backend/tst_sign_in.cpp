@@ -103,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(probed.status, 200);
         if (probe == u"/daycare"_s) {
             QCOMPARE(probed.json().value(u"daycare"_s).toObject().value(u"name"_s).toString(), u"גן נובלה הדגמה"_s);
-            QCOMPARE(probed.json().value(u"classes"_s).toArray().size(), 2);
+            QCOMPARE(probed.json().value(u"classes"_s).toArray().size(), 4);
         }
     }
 

@@ -168,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(backend.reset());
         QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, token).status, 401); // sessions went with the data
         const QString again = backend.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
-        QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, again).json().value(u"classes"_s).toArray().size(), 2);
+        QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, again).json().value(u"classes"_s).toArray().size(), 4);
     }
 
     // A body over its limit is refused from the request's head with 413,
@@ -274,12 +274,12 @@ private Q_SLOTS:
             LocalBackend second(LocalBackend::Options{.dataFile = file});
             QVERIFY2(second.isRunning(), qPrintable(second.errorString()));
             const QString token = second.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
-            QCOMPARE(second.send("GET", u"/owner/classes"_s, {}, token).json().value(u"classes"_s).toArray().size(), 3);
+            QCOMPARE(second.send("GET", u"/owner/classes"_s, {}, token).json().value(u"classes"_s).toArray().size(), 5);
         }
         LocalBackend reseeded(LocalBackend::Options{.dataFile = file, .extraArguments = {u"--reset"_s}});
         QVERIFY2(reseeded.isRunning(), qPrintable(reseeded.errorString()));
         const QString token = reseeded.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
-        QCOMPARE(reseeded.send("GET", u"/owner/classes"_s, {}, token).json().value(u"classes"_s).toArray().size(), 2);
+        QCOMPARE(reseeded.send("GET", u"/owner/classes"_s, {}, token).json().value(u"classes"_s).toArray().size(), 4);
     }
 };
 

@@ -58,6 +58,18 @@ QString storeFile(Backend &backend, const Caller &uploader, const NewFile &file)
     return backend.apiBase() + u"/files/%1/"_s.arg(id) + name;
 }
 
+QString fileAddress(Backend &backend, const QJsonObject &file)
+{
+    return backend.apiBase() + u"/files/%1/"_s.arg(file.value(u"id"_s).toInteger())
+        + file.value(u"file_name"_s).toString();
+}
+
+QString fileAddress(Backend &backend, qint64 fileId, qint64 daycareId)
+{
+    const std::optional<QJsonObject> file = backend.store().document(kFiles, fileId, daycareId);
+    return file ? fileAddress(backend, *file) : QString();
+}
+
 RouteReply replaceOwnProfilePhoto(RouteRequest &request, Backend &backend, const ApiError &missing)
 {
     const UploadedImage image = requireImage(request, "photo");

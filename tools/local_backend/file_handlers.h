@@ -24,6 +24,11 @@ struct NewFile {
 // The address is made here, never from the name the sender gave the file.
 QString storeFile(Backend &backend, const Caller &uploader, const NewFile &file);
 
+// The address at which a stored file (a document of `uploaded_files`) is served.
+QString fileAddress(Backend &backend, const QJsonObject &file);
+// The address of the stored file `fileId` of the daycare; empty when there is none.
+QString fileAddress(Backend &backend, qint64 fileId, qint64 daycareId);
+
 class ApiError;
 
 // The picture of the form's `photo` part becomes the caller's own profile

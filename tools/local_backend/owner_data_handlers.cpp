@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -169,12 +170,58 @@ RouteReply children(RouteRequest &request, Backend &backend)
 
 RouteReply classes(RouteRequest &request, Backend &backend)
 {
+    const QList<QJsonObject> children = daycareChildren(request, backend);
+    const QList<QJsonObject> employees = backend.store().documents(u"employees"_s, request.who().daycareId);
     qint64 unassigned = 0;
-    for (const QJsonObject &child : daycareChildren(request, backend))
+    for (const QJsonObject &child : children)
         unassigned += isRegistered(child) && !child.value(u"class_id"_s).isDouble();
-    return RouteReply::ok({{u"success"_s, true},
-                           {u"classes"_s, arrayOf(backend.store().documents(u"classes"_s, request.who().daycareId))},
-                           {u"registered_unassigned_count"_s, unassigned}});
+    // Each class counts its active children, its registered ones and its
+    // active staff (assigned by the class or by the staff member's record).
+    QJsonArray list;
+    for (QJsonObject cls : backend.store().documents(u"classes"_s, request.who().daycareId)) {
+        const qint64 id = cls.value(u"id"_s).toInteger();
+        qint64 active = 0, registered = 0;
+        for (const QJsonObject &child : children) {
+            if (child.value(u"class_id"_s).toInteger(-1) != id)
+                continue;
+            if (isRegistered(child))
+                ++registered;
+            else
+                active += child.value(u"is_active"_s).toInt(1) != 0;
+        }
+        QSet<qint64> staffIds;
+        for (const QJsonValue &staffId : cls.value(u"staff_ids"_s).toArray())
+            staffIds.insert(staffId.toInteger());
+        qint64 staff = 0;
+        for (const QJsonObject &employee : employees) {
+            const qint64 employeeId = employee.value(u"id"_s).toInteger();
+            const bool here = staffIds.contains(employeeId) || employee.value(u"class_id"_s).toInteger(-1) == id;
+            staff += here && employee.value(u"is_active"_s).toInt(1) != 0;
+        }
+        cls.insert(u"children_count"_s, active);
+        cls.insert(u"registered_children_count"_s, registered);
+        cls.insert(u"staff_count"_s, staff);
+        list.append(cls);
+    }
+    return RouteReply::ok({{u"success"_s, true}, {u"classes"_s, list}, {u"registered_unassigned_count"_s, unassigned}});
+}
+
+RouteReply deleteClass(RouteRequest &request, Backend &backend)
+{
+    const qint64 id = request.idParam();
+    if (!backend.store().document(u"classes"_s, id, request.who().daycareId))
+        throw ApiError(404, u"not_found"_s, u"הפריט לא נמצא."_s);
+    backend.store().remove(u"classes"_s, id);
+    // Its children stay, without a class.
+    for (QJsonObject child : daycareChildren(request, backend)) {
+        if (child.value(u"class_id"_s).toInteger(-1) != id)
+            continue;
+        child.remove(u"class_id"_s);
+        child.remove(u"class_name"_s);
+        child.insert(u"updated_at"_s, Backend::formatTime(backend.now()));
+        backend.store().update(u"children"_s, child.value(u"id"_s).toInteger(), child);
+    }
+    return RouteReply::ok({{u"success"_s, true}, {u"deleted"_s, true}, {u"id"_s, id}});
 }
 
 RouteReply registeredChildren(RouteRequest &request, Backend &backend)

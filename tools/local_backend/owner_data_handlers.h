@@ -17,6 +17,8 @@ RouteReply children(RouteRequest &request, Backend &backend);
 // The classes with `registered_unassigned_count`: registered children
 // without a class.
 RouteReply classes(RouteRequest &request, Backend &backend);
+// Removes a class of the caller's daycare; its children lose their class.
+RouteReply deleteClass(RouteRequest &request, Backend &backend);
 RouteReply registeredChildren(RouteRequest &request, Backend &backend);
 // The agreements (`status` filters) with the library templates.
 RouteReply contracts(RouteRequest &request, Backend &backend);

@@ -2,6 +2,7 @@
 
 #include "api_error.h"
 #include "backend.h"
+#include "file_handlers.h"
 #include "handler_support.h"
 #include "record_fields.h"
 #include "store.h"
@@ -167,6 +168,7 @@ QJsonObject openMark(Backend &backend, const RouteRequest &request)
 
 void addTodayToChildren(Backend &backend, qint64 daycareId, QList<QJsonObject> &children)
 {
+    static const QStringList kOwnParentKeys{u"father_name"_s, u"father_phone"_s, u"mother_name"_s, u"mother_phone"_s};
     const QHash<qint64, QJsonObject> rows = rowsOfDay(backend, daycareId, u"child"_s, todayOf(backend));
     QHash<qint64, QJsonObject> parents;
     for (const QJsonObject &parent : backend.store().documents(u"parents"_s, daycareId))
@@ -177,6 +179,12 @@ void addTodayToChildren(Backend &backend, qint64 daycareId, QList<QJsonObject> &
     for (QJsonObject &child : children) {
         const qint64 id = child.value(u"id"_s).toInteger();
         const qint64 classId = child.value(u"class_id"_s).toInteger();
+        // A photo kept among the uploaded files (the seed's), at the address it is served at now.
+        if (child.value(u"profile_photo_url"_s).toString().isEmpty() && child.contains(u"photo_file_id"_s)) {
+            const QString url = fileAddress(backend, child.value(u"photo_file_id"_s).toInteger(), daycareId);
+            if (!url.isEmpty())
+                child.insert(u"profile_photo_url"_s, url);
+        }
         if (!child.contains(u"class_name"_s) && classNames.contains(classId))
             child.insert(u"class_name"_s, classNames.value(classId));
         // The day as the owner's filters read it: in is "present", no mark
@@ -186,13 +194,16 @@ void addTodayToChildren(Backend &backend, qint64 daycareId, QList<QJsonObject> &
                      status.isEmpty()           ? u"absent"_s
                          : status == u"arrived" ? u"present"_s
                                                 : status);
-        // The parents' contact as the child's own record gives it, else
-        // from the first two parents' accounts.
+        // The parents' contact as the child's own record gives it (its
+        // father and mother, as the child form writes them), else from the
+        // first two parents' accounts.
         const QJsonArray parentIds = child.value(u"parent_ids"_s).toArray();
         const QStringList prefixes{u"parent_"_s, u"second_parent_"_s};
+        const bool ownParents = std::any_of(kOwnParentKeys.begin(), kOwnParentKeys.end(),
+                                            [&child](const QString &key) { return child.contains(key); });
         for (qsizetype i = 0; i < std::min<qsizetype>(2, parentIds.size()); ++i) {
             const QJsonObject parent = parents.value(parentIds.at(i).toInteger());
-            if (parent.isEmpty() || child.contains(prefixes.at(i) + u"phone"_s))
+            if (parent.isEmpty() || ownParents || child.contains(prefixes.at(i) + u"phone"_s))
                 continue;
             child.insert(prefixes.at(i) + u"name"_s, displayName(parent));
             child.insert(prefixes.at(i) + u"phone"_s, parent.value(u"phone"_s).toString());

@@ -200,7 +200,9 @@ void registerRoutes(RouteTable &t)
     addCollectionRoutes(t, u"/owner/messages"_s, owner, kMessages, CollectionVerb::List | CollectionVerb::Get);
     addCollectionRoutes(t, u"/owner/leave-requests"_s, owner, kLeaveRequests,
                         CollectionVerb::List | CollectionVerb::Get | CollectionVerb::Update);
-    addCollectionRoutes(t, u"/owner/classes"_s, owner, kClasses, kAllCollectionVerbs & ~CollectionVerbs(CollectionVerb::List));
+    addCollectionRoutes(t, u"/owner/classes"_s, owner, kClasses,
+                        kAllCollectionVerbs & ~CollectionVerbs(CollectionVerb::List | CollectionVerb::Delete));
+    t.add(u"DELETE"_s, u"/owner/classes/{id}"_s, owner, owner_data::deleteClass);
     addCollectionRoutes(t, u"/owner/tablets"_s, owner, kTablets);
 
     // Quick expenses, their figures and receipts; cloud storage.
@@ -226,6 +228,7 @@ void registerRoutes(RouteTable &t)
     registerStaffPersonalRoutes(t);
     registerHardenedAttendanceRoutes(t);
     registerOwnerPeopleRoutes(t);
+    registerOwnerChildrenRoutes(t);
 }
 
 } // namespace nuvela::backend

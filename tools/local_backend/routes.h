@@ -20,5 +20,6 @@ void registerStaffMessageRoutes(RouteTable &table);
 void registerStaffPersonalRoutes(RouteTable &table);
 void registerHardenedAttendanceRoutes(RouteTable &table);
 void registerOwnerPeopleRoutes(RouteTable &table);
+void registerOwnerChildrenRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

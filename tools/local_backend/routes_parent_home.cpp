@@ -1,8 +1,10 @@
 // The parent's home: layout and profile photo; the day's gate bell,
-// absence and health reports, and the daycare's menus.
+// absence and health reports, and the daycare's menus; what the home's
+// cards read (daily reports, upcoming dates, payments, missing items).
 
 #include "routes.h"
 
+#include "parent_cards_handlers.h"
 #include "parent_day_handlers.h"
 #include "parent_home_handlers.h"
 #include "route_table.h"
@@ -22,6 +24,14 @@ void registerParentHomeRoutes(RouteTable &t)
     t.add(u"POST"_s, u"/health-declaration"_s, UserType::Parent, parent_day::healthDeclaration, kOwnPersonOnly);
     t.add(u"GET"_s, u"/menus"_s, UserType::Owner | UserType::Employee | UserType::Tablet | UserType::Parent,
           parent_day::menus);
+
+    t.add(u"GET"_s, u"/parent/children/{id}/daily-report"_s, UserType::Parent, parent_cards::dailyReport,
+          kOwnPersonOnly);
+    t.add(u"GET"_s, u"/parent/upcoming"_s, UserType::Parent, parent_cards::upcoming, kOwnPersonOnly);
+    t.add(u"GET"_s, u"/parent/payments/summary"_s, UserType::Parent, parent_cards::paymentsSummary, kOwnPersonOnly);
+    t.add(u"GET"_s, u"/parent/missing-items"_s, UserType::Parent, parent_cards::missingItems, kOwnPersonOnly);
+    t.add(u"POST"_s, u"/parent/missing-items/{id}/acknowledge"_s, UserType::Parent,
+          parent_cards::acknowledgeMissingItem, kOwnPersonOnly);
 }
 
 } // namespace nuvela::backend

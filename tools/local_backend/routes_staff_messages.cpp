@@ -2,6 +2,7 @@
 
 #include "routes.h"
 
+#include "parent_cards_handlers.h"
 #include "route_table.h"
 #include "staff_journal_handlers.h"
 #include "staff_messages_handlers.h"
@@ -19,7 +20,12 @@ void registerStaffMessageRoutes(RouteTable &t)
     t.add(GET, u"/employee/messages"_s, staff, staff_messages::internalMessages, kOwnPersonOnly);
     t.add(POST, u"/employee/messages"_s, staff, staff_messages::sendToManagers, kOwnPersonOnly);
     t.add(POST, u"/employee/messages/{id}/read"_s, staff, staff_messages::markInternalRead, kOwnPersonOnly);
-    t.add(GET, u"/messages"_s, management, staff_messages::daycareMessages);
+    // The management reads the parents' messages; a parent reads what was sent to them.
+    t.add(GET, u"/messages"_s, management | UserType::Parent, [](RouteRequest &request, Backend &backend) {
+        if (request.who().type == UserType::Parent)
+            return parent_cards::messages(request, backend);
+        return staff_messages::daycareMessages(request, backend);
+    });
     t.add(POST, u"/messages/{id}/manager-read"_s, management, staff_messages::managerRead);
     t.add(POST, u"/messages/{id}/approve-event-request"_s, management, staff_messages::approveEventRequest);
     t.add(POST, u"/messages/{id}/decline-event-request"_s, management, staff_messages::declineEventRequest);

@@ -8,6 +8,7 @@
 #include "screens/auth_wrapper.h"
 #include "screens/common/pending_invitations_screen.h"
 #include "screens/employee/employee_messages_screen.h"
+#include "screens/parent/parent_missing_items_screen.h"
 #include "services/api_service.h"
 #include "services/platform/preferences.h"
 #include "utils/clock.h"
@@ -135,8 +136,12 @@ void openForTap(const QVariantMap &payload)
     const QString type = textOf(payload, u"type"_s);
     if (type == u"missing_item"_s) {
         const qint64 reportId = numberOf(payload, u"missing_item_id"_s);
-        openOnNavigator(new PlaceholderPage(u"החוסרים שלי"_s), u"/parent-missing-items"_s,
-                        reportId >= 1 ? QVariant(QVariantMap{{u"report_id"_s, reportId}}) : QVariant());
+        Navigator *navigator = nuvelaNavigatorKey().currentState();
+        if (!navigator)
+            return;
+        const std::optional<qint64> focus = reportId >= 1 ? std::optional<qint64>(reportId) : std::nullopt;
+        openOnNavigator(new ParentMissingItemsScreen(authOf(navigator), focus), u"/parent-missing-items"_s,
+                        focus ? QVariant(QVariantMap{{u"report_id"_s, reportId}}) : QVariant());
         return;
     }
     if (isMessageType(type)) {

@@ -227,6 +227,7 @@ QString screenTitle(const QString &screenId)
         // Opened from the home tab.
         {u"ParentMessagesScreen"_s, u"הודעות"_s},
         {u"MilestonesScreen"_s, u"אבני דרך"_s},
+        {u"ParentMissingItemsScreen"_s, u"החוסרים שלי"_s},
     };
     return kTitles.value(screenId, screenId);
 }

@@ -19,6 +19,7 @@ enum class SnackKind {
     failure, // red
     warning, // amber: done only in part
     declined, // orange: a request turned down as asked (a rejected document)
+    destructive, // dark red: a destructive action failed (a deletion)
 };
 
 class UiBridge {

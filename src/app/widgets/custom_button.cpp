@@ -9,6 +9,16 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
+namespace {
+
+QColor faded(QColor color, float opacity)
+{
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+} // namespace
+
 CustomButton::CustomButton(const QString &text, QWidget *parent)
     : QPushButton(text, parent), m_text(text), m_color(QColor(AppTheme::kMain))
 {
@@ -53,23 +63,49 @@ void CustomButton::setDisabledFlag(bool disabled)
     refresh();
 }
 
+QColor CustomButton::borderColor() const
+{
+    if (!m_outlined)
+        return Qt::transparent;
+    return m_disabled ? faded(m_color, 0.5f) : m_color;
+}
+
+QColor CustomButton::fillColor() const
+{
+    if (m_outlined)
+        return Qt::transparent;
+    return m_loading || m_disabled ? faded(m_color, 0.6f) : m_color;
+}
+
+QColor CustomButton::captionColor() const
+{
+    if (!m_outlined)
+        return Qt::white;
+    return m_disabled ? faded(m_color, 0.5f) : m_color;
+}
+
+QColor CustomButton::spinnerColor() const
+{
+    // An outlined button's spinner keeps the main colour whatever its own.
+    return m_outlined ? QColor(AppTheme::kMain) : QColor(Qt::white);
+}
+
 void CustomButton::refresh()
 {
     setEnabled(!m_loading && !m_disabled);
     setText(m_loading ? QString() : m_text);
     m_ring->setVisible(m_loading);
-    const QString name = m_color.name();
+    m_ring->setColor(spinnerColor());
     if (m_outlined) {
-        m_ring->setColor(m_color);
-        setStyleSheet(u"QPushButton { text-align: center; background: transparent; color: %1; border: 1px solid %1;"
-                      u" border-radius: 12px; font-weight: 500; }"_s.arg(name));
+        setStyleSheet(u"QPushButton { text-align: center; background: transparent; color: %1; border: 1px solid %2;"
+                      u" border-radius: 12px; font-weight: 500; }"
+                      u" QPushButton:disabled { color: %1; border: 1px solid %2; }"_s.arg(
+                          captionColor().name(QColor::HexArgb), borderColor().name(QColor::HexArgb)));
     } else {
-        QColor faded = m_color;
-        faded.setAlphaF(0.6f);
-        m_ring->setColor(Qt::white);
-        setStyleSheet(u"QPushButton { text-align: center; background: %1; color: white; border: none; border-radius: 12px; }"
-                      u" QPushButton:disabled { background: %2; color: white; }"_s.arg(
-                          name, faded.name(QColor::HexArgb)));
+        setStyleSheet(
+            u"QPushButton { text-align: center; background: %1; color: white; border: none; border-radius: 12px; }"
+            u" QPushButton:disabled { background: %2; color: white; }"_s.arg(
+                m_color.name(), faded(m_color, 0.6f).name(QColor::HexArgb)));
     }
 }
 

@@ -2,7 +2,8 @@
 
 // The shared 56-pixel button: filled (white text on its colour) or
 // outlined; while loading it shows a spinner in place of its text and, like
-// when disabled, cannot be pressed.
+// when disabled, cannot be pressed. A disabled outlined button dims its
+// border and caption to half; an inactive filled one only its background.
 
 #include <QColor>
 #include <QPushButton>
@@ -24,9 +25,18 @@ public:
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
     void setOutlined(bool outlined);
+    bool isOutlined() const { return m_outlined; }
     void setColor(const QColor &color);
     // Disabled by the caller (apart from loading).
     void setDisabledFlag(bool disabled);
+    bool isDisabledFlag() const { return m_disabled; }
+
+    // What the button paints now: the outline (transparent when filled), the
+    // background (transparent when outlined), the caption and the spinner.
+    QColor borderColor() const;
+    QColor fillColor() const;
+    QColor captionColor() const;
+    QColor spinnerColor() const;
 
 private:
     void refresh();

@@ -5,9 +5,11 @@
 #include "widgets/bottom_sheet.h"
 #include "widgets/dismissible_modal_card.h"
 #include "widgets/layout_icons.h"
+#include "widgets/screen_a11y.h"
 
 #include <QPointer>
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -146,6 +148,30 @@ QLabel *emergencyDialWarning(QWidget *parent)
                                 u"color: @emergencyNotice; font-size: @fs(12);"_s, parent);
     warning->setObjectName(u"EmergencyDialWarning"_s);
     return warning;
+}
+
+EmergencyDialSheet emergencyDialSheet(const QString &prefix, const QString &heading, const QString &headingToken)
+{
+    EmergencyDialSheet out;
+    out.sheet = new BottomSheet(0.0);
+    out.sheet->setObjectName(prefix + u"DialSheet"_s);
+    setDirection(out.sheet, Direction::rightToLeft);
+    out.body = ScreenA11y::body(new QWidget(out.sheet->panel()), u"מוקדי חירום — חיוג מהיר"_s);
+    out.body->setObjectName(prefix + u"DialBody"_s);
+    out.column = new QVBoxLayout(out.body);
+    out.column->setContentsMargins(0, 0, 0, 0);
+    out.column->setSpacing(AppTheme::Space::s);
+    out.dial = new EmergencyQuickDial(out.body);
+    out.column->addWidget(out.dial);
+    auto *line = new QFrame(out.body);
+    line->setFrameShape(QFrame::HLine);
+    AppTheme::setStyle(line, u"color: @border;"_s);
+    out.column->addWidget(line);
+    auto *title = new QLabel(heading, out.body);
+    title->setAlignment(Qt::AlignCenter);
+    AppTheme::setStyle(title, u"color: %1; font-size: @fs(15); font-weight: bold;"_s.arg(headingToken));
+    out.column->addWidget(title);
+    return out;
 }
 
 QCoro::Task<> dialEmergencyNumber(QWidget *context, QString number)

@@ -14,9 +14,13 @@
 #include <QPushButton>
 #include <QWidget>
 
+class QVBoxLayout;
+
 class QLabel;
 
 namespace nuvela {
+
+class BottomSheet;
 
 // One quick-dial cell: the service's label above its number, white on the
 // service's colour.
@@ -58,6 +62,18 @@ QPushButton *emergencyWideButton(const QString &iconName, const QString &text, c
 
 // "שימו לב: לחיצה על חיוג מפעילה שיחה ישירה לשירות החירום."
 QLabel *emergencyDialWarning(QWidget *parent = nullptr);
+
+// The top of the distress buttons' sheets: a right-to-left bottom sheet
+// named `<prefix>DialSheet` whose body (`<prefix>DialBody`, read as
+// "מוקדי חירום — חיוג מהיר") holds the quick dial, a rule and the centred
+// bold `heading` in `headingToken`; what follows goes in `column`.
+struct EmergencyDialSheet {
+    BottomSheet *sheet = nullptr;
+    QWidget *body = nullptr;
+    QVBoxLayout *column = nullptr;
+    EmergencyQuickDial *dial = nullptr;
+};
+EmergencyDialSheet emergencyDialSheet(const QString &prefix, const QString &heading, const QString &headingToken);
 
 // Dials `number` through the system's dialler; when no dialler takes the
 // call, a dialog over the navigator of `context` shows the number in large

@@ -21,7 +21,7 @@ namespace {
 // Keeps the back arrow's icon pointing towards the start side.
 class BackArrowIcon final : public QObject {
 public:
-    explicit BackArrowIcon(QToolButton *button) : QObject(button), m_button(button) {}
+    explicit BackArrowIcon(QToolButton *button) : QObject(button), m_button(button) { }
 
     void apply()
     {
@@ -122,6 +122,21 @@ void NuvelaAppBar::setLeading(QWidget *leading)
 void NuvelaAppBar::addAction(QWidget *action)
 {
     m_actionsBox->addWidget(action);
+}
+
+QToolButton *NuvelaAppBar::addRefreshAction(const QString &objectName, const QString &label,
+                                            std::function<void()> onTap)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(objectName);
+    button->setIcon(appIcon(u"refresh"_s, QColor::fromRgba(AppTheme::kText)));
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    button->setAutoRaise(true);
+    connect(button, &QToolButton::clicked, this, std::move(onTap));
+    addAction(button);
+    return button;
 }
 
 void NuvelaAppBar::setBottom(QWidget *bottom)

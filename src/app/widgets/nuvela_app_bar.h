@@ -9,6 +9,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
@@ -26,6 +28,9 @@ public:
     // A component of the screen's own at the start; replaces the back arrow.
     void setLeading(QWidget *leading);
     void addAction(QWidget *action);
+    // A refresh button among the actions: the bundled glyph, `label` as its
+    // tooltip and screen-reader name; `onTap` runs on a tap.
+    QToolButton *addRefreshAction(const QString &objectName, const QString &label, std::function<void()> onTap);
     void setBottom(QWidget *bottom);
     // Whether the automatic back arrow may be shown (on by default).
     void setAutomaticallyImplyLeading(bool on);

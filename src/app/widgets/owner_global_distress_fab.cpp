@@ -94,24 +94,12 @@ QCoro::Task<bool> confirmEmergencyMessage(QWidget *context)
 
 QCoro::Task<> openSheet(QPointer<QWidget> context, emergency::TokenSource token)
 {
-    auto *sheet = new BottomSheet(0.0);
-    sheet->setObjectName(u"OwnerDistressDialSheet"_s);
-    setDirection(sheet, Direction::rightToLeft);
-    auto *body = ScreenA11y::body(new QWidget(sheet->panel()), u"מוקדי חירום — חיוג מהיר"_s);
-    body->setObjectName(u"OwnerDistressDialBody"_s);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(AppTheme::Space::s);
-    auto *dial = new EmergencyQuickDial(body);
-    column->addWidget(dial);
-    auto *line = new QFrame(body);
-    line->setFrameShape(QFrame::HLine);
-    AppTheme::setStyle(line, u"color: @border;"_s);
-    column->addWidget(line);
-    auto *heading = new QLabel(u"פעולות מצוקה נוספות"_s, body);
-    heading->setAlignment(Qt::AlignCenter);
-    AppTheme::setStyle(heading, u"color: @emergencyTitle; font-size: @fs(15); font-weight: bold;"_s);
-    column->addWidget(heading);
+    const EmergencyDialSheet parts =
+        emergencyDialSheet(u"OwnerDistress"_s, u"פעולות מצוקה נוספות"_s, u"@emergencyTitle"_s);
+    BottomSheet *sheet = parts.sheet;
+    QWidget *body = parts.body;
+    QVBoxLayout *column = parts.column;
+    EmergencyQuickDial *dial = parts.dial;
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     QPushButton *location = actionButton(u"location"_s, u"שלח מיקום\nלמנהלים"_s, u"@emergencyLocation"_s, body);

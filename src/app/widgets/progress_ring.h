@@ -12,6 +12,7 @@ public:
     explicit ProgressRing(int diameter = 32, qreal strokeWidth = 2, QWidget *parent = nullptr);
 
     void setColor(const QColor &color);
+    QColor color() const { return m_color; }
     QSize sizeHint() const override { return {m_diameter, m_diameter}; }
 
 protected:

@@ -27,6 +27,8 @@ QColor SnackBar::colorFor(SnackKind kind)
         return QColor::fromRgba(AppTheme::kStatusAmber);
     case SnackKind::declined:
         return QColor::fromRgba(AppTheme::kDeclinedOrange);
+    case SnackKind::destructive:
+        return QColor::fromRgba(AppTheme::kDestructive);
     case SnackKind::info:
         break;
     }

@@ -23,15 +23,7 @@
 #include "widgets/navigator.h"
 #include "widgets/nuvela_app_bar.h"
 
-#include "support/fake_device_authentication.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
-#include "support/local_backend_fixture.h"
-#include "support/navigator_window.h"
-#include "support/recording_ui_bridge.h"
-#include "support/role_router_walk.h"
-#include "support/screenshot.h"
-#include "support/task_runner.h"
+#include "support/router_program.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -49,40 +41,11 @@ using namespace nuvela::test;
 
 using View = AuthWrapper::View;
 
-class TstCapacityCalcFlow : public QObject {
+class TstCapacityCalcFlow : public QObject, public RouterProgram {
     Q_OBJECT
-
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<AppScope> scope;
-    std::unique_ptr<NavigatorWindow> window;
-    Navigator *navigator = nullptr;
-    QPointer<AuthWrapper> router;
 
     // A new root over the same preferences, keyring and backend: what a
     // restart of the program keeps.
-    void startProgram()
-    {
-        AppScope::Options scopeOptions;
-        scopeOptions.followNetwork = false;
-        scopeOptions.loadSettings = false;
-        scope = std::make_unique<AppScope>(std::move(scopeOptions));
-        scope->registerRoleSwapResets();
-        router = new AuthWrapper;
-        window = std::make_unique<NavigatorWindow>(router, QSize(500, 900));
-        navigator = window->navigator;
-        nuvelaNavigatorKey().attach(navigator);
-    }
-    void stopProgram()
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        scope.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 
     OwnerHomeScreen *walkHome() { return nuvela::test::walkHome<OwnerHomeScreen>(navigator, router); }
 
@@ -120,30 +83,12 @@ class TstCapacityCalcFlow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            AppTheme::apply(app, 1.0);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        deviceAuth = std::make_unique<FakeDeviceAuthentication>();
-        bridge = std::make_unique<RecordingUiBridge>();
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
-        startProgram();
+        QVERIFY2(startBackend(), qPrintable(backendError()));
+        recordUi();
+        startRouter(QSize(500, 900));
         QTRY_COMPARE(router->view(), View::login);
     }
-    void cleanupTestCase()
-    {
-        stopProgram();
-        bridge.reset();
-        backend.reset();
-        deviceAuth.reset();
-        secure.reset();
-        prefs.reset();
-    }
+    void cleanupTestCase() { stopAll(); }
 
     void ownerLoadsTheDaycareChecksAndSaves()
     {
@@ -226,8 +171,8 @@ private Q_SLOTS:
 
     void theScenarioOutlivesARestart()
     {
-        stopProgram();
-        startProgram();
+        stopRouter();
+        startRouter(QSize(500, 900));
         OwnerHomeScreen *home = walkHome();
         QVERIFY2(home, "the stored session did not bring the owner home");
         home->handleOwnerModuleTap(u"capacity_calc"_s);

@@ -24,14 +24,7 @@
 
 #include "support/face_test_frames.h"
 #include "support/fake_camera.h"
-#include "support/fake_device_authentication.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
-#include "support/local_backend_fixture.h"
-#include "support/navigator_window.h"
-#include "support/role_router_walk.h"
-#include "support/screenshot.h"
-#include "support/task_runner.h"
+#include "support/router_program.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -52,20 +45,10 @@ namespace {
 const QString kNoa = u"0507000008"_s;
 }
 
-class TstHardenedAttendanceE2e : public QObject {
+class TstHardenedAttendanceE2e : public QObject, public RouterProgram {
     Q_OBJECT
 
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
     std::unique_ptr<FakeCamera> camera;
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<AppScope> scope;
-    std::unique_ptr<NavigatorWindow> window;
-    Navigator *navigator = nullptr;
-    QPointer<AuthWrapper> router;
-
-    AuthProvider *auth() const { return scope->auth(); }
 
     void signIn(const QString &phone)
     {
@@ -139,31 +122,11 @@ class TstHardenedAttendanceE2e : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            AppTheme::apply(app, 1.0);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        deviceAuth = std::make_unique<FakeDeviceAuthentication>();
         camera = std::make_unique<FakeCamera>();
         camera->interval = std::chrono::milliseconds(100);
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
-
-        AppScope::Options scopeOptions;
-        scopeOptions.followNetwork = false;
-        scopeOptions.loadSettings = false;
-        scope = std::make_unique<AppScope>(std::move(scopeOptions));
-        scope->registerRoleSwapResets();
+        QVERIFY2(startBackend(), qPrintable(backendError()));
         registerAttendanceRoutePages();
-
-        router = new AuthWrapper;
-        window = std::make_unique<NavigatorWindow>(router, QSize(500, 800));
-        navigator = window->navigator;
-        nuvelaNavigatorKey().attach(navigator);
+        startRouter(QSize(500, 800));
         QTRY_COMPARE(router->view(), View::login);
     }
     void cleanup()
@@ -174,14 +137,8 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        scope.reset();
-        backend.reset();
+        stopAll();
         camera.reset();
-        deviceAuth.reset();
-        secure.reset();
-        prefs.reset();
     }
 
     void forcedMemberClocksInByTheVerifiedRoute()

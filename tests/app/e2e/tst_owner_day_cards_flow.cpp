@@ -18,15 +18,7 @@
 #include "theme/theme.h"
 #include "widgets/navigator.h"
 
-#include "support/fake_device_authentication.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
-#include "support/local_backend_fixture.h"
-#include "support/navigator_window.h"
-#include "support/recording_ui_bridge.h"
-#include "support/role_router_walk.h"
-#include "support/screenshot.h"
-#include "support/task_runner.h"
+#include "support/router_program.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -53,38 +45,8 @@ QStringList alertIds(SmartAlertsCard *card)
 
 } // namespace
 
-class TstOwnerDayCardsFlow : public QObject {
+class TstOwnerDayCardsFlow : public QObject, public RouterProgram {
     Q_OBJECT
-
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<AppScope> scope;
-    std::unique_ptr<NavigatorWindow> window;
-    Navigator *navigator = nullptr;
-    QPointer<AuthWrapper> router;
-
-    void startProgram(QSize size)
-    {
-        AppScope::Options scopeOptions;
-        scopeOptions.followNetwork = false;
-        scopeOptions.loadSettings = false;
-        scope = std::make_unique<AppScope>(std::move(scopeOptions));
-        scope->registerRoleSwapResets();
-        router = new AuthWrapper;
-        window = std::make_unique<NavigatorWindow>(router, size);
-        navigator = window->navigator;
-        nuvelaNavigatorKey().attach(navigator);
-    }
-    void stopProgram()
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        scope.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 
     // The home with both cards loaded.
     OwnerHomeScreen *homeWithCards()
@@ -116,32 +78,14 @@ class TstOwnerDayCardsFlow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            AppTheme::apply(app, 1.0);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        deviceAuth = std::make_unique<FakeDeviceAuthentication>();
-        bridge = std::make_unique<RecordingUiBridge>();
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
+        QVERIFY2(startBackend(), qPrintable(backendError()));
+        recordUi();
     }
-    void cleanupTestCase()
-    {
-        stopProgram();
-        bridge.reset();
-        backend.reset();
-        deviceAuth.reset();
-        secure.reset();
-        prefs.reset();
-    }
+    void cleanupTestCase() { stopAll(); }
 
     void seedOwnerSeesAndDismisses()
     {
-        startProgram(QSize(460, 900));
+        startRouter(QSize(460, 900));
         QTRY_COMPARE(router->view(), View::login);
         QVERIFY(runTask(scope->auth()->requestOtp(u"0501234567"_s, u"owner"_s)).ok());
         QVERIFY(runTask(scope->auth()->verifyOtp(u"123456"_s, u"0501234567"_s, u"owner"_s)).ok());
@@ -190,8 +134,8 @@ private Q_SLOTS:
         QVERIFY(alertIds(alerts).contains(u"supply-diapers"_s));
 
         // After a restart, at a wide window, the dismissal holds.
-        stopProgram();
-        startProgram(QSize(1100, 820));
+        stopRouter();
+        startRouter(QSize(1100, 820));
         home = homeWithCards();
         QVERIFY(home);
         alerts = home->dashboard()->smartAlertsCard();

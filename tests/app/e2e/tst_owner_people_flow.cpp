@@ -27,15 +27,7 @@
 #include "widgets/navigator.h"
 #include "widgets/pin_boxes.h"
 
-#include "support/fake_device_authentication.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
-#include "support/local_backend_fixture.h"
-#include "support/navigator_window.h"
-#include "support/recording_ui_bridge.h"
-#include "support/role_router_walk.h"
-#include "support/screenshot.h"
-#include "support/task_runner.h"
+#include "support/router_program.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -55,7 +47,7 @@ using View = AuthWrapper::View;
 namespace {
 
 template <typename T>
-T *shown(QWidget *root, const QString &name = {})
+T *shownIn(QWidget *root, const QString &name = {})
 {
     for (T *widget : root->findChildren<T *>(name))
         if (widget->isVisibleTo(root->window()))
@@ -70,18 +62,9 @@ QPushButton *tile(QWidget *card, const QString &key)
 
 } // namespace
 
-class TstOwnerPeopleFlow : public QObject {
+class TstOwnerPeopleFlow : public QObject, public RouterProgram {
     Q_OBJECT
 
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<AppScope> scope;
-    std::unique_ptr<NavigatorWindow> window;
-    Navigator *navigator = nullptr;
-    QPointer<AuthWrapper> router;
     OwnerHomeScreen *home = nullptr;
 
     void shoot(const QString &name)
@@ -102,70 +85,39 @@ class TstOwnerPeopleFlow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            AppTheme::apply(app, 1.0);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        deviceAuth = std::make_unique<FakeDeviceAuthentication>();
-        bridge = std::make_unique<RecordingUiBridge>();
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
-        AppScope::Options scopeOptions;
-        scopeOptions.followNetwork = false;
-        scopeOptions.loadSettings = false;
-        scope = std::make_unique<AppScope>(std::move(scopeOptions));
-        scope->registerRoleSwapResets();
-        router = new AuthWrapper;
-        window = std::make_unique<NavigatorWindow>(router, QSize(520, 960));
-        navigator = window->navigator;
-        nuvelaNavigatorKey().attach(navigator);
+        QVERIFY2(startBackend(), qPrintable(backendError()));
+        recordUi();
+        startRouter(QSize(520, 960));
         QTRY_COMPARE(router->view(), View::login);
-        QVERIFY(runTask(scope->auth()->requestOtp(u"0501234567"_s, u"owner"_s)).ok());
-        QVERIFY(runTask(scope->auth()->verifyOtp(u"123456"_s, u"0501234567"_s, u"owner"_s)).ok());
-        home = walkHome<OwnerHomeScreen>(navigator, router);
+        home = signInHome<OwnerHomeScreen>(u"0501234567"_s, u"owner"_s);
         QVERIFY(home);
         QTRY_VERIFY_WITH_TIMEOUT(!scope->owner()->children().isEmpty() && scope->owner()->dashboard(), 15000);
     }
-    void cleanupTestCase()
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        scope.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        bridge.reset();
-        backend.reset();
-        deviceAuth.reset();
-        secure.reset();
-        prefs.reset();
-    }
+    void cleanupTestCase() { stopAll(); }
 
     void missingCounterThenMarkAChild()
     {
         QCOMPARE(home->currentTabId(), u"attendance_today"_s);
         // Today's staffing arrives with the start-up loads.
         QTRY_VERIFY_WITH_TIMEOUT(!home->people()->todayStaffing().isEmpty(), 10000);
-        QTRY_VERIFY(shown<OwnerTodayAttendanceCard>(home));
-        auto *card = shown<OwnerTodayAttendanceCard>(home);
+        QTRY_VERIFY(shownIn<OwnerTodayAttendanceCard>(home));
+        auto *card = shownIn<OwnerTodayAttendanceCard>(home);
         home->dashboard()->findChild<QScrollArea *>(u"OwnerDashboardScroll"_s)->ensureWidgetVisible(card);
         shoot(u"1_card"_s);
         // The dashboard builds its column again as loads arrive; take the card shown now.
-        QTRY_VERIFY(shown<OwnerTodayAttendanceCard>(home));
-        shown<OwnerTodayAttendanceCard>(home)->expandButton()->click();
-        QTRY_VERIFY(shown<OwnerAttendanceView>(home->dashboard()));
+        QTRY_VERIFY(shownIn<OwnerTodayAttendanceCard>(home));
+        shownIn<OwnerTodayAttendanceCard>(home)->expandButton()->click();
+        QTRY_VERIFY(shownIn<OwnerAttendanceView>(home->dashboard()));
         QTest::qWait(100);
         home->dashboard()
             ->findChild<QScrollArea *>(u"OwnerDashboardScroll"_s)
-            ->ensureWidgetVisible(shown<OwnerAttendanceView>(home->dashboard()), 0, 200);
+            ->ensureWidgetVisible(shownIn<OwnerAttendanceView>(home->dashboard()), 0, 200);
         shoot(u"2_card_lists"_s);
 
         const qint64 missing =
-            shown<OwnerTodayAttendanceCard>(home)->counter(u"absent"_s)->property("count").toLongLong();
+            shownIn<OwnerTodayAttendanceCard>(home)->counter(u"absent"_s)->property("count").toLongLong();
         QVERIFY(missing > 0);
-        QTest::mouseClick(shown<OwnerTodayAttendanceCard>(home)->counter(u"absent"_s), Qt::LeftButton);
+        QTest::mouseClick(shownIn<OwnerTodayAttendanceCard>(home)->counter(u"absent"_s), Qt::LeftButton);
         QCOMPARE(home->currentTabId(), u"attendance_detail"_s);
         OwnerAttendanceView *view = attendanceTab();
         QTRY_COMPARE(view->findChild<QPushButton *>(u"AttendanceFilterChip"_s)->text(),
@@ -205,8 +157,8 @@ private Q_SLOTS:
     void approveAndRejectPendingMarks()
     {
         home->selectModuleTab(u"attendance_today"_s);
-        QTRY_VERIFY(shown<QToolButton>(home->dashboard(), u"QuickAction_pending_attendance"_s));
-        shown<QToolButton>(home->dashboard(), u"QuickAction_pending_attendance"_s)->click();
+        QTRY_VERIFY(shownIn<QToolButton>(home->dashboard(), u"QuickAction_pending_attendance"_s));
+        shownIn<QToolButton>(home->dashboard(), u"QuickAction_pending_attendance"_s)->click();
         QTRY_VERIFY(qobject_cast<PendingAttendanceScreen *>(navigator->currentPage()));
         auto *screen = qobject_cast<PendingAttendanceScreen *>(navigator->currentPage());
         QTRY_COMPARE_WITH_TIMEOUT(screen->items().size(), 3, 10000);

@@ -32,15 +32,8 @@
 #include "widgets/qr_mark_success_view.h"
 
 #include "support/fake_camera.h"
-#include "support/fake_device_authentication.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
-#include "support/local_backend_fixture.h"
-#include "support/navigator_window.h"
 #include "support/qr_test_frames.h"
-#include "support/role_router_walk.h"
-#include "support/screenshot.h"
-#include "support/task_runner.h"
+#include "support/router_program.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -55,20 +48,10 @@ using namespace nuvela::test;
 
 using View = AuthWrapper::View;
 
-class TstQrAttendanceFlow : public QObject {
+class TstQrAttendanceFlow : public QObject, public RouterProgram {
     Q_OBJECT
 
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
     std::unique_ptr<FakeCamera> camera;
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<AppScope> scope;
-    std::unique_ptr<NavigatorWindow> window;
-    Navigator *navigator = nullptr;
-    QPointer<AuthWrapper> router;
-
-    AuthProvider *auth() const { return scope->auth(); }
 
     void signIn(const QString &phone, const QString &role)
     {
@@ -104,42 +87,16 @@ class TstQrAttendanceFlow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            AppTheme::apply(app, 1.0);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        deviceAuth = std::make_unique<FakeDeviceAuthentication>();
         camera = std::make_unique<FakeCamera>();
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
-
-        AppScope::Options scopeOptions;
-        scopeOptions.followNetwork = false;
-        scopeOptions.loadSettings = false;
-        scope = std::make_unique<AppScope>(std::move(scopeOptions));
-        scope->registerRoleSwapResets();
+        QVERIFY2(startBackend(), qPrintable(backendError()));
         registerAttendanceRoutePages();
-
-        router = new AuthWrapper;
-        window = std::make_unique<NavigatorWindow>(router, QSize(500, 800));
-        navigator = window->navigator;
-        nuvelaNavigatorKey().attach(navigator);
+        startRouter(QSize(500, 800));
         QTRY_COMPARE(router->view(), View::login);
     }
     void cleanupTestCase()
     {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        scope.reset();
-        backend.reset();
+        stopAll();
         camera.reset();
-        deviceAuth.reset();
-        secure.reset();
-        prefs.reset();
     }
 
     void staffMemberClocksInByTheDoorCode()

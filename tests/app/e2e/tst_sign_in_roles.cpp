@@ -22,18 +22,13 @@
 #include "widgets/navigator.h"
 
 #include "support/fake_clock.h"
-#include "support/fake_device_authentication.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
-#include "support/local_backend_fixture.h"
-#include "support/navigator_window.h"
-#include "support/task_runner.h"
+#include "support/router_program.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
-#include <QLineEdit>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
@@ -53,20 +48,10 @@ struct Road {
 
 } // namespace
 
-class TstSignInRoles : public QObject {
+class TstSignInRoles : public QObject, public RouterProgram {
     Q_OBJECT
 
     std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<AppScope> scope;
-    std::unique_ptr<NavigatorWindow> window;
-    Navigator *navigator = nullptr;
-    QPointer<AuthWrapper> router;
-
-    AuthProvider *auth() const { return scope->auth(); }
 
     int versionChecks() const
     {
@@ -137,7 +122,8 @@ class TstSignInRoles : public QObject {
                 }
             }
         }
-        qWarning() << "stuck at" << router->view() << (router->currentPage() ? router->currentPage()->objectName() : QString());
+        qWarning() << "stuck at" << router->view()
+                   << (router->currentPage() ? router->currentPage()->objectName() : QString());
         return road;
     }
 
@@ -151,41 +137,14 @@ class TstSignInRoles : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            AppTheme::apply(app, 1.0);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
         clock = std::make_unique<FakeClock>();
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        deviceAuth = std::make_unique<FakeDeviceAuthentication>();
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
-
-        AppScope::Options scopeOptions;
-        scopeOptions.followNetwork = false;
-        scopeOptions.loadSettings = false;
-        scope = std::make_unique<AppScope>(std::move(scopeOptions));
-        scope->registerRoleSwapResets();
-
-        // The router as the first-run flow creates it: it finds the holders itself.
-        router = new AuthWrapper;
-        window = std::make_unique<NavigatorWindow>(router);
-        navigator = window->navigator;
-        nuvelaNavigatorKey().attach(navigator);
+        QVERIFY2(startBackend(), qPrintable(backendError()));
+        startRouter();
         QTRY_COMPARE(router->view(), View::login);
     }
     void cleanupTestCase()
     {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        scope.reset();
-        backend.reset();
-        deviceAuth.reset();
-        secure.reset();
-        prefs.reset();
+        stopAll();
         clock.reset();
     }
 

@@ -26,15 +26,7 @@
 #include "widgets/custom_button.h"
 #include "widgets/navigator.h"
 
-#include "support/fake_device_authentication.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
-#include "support/local_backend_fixture.h"
-#include "support/navigator_window.h"
-#include "support/recording_ui_bridge.h"
-#include "support/role_router_walk.h"
-#include "support/screenshot.h"
-#include "support/task_runner.h"
+#include "support/router_program.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,38 +52,9 @@ QDate monthsBack(int n)
 
 } // namespace
 
-class TstStaffHoursFlow : public QObject {
+class TstStaffHoursFlow : public QObject, public RouterProgram {
     Q_OBJECT
 
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<AppScope> scope;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<NavigatorWindow> window;
-    Navigator *navigator = nullptr;
-    QPointer<AuthWrapper> router;
-
-    AuthProvider *auth() const { return scope->auth(); }
-    QString lastSnack() const { return bridge->snacks.isEmpty() ? QString() : bridge->snacks.constLast(); }
-
-    template <typename T = QWidget>
-    T *shown(const QString &name = {}) const
-    {
-        for (T *widget : navigator->findChildren<T *>(name)) {
-            if (widget->isVisible())
-                return widget;
-        }
-        return nullptr;
-    }
-    void shot(const QString &name)
-    {
-        if (qEnvironmentVariableIsEmpty("NUVELA_SCREENSHOT_DIR"))
-            return;
-        QTest::qWait(200);
-        saveShot(window->root.get(), name);
-    }
     qint64 personalUsed(EmployeeDashboardTab *dashboard) const
     {
         return dashboard->leaveBalance().value_or(QJsonObject()).value(u"personal_days_used"_s).toInteger();
@@ -101,44 +64,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         ensureBundledAssets();
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            AppTheme::apply(app, 1.0);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        deviceAuth = std::make_unique<FakeDeviceAuthentication>();
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
-
-        AppScope::Options scopeOptions;
-        scopeOptions.followNetwork = false;
-        scopeOptions.loadSettings = false;
-        scope = std::make_unique<AppScope>(std::move(scopeOptions));
-        scope->registerRoleSwapResets();
+        QVERIFY2(startBackend(), qPrintable(backendError()));
         registerAttendanceRoutePages();
         registerLinkPages();
-        bridge = std::make_unique<RecordingUiBridge>();
-
-        router = new AuthWrapper;
-        window = std::make_unique<NavigatorWindow>(router, QSize(520, 900));
-        navigator = window->navigator;
-        nuvelaNavigatorKey().attach(navigator);
+        recordUi();
+        startRouter(QSize(520, 900));
         QTRY_COMPARE(router->view(), View::login);
     }
-    void cleanupTestCase()
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        bridge.reset();
-        scope.reset();
-        backend.reset();
-        deviceAuth.reset();
-        secure.reset();
-        prefs.reset();
-    }
+    void cleanupTestCase() { stopAll(); }
 
     void staffMemberReadsDisputesAsksAndSigns()
     {

@@ -26,15 +26,7 @@
 #include "widgets/navigator.h"
 #include "widgets/profile_photo_picker.h"
 
-#include "support/fake_device_authentication.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
-#include "support/local_backend_fixture.h"
-#include "support/navigator_window.h"
-#include "support/recording_ui_bridge.h"
-#include "support/role_router_walk.h"
-#include "support/screenshot.h"
-#include "support/task_runner.h"
+#include "support/router_program.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -52,22 +44,10 @@ using namespace nuvela::test;
 
 using View = AuthWrapper::View;
 
-class TstStaffPersonalFlow : public QObject {
+class TstStaffPersonalFlow : public QObject, public RouterProgram {
     Q_OBJECT
 
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<AppScope> scope;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<NavigatorWindow> window;
-    Navigator *navigator = nullptr;
-    QPointer<AuthWrapper> router;
     QTemporaryDir dir;
-
-    AuthProvider *auth() const { return scope->auth(); }
-    QString lastSnack() const { return bridge->snacks.isEmpty() ? QString() : bridge->snacks.constLast(); }
 
     void signIn(const QString &phone)
     {
@@ -115,43 +95,16 @@ class TstStaffPersonalFlow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            AppTheme::apply(app, 1.0);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        deviceAuth = std::make_unique<FakeDeviceAuthentication>();
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
-
-        AppScope::Options scopeOptions;
-        scopeOptions.followNetwork = false;
-        scopeOptions.loadSettings = false;
-        scope = std::make_unique<AppScope>(std::move(scopeOptions));
-        scope->registerRoleSwapResets();
+        QVERIFY2(startBackend(), qPrintable(backendError()));
         registerAttendanceRoutePages();
-        bridge = std::make_unique<RecordingUiBridge>();
-
-        router = new AuthWrapper;
-        window = std::make_unique<NavigatorWindow>(router, QSize(500, 860));
-        navigator = window->navigator;
-        nuvelaNavigatorKey().attach(navigator);
+        recordUi();
+        startRouter(QSize(500, 860));
         QTRY_COMPARE(router->view(), View::login);
     }
     void cleanupTestCase()
     {
         setProfilePhotoChooserForTests({});
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        bridge.reset();
-        scope.reset();
-        backend.reset();
-        deviceAuth.reset();
-        secure.reset();
-        prefs.reset();
+        stopAll();
     }
 
     void staffMemberEditsHerDetailsAndReadsTheDaycare()
@@ -211,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(info->errorText().isEmpty());
         QCOMPARE(info->daycare()->value(u"name"_s).toString(), u"גן נובלה הדגמה"_s);
         QVERIFY(info->detailLabels().contains(u"מנהל/ת המעון"_s));
-        QCOMPARE(info->classes().size(), 2);
+        QCOMPARE(info->classes().size(), 4);
         shot(u"i38_flow_3_daycare_info"_s);
         navigator->pop();
         QTRY_COMPARE(navigator->depth(), 1);

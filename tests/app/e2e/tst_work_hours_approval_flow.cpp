@@ -20,11 +20,7 @@
 #include "widgets/month_year_picker.h"
 #include "widgets/navigator.h"
 
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
-#include "support/local_backend_fixture.h"
-#include "support/screenshot.h"
-#include "support/task_runner.h"
+#include "support/router_program.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,46 +55,23 @@ void pick(QComboBox *box, const QVariant &value)
 
 } // namespace
 
-class TstWorkHoursApprovalFlow : public QObject {
+class TstWorkHoursApprovalFlow : public QObject, public RouterProgram {
     Q_OBJECT
-
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<AppScope> scope;
 
 private Q_SLOTS:
     void initTestCase()
     {
         ensureBundledAssets();
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            AppTheme::apply(app, 1.0);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
+        QVERIFY2(startBackend(), qPrintable(backendError()));
         AppScope::Options scopeOptions;
         scopeOptions.followNetwork = false;
         scopeOptions.loadSettings = false;
         scope = std::make_unique<AppScope>(std::move(scopeOptions));
-        AuthProvider *auth = scope->auth();
-        QTRY_VERIFY(!auth->isLoading());
-        QVERIFY(runTask(auth->requestOtp(u"0505678901"_s, u"owner"_s)).ok());
-        const auto signedIn = runTask(auth->verifyOtp(u"123456"_s, u"0505678901"_s, u"owner"_s));
-        QVERIFY2(signedIn.ok(), qPrintable(signedIn.message()));
+        QTRY_VERIFY(!auth()->isLoading());
+        const QString refused = signIn(u"0505678901"_s, u"owner"_s);
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
     }
-    void cleanupTestCase()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        scope.reset();
-        backend.reset();
-        secure.reset();
-        prefs.reset();
-    }
+    void cleanupTestCase() { stopAll(); }
 
     void ownerAndStaffMemberSignAMonth()
     {

@@ -55,7 +55,7 @@ void TestOwnerProviderLocalBackend::startUpLoadsAndLists()
     QVERIFY(!owner.employees().isEmpty());
     QCOMPARE(owner.employmentStatusCounts().value(u"active"_s), qint64(owner.employees().size()));
     QCOMPARE(owner.children().size(), 13);
-    QCOMPARE(owner.classes().size(), 2);
+    QCOMPARE(owner.classes().size(), 4);
     QCOMPARE(owner.registeredUnassignedCount(), std::optional<qint64>(0));
     QVERIFY(owner.settingsRaw().has_value());
     QVERIFY(owner.ownerUiLayoutEffective().has_value());

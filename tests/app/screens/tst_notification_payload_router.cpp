@@ -7,6 +7,7 @@
 #include "providers/session_view.h"
 #include "screens/common/pending_invitations_screen.h"
 #include "screens/notification_payload_router.h"
+#include "screens/parent/parent_missing_items_screen.h"
 #include "services/api/api_core.h"
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/placeholder_page.h"
@@ -177,8 +178,13 @@ private Q_SLOTS:
                                   {u"missing_item_id"_s, 9}});
         QCOMPARE(currentTitle(), u"החוסרים שלי"_s);
         QCOMPARE(navigator->routeOf(navigator->currentPage())->arguments.toMap().value(u"report_id"_s).toLongLong(), 9);
+        auto *screen = qobject_cast<ParentMissingItemsScreen *>(navigator->currentPage());
+        QVERIFY(screen);
+        QCOMPARE(screen->focusReportId(), std::optional<qint64>(9));
         onPushData(router.get(), {{u"type"_s, u"missing_item"_s}});
         QVERIFY(!navigator->routeOf(navigator->currentPage())->arguments.isValid()); // none focused
+        screen = qobject_cast<ParentMissingItemsScreen *>(navigator->currentPage());
+        QVERIFY(screen && !screen->focusReportId());
     }
 
     void tapOpensTheRolesMessages_data()

@@ -157,6 +157,51 @@ private Q_SLOTS:
         QVERIFY(!button.isEnabled());
     }
 
+    void customButtonStyles()
+    {
+        const QColor main(0xFF7C9EB2);
+        const QColor pink(0xFFE8A8A8);
+        // Filled, without a colour: the main colour under a white caption;
+        // inactive, only the background fades to 60 %.
+        CustomButton filled(u"רשום נוכחות"_s);
+        QCOMPARE(filled.fillColor(), main);
+        QCOMPARE(filled.captionColor(), QColor(Qt::white));
+        filled.setDisabledFlag(true);
+        QCOMPARE(qRound(filled.fillColor().alphaF() * 100), 60);
+        QCOMPARE(filled.fillColor().rgb(), main.rgb());
+        QCOMPARE(filled.captionColor(), QColor(Qt::white));
+        filled.setDisabledFlag(false);
+        filled.setLoading(true);
+        QCOMPARE(qRound(filled.fillColor().alphaF() * 100), 60);
+        QCOMPARE(filled.spinnerColor(), QColor(Qt::white));
+
+        // Outlined in its own colour: loading keeps the full border, shows the
+        // spinner in the main colour and takes no press.
+        CustomButton outlined(u"התנתקות"_s);
+        outlined.setOutlined(true);
+        outlined.setColor(pink);
+        QSignalSpy clicked(&outlined, &QPushButton::clicked);
+        outlined.setLoading(true);
+        QCOMPARE(outlined.spinnerColor(), main);
+        QCOMPARE(outlined.borderColor(), pink);
+        QVERIFY(outlined.text().isEmpty());
+        QTest::mouseClick(&outlined, Qt::LeftButton);
+        outlined.click();
+        QCOMPARE(clicked.count(), 0);
+
+        // Disabled outlined: border and caption at half.
+        outlined.setLoading(false);
+        outlined.setDisabledFlag(true);
+        QCOMPARE(qRound(outlined.borderColor().alphaF() * 100), 50);
+        QCOMPARE(qRound(outlined.captionColor().alphaF() * 100), 50);
+        QCOMPARE(outlined.captionColor().rgb(), pink.rgb());
+        QCOMPARE(outlined.fillColor(), QColor(Qt::transparent));
+        outlined.setDisabledFlag(false);
+        QCOMPARE(outlined.captionColor(), pink);
+        outlined.click();
+        QCOMPARE(clicked.count(), 1);
+    }
+
     void offlineBanner()
     {
         ConnectivityService connectivity(nullptr, ConnectivityService::Source::none);

@@ -1,5 +1,6 @@
 #include "screens/employee/attendance_history_sheet.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "screens/employee/staff_hours_views.h"
@@ -111,8 +112,8 @@ QCoro::Task<> AttendanceHistorySheet::load()
     const staff_hours::Period period = m_period;
     std::optional<QJsonObject> reply;
     try {
-        ApiService api;
-        reply = co_await api.getAttendanceHistory(*m_auth->token(), period.month, period.year);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        reply = co_await api->getAttendanceHistory(*m_auth->token(), period.month, period.year);
     } catch (...) {
     }
     // A later step of the month started its own load.

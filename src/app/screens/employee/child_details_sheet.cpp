@@ -1,8 +1,10 @@
 #include "screens/employee/child_details_sheet.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "screens/employee/staff_home_actions.h"
+#include "screens/owner/child_form_screen.h"
 #include "services/platform/url_launcher.h"
 #include "services/staff_children_rules.h"
 #include "services/ui_bridge.h"
@@ -212,9 +214,9 @@ void ChildDetailsSheet::rebuild()
         auto *edit = new CustomButton(u"ערוך פרטי ילד"_s, m_body);
         edit->setObjectName(u"ChildEditButton"_s);
         connect(edit, &QPushButton::clicked, this, [this] {
-            auto *page = new PlaceholderPage(u"עריכת ילד/ה"_s);
-            page->setObjectName(u"ChildFormScreen"_s);
-            closeThenOpen(page, u"/staff/ChildFormScreen"_s);
+            // The answer is not waited for: the staff home reloads on its own.
+            AppScope *scope = AppScope::of(this);
+            closeThenOpen(new ChildFormScreen(m_child, scope ? scope->owner() : nullptr), u"/staff/ChildFormScreen"_s);
         });
         actions->addWidget(edit, 1);
     }

@@ -1,5 +1,6 @@
 #include "screens/employee/daily_report_sheet.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/mark_attendance_sheet.h"
 #include "screens/employee/staff_children_views.h"
@@ -184,10 +185,10 @@ QCoro::Task<> DailyReportSheet::loadReport()
     const QString token = *m_auth->token();
     const QDate day = m_day;
     const QString dayText = day.toString(u"yyyy-MM-dd"_s);
-    ApiService api;
+    const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
     QJsonObject report;
     try {
-        report = co_await api.getAttendanceHistory(token, day.month(), day.year());
+        report = co_await api->getAttendanceHistory(token, day.month(), day.year());
     } catch (...) {
         if (self && generation == m_loadGeneration) {
             m_loading = false;
@@ -197,7 +198,7 @@ QCoro::Task<> DailyReportSheet::loadReport()
     }
     int journal = 0;
     try {
-        const QJsonObject reply = co_await api.getEmployeeUnifiedJournal(token, dayText, dayText, u"oldest_first"_s);
+        const QJsonObject reply = co_await api->getEmployeeUnifiedJournal(token, dayText, dayText, u"oldest_first"_s);
         journal = int(reply.value(u"entries"_s).toArray().size());
     } catch (...) {
         qCWarning(lcStaffHome).noquote()
@@ -206,7 +207,7 @@ QCoro::Task<> DailyReportSheet::loadReport()
     }
     int sent = 0;
     try {
-        sent = staff_self_service::sentOnDay(co_await api.getMessagesOutbox(token), day);
+        sent = staff_self_service::sentOnDay(co_await api->getMessagesOutbox(token), day);
     } catch (...) {
         qCWarning(lcStaffHome).noquote() << u"[employee/report] getMessagesOutbox failed — messagesCount stays 0: "_s
                 + friendlyErrorMessage(std::current_exception());

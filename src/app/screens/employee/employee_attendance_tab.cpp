@@ -190,8 +190,8 @@ QCoro::Task<> EmployeeAttendanceTab::loadClasses()
         co_return;
     }
     try {
-        ApiService api;
-        QList<DaycareClass> classes = co_await api.getClasses(*a->token());
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        QList<DaycareClass> classes = co_await api->getClasses(*a->token());
         if (!self)
             co_return;
         m_classes = std::move(classes);
@@ -231,9 +231,9 @@ QCoro::Task<> EmployeeAttendanceTab::loadChildren()
     const qint64 classId = *m_selectedClass;
     const QString day = m_selectedDate.date().toString(u"yyyy-MM-dd"_s);
     try {
-        ApiService api;
-        const QList<QJsonObject> rows = co_await api.getChildren(token, classId);
-        const QJsonObject attendance = co_await api.getAttendance(token, day);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        const QList<QJsonObject> rows = co_await api->getChildren(token, classId);
+        const QJsonObject attendance = co_await api->getAttendance(token, day);
         if (!self)
             co_return;
         QList<Child> children;
@@ -281,12 +281,12 @@ QCoro::Task<> EmployeeAttendanceTab::markAttendance(qint64 childId, QString kind
     const staff_children::MarkPlan plan = staff_children::planMark(kind);
     std::exception_ptr failure;
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
         if (plan.absenceReport) {
-            co_await api.reportAbsence(token, childId, plan.reportStatus, day);
+            co_await api->reportAbsence(token, childId, plan.reportStatus, day);
         } else {
             const std::optional<AttendanceGpsFix> fix = co_await tryGetAttendanceGpsRobust();
-            co_await api.markAttendance(
+            co_await api->markAttendance(
                 token, plan.action, childId, u"child"_s, fix ? std::optional(fix->lat) : std::nullopt,
                 fix ? std::optional(fix->lng) : std::nullopt, fix ? fix->accuracy : std::nullopt, day);
         }

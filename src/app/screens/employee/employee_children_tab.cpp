@@ -189,8 +189,8 @@ QCoro::Task<> EmployeeChildrenTab::loadData()
     if (!a || !a->token())
         co_return;
     try {
-        ApiService api;
-        QList<DaycareClass> classes = co_await api.getClasses(*a->token());
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        QList<DaycareClass> classes = co_await api->getClasses(*a->token());
         if (!self)
             co_return;
         m_classes = std::move(classes);
@@ -216,8 +216,8 @@ QCoro::Task<> EmployeeChildrenTab::loadChildren()
     m_loading = true;
     renderBody();
     try {
-        ApiService api;
-        const QList<QJsonObject> rows = co_await api.getChildren(*a->token(), m_selectedClass);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        const QList<QJsonObject> rows = co_await api->getChildren(*a->token(), m_selectedClass);
         if (!self)
             co_return;
         QList<Child> children;

@@ -1,5 +1,6 @@
 #include "screens/employee/employee_daycare_info_screen.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "services/api_service.h"
@@ -62,13 +63,7 @@ EmployeeDaycareInfoScreen::EmployeeDaycareInfoScreen(AuthProvider *auth, QWidget
       m_auth(auth)
 {
     setObjectName(u"EmployeeDaycareInfoScreen"_s);
-    setDirection(this, Direction::rightToLeft);
-    setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(this, u"#EmployeeDaycareInfoScreen { background: @page; }"_s);
-    ScreenA11y::body(this, u"פרטי המעון"_s);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto *outer = staff_views::pageColumn(this, u"פרטי המעון"_s);
     outer->addWidget(new NuvelaAppBar(u"פרטי המעון"_s, this));
 
     m_stack = new QStackedWidget(this);
@@ -264,8 +259,8 @@ QCoro::Task<> EmployeeDaycareInfoScreen::load()
     m_error.clear();
     render();
     try {
-        ApiService api;
-        const QJsonObject reply = co_await api.getDaycareInfo(token);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        const QJsonObject reply = co_await api->getDaycareInfo(token);
         if (!self)
             co_return;
         const QJsonValue daycare = reply.value(u"daycare"_s);

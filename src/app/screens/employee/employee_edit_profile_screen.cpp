@@ -1,5 +1,6 @@
 #include "screens/employee/employee_edit_profile_screen.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "services/api_service.h"
@@ -64,13 +65,7 @@ EmployeeEditProfileScreen::EmployeeEditProfileScreen(AuthProvider *auth, QWidget
       m_auth(auth)
 {
     setObjectName(u"EmployeeEditProfileScreen"_s);
-    setDirection(this, Direction::rightToLeft);
-    setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(this, u"#EmployeeEditProfileScreen { background: @page; }"_s);
-    ScreenA11y::body(this, u"עריכת פרטים אישיים"_s);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto *outer = staff_views::pageColumn(this, u"עריכת פרטים אישיים"_s);
     outer->addWidget(new NuvelaAppBar(u"עריכת פרטים אישיים"_s, this));
 
     m_stack = new QStackedWidget(this);
@@ -226,8 +221,8 @@ QCoro::Task<> EmployeeEditProfileScreen::load()
     m_error.clear();
     render();
     try {
-        ApiService api;
-        const QJsonObject reply = co_await api.getMyData(token);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        const QJsonObject reply = co_await api->getMyData(token);
         if (!self)
             co_return;
         if (const std::optional<sp::ProfileForm> form = sp::profileFromPersonalInfo(reply.value(u"personal_info"_s))) {
@@ -258,9 +253,9 @@ QCoro::Task<> EmployeeEditProfileScreen::save()
     setSaving(true);
     bool saved = false;
     try {
-        ApiService api;
-        co_await api.updateEmployeeProfile(token, update.address, update.city, update.email, update.phone,
-                                           update.phoneSecondary);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        co_await api->updateEmployeeProfile(token, update.address, update.city, update.email, update.phone,
+                                            update.phoneSecondary);
         saved = true;
     } catch (...) {
         if (self)
@@ -287,8 +282,8 @@ QCoro::Task<> EmployeeEditProfileScreen::pickPhoto()
     setSaving(true);
     std::optional<QVariant> answer;
     try {
-        ApiService api;
-        const QJsonObject reply = co_await api.uploadEmployeeProfilePhoto(token, *file);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        const QJsonObject reply = co_await api->uploadEmployeeProfilePhoto(token, *file);
         answer = sp::photoUploadAnswer(reply);
     } catch (...) {
         if (self)

@@ -209,8 +209,8 @@ QCoro::Task<> EmployeeHomeScreen::loadUiLayout(QString token)
 {
     QPointer<EmployeeHomeScreen> self(this);
     try {
-        ApiService api;
-        const QJsonObject reply = co_await api.employeeGetUiLayout(token);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        const QJsonObject reply = co_await api->employeeGetUiLayout(token);
         if (!self)
             co_return;
         layout_drawer::takeLayoutReply(reply, m_uiLayout, m_uiModules);

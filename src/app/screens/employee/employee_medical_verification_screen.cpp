@@ -1,5 +1,6 @@
 #include "screens/employee/employee_medical_verification_screen.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "services/api_service.h"
@@ -219,22 +220,9 @@ EmployeeMedicalVerificationScreen::EmployeeMedicalVerificationScreen(AuthProvide
       m_auth(auth)
 {
     setObjectName(u"EmployeeMedicalVerificationScreen"_s);
-    setDirection(this, Direction::rightToLeft);
-    setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(this, u"#EmployeeMedicalVerificationScreen { background: @page; }"_s);
-    ScreenA11y::body(this, u"אישורים רפואיים לאימות"_s);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto *outer = staff_views::pageColumn(this, u"אישורים רפואיים לאימות"_s);
     auto *bar = new NuvelaAppBar(u"אישורים רפואיים לאימות"_s, this);
-    m_refresh = new QToolButton;
-    m_refresh->setObjectName(u"MedicalRefresh"_s);
-    m_refresh->setToolTip(u"רענן"_s);
-    m_refresh->setAccessibleName(u"רענן"_s);
-    m_refresh->setIcon(appIcon(u"refresh"_s, QColor::fromRgb(AppTheme::kText)));
-    m_refresh->setAutoRaise(true);
-    connect(m_refresh, &QToolButton::clicked, this, [this] { load(); });
-    bar->addAction(m_refresh);
+    m_refresh = bar->addRefreshAction(u"MedicalRefresh"_s, u"רענן"_s, [this] { load(); });
     outer->addWidget(bar);
 
     m_stack = new QStackedWidget(this);
@@ -337,8 +325,8 @@ QCoro::Task<> EmployeeMedicalVerificationScreen::load()
     m_error.clear();
     render();
     try {
-        ApiService api;
-        QList<QJsonObject> documents = co_await api.ownerGetPendingMedicalDocuments(token);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        QList<QJsonObject> documents = co_await api->ownerGetPendingMedicalDocuments(token);
         if (!self)
             co_return;
         m_documents = std::move(documents);
@@ -361,8 +349,8 @@ QCoro::Task<> EmployeeMedicalVerificationScreen::verify(qint64 documentId, bool 
     setCardBusy(documentId, true);
     bool done = false;
     try {
-        ApiService api;
-        co_await api.ownerVerifyMedicalDocument(token, documentId, approve);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        co_await api->ownerVerifyMedicalDocument(token, documentId, approve);
         done = true;
     } catch (...) {
         if (self)

@@ -1,5 +1,6 @@
 #include "screens/employee/employee_messages_screen.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "services/api_service.h"
@@ -229,13 +230,13 @@ QCoro::Task<> MessageListTab::load()
     try {
         if (!m_auth || !m_auth->token())
             throw std::runtime_error("no session");
-        ApiService api;
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
         const QString token = *m_auth->token();
         QJsonObject reply;
         if (m_box == Box::inbox)
-            reply = co_await api.getMessagesInbox(token);
+            reply = co_await api->getMessagesInbox(token);
         else
-            reply = co_await api.getMessagesOutbox(token);
+            reply = co_await api->getMessagesOutbox(token);
         if (!self)
             co_return;
         const QList<QJsonObject> items = safeObjectList(reply.value(u"items"_s));

@@ -1,5 +1,6 @@
 #include "screens/employee/employee_shabbat_screen.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "services/api_service.h"
@@ -100,13 +101,7 @@ private:
 EmployeeShabbatScreen::EmployeeShabbatScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)
 {
     setObjectName(u"EmployeeShabbatScreen"_s);
-    setDirection(this, Direction::rightToLeft);
-    setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(this, u"#EmployeeShabbatScreen { background: @page; }"_s);
-    ScreenA11y::body(this, u"אבא ואמא של שבת"_s);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto *outer = staff_views::pageColumn(this, u"אבא ואמא של שבת"_s);
     auto *bar = new NuvelaAppBar(u"אבא ואמא של שבת"_s, this);
     bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
     outer->addWidget(bar);
@@ -287,8 +282,8 @@ QCoro::Task<> EmployeeShabbatScreen::load()
     m_error.clear();
     render();
     try {
-        ApiService api;
-        const QJsonObject reply = co_await api.employeeGetShabbatUpcoming(token);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        const QJsonObject reply = co_await api->employeeGetShabbatUpcoming(token);
         if (!self)
             co_return;
         m_weeks = sp::rotaWeeks(reply);

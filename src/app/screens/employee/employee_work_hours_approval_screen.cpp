@@ -66,15 +66,7 @@ EmployeeWorkHoursApprovalScreen::EmployeeWorkHoursApprovalScreen(std::optional<i
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
     m_bar = new NuvelaAppBar(u"דוח שעות לאישור"_s, this);
-    m_refresh = new QToolButton(m_bar);
-    m_refresh->setObjectName(u"EmployeeHoursRefresh"_s);
-    m_refresh->setIcon(appIcon(u"refresh"_s, QColor::fromRgba(AppTheme::kText)));
-    m_refresh->setIconSize(QSize(24, 24));
-    m_refresh->setToolTip(u"רענון"_s);
-    m_refresh->setAccessibleName(u"רענון"_s);
-    m_refresh->setAutoRaise(true);
-    connect(m_refresh, &QToolButton::clicked, this, [this] { loadApproval(); });
-    m_bar->addAction(m_refresh);
+    m_refresh = m_bar->addRefreshAction(u"EmployeeHoursRefresh"_s, u"רענון"_s, [this] { loadApproval(); });
     page->addWidget(m_bar);
 
     auto *scroll = new QScrollArea(this);

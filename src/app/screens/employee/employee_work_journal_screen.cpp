@@ -1,5 +1,6 @@
 #include "screens/employee/employee_work_journal_screen.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "services/api_service.h"
@@ -187,13 +188,7 @@ EmployeeWorkJournalScreen::EmployeeWorkJournalScreen(AuthProvider *auth, QWidget
       m_auth(auth)
 {
     setObjectName(u"EmployeeWorkJournalScreen"_s);
-    setDirection(this, Direction::rightToLeft);
-    setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(this, u"#EmployeeWorkJournalScreen { background: @page; }"_s);
-    ScreenA11y::body(this, u"יומן עבודה"_s);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = staff_views::pageColumn(this, u"יומן עבודה"_s);
     auto *bar = new NuvelaAppBar(u"יומן עבודה"_s, this);
     bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
     column->addWidget(bar);
@@ -258,10 +253,10 @@ QCoro::Task<> EmployeeWorkJournalScreen::load()
     render();
     const QDate today = Clock::instance().now().date();
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
         const QJsonObject reply =
-            co_await api.getEmployeeUnifiedJournal(*m_auth->token(), today.addDays(-60).toString(u"yyyy-MM-dd"_s),
-                                                   today.toString(u"yyyy-MM-dd"_s), u"newest_first"_s);
+            co_await api->getEmployeeUnifiedJournal(*m_auth->token(), today.addDays(-60).toString(u"yyyy-MM-dd"_s),
+                                                    today.toString(u"yyyy-MM-dd"_s), u"newest_first"_s);
         if (!self)
             co_return;
         m_entries = safeObjectList(reply.value(u"entries"_s));
@@ -299,8 +294,8 @@ QCoro::Task<> EmployeeWorkJournalScreen::openAdd()
         co_return;
     QList<QJsonObject> children;
     try {
-        ApiService api;
-        const QJsonObject reply = co_await api.getEmployeeWorklogChildren(*m_auth->token());
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        const QJsonObject reply = co_await api->getEmployeeWorklogChildren(*m_auth->token());
         children = safeObjectList(reply.value(u"children"_s));
     } catch (...) {
         qCWarning(lcStaffHome).noquote()
@@ -328,8 +323,8 @@ QCoro::Task<> EmployeeWorkJournalScreen::submitNewEntry(ss::JournalDraft draft)
     }
     QJsonObject reply;
     try {
-        ApiService api;
-        reply = co_await api.postEmployeeStaffWorklog(*m_auth->token(), *body);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        reply = co_await api->postEmployeeStaffWorklog(*m_auth->token(), *body);
     } catch (...) {
         UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(std::current_exception()), SnackKind::failure);
         co_return;

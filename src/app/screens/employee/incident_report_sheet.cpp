@@ -1,5 +1,6 @@
 #include "screens/employee/incident_report_sheet.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "screens/employee/staff_home_tiles.h"
@@ -238,8 +239,8 @@ QCoro::Task<> IncidentReportSheet::submitReport()
     m_submitting = true;
     render();
     try {
-        ApiService api;
-        co_await api.submitIncidentReport(*m_auth->token(), channels, childId, description, m_type);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        co_await api->submitIncidentReport(*m_auth->token(), channels, childId, description, m_type);
     } catch (...) {
         const QString text = u"שגיאה בשליחת הדיווח: "_s + friendlyErrorMessage(std::current_exception());
         if (self) {

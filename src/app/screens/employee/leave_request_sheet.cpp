@@ -1,5 +1,6 @@
 #include "screens/employee/leave_request_sheet.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "screens/employee/staff_home_tiles.h"
@@ -174,9 +175,9 @@ QCoro::Task<> LeaveRequestSheet::submit()
     m_submitting = true;
     render();
     try {
-        ApiService api;
-        co_await api.submitLeaveRequest(*m_auth->token(), m_last->toString(u"yyyy-MM-dd"_s), category.leaveType,
-                                        staff_hours::leaveReason(category, text), m_first->toString(u"yyyy-MM-dd"_s));
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        co_await api->submitLeaveRequest(*m_auth->token(), m_last->toString(u"yyyy-MM-dd"_s), category.leaveType,
+                                         staff_hours::leaveReason(category, text), m_first->toString(u"yyyy-MM-dd"_s));
     } catch (...) {
         const QString message = u"שגיאה בשליחת הבקשה: "_s + friendlyErrorMessage(std::current_exception());
         if (self) {

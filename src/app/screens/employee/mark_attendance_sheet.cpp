@@ -1,5 +1,6 @@
 #include "screens/employee/mark_attendance_sheet.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "screens/employee/staff_home_tiles.h"
@@ -163,7 +164,7 @@ QCoro::Task<> MarkAttendanceSheet::markSelected()
     const QString token = *auth->token();
     m_saving = true;
     render();
-    ApiService api;
+    const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
     const QString today = Clock::instance().now().date().toString(u"yyyy-MM-dd"_s);
     const std::optional<AttendanceGpsFix> fix = co_await tryGetAttendanceGpsRobust();
     const QString action = m_direction == u"in"_s ? u"check_in"_s : u"check_out"_s;
@@ -173,9 +174,9 @@ QCoro::Task<> MarkAttendanceSheet::markSelected()
     std::exception_ptr failure;
     for (qint64 id : ids) {
         try {
-            co_await api.markAttendance(token, action, id, u"child"_s, fix ? std::optional(fix->lat) : std::nullopt,
-                                        fix ? std::optional(fix->lng) : std::nullopt,
-                                        fix ? fix->accuracy : std::nullopt, today);
+            co_await api->markAttendance(token, action, id, u"child"_s, fix ? std::optional(fix->lat) : std::nullopt,
+                                         fix ? std::optional(fix->lng) : std::nullopt,
+                                         fix ? fix->accuracy : std::nullopt, today);
             marked.append(id);
         } catch (...) {
             failure = std::current_exception();

@@ -1,5 +1,6 @@
 #include "screens/employee/monthly_reports_sheet.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "screens/employee/staff_hours_views.h"
@@ -168,8 +169,8 @@ QCoro::Task<> MonthlyReportsSheet::load()
     const staff_hours::Period period = m_period;
     std::optional<QJsonObject> reply;
     try {
-        ApiService api;
-        reply = co_await api.getMonthlyReport(*m_auth->token(), period.year, period.month);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        reply = co_await api->getMonthlyReport(*m_auth->token(), period.year, period.month);
     } catch (...) {
     }
     if (!self || serial != m_serial)
@@ -189,8 +190,8 @@ QCoro::Task<> MonthlyReportsSheet::approve()
     m_submitting = true;
     render();
     try {
-        ApiService api;
-        co_await api.approveMonthlyReport(*m_auth->token(), period.year, period.month);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        co_await api->approveMonthlyReport(*m_auth->token(), period.year, period.month);
     } catch (...) {
         const QString text = u"שגיאה: "_s + friendlyErrorMessage(std::current_exception());
         if (!self)
@@ -235,8 +236,8 @@ QCoro::Task<> MonthlyReportsSheet::dispute(QString reason)
     m_submitting = true;
     render();
     try {
-        ApiService api;
-        co_await api.disputeMonthlyReport(*m_auth->token(), period.year, period.month, trimmed);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        co_await api->disputeMonthlyReport(*m_auth->token(), period.year, period.month, trimmed);
     } catch (...) {
         const QString text = u"שגיאה: "_s + friendlyErrorMessage(std::current_exception());
         if (self) {

@@ -1,8 +1,10 @@
 #include "screens/employee/staff_children_views.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "services/staff_children_rules.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/layout_icons.h"
@@ -21,6 +23,18 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::staff_views {
+
+QVBoxLayout *pageColumn(QWidget *page, const QString &title)
+{
+    setDirection(page, Direction::rightToLeft);
+    page->setAttribute(Qt::WA_StyledBackground);
+    AppTheme::setStyle(page, u"#%1 { background: @page; }"_s.arg(page->objectName()));
+    ScreenA11y::body(page, title);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
 
 QWidget *loadingView(const QString &label)
 {
@@ -122,8 +136,8 @@ QCoro::Task<std::optional<QList<Child>>> fetchAllChildren(QPointer<AuthProvider>
         co_return std::nullopt;
     QList<Child> children;
     try {
-        ApiService api;
-        const QList<QJsonObject> rows = co_await api.getChildren(*auth->token());
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(auth.data());
+        const QList<QJsonObject> rows = co_await api->getChildren(*auth->token());
         for (const QJsonObject &row : rows)
             children.append(Child::fromJson(row));
     } catch (...) {

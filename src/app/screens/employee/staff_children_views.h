@@ -30,6 +30,11 @@ class BottomSheet;
 
 namespace nuvela::staff_views {
 
+// Makes `page` (its object name set) a right-to-left page on the page
+// colour, named `title` for screen readers; the column, without margins,
+// that its app bar and body go in.
+QVBoxLayout *pageColumn(QWidget *page, const QString &title);
+
 // A centred spinner in the accent colour, labelled for screen readers.
 QWidget *loadingView(const QString &label);
 // A large faded icon over the text, centred; `textLabel` receives the text's label.

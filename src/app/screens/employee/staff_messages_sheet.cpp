@@ -1,5 +1,6 @@
 #include "screens/employee/staff_messages_sheet.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "screens/employee/staff_message_dialogs.h"
@@ -126,10 +127,10 @@ QCoro::Task<> StaffMessagesSheet::load()
         co_return; // the spinner stays
     const QString token = *m_auth->token();
     const bool manager = m_auth->isManager();
-    ApiService api;
+    const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
     QJsonArray internal;
     try {
-        const QJsonObject reply = co_await api.getInternalMessages(token);
+        const QJsonObject reply = co_await api->getInternalMessages(token);
         internal = reply.value(u"messages"_s).toArray();
     } catch (...) {
         if (self) {
@@ -141,7 +142,7 @@ QCoro::Task<> StaffMessagesSheet::load()
     std::optional<QList<Message>> parents;
     if (manager) {
         try {
-            parents = co_await api.getMessages(token);
+            parents = co_await api->getMessages(token);
         } catch (...) {
             qCWarning(lcStaffHome).noquote()
                 << u"[employee/messages] getMessages (manager inbox) failed — parent inbox skipped: "_s
@@ -280,8 +281,8 @@ QCoro::Task<> StaffMessagesSheet::markInternalRead(qint64 id)
     if (!m_auth || !m_auth->token())
         co_return;
     try {
-        ApiService api;
-        co_await api.markMessageRead(*m_auth->token(), id);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        co_await api->markMessageRead(*m_auth->token(), id);
     } catch (...) {
         qCWarning(lcStaffHome).noquote() << u"[employee/messages] markMessageRead id="_s + QString::number(id)
                 + u" failed — UI stays as-is: "_s + friendlyErrorMessage(std::current_exception());
@@ -297,8 +298,8 @@ QCoro::Task<> StaffMessagesSheet::markParentRead(qint64 id)
     if (!m_auth || !m_auth->token())
         co_return;
     try {
-        ApiService api;
-        co_await api.markNuvelaMessageManagerRead(*m_auth->token(), id);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        co_await api->markNuvelaMessageManagerRead(*m_auth->token(), id);
     } catch (...) {
         qCWarning(lcStaffHome).noquote() << u"[employee/messages] markNuvelaMessageManagerRead id="_s
                 + QString::number(id) + u" failed: "_s + friendlyErrorMessage(std::current_exception());
@@ -333,9 +334,9 @@ QCoro::Task<> StaffMessagesSheet::approveParentEvent(Message message)
     };
     QJsonObject reply;
     try {
-        ApiService api;
-        reply = co_await api.approveParentEventRequest(*m_auth->token(), message.id, given(1), given(3), given(2),
-                                                       given(0));
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        reply = co_await api->approveParentEventRequest(*m_auth->token(), message.id, given(1), given(3), given(2),
+                                                        given(0));
     } catch (...) {
         UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(std::current_exception()), SnackKind::failure);
         co_return;
@@ -358,9 +359,9 @@ QCoro::Task<> StaffMessagesSheet::declineParentEvent(Message message)
         co_return;
     const QString reason = answer->value(0).trimmed();
     try {
-        ApiService api;
-        co_await api.declineParentEventRequest(*m_auth->token(), message.id,
-                                               reason.isEmpty() ? std::nullopt : std::optional(reason));
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        co_await api->declineParentEventRequest(*m_auth->token(), message.id,
+                                                reason.isEmpty() ? std::nullopt : std::optional(reason));
     } catch (...) {
         UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(std::current_exception()), SnackKind::failure);
         co_return;
@@ -377,8 +378,8 @@ QCoro::Task<> StaffMessagesSheet::showReply()
     const bool sent = co_await staff_dialogs::sendNoteToManager(this, [auth](QString text) -> QCoro::Task<> {
         if (!auth || !auth->token())
             throw std::runtime_error("no session");
-        ApiService api;
-        co_await api.sendInternalMessage(*auth->token(), text);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(auth.data());
+        co_await api->sendInternalMessage(*auth->token(), text);
     });
     if (!sent || !self)
         co_return;

@@ -79,15 +79,7 @@ WaitingAtGateScreen::WaitingAtGateScreen(AuthProvider *auth, QWidget *parent) : 
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto *bar = new NuvelaAppBar(u"ילדים מחכים בשער"_s, this);
-    m_refresh = new QToolButton(bar);
-    m_refresh->setObjectName(u"GateRefresh"_s);
-    m_refresh->setToolTip(u"רענן"_s);
-    m_refresh->setAccessibleName(u"רענן"_s);
-    m_refresh->setIcon(appIcon(u"refresh"_s, QColor::fromRgb(AppTheme::kText)));
-    m_refresh->setIconSize(QSize(22, 22));
-    m_refresh->setAutoRaise(true);
-    connect(m_refresh, &QToolButton::clicked, this, [this] { load(); });
-    bar->addAction(m_refresh);
+    m_refresh = bar->addRefreshAction(u"GateRefresh"_s, u"רענן"_s, [this] { load(); });
     outer->addWidget(bar);
 
     m_body = new QStackedWidget(this);
@@ -141,8 +133,8 @@ QCoro::Task<> WaitingAtGateScreen::load()
     m_error.reset();
     render();
     try {
-        ApiService api;
-        QList<QJsonObject> entries = co_await api.employeeGetWaitingAtGate(token);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        QList<QJsonObject> entries = co_await api->employeeGetWaitingAtGate(token);
         if (!self)
             co_return;
         m_entries = std::move(entries);
@@ -178,11 +170,11 @@ QCoro::Task<> WaitingAtGateScreen::act(QJsonObject entry, bool received)
     try {
         if (!childId)
             throw AppException(u"מזהה הילד אינו תקין"_s);
-        ApiService api;
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
         if (received)
-            co_await api.employeeMarkChildReceived(token, *childId);
+            co_await api->employeeMarkChildReceived(token, *childId);
         else
-            co_await api.employeeAcknowledgeOnTheWay(token, *childId);
+            co_await api->employeeAcknowledgeOnTheWay(token, *childId);
     } catch (...) {
         const QString text = u"שגיאה: "_s + friendlyErrorMessage(std::current_exception());
         if (self)

@@ -2,6 +2,7 @@
 
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "screens/employee/staff_children_views.h"
 #include "screens/owner/capacity_calc_sections.h"
 #include "services/capacity_scenarios.h"
 #include "services/platform/preferences.h"
@@ -123,17 +124,6 @@ private:
 
 // Takes every widget out of `layout`; they go at once from the screen and
 // are deleted once their signals have run.
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 QLabel *sectionTitle(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -845,7 +835,7 @@ void CapacityCalcScreen::refreshResults()
 {
     m_results->setVisible(m_showResults);
     m_saveButton->setVisible(m_showResults);
-    clearLayout(m_resultsColumn);
+    staff_views::clearLayout(m_resultsColumn);
     m_banner = nullptr;
     if (!m_showResults)
         return;
@@ -941,7 +931,7 @@ void CapacityCalcScreen::refreshScenarios()
     m_scenariosSection->setVisible(!m_scenarios.isEmpty());
     m_scenariosSection->setTitle(u"תרחישים שמורים ("_s + QString::number(m_scenarios.size()) + u")"_s);
     QVBoxLayout *list = m_scenariosSection->body();
-    clearLayout(list);
+    staff_views::clearLayout(list);
     for (int position = 0; position < m_scenarios.size(); ++position) {
         const QJsonObject &scenario = m_scenarios.at(position);
         auto *tile = new QFrame(m_scenariosSection);

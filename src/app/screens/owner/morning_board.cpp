@@ -7,6 +7,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/layout_icons.h"
 #include "widgets/progress_ring.h"
+#include "widgets/tap_frame.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -74,26 +75,6 @@ QWidget *miniCard(const morning_board::Figure &figure, QWidget *parent)
     return card;
 }
 
-// The header row of the class list reacts to a tap over its whole width.
-class TapRow : public QFrame {
-public:
-    TapRow(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        QFrame::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
 } // namespace
 
 // ---- The class list ----
@@ -122,7 +103,7 @@ void ClassRatiosList::rebuild()
         }
         delete item;
     }
-    auto *header = new TapRow([this] { QTimer::singleShot(0, this, &ClassRatiosList::toggle); }, this);
+    auto *header = new TapFrame([this] { QTimer::singleShot(0, this, &ClassRatiosList::toggle); }, this);
     header->setObjectName(u"MorningBoardClassToggle"_s);
     header->setAccessibleName(u"פירוט כיתות"_s);
     auto *row = new QHBoxLayout(header);

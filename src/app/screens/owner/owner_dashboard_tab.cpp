@@ -1,5 +1,6 @@
 #include "screens/owner/owner_dashboard_tab.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/linked_role_components.h"
@@ -19,6 +20,7 @@
 #include "widgets/kpi_cards.h"
 #include "widgets/layout_icons.h"
 #include "widgets/progress_ring.h"
+#include "widgets/tap_frame.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -48,26 +50,6 @@ QLabel *heading(const QString &text, QWidget *parent)
     AppTheme::setStyle(label, u"color: @text; font-size: @fs(16); font-weight: bold;"_s);
     return label;
 }
-
-// A card of one colour that reacts to a tap over its whole area.
-class TapFrame : public QFrame {
-public:
-    TapFrame(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        QFrame::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 QString sectionIcon(const QString &key)
 {
@@ -468,8 +450,8 @@ QCoro::Task<> OwnerDashboardTab::loadKpis(QString token)
     const QString period = m_kpiPeriod;
     QJsonObject reply;
     try {
-        ApiService api;
-        reply = co_await api.ownerGetKpis(token, period);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        reply = co_await api->ownerGetKpis(token, period);
     } catch (...) {
         co_return;
     }

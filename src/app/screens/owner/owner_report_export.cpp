@@ -1,5 +1,6 @@
 #include "screens/owner/owner_report_export.h"
 
+#include "providers/app_scope.h"
 #include "providers/owner_provider.h"
 #include "screens/owner/owner_home_screen.h"
 #include "screens/owner/owner_reports_tab.h"
@@ -129,12 +130,12 @@ QCoro::Task<> exportReport(OwnerHomeScreen *home, QString kind, QString format)
         const std::optional<QString> token = owner ? owner->token() : std::nullopt;
         if (!token)
             throw AppException(u"לא מחובר"_s);
-        ApiService api;
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(home);
         if (kind == u"attendance") {
             const owner_dashboard::DateRange range = owner_dashboard::attendanceExportRange(today);
-            reply = co_await api.ownerExportAttendanceReport(*token, range.start, range.end, std::nullopt, format);
+            reply = co_await api->ownerExportAttendanceReport(*token, range.start, range.end, std::nullopt, format);
         } else if (kind == u"employees") {
-            reply = co_await api.ownerExportEmployeesReport(*token, today.month(), today.year(), format);
+            reply = co_await api->ownerExportEmployeesReport(*token, today.month(), today.year(), format);
         }
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();

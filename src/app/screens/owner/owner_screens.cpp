@@ -1,7 +1,10 @@
 #include "screens/owner/owner_screens.h"
 
 #include "providers/app_scope.h"
+#include "providers/owner_provider.h"
 #include "screens/owner/capacity_calc_screen.h"
+#include "screens/owner/child_form_screen.h"
+#include "screens/owner/classes_screen.h"
 #include "screens/owner/owner_settings_screen.h"
 #include "screens/owner/pending_attendance_screen.h"
 #include "screens/owner/qr_scanner_screen.h"
@@ -22,6 +25,26 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
     if (screen == u"CapacityCalcScreen"_s) {
         AppScope *scope = AppScope::current();
         return new CapacityCalcScreen(scope ? scope->auth() : nullptr, scope ? scope->owner() : nullptr);
+    }
+    if (screen == u"ClassesScreen"_s) {
+        AppScope *scope = AppScope::current();
+        return new ClassesScreen(scope ? scope->auth() : nullptr, scope ? scope->owner() : nullptr);
+    }
+    if (screen == u"ChildFormScreen"_s) {
+        // Without an id a new child; with one the child as last loaded (the
+        // form fetches the record again once it is shown).
+        AppScope *scope = AppScope::current();
+        OwnerProvider *owner = scope ? scope->owner() : nullptr;
+        const QVariantMap map = arguments.toMap();
+        if (!map.contains(u"id"_s))
+            return new ChildFormScreen(std::nullopt, owner);
+        Child child;
+        child.id = map.value(u"id"_s).toLongLong();
+        if (owner)
+            for (const Child &known : owner->children())
+                if (known.id == child.id)
+                    child = known;
+        return new ChildFormScreen(child, owner);
     }
     if (screen == u"PendingAttendanceScreen"_s)
         return new PendingAttendanceScreen;

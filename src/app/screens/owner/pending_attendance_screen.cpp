@@ -115,15 +115,7 @@ PendingAttendanceScreen::PendingAttendanceScreen(AuthProvider *auth, QWidget *pa
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
     m_bar = new NuvelaAppBar(u"סימונים ממתינים לאישור"_s, this);
-    m_refresh = new QToolButton(m_bar);
-    m_refresh->setObjectName(u"PendingRefresh"_s);
-    m_refresh->setIcon(appIcon(u"refresh"_s, QColor::fromRgba(AppTheme::kText)));
-    m_refresh->setIconSize(QSize(24, 24));
-    m_refresh->setToolTip(u"רענן"_s);
-    m_refresh->setAccessibleName(u"רענן"_s);
-    m_refresh->setAutoRaise(true);
-    connect(m_refresh, &QToolButton::clicked, this, [this] { load(); });
-    m_bar->addAction(m_refresh);
+    m_refresh = m_bar->addRefreshAction(u"PendingRefresh"_s, u"רענן"_s, [this] { load(); });
     page->addWidget(m_bar);
 
     m_views = new QStackedWidget(this);

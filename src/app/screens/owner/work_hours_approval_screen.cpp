@@ -129,15 +129,7 @@ WorkHoursApprovalScreen::WorkHoursApprovalScreen(Arguments arguments, AuthProvid
     page->setSpacing(0);
     m_bar = new NuvelaAppBar(u"אישור שעות חודשי"_s, this);
     m_bar->titleLabel()->setAccessibleDescription(u"כותרת"_s);
-    m_refresh = new QToolButton(m_bar);
-    m_refresh->setObjectName(u"WorkHoursRefresh"_s);
-    m_refresh->setIcon(appIcon(u"refresh"_s, QColor::fromRgba(AppTheme::kText)));
-    m_refresh->setIconSize(QSize(24, 24));
-    m_refresh->setToolTip(u"רענון נתוני אישור"_s);
-    m_refresh->setAccessibleName(u"רענון נתוני אישור"_s);
-    m_refresh->setAutoRaise(true);
-    connect(m_refresh, &QToolButton::clicked, this, [this] { loadApproval(); });
-    m_bar->addAction(m_refresh);
+    m_refresh = m_bar->addRefreshAction(u"WorkHoursRefresh"_s, u"רענון נתוני אישור"_s, [this] { loadApproval(); });
     page->addWidget(m_bar);
 
     auto *scroll = new QScrollArea(this);

@@ -1,5 +1,6 @@
 #include "screens/parent/parent_attendance_sheet.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
 #include "services/api_service.h"
@@ -174,13 +175,13 @@ QCoro::Task<> ParentAttendanceSheet::reportAttendance(qint64 childId)
     try {
         if (!token)
             throw AppException(u"לא מחובר"_s);
-        ApiService api;
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
         std::optional<AttendanceGpsFix> fix;
         if (action == u"check_in"_s || action == u"check_out"_s)
             fix = co_await tryGetAttendanceGpsRobust();
-        co_await api.markAttendance(*token, action, childId, u"child"_s, fix ? std::optional(fix->lat) : std::nullopt,
-                                    fix ? std::optional(fix->lng) : std::nullopt, fix ? fix->accuracy : std::nullopt,
-                                    std::nullopt, flowSource);
+        co_await api->markAttendance(*token, action, childId, u"child"_s, fix ? std::optional(fix->lat) : std::nullopt,
+                                     fix ? std::optional(fix->lng) : std::nullopt, fix ? fix->accuracy : std::nullopt,
+                                     std::nullopt, flowSource);
     } catch (...) {
         failure = std::current_exception();
     }

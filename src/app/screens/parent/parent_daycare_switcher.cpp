@@ -1,5 +1,6 @@
 #include "screens/parent/parent_daycare_switcher.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "services/ui_bridge.h"
@@ -102,8 +103,8 @@ QCoro::Task<> ParentDaycareSwitcherAppBarAction::load()
         co_return;
     }
     const QString token = *m_auth->token();
-    ApiService api;
-    const std::optional<QJsonObject> reply = co_await api.getParentDaycares(token);
+    const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+    const std::optional<QJsonObject> reply = co_await api->getParentDaycares(token);
     if (!self)
         co_return;
     m_daycares = parent_daycares::fromReply(reply);
@@ -133,8 +134,8 @@ QCoro::Task<> ParentDaycareSwitcherAppBarAction::switchTo(qint64 daycareId)
         co_return;
     const QString token = *auth->token();
     try {
-        ApiService api;
-        const QJsonObject reply = co_await api.switchParentDaycare(token, daycareId);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        const QJsonObject reply = co_await api->switchParentDaycare(token, daycareId);
         const parent_daycares::SwitchResult result = parent_daycares::switchResultOf(reply);
         if (result.switched && self && auth) {
             co_await auth->applyDaycareSwitch(daycareId, result.daycareName, result.parentId);

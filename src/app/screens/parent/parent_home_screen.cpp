@@ -190,8 +190,8 @@ QCoro::Task<> ParentHomeScreen::loadUiLayout(QString token)
 {
     QPointer<ParentHomeScreen> self(this);
     try {
-        ApiService api;
-        const QJsonObject reply = co_await api.parentGetUiLayout(token);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        const QJsonObject reply = co_await api->parentGetUiLayout(token);
         if (!self)
             co_return;
         layout_drawer::takeLayoutReply(reply, m_uiLayout, m_uiModules);
@@ -355,8 +355,8 @@ QCoro::Task<> ParentHomeScreen::changeProfilePhoto()
         co_return;
     }
     try {
-        ApiService api;
-        const QJsonObject reply = co_await api.uploadParentProfilePhoto(token, *file);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        const QJsonObject reply = co_await api->uploadParentProfilePhoto(token, *file);
         const QJsonValue url = reply.value(u"profile_photo_url"_s);
         const QString address = url.isString() ? url.toString() : url.toVariant().toString();
         if (!address.isEmpty() && self && auth)

@@ -1,6 +1,8 @@
 #include "screens/parent/parent_home_screens.h"
 
 #include "l10n/app_localizations.h"
+#include "providers/app_scope.h"
+#include "screens/parent/parent_missing_items_screen.h"
 #include "services/parent_home_layout.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
@@ -11,6 +13,12 @@ namespace nuvela::parent_home_screens {
 
 QWidget *createScreen(const QString &screenId, const QVariantMap &arguments)
 {
+    if (screenId == u"ParentMissingItemsScreen"_s) {
+        AppScope *scope = AppScope::current();
+        const qint64 focus = arguments.value(u"report_id"_s).toLongLong();
+        return new ParentMissingItemsScreen(scope ? scope->auth() : nullptr,
+                                            focus >= 1 ? std::optional<qint64>(focus) : std::nullopt);
+    }
     const QString title = screenId == u"AccountDeletionScreen"_s ? AppLocalizations::current().accountDeletion()
                                                                  : parent_home::screenTitle(screenId);
     auto *page = new PlaceholderPage(title);

@@ -4,7 +4,11 @@
 #include "providers/children_provider.h"
 #include "screens/linked_role_components.h"
 #include "screens/parent/parent_attendance_sheet.h"
+#include "screens/parent/parent_day_cards.h"
+#include "screens/parent/parent_home_customize_sheet.h"
 #include "screens/parent/parent_menu_card.h"
+#include "screens/parent/parent_missing_items_card.h"
+#include "screens/parent/parent_notice_cards.h"
 #include "screens/parent/parent_report_sheets.h"
 #include "services/api_service.h"
 #include "services/app_lifecycle.h"
@@ -199,6 +203,24 @@ ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, Swi
 
     column->addWidget(new LinkedRolesDashboardCard(page));
 
+    // The home cards in the parent's order, then the customise button.
+    auto *cardsHost = new QWidget(page);
+    cardsHost->setObjectName(u"ParentHomeCards"_s);
+    m_cards = new QVBoxLayout(cardsHost);
+    m_cards->setContentsMargins(0, 0, 0, 0);
+    m_cards->setSpacing(AppTheme::Space::m);
+    column->addWidget(cardsHost);
+    m_customize =
+        new QPushButton(appIcon(u"tune"_s, QColor::fromRgb(AppTheme::kMain)), u"התאמה אישית של עמוד הבית"_s, page);
+    m_customize->setObjectName(u"ParentHomeCustomize"_s);
+    m_customize->setCursor(Qt::PointingHandCursor);
+    m_customize->setFlat(true);
+    AppTheme::setStyle(
+        m_customize,
+        u"QPushButton { background: transparent; color: @main; border: none; font-size: @fs(13); padding: 2px 4px; }"_s);
+    connect(m_customize, &QPushButton::clicked, this, [this] { openCustomizeSheet(); });
+    column->addWidget(m_customize, 0, Qt::AlignTrailing);
+
     auto *childrenHost = new QWidget(page);
     m_childrenBlock = new QVBoxLayout(childrenHost);
     m_childrenBlock->setContentsMargins(0, 0, 0, 0);
@@ -241,6 +263,8 @@ ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, Swi
     armWatchdog(kFirstWatch);
     onProvidersChanged();
     rebuildChildren();
+    m_layout = ParentHomeLayoutStore::load(layoutScope());
+    rebuildCards();
 }
 
 ParentHomeTab::~ParentHomeTab() = default;
@@ -279,6 +303,99 @@ QWidget *ParentHomeTab::buildQuickActions()
     for (int col = 0; col < 3; ++col)
         layout->setColumnStretch(col, 1);
     return grid;
+}
+
+QString ParentHomeTab::layoutScope() const
+{
+    return parentHomeLayoutScope(m_auth ? m_auth->token() : std::nullopt);
+}
+
+QWidget *ParentHomeTab::makeCard(const QString &id, QWidget *parent)
+{
+    const auto switchTo = [this](int tab) {
+        return [this, tab] {
+            if (m_switchTab)
+                m_switchTab(tab);
+        };
+    };
+    if (id == u"missing_items"_s)
+        return new ParentMissingItemsWidget(m_auth, parent);
+    if (id == u"recent_messages"_s)
+        return new ParentRecentMessagesWidget(m_auth, switchTo(parent_home::messagesTab), parent);
+    if (id == u"attendance"_s)
+        return new ParentTodayAttendanceWidget(m_auth, m_children, switchTo(parent_home::attendanceTab), parent);
+    if (id == u"payment"_s)
+        return new ParentPaymentWidget(
+            m_auth, [this] { m_openScreen(u"ParentPaymentScreen"_s, {}); }, parent);
+    if (id == u"reminders"_s)
+        return new ParentRemindersWidget(m_auth, switchTo(parent_home::attendanceTab), parent);
+    if (id == u"routine"_s)
+        return new ParentRoutineWidget(m_auth, m_children, switchTo(parent_home::journalTab), parent);
+    if (id == u"daily_log"_s)
+        return new ParentDailyLogWidget(m_auth, m_children, switchTo(parent_home::journalTab), parent);
+    return nullptr; // the gallery card comes with the parent's gallery
+}
+
+void ParentHomeTab::rebuildCards()
+{
+    const QStringList wanted = m_layout.visibleOrdered();
+    while (QLayoutItem *item = m_cards->takeAt(0))
+        delete item;
+    // A card that stays keeps what it loaded; a card switched off goes.
+    for (auto it = m_cardWidgets.begin(); it != m_cardWidgets.end();) {
+        if (!wanted.contains(it.key()) || !it.value()) {
+            if (it.value()) {
+                it.value()->hide();
+                it.value()->deleteLater();
+            }
+            it = m_cardWidgets.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    QWidget *host = m_cards->parentWidget();
+    for (const QString &id : wanted) {
+        QWidget *card = m_cardWidgets.value(id);
+        if (!card) {
+            card = makeCard(id, host);
+            if (!card)
+                continue;
+            m_cardWidgets.insert(id, card);
+        }
+        m_cards->addWidget(card);
+    }
+}
+
+QStringList ParentHomeTab::placedCardIds() const
+{
+    QStringList ids;
+    for (int i = 0; i < m_cards->count(); ++i) {
+        QWidget *w = m_cards->itemAt(i)->widget();
+        for (auto it = m_cardWidgets.cbegin(); it != m_cardWidgets.cend(); ++it) {
+            if (it.value() == w)
+                ids.append(it.key());
+        }
+    }
+    return ids;
+}
+
+QWidget *ParentHomeTab::card(const QString &id) const
+{
+    return m_cardWidgets.value(id);
+}
+
+QCoro::Task<> ParentHomeTab::openCustomizeSheet()
+{
+    QPointer<ParentHomeTab> self(this);
+    const std::optional<ParentHomeLayout> chosen =
+        co_await ParentHomeCustomizeSheet::show(this, m_layout, layoutScope());
+    if (!self)
+        co_return;
+    if (chosen) {
+        m_layout = *chosen;
+        rebuildCards();
+    }
+    Q_EMIT customizeEnded();
 }
 
 QList<QPushButton *> ParentHomeTab::quickActions() const

@@ -3,16 +3,20 @@
 // The first tab of the parent's home: a greeting, each child's state of
 // the day as a live tile, the one attendance action that fits the moment
 // (report arrival, ring the gate bell, report departure), quick actions, a
-// status card per child and today's menu. It watches the shared children
+// status card per child and today's menu, with the home cards in the order
+// and visibility the parent chose. It watches the shared children
 // load and, when that load hangs, shows a slow-connection notice with a
 // retry in place of the tiles.
 
 #include "models/child.h"
+#include "services/parent_home_card_layout.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QPointer>
 #include <QWidget>
+
+#include <QHash>
 
 #include <functional>
 #include <optional>
@@ -49,6 +53,17 @@ public:
     QString childrenNoticeText() const;
     ParentMenuCard *menuCard() const { return m_menu; }
 
+    // The home cards: the layout in use, the ids of the cards placed (in
+    // order) and the card of an id (null when it is not placed).
+    const ParentHomeLayout &homeLayout() const { return m_layout; }
+    QStringList placedCardIds() const;
+    QWidget *card(const QString &id) const;
+    QPushButton *customizeButton() const { return m_customize; }
+    // The scope the layout is stored under, from the token of this moment.
+    QString layoutScope() const;
+    // Opens the customise sheet; a layout it answers becomes the one in use.
+    QCoro::Task<> openCustomizeSheet();
+
     // The launchers of the tab's sheets.
     QCoro::Task<> showAttendanceDialog(QString action);
     QCoro::Task<> showAbsenceDialog();
@@ -63,12 +78,15 @@ public:
 Q_SIGNALS:
     void gateBellEnded();
     void retryEnded();
+    void customizeEnded();
 
 private:
     void armWatchdog(std::chrono::milliseconds limit);
     void onProvidersChanged();
     void rebuildChildren();
     QWidget *buildQuickActions();
+    void rebuildCards();
+    QWidget *makeCard(const QString &id, QWidget *parent);
 
     QPointer<AuthProvider> m_auth;
     QPointer<ChildrenProvider> m_children;
@@ -87,6 +105,11 @@ private:
     QVBoxLayout *m_status = nullptr;
     QList<QPushButton *> m_quickActions;
     ParentMenuCard *m_menu = nullptr;
+
+    ParentHomeLayout m_layout = ParentHomeLayout::defaults();
+    QVBoxLayout *m_cards = nullptr;
+    QHash<QString, QPointer<QWidget>> m_cardWidgets;
+    QPushButton *m_customize = nullptr;
 };
 
 } // namespace nuvela

@@ -1,5 +1,6 @@
 #include "screens/parent/parent_menu_card.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "theme/theme.h"
@@ -120,8 +121,8 @@ QCoro::Task<> ParentMenuCard::load()
     }
     const QString today = Clock::instance().now().date().toString(u"yyyy-MM-dd"_s);
     try {
-        ApiService api;
-        QList<QJsonObject> menus = co_await api.getMenus(*token, today);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        QList<QJsonObject> menus = co_await api->getMenus(*token, today);
         if (!self)
             co_return;
         m_menus = std::move(menus);

@@ -1,5 +1,6 @@
 #include "screens/parent/parent_report_sheets.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
 #include "screens/parent/parent_attendance_sheet.h"
@@ -295,9 +296,9 @@ QCoro::Task<> ParentAbsenceSheet::submitAbsence()
     try {
         if (!token)
             throw AppException(u"לא מחובר"_s);
-        ApiService api;
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
         const QJsonObject reply =
-            co_await api.parentReportAbsence(*token, *m_child, m_reason, date, endDate, reasonText);
+            co_await api->parentReportAbsence(*token, *m_child, m_reason, date, endDate, reasonText);
         if (self)
             finish();
         UiBridge::snack(parent_day::absenceSavedMessage(parent_day::recordedAbsenceDays(reply, computed)),
@@ -402,8 +403,8 @@ QCoro::Task<> ParentHealthDeclarationSheet::submitDeclaration()
     try {
         if (!token)
             throw AppException(u"לא מחובר"_s);
-        ApiService api;
-        co_await api.submitHealthDeclaration(*token, childId, declaration);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        co_await api->submitHealthDeclaration(*token, childId, declaration);
         if (self)
             finish();
         UiBridge::snack(u"הצהרת הבריאות נשלחה בהצלחה"_s, SnackKind::success, 4s);

@@ -98,24 +98,11 @@ void ParentGlobalDistressFab::showDial()
 QCoro::Task<> showParentDistressDialSheet(QWidget *context, ParentGlobalDistressFab::TokenSource token)
 {
     QPointer<QWidget> caller(context);
-    auto *sheet = new BottomSheet(0.0);
-    sheet->setObjectName(u"ParentDistressDialSheet"_s);
-    sheet->setLayoutDirection(Qt::RightToLeft);
-    auto *body = ScreenA11y::body(new QWidget(sheet->panel()), u"מוקדי חירום — חיוג מהיר"_s);
-    body->setObjectName(u"ParentDistressDialBody"_s);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(AppTheme::Space::s);
-    auto *dial = new EmergencyQuickDial(body);
-    column->addWidget(dial);
-    auto *line = new QFrame(body);
-    line->setFrameShape(QFrame::HLine);
-    AppTheme::setStyle(line, u"color: @border;"_s);
-    column->addWidget(line);
-    auto *heading = new QLabel(u"תיעוד אישי"_s, body);
-    heading->setAlignment(Qt::AlignCenter);
-    AppTheme::setStyle(heading, u"color: @emergencyTab; font-size: @fs(15); font-weight: bold;"_s);
-    column->addWidget(heading);
+    const EmergencyDialSheet parts = emergencyDialSheet(u"ParentDistress"_s, u"תיעוד אישי"_s, u"@emergencyTab"_s);
+    BottomSheet *sheet = parts.sheet;
+    QWidget *body = parts.body;
+    QVBoxLayout *column = parts.column;
+    EmergencyQuickDial *dial = parts.dial;
     auto *note = new QLabel(u"התמונה נשמרת בטלפון/ענן שלך בלבד — לא נשלחת לשרת המעון."_s, body);
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);

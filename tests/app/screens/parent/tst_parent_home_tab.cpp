@@ -99,6 +99,14 @@ class TestParentHomeTab : public QObject {
 
     Navigator *nav() const { return window->navigator; }
 
+    // The home cards load on their own; these tests script the tab's replies only.
+    void hideHomeCards()
+    {
+        fx->prefs.setValue(u"parent_home_layout_tok"_s,
+                           uR"({"order":[],"hidden":["missing_items","recent_messages","attendance","payment",)"
+                           uR"("reminders","routine","daily_log","gallery"]})"_s);
+    }
+
     // A signed-in parent (no daycare name) whose children are loaded.
     void setUp(const QJsonArray &children, const QString &model = u"combined"_s)
     {
@@ -277,6 +285,7 @@ private Q_SLOTS:
         setUp({childJson(7, u"איתי"_s), childJson(8, u"נועה"_s)}, u"bell"_s);
         fx->server.setDefaultReply(
             CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"menus"_s, QJsonArray()}}));
+        hideHomeCards();
         auto *tab = new ParentHomeTab(
             auth.get(), holder.get(), [](int) {}, [](const QString &, const QVariantMap &) {});
         nav()->push(tab, RouteSettings(u"/"_s));
@@ -441,6 +450,7 @@ private Q_SLOTS:
         QTRY_COMPARE(fx->server.count(), 1);
         QVERIFY(holder->isLoading());
         fx->server.setDefaultReply(CannedReply::json(200, childrenBody({childJson(7, u"איתי"_s)}, u"direct"_s)));
+        hideHomeCards();
         auto *tab = new ParentHomeTab(
             auth.get(), holder.get(), [](int) {}, [](const QString &, const QVariantMap &) {});
         nav()->push(tab, RouteSettings(u"/"_s));

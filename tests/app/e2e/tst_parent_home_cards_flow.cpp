@@ -1,0 +1,212 @@
+// The parent home's cards end to end: the role router against the local
+// backend. רונן גולן (two children at the demo daycare) sees every card on
+// the home tab, moves one card up and hides another in the customise
+// sheet, finds that order again after a restart, marks a missing item as
+// brought on the card and finds it under "הובאו" in the full list opened
+// from "ראה הכל".
+
+#include "navigator_keys.h"
+#include "providers/app_scope.h"
+#include "providers/auth_provider.h"
+#include "providers/children_provider.h"
+#include "providers/session_view.h"
+#include "screens/auth_wrapper.h"
+#include "screens/parent/parent_home_card.h"
+#include "screens/parent/parent_home_customize_sheet.h"
+#include "screens/parent/parent_home_screen.h"
+#include "screens/parent/parent_home_tab.h"
+#include "screens/parent/parent_missing_items_card.h"
+#include "screens/parent/parent_missing_items_screen.h"
+#include "services/api/api_core.h"
+#include "theme/theme.h"
+#include "widgets/navigator.h"
+
+#include "support/fake_device_authentication.h"
+#include "support/fake_preferences.h"
+#include "support/fake_secure_storage.h"
+#include "support/local_backend_fixture.h"
+#include "support/navigator_window.h"
+#include "support/recording_ui_bridge.h"
+#include "support/role_router_walk.h"
+#include "support/screenshot.h"
+#include "support/task_runner.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using namespace nuvela::test;
+
+using View = AuthWrapper::View;
+
+class TstParentHomeCardsFlow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakePreferences> prefs;
+    std::unique_ptr<FakeSecureStorage> secure;
+    std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
+    std::unique_ptr<LocalBackend> backend;
+    std::unique_ptr<AppScope> scope;
+    std::unique_ptr<RecordingUiBridge> bridge;
+    std::unique_ptr<NavigatorWindow> window;
+    Navigator *navigator = nullptr;
+    QPointer<AuthWrapper> router;
+
+    AuthProvider *auth() const { return scope->auth(); }
+
+    template <typename T = QWidget>
+    T *shown(const QString &name = {}) const
+    {
+        for (T *widget : navigator->findChildren<T *>(name)) {
+            if (widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    }
+
+    void shot(QWidget *widget, const QString &name)
+    {
+        if (qEnvironmentVariableIsEmpty("NUVELA_SCREENSHOT_DIR"))
+            return;
+        QTest::qWait(200);
+        saveShot(widget, name);
+    }
+
+    // The window, the shared state and the router, as at a start of the
+    // program; the preferences and the stored session stay.
+    void startProgram()
+    {
+        AppScope::Options scopeOptions;
+        scopeOptions.followNetwork = false;
+        scopeOptions.loadSettings = false;
+        scope = std::make_unique<AppScope>(std::move(scopeOptions));
+        scope->registerRoleSwapResets();
+        router = new AuthWrapper;
+        window = std::make_unique<NavigatorWindow>(router, QSize(500, 900));
+        navigator = window->navigator;
+        nuvelaNavigatorKey().attach(navigator);
+    }
+
+    void stopProgram()
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        scope.reset();
+    }
+
+    // The home tab once every card placed has loaded.
+    ParentHomeTab *homeTab()
+    {
+        auto *home = walkHome<ParentHomeScreen>(navigator, router);
+        if (!home)
+            return nullptr;
+        auto *tab = qobject_cast<ParentHomeTab *>(home->currentTab());
+        if (!tab)
+            return nullptr;
+        const bool loaded = QTest::qWaitFor(
+            [tab] {
+                for (const QString &id : tab->placedCardIds()) {
+                    auto *card = qobject_cast<ParentHomeCard *>(tab->card(id));
+                    if (!card || card->isLoading())
+                        return false;
+                }
+                return true;
+            },
+            10000);
+        return loaded ? tab : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+            AppTheme::apply(app, 1.0);
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        prefs = std::make_unique<FakePreferences>();
+        secure = std::make_unique<FakeSecureStorage>();
+        deviceAuth = std::make_unique<FakeDeviceAuthentication>();
+        LocalBackend::Options options;
+        options.demoOtp = u"123456"_s;
+        backend = std::make_unique<LocalBackend>(options);
+        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
+        ApiCore::setSiteUrl(backend->siteUrl());
+        bridge = std::make_unique<RecordingUiBridge>();
+        startProgram();
+        QTRY_COMPARE_WITH_TIMEOUT(router->view(), View::login, 10000);
+    }
+    void cleanupTestCase()
+    {
+        stopProgram();
+        bridge.reset();
+        backend.reset();
+        deviceAuth.reset();
+        secure.reset();
+        prefs.reset();
+    }
+
+    void cardsCustomisedKeptAndAnItemBrought()
+    {
+        const QString phone = u"0541000003"_s;
+        QVERIFY(runTask(auth()->requestOtp(phone, u"parent"_s)).ok());
+        const auto verified = runTask(auth()->verifyOtp(u"123456"_s, phone, u"parent"_s));
+        QVERIFY2(verified.ok(), qPrintable(verified.message()));
+        ParentHomeTab *tab = homeTab();
+        QVERIFY(tab);
+        const QStringList everyCard{u"missing_items"_s, u"recent_messages"_s, u"attendance"_s, u"payment"_s,
+                                    u"reminders"_s,     u"routine"_s,         u"daily_log"_s};
+        QCOMPARE(tab->placedCardIds(), everyCard);
+        for (const QString &id : everyCard)
+            QVERIFY2(qobject_cast<ParentHomeCard *>(tab->card(id))->isCardShown(), qPrintable(id));
+        auto *missing = qobject_cast<ParentMissingItemsWidget *>(tab->card(u"missing_items"_s));
+        QCOMPARE(missing->shownIds(), (QList<qint64>{50, 51, 52, 53}));
+        QCOMPARE(missing->seeAllButton()->text(), u"ראה הכל"_s);
+        QVERIFY(qobject_cast<ParentHomeCard *>(tab->card(u"daily_log"_s))->bodyTexts().contains(u"שתן • צואה (רכה)"_s));
+        shot(tab->findChild<QWidget *>(u"ParentHomeTabPage"_s), u"parent_home_every_card"_s);
+
+        // The daily log to the top, the reminders off.
+        tab->customizeButton()->click();
+        ParentHomeCustomizeSheet *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = shown<ParentHomeCustomizeSheet>()), 10000);
+        sheet->moveRow(6, 0);
+        sheet->switchFor(u"reminders"_s)->click();
+        shot(window->root.get(), u"parent_home_customize_sheet"_s);
+        sheet->saveButton()->click();
+        const QStringList chosen{u"daily_log"_s,  u"missing_items"_s, u"recent_messages"_s,
+                                 u"attendance"_s, u"payment"_s,       u"routine"_s};
+        QTRY_COMPARE_WITH_TIMEOUT(tab->placedCardIds(), chosen, 10000);
+
+        // After a restart the home keeps that order.
+        stopProgram();
+        startProgram();
+        tab = homeTab();
+        QVERIFY(tab);
+        QCOMPARE(tab->placedCardIds(), chosen);
+
+        // "הבאתי" on the card, then the full list from "ראה הכל".
+        missing = qobject_cast<ParentMissingItemsWidget *>(tab->card(u"missing_items"_s));
+        QVERIFY(missing);
+        bridge->snacks.clear();
+        missing->broughtButton(50)->click();
+        QVERIFY(!missing->shownIds().contains(50));
+        QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"סומן כהובא, תודה!"_s), 10000);
+        QCOMPARE(missing->shownIds(), (QList<qint64>{51, 52, 53}));
+        missing->seeAllButton()->click();
+        ParentMissingItemsScreen *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = qobject_cast<ParentMissingItemsScreen *>(navigator->currentPage())), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
+        QCOMPARE(screen->shownIds(), (QList<qint64>{51, 52, 53}));
+        shot(window->root.get(), u"parent_missing_items_open"_s);
+        screen->segment(parent_cards::MissingFilter::acknowledged)->click();
+        QCOMPARE(screen->shownIds(), (QList<qint64>{50, 54, 55}));
+        shot(window->root.get(), u"parent_missing_items_brought"_s);
+        screen->segment(parent_cards::MissingFilter::all)->click();
+        QCOMPARE(screen->shownIds().size(), 6);
+        shot(window->root.get(), u"parent_missing_items_all"_s);
+    }
+};
+
+QTEST_MAIN(TstParentHomeCardsFlow)
+#include "tst_parent_home_cards_flow.moc"

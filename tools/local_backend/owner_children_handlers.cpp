@@ -1,0 +1,166 @@
+#include "owner_children_handlers.h"
+
+#include "api_error.h"
+#include "backend.h"
+#include "file_handlers.h"
+#include "handler_support.h"
+#include "owner_people_handlers.h"
+#include "record_fields.h"
+#include "store.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::backend::owner_children {
+
+namespace {
+
+const QString kChildren = u"children"_s;
+
+// Kept by the backend itself: never taken from a request body.
+const QStringList kProtected{
+    u"id"_s,
+    u"daycare_id"_s,
+    u"parent_ids"_s,
+    u"created_at"_s,
+    u"updated_at"_s,
+    u"profile_photo_url"_s,
+    u"photo"_s,
+    u"photo_file_id"_s,
+    u"class_name"_s,
+    u"attendance_status"_s,
+    u"can_mark_attendance"_s,
+    u"parents"_s,
+    u"user_type"_s,
+    u"user_id"_s,
+};
+
+QJsonObject childOf(Backend &backend, const RouteRequest &request)
+{
+    const std::optional<QJsonObject> doc =
+        backend.store().document(kChildren, request.idParam(), request.who().daycareId);
+    if (!doc)
+        throw ApiError(404, u"not_found"_s, u"הילד לא נמצא במעון."_s);
+    return *doc;
+}
+
+// A class of the caller's daycare, or the refusal of the request.
+qint64 classOf(Backend &backend, const RouteRequest &request, const QJsonValue &value)
+{
+    const qint64 id = value.isString() ? value.toString().trimmed().toLongLong() : value.toInteger();
+    if (id <= 0 || !backend.store().document(u"classes"_s, id, request.who().daycareId))
+        throw ApiError(400, u"invalid_class"_s, u"הכיתה לא נמצאה במעון."_s, {{u"params"_s, QJsonArray{u"class_id"_s}}});
+    return id;
+}
+
+// The body's keys laid over `doc`, as the backend keeps them.
+void apply(Backend &backend, const RouteRequest &request, const QJsonObject &body, QJsonObject &doc)
+{
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        const QString &key = it.key();
+        if (kProtected.contains(key))
+            continue;
+        if (key == u"first_name" || key == u"last_name") {
+            const QString name = it.value().toString().trimmed();
+            if (name.isEmpty())
+                throw ApiError(400, u"rest_missing_callback_param"_s, u"חסר שם הילד."_s,
+                               {{u"params"_s, QJsonArray{key}}});
+            doc.insert(key, storedText(name));
+            continue;
+        }
+        if (key == u"class_id") {
+            if (it.value().isNull() || it.value().toVariant().toString() == u"0")
+                doc.insert(key, QJsonValue::Null);
+            else
+                doc.insert(key, classOf(backend, request, it.value()));
+            continue;
+        }
+        if (key == u"contacts" && !it.value().isArray())
+            throw ApiError(400, u"rest_invalid_param"_s, u"רשימת אנשי הקשר אינה תקינה."_s,
+                           {{u"params"_s, QJsonArray{key}}});
+        doc.insert(key, withStoredTexts(it.value()));
+        if (key == u"status") {
+            const QString status = it.value().toString();
+            doc.insert(u"is_active"_s, status == u"active" || status == u"registered" ? 1 : 0);
+        }
+    }
+}
+
+} // namespace
+
+RouteReply child(RouteRequest &request, Backend &backend)
+{
+    const Caller &who = request.who();
+    QList<QJsonObject> one{childOf(backend, request)};
+    owner_people::addTodayToChildren(backend, who.daycareId, one);
+    QJsonObject doc = one.constFirst();
+    // Every field of the form, with the backend's defaults.
+    const std::pair<QString, QJsonValue> defaults[] = {
+        {u"status"_s, isActiveRecord(doc) ? u"active"_s : u"inactive"_s},
+        {u"contacts"_s, QJsonArray()},
+        {u"registration_checklist_json"_s, QJsonObject()},
+        {u"allergies_json"_s, QJsonArray()},
+        {u"notification_method"_s, u"none"_s},
+        {u"notify_push"_s, 1},
+        {u"notify_in_app"_s, 1},
+    };
+    for (const auto &[key, value] : defaults)
+        if (!doc.contains(key))
+            doc.insert(key, value);
+    QJsonArray parents;
+    for (const QJsonValue &id : doc.value(u"parent_ids"_s).toArray()) {
+        const std::optional<QJsonObject> parent = backend.store().document(u"parents"_s, id.toInteger(), who.daycareId);
+        if (!parent)
+            continue;
+        parents.append(QJsonObject{
+            {u"id"_s, parent->value(u"id"_s)},
+            {u"parent_type"_s, parent->value(u"parent_type"_s).toString(u"guardian"_s)},
+            {u"first_name"_s, parent->value(u"first_name"_s)},
+            {u"last_name"_s, parent->value(u"last_name"_s)},
+            {u"phone"_s, parent->value(u"phone"_s)},
+            {u"profile_photo_url"_s, parent->value(u"profile_photo_url"_s)},
+        });
+    }
+    doc.insert(u"parents"_s, parents);
+    return RouteReply::ok({{u"success"_s, true}, {u"child"_s, doc}});
+}
+
+RouteReply create(RouteRequest &request, Backend &backend)
+{
+    const QJsonObject body = request.bodyObject();
+    requiredText(body, u"first_name"_s);
+    requiredText(body, u"last_name"_s);
+    QJsonObject doc{{u"parent_ids"_s, QJsonArray()},
+                    {u"status"_s, u"active"_s},
+                    {u"is_active"_s, 1},
+                    {u"created_at"_s, Backend::formatTime(backend.now())}};
+    apply(backend, request, body, doc);
+    const qint64 id = backend.store().insert(kChildren, request.who().daycareId, doc);
+    return RouteReply::ok({{u"success"_s, true}, {u"message"_s, u"הילד נוסף בהצלחה"_s}, {u"child_id"_s, id}}, 201);
+}
+
+RouteReply update(RouteRequest &request, Backend &backend)
+{
+    QJsonObject doc = childOf(backend, request);
+    apply(backend, request, request.bodyObject(), doc);
+    doc.insert(u"updated_at"_s, Backend::formatTime(backend.now()));
+    const qint64 id = request.idParam();
+    backend.store().update(kChildren, id, doc);
+    return RouteReply::ok({{u"success"_s, true}, {u"message"_s, u"הילד עודכן בהצלחה"_s}, {u"child_id"_s, id}});
+}
+
+RouteReply uploadPhoto(RouteRequest &request, Backend &backend)
+{
+    QJsonObject doc = childOf(backend, request);
+    const UploadedImage image = requireImage(request, "photo");
+    const qint64 id = request.idParam();
+    const QString url = storeFile(backend, request.who(), {u"photo"_s, u"child"_s, id, image.data, image.kind});
+    doc.insert(u"profile_photo_url"_s, url);
+    doc.insert(u"photo"_s, url);
+    doc.remove(u"photo_file_id"_s);
+    backend.store().update(kChildren, id, doc);
+    return RouteReply::ok({{u"success"_s, true}, {u"profile_photo_url"_s, url}});
+}
+
+} // namespace nuvela::backend::owner_children

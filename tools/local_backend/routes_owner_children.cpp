@@ -1,0 +1,22 @@
+// The owner's child records: one child, a new child, an update and the
+// child's profile photo.
+
+#include "routes.h"
+
+#include "owner_children_handlers.h"
+#include "route_table.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::backend {
+
+void registerOwnerChildrenRoutes(RouteTable &t)
+{
+    const UserTypes owner = UserType::Owner;
+    t.add(u"GET"_s, u"/owner/children/{id}"_s, owner, owner_children::child);
+    t.add(u"PUT"_s, u"/owner/children/{id}"_s, owner, owner_children::update);
+    t.add(u"POST"_s, u"/owner/children"_s, owner, owner_children::create);
+    t.add(u"POST"_s, u"/owner/children/{id}/photo"_s, owner, owner_children::uploadPhoto);
+}
+
+} // namespace nuvela::backend
