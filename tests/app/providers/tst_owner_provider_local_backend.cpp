@@ -68,9 +68,9 @@ void TestOwnerProviderLocalBackend::startUpLoadsAndLists()
     for (const Child &child : owner.children())
         QCOMPARE(child.classId, std::optional<qint64>(1));
     QVERIFY(runTask(owner.loadEvents()).ok());
-    QCOMPARE(owner.events().size(), 3);
+    QCOMPARE(owner.events().size(), 4);
     QVERIFY(runTask(owner.loadMessages()).ok());
-    QCOMPARE(owner.messages().size(), 5);
+    QCOMPARE(owner.messages().size(), 8);
     QVERIFY(runTask(owner.loadLeaveRequests()).ok());
     QCOMPARE(owner.leaveRequests().size(), 2);
     QVERIFY(runTask(owner.loadContracts(u"signed"_s)).ok());

@@ -348,7 +348,7 @@ Verdict ownerDashboard(Env &env, const Cell &cell, const Row &row)
     v.failed = !owner->dashboard().has_value();
     v.reportedDone = owner->dashboard().has_value();
     // The figures are the backend's: thirteen children, two classes.
-    v.kept = v.reportedDone && owner->dashboard()->totalChildren == 13 && owner->dashboard()->totalClasses == 2;
+    v.kept = v.reportedDone && owner->dashboard()->totalChildren == 13 && owner->dashboard()->totalClasses == 4;
     v.busy = owner->isLoading();
     return v;
 }

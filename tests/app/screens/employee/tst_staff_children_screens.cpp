@@ -222,7 +222,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!tab->isLoading());
         QCOMPARE(tab->selectedClass(), std::optional<qint64>(1));
         QCOMPARE(tab->children().size(), 6);
-        QCOMPARE(tab->classPicker()->count(), 2);
+        QCOMPARE(tab->classPicker()->count(), 4);
         const int tick = AttendanceMarkedTick::instance().value();
 
         // "הגיע": an arrival mark for the day, without a location when there is no fix.
@@ -300,7 +300,9 @@ private Q_SLOTS:
         QStringList chips;
         for (QWidget *chip : tab->classChips())
             chips.append(static_cast<StaffTile *>(chip)->label());
-        QCOMPARE(chips, (QStringList{u"הכל (13)"_s, u"כיתת החצבים (6)"_s, u"כיתת הכלניות (7)"_s}));
+        QCOMPARE(chips,
+                 (QStringList{u"הכל (13)"_s, u"כיתת החצבים (6)"_s, u"כיתת הכלניות (7)"_s, u"כיתת הדקלים (0)"_s,
+                              u"כיתת השקדים (0)"_s}));
         QCOMPARE(tab->groupHeadings(), (QStringList{u"כיתת החצבים"_s, u"כיתת הכלניות"_s}));
         QVERIFY(tab->allergiesCard()->isVisible());
         QVERIFY(!tab->allergiesCard()->chips().isEmpty());
