@@ -22,14 +22,7 @@
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/profile_photo_picker.h"
 
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
-#include "support/local_backend_fixture.h"
-#include "support/navigator_window.h"
-#include "support/recording_ui_bridge.h"
-#include "support/role_router_walk.h"
-#include "support/screenshot.h"
-#include "support/task_runner.h"
+#include "support/router_program.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,17 +61,9 @@ void chooseClass(ChildFormScreen *form, const QString &name)
 
 } // namespace
 
-class TstChildFormFlow : public QObject {
+class TstChildFormFlow : public QObject, public RouterProgram {
     Q_OBJECT
 
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<AppScope> scope;
-    std::unique_ptr<NavigatorWindow> window;
-    Navigator *navigator = nullptr;
-    QPointer<AuthWrapper> router;
     OwnerHomeScreen *home = nullptr;
     QTemporaryDir dir;
     qint64 newId = 0;
@@ -89,10 +74,12 @@ class TstChildFormFlow : public QObject {
         saveShot(window->root.get(), u"child_form_flow_"_s + name);
     }
     // Lets the opened section lay out, brings `shown` into view, then saves the window.
-    void shootShowing(QWidget *shown, const QString &name)
+    // The widget may be built again meanwhile (an edit applies the backend's
+    // record once it arrives); then the window is saved as it is.
+    void shootShowing(QPointer<QWidget> shown, const QString &name)
     {
         QTest::qWait(150);
-        for (QWidget *up = shown->parentWidget(); up; up = up->parentWidget())
+        for (QWidget *up = shown ? shown->parentWidget() : nullptr; up; up = up->parentWidget())
             if (auto *area = qobject_cast<QScrollArea *>(up)) {
                 area->ensureWidgetVisible(shown, 0, 0);
                 break;
@@ -125,29 +112,11 @@ class TstChildFormFlow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            AppTheme::apply(app, 1.0);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        bridge = std::make_unique<RecordingUiBridge>();
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
-        AppScope::Options scopeOptions;
-        scopeOptions.followNetwork = false;
-        scopeOptions.loadSettings = false;
-        scope = std::make_unique<AppScope>(std::move(scopeOptions));
-        scope->registerRoleSwapResets();
-        router = new AuthWrapper;
-        window = std::make_unique<NavigatorWindow>(router, QSize(520, 960));
-        navigator = window->navigator;
-        nuvelaNavigatorKey().attach(navigator);
+        QVERIFY2(startBackend(), qPrintable(backendError()));
+        recordUi();
+        startRouter(QSize(520, 960));
         QTRY_COMPARE(router->view(), View::login);
-        QVERIFY(runTask(scope->auth()->requestOtp(u"0501234567"_s, u"owner"_s)).ok());
-        QVERIFY(runTask(scope->auth()->verifyOtp(u"123456"_s, u"0501234567"_s, u"owner"_s)).ok());
+        QVERIFY(signIn(u"0501234567"_s, u"owner"_s).isEmpty());
         home = walkHome<OwnerHomeScreen>(navigator, router);
         QVERIFY(home);
         QTRY_VERIFY_WITH_TIMEOUT(!scope->owner()->children().isEmpty() && !scope->owner()->classes().isEmpty(), 15000);
@@ -161,14 +130,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         setProfilePhotoChooserForTests({});
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        scope.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        bridge.reset();
-        backend.reset();
-        secure.reset();
-        prefs.reset();
+        stopAll();
     }
 
     void registerAChild()

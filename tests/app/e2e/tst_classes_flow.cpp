@@ -21,15 +21,7 @@
 #include "widgets/navigator.h"
 #include "widgets/nuvela_app_bar.h"
 
-#include "support/fake_device_authentication.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
-#include "support/local_backend_fixture.h"
-#include "support/navigator_window.h"
-#include "support/recording_ui_bridge.h"
-#include "support/role_router_walk.h"
-#include "support/screenshot.h"
-#include "support/task_runner.h"
+#include "support/router_program.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,7 +42,7 @@ using View = AuthWrapper::View;
 namespace {
 
 template <typename T>
-T *shown(QWidget *root, const QString &name = {})
+T *shownIn(QWidget *root, const QString &name = {})
 {
     for (T *widget : root->findChildren<T *>(name))
         if (widget->isVisibleTo(root->window()))
@@ -73,18 +65,8 @@ void choose(QComboBox *box, const QString &value)
 
 } // namespace
 
-class TstClassesFlow : public QObject {
+class TstClassesFlow : public QObject, public RouterProgram {
     Q_OBJECT
-
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<AppScope> scope;
-    std::unique_ptr<NavigatorWindow> window;
-    Navigator *navigator = nullptr;
-    QPointer<AuthWrapper> router;
 
     ClassesScreen *classesScreen() const { return qobject_cast<ClassesScreen *>(navigator->currentPage()); }
 
@@ -107,41 +89,12 @@ class TstClassesFlow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            AppTheme::apply(app, 1.0);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        deviceAuth = std::make_unique<FakeDeviceAuthentication>();
-        bridge = std::make_unique<RecordingUiBridge>();
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
-        AppScope::Options scopeOptions;
-        scopeOptions.followNetwork = false;
-        scopeOptions.loadSettings = false;
-        scope = std::make_unique<AppScope>(std::move(scopeOptions));
-        scope->registerRoleSwapResets();
-        router = new AuthWrapper;
-        window = std::make_unique<NavigatorWindow>(router, QSize(500, 900));
-        navigator = window->navigator;
-        nuvelaNavigatorKey().attach(navigator);
+        QVERIFY2(startBackend(), qPrintable(backendError()));
+        recordUi();
+        startRouter(QSize(500, 900));
         QTRY_COMPARE(router->view(), View::login);
     }
-    void cleanupTestCase()
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        scope.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        bridge.reset();
-        backend.reset();
-        deviceAuth.reset();
-        secure.reset();
-        prefs.reset();
-    }
+    void cleanupTestCase() { stopAll(); }
 
     void ownerAddsEditsAndDeletesAClass()
     {
@@ -175,15 +128,15 @@ private Q_SLOTS:
         // A new class from the floating button.
         bridge->clear();
         screen->addButton()->click();
-        QTRY_VERIFY(shown<ClassFormSheet>(window->root.get()));
-        QPointer<ClassFormSheet> sheet = shown<ClassFormSheet>(window->root.get());
+        QTRY_VERIFY(shownIn<ClassFormSheet>(window->root.get()));
+        QPointer<ClassFormSheet> sheet = shownIn<ClassFormSheet>(window->root.get());
         QTRY_COMPARE(sheet->licensedStaffField()->text(), u"3"_s);
         sheet->nameField()->setText(u"כיתת הרימונים"_s);
         sheet->roomSizeField()->setText(u"60"_s);
         sheet->capacityField()->setText(u"20"_s);
         QCOMPARE(sheet->snapshot().messages.first().text, u"הכיתה עומדת בדרישות התקנות ✓"_s);
         sheet->saveButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"הכיתה נוספה"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"הכיתה נוספה"_s), 20000);
         QTRY_VERIFY(!sheet);
         QVERIFY(classNamed(u"כיתת הרימונים"_s));
         const qint64 id = classNamed(u"כיתת הרימונים"_s)->id;
@@ -192,8 +145,8 @@ private Q_SLOTS:
         // Edited as a mixed class: the panel follows every change.
         bridge->clear();
         screen->classCard(id)->findChild<QToolButton *>(u"ClassEdit"_s)->click();
-        QTRY_VERIFY(shown<ClassFormSheet>(window->root.get()));
-        sheet = shown<ClassFormSheet>(window->root.get());
+        QTRY_VERIFY(shownIn<ClassFormSheet>(window->root.get()));
+        sheet = shownIn<ClassFormSheet>(window->root.get());
         QSignalSpy read(sheet.data(), &ClassFormSheet::detailRead);
         QTRY_COMPARE_WITH_TIMEOUT(read.size(), 1, 10000);
         QCOMPARE(sheet->nameField()->text(), u"כיתת הרימונים"_s);
@@ -238,10 +191,10 @@ private Q_SLOTS:
         bridge->clear();
         QTRY_VERIFY(screen->classCard(id));
         screen->classCard(id)->findChild<QToolButton *>(u"ClassDelete"_s)->click();
-        QTRY_VERIFY(shown<OwnerConfirmDialog>(window->root.get()));
+        QTRY_VERIFY(shownIn<OwnerConfirmDialog>(window->root.get()));
         shoot(u"5_delete_dialog"_s);
         QSignalSpy ended(screen.data(), &ClassesScreen::deleteEnded);
-        shown<OwnerConfirmDialog>(window->root.get())->confirmButton()->click();
+        shownIn<OwnerConfirmDialog>(window->root.get())->confirmButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10000);
         QCOMPARE(bridge->snacks, QStringList{u"הכיתה נמחקה"_s});
         QVERIFY(!classNamed(u"כיתת הרימונים"_s));

@@ -21,15 +21,7 @@
 #include "theme/theme.h"
 #include "widgets/navigator.h"
 
-#include "support/fake_device_authentication.h"
-#include "support/fake_preferences.h"
-#include "support/fake_secure_storage.h"
-#include "support/local_backend_fixture.h"
-#include "support/navigator_window.h"
-#include "support/recording_ui_bridge.h"
-#include "support/role_router_walk.h"
-#include "support/screenshot.h"
-#include "support/task_runner.h"
+#include "support/router_program.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,30 +34,8 @@ using namespace nuvela::test;
 
 using View = AuthWrapper::View;
 
-class TstParentHomeCardsFlow : public QObject {
+class TstParentHomeCardsFlow : public QObject, public RouterProgram {
     Q_OBJECT
-
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<AppScope> scope;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<NavigatorWindow> window;
-    Navigator *navigator = nullptr;
-    QPointer<AuthWrapper> router;
-
-    AuthProvider *auth() const { return scope->auth(); }
-
-    template <typename T = QWidget>
-    T *shown(const QString &name = {}) const
-    {
-        for (T *widget : navigator->findChildren<T *>(name)) {
-            if (widget->isVisible())
-                return widget;
-        }
-        return nullptr;
-    }
 
     void shot(QWidget *widget, const QString &name)
     {
@@ -77,25 +47,6 @@ class TstParentHomeCardsFlow : public QObject {
 
     // The window, the shared state and the router, as at a start of the
     // program; the preferences and the stored session stay.
-    void startProgram()
-    {
-        AppScope::Options scopeOptions;
-        scopeOptions.followNetwork = false;
-        scopeOptions.loadSettings = false;
-        scope = std::make_unique<AppScope>(std::move(scopeOptions));
-        scope->registerRoleSwapResets();
-        router = new AuthWrapper;
-        window = std::make_unique<NavigatorWindow>(router, QSize(500, 900));
-        navigator = window->navigator;
-        nuvelaNavigatorKey().attach(navigator);
-    }
-
-    void stopProgram()
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        scope.reset();
-    }
 
     // The home tab once every card placed has loaded.
     ParentHomeTab *homeTab()
@@ -122,30 +73,12 @@ class TstParentHomeCardsFlow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            AppTheme::apply(app, 1.0);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        deviceAuth = std::make_unique<FakeDeviceAuthentication>();
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
-        bridge = std::make_unique<RecordingUiBridge>();
-        startProgram();
+        QVERIFY2(startBackend(), qPrintable(backendError()));
+        recordUi();
+        startRouter(QSize(500, 900));
         QTRY_COMPARE_WITH_TIMEOUT(router->view(), View::login, 10000);
     }
-    void cleanupTestCase()
-    {
-        stopProgram();
-        bridge.reset();
-        backend.reset();
-        deviceAuth.reset();
-        secure.reset();
-        prefs.reset();
-    }
+    void cleanupTestCase() { stopAll(); }
 
     void cardsCustomisedKeptAndAnItemBrought()
     {
@@ -179,8 +112,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(tab->placedCardIds(), chosen, 10000);
 
         // After a restart the home keeps that order.
-        stopProgram();
-        startProgram();
+        stopRouter();
+        startRouter(QSize(500, 900));
         tab = homeTab();
         QVERIFY(tab);
         QCOMPARE(tab->placedCardIds(), chosen);
