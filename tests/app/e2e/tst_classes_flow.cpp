@@ -135,6 +135,8 @@ private Q_SLOTS:
         sheet->roomSizeField()->setText(u"60"_s);
         sheet->capacityField()->setText(u"20"_s);
         QCOMPARE(sheet->snapshot().messages.first().text, u"הכיתה עומדת בדרישות התקנות ✓"_s);
+        // Saving waits while the holder is still loading.
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->saveButton()->isDisabledFlag(), 20000);
         sheet->saveButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"הכיתה נוספה"_s), 20000);
         QTRY_VERIFY(!sheet);
@@ -166,6 +168,8 @@ private Q_SLOTS:
         QCOMPARE(sheet->childrenPerStaffField()->text(), u"9.5"_s);
         shoot(u"3_form_panel"_s, [&] { return sheet ? static_cast<QWidget *>(sheet->compliancePanel()) : nullptr; });
         // The error holds the save back until the room is large enough.
+        // Saving waits while the holder is still loading.
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->saveButton()->isDisabledFlag(), 20000);
         sheet->saveButton()->click();
         QCOMPARE(bridge->snacks, QStringList{u"יש חריגה מהתקנות. יש לסמן עקיפת בדיקה או לתקן את הנתונים."_s});
         sheet->roomSizeField()->setText(u"40,5"_s);
@@ -173,6 +177,8 @@ private Q_SLOTS:
         shoot(u"4_form_compliant"_s,
               [&] { return sheet ? static_cast<QWidget *>(sheet->compliancePanel()) : nullptr; });
         bridge->clear();
+        // Saving waits while the holder is still loading.
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->saveButton()->isDisabledFlag(), 20000);
         sheet->saveButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"הכיתה עודכנה"_s), 10000);
         QTRY_VERIFY(!sheet);
