@@ -16,7 +16,7 @@ CloudCheckWaitingScreen::CloudCheckWaitingScreen(QWidget *parent)
     auto *caption = new QLabel(u"טוען..."_s, this);
     caption->setObjectName(u"WaitingCaption"_s);
     caption->setAlignment(Qt::AlignCenter);
-    caption->setStyleSheet(u"color: %1;"_s.arg(QColor::fromRgb(AppTheme::kSecondaryText).name()));
+    AppTheme::setStyle(caption, u"color: %1;"_s.arg(QColor::fromRgb(AppTheme::kSecondaryText).name()));
     // The page's own label already says it; screen readers skip the caption.
     caption->setAccessibleName(QString());
     caption->setProperty("a11yHidden", true);

@@ -13,6 +13,7 @@
 #include "services/platform/preferences.h"
 #include "services/single_instance.h"
 #include "services/ui_bridge.h"
+#include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/errors.h"
 #include "widgets/modal_card.h"
@@ -66,8 +67,9 @@ public:
         cancel->setProperty("buttonStyle", u"text"_s);
         auto *send = new QPushButton(u"שלח חירום"_s, box());
         send->setObjectName(u"PanicConfirmSend"_s);
-        send->setStyleSheet(u"QPushButton { background: #D32F2F; color: white; border: none; border-radius: 8px;"
-                            u" padding: 8px 18px; font-weight: 700; }"_s);
+        AppTheme::setStyle(send,
+                           u"QPushButton { background: @errorStrong; color: white; border: none; border-radius: 8px;"
+                           u" padding: 8px 18px; font-weight: 700; }"_s);
         actions()->addWidget(cancel);
         actions()->addWidget(send);
         connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });

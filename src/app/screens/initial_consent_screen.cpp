@@ -252,10 +252,10 @@ void InitialConsentScreen::refresh()
         const QColor tint = m_cards.at(i)->property("tint").value<QColor>();
         QColor fill = tint;
         fill.setAlphaF(0.08f);
-        m_cards.at(i)->setStyleSheet(
-            u"QFrame#ConsentCard { background: %1; border: %2px solid %3; border-radius: 16px; }"_s.arg(
-                on ? fill.name(QColor::HexArgb) : u"white"_s, on ? u"2"_s : u"1"_s,
-                on ? tint.name() : QColor(AppTheme::kBorder).name()));
+        AppTheme::setStyle(m_cards.at(i),
+                           u"QFrame#ConsentCard { background: %1; border: %2px solid %3; border-radius: 16px; }"_s.arg(
+                               on ? fill.name(QColor::HexArgb) : u"white"_s, on ? u"2"_s : u"1"_s,
+                               on ? tint.name() : QColor(AppTheme::kBorder).name()));
     }
     {
         const QSignalBlocker block(m_acceptAll);

@@ -285,14 +285,14 @@ LinkedRolesDashboardCard::LinkedRolesDashboardCard(QWidget *parent) : QWidget(pa
     title->setObjectName(u"linkedRolesCardTitle"_s);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPixelSize(16);
+    bold.setPixelSize(AppTheme::scaledPx(16));
     title->setFont(bold);
     heading->addWidget(title, 1);
     column->addLayout(heading);
     auto *line = new QLabel(u"מעבר חלק בין מנהל / עובד / הורה — בלי להתנתק"_s, this);
     line->setObjectName(u"linkedRolesCardLine"_s);
     QFont small = line->font();
-    small.setPixelSize(12);
+    small.setPixelSize(AppTheme::scaledPx(12));
     line->setFont(small);
     AppTheme::setStyle(line, u"color: @secondaryText;"_s);
     column->addWidget(line);

@@ -27,7 +27,7 @@ SplashScreen::SplashScreen(std::function<void()> onComplete, QMediaPlayer *prelo
 {
     setObjectName(u"SplashScreen"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"nuvela--SplashScreen { background: white; }"_s);
+    AppTheme::setStyle(this, u"nuvela--SplashScreen { background: white; }"_s);
     ScreenA11y::body(this, u"פתיחת אפליקציה Nuvela"_s);
 
     auto *layout = new QVBoxLayout(this);

@@ -45,6 +45,28 @@ public:
     static constexpr QRgb kBorder = 0xFFE2E8F0;
     static constexpr QRgb kDivider = 0xFFEDF2F7;
     static constexpr QRgb kChipSelected = 0xFFA8C5D8;
+    // The soft yellow of warnings and pending states, the light blue of
+    // notes and personal days, an amber for warning icons, the deeper ends
+    // of the clock card's gradients and the ink of a warning banner.
+    static constexpr QRgb kWarning = 0xFFF5D89A;
+    static constexpr QRgb kInfo = 0xFFA8C5E8;
+    static constexpr QRgb kAmber = 0xFFFFB300;
+    static constexpr QRgb kSuccessDeep = 0xFF86BF9C;
+    static constexpr QRgb kMainDeep = 0xFF5B7A8C;
+    static constexpr QRgb kWarningInk = 0xFF8A5A00;
+    // A grey placeholder circle, the tint of a contact card, the border of
+    // a chosen medical chip, a set app lock, the snack bar's dark surface.
+    static constexpr QRgb kGreyTint = 0xFFEEEEEE;
+    static constexpr QRgb kCardTint = 0xFFF5F6F8;
+    static constexpr QRgb kMedicalBadgeBorder = 0xFFFFB74D;
+    static constexpr QRgb kLockSet = 0xFF38A169;
+    static constexpr QRgb kSnackBar = 0xFF323232;
+    // The location recovery sheet: the location-off icon and its message
+    // box, the QR and verified-route options.
+    static constexpr QRgb kLocationOff = 0xFFED8936;
+    static constexpr QRgb kLocationTint = 0xFFFFF4E5;
+    static constexpr QRgb kRecoveryQr = 0xFF4290E2;
+    static constexpr QRgb kRecoveryVerified = 0xFF805AD5;
     // Door QR marks: the scan line and its glow, the recorded, pending and
     // offline views (icon, background, note box) and the red error banner.
     static constexpr QRgb kSuccessGreen = 0xFF4CAF50;

@@ -15,7 +15,8 @@ AiAssistantFab::AiAssistantFab(QWidget *parent) : QToolButton(parent)
     setIconSize(QSize(26, 26));
     setToolTip(u"עוזר AI"_s);
     setAccessibleName(u"עוזר AI"_s);
-    setStyleSheet(u"QToolButton { background: %1; border-radius: 16px; }"_s.arg(QColor(AppTheme::kMain).name()));
+    AppTheme::setStyle(this,
+                       u"QToolButton { background: %1; border-radius: 16px; }"_s.arg(QColor(AppTheme::kMain).name()));
 }
 
 } // namespace nuvela

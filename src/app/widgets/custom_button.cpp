@@ -97,12 +97,15 @@ void CustomButton::refresh()
     m_ring->setVisible(m_loading);
     m_ring->setColor(spinnerColor());
     if (m_outlined) {
-        setStyleSheet(u"QPushButton { text-align: center; background: transparent; color: %1; border: 1px solid %2;"
-                      u" border-radius: 12px; font-weight: 500; }"
-                      u" QPushButton:disabled { color: %1; border: 1px solid %2; }"_s.arg(
-                          captionColor().name(QColor::HexArgb), borderColor().name(QColor::HexArgb)));
+        AppTheme::setStyle(
+            this,
+            u"QPushButton { text-align: center; background: transparent; color: %1; border: 1px solid %2;"
+            u" border-radius: 12px; font-weight: 500; }"
+            u" QPushButton:disabled { color: %1; border: 1px solid %2; }"_s.arg(captionColor().name(QColor::HexArgb),
+                                                                                borderColor().name(QColor::HexArgb)));
     } else {
-        setStyleSheet(
+        AppTheme::setStyle(
+            this,
             u"QPushButton { text-align: center; background: %1; color: white; border: none; border-radius: 12px; }"
             u" QPushButton:disabled { background: %2; color: white; }"_s.arg(
                 m_color.name(), faded(m_color, 0.6f).name(QColor::HexArgb)));

@@ -1,6 +1,7 @@
 #include "widgets/daycare_allergies_summary_card.h"
 
 #include "services/daycare_allergies_summary.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/dismissible_modal_card.h"
 #include "widgets/flow_layout.h"
@@ -96,7 +97,7 @@ QCoro::Task<> DaycareAllergiesSummaryCard::showLabel(QString label, QList<Child>
         co_return;
     auto *dialog = new DismissibleModalCard(label, QString());
     dialog->setObjectName(u"AllergyChildrenDialog"_s);
-    dialog->setLayoutDirection(Qt::RightToLeft);
+    setDirection(dialog, Direction::rightToLeft);
     auto *scroll = new QScrollArea(dialog->box());
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

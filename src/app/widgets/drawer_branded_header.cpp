@@ -232,7 +232,7 @@ ShadowedText::ShadowedText(const QString &text, int maxLines, bool bold, QColor 
 {
     QFont f = font();
     f.setFamily(AppTheme::fontFamily());
-    f.setPixelSize(pixelSize);
+    f.setPixelSize(AppTheme::scaledPx(pixelSize));
     f.setBold(bold);
     setFont(f);
     setAccessibleName(text);
@@ -303,7 +303,7 @@ DrawerAppVersionLine::DrawerAppVersionLine(QWidget *parent) : QWidget(parent)
     setAccessibleName(m_text);
     QFont f = font();
     f.setFamily(AppTheme::fontFamily());
-    f.setPixelSize(kPixelSize);
+    f.setPixelSize(AppTheme::scaledPx(kPixelSize));
     setFont(f);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_pressTimer = Clock::instance().createTimer(this);

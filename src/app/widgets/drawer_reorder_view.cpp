@@ -1,5 +1,6 @@
 #include "widgets/drawer_reorder_view.h"
 
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/layout_icons.h"
 
@@ -49,7 +50,7 @@ DrawerReorderView::DrawerReorderView(const QList<Row> &rows, const QString &keyP
     : QWidget(parent)
 {
     setObjectName(u"DrawerReorderView"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor::fromRgb(AppTheme::kPageBackground));
@@ -67,7 +68,7 @@ DrawerReorderView::DrawerReorderView(const QList<Row> &rows, const QString &keyP
     icon->setPixmap(appIcon(u"menu"_s, Qt::white).pixmap(22, 22));
     auto *title = new QLabel(u"סידור תפריט"_s, bar);
     title->setProperty("textStyle", u"titleLarge"_s);
-    title->setStyleSheet(u"color: white;"_s);
+    AppTheme::setStyle(title, u"color: white;"_s);
     auto *saveButton = new QPushButton(u"שמור"_s, bar);
     saveButton->setObjectName(u"ReorderSave"_s);
     saveButton->setProperty("buttonStyle", u"text"_s);
@@ -75,7 +76,7 @@ DrawerReorderView::DrawerReorderView(const QList<Row> &rows, const QString &keyP
     cancelButton->setObjectName(u"ReorderCancel"_s);
     cancelButton->setProperty("buttonStyle", u"text"_s);
     for (QPushButton *button : {saveButton, cancelButton})
-        button->setStyleSheet(u"color: white; font-weight: bold;"_s);
+        AppTheme::setStyle(button, u"color: white; font-weight: bold;"_s);
     barRow->addWidget(icon);
     barRow->addWidget(title, 1);
     barRow->addWidget(saveButton);
@@ -94,8 +95,9 @@ DrawerReorderView::DrawerReorderView(const QList<Row> &rows, const QString &keyP
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSpacing(4);
     m_list->setIconSize(QSize(22, 22));
-    m_list->setStyleSheet(u"QListWidget { background: transparent; border: none; }"
-                          "QListWidget::item { background: white; border-radius: 10px; padding: 10px; }"_s);
+    AppTheme::setStyle(m_list,
+                       u"QListWidget { background: transparent; border: none; }"
+                       "QListWidget::item { background: white; border-radius: 10px; padding: 10px; }"_s);
     m_list->setItemDelegate(new HandleDelegate(m_list));
     outer->addWidget(m_list, 1);
 

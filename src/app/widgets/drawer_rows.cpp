@@ -1,5 +1,6 @@
 #include "widgets/drawer_rows.h"
 
+#include "theme/direction.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -42,7 +43,7 @@ DrawerRowButton::DrawerRowButton(const QString &label, const QIcon &icon, const 
     m_label = new QLabel(label, this);
     m_label->setWordWrap(true);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_label->setStyleSheet(u"color: %1;%2"_s.arg(textColor.name(), bold ? u" font-weight: bold;"_s : QString()));
+    AppTheme::setStyle(m_label, u"color: %1;%2"_s.arg(textColor.name(), bold ? u" font-weight: bold;"_s : QString()));
     lines->addWidget(m_label);
     if (!subLine.isEmpty()) {
         auto *sub = new QLabel(subLine, this);
@@ -95,7 +96,7 @@ QLabel *drawerCaption(const QString &text, QWidget *parent)
 
 QVBoxLayout *setUpDrawerList(QWidget *drawer, DrawerLongPress *longPress, const QString &contentName)
 {
-    drawer->setLayoutDirection(Qt::RightToLeft);
+    setDirection(drawer, Direction::rightToLeft);
     drawer->setAutoFillBackground(true);
     QPalette palette = drawer->palette();
     palette.setColor(QPalette::Window, Qt::white);

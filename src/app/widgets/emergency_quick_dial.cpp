@@ -42,9 +42,10 @@ EmergencyDialCell::EmergencyDialCell(const emergency::DialCell &cell, QWidget *p
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(84);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setStyleSheet(u"QPushButton { background: "_s + colorOf(cell.service).name()
-                  + u"; border: none; border-radius: 14px; } QPushButton:pressed { background: "_s
-                  + colorOf(cell.service).darker(115).name() + u"; }"_s);
+    AppTheme::setStyle(this,
+                       u"QPushButton { background: "_s + colorOf(cell.service).name()
+                           + u"; border: none; border-radius: 14px; } QPushButton:pressed { background: "_s
+                           + colorOf(cell.service).darker(115).name() + u"; }"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(AppTheme::Space::s, AppTheme::Space::s, AppTheme::Space::s, AppTheme::Space::s);
     column->setSpacing(0);

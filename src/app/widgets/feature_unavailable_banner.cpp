@@ -21,7 +21,7 @@ FeatureUnavailableBanner::FeatureUnavailableBanner(QWidget *parent) : QFrame(par
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
     auto *icon = new QLabel(this);
-    icon->setPixmap(appIcon(u"info"_s, QColor(0x71, 0x80, 0x96)).pixmap(20, 20));
+    icon->setPixmap(appIcon(u"info"_s, QColor(AppTheme::kSecondaryText)).pixmap(20, 20));
     icon->setAlignment(Qt::AlignTop);
     auto *text = new QLabel(
         u"טביעת אצבע, זיהוי פנים ונעילת המסך של המערכת אינם זמינים במחשב הזה. אפשר לנעול בקוד PIN של האפליקציה."_s,

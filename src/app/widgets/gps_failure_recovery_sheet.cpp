@@ -1,6 +1,8 @@
 #include "widgets/gps_failure_recovery_sheet.h"
 
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
+#include "theme/theme.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
 
@@ -28,8 +30,9 @@ QPushButton *optionCard(QWidget *parent, const QString &objectName, const QColor
     card->setAccessibleName(title);
     card->setCursor(Qt::PointingHandCursor);
     const QString border = QColor(color.red(), color.green(), color.blue(), 77).name(QColor::HexArgb);
-    card->setStyleSheet(u"QPushButton#"_s + objectName + u" { background: white; border: 1px solid "_s
-                        + border + u"; border-radius: 12px; text-align: right; }"_s);
+    AppTheme::setStyle(card,
+                       u"QPushButton#"_s + objectName + u" { background: white; border: 1px solid "_s + border
+                           + u"; border-radius: 12px; text-align: right; }"_s);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
@@ -37,22 +40,22 @@ QPushButton *optionCard(QWidget *parent, const QString &objectName, const QColor
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
     const QString tint = QColor(color.red(), color.green(), color.blue(), 26).name(QColor::HexArgb);
-    icon->setStyleSheet(u"background: "_s + tint + u"; border-radius: 8px;"_s);
+    AppTheme::setStyle(icon, u"background: "_s + tint + u"; border-radius: 8px;"_s);
     icon->setPixmap(appIcon(iconName, color).pixmap(24, 24));
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *titleLabel = new QLabel(title, card);
-    titleLabel->setStyleSheet(u"font-weight: bold;"_s);
+    AppTheme::setStyle(titleLabel, u"font-weight: bold;"_s);
     auto *subtitleLabel = new QLabel(subtitle, card);
     subtitleLabel->setWordWrap(true);
-    subtitleLabel->setStyleSheet(u"color: #718096;"_s);
+    AppTheme::setStyle(subtitleLabel, u"color: @secondaryText;"_s);
     subtitleLabel->setProperty("textStyle", u"bodySmall"_s);
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
     auto *arrow = new QLabel(card);
-    arrow->setPixmap(appIcon(u"arrow_forward"_s, QColor(0xA0, 0xAE, 0xC0)).pixmap(18, 18));
+    arrow->setPixmap(appIcon(u"arrow_forward"_s, QColor(AppTheme::kDisabledText)).pixmap(18, 18));
     row->addWidget(arrow);
     for (QLabel *label : {icon, titleLabel, subtitleLabel, arrow})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -67,24 +70,24 @@ GpsFailureRecoverySheet::GpsFailureRecoverySheet(GpsRecoveryRequest request, QWi
     : BottomSheet(0.0, parent), m_request(std::move(request))
 {
     setObjectName(u"GpsFailureRecoverySheet"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     QWidget *host = panel();
 
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel(host);
-    icon->setPixmap(appIcon(u"location_off"_s, QColor(0xED, 0x89, 0x36)).pixmap(28, 28));
+    icon->setPixmap(appIcon(u"location_off"_s, QColor(AppTheme::kLocationOff)).pixmap(28, 28));
     titleRow->addWidget(icon);
     auto *title = new QLabel(u"GPS לא זמין — אפשרויות גיבוי"_s, host);
     title->setObjectName(u"GpsRecoveryTitle"_s);
     title->setProperty("textStyle", u"titleLarge"_s);
-    title->setStyleSheet(u"font-weight: bold;"_s);
+    AppTheme::setStyle(title, u"font-weight: bold;"_s);
     title->setWordWrap(true);
     titleRow->addWidget(title, 1);
     content()->addLayout(titleRow);
 
     auto *messageBox = new QFrame(host);
     messageBox->setObjectName(u"GpsRecoveryMessageBox"_s);
-    messageBox->setStyleSheet(u"#GpsRecoveryMessageBox { background: #FFF4E5; border-radius: 8px; }"_s);
+    AppTheme::setStyle(messageBox, u"#GpsRecoveryMessageBox { background: @locationTint; border-radius: 8px; }"_s);
     auto *messageColumn = new QVBoxLayout(messageBox);
     messageColumn->setContentsMargins(10, 8, 10, 8);
     m_message = new QLabel(m_request.message, messageBox);
@@ -100,13 +103,13 @@ GpsFailureRecoverySheet::GpsFailureRecoverySheet(GpsRecoveryRequest request, QWi
     m_prompt->setObjectName(u"GpsRecoveryPrompt"_s);
     content()->addWidget(m_prompt);
 
-    auto *qr = optionCard(host, u"GpsRecoveryQr"_s, QColor(0x42, 0x90, 0xE2), u"qr_scan"_s,
-                          u"סרוק QR"_s, u"מהיר — אם הודבק קוד QR ליד הדלת ע״י המנהל."_s);
+    auto *qr = optionCard(host, u"GpsRecoveryQr"_s, QColor(AppTheme::kRecoveryQr), u"qr_scan"_s, u"סרוק QR"_s,
+                          u"מהיר — אם הודבק קוד QR ליד הדלת ע״י המנהל."_s);
     m_qr = qr;
     content()->addWidget(qr);
     connect(qr, &QPushButton::clicked, this, [this] { openQr(); });
     if (!m_request.forParent) {
-        auto *verified = optionCard(host, u"GpsRecoveryVerified"_s, QColor(0x80, 0x5A, 0xD5),
+        auto *verified = optionCard(host, u"GpsRecoveryVerified"_s, QColor(AppTheme::kRecoveryVerified),
                                     u"verified_user"_s, u"מסלול מאומת"_s,
                                     u"תמיד עובד — אימות בהתראה ומייל + צילום selfie עם חותמת זמן.\n"
                                     u"התמונה נשלחת למייל מנהל המעון."_s);

@@ -45,8 +45,9 @@ KpiCard::KpiCard(const owner_dashboard::KpiCardView &view, QWidget *parent) : QF
     tint.setAlpha(22);
     QColor edge = color;
     edge.setAlpha(90);
-    setStyleSheet(u"#KpiCard { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-        tint.name(QColor::HexArgb), edge.name(QColor::HexArgb)));
+    AppTheme::setStyle(this,
+                       u"#KpiCard { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+                           tint.name(QColor::HexArgb), edge.name(QColor::HexArgb)));
     setMinimumHeight(AppTheme::scaledPx(104));
 
     auto *column = new QVBoxLayout(this);

@@ -22,7 +22,7 @@ ModalCard::ModalCard(const QString &title, const QString &iconName, QWidget *par
     outer->setContentsMargins(24, 24, 24, 24);
     m_box = new QFrame(this);
     m_box->setObjectName(u"ModalCardBox"_s);
-    m_box->setStyleSheet(u"#ModalCardBox { background: white; border-radius: 16px; }"_s);
+    AppTheme::setStyle(m_box, u"#ModalCardBox { background: white; border-radius: 16px; }"_s);
     m_box->setMaximumWidth(400);
     m_box->setMinimumWidth(300);
     // Centred between stretches rather than by alignment: an aligned item

@@ -151,8 +151,9 @@ void NuvelaAppBar::setBottom(QWidget *bottom)
 
 void NuvelaAppBar::setColors(const QColor &background, const QColor &foreground)
 {
-    setStyleSheet(u"QFrame#NuvelaAppBar { background: %1; } QLabel#NuvelaAppBarTitle { color: %2; }"_s.arg(
-        background.name(), foreground.name()));
+    AppTheme::setStyle(this,
+                       u"QFrame#NuvelaAppBar { background: %1; } QLabel#NuvelaAppBarTitle { color: %2; }"_s.arg(
+                           background.name(), foreground.name()));
     for (QObject *child : m_back->children()) {
         if (auto *arrow = dynamic_cast<BackArrowIcon *>(child))
             arrow->setColor(foreground);

@@ -18,7 +18,7 @@ QWidget *createQrProcessingLayer(const QString &text, QWidget *parent)
     auto *layer = new QWidget(parent);
     layer->setObjectName(u"QrProcessingLayer"_s);
     layer->setAttribute(Qt::WA_StyledBackground);
-    layer->setStyleSheet(u"QWidget#QrProcessingLayer { background: rgba(0, 0, 0, 179); }"_s);
+    AppTheme::setStyle(layer, u"QWidget#QrProcessingLayer { background: rgba(0, 0, 0, 179); }"_s);
     auto *column = new QVBoxLayout(layer);
     column->addStretch();
     auto *ring = new ProgressRing(40, 3, layer);

@@ -20,9 +20,9 @@ QColor SnackBar::colorFor(SnackKind kind)
 {
     switch (kind) {
     case SnackKind::success:
-        return QColor(0x2E, 0x7D, 0x32);
+        return QColor(AppTheme::kSuccessDark);
     case SnackKind::failure:
-        return QColor(0xC6, 0x28, 0x28);
+        return QColor(AppTheme::kEmergencyTab);
     case SnackKind::warning:
         return QColor::fromRgba(AppTheme::kStatusAmber);
     case SnackKind::declined:
@@ -32,7 +32,7 @@ QColor SnackBar::colorFor(SnackKind kind)
     case SnackKind::info:
         break;
     }
-    return QColor(0x32, 0x32, 0x32);
+    return QColor(AppTheme::kSnackBar);
 }
 
 SnackBar::SnackBar(const QString &text, SnackKind kind, QWidget *parent)
@@ -40,8 +40,9 @@ SnackBar::SnackBar(const QString &text, SnackKind kind, QWidget *parent)
 {
     setObjectName(u"snackBar"_s);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(u"QFrame#snackBar { background: %1; border-radius: 6px; }"
-                  " QLabel { color: white; font-size: 14px; }"_s.arg(colorFor(kind).name()));
+    AppTheme::setStyle(this,
+                       u"QFrame#snackBar { background: %1; border-radius: 6px; }"
+                       " QLabel { color: white; font-size: @fs(14); }"_s.arg(colorFor(kind).name()));
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     m_label->setTextFormat(Qt::PlainText);

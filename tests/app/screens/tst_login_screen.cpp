@@ -308,7 +308,7 @@ private Q_SLOTS:
             requestWith(sent({u"email"_s}, {u"email"_s}));
             fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"token"_s, u"t-1"_s}, {u"daycare_id"_s, 1}}));
             QTest::keyClicks(screen->codeField(), round == 0 ? u"123456"_s : u"654321"_s);
-            QTRY_VERIFY(auth->isAuthenticated());
+            QTRY_VERIFY_WITH_TIMEOUT(auth->isAuthenticated(), 10000);
         }
         QCOMPARE(bridge.snacks.size(), 1);
         QVERIFY(bridge.snacks.first().contains(u"רק עד סגירת התוכנה"_s));

@@ -5,6 +5,7 @@
 #include "screens/employee/staff_children_views.h"
 #include "screens/employee/staff_hours_views.h"
 #include "services/api_service.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "widgets/layout_icons.h"
@@ -68,7 +69,7 @@ AttendanceHistorySheet::AttendanceHistorySheet(AuthProvider *auth, std::optional
 {
     setObjectName(u"AttendanceHistorySheet"_s);
     setContentFills(true);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(panel(), u"היסטוריית נוכחות"_s);
     staff_views::addSheetTitle(this, u"היסטוריית נוכחות"_s, QString(), u"HistoryClose"_s);
     const QDate day = today.value_or(Clock::instance().now().date());

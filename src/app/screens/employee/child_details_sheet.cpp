@@ -8,6 +8,7 @@
 #include "services/platform/url_launcher.h"
 #include "services/staff_children_rules.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/custom_button.h"
 #include "widgets/layout_icons.h"
@@ -45,7 +46,8 @@ QWidget *detailRow(const QString &icon, const QString &label, const QString &val
     square->setFixedSize(36, 36);
     square->setAlignment(Qt::AlignCenter);
     const QColor main = QColor::fromRgb(AppTheme::kMain);
-    square->setStyleSheet(
+    AppTheme::setStyle(
+        square,
         u"background: rgba(%1,%2,%3,26); border-radius: 8px;"_s.arg(main.red()).arg(main.green()).arg(main.blue()));
     square->setPixmap(appIcon(icon, main).pixmap(20, 20));
     layout->addWidget(square, 0, Qt::AlignTop);
@@ -79,7 +81,7 @@ ChildDetailsSheet::ChildDetailsSheet(Child child, AuthProvider *auth, QWidget *p
 {
     setObjectName(u"ChildDetailsSheet"_s);
     setContentFills(true);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(panel(), u"פרטי ילד, "_s + m_child.fullName());
     QWidget *host = panel();
 

@@ -7,6 +7,7 @@
 #include "screens/employee/staff_home_actions.h"
 #include "screens/employee/staff_home_tiles.h"
 #include "services/api_service.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
@@ -123,7 +124,7 @@ DailyReportSheet::DailyReportSheet(AuthProvider *auth, QWidget *parent)
 {
     setObjectName(u"DailyReportSheet"_s);
     setContentFills(true);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(panel(), u"הסיכום היומי שלי"_s);
     staff_views::addSheetTitle(this, u"הסיכום היומי שלי"_s, u"כניסות, יציאות, שעות עבודה ויומן אישי"_s,
                                u"DailyReportClose"_s);
@@ -236,8 +237,8 @@ void DailyReportSheet::render()
     box->setObjectName(u"DaySummaryBox"_s);
     QColor tint = QColor::fromRgb(AppTheme::kMain);
     tint.setAlphaF(0.08);
-    box->setStyleSheet(u"QFrame#DaySummaryBox { background: "_s + tint.name(QColor::HexArgb)
-                       + u"; border-radius: 12px; }"_s);
+    AppTheme::setStyle(
+        box, u"QFrame#DaySummaryBox { background: "_s + tint.name(QColor::HexArgb) + u"; border-radius: 12px; }"_s);
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->addWidget(summaryRow(u"סה\"כ שעות היום"_s, m_summary.total, u"SummaryTotal"_s));
     boxColumn->addWidget(summaryRow(u"כניסה ראשונה"_s, m_summary.firstEntry, u"SummaryFirstEntry"_s));

@@ -125,7 +125,7 @@ EmployeeAttendanceTab::EmployeeAttendanceTab(AuthProvider *auth, QWidget *parent
     auto *errorColumn = new QVBoxLayout(errorPage);
     errorColumn->setContentsMargins(AppTheme::Space::xxl, 0, AppTheme::Space::xxl, 0);
     auto *warning = new QLabel(errorPage);
-    warning->setPixmap(appIcon(u"warning_2"_s, QColor(0xF6, 0xAD, 0x55)).pixmap(56, 56));
+    warning->setPixmap(appIcon(u"warning_2"_s, QColor(AppTheme::kRatingAmber)).pixmap(56, 56));
     warning->setAlignment(Qt::AlignCenter);
     m_errorText = new QLabel(errorPage);
     m_errorText->setObjectName(u"AttendanceErrorText"_s);
@@ -392,8 +392,10 @@ QWidget *EmployeeAttendanceTab::childCard(const Child &child)
     card->setObjectName(u"AttendanceChildCard"_s);
     card->setProperty("childId", child.id);
     card->setAccessibleName(child.fullName() + u", "_s + info.label);
-    card->setStyleSheet(u"#AttendanceChildCard { background: %1; border: 1px solid %2; border-radius: 16px; }"_s.arg(
-        QColor::fromRgb(AppTheme::kSurface).name(), tileTint(info.background, 0.3).name(QColor::HexArgb)));
+    AppTheme::setStyle(
+        card,
+        u"#AttendanceChildCard { background: %1; border: 1px solid %2; border-radius: 16px; }"_s.arg(
+            QColor::fromRgb(AppTheme::kSurface).name(), tileTint(info.background, 0.3).name(QColor::HexArgb)));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     column->setSpacing(AppTheme::Space::s);
@@ -413,8 +415,9 @@ QWidget *EmployeeAttendanceTab::childCard(const Child &child)
     header->addWidget(name, 1);
     auto *badge = new QLabel(info.label, card);
     badge->setObjectName(u"AttendanceStatusBadge"_s);
-    badge->setStyleSheet(u"background: %1; color: %2; border-radius: 10px; padding: 3px 10px; font-weight: bold;"_s.arg(
-        tileTint(info.background, 0.1).name(QColor::HexArgb), info.foreground.name()));
+    AppTheme::setStyle(badge,
+                       u"background: %1; color: %2; border-radius: 10px; padding: 3px 10px; font-weight: bold;"_s.arg(
+                           tileTint(info.background, 0.1).name(QColor::HexArgb), info.foreground.name()));
     header->addWidget(badge);
     column->addLayout(header);
 

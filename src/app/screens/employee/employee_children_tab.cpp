@@ -48,7 +48,7 @@ QWidget *noteBox(const QString &name, const QString &style, const QString &headi
     if (!heading.isEmpty()) {
         auto *title = new QLabel(heading, box);
         title->setAlignment(Qt::AlignCenter);
-        title->setStyleSheet(u"font-weight: bold; background: transparent;"_s);
+        AppTheme::setStyle(title, u"font-weight: bold; background: transparent;"_s);
         column->addWidget(title);
     }
     auto *body = new ElidedLabel(text, lines, box);

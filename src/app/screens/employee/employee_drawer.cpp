@@ -155,7 +155,9 @@ void EmployeeDrawer::addDaycareGroup(QVBoxLayout *list, const QString &title)
     toggle->setIconSize(QSize(22, 22));
     toggle->setText(title + u"\n"_s + u"הגדרות מעון — בחרו אפליקציה או אתר"_s);
     toggle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    toggle->setStyleSheet(u"QToolButton { border: none; background: transparent; padding: 6px 16px; font-weight: bold; text-align: right; }"_s);
+    AppTheme::setStyle(
+        toggle,
+        u"QToolButton { border: none; background: transparent; padding: 6px 16px; font-weight: bold; text-align: right; }"_s);
     column->addWidget(toggle);
     auto *entries = new QWidget(group);
     auto *entriesColumn = new QVBoxLayout(entries);

@@ -18,6 +18,7 @@
 #include "services/platform/preferences.h"
 #include "services/staff_home_layout.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
@@ -57,7 +58,7 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
       m_navModuleIds(staff_home::defaultStrip())
 {
     setObjectName(u"EmployeeHomeScreen"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     m_auth = staff_home_actions::authOf(parent ? parent : nullptr);
     SearchBarVisibility::instance().setVisible(true);
 
@@ -132,7 +133,7 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     m_strip->setObjectName(u"EmployeeBottomStrip"_s);
     m_stripRow = setUpNavStrip(m_strip);
     // The strip runs left to right whatever the text direction.
-    m_strip->setLayoutDirection(Qt::LeftToRight);
+    setDirection(m_strip, Direction::digits);
     outer->addWidget(m_strip);
     m_drawerHost->keepFloatingButtonsClear(m_strip);
 
@@ -288,11 +289,11 @@ void EmployeeHomeScreen::rebuildTitle()
         label->setObjectName(roleLine ? u"EmployeeTitleRole"_s : first ? u"EmployeeTitleName"_s : u"EmployeeTitleDaycare"_s);
         // The bar is white: the lines are in the text colour, the role line softer.
         if (first)
-            label->setStyleSheet(u"color: #4A5568; font-size: 16px; font-weight: bold;"_s);
+            AppTheme::setStyle(label, u"color: @text; font-size: @fs(16); font-weight: bold;"_s);
         else if (roleLine)
-            label->setStyleSheet(u"color: rgba(74, 85, 104, 178); font-size: 11px; font-weight: 500;"_s);
+            AppTheme::setStyle(label, u"color: rgba(74, 85, 104, 178); font-size: @fs(11); font-weight: 500;"_s);
         else
-            label->setStyleSheet(u"color: #4A5568; font-size: 12px;"_s);
+            AppTheme::setStyle(label, u"color: @text; font-size: @fs(12);"_s);
         layout->addWidget(label);
     }
     m_titleBlock->setAccessibleName(lines.join(u", "_s));

@@ -89,7 +89,7 @@ MedicalDocCard::MedicalDocCard(const QJsonObject &document, bool busy, std::func
         const auto show = [self](const QPixmap &picture) {
             if (!self || picture.isNull())
                 return;
-            self->m_photo->setStyleSheet(QString());
+            AppTheme::setStyle(self->m_photo, QString());
             self->m_photo->setPixmap(roundedSquare(picture, kPhotoSide));
             self->m_showsPhoto = true;
         };

@@ -50,7 +50,7 @@ QLabel *channelBadge(const QString &channel, bool incoming, QWidget *parent)
     badge->setFixedSize(40, 40);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(appIcon(incoming ? u"arrow_forward"_s : look.icon, color).pixmap(20, 20));
-    badge->setStyleSheet(u"background: "_s + tint.name(QColor::HexArgb) + u"; border-radius: 20px;"_s);
+    AppTheme::setStyle(badge, u"background: "_s + tint.name(QColor::HexArgb) + u"; border-radius: 20px;"_s);
     return badge;
 }
 

@@ -5,6 +5,7 @@
 #include "screens/employee/staff_home_actions.h"
 #include "screens/security/security_ui.h"
 #include "services/app_version.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/custom_button.h"
 #include "widgets/floating_button_area.h"
@@ -39,17 +40,18 @@ public:
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(60);
-        setStyleSheet(u"ProfileMenuItem, QPushButton { background: white; border-radius: 14px; border: none; }"
-                      "QPushButton:hover { background: #F1F5F8; }"_s);
+        AppTheme::setStyle(this,
+                           u"ProfileMenuItem, QPushButton { background: white; border-radius: 14px; border: none; }"
+                           "QPushButton:hover { background: @hoverTint; }"_s);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 8, 14, 8);
         auto *square = new QLabel(this);
         square->setFixedSize(40, 40);
         square->setAlignment(Qt::AlignCenter);
-        square->setStyleSheet(u"background: rgba(124, 158, 178, 0.15); border-radius: 10px;"_s);
+        AppTheme::setStyle(square, u"background: rgba(124, 158, 178, 0.15); border-radius: 10px;"_s);
         square->setPixmap(appIcon(iconName, QColor::fromRgb(AppTheme::kMain)).pixmap(22, 22));
         auto *text = new QLabel(label, this);
-        text->setStyleSheet(u"font-size: 16px; font-weight: 500; background: transparent;"_s);
+        AppTheme::setStyle(text, u"font-size: @fs(16); font-weight: 500; background: transparent;"_s);
         auto *chevron = new QLabel(this);
         chevron->setPixmap(appIcon(u"chevron"_s, QColor::fromRgb(AppTheme::kMuted)).pixmap(18, 18));
         for (QLabel *label : {square, text, chevron})
@@ -77,7 +79,7 @@ public:
         auto *badge = new QLabel(this);
         badge->setFixedSize(30, 30);
         badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(u"background: #7C9EB2; border-radius: 15px; border: 2px solid white;"_s);
+        AppTheme::setStyle(badge, u"background: @main; border-radius: 15px; border: 2px solid white;"_s);
         badge->setPixmap(appIcon(u"gallery"_s, Qt::white).pixmap(16, 16));
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         // The start side of a right-to-left page is the right.
@@ -100,7 +102,7 @@ private:
 EmployeeProfileTab::EmployeeProfileTab(QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"EmployeeProfileTab"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(this, u"מסך ראשי עובד — פרופיל"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -187,7 +189,7 @@ void EmployeeProfileTab::rebuild()
     auto *daycareLabel = new QLabel(m_daycare, m_content);
     daycareLabel->setObjectName(u"ProfileDaycare"_s);
     daycareLabel->setProperty("textStyle", u"bodyMedium"_s);
-    daycareLabel->setStyleSheet(u"color: #8896A6;"_s);
+    AppTheme::setStyle(daycareLabel, u"color: @muted;"_s);
     daycareLabel->setAlignment(Qt::AlignCenter);
     addFading(daycareLabel, 150);
 
@@ -251,7 +253,7 @@ void EmployeeProfileTab::showAbout()
         return;
     auto *dialog = new ModalCard(u"אודות"_s, u"info"_s);
     dialog->setObjectName(u"StaffAboutDialog"_s);
-    dialog->setLayoutDirection(Qt::RightToLeft);
+    setDirection(dialog, Direction::rightToLeft);
     QString version = info.version;
     if (!info.buildNumber.isEmpty())
         version += u" ("_s + info.buildNumber + u")"_s;

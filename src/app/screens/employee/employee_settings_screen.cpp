@@ -8,6 +8,8 @@
 #include "services/api_service.h"
 #include "services/platform/preferences.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
+#include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "widgets/floating_button_area.h"
 #include "widgets/layout_icons.h"
@@ -40,7 +42,7 @@ QFrame *divider()
 {
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(u"color: #EDF2F7;"_s);
+    AppTheme::setStyle(line, u"color: @divider;"_s);
     return line;
 }
 
@@ -75,8 +77,9 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFlat(true);
         setMinimumHeight(56);
-        setStyleSheet(u"QPushButton { background: transparent; border: none; }"
-                      "QPushButton:hover { background: #EDF2F7; }"_s);
+        AppTheme::setStyle(this,
+                           u"QPushButton { background: transparent; border: none; }"
+                           "QPushButton:hover { background: @divider; }"_s);
         auto *texts = new QVBoxLayout(this);
         texts->setContentsMargins(16, 6, 16, 6);
         texts->setSpacing(2);
@@ -120,7 +123,7 @@ std::optional<bool> storedFlag(const QString &key)
 EmployeeSettingsScreen::EmployeeSettingsScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"EmployeeSettingsScreen"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(this, u"הגדרות"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

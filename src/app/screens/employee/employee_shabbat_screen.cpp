@@ -236,8 +236,9 @@ QWidget *EmployeeShabbatScreen::kidTile(const QString &colorToken, const QString
     const QColor color = tokenColor(colorToken);
     auto *tile = new QFrame(parent);
     tile->setObjectName(u"ShabbatKidTile"_s);
-    tile->setStyleSheet(u"QFrame#ShabbatKidTile { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-        rgba(color, 0.18), color.name()));
+    AppTheme::setStyle(tile,
+                       u"QFrame#ShabbatKidTile { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+                           rgba(color, 0.18), color.name()));
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m);
     column->setSpacing(AppTheme::Space::xs);
@@ -260,9 +261,10 @@ QWidget *EmployeeShabbatScreen::kidTile(const QString &colorToken, const QString
         const QColor chipColor = tokenColor(chip->colorToken);
         auto *pill = new QLabel(chip->text, tile);
         pill->setObjectName(u"ShabbatTurnChip"_s);
-        pill->setStyleSheet(u"color: %1; background: %2; border: none; border-radius: 9px; padding: 1px 10px; "
-                            u"font-size: %3px; font-weight: 600;"_s.arg(chipColor.name(), rgba(chipColor, 0.2))
-                                .arg(AppTheme::scaledPx(12)));
+        AppTheme::setStyle(pill,
+                           u"color: %1; background: %2; border: none; border-radius: 9px; padding: 1px 10px; "
+                           u"font-size: %3px; font-weight: 600;"_s.arg(chipColor.name(), rgba(chipColor, 0.2))
+                               .arg(AppTheme::scaledPx(12)));
         column->addWidget(pill, 0, Qt::AlignHCenter);
     }
     return tile;

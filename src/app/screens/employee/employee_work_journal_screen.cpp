@@ -106,11 +106,11 @@ QWidget *journalEntryCard(const QJsonObject &entry)
 JournalEntrySheet::JournalEntrySheet(QList<ss::LinkableChild> children, QWidget *parent) : BottomSheet(0.0, parent)
 {
     setObjectName(u"JournalEntrySheet"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(panel(), u"רשומה חדשה"_s);
     auto *heading = new QLabel(u"רשומה חדשה"_s, panel());
     heading->setProperty("textStyle", u"titleLarge"_s);
-    heading->setStyleSheet(u"font-weight: bold;"_s);
+    AppTheme::setStyle(heading, u"font-weight: bold;"_s);
     content()->addWidget(heading);
 
     content()->addWidget(fieldLabel(u"סוג"_s, panel()));

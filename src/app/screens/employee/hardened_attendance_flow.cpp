@@ -672,7 +672,7 @@ void HardenedAttendanceFlow::refresh()
 QCoro::Task<bool> showHardenedConsentDialog(QWidget *context)
 {
     auto *dialog = new FittedModalCard(u"HardenedConsentDialog"_s, u"הסכמה חד-פעמית — מסלול מאומת"_s);
-    dialog->setLayoutDirection(Qt::RightToLeft);
+    setDirection(dialog, Direction::rightToLeft);
     auto *icon = new QLabel(dialog->box());
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(appIcon(u"shield_tick"_s, QColor(AppTheme::kMain)).pixmap(48, 48));

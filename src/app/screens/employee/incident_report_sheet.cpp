@@ -6,6 +6,7 @@
 #include "screens/employee/staff_home_tiles.h"
 #include "services/api_service.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "widgets/custom_button.h"
@@ -86,7 +87,7 @@ IncidentReportSheet::IncidentReportSheet(AuthProvider *auth, QWidget *parent) : 
 {
     setObjectName(u"IncidentReportSheet"_s);
     setContentFills(true);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(panel(), u"דיווח אירוע חריג"_s);
     m_close = staff_views::addSheetTitle(this, u"דיווח אירוע חריג"_s, QString(), u"IncidentClose"_s);
 

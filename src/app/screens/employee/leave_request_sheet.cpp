@@ -6,6 +6,7 @@
 #include "screens/employee/staff_home_tiles.h"
 #include "services/api_service.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
@@ -59,7 +60,7 @@ LeaveRequestSheet::LeaveRequestSheet(AuthProvider *auth, QWidget *parent) : Bott
 {
     setObjectName(u"LeaveRequestSheet"_s);
     setContentFills(true);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(panel(), u"בקשת חופשה"_s);
     staff_views::addSheetTitle(this, u"בקשת חופשה"_s, QString(), u"LeaveClose"_s);
 

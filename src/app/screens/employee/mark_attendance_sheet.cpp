@@ -8,6 +8,7 @@
 #include "services/attendance_gps.h"
 #include "services/attendance_marked_tick.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
@@ -72,14 +73,14 @@ MarkAttendanceSheet::MarkAttendanceSheet(AuthProvider *auth, QWidget *parent) : 
 {
     setObjectName(u"MarkAttendanceSheet"_s);
     setContentFills(true);
-    setLayoutDirection(Qt::RightToLeft);
+    nuvela::setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(panel(), u"סימון נוכחות מהיר"_s);
     QWidget *host = panel();
 
     auto *titleRow = new QHBoxLayout;
     auto *title = new QLabel(u"סימון נוכחות מהיר"_s, host);
     title->setProperty("textStyle", u"titleLarge"_s);
-    title->setStyleSheet(u"font-weight: bold;"_s);
+    AppTheme::setStyle(title, u"font-weight: bold;"_s);
     titleRow->addWidget(title, 1);
     QToolButton *close = staff_views::closeButton(host, u"MarkAttendanceClose"_s);
     connect(close, &QToolButton::clicked, this, [this] { finish(); });
@@ -271,8 +272,9 @@ void MarkAttendanceSheet::render()
         const bool chosen = m_selection.contains(row->property("childId").toLongLong());
         const QString name = m_children.value(i).fullName();
         row->setAccessibleName(name + u", "_s + (chosen ? u"נבחר"_s : u"לא נבחר"_s) + u", הקש לשינוי בחירה"_s);
-        row->setStyleSheet(u"QPushButton { background: %1; border: none; border-radius: 10px; }"_s.arg(
-            chosen ? tint.name(QColor::HexArgb) : QColor::fromRgb(AppTheme::kSurface).name()));
+        AppTheme::setStyle(row,
+                           u"QPushButton { background: %1; border: none; border-radius: 10px; }"_s.arg(
+                               chosen ? tint.name(QColor::HexArgb) : QColor::fromRgb(AppTheme::kSurface).name()));
         row->findChild<QLabel *>(u"MarkChildRowIcon"_s)->setPixmap(boxIcon(chosen));
     }
 

@@ -7,6 +7,7 @@
 #include "screens/employee/staff_message_dialogs.h"
 #include "services/api_service.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
@@ -101,7 +102,7 @@ MonthlyReportsSheet::MonthlyReportsSheet(AuthProvider *auth, std::optional<QDate
 {
     setObjectName(u"MonthlyReportsSheet"_s);
     setContentFills(true);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(panel(), u"דוח חודשי"_s);
     staff_views::addSheetTitle(this, u"דוח חודשי"_s, QString(), u"ReportClose"_s);
     const QDate day = today.value_or(Clock::instance().now().date());

@@ -83,7 +83,7 @@ QVBoxLayout *tabHeader(QVBoxLayout *outer, QWidget *tab, const QString &objectNa
     column->setSpacing(AppTheme::Space::s);
     auto *titleLabel = new QLabel(title, header);
     titleLabel->setProperty("textStyle", u"titleLarge"_s);
-    titleLabel->setStyleSheet(u"font-weight: bold;"_s);
+    AppTheme::setStyle(titleLabel, u"font-weight: bold;"_s);
     column->addWidget(titleLabel);
     outer->addWidget(header);
     return column;
@@ -175,7 +175,7 @@ QToolButton *addSheetTitle(BottomSheet *sheet, const QString &title, const QStri
     auto *heading = new QLabel(title, sheet->panel());
     heading->setObjectName(u"SheetTitle"_s);
     heading->setProperty("textStyle", u"titleLarge"_s);
-    heading->setStyleSheet(u"font-weight: bold;"_s);
+    AppTheme::setStyle(heading, u"font-weight: bold;"_s);
     texts->addWidget(heading);
     if (!subtitle.isEmpty()) {
         auto *line = new QLabel(subtitle, sheet->panel());

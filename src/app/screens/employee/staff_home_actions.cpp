@@ -24,6 +24,8 @@
 #include "services/platform/url_launcher.h"
 #include "services/staff_home_layout.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
+#include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/dismissible_modal_card.h"
@@ -65,7 +67,7 @@ QPushButton *managementEntry(const QString &title, const QString &subtitle, QWid
     auto *button = new QPushButton(title + u"\n"_s + subtitle, parent);
     button->setObjectName(name);
     button->setProperty("buttonStyle", u"text"_s);
-    button->setStyleSheet(u"text-align: right; padding: 8px;"_s);
+    AppTheme::setStyle(button, u"text-align: right; padding: 8px;"_s);
     return button;
 }
 
@@ -86,14 +88,14 @@ QCoro::Task<> confirmLogout(QWidget *context)
     // A tap beside the box closes it like "ביטול".
     auto *dialog = new DismissibleModalCard(u"התנתקות"_s, QString());
     dialog->setObjectName(u"StaffLogoutDialog"_s);
-    dialog->setLayoutDirection(Qt::RightToLeft);
+    setDirection(dialog, Direction::rightToLeft);
     auto *text = new QLabel(u"האם אתה בטוח שברצונך להתנתק?"_s, dialog->box());
     text->setWordWrap(true);
     text->setProperty("textStyle", u"bodyMedium"_s);
     dialog->body()->addWidget(text);
     QPushButton *cancel = dialogButton(u"ביטול"_s, dialog->box(), u"StaffLogoutCancel"_s);
     QPushButton *confirm = dialogButton(u"התנתק"_s, dialog->box(), u"StaffLogoutConfirm"_s);
-    confirm->setStyleSheet(u"color: "_s + QColor::fromRgb(kLogoutColor).name() + u";"_s);
+    AppTheme::setStyle(confirm, u"color: "_s + QColor::fromRgb(kLogoutColor).name() + u";"_s);
     dialog->actions()->addWidget(cancel);
     dialog->actions()->addWidget(confirm);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(false); });
@@ -229,7 +231,7 @@ void showDaycareManagementOptionsSheet(QWidget *context)
     QPointer<QWidget> caller(context);
     auto *sheet = new DismissibleModalCard(u"ניהול מעון"_s, QString());
     sheet->setObjectName(u"DaycareManagementSheet"_s);
-    sheet->setLayoutDirection(Qt::RightToLeft);
+    setDirection(sheet, Direction::rightToLeft);
     QPushButton *inApp = managementEntry(u"הגדרות מעון באפליקציה"_s,
                                          u"עריכה מלאה — מקביל לטאב «הגדרות» בדשבורד האתר"_s, sheet->box(),
                                          u"DaycareSettingsInApp"_s);

@@ -4,6 +4,7 @@
 // confirmation, replacing the profile photo, opening one of the home's
 // screens by its id, and the two ways into the daycare settings.
 
+#include "theme/theme.h"
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -18,7 +19,7 @@ class AuthProvider;
 namespace staff_home_actions {
 
 // The sign-out entry's icon and text, wherever the staff home shows it.
-constexpr QRgb kLogoutColor = 0xFFE8A8A8;
+constexpr QRgb kLogoutColor = AppTheme::kError;
 
 // "התנתקות": on "התנתק" the sign-out starts without waiting for it.
 QCoro::Task<> confirmLogout(QWidget *context);

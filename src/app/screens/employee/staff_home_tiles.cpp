@@ -320,7 +320,7 @@ void LeaveTypeMiniCard::paintEvent(QPaintEvent *)
     const int line = QFontMetrics(bold).height();
     painter.drawText(QRect(4, 10, width() - 8, line), Qt::AlignCenter, m_label);
     painter.setFont(font());
-    painter.setPen(QColor(0x4A5568));
+    painter.setPen(QColor(AppTheme::kText));
     painter.drawText(QRect(4, 14 + line, width() - 8, line), Qt::AlignCenter, countsText(m_used, m_total));
     const QRectF bar(12, height() - 18, width() - 24, 6);
     QPainterPath track;

@@ -1,6 +1,7 @@
 #include "screens/employee/staff_message_dialogs.h"
 
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "widgets/bottom_sheet.h"
@@ -94,7 +95,7 @@ QCoro::Task<std::optional<QStringList>> askTexts(QWidget *context, QString objec
 {
     auto *card = new ModalCard(title, QString());
     card->setObjectName(objectName);
-    card->setLayoutDirection(Qt::RightToLeft);
+    setDirection(card, Direction::rightToLeft);
     QList<QWidget *> edits;
     for (const TextField &field : std::as_const(fields)) {
         QWidget *edit = textField(field, card->box());
@@ -125,7 +126,7 @@ QCoro::Task<bool> sendNoteToManager(QWidget *context, std::function<QCoro::Task<
 {
     auto *card = new ModalCard(u"הודעה למנהלת המעון"_s, QString());
     card->setObjectName(u"ManagerNoteDialog"_s);
-    card->setLayoutDirection(Qt::RightToLeft);
+    setDirection(card, Direction::rightToLeft);
     auto *field = new QPlainTextEdit(card->box());
     field->setObjectName(u"ManagerNoteField"_s);
     field->setPlaceholderText(u"כתוב הודעה..."_s);

@@ -6,6 +6,7 @@
 #include "screens/employee/staff_message_dialogs.h"
 #include "services/api_service.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "utils/log_categories.h"
@@ -72,7 +73,7 @@ StaffMessagesSheet::StaffMessagesSheet(AuthProvider *auth, QWidget *parent) : Bo
 {
     setObjectName(u"MessagesSheet"_s);
     setContentFills(true);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(panel(), u"הודעות"_s);
 
     m_newMessage = new QToolButton(panel());

@@ -89,7 +89,7 @@ void StaffNavItem::paintEvent(QPaintEvent *)
     icon.paint(&painter, iconRect);
     painter.setOpacity(1);
     QFont font = AppTheme::font(u"bodySmall"_s);
-    font.setPointSizeF(10);
+    font.setPointSizeF(10 * AppTheme::currentTextScale());
     font.setBold(m_selected);
     painter.setFont(font);
     painter.setPen(color);

@@ -1,6 +1,7 @@
 #include "screens/employee/watermarked_camera_service.h"
 
 #include "screens/employee/in_app_selfie_camera_screen.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/errors.h"
@@ -98,7 +99,7 @@ class LivenessDialog final : public FittedModalCard {
 public:
     explicit LivenessDialog(const QString &message) : FittedModalCard(u"LivenessDialog"_s, u"זיהוי חי — לפני הצילום"_s)
     {
-        setLayoutDirection(Qt::RightToLeft);
+        setDirection(this, Direction::rightToLeft);
         auto *icon = new QLabel(box());
         icon->setAlignment(Qt::AlignCenter);
         icon->setPixmap(appIcon(u"smile"_s, QColor(AppTheme::kMain)).pixmap(56, 56));

@@ -31,8 +31,8 @@ QWidget *placeholderHome(const QString &title, const QString &objectName, QWidge
     signOut->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     signOut->setAutoRaise(true);
     signOut->setCursor(Qt::PointingHandCursor);
-    signOut->setStyleSheet(
-        u"QToolButton { color: %1; padding: 4px 10px; }"_s.arg(QColor::fromRgb(AppTheme::kText).name()));
+    AppTheme::setStyle(signOut,
+                       u"QToolButton { color: %1; padding: 4px 10px; }"_s.arg(QColor::fromRgb(AppTheme::kText).name()));
     QObject::connect(signOut, &QToolButton::clicked, page, [page] { staff_home_actions::confirmLogout(page); });
     page->appBar()->addAction(signOut);
     return page;

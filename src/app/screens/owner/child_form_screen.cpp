@@ -71,10 +71,11 @@ QPushButton *chipButton(const QString &label, const QString &name, QWidget *pare
     chip->setObjectName(name);
     chip->setCheckable(true);
     chip->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(chip,
-                       u"QPushButton { background: @surface; color: @text; border: 1px solid @border;"
-                       " border-radius: 16px; padding: 6px 12px; font-size: @fs(13); }"
-                       " QPushButton:checked { background: #FFE0B2; color: #E65100; border-color: #FFB74D; }"_s);
+    AppTheme::setStyle(
+        chip,
+        u"QPushButton { background: @surface; color: @text; border: 1px solid @border;"
+        " border-radius: 16px; padding: 6px 12px; font-size: @fs(13); }"
+        " QPushButton:checked { background: @medicalBadge; color: @medicalBadgeText; border-color: @medicalBadgeBorder; }"_s);
     return chip;
 }
 

@@ -167,9 +167,9 @@ void ChildPhotoButton::paintEvent(QPaintEvent *)
     if (!picture.isNull()) {
         NetworkImageCache::paintRound(painter, circle, picture);
     } else {
-        painter.setBrush(QColor(0xEE, 0xEE, 0xEE));
+        painter.setBrush(QColor(AppTheme::kGreyTint));
         painter.drawEllipse(circle);
-        const QPixmap person = appIcon(u"person"_s, QColor(0x9E, 0x9E, 0x9E)).pixmap(48, 48);
+        const QPixmap person = appIcon(u"person"_s, QColor(AppTheme::kPlaceholderText)).pixmap(48, 48);
         painter.drawPixmap(QPointF(kRing - 24, kRing - 24), person);
     }
     // The badge at the lower end corner (left in a right-to-left page).
@@ -219,7 +219,7 @@ ChildContactCard::ChildContactCard(const child_form::Contact &contact, QWidget *
     using namespace child_form_ui;
     setObjectName(u"ChildContactCard"_s);
     AppTheme::setStyle(this,
-                       u"#ChildContactCard { background: #F5F6F8; border: 1px solid @border;"
+                       u"#ChildContactCard { background: @cardTint; border: 1px solid @border;"
                        " border-radius: 12px; }"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::m);

@@ -7,6 +7,7 @@
 #include "services/owner_people_rules.h"
 #include "services/ui_bridge.h"
 #include "theme/attendance_status_palette.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
@@ -116,8 +117,9 @@ QLabel *chip(const QString &text, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(u"AttendanceChip"_s);
-    label->setStyleSheet(u"QLabel { background: %1; color: %2; border-radius: 10px; padding: 3px 10px; }"_s.arg(
-        rgba(color, 0.12), color.name()));
+    AppTheme::setStyle(label,
+                       u"QLabel { background: %1; color: %2; border-radius: 10px; padding: 3px 10px; }"_s.arg(
+                           rgba(color, 0.12), color.name()));
     return label;
 }
 
@@ -158,8 +160,9 @@ public:
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(text);
         if (selected) {
-            setStyleSheet(u"QPushButton { background: %1; border: 2px solid %2; border-radius: 10px; }"_s.arg(
-                rgba(color, 0.14), color.name()));
+            AppTheme::setStyle(this,
+                               u"QPushButton { background: %1; border: 2px solid %2; border-radius: 10px; }"_s.arg(
+                                   rgba(color, 0.14), color.name()));
             AppTheme::setStyle(text, u"color: %1; font-size: @fs(14); font-weight: 600;"_s.arg(color.name()));
         } else {
             AppTheme::setStyle(this,
@@ -352,7 +355,7 @@ QWidget *OwnerAttendanceView::buildChildrenPage()
     m_filterChip = new QPushButton(m_filterRow);
     m_filterChip->setObjectName(u"AttendanceFilterChip"_s);
     m_filterChip->setIcon(appIcon(u"close"_s, QColor::fromRgba(AppTheme::kMain)));
-    m_filterChip->setLayoutDirection(Qt::LeftToRight);
+    setDirection(m_filterChip, Direction::digits);
     m_filterChip->setCursor(Qt::PointingHandCursor);
     m_filterChip->setToolTip(u"הסרת סינון"_s);
     AppTheme::setStyle(m_filterChip,

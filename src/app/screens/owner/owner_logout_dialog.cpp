@@ -1,4 +1,5 @@
 #include "screens/owner/owner_logout_dialog.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,8 +21,9 @@ OwnerLogoutDialog::OwnerLogoutDialog(QWidget *parent) : DismissibleModalCard(u"�
     m_cancel->setProperty("buttonStyle", u"text"_s);
     m_confirm = new QPushButton(u"התנתק"_s, box());
     m_confirm->setObjectName(u"OwnerLogoutConfirm"_s);
-    m_confirm->setStyleSheet(u"QPushButton { background: #D32F2F; color: white; border: none; border-radius: 18px;"
-                             " padding: 8px 20px; }"_s);
+    AppTheme::setStyle(m_confirm,
+                       u"QPushButton { background: @errorStrong; color: white; border: none; border-radius: 18px;"
+                       " padding: 8px 20px; }"_s);
     actions()->addWidget(m_cancel);
     actions()->addWidget(m_confirm);
     connect(m_cancel, &QPushButton::clicked, this, [this] { finish(false); });

@@ -32,7 +32,7 @@ QLabel *smallGrey(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setProperty("textStyle", u"bodySmall"_s);
-    label->setStyleSheet(u"color: #8896A6;"_s);
+    AppTheme::setStyle(label, u"color: @muted;"_s);
     return label;
 }
 
@@ -47,8 +47,9 @@ OwnerNotificationsSheet::OwnerNotificationsSheet(OwnerProvider *owner, QWidget *
     m_panel = new QWidget(this);
     m_panel->setObjectName(u"OwnerNotificationsSheetPanel"_s);
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(u"#OwnerNotificationsSheetPanel { background: white; border-top-left-radius: 20px;"
-                           " border-top-right-radius: 20px; }"_s);
+    AppTheme::setStyle(m_panel,
+                       u"#OwnerNotificationsSheetPanel { background: white; border-top-left-radius: 20px;"
+                       " border-top-right-radius: 20px; }"_s);
     auto *column = new QVBoxLayout(m_panel);
     column->setContentsMargins(16, 8, 16, 8);
     column->setSpacing(8);
@@ -64,7 +65,7 @@ OwnerNotificationsSheet::OwnerNotificationsSheet(OwnerProvider *owner, QWidget *
     grip->setFixedSize(40, 4);
     grip->setAttribute(Qt::WA_StyledBackground);
     grip->setAttribute(Qt::WA_TransparentForMouseEvents);
-    grip->setStyleSheet(u"background: #CBD5E0; border-radius: 2px;"_s);
+    AppTheme::setStyle(grip, u"background: @handle; border-radius: 2px;"_s);
     handleRow->addWidget(grip, 0, Qt::AlignCenter);
     column->addWidget(m_handle);
 
@@ -84,7 +85,7 @@ OwnerNotificationsSheet::OwnerNotificationsSheet(OwnerProvider *owner, QWidget *
     m_errorLabel = new QLabel(m_panel);
     m_errorLabel->setObjectName(u"OwnerNotificationsError"_s);
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setStyleSheet(u"color: #D32F2F;"_s);
+    AppTheme::setStyle(m_errorLabel, u"color: @errorStrong;"_s);
     m_errorLabel->hide();
     column->addWidget(m_errorLabel);
 
@@ -98,11 +99,11 @@ OwnerNotificationsSheet::OwnerNotificationsSheet(OwnerProvider *owner, QWidget *
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea { background: white; }"_s);
+    AppTheme::setStyle(scroll, u"QScrollArea { background: white; }"_s);
     m_listHost = new QWidget;
     m_listHost->setObjectName(u"OwnerNotificationsList"_s);
     m_listHost->setAttribute(Qt::WA_StyledBackground);
-    m_listHost->setStyleSheet(u"#OwnerNotificationsList { background: white; }"_s);
+    AppTheme::setStyle(m_listHost, u"#OwnerNotificationsList { background: white; }"_s);
     m_list = new QVBoxLayout(m_listHost);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(8);
@@ -114,7 +115,7 @@ OwnerNotificationsSheet::OwnerNotificationsSheet(OwnerProvider *owner, QWidget *
     m_empty->setObjectName(u"OwnerNotificationsEmpty"_s);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
-    m_empty->setStyleSheet(u"color: #8896A6;"_s);
+    AppTheme::setStyle(m_empty, u"color: @muted;"_s);
     m_area->addWidget(m_empty);
     column->addWidget(m_area, 1);
 
@@ -192,8 +193,9 @@ QWidget *OwnerNotificationsSheet::buildRow(const QJsonObject &entry)
     auto *card = new QFrame(m_listHost);
     card->setObjectName(u"OwnerNotificationRow"_s);
     card->setProperty("lines", view.lines);
-    card->setStyleSheet(u"#OwnerNotificationRow { background: white; border: 1px solid #E2E8F0;"
-                        " border-radius: 12px; }"_s);
+    AppTheme::setStyle(card,
+                       u"#OwnerNotificationRow { background: white; border: 1px solid @border;"
+                       " border-radius: 12px; }"_s);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
@@ -205,7 +207,7 @@ QWidget *OwnerNotificationsSheet::buildRow(const QJsonObject &entry)
     badge->setAlignment(Qt::AlignCenter);
     QColor tint = color;
     tint.setAlphaF(0.15f);
-    badge->setStyleSheet(u"background: %1; border-radius: 20px;"_s.arg(tint.name(QColor::HexArgb)));
+    AppTheme::setStyle(badge, u"background: %1; border-radius: 20px;"_s.arg(tint.name(QColor::HexArgb)));
     badge->setPixmap(uiLayoutIconFromKey(view.iconKey, color).pixmap(22, 22));
     row->addWidget(badge, 0, Qt::AlignTop);
 

@@ -47,7 +47,8 @@ ReportLinkCard::ReportLinkCard(const Options &options, std::function<void()> onT
     icon->setAlignment(Qt::AlignCenter);
     QColor tint = accent;
     tint.setAlpha(30);
-    icon->setStyleSheet(u"#ReportLinkIcon { background: %1; border-radius: 10px; }"_s.arg(tint.name(QColor::HexArgb)));
+    AppTheme::setStyle(icon,
+                       u"#ReportLinkIcon { background: %1; border-radius: 10px; }"_s.arg(tint.name(QColor::HexArgb)));
     icon->setPixmap(appIcon(options.iconKey, accent).pixmap(24, 24));
     row->addWidget(icon);
 

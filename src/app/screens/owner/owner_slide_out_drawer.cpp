@@ -1,4 +1,5 @@
 #include "screens/owner/owner_slide_out_drawer.h"
+#include "theme/theme.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -21,7 +22,7 @@ OwnerSlideOutDrawer::OwnerSlideOutDrawer(int panelWidth, QWidget *host)
     m_frame = new QWidget(this);
     m_frame->setObjectName(QStringLiteral("OwnerSlideOutDrawerPanel"));
     m_frame->setAttribute(Qt::WA_StyledBackground);
-    m_frame->setStyleSheet(QStringLiteral("#OwnerSlideOutDrawerPanel { background: white; }"));
+    AppTheme::setStyle(m_frame, QStringLiteral("#OwnerSlideOutDrawerPanel { background: white; }"));
     auto *layout = new QVBoxLayout(m_frame);
     layout->setContentsMargins(0, 0, 0, 0);
     hide();

@@ -51,13 +51,14 @@ public:
         circle->setAlignment(Qt::AlignCenter);
         const int size = AppTheme::scaledPx(52);
         circle->setFixedSize(size, size);
-        circle->setStyleSheet(u"QLabel { background: rgba(%1, %2, %3, 0.10); color: %4; border-radius: %5px;"
-                              " font-weight: bold; font-size: %6px; }"_s.arg(color.red())
-                                  .arg(color.green())
-                                  .arg(color.blue())
-                                  .arg(color.name())
-                                  .arg(size / 2)
-                                  .arg(AppTheme::scaledPx(20)));
+        AppTheme::setStyle(circle,
+                           u"QLabel { background: rgba(%1, %2, %3, 0.10); color: %4; border-radius: %5px;"
+                           " font-weight: bold; font-size: %6px; }"_s.arg(color.red())
+                               .arg(color.green())
+                               .arg(color.blue())
+                               .arg(color.name())
+                               .arg(size / 2)
+                               .arg(AppTheme::scaledPx(20)));
         column->addWidget(circle, 0, Qt::AlignHCenter);
         auto *text = new QLabel(label, this);
         text->setAlignment(Qt::AlignCenter);

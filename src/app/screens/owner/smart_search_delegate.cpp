@@ -66,7 +66,7 @@ QPushButton *resultTile(const QString &id, const QString &icon, const QString &t
     glyph->setFixedSize(40, 40);
     glyph->setAlignment(Qt::AlignCenter);
     glyph->setPixmap(appIcon(icon, QColor::fromRgb(accent)).pixmap(22, 22));
-    glyph->setStyleSheet(u"background: "_s + tint.name(QColor::HexArgb) + u"; border-radius: 10px;"_s);
+    AppTheme::setStyle(glyph, u"background: "_s + tint.name(QColor::HexArgb) + u"; border-radius: 10px;"_s);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     auto *titleLabel = new QLabel(title, row);

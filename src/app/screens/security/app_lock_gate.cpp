@@ -48,7 +48,7 @@ AppLockGate::AppLockGate(AppLockProvider *lock, LockedScreen::SignOut signOut, Q
     AppTheme::setStyle(m_waiting, u"#AppLockWaiting { background: @lockBackdrop; }"_s);
     auto *waitingLayout = new QVBoxLayout(m_waiting);
     auto *ring = new ProgressRing(28, 2.4, m_waiting);
-    ring->setColor(QColor(0xE2, 0xE8, 0xF0));
+    ring->setColor(QColor(AppTheme::kBorder));
     waitingLayout->addWidget(ring, 0, Qt::AlignCenter);
 
     if (lock)

@@ -82,9 +82,9 @@ void AppLockSettingsBlock::refresh()
     const bool set = settings.method() != AppLockMethod::none;
     m_stateSubtitle->setText(set ? u"נעילה פעילה: "_s + methodLabel(settings.method())
                                  : u"הוסף PIN / טביעת אצבע / Face ID לפתיחת האפליקציה"_s);
-    m_stateIcon->setPixmap(appIcon(set ? u"lock"_s : u"lock_open"_s, set ? QColor(0x38, 0xA1, 0x69)
-                                                                       : QColor::fromRgb(AppTheme::kMuted))
-                               .pixmap(26, 26));
+    m_stateIcon->setPixmap(
+        appIcon(set ? u"lock"_s : u"lock_open"_s, set ? QColor(AppTheme::kLockSet) : QColor::fromRgb(AppTheme::kMuted))
+            .pixmap(26, 26));
     m_optionsCard->setVisible(set);
     m_optionsSubtitle->setText(u"זמן נעילה אוטומטית: "_s + AutoLockTimeout::fromMinutes(settings.autoLockMinutes()).label
                                + u" • חסימת סקרינשוט: "_s

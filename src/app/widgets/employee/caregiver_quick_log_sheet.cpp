@@ -3,6 +3,7 @@
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/custom_button.h"
 #include "widgets/flow_layout.h"
@@ -61,7 +62,7 @@ CaregiverQuickLogSheet::CaregiverQuickLogSheet(qint64 childId, QString firstName
       m_api(std::make_unique<ApiService>())
 {
     setObjectName(u"CaregiverQuickLogSheet"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     QWidget *host = panel();
     auto *header = new QHBoxLayout;
     m_back = new QToolButton(host);
@@ -151,7 +152,8 @@ QWidget *CaregiverQuickLogSheet::buildTypeGrid()
         tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         tile->setCursor(Qt::PointingHandCursor);
-        tile->setStyleSheet(
+        AppTheme::setStyle(
+            tile,
             u"QToolButton { background: %1; border: 1px solid %2; border-radius: 12px; color: %3;"
             u" font-weight: bold; font-size: %4px; }"_s.arg(rgba(color, 0.1), rgba(color, 0.3), color.name())
                 .arg(AppTheme::scaledPx(14)));

@@ -1,6 +1,7 @@
 #include "screens/employee/dashboard/employee_clock_card.h"
 
 #include "services/employee_clock_state.h"
+#include "theme/theme.h"
 #include "widgets/layout_icons.h"
 #include "widgets/progress_ring.h"
 
@@ -28,14 +29,14 @@ EmployeeClockCard::EmployeeClockCard(const EmployeeClockState *state, QWidget *p
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto *caption = new QLabel(u"סטטוס נוכחות"_s, this);
-    caption->setStyleSheet(u"color: rgba(255,255,255,0.85);"_s);
+    AppTheme::setStyle(caption, u"color: rgba(255,255,255,0.85);"_s);
     m_status = new QLabel(this);
     m_status->setObjectName(u"ClockStatusLine"_s);
     m_status->setProperty("textStyle", u"titleLarge"_s);
-    m_status->setStyleSheet(u"color: white; font-weight: bold;"_s);
+    AppTheme::setStyle(m_status, u"color: white; font-weight: bold;"_s);
     m_dayRecord = new QLabel(this);
     m_dayRecord->setObjectName(u"ClockDayRecord"_s);
-    m_dayRecord->setStyleSheet(u"color: rgba(255,255,255,0.92);"_s);
+    AppTheme::setStyle(m_dayRecord, u"color: rgba(255,255,255,0.92);"_s);
     m_dayRecord->hide();
     texts->addWidget(caption);
     texts->addWidget(m_status);
@@ -59,7 +60,7 @@ EmployeeClockCard::EmployeeClockCard(const EmployeeClockState *state, QWidget *p
     m_buttonIcon = new QLabel(m_button);
     m_buttonLabel = new QLabel(m_button);
     m_buttonLabel->setObjectName(u"ClockButtonLabel"_s);
-    m_buttonLabel->setStyleSheet(u"color: white; font-weight: bold; background: transparent;"_s);
+    AppTheme::setStyle(m_buttonLabel, u"color: white; font-weight: bold; background: transparent;"_s);
     m_spinner = new ProgressRing(20, 2, m_button);
     m_spinner->setColor(Qt::white);
     m_spinner->hide();
@@ -110,9 +111,9 @@ void EmployeeClockCard::refresh()
     m_buttonLabel->setText(label);
     m_buttonIcon->setPixmap(appIcon(atWork ? u"logout"_s : u"login"_s, Qt::white).pixmap(20, 20));
     m_button->setAccessibleName(label);
-    m_button->setStyleSheet(u"QPushButton#ClockButton { background: "_s
-                            + QString(atWork ? u"#E8A8A8"_s : u"#A8D5BA"_s)
-                            + u"; border: none; border-radius: 12px; }"_s);
+    AppTheme::setStyle(m_button,
+                       u"QPushButton#ClockButton { background: "_s + QString(atWork ? u"@error"_s : u"@success"_s)
+                           + u"; border: none; border-radius: 12px; }"_s);
     update();
 }
 
@@ -127,11 +128,11 @@ void EmployeeClockCard::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
     if (m_state->atWork()) {
-        gradient.setColorAt(0, QColor(0xA8, 0xD5, 0xBA));
-        gradient.setColorAt(1, QColor(0x86, 0xBF, 0x9C));
+        gradient.setColorAt(0, QColor(AppTheme::kSuccess));
+        gradient.setColorAt(1, QColor(AppTheme::kSuccessDeep));
     } else {
-        gradient.setColorAt(0, QColor(0x7C, 0x9E, 0xB2));
-        gradient.setColorAt(1, QColor(0x5B, 0x7A, 0x8C));
+        gradient.setColorAt(0, QColor(AppTheme::kMain));
+        gradient.setColorAt(1, QColor(AppTheme::kMainDeep));
     }
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 20, 20);

@@ -2,6 +2,8 @@
 
 #include "providers/app_scope.h"
 #include "screens/employee/hardened_attendance_flow.h"
+#include "theme/direction.h"
+#include "theme/theme.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/dismissible_modal_card.h"
 #include "widgets/gps_failure_recovery_sheet.h"
@@ -28,7 +30,7 @@ public:
         : DismissibleModalCard(title, QString()), m_closesOutside(closesOutside)
     {
         setObjectName(objectName);
-        setLayoutDirection(Qt::RightToLeft);
+        setDirection(this, Direction::rightToLeft);
     }
 
     QLabel *addText(const QString &text)
@@ -152,14 +154,14 @@ QCoro::Task<> showUnderstaffedWarningDialog(QWidget *context, UnderstaffedWarnin
 {
     auto *dialog = new ClockDialog(u"UnderstaffedWarningDialog"_s, u"יציאה תפגע בתקן הפיקוח"_s, true);
     auto *icon = new QLabel(dialog->box());
-    icon->setPixmap(appIcon(u"warning_2"_s, QColor(0xFF, 0xB3, 0x00)).pixmap(48, 48));
+    icon->setPixmap(appIcon(u"warning_2"_s, QColor(AppTheme::kAmber)).pixmap(48, 48));
     icon->setAlignment(Qt::AlignCenter);
     dialog->body()->insertWidget(0, icon);
     QLabel *text = dialog->addText(warning.text());
     text->setObjectName(u"UnderstaffedWarningText"_s);
     auto *noteBox = new QFrame(dialog->box());
     noteBox->setObjectName(u"UnderstaffedNote"_s);
-    noteBox->setStyleSheet(u"#UnderstaffedNote { background: #E3F2FD; border-radius: 8px; }"_s);
+    AppTheme::setStyle(noteBox, u"#UnderstaffedNote { background: @offlineTint; border-radius: 8px; }"_s);
     auto *noteColumn = new QVBoxLayout(noteBox);
     noteColumn->setContentsMargins(10, 8, 10, 8);
     auto *note = new QLabel(u"נשלחה בקשת אישור למנהל/ת.\n"

@@ -16,6 +16,8 @@
 #include "services/employee_clock_state.h"
 #include "services/employee_schedule_clock_in.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
+#include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
@@ -43,13 +45,13 @@ namespace nuvela {
 
 namespace {
 
-const QString kWhiteCard = u"background: white; border: 1px solid #E2E8F0; border-radius: 16px;"_s;
+const QString kWhiteCard = u"background: white; border: 1px solid @border; border-radius: 16px;"_s;
 
 QFrame *card(QWidget *parent, const QString &objectName)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(objectName);
-    frame->setStyleSheet(u"#"_s + objectName + u" { "_s + kWhiteCard + u" }"_s);
+    AppTheme::setStyle(frame, u"#"_s + objectName + u" { "_s + kWhiteCard + u" }"_s);
     return frame;
 }
 
@@ -57,7 +59,7 @@ QLabel *sectionTitle(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setProperty("textStyle", u"titleMedium"_s);
-    label->setStyleSheet(u"font-weight: bold;"_s);
+    AppTheme::setStyle(label, u"font-weight: bold;"_s);
     return label;
 }
 
@@ -151,7 +153,7 @@ std::optional<QString> EmployeeDashboardTab::token() const
 
 void EmployeeDashboardTab::build()
 {
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -162,7 +164,7 @@ void EmployeeDashboardTab::build()
     outer->addWidget(scroll);
     auto *page = new QWidget(scroll);
     page->setObjectName(u"EmployeeDashboardPage"_s);
-    page->setStyleSheet(u"#EmployeeDashboardPage { background: #F8F9FA; }"_s);
+    AppTheme::setStyle(page, u"#EmployeeDashboardPage { background: @page; }"_s);
     auto *column = new QVBoxLayout(page);
     // The last card scrolls clear of the floating buttons in the lower corners.
     column->setContentsMargins(20, 20, 20, FloatingButtonArea::kListRoom);
@@ -176,14 +178,14 @@ void EmployeeDashboardTab::build()
     m_greeting = new QLabel(page);
     m_greeting->setObjectName(u"DashboardGreeting"_s);
     m_greeting->setProperty("textStyle", u"headlineMedium"_s);
-    m_greeting->setStyleSheet(u"font-weight: bold;"_s);
+    AppTheme::setStyle(m_greeting, u"font-weight: bold;"_s);
     m_greeting->setWordWrap(true);
     m_daycareName = new QLabel(page);
     m_daycareName->setObjectName(u"DashboardDaycareName"_s);
     m_daycareName->setProperty("textStyle", u"titleMedium"_s);
     auto *caption = new QLabel(u"מקום עבודה נוכחי"_s, page);
     caption->setProperty("textStyle", u"bodySmall"_s);
-    caption->setStyleSheet(u"color: #718096;"_s);
+    AppTheme::setStyle(caption, u"color: @secondaryText;"_s);
     headerTexts->addWidget(m_greeting);
     headerTexts->addWidget(m_daycareName);
     headerTexts->addWidget(caption);
@@ -207,12 +209,12 @@ void EmployeeDashboardTab::build()
     column->addWidget(m_clockCard);
     m_autoClockOutBanner = new QFrame(page);
     m_autoClockOutBanner->setObjectName(u"AutoClockOutBanner"_s);
-    m_autoClockOutBanner->setStyleSheet(u"#AutoClockOutBanner { background: #F5D89A; border-radius: 12px; }"_s);
+    AppTheme::setStyle(m_autoClockOutBanner, u"#AutoClockOutBanner { background: @warning; border-radius: 12px; }"_s);
     {
         auto *row = new QHBoxLayout(m_autoClockOutBanner);
         row->setContentsMargins(12, 10, 12, 10);
         auto *icon = new QLabel(m_autoClockOutBanner);
-        icon->setPixmap(appIcon(u"warning_2"_s, QColor(0x8A, 0x5A, 0x00)).pixmap(22, 22));
+        icon->setPixmap(appIcon(u"warning_2"_s, QColor(AppTheme::kWarningInk)).pixmap(22, 22));
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         auto *line = new QLabel(u"שים לב: אם לא תדפיס כרטיס יציאה, המערכת תסמן יציאה אוטומטית"_s,
@@ -220,7 +222,7 @@ void EmployeeDashboardTab::build()
         line->setWordWrap(true);
         m_plannedEndLine = new QLabel(m_autoClockOutBanner);
         m_plannedEndLine->setObjectName(u"PlannedEndLine"_s);
-        m_plannedEndLine->setStyleSheet(u"font-weight: 600;"_s);
+        AppTheme::setStyle(m_plannedEndLine, u"font-weight: 600;"_s);
         texts->addWidget(line);
         texts->addWidget(m_plannedEndLine);
         row->addLayout(texts, 1);
@@ -234,7 +236,7 @@ void EmployeeDashboardTab::build()
         frameColumn->setContentsMargins(16, 14, 16, 14);
         auto *titleRow = new QHBoxLayout;
         auto *icon = new QLabel(frameCard);
-        icon->setPixmap(appIcon(u"clock"_s, QColor(0x7C, 0x9E, 0xB2)).pixmap(22, 22));
+        icon->setPixmap(appIcon(u"clock"_s, QColor(AppTheme::kMain)).pixmap(22, 22));
         titleRow->addWidget(icon);
         titleRow->addWidget(sectionTitle(u"מסגרת שעות עבודה"_s, frameCard), 1);
         frameColumn->addLayout(titleRow);
@@ -244,7 +246,7 @@ void EmployeeDashboardTab::build()
         auto *note = new QLabel(u"שעות מוגדרות ע״י המנהלת. דיווח מחוץ לשעות אלו לא ייספר."_s, frameCard);
         note->setWordWrap(true);
         note->setProperty("textStyle", u"bodySmall"_s);
-        note->setStyleSheet(u"color: #718096;"_s);
+        AppTheme::setStyle(note, u"color: @secondaryText;"_s);
         frameColumn->addWidget(note);
     }
     column->addWidget(frameCard);
@@ -259,27 +261,28 @@ void EmployeeDashboardTab::build()
         const char16_t *icon;
         quint32 color;
     };
-    const Figure kFigures[3] = {{u"הגיעו", u"tick_circle", 0xFFA8D5BA},
-                                {u"נעדרים", u"close", 0xFFE8A8A8},
-                                {u"ממתינים", u"timer_1", 0xFFF5D89A}};
+    const Figure kFigures[3] = {{u"הגיעו", u"tick_circle", AppTheme::kSuccess},
+                                {u"נעדרים", u"close", AppTheme::kError},
+                                {u"ממתינים", u"timer_1", AppTheme::kWarning}};
     for (int i = 0; i < 3; ++i) {
         auto *stat = new QPushButton(page);
         stat->setObjectName(u"StatCard"_s);
         stat->setCursor(Qt::PointingHandCursor);
         stat->setMinimumHeight(104);
         stat->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        stat->setStyleSheet(u"QPushButton#StatCard { background: "_s + tint(kFigures[i].color, 70)
-                            + u"; border: none; border-radius: 16px; }"_s);
+        AppTheme::setStyle(stat,
+                           u"QPushButton#StatCard { background: "_s + tint(kFigures[i].color, 70)
+                               + u"; border: none; border-radius: 16px; }"_s);
         auto *statColumn = new QVBoxLayout(stat);
         statColumn->setSpacing(2);
         auto *icon = new QLabel(stat);
-        icon->setPixmap(appIcon(QString::fromUtf16(kFigures[i].icon), QColor(0x4A, 0x55, 0x68)).pixmap(24, 24));
+        icon->setPixmap(appIcon(QString::fromUtf16(kFigures[i].icon), QColor(AppTheme::kText)).pixmap(24, 24));
         icon->setAlignment(Qt::AlignCenter);
         m_countLabels[i] = new QLabel(u"0"_s, stat);
         m_countLabels[i]->setObjectName(u"StatCount"_s);
         m_countLabels[i]->setAlignment(Qt::AlignCenter);
         m_countLabels[i]->setProperty("textStyle", u"headlineSmall"_s);
-        m_countLabels[i]->setStyleSheet(u"font-weight: bold;"_s);
+        AppTheme::setStyle(m_countLabels[i], u"font-weight: bold;"_s);
         auto *label = new QLabel(QString::fromUtf16(kFigures[i].label), stat);
         label->setAlignment(Qt::AlignCenter);
         stat->setAccessibleName(label->text());
@@ -305,12 +308,12 @@ void EmployeeDashboardTab::build()
         auto *row = new QHBoxLayout(dateCard);
         row->setContentsMargins(16, 12, 16, 12);
         auto *icon = new QLabel(dateCard);
-        icon->setPixmap(appIcon(u"calendar"_s, QColor(0x7C, 0x9E, 0xB2)).pixmap(26, 26));
+        icon->setPixmap(appIcon(u"calendar"_s, QColor(AppTheme::kMain)).pixmap(26, 26));
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         m_weekday = new QLabel(dateCard);
         m_weekday->setObjectName(u"TodayWeekday"_s);
-        m_weekday->setStyleSheet(u"font-weight: bold;"_s);
+        AppTheme::setStyle(m_weekday, u"font-weight: bold;"_s);
         m_date = new QLabel(dateCard);
         m_date->setObjectName(u"TodayDate"_s);
         texts->addWidget(m_weekday);
@@ -353,7 +356,7 @@ void EmployeeDashboardTab::build()
         m_leaveErrorLabel = new QLabel(error);
         m_leaveErrorLabel->setObjectName(u"LeaveError"_s);
         m_leaveErrorLabel->setAlignment(Qt::AlignCenter);
-        m_leaveErrorLabel->setStyleSheet(u"color: #E8A8A8; font-weight: 600;"_s);
+        AppTheme::setStyle(m_leaveErrorLabel, u"color: @error; font-weight: 600;"_s);
         auto *retry = new QPushButton(appIcon(u"refresh"_s), u"נסה שוב"_s, error);
         retry->setObjectName(u"LeaveRetry"_s);
         retry->setProperty("buttonStyle", u"text"_s);
@@ -448,7 +451,7 @@ void EmployeeDashboardTab::renderChips()
     chips.append({u"יומן ילד"_s, u"book_1"_s,
                   [this] { staff_home_actions::openScreen(this, u"JournalScreen"_s); }});
     for (const Chip &chip : std::as_const(chips)) {
-        auto *tile = new ActionChip(appIcon(chip.icon, QColor(0x7C, 0x9E, 0xB2)), chip.label, chip.action);
+        auto *tile = new ActionChip(appIcon(chip.icon, QColor(AppTheme::kMain)), chip.label, chip.action);
         tile->setObjectName(u"ActionChip"_s);
         m_chips->addWidget(tile);
     }
@@ -471,7 +474,7 @@ void EmployeeDashboardTab::showLeaveSourceInfo()
         return;
     auto *dialog = new ModalCard(u"מקור הנתונים"_s, QString());
     dialog->setObjectName(u"LeaveSourceDialog"_s);
-    dialog->setLayoutDirection(Qt::RightToLeft);
+    setDirection(dialog, Direction::rightToLeft);
     auto *text = new QLabel(
         u"הזכאות השנתית נלקחת מהגדרות המעון (vacation_days_per_year, sick_days_per_year). אם אין הגדרה — חישוב לפי חוק העבודה לפי שנות וותק.\n\n"
         u"נוצל = ימי חופשה במצב \"מאושר\".\n"
@@ -520,7 +523,7 @@ void EmployeeDashboardTab::renderActivity()
         auto *empty = new QLabel(u"אין פעילות אחרונה"_s, host);
         empty->setObjectName(u"NoRecentActivity"_s);
         empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(u"color: #A0AEC0;"_s);
+        AppTheme::setStyle(empty, u"color: @disabledText;"_s);
         m_activityBox->addWidget(empty);
         return;
     }
@@ -529,7 +532,7 @@ void EmployeeDashboardTab::renderActivity()
         if (i > 0) {
             auto *divider = new QFrame(host);
             divider->setFixedHeight(1);
-            divider->setStyleSheet(u"background: #EDF2F7;"_s);
+            AppTheme::setStyle(divider, u"background: @divider;"_s);
             m_activityBox->addWidget(divider);
         }
         const QColor color = QColor::fromRgba(
@@ -564,9 +567,9 @@ void EmployeeDashboardTab::renderLeave()
         const char16_t *total;
         QRgb color;
     };
-    static const Kind kKinds[3] = {{u"חופשה", u"vacation_days_used", u"vacation_days_total", 0xFFA8D5BA},
-                                   {u"מחלה", u"sick_days_used", u"sick_days_total", 0xFFF5D89A},
-                                   {u"אישי", u"personal_days_used", u"personal_days_total", 0xFFA8C5E8}};
+    static const Kind kKinds[3] = {{u"חופשה", u"vacation_days_used", u"vacation_days_total", AppTheme::kSuccess},
+                                   {u"מחלה", u"sick_days_used", u"sick_days_total", AppTheme::kWarning},
+                                   {u"אישי", u"personal_days_used", u"personal_days_total", AppTheme::kInfo}};
     for (const Kind &kind : kKinds) {
         const qint64 used = dashboard::leaveInt(m_leaveBalance, QString::fromUtf16(kind.used));
         const qint64 total = dashboard::leaveInt(m_leaveBalance, QString::fromUtf16(kind.total));

@@ -2,6 +2,8 @@
 
 #include "services/employee_clock_state.h"
 #include "services/week_schedule_strip.h"
+#include "theme/direction.h"
+#include "theme/theme.h"
 #include "utils/clock.h"
 #include "widgets/bottom_sheet.h"
 
@@ -30,22 +32,22 @@ public:
     WeekDaySheet(const QDate &day, const QList<weekstrip::DetailLine> &lines)
     {
         setObjectName(u"WeekDaySheet"_s);
-        setLayoutDirection(Qt::RightToLeft);
+        setDirection(this, Direction::rightToLeft);
         auto *title = new QLabel(weekstrip::dayTitle(day), panel());
         title->setObjectName(u"WeekDayTitle"_s);
         title->setProperty("textStyle", u"titleMedium"_s);
-        title->setStyleSheet(u"font-weight: bold;"_s);
+        AppTheme::setStyle(title, u"font-weight: bold;"_s);
         content()->addWidget(title);
         for (const weekstrip::DetailLine &line : lines) {
             auto *row = new QHBoxLayout;
             auto *label = new QLabel(line.label, panel());
             label->setFixedWidth(130);
-            label->setStyleSheet(u"color: #718096;"_s);
+            AppTheme::setStyle(label, u"color: @secondaryText;"_s);
             auto *value = new QLabel(line.value, panel());
             value->setObjectName(u"WeekDayValue"_s);
             value->setWordWrap(true);
-            const QString color = line.color ? QColor::fromRgba(line.color).name() : u"#4A5568"_s;
-            value->setStyleSheet(u"font-weight: 600; color: "_s + color + u";"_s);
+            const QString color = line.color ? QColor::fromRgba(line.color).name() : u"@text"_s;
+            AppTheme::setStyle(value, u"font-weight: 600; color: "_s + color + u";"_s);
             row->addWidget(label);
             row->addWidget(value, 1);
             content()->addLayout(row);
@@ -64,30 +66,32 @@ EmployeeWeekStrip::EmployeeWeekStrip(const EmployeeClockState *state, QWidget *p
     : QFrame(parent), m_state(state)
 {
     setObjectName(u"EmployeeWeekStrip"_s);
-    setStyleSheet(u"#EmployeeWeekStrip { background: white; border: 1px solid #E2E8F0; border-radius: 16px; }"_s);
+    AppTheme::setStyle(this,
+                       u"#EmployeeWeekStrip { background: white; border: 1px solid @border; border-radius: 16px; }"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(6);
     auto *title = new QLabel(u"השבוע — משבצות ונוכחות"_s, this);
     title->setProperty("textStyle", u"titleMedium"_s);
-    title->setStyleSheet(u"font-weight: bold;"_s);
+    AppTheme::setStyle(title, u"font-weight: bold;"_s);
     auto *legend = new QLabel(u"ירוק: דווחה נוכחות · אדום: לא דווחה כניסה (היום/עבר) · צהוב: משבצת עתידית"_s, this);
     legend->setWordWrap(true);
     legend->setProperty("textStyle", u"bodySmall"_s);
-    legend->setStyleSheet(u"color: #718096;"_s);
+    AppTheme::setStyle(legend, u"color: @secondaryText;"_s);
     column->addWidget(title);
     column->addWidget(legend);
     auto *scroll = new QScrollArea(this);
     m_scroll = scroll;
     scroll->setObjectName(u"WeekStripScroll"_s);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(u"#WeekStripScroll, #WeekStripScroll > QWidget > QWidget { background: transparent; }"_s);
+    AppTheme::setStyle(scroll,
+                       u"#WeekStripScroll, #WeekStripScroll > QWidget > QWidget { background: transparent; }"_s);
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
     m_rowHost = new QWidget(scroll);
-    m_rowHost->setLayoutDirection(Qt::RightToLeft);
+    setDirection(m_rowHost, Direction::rightToLeft);
     m_row = new QHBoxLayout(m_rowHost);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(6);
@@ -124,7 +128,7 @@ void EmployeeWeekStrip::refresh()
         cellColumn->setSpacing(3);
         auto *letter = new QLabel(weekstrip::weekdayLetter(dow), cell);
         letter->setAlignment(Qt::AlignCenter);
-        letter->setStyleSheet(u"color: #718096; font-weight: 600;"_s);
+        AppTheme::setStyle(letter, u"color: @secondaryText; font-weight: 600;"_s);
         cellColumn->addWidget(letter);
         auto *box = new QPushButton(cell);
         box->setObjectName(u"WeekDayBox"_s);
@@ -134,20 +138,21 @@ void EmployeeWeekStrip::refresh()
         const weekstrip::CellState state = weekstrip::cellState(
             m_state->weeklySchedule(), m_state->historyDays(), dateText, dow, todayText);
         box->setProperty("cellState", int(state));
-        box->setStyleSheet(u"QPushButton#WeekDayBox { background: "_s + rgba(weekstrip::cellColor(state))
-                           + u"; border: none; border-radius: 10px; }"_s);
+        AppTheme::setStyle(box,
+                           u"QPushButton#WeekDayBox { background: "_s + rgba(weekstrip::cellColor(state))
+                               + u"; border: none; border-radius: 10px; }"_s);
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(2, 4, 2, 4);
         boxColumn->setSpacing(1);
         auto *number = new QLabel(QString::number(day.day()), box);
         number->setAlignment(Qt::AlignCenter);
-        number->setStyleSheet(u"font-weight: bold; color: #4A5568;"_s);
+        AppTheme::setStyle(number, u"font-weight: bold; color: @text;"_s);
         auto *snippet = new QLabel(weekstrip::hoursSnippet(m_state->weeklySchedule(), dow), box);
         snippet->setObjectName(u"WeekDaySnippet"_s);
         snippet->setAlignment(Qt::AlignCenter);
         snippet->setWordWrap(true);
         snippet->setMaximumHeight(snippet->fontMetrics().lineSpacing() * 2 + 2);
-        snippet->setStyleSheet(u"color: #4A5568; font-size: 9px;"_s);
+        AppTheme::setStyle(snippet, u"color: @text; font-size: @fs(9);"_s);
         snippet->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         for (QLabel *label : {number, snippet}) {
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
