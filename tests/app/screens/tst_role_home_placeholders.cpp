@@ -1,5 +1,4 @@
-// The homes that are still titled pages (parent, kiosk tablet, support
-// administrator) are no dead end: each offers the sign-out question of the
+// The homes that are still titled pages (the support administrator's) are no dead end: each offers the sign-out question of the
 // other homes, whose "ביטול" keeps the session and whose "התנתק" ends it.
 
 #include "providers/app_scope.h"
@@ -56,7 +55,6 @@ private Q_SLOTS:
         QTest::addColumn<HomeFactory>("create");
         QTest::addColumn<UserType>("type");
         QTest::addColumn<QString>("title");
-        QTest::newRow("tablet") << HomeFactory(&createTabletHome) << UserType::tablet << u"עמדת טאבלט"_s;
         QTest::newRow("support administrator")
             << HomeFactory(&createSupportAdminHome) << UserType::supportAdmin << u"אדמין תמיכה"_s;
     }
