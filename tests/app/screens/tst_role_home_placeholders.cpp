@@ -1,5 +1,6 @@
-// The homes that are still titled pages (the support administrator's) are no dead end: each offers the sign-out question of the
-// other homes, whose "ביטול" keeps the session and whose "התנתק" ends it.
+// The home that is still a titled page (the support administrator's) is
+// no dead end: it offers the sign-out question of the other homes, whose
+// "ביטול" keeps the session and whose "התנתק" ends it.
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
