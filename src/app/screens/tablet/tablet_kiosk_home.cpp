@@ -350,7 +350,7 @@ QList<QWidget *> TabletKioskHome::personTiles(const QString &kind) const
 {
     QList<QWidget *> out;
     for (QWidget *tile : findChildren<QWidget *>(u"KioskPersonTile"_s))
-        if (tile->property("personKind").toString() == kind)
+        if (tile->property("personKind").toString() == kind && tile->isVisibleTo(this))
             out.append(tile);
     std::sort(out.begin(), out.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
     return out;
