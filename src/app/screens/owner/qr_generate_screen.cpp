@@ -286,7 +286,13 @@ QCoro::Task<> QrGenerateScreen::share()
         co_return;
     file.write(body.toUtf8());
     file.close();
-    co_await shareFile(this, SharePayload{path, fileName, u"text/plain"_s, u"QR נוכחות — "_s + name});
+    // Made before the wait: GCC 12 mishandles temporaries inside a co_await.
+    SharePayload payload;
+    payload.filePath = path;
+    payload.fileName = fileName;
+    payload.mimeType = u"text/plain"_s;
+    payload.subject = u"QR נוכחות — "_s + name;
+    co_await shareFile(this, std::move(payload));
 }
 
 } // namespace nuvela
