@@ -29,7 +29,7 @@ QString switchPin();
 bool isSwitchPin(const QString &typed);
 
 struct Home {
-    bool owner = false;             // the owner's home
+    bool owner = false; // the owner's home
     std::optional<qint64> classId; // the kiosk's class; none: every class
     bool operator==(const Home &) const = default;
 };

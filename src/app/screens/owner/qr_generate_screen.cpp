@@ -136,8 +136,9 @@ QrGenerateScreen::QrGenerateScreen(AuthProvider *auth, OwnerProvider *owner, QWi
     m_share = new QPushButton(appIcon(u"upload"_s, Qt::white), u"שתף / שלח להורה"_s, shown);
     m_share->setObjectName(u"QrShare"_s);
     m_share->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(m_share, u"QPushButton { background: @main; color: white; border: none; border-radius: 12px;"
-                                " padding: 10px 18px; font-size: @fs(15); font-weight: 600; }"_s);
+    AppTheme::setStyle(m_share,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 12px;"
+                       " padding: 10px 18px; font-size: @fs(15); font-weight: 600; }"_s);
     connect(m_share, &QPushButton::clicked, this, [this] { share(); });
     shownColumn->addWidget(m_share);
     auto *hint = new QFrame(shown);
@@ -147,9 +148,10 @@ QrGenerateScreen::QrGenerateScreen(AuthProvider *auth, OwnerProvider *owner, QWi
     auto *hintIcon = new QLabel(hint);
     hintIcon->setPixmap(appIcon(u"info_circle"_s, QColor(0x19, 0x76, 0xD2)).pixmap(20, 20));
     hintRow->addWidget(hintIcon, 0, Qt::AlignTop);
-    hintRow->addWidget(styled(u"ניתן להדפיס את הקוד ולצרף לתיק הילד. סריקה במסך \"סריקת QR\" תסמן כניסה או יציאה אוטומטית."_s,
-                              u"color: #0D47A1; font-size: @fs(12);"_s, hint),
-                       1);
+    hintRow->addWidget(
+        styled(u"ניתן להדפיס את הקוד ולצרף לתיק הילד. סריקה במסך \"סריקת QR\" תסמן כניסה או יציאה אוטומטית."_s,
+               u"color: #0D47A1; font-size: @fs(12);"_s, hint),
+        1);
     shownColumn->addWidget(hint);
     shownColumn->addStretch();
     m_views->addWidget(shown);

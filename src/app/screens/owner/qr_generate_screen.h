@@ -25,8 +25,7 @@ class QrCodeView;
 class QrGenerateScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit QrGenerateScreen(AuthProvider *auth = nullptr, OwnerProvider *owner = nullptr,
-                              QWidget *parent = nullptr);
+    explicit QrGenerateScreen(AuthProvider *auth = nullptr, OwnerProvider *owner = nullptr, QWidget *parent = nullptr);
 
     QComboBox *picker() const { return m_picker; }
     QrCodeView *code() const { return m_code; }

@@ -92,7 +92,9 @@ public:
     TabletDialog(bool create, const QList<DaycareClass> &classes, const TabletChoice &start,
                  std::shared_ptr<TabletChoice> out)
         : DismissibleModalCard(create ? u"יצירת קוד טאבלט חדש"_s : u"עריכת טאבלט"_s, QString()),
-          m_create(create), m_hasClasses(!classes.isEmpty()), m_out(std::move(out))
+          m_create(create),
+          m_hasClasses(!classes.isEmpty()),
+          m_out(std::move(out))
     {
         setObjectName(create ? u"TabletCreateDialog"_s : u"TabletEditDialog"_s);
         setDirection(this, Direction::rightToLeft);
@@ -182,9 +184,10 @@ public:
         codeLabel->setObjectName(u"TabletCodeText"_s);
         codeLabel->setAlignment(Qt::AlignCenter);
         codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        AppTheme::setStyle(codeLabel, u"QLabel { font-family: monospace; font-size: @fs(24); font-weight: bold;"
-                                      " letter-spacing: 4px; color: @heading; border: 2px solid @main;"
-                                      " border-radius: 10px; padding: 12px; }"_s);
+        AppTheme::setStyle(codeLabel,
+                           u"QLabel { font-family: monospace; font-size: @fs(24); font-weight: bold;"
+                           " letter-spacing: 4px; color: @heading; border: 2px solid @main;"
+                           " border-radius: 10px; padding: 12px; }"_s);
         body()->addWidget(codeLabel);
         auto *copy = button(u"העתק קוד"_s, u"TabletCodeCopy"_s, kMainButton, box());
         body()->addWidget(copy, 0, Qt::AlignCenter);
@@ -275,7 +278,8 @@ TabletManagementScreen::TabletManagementScreen(AuthProvider *auth, OwnerProvider
     auto *tabletIcon = new QLabel(empty);
     tabletIcon->setPixmap(appIcon(u"desktop"_s, QColor::fromRgba(AppTheme::kMuted)).pixmap(72, 72));
     emptyColumn->addWidget(tabletIcon, 0, Qt::AlignCenter);
-    auto *emptyTitle = text(u"אין טאבלטים מחוברים"_s, u"color: @heading; font-size: @fs(18); font-weight: bold;"_s, empty);
+    auto *emptyTitle =
+        text(u"אין טאבלטים מחוברים"_s, u"color: @heading; font-size: @fs(18); font-weight: bold;"_s, empty);
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyTitle);
     auto *emptyHint = text(u"לחצו על \"יצירת קוד חדש\" כדי ליצור\nקוד הפעלה לטאבלט בכיתה"_s,
@@ -291,8 +295,9 @@ TabletManagementScreen::TabletManagementScreen(AuthProvider *auth, OwnerProvider
     m_create = new QPushButton(appIcon(u"add_circle"_s, Qt::white), u"יצירת קוד חדש"_s, body);
     m_create->setObjectName(u"TabletsCreate"_s);
     m_create->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(m_create, u"QPushButton { background: @main; color: white; border: none; border-radius: 24px;"
-                                 " padding: 12px 24px; font-size: @fs(16); font-weight: 600; margin: 12px 16px; }"_s);
+    AppTheme::setStyle(m_create,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 24px;"
+                       " padding: 12px 24px; font-size: @fs(16); font-weight: 600; margin: 12px 16px; }"_s);
     connect(m_create, &QPushButton::clicked, this, [this] { createTablet(); });
     column->addWidget(m_create);
     page->addWidget(ScreenA11y::body(body, u"ניהול טאבלטים"_s), 1);
@@ -382,8 +387,9 @@ QWidget *TabletManagementScreen::buildCard(const QJsonObject &tablet, QWidget *p
     card->setObjectName(u"TabletCard"_s);
     card->setProperty("tabletId", safeInt(tablet.value(u"id"_s)).value_or(0));
     card->setProperty("active", active);
-    AppTheme::setStyle(card, u"#TabletCard { background: white; border: 2px solid %1; border-radius: 12px; }"_s.arg(
-                                 active ? u"#81C784"_s : u"#BDBDBD"_s));
+    AppTheme::setStyle(card,
+                       u"#TabletCard { background: white; border: 2px solid %1; border-radius: 12px; }"_s.arg(
+                           active ? u"#81C784"_s : u"#BDBDBD"_s));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     column->setSpacing(AppTheme::Space::xs);
@@ -406,11 +412,11 @@ QWidget *TabletManagementScreen::buildCard(const QJsonObject &tablet, QWidget *p
     names->addWidget(code);
     head->addLayout(names, 1);
     auto *status = new QVBoxLayout;
-    auto *pill = text(active ? u"פעיל"_s : u"מבוטל"_s,
-                      u"QLabel { background: %1; color: %2; border-radius: 10px; padding: 2px 10px;"
-                      " font-size: @fs(12); }"_s.arg(active ? u"#E8F5E9"_s : u"#EEEEEE"_s,
-                                                     active ? u"#2E7D32"_s : u"#616161"_s),
-                      card);
+    auto *pill =
+        text(active ? u"פעיל"_s : u"מבוטל"_s,
+             u"QLabel { background: %1; color: %2; border-radius: 10px; padding: 2px 10px;"
+             " font-size: @fs(12); }"_s.arg(active ? u"#E8F5E9"_s : u"#EEEEEE"_s, active ? u"#2E7D32"_s : u"#616161"_s),
+             card);
     pill->setObjectName(u"TabletStatus"_s);
     pill->setWordWrap(false);
     status->addWidget(pill, 0, Qt::AlignTrailing);
@@ -487,9 +493,9 @@ QCoro::Task<> TabletManagementScreen::createTablet()
         co_return;
     const QList<DaycareClass> classes = m_owner ? m_owner->classes() : QList<DaycareClass>();
     auto choice = std::make_shared<TabletChoice>();
-    const QVariant answer =
-        co_await navigator->push(new TabletDialog(true, classes, TabletChoice{u"all_classes"_s, std::nullopt, {}}, choice),
-                                 RouteSettings::popup(u"/owner/tablets/create"_s));
+    const QVariant answer = co_await navigator->push(
+        new TabletDialog(true, classes, TabletChoice{u"all_classes"_s, std::nullopt, {}}, choice),
+        RouteSettings::popup(u"/owner/tablets/create"_s));
     if (!self || !answer.toBool())
         co_return;
     m_loading = true;

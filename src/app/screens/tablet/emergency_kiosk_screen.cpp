@@ -100,8 +100,9 @@ EmergencyKioskScreen::EmergencyKioskScreen(AuthProvider *auth, QWidget *parent) 
     m_retry = new QPushButton(appIcon(u"refresh"_s, Qt::white), u"נסה שוב"_s, m_statusCard);
     m_retry->setObjectName(u"EmergencyKioskRetry"_s);
     m_retry->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(m_retry, u"QPushButton { background: #D32F2F; color: white; border: none;"
-                                " border-radius: 12px; padding: 8px 16px; font-size: @fs(14); }"_s);
+    AppTheme::setStyle(m_retry,
+                       u"QPushButton { background: #D32F2F; color: white; border: none;"
+                       " border-radius: 12px; padding: 8px 16px; font-size: @fs(14); }"_s);
     connect(m_retry, &QPushButton::clicked, this, [this] { sendAlert(); });
     statusRow->addWidget(m_retry);
     column->addWidget(m_statusCard);
@@ -109,10 +110,10 @@ EmergencyKioskScreen::EmergencyKioskScreen(AuthProvider *auth, QWidget *parent) 
     // Call now, from an ordinary phone.
     auto *call = card(u"EmergencyKioskCallCard"_s, u"white"_s, content);
     auto *callColumn = new QVBoxLayout(call);
-    callColumn->addWidget(styled(u"📞 התקשרו עכשיו"_s, u"color: @heading; font-size: @fs(22); font-weight: bold;"_s,
-                                 call));
-    callColumn->addWidget(styled(u"מטלפון רגיל (לא מהקיוסק הזה)"_s, u"color: @secondaryText; font-size: @fs(14);"_s,
-                                 call));
+    callColumn->addWidget(
+        styled(u"📞 התקשרו עכשיו"_s, u"color: @heading; font-size: @fs(22); font-weight: bold;"_s, call));
+    callColumn->addWidget(
+        styled(u"מטלפון רגיל (לא מהקיוסק הזה)"_s, u"color: @secondaryText; font-size: @fs(14);"_s, call));
     column->addWidget(call);
 
     column->addWidget(bigNumberCard(u"101"_s, u"מגן דוד אדום"_s, u"#C62828"_s, u"#FFEBEE"_s));
@@ -122,8 +123,8 @@ EmergencyKioskScreen::EmergencyKioskScreen(AuthProvider *auth, QWidget *parent) 
     // The video call with the emergency medical service.
     auto *video = card(u"EmergencyKioskVideoCard"_s, u"#FFEBEE"_s, content);
     auto *videoColumn = new QVBoxLayout(video);
-    videoColumn->addWidget(styled(u"📹 שיחת וידאו עם מד״א"_s, u"color: @heading; font-size: @fs(17); font-weight: bold;"_s,
-                                  video));
+    videoColumn->addWidget(
+        styled(u"📹 שיחת וידאו עם מד״א"_s, u"color: @heading; font-size: @fs(17); font-weight: bold;"_s, video));
     auto *videoText = styled(u"אפשרות לפתוח שיחת וידאו חיה עם מוקד מד״א ישירות מהאפליקציה"_s,
                              u"color: @text; font-size: @fs(14);"_s, video);
     videoText->setAlignment(Qt::AlignCenter);
@@ -131,8 +132,9 @@ EmergencyKioskScreen::EmergencyKioskScreen(AuthProvider *auth, QWidget *parent) 
     m_video = new QPushButton(appIcon(u"videocam"_s, Qt::white), u"פתח שיחת וידאו"_s, video);
     m_video->setObjectName(u"EmergencyKioskVideo"_s);
     m_video->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(m_video, u"QPushButton { background: #D32F2F; color: white; border: none;"
-                                " border-radius: 12px; padding: 10px 18px; font-size: @fs(15); font-weight: 600; }"_s);
+    AppTheme::setStyle(m_video,
+                       u"QPushButton { background: #D32F2F; color: white; border: none;"
+                       " border-radius: 12px; padding: 10px 18px; font-size: @fs(15); font-weight: 600; }"_s);
     connect(m_video, &QPushButton::clicked, this, [this] {
         const std::optional<QString> token = m_auth ? m_auth->token() : std::nullopt;
         MdaEmergency::launchVideoOrFallback(token);
@@ -157,16 +159,18 @@ QWidget *EmergencyKioskScreen::bigNumberCard(const QString &number, const QStrin
     auto *circle = new QLabel(number, frame);
     circle->setAlignment(Qt::AlignCenter);
     circle->setFixedSize(72, 72);
-    AppTheme::setStyle(circle, u"QLabel { background: %1; color: %2; border-radius: 36px; font-size: @fs(24);"
-                               " font-weight: bold; }"_s.arg(pale, strong));
+    AppTheme::setStyle(circle,
+                       u"QLabel { background: %1; color: %2; border-radius: 36px; font-size: @fs(24);"
+                       " font-weight: bold; }"_s.arg(pale, strong));
     row->addWidget(circle);
     row->addWidget(styled(label, u"color: @heading; font-size: @fs(20); font-weight: bold;"_s, frame), 1);
     auto *copy = new QPushButton(appIcon(u"clipboard_text"_s, QColor(strong)), u"העתק"_s, frame);
     copy->setObjectName(u"EmergencyKioskCopy"_s);
     copy->setProperty("emergencyNumber", number);
     copy->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(copy, u"QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
-                             " padding: 8px 14px; font-size: @fs(14); font-weight: 600; }"_s.arg(pale, strong));
+    AppTheme::setStyle(copy,
+                       u"QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+                       " padding: 8px 14px; font-size: @fs(14); font-weight: 600; }"_s.arg(pale, strong));
     connect(copy, &QPushButton::clicked, this, [this, number] { copyNumber(number); });
     row->addWidget(copy);
     return frame;
@@ -216,7 +220,8 @@ void EmergencyKioskScreen::showStatus(Status status)
         m_statusText->setText(u"ההודעה למנהלי המעון לא נשלחה. התקשרו אליהם או נסו שוב."_s);
         break;
     }
-    AppTheme::setStyle(m_statusCard, u"#EmergencyKioskStatus { background: %1; border-radius: 14px; }"_s.arg(background));
+    AppTheme::setStyle(m_statusCard,
+                       u"#EmergencyKioskStatus { background: %1; border-radius: 14px; }"_s.arg(background));
     m_statusIcon->setPixmap(appIcon(icon, QColor::fromRgba(tint)).pixmap(28, 28));
     m_retry->setVisible(status == Status::failed);
 }

@@ -81,8 +81,7 @@ QLabel *centredText(const QString &text, QWidget *parent)
 
 } // namespace
 
-TabletKioskHome::TabletKioskHome(std::optional<qint64> classId, QWidget *parent)
-    : QWidget(parent), m_classId(classId)
+TabletKioskHome::TabletKioskHome(std::optional<qint64> classId, QWidget *parent) : QWidget(parent), m_classId(classId)
 {
     setObjectName(u"TabletKioskHome"_s);
     setDirection(this, Direction::rightToLeft);
@@ -102,8 +101,8 @@ TabletKioskHome::TabletKioskHome(std::optional<qint64> classId, QWidget *parent)
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(AppTheme::Space::s);
     const QString daycare = m_auth ? m_auth->daycareName().value_or(QString()) : QString();
-    titleRow->addWidget(new PersonAvatar(daycare, m_auth ? m_auth->daycareLogoUrl().value_or(QString()) : QString(),
-                                         18, titleBox));
+    titleRow->addWidget(
+        new PersonAvatar(daycare, m_auth ? m_auth->daycareLogoUrl().value_or(QString()) : QString(), 18, titleBox));
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
     auto *name = new QLabel(title(), titleBox);
@@ -136,11 +135,12 @@ TabletKioskHome::TabletKioskHome(std::optional<qint64> classId, QWidget *parent)
     m_tabs->addTab(u"סדר יום"_s);
     m_tabs->setExpanding(true);
     m_tabs->setDrawBase(false);
-    AppTheme::setStyle(m_tabs, u"QTabBar::tab { padding: 10px 16px; color: rgba(255,255,255,0.75);"
-                               " font-size: @fs(15); border: none; border-bottom: 2px solid transparent;"
-                               " background: transparent; }"
-                               " QTabBar::tab:selected { color: white; border-bottom: 2px solid white;"
-                               " font-weight: 600; }"_s);
+    AppTheme::setStyle(m_tabs,
+                       u"QTabBar::tab { padding: 10px 16px; color: rgba(255,255,255,0.75);"
+                       " font-size: @fs(15); border: none; border-bottom: 2px solid transparent;"
+                       " background: transparent; }"
+                       " QTabBar::tab:selected { color: white; border-bottom: 2px solid white;"
+                       " font-weight: 600; }"_s);
     m_bar->setBottom(m_tabs);
     column->addWidget(m_bar);
 
@@ -277,8 +277,9 @@ QWidget *TabletKioskHome::sectionHeader(const QString &title, int count, QWidget
     layout->addWidget(label);
     auto *pill = new QLabel(QString::number(count), row);
     pill->setObjectName(u"KioskSectionCount"_s);
-    AppTheme::setStyle(pill, u"QLabel { background: @mainTint; color: @main; border-radius: 10px;"
-                             " padding: 2px 10px; font-size: @fs(13); }"_s);
+    AppTheme::setStyle(pill,
+                       u"QLabel { background: @mainTint; color: @main; border-radius: 10px;"
+                       " padding: 2px 10px; font-size: @fs(13); }"_s);
     layout->addWidget(pill);
     layout->addStretch();
     return row;
@@ -299,8 +300,9 @@ QWidget *TabletKioskHome::personTile(const QString &kind, qint64 id, bool markab
     card->setProperty("personKind", kind);
     card->setProperty("personId", id);
     card->setAccessibleName(name);
-    AppTheme::setStyle(card, u"#KioskPersonTile { background: white; border: 1px solid @border;"
-                             " border-radius: 12px; }"_s);
+    AppTheme::setStyle(card,
+                       u"#KioskPersonTile { background: white; border: 1px solid @border;"
+                       " border-radius: 12px; }"_s);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s);
     row->addWidget(new PersonAvatar(name, photo, 24, card));
@@ -337,8 +339,7 @@ void TabletKioskHome::buildEntryList()
     for (const QJsonObject &entry : std::as_const(m_staff)) {
         const std::optional<qint64> id = entryId(entry.value(u"id"_s));
         m_entryList->addWidget(personTile(u"employee"_s, id.value_or(0), id.has_value(),
-                                          entry.value(u"name"_s).toString(), entry.value(u"photo"_s).toString(),
-                                          host));
+                                          entry.value(u"name"_s).toString(), entry.value(u"photo"_s).toString(), host));
     }
     // Room under the last card for the emergency button.
     m_entryList->addSpacing(kEmergencySide + AppTheme::Space::l);
@@ -375,8 +376,9 @@ QWidget *TabletKioskHome::buildScheduleTab()
     outer->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     auto *card = new QFrame(page);
     card->setObjectName(u"KioskScheduleCard"_s);
-    AppTheme::setStyle(card, u"#KioskScheduleCard { background: white; border: 1px solid @border;"
-                             " border-radius: 12px; }"_s);
+    AppTheme::setStyle(card,
+                       u"#KioskScheduleCard { background: white; border: 1px solid @border;"
+                       " border-radius: 12px; }"_s);
     auto *column = new QVBoxLayout(card);
     auto *head = new QHBoxLayout;
     auto *icon = new QLabel(card);

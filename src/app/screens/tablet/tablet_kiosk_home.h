@@ -79,7 +79,7 @@ private:
     QTabBar *m_tabs = nullptr;
     QToolButton *m_switch = nullptr;
     QToolButton *m_emergency = nullptr;
-    QStackedWidget *m_body = nullptr;  // loading, tabs
+    QStackedWidget *m_body = nullptr; // loading, tabs
     QStackedWidget *m_pages = nullptr; // entry, exit, schedule
     QStackedWidget *m_entryStates = nullptr; // empty, list
     QVBoxLayout *m_entryList = nullptr;

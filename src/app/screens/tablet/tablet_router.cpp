@@ -55,8 +55,9 @@ QPushButton *dialogButton(const QString &text, const QString &name, bool main, Q
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
     if (main) {
-        AppTheme::setStyle(button, u"QPushButton { background: @main; color: white; border: none;"
-                                   " border-radius: 18px; padding: 8px 20px; }"_s);
+        AppTheme::setStyle(button,
+                           u"QPushButton { background: @main; color: white; border: none;"
+                           " border-radius: 18px; padding: 8px 20px; }"_s);
     } else {
         button->setProperty("buttonStyle", u"text"_s);
     }
@@ -81,8 +82,9 @@ public:
         field->setEchoMode(QLineEdit::Password);
         field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
         // The hidden digits show as "•".
-        AppTheme::setStyle(field, u"QLineEdit { lineedit-password-character: 8226; padding: 8px;"
-                                  " border: 1px solid @border; border-radius: 8px; }"_s);
+        AppTheme::setStyle(field,
+                           u"QLineEdit { lineedit-password-character: 8226; padding: 8px;"
+                           " border: 1px solid @border; border-radius: 8px; }"_s);
         body()->addWidget(field);
         auto *cancel = dialogButton(u"ביטול"_s, u"TabletPinCancel"_s, false, box());
         auto *proceed = dialogButton(u"המשך"_s, u"TabletPinContinue"_s, true, box());
@@ -132,9 +134,10 @@ public:
             auto *button = new QPushButton(entry.label, box());
             button->setObjectName(entry.name);
             button->setCursor(Qt::PointingHandCursor);
-            AppTheme::setStyle(button, u"QPushButton { text-align: right; padding: 10px 12px; border: none;"
-                                       " background: transparent; color: @text; font-size: @fs(15); }"
-                                       " QPushButton:hover { background: @mainTint; }"_s);
+            AppTheme::setStyle(button,
+                               u"QPushButton { text-align: right; padding: 10px 12px; border: none;"
+                               " background: transparent; color: @text; font-size: @fs(15); }"
+                               " QPushButton:hover { background: @mainTint; }"_s);
             const QString value = entry.value;
             connect(button, &QPushButton::clicked, this, [this, value] { finish(value); });
             body()->addWidget(button);
@@ -264,9 +267,8 @@ void TabletRouter::choose()
 {
     if (!m_loaded)
         return;
-    const tablet_mode::Home home =
-        tablet_mode::chooseHome(m_storedMode, m_auth ? m_auth->tabletType() : std::nullopt,
-                                m_auth ? m_auth->tabletClassId() : std::nullopt);
+    const tablet_mode::Home home = tablet_mode::chooseHome(m_storedMode, m_auth ? m_auth->tabletType() : std::nullopt,
+                                                           m_auth ? m_auth->tabletClassId() : std::nullopt);
     if (m_switcher && home == m_home)
         return;
     m_home = home;

@@ -36,20 +36,23 @@ namespace {
 
 QJsonObject permissions()
 {
-    return QJsonObject{{u"can_mark_children"_s, true},
-                       {u"can_mark_employees"_s, true},
-                       {u"can_access_settings"_s, false}};
+    return QJsonObject{
+        {u"can_mark_children"_s, true}, {u"can_mark_employees"_s, true}, {u"can_access_settings"_s, false}};
 }
 
 QJsonArray tabletRecords()
 {
     return QJsonArray{
-        QJsonObject{{u"id"_s, 1}, {u"is_active"_s, 1}, {u"device_key"_s, u"AAAABBBBCCCC"_s},
-                    {u"device_name"_s, u"טאבלט כיתת החצבים"_s}, {u"tablet_type"_s, u"class"_s},
-                    {u"class_id"_s, u"4"_s}, {u"class_name"_s, u"כיתת הכלניות"_s},
+        QJsonObject{{u"id"_s, 1},
+                    {u"is_active"_s, 1},
+                    {u"device_key"_s, u"AAAABBBBCCCC"_s},
+                    {u"device_name"_s, u"טאבלט כיתת החצבים"_s},
+                    {u"tablet_type"_s, u"class"_s},
+                    {u"class_id"_s, u"4"_s},
+                    {u"class_name"_s, u"כיתת הכלניות"_s},
                     {u"last_seen"_s, u"2026-12-15 08:00:00"_s}},
-        QJsonObject{{u"id"_s, 2}, {u"is_active"_s, true}, {u"device_key"_s, u"DDDDEEEEFFFF"_s},
-                    {u"tablet_type"_s, u"kiosk"_s}},
+        QJsonObject{
+            {u"id"_s, 2}, {u"is_active"_s, true}, {u"device_key"_s, u"DDDDEEEEFFFF"_s}, {u"tablet_type"_s, u"kiosk"_s}},
         QJsonObject{{u"id"_s, 3}, {u"is_active"_s, 0}, {u"device_key"_s, u"GGGG"_s}, {u"tablet_type"_s, u"manager"_s}},
         QJsonObject{{u"id"_s, 4}, {u"is_active"_s, u"1"_s}, {u"device_key"_s, u"HHHH"_s}, {u"tablet_type"_s, u""_s}},
     };
@@ -59,10 +62,12 @@ QJsonObject ownerReplies()
 {
     return QJsonObject{
         {u"success"_s, true},
-        {u"classes"_s, QJsonArray{QJsonObject{{u"id"_s, 3}, {u"name"_s, u"כיתת החצבים"_s}},
-                                  QJsonObject{{u"id"_s, 4}, {u"name"_s, u"כיתת הכלניות"_s}}}},
-        {u"children"_s, QJsonArray{QJsonObject{{u"id"_s, 5}, {u"first_name"_s, u"נועה"_s}, {u"last_name"_s, u"ביטון"_s}},
-                                   QJsonObject{{u"id"_s, 6}, {u"first_name"_s, u"איתי"_s}, {u"last_name"_s, u"לוי"_s}}}},
+        {u"classes"_s,
+         QJsonArray{QJsonObject{{u"id"_s, 3}, {u"name"_s, u"כיתת החצבים"_s}},
+                    QJsonObject{{u"id"_s, 4}, {u"name"_s, u"כיתת הכלניות"_s}}}},
+        {u"children"_s,
+         QJsonArray{QJsonObject{{u"id"_s, 5}, {u"first_name"_s, u"נועה"_s}, {u"last_name"_s, u"ביטון"_s}},
+                    QJsonObject{{u"id"_s, 6}, {u"first_name"_s, u"איתי"_s}, {u"last_name"_s, u"לוי"_s}}}},
         {u"tablets"_s, tabletRecords()},
     };
 }
@@ -176,7 +181,7 @@ private Q_SLOTS:
     void createSends_data()
     {
         QTest::addColumn<QStringList>("types"); // chosen in this order
-        QTest::addColumn<int>("classIndex");     // picked while the type is "class"; -1 none
+        QTest::addColumn<int>("classIndex"); // picked while the type is "class"; -1 none
         QTest::addColumn<QString>("name");
         QTest::addColumn<QJsonObject>("body");
         QTest::newRow("class tablet") << QStringList{u"class"_s} << 1 << u"  טאבלט הכלניות "_s
@@ -217,7 +222,8 @@ private Q_SLOTS:
                  types.last() == u"manager");
         inTop<QLineEdit>(window.navigator, u"TabletNameField"_s)->setText(name);
         saveShot(window.root.get(), u"tablet_create_dialog_"_s + types.last());
-        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"device_key"_s, u"NEWC0DE12345"_s}}));
+        fx->server.enqueue(
+            CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"device_key"_s, u"NEWC0DE12345"_s}}));
         inTop<QPushButton>(window.navigator, u"TabletDialogConfirm"_s)->click();
         QTRY_VERIFY(inTop(window.navigator, u"TabletCodeText"_s));
         const QList<RecordedRequest> posts = to(fx->server, "POST", u"/owner/tablets"_s);
@@ -348,8 +354,8 @@ private Q_SLOTS:
         startOwner();
         auto *screen = new QrGenerateScreen;
         NavigatorWindow window(screen);
-        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"qr_data"_s, u"first"_s}})
-                               .delayed(600));
+        fx->server.enqueue(
+            CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"qr_data"_s, u"first"_s}}).delayed(600));
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"qr_data"_s, u"second"_s}}));
         screen->selectChild(5);
         QTRY_COMPARE(fx->server.count(), 1);

@@ -45,9 +45,10 @@ QJsonObject kioskReplies()
         {u"success"_s, true},
         {u"children"_s, QJsonArray{child(1, u"נועה"_s, 3), child(2, u"איתי"_s, 4), child(3, u"מאיה"_s, 3)}},
         {u"attendance"_s, QJsonArray()},
-        {u"employees"_s, QJsonArray{QJsonObject{{u"id"_s, 7}, {u"name"_s, u"רונית כהן"_s}},
-                                    QJsonObject{{u"id"_s, u"x"_s}, {u"name"_s, u"ללא מזהה"_s}},
-                                    QJsonObject{{u"id"_s, 8}, {u"name"_s, u"דנה אברהם"_s}}}},
+        {u"employees"_s,
+         QJsonArray{QJsonObject{{u"id"_s, 7}, {u"name"_s, u"רונית כהן"_s}},
+                    QJsonObject{{u"id"_s, u"x"_s}, {u"name"_s, u"ללא מזהה"_s}},
+                    QJsonObject{{u"id"_s, 8}, {u"name"_s, u"דנה אברהם"_s}}}},
     };
 }
 

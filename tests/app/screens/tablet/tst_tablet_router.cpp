@@ -93,8 +93,8 @@ private Q_SLOTS:
                                          << noClass;
         QTest::newRow("mode manager") << OptText(u"manager"_s) << OptText(u"class"_s) << OptId(3) << true << noClass;
         QTest::newRow("mode class without a class") << OptText(u"class"_s) << none << noClass << false << noClass;
-        QTest::newRow("unknown stored mode") << OptText(u"kiosk"_s) << OptText(u"manager"_s) << OptId(3) << false
-                                             << noClass;
+        QTest::newRow("unknown stored mode")
+            << OptText(u"kiosk"_s) << OptText(u"manager"_s) << OptId(3) << false << noClass;
     }
     void homeForModeAndType()
     {
@@ -151,12 +151,13 @@ private Q_SLOTS:
         scope = std::make_unique<AppScope>(std::move(options));
         AuthProvider *auth = scope->auth();
         QTRY_VERIFY(!auth->isLoading());
-        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"token"_s, u"tab-token"_s},
-                                                              {u"user_type"_s, u"tablet"_s},
-                                                              {u"tablet_id"_s, 2001},
-                                                              {u"tablet_type"_s, u"manager"_s},
-                                                              {u"daycare_id"_s, 1},
-                                                              {u"daycare_name"_s, u"גן נובלה הדגמה"_s}}));
+        fx->server.enqueue(CannedReply::json(200,
+                                             QJsonObject{{u"token"_s, u"tab-token"_s},
+                                                         {u"user_type"_s, u"tablet"_s},
+                                                         {u"tablet_id"_s, 2001},
+                                                         {u"tablet_type"_s, u"manager"_s},
+                                                         {u"daycare_id"_s, 1},
+                                                         {u"daycare_name"_s, u"גן נובלה הדגמה"_s}}));
         fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
         const auto connected = runTask(auth->connectTablet(u"DEMO-MNGR-2001"_s));
         QVERIFY2(connected.ok(), qPrintable(connected.message()));
@@ -177,8 +178,8 @@ private Q_SLOTS:
         QTest::newRow("five within 2.9 s") << QList<int>{0, 700, 1400, 2100, 2900} << true;
         QTest::newRow("five, the first exactly 3 s before") << QList<int>{0, 1000, 2000, 2500, 3000} << true;
         QTest::newRow("four, a pause, one") << QList<int>{0, 200, 400, 600, 3700} << false;
-        QTest::newRow("then four more within 3 s") << QList<int>{0, 200, 400, 600, 3700, 4000, 4300, 4600, 4900}
-                                                   << true;
+        QTest::newRow("then four more within 3 s")
+            << QList<int>{0, 200, 400, 600, 3700, 4000, 4300, 4600, 4900} << true;
         QTest::newRow("one of them outside") << QList<int>{0, 100, -1, 200, 300} << false;
     }
     void cornerGesture()
@@ -188,8 +189,7 @@ private Q_SLOTS:
         auto *child = new QWidget;
         auto *switcher = new TabletModeSwitcher(child);
         NavigatorWindow window(switcher);
-        QTRY_COMPARE(switcher->corner()->geometry(),
-                     QRect(switcher->width() - 80, 0, 80, 80));
+        QTRY_COMPARE(switcher->corner()->geometry(), QRect(switcher->width() - 80, 0, 80, 80));
         const QDateTime start = fx->clock.now();
         for (int at : taps) {
             if (at < 0) {
