@@ -123,8 +123,9 @@ QCoro::Task<> AuthProvider::verifyOtp(QString code, QString phone, QString userT
     m_api->setAuthToken(*token, sessionExpiryOf(reply));
 
     setTabletState(false, std::nullopt, std::nullopt);
+    m_tabletType.reset();
     try {
-        for (const QString &key : {kTabletClassIdKey, kTabletClassNameKey})
+        for (const QString &key : {kTabletClassIdKey, kTabletClassNameKey, kTabletTypeKey})
             co_await SecureStorage::instance().remove(key);
     } catch (...) {
         // The tablet details are gone from memory; a stale stored copy is harmless.
@@ -250,6 +251,12 @@ QCoro::Task<> AuthProvider::connectTablet(QString code)
     m_id.user = reply;
     setTabletState(type == UserType::tablet, auth_user::toInt(reply.value(u"class_id"_s)),
                    safeString(reply.value(u"class_name"_s)));
+    // The tablet's type ("manager", "all_classes", "class") chooses its home
+    // and whether the manager's gates apply; kept as the restore reads it.
+    std::optional<QString> tabletType = safeString(reply.value(u"tablet_type"_s));
+    if (type != UserType::tablet || (tabletType && tabletType->trimmed().isEmpty()))
+        tabletType.reset();
+    m_tabletType = tabletType;
     const Identity id = m_id;
     const std::optional<qint64> classId = m_tabletClassId;
     const std::optional<QString> className = m_tabletClassName;
@@ -271,6 +278,7 @@ QCoro::Task<> AuthProvider::connectTablet(QString code)
     }
     if (className)
         co_await writeSecure(kTabletClassNameKey, *className);
+    co_await writeSecure(kTabletTypeKey, tabletType);
     if (!self || generation != m_generation)
         co_return;
 

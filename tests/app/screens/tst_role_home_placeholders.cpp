@@ -1,6 +1,6 @@
-// The homes that are still titled pages (parent, kiosk tablet, support
-// administrator) are no dead end: each offers the sign-out question of the
-// other homes, whose "ביטול" keeps the session and whose "התנתק" ends it.
+// The home that is still a titled page (the support administrator's) is
+// no dead end: it offers the sign-out question of the other homes, whose
+// "ביטול" keeps the session and whose "התנתק" ends it.
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
@@ -56,7 +56,6 @@ private Q_SLOTS:
         QTest::addColumn<HomeFactory>("create");
         QTest::addColumn<UserType>("type");
         QTest::addColumn<QString>("title");
-        QTest::newRow("tablet") << HomeFactory(&createTabletHome) << UserType::tablet << u"עמדת טאבלט"_s;
         QTest::newRow("support administrator")
             << HomeFactory(&createSupportAdminHome) << UserType::supportAdmin << u"אדמין תמיכה"_s;
     }

@@ -3,6 +3,7 @@
 #include "screens/role_homes.h"
 
 #include "screens/employee/staff_home_actions.h"
+#include "screens/tablet/tablet_router.h"
 #include "theme/theme.h"
 #include "widgets/layout_icons.h"
 #include "widgets/nuvela_app_bar.h"
@@ -42,7 +43,7 @@ QWidget *placeholderHome(const QString &title, const QString &objectName, QWidge
 
 QWidget *createTabletHome(QWidget *parent)
 {
-    return placeholderHome(u"עמדת טאבלט"_s, u"TabletRouter"_s, parent);
+    return new TabletRouter(nullptr, parent);
 }
 
 QWidget *createSupportAdminHome(QWidget *parent)

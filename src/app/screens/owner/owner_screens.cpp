@@ -7,7 +7,9 @@
 #include "screens/owner/classes_screen.h"
 #include "screens/owner/owner_settings_screen.h"
 #include "screens/owner/pending_attendance_screen.h"
+#include "screens/owner/qr_generate_screen.h"
 #include "screens/owner/qr_scanner_screen.h"
+#include "screens/owner/tablet_management_screen.h"
 #include "screens/owner/work_hours_approval_screen.h"
 #include "widgets/placeholder_page.h"
 
@@ -22,6 +24,10 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
         return new OwnerSettingsScreen(false);
     if (screen == u"QrScannerScreen"_s)
         return new QrScannerScreen;
+    if (screen == u"QrGenerateScreen"_s)
+        return new QrGenerateScreen;
+    if (screen == u"TabletManagementScreen"_s)
+        return new TabletManagementScreen;
     if (screen == u"CapacityCalcScreen"_s) {
         AppScope *scope = AppScope::current();
         return new CapacityCalcScreen(scope ? scope->auth() : nullptr, scope ? scope->owner() : nullptr);
