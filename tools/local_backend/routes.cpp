@@ -230,6 +230,7 @@ void registerRoutes(RouteTable &t)
     registerOwnerPeopleRoutes(t);
     registerOwnerChildrenRoutes(t);
     registerTabletKioskRoutes(t);
+    registerOwnerStaffRoutes(t);
 }
 
 } // namespace nuvela::backend

@@ -22,5 +22,6 @@ void registerHardenedAttendanceRoutes(RouteTable &table);
 void registerOwnerPeopleRoutes(RouteTable &table);
 void registerOwnerChildrenRoutes(RouteTable &table);
 void registerTabletKioskRoutes(RouteTable &table);
+void registerOwnerStaffRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

@@ -5,6 +5,8 @@
 #include "screens/owner/capacity_calc_screen.h"
 #include "screens/owner/child_form_screen.h"
 #include "screens/owner/classes_screen.h"
+#include "screens/owner/employee_form_screen.h"
+#include "screens/owner/employment_calc_screen.h"
 #include "screens/owner/owner_settings_screen.h"
 #include "screens/owner/pending_attendance_screen.h"
 #include "screens/owner/qr_generate_screen.h"
@@ -52,6 +54,25 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
                     child = known;
         return new ChildFormScreen(child, owner);
     }
+    if (screen == u"EmployeeFormScreen"_s) {
+        // Without an id a new staff member; with one the staff member as last
+        // listed (the form fetches the full record once it is shown).
+        AppScope *scope = AppScope::current();
+        OwnerProvider *owner = scope ? scope->owner() : nullptr;
+        AuthProvider *auth = scope ? scope->auth() : nullptr;
+        const QVariantMap map = arguments.toMap();
+        if (!map.contains(u"id"_s))
+            return new EmployeeFormScreen(std::nullopt, owner, auth);
+        Employee employee;
+        employee.id = map.value(u"id"_s).toLongLong();
+        if (owner)
+            for (const Employee &known : owner->employees())
+                if (known.id == employee.id)
+                    employee = known;
+        return new EmployeeFormScreen(employee, owner, auth, true);
+    }
+    if (screen == u"EmploymentCalcScreen"_s)
+        return new EmploymentCalcScreen;
     if (screen == u"PendingAttendanceScreen"_s)
         return new PendingAttendanceScreen;
     if (screen == u"WorkHoursApprovalScreen"_s)
