@@ -111,8 +111,21 @@ void GalleryImageView::setState(State state)
     Q_EMIT stateChanged();
 }
 
+QWidget *GalleryImageView::overlay()
+{
+    if (!m_overlay) {
+        m_overlay = new QWidget(this);
+        m_overlay->setObjectName(u"GalleryImageOverlay"_s);
+        m_overlay->setGeometry(rect());
+        m_overlay->show();
+    }
+    return m_overlay;
+}
+
 void GalleryImageView::resizeEvent(QResizeEvent *)
 {
+    if (m_overlay)
+        m_overlay->setGeometry(rect());
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
 }
 

@@ -39,6 +39,10 @@ public:
     void setZoom(double zoom);
     // A dark gradient along the bottom, under the widgets laid over it.
     void setBottomShade(bool on) { m_shade = on; }
+    // A transparent layer that always covers the picture, for badges laid
+    // over it (give it a layout). The view itself keeps no layout, so its
+    // height can follow its width.
+    QWidget *overlay();
 
     bool hasHeightForWidth() const override { return m_square; }
     int heightForWidth(int width) const override { return m_square ? width : -1; }
@@ -73,6 +77,7 @@ private:
     double m_zoom = 1.0;
     QPixmap m_picture;
     QProgressBar *m_spinner = nullptr;
+    QWidget *m_overlay = nullptr;
     QPointer<QNetworkReply> m_reply;
 };
 

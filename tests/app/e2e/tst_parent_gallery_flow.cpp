@@ -5,7 +5,9 @@
 // photo's card and the home card shows the newest photos. דנה אברהם, a
 // staff member, opens the same screen from her drawer's "גלריה".
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/session_view.h"
 #include "screens/employee/employee_home_screen.h"
 #include "screens/parent/gallery_lightbox.h"
 #include "screens/parent/parent_gallery_card.h"
@@ -164,7 +166,7 @@ private Q_SLOTS:
         QFileDialog *picker = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((picker = window->root->findChild<QFileDialog *>()), 10000);
         picker->selectFile(saved);
-        picker->accept();
+        static_cast<QDialog *>(picker)->accept(); // the dialog's own accept, as its button does
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(saved), 10000);
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));

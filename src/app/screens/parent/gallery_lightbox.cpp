@@ -188,7 +188,7 @@ public:
                 lines->addWidget(text);
                 const QString time = gallery_photo::commentTime(comment);
                 if (!time.isEmpty()) {
-                    auto *when = new QLabel(gallery_photo::friendlyTime(time, now), item);
+                    auto *when = new QLabel(QChar(0x200F) + gallery_photo::friendlyTime(time, now), item);
                     when->setObjectName(u"GalleryCommentTime"_s);
                     AppTheme::setStyle(when, u"color: @secondaryText; font-size: @fs(11);"_s);
                     lines->addWidget(when);

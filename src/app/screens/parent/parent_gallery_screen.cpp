@@ -495,7 +495,9 @@ QWidget *ParentGalleryScreen::buildCard(const QJsonObject &photo, QWidget *paren
     image->setRadius(16);
     image->setBottomShade(true);
     image->setEmptyIcon(u"image"_s, 48);
-    auto *over = new QVBoxLayout(image);
+    QWidget *layer = image->overlay();
+    layer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *over = new QVBoxLayout(layer);
     over->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     auto *top = new QHBoxLayout;
     const QList<qint64> tagged = gallery_photo::childIds(photo);
@@ -511,14 +513,14 @@ QWidget *ParentGalleryScreen::buildCard(const QJsonObject &photo, QWidget *paren
         top->addWidget(badge(text, u"ParentGalleryMineBadge"_s,
                              u"background: @main; color: white; border-radius: 12px; padding: 4px 10px;"
                              u" font-size: @fs(12); font-weight: bold;"_s,
-                             image));
+                             layer));
     }
     top->addStretch(1);
     if (gallery_photo::isMultiFace(photo))
         top->addWidget(badge(u"פנים אחרות מוסתרות"_s, u"ParentGalleryHiddenFaces"_s,
                              u"background: rgba(0,0,0,170); color: white; border-radius: 12px; padding: 4px 10px;"
                              u" font-size: @fs(12);"_s,
-                             image));
+                             layer));
     over->addLayout(top);
     over->addStretch(1);
     auto *bottom = new QHBoxLayout;
@@ -526,17 +528,17 @@ QWidget *ParentGalleryScreen::buildCard(const QJsonObject &photo, QWidget *paren
     const bool liked = gallery_photo::likedByMe(photo);
     bottom->addWidget(badge(liked ? u"♥"_s : u"♡"_s, u"ParentGalleryHeart"_s,
                             liked ? u"color: #E53935; font-size: @fs(22);"_s : u"color: white; font-size: @fs(22);"_s,
-                            image));
+                            layer));
     const qint64 likes = gallery_photo::likeCount(photo.value(u"like_count"_s));
     bottom->addWidget(badge(likes <= 0 ? u"אהבתי"_s : QString::number(likes), u"ParentGalleryLikes"_s,
-                            u"color: white; font-size: @fs(14); font-weight: bold;"_s, image));
+                            u"color: white; font-size: @fs(14); font-weight: bold;"_s, layer));
     bottom->addStretch(1);
     const QString date = gallery_photo::dateLabel(photo);
     if (!date.isEmpty())
         bottom->addWidget(badge(date, u"ParentGalleryDate"_s,
                                 u"background: rgba(255,255,255,60); color: white; border-radius: 10px;"
                                 u" padding: 2px 8px; font-size: @fs(12);"_s,
-                                image));
+                                layer));
     over->addLayout(bottom);
     column->addWidget(image);
 

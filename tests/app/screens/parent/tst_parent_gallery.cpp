@@ -12,6 +12,7 @@
 #include "screens/parent/parent_gallery_screen.h"
 #include "theme/theme.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/gallery_image_view.h"
 #include "widgets/modal_card.h"
 #include "widgets/navigator.h"
 
@@ -461,6 +462,9 @@ private Q_SLOTS:
         RecordingShareSink shares;
         const QStringList leftBefore = shareFilesLeft();
         GalleryLightbox *box = lightboxOn(screen, screen->photos().first());
+        // The lightbox's own picture has been asked for (and not had) first.
+        QTRY_VERIFY_WITH_TIMEOUT(box->imageView()->state() != GalleryImageView::State::loading, 10000);
+        const int viewFetches = int(requestsTo(u"/pics/A.PNG"_s).size());
         const QString link = fx->server.siteUrl() + u"/s/abc"_s;
         fx->server.enqueueFor(u"/gallery/7/share-as-parent"_s,
                               CannedReply::json(200, QJsonObject{{u"share_url"_s, link}}));
@@ -491,7 +495,7 @@ private Q_SLOTS:
         QCOMPARE(shares.payloads.size(), 3);
         QVERIFY(shares.payloads.at(2).filePath.isEmpty());
         QVERIFY(shares.payloads.at(2).text.contains(link));
-        QCOMPARE(requestsTo(u"/pics/A.PNG"_s).size(), 2);
+        QCOMPARE(requestsTo(u"/pics/A.PNG"_s).size(), viewFetches + 2);
 
         fx->server.enqueueFor(u"/gallery/8/share-as-parent"_s, failure());
         QVERIFY(runTask(other->shareWithFamily()).ok());
