@@ -169,13 +169,16 @@ private Q_SLOTS:
             backend.send("POST", u"/gallery/9002/comments"_s, QJsonObject{{u"comment"_s, u"  איזה כיף!  "_s}}, parent)
                 .json();
         QVERIFY(sent.value(u"comment_id"_s).toInteger() > 0);
-        const QJsonArray list =
-            backend.send("GET", u"/gallery/9002/comments"_s, {}, token(kStaff, u"employee"_s)).json().value(u"comments"_s).toArray();
+        const QJsonArray list = backend.send("GET", u"/gallery/9002/comments"_s, {}, token(kStaff, u"employee"_s))
+                                    .json()
+                                    .value(u"comments"_s)
+                                    .toArray();
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.at(0).toObject().value(u"comment_text"_s).toString(), u"איזה כיף!"_s);
         QVERIFY(list.at(0).toObject().value(u"parent_name"_s).toString().contains(u"רונן"_s));
         QVERIFY(QDateTime::fromString(list.at(0).toObject().value(u"created_at"_s).toString(), Qt::ISODate).isValid());
-        QCOMPARE(backend.send("POST", u"/gallery/9002/comments"_s, QJsonObject{{u"text"_s, u"   "_s}}, parent).status, 400);
+        QCOMPARE(backend.send("POST", u"/gallery/9002/comments"_s, QJsonObject{{u"text"_s, u"   "_s}}, parent).status,
+                 400);
     }
 
     // Only a child of the caller's tagged in the photo; the reason only when
@@ -183,17 +186,20 @@ private Q_SLOTS:
     void wrongTagReports()
     {
         const QString parent = token(kGolan);
-        QCOMPARE(backend.send("POST", u"/gallery/9003/report-mismatch"_s, QJsonObject{{u"original_child_id"_s, 3}}, parent)
-                     .status,
-                 400);
-        QCOMPARE(backend.send("POST", u"/gallery/9003/report-mismatch"_s, QJsonObject{{u"original_child_id"_s, 5}}, parent)
-                     .status,
-                 400);
+        QCOMPARE(
+            backend.send("POST", u"/gallery/9003/report-mismatch"_s, QJsonObject{{u"original_child_id"_s, 3}}, parent)
+                .status,
+            400);
+        QCOMPARE(
+            backend.send("POST", u"/gallery/9003/report-mismatch"_s, QJsonObject{{u"original_child_id"_s, 5}}, parent)
+                .status,
+            400);
         const auto ok = backend.send("POST", u"/gallery/9003/report-mismatch"_s,
                                      QJsonObject{{u"original_child_id"_s, 4}, {u"reason"_s, u"זה לא הוא"_s}}, parent);
         QCOMPARE(ok.status, 201);
-        QCOMPARE(backend.send("POST", u"/gallery/9003/report-mismatch"_s, QJsonObject{{u"original_child_id"_s, 4}},
-                              token(kOwner, u"owner"_s))
+        QCOMPARE(backend
+                     .send("POST", u"/gallery/9003/report-mismatch"_s, QJsonObject{{u"original_child_id"_s, 4}},
+                           token(kOwner, u"owner"_s))
                      .status,
                  403);
     }
@@ -223,7 +229,8 @@ private Q_SLOTS:
     {
         const QString parent = token(kGolan);
         const QString owner = token(kOwner, u"owner"_s);
-        for (const QString &path : {u"/gallery/9013/like"_s, u"/gallery/9013/favorite"_s, u"/gallery/9013/share-as-parent"_s})
+        for (const QString &path :
+             {u"/gallery/9013/like"_s, u"/gallery/9013/favorite"_s, u"/gallery/9013/share-as-parent"_s})
             QCOMPARE(backend.send("POST", path, {}, owner).status, 403);
         QCOMPARE(backend.send("GET", u"/gallery/9013/comments"_s, {}, owner).status, 403);
         QCOMPARE(backend.send("GET", u"/gallery/9004/comments"_s, {}, parent).status, 403);

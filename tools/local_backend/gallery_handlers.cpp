@@ -102,7 +102,8 @@ qint64 countFor(Backend &backend, const QString &collection, qint64 daycareId, q
 std::optional<QJsonObject> callerMark(Backend &backend, const QString &collection, const Caller &who, qint64 photoId)
 {
     for (const QJsonObject &doc : callerDocuments(backend, collection, who)) {
-        if (doc.value(u"gallery_id"_s).toInteger() == photoId && doc.value(u"daycare_id"_s).toInteger() == who.daycareId)
+        if (doc.value(u"gallery_id"_s).toInteger() == photoId
+            && doc.value(u"daycare_id"_s).toInteger() == who.daycareId)
             return doc;
     }
     return std::nullopt;
@@ -321,21 +322,20 @@ RouteReply reportMismatch(RouteRequest &request, Backend &backend)
     const qint64 childId = requiredId(body, u"original_child_id"_s);
     const Caller &who = request.who();
     const QList<QJsonObject> children = ownChildren(backend, who);
-    const auto child = std::find_if(children.cbegin(), children.cend(), [&](const QJsonObject &c) {
-        return c.value(u"id"_s).toInteger() == childId;
-    });
+    const auto child = std::find_if(children.cbegin(), children.cend(),
+                                    [&](const QJsonObject &c) { return c.value(u"id"_s).toInteger() == childId; });
     if (child == children.cend() || !idsOf(photo.value(u"child_ids"_s)).contains(childId))
         throw ApiError(400, u"invalid_child"_s, u"הילד אינו מתויג בתמונה זו."_s,
                        {{u"params"_s, QJsonArray{u"original_child_id"_s}}});
     const QString reason = textField(body, u"reason"_s).left(kMaxReasonLength);
     QString reporter = displayName(who.record);
-    QJsonObject doc{{u"gallery_id"_s, photo.value(u"id"_s).toInteger()},
-                    {u"original_child_id"_s, childId},
-                    {u"child_name"_s, QString(child->value(u"first_name"_s).toString() + u' '
-                                              + child->value(u"last_name"_s).toString())
-                                          .trimmed()},
-                    {u"reporter_id"_s, who.userId},
-                    {u"status"_s, u"pending"_s}};
+    QJsonObject doc{
+        {u"gallery_id"_s, photo.value(u"id"_s).toInteger()},
+        {u"original_child_id"_s, childId},
+        {u"child_name"_s,
+         QString(child->value(u"first_name"_s).toString() + u' ' + child->value(u"last_name"_s).toString()).trimmed()},
+        {u"reporter_id"_s, who.userId},
+        {u"status"_s, u"pending"_s}};
     if (!reporter.isEmpty())
         doc.insert(u"reporter_name"_s, reporter);
     if (!reason.isEmpty())

@@ -149,8 +149,8 @@ void ShareDialog::sendMail()
     QUrlQuery query;
     query.addQueryItem(u"subject"_s, m_payload.subject.isEmpty() ? m_payload.fileName : m_payload.subject);
     // A message goes as the body; a file alone is named by its place.
-    query.addQueryItem(u"body"_s, !m_payload.text.isEmpty() ? m_payload.text
-                                                            : u"הקובץ המצורף נשמר כאן: "_s + m_payload.filePath);
+    query.addQueryItem(u"body"_s,
+                       !m_payload.text.isEmpty() ? m_payload.text : u"הקובץ המצורף נשמר כאן: "_s + m_payload.filePath);
     QUrl url(u"mailto:"_s);
     url.setQuery(query);
     if (!UrlLauncher::instance().open(url))

@@ -40,10 +40,7 @@ using View = AuthWrapper::View;
 class TstParentGalleryFlow : public QObject, public RouterProgram {
     Q_OBJECT
 
-    static QStringList shareFilesLeft()
-    {
-        return QDir(QDir::tempPath()).entryList({u"nuvela_share_*"_s}, QDir::Files);
-    }
+    static QStringList shareFilesLeft() { return QDir(QDir::tempPath()).entryList({u"nuvela_share_*"_s}, QDir::Files); }
 
     static QList<qint64> idsOf(const QList<QJsonObject> &photos)
     {
@@ -125,7 +122,8 @@ private Q_SLOTS:
         box->commentsSheet()->findChild<QToolButton *>(u"GalleryCommentSend"_s)->click();
         QVERIFY(sent.wait(10000));
         QCOMPARE(box->comments()->size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!box->commentsSheet()->findChildren<QLabel *>(u"GalleryCommentText"_s).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!box->commentsSheet()->findChildren<QLabel *>(u"GalleryCommentText"_s).isEmpty(),
+                                 10000);
         shot(u"gallery_flow_4_comments"_s);
         box->commentsSheet()->finish();
         QTRY_VERIFY_WITH_TIMEOUT(!box->commentsSheet(), 10000);

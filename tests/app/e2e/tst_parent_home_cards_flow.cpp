@@ -107,8 +107,8 @@ private Q_SLOTS:
         sheet->switchFor(u"reminders"_s)->click();
         shot(window->root.get(), u"parent_home_customize_sheet"_s);
         sheet->saveButton()->click();
-        const QStringList chosen{u"daily_log"_s,  u"missing_items"_s, u"recent_messages"_s,
-                                 u"attendance"_s, u"payment"_s,       u"routine"_s, u"gallery"_s};
+        const QStringList chosen{u"daily_log"_s, u"missing_items"_s, u"recent_messages"_s, u"attendance"_s,
+                                 u"payment"_s,   u"routine"_s,       u"gallery"_s};
         QTRY_COMPARE_WITH_TIMEOUT(tab->placedCardIds(), chosen, 10000);
 
         // After a restart the home keeps that order.

@@ -59,8 +59,9 @@ QToolButton *barButton(const QString &name, const QString &tooltip, QWidget *par
     button->setCursor(Qt::PointingHandCursor);
     button->setIconSize(QSize(26, 26));
     button->setMinimumSize(44, 44);
-    AppTheme::setStyle(button, u"QToolButton { color: white; font-size: @fs(24); border: none; background: transparent; }"
-                               u"QToolButton:disabled { color: rgba(255,255,255,120); }"_s);
+    AppTheme::setStyle(button,
+                       u"QToolButton { color: white; font-size: @fs(24); border: none; background: transparent; }"
+                       u"QToolButton:disabled { color: rgba(255,255,255,120); }"_s);
     return button;
 }
 
@@ -75,9 +76,7 @@ QString friendlyOf(const std::exception_ptr &error)
 // input row, which writes into the lightbox's own input.
 class GalleryLightbox::CommentsPanel : public QWidget {
 public:
-    CommentsPanel(GalleryLightbox *owner, QWidget *parent)
-        : QWidget(parent),
-          m_owner(owner)
+    CommentsPanel(GalleryLightbox *owner, QWidget *parent) : QWidget(parent), m_owner(owner)
     {
         setObjectName(u"GalleryCommentsPanel"_s);
         setLayoutDirection(Qt::RightToLeft);
@@ -108,8 +107,9 @@ public:
         m_editor->setPlainText(owner->commentInput());
         const int line = m_editor->fontMetrics().lineSpacing();
         m_editor->setFixedHeight(line * 3 + 16);
-        AppTheme::setStyle(m_editor, u"QPlainTextEdit { background: @background; border: 1px solid @border;"
-                                     u" border-radius: 18px; padding: 4px 10px; color: @text; font-size: @fs(14); }"_s);
+        AppTheme::setStyle(m_editor,
+                           u"QPlainTextEdit { background: @background; border: 1px solid @border;"
+                           u" border-radius: 18px; padding: 4px 10px; color: @text; font-size: @fs(14); }"_s);
         connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
             if (m_owner && !m_syncing)
                 m_owner->m_input = m_editor->toPlainText();
@@ -121,8 +121,9 @@ public:
         m_send->setIcon(appIcon(u"arrow_back"_s, Qt::white));
         m_send->setIconSize(QSize(22, 22));
         m_send->setFixedSize(44, 44);
-        AppTheme::setStyle(m_send, u"QToolButton { background: @main; border-radius: 22px; border: none; }"
-                                   u"QToolButton:disabled { background: @border; }"_s);
+        AppTheme::setStyle(m_send,
+                           u"QToolButton { background: @main; border-radius: 22px; border: none; }"
+                           u"QToolButton:disabled { background: @border; }"_s);
         connect(m_send, &QToolButton::clicked, this, [this] {
             if (m_owner)
                 m_owner->sendComment();
@@ -351,14 +352,16 @@ QList<Child> GalleryLightbox::taggedChildren() const
 void GalleryLightbox::refreshBar()
 {
     m_like->setText(m_liked ? u"♥"_s : u"♡"_s);
-    AppTheme::setStyle(m_like, (m_liked ? u"QToolButton { color: #E53935;"_s : u"QToolButton { color: white;"_s)
-                                   + u" font-size: @fs(26); border: none; background: transparent; }"
-                                     u"QToolButton:disabled { color: rgba(255,255,255,120); }"_s);
+    AppTheme::setStyle(m_like,
+                       (m_liked ? u"QToolButton { color: #E53935;"_s : u"QToolButton { color: white;"_s)
+                           + u" font-size: @fs(26); border: none; background: transparent; }"
+                             u"QToolButton:disabled { color: rgba(255,255,255,120); }"_s);
     m_like->setToolTip(m_liked ? u"בטל לייק"_s : u"אהבתי"_s);
     m_like->setEnabled(!m_liking);
     m_count->setText(QString::number(m_likeCount));
     m_count->setVisible(m_likeCount >= 1);
-    m_favorite->setIcon(m_favorited ? appIcon(u"star"_s, QColor(0xFF, 0xC1, 0x07)) : appIcon(u"star_outline"_s, Qt::white));
+    m_favorite->setIcon(m_favorited ? appIcon(u"star"_s, QColor(0xFF, 0xC1, 0x07))
+                                    : appIcon(u"star_outline"_s, Qt::white));
     m_favorite->setToolTip(m_favorited ? u"הסר ממועדפים"_s : u"הוסף למועדפים"_s);
     m_favorite->setEnabled(!m_favoring);
 }
@@ -387,8 +390,8 @@ void GalleryLightbox::resizeEvent(QResizeEvent *)
     m_bar->setGeometry(0, height() - barHeight, width(), barHeight);
     const QSize closeSize = m_close->sizeHint().expandedTo(QSize(44, 44));
     // The reading side: the right in a right-to-left window.
-    const int x = layoutDirection() == Qt::RightToLeft ? width() - closeSize.width() - AppTheme::Space::m
-                                                        : AppTheme::Space::m;
+    const int x =
+        layoutDirection() == Qt::RightToLeft ? width() - closeSize.width() - AppTheme::Space::m : AppTheme::Space::m;
     m_close->setGeometry(x, AppTheme::Space::m, closeSize.width(), closeSize.height());
     m_close->raise();
     m_bar->raise();
@@ -507,11 +510,11 @@ QCoro::Task<> GalleryLightbox::sendComment()
         const QJsonValue id = reply.contains(u"comment_id"_s) ? reply.value(u"comment_id"_s) : reply.value(u"id"_s);
         if (!m_comments)
             m_comments = QList<QJsonObject>();
-        m_comments->append(QJsonObject{
-            {u"comment_text"_s, text},
-            {u"parent_name"_s, userName && !userName->isEmpty() ? *userName : u"אני"_s},
-            {u"created_at"_s, Clock::instance().now().toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s)},
-            {u"id"_s, id}});
+        m_comments->append(
+            QJsonObject{{u"comment_text"_s, text},
+                        {u"parent_name"_s, userName && !userName->isEmpty() ? *userName : u"אני"_s},
+                        {u"created_at"_s, Clock::instance().now().toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s)},
+                        {u"id"_s, id}});
     } catch (...) {
         if (self && m_open)
             UiBridge::snack(friendlyOf(std::current_exception()), SnackKind::failure);

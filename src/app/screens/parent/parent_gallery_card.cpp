@@ -99,8 +99,8 @@ void ParentGalleryWidget::render()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
         for (int i = 0; i < std::min<qsizetype>(kShown, m_photos.size()); ++i) {
-            auto *thumb = new GalleryImageView(gallery_photo::thumbnailUrl(m_photos.at(i)),
-                                               GalleryImageView::Fit::cover, row);
+            auto *thumb =
+                new GalleryImageView(gallery_photo::thumbnailUrl(m_photos.at(i)), GalleryImageView::Fit::cover, row);
             thumb->setObjectName(u"ParentGalleryThumb"_s);
             thumb->setSquare(true);
             thumb->setRadius(10);

@@ -122,8 +122,9 @@ ParentGalleryScreen::ParentGalleryScreen(AuthProvider *auth, ChildrenProvider *c
     title->setObjectName(u"ParentGalleryMonthTitle"_s);
     title->setFlat(true);
     title->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(title, u"QPushButton { color: @text; font-size: @fs(16); font-weight: bold; border: none;"
-                              u" background: transparent; }"_s);
+    AppTheme::setStyle(title,
+                       u"QPushButton { color: @text; font-size: @fs(16); font-weight: bold; border: none;"
+                       u" background: transparent; }"_s);
     connect(title, &QPushButton::clicked, this, [this] { pickMonth(); });
     monthRow->addWidget(title, 1);
     QToolButton *next = arrow(u"ParentGalleryNextMonth"_s, u"arrow_back"_s, u"חודש הבא"_s);
@@ -434,8 +435,7 @@ QWidget *ParentGalleryScreen::buildRibbon(QWidget *parent)
         tile->setFailedIcon(QString(), 0);
         tile->setEmptyIcon(QString(), 0);
         tile->setCursor(Qt::PointingHandCursor);
-        auto *tap = new TapFrame(
-            [this, highlight] { openPhotoLightbox(highlight); }, ribbon);
+        auto *tap = new TapFrame([this, highlight] { openPhotoLightbox(highlight); }, ribbon);
         auto *tapLayout = new QVBoxLayout(tap);
         tapLayout->setContentsMargins(0, 0, 0, 0);
         tapLayout->addWidget(tile);
@@ -460,9 +460,10 @@ QWidget *ParentGalleryScreen::buildChips(QWidget *parent)
         button->setCheckable(true);
         button->setChecked(m_chosenChild == childId);
         button->setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(button, u"QPushButton { background: white; color: @text; border: 1px solid @border;"
-                                   u" border-radius: 16px; padding: 6px 14px; font-size: @fs(13); }"
-                                   u"QPushButton:checked { background: @main; color: white; border-color: @main; }"_s);
+        AppTheme::setStyle(button,
+                           u"QPushButton { background: white; color: @text; border: 1px solid @border;"
+                           u" border-radius: 16px; padding: 6px 14px; font-size: @fs(13); }"
+                           u"QPushButton:checked { background: @main; color: white; border-color: @main; }"_s);
         connect(button, &QPushButton::clicked, this, [this, childId] {
             // The chips are rebuilt: leave this click before that.
             QTimer::singleShot(0, this, [this, childId] { chooseChild(childId); });
@@ -508,8 +509,8 @@ QWidget *ParentGalleryScreen::buildCard(const QJsonObject &photo, QWidget *paren
     }
     if (!mine.isEmpty()) {
         const QString first = mine.first().firstName.trimmed();
-        const QString text = mine.size() == 1 ? (first.isEmpty() ? u"הילד שלך"_s : first)
-                                              : QString::number(mine.size()) + u" ילדים"_s;
+        const QString text =
+            mine.size() == 1 ? (first.isEmpty() ? u"הילד שלך"_s : first) : QString::number(mine.size()) + u" ילדים"_s;
         top->addWidget(badge(text, u"ParentGalleryMineBadge"_s,
                              u"background: @main; color: white; border-radius: 12px; padding: 4px 10px;"
                              u" font-size: @fs(12); font-weight: bold;"_s,
@@ -544,8 +545,8 @@ QWidget *ParentGalleryScreen::buildCard(const QJsonObject &photo, QWidget *paren
 
     const QString caption = gallery_photo::caption(photo);
     if (!caption.isEmpty()) {
-        auto *text = badge(caption, u"ParentGalleryCaption"_s,
-                           u"color: @text; font-size: @fs(14); padding: 0 12px;"_s, card);
+        auto *text =
+            badge(caption, u"ParentGalleryCaption"_s, u"color: @text; font-size: @fs(14); padding: 0 12px;"_s, card);
         text->setWordWrap(true);
         column->addWidget(text);
     }

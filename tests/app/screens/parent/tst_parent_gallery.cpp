@@ -237,7 +237,9 @@ private Q_SLOTS:
         QCOMPARE(shareFileName({{u"id"_s, u"../../etc/x"_s}}, 1234, u"https://x/a.png"_s), u"nuvela_share_1234.png"_s);
         QCOMPARE(shareFileName({{u"id"_s, 7}}, 1234, u"https://x/a.gif"_s), u"nuvela_share_7.gif"_s);
         QCOMPARE(shareText(u"בחצר"_s, QString()), u"שלום! 📸\nתמונה בחצר מהמעון."_s);
-        QCOMPARE(shareText(u"בחצר"_s, u"https://l"_s), u"שלום! 📸\nתמונה בחצר מהמעון:\nhttps://l\n\nהקישור פעיל ל-30 יום."_s);
+        QCOMPARE(
+            shareText(u"בחצר"_s, u"https://l"_s),
+            u"שלום! 📸\nתמונה בחצר מהמעון:\nhttps://l\n\nהקישור פעיל ל-30 יום."_s);
         QCOMPARE(shareTitle({{u"caption"_s, u"כיתוב"_s}}), u"כיתוב"_s);
         QCOMPARE(shareTitle({}), u"תמונה מהמעון"_s);
     }
@@ -316,8 +318,7 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(10000));
         QCOMPARE(screen->chosenChild(), std::optional<qint64>(4));
         QCOMPARE(screen->filteredPhotos().size(), 1);
-        QCOMPARE(screen->photoCards().first()->findChild<QLabel *>(u"ParentGalleryMineBadge"_s)->text(),
-                 u"2 ילדים"_s);
+        QCOMPARE(screen->photoCards().first()->findChild<QLabel *>(u"ParentGalleryMineBadge"_s)->text(), u"2 ילדים"_s);
     }
 
     void oneChildGivesNoChips()
@@ -381,10 +382,11 @@ private Q_SLOTS:
         box->commentsSheet()->finish();
         QTRY_VERIFY_WITH_TIMEOUT(!box->commentsSheet(), 10000);
 
-        fx->server.enqueueFor(u"/gallery/1/comments"_s,
-                              CannedReply::json(200, QJsonObject{{u"comments"_s,
-                                                                  QJsonArray{QJsonObject{{u"author"_s, u"דנה"_s},
-                                                                                         {u"text"_s, u"יפה"_s}}}}}));
+        fx->server.enqueueFor(
+            u"/gallery/1/comments"_s,
+            CannedReply::json(
+                200,
+                QJsonObject{{u"comments"_s, QJsonArray{QJsonObject{{u"author"_s, u"דנה"_s}, {u"text"_s, u"יפה"_s}}}}}));
         box->openComments();
         QTRY_COMPARE_WITH_TIMEOUT(box->comments().value_or(QList<QJsonObject>()).size(), 1, 10000);
         QCOMPARE(requestsTo(u"/gallery/1/comments"_s).size(), 2);
@@ -398,12 +400,14 @@ private Q_SLOTS:
         box->setCommentInput(u"  מקסים  "_s);
         QVERIFY(runTask(box->sendComment()).ok());
         const QJsonObject body = fx->server.last().json.toObject();
-        QCOMPARE(body, (QJsonObject{{u"comment_text"_s, u"מקסים"_s}, {u"text"_s, u"מקסים"_s}, {u"comment"_s, u"מקסים"_s}}));
+        QCOMPARE(body,
+                 (QJsonObject{{u"comment_text"_s, u"מקסים"_s}, {u"text"_s, u"מקסים"_s}, {u"comment"_s, u"מקסים"_s}}));
         QCOMPARE(box->comments()->size(), 2);
         QCOMPARE(box->comments()->last().value(u"parent_name"_s).toString(), u"אני"_s);
         QCOMPARE(box->comments()->last().value(u"id"_s).toInt(), 41);
         QVERIFY(box->commentInput().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(box->commentsSheet()->findChildren<QLabel *>(u"GalleryCommentText"_s).size() == 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(box->commentsSheet()->findChildren<QLabel *>(u"GalleryCommentText"_s).size() == 2,
+                                 10000);
         saveShot(window->root.get(), u"parent_gallery_comments"_s);
 
         fx->server.enqueueFor(u"/gallery/1/comments"_s, failure());
@@ -509,15 +513,17 @@ private Q_SLOTS:
     {
         setUp();
         QJsonArray five;
-        five.append(QJsonObject{{u"id"_s, 1}, {u"blurred_image_url"_s, u"https://x.test/b1.png"_s},
+        five.append(QJsonObject{{u"id"_s, 1},
+                                {u"blurred_image_url"_s, u"https://x.test/b1.png"_s},
                                 {u"thumbnail_url"_s, u"https://x.test/t1.png"_s}});
-        five.append(QJsonObject{{u"id"_s, 2}, {u"blurred_image_url"_s, QString()},
-                                {u"thumbnail_url"_s, u"https://x.test/t2.png"_s}});
+        five.append(QJsonObject{
+            {u"id"_s, 2}, {u"blurred_image_url"_s, QString()}, {u"thumbnail_url"_s, u"https://x.test/t2.png"_s}});
         for (int i = 3; i <= 5; ++i)
             five.append(QJsonObject{{u"id"_s, i}, {u"image_url"_s, u"https://x.test/i%1.png"_s.arg(i)}});
         fx->server.enqueue(photosReply(five));
         bool opened = false;
-        auto *card = new ParentGalleryWidget(auth.get(), [&opened] { opened = true; }, page);
+        auto *card = new ParentGalleryWidget(
+            auth.get(), [&opened] { opened = true; }, page);
         page->layout()->addWidget(card);
         QSignalSpy loaded(card, &ParentHomeCard::loadEnded);
         QVERIFY(loaded.wait(10000));
