@@ -255,11 +255,6 @@ void RecordingServer::setDefaultReply(CannedReply reply)
     m_default = std::move(reply);
 }
 
-void RecordingServer::enqueueFor(const QString &apiPath, CannedReply reply)
-{
-    m_pathQueues[apiPath].append(std::move(reply));
-}
-
 void RecordingServer::stop()
 {
     m_server->close();
@@ -383,10 +378,7 @@ void RecordingServer::onReadyRead(QTcpSocket *socket)
 
         m_requests.append(request);
         const int index = int(m_requests.size()) - 1;
-        QList<CannedReply> &forPath = m_pathQueues[request.apiPath()];
-        const CannedReply reply = !forPath.isEmpty() ? forPath.takeFirst()
-            : m_queue.isEmpty()                      ? m_default
-                                                     : m_queue.takeFirst();
+        const CannedReply reply = m_queue.isEmpty() ? m_default : m_queue.takeFirst();
         Q_EMIT requestReceived(index);
 
         if (reply.action == CannedReply::Action::neverAnswer)

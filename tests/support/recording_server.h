@@ -122,10 +122,6 @@ public:
     void enqueue(const CannedReply &reply, int times);
     // The reply for requests that find the queue empty.
     void setDefaultReply(CannedReply reply);
-    // Adds a reply that only a request to `apiPath` (below the namespace)
-    // takes, before the shared queue: for requests sent at once, which may
-    // arrive in either order.
-    void enqueueFor(const QString &apiPath, CannedReply reply);
     int pendingReplies() const { return int(m_queue.size()); }
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
@@ -159,7 +155,6 @@ private:
 
     QTcpServer *m_server = nullptr;
     QList<CannedReply> m_queue;
-    QHash<QString, QList<CannedReply>> m_pathQueues;
     CannedReply m_default;
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;

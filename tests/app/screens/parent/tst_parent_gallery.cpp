@@ -119,11 +119,11 @@ class TestParentGallery : public QObject {
         window->navigator->push(page, RouteSettings(u"/"_s));
     }
 
-    // A screen whose first month and highlights have come.
+    // A screen whose first month and highlights have come. The two first
+    // loads run side by side and may arrive in either order, so they get
+    // the server's empty default; then each list comes by itself.
     ParentGalleryScreen *openScreen(const QJsonArray &month, const QJsonArray &highlights = {})
     {
-        fx->server.enqueueFor(u"/gallery"_s, photosReply(month));
-        fx->server.enqueueFor(u"/gallery/highlights"_s, photosReply(highlights));
         auto *screen = new ParentGalleryScreen(auth.get(), holder.get());
         QSignalSpy photos(screen, &ParentGalleryScreen::photosLoaded);
         QSignalSpy ribbon(screen, &ParentGalleryScreen::highlightsLoaded);
@@ -131,6 +131,10 @@ class TestParentGallery : public QObject {
         [&] {
             QVERIFY(photos.wait(10000));
             QTRY_COMPARE_WITH_TIMEOUT(ribbon.count(), 1, 10000);
+            fx->server.enqueue(photosReply(month));
+            QVERIFY(runTask(screen->loadPhotos()).ok());
+            fx->server.enqueue(photosReply(highlights));
+            QVERIFY(runTask(screen->loadHighlights()).ok());
         }();
         return screen;
     }
@@ -262,16 +266,16 @@ private Q_SLOTS:
         saveShot(window->root.get(), u"parent_gallery_feed"_s);
 
         QSignalSpy loaded(screen, &ParentGalleryScreen::photosLoaded);
-        fx->server.enqueueFor(u"/gallery"_s, photosReply({}));
+        fx->server.enqueue(photosReply({}));
         screen->setShownMonth(QDate(2026, 1, 20));
         QVERIFY(loaded.wait(10000));
-        fx->server.enqueueFor(u"/gallery"_s, photosReply({}));
+        fx->server.enqueue(photosReply({}));
         screen->shiftMonth(-1);
         QVERIFY(loaded.wait(10000));
         QCOMPARE(requestsTo(u"/gallery"_s).constLast().queryValue(u"month"_s), u"2025-12"_s);
         QCOMPARE(screen->shownMonth(), QDate(2025, 12, 1));
         QCOMPARE(screen->emptyText(), u"אין תמונות"_s);
-        QCOMPARE(requestsTo(u"/gallery/highlights"_s).size(), 1);
+        QCOMPARE(requestsTo(u"/gallery/highlights"_s).size(), 2); // the start's and this test's own
     }
 
     // An answer for a month left behind is dropped; the newer month's stays.
@@ -280,10 +284,11 @@ private Q_SLOTS:
         setUp();
         ParentGalleryScreen *screen = openScreen({});
         QSignalSpy loaded(screen, &ParentGalleryScreen::photosLoaded);
-        fx->server.enqueueFor(u"/gallery"_s, photosReply({photo(10)}).delayed(800));
-        fx->server.enqueueFor(u"/gallery"_s, photosReply({photo(20)}));
+        const qsizetype asked = requestsTo(u"/gallery"_s).size();
+        fx->server.enqueue(photosReply({photo(10)}).delayed(800));
+        fx->server.enqueue(photosReply({photo(20)}));
         screen->shiftMonth(-1);
-        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(u"/gallery"_s).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(u"/gallery"_s).size(), asked + 1, 10000);
         screen->shiftMonth(-1);
         QVERIFY(loaded.wait(10000));
         QCOMPARE(screen->photos().size(), 1);
@@ -313,7 +318,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(screen->chosenChild(), std::optional<qint64>(4), 10000);
         QCOMPARE(screen->emptyText(), u"אין תמונות מתויגות לילד זה החודש"_s);
         QSignalSpy loaded(screen, &ParentGalleryScreen::photosLoaded);
-        fx->server.enqueueFor(u"/gallery"_s, photosReply({photo(2, {{u"child_ids"_s, QJsonArray{3, 4}}})}));
+        fx->server.enqueue(photosReply({photo(2, {{u"child_ids"_s, QJsonArray{3, 4}}})}));
         screen->shiftMonth(-1);
         QVERIFY(loaded.wait(10000));
         QCOMPARE(screen->chosenChild(), std::optional<qint64>(4));
@@ -372,7 +377,7 @@ private Q_SLOTS:
         setUp();
         ParentGalleryScreen *screen = openScreen({photo(1)});
         GalleryLightbox *box = lightboxOn(screen, screen->photos().first());
-        fx->server.enqueueFor(u"/gallery/1/comments"_s, failure());
+        fx->server.enqueue(failure());
         box->openComments();
         QTRY_VERIFY_WITH_TIMEOUT(box->commentsSheet() && !box->commentsLoading(), 10000);
         QVERIFY(!box->comments());
@@ -382,11 +387,9 @@ private Q_SLOTS:
         box->commentsSheet()->finish();
         QTRY_VERIFY_WITH_TIMEOUT(!box->commentsSheet(), 10000);
 
-        fx->server.enqueueFor(
-            u"/gallery/1/comments"_s,
-            CannedReply::json(
-                200,
-                QJsonObject{{u"comments"_s, QJsonArray{QJsonObject{{u"author"_s, u"דנה"_s}, {u"text"_s, u"יפה"_s}}}}}));
+        fx->server.enqueue(CannedReply::json(
+            200,
+            QJsonObject{{u"comments"_s, QJsonArray{QJsonObject{{u"author"_s, u"דנה"_s}, {u"text"_s, u"יפה"_s}}}}}));
         box->openComments();
         QTRY_COMPARE_WITH_TIMEOUT(box->comments().value_or(QList<QJsonObject>()).size(), 1, 10000);
         QCOMPARE(requestsTo(u"/gallery/1/comments"_s).size(), 2);
@@ -396,7 +399,7 @@ private Q_SLOTS:
         QVERIFY(runTask(box->sendComment()).ok());
         QCOMPARE(fx->server.count(), sent);
 
-        fx->server.enqueueFor(u"/gallery/1/comments"_s, CannedReply::json(200, QJsonObject{{u"comment_id"_s, 41}}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"comment_id"_s, 41}}));
         box->setCommentInput(u"  מקסים  "_s);
         QVERIFY(runTask(box->sendComment()).ok());
         const QJsonObject body = fx->server.last().json.toObject();
@@ -410,7 +413,7 @@ private Q_SLOTS:
                                  10000);
         saveShot(window->root.get(), u"parent_gallery_comments"_s);
 
-        fx->server.enqueueFor(u"/gallery/1/comments"_s, failure());
+        fx->server.enqueue(failure());
         box->setCommentInput(u"שוב"_s);
         QVERIFY(runTask(box->sendComment()).ok());
         QCOMPARE(box->commentInput(), u"שוב"_s);
@@ -470,9 +473,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(box->imageView()->state() != GalleryImageView::State::loading, 10000);
         const int viewFetches = int(requestsTo(u"/pics/A.PNG"_s).size());
         const QString link = fx->server.siteUrl() + u"/s/abc"_s;
-        fx->server.enqueueFor(u"/gallery/7/share-as-parent"_s,
-                              CannedReply::json(200, QJsonObject{{u"share_url"_s, link}}));
-        fx->server.enqueueFor(u"/pics/A.PNG"_s, CannedReply::text(200, pngBytes(), "image/png"));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"share_url"_s, link}}));
+        fx->server.enqueue(CannedReply::text(200, pngBytes(), "image/png"));
         QVERIFY(runTask(box->shareWithFamily()).ok());
         QCOMPARE(shares.payloads.size(), 1);
         QCOMPARE(shares.payloads.first().fileName, u"nuvela_share_7.png"_s);
@@ -483,8 +485,8 @@ private Q_SLOTS:
         QCOMPARE(shareFilesLeft(), leftBefore);
 
         // A failed download and no link: the text alone, without a link line.
-        fx->server.enqueueFor(u"/gallery/7/share-as-parent"_s, CannedReply::json(200, QJsonObject{}));
-        fx->server.enqueueFor(u"/pics/A.PNG"_s, CannedReply::json(404, QJsonObject{}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{}));
+        fx->server.enqueue(CannedReply::json(404, QJsonObject{}));
         QVERIFY(runTask(box->shareWithFamily()).ok());
         QCOMPARE(shares.payloads.size(), 2);
         QVERIFY(shares.payloads.at(1).filePath.isEmpty());
@@ -493,15 +495,14 @@ private Q_SLOTS:
 
         // An address that is not http: the text alone.
         GalleryLightbox *other = lightboxOn(screen, screen->photos().at(1));
-        fx->server.enqueueFor(u"/gallery/8/share-as-parent"_s,
-                              CannedReply::json(200, QJsonObject{{u"rest_url"_s, link}}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"rest_url"_s, link}}));
         QVERIFY(runTask(other->shareWithFamily()).ok());
         QCOMPARE(shares.payloads.size(), 3);
         QVERIFY(shares.payloads.at(2).filePath.isEmpty());
         QVERIFY(shares.payloads.at(2).text.contains(link));
         QCOMPARE(requestsTo(u"/pics/A.PNG"_s).size(), viewFetches + 2);
 
-        fx->server.enqueueFor(u"/gallery/8/share-as-parent"_s, failure());
+        fx->server.enqueue(failure());
         QVERIFY(runTask(other->shareWithFamily()).ok());
         QVERIFY(settle([&] { return !window->snacks.isEmpty(); }));
         QVERIFY(window->snacks.constLast().startsWith(u"שגיאה ביצירת קישור: "_s));
