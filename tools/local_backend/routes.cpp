@@ -231,6 +231,7 @@ void registerRoutes(RouteTable &t)
     registerOwnerChildrenRoutes(t);
     registerTabletKioskRoutes(t);
     registerOwnerStaffRoutes(t);
+    registerGalleryRoutes(t);
 }
 
 } // namespace nuvela::backend

@@ -23,5 +23,6 @@ void registerOwnerPeopleRoutes(RouteTable &table);
 void registerOwnerChildrenRoutes(RouteTable &table);
 void registerTabletKioskRoutes(RouteTable &table);
 void registerOwnerStaffRoutes(RouteTable &table);
+void registerGalleryRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

@@ -49,7 +49,8 @@ QCoro::Task<bool> shareFile(QWidget *context, SharePayload payload)
 {
     if (ShareSink *sink = ShareSink::instance())
         co_return co_await sink->share(context, std::move(payload));
-    if (!QFileInfo::exists(payload.filePath))
+    const bool textOnly = payload.filePath.isEmpty() && !payload.text.isEmpty();
+    if (!textOnly && !QFileInfo::exists(payload.filePath))
         co_return false;
     auto *dialog = new ShareDialog(std::move(payload));
     const QPointer<ShareDialog> guard(dialog);
@@ -67,12 +68,23 @@ ShareDialog::ShareDialog(SharePayload payload, QWidget *parent)
     AppTheme::setStyle(title, u"color: @text; font-size: @fs(17); font-weight: bold;"_s);
     content()->addWidget(title);
 
-    const qint64 size = QFileInfo(m_payload.filePath).size();
-    auto *file = new QLabel(
-        QChar(0x200F) + m_payload.fileName + u" · "_s + QLocale(QLocale::Hebrew).formattedDataSize(size), panel());
-    file->setObjectName(u"ShareDialogFile"_s);
-    AppTheme::setStyle(file, u"color: @secondaryText; font-size: @fs(13);"_s);
-    content()->addWidget(file);
+    const bool hasFile = !m_payload.filePath.isEmpty();
+    if (hasFile) {
+        const qint64 size = QFileInfo(m_payload.filePath).size();
+        auto *file = new QLabel(
+            QChar(0x200F) + m_payload.fileName + u" · "_s + QLocale(QLocale::Hebrew).formattedDataSize(size), panel());
+        file->setObjectName(u"ShareDialogFile"_s);
+        AppTheme::setStyle(file, u"color: @secondaryText; font-size: @fs(13);"_s);
+        content()->addWidget(file);
+    }
+    if (!m_payload.text.isEmpty()) {
+        auto *message = new QLabel(m_payload.text, panel());
+        message->setObjectName(u"ShareDialogText"_s);
+        message->setWordWrap(true);
+        message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        AppTheme::setStyle(message, u"color: @text; font-size: @fs(13);"_s);
+        content()->addWidget(message);
+    }
 
     const auto addRow = [this](const QString &name, const QString &icon, const QString &text,
                                void (ShareDialog::*action)()) {
@@ -85,7 +97,8 @@ ShareDialog::ShareDialog(SharePayload payload, QWidget *parent)
         content()->addWidget(row);
     };
     addRow(u"ShareCopy"_s, u"clipboard_text"_s, u"העתקה"_s, &ShareDialog::copyToClipboard);
-    addRow(u"ShareSave"_s, u"folder_open"_s, u"שמירה בשם…"_s, &ShareDialog::saveAs);
+    if (hasFile)
+        addRow(u"ShareSave"_s, u"folder_open"_s, u"שמירה בשם…"_s, &ShareDialog::saveAs);
     addRow(u"ShareMail"_s, u"message_text"_s, u"שליחה בדואר"_s, &ShareDialog::sendMail);
 }
 
@@ -93,8 +106,11 @@ void ShareDialog::copyToClipboard()
 {
     auto *data = new QMimeData;
     const QUrl url = QUrl::fromLocalFile(m_payload.filePath);
-    data->setUrls({url});
-    if (isText(m_payload.mimeType)) {
+    if (!m_payload.filePath.isEmpty())
+        data->setUrls({url});
+    if (!m_payload.text.isEmpty()) {
+        data->setText(m_payload.text);
+    } else if (isText(m_payload.mimeType)) {
         QFile file(m_payload.filePath);
         if (file.open(QIODevice::ReadOnly))
             data->setText(QString::fromUtf8(file.readAll()));
@@ -132,7 +148,9 @@ void ShareDialog::sendMail()
 {
     QUrlQuery query;
     query.addQueryItem(u"subject"_s, m_payload.subject.isEmpty() ? m_payload.fileName : m_payload.subject);
-    query.addQueryItem(u"body"_s, u"הקובץ המצורף נשמר כאן: "_s + m_payload.filePath);
+    // A message goes as the body; a file alone is named by its place.
+    query.addQueryItem(u"body"_s,
+                       !m_payload.text.isEmpty() ? m_payload.text : u"הקובץ המצורף נשמר כאן: "_s + m_payload.filePath);
     QUrl url(u"mailto:"_s);
     url.setQuery(query);
     if (!UrlLauncher::instance().open(url))

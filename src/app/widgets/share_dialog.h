@@ -1,11 +1,12 @@
 #pragma once
 
-// Hands a file to the user: the program's share sheet over the window, with
-// the file's name and size and three ways on: copy (the text itself for a
-// text file, else the file's address), save under a name the user picks,
-// and mail (the mail program with the file name as subject and the file's
-// place in the body). Screens call shareFile(); tests install a ShareSink
-// that records what would have been shared.
+// Hands a file, a message or both to the user: the program's share sheet
+// over the window, with the file's name and size (and the message) and
+// three ways on: copy (the message, else the text itself for a text file,
+// else the file's address), save the file under a name the user picks (only
+// with a file), and mail (the mail program with the subject, the message and
+// the file's place in the body). Screens call shareFile(); tests install a
+// ShareSink that records what would have been shared.
 
 #include "widgets/bottom_sheet.h"
 
@@ -20,6 +21,7 @@ struct SharePayload {
     QString fileName; // shown and offered when saving
     QString mimeType;
     QString subject;
+    QString text; // a message shared with the file, or alone (no file)
 };
 
 class ShareSink {
@@ -36,7 +38,8 @@ public:
 };
 
 // Shares through the installed sink, else shows the share sheet over the
-// window of `context`; false without a window or when the file is missing.
+// window of `context`; false without a window, or when the file is missing
+// (or, with no file named, when there is no message either).
 QCoro::Task<bool> shareFile(QWidget *context, SharePayload payload);
 
 class ShareDialog : public BottomSheet {

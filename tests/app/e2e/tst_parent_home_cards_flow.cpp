@@ -89,7 +89,7 @@ private Q_SLOTS:
         ParentHomeTab *tab = homeTab();
         QVERIFY(tab);
         const QStringList everyCard{u"missing_items"_s, u"recent_messages"_s, u"attendance"_s, u"payment"_s,
-                                    u"reminders"_s,     u"routine"_s,         u"daily_log"_s};
+                                    u"reminders"_s,     u"routine"_s,         u"daily_log"_s,  u"gallery"_s};
         QCOMPARE(tab->placedCardIds(), everyCard);
         for (const QString &id : everyCard)
             QVERIFY2(qobject_cast<ParentHomeCard *>(tab->card(id))->isCardShown(), qPrintable(id));
@@ -107,8 +107,8 @@ private Q_SLOTS:
         sheet->switchFor(u"reminders"_s)->click();
         shot(window->root.get(), u"parent_home_customize_sheet"_s);
         sheet->saveButton()->click();
-        const QStringList chosen{u"daily_log"_s,  u"missing_items"_s, u"recent_messages"_s,
-                                 u"attendance"_s, u"payment"_s,       u"routine"_s};
+        const QStringList chosen{u"daily_log"_s, u"missing_items"_s, u"recent_messages"_s, u"attendance"_s,
+                                 u"payment"_s,   u"routine"_s,       u"gallery"_s};
         QTRY_COMPARE_WITH_TIMEOUT(tab->placedCardIds(), chosen, 10000);
 
         // After a restart the home keeps that order.

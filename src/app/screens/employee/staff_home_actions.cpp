@@ -19,6 +19,7 @@
 #include "screens/employee/monthly_reports_sheet.h"
 #include "screens/employee/staff_messages_sheet.h"
 #include "screens/employee/waiting_at_gate_screen.h"
+#include "screens/parent/parent_gallery_screen.h"
 #include "services/api/api_core.h"
 #include "services/api_service.h"
 #include "services/platform/url_launcher.h"
@@ -172,6 +173,10 @@ QWidget *createScreen(const QString &screenId)
         return new EmployeeMedicalVerificationScreen(authOf(nullptr));
     if (screenId == u"EmployeeShabbatScreen"_s)
         return new EmployeeShabbatScreen(authOf(nullptr));
+    if (screenId == u"ParentGalleryScreen"_s) {
+        AppScope *scope = AppScope::current();
+        return new ParentGalleryScreen(authOf(nullptr), scope ? scope->children() : nullptr);
+    }
     const QString title = screenId == u"AccountDeletionScreen"_s ? AppLocalizations::current().accountDeletion()
                                                                  : staff_home::screenTitle(screenId);
     auto *page = new PlaceholderPage(title);

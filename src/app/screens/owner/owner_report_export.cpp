@@ -169,7 +169,7 @@ QCoro::Task<> saveAndShareExportPayload(OwnerHomeScreen *home, QJsonObject reply
         co_return;
     }
     const QString path = std::get<WrittenFile>(written).path;
-    SharePayload payload{path, file->fileName, file->mimeType, file->fileName};
+    SharePayload payload{path, file->fileName, file->mimeType, file->fileName, {}};
     const bool shared = co_await shareFile(h, std::move(payload));
     if (!shared && h)
         UiBridge::snack(u"לא ניתן לשמור את הדוח: "_s + friendlyErrorMessage(u"השיתוף נכשל"_s), SnackKind::failure);

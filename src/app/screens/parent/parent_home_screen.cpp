@@ -9,6 +9,7 @@
 #include "screens/linked_role_components.h"
 #include "screens/parent/parent_daycare_switcher.h"
 #include "screens/parent/parent_drawer.h"
+#include "screens/parent/parent_gallery_screen.h"
 #include "screens/parent/parent_home_screens.h"
 #include "screens/parent/parent_home_tab.h"
 #include "services/api_service.h"
@@ -123,6 +124,10 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
             m_tabs->addWidget(new ParentHomeTab(
                 m_auth, m_children, [this](int index) { setCurrentIndex(index); },
                 [this](const QString &screenId, const QVariantMap &arguments) { openScreen(screenId, arguments); }));
+            continue;
+        }
+        if (tab.screenId == u"ParentGalleryScreen"_s) {
+            m_tabs->addWidget(new ParentGalleryScreen(m_auth, m_children));
             continue;
         }
         m_tabs->addWidget(PlaceholderPage::tabBody(tab.label, tab.screenId));

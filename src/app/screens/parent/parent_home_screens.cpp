@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "providers/app_scope.h"
+#include "screens/parent/parent_gallery_screen.h"
 #include "screens/parent/parent_missing_items_screen.h"
 #include "services/parent_home_layout.h"
 #include "widgets/navigator.h"
@@ -18,6 +19,10 @@ QWidget *createScreen(const QString &screenId, const QVariantMap &arguments)
         const qint64 focus = arguments.value(u"report_id"_s).toLongLong();
         return new ParentMissingItemsScreen(scope ? scope->auth() : nullptr,
                                             focus >= 1 ? std::optional<qint64>(focus) : std::nullopt);
+    }
+    if (screenId == u"ParentGalleryScreen"_s) {
+        AppScope *scope = AppScope::current();
+        return new ParentGalleryScreen(scope ? scope->auth() : nullptr, scope ? scope->children() : nullptr);
     }
     const QString title = screenId == u"AccountDeletionScreen"_s ? AppLocalizations::current().accountDeletion()
                                                                  : parent_home::screenTitle(screenId);

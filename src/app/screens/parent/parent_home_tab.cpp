@@ -5,6 +5,7 @@
 #include "screens/linked_role_components.h"
 #include "screens/parent/parent_attendance_sheet.h"
 #include "screens/parent/parent_day_cards.h"
+#include "screens/parent/parent_gallery_card.h"
 #include "screens/parent/parent_home_customize_sheet.h"
 #include "screens/parent/parent_menu_card.h"
 #include "screens/parent/parent_missing_items_card.h"
@@ -333,7 +334,9 @@ QWidget *ParentHomeTab::makeCard(const QString &id, QWidget *parent)
         return new ParentRoutineWidget(m_auth, m_children, switchTo(parent_home::journalTab), parent);
     if (id == u"daily_log"_s)
         return new ParentDailyLogWidget(m_auth, m_children, switchTo(parent_home::journalTab), parent);
-    return nullptr; // the gallery card comes with the parent's gallery
+    if (id == u"gallery"_s)
+        return new ParentGalleryWidget(m_auth, switchTo(parent_home::galleryTab), parent);
+    return nullptr;
 }
 
 void ParentHomeTab::rebuildCards()

@@ -437,7 +437,7 @@ private Q_SLOTS:
 
     // A stored order with the gallery and an unknown id, the unknown one
     // and the payment hidden: the tab places the known cards in that order,
-    // without the payment (the gallery has no card yet).
+    // without the payment.
     void tabPlacesTheStoredOrder()
     {
         setUp();
@@ -449,8 +449,8 @@ private Q_SLOTS:
         nav()->push(tab, RouteSettings(u"/"_s));
         QCOMPARE(tab->homeLayout().order.at(0), u"gallery"_s);
         QCOMPARE(tab->placedCardIds(),
-                 (QStringList{u"daily_log"_s, u"missing_items"_s, u"recent_messages"_s, u"attendance"_s, u"reminders"_s,
-                              u"routine"_s}));
+                 (QStringList{u"gallery"_s, u"daily_log"_s, u"missing_items"_s, u"recent_messages"_s, u"attendance"_s,
+                              u"reminders"_s, u"routine"_s}));
         QVERIFY(!tab->card(u"payment"_s));
     }
 };
