@@ -11,6 +11,7 @@
 #include "screens/parent/parent_drawer.h"
 #include "screens/parent/parent_home_screens.h"
 #include "screens/parent/parent_home_tab.h"
+#include "screens/parent/parent_profile_tab.h"
 #include "services/api_service.h"
 #include "services/layout_drawer.h"
 #include "services/parent_home_layout.h"
@@ -123,6 +124,10 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
             m_tabs->addWidget(new ParentHomeTab(
                 m_auth, m_children, [this](int index) { setCurrentIndex(index); },
                 [this](const QString &screenId, const QVariantMap &arguments) { openScreen(screenId, arguments); }));
+            continue;
+        }
+        if (tab.screenId == u"ParentProfileTab"_s) {
+            m_tabs->addWidget(new ParentProfileTab(m_auth, m_children));
             continue;
         }
         m_tabs->addWidget(PlaceholderPage::tabBody(tab.label, tab.screenId));
