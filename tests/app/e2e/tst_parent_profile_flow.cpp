@@ -7,6 +7,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
+#include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
 #include "screens/parent/parent_edit_child_screen.h"
 #include "screens/parent/parent_edit_profile_screen.h"
