@@ -121,10 +121,13 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(lastSnack(), u"מורשה האיסוף נוסף"_s, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(pickup->listOf(3).size(), 3, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!pickup->isLoadingChild(3), 10000);
-        bool listed = false;
-        for (QLabel *dates : pickup->findChildren<QLabel *>(u"PickupDates"_s))
-            listed = listed || (dates->isVisible() && dates->text().startsWith(u"תקף: "_s));
-        QVERIFY(listed);
+        const auto listed = [pickup] {
+            int shownDates = 0;
+            for (QLabel *dates : pickup->findChildren<QLabel *>(u"PickupDates"_s))
+                shownDates += dates->isVisible() && dates->text().startsWith(u"תקף: "_s);
+            return shownDates == 2;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listed(), 10000);
         const QJsonObject added = pickup->listOf(3).constLast();
         QCOMPARE(added.value(u"valid_from"_s).toString(), today.toString(Qt::ISODate));
         QCOMPARE(added.value(u"valid_until"_s).toString(), today.addDays(5).toString(Qt::ISODate));
