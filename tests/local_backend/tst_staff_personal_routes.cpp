@@ -190,8 +190,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("who");
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("documents");
-        QTest::newRow("owner") << "owner" << 200 << QStringList{u"2"_s, u"1"_s};
-        QTest::newRow("entrusted staff") << "ronit" << 200 << QStringList{u"2"_s, u"1"_s};
+        QTest::newRow("owner") << "owner" << 200 << QStringList{u"2"_s, u"1"_s, u"8001"_s};
+        QTest::newRow("entrusted staff") << "ronit" << 200 << QStringList{u"2"_s, u"1"_s, u"8001"_s};
         QTest::newRow("other daycare's staff") << "hila" << 200 << QStringList{u"3"_s, u"4"_s};
         QTest::newRow("staff without the flag") << "dana" << 403 << QStringList();
         QTest::newRow("parent") << "parent" << 403 << QStringList();
@@ -252,11 +252,12 @@ private Q_SLOTS:
                      .value(u"status"_s)
                      .toString(),
                  u"rejected"_s);
-        QVERIFY(backend.send("GET", u"/owner/medical-documents/pending"_s, {}, byName(u"owner"_s))
-                    .json()
-                    .value(u"documents"_s)
-                    .toArray()
-                    .isEmpty());
+        // What is left waits: the document אלון's parent sent.
+        QCOMPARE(ids(backend.send("GET", u"/owner/medical-documents/pending"_s, {}, byName(u"owner"_s))
+                         .json()
+                         .value(u"documents"_s)
+                         .toArray()),
+                 QStringList{u"8001"_s});
         // The approved child no longer needs a clearance at the gate.
         for (const QJsonValue &child : backend.send("GET", u"/employee/waiting-at-gate"_s, {}, byName(u"ronit"_s))
                                            .json()

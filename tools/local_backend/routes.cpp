@@ -232,6 +232,7 @@ void registerRoutes(RouteTable &t)
     registerTabletKioskRoutes(t);
     registerOwnerStaffRoutes(t);
     registerGalleryRoutes(t);
+    registerParentServicesRoutes(t);
 }
 
 } // namespace nuvela::backend

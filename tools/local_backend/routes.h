@@ -24,5 +24,6 @@ void registerOwnerChildrenRoutes(RouteTable &table);
 void registerTabletKioskRoutes(RouteTable &table);
 void registerOwnerStaffRoutes(RouteTable &table);
 void registerGalleryRoutes(RouteTable &table);
+void registerParentServicesRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

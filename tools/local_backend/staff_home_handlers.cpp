@@ -46,7 +46,11 @@ RouteReply pushPreferences(RouteRequest &request, Backend &backend)
     const QJsonObject preferences = ownDocument(backend, kPushPreferences, request.who()).value(u"preferences"_s).toObject();
     return success({{u"push_enabled"_s, flagOr(preferences, u"push_enabled"_s, true)},
                     {u"sms_enabled"_s, flagOr(preferences, u"sms_enabled"_s, true)},
-                    {u"gps_consent"_s, flagOr(preferences, u"gps_consent"_s, false)}});
+                    {u"gps_consent"_s, flagOr(preferences, u"gps_consent"_s, false)},
+                    // The parent's kinds of notifications, on until turned off.
+                    {u"attendance_notifications"_s, flagOr(preferences, u"attendance_notifications"_s, true)},
+                    {u"message_notifications"_s, flagOr(preferences, u"message_notifications"_s, true)},
+                    {u"reminder_notifications"_s, flagOr(preferences, u"reminder_notifications"_s, true)}});
 }
 
 RouteReply gpsConsent(RouteRequest &request, Backend &backend)

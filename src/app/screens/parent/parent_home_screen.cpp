@@ -12,6 +12,7 @@
 #include "screens/parent/parent_gallery_screen.h"
 #include "screens/parent/parent_home_screens.h"
 #include "screens/parent/parent_home_tab.h"
+#include "screens/parent/parent_profile_tab.h"
 #include "services/api_service.h"
 #include "services/layout_drawer.h"
 #include "services/parent_home_layout.h"
@@ -128,6 +129,8 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
         }
         if (tab.screenId == u"ParentGalleryScreen"_s) {
             m_tabs->addWidget(new ParentGalleryScreen(m_auth, m_children));
+        if (tab.screenId == u"ParentProfileTab"_s) {
+            m_tabs->addWidget(new ParentProfileTab(m_auth, m_children));
             continue;
         }
         m_tabs->addWidget(PlaceholderPage::tabBody(tab.label, tab.screenId));

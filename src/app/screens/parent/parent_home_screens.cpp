@@ -3,7 +3,13 @@
 #include "l10n/app_localizations.h"
 #include "providers/app_scope.h"
 #include "screens/parent/parent_gallery_screen.h"
+#include "providers/children_provider.h"
+#include "screens/accessibility_settings_screen.h"
+#include "screens/parent/parent_edit_child_screen.h"
+#include "screens/parent/parent_edit_profile_screen.h"
+#include "screens/parent/parent_medical_clearance_screen.h"
 #include "screens/parent/parent_missing_items_screen.h"
+#include "screens/parent/parent_pickup_screen.h"
 #include "services/parent_home_layout.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
@@ -12,10 +18,42 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::parent_home_screens {
 
+namespace {
+
+// The child a screen is opened for: the record of the children list, else
+// what the arguments say of it.
+Child childOf(AppScope *scope, const QVariantMap &arguments)
+{
+    const qint64 id = arguments.value(u"child_id"_s).toLongLong();
+    if (scope && scope->children()) {
+        for (const Child &child : scope->children()->children()) {
+            if (child.id == id)
+                return child;
+        }
+    }
+    Child child;
+    child.id = id;
+    child.firstName = arguments.value(u"child_name"_s).toString();
+    return child;
+}
+
+} // namespace
+
 QWidget *createScreen(const QString &screenId, const QVariantMap &arguments)
 {
+    AppScope *scope = AppScope::current();
+    AuthProvider *auth = scope ? scope->auth() : nullptr;
+    if (screenId == u"ParentEditProfileScreen"_s)
+        return new ParentEditProfileScreen(auth);
+    if (screenId == u"ParentPickupScreen"_s)
+        return new ParentPickupScreen(auth, scope ? scope->children() : nullptr);
+    if (screenId == u"ParentEditChildScreen"_s)
+        return new ParentEditChildScreen(auth, childOf(scope, arguments));
+    if (screenId == u"ParentMedicalClearanceScreen"_s)
+        return new ParentMedicalClearanceScreen(auth, childOf(scope, arguments));
+    if (screenId == u"AccessibilitySettingsScreen"_s && scope)
+        return new AccessibilitySettingsScreen(scope->accessibility());
     if (screenId == u"ParentMissingItemsScreen"_s) {
-        AppScope *scope = AppScope::current();
         const qint64 focus = arguments.value(u"report_id"_s).toLongLong();
         return new ParentMissingItemsScreen(scope ? scope->auth() : nullptr,
                                             focus >= 1 ? std::optional<qint64>(focus) : std::nullopt);
