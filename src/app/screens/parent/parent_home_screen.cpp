@@ -125,6 +125,10 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
                 [this](const QString &screenId, const QVariantMap &arguments) { openScreen(screenId, arguments); }));
             continue;
         }
+        if (QWidget *built = parent_home_screens::createTab(tab.screenId, m_auth, m_children)) {
+            m_tabs->addWidget(built);
+            continue;
+        }
         m_tabs->addWidget(PlaceholderPage::tabBody(tab.label, tab.screenId));
     }
     columnLayout->addWidget(m_tabs, 1);
