@@ -14,10 +14,10 @@ using nuvela::test::LocalBackend;
 
 namespace {
 
-const QString kGolan = u"0541000003"_s;    // רונן גולן, children 3 (תמר) and 4 (אלון)
-const QString kDahan = u"0541000007"_s;    // מורן, children 8 (received) and 9 (being received)
-const QString kShapira = u"0541000004"_s;  // הילה שפירא, child 5 (at the gate)
-const QString kPeretz = u"0541000002"_s;   // אורית פרץ, child 2
+const QString kGolan = u"0541000003"_s; // רונן גולן, children 3 (תמר) and 4 (אלון)
+const QString kDahan = u"0541000007"_s; // מורן, children 8 (received) and 9 (being received)
+const QString kShapira = u"0541000004"_s; // הילה שפירא, child 5 (at the gate)
+const QString kPeretz = u"0541000002"_s; // אורית פרץ, child 2
 
 QString today()
 {
@@ -54,9 +54,8 @@ class TestParentTabsRoutes : public QObject {
     QJsonObject get(const QString &path, const QString &who) { return backend.send("GET", path, {}, who).json(); }
     QJsonObject dayRow(const QString &who, qint64 child)
     {
-        const QJsonArray rows = get(u"/attendance?date=%1&child_id=%2"_s.arg(today()).arg(child), who)
-                                    .value(u"attendance"_s)
-                                    .toArray();
+        const QJsonArray rows =
+            get(u"/attendance?date=%1&child_id=%2"_s.arg(today()).arg(child), who).value(u"attendance"_s).toArray();
         return rows.size() == 1 ? rows.at(0).toObject() : QJsonObject{};
     }
 
@@ -94,7 +93,9 @@ private Q_SLOTS:
 
         // A combined arrival by the parent puts the child at the gate.
         QVERIFY(dayRow(token(kGolan), 3).isEmpty());
-        const QJsonObject in{{u"person_type"_s, u"child"_s}, {u"person_id"_s, 3}, {u"action"_s, u"check_in"_s},
+        const QJsonObject in{{u"person_type"_s, u"child"_s},
+                             {u"person_id"_s, 3},
+                             {u"action"_s, u"check_in"_s},
                              {u"flow_source"_s, u"combined"_s}};
         QCOMPARE(backend.send("POST", u"/attendance"_s, in, token(kGolan)).status, 200);
         const QJsonObject reported = dayRow(token(kGolan), 3);
@@ -106,7 +107,8 @@ private Q_SLOTS:
     // paged and by channel; the parent's own replies with what they answered.
     void theParentsChannelMessages()
     {
-        const QJsonArray sent = get(u"/messages/outbox?limit=100&offset=0"_s, token(kGolan)).value(u"items"_s).toArray();
+        const QJsonArray sent =
+            get(u"/messages/outbox?limit=100&offset=0"_s, token(kGolan)).value(u"items"_s).toArray();
         QCOMPARE(ids(sent), (QList<qint64>{7001, 7002, 22, 7003, 7004}));
         QCOMPARE(sent.at(0).toObject().value(u"channel"_s).toString(), u"whatsapp"_s);
         QCOMPARE(sent.at(3).toObject().value(u"sender_name"_s).toString(), u"המעון"_s);
@@ -141,9 +143,8 @@ private Q_SLOTS:
 
     void theEventsFromADay()
     {
-        const QJsonArray events = get(u"/events?from=%1&limit=200"_s.arg(today()), token(kGolan))
-                                      .value(u"events"_s)
-                                      .toArray();
+        const QJsonArray events =
+            get(u"/events?from=%1&limit=200"_s.arg(today()), token(kGolan)).value(u"events"_s).toArray();
         QCOMPARE(ids(events), (QList<qint64>{4, 1, 50, 2}));
         QCOMPARE(events.at(0).toObject().value(u"event_time"_s).toString(), u"10:00"_s);
         QCOMPARE(ids(get(u"/events?limit=1"_s, token(kGolan)).value(u"events"_s).toArray()), QList<qint64>{4});

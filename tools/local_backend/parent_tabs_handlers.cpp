@@ -85,10 +85,9 @@ RouteReply page(const RouteRequest &request, QList<QJsonObject> items, const QSt
     });
     const QString channel = request.query.queryItemValue(u"channel"_s);
     if (!channel.isEmpty()) {
-        items.erase(std::remove_if(items.begin(), items.end(),
-                                   [&channel](const QJsonObject &item) {
-                                       return item.value(u"channel"_s).toString() != channel;
-                                   }),
+        items.erase(std::remove_if(
+                        items.begin(), items.end(),
+                        [&channel](const QJsonObject &item) { return item.value(u"channel"_s).toString() != channel; }),
                     items.end());
     }
     const auto [limit, offset] = pageOf(request);

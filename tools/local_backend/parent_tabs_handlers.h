@@ -30,7 +30,7 @@ RouteReply monthlyReportPdf(RouteRequest &request, Backend &backend);
 // A parent's day rows with the gate hand-over of `date` laid over them:
 // the hand-over's state, who acknowledged and who received the child and
 // when, and the time of the report; a child at the gate without a row gets one.
-QList<QJsonObject> withGateHandOver(Backend &backend, qint64 daycareId, const QString &date,
-                                    QList<QJsonObject> rows, const QList<qint64> &children);
+QList<QJsonObject> withGateHandOver(Backend &backend, qint64 daycareId, const QString &date, QList<QJsonObject> rows,
+                                    const QList<qint64> &children);
 
 } // namespace nuvela::backend::parent_tabs

@@ -123,8 +123,7 @@ GateChain gateChain(const QJsonObject &row, const QString &status)
                       !ackName.isEmpty() && receiving ? ackName + u" בדרך לקבל את הילד/ה"_s : u"מטפל/ת בדרך"_s,
                       receiving && !received ? u"ממתינים לקבלה במעון"_s : QString()};
     chain.connectors[2] = received;
-    chain.steps[3] = {received,
-                      receiverName.isEmpty() ? u"הילד/ה התקבל/ה"_s : receiverName + u" קיבל/ה את הילד/ה"_s,
+    chain.steps[3] = {received, receiverName.isEmpty() ? u"הילד/ה התקבל/ה"_s : receiverName + u" קיבל/ה את הילד/ה"_s,
                       receiptTime.isEmpty() ? QString() : u"בשעה "_s + receiptTime};
     if (status == u"waiting_at_gate"_s && alerts && *alerts > 1)
         chain.alertLine = u"התראה "_s + QString::number(*alerts) + u" — הצליל יתקבל אצל הצוות עד אישור"_s;
@@ -206,9 +205,9 @@ QString journalType(const QJsonObject &entry)
 QString journalLabel(const QString &type)
 {
     static const QHash<QString, QString> kOwn{
-        {u"meal"_s, u"ארוחה"_s},       {u"sleep"_s, u"שינה"_s},          {u"diaper"_s, u"חיתול"_s},
-        {u"health"_s, u"בריאות"_s},    {u"illness"_s, u"בריאות"_s},      {u"activity"_s, u"פעילות"_s},
-        {u"milestone"_s, u"פעילות"_s}, {u"behavior"_s, u"התנהגות"_s},    {u"note"_s, u"הערה"_s},
+        {u"meal"_s, u"ארוחה"_s},       {u"sleep"_s, u"שינה"_s},       {u"diaper"_s, u"חיתול"_s},
+        {u"health"_s, u"בריאות"_s},    {u"illness"_s, u"בריאות"_s},   {u"activity"_s, u"פעילות"_s},
+        {u"milestone"_s, u"פעילות"_s}, {u"behavior"_s, u"התנהגות"_s}, {u"note"_s, u"הערה"_s},
         {u"general"_s, u"הערה"_s},
     };
     const auto own = kOwn.constFind(type);
@@ -266,8 +265,7 @@ QList<Event> sortedEvents(QList<Event> events)
     const auto key = [](const Event &event) {
         return event.eventDate.value_or(u"9999-99-99"_s) + u' ' + event.eventTime.value_or(u"00:00:00"_s);
     };
-    std::stable_sort(events.begin(), events.end(),
-                     [&key](const Event &a, const Event &b) { return key(a) < key(b); });
+    std::stable_sort(events.begin(), events.end(), [&key](const Event &a, const Event &b) { return key(a) < key(b); });
     return events;
 }
 

@@ -53,7 +53,7 @@ struct GateChain {
     ChainStep steps[4];
     bool connectors[3] = {false, false, false};
     bool received = false; // the green box; else amber
-    QString alertLine;     // empty for none
+    QString alertLine; // empty for none
 };
 GateChain gateChain(const QJsonObject &row, const QString &status);
 

@@ -659,7 +659,8 @@ private Q_SLOTS:
         QVERIFY(!other.last().hasHeader("Authorization"));
         QCOMPARE(other.last().header("Accept"), QByteArray("application/pdf"));
 
-        fx->server.enqueue(CannedReply::empty(302).withHeader("Location", (other.siteUrl() + u"/moved.pdf"_s).toUtf8()));
+        fx->server.enqueue(
+            CannedReply::empty(302).withHeader("Location", (other.siteUrl() + u"/moved.pdf"_s).toUtf8()));
         other.enqueue(CannedReply::text(200, "%PDF-moved", "application/pdf"));
         auto moved = runTask(api.downloadPdfBytes(u"tok"_s, u"/reports/1/pdf"_s), fx->clock);
         QVERIFY(moved.ok());
@@ -669,7 +670,8 @@ private Q_SLOTS:
         QVERIFY(!other.last().hasHeader("Authorization"));
 
         // Back home after a hop elsewhere, the token is sent again.
-        other.enqueue(CannedReply::empty(307).withHeader("Location", (fx->server.siteUrl() + u"/wp-json/nuvela/v1/home.pdf"_s).toUtf8()));
+        other.enqueue(CannedReply::empty(307).withHeader(
+            "Location", (fx->server.siteUrl() + u"/wp-json/nuvela/v1/home.pdf"_s).toUtf8()));
         fx->server.enqueue(CannedReply::text(200, "%PDF-home", "application/pdf"));
         auto home = runTask(api.downloadPdfBytes(u"tok"_s, other.siteUrl() + u"/away.pdf"_s), fx->clock);
         QVERIFY(home.ok());

@@ -45,8 +45,9 @@ class TstParentTabsFlow : public QObject, public RouterProgram {
     {
         home->openDrawer();
         QPushButton *entry = nullptr;
-        QTRY_VERIFY((entry = home->drawerWidget() ? home->drawerWidget()->findChild<QPushButton *>(u"par_drawer_"_s + id)
-                                                  : nullptr));
+        QTRY_VERIFY((entry = home->drawerWidget()
+                         ? home->drawerWidget()->findChild<QPushButton *>(u"par_drawer_"_s + id)
+                         : nullptr));
         entry->click();
     }
 
@@ -86,10 +87,10 @@ private Q_SLOTS:
         shot(u"e2e_parent_attendance_before"_s);
         gate->click();
         QTRY_COMPARE_WITH_TIMEOUT(lastSnack(), u"הכניסה נרשמה והצוות קיבל התראה."_s, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(attendance->findChild<QWidget *>(u"AttendanceCard_3"_s)
-                                     && attendance->findChild<QWidget *>(u"AttendanceCard_3"_s)
-                                            ->findChild<QWidget *>(u"GateChainBanner"_s),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            attendance->findChild<QWidget *>(u"AttendanceCard_3"_s)
+                && attendance->findChild<QWidget *>(u"AttendanceCard_3"_s)->findChild<QWidget *>(u"GateChainBanner"_s),
+            10000);
         QCOMPARE(attendance->findChild<QWidget *>(u"AttendanceCard_3"_s)->property("status").toString(),
                  u"waiting_at_gate"_s);
         shot(u"e2e_parent_attendance_chain"_s);

@@ -67,8 +67,8 @@ private Q_SLOTS:
     void presentWithoutNamesIsAllDoneOnGreen()
     {
         const GateChain chain = gateChain(QJsonObject{}, u"present"_s);
-        QCOMPARE(titles(chain), (QStringList{u"הילד/ה דווח/ה בשער"_s, u"הצוות עודכן"_s, u"מטפל/ת בדרך"_s,
-                                             u"הילד/ה התקבל/ה"_s}));
+        QCOMPARE(titles(chain),
+                 (QStringList{u"הילד/ה דווח/ה בשער"_s, u"הצוות עודכן"_s, u"מטפל/ת בדרך"_s, u"הילד/ה התקבל/ה"_s}));
         QCOMPARE(done(chain), (QList<bool>{true, true, true, true}));
         QVERIFY(chain.received);
         QCOMPARE(chain.steps[1].subtitle, u"הצליל הופסק במכשירי הצוות"_s);
@@ -134,8 +134,10 @@ private Q_SLOTS:
         older.subject = u"נושא"_s;
         Message undated;
         undated.body = u"גוף"_s;
-        OutboxItem sms = OutboxItem::fromJson({{u"channel"_s, u"sms"_s}, {u"sent_at"_s, u"2025-03-02 09:00:00"_s},
-                                               {u"template_key"_s, u"spare"_s}, {u"sender_name"_s, u"דנה"_s}});
+        OutboxItem sms = OutboxItem::fromJson({{u"channel"_s, u"sms"_s},
+                                               {u"sent_at"_s, u"2025-03-02 09:00:00"_s},
+                                               {u"template_key"_s, u"spare"_s},
+                                               {u"sender_name"_s, u"דנה"_s}});
         OutboxItem summary = OutboxItem::fromJson(
             {{u"sent_at"_s, u"2025-03-01 09:00:00"_s}, {u"topic_summary"_s, u"סיכום"_s}, {u"template_key"_s, u"k"_s}});
         const QList<InRow> rows = incomingRows({older, undated}, {sms, summary}, now);
@@ -203,11 +205,10 @@ private Q_SLOTS:
 
     void eventsSortAsTexts()
     {
-        const QList<Event> sorted = sortedEvents({event(u"2025-03-05"_s, u"10:00"_s, u"a"_s),
-                                                  event(std::nullopt, u"08:00"_s, u"undated"_s),
-                                                  event(u"2025-03-05"_s, u"09:00:00"_s, u"b"_s),
-                                                  event(u"2025-03-05"_s, std::nullopt, u"c"_s),
-                                                  event(u"2025-03-01"_s, u"12:00"_s, u"earlier"_s)});
+        const QList<Event> sorted =
+            sortedEvents({event(u"2025-03-05"_s, u"10:00"_s, u"a"_s), event(std::nullopt, u"08:00"_s, u"undated"_s),
+                          event(u"2025-03-05"_s, u"09:00:00"_s, u"b"_s), event(u"2025-03-05"_s, std::nullopt, u"c"_s),
+                          event(u"2025-03-01"_s, u"12:00"_s, u"earlier"_s)});
         QStringList order;
         for (const Event &e : sorted)
             order << e.title;
@@ -231,8 +232,8 @@ private Q_SLOTS:
 
         QVERIFY(certificateAddress(u"https://files.example/c.pdf"_s));
         QVERIFY(certificateAddress(u"http://files.example/c.pdf"_s));
-        for (const QString &refused : {u"tel:0501234567"_s, u"file:///etc/passwd"_s, u"javascript:alert(1)"_s,
-                                       u"not an address"_s, u""_s})
+        for (const QString &refused :
+             {u"tel:0501234567"_s, u"file:///etc/passwd"_s, u"javascript:alert(1)"_s, u"not an address"_s, u""_s})
             QVERIFY2(!certificateAddress(refused), qPrintable(refused));
 
         QVERIFY(reportAvailable({{u"available"_s, true}}));

@@ -100,8 +100,9 @@ MonthlyReportDialog::MonthlyReportDialog(AuthProvider *auth, QList<Child> childr
     auto *close = new QPushButton(u"סגור"_s, box());
     close->setObjectName(u"MonthlyReportClose"_s);
     close->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(close, u"QPushButton { background: transparent; color: @main; border: none; "
-                              u"font-weight: bold; padding: 8px 12px; }"_s);
+    AppTheme::setStyle(close,
+                       u"QPushButton { background: transparent; color: @main; border: none; "
+                       u"font-weight: bold; padding: 8px 12px; }"_s);
     connect(close, &QPushButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
             navigator->popPage(this, {});

@@ -74,12 +74,12 @@ QWidget *chainStep(const parent_tabs::ChainStep &step, const QString &icon, int 
     layout->addWidget(circle, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(label(step.title,
-                           u"font-size: 12.5px; font-weight: bold; color: %1;"_s.arg(step.done ? u"#212121"_s
-                                                                                               : u"#757575"_s),
-                           row, u"GateChainTitle"_s));
+    texts->addWidget(label(
+        step.title, u"font-size: 12.5px; font-weight: bold; color: %1;"_s.arg(step.done ? u"#212121"_s : u"#757575"_s),
+        row, u"GateChainTitle"_s));
     if (!step.subtitle.isEmpty())
-        texts->addWidget(label(step.subtitle, u"font-size: 11px; color: @secondaryText;"_s, row, u"GateChainSubtitle"_s));
+        texts->addWidget(
+            label(step.subtitle, u"font-size: 11px; color: @secondaryText;"_s, row, u"GateChainSubtitle"_s));
     layout->addLayout(texts, 1);
     return row;
 }
@@ -103,11 +103,11 @@ QWidget *gateChainBanner(const QJsonObject &row, const QString &status, QWidget 
     auto *box = new QFrame(parent);
     box->setObjectName(u"GateChainBanner"_s);
     box->setProperty("received", chain.received);
-    box->setStyleSheet(chain.received
-                           ? u"QFrame#GateChainBanner { background: %1; border: 1px solid %2; border-radius: 12px; }"_s
-                                 .arg(rgba(0xFFA8D5BAu, 0.08), rgba(0xFFA8D5BAu, 0.4))
-                           : u"QFrame#GateChainBanner { background: #FFF8E1; border: 1px solid #FFD54F; "
-                             u"border-radius: 12px; }"_s);
+    box->setStyleSheet(
+        chain.received ? u"QFrame#GateChainBanner { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+            rgba(0xFFA8D5BAu, 0.08), rgba(0xFFA8D5BAu, 0.4))
+                       : u"QFrame#GateChainBanner { background: #FFF8E1; border: 1px solid #FFD54F; "
+                         u"border-radius: 12px; }"_s);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     column->setSpacing(2);
@@ -185,8 +185,9 @@ ParentAttendanceTab::ParentAttendanceTab(AuthProvider *auth, ChildrenProvider *c
     m_dateBox->setObjectName(u"AttendanceDateBox"_s);
     m_dateBox->setCursor(Qt::PointingHandCursor);
     m_dateBox->setIcon(appIcon(u"calendar"_s, QColor::fromRgb(AppTheme::kMain)));
-    AppTheme::setStyle(m_dateBox, u"QPushButton { background: @page; color: @text; border: 1px solid @border; "
-                                  u"border-radius: 10px; padding: 8px; font-size: @fs(15); font-weight: bold; }"_s);
+    AppTheme::setStyle(m_dateBox,
+                       u"QPushButton { background: @page; color: @text; border: 1px solid @border; "
+                       u"border-radius: 10px; padding: 8px; font-size: @fs(15); font-weight: bold; }"_s);
     dayRow->addWidget(previous);
     dayRow->addWidget(m_dateBox, 1);
     dayRow->addWidget(next);
@@ -219,8 +220,9 @@ ParentAttendanceTab::ParentAttendanceTab(AuthProvider *auth, ChildrenProvider *c
     errorLayout->addWidget(m_errorLabel);
     auto *retry = new QPushButton(u"נסה שוב"_s, errorHost);
     retry->setObjectName(u"AttendanceRetry"_s);
-    AppTheme::setStyle(retry, u"QPushButton { background: @main; color: white; border: none; border-radius: 10px; "
-                              u"padding: 8px 20px; font-weight: bold; }"_s);
+    AppTheme::setStyle(retry,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 10px; "
+                       u"padding: 8px 20px; font-weight: bold; }"_s);
     connect(retry, &QPushButton::clicked, this, [this] { loadAttendance(); });
     errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
     errorLayout->addStretch(1);
@@ -362,10 +364,9 @@ QCoro::Task<> ParentAttendanceTab::markAtGate(qint64 childId)
             confirmation = u"הצוות יודע שהילד/ה בשער. הצליל יישמע אצל המטפלים."_s;
         } else {
             const std::optional<AttendanceGpsFix> fix = co_await tryGetAttendanceGpsRobust();
-            co_await api->markAttendance(*token, u"check_in"_s, childId, u"child"_s,
-                                         fix ? std::optional(fix->lat) : std::nullopt,
-                                         fix ? std::optional(fix->lng) : std::nullopt,
-                                         fix ? fix->accuracy : std::nullopt, std::nullopt, model);
+            co_await api->markAttendance(
+                *token, u"check_in"_s, childId, u"child"_s, fix ? std::optional(fix->lat) : std::nullopt,
+                fix ? std::optional(fix->lng) : std::nullopt, fix ? fix->accuracy : std::nullopt, std::nullopt, model);
             if (children)
                 children->patchAttendance(childId, u"arrived"_s, u"arrived"_s);
             confirmation = parent_tabs::gateReportedText(model);
@@ -432,8 +433,9 @@ QWidget *ParentAttendanceTab::buildCard(const Child &child, const QJsonObject &r
     auto *card = new QFrame(parent);
     card->setObjectName(u"AttendanceCard_"_s + QString::number(child.id));
     card->setProperty("status", status);
-    AppTheme::setStyle(card, u"QFrame#%1 { background: @surface; border: 1px solid @border; border-radius: 16px; }"_s.arg(
-                                 card->objectName()));
+    AppTheme::setStyle(card,
+                       u"QFrame#%1 { background: @surface; border: 1px solid @border; border-radius: 16px; }"_s.arg(
+                           card->objectName()));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);
     column->setSpacing(AppTheme::Space::m);

@@ -88,8 +88,8 @@ ParentEventsScreen::ParentEventsScreen(AuthProvider *auth, QWidget *parent) : QW
     auto *emptyIcon = new QLabel(emptyHost);
     emptyIcon->setPixmap(appIcon(u"calendar"_s, QColor::fromRgb(AppTheme::kMuted)).pixmap(64, 64));
     emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    auto *empty = plain(u"אין אירועים קרובים"_s, u"color: @secondaryText; font-size: 16pt;"_s, emptyHost,
-                        u"EventsEmpty"_s);
+    auto *empty =
+        plain(u"אין אירועים קרובים"_s, u"color: @secondaryText; font-size: 16pt;"_s, emptyHost, u"EventsEmpty"_s);
     empty->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(empty);
     emptyLayout->addStretch(2);
@@ -176,19 +176,20 @@ void ParentEventsScreen::render()
     for (const Event &event : std::as_const(m_events)) {
         auto *card = new QFrame(page);
         card->setObjectName(u"EventCard"_s);
-        AppTheme::setStyle(card, u"QFrame#EventCard { background: @surface; border: 1px solid @border; "
-                                 u"border-radius: 14px; }"_s);
+        AppTheme::setStyle(card,
+                           u"QFrame#EventCard { background: @surface; border: 1px solid @border; "
+                           u"border-radius: 14px; }"_s);
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(16, 14, 16, 14);
         column->setSpacing(6);
-        column->addWidget(plain(event.title, u"font-size: 18pt; font-weight: bold; color: @text;"_s, card,
-                                u"EventTitle"_s));
+        column->addWidget(
+            plain(event.title, u"font-size: 18pt; font-weight: bold; color: @text;"_s, card, u"EventTitle"_s));
         column->addWidget(iconLine(u"calendar"_s, parent_tabs::eventWhenText(event), card, u"EventWhen"_s));
         if (event.location && !event.location->isEmpty())
             column->addWidget(iconLine(u"location"_s, *event.location, card, u"EventLocation"_s));
         if (event.description && !event.description->isEmpty())
-            column->addWidget(plain(*event.description, u"font-size: 14pt; color: @text;"_s, card,
-                                    u"EventDescription"_s));
+            column->addWidget(
+                plain(*event.description, u"font-size: 14pt; color: @text;"_s, card, u"EventDescription"_s));
         m_list->addWidget(card);
     }
     m_list->addStretch(1);

@@ -70,8 +70,9 @@ QWidget *entryCard(const QJsonObject &entry, QWidget *parent)
     const QString type = parent_tabs::journalType(entry);
     auto *card = new QFrame(parent);
     card->setObjectName(u"JournalEntryCard"_s);
-    AppTheme::setStyle(card, u"QFrame#JournalEntryCard { background: @surface; border: 1px solid @border; "
-                             u"border-radius: 12px; }"_s);
+    AppTheme::setStyle(card,
+                       u"QFrame#JournalEntryCard { background: @surface; border: 1px solid @border; "
+                       u"border-radius: 12px; }"_s);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     column->setSpacing(AppTheme::Space::xs);
@@ -79,7 +80,8 @@ QWidget *entryCard(const QJsonObject &entry, QWidget *parent)
     auto *icon = new QLabel(card);
     icon->setFixedSize(32, 32);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(appIcon(iconFor(parent_tabs::journalIconKind(type)), QColor::fromRgb(AppTheme::kMain)).pixmap(18, 18));
+    icon->setPixmap(
+        appIcon(iconFor(parent_tabs::journalIconKind(type)), QColor::fromRgb(AppTheme::kMain)).pixmap(18, 18));
     icon->setStyleSheet(u"background: rgba(124, 158, 178, 0.15); border-radius: 8px; border: none;"_s);
     top->addWidget(icon);
     top->addWidget(plain(parent_tabs::journalLabel(type), u"font-weight: bold; color: @text; font-size: @fs(14);"_s,
@@ -137,8 +139,9 @@ ParentJournalScreen::ParentJournalScreen(AuthProvider *auth, ChildrenProvider *c
     m_dayBox->setObjectName(u"JournalDayBox"_s);
     m_dayBox->setIcon(appIcon(u"calendar"_s, QColor::fromRgb(AppTheme::kMain)));
     m_dayBox->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(m_dayBox, u"QPushButton { background: @surface; color: @text; border: 1px solid @border; "
-                                 u"border-radius: 12px; padding: 8px; font-size: @fs(15); font-weight: bold; }"_s);
+    AppTheme::setStyle(m_dayBox,
+                       u"QPushButton { background: @surface; color: @text; border: 1px solid @border; "
+                       u"border-radius: 12px; padding: 8px; font-size: @fs(15); font-weight: bold; }"_s);
     dayRow->addWidget(previous);
     dayRow->addWidget(m_dayBox, 1);
     dayRow->addWidget(next);
@@ -169,8 +172,8 @@ ParentJournalScreen::ParentJournalScreen(AuthProvider *auth, ChildrenProvider *c
     auto *emptyIcon = new QLabel(emptyHost);
     emptyIcon->setPixmap(appIcon(u"book_1"_s, QColor::fromRgb(AppTheme::kMuted)).pixmap(48, 48));
     emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    auto *emptyText = plain(u"אין רשומות ליום זה"_s, u"color: @secondaryText; font-size: @fs(16);"_s, emptyHost,
-                            u"JournalEmpty"_s);
+    auto *emptyText =
+        plain(u"אין רשומות ליום זה"_s, u"color: @secondaryText; font-size: @fs(16);"_s, emptyHost, u"JournalEmpty"_s);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyText);
     emptyLayout->addStretch(2);
@@ -281,9 +284,10 @@ void ParentJournalScreen::renderChips()
         button->setCheckable(true);
         button->setChecked(m_child == id);
         button->setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(button, u"QPushButton { background: @surface; color: @text; border: 1px solid @border; "
-                                   u"border-radius: 16px; padding: 6px 14px; } "
-                                   u"QPushButton:checked { background: @chipSelected; font-weight: bold; }"_s);
+        AppTheme::setStyle(button,
+                           u"QPushButton { background: @surface; color: @text; border: 1px solid @border; "
+                           u"border-radius: 16px; padding: 6px 14px; } "
+                           u"QPushButton:checked { background: @chipSelected; font-weight: bold; }"_s);
         connect(button, &QPushButton::clicked, this, [this, id] { chooseChild(id); });
         row->addWidget(button);
     };
@@ -321,8 +325,8 @@ void ParentJournalScreen::render()
         auto *icon = new QLabel(heading);
         icon->setPixmap(appIcon(u"person"_s, QColor::fromRgb(AppTheme::kMain)).pixmap(18, 18));
         headingRow->addWidget(icon);
-        headingRow->addWidget(plain(group.childName, u"font-weight: bold; color: @text; font-size: @fs(15);"_s,
-                                    heading, u"JournalGroupName"_s),
+        headingRow->addWidget(plain(group.childName, u"font-weight: bold; color: @text; font-size: @fs(15);"_s, heading,
+                                    u"JournalGroupName"_s),
                               1);
         m_list->addWidget(heading);
         for (const QJsonObject &entry : group.entries)

@@ -155,8 +155,9 @@ ParentInboxTab::ParentInboxTab(AuthProvider *auth, QWidget *parent) : QWidget(pa
     m_search->setPlaceholderText(u"חיפוש בהודעות"_s);
     m_search->setAccessibleName(u"חיפוש בהודעות"_s);
     m_search->addAction(appIcon(u"search"_s, QColor::fromRgb(AppTheme::kMuted)), QLineEdit::LeadingPosition);
-    AppTheme::setStyle(m_search, u"QLineEdit { border: 1px solid @border; border-radius: 10px; padding: 6px; "
-                                 u"font-size: @fs(14); background: @surface; }"_s);
+    AppTheme::setStyle(m_search,
+                       u"QLineEdit { border: 1px solid @border; border-radius: 10px; padding: 6px; "
+                       u"font-size: @fs(14); background: @surface; }"_s);
     searchLayout->addWidget(m_search, 1);
     m_clear = new QToolButton(searchRow);
     m_clear->setObjectName(u"ParentInboxClear"_s);
@@ -307,8 +308,7 @@ void ParentInboxTab::render()
             });
             texts->addWidget(image);
         }
-        texts->addWidget(plain(shownTime(row.time), u"font-size: 11px; color: #9E9E9E;"_s, item,
-                               u"ParentInboxTime"_s));
+        texts->addWidget(plain(shownTime(row.time), u"font-size: 11px; color: #9E9E9E;"_s, item, u"ParentInboxTime"_s));
         layout->addLayout(texts, 1);
         m_list->addWidget(item);
     }

@@ -95,8 +95,9 @@ ParentShabbatScreen::ParentShabbatScreen(AuthProvider *auth, QWidget *parent) : 
     errorLayout->addWidget(m_errorLabel);
     auto *retry = new QPushButton(u"נסה שוב"_s, errorHost);
     retry->setObjectName(u"ShabbatRetry"_s);
-    AppTheme::setStyle(retry, u"QPushButton { background: @main; color: white; border: none; border-radius: 10px; "
-                              u"padding: 8px 20px; font-weight: bold; }"_s);
+    AppTheme::setStyle(retry,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 10px; "
+                       u"padding: 8px 20px; font-weight: bold; }"_s);
     connect(retry, &QPushButton::clicked, this, [this] { load(); });
     errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
     errorLayout->addStretch(1);
@@ -108,8 +109,8 @@ ParentShabbatScreen::ParentShabbatScreen(AuthProvider *auth, QWidget *parent) : 
     auto *emptyIcon = new QLabel(emptyHost);
     emptyIcon->setPixmap(appIcon(u"calendar"_s, QColor(0x9E, 0x9E, 0x9E)).pixmap(64, 64));
     emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    auto *empty = plain(u"אין טכסים מתוזמנים כרגע"_s, u"color: #9E9E9E; font-size: 16pt;"_s, emptyHost,
-                        u"ShabbatEmpty"_s);
+    auto *empty =
+        plain(u"אין טכסים מתוזמנים כרגע"_s, u"color: #9E9E9E; font-size: 16pt;"_s, emptyHost, u"ShabbatEmpty"_s);
     empty->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(empty);
     auto *hint = plain(u"כשיגיע התור של ילדכם, תקבלו הודעה"_s, u"color: #9E9E9E; font-size: 13pt;"_s, emptyHost);
@@ -201,8 +202,9 @@ void ParentShabbatScreen::render()
         auto *card = new QFrame(page);
         card->setObjectName(u"ShabbatCard"_s);
         card->setProperty("completed", completed);
-        AppTheme::setStyle(card, u"QFrame#ShabbatCard { background: @surface; border: 1px solid @border; "
-                                 u"border-radius: 14px; }"_s);
+        AppTheme::setStyle(card,
+                           u"QFrame#ShabbatCard { background: @surface; border: 1px solid @border; "
+                           u"border-radius: 14px; }"_s);
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(16, 14, 16, 14);
         column->setSpacing(8);
@@ -232,8 +234,9 @@ void ParentShabbatScreen::render()
                 auto *button = new QPushButton(appIcon(u"document"_s, QColor::fromRgb(AppTheme::kMain)), text, card);
                 button->setObjectName(name);
                 button->setCursor(Qt::PointingHandCursor);
-                AppTheme::setStyle(button, u"QPushButton { background: transparent; color: @main; border: none; "
-                                           u"font-weight: bold; padding: 4px 8px; }"_s);
+                AppTheme::setStyle(button,
+                                   u"QPushButton { background: transparent; color: @main; border: none; "
+                                   u"font-weight: bold; padding: 4px 8px; }"_s);
                 const std::optional<QString> text2 = address;
                 connect(button, &QPushButton::clicked, this, [text2] {
                     // Only web addresses open; anything else does nothing, like an address that does not parse.

@@ -180,8 +180,7 @@ private Q_SLOTS:
                  (QStringList{u"הילד/ה דווח/ה בשער"_s, u"הצוות עודכן"_s, u"מטפל/ת בדרך"_s, u"הילד/ה התקבל/ה"_s}));
         QCOMPARE(present->findChild<QWidget *>(u"GateChainBanner"_s)->property("received").toBool(), true);
         QCOMPARE(texts(present, u"AttendanceStatusBadge"_s), QStringList{u"הגיע/ה"_s});
-        QCOMPARE(texts(waiting, u"GateChainAlert"_s),
-                 QStringList{u"התראה 3 — הצליל יתקבל אצל הצוות עד אישור"_s});
+        QCOMPARE(texts(waiting, u"GateChainAlert"_s), QStringList{u"התראה 3 — הצליל יתקבל אצל הצוות עד אישור"_s});
         QVERIFY(texts(waiting, u"GateChainSubtitle"_s).contains(u"נשלח בשעה 08:05"_s));
         saveShot(window->root.get(), u"parent_attendance_tab_gate_states"_s);
 
@@ -301,15 +300,23 @@ private Q_SLOTS:
                                               {u"body"_s, u"נא להביא כובע ובקבוק מים"_s},
                                               {u"created_at"_s, u"2025-03-02 09:00:00"_s}}};
         const QJsonArray items{
-            QJsonObject{{u"id"_s, 1}, {u"channel"_s, u"sms"_s}, {u"sender_name"_s, u"דנה"_s},
-                        {u"topic_summary"_s, u"בגדים להחלפה"_s}, {u"sent_at"_s, u"2025-03-02 10:00:00"_s},
-                        {u"reply_text"_s, u"אביא מחר"_s}, {u"parsed_code"_s, 0}, {u"received_at"_s, u"2025-03-02 10:05:00"_s},
-                        {u"matched_template"_s, u"spare_clothes"_s}, {u"matched_topic"_s, u"בגדים להחלפה"_s}},
-            QJsonObject{{u"id"_s, 2}, {u"channel"_s, u"telegram"_s}, {u"template_key"_s, u"gate_update"_s},
-                        {u"sent_at"_s, u"2025-03-01 08:00:00"_s}, {u"reply_text"_s, u"תודה"_s}},
+            QJsonObject{{u"id"_s, 1},
+                        {u"channel"_s, u"sms"_s},
+                        {u"sender_name"_s, u"דנה"_s},
+                        {u"topic_summary"_s, u"בגדים להחלפה"_s},
+                        {u"sent_at"_s, u"2025-03-02 10:00:00"_s},
+                        {u"reply_text"_s, u"אביא מחר"_s},
+                        {u"parsed_code"_s, 0},
+                        {u"received_at"_s, u"2025-03-02 10:05:00"_s},
+                        {u"matched_template"_s, u"spare_clothes"_s},
+                        {u"matched_topic"_s, u"בגדים להחלפה"_s}},
+            QJsonObject{{u"id"_s, 2},
+                        {u"channel"_s, u"telegram"_s},
+                        {u"template_key"_s, u"gate_update"_s},
+                        {u"sent_at"_s, u"2025-03-01 08:00:00"_s},
+                        {u"reply_text"_s, u"תודה"_s}},
             QJsonObject{{u"id"_s, 3}, {u"sent_at"_s, u"2025-02-28 08:00:00"_s}, {u"topic_summary"_s, u"איסוף"_s}}};
-        fx->server.setDefaultReply(
-            CannedReply::json(200, QJsonObject{{u"messages"_s, messages}, {u"items"_s, items}}));
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"messages"_s, messages}, {u"items"_s, items}}));
         auto *screen = show(new ParentMessagesScreen(auth.get()));
         ParentMessagesContent *content = screen->content();
         QCOMPARE(content->tabs()->count(), 3);
@@ -342,7 +349,9 @@ private Q_SLOTS:
     {
         setUp({childJson(7, u"תמר"_s)});
         const QJsonArray entries{
-            QJsonObject{{u"child_name"_s, u"תמר גולן"_s}, {u"type"_s, u"meal"_s}, {u"time"_s, u"08:30:00"_s},
+            QJsonObject{{u"child_name"_s, u"תמר גולן"_s},
+                        {u"type"_s, u"meal"_s},
+                        {u"time"_s, u"08:30:00"_s},
                         {u"content"_s, u"דייסה"_s}},
             QJsonObject{{u"child_name"_s, u"אלון גולן"_s}, {u"entry_type"_s, u"incident"_s}, {u"content"_s, u"נפל"_s}},
             QJsonObject{{u"child_name"_s, u"תמר גולן"_s}, {u"content"_s, u"שיחקה"_s}},
@@ -382,10 +391,16 @@ private Q_SLOTS:
     {
         setUp({childJson(7, u"תמר"_s)});
         const QJsonArray events{
-            QJsonObject{{u"id"_s, 1}, {u"title"_s, u"עשר"_s}, {u"event_date"_s, u"2025-03-05"_s}, {u"event_time"_s, u"10:00"_s},
-                        {u"location"_s, u"החצר"_s}, {u"description"_s, u"כל הכיתות"_s}},
+            QJsonObject{{u"id"_s, 1},
+                        {u"title"_s, u"עשר"_s},
+                        {u"event_date"_s, u"2025-03-05"_s},
+                        {u"event_time"_s, u"10:00"_s},
+                        {u"location"_s, u"החצר"_s},
+                        {u"description"_s, u"כל הכיתות"_s}},
             QJsonObject{{u"id"_s, 2}, {u"title"_s, u"בלי תאריך"_s}},
-            QJsonObject{{u"id"_s, 3}, {u"title"_s, u"תשע"_s}, {u"event_date"_s, u"2025-03-05"_s},
+            QJsonObject{{u"id"_s, 3},
+                        {u"title"_s, u"תשע"_s},
+                        {u"event_date"_s, u"2025-03-05"_s},
                         {u"event_time"_s, u"09:00:00"_s}},
             QJsonObject{{u"id"_s, 4}, {u"title"_s, u"כל היום"_s}, {u"event_date"_s, u"2025-03-05"_s}}};
         fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"events"_s, events}}));
@@ -393,8 +408,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading() && fx->server.count() == 1, 10000);
         QCOMPARE(fx->server.last().queryValue(u"from"_s), today());
         QCOMPARE(fx->server.last().queryValue(u"limit"_s), u"200"_s);
-        QCOMPARE(texts(screen, u"EventTitle"_s),
-                 (QStringList{u"כל היום"_s, u"תשע"_s, u"עשר"_s, u"בלי תאריך"_s}));
+        QCOMPARE(texts(screen, u"EventTitle"_s), (QStringList{u"כל היום"_s, u"תשע"_s, u"עשר"_s, u"בלי תאריך"_s}));
         QCOMPARE(texts(screen, u"EventWhen"_s).constLast(), u"—"_s);
         saveShot(window->root.get(), u"parent_events"_s);
     }
@@ -406,12 +420,14 @@ private Q_SLOTS:
     {
         setUp({childJson(7, u"תמר"_s)});
         FakeUrlLauncher launcher;
-        const QJsonArray schedule{
-            QJsonObject{{u"class_name"_s, u"כיתת החצבים"_s}, {u"ceremony_date"_s, u"2025-03-07"_s},
-                        {u"boy_name"_s, u"יונתן"_s}, {u"girl_name"_s, u"תמר"_s}, {u"girl_status"_s, u"completed"_s},
-                        {u"certificate_girl_url"_s, u"https://files.example/cert-girl.pdf"_s},
-                        {u"certificate_boy_url"_s, u"tel:0501234567"_s}},
-            QJsonObject{{u"ceremony_date"_s, u"שישי הבא"_s}, {u"girl_name"_s, u"תמר"_s}}};
+        const QJsonArray schedule{QJsonObject{{u"class_name"_s, u"כיתת החצבים"_s},
+                                              {u"ceremony_date"_s, u"2025-03-07"_s},
+                                              {u"boy_name"_s, u"יונתן"_s},
+                                              {u"girl_name"_s, u"תמר"_s},
+                                              {u"girl_status"_s, u"completed"_s},
+                                              {u"certificate_girl_url"_s, u"https://files.example/cert-girl.pdf"_s},
+                                              {u"certificate_boy_url"_s, u"tel:0501234567"_s}},
+                                  QJsonObject{{u"ceremony_date"_s, u"שישי הבא"_s}, {u"girl_name"_s, u"תמר"_s}}};
         fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"schedule"_s, schedule}}));
         auto *screen = show(new ParentShabbatScreen(auth.get()));
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading() && screen->entries().size() == 2, 10000);
@@ -485,7 +501,8 @@ private Q_SLOTS:
         auto opened = startTask(openPopup(window->navigator, dialog, u"/parent/monthly-report"_s));
         QTRY_VERIFY(dialog->isVisible());
         fx->server.enqueue(CannedReply::json(
-            200, QJsonObject{{u"available"_s, true}, {u"pdf_url"_s, fx->server.siteUrl() + u"/wp-json/nuvela/v1/r.pdf"_s}}));
+            200,
+            QJsonObject{{u"available"_s, true}, {u"pdf_url"_s, fx->server.siteUrl() + u"/wp-json/nuvela/v1/r.pdf"_s}}));
         fx->server.enqueue(CannedReply::text(200, "%PDF-1.4 report", "application/pdf"));
         QSignalSpy checked(dialog, &MonthlyReportDialog::checkEnded);
         QSignalSpy openedReport(dialog, &MonthlyReportDialog::openEnded);
