@@ -13,6 +13,7 @@
 #include "screens/parent/parent_journal_screen.h"
 #include "screens/parent/parent_messages_screen.h"
 #include "screens/parent/parent_shabbat_screen.h"
+#include "services/api_service.h"
 #include "services/attendance_gps.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
@@ -23,6 +24,7 @@
 #include "support/fake_position_source.h"
 #include "support/fake_url_launcher.h"
 #include "support/home_window.h"
+#include "support/recording_server.h"
 #include "support/recording_pdf_printer.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
@@ -34,6 +36,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -263,7 +266,10 @@ private Q_SLOTS:
         QVERIFY(!window->navigator->findChild<BottomSheet *>());
         QCOMPARE(holder->children().at(0).attendanceStatus, u"not_marked"_s);
         QVERIFY(!tab->isSending(7));
-        QVERIFY(tab->findChild<QPushButton *>(u"AttendanceGateButton"_s)->isEnabled());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QPushButton *button = tab->findChild<QPushButton *>(u"AttendanceGateButton"_s);
+        QVERIFY(button && button->isEnabled());
+        QCOMPARE(button->text(), u"דיווח כניסה"_s);
     }
 
     // Both incoming calls failing read as nothing: the empty text, no error;
