@@ -331,11 +331,11 @@ QCoro::Task<> ParentAttendanceTab::loadAttendance()
         m_loading = false;
         m_error.reset();
     } catch (const std::exception &e) {
-        qCWarning(lcParentHome).noquote() << u"Error loading attendance: "_s + errorText(e);
+        qCWarning(lcParentHome).noquote() << u"Error loading attendance: "_s + nuvela::errorText(e);
         if (!self)
             co_return;
         m_loading = false;
-        m_error = u"שגיאה בטעינת הנוכחות: "_s + errorText(e).remove(u"Exception: "_s);
+        m_error = u"שגיאה בטעינת הנוכחות: "_s + nuvela::errorText(e).remove(u"Exception: "_s);
     }
     render();
     Q_EMIT loadEnded();
@@ -382,7 +382,7 @@ QCoro::Task<> ParentAttendanceTab::markAtGate(qint64 childId)
         loadAttendance();
     } catch (const std::exception &e) {
         if (self)
-            UiBridge::snack(u"שגיאה: "_s + errorText(e), SnackKind::failure);
+            UiBridge::snack(u"שגיאה: "_s + nuvela::errorText(e), SnackKind::failure);
     }
     if (!self)
         co_return;
