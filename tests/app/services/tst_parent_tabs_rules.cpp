@@ -30,7 +30,7 @@ QList<bool> done(const GateChain &chain)
     return out;
 }
 
-Event event(std::optional<QString> date, std::optional<QString> time, const QString &title)
+Event makeEvent(std::optional<QString> date, std::optional<QString> time, const QString &title)
 {
     Event e;
     e.title = title;
@@ -205,17 +205,17 @@ private Q_SLOTS:
 
     void eventsSortAsTexts()
     {
-        const QList<Event> sorted =
-            sortedEvents({event(u"2025-03-05"_s, u"10:00"_s, u"a"_s), event(std::nullopt, u"08:00"_s, u"undated"_s),
-                          event(u"2025-03-05"_s, u"09:00:00"_s, u"b"_s), event(u"2025-03-05"_s, std::nullopt, u"c"_s),
-                          event(u"2025-03-01"_s, u"12:00"_s, u"earlier"_s)});
+        const QList<Event> sorted = sortedEvents(
+            {makeEvent(u"2025-03-05"_s, u"10:00"_s, u"a"_s), makeEvent(std::nullopt, u"08:00"_s, u"undated"_s),
+             makeEvent(u"2025-03-05"_s, u"09:00:00"_s, u"b"_s), makeEvent(u"2025-03-05"_s, std::nullopt, u"c"_s),
+             makeEvent(u"2025-03-01"_s, u"12:00"_s, u"earlier"_s)});
         QStringList order;
         for (const Event &e : sorted)
             order << e.title;
         QCOMPARE(order, (QStringList{u"earlier"_s, u"c"_s, u"b"_s, u"a"_s, u"undated"_s}));
         QCOMPARE(eventWhenText(sorted.at(4)), u" · 08:00"_s);
         QCOMPARE(eventWhenText(sorted.at(1)), u"2025-03-05"_s);
-        QCOMPARE(eventWhenText(event(std::nullopt, std::nullopt, u"x"_s)), u"—"_s);
+        QCOMPARE(eventWhenText(makeEvent(std::nullopt, std::nullopt, u"x"_s)), u"—"_s);
     }
 
     void rotaAndReport()
