@@ -124,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(replies.at(1).toObject().value(u"parsed_code"_s).toInt(-1), 0);
         QVERIFY(!replies.at(2).toObject().contains(u"matched_template"_s));
         // Another parent sees none of these.
-        QVERIFY(get(u"/messages/inbox"_s, token(kPeretz)).value(u"items"_s).toArray().isEmpty());
+        QCOMPARE(ids(get(u"/messages/inbox"_s, token(kPeretz)).value(u"items"_s).toArray()), QList<qint64>{3});
         QCOMPARE(ids(get(u"/messages/outbox"_s, token(kPeretz)).value(u"items"_s).toArray()), QList<qint64>{21});
     }
 

@@ -262,7 +262,7 @@ QList<JournalGroup> groupByChild(const QList<QJsonObject> &entries)
 
 QList<Event> sortedEvents(QList<Event> events)
 {
-    const auto key = [](const Event &event) {
+    const auto key = [](const Event &event) -> QString {
         return event.eventDate.value_or(u"9999-99-99"_s) + u' ' + event.eventTime.value_or(u"00:00:00"_s);
     };
     std::stable_sort(events.begin(), events.end(), [&key](const Event &a, const Event &b) { return key(a) < key(b); });
