@@ -25,6 +25,7 @@
 #include "widgets/global_search_fab.h"
 #include "widgets/navigator.h"
 #include "widgets/owner_global_distress_fab.h"
+#include "widgets/platform/desktop_pdf_printer.h"
 #include "widgets/platform/desktop_url_launcher.h"
 #include "widgets/platform/qt_camera_source.h"
 #include "widgets/push_health_banner.h"
@@ -427,6 +428,7 @@ bool runNuvelaApp(const host::HostContext &context)
     registerBundledFonts();
     installStandardDialogTranslations();
     installDesktopUrlLauncher();
+    installDesktopPdfPrinter();
     installQtCameraSource();
     DeviceCapabilities::instance().init();
     const QString language = Preferences::instance().string(u"app_language"_s, u"he"_s);

@@ -137,7 +137,9 @@ private Q_SLOTS:
         QCOMPARE(ids(inbox), (QList<qint64>{3, 2, 1}));
         QCOMPARE(inbox.at(0).toObject().value(u"matched_template"_s).toString(), u"spare_clothes"_s);
         QCOMPARE(ids(list(u"/messages/inbox"_s, ronit(), u"items"_s)), QList<qint64>{4});
-        QCOMPARE(backend.send("GET", u"/messages/inbox"_s, {}, token(u"0541000001"_s, u"parent"_s)).status, 403);
+        // A parent reads only the replies sent from their own phone.
+        QCOMPARE(ids(list(u"/messages/inbox"_s, token(u"0541000001"_s, u"parent"_s), u"items"_s)),
+                 (QList<qint64>{2, 1}));
     }
 
     void incidentReportsReachTheManagers()

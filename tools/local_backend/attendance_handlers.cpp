@@ -1,5 +1,7 @@
 #include "attendance_handlers.h"
 
+#include "parent_tabs_handlers.h"
+
 #include "api_error.h"
 #include "backend.h"
 #include "handler_support.h"
@@ -206,6 +208,10 @@ RouteReply listChildren(RouteRequest &request, Backend &backend)
     for (const QJsonObject &arrival : backend.store().documents(u"gate_arrivals"_s, who.daycareId)) {
         if (arrival.value(u"date"_s).toString() != date)
             continue;
+        // Under the combined model the entry itself is already the child's day.
+        const qint64 arrivedChild = arrival.value(u"child_id"_s).toInteger();
+        if (arrival.value(u"flow_source"_s).toString() == u"combined"_s && marks.value(arrivedChild) == u"arrived"_s)
+            continue;
         const QString state = arrival.value(u"status"_s).toString(u"waiting_at_gate"_s);
         fullStatus.insert(arrival.value(u"child_id"_s).toInteger(), state == u"received"_s ? u"present"_s : state);
     }
@@ -274,6 +280,20 @@ RouteReply dayAttendance(RouteRequest &request, Backend &backend)
             continue;
         rows.append(row);
     }
+    // A parent sees the gate hand-over of their children on the day's rows.
+    if (who.type == UserType::Parent) {
+        QList<qint64> shown;
+        for (const qint64 id : std::as_const(allowedChildren)) {
+            if (childFilter.isEmpty() || QString::number(id) == childFilter)
+                shown.append(id);
+        }
+        QList<QJsonObject> own;
+        for (const QJsonValue &row : std::as_const(rows))
+            own.append(row.toObject());
+        rows = QJsonArray();
+        for (const QJsonObject &row : parent_tabs::withGateHandOver(backend, who.daycareId, date, own, shown))
+            rows.append(row);
+    }
     return RouteReply::ok({{u"success"_s, true}, {u"date"_s, date}, {u"attendance"_s, rows}});
 }
 
@@ -301,7 +321,20 @@ RouteReply mark(RouteRequest &request, Backend &backend)
         if (tabletClass.isDouble() && child && child->value(u"class_id"_s) != tabletClass)
             throw ApiError(403, u"rest_forbidden"_s, u"טאבלט של כיתה רושם רק את ילדי הכיתה."_s);
     }
-    return record(backend, who, personType, personId, action, date);
+    RouteReply reply = record(backend, who, personType, personId, action, date);
+    // A parent's arrival under the combined model also alerts the staff at the gate.
+    if (who.type == UserType::Parent && personType == u"child" && action == u"check_in"
+        && body.value(u"flow_source"_s).toString() == u"combined"_s && date == today(backend)) {
+        backend.store().insert(u"gate_arrivals"_s, who.daycareId,
+                               {{u"child_id"_s, personId},
+                                {u"date"_s, date},
+                                {u"arrived_at"_s, QDateTime::fromSecsSinceEpoch(backend.now()).toString(u"HH:mm"_s)},
+                                {u"status"_s, u"waiting_at_gate"_s},
+                                {u"acknowledged_by_name"_s, QString()},
+                                {u"rung_by_parent_id"_s, who.userId},
+                                {u"flow_source"_s, u"combined"_s}});
+    }
+    return reply;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "parent_cards_handlers.h"
 #include "parent_day_handlers.h"
 #include "parent_home_handlers.h"
+#include "parent_tabs_handlers.h"
 #include "route_table.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,6 +33,15 @@ void registerParentHomeRoutes(RouteTable &t)
     t.add(u"GET"_s, u"/parent/missing-items"_s, UserType::Parent, parent_cards::missingItems, kOwnPersonOnly);
     t.add(u"POST"_s, u"/parent/missing-items/{id}/acknowledge"_s, UserType::Parent,
           parent_cards::acknowledgeMissingItem, kOwnPersonOnly);
+
+    t.add(u"GET"_s, u"/journal"_s, UserType::Parent, parent_tabs::journal, kOwnPersonOnly);
+    t.add(u"GET"_s, u"/events"_s, UserType::Parent, parent_tabs::events, kOwnPersonOnly);
+    t.add(u"GET"_s, u"/parent/shabbat-parents/my-schedule"_s, UserType::Parent, parent_tabs::shabbatSchedule,
+          kOwnPersonOnly);
+    t.add(u"GET"_s, u"/parent/reports/monthly/{childId}"_s, UserType::Parent, parent_tabs::monthlyReport,
+          kOwnPersonOnly);
+    t.add(u"GET"_s, u"/parent/reports/monthly/{childId}/pdf"_s, UserType::Parent, parent_tabs::monthlyReportPdf,
+          kOwnPersonOnly);
 }
 
 } // namespace nuvela::backend

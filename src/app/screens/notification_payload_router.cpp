@@ -8,6 +8,7 @@
 #include "screens/auth_wrapper.h"
 #include "screens/common/pending_invitations_screen.h"
 #include "screens/employee/employee_messages_screen.h"
+#include "screens/parent/parent_messages_screen.h"
 #include "screens/parent/parent_missing_items_screen.h"
 #include "services/api_service.h"
 #include "services/platform/preferences.h"
@@ -154,7 +155,7 @@ void openForTap(const QVariantMap &payload)
             return;
         switch (*role) {
         case UserType::parent:
-            openOnNavigator(new PlaceholderPage(u"הודעות"_s), u"/parent-messages"_s);
+            openOnNavigator(new ParentMessagesScreen(auth), u"/parent-messages"_s);
             break;
         case UserType::employee:
             openOnNavigator(new EmployeeMessagesScreen(auth), u"/employee-messages"_s);

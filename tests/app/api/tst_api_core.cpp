@@ -641,8 +641,49 @@ private Q_SLOTS:
         // A full address given by the caller is held to the same rule.
         ApiCore::setSiteUrl(fx->server.siteUrl());
         auto pdf = runTask(api.downloadPdfBytes(u"t"_s, u"http://files.example/report.pdf"_s), fx->clock);
-        QCOMPARE(pdf.message(), kCommunicationFailure);
+        QCOMPARE(pdf.message(), u"שגיאה בהורדת הדוח"_s);
         QCOMPARE(fx->server.count(), 0);
+    }
+
+    // The token goes to the backend's own origin only: not to a report
+    // address on another host, and not past a redirect to one; a redirect
+    // to an address that is not allowed fails as a download error.
+    void downloadPdfKeepsTheTokenAtHome()
+    {
+        RecordingServer other;
+        ApiCore api;
+        other.enqueue(CannedReply::text(200, "%PDF-elsewhere", "application/pdf"));
+        auto direct = runTask(api.downloadPdfBytes(u"tok"_s, other.siteUrl() + u"/r.pdf"_s), fx->clock);
+        QVERIFY(direct.ok());
+        QCOMPARE(*direct.value, QByteArray("%PDF-elsewhere"));
+        QVERIFY(!other.last().hasHeader("Authorization"));
+        QCOMPARE(other.last().header("Accept"), QByteArray("application/pdf"));
+
+        fx->server.enqueue(
+            CannedReply::empty(302).withHeader("Location", (other.siteUrl() + u"/moved.pdf"_s).toUtf8()));
+        other.enqueue(CannedReply::text(200, "%PDF-moved", "application/pdf"));
+        auto moved = runTask(api.downloadPdfBytes(u"tok"_s, u"/reports/1/pdf"_s), fx->clock);
+        QVERIFY(moved.ok());
+        QCOMPARE(*moved.value, QByteArray("%PDF-moved"));
+        QCOMPARE(fx->server.last().header("Authorization"), QByteArray("Bearer tok"));
+        QCOMPARE(other.last().path, u"/moved.pdf"_s);
+        QVERIFY(!other.last().hasHeader("Authorization"));
+
+        // Back home after a hop elsewhere, the token is sent again.
+        other.enqueue(CannedReply::empty(307).withHeader(
+            "Location", (fx->server.siteUrl() + u"/wp-json/nuvela/v1/home.pdf"_s).toUtf8()));
+        fx->server.enqueue(CannedReply::text(200, "%PDF-home", "application/pdf"));
+        auto home = runTask(api.downloadPdfBytes(u"tok"_s, other.siteUrl() + u"/away.pdf"_s), fx->clock);
+        QVERIFY(home.ok());
+        QVERIFY(!other.last().hasHeader("Authorization"));
+        QCOMPARE(fx->server.last().apiPath(), u"/home.pdf"_s);
+        QCOMPARE(fx->server.last().header("Authorization"), QByteArray("Bearer tok"));
+
+        fx->server.enqueue(CannedReply::empty(302).withHeader("Location", "http://files.example/x.pdf"));
+        const int before = fx->server.count();
+        auto refused = runTask(api.downloadPdfBytes(u"tok"_s, u"/reports/2/pdf"_s), fx->clock);
+        QCOMPARE(refused.message(), u"שגיאה בהורדת הדוח"_s);
+        QCOMPARE(fx->server.count(), before + 1);
     }
 
     void downloadPdfFollowsRedirectsAndReadsBytes()

@@ -208,6 +208,8 @@ private Q_SLOTS:
         QCOMPARE(currentTitle(), title);
         if (role == int(UserType::employee))
             QCOMPARE(navigator->currentPage()->objectName(), u"EmployeeMessagesScreen"_s);
+        if (role == int(UserType::parent))
+            QCOMPARE(navigator->currentPage()->objectName(), u"ParentMessagesScreen"_s);
     }
 
     void invitations()

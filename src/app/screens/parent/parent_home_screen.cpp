@@ -131,6 +131,8 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
             m_tabs->addWidget(new ParentGalleryScreen(m_auth, m_children));
         if (tab.screenId == u"ParentProfileTab"_s) {
             m_tabs->addWidget(new ParentProfileTab(m_auth, m_children));
+        if (QWidget *built = parent_home_screens::createTab(tab.screenId, m_auth, m_children)) {
+            m_tabs->addWidget(built);
             continue;
         }
         m_tabs->addWidget(PlaceholderPage::tabBody(tab.label, tab.screenId));

@@ -10,6 +10,13 @@
 #include "screens/parent/parent_medical_clearance_screen.h"
 #include "screens/parent/parent_missing_items_screen.h"
 #include "screens/parent/parent_pickup_screen.h"
+#include "screens/parent/monthly_report_dialog.h"
+#include "screens/parent/parent_attendance_tab.h"
+#include "screens/parent/parent_events_screen.h"
+#include "screens/parent/parent_journal_screen.h"
+#include "screens/parent/parent_messages_screen.h"
+#include "screens/parent/parent_missing_items_screen.h"
+#include "screens/parent/parent_shabbat_screen.h"
 #include "services/parent_home_layout.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
@@ -53,6 +60,29 @@ QWidget *createScreen(const QString &screenId, const QVariantMap &arguments)
         return new ParentMedicalClearanceScreen(auth, childOf(scope, arguments));
     if (screenId == u"AccessibilitySettingsScreen"_s && scope)
         return new AccessibilitySettingsScreen(scope->accessibility());
+QWidget *createTab(const QString &screenId, AuthProvider *auth, ChildrenProvider *children)
+{
+    if (screenId == u"ParentAttendanceTab"_s)
+        return new ParentAttendanceTab(auth, children);
+    if (screenId == u"ParentMessagesContent"_s)
+        return new ParentMessagesContent(auth);
+    if (screenId == u"ParentJournalScreen"_s)
+        return new ParentJournalScreen(auth, children);
+    return nullptr;
+}
+
+QWidget *createScreen(const QString &screenId, const QVariantMap &arguments)
+{
+    AppScope *current = AppScope::current();
+    AuthProvider *auth = current ? current->auth() : nullptr;
+    if (screenId == u"ParentMessagesScreen"_s)
+        return new ParentMessagesScreen(auth);
+    if (screenId == u"ParentJournalScreen"_s)
+        return new ParentJournalScreen(auth, current ? current->children() : nullptr);
+    if (screenId == u"ParentEventsScreen"_s)
+        return new ParentEventsScreen(auth);
+    if (screenId == u"ParentShabbatScreen"_s)
+        return new ParentShabbatScreen(auth);
     if (screenId == u"ParentMissingItemsScreen"_s) {
         const qint64 focus = arguments.value(u"report_id"_s).toLongLong();
         return new ParentMissingItemsScreen(scope ? scope->auth() : nullptr,
@@ -73,6 +103,11 @@ QWidget *createScreen(const QString &screenId, const QVariantMap &arguments)
 
 void openScreen(QWidget *context, const QString &screenId, const QVariantMap &arguments)
 {
+    if (screenId == u"MonthlyReportDialog"_s) {
+        AppScope *scope = context ? AppScope::of(context) : AppScope::current();
+        showMonthlyReportDialog(context, scope ? scope->auth() : nullptr, scope ? scope->children() : nullptr);
+        return;
+    }
     Navigator *navigator = context ? Navigator::of(context) : nullptr;
     if (!navigator)
         return;

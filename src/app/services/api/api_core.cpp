@@ -41,6 +41,8 @@ constexpr int kMaxRetries = 3;
 const QString kNamespace = u"/wp-json/nuvela/v1"_s;
 const QString kStartedAt = u"_breadcrumb_started_at"_s;
 const QString kRetryAttempts = u"_retryAttempts"_s;
+// Set on a request that follows its own redirects (a report download).
+const QString kReturnRedirects = u"_returnRedirects"_s;
 // Marks a request resent after a refresh: a second refusal is reported as
 // it is, so one refused request never starts a chain of refreshes.
 const QString kResentAfterRefresh = u"_resentAfterRefresh"_s;
@@ -619,8 +621,8 @@ QCoro::Task<ApiReply> ApiCore::Private::pass(std::shared_ptr<Private> self, std:
     if (failure->abandoned || !self->owner)
         throw abandonedFailure(*request);
 
-    // Stage 3, refused request.
-    if (failure->replyStatus == 401) {
+    // Stage 3, refused request (a request that carries no token has none to refresh).
+    if (failure->replyStatus == 401 && !request->withoutAuthorization) {
         if (request->extras.contains(kResentAfterRefresh))
             throw *failure;
         if (request->path.contains(u"/auth/refresh"_s)) {
@@ -740,6 +742,17 @@ QCoro::Task<ApiReply> ApiCore::Private::exchange(std::shared_ptr<Private> self, 
         throw TransportFailure(*timedOut, req, u"The request timed out ("_s + transportFailureKindName(*timedOut) + u')');
     if (watch->redirectRefused())
         throw TransportFailure(TransportFailureKind::unknown, req, u"Redirect to a non-https address refused"_s);
+    // A request that follows its redirects itself gets the redirect as a
+    // reply: the status and, as the body, the full address it points to.
+    if (req.extras.value(kReturnRedirects).toBool() && statusAttribute.isValid() && status >= 300 && status <= 399) {
+        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (target.isValid() && !target.isEmpty()) {
+            ApiReply redirect;
+            redirect.status = status;
+            redirect.body = url.resolved(target).toString(QUrl::FullyEncoded);
+            co_return redirect;
+        }
+    }
     if (statusAttribute.isValid() && (status < 200 || status > 299))
         throw TransportFailure(TransportFailureKind::badResponse, req,
                                u"The server answered with status "_s + QString::number(status), status, raw,
@@ -841,6 +854,19 @@ bool ApiCore::isAllowedAddress(const QUrl &url)
     return scheme == u"http"_s && isLoopbackHost(url.host());
 }
 
+namespace {
+
+// Whether the address has the scheme, host and port of the backend's.
+bool isBackendOrigin(const QUrl &url)
+{
+    const QUrl backend(ApiCore::baseUrl());
+    const auto port = [](const QUrl &u) { return u.port(u.scheme().toLower() == u"https"_s ? 443 : 80); };
+    return url.scheme().compare(backend.scheme(), Qt::CaseInsensitive) == 0
+        && url.host().compare(backend.host(), Qt::CaseInsensitive) == 0 && port(url) == port(backend);
+}
+
+} // namespace
+
 ApiCore::TimeLimits ApiCore::timeLimits(const ApiRequest &request)
 {
     const std::chrono::milliseconds sendReceive = request.sendReceiveTimeout.value_or(kDefaultLimit);
@@ -874,19 +900,41 @@ QCoro::Task<ApiReply> ApiCore::send(ApiRequest request)
     return Private::sendRequest(d, std::move(request));
 }
 
+// Redirects are followed here, hop by hop: each address must be allowed
+// (else "שגיאה בהורדת הדוח"), and the bearer token goes only to the
+// backend's own origin, never to another host that the reply's address or
+// a redirect names.
 QCoro::Task<QByteArray> ApiCore::downloadPdfBytes(QString token, QString path)
 {
+    // Enough for a storage service's hand-over; a longer chain is refused.
+    constexpr int kMaxRedirects = 5;
     setAuthToken(token);
-    ApiRequest request = ApiRequest::get(path).withHeader("Accept", "application/pdf").asBytes();
-    request.followRedirects = true;
-    request.absoluteUrl = isAbsoluteAddress(path);
+    const QString downloadFailed = u"שגיאה בהורדת הדוח"_s;
 
     std::optional<TransportFailure> transportFailure;
     std::exception_ptr other;
     try {
-        // Only the shared state is used once the request is under way.
-        ApiReply reply = co_await Private::sendRequest(d, std::move(request));
-        co_return reply.raw;
+        QUrl address = requestUrl(ApiRequest::get(path));
+        for (int hop = 0; hop <= kMaxRedirects; ++hop) {
+            if (!address.isValid() || !isAllowedAddress(address)) {
+                qCWarning(lcApi).noquote() << u"Refused to download a report from a non-https address"_s;
+                throw AppException(downloadFailed);
+            }
+            ApiRequest request = ApiRequest::get(hop == 0 ? path : address.toString(QUrl::FullyEncoded))
+                                     .withHeader("Accept", "application/pdf")
+                                     .asBytes();
+            request.absoluteUrl = hop > 0 || isAbsoluteAddress(path);
+            request.extras.insert(kReturnRedirects, true);
+            // The session's token is for the backend alone.
+            request.withoutAuthorization = !isBackendOrigin(address);
+            // Only the shared state is used once the request is under way.
+            ApiReply reply = co_await Private::sendRequest(d, std::move(request));
+            if (reply.status < 300 || reply.status > 399)
+                co_return reply.raw;
+            address = QUrl(reply.body.toString(), QUrl::StrictMode);
+        }
+        qCWarning(lcApi).noquote() << u"A report download was redirected too many times"_s;
+        throw AppException(downloadFailed);
     } catch (const TransportFailure &f) {
         transportFailure = f;
     } catch (...) {
@@ -895,7 +943,7 @@ QCoro::Task<QByteArray> ApiCore::downloadPdfBytes(QString token, QString path)
     if (transportFailure)
         std::rethrow_exception(handleError(*transportFailure));
     logParseFailure(other);
-    throw AppException(u"שגיאה בהורדת הדוח"_s);
+    throw AppException(downloadFailed);
 }
 
 std::exception_ptr ApiCore::handleError(const TransportFailure &failure)
