@@ -7,6 +7,7 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/attendance_history_sheet.h"
+#include "screens/employee/employee_biometric_self_screen.h"
 #include "screens/employee/employee_daycare_info_screen.h"
 #include "screens/employee/employee_edit_profile_screen.h"
 #include "screens/employee/employee_medical_verification_screen.h"
@@ -170,6 +171,8 @@ QWidget *createScreen(const QString &screenId)
         return new EmployeeMedicalVerificationScreen(authOf(nullptr));
     if (screenId == u"EmployeeShabbatScreen"_s)
         return new EmployeeShabbatScreen(authOf(nullptr));
+    if (screenId == u"EmployeeBiometricSelfScreen"_s)
+        return new EmployeeBiometricSelfScreen(authOf(nullptr));
     const QString title = screenId == u"AccountDeletionScreen"_s ? AppLocalizations::current().accountDeletion()
                                                                  : staff_home::screenTitle(screenId);
     auto *page = new PlaceholderPage(title);
