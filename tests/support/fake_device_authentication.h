@@ -8,7 +8,8 @@
 namespace nuvela::test {
 
 // A device prompt that answers `answer` at once; installs itself for its
-// lifetime. With `throws` set every request and query fails instead.
+// lifetime. With `throws` set every request and query fails instead; with
+// `errorCode` set the prompt fails with that platform code.
 class FakeDeviceAuthentication final : public DeviceAuthentication {
 public:
     struct Request {
@@ -22,6 +23,8 @@ public:
     QCoro::Task<bool> authenticate(QString reason, DeviceAuthOptions options) override
     {
         requests.append({reason, options});
+        if (!errorCode.isEmpty())
+            throw DeviceAuthError(errorCode);
         if (throws)
             throw std::runtime_error("device authentication failed");
         co_return answer;
@@ -50,6 +53,7 @@ public:
     bool canCheck = true;
     QStringList enrolled{QStringLiteral("fingerprint")};
     bool throws = false;
+    QString errorCode;
     QList<Request> requests;
 };
 

@@ -233,6 +233,7 @@ void registerRoutes(RouteTable &t)
     registerOwnerStaffRoutes(t);
     registerGalleryRoutes(t);
     registerParentServicesRoutes(t);
+    registerBiometricRoutes(t);
 }
 
 } // namespace nuvela::backend

@@ -25,5 +25,6 @@ void registerTabletKioskRoutes(RouteTable &table);
 void registerOwnerStaffRoutes(RouteTable &table);
 void registerGalleryRoutes(RouteTable &table);
 void registerParentServicesRoutes(RouteTable &table);
+void registerBiometricRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

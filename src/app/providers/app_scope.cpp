@@ -11,6 +11,7 @@
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
 #include "services/api_service.h"
+#include "services/biometric_service.h"
 #include "services/connectivity_service.h"
 #include "services/offline_queue_service.h"
 
@@ -142,6 +143,8 @@ void AppScope::registerRoleSwapResets()
         if (a)
             a->resetForRoleSwap();
     });
+    // The biometric client keeps the last token handed to it.
+    m_session->addRoleSwapListener(u"biometric"_s, [] { BiometricService::forgetToken(); });
 }
 
 } // namespace nuvela

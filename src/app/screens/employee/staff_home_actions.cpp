@@ -7,6 +7,7 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/attendance_history_sheet.h"
+#include "screens/employee/employee_biometric_self_screen.h"
 #include "screens/employee/employee_daycare_info_screen.h"
 #include "screens/employee/employee_edit_profile_screen.h"
 #include "screens/employee/employee_medical_verification_screen.h"
@@ -177,6 +178,8 @@ QWidget *createScreen(const QString &screenId)
         AppScope *scope = AppScope::current();
         return new ParentGalleryScreen(authOf(nullptr), scope ? scope->children() : nullptr);
     }
+    if (screenId == u"EmployeeBiometricSelfScreen"_s)
+        return new EmployeeBiometricSelfScreen(authOf(nullptr));
     const QString title = screenId == u"AccountDeletionScreen"_s ? AppLocalizations::current().accountDeletion()
                                                                  : staff_home::screenTitle(screenId);
     auto *page = new PlaceholderPage(title);

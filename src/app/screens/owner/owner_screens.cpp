@@ -2,6 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
+#include "screens/owner/biometric_settings_screen.h"
 #include "screens/owner/capacity_calc_screen.h"
 #include "screens/owner/child_form_screen.h"
 #include "screens/owner/classes_screen.h"
@@ -24,6 +25,8 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
     Q_UNUSED(arguments);
     if (screen == u"OwnerSettingsScreen"_s)
         return new OwnerSettingsScreen(false);
+    if (screen == u"BiometricSettingsScreen"_s)
+        return new BiometricSettingsScreen;
     if (screen == u"QrScannerScreen"_s)
         return new QrScannerScreen;
     if (screen == u"QrGenerateScreen"_s)

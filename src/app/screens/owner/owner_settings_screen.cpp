@@ -1,10 +1,15 @@
 #include "screens/owner/owner_settings_screen.h"
 
+#include "screens/owner/owner_lockouts_screen.h"
 #include "theme/direction.h"
+#include "theme/theme.h"
 #include "widgets/custom_button.h"
+#include "widgets/layout_icons.h"
+#include "widgets/navigator.h"
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/screen_a11y.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -12,6 +17,47 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
+
+namespace {
+
+// "משתמשים נעולים": a plain list tile (no section) that opens the lockouts.
+QPushButton *lockedUsersTile(QWidget *screen)
+{
+    auto *tile = new QPushButton(screen);
+    tile->setObjectName(u"OwnerSettingsLockedUsers"_s);
+    tile->setCursor(Qt::PointingHandCursor);
+    tile->setAccessibleName(u"משתמשים נעולים"_s);
+    tile->setAttribute(Qt::WA_StyledBackground);
+    AppTheme::setStyle(tile,
+                       u"#OwnerSettingsLockedUsers { background: @surface; border: 1px solid @border;"
+                       u" border-radius: 12px; }"_s);
+    auto *row = new QHBoxLayout(tile);
+    row->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
+    row->setSpacing(AppTheme::Space::m);
+    auto *icon = new QLabel(tile);
+    icon->setPixmap(appIcon(u"lock"_s, QColor::fromRgb(AppTheme::kErrorStrong)).pixmap(24, 24));
+    row->addWidget(icon);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(AppTheme::Space::xxs);
+    auto *title = new QLabel(u"משתמשים נעולים"_s, tile);
+    AppTheme::setStyle(title, u"color: @text; font-weight: 600; font-size: @fs(15); background: transparent;"_s);
+    auto *subtitle = new QLabel(u"צפייה ושחרור — נעילה אוטומטית אחרי ניסיונות התחברות מרובים"_s, tile);
+    subtitle->setWordWrap(true);
+    AppTheme::setStyle(subtitle, u"color: @secondaryText; font-size: @fs(13); background: transparent;"_s);
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+    for (QLabel *label : tile->findChildren<QLabel *>())
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    tile->setMinimumHeight(64);
+    QObject::connect(tile, &QPushButton::clicked, screen, [screen] {
+        if (Navigator *navigator = Navigator::of(screen))
+            navigator->push(new OwnerLockoutsScreen, RouteSettings(u"OwnerLockoutsScreen"_s));
+    });
+    return tile;
+}
+
+} // namespace
 
 OwnerSettingsScreen::OwnerSettingsScreen(bool wizardMode, std::function<void()> onWizardDone, QWidget *parent)
     : QWidget(parent), m_wizardMode(wizardMode), m_onWizardDone(std::move(onWizardDone))
@@ -37,6 +83,7 @@ OwnerSettingsScreen::OwnerSettingsScreen(bool wizardMode, std::function<void()> 
     heading->setProperty("textStyle", u"headlineSmall"_s);
     body->addWidget(heading);
     body->addStretch();
+    body->addWidget(lockedUsersTile(this));
     if (wizardMode) {
         m_later = new QToolButton(m_bar);
         m_later->setObjectName(u"WizardLater"_s);

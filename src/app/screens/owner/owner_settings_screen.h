@@ -6,8 +6,9 @@
 // at the bottom, both ending the wizard); other screens open it as an
 // ordinary page ("הגדרות מעון").
 //
-// This build has the screen's frame; the settings sections come with the
-// daycare settings screens.
+// This build has the screen's frame and the locked-users row (which opens
+// the lockouts); the settings sections come with the daycare settings
+// screens.
 
 #include <QWidget>
 

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+
 namespace nuvela {
 
 struct DeviceAuthOptions {
@@ -22,6 +24,20 @@ struct DeviceAuthOptions {
     bool biometricOnly = false;
 };
 
+// A refusal the platform reports with one of its codes ("NotAvailable",
+// "NotEnrolled", "PasscodeNotSet", "LockedOut", "PermanentlyLockedOut",
+// "UserCancel", "SystemCancel", "AuthenticationCanceled", …).
+class DeviceAuthError : public std::exception {
+public:
+    explicit DeviceAuthError(QString code) : m_code(std::move(code)), m_what(m_code.toUtf8()) { }
+    const QString &code() const { return m_code; }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_code;
+    QByteArray m_what;
+};
+
 class DeviceAuthentication {
 public:
     virtual ~DeviceAuthentication() = default;
@@ -33,7 +49,8 @@ public:
     virtual QCoro::Task<bool> isDeviceSupported() = 0;
     // Whether the platform can check biometrics.
     virtual QCoro::Task<bool> canCheckBiometrics() = 0;
-    // The enrolled biometrics ("fingerprint", "face", …).
+    // The enrolled biometric kinds: "face", "fingerprint", "iris", and the
+    // classes "strong" and "weak" where the platform reports only those.
     virtual QCoro::Task<QStringList> availableBiometrics() = 0;
 
     static DeviceAuthentication &instance();
