@@ -129,8 +129,12 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
         }
         if (tab.screenId == u"ParentGalleryScreen"_s) {
             m_tabs->addWidget(new ParentGalleryScreen(m_auth, m_children));
+            continue;
+        }
         if (tab.screenId == u"ParentProfileTab"_s) {
             m_tabs->addWidget(new ParentProfileTab(m_auth, m_children));
+            continue;
+        }
         if (QWidget *built = parent_home_screens::createTab(tab.screenId, m_auth, m_children)) {
             m_tabs->addWidget(built);
             continue;

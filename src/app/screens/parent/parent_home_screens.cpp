@@ -2,20 +2,19 @@
 
 #include "l10n/app_localizations.h"
 #include "providers/app_scope.h"
-#include "screens/parent/parent_gallery_screen.h"
 #include "providers/children_provider.h"
 #include "screens/accessibility_settings_screen.h"
-#include "screens/parent/parent_edit_child_screen.h"
-#include "screens/parent/parent_edit_profile_screen.h"
-#include "screens/parent/parent_medical_clearance_screen.h"
-#include "screens/parent/parent_missing_items_screen.h"
-#include "screens/parent/parent_pickup_screen.h"
 #include "screens/parent/monthly_report_dialog.h"
 #include "screens/parent/parent_attendance_tab.h"
+#include "screens/parent/parent_edit_child_screen.h"
+#include "screens/parent/parent_edit_profile_screen.h"
 #include "screens/parent/parent_events_screen.h"
+#include "screens/parent/parent_gallery_screen.h"
 #include "screens/parent/parent_journal_screen.h"
+#include "screens/parent/parent_medical_clearance_screen.h"
 #include "screens/parent/parent_messages_screen.h"
 #include "screens/parent/parent_missing_items_screen.h"
+#include "screens/parent/parent_pickup_screen.h"
 #include "screens/parent/parent_shabbat_screen.h"
 #include "services/parent_home_layout.h"
 #include "widgets/navigator.h"
@@ -46,6 +45,17 @@ Child childOf(AppScope *scope, const QVariantMap &arguments)
 
 } // namespace
 
+QWidget *createTab(const QString &screenId, AuthProvider *auth, ChildrenProvider *children)
+{
+    if (screenId == u"ParentAttendanceTab"_s)
+        return new ParentAttendanceTab(auth, children);
+    if (screenId == u"ParentMessagesContent"_s)
+        return new ParentMessagesContent(auth);
+    if (screenId == u"ParentJournalScreen"_s)
+        return new ParentJournalScreen(auth, children);
+    return nullptr;
+}
+
 QWidget *createScreen(const QString &screenId, const QVariantMap &arguments)
 {
     AppScope *scope = AppScope::current();
@@ -60,38 +70,20 @@ QWidget *createScreen(const QString &screenId, const QVariantMap &arguments)
         return new ParentMedicalClearanceScreen(auth, childOf(scope, arguments));
     if (screenId == u"AccessibilitySettingsScreen"_s && scope)
         return new AccessibilitySettingsScreen(scope->accessibility());
-QWidget *createTab(const QString &screenId, AuthProvider *auth, ChildrenProvider *children)
-{
-    if (screenId == u"ParentAttendanceTab"_s)
-        return new ParentAttendanceTab(auth, children);
-    if (screenId == u"ParentMessagesContent"_s)
-        return new ParentMessagesContent(auth);
-    if (screenId == u"ParentJournalScreen"_s)
-        return new ParentJournalScreen(auth, children);
-    return nullptr;
-}
-
-QWidget *createScreen(const QString &screenId, const QVariantMap &arguments)
-{
-    AppScope *current = AppScope::current();
-    AuthProvider *auth = current ? current->auth() : nullptr;
     if (screenId == u"ParentMessagesScreen"_s)
         return new ParentMessagesScreen(auth);
     if (screenId == u"ParentJournalScreen"_s)
-        return new ParentJournalScreen(auth, current ? current->children() : nullptr);
+        return new ParentJournalScreen(auth, scope ? scope->children() : nullptr);
     if (screenId == u"ParentEventsScreen"_s)
         return new ParentEventsScreen(auth);
     if (screenId == u"ParentShabbatScreen"_s)
         return new ParentShabbatScreen(auth);
     if (screenId == u"ParentMissingItemsScreen"_s) {
         const qint64 focus = arguments.value(u"report_id"_s).toLongLong();
-        return new ParentMissingItemsScreen(scope ? scope->auth() : nullptr,
-                                            focus >= 1 ? std::optional<qint64>(focus) : std::nullopt);
+        return new ParentMissingItemsScreen(auth, focus >= 1 ? std::optional<qint64>(focus) : std::nullopt);
     }
-    if (screenId == u"ParentGalleryScreen"_s) {
-        AppScope *scope = AppScope::current();
-        return new ParentGalleryScreen(scope ? scope->auth() : nullptr, scope ? scope->children() : nullptr);
-    }
+    if (screenId == u"ParentGalleryScreen"_s)
+        return new ParentGalleryScreen(auth, scope ? scope->children() : nullptr);
     const QString title = screenId == u"AccountDeletionScreen"_s ? AppLocalizations::current().accountDeletion()
                                                                  : parent_home::screenTitle(screenId);
     auto *page = new PlaceholderPage(title);
