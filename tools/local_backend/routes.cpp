@@ -229,6 +229,7 @@ void registerRoutes(RouteTable &t)
     registerHardenedAttendanceRoutes(t);
     registerOwnerPeopleRoutes(t);
     registerOwnerChildrenRoutes(t);
+    registerOwnerContractRoutes(t);
 }
 
 } // namespace nuvela::backend

@@ -5,6 +5,7 @@
 #include "screens/owner/capacity_calc_screen.h"
 #include "screens/owner/child_form_screen.h"
 #include "screens/owner/classes_screen.h"
+#include "screens/owner/contracts_screen.h"
 #include "screens/owner/owner_settings_screen.h"
 #include "screens/owner/pending_attendance_screen.h"
 #include "screens/owner/qr_scanner_screen.h"
@@ -29,6 +30,10 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
     if (screen == u"ClassesScreen"_s) {
         AppScope *scope = AppScope::current();
         return new ClassesScreen(scope ? scope->auth() : nullptr, scope ? scope->owner() : nullptr);
+    }
+    if (screen == u"ContractsScreen"_s) {
+        AppScope *scope = AppScope::current();
+        return new ContractsScreen(scope ? scope->owner() : nullptr);
     }
     if (screen == u"ChildFormScreen"_s) {
         // Without an id a new child; with one the child as last loaded (the
