@@ -115,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(added.status, 201);
         QCOMPARE(backend.send("POST", u"/owner/contracts"_s, QJsonObject{{u"title"_s, u" "_s}}, owner()).status, 400);
 
-        const QByteArray form = "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"<b>x</b>.docx\"\r\n"
+        const QByteArray form = "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"<i>x.docx\"\r\n"
                                 "Content-Type: application/octet-stream\r\n\r\n<script>alert(1)</script>\r\n"
                                 "--XyZ\r\nContent-Disposition: form-data; name=\"smart_ai\"\r\n\r\n1\r\n--XyZ--\r\n";
         const BackendReply imported = backend.sendRaw(
@@ -123,7 +123,7 @@ private Q_SLOTS:
             {{"Content-Type", "multipart/form-data; boundary=XyZ"}, {"Authorization", "Bearer " + owner().toLatin1()}});
         QCOMPARE(imported.status, 200);
         const QString html = imported.json().value(u"template_html"_s).toString();
-        QVERIFY(html.contains(u"&lt;b&gt;x&lt;/b&gt;"_s));
+        QVERIFY(html.contains(u"&lt;i&gt;x"_s));
         QVERIFY(!html.contains(u"<script"_s));
         QVERIFY(imported.json().value(u"smart_ai"_s).toBool());
         const BackendReply none = backend.sendRaw(

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,13 +37,17 @@ namespace nuvela {
 
 QVariant SafeImageLoader::load(int type, const QUrl &url)
 {
+    // A null answer lets the document look for the resource itself (a local
+    // file, among others); a refusal is an empty, non-null value instead.
     if (type != QTextDocument::ImageResource)
-        return {};
+        return QVariant(QString());
     const QString address = url.toString();
+    if (url.scheme().compare(u"data"_s, Qt::CaseInsensitive) == 0)
+        return {}; // the picture's own bytes, decoded by the document
     if (!isSecureReplyAddress(address)) {
         if (!m_refused.contains(address))
             m_refused.append(address);
-        return {};
+        return QVariant(QImage());
     }
     const QPixmap held = NetworkImageCache::cached(address);
     if (!held.isNull())
@@ -174,7 +179,7 @@ RichHtmlEditor::RichHtmlEditor(const QString &html, QWidget *parent) : QWidget(p
     m_edit = new SafeTextEdit(this);
     m_edit->setObjectName(u"RichHtmlEditorText"_s);
     buildToolbar();
-    column->addWidget(m_toolbar->parentWidget());
+    column->addWidget(findChild<QScrollArea *>(u"RichHtmlEditorToolbarScroll"_s, Qt::FindDirectChildrenOnly));
     column->addWidget(m_edit, 1);
 
     m_edit->setLayoutDirection(Qt::RightToLeft);

@@ -29,6 +29,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -67,7 +69,10 @@ class ScriptedFilePicker final : public FilePicker {
 public:
     ScriptedFilePicker() { FilePicker::setInstance(this); }
     ~ScriptedFilePicker() override { FilePicker::setInstance(nullptr); }
-    QCoro::Task<std::optional<QString>> pick(QWidget *, QString, QStringList) override { co_return answer; }
+    QCoro::Task<std::optional<QString>> pick(QWidget *, QString, QStringList) override
+    {
+        co_return std::optional<QString>(answer); // a copy: the promise moves what it is given
+    }
     std::optional<QString> answer;
 };
 

@@ -264,7 +264,9 @@ QCoro::Task<> ContractEditScreen::load()
     m_loading = true;
     m_errorText.reset();
     showState();
-    const OwnerProvider::Reply reply = owner ? co_await owner->getContractDetail(m_id) : std::nullopt;
+    OwnerProvider::Reply reply;
+    if (owner)
+        reply = co_await owner->getContractDetail(m_id);
     if (!self)
         co_return;
     m_loading = false;
@@ -342,7 +344,9 @@ QCoro::Task<> ContractEditScreen::save()
     QJsonObject body;
     body.insert(u"title"_s, title);
     body.insert(u"content"_s, m_content);
-    const OwnerProvider::Reply reply = owner ? co_await owner->updateContract(m_id, body) : std::nullopt;
+    OwnerProvider::Reply reply;
+    if (owner)
+        reply = co_await owner->updateContract(m_id, body);
     if (!self)
         co_return;
     m_saving = false;

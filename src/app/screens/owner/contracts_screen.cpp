@@ -97,6 +97,12 @@ public:
     }
 };
 
+// The kinds of file an agreement is imported from.
+QStringList importableKinds()
+{
+    return {u"docx"_s, u"doc"_s, u"pdf"_s, u"xlsx"_s, u"xls"_s, u"jpg"_s, u"jpeg"_s, u"png"_s, u"gif"_s, u"webp"_s};
+}
+
 } // namespace
 
 namespace contracts_ui {
@@ -231,7 +237,9 @@ QCoro::Task<> AddContractSheet::submit()
     body.insert(u"title"_s, title);
     body.insert(u"template"_s, m_template->toPlainText().trimmed());
     body.insert(u"parent_name"_s, m_parent->text().trimmed());
-    const OwnerProvider::Reply reply = owner ? co_await owner->addContract(body) : std::nullopt;
+    OwnerProvider::Reply reply;
+    if (owner)
+        reply = co_await owner->addContract(body);
     if (!self)
         co_return;
     // No reply is a failure, with or without a text of the holder's.
@@ -249,10 +257,8 @@ QCoro::Task<> AddContractSheet::submit()
 QCoro::Task<> AddContractSheet::pickAndImport()
 {
     const QPointer<AddContractSheet> self(this);
-    QStringList kinds;
-    for (const char16_t *kind : {u"docx", u"doc", u"pdf", u"xlsx", u"xls", u"jpg", u"jpeg", u"png", u"gif", u"webp"})
-        kinds << QString::fromUtf16(kind);
-    const std::optional<QString> path = co_await FilePicker::instance().pick(this, u"ייבוא חוזה מקובץ"_s, kinds);
+    const std::optional<QString> path =
+        co_await FilePicker::instance().pick(this, u"ייבוא חוזה מקובץ"_s, importableKinds());
     if (!self || !path) {
         if (self)
             Q_EMIT importEnded();
@@ -267,8 +273,9 @@ QCoro::Task<> AddContractSheet::pickAndImport()
     QPointer<OwnerProvider> owner = m_owner;
     m_importing = true;
     refreshEnabled();
-    const OwnerProvider::Reply reply =
-        owner ? co_await owner->importContractFromFile(*path, m_smart->isChecked()) : std::nullopt;
+    OwnerProvider::Reply reply;
+    if (owner)
+        reply = co_await owner->importContractFromFile(*path, m_smart->isChecked());
     if (!self)
         co_return;
     m_importing = false;
@@ -654,8 +661,10 @@ QCoro::Task<> ContractsScreen::sendForSignature(qint64 contractId)
         Q_EMIT sendEnded();
         co_return;
     }
+    QJsonArray childIds;
+    childIds.append(*chosen);
     QJsonObject body;
-    body.insert(u"child_ids"_s, QJsonArray{*chosen});
+    body.insert(u"child_ids"_s, childIds);
     const OwnerProvider::Reply reply = co_await owner->sendContract(contractId, body);
     if (!self)
         co_return;

@@ -748,12 +748,17 @@ QCoro::Task<> FormBuilderScreen::loadAll()
     const OwnerProvider::Reply catalog = co_await owner->formBuilderCatalog();
     if (!self)
         co_return;
-    m_catalog = catalog ? cs::Catalog::fromReply(*catalog) : cs::Catalog();
-    const OwnerProvider::Reply reply = owner ? co_await owner->getTemplateSchema(m_templateId) : std::nullopt;
+    m_catalog = cs::Catalog();
+    if (catalog)
+        m_catalog = cs::Catalog::fromReply(*catalog);
+    OwnerProvider::Reply reply;
+    if (owner)
+        reply = co_await owner->getTemplateSchema(m_templateId);
     if (!self)
         co_return;
-    const std::optional<cs::TemplateSchema> schema =
-        reply ? cs::TemplateSchema::fromReply(*reply, m_name) : std::nullopt;
+    std::optional<cs::TemplateSchema> schema;
+    if (reply)
+        schema = cs::TemplateSchema::fromReply(*reply, m_name);
     if (!schema) {
         const std::optional<QString> error = owner ? owner->error() : std::nullopt;
         m_errorText = error && !error->isEmpty() ? *error : u"טעינת סכמה נכשלה"_s;
@@ -789,7 +794,9 @@ QCoro::Task<> FormBuilderScreen::loadPreview()
 {
     const QPointer<FormBuilderScreen> self(this);
     QPointer<OwnerProvider> owner = m_owner;
-    const OwnerProvider::Reply reply = owner ? co_await owner->previewTemplate(m_templateId) : std::nullopt;
+    OwnerProvider::Reply reply;
+    if (owner)
+        reply = co_await owner->previewTemplate(m_templateId);
     if (!self)
         co_return;
     if (reply && reply->value(u"success") == QJsonValue(true)) {
@@ -921,7 +928,9 @@ QCoro::Task<> FormBuilderScreen::suggestFromLegacy()
 {
     const QPointer<FormBuilderScreen> self(this);
     QPointer<OwnerProvider> owner = m_owner;
-    const OwnerProvider::Reply reply = owner ? co_await owner->suggestSchemaFromLegacy(m_templateId) : std::nullopt;
+    OwnerProvider::Reply reply;
+    if (owner)
+        reply = co_await owner->suggestSchemaFromLegacy(m_templateId);
     if (!self)
         co_return;
     if (!reply || reply->value(u"success") != QJsonValue(true)) {
@@ -947,8 +956,9 @@ QCoro::Task<> FormBuilderScreen::save()
     QPointer<OwnerProvider> owner = m_owner;
     m_busy = true;
     refresh();
-    const OwnerProvider::Reply reply =
-        owner ? co_await owner->updateTemplateSchema(m_templateId, m_fields) : std::nullopt;
+    OwnerProvider::Reply reply;
+    if (owner)
+        reply = co_await owner->updateTemplateSchema(m_templateId, m_fields);
     if (!self)
         co_return;
     if (reply && reply->value(u"success") == QJsonValue(true)) {
@@ -996,9 +1006,10 @@ QCoro::Task<> FormBuilderScreen::uploadLogo()
     QPointer<OwnerProvider> owner = m_owner;
     m_busy = true;
     refresh();
-    const OwnerProvider::Reply reply = owner
-        ? co_await owner->uploadTemplateLogo(m_templateId, fileName, QString::fromLatin1(bytes.toBase64()))
-        : std::nullopt;
+    const QString encoded = QString::fromLatin1(bytes.toBase64());
+    OwnerProvider::Reply reply;
+    if (owner)
+        reply = co_await owner->uploadTemplateLogo(m_templateId, fileName, encoded);
     if (!self)
         co_return;
     m_busy = false;
@@ -1025,7 +1036,9 @@ QCoro::Task<> FormBuilderScreen::deleteLogo()
     if (!self || !answer.toBool())
         co_return;
     QPointer<OwnerProvider> owner = m_owner;
-    const OwnerProvider::Reply reply = owner ? co_await owner->deleteTemplateLogo(m_templateId) : std::nullopt;
+    OwnerProvider::Reply reply;
+    if (owner)
+        reply = co_await owner->deleteTemplateLogo(m_templateId);
     if (!self || !reply || reply->value(u"success") != QJsonValue(true))
         co_return;
     const QJsonValue fallback = reply->value(u"fallback_logo_url");

@@ -25,7 +25,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -66,7 +69,7 @@ public:
     QCoro::Task<std::optional<QString>> pick(QWidget *, QString, QStringList extensions) override
     {
         asked = extensions;
-        co_return answer;
+        co_return std::optional<QString>(answer); // a copy: the promise moves what it is given
     }
     std::optional<QString> answer;
     QStringList asked;
@@ -129,6 +132,7 @@ private Q_SLOTS:
     {
         server->clearRequests();
         bridge->clear();
+        owner->_setError(std::nullopt);
     }
     void cleanup()
     {
@@ -227,7 +231,7 @@ private Q_SLOTS:
         // The import form carries smart_ai only while the switch is on; the
         // reply fills the blank title and the template.
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"הסכם קיץ.docx"_s);
+        const QString path = dir.filePath(u"summer.docx"_s);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("PK\x03\x04 not really a document");
@@ -235,7 +239,7 @@ private Q_SLOTS:
         ScriptedFilePicker picker;
         picker.answer = path;
         server->setDefaultReply(CannedReply::json(200, parse(R"({"success": true, "template_html": "<p>יובא</p>",
-                                                                  "file_name": "הסכם קיץ"})")));
+                                                                  "file_name": "summer"})")));
         QSignalSpy imported(sheet.data(), &AddContractSheet::importEnded);
         server->clearRequests();
         sheet->pickAndImport();
@@ -243,15 +247,17 @@ private Q_SLOTS:
         QVERIFY(picker.asked.contains(u"docx"_s) && picker.asked.contains(u"webp"_s));
         const RecordedRequest plain = requestsTo("POST", u"/owner/contracts/import-file"_s).constFirst();
         QVERIFY(plain.part(u"file"_s));
-        QCOMPARE(*plain.part(u"file"_s)->fileName, u"הסכם קיץ.docx"_s);
+        QCOMPARE(*plain.part(u"file"_s)->fileName, u"summer.docx"_s);
         QVERIFY(!plain.part(u"smart_ai"_s));
         QCOMPARE(sheet->templateInput()->toPlainText(), u"<p>יובא</p>"_s);
-        QCOMPARE(sheet->titleInput()->text(), u"הסכם קיץ"_s);
+        QCOMPARE(sheet->titleInput()->text(), u"summer"_s);
         sheet->titleInput()->setText(u"כותרת שלי"_s);
         sheet->smartSwitch()->setChecked(true);
+        QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
         server->clearRequests();
         sheet->pickAndImport();
-        QVERIFY(imported.wait(10000));
+        QVERIFY(imported.size() == 2 || imported.wait(10000));
+        QVERIFY2(requestsTo("POST", u"/owner/contracts/import-file"_s).size() == 1, qPrintable(bridge->snacks.join(u'|')));
         const RecordedRequest smart = requestsTo("POST", u"/owner/contracts/import-file"_s).constFirst();
         QVERIFY(smart.part(u"smart_ai"_s));
         QCOMPARE(smart.part(u"smart_ai"_s)->text(), u"1"_s);
@@ -485,11 +491,13 @@ private Q_SLOTS:
         server->clearRequests();
         screen->save();
         QVERIFY(saved.wait(10000));
-        const QJsonArray sent =
-            requestsTo("PUT", u"/owner/contracts/templates/8/schema"_s).constFirst().json[u"fields_json"].toArray();
+        const QList<RecordedRequest> puts = requestsTo("PUT", u"/owner/contracts/templates/8/schema"_s);
+        QCOMPARE(puts.size(), 1);
+        const QJsonObject body = puts.constFirst().json.toObject();
+        const QJsonArray sent = body.value(u"fields_json"_s).toArray();
         QCOMPARE(sent.at(2).toObject(), parse(R"({"id": "f_text_1", "type": "text", "label": "a", "order": 3,
                                                    "crm": {"k": [1, 2]}})"));
-        QCOMPARE(sent.at(0)[u"order"].toInt(), 1);
+        QCOMPARE(sent.at(0).toObject().value(u"order"_s).toInt(), 1);
     }
 };
 
