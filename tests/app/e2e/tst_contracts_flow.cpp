@@ -5,9 +5,11 @@
 // template in the builder and previews it, imports a file as a new
 // agreement, and sends the draft to one child.
 
+#include "navigator_keys.h"
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
 #include "screens/owner/contract_edit_screen.h"
 #include "screens/owner/contracts_screen.h"
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -174,6 +177,13 @@ private Q_SLOTS:
                 autoEntry = entry;
         QVERIFY(autoEntry);
         shoot(u"4_palette"_s);
+        // Scrolled into view first: a press outside the sheet's panel closes it.
+        for (QWidget *up = autoEntry->parentWidget(); up; up = up->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(up)) {
+                area->ensureWidgetVisible(autoEntry);
+                break;
+            }
+        QTest::qWait(50);
         tap(autoEntry);
         QTRY_COMPARE(builder->fields().size(), 1);
         QCOMPARE(builder->fields().constFirst().value(u"id"_s).toString(), u"f_auto_1"_s);

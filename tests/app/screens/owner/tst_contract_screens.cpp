@@ -19,13 +19,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -257,7 +257,8 @@ private Q_SLOTS:
         server->clearRequests();
         sheet->pickAndImport();
         QVERIFY(imported.size() == 2 || imported.wait(10000));
-        QVERIFY2(requestsTo("POST", u"/owner/contracts/import-file"_s).size() == 1, qPrintable(bridge->snacks.join(u'|')));
+        QVERIFY2(requestsTo("POST", u"/owner/contracts/import-file"_s).size() == 1,
+                 qPrintable(bridge->snacks.join(u'|')));
         const RecordedRequest smart = requestsTo("POST", u"/owner/contracts/import-file"_s).constFirst();
         QVERIFY(smart.part(u"smart_ai"_s));
         QCOMPARE(smart.part(u"smart_ai"_s)->text(), u"1"_s);
