@@ -3,6 +3,7 @@
 #include "api_error.h"
 #include "backend.h"
 #include "handler_support.h"
+#include "owner_contracts_handlers.h"
 #include "owner_people_handlers.h"
 #include "record_fields.h"
 #include "store.h"
@@ -242,7 +243,7 @@ RouteReply contracts(RouteRequest &request, Backend &backend)
             chosen.append(contract);
     return RouteReply::ok({{u"success"_s, true},
                            {u"contracts"_s, arrayOf(chosen)},
-                           {u"templates"_s, backend.fixture(u"contract_templates"_s).toObject().value(u"templates"_s)}});
+                           {u"templates"_s, owner_contracts::libraryTemplates(request, backend)}});
 }
 
 RouteReply settings(RouteRequest &request, Backend &backend)

@@ -234,6 +234,7 @@ void registerRoutes(RouteTable &t)
     registerGalleryRoutes(t);
     registerParentServicesRoutes(t);
     registerBiometricRoutes(t);
+    registerOwnerContractRoutes(t);
 }
 
 } // namespace nuvela::backend

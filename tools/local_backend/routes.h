@@ -26,5 +26,6 @@ void registerOwnerStaffRoutes(RouteTable &table);
 void registerGalleryRoutes(RouteTable &table);
 void registerParentServicesRoutes(RouteTable &table);
 void registerBiometricRoutes(RouteTable &table);
+void registerOwnerContractRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

@@ -75,7 +75,7 @@ void TestOwnerProviderLocalBackend::startUpLoadsAndLists()
     QCOMPARE(owner.leaveRequests().size(), 2);
     QVERIFY(runTask(owner.loadContracts(u"signed"_s)).ok());
     QCOMPARE(owner.contracts().size(), 1);
-    QCOMPARE(owner.libraryContractTemplates().size(), 2);
+    QCOMPARE(owner.libraryContractTemplates().size(), 4);
     QVERIFY(!owner.error().has_value());
 }
 

@@ -8,6 +8,7 @@
 #include "screens/owner/classes_screen.h"
 #include "screens/owner/employee_form_screen.h"
 #include "screens/owner/employment_calc_screen.h"
+#include "screens/owner/contracts_screen.h"
 #include "screens/owner/owner_settings_screen.h"
 #include "screens/owner/pending_attendance_screen.h"
 #include "screens/owner/qr_generate_screen.h"
@@ -40,6 +41,10 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
     if (screen == u"ClassesScreen"_s) {
         AppScope *scope = AppScope::current();
         return new ClassesScreen(scope ? scope->auth() : nullptr, scope ? scope->owner() : nullptr);
+    }
+    if (screen == u"ContractsScreen"_s) {
+        AppScope *scope = AppScope::current();
+        return new ContractsScreen(scope ? scope->owner() : nullptr);
     }
     if (screen == u"ChildFormScreen"_s) {
         // Without an id a new child; with one the child as last loaded (the

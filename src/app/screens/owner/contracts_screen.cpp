@@ -1,0 +1,711 @@
+#include "screens/owner/contracts_screen.h"
+
+#include "providers/owner_provider.h"
+#include "screens/owner/contract_edit_screen.h"
+#include "services/ui_bridge.h"
+#include "theme/direction.h"
+#include "theme/theme.h"
+#include "widgets/custom_button.h"
+#include "widgets/dismissible_modal_card.h"
+#include "widgets/floating_button_area.h"
+#include "widgets/layout_icons.h"
+#include "widgets/navigator.h"
+#include "widgets/nuvela_app_bar.h"
+#include "widgets/platform/file_picker.h"
+#include "widgets/progress_ring.h"
+#include "widgets/screen_a11y.h"
+#include "widgets/tap_frame.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QLabel *text(const QString &value, const QString &style, QWidget *parent)
+{
+    auto *label = new QLabel(value, parent);
+    label->setWordWrap(true);
+    AppTheme::setStyle(label, style);
+    return label;
+}
+
+QString errorOr(const QPointer<OwnerProvider> &owner, const QString &fallback)
+{
+    const std::optional<QString> error = owner ? owner->error() : std::nullopt;
+    return error && !error->isEmpty() ? *error : fallback;
+}
+
+// "בחר ילד לשליחת ההסכם": closes with the chosen child's id, or nothing.
+class ChildChoiceDialog : public DismissibleModalCard {
+public:
+    explicit ChildChoiceDialog(const QList<Child> &children)
+        : DismissibleModalCard(u"בחר ילד לשליחת ההסכם"_s, QString())
+    {
+        setObjectName(u"ContractChildDialog"_s);
+        auto *scroll = new QScrollArea(box());
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setMinimumHeight(std::min<int>(int(children.size()) * 44 + 8, 360));
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        for (const Child &child : children) {
+            const QString name = child.fullName().trimmed();
+            auto *row = new QPushButton(name.isEmpty() ? u"ילד #"_s + QString::number(child.id) : name, page);
+            row->setObjectName(u"ContractChildChoice"_s);
+            row->setProperty("childId", child.id);
+            row->setFlat(true);
+            row->setStyleSheet(u"QPushButton { text-align: right; padding: 10px; }"_s);
+            const qint64 id = child.id;
+            connect(row, &QPushButton::clicked, this, [this, id] { finish(id); });
+            column->addWidget(row);
+        }
+        column->addStretch();
+        scroll->setWidget(page);
+        body()->addWidget(scroll);
+        auto *cancel = new QPushButton(u"ביטול"_s, box());
+        cancel->setObjectName(u"ContractChildCancel"_s);
+        connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
+        actions()->addWidget(cancel);
+    }
+};
+
+// The kinds of file an agreement is imported from.
+QStringList importableKinds()
+{
+    return {u"docx"_s, u"doc"_s, u"pdf"_s, u"xlsx"_s, u"xls"_s, u"jpg"_s, u"jpeg"_s, u"png"_s, u"gif"_s, u"webp"_s};
+}
+
+} // namespace
+
+namespace contracts_ui {
+
+QString statusLabel(const std::optional<QString> &status)
+{
+    static const QHash<QString, QString> labels{{u"draft"_s, u"טיוטה"_s},     {u"sent"_s, u"נשלח"_s},
+                                                {u"viewed"_s, u"נצפה"_s},     {u"signed"_s, u"נחתם"_s},
+                                                {u"expired"_s, u"פג תוקף"_s}, {u"cancelled"_s, u"בוטל"_s}};
+    return labels.value(status.value_or(QString()), status.value_or(QString()));
+}
+
+QRgb statusColor(const std::optional<QString> &status)
+{
+    static const QHash<QString, QRgb> colors{{u"draft"_s, 0xFF9E9E9E},   {u"sent"_s, 0xFF1E4A7B},
+                                             {u"viewed"_s, 0xFF8B6914},  {u"signed"_s, 0xFF2D5B3F},
+                                             {u"expired"_s, 0xFF8B1414}, {u"cancelled"_s, 0xFF9E9E9E}};
+    return colors.value(status.value_or(QString()), 0xFF718096);
+}
+
+QString typeLabel(const std::optional<QString> &type)
+{
+    static const QHash<QString, QString> labels{
+        {u"enrollment"_s, u"הרשמה"_s},           {u"parent_agreement"_s, u"הסכם הורים"_s},
+        {u"photo_consent"_s, u"הסכמה לצילום"_s}, {u"emergency"_s, u"טופס חירום"_s},
+        {u"liability"_s, u"כתב ויתור"_s},        {u"health"_s, u"הצהרת בריאות"_s},
+        {u"custom"_s, u"מותאם אישית"_s}};
+    return labels.value(type.value_or(QString()), type.value_or(QString()));
+}
+
+QString title(const Contract &contract)
+{
+    const QString trimmed = contract.title.value_or(QString()).trimmed();
+    if (!trimmed.isEmpty())
+        return trimmed;
+    if (contract.contractType)
+        return *contract.contractType;
+    if (contract.contractNumber)
+        return *contract.contractNumber;
+    return u"חוזה"_s;
+}
+
+const QList<QPair<QString, QString>> &filterChips()
+{
+    static const QList<QPair<QString, QString>> chips{
+        {QString(), u"הכל"_s},    {u"draft"_s, u"טיוטה"_s},     {u"sent"_s, u"נשלח"_s},     {u"viewed"_s, u"נצפה"_s},
+        {u"signed"_s, u"נחתם"_s}, {u"expired"_s, u"פג תוקף"_s}, {u"cancelled"_s, u"בוטל"_s}};
+    return chips;
+}
+
+} // namespace contracts_ui
+
+// ---- the add sheet ----
+
+AddContractSheet::AddContractSheet(OwnerProvider *owner, std::function<void()> onAdded,
+                                   std::function<void(QString)> onError, QWidget *parent)
+    : BottomSheet(0.0, parent),
+      m_owner(owner),
+      m_onAdded(std::move(onAdded)),
+      m_onError(std::move(onError))
+{
+    setObjectName(u"AddContractSheet"_s);
+    setDirection(this, Direction::rightToLeft);
+    QWidget *host = panel();
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(AppTheme::Space::l, 0, AppTheme::Space::l, AppTheme::Space::l);
+    column->setSpacing(AppTheme::Space::s);
+    content()->addLayout(column);
+    column->addWidget(text(u"חוזה חדש"_s, u"color: @heading; font-size: @fs(19); font-weight: bold;"_s, host));
+    m_title = new QLineEdit(host);
+    m_title->setObjectName(u"AddContractTitle"_s);
+    m_title->setPlaceholderText(u"כותרת"_s);
+    m_title->setAccessibleName(u"כותרת"_s);
+    column->addWidget(m_title);
+    m_smart = new QCheckBox(u"זיהוי חכם (AI) ל־PDF / תמונה"_s, host);
+    m_smart->setObjectName(u"AddContractSmart"_s);
+    column->addWidget(m_smart);
+    column->addWidget(
+        text(u"Word ו־Excel — המרה ל־HTML לעריכה. PDF ותמונות — חילוץ טקסט בעברית (Gemini) כשהמתג דלוק."_s,
+             u"color: @secondaryText; font-size: @fs(12);"_s, host));
+    m_import = new QPushButton(u"ייבא מקובץ (Word / PDF / Excel / תמונה — כמו באתר)"_s, host);
+    m_import->setObjectName(u"AddContractImport"_s);
+    column->addWidget(m_import);
+    m_template = new QPlainTextEdit(host);
+    m_template->setObjectName(u"AddContractTemplate"_s);
+    m_template->setAccessibleName(u"תבנית HTML"_s);
+    m_template->setPlaceholderText(u"טקסט ותגיות HTML, או תוצאת ייבוא מהקובץ"_s);
+    const int line = m_template->fontMetrics().lineSpacing();
+    m_template->setMinimumHeight(line * 8 + 16);
+    m_template->setMaximumHeight(line * 16 + 16);
+    column->addWidget(text(u"תבנית HTML"_s, u"color: @secondaryText; font-size: @fs(13);"_s, host));
+    column->addWidget(m_template);
+    m_parent = new QLineEdit(host);
+    m_parent->setObjectName(u"AddContractParent"_s);
+    m_parent->setPlaceholderText(u"שם הורה"_s);
+    m_parent->setAccessibleName(u"שם הורה"_s);
+    column->addWidget(m_parent);
+    m_save = new QPushButton(u"שמור"_s, host);
+    m_save->setObjectName(u"AddContractSave"_s);
+    AppTheme::setStyle(m_save,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 20px;"
+                       u" padding: 10px; font-size: @fs(16); } QPushButton:disabled { background: #C5D4DD; }"_s);
+    column->addWidget(m_save);
+    connect(m_import, &QPushButton::clicked, this, [this] { pickAndImport(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { submit(); });
+    if (m_owner)
+        connect(m_owner, &OwnerProvider::changed, this, [this] { refreshEnabled(); });
+    refreshEnabled();
+}
+
+void AddContractSheet::refreshEnabled()
+{
+    const bool busy = (m_owner && m_owner->isLoading()) || m_importing;
+    m_import->setEnabled(!busy);
+    m_save->setEnabled(!busy);
+    m_smart->setEnabled(!m_importing);
+    m_import->setText(m_importing ? u"מייבא…"_s : u"ייבא מקובץ (Word / PDF / Excel / תמונה — כמו באתר)"_s);
+}
+
+QCoro::Task<> AddContractSheet::submit()
+{
+    const QPointer<AddContractSheet> self(this);
+    const QString title = m_title->text().trimmed();
+    if (title.isEmpty()) {
+        if (m_onError)
+            m_onError(u"נא להזין כותרת"_s);
+        Q_EMIT submitEnded();
+        co_return;
+    }
+    QPointer<OwnerProvider> owner = m_owner;
+    QJsonObject body;
+    body.insert(u"title"_s, title);
+    body.insert(u"template"_s, m_template->toPlainText().trimmed());
+    body.insert(u"parent_name"_s, m_parent->text().trimmed());
+    OwnerProvider::Reply reply;
+    if (owner)
+        reply = co_await owner->addContract(body);
+    if (!self)
+        co_return;
+    // No reply is a failure, with or without a text of the holder's.
+    if (!reply) {
+        if (m_onError)
+            m_onError(errorOr(owner, u"שמירה נכשלה"_s));
+        Q_EMIT submitEnded();
+        co_return;
+    }
+    Q_EMIT submitEnded();
+    if (m_onAdded)
+        m_onAdded();
+}
+
+QCoro::Task<> AddContractSheet::pickAndImport()
+{
+    const QPointer<AddContractSheet> self(this);
+    const std::optional<QString> path =
+        co_await FilePicker::instance().pick(this, u"ייבוא חוזה מקובץ"_s, importableKinds());
+    if (!self || !path) {
+        if (self)
+            Q_EMIT importEnded();
+        co_return;
+    }
+    if (path->isEmpty() || !QFileInfo(*path).isFile()) {
+        if (m_onError)
+            m_onError(u"נתיב קובץ לא זמין"_s);
+        Q_EMIT importEnded();
+        co_return;
+    }
+    QPointer<OwnerProvider> owner = m_owner;
+    m_importing = true;
+    refreshEnabled();
+    OwnerProvider::Reply reply;
+    if (owner)
+        reply = co_await owner->importContractFromFile(*path, m_smart->isChecked());
+    if (!self)
+        co_return;
+    m_importing = false;
+    refreshEnabled();
+    if (!reply) {
+        if (m_onError)
+            m_onError(errorOr(owner, u"שגיאה בייבוא"_s));
+    } else {
+        QJsonValue html = reply->value(u"template_html");
+        if (html.isUndefined())
+            html = reply->value(u"html");
+        if (html.isString() && !html.toString().trimmed().isEmpty())
+            m_template->setPlainText(html.toString());
+        const QJsonValue name = reply->value(u"file_name");
+        if (name.isString() && !name.toString().isEmpty() && m_title->text().trimmed().isEmpty())
+            m_title->setText(name.toString());
+        UiBridge::snack(u"הקובץ יובא — ערוך את התבנית ולחץ שמור"_s, SnackKind::success);
+    }
+    Q_EMIT importEnded();
+}
+
+// ---- the list ----
+
+ContractsScreen::ContractsScreen(OwnerProvider *owner, QWidget *parent) : QWidget(parent), m_owner(owner)
+{
+    setObjectName(u"ContractsScreen"_s);
+    setDirection(this, Direction::rightToLeft);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_bar = new NuvelaAppBar(u"חוזים"_s, this);
+    if (m_bar->backButton())
+        m_bar->backButton()->setToolTip(u"חזרה"_s);
+    m_addAction = new QToolButton(m_bar);
+    m_addAction->setObjectName(u"ContractAddAction"_s);
+    m_addAction->setIcon(appIcon(u"add_circle"_s, QColor::fromRgba(AppTheme::kText)));
+    m_addAction->setIconSize(QSize(22, 22));
+    m_addAction->setToolTip(u"הוסף חוזה"_s);
+    m_addAction->setAccessibleName(u"הוסף חוזה"_s);
+    m_addAction->setAutoRaise(true);
+    m_bar->addAction(m_addAction);
+    column->addWidget(m_bar);
+
+    auto *chipsScroll = new QScrollArea(this);
+    chipsScroll->setFrameShape(QFrame::NoFrame);
+    chipsScroll->setWidgetResizable(true);
+    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipsScroll->setFixedHeight(52);
+    auto *chips = new QWidget(chipsScroll);
+    auto *chipRow = new QHBoxLayout(chips);
+    chipRow->setContentsMargins(AppTheme::Space::l, 6, AppTheme::Space::l, 6);
+    chipRow->setSpacing(AppTheme::Space::s);
+    for (const auto &[value, label] : contracts_ui::filterChips()) {
+        auto *chip = new QPushButton(label, chips);
+        chip->setObjectName(u"ContractFilterChip"_s);
+        chip->setProperty("filterValue", value);
+        chip->setCheckable(true);
+        chip->setCursor(Qt::PointingHandCursor);
+        AppTheme::setStyle(chip,
+                           u"QPushButton { padding: 6px 14px; border: 1px solid #CBD5E0; border-radius: 16px;"
+                           u" background: white; color: @text; }"
+                           u" QPushButton:checked { background: #A8C5D8; border-color: #A8C5D8; color: #2D3748; }"_s);
+        const QString chipValue = value;
+        connect(chip, &QPushButton::clicked, this, [this, chipValue] {
+            setFilter(chipValue.isEmpty() ? std::nullopt : std::optional<QString>(chipValue));
+        });
+        chipRow->addWidget(chip);
+        m_chips.append(chip);
+    }
+    chipRow->addStretch();
+    chipsScroll->setWidget(chips);
+    column->addWidget(chipsScroll);
+
+    m_states = new QStackedWidget(this);
+    column->addWidget(ScreenA11y::body(m_states, u"חוזים"_s), 1);
+    m_loadingView = new QWidget(m_states);
+    {
+        auto *box = new QVBoxLayout(m_loadingView);
+        auto *ring = new ProgressRing(36, 3, m_loadingView);
+        ring->setColor(QColor::fromRgba(AppTheme::kMain));
+        box->addWidget(ScreenA11y::loading(ring, u"טוען חוזים"_s), 0, Qt::AlignCenter);
+    }
+    m_scroll = new QScrollArea(m_states);
+    m_scroll->setObjectName(u"ContractsList"_s);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listPage = new QWidget;
+    m_list = new QVBoxLayout(m_listPage);
+    m_list->setContentsMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, 0);
+    m_list->setSpacing(AppTheme::Space::s);
+    m_scroll->setWidget(m_listPage);
+    m_states->addWidget(m_loadingView);
+    m_states->addWidget(m_scroll);
+
+    m_fab = new QToolButton(this);
+    m_fab->setObjectName(u"ContractAddFab"_s);
+    m_fab->setText(u"+"_s);
+    m_fab->setToolTip(u"הוסף חוזה"_s);
+    m_fab->setAccessibleName(u"הוסף חוזה"_s);
+    m_fab->setFixedSize(56, 56);
+    m_fab->setCursor(Qt::PointingHandCursor);
+    AppTheme::setStyle(m_fab,
+                       u"QToolButton { background: @main; color: white; border: none; border-radius: 16px;"
+                       u" font-size: 30px; padding-bottom: 4px; }"_s);
+    connect(m_addAction, &QToolButton::clicked, this, [this] { showAddSheet(); });
+    connect(m_fab, &QToolButton::clicked, this, [this] { showAddSheet(); });
+
+    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
+    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refreshKey, &QShortcut::activated, this, [this] { load(); });
+    if (m_owner)
+        connect(m_owner, &OwnerProvider::changed, this, [this] { scheduleRebuild(); });
+    rebuild();
+}
+
+ContractsScreen::~ContractsScreen() = default;
+
+QString ContractsScreen::state() const
+{
+    return m_states->currentWidget() == m_loadingView ? u"loading"_s : u"list"_s;
+}
+
+void ContractsScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    placeFab();
+    if (m_started)
+        return;
+    m_started = true;
+    const QPointer<ContractsScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->load();
+    });
+}
+
+void ContractsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeFab();
+    m_drawn.reset();
+    scheduleRebuild();
+}
+
+void ContractsScreen::placeFab()
+{
+    const int margin = AppTheme::Space::l;
+    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - margin - m_fab->width();
+    m_fab->move(x, height() - margin - m_fab->height());
+    m_fab->raise();
+}
+
+void ContractsScreen::scheduleRebuild()
+{
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildQueued = false;
+        rebuild();
+    });
+}
+
+void ContractsScreen::rebuild()
+{
+    for (QPushButton *chip : m_chips) {
+        const QString value = chip->property("filterValue").toString();
+        chip->setChecked(value.isEmpty() ? !m_filter : m_filter == value);
+    }
+    const QList<Contract> contracts = m_owner ? m_owner->contracts() : QList<Contract>();
+    const QList<Contract> templates = m_owner ? m_owner->libraryContractTemplates() : QList<Contract>();
+    const bool showTemplates = !m_filter && !templates.isEmpty();
+    const bool busy = m_owner && m_owner->isLoading();
+    QByteArray drawn = busy && contracts.isEmpty() && !showTemplates ? "loading" : "list";
+    drawn += m_filter.value_or(u"*"_s).toUtf8();
+    for (const Contract &c : contracts)
+        drawn += c.toOrderedJson().toBytes() + c.createdAt.value_or(QDateTime()).toString().toUtf8();
+    if (showTemplates)
+        for (const Contract &t : templates)
+            drawn += t.toOrderedJson().toBytes();
+    if (m_drawn && *m_drawn == drawn)
+        return;
+    m_drawn = drawn;
+    if (busy && contracts.isEmpty() && !showTemplates) {
+        m_states->setCurrentWidget(m_loadingView);
+        return;
+    }
+    clearLayout(m_list);
+    if (showTemplates) {
+        m_list->addWidget(text(u"תבניות מוכנות (מהמערכת — כמו באתר)"_s,
+                               u"color: @heading; font-size: @fs(16); font-weight: bold;"_s, m_listPage));
+        for (const Contract &t : templates)
+            m_list->addWidget(templateTile(t, m_listPage));
+        if (!contracts.isEmpty()) {
+            auto *line = new QFrame(m_listPage);
+            line->setFrameShape(QFrame::HLine);
+            line->setStyleSheet(u"color: #E2E8F0;"_s);
+            m_list->addWidget(line);
+        }
+    }
+    if (!contracts.isEmpty()) {
+        for (const Contract &c : contracts)
+            m_list->addWidget(contractCard(c, m_listPage));
+    } else if (showTemplates) {
+        QLabel *line = text(u"אין עדיין חוזים או טיוטות ברשימה — בחרו תבנית למעלה ליצירת טיוטה."_s,
+                            u"color: @secondaryText; font-size: @fs(14);"_s, m_listPage);
+        line->setObjectName(u"ContractsPointToTemplates"_s);
+        line->setAlignment(Qt::AlignCenter);
+        m_list->addWidget(line);
+    } else {
+        QLabel *empty = text(u"אין חוזים"_s, u"color: @secondaryText; font-size: @fs(17);"_s, m_listPage);
+        empty->setObjectName(u"ContractsEmpty"_s);
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setFixedHeight(std::max(120, int(height() * 0.35)));
+        m_list->addWidget(empty);
+    }
+    auto *room = new QWidget(m_listPage);
+    room->setFixedHeight(FloatingButtonArea::kListRoom);
+    m_list->addWidget(room);
+    m_list->addStretch();
+    m_states->setCurrentWidget(m_scroll);
+}
+
+QWidget *ContractsScreen::templateTile(const Contract &t, QWidget *parent)
+{
+    const qint64 id = t.id;
+    auto *tile = new TapFrame([this, id] { openLibraryTemplate(id); }, parent);
+    tile->setObjectName(u"ContractTemplateTile"_s);
+    tile->setProperty("templateId", id);
+    tile->setStyleSheet(
+        u"#ContractTemplateTile { background: #F4F8FB; border: 1px solid #D6E4EE; border-radius: 10px; }"_s);
+    auto *row = new QHBoxLayout(tile);
+    auto *icon = new QLabel(tile);
+    icon->setPixmap(appIcon(u"document_text"_s, QColor::fromRgba(AppTheme::kMain)).pixmap(24, 24));
+    icon->setStyleSheet(u"border: none;"_s);
+    row->addWidget(icon);
+    auto *texts = new QVBoxLayout;
+    QLabel *title = text(contracts_ui::title(t), u"color: @heading; font-weight: 600; border: none;"_s, tile);
+    title->setObjectName(u"ContractTemplateTitle"_s);
+    texts->addWidget(title);
+    texts->addWidget(
+        text(t.daycareId != 0 ? u"תבנית מעון — יוצרים טיוטה לעריכה"_s : u"תבנית גלובלית — יוצרים טיוטה לעריכה"_s,
+             u"color: @secondaryText; font-size: @fs(12); border: none;"_s, tile));
+    row->addLayout(texts, 1);
+    return tile;
+}
+
+QWidget *ContractsScreen::contractCard(const Contract &c, QWidget *parent)
+{
+    const qint64 id = c.id;
+    auto *card = new TapFrame([this, id] { openContract(id); }, parent);
+    card->setObjectName(u"ContractCard"_s);
+    card->setProperty("contractId", id);
+    card->setStyleSheet(u"#ContractCard { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }"_s);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
+    column->setSpacing(AppTheme::Space::xs);
+    auto *first = new QHBoxLayout;
+    QLabel *title =
+        text(contracts_ui::title(c), u"color: @heading; font-size: @fs(16); font-weight: bold; border: none;"_s, card);
+    title->setObjectName(u"ContractCardTitle"_s);
+    first->addWidget(title, 1);
+    QColor color = QColor::fromRgba(contracts_ui::statusColor(c.status));
+    QColor tint = color;
+    tint.setAlphaF(0.12f);
+    auto *badge = new QLabel(contracts_ui::statusLabel(c.status), card);
+    badge->setObjectName(u"ContractStatusBadge"_s);
+    badge->setProperty("badgeColor", color);
+    badge->setStyleSheet(u"color: %1; background: %2; border: none; border-radius: 10px; padding: 3px 10px;"_s.arg(
+        color.name(), tint.name(QColor::HexArgb)));
+    first->addWidget(badge, 0, Qt::AlignTop);
+    column->addLayout(first);
+    if (c.contractType && !c.contractType->isEmpty()) {
+        QLabel *type = text(contracts_ui::typeLabel(c.contractType),
+                            u"color: @secondaryText; font-size: @fs(13); border: none;"_s, card);
+        type->setObjectName(u"ContractTypeLine"_s);
+        column->addWidget(type);
+    }
+    if (c.createdAt) {
+        auto *row = new QHBoxLayout;
+        auto *icon = new QLabel(card);
+        icon->setPixmap(appIcon(u"calendar"_s, QColor(0xFF718096)).pixmap(16, 16));
+        icon->setStyleSheet(u"border: none;"_s);
+        row->addWidget(icon);
+        QLabel *created = text(u"נוצר: "_s + QLocale(QLocale::Hebrew).toString(c.createdAt->date(), u"dd/MM/yyyy"_s),
+                               u"color: @secondaryText; font-size: @fs(12); border: none;"_s, card);
+        created->setObjectName(u"ContractCreatedLine"_s);
+        row->addWidget(created, 1);
+        column->addLayout(row);
+    }
+    if (c.status == u"draft"_s || c.status == u"pending"_s) {
+        auto *send = new CustomButton(u"שלח לחתימה"_s, card);
+        send->setObjectName(u"ContractSendButton"_s);
+        connect(send, &QPushButton::clicked, this, [this, id] { sendForSignature(id); });
+        column->addWidget(send);
+    }
+    return card;
+}
+
+QCoro::Task<> ContractsScreen::load()
+{
+    const QPointer<ContractsScreen> self(this);
+    QPointer<OwnerProvider> owner = m_owner;
+    if (owner) {
+        co_await owner->loadContracts(m_filter);
+        if (!self)
+            co_return;
+        if (owner && owner->error())
+            UiBridge::snack(*owner->error(), SnackKind::failure);
+        rebuild();
+    }
+    if (self)
+        Q_EMIT self->loadEnded();
+}
+
+void ContractsScreen::setFilter(std::optional<QString> status)
+{
+    m_filter = std::move(status);
+    rebuild();
+    load();
+}
+
+QCoro::Task<> ContractsScreen::openContract(qint64 id)
+{
+    const QPointer<ContractsScreen> self(this);
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    QVariantMap arguments;
+    arguments.insert(u"id"_s, id);
+    co_await navigator->push(new ContractEditScreen(id, m_owner), RouteSettings(u"ContractEditScreen"_s, arguments));
+    if (self)
+        co_await self->load();
+}
+
+QCoro::Task<> ContractsScreen::openLibraryTemplate(qint64 templateId)
+{
+    const QPointer<ContractsScreen> self(this);
+    QPointer<OwnerProvider> owner = m_owner;
+    if (!owner)
+        co_return;
+    const std::optional<qint64> id = co_await owner->createContractDraftFromLibraryTemplate(templateId);
+    if (!self)
+        co_return;
+    if (!id) {
+        if (owner && owner->error() && !owner->error()->isEmpty())
+            UiBridge::snack(*owner->error(), SnackKind::failure);
+        co_return;
+    }
+    co_await openContract(*id);
+}
+
+QCoro::Task<> ContractsScreen::sendForSignature(qint64 contractId)
+{
+    const QPointer<ContractsScreen> self(this);
+    QPointer<OwnerProvider> owner = m_owner;
+    if (!owner)
+        co_return;
+    co_await owner->loadChildren();
+    if (!self || !owner)
+        co_return;
+    const QList<Child> children = owner->children();
+    std::optional<qint64> chosen;
+    if (children.isEmpty()) {
+        UiBridge::snack(u"אין ילדים במעון — לא ניתן לשלוח הסכם לחתימה"_s, SnackKind::failure);
+        Q_EMIT sendEnded();
+        co_return;
+    }
+    if (children.size() == 1) {
+        chosen = children.constFirst().id;
+    } else {
+        auto *dialog = new ChildChoiceDialog(children);
+        QCoro::Task<QVariant> closed = openPopup(this, dialog, u"/owner/contracts/child"_s);
+        Q_EMIT childDialogOpened(dialog);
+        const QVariant answer = co_await std::move(closed);
+        if (!self)
+            co_return;
+        if (answer.isValid())
+            chosen = answer.toLongLong();
+    }
+    if (!chosen || !owner) {
+        Q_EMIT sendEnded();
+        co_return;
+    }
+    QJsonArray childIds;
+    childIds.append(*chosen);
+    QJsonObject body;
+    body.insert(u"child_ids"_s, childIds);
+    const OwnerProvider::Reply reply = co_await owner->sendContract(contractId, body);
+    if (!self)
+        co_return;
+    if (!reply) {
+        UiBridge::snack(errorOr(owner, u"שגיאה בשליחה"_s), SnackKind::failure);
+    } else {
+        co_await load();
+        if (!self)
+            co_return;
+        UiBridge::snack(u"נשלח לחתימה"_s, SnackKind::success);
+    }
+    Q_EMIT sendEnded();
+}
+
+QCoro::Task<> ContractsScreen::showAddSheet()
+{
+    const QPointer<ContractsScreen> self(this);
+    auto sheetRef = std::make_shared<QPointer<AddContractSheet>>();
+    auto onAdded = [self, sheetRef] {
+        if (*sheetRef)
+            (*sheetRef)->finish(true);
+        if (!self)
+            return;
+        [](QPointer<ContractsScreen> screen) -> QCoro::Task<> {
+            co_await screen->load();
+            if (screen)
+                UiBridge::snack(u"החוזה נוסף"_s, SnackKind::success);
+        }(self);
+    };
+    auto onError = [sheetRef](const QString &message) {
+        if (*sheetRef)
+            UiBridge::snack(message, SnackKind::failure);
+    };
+    auto *sheet = new AddContractSheet(m_owner, onAdded, onError);
+    *sheetRef = sheet;
+    QCoro::Task<QVariant> closed = BottomSheet::open(this, sheet, u"/owner/contracts/add"_s);
+    if (*sheetRef)
+        Q_EMIT addSheetOpened(sheet);
+    co_await std::move(closed);
+}
+
+} // namespace nuvela
+
+#include "moc_contracts_screen.cpp"
