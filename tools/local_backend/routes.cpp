@@ -201,7 +201,7 @@ void registerRoutes(RouteTable &t)
     addCollectionRoutes(t, u"/owner/leave-requests"_s, owner, kLeaveRequests,
                         CollectionVerb::List | CollectionVerb::Get | CollectionVerb::Update);
     addCollectionRoutes(t, u"/owner/classes"_s, owner, kClasses,
-                        kAllCollectionVerbs & ~CollectionVerbs(CollectionVerb::List | CollectionVerb::Delete));
+                        CollectionVerb::Create | CollectionVerb::Update);
     t.add(u"DELETE"_s, u"/owner/classes/{id}"_s, owner, owner_data::deleteClass);
     addCollectionRoutes(t, u"/owner/tablets"_s, owner, kTablets);
 
@@ -229,6 +229,7 @@ void registerRoutes(RouteTable &t)
     registerHardenedAttendanceRoutes(t);
     registerOwnerPeopleRoutes(t);
     registerOwnerChildrenRoutes(t);
+    registerClassStaffingRoutes(t);
 }
 
 } // namespace nuvela::backend

@@ -21,5 +21,6 @@ void registerStaffPersonalRoutes(RouteTable &table);
 void registerHardenedAttendanceRoutes(RouteTable &table);
 void registerOwnerPeopleRoutes(RouteTable &table);
 void registerOwnerChildrenRoutes(RouteTable &table);
+void registerClassStaffingRoutes(RouteTable &table);
 
 } // namespace nuvela::backend
