@@ -126,10 +126,10 @@ private Q_SLOTS:
 
     void anAssignmentReplacesTheStaffAndTheTotals()
     {
-        QCOMPARE(post(u"/owner/classes/6/assign-staff"_s,
-                      {{u"assignments"_s,
-                        QJsonArray{assignment(3, 50, u"8:15"_s, u"13:00"_s), assignment(2, u"20"_s)}}}),
-                 200);
+        QCOMPARE(
+            post(u"/owner/classes/6/assign-staff"_s,
+                 {{u"assignments"_s, QJsonArray{assignment(3, 50, u"8:15"_s, u"13:00"_s), assignment(2, u"20"_s)}}}),
+            200);
         const QJsonArray staff = get(u"/owner/classes/6"_s).value(u"staff"_s).toArray();
         QCOMPARE(staff.size(), 2);
         QCOMPARE(staff.at(0)[u"id"].toInteger(), 3);
@@ -190,8 +190,7 @@ private Q_SLOTS:
     void theGeneratorProposesAndCreatesClasses()
     {
         QCOMPARE(post(u"/owner/classes/generator/analyze"_s, {{u"room_size"_s, 0}}), 400);
-        QCOMPARE(post(u"/owner/classes/generator/analyze"_s, {{u"room_size"_s, 45}, {u"daycare_type"_s, u"x"_s}}),
-                 400);
+        QCOMPARE(post(u"/owner/classes/generator/analyze"_s, {{u"room_size"_s, 45}, {u"daycare_type"_s, u"x"_s}}), 400);
         const QJsonObject analysis = backend
                                          .send("POST", u"/owner/classes/generator/analyze"_s,
                                                QJsonObject{{u"daycare_type"_s, u"standard"_s},
@@ -226,8 +225,7 @@ private Q_SLOTS:
         const QJsonObject listed =
             byId(get(u"/owner/classes"_s).value(u"classes"_s).toArray(), cls.value(u"id"_s).toInteger());
         QCOMPARE(listed.value(u"children_count"_s).toInt(), 2);
-        QCOMPARE(backend
-                     .send("POST", u"/owner/classes/generator/analyze"_s, QJsonObject{{u"room_size"_s, 45}}, owner())
+        QCOMPARE(backend.send("POST", u"/owner/classes/generator/analyze"_s, QJsonObject{{u"room_size"_s, 45}}, owner())
                      .json()
                      .value(u"unassigned_children"_s)
                      .toInt(),

@@ -25,7 +25,8 @@ const QString kChildren = u"children"_s;
 
 QJsonObject classOf(Backend &backend, const RouteRequest &request)
 {
-    const std::optional<QJsonObject> doc = backend.store().document(kClasses, request.idParam(), request.who().daycareId);
+    const std::optional<QJsonObject> doc =
+        backend.store().document(kClasses, request.idParam(), request.who().daycareId);
     if (!doc)
         throw ApiError(404, u"not_found"_s, u"הכיתה לא נמצאה במעון."_s);
     return *doc;
@@ -129,10 +130,12 @@ QJsonArray staffOf(Backend &backend, qint64 daycareId, const QJsonObject &cls)
             {u"name"_s, displayName(employee)},
             {u"role"_s, employee.value(u"role"_s)},
             {u"position_percent"_s, percent.isDouble() ? percent : QJsonValue(QJsonValue::Null)},
-            {u"start_time"_s, assignment.value(u"start_time"_s).isString() ? assignment.value(u"start_time"_s)
-                                                                            : QJsonValue(QJsonValue::Null)},
-            {u"end_time"_s, assignment.value(u"end_time"_s).isString() ? assignment.value(u"end_time"_s)
-                                                                        : QJsonValue(QJsonValue::Null)},
+            {u"start_time"_s,
+             assignment.value(u"start_time"_s).isString() ? assignment.value(u"start_time"_s)
+                                                          : QJsonValue(QJsonValue::Null)},
+            {u"end_time"_s,
+             assignment.value(u"end_time"_s).isString() ? assignment.value(u"end_time"_s)
+                                                        : QJsonValue(QJsonValue::Null)},
             {u"total_assigned_percent"_s, total},
             {u"other_classes_percent"_s, total - here},
         });
@@ -393,8 +396,10 @@ RouteReply assignChildren(RouteRequest &request, Backend &backend)
         childIds.append(id);
     cls.insert(u"child_ids"_s, childIds);
     backend.store().update(kClasses, classId, cls);
-    return RouteReply::ok(
-        {{u"success"_s, true}, {u"class_id"_s, classId}, {u"child_ids"_s, childIds}, {u"children_count"_s, ids.size()}});
+    return RouteReply::ok({{u"success"_s, true},
+                           {u"class_id"_s, classId},
+                           {u"child_ids"_s, childIds},
+                           {u"children_count"_s, ids.size()}});
 }
 
 RouteReply generatorAnalyze(RouteRequest &request, Backend &backend)

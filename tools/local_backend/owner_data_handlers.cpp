@@ -101,7 +101,8 @@ QJsonObject withPipelineFigures(QJsonObject child, const QHash<qint64, QJsonObje
                          atEntry.toInteger() >= min.toInteger() && atEntry.toInteger() <= max.toInteger());
     }
     qint64 documents = 0, verified = 0, pending = 0;
-    for (const QJsonObject &doc : backend.store().documents(u"medical_documents"_s, child.value(u"daycare_id"_s).toInteger())) {
+    for (const QJsonObject &doc :
+         backend.store().documents(u"medical_documents"_s, child.value(u"daycare_id"_s).toInteger())) {
         if (doc.value(u"child_id"_s).toInteger() != child.value(u"id"_s).toInteger())
             continue;
         ++documents;
