@@ -210,6 +210,7 @@ private Q_SLOTS:
         QVERIFY(f->isEdit());
         // The record as the backend has it, photo included.
         QTRY_COMPARE(backend->requestsTo(u"GET"_s, u"/owner/children/%1"_s.arg(newId)).size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(f->recordRefreshed(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(f->photoButton()->source(), u"network"_s, 10000);
         QCOMPARE(field(f, u"parent2_first_name"_s)->text(), u"מיכל"_s);
         QVERIFY(f->allergyChip(u"milk"_s)->isChecked());

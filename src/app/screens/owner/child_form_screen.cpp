@@ -685,6 +685,7 @@ QCoro::Task<> ChildFormScreen::refreshFromBackend()
     // The record's photo as the backend has it now, unless one was chosen.
     m_photo->setAddress(fresh.profilePhotoUrl.value_or(QString()));
     render();
+    m_recordRefreshed = true;
 }
 
 bool ChildFormScreen::validate()

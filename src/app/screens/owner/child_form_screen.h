@@ -54,6 +54,8 @@ public:
     QToolButton *saveAction() const { return m_saveAction; }
     CustomButton *mainButton() const { return m_main; }
     ChildPhotoButton *photoButton() const { return m_photo; }
+    // True once the record as the backend has it now has been shown (edit only).
+    bool recordRefreshed() const { return m_recordRefreshed; }
     ExpandableSection *section(const QString &title) const;
     QList<ExpandableSection *> sections() const { return m_sections; }
     QList<ChildContactCard *> contactCards() const { return m_cards; }
@@ -118,6 +120,7 @@ private:
     child_form::Values m_v;
     std::optional<QString> m_newPhoto;
     bool m_saving = false;
+    bool m_recordRefreshed = false;
 
     NuvelaAppBar *m_appBar = nullptr;
     QToolButton *m_saveAction = nullptr;
