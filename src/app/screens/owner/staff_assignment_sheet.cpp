@@ -329,7 +329,11 @@ void StaffAssignmentSheet::rebuildRows()
         end->setAccessibleName(u"שעת סיום"_s);
         for (QPushButton *button : {start, end}) {
             button->setCursor(Qt::PointingHandCursor);
-            button->setFixedWidth(AppTheme::scaledPx(58));
+            button->setFixedWidth(AppTheme::scaledPx(62));
+            AppTheme::setStyle(button,
+                               u"QPushButton { padding: 6px 2px; border: 1px solid @border; border-radius: 8px;"
+                               u" background: @surface; color: @text; font-size: @fs(14); }"
+                               u" QPushButton:disabled { color: @secondaryText; background: @page; }"_s);
         }
         timesBox->addWidget(start);
         timesBox->addWidget(arrow);
