@@ -9,6 +9,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
+#include "providers/session_view.h"
 #include "screens/attendance_route_pages.h"
 #include "screens/auth_wrapper.h"
 #include "screens/parent/monthly_report_dialog.h"

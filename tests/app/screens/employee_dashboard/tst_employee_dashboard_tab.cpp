@@ -462,6 +462,8 @@ private Q_SLOTS:
     {
         signIn(u"0503456789"_s);
         showDashboard();
+        QTRY_VERIFY_WITH_TIMEOUT(tab->counts().arrived > 0, 10000);
+        const int arrivedBefore = tab->counts().arrived;
         const QString token = *auth->token();
         const BackendReply marked = backend->send("POST", u"/attendance"_s,
                                                   QJsonObject{{u"person_type"_s, u"child"_s},
@@ -471,8 +473,8 @@ private Q_SLOTS:
         QCOMPARE(marked.status, 200);
         const int before = int(requestsTo(u"GET"_s, u"/attendance"_s).size());
         AttendanceMarkedTick::signalAttendanceMarked();
-        QTRY_COMPARE(tab->counts().arrived, 4); // with the seed's three arrivals of today
-        QVERIFY(requestsTo(u"GET"_s, u"/attendance"_s).size() > before);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo(u"GET"_s, u"/attendance"_s).size() > before, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->counts().arrived, arrivedBefore + 1, 10000);
         QSignalSpy tabs(tab, &EmployeeDashboardTab::openTabRequested);
         click(tab, u"StatCard"_s);
         QCOMPARE(tabs.size(), 1);

@@ -17,6 +17,7 @@
 #include "screens/parent/parent_daycare_switcher.h"
 #include "screens/parent/parent_drawer.h"
 #include "screens/parent/parent_home_screen.h"
+#include "screens/parent/parent_medical_clearance_screen.h"
 #include "services/api/api_core.h"
 #include "services/parent_home_layout.h"
 #include "services/platform/preferences.h"
@@ -286,7 +287,9 @@ private Q_SLOTS:
         home->handleModuleTap(u"medical_clearance"_s);
         QCOMPARE(m_navigator->depth(), 2);
         QCOMPARE(m_navigator->currentPage()->objectName(), u"ParentMedicalClearanceScreen"_s);
-        QCOMPARE(m_navigator->currentPage()->property("child_name").toString(), u"נועה ביטון"_s);
+        QCOMPARE(qobject_cast<ParentMedicalClearanceScreen *>(m_navigator->currentPage())->child().firstName + u' '
+                     + qobject_cast<ParentMedicalClearanceScreen *>(m_navigator->currentPage())->child().lastName,
+                 u"נועה ביטון"_s);
         m_navigator->pop();
         home->runBuiltInEntry(u"push_settings"_s);
         QCOMPARE(m_navigator->currentPage()->objectName(), u"PushSettingsScreen"_s);
@@ -315,7 +318,7 @@ private Q_SLOTS:
         QVERIFY(!rows.at(0)->subtitle().isEmpty()); // the class name
         rows.at(1)->click();
         QTRY_COMPARE(m_navigator->currentPage()->objectName(), u"ParentMedicalClearanceScreen"_s);
-        QCOMPARE(m_navigator->currentPage()->property("child_id").toLongLong(),
+        QCOMPARE(qobject_cast<ParentMedicalClearanceScreen *>(m_navigator->currentPage())->child().id,
                  m_scope->children()->children().at(1).id);
     }
 

@@ -24,8 +24,8 @@
 #include "support/fake_position_source.h"
 #include "support/fake_url_launcher.h"
 #include "support/home_window.h"
-#include "support/recording_server.h"
 #include "support/recording_pdf_printer.h"
+#include "support/recording_server.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
 
@@ -480,7 +480,7 @@ private Q_SLOTS:
 
         // Ready, on another origin, empty.
         fx->server.enqueue(CannedReply::json(
-            200, QJsonObject{{u"available"_s, true}, {u"pdf_url"_s, files.siteUrl() + u"/report.pdf"_s}}));
+            200, QJsonObject{{u"available"_s, true}, {u"pdf_url"_s, QString(files.siteUrl() + u"/report.pdf"_s)}}));
         files.enqueue(CannedReply::text(200, QByteArray(), "application/pdf"));
         dialog->findChild<QPushButton *>(u"MonthlyReportCheck"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 2, 10000);
@@ -508,7 +508,8 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog->isVisible());
         fx->server.enqueue(CannedReply::json(
             200,
-            QJsonObject{{u"available"_s, true}, {u"pdf_url"_s, fx->server.siteUrl() + u"/wp-json/nuvela/v1/r.pdf"_s}}));
+            QJsonObject{{u"available"_s, true},
+                        {u"pdf_url"_s, QString(fx->server.siteUrl() + u"/wp-json/nuvela/v1/r.pdf"_s)}}));
         fx->server.enqueue(CannedReply::text(200, "%PDF-1.4 report", "application/pdf"));
         QSignalSpy checked(dialog, &MonthlyReportDialog::checkEnded);
         QSignalSpy openedReport(dialog, &MonthlyReportDialog::openEnded);
