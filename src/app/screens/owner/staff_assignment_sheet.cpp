@@ -8,13 +8,10 @@
 #include "widgets/custom_button.h"
 #include "widgets/elided_label.h"
 #include "widgets/layout_icons.h"
-#include "widgets/progress_ring.h"
-#include "widgets/screen_a11y.h"
 #include "widgets/time_picker_dialog.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -22,7 +19,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -102,90 +98,31 @@ std::optional<QTime> readServerTime(const QJsonValue &value)
 
 StaffAssignmentSheet::StaffAssignmentSheet(OwnerProvider *owner, DaycareClass daycareClass, SavedCallback onSaved,
                                            ErrorCallback onError, QWidget *parent)
-    : BottomSheet(0.7, parent),
-      m_owner(owner),
-      m_class(std::move(daycareClass)),
-      m_onSaved(std::move(onSaved)),
-      m_onError(std::move(onError))
+    : ClassAssignSheet(owner, daycareClass, std::move(onSaved), std::move(onError), 0.7, u"StaffAssignment"_s,
+                       u"שיוך צוות לכיתה — "_s + daycareClass.name, u"שמור שיבוצים"_s, parent)
 {
-    setObjectName(u"StaffAssignmentSheet"_s);
-    setDirection(this, Direction::rightToLeft);
-    setContentFills(true);
-
-    m_loadingView = new QWidget(panel());
-    {
-        auto *box = new QVBoxLayout(m_loadingView);
-        auto *ring = new ProgressRing(36, 3, m_loadingView);
-        ring->setColor(QColor::fromRgba(AppTheme::kMain));
-        box->addWidget(ScreenA11y::loading(ring), 0, Qt::AlignCenter);
-    }
-    content()->addWidget(m_loadingView, 1);
-
-    m_body = new QWidget(panel());
-    m_body->setObjectName(u"StaffAssignmentBody"_s);
-    auto *column = new QVBoxLayout(m_body);
-    column->setContentsMargins(0, 0, 0, AppTheme::Space::m);
-    column->setSpacing(AppTheme::Space::s);
-    m_title = new QLabel(u"שיוך צוות לכיתה — "_s + m_class.name, m_body);
-    m_title->setObjectName(u"StaffAssignmentTitle"_s);
-    m_title->setWordWrap(true);
-    AppTheme::setStyle(m_title, u"color: @heading; font-size: @fs(19); font-weight: bold;"_s);
-    column->addWidget(m_title);
     auto *instruction = new QLabel(u"בחרו עובדים, הזינו אחוז משרה (1-100), ובאופן אופציונלי טווח שעות מועדף. אם "
                                    u"מציינים טווח — חובה גם התחלה וגם סיום."_s,
-                                   m_body);
+                                   m_title->parentWidget());
     instruction->setWordWrap(true);
     AppTheme::setStyle(instruction, u"color: @secondaryText; font-size: @fs(13);"_s);
-    column->addWidget(instruction);
-
-    m_scroll = new QScrollArea(m_body);
-    m_scroll->setObjectName(u"StaffAssignmentList"_s);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *rows = new QWidget;
-    m_rows = new QVBoxLayout(rows);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(AppTheme::Space::xs);
-    m_scroll->setWidget(rows);
-    column->addWidget(m_scroll, 1);
-
-    m_save = new CustomButton(u"שמור שיבוצים"_s, m_body);
-    m_save->setObjectName(u"StaffAssignmentSave"_s);
-    column->addWidget(m_save);
+    column()->insertWidget(1, instruction);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    content()->addWidget(m_body, 1);
-    m_body->hide();
-
-    if (m_owner) {
-        connect(m_owner, &OwnerProvider::changed, this, [this] {
-            refreshSaveButton();
-            if (!m_loading)
-                rebuildRows();
-        });
-    }
-    refreshSaveButton();
-
-    const QPointer<StaffAssignmentSheet> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->open();
-    });
 }
 
 StaffAssignmentSheet::~StaffAssignmentSheet() = default;
 
-QCoro::Task<> StaffAssignmentSheet::open()
+QCoro::Task<bool> StaffAssignmentSheet::load()
 {
     const QPointer<StaffAssignmentSheet> self(this);
     QPointer<OwnerProvider> owner = m_owner;
     if (owner) {
         co_await owner->loadEmployees();
         if (!self || !self->isOpen() || !owner)
-            co_return;
+            co_return false;
         const OwnerProvider::Reply reply = co_await owner->fetchOwnerClass(m_class.id);
         if (!self || !self->isOpen())
-            co_return;
+            co_return false;
         const QJsonValue staff = reply ? reply->value(u"class"_s)[u"staff"] : QJsonValue();
         for (const QJsonValue &value : staff.toArray()) {
             if (!value.isObject())
@@ -202,14 +139,7 @@ QCoro::Task<> StaffAssignmentSheet::open()
             m_end.insert(*id, staff_assignment::readServerTime(value[u"end_time"]));
         }
     }
-    if (!self || !self->isOpen())
-        co_return;
-    m_loading = false;
-    m_loadingView->hide();
-    m_body->show();
-    rebuildRows();
-    refreshSaveButton();
-    Q_EMIT opened();
+    co_return self && self->isOpen();
 }
 
 std::optional<qint64> StaffAssignmentSheet::storedPercent(qint64 employeeId) const
@@ -430,12 +360,6 @@ void StaffAssignmentSheet::clearTimes(qint64 employeeId)
     refreshRow(employeeId);
 }
 
-void StaffAssignmentSheet::refreshSaveButton()
-{
-    m_save->setLoading(m_saving);
-    m_save->setDisabledFlag(m_saving || (m_owner && m_owner->isLoading()));
-}
-
 QCoro::Task<> StaffAssignmentSheet::save()
 {
     const QPointer<StaffAssignmentSheet> self(this);
@@ -508,37 +432,11 @@ QCoro::Task<> StaffAssignmentSheet::save()
         report(u"שגיאה בשמירה"_s);
         co_return;
     }
-    m_saving = true;
-    refreshSaveButton();
+    beginSave();
     const OwnerProvider::Reply reply = co_await owner->assignStaffToClassWithPercent(m_class.id, assignments);
     if (!self || !self->isOpen())
         co_return;
-    m_saving = false;
-    refreshSaveButton();
-    if (!reply || !owner) {
-        // Nothing came back: a failure, with the holder's text when it has
-        // one (without a session it has none, and nothing was saved).
-        const std::optional<QString> error = owner ? owner->error() : std::nullopt;
-        report(error && !error->isEmpty() ? *error : u"שגיאה בשמירה"_s);
-        co_return;
-    }
-    co_await owner->loadClasses();
-    if (self && owner)
-        co_await owner->loadEmployees();
-    if (!self || !self->isOpen())
-        co_return;
-    if (m_onSaved)
-        m_onSaved();
-    if (self)
-        Q_EMIT self->saveEnded();
-}
-
-void StaffAssignmentSheet::hideEvent(QHideEvent *event)
-{
-    BottomSheet::hideEvent(event);
-    // The navigator hides a sheet as it closes it; a minimised window does not count.
-    if (!event->spontaneous())
-        m_closed = true;
+    co_await endSave(reply, true);
 }
 
 } // namespace nuvela

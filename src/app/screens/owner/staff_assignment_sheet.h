@@ -7,8 +7,7 @@
 // of the class go in one request; the opener hears of the outcome through
 // its two callbacks.
 
-#include "models/daycare_class.h"
-#include "widgets/bottom_sheet.h"
+#include "screens/owner/class_assign_sheet.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -44,20 +43,14 @@ std::optional<QTime> readServerTime(const QJsonValue &value);
 
 } // namespace staff_assignment
 
-class StaffAssignmentSheet : public BottomSheet {
+class StaffAssignmentSheet : public ClassAssignSheet {
     Q_OBJECT
 public:
-    using SavedCallback = std::function<void()>;
-    using ErrorCallback = std::function<void(const QString &)>;
-
     StaffAssignmentSheet(OwnerProvider *owner, DaycareClass daycareClass, SavedCallback onSaved, ErrorCallback onError,
                          QWidget *parent = nullptr);
     ~StaffAssignmentSheet() override;
 
-    bool isLoading() const { return m_loading; }
-    bool isSaving() const { return m_saving; }
     QLabel *titleLabel() const { return m_title; }
-    CustomButton *saveButton() const { return m_save; }
     // The row of a staff member (null when the staff list has none).
     QWidget *row(qint64 employeeId) const;
     const QList<qint64> &selection() const { return m_selection; }
@@ -71,45 +64,18 @@ public:
     void clearTimes(qint64 employeeId);
     QCoro::Task<> save();
 
-Q_SIGNALS:
-    // The staff list and the class's staff have been read.
-    void opened();
-    // A save has ended, sent or not.
-    void saveEnded();
-
-protected:
-    void hideEvent(QHideEvent *event) override;
-
 private:
-    QCoro::Task<> open();
-    void rebuildRows();
+    QCoro::Task<bool> load() override;
+    void rebuildRows() override;
     void refreshRow(qint64 employeeId);
-    void refreshSaveButton();
     QString nameOf(qint64 employeeId) const;
     QString percentText(qint64 employeeId) const;
-    bool isOpen() const { return !m_closed; }
-
-    QPointer<OwnerProvider> m_owner;
-    DaycareClass m_class;
-    SavedCallback m_onSaved;
-    ErrorCallback m_onError;
 
     QList<qint64> m_selection;
     QHash<qint64, QString> m_percentTexts;
     QHash<qint64, qint64> m_stored;
     QHash<qint64, std::optional<QTime>> m_start;
     QHash<qint64, std::optional<QTime>> m_end;
-    bool m_loading = true;
-    bool m_saving = false;
-    bool m_closed = false;
-    QByteArray m_drawn;
-
-    QWidget *m_loadingView = nullptr;
-    QWidget *m_body = nullptr;
-    QLabel *m_title = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QVBoxLayout *m_rows = nullptr;
-    CustomButton *m_save = nullptr;
 };
 
 } // namespace nuvela
