@@ -19,6 +19,8 @@
 #include "screens/owner/owner_lockouts_screen.h"
 #include "screens/owner/owner_people_dialogs.h"
 #include "screens/owner/owner_settings_screen.h"
+#include "services/api_service.h"
+#include "services/biometric_service.h"
 #include "widgets/custom_button.h"
 #include "widgets/navigator.h"
 
@@ -174,7 +176,10 @@ private Q_SLOTS:
         const QList<QJsonObject> sent = backend->requestsTo(u"POST"_s, u"/app/employees/2/fingerprint/enroll"_s);
         QCOMPARE(sent.size(), 1);
         shot(u"biometric_flow_8_self_registered"_s);
+        QVERIFY(BiometricService::instance().client().authToken());
         signOut();
+        // The biometric client forgets the token of the ended session.
+        QVERIFY(!BiometricService::instance().client().authToken());
     }
 };
 
