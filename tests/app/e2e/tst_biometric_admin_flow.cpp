@@ -68,7 +68,9 @@ private Q_SLOTS:
     {
         auto *home = signInHome<OwnerHomeScreen>(u"0501234567"_s, u"owner"_s);
         QVERIFY(home);
-        home->openPage(u"OwnerSettingsScreen"_s, u"הגדרות מעון"_s);
+        // "⚙️ הגדרות מעון" of the drawer's settings group.
+        QTRY_VERIFY(home->drawer()->itemLabelled(u"⚙️ הגדרות מעון"_s));
+        home->drawer()->itemLabelled(u"⚙️ הגדרות מעון"_s)->click();
         OwnerSettingsScreen *settings = nullptr;
         QTRY_VERIFY((settings = top<OwnerSettingsScreen>()));
         auto *lockedUsers = settings->findChild<QPushButton *>(u"OwnerSettingsLockedUsers"_s);

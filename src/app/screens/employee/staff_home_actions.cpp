@@ -26,9 +26,9 @@
 #include "services/platform/url_launcher.h"
 #include "services/staff_home_layout.h"
 #include "services/ui_bridge.h"
+#include "services/web_dashboard_link.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "services/web_dashboard_link.h"
 #include "utils/friendly_error.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/dismissible_modal_card.h"
@@ -47,7 +47,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela::staff_home_actions {
 
 namespace {
-
 
 Navigator *navigatorFor(QWidget *context)
 {
@@ -230,9 +229,8 @@ void showDaycareManagementOptionsSheet(QWidget *context)
     auto *sheet = new DismissibleModalCard(u"ניהול מעון"_s, QString());
     sheet->setObjectName(u"DaycareManagementSheet"_s);
     setDirection(sheet, Direction::rightToLeft);
-    QPushButton *inApp = managementEntry(u"הגדרות מעון באפליקציה"_s,
-                                         u"עריכה מלאה — מקביל לטאב «הגדרות» בדשבורד האתר"_s, sheet->box(),
-                                         u"DaycareSettingsInApp"_s);
+    QPushButton *inApp = managementEntry(u"הגדרות מעון באפליקציה"_s, u"עריכה מלאה — מקביל לטאב «הגדרות» בדשבורד האתר"_s,
+                                         sheet->box(), u"DaycareSettingsInApp"_s);
     QPushButton *onWeb = managementEntry(u"הגדרות בדשבורד האתר"_s, u"נפתח בדפדפן (התחברות בדפדפן)"_s, sheet->box(),
                                          u"DaycareSettingsOnWeb"_s);
     sheet->body()->addWidget(inApp);
