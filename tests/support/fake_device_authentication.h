@@ -45,7 +45,9 @@ public:
     {
         if (throws)
             throw std::runtime_error("device authentication failed");
-        co_return enrolled;
+        // A copy: QCoro moves from a member handed to co_return as it is.
+        QStringList kinds = enrolled;
+        co_return kinds;
     }
 
     bool answer = true;

@@ -48,7 +48,6 @@ namespace nuvela::staff_home_actions {
 
 namespace {
 
-
 Navigator *navigatorFor(QWidget *context)
 {
     if (Navigator *navigator = context ? Navigator::of(context) : nullptr)
@@ -230,9 +229,8 @@ void showDaycareManagementOptionsSheet(QWidget *context)
     auto *sheet = new DismissibleModalCard(u"ניהול מעון"_s, QString());
     sheet->setObjectName(u"DaycareManagementSheet"_s);
     setDirection(sheet, Direction::rightToLeft);
-    QPushButton *inApp = managementEntry(u"הגדרות מעון באפליקציה"_s,
-                                         u"עריכה מלאה — מקביל לטאב «הגדרות» בדשבורד האתר"_s, sheet->box(),
-                                         u"DaycareSettingsInApp"_s);
+    QPushButton *inApp = managementEntry(u"הגדרות מעון באפליקציה"_s, u"עריכה מלאה — מקביל לטאב «הגדרות» בדשבורד האתר"_s,
+                                         sheet->box(), u"DaycareSettingsInApp"_s);
     QPushButton *onWeb = managementEntry(u"הגדרות בדשבורד האתר"_s, u"נפתח בדפדפן (התחברות בדפדפן)"_s, sheet->box(),
                                          u"DaycareSettingsOnWeb"_s);
     sheet->body()->addWidget(inApp);

@@ -148,14 +148,17 @@ QWidget *BiometricAttemptsScreen::row(const QJsonObject &attempt)
     auto *title = new QLabel(biometric_admin::attemptTitle(attempt), card);
     title->setObjectName(u"BiometricAttemptTitle"_s);
     AppTheme::setStyle(title, u"color: @text; font-weight: bold; font-size: @fs(15);"_s);
+    biometric_views::alignToStart(title);
     texts->addWidget(title);
     auto *label = new QLabel(biometric_admin::outcomeLabel(outcome), card);
     label->setObjectName(u"BiometricAttemptOutcome"_s);
     label->setStyleSheet(u"color: %1;"_s.arg(color.name()));
+    biometric_views::alignToStart(label);
     texts->addWidget(label);
     auto *time = new QLabel(biometric_admin::attemptTime(attempt.value(u"attempted_at"_s)), card);
     time->setObjectName(u"BiometricAttemptTime"_s);
     AppTheme::setStyle(time, u"color: @secondaryText; font-size: @fs(13);"_s);
+    biometric_views::alignToStart(time);
     texts->addWidget(time);
     line->addLayout(texts, 1);
 

@@ -168,15 +168,17 @@ BiometricSettingsScreen::BiometricSettingsScreen(AuthProvider *auth, QWidget *pa
         line->setContentsMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::xs);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(AppTheme::Space::xxs);
-        texts->addWidget(wrapped(row.title, row.objectName + u"Title"_s,
-                                 u"color: @text; font-weight: 600; font-size: @fs(16);"_s, tile));
+        QLabel *title = wrapped(row.title, row.objectName + u"Title"_s,
+                                u"color: @text; font-weight: 600; font-size: @fs(16);"_s, tile);
+        biometric_views::alignToStart(title);
+        texts->addWidget(title);
         texts->addWidget(wrapped(row.explanation, row.objectName + u"Explanation"_s,
                                  u"color: @secondaryText; font-size: @fs(13);"_s, tile));
         line->addLayout(texts, 1);
         auto *toggle = new QCheckBox(tile);
         toggle->setObjectName(row.objectName);
         toggle->setAccessibleName(row.title);
-        AppTheme::setStyle(toggle, u"QCheckBox::indicator:checked { background: @main; border-radius: 4px; }"_s);
+        AppTheme::setStyle(toggle, biometric_views::switchStyle());
         const Flag flag = row.flag;
         connect(toggle, &QCheckBox::clicked, this, [this, flag](bool on) { toggled(flag, on); });
         line->addWidget(toggle, 0, Qt::AlignVCenter);

@@ -24,6 +24,13 @@ QFrame *tintedBox(const QString &objectName, const QColor &tint, QVBoxLayout **c
 // A bold line above a group of rows.
 QLabel *sectionTitle(const QString &text, QWidget *parent);
 
+// Aligns `label` to the start of the page whatever its text begins with
+// (a name of digits, a title that opens with a Latin word).
+void alignToStart(QLabel *label);
+
+// A switch: a pill in the accent colour when on, paler while disabled.
+QString switchStyle();
+
 // `color` with the given opacity, as a style-sheet colour.
 QString rgba(const QColor &color, double opacity);
 

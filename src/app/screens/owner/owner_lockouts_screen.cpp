@@ -216,11 +216,13 @@ QWidget *OwnerLockoutsScreen::row(const QJsonObject &lockout)
     auto *title = new QLabel(biometric_admin::lockoutName(lockout), card);
     title->setObjectName(u"LockoutName"_s);
     AppTheme::setStyle(title, u"color: @text; font-weight: bold; font-size: @fs(15);"_s);
+    biometric_views::alignToStart(title);
     texts->addWidget(title);
     const QString until = biometric_admin::untilLabel(lockout, Clock::instance().now());
     auto *state = new QLabel(biometric_admin::userTypeLabel(lockout.value(u"user_type"_s)) + u" · "_s + until, card);
     state->setObjectName(u"LockoutState"_s);
     state->setStyleSheet(u"color: %1;"_s.arg(color.name()));
+    biometric_views::alignToStart(state);
     texts->addWidget(state);
     const QString reason = safeString(lockout.value(u"lock_reason"_s)).value_or(QString());
     if (!reason.isEmpty()) {
