@@ -244,9 +244,8 @@ private Q_SLOTS:
         reply = distance({{u"address"_s, u"הרצל 12"_s}, {u"city"_s, u"חיפה"_s}});
         QCOMPARE(reply.json().value(u"distance_meters"_s).toInteger(), 3100);
         // An address it cannot place.
-        for (const QJsonObject &unplaced :
-             {QJsonObject{{u"address_street"_s, u"הרצל"_s}, {u"city"_s, u"אילת"_s}},
-              QJsonObject{{u"city"_s, u"תל אביב"_s}}, QJsonObject{}}) {
+        for (const QJsonObject &unplaced : {QJsonObject{{u"address_street"_s, u"הרצל"_s}, {u"city"_s, u"אילת"_s}},
+                                            QJsonObject{{u"city"_s, u"תל אביב"_s}}, QJsonObject{}}) {
             reply = distance(unplaced);
             QCOMPARE(reply.status, 200);
             QCOMPARE(reply.json().value(u"success"_s), QJsonValue(false));
@@ -282,10 +281,11 @@ private Q_SLOTS:
 
         // Another daycare's staff member is not found; a staff member may not call it.
         QCOMPARE(backend.send("GET", u"/owner/employees/5/holiday-profile"_s, {}, owner()).status, 404);
-        QCOMPARE(backend.send("PUT", u"/owner/employees/5/holiday-profile"_s,
-                              QJsonObject{{u"religion"_s, u"druze"_s}}, owner())
-                     .status,
-                 404);
+        QCOMPARE(
+            backend
+                .send("PUT", u"/owner/employees/5/holiday-profile"_s, QJsonObject{{u"religion"_s, u"druze"_s}}, owner())
+                .status,
+            404);
         QCOMPARE(backend.send("GET", path, {}, staff()).status, 403);
     }
 

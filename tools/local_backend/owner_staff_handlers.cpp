@@ -223,7 +223,8 @@ RouteReply computeTravelDistance(RouteRequest &request, Backend &backend)
             words.removeLast();
         street = words.join(u' ');
     }
-    const QJsonObject place = backend.fixture(u"travel_places"_s).toObject().value(city).toObject().value(street).toObject();
+    const QJsonObject place =
+        backend.fixture(u"travel_places"_s).toObject().value(city).toObject().value(street).toObject();
     if (city.isEmpty() || street.isEmpty() || place.isEmpty())
         return RouteReply::ok({{u"success"_s, false}, {u"message"_s, u"לא ניתן לאתר את הכתובת"_s}});
     QJsonObject reply = place;
@@ -246,10 +247,11 @@ QJsonObject profileReply(const QJsonObject &doc)
     QJsonObject reply{{u"success"_s, true}};
     for (const QString &key : kHolidayKeys) {
         const QString stored = doc.value(key).toString();
-        reply.insert(key, !stored.isEmpty()       ? stored
-                          : key == u"religion"       ? u"jewish"_s
-                          : key == u"holiday_choice" ? u"israeli"_s
-                                                     : QString());
+        reply.insert(key,
+                     !stored.isEmpty()              ? stored
+                         : key == u"religion"       ? u"jewish"_s
+                         : key == u"holiday_choice" ? u"israeli"_s
+                                                    : QString());
     }
     return reply;
 }

@@ -368,9 +368,10 @@ QCoro::Task<OwnerProvider::Reply> OwnerProvider::computeTravelDistance(QString f
     // (`success` false): the form says so in its own words.
     Rule rule;
     rule.declinedIsFailure = false;
-    return pass<QJsonObject>(std::move(rule), OWNER_CALL(fullAddress, houseNumber, street, city, employeeId) {
-        return a->ownerComputeTravelDistance(t, fullAddress, houseNumber, street, city, employeeId);
-    });
+    return pass<QJsonObject>(
+        std::move(rule), OWNER_CALL(fullAddress, houseNumber, street, city, employeeId) {
+            return a->ownerComputeTravelDistance(t, fullAddress, houseNumber, street, city, employeeId);
+        });
 }
 
 QCoro::Task<QStringList> OwnerProvider::searchStreets(QString city, QString typed)

@@ -769,20 +769,19 @@ void EmployeeFormScreen::renderSections()
             it.value()->setChecked(selected);
         }
         restyle(m_gpsTileFrames.value(it.key()),
-                           selected ? u"#GpsModeTile { background: #E3F2FD; border: 1px solid #90CAF9;"
-                                      " border-radius: 10px; }"_s
-                                    : u"#GpsModeTile { background: #FAFAFA; border: 1px solid @divider;"
-                                      " border-radius: 10px; }"_s);
+                selected ? u"#GpsModeTile { background: #E3F2FD; border: 1px solid #90CAF9;"
+                           " border-radius: 10px; }"_s
+                         : u"#GpsModeTile { background: #FAFAFA; border: 1px solid @divider;"
+                           " border-radius: 10px; }"_s);
     }
     m_customGpsBox->setVisible(m_v.gpsMode == u"custom");
     for (auto it = m_radiusChips.cbegin(); it != m_radiusChips.cend(); ++it) {
         const bool raised = QString::number(it.key()) == m_v.gpsCustomRadius;
         it.value()->setProperty("raised", raised);
-        restyle(
-            it.value(),
-            u"QPushButton { background: %1; color: white; font-weight: bold; border: none;"
-            " border-radius: 14px; padding: 5px 12px; font-size: @fs(13); %2 }"_s.arg(
-                raised ? u"#7C9EB2"_s : u"#64748B"_s, raised ? u"border-bottom: 2px solid #5B7A8C;"_s : QString()));
+        restyle(it.value(),
+                u"QPushButton { background: %1; color: white; font-weight: bold; border: none;"
+                " border-radius: 14px; padding: 5px 12px; font-size: @fs(13); %2 }"_s.arg(
+                    raised ? u"#7C9EB2"_s : u"#64748B"_s, raised ? u"border-bottom: 2px solid #5B7A8C;"_s : QString()));
     }
     const double shown = ef::radiusShown(m_v.gpsCustomRadius);
     {
@@ -792,10 +791,10 @@ void EmployeeFormScreen::renderSections()
     m_radiusSliderValue->setText(QString::number(qRound64(shown)) + u" מ׳"_s);
     const bool hardened = m_v.forceHardened == 1;
     restyle(m_hardenedBox,
-                       hardened ? u"#EmployeeFormHardened { background: #F3E8FF; border: 1px solid"
-                                  " #D6BCFA; border-radius: 10px; }"_s
-                                : u"#EmployeeFormHardened { background: #F5F5F5; border: 1px solid"
-                                  " @divider; border-radius: 10px; }"_s);
+            hardened ? u"#EmployeeFormHardened { background: #F3E8FF; border: 1px solid"
+                       " #D6BCFA; border-radius: 10px; }"_s
+                     : u"#EmployeeFormHardened { background: #F5F5F5; border: 1px solid"
+                       " @divider; border-radius: 10px; }"_s);
     m_prominentBox->setVisible(m_v.isManager == 1 || m_v.role == u"manager");
     renderGpsPreview();
 
