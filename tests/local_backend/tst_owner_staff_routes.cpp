@@ -1,7 +1,8 @@
 // The owner's staff records over HTTP as the staff member form uses them:
 // who may call them, a new staff member with every field of the form kept,
 // an update that keeps what it does not send, the profile photo, the
-// street suggestions and the next employee number.
+// street suggestions, the next employee number, the travel distance, the
+// holiday profile and the daycare's GPS centre.
 
 #include "support/local_backend_fixture.h"
 
@@ -112,6 +113,11 @@ private Q_SLOTS:
                                 << QJsonValue(QJsonObject{{u"first_name"_s, u"א"_s}, {u"last_name"_s, u"ב"_s}});
         QTest::newRow("streets") << "GET"_ba << u"/owner/search-streets?q=%D7%93%D7%99&city=x"_s << QJsonValue();
         QTest::newRow("number") << "GET"_ba << u"/owner/suggest-emp-number"_s << QJsonValue();
+        QTest::newRow("distance") << "POST"_ba << u"/owner/compute-travel-distance"_s
+                                  << QJsonValue(QJsonObject{{u"city"_s, u"תל אביב"_s}});
+        QTest::newRow("holiday profile") << "GET"_ba << u"/owner/employees/3/holiday-profile"_s << QJsonValue();
+        QTest::newRow("holiday profile update") << "PUT"_ba << u"/owner/employees/3/holiday-profile"_s
+                                                << QJsonValue(QJsonObject{{u"religion"_s, u"druze"_s}});
     }
     void onlyTheOwnerOfTheStaffMembersDaycare()
     {
@@ -217,6 +223,80 @@ private Q_SLOTS:
         QVERIFY(streets(u"ד"_s, u"תל אביב"_s).isEmpty());
         QVERIFY(streets(u"הרצל"_s, u"אילת"_s).isEmpty());
         QCOMPARE(streets(u"הרצל"_s, u"חיפה"_s).size(), 1);
+    }
+
+    void theTravelDistance()
+    {
+        const auto distance = [this](const QJsonObject &body) {
+            return backend.send("POST", u"/owner/compute-travel-distance"_s, body, owner());
+        };
+        BackendReply reply = distance({{u"address_street"_s, u"דיזנגוף"_s},
+                                       {u"address_house_number"_s, u"12"_s},
+                                       {u"city"_s, u"תל אביב"_s},
+                                       {u"address"_s, u""_s},
+                                       {u"employee_id"_s, 3}});
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json().value(u"success"_s), QJsonValue(true));
+        QCOMPARE(reply.json().value(u"distance_meters"_s).toInteger(), 1250);
+        QCOMPARE(reply.json().value(u"recommended_daily"_s).toDouble(), 22.6);
+        QVERIFY(!reply.json().value(u"eligible_reason"_s).toString().isEmpty());
+        // The free-text address when no street is given.
+        reply = distance({{u"address"_s, u"הרצל 12"_s}, {u"city"_s, u"חיפה"_s}});
+        QCOMPARE(reply.json().value(u"distance_meters"_s).toInteger(), 3100);
+        // An address it cannot place.
+        for (const QJsonObject &unplaced : {QJsonObject{{u"address_street"_s, u"הרצל"_s}, {u"city"_s, u"אילת"_s}},
+                                            QJsonObject{{u"city"_s, u"תל אביב"_s}}, QJsonObject{}}) {
+            reply = distance(unplaced);
+            QCOMPARE(reply.status, 200);
+            QCOMPARE(reply.json().value(u"success"_s), QJsonValue(false));
+        }
+        // Another daycare's staff member is not one of the caller's.
+        reply = distance({{u"address_street"_s, u"דיזנגוף"_s}, {u"city"_s, u"תל אביב"_s}, {u"employee_id"_s, 5}});
+        QCOMPARE(reply.status, 404);
+    }
+
+    void theHolidayProfile()
+    {
+        const QString path = u"/owner/employees/8/holiday-profile"_s;
+        QJsonObject profile = backend.send("GET", path, {}, owner()).json();
+        QCOMPARE(profile.value(u"religion"_s).toString(), u"jewish"_s);
+        QCOMPARE(profile.value(u"christian_denomination"_s).toString(), QString());
+        QCOMPARE(profile.value(u"holiday_choice"_s).toString(), u"israeli"_s);
+        // The seed's profile.
+        profile = backend.send("GET", u"/owner/employees/3/holiday-profile"_s, {}, owner()).json();
+        QCOMPARE(profile.value(u"religion"_s).toString(), u"muslim"_s);
+        QCOMPARE(profile.value(u"holiday_choice"_s).toString(), u"own_religion"_s);
+
+        // A partial update changes only what it sends.
+        BackendReply put = backend.send("PUT", path, QJsonObject{{u"religion"_s, u"christian"_s}}, owner());
+        QCOMPARE(put.status, 200);
+        QCOMPARE(put.json().value(u"success"_s), QJsonValue(true));
+        put = backend.send("PUT", path, QJsonObject{{u"christian_denomination"_s, u"orthodox"_s}}, owner());
+        QCOMPARE(put.status, 200);
+        profile = backend.send("GET", path, {}, owner()).json();
+        QCOMPARE(profile.value(u"religion"_s).toString(), u"christian"_s);
+        QCOMPARE(profile.value(u"christian_denomination"_s).toString(), u"orthodox"_s);
+        QCOMPARE(profile.value(u"holiday_choice"_s).toString(), u"israeli"_s);
+        QCOMPARE(backend.send("PUT", path, QJsonObject{{u"religion"_s, 3}}, owner()).status, 400);
+
+        // Another daycare's staff member is not found; a staff member may not call it.
+        QCOMPARE(backend.send("GET", u"/owner/employees/5/holiday-profile"_s, {}, owner()).status, 404);
+        QCOMPARE(
+            backend
+                .send("PUT", u"/owner/employees/5/holiday-profile"_s, QJsonObject{{u"religion"_s, u"druze"_s}}, owner())
+                .status,
+            404);
+        QCOMPARE(backend.send("GET", path, {}, staff()).status, 403);
+    }
+
+    void theDaycaresGpsCentre()
+    {
+        const QJsonObject settings = backend.send("GET", u"/owner/settings"_s, {}, owner()).json();
+        QCOMPARE(settings.value(u"gps_center_lat"_s).toDouble(), 32.0853);
+        QCOMPARE(settings.value(u"gps_center_lng"_s).toDouble(), 34.7818);
+        QCOMPARE(settings.value(u"gps_radius"_s).toInteger(), 250);
+        const QJsonObject north = backend.send("GET", u"/owner/settings"_s, {}, northOwner()).json();
+        QVERIFY(!north.contains(u"gps_center_lat"_s));
     }
 };
 

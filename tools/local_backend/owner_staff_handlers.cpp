@@ -18,6 +18,9 @@ namespace nuvela::backend::owner_staff {
 namespace {
 
 const QString kEmployees = u"employees"_s;
+const QString kHolidayProfiles = u"employee_holiday_profiles"_s;
+const QStringList kHolidayKeys{u"religion"_s, u"christian_denomination"_s, u"holiday_choice"_s};
+constexpr qsizetype kMaxProfileValue = 40;
 
 // Kept by the backend itself: never taken from a request body.
 const QStringList kProtected{
@@ -199,6 +202,91 @@ RouteReply suggestEmpNumber(RouteRequest &request, Backend &backend)
             highest = std::max(highest, number);
     }
     return RouteReply::ok({{u"success"_s, true}, {u"next_number"_s, QString::number(highest + 1)}});
+}
+
+RouteReply computeTravelDistance(RouteRequest &request, Backend &backend)
+{
+    const QJsonObject body = request.bodyObject();
+    const QJsonValue employeeId = body.value(u"employee_id"_s);
+    if (!employeeId.isUndefined() && !employeeId.isNull()) {
+        const qint64 id = employeeId.toVariant().toLongLong();
+        if (id <= 0 || !backend.store().document(kEmployees, id, request.who().daycareId))
+            throw ApiError(404, u"not_found"_s, u"העובד לא נמצא במעון."_s);
+    }
+    const QString city = body.value(u"city"_s).toString().trimmed();
+    QString street = body.value(u"address_street"_s).toString().trimmed();
+    if (street.isEmpty()) {
+        // The free-text address: its words before the house number.
+        const QString address = body.value(u"address"_s).toString().trimmed();
+        QStringList words = address.split(u' ', Qt::SkipEmptyParts);
+        while (!words.isEmpty() && words.last().front().isDigit())
+            words.removeLast();
+        street = words.join(u' ');
+    }
+    const QJsonObject place =
+        backend.fixture(u"travel_places"_s).toObject().value(city).toObject().value(street).toObject();
+    if (city.isEmpty() || street.isEmpty() || place.isEmpty())
+        return RouteReply::ok({{u"success"_s, false}, {u"message"_s, u"לא ניתן לאתר את הכתובת"_s}});
+    QJsonObject reply = place;
+    reply.insert(u"success"_s, true);
+    return RouteReply::ok(reply);
+}
+
+namespace {
+
+std::optional<QJsonObject> storedProfile(Backend &backend, const RouteRequest &request, qint64 employeeId)
+{
+    for (const QJsonObject &doc : backend.store().documents(kHolidayProfiles, request.who().daycareId))
+        if (doc.value(u"employee_id"_s).toInteger() == employeeId)
+            return doc;
+    return std::nullopt;
+}
+
+QJsonObject profileReply(const QJsonObject &doc)
+{
+    QJsonObject reply{{u"success"_s, true}};
+    for (const QString &key : kHolidayKeys) {
+        const QString stored = doc.value(key).toString();
+        reply.insert(key,
+                     !stored.isEmpty()              ? stored
+                         : key == u"religion"       ? u"jewish"_s
+                         : key == u"holiday_choice" ? u"israeli"_s
+                                                    : QString());
+    }
+    return reply;
+}
+
+} // namespace
+
+RouteReply holidayProfile(RouteRequest &request, Backend &backend)
+{
+    employeeOf(backend, request);
+    return RouteReply::ok(profileReply(storedProfile(backend, request, request.idParam()).value_or(QJsonObject())));
+}
+
+RouteReply updateHolidayProfile(RouteRequest &request, Backend &backend)
+{
+    employeeOf(backend, request);
+    const qint64 employeeId = request.idParam();
+    const QJsonObject body = request.bodyObject();
+    const std::optional<QJsonObject> stored = storedProfile(backend, request, employeeId);
+    QJsonObject doc = stored.value_or(QJsonObject{{u"employee_id"_s, employeeId}});
+    for (const QString &key : kHolidayKeys) {
+        if (!body.contains(key))
+            continue;
+        const QJsonValue value = body.value(key);
+        if (!value.isString() || value.toString().size() > kMaxProfileValue)
+            throw ApiError(400, u"rest_invalid_param"_s, u"ערך אינו תקין."_s, {{u"params"_s, QJsonArray{key}}});
+        doc.insert(key, value.toString().trimmed());
+    }
+    doc.insert(u"updated_at"_s, Backend::formatTime(backend.now()));
+    if (stored)
+        backend.store().update(kHolidayProfiles, stored->value(u"id"_s).toInteger(), doc);
+    else
+        backend.store().insert(kHolidayProfiles, request.who().daycareId, doc);
+    QJsonObject reply = profileReply(doc);
+    reply.insert(u"message"_s, u"פרופיל החגים עודכן"_s);
+    return RouteReply::ok(reply);
 }
 
 } // namespace nuvela::backend::owner_staff

@@ -27,5 +27,15 @@ RouteReply searchStreets(RouteRequest &request, Backend &backend);
 // GET /owner/suggest-emp-number: `next_number`, one above the highest
 // numeric `external_employee_number` of the daycare (1001 when none).
 RouteReply suggestEmpNumber(RouteRequest &request, Backend &backend);
+// POST /owner/compute-travel-distance: `address_street`, `address_house_number`,
+// `city` and `address` (free text), optional `employee_id` (a staff member of
+// the daycare). A place of the seed table answers `distance_meters`,
+// `recommended_daily` and `eligible_reason`; any other address `success` false.
+RouteReply computeTravelDistance(RouteRequest &request, Backend &backend);
+// GET /owner/employees/{id}/holiday-profile: `religion`, `christian_denomination`
+// and `holiday_choice` ("jewish", "" and "israeli" until stored).
+RouteReply holidayProfile(RouteRequest &request, Backend &backend);
+// PUT /owner/employees/{id}/holiday-profile: only the keys sent change.
+RouteReply updateHolidayProfile(RouteRequest &request, Backend &backend);
 
 } // namespace nuvela::backend::owner_staff

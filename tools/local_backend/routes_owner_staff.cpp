@@ -1,6 +1,6 @@
 // The owner's staff records: one staff member, a new one, an update, the
-// profile photo, and the address and employee-number suggestions of the
-// staff member form.
+// profile photo, the address and employee-number suggestions, the travel
+// distance and the holiday profile of the staff member form.
 
 #include "routes.h"
 
@@ -20,6 +20,9 @@ void registerOwnerStaffRoutes(RouteTable &t)
     t.add(u"POST"_s, u"/owner/employees/{id}/photo"_s, owner, owner_staff::uploadPhoto);
     t.add(u"GET"_s, u"/owner/search-streets"_s, owner, owner_staff::searchStreets);
     t.add(u"GET"_s, u"/owner/suggest-emp-number"_s, owner, owner_staff::suggestEmpNumber);
+    t.add(u"POST"_s, u"/owner/compute-travel-distance"_s, owner, owner_staff::computeTravelDistance);
+    t.add(u"GET"_s, u"/owner/employees/{id}/holiday-profile"_s, owner, owner_staff::holidayProfile);
+    t.add(u"PUT"_s, u"/owner/employees/{id}/holiday-profile"_s, owner, owner_staff::updateHolidayProfile);
 }
 
 } // namespace nuvela::backend

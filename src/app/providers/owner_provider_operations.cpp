@@ -364,9 +364,14 @@ QCoro::Task<OwnerProvider::Reply> OwnerProvider::computeTravelDistance(QString f
                                                                        QString street, QString city,
                                                                        std::optional<qint64> employeeId)
 {
-    return pass<QJsonObject>({}, OWNER_CALL(fullAddress, houseNumber, street, city, employeeId) {
-        return a->ownerComputeTravelDistance(t, fullAddress, houseNumber, street, city, employeeId);
-    });
+    // An address the backend cannot place comes back as the reply itself
+    // (`success` false): the form says so in its own words.
+    Rule rule;
+    rule.declinedIsFailure = false;
+    return pass<QJsonObject>(
+        std::move(rule), OWNER_CALL(fullAddress, houseNumber, street, city, employeeId) {
+            return a->ownerComputeTravelDistance(t, fullAddress, houseNumber, street, city, employeeId);
+        });
 }
 
 QCoro::Task<QStringList> OwnerProvider::searchStreets(QString city, QString typed)

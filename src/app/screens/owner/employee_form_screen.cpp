@@ -4,6 +4,8 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/owner/child_form_widgets.h"
+#include "screens/owner/employee_form_helpers.h"
+#include "screens/owner/employee_gps_map_preview.h"
 #include "services/child_form_rules.h"
 #include "services/ui_bridge.h"
 #include "theme/direction.h"
@@ -39,6 +41,7 @@ namespace nuvela {
 
 namespace ef = employee_form;
 using namespace child_form_ui;
+using namespace employee_form_ui;
 
 namespace {
 
@@ -46,43 +49,6 @@ const QDate kFirstDay(1950, 1, 1);
 const QDate kLastDay(2050, 1, 1);
 
 const QString kPersonalTitle = u"פרטים אישיים"_s;
-
-// Runs `onTap` when a read-only field is clicked.
-class TapFilter : public QObject {
-public:
-    TapFilter(QWidget *field, std::function<void()> onTap) : QObject(field), m_onTap(std::move(onTap))
-    {
-        field->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            m_onTap();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
-QFrame *separator()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    AppTheme::setStyle(line, u"color: @divider;"_s);
-    return line;
-}
-
-QLabel *caption(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    AppTheme::setStyle(label, u"color: #718096; font-size: @fs(12);"_s);
-    return label;
-}
 
 } // namespace
 
@@ -148,20 +114,18 @@ EmployeeFormScreen::EmployeeFormScreen(std::optional<Employee> employee, OwnerPr
 
     buildPersonalSection(addSection(kPersonalTitle, u"person"_s, column)->body());
     m_personal = m_sections.last();
-    // The sections whose fields are not on this form yet keep their place
-    // and title; what the record holds for them is still saved unchanged.
-    addSection(u"קופ״ח ואלרגיות (רישום)"_s, u"health"_s, column);
+    buildHealthSection(addSection(u"קופ״ח ואלרגיות (רישום)"_s, u"health"_s, column)->body());
     buildEmploymentSection(addSection(u"פרטי עבודה והיקף משרה"_s, u"work"_s, column)->body());
-    addSection(u"הגדרות מיקום (GPS)"_s, u"location"_s, column);
-    addSection(u"איש קשר לחירום"_s, u"phone"_s, column);
-    addSection(u"פרטי בנק"_s, u"card"_s, column);
-    addSection(u"שכר ופנסיה"_s, u"money"_s, column);
-    addSection(u"נסיעות ותוספות קבועות"_s, u"car"_s, column);
+    buildGpsSection(addSection(u"הגדרות מיקום (GPS)"_s, u"location"_s, column));
+    buildEmergencySection(addSection(u"איש קשר לחירום"_s, u"phone"_s, column)->body());
+    buildBankSection(addSection(u"פרטי בנק"_s, u"card"_s, column)->body());
+    buildSalarySection(addSection(u"שכר ופנסיה"_s, u"money"_s, column)->body());
+    buildTravelSection(addSection(u"נסיעות ותוספות קבועות"_s, u"car"_s, column)->body());
     if (isEdit()) {
-        addSection(u"פרופיל חגים לשכר"_s, u"calendar"_s, column);
-        addSection(u"אימות אישי (פנים)"_s, u"verified_user"_s, column);
+        buildHolidaySection(addSection(u"פרופיל חגים לשכר"_s, u"calendar"_s, column));
+        buildBiometricSection(addSection(u"אימות אישי (פנים)"_s, u"verified_user"_s, column)->body());
     }
-    addSection(u"הכשרות ותעודות"_s, u"shield_tick"_s, column);
+    buildCertificationsSection(addSection(u"הכשרות ותעודות"_s, u"shield_tick"_s, column)->body());
     buildNotesSection(addSection(u"הערות"_s, u"note_add"_s, column)->body());
 
     m_main = new CustomButton(isEdit() ? u"שמור שינויים"_s : u"הוסף עובד"_s, content);
@@ -173,8 +137,11 @@ EmployeeFormScreen::EmployeeFormScreen(std::optional<Employee> employee, OwnerPr
     column->addWidget(m_main);
     column->addStretch();
 
-    if (m_owner)
+    if (m_owner) {
         connect(m_owner, &OwnerProvider::changed, this, &EmployeeFormScreen::rebuildClassChoices);
+        // The preview follows the daycare's GPS centre as the settings arrive.
+        connect(m_owner, &OwnerProvider::changed, this, &EmployeeFormScreen::renderGpsPreview);
+    }
     rebuildClassChoices();
     render();
 
@@ -185,6 +152,10 @@ EmployeeFormScreen::EmployeeFormScreen(std::optional<Employee> employee, OwnerPr
         if (refresh && m_employee)
             refreshFromBackend();
     });
+    // Read once for this opening: later redraws never read it again, so a
+    // late answer cannot undo a choice the owner has made meanwhile.
+    if (isEdit())
+        loadHolidayProfile();
 }
 
 EmployeeFormScreen::~EmployeeFormScreen() = default;
@@ -570,6 +541,7 @@ void EmployeeFormScreen::render()
     m_weekHours->setText(QString::number(week, 'f', 1));
     m_percent->setText(QString::number(ef::computePositionPercentRounded(m_v.week, m_v.sectorType)) + u"%"_s);
     m_manualBox->setVisible(week == 0);
+    renderSections();
 }
 
 void EmployeeFormScreen::rebuildClassChoices()
@@ -745,6 +717,9 @@ void EmployeeFormScreen::setSaving(bool saving)
     m_savingRing->setVisible(saving);
     m_main->setDisabledFlag(saving);
     m_photo->setEnabled(!saving);
+    for (QPushButton *button : {m_faceEnrol, m_faceChange})
+        if (button)
+            button->setEnabled(!saving);
 }
 
 QCoro::Task<> EmployeeFormScreen::save()

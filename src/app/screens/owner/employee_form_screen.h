@@ -24,6 +24,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
+class QSlider;
 class QToolButton;
 class QVBoxLayout;
 
@@ -32,6 +34,7 @@ namespace nuvela {
 class AuthProvider;
 class ChildPhotoButton;
 class CustomButton;
+class EmployeeGpsMapPreview;
 class ExpandableSection;
 class NuvelaAppBar;
 class OwnerProvider;
@@ -73,6 +76,30 @@ public:
     QLabel *percentLabel() const { return m_percent; }
     QWidget *manualHoursBox() const { return m_manualBox; }
 
+    // The distance request of the travel card.
+    QCoro::Task<> computeDistance();
+    QPushButton *distanceButton() const { return m_distanceButton; }
+    bool isComputingDistance() const { return m_computingDistance; }
+    // The text of the reason box; none while it is hidden.
+    std::optional<QString> eligibilityReason() const { return m_eligibleReason; }
+    QLabel *reasonBox() const { return m_reasonBox; }
+    // The location card.
+    void setGpsMode(const QString &mode);
+    QRadioButton *gpsModeTile(const QString &mode) const { return m_gpsTiles.value(mode); }
+    QPushButton *radiusChip(int meters) const { return m_radiusChips.value(meters); }
+    QSlider *radiusSlider() const { return m_radiusSlider; }
+    QLabel *radiusSliderValue() const { return m_radiusSliderValue; }
+    EmployeeGpsMapPreview *mapPreview() const;
+    QLabel *noGpsCentreText() const { return m_noCentre; }
+    QWidget *prominentClockRow() const { return m_prominentBox; }
+    // The holiday card: shown once its profile was read (once per opening).
+    bool holidayProfileLoaded() const { return m_holidayLoaded; }
+    QComboBox *holidayCombo(const QString &key) const { return m_holidayCombos.value(key); }
+    // The face card's buttons and the name the enrolment pages are given.
+    QPushButton *faceEnrolButton() const { return m_faceEnrol; }
+    QPushButton *faceChangeButton() const { return m_faceChange; }
+    QString faceFlowName() const;
+
 private:
     using TextMember = QString employee_form::Values::*;
     using FlagMember = int employee_form::Values::*;
@@ -99,6 +126,24 @@ private:
     QWidget *buildDayRow(int day);
     QWidget *buildSummary();
     void buildNotesSection(QVBoxLayout *body);
+    void buildHealthSection(QVBoxLayout *body);
+    void buildGpsSection(ExpandableSection *section);
+    void buildEmergencySection(QVBoxLayout *body);
+    void buildBankSection(QVBoxLayout *body);
+    void buildSalarySection(QVBoxLayout *body);
+    void buildTravelSection(QVBoxLayout *body);
+    void buildHolidaySection(ExpandableSection *section);
+    void buildBiometricSection(QVBoxLayout *body);
+    void buildCertificationsSection(QVBoxLayout *body);
+    QWidget *gpsModeTileRow(const QString &value, const QString &title, const QString &subtitle);
+    void rebuildQualificationRows();
+    void setGpsMeters(const QString &meters);
+    // The second half of `render`: visibility and state of those cards.
+    void renderSections();
+    void renderGpsPreview();
+    QCoro::Task<> loadHolidayProfile();
+    QCoro::Task<> changeHolidayProfile(QString key, QString value);
+    QCoro::Task<> openFaceFlow(bool change);
 
     QLineEdit *text(const QString &key, const QString &label, TextMember member,
                     Qt::InputMethodHints hints = Qt::ImhNone);
@@ -153,6 +198,55 @@ private:
     QFrame *m_suggestionBox = nullptr;
     QVBoxLayout *m_suggestionColumn = nullptr;
     QToolButton *m_suggestNumber = nullptr;
+
+    // Pay, travel and bank.
+    QWidget *m_globalHoursBox = nullptr;
+    QLabel *m_travelNote = nullptr;
+    QWidget *m_customRateBox = nullptr;
+    QWidget *m_autoDailyBox = nullptr;
+    QWidget *m_monthlyPassBox = nullptr;
+    QWidget *m_fixedMonthlyBox = nullptr;
+    QPushButton *m_distanceButton = nullptr;
+    ProgressRing *m_distanceRing = nullptr;
+    QLabel *m_reasonBox = nullptr;
+    bool m_computingDistance = false;
+    std::optional<QString> m_eligibleReason;
+
+    // Location and permissions.
+    ExpandableSection *m_gpsSection = nullptr;
+    QHash<QString, QRadioButton *> m_gpsTiles;
+    QHash<QString, QFrame *> m_gpsTileFrames;
+    QWidget *m_customGpsBox = nullptr;
+    QHash<int, QPushButton *> m_radiusChips;
+    QSlider *m_radiusSlider = nullptr;
+    QLabel *m_radiusSliderValue = nullptr;
+    QLineEdit *m_kmField = nullptr;
+    QVBoxLayout *m_previewColumn = nullptr;
+    QPointer<EmployeeGpsMapPreview> m_preview;
+    QLabel *m_noCentre = nullptr;
+    QFrame *m_hardenedBox = nullptr;
+    QWidget *m_prominentBox = nullptr;
+    bool m_kmTyping = false;
+
+    // Health, certificates.
+    QHash<QString, QPushButton *> m_allergyChips;
+    QWidget *m_firstAidDateBox = nullptr;
+    QCheckBox *m_safeConduct = nullptr;
+    QWidget *m_safeConductDateBox = nullptr;
+    QVBoxLayout *m_qualificationColumn = nullptr;
+    QString m_qualificationRole;
+    QList<std::pair<QCheckBox *, QString>> m_qualificationRows;
+    QWidget *m_managerCommitmentBox = nullptr;
+    QWidget *m_caregiverCommitmentBox = nullptr;
+
+    // Holiday profile and face enrolment (existing staff members only).
+    ExpandableSection *m_holidaySection = nullptr;
+    bool m_holidayLoaded = false;
+    QHash<QString, QString> m_holiday; // religion, christian_denomination, holiday_choice
+    QHash<QString, QComboBox *> m_holidayCombos;
+    QWidget *m_denominationBox = nullptr;
+    QPushButton *m_faceEnrol = nullptr;
+    QPushButton *m_faceChange = nullptr;
 };
 
 } // namespace nuvela
