@@ -357,9 +357,11 @@ QCoro::Task<> BulkRecordsScreen::saveRows(bool children)
         if (body.isEmpty())
             continue;
         OwnerProvider::Reply reply;
-        if (m_owner)
-            reply = children ? co_await m_owner->updateChildSilent(id, body)
-                             : co_await m_owner->updateEmployeeSilent(id, body);
+        // One await per branch: a conditional expression would run both.
+        if (m_owner && children)
+            reply = co_await m_owner->updateChildSilent(id, body);
+        else if (m_owner)
+            reply = co_await m_owner->updateEmployeeSilent(id, body);
         if (!self)
             co_return;
         QList<GridRow> &now = children ? m_children : m_employees;
