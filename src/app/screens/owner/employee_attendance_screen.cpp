@@ -226,6 +226,7 @@ void EmployeeAttendanceScreen::render()
         auto *texts = new QVBoxLayout;
         const std::optional<QString> day = sr::entryText(entry, u"work_date"_s, u"date"_s);
         auto *title = new QLabel(day.value_or(QString()).isEmpty() ? u"תאריך לא ידוע"_s : *day, card);
+        title->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
         title->setObjectName(u"WorkLogCardDay"_s);
         AppTheme::setStyle(title, u"color: @text; font-weight: 600; font-size: @fs(15);"_s);
         texts->addWidget(title);
