@@ -67,8 +67,8 @@ class TestOwnerStaffRecordRoutes : public QObject {
     {
         return backend
             .send("GET",
-                  u"/owner/work-log?start_date=%1&end_date=%2&employee_id=%3"_s.arg(from.toString(Qt::ISODate),
-                                                                                    to.toString(Qt::ISODate))
+                  u"/owner/work-log?start_date=%1&end_date=%2&employee_id=%3"_s
+                      .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate))
                       .arg(employee),
                   {}, bearer)
             .json()
@@ -95,8 +95,8 @@ private Q_SLOTS:
                                       << QJsonValue(QJsonObject{{u"status"_s, u"inactive"_s}});
         QTest::newRow("child") << "PUT"_ba << u"/owner/children/1"_s << QJsonValue(QJsonObject{{u"city"_s, u"x"_s}});
         QTest::newRow("children export") << "GET"_ba << u"/owner/reports/children/export?"_s + month << QJsonValue();
-        QTest::newRow("employees export") << "GET"_ba << u"/owner/reports/employees/export?format=json&"_s + month
-                                          << QJsonValue();
+        QTest::newRow("employees export")
+            << "GET"_ba << u"/owner/reports/employees/export?format=json&"_s + month << QJsonValue();
     }
     void onlyTheOwnerOfTheDaycare()
     {
@@ -117,8 +117,8 @@ private Q_SLOTS:
         QCOMPARE(seeded.at(0).toObject().value(u"expiry_date"_s).toString(), today().addDays(1).toString(Qt::ISODate));
 
         // With an expiry; the stored name is the backend's own.
-        BackendReply reply = upload(u"/owner/employees/2/documents"_s, documentForm(png(), "diploma", "2030-05-01"),
-                                    owner());
+        BackendReply reply =
+            upload(u"/owner/employees/2/documents"_s, documentForm(png(), "diploma", "2030-05-01"), owner());
         QCOMPARE(reply.status, 201);
         const QJsonObject document = reply.json().value(u"document"_s).toObject();
         QCOMPARE(document.value(u"document_type"_s).toString(), u"diploma"_s);
@@ -135,7 +135,8 @@ private Q_SLOTS:
         // Refusals: another daycare's member, no picture, no type, a bad date.
         QCOMPARE(upload(u"/owner/employees/5/documents"_s, documentForm(png(), "other"), owner()).status, 404);
         QCOMPARE(backend.send("GET", u"/owner/employees/5/documents"_s, {}, owner()).status, 404);
-        QCOMPARE(upload(u"/owner/employees/2/documents"_s, documentForm("not a picture", "other"), owner()).status, 400);
+        QCOMPARE(upload(u"/owner/employees/2/documents"_s, documentForm("not a picture", "other"), owner()).status,
+                 400);
         QCOMPARE(upload(u"/owner/employees/2/documents"_s, documentForm(QByteArray(), "other"), owner()).status, 400);
         QCOMPARE(upload(u"/owner/employees/2/documents"_s, documentForm(png(), ""), owner()).status, 400);
         QCOMPARE(upload(u"/owner/employees/2/documents"_s, documentForm(png(), "other", "31/12/2030"), owner()).status,
@@ -155,19 +156,19 @@ private Q_SLOTS:
         QCOMPARE(old.at(2).toObject().value(u"total_hours"_s).toString(), u"abc"_s);
         QVERIFY(old.at(2).toObject().value(u"clock_out"_s).isNull());
         // Another daycare's member, or dates that are not dates.
-        QCOMPARE(backend.send("GET", u"/owner/work-log?start_date=2026-03-01&end_date=2026-03-31&employee_id=5"_s, {},
-                              owner())
-                     .status,
-                 404);
+        QCOMPARE(
+            backend
+                .send("GET", u"/owner/work-log?start_date=2026-03-01&end_date=2026-03-31&employee_id=5"_s, {}, owner())
+                .status,
+            404);
         QCOMPARE(backend.send("GET", u"/owner/work-log?start_date=03/2026&end_date=2026-03-31"_s, {}, owner()).status,
                  400);
 
         // A day corrected by its times alone.
         const QString day = today().addDays(-1).toString(Qt::ISODate);
-        BackendReply reply = backend.send("PUT", u"/owner/employees/3/attendance"_s,
-                                          QJsonObject{{u"date"_s, day}, {u"clock_in"_s, u"07:00"_s},
-                                                      {u"clock_out"_s, u"15:30"_s}},
-                                          owner());
+        BackendReply reply = backend.send(
+            "PUT", u"/owner/employees/3/attendance"_s,
+            QJsonObject{{u"date"_s, day}, {u"clock_in"_s, u"07:00"_s}, {u"clock_out"_s, u"15:30"_s}}, owner());
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.json().value(u"status"_s).toString(), u"left"_s);
         QJsonArray entries = workLog(owner(), today().addDays(-1), today().addDays(-1), 3);
@@ -175,9 +176,9 @@ private Q_SLOTS:
         QCOMPARE(entries.at(0).toObject().value(u"clock_out"_s).toString(), u"15:30"_s);
         QCOMPARE(entries.at(0).toObject().value(u"total_hours"_s).toDouble(), 8.5);
         // An empty time clears it; a time that is not one, or out before in, is refused.
-        reply = backend.send("PUT", u"/owner/employees/3/attendance"_s,
-                             QJsonObject{{u"date"_s, day}, {u"clock_in"_s, u"07:00"_s}, {u"clock_out"_s, u""_s}},
-                             owner());
+        reply =
+            backend.send("PUT", u"/owner/employees/3/attendance"_s,
+                         QJsonObject{{u"date"_s, day}, {u"clock_in"_s, u"07:00"_s}, {u"clock_out"_s, u""_s}}, owner());
         QCOMPARE(reply.json().value(u"status"_s).toString(), u"arrived"_s);
         entries = workLog(owner(), today().addDays(-1), today().addDays(-1), 3);
         QVERIFY(entries.at(0).toObject().value(u"total_hours"_s).isNull());
@@ -199,10 +200,11 @@ private Q_SLOTS:
         QCOMPARE(backend.send("PUT", u"/owner/employees/5"_s, QJsonObject{{u"status"_s, u"inactive"_s}}, northOwner())
                      .status,
                  200);
-        const QJsonArray inactive = backend.send("GET", u"/owner/employees?employment_status=inactive"_s, {}, northOwner())
-                                        .json()
-                                        .value(u"employees"_s)
-                                        .toArray();
+        const QJsonArray inactive =
+            backend.send("GET", u"/owner/employees?employment_status=inactive"_s, {}, northOwner())
+                .json()
+                .value(u"employees"_s)
+                .toArray();
         QCOMPARE(inactive.size(), 1);
         QCOMPARE(inactive.at(0).toObject().value(u"id"_s).toInteger(), 5);
         QCOMPARE(backend.send("GET", u"/owner/employees/5"_s, {}, northOwner())
@@ -220,7 +222,8 @@ private Q_SLOTS:
             backend.send("GET", u"/owner/children/1"_s, {}, owner()).json().value(u"child"_s).toObject();
         QVERIFY(!before.isEmpty());
         QCOMPARE(backend.send("PUT", u"/owner/children/1"_s, QJsonObject{{u"city"_s, u"חיפה"_s}}, owner()).status, 200);
-        QJsonObject after = backend.send("GET", u"/owner/children/1"_s, {}, owner()).json().value(u"child"_s).toObject();
+        QJsonObject after =
+            backend.send("GET", u"/owner/children/1"_s, {}, owner()).json().value(u"child"_s).toObject();
         QCOMPARE(after.value(u"city"_s).toString(), u"חיפה"_s);
         for (const QString &key : before.keys())
             if (key != u"city" && key != u"updated_at")

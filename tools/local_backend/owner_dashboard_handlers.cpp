@@ -215,8 +215,8 @@ RouteReply childrenExport(RouteRequest &request, Backend &backend)
     QList<QStringList> rows{{u"מספר"_s, u"שם"_s, u"כיתה"_s, u"סטטוס"_s, u"ימי נוכחות"_s}};
     for (const QJsonObject &child : backend.store().documents(u"children"_s, daycare)) {
         const qint64 id = child.value(u"id"_s).toInteger();
-        const QString own = child.value(u"status"_s).toString(child.value(u"is_active"_s).toInt(1) ? u"active"_s
-                                                                                               : u"inactive"_s);
+        const QString own =
+            child.value(u"status"_s).toString(child.value(u"is_active"_s).toInt(1) ? u"active"_s : u"inactive"_s);
         if (!classId.isEmpty() && child.value(u"class_id"_s).toVariant().toString() != classId)
             continue;
         if (!status.isEmpty() && status != u"all" && status != own)

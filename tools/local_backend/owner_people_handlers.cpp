@@ -264,8 +264,8 @@ RouteReply correctEmployeeDay(Backend &backend, const Caller &who, qint64 id, co
     const std::optional<QJsonObject> row = rowFor(backend, who.daycareId, date, u"employee"_s, id);
     QJsonObject doc =
         row.value_or(QJsonObject{{u"date"_s, date}, {u"person_type"_s, u"employee"_s}, {u"person_id"_s, id}});
-    for (const auto &[key, stored] : {std::pair{u"clock_in"_s, u"check_in_time"_s},
-                                      std::pair{u"clock_out"_s, u"check_out_time"_s}}) {
+    for (const auto &[key, stored] :
+         {std::pair{u"clock_in"_s, u"check_in_time"_s}, std::pair{u"clock_out"_s, u"check_out_time"_s}}) {
         if (!body.contains(key))
             continue;
         const bool empty = body.value(key).isNull() || body.value(key).toString().trimmed().isEmpty();

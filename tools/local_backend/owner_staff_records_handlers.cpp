@@ -69,9 +69,14 @@ RouteReply documents(RouteRequest &request, Backend &backend)
     const qint64 id = request.idParam();
     staffMember(backend, id, request.who().daycareId);
     QJsonArray list;
-    for (const QJsonObject &doc : backend.store().documents(kDocuments, request.who().daycareId))
-        if (doc.value(u"employee_id"_s).toInteger() == id)
-            list.append(doc);
+    for (QJsonObject doc : backend.store().documents(kDocuments, request.who().daycareId)) {
+        if (doc.value(u"employee_id"_s).toInteger() != id)
+            continue;
+        // The upload time under both of the names readers use.
+        if (!doc.contains(u"created_at"_s))
+            doc.insert(u"created_at"_s, doc.value(u"upload_date"_s));
+        list.append(doc);
+    }
     return RouteReply::ok({{u"success"_s, true}, {u"documents"_s, list}});
 }
 
@@ -110,6 +115,7 @@ RouteReply uploadDocument(RouteRequest &request, Backend &backend)
                     {u"document_type"_s, documentType},
                     {u"file_url"_s, url},
                     {u"upload_date"_s, Backend::formatTime(backend.now())},
+                    {u"created_at"_s, Backend::formatTime(backend.now())},
                     {u"expiry_date"_s, expiry},
                     {u"status"_s, u"uploaded"_s}};
     const qint64 docId = backend.store().insert(kDocuments, request.who().daycareId, doc);

@@ -11,7 +11,7 @@
 namespace nuvela::backend::owner_staff_records {
 
 // GET /owner/employees/{id}/documents: {success, documents}, oldest first;
-// each with `id`, `employee_id`, `document_type`, `file_url`, `upload_date`,
+// each with `id`, `employee_id`, `document_type`, `file_url`, `upload_date` (also as `created_at`),
 // `expiry_date` (null when none) and `status`.
 RouteReply documents(RouteRequest &request, Backend &backend);
 // POST /owner/employees/{id}/documents: the multipart parts `file` (a JPG,

@@ -98,7 +98,7 @@ std::optional<QString> labelOf(const QList<std::pair<QString, QString>> &table, 
 const QList<std::pair<QString, QString>> &documentTypes()
 {
     static const QList<std::pair<QString, QString>> types{
-        {u"certificate"_s, u"תעודה"_s}, {u"id_card"_s, u"תעודת זהות"_s},     {u"diploma"_s, u"תואר / הכשרה"_s},
+        {u"certificate"_s, u"תעודה"_s}, {u"id_card"_s, u"תעודת זהות"_s},      {u"diploma"_s, u"תואר / הכשרה"_s},
         {u"contract"_s, u"חוזה"_s},     {u"health_form"_s, u"טופס בריאות"_s}, {u"other"_s, u"אחר"_s},
     };
     return types;
@@ -236,11 +236,11 @@ CertStatus certStatusFor(const std::optional<QDateTime> &expiry, const QDateTime
 
 // ---- bulk records ----
 
-const QStringList kBulkEmployeeKeys{u"first_name"_s, u"last_name"_s, u"personal_id"_s, u"phone"_s,
-                                    u"email"_s,      u"role"_s,      u"hmo"_s,         u"bank_name"_s,
+const QStringList kBulkEmployeeKeys{u"first_name"_s,  u"last_name"_s,   u"personal_id"_s, u"phone"_s,
+                                    u"email"_s,       u"role"_s,        u"hmo"_s,         u"bank_name"_s,
                                     u"bank_branch"_s, u"bank_account"_s};
-const QStringList kBulkChildKeys{u"first_name"_s,   u"last_name"_s,   u"personal_id"_s,    u"father_phone"_s,
-                                 u"mother_phone"_s, u"father_email"_s, u"mother_email"_s,  u"address"_s,
+const QStringList kBulkChildKeys{u"first_name"_s,   u"last_name"_s,    u"personal_id"_s,     u"father_phone"_s,
+                                 u"mother_phone"_s, u"father_email"_s, u"mother_email"_s,    u"address"_s,
                                  u"city"_s,         u"hmo"_s,          u"monthly_payment"_s, u"status"_s,
                                  u"notes"_s};
 

@@ -4,6 +4,7 @@
 // the dashboard; the owner of daycare 2 opens "📝 עריכה מרוכזת" from the
 // built-in drawer and saves a change in the staff grid.
 
+#include "navigator_keys.h"
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
@@ -18,7 +19,7 @@
 #include "screens/owner/owner_drawer_items.h"
 #include "screens/owner/owner_employees_tab.h"
 #include "screens/owner/owner_home_screen.h"
-#include "navigator_keys.h"
+#include "widgets/expansion_card.h"
 #include "widgets/navigator.h"
 
 #include "support/fake_image_picker.h"
@@ -90,6 +91,8 @@ private Q_SLOTS:
         auto *card = current<EmployeeDetailScreen>();
         QTRY_VERIFY_WITH_TIMEOUT(card->employee().has_value(), 15000);
         QCOMPARE(card->employee()->fullName(), u"מיכל לוי"_s);
+        QTRY_VERIFY(card->findChild<ExpansionCard *>(u"EmployeeSection"_s));
+        card->findChild<ExpansionCard *>(u"EmployeeSection"_s)->setExpanded(true);
         shoot(u"1_card"_s);
 
         // Documents: none yet; a picture is uploaded with the default type.
@@ -137,8 +140,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!month->isBusy(), 15000);
         const QString date = day.value(u"work_date"_s).toString();
         const QJsonArray entries =
-            backend
-                ->send("GET", u"/owner/work-log?start_date=%1&end_date=%1&employee_id=4"_s.arg(date), {}, token())
+            backend->send("GET", u"/owner/work-log?start_date=%1&end_date=%1&employee_id=4"_s.arg(date), {}, token())
                 .json()
                 .value(u"entries"_s)
                 .toArray();

@@ -36,22 +36,29 @@ constexpr int kColumnWidth = 112;
 
 QString employeeLabelHe(const QString &key)
 {
-    static const QMap<QString, QString> labels{
-        {u"first_name"_s, u"שם פרטי"_s}, {u"last_name"_s, u"שם משפחה"_s}, {u"personal_id"_s, u"ת״ז"_s},
-        {u"phone"_s, u"טלפון"_s},        {u"email"_s, u"מייל"_s},          {u"role"_s, u"תפקיד"_s},
-        {u"hmo"_s, u"קופ״ח"_s},          {u"bank_name"_s, u"בנק"_s},       {u"bank_branch"_s, u"סניף"_s},
-        {u"bank_account"_s, u"חשבון"_s}};
+    static const QMap<QString, QString> labels{{u"first_name"_s, u"שם פרטי"_s}, {u"last_name"_s, u"שם משפחה"_s},
+                                               {u"personal_id"_s, u"ת״ז"_s},    {u"phone"_s, u"טלפון"_s},
+                                               {u"email"_s, u"מייל"_s},         {u"role"_s, u"תפקיד"_s},
+                                               {u"hmo"_s, u"קופ״ח"_s},          {u"bank_name"_s, u"בנק"_s},
+                                               {u"bank_branch"_s, u"סניף"_s},   {u"bank_account"_s, u"חשבון"_s}};
     return labels.value(key, key);
 }
 
 QString childLabelHe(const QString &key)
 {
-    static const QMap<QString, QString> labels{
-        {u"first_name"_s, u"שם פרטי"_s},     {u"last_name"_s, u"שם משפחה"_s},    {u"personal_id"_s, u"ת״ז"_s},
-        {u"father_phone"_s, u"טלפון אב"_s},  {u"mother_phone"_s, u"טלפון אם"_s}, {u"father_email"_s, u"מייל אב"_s},
-        {u"mother_email"_s, u"מייל אם"_s},   {u"address"_s, u"כתובת"_s},         {u"city"_s, u"עיר"_s},
-        {u"hmo"_s, u"קופ״ח"_s},              {u"monthly_payment"_s, u"מחיר חודשי"_s}, {u"status"_s, u"סטטוס"_s},
-        {u"notes"_s, u"הערות"_s}};
+    static const QMap<QString, QString> labels{{u"first_name"_s, u"שם פרטי"_s},
+                                               {u"last_name"_s, u"שם משפחה"_s},
+                                               {u"personal_id"_s, u"ת״ז"_s},
+                                               {u"father_phone"_s, u"טלפון אב"_s},
+                                               {u"mother_phone"_s, u"טלפון אם"_s},
+                                               {u"father_email"_s, u"מייל אב"_s},
+                                               {u"mother_email"_s, u"מייל אם"_s},
+                                               {u"address"_s, u"כתובת"_s},
+                                               {u"city"_s, u"עיר"_s},
+                                               {u"hmo"_s, u"קופ״ח"_s},
+                                               {u"monthly_payment"_s, u"מחיר חודשי"_s},
+                                               {u"status"_s, u"סטטוס"_s},
+                                               {u"notes"_s, u"הערות"_s}};
     return labels.value(key, key);
 }
 
@@ -72,8 +79,9 @@ QLabel *cellHeader(const QString &text)
     label->setObjectName(u"BulkCellHeader"_s);
     label->setFixedWidth(kColumnWidth);
     label->setWordWrap(true);
-    AppTheme::setStyle(label, u"background: @greyTint; border: 1px solid #E0E0E0; padding: 6px; font-weight: bold; "
-                              u"font-size: @fs(11);"_s);
+    AppTheme::setStyle(label,
+                       u"background: @greyTint; border: 1px solid #E0E0E0; padding: 6px; font-weight: bold; "
+                       u"font-size: @fs(11);"_s);
     return label;
 }
 
@@ -91,8 +99,9 @@ QLineEdit *cellField(const QString &text, const QString &key)
     auto *field = new QLineEdit(text);
     field->setObjectName(u"BulkCell_"_s + key);
     field->setFixedWidth(kColumnWidth);
-    AppTheme::setStyle(field, u"QLineEdit { border: 1px solid #E0E0E0; border-radius: 4px; padding: 4px; "
-                              u"font-size: @fs(12); background: @surface; }"_s);
+    AppTheme::setStyle(field,
+                       u"QLineEdit { border: 1px solid #E0E0E0; border-radius: 4px; padding: 4px; "
+                       u"font-size: @fs(12); background: @surface; }"_s);
     return field;
 }
 
@@ -129,8 +138,11 @@ BulkRecordsScreen::BulkRecordsScreen(OwnerProvider *owner, QWidget *parent) : QW
     m_tabs->addTab(u"ילדים"_s);
     m_tabs->addTab(u"עובדים"_s);
     m_tabs->setExpanding(true);
-    AppTheme::setStyle(m_tabs, u"QTabBar::tab { color: white; padding: 10px; font-size: @fs(14); } "
-                               u"QTabBar::tab:selected { font-weight: bold; border-bottom: 2px solid white; }"_s);
+    AppTheme::setStyle(
+        m_tabs,
+        u"QTabBar { background: transparent; } QTabBar::tab { background: transparent; color: white; border: none; "
+        u"padding: 10px; font-size: @fs(14); } "
+        u"QTabBar::tab:selected { font-weight: bold; border-bottom: 2px solid white; }"_s);
     bar->setBottom(m_tabs);
     column->addWidget(bar);
 
@@ -152,7 +164,7 @@ BulkRecordsScreen::BulkRecordsScreen(OwnerProvider *owner, QWidget *parent) : QW
                                          : u"גיליון עובדים — עריכה ושמירה לכולם."_s,
                                 page);
         hint->setObjectName(u"BulkHint"_s);
-        hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        hint->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
         hint->setWordWrap(true);
         AppTheme::setStyle(hint, u"color: #424242; font-size: @fs(13);"_s);
         pageColumn->addWidget(hint);
@@ -175,9 +187,10 @@ BulkRecordsScreen::BulkRecordsScreen(OwnerProvider *owner, QWidget *parent) : QW
     m_save->setIcon(appIcon(u"save"_s, Qt::white));
     m_save->setMinimumHeight(48);
     m_save->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(m_save, u"QPushButton { background: @main; color: white; border: none; border-radius: 24px; "
-                               u"padding: 0 20px; font-weight: bold; font-size: @fs(15); } QPushButton:disabled { "
-                               u"background: @mainDeep; }"_s);
+    AppTheme::setStyle(m_save,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 24px; "
+                       u"padding: 0 20px; font-weight: bold; font-size: @fs(15); } QPushButton:disabled { "
+                       u"background: @mainDeep; }"_s);
     connect(m_save, &QPushButton::clicked, this, [this] { saveCurrent(); });
     renderState();
 }
@@ -389,8 +402,8 @@ QCoro::Task<> BulkRecordsScreen::saveRows(bool children)
         co_return;
     m_saving = false;
     renderState();
-    UiBridge::snack((children ? u"ילדים: עודכנו "_s : u"עובדים: עודכנו "_s) + QString::number(updated)
-                        + u", נכשלו "_s + QString::number(failed),
+    UiBridge::snack((children ? u"ילדים: עודכנו "_s : u"עובדים: עודכנו "_s) + QString::number(updated) + u", נכשלו "_s
+                        + QString::number(failed),
                     failed > 0 ? SnackKind::failure : SnackKind::success, 4s);
     Q_EMIT saveEnded();
 }

@@ -113,9 +113,9 @@ QList<CertificatesScreen::Row> CertificatesScreen::filtered() const
 {
     if (m_filter == Filter::all)
         return m_rows;
-    const sr::CertStatus wanted = m_filter == Filter::valid          ? sr::CertStatus::valid
-                                  : m_filter == Filter::expiringSoon ? sr::CertStatus::expiringSoon
-                                                                     : sr::CertStatus::expired;
+    const sr::CertStatus wanted = m_filter == Filter::valid ? sr::CertStatus::valid
+        : m_filter == Filter::expiringSoon                  ? sr::CertStatus::expiringSoon
+                                                            : sr::CertStatus::expired;
     QList<Row> out;
     for (const Row &row : m_rows)
         if (row.status == wanted)
@@ -142,7 +142,7 @@ int CertificatesScreen::soonCount() const
 }
 
 QCoro::Task<CertificatesScreen::Fetched> CertificatesScreen::fetchCertRowsForEmployee(QPointer<OwnerProvider> owner,
-                                                                                     Employee employee)
+                                                                                      Employee employee)
 {
     Fetched result;
     if (!owner) {
@@ -221,8 +221,8 @@ QCoro::Task<> CertificatesScreen::load()
     m_loading = false;
     render();
     if (failed > 0)
-        UiBridge::snack(u"לא ניתן היה לטעון מסמכים של "_s + QString::number(failed) + u" עובדים"_s,
-                        SnackKind::failure, 4s);
+        UiBridge::snack(u"לא ניתן היה לטעון מסמכים של "_s + QString::number(failed) + u" עובדים"_s, SnackKind::failure,
+                        4s);
     Q_EMIT loadEnded();
 }
 
@@ -233,19 +233,20 @@ void CertificatesScreen::render()
     // The summary.
     if (const int expired = expiredCount(); expired > 0 || soonCount() > 0) {
         const bool red = expired > 0;
-        QFrame *box = card(u"CertificatesSummary"_s, red ? u"background: rgba(232, 168, 168, 31);"_s
-                                                         : u"background: rgba(245, 216, 154, 51);"_s);
+        QFrame *box = card(u"CertificatesSummary"_s,
+                           red ? u"background: rgba(232, 168, 168, 31);"_s : u"background: rgba(245, 216, 154, 51);"_s);
         auto *row = new QHBoxLayout(box);
         auto *icon = new QLabel(box);
-        icon->setPixmap(
-            appIcon(u"warning_2"_s, QColor::fromRgb(red ? AppTheme::kStatusRed : AppTheme::kStatusAmber)).pixmap(24, 24));
+        icon->setPixmap(appIcon(u"warning_2"_s, QColor::fromRgb(red ? AppTheme::kStatusRed : AppTheme::kStatusAmber))
+                            .pixmap(24, 24));
         auto *text = new QLabel(red ? u"יש "_s + QString::number(expired) + u" תעודות שפגו תוקף. יש לטפל מיד."_s
                                     : u"יש "_s + QString::number(soonCount()) + u" תעודות שיפוגו תוקפן בתוך 30 יום."_s,
                                 box);
         text->setObjectName(u"CertificatesSummaryText"_s);
         text->setWordWrap(true);
-        AppTheme::setStyle(text, red ? u"color: @statusRed; font-weight: 600; font-size: @fs(14);"_s
-                                     : u"color: @statusAmber; font-weight: 600; font-size: @fs(14);"_s);
+        AppTheme::setStyle(text,
+                           red ? u"color: @statusRed; font-weight: 600; font-size: @fs(14);"_s
+                               : u"color: @statusAmber; font-weight: 600; font-size: @fs(14);"_s);
         row->addWidget(icon);
         row->addWidget(text, 1);
         m_list->addWidget(box);
@@ -262,11 +263,12 @@ void CertificatesScreen::render()
         chip->setCheckable(true);
         chip->setChecked(selected);
         chip->setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(chip, selected ? u"QPushButton { background: rgba(168, 197, 216, 128); color: @mainDeep; "
-                                            u"border: 1px solid @chipSelected; border-radius: 16px; padding: 6px "
-                                            u"12px; font-size: @fs(13); }"_s
-                                          : u"QPushButton { background: @surface; color: @text; border: 1px solid "
-                                            u"@border; border-radius: 16px; padding: 6px 12px; font-size: @fs(13); }"_s);
+        AppTheme::setStyle(chip,
+                           selected ? u"QPushButton { background: rgba(168, 197, 216, 128); color: @mainDeep; "
+                                      u"border: 1px solid @chipSelected; border-radius: 16px; padding: 6px "
+                                      u"12px; font-size: @fs(13); }"_s
+                                    : u"QPushButton { background: @surface; color: @text; border: 1px solid "
+                                      u"@border; border-radius: 16px; padding: 6px 12px; font-size: @fs(13); }"_s);
         connect(chip, &QPushButton::clicked, this, [this, filter] {
             // The chips are rebuilt with the list; the change waits for the tap to end.
             QTimer::singleShot(0, this, [this, filter] { setFilter(filter); });
@@ -313,14 +315,16 @@ void CertificatesScreen::render()
             const Badge badge = badgeOf(row.status);
             auto *status = new QLabel(badge.label, box);
             status->setObjectName(u"CertificateBadge"_s);
-            AppTheme::setStyle(status, u"background: "_s + badge.background + u"; color: "_s + badge.ink
-                                           + u"; border-radius: 10px; padding: 2px 10px; font-size: @fs(12);"_s);
+            AppTheme::setStyle(status,
+                               u"background: "_s + badge.background + u"; color: "_s + badge.ink
+                                   + u"; border-radius: 10px; padding: 2px 10px; font-size: @fs(12);"_s);
             top->addWidget(name);
             top->addWidget(status);
             top->addStretch();
             lines->addLayout(top);
             auto *title = new QLabel(row.title, box);
             title->setObjectName(u"CertificateTitle"_s);
+            title->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
             AppTheme::setStyle(title, u"color: @secondaryText; font-size: @fs(13);"_s);
             lines->addWidget(title);
             auto *dates = new QLabel(u"הנפקה: "_s + dateText(row.issued) + u"\nתפוגה: "_s + dateText(row.expires), box);

@@ -55,8 +55,9 @@ WorkDayCorrectionSheet::WorkDayCorrectionSheet(const QString &day, const QString
     m_save = new QPushButton(u"שמור"_s, panel());
     m_save->setObjectName(u"WorkDaySave"_s);
     m_save->setMinimumHeight(44);
-    AppTheme::setStyle(m_save, u"QPushButton { background: @main; color: white; border: none; border-radius: 12px; "
-                               u"font-weight: bold; font-size: @fs(15); }"_s);
+    AppTheme::setStyle(m_save,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 12px; "
+                       u"font-weight: bold; font-size: @fs(15); }"_s);
     connect(m_save, &QPushButton::clicked, this, [this] {
         finish(QVariantMap{{u"clock_in"_s, m_in->text()}, {u"clock_out"_s, m_out->text()}});
     });
@@ -219,8 +220,9 @@ void EmployeeAttendanceScreen::render()
     for (const QJsonObject &entry : std::as_const(m_entries)) {
         auto *card = new TapFrame([this, entry] { editEntry(entry); }, nullptr);
         card->setObjectName(u"WorkLogCard"_s);
-        AppTheme::setStyle(card, u"QFrame#WorkLogCard { background: @surface; border: 1px solid @border; "
-                                 u"border-radius: 16px; }"_s);
+        AppTheme::setStyle(card,
+                           u"QFrame#WorkLogCard { background: @surface; border: 1px solid @border; "
+                           u"border-radius: 16px; }"_s);
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
         auto *texts = new QVBoxLayout;
@@ -253,8 +255,9 @@ QCoro::Task<> EmployeeAttendanceScreen::editEntry(QJsonObject entry)
     const QPointer<EmployeeAttendanceScreen> self(this);
     const QString day = sr::entryText(entry, u"work_date"_s, u"date"_s).value_or(QString());
     // A time the day lacks starts empty, not with the card's dash.
-    auto *sheet = new WorkDayCorrectionSheet(day, sr::entryText(entry, u"clock_in"_s, u"check_in"_s).value_or(QString()),
-                                             sr::entryText(entry, u"clock_out"_s, u"check_out"_s).value_or(QString()));
+    auto *sheet =
+        new WorkDayCorrectionSheet(day, sr::entryText(entry, u"clock_in"_s, u"check_in"_s).value_or(QString()),
+                                   sr::entryText(entry, u"clock_out"_s, u"check_out"_s).value_or(QString()));
     const QVariant answer = co_await BottomSheet::open(this, sheet, u"/owner/employee/work-log/day"_s);
     if (!self || answer.typeId() != QMetaType::QVariantMap)
         co_return;

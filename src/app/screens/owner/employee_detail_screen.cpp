@@ -37,11 +37,16 @@ namespace {
 
 using Table = QList<std::pair<QString, QString>>;
 
-const Table kRoleLabel{{u"manager"_s, u"מנהל/ת"_s},          {u"teacher"_s, u"גננת"_s},
-                       {u"assistant"_s, u"סייעת"_s},          {u"caregiver"_s, u"מטפל/ת / מחנך/ת"_s},
-                       {u"educator"_s, u"מטפל/ת / מחנך/ת"_s}, {u"cook"_s, u"טבח/ית"_s},
-                       {u"driver"_s, u"נהג/ת"_s},             {u"cleaner"_s, u"עובד/ת ניקיון"_s},
-                       {u"guard"_s, u"מאבטח/ת"_s},            {u"other"_s, u"אחר"_s}};
+const Table kRoleLabel{{u"manager"_s, u"מנהל/ת"_s},
+                       {u"teacher"_s, u"גננת"_s},
+                       {u"assistant"_s, u"סייעת"_s},
+                       {u"caregiver"_s, u"מטפל/ת / מחנך/ת"_s},
+                       {u"educator"_s, u"מטפל/ת / מחנך/ת"_s},
+                       {u"cook"_s, u"טבח/ית"_s},
+                       {u"driver"_s, u"נהג/ת"_s},
+                       {u"cleaner"_s, u"עובד/ת ניקיון"_s},
+                       {u"guard"_s, u"מאבטח/ת"_s},
+                       {u"other"_s, u"אחר"_s}};
 const Table kEmploymentLabel{{u"full_time"_s, u"משרה מלאה"_s},
                              {u"part_time"_s, u"משרה חלקית"_s},
                              {u"contractor"_s, u"קבלן"_s},
@@ -53,7 +58,7 @@ const Table kPensionLabel{{u"immediate"_s, u"מיידית"_s},
                           {u"after_year"_s, u"אחרי שנה"_s},
                           {u"none"_s, u"ללא"_s}};
 const Table kGenderLabel{{u"male"_s, u"זכר"_s}, {u"female"_s, u"נקבה"_s}};
-const Table kDayLabel{{u"sunday"_s, u"ראשון"_s},    {u"monday"_s, u"שני"_s},   {u"tuesday"_s, u"שלישי"_s},
+const Table kDayLabel{{u"sunday"_s, u"ראשון"_s},    {u"monday"_s, u"שני"_s},     {u"tuesday"_s, u"שלישי"_s},
                       {u"wednesday"_s, u"רביעי"_s}, {u"thursday"_s, u"חמישי"_s}, {u"friday"_s, u"שישי"_s}};
 const Table kTravelModeLabel{{u"none"_s, u"ללא"_s},
                              {u"auto_daily"_s, u"יומי אוטומטי (לפי מרחק)"_s},
@@ -92,7 +97,9 @@ std::optional<QString> decimalText(const std::optional<double> &value)
 
 QWidget *infoSection(const QString &icon, const QString &title, const QList<Row> &rows)
 {
-    auto *card = new ExpansionCard(title);
+    // A mark of right-to-left text first, so that a title beginning with a
+    // Latin word ("GPS …") still reads from the right.
+    auto *card = new ExpansionCard(QChar(0x200F) + title);
     card->setObjectName(u"EmployeeSection"_s);
     card->titleLabel()->setObjectName(u"EmployeeSectionTitle"_s);
     Q_UNUSED(icon);
@@ -222,8 +229,9 @@ QCoro::Task<> EmployeeDetailScreen::loadEmployee()
             }
         }
         if (!found)
-            qCDebug(lcOwner).noquote() << u"[employeeDetail/photoFallback] firstWhere on cached employees list failed — "
-                                          u"using default avatar: no cached staff member "_s
+            qCDebug(lcOwner).noquote()
+                << u"[employeeDetail/photoFallback] firstWhere on cached employees list failed — "
+                   u"using default avatar: no cached staff member "_s
                     + QString::number(record.id);
     }
     m_employee = record;
@@ -267,8 +275,9 @@ QWidget *EmployeeDetailScreen::buildBody()
     // The header.
     auto *header = new QFrame(page);
     header->setObjectName(u"EmployeeDetailHeader"_s);
-    AppTheme::setStyle(header, u"QFrame#EmployeeDetailHeader { background: @surface; border: 1px solid @border; "
-                               u"border-radius: 16px; }"_s);
+    AppTheme::setStyle(header,
+                       u"QFrame#EmployeeDetailHeader { background: @surface; border: 1px solid @border; "
+                       u"border-radius: 16px; }"_s);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);
     auto *avatar = new PersonAvatar(e.fullName(), avatarPhoto(), 32, header, QColor::fromRgb(AppTheme::kChipSelected),
@@ -286,10 +295,11 @@ QWidget *EmployeeDetailScreen::buildBody()
     headerText->addWidget(roleLabel);
     auto *chip = new QLabel(e.isActive() ? u"פעיל"_s : u"לא פעיל"_s, header);
     chip->setObjectName(u"EmployeeDetailStatus"_s);
-    AppTheme::setStyle(chip, e.isActive() ? u"background: #E8F5ED; color: @statusGreen; border-radius: 10px; "
-                                            u"padding: 2px 10px; font-size: @fs(12);"_s
-                                          : u"background: #FDF2F2; color: @statusRed; border-radius: 10px; "
-                                            u"padding: 2px 10px; font-size: @fs(12);"_s);
+    AppTheme::setStyle(chip,
+                       e.isActive() ? u"background: #E8F5ED; color: @statusGreen; border-radius: 10px; "
+                                      u"padding: 2px 10px; font-size: @fs(12);"_s
+                                    : u"background: #FDF2F2; color: @statusRed; border-radius: 10px; "
+                                      u"padding: 2px 10px; font-size: @fs(12);"_s);
     auto *chipRow = new QHBoxLayout;
     chipRow->addWidget(chip);
     chipRow->addStretch();
@@ -301,8 +311,9 @@ QWidget *EmployeeDetailScreen::buildBody()
     if (const std::optional<QString> allergies = e.allergiesNoticeForCaregivers()) {
         auto *box = new QFrame(page);
         box->setObjectName(u"EmployeeDetailAllergy"_s);
-        AppTheme::setStyle(box, u"QFrame#EmployeeDetailAllergy { background: @allergySurface; border: 1px solid "
-                                u"#FFAB91; border-radius: 12px; } QLabel { color: @allergyText; }"_s);
+        AppTheme::setStyle(box,
+                           u"QFrame#EmployeeDetailAllergy { background: @allergySurface; border: 1px solid "
+                           u"#FFAB91; border-radius: 12px; } QLabel { color: @allergyText; }"_s);
         auto *boxColumn = new QVBoxLayout(box);
         auto *title = new QLabel(u"אלרגיה (עובד/ת) — לתשומת לב הצוות"_s, box);
         AppTheme::setStyle(title, u"font-weight: bold; font-size: @fs(14);"_s);
@@ -336,29 +347,29 @@ QWidget *EmployeeDetailScreen::buildBody()
          {u"אחוז משרה"_s, withSuffix(number(e.positionPercent), u"%"_s)},
          {u"יום חופש"_s, sr::labelOf(kDayLabel, e.dayOff, true)},
          {u"יום חופש גמיש"_s, yesNo(is1(e.flexibleDayOff))}}));
-    list->addWidget(infoSection(
-        u"money"_s, u"שכר ופנסיה"_s,
-        {{u"סוג שכר"_s, sr::labelOf(kSalaryTypeLabel, e.salaryType, false)},
-         {u"סכום"_s, sr::wholeMoneyOrNull(e.salaryAmount)},
-         {u"תחילת פנסיה"_s, sr::labelOf(kPensionLabel, e.pensionStartType, false)},
-         {u"הפרשת מעסיק"_s, withSuffix(decimalText(e.pensionEmployerRate), u"%"_s)},
-         {u"זכאות נסיעות"_s, yesNo(!e.travelAllowanceEligible || *e.travelAllowanceEligible == 1)}}));
+    list->addWidget(
+        infoSection(u"money"_s, u"שכר ופנסיה"_s,
+                    {{u"סוג שכר"_s, sr::labelOf(kSalaryTypeLabel, e.salaryType, false)},
+                     {u"סכום"_s, sr::wholeMoneyOrNull(e.salaryAmount)},
+                     {u"תחילת פנסיה"_s, sr::labelOf(kPensionLabel, e.pensionStartType, false)},
+                     {u"הפרשת מעסיק"_s, withSuffix(decimalText(e.pensionEmployerRate), u"%"_s)},
+                     {u"זכאות נסיעות"_s, yesNo(!e.travelAllowanceEligible || *e.travelAllowanceEligible == 1)}}));
     const QString travelMode = e.travelCalcMode.value_or(QString());
     const bool hasTravelOrBonus = (!travelMode.isEmpty() && travelMode != u"none")
         || e.fixedMonthlyBonusAmount.value_or(0) > 0 || !e.breakPolicyOverride.value_or(QString()).isEmpty();
     if (hasTravelOrBonus) {
-        list->addWidget(infoSection(
-            u"car"_s, u"נסיעות ותוספות קבועות"_s,
-            {{u"שיטת חישוב נסיעות"_s, sr::labelOf(kTravelModeLabel, e.travelCalcMode, true)},
-             {u"מרחק מהמעון"_s, withSuffix(number(e.travelDistanceMeters), u" מ׳"_s)},
-             {u"עלות יומית"_s, sr::moneyOrNull(e.travelDailyRoundTripCost)},
-             {u"סוג מנוי חודשי"_s, sr::labelOf(kPassTypeLabel, e.travelPassType, true)},
-             {u"עלות מנוי חודשי"_s, sr::moneyOrNull(e.travelMonthlyPassCost)},
-             {u"סכום חודשי קבוע"_s, sr::moneyOrNull(e.travelMonthlyFixedAmount)},
-             {u"תוספת קבועה — סכום"_s, sr::moneyOrNull(e.fixedMonthlyBonusAmount)},
-             {u"תוספת קבועה — סוג"_s, sr::labelOf(kBonusTypeLabel, e.fixedMonthlyBonusType, true)},
-             {u"תוספת קבועה — תווית"_s, text(e.fixedMonthlyBonusLabel)},
-             {u"מדיניות הפסקה (מותאם)"_s, sr::labelOf(kBreakLabel, e.breakPolicyOverride, true)}}));
+        list->addWidget(
+            infoSection(u"car"_s, u"נסיעות ותוספות קבועות"_s,
+                        {{u"שיטת חישוב נסיעות"_s, sr::labelOf(kTravelModeLabel, e.travelCalcMode, true)},
+                         {u"מרחק מהמעון"_s, withSuffix(number(e.travelDistanceMeters), u" מ׳"_s)},
+                         {u"עלות יומית"_s, sr::moneyOrNull(e.travelDailyRoundTripCost)},
+                         {u"סוג מנוי חודשי"_s, sr::labelOf(kPassTypeLabel, e.travelPassType, true)},
+                         {u"עלות מנוי חודשי"_s, sr::moneyOrNull(e.travelMonthlyPassCost)},
+                         {u"סכום חודשי קבוע"_s, sr::moneyOrNull(e.travelMonthlyFixedAmount)},
+                         {u"תוספת קבועה — סכום"_s, sr::moneyOrNull(e.fixedMonthlyBonusAmount)},
+                         {u"תוספת קבועה — סוג"_s, sr::labelOf(kBonusTypeLabel, e.fixedMonthlyBonusType, true)},
+                         {u"תוספת קבועה — תווית"_s, text(e.fixedMonthlyBonusLabel)},
+                         {u"מדיניות הפסקה (מותאם)"_s, sr::labelOf(kBreakLabel, e.breakPolicyOverride, true)}}));
     }
     list->addWidget(infoSection(u"card"_s, u"פרטי בנק"_s,
                                 {{u"בנק"_s, text(e.bankName)},

@@ -59,8 +59,9 @@ QWidget *documentCard(const QJsonObject &doc, const QDateTime &now)
 {
     auto *card = new QFrame;
     card->setObjectName(u"EmployeeDocumentCard"_s);
-    AppTheme::setStyle(card, u"QFrame#EmployeeDocumentCard { background: @surface; border: 1px solid @border; "
-                             u"border-radius: 16px; }"_s);
+    AppTheme::setStyle(card,
+                       u"QFrame#EmployeeDocumentCard { background: @surface; border: 1px solid @border; "
+                       u"border-radius: 16px; }"_s);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     auto *icon = new QLabel(card);
@@ -71,6 +72,7 @@ QWidget *documentCard(const QJsonObject &doc, const QDateTime &now)
     const QString type = valueText(doc, u"document_type"_s, u"type"_s);
     auto *title = new QLabel(type.isEmpty() ? QString() : sr::documentTypeLabel(type), card);
     title->setObjectName(u"EmployeeDocumentTitle"_s);
+    title->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     AppTheme::setStyle(title, u"color: @text; font-weight: 600; font-size: @fs(15);"_s);
     column->addWidget(title);
     const QJsonValue expiry = valueOf(doc, u"expiry_date"_s, u"expires_at"_s);
@@ -139,9 +141,10 @@ DocumentUploadSheet::DocumentUploadSheet(QWidget *parent) : BottomSheet(0.0, par
     m_upload->setObjectName(u"DocumentUploadSend"_s);
     m_upload->setMinimumHeight(44);
     m_upload->setEnabled(false);
-    AppTheme::setStyle(m_upload, u"QPushButton { background: @main; color: white; border: none; border-radius: 12px; "
-                                 u"font-weight: bold; font-size: @fs(15); } QPushButton:disabled { background: "
-                                 u"@border; color: @disabledText; }"_s);
+    AppTheme::setStyle(m_upload,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 12px; "
+                       u"font-weight: bold; font-size: @fs(15); } QPushButton:disabled { background: "
+                       u"@border; color: @disabledText; }"_s);
     connect(m_upload, &QPushButton::clicked, this, [this] { finish(QVariant::fromValue(m_choice)); });
     content()->addWidget(m_upload);
 }

@@ -4,8 +4,8 @@
 #include "providers/owner_provider.h"
 #include "screens/owner/biometric_settings_screen.h"
 #include "screens/owner/bulk_records_screen.h"
-#include "screens/owner/certificates_screen.h"
 #include "screens/owner/capacity_calc_screen.h"
+#include "screens/owner/certificates_screen.h"
 #include "screens/owner/child_form_screen.h"
 #include "screens/owner/classes_screen.h"
 #include "screens/owner/contracts_screen.h"
@@ -86,7 +86,8 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
     }
     if (screen == u"EmployeeDetailScreen"_s) {
         AppScope *scope = AppScope::current();
-        return new EmployeeDetailScreen(arguments.toMap().value(u"id"_s).toLongLong(), scope ? scope->owner() : nullptr);
+        return new EmployeeDetailScreen(arguments.toMap().value(u"id"_s).toLongLong(),
+                                        scope ? scope->owner() : nullptr);
     }
     if (screen == u"EmployeeDocumentsScreen"_s || screen == u"EmployeeAttendanceScreen"_s) {
         // The staff member as last listed.

@@ -24,12 +24,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -176,7 +176,9 @@ private Q_SLOTS:
         for (const QString &type : {u"certs"_s, u"license"_s, u""_s})
             QVERIFY2(!sr::isCertificateDoc({{u"document_type"_s, type}}), qPrintable(type));
         const QDateTime now(QDate(2026, 1, 10), QTime(15, 0));
-        const auto at = [](int month, int day) { return std::optional<QDateTime>(QDateTime(QDate(2026, month, day), {})); };
+        const auto at = [](int month, int day) {
+            return std::optional<QDateTime>(QDateTime(QDate(2026, month, day), {}));
+        };
         QCOMPARE(sr::certStatusFor(at(1, 9), now), sr::CertStatus::expired);
         QCOMPARE(sr::certStatusFor(at(1, 10), now), sr::CertStatus::expiringSoon);
         QCOMPARE(sr::certStatusFor(at(2, 9), now), sr::CertStatus::expiringSoon);
@@ -186,10 +188,12 @@ private Q_SLOTS:
 
     void bulkBodies()
     {
-        const QMap<QString, QString> stored{{u"email"_s, u"a@b.c"_s}, {u"city"_s, u"חיפה"_s}, {u"monthly_payment"_s, u"1200"_s}};
+        const QMap<QString, QString> stored{
+            {u"email"_s, u"a@b.c"_s}, {u"city"_s, u"חיפה"_s}, {u"monthly_payment"_s, u"1200"_s}};
         const QStringList keys{u"email"_s, u"city"_s, u"monthly_payment"_s};
         const auto diff = [&](const QString &email, const QString &city, const QString &payment) {
-            return sr::bulkDiff(keys, stored, {{u"email"_s, email}, {u"city"_s, city}, {u"monthly_payment"_s, payment}});
+            return sr::bulkDiff(keys, stored,
+                                {{u"email"_s, email}, {u"city"_s, city}, {u"monthly_payment"_s, payment}});
         };
         QCOMPARE(diff(u" a@b.c "_s, u"חיפה"_s, u"1200"_s), QJsonObject{});
         QCOMPARE(diff(u""_s, u" עכו "_s, u"1200"_s), (QJsonObject{{u"email"_s, u""_s}, {u"city"_s, u"עכו"_s}}));
@@ -307,8 +311,9 @@ private Q_SLOTS:
         sheet->clockOutField()->setText(u" 16:00 "_s);
         sheet->saveButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(requestsTo("PUT", u"/owner/employees/3/attendance"_s).size(), 1, 10000);
-        QCOMPARE(requestsTo("PUT", u"/owner/employees/3/attendance"_s).constFirst().json.toObject(),
-                 (QJsonObject{{u"date"_s, u"2026-03-03"_s}, {u"clock_in"_s, u"08:00"_s}, {u"clock_out"_s, u"16:00"_s}}));
+        QCOMPARE(
+            requestsTo("PUT", u"/owner/employees/3/attendance"_s).constFirst().json.toObject(),
+            (QJsonObject{{u"date"_s, u"2026-03-03"_s}, {u"clock_in"_s, u"08:00"_s}, {u"clock_out"_s, u"16:00"_s}}));
         QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"עודכן"_s), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(requestsTo("GET", u"/owner/work-log"_s).size(), 1, 10000);
 
@@ -405,7 +410,8 @@ private Q_SLOTS:
     {
         QJsonArray staff;
         for (int i = 1; i <= 12; ++i)
-            staff.append(QJsonObject{{u"id"_s, 100 + i}, {u"first_name"_s, u"עובד"_s}, {u"last_name"_s, QString::number(i)}});
+            staff.append(
+                QJsonObject{{u"id"_s, 100 + i}, {u"first_name"_s, u"עובד"_s}, {u"last_name"_s, QString::number(i)}});
         owner->clearData();
         owner->setToken(u"tok"_s);
         server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"employees"_s, staff}}));
@@ -433,7 +439,8 @@ private Q_SLOTS:
         QCOMPARE(screen->rows().constLast().employeeName, u"עובד 12"_s);
         QCOMPARE(screen->expiredCount(), 10);
         QCOMPARE(bridge->snacks, QStringList{u"לא ניתן היה לטעון מסמכים של 2 עובדים"_s});
-        QTRY_COMPARE(shownTexts(screen, u"CertificatesSummaryText"_s), QStringList{u"יש 10 תעודות שפגו תוקף. יש לטפל מיד."_s});
+        QTRY_COMPARE(shownTexts(screen, u"CertificatesSummaryText"_s),
+                     QStringList{u"יש 10 תעודות שפגו תוקף. יש לטפל מיד."_s});
         screen->setFilter(CertificatesScreen::Filter::valid);
         QTRY_COMPARE(shownTexts(screen, u"CertificatesHint"_s), QStringList{u"אין פריטים במסנן הנבחר"_s});
         owner->clearData();
