@@ -8,6 +8,7 @@
 #include "screens/owner/employee_form_screen.h"
 #include "screens/owner/owner_people_dialogs.h"
 #include "services/staff_records_rules.h"
+#include "services/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/log_categories.h"
 #include "widgets/expansion_card.h"
@@ -447,8 +448,8 @@ QCoro::Task<> EmployeeDetailScreen::confirmDeactivate()
             nav->popPage(this, true);
         co_return;
     }
-    m_error = (m_owner && m_owner->error()) ? *m_owner->error() : u"השבתת העובד נכשלה"_s;
-    render();
+    UiBridge::snack(m_owner && m_owner->error() ? *m_owner->error() : u"השבתת העובד נכשלה"_s, SnackKind::failure,
+                    std::chrono::seconds(4));
 }
 
 QCoro::Task<> EmployeeDetailScreen::openEdit()

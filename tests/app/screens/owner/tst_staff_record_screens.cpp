@@ -245,9 +245,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(requestsTo("PUT", u"/owner/employees/7"_s).size(), 1, 10000);
         QCOMPARE(requestsTo("PUT", u"/owner/employees/7"_s).constFirst().json.toObject(),
                  (QJsonObject{{u"status"_s, u"inactive"_s}}));
-        QTRY_VERIFY_WITH_TIMEOUT(card->errorText().has_value(), 10000);
-        QCOMPARE(*card->errorText(), u"לא ניתן להשבית"_s);
-        QVERIFY(guard && nav->currentPage() == card);
+        QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"לא ניתן להשבית"_s), 10000);
+        QCOMPARE(bridge->kinds.constLast(), SnackKind::failure);
+        QVERIFY(guard && nav->currentPage() == card && !card->errorText());
 
         // An accepted one closes it with true.
         QVariant result;
