@@ -116,7 +116,7 @@ QWidget *infoSection(const QString &icon, const QString &title, const QList<Row>
         shown->setProperty("rowLabel", label);
         shown->setWordWrap(true);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        shown->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        shown->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
         AppTheme::setStyle(shown, u"color: @text; font-size: @fs(14);"_s);
         row->addWidget(name);
         row->addSpacing(AppTheme::Space::m);
