@@ -189,4 +189,43 @@ RouteReply employeesExport(RouteRequest &request, Backend &backend)
                        rows);
 }
 
+RouteReply childrenExport(RouteRequest &request, Backend &backend)
+{
+    bool yearOk = false;
+    bool monthOk = false;
+    const int year = request.query.queryItemValue(u"year"_s).toInt(&yearOk);
+    const int month = request.query.queryItemValue(u"month"_s).toInt(&monthOk);
+    const QString format = request.query.queryItemValue(u"format"_s);
+    if (!yearOk || !monthOk || month < 1 || month > 12 || year < 2000 || year > 2100)
+        throw ApiError(400, u"invalid_month"_s, u"חודש לא תקין"_s);
+    if (!format.isEmpty() && !kFormats.contains(format))
+        throw ApiError(400, u"invalid_format"_s, u"פורמט לא נתמך"_s);
+    const QString classId = request.query.queryItemValue(u"class_id"_s);
+    const QString status = request.query.queryItemValue(u"status"_s);
+    const qint64 daycare = request.who().daycareId;
+    QHash<qint64, QString> classNames;
+    for (const QJsonObject &cls : backend.store().documents(u"classes"_s, daycare))
+        classNames.insert(cls.value(u"id"_s).toInteger(), cls.value(u"name"_s).toString());
+    QHash<qint64, int> days;
+    for (const QJsonObject &mark : backend.store().documents(u"attendance"_s, daycare)) {
+        const QDate day = QDate::fromString(mark.value(u"date"_s).toString(), Qt::ISODate);
+        if (mark.value(u"person_type"_s).toString() == u"child" && day.year() == year && day.month() == month)
+            ++days[mark.value(u"person_id"_s).toInteger()];
+    }
+    QList<QStringList> rows{{u"מספר"_s, u"שם"_s, u"כיתה"_s, u"סטטוס"_s, u"ימי נוכחות"_s}};
+    for (const QJsonObject &child : backend.store().documents(u"children"_s, daycare)) {
+        const qint64 id = child.value(u"id"_s).toInteger();
+        const QString own =
+            child.value(u"status"_s).toString(child.value(u"is_active"_s).toInt(1) ? u"active"_s : u"inactive"_s);
+        if (!classId.isEmpty() && child.value(u"class_id"_s).toVariant().toString() != classId)
+            continue;
+        if (!status.isEmpty() && status != u"all" && status != own)
+            continue;
+        rows.append({QString::number(id), personName(child), classNames.value(child.value(u"class_id"_s).toInteger()),
+                     own, QString::number(days.value(id))});
+    }
+    return exportReply(format.isEmpty() ? u"csv"_s : format,
+                       u"children_%1_%2"_s.arg(year).arg(month, 2, 10, QLatin1Char('0')), u"דוח ילדים"_s, rows);
+}
+
 } // namespace nuvela::backend::owner_dashboard

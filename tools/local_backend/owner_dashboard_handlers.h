@@ -16,5 +16,9 @@ RouteReply attendanceExport(RouteRequest &request, Backend &backend);
 // GET /owner/reports/employees/export (year, month, format): the staff list
 // with the month's days of attendance, as CSV.
 RouteReply employeesExport(RouteRequest &request, Backend &backend);
+// GET /owner/reports/children/export (year, month; optional class_id and
+// status, "all" for every status): the children with their class and the
+// month's days of attendance, as CSV.
+RouteReply childrenExport(RouteRequest &request, Backend &backend);
 
 } // namespace nuvela::backend::owner_dashboard

@@ -253,12 +253,51 @@ RouteReply childAttendance(RouteRequest &request, Backend &backend)
     return success({{u"status"_s, status}, {u"date"_s, date}});
 }
 
+namespace {
+
+// A day of the work log corrected by its times alone (no status): each time
+// sent replaces the day's, an empty one clears it, and the day reads as
+// left, arrived or not coming by the times it then has.
+RouteReply correctEmployeeDay(Backend &backend, const Caller &who, qint64 id, const QJsonObject &body)
+{
+    const QString date = correctionDate(backend, body);
+    const std::optional<QJsonObject> row = rowFor(backend, who.daycareId, date, u"employee"_s, id);
+    QJsonObject doc =
+        row.value_or(QJsonObject{{u"date"_s, date}, {u"person_type"_s, u"employee"_s}, {u"person_id"_s, id}});
+    for (const auto &[key, stored] :
+         {std::pair{u"clock_in"_s, u"check_in_time"_s}, std::pair{u"clock_out"_s, u"check_out_time"_s}}) {
+        if (!body.contains(key))
+            continue;
+        const bool empty = body.value(key).isNull() || body.value(key).toString().trimmed().isEmpty();
+        doc.insert(stored, empty ? QString() : QString(date + u' ' + clockTime(body, key)));
+    }
+    const bool in = !doc.value(u"check_in_time"_s).toString().isEmpty();
+    const bool out = !doc.value(u"check_out_time"_s).toString().isEmpty();
+    if (in && out && timePart(doc.value(u"check_out_time"_s)) < timePart(doc.value(u"check_in_time"_s)))
+        throw ApiError(400, u"rest_invalid_param"_s, u"שעת היציאה לפני שעת הכניסה."_s,
+                       {{u"params"_s, QJsonArray{u"clock_out"_s}}});
+    doc.insert(u"status"_s, in && out ? u"left"_s : in ? u"arrived"_s : u"not_coming"_s);
+    // The hours follow the corrected times.
+    doc.remove(u"total_hours"_s);
+    doc.insert(u"corrected_by_type"_s, userTypeText(who.type));
+    doc.insert(u"corrected_at"_s, Backend::formatTime(backend.now()));
+    saveRow(backend, who.daycareId, row, doc);
+    return success({{u"status"_s, doc.value(u"status"_s)},
+                    {u"date"_s, date},
+                    {u"clock_in"_s, timePart(doc.value(u"check_in_time"_s))},
+                    {u"clock_out"_s, timePart(doc.value(u"check_out_time"_s))}});
+}
+
+} // namespace
+
 RouteReply employeeAttendance(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const qint64 id = request.idParam();
     personOf(backend, u"employees"_s, id, who.daycareId, u"העובד לא נמצא במעון."_s);
     const QJsonObject body = request.bodyObject();
+    if (!body.contains(u"status"_s))
+        return correctEmployeeDay(backend, who, id, body);
     const QString status = markStatus(body);
     const QString date = correctionDate(backend, body);
     const QString clockIn = clockTime(body, u"clock_in"_s);

@@ -234,6 +234,7 @@ void registerRoutes(RouteTable &t)
     registerParentServicesRoutes(t);
     registerBiometricRoutes(t);
     registerOwnerContractRoutes(t);
+    registerOwnerStaffRecordRoutes(t);
     registerClassStaffingRoutes(t);
 }
 

@@ -27,6 +27,7 @@ void registerGalleryRoutes(RouteTable &table);
 void registerParentServicesRoutes(RouteTable &table);
 void registerBiometricRoutes(RouteTable &table);
 void registerOwnerContractRoutes(RouteTable &table);
+void registerOwnerStaffRecordRoutes(RouteTable &table);
 void registerClassStaffingRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

@@ -20,6 +20,7 @@ void registerOwnerHomeRoutes(RouteTable &t)
     t.add(u"GET"_s, u"/owner/kpis"_s, UserType::Owner, owner_dashboard::kpis);
     t.add(u"GET"_s, u"/owner/reports/attendance/export"_s, UserType::Owner, owner_dashboard::attendanceExport);
     t.add(u"GET"_s, u"/owner/reports/employees/export"_s, UserType::Owner, owner_dashboard::employeesExport);
+    t.add(u"GET"_s, u"/owner/reports/children/export"_s, UserType::Owner, owner_dashboard::childrenExport);
     // The dashboard's morning board and smart alerts.
     t.add(u"GET"_s, u"/owner/morning-board"_s, UserType::Owner, owner_day_cards::morningBoard);
     t.add(u"GET"_s, u"/owner/smart-alerts"_s, UserType::Owner, owner_day_cards::smartAlerts);

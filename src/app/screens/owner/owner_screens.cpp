@@ -3,10 +3,15 @@
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
 #include "screens/owner/biometric_settings_screen.h"
+#include "screens/owner/bulk_records_screen.h"
 #include "screens/owner/capacity_calc_screen.h"
+#include "screens/owner/certificates_screen.h"
 #include "screens/owner/child_form_screen.h"
 #include "screens/owner/classes_screen.h"
 #include "screens/owner/contracts_screen.h"
+#include "screens/owner/employee_attendance_screen.h"
+#include "screens/owner/employee_detail_screen.h"
+#include "screens/owner/employee_documents_screen.h"
 #include "screens/owner/employee_form_screen.h"
 #include "screens/owner/employment_calc_screen.h"
 #include "screens/owner/owner_settings_screen.h"
@@ -78,6 +83,33 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
                 if (known.id == employee.id)
                     employee = known;
         return new EmployeeFormScreen(employee, owner, auth, true);
+    }
+    if (screen == u"EmployeeDetailScreen"_s) {
+        AppScope *scope = AppScope::current();
+        return new EmployeeDetailScreen(arguments.toMap().value(u"id"_s).toLongLong(),
+                                        scope ? scope->owner() : nullptr);
+    }
+    if (screen == u"EmployeeDocumentsScreen"_s || screen == u"EmployeeAttendanceScreen"_s) {
+        // The staff member as last listed.
+        AppScope *scope = AppScope::current();
+        OwnerProvider *owner = scope ? scope->owner() : nullptr;
+        Employee employee;
+        employee.id = arguments.toMap().value(u"id"_s).toLongLong();
+        if (owner)
+            for (const Employee &known : owner->employees())
+                if (known.id == employee.id)
+                    employee = known;
+        if (screen == u"EmployeeDocumentsScreen"_s)
+            return new EmployeeDocumentsScreen(employee, owner);
+        return new EmployeeAttendanceScreen(employee, owner);
+    }
+    if (screen == u"CertificatesScreen"_s) {
+        AppScope *scope = AppScope::current();
+        return new CertificatesScreen(scope ? scope->owner() : nullptr);
+    }
+    if (screen == u"BulkRecordsScreen"_s) {
+        AppScope *scope = AppScope::current();
+        return new BulkRecordsScreen(scope ? scope->owner() : nullptr);
     }
     if (screen == u"EmploymentCalcScreen"_s)
         return new EmploymentCalcScreen;

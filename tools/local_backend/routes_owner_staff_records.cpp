@@ -1,0 +1,20 @@
+// The owner's files on one staff member: documents and the work log.
+
+#include "routes.h"
+
+#include "owner_staff_records_handlers.h"
+#include "route_table.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::backend {
+
+void registerOwnerStaffRecordRoutes(RouteTable &t)
+{
+    const UserTypes owner = UserType::Owner;
+    t.add(u"GET"_s, u"/owner/employees/{id}/documents"_s, owner, owner_staff_records::documents);
+    t.add(u"POST"_s, u"/owner/employees/{id}/documents"_s, owner, owner_staff_records::uploadDocument);
+    t.add(u"GET"_s, u"/owner/work-log"_s, owner, owner_staff_records::workLog);
+}
+
+} // namespace nuvela::backend
