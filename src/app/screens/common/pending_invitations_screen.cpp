@@ -95,7 +95,8 @@ public:
             row->setProperty("resolution", value);
             row->setFlat(true);
             row->setCursor(Qt::PointingHandCursor);
-            AppTheme::setStyle(row, u"QPushButton { text-align: right; padding: 12px 8px; color: @text;"
+            // Laid out right to left, the start of the row is its right side.
+            AppTheme::setStyle(row, u"QPushButton { text-align: left; padding: 12px 8px; color: @text; background: transparent;"
                                     u" font-size: @fs(15); border: none; border-bottom: 1px solid @divider; }"_s);
             const QString answer = value;
             connect(row, &QPushButton::clicked, this, [this, answer] { finish(answer); });

@@ -70,7 +70,8 @@ QString textOf(const QJsonValue &value)
 QString formatWhen(const QString &raw)
 {
     QDateTime moment;
-    const QDate day = QDate::fromString(raw, Qt::ISODate);
+    // A bare date only: the date reader would also take the day of a date-time.
+    const QDate day = raw.trimmed().size() == 10 ? QDate::fromString(raw.trimmed(), Qt::ISODate) : QDate();
     if (day.isValid()) {
         moment = QDateTime(day, QTime(0, 0));
     } else {

@@ -331,7 +331,8 @@ private Q_SLOTS:
             "children": [{"id": 31, "first_name": "מאיה", "last_name": "שפירא"}],
             "entries": [{"id": 1, "title": "", "description": "", "content": "", "entry_type": "health",
                          "created_at": "2024-05-01", "child_name": "מאיה שפירא"},
-                        {"id": 2, "created_at": "לא תאריך"}],
+                        {"id": 2, "created_at": "לא תאריך"},
+                        {"id": 3, "description": "תיאור", "entry_date": "2024-05-03 14:05:00"}],
             "notes": [{"id": 0, "body": "בלי מזהה"}, {"id": "x", "body": "מזהה לא מספר"},
                       {"id": 5, "body": "בארכיון", "is_archived": 1, "created_at": "2024-05-02 08:30:00"},
                       {"id": 6, "body": "פתוחה", "is_archived": false}]})")));
@@ -345,8 +346,9 @@ private Q_SLOTS:
         const QDateTime now = Clock::instance().now();
         QCOMPARE(log.queryValue(u"start_date"_s), now.addDays(-14).date().toString(u"yyyy-MM-dd"_s));
         QCOMPARE(log.queryValue(u"end_date"_s), now.date().toString(u"yyyy-MM-dd"_s));
-        QTRY_COMPARE(shownTexts(tab, u"JournalEntryTitle"_s), (QStringList{u"health"_s, u"רשומה"_s}));
-        QCOMPARE(shownTexts(tab, u"JournalEntryWhen"_s), (QStringList{u"01/05/2024 00:00"_s, u"לא תאריך"_s}));
+        QTRY_COMPARE(shownTexts(tab, u"JournalEntryTitle"_s), (QStringList{u"health"_s, u"רשומה"_s, u"תיאור"_s}));
+        QCOMPARE(shownTexts(tab, u"JournalEntryWhen"_s),
+                 (QStringList{u"01/05/2024 00:00"_s, u"לא תאריך"_s, u"03/05/2024 14:05"_s}));
         QCOMPARE(shownTexts(tab, u"JournalEntryChild"_s), QStringList{u"ילד: מאיה שפירא"_s});
         saveShot(nav.get(), u"staff_office_journal"_s);
 
