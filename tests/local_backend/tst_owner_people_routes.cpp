@@ -282,15 +282,17 @@ private Q_SLOTS:
         QCOMPARE(pending[u"invitations"][0][u"daycare_name"].toString(), u"גן נובלה הדגמה"_s);
 
         // Only the inviting daycare's owner may act on it.
-        QCOMPARE(backend.send("POST", u"/owner/invitations/%1/resolve"_s.arg(id),
-                              QJsonObject{{u"resolution"_s, u"employee_leaving"_s}}, northOwner())
+        QCOMPARE(backend
+                     .send("POST", u"/owner/invitations/%1/resolve"_s.arg(id),
+                           QJsonObject{{u"resolution"_s, u"employee_leaving"_s}}, northOwner())
                      .status,
                  404);
         QCOMPARE(backend.send("DELETE", u"/owner/invitations/%1"_s.arg(id), {}, northOwner()).status, 404);
         QCOMPARE(backend.send("POST", u"/owner/invitations/12000/resend"_s, {}, owner()).status, 404);
         QCOMPARE(backend.send("POST", u"/owner/invitations/%1/resend"_s.arg(id), {}, owner()).status, 409);
-        QCOMPARE(backend.send("POST", u"/owner/invitations/%1/resolve"_s.arg(id),
-                              QJsonObject{{u"resolution"_s, u"keep"_s}}, owner())
+        QCOMPARE(backend
+                     .send("POST", u"/owner/invitations/%1/resolve"_s.arg(id),
+                           QJsonObject{{u"resolution"_s, u"keep"_s}}, owner())
                      .status,
                  400);
         const QJsonObject resolved = backend
@@ -303,16 +305,17 @@ private Q_SLOTS:
                      .json()[u"invitation"][u"sent_count"]
                      .toInt(),
                  2);
-        QCOMPARE(backend.send("POST", u"/invitations/%1/respond"_s.arg(id), QJsonObject{{u"resolution"_s, u"dual"_s}},
-                              hila)
-                     .json()[u"invitation"][u"status"]
-                     .toString(),
-                 u"accepted"_s);
+        QCOMPARE(
+            backend.send("POST", u"/invitations/%1/respond"_s.arg(id), QJsonObject{{u"resolution"_s, u"dual"_s}}, hila)
+                .json()[u"invitation"][u"status"]
+                .toString(),
+            u"accepted"_s);
         QCOMPARE(backend.send("GET", u"/invitations/pending"_s, {}, hila).json()[u"count"].toInt(), 0);
         // Closed: nothing more to cancel or resolve.
         QCOMPARE(backend.send("DELETE", u"/owner/invitations/%1"_s.arg(id), {}, owner()).status, 409);
-        QCOMPARE(backend.send("POST", u"/owner/invitations/12003/resolve"_s,
-                              QJsonObject{{u"resolution"_s, u"mistake"_s}}, owner())
+        QCOMPARE(backend
+                     .send("POST", u"/owner/invitations/12003/resolve"_s, QJsonObject{{u"resolution"_s, u"mistake"_s}},
+                           owner())
                      .status,
                  409);
         // A waiting one is cancelled; a parent of another daycare is a conflict, a contact is not.
@@ -332,8 +335,8 @@ private Q_SLOTS:
 
     void staffJournalOfTheOwner()
     {
-        const QString range = u"start_date=%1&end_date=%2"_s.arg(QDate::currentDate().addDays(-14).toString(Qt::ISODate),
-                                                                 today());
+        const QString range =
+            u"start_date=%1&end_date=%2"_s.arg(QDate::currentDate().addDays(-14).toString(Qt::ISODate), today());
         QJsonArray entries =
             backend.send("GET", u"/owner/work-log?employee_id=1&"_s + range, {}, owner()).json()[u"entries"].toArray();
         QCOMPARE(entries.size(), 2); // רונית's two of the seed, newest first
@@ -341,8 +344,8 @@ private Q_SLOTS:
         QCOMPARE(backend.send("GET", u"/owner/work-log?employee_id=5&"_s + range, {}, owner()).status, 404);
         QCOMPARE(backend.send("GET", u"/owner/work-log?start_date=x&end_date=y"_s, {}, owner()).status, 400);
 
-        const QJsonObject entry{{u"employee_id"_s, 1},      {u"date"_s, today()},          {u"time"_s, u"23:59:00"_s},
-                                {u"type"_s, u"health"_s},   {u"title"_s, u"רשומה"_s},      {u"content"_s, u"חום"_s},
+        const QJsonObject entry{{u"employee_id"_s, 1},           {u"date"_s, today()},     {u"time"_s, u"23:59:00"_s},
+                                {u"type"_s, u"health"_s},        {u"title"_s, u"רשומה"_s}, {u"content"_s, u"חום"_s},
                                 {u"share_with_supervisor"_s, 1}, {u"child_id"_s, 5}};
         const nuvela::test::BackendReply added = backend.send("POST", u"/owner/work-log"_s, entry, owner());
         QCOMPARE(added.status, 201);
@@ -358,11 +361,13 @@ private Q_SLOTS:
         QCOMPARE(backend.send("POST", u"/owner/work-log"_s, QJsonObject{{u"employee_id"_s, 1}}, owner()).status, 400);
         QCOMPARE(backend.send("POST", u"/owner/work-log"_s, entry, northOwner()).status, 404);
 
-        QJsonArray notes =
-            backend.send("GET", u"/owner/employee-manager-notes?employee_id=1"_s, {}, owner()).json()[u"notes"].toArray();
+        QJsonArray notes = backend.send("GET", u"/owner/employee-manager-notes?employee_id=1"_s, {}, owner())
+                               .json()[u"notes"]
+                               .toArray();
         QCOMPARE(notes.size(), 2);
-        QCOMPARE(backend.send("POST", u"/owner/employee-manager-notes"_s,
-                              QJsonObject{{u"employee_id"_s, 1}, {u"body"_s, u"הערה חדשה"_s}}, owner())
+        QCOMPARE(backend
+                     .send("POST", u"/owner/employee-manager-notes"_s,
+                           QJsonObject{{u"employee_id"_s, 1}, {u"body"_s, u"הערה חדשה"_s}}, owner())
                      .status,
                  201);
         notes = backend.send("GET", u"/owner/employee-manager-notes?employee_id=1&search=חדשה"_s, {}, owner())
@@ -370,18 +375,20 @@ private Q_SLOTS:
                     .toArray();
         QCOMPARE(notes.size(), 1);
         const qint64 noteId = notes.at(0)[u"id"].toInteger();
-        QCOMPARE(backend.send("PATCH", u"/owner/employee-manager-notes/%1"_s.arg(noteId),
-                              QJsonObject{{u"is_archived"_s, 1}}, northOwner())
+        QCOMPARE(backend
+                     .send("PATCH", u"/owner/employee-manager-notes/%1"_s.arg(noteId),
+                           QJsonObject{{u"is_archived"_s, 1}}, northOwner())
                      .status,
                  404);
         QCOMPARE(backend
-                     .send("PATCH", u"/owner/employee-manager-notes/%1"_s.arg(noteId), QJsonObject{{u"is_archived"_s, 1}},
-                           owner())
+                     .send("PATCH", u"/owner/employee-manager-notes/%1"_s.arg(noteId),
+                           QJsonObject{{u"is_archived"_s, 1}}, owner())
                      .json()[u"note"][u"is_archived"]
                      .toInt(),
                  1);
-        QCOMPARE(backend.send("GET", u"/owner/employee-manager-notes?employee_id=5"_s, {}, northOwner()).json()[u"notes"],
-                 QJsonValue(QJsonArray()));
+        QCOMPARE(
+            backend.send("GET", u"/owner/employee-manager-notes?employee_id=5"_s, {}, northOwner()).json()[u"notes"],
+            QJsonValue(QJsonArray()));
     }
 };
 

@@ -56,8 +56,7 @@ QJsonObject staffMember(Backend &backend, qint64 id, qint64 daycareId)
 
 QString childName(const QJsonObject &child)
 {
-    return QString(child.value(u"first_name"_s).toString() + u" "_s + child.value(u"last_name"_s).toString())
-        .trimmed();
+    return QString(child.value(u"first_name"_s).toString() + u" "_s + child.value(u"last_name"_s).toString()).trimmed();
 }
 
 bool isYes(const QJsonValue &value)

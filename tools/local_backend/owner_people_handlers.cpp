@@ -427,8 +427,7 @@ namespace {
 
 // The daycare another than the caller's where the invitee already is a
 // staff member or a parent (by the phone's digits); none when there is none.
-std::optional<QJsonObject> otherDaycareOf(Backend &backend, const QString &type, const QString &phone,
-                                          qint64 daycareId)
+std::optional<QJsonObject> otherDaycareOf(Backend &backend, const QString &type, const QString &phone, qint64 daycareId)
 {
     const UserType role = type == u"employee" ? UserType::Employee : UserType::Parent;
     for (const QJsonObject &person : peopleWithPhone(backend, role, phone)) {

@@ -153,7 +153,11 @@ private Q_SLOTS:
         QSignalSpy updated(leave.data(), &LeaveRequestsScreen::updateEnded);
         request->findChild<QPushButton *>(u"LeaveApprove"_s)->click();
         QTRY_COMPARE(confirmation.size(), 1);
-        confirmation.constFirst().constFirst().value<ModalCard *>()->findChild<QPushButton *>(u"LeaveDecisionConfirm"_s)->click();
+        confirmation.constFirst()
+            .constFirst()
+            .value<ModalCard *>()
+            ->findChild<QPushButton *>(u"LeaveDecisionConfirm"_s)
+            ->click();
         QVERIFY(updated.wait(10000));
         QVERIFY(bridge->snacks.contains(u"הבקשה אושרה"_s));
         QCOMPARE(backend->send("GET", u"/owner/leave-requests/1"_s, {}, token())
@@ -214,7 +218,8 @@ private Q_SLOTS:
         QTRY_COMPARE(sheetOpened.size(), 1);
         shoot(u"9_conflict_sheet"_s);
         QPushButton *dual = nullptr;
-        for (QPushButton *row : sheetOpened.constFirst().constFirst().value<BottomSheet *>()->findChildren<QPushButton *>(
+        for (QPushButton *row :
+             sheetOpened.constFirst().constFirst().value<BottomSheet *>()->findChildren<QPushButton *>(
                  u"InvitationConflictAnswer"_s))
             if (row->property("resolution").toString() == u"dual")
                 dual = row;

@@ -168,8 +168,8 @@ private Q_SLOTS:
             QVERIFY(answered.wait(10000));
             sent << requestsTo("POST", u"/invitations/2/respond"_s).constLast().json[u"resolution"].toString();
         }
-        QCOMPARE(sent, (QStringList{u"accept"_s, u"leaving_old"_s, u"dual"_s, u"staying"_s, u"reject"_s,
-                                    u"mistake"_s}));
+        QCOMPARE(sent,
+                 (QStringList{u"accept"_s, u"leaving_old"_s, u"dual"_s, u"staying"_s, u"reject"_s, u"mistake"_s}));
         QVERIFY(bridge->snacks.contains(u"התגובה נשמרה"_s));
 
         // While one answer is on its way only that card waits.

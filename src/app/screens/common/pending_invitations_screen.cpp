@@ -96,8 +96,10 @@ public:
             row->setFlat(true);
             row->setCursor(Qt::PointingHandCursor);
             // Laid out right to left, the start of the row is its right side.
-            AppTheme::setStyle(row, u"QPushButton { text-align: left; padding: 12px 8px; color: @text; background: transparent;"
-                                    u" font-size: @fs(15); border: none; border-bottom: 1px solid @divider; }"_s);
+            AppTheme::setStyle(
+                row,
+                u"QPushButton { text-align: left; padding: 12px 8px; color: @text; background: transparent;"
+                u" font-size: @fs(15); border: none; border-bottom: 1px solid @divider; }"_s);
             const QString answer = value;
             connect(row, &QPushButton::clicked, this, [this, answer] { finish(answer); });
             column->addWidget(row);
@@ -121,9 +123,9 @@ QString entityLabel(const QString &entityType)
 const QList<QPair<QString, QString>> &conflictAnswers()
 {
     static const QList<QPair<QString, QString>> answers{
-        {u"אישור / מעבר"_s, u"accept"_s},          {u"עזיבה מהמעון הקודם"_s, u"leaving_old"_s},
-        {u"עבודה בשני מקומות"_s, u"dual"_s},        {u"נשאר/ת במקום הנוכחי"_s, u"staying"_s},
-        {u"דחייה"_s, u"reject"_s},                  {u"טעות / ביטול"_s, u"mistake"_s}};
+        {u"אישור / מעבר"_s, u"accept"_s},    {u"עזיבה מהמעון הקודם"_s, u"leaving_old"_s},
+        {u"עבודה בשני מקומות"_s, u"dual"_s}, {u"נשאר/ת במקום הנוכחי"_s, u"staying"_s},
+        {u"דחייה"_s, u"reject"_s},           {u"טעות / ביטול"_s, u"mistake"_s}};
     return answers;
 }
 
@@ -313,8 +315,9 @@ QWidget *PendingInvitationsScreen::card(const Invitation &invitation, QWidget *p
     auto *card = new QFrame(parent);
     card->setObjectName(u"PendingInvitationCard"_s);
     card->setProperty("invitationId", invitation.id);
-    AppTheme::setStyle(card, u"#PendingInvitationCard { background: @surface; border: 1px solid @border;"
-                             u" border-radius: 12px; }"_s);
+    AppTheme::setStyle(card,
+                       u"#PendingInvitationCard { background: @surface; border: 1px solid @border;"
+                       u" border-radius: 12px; }"_s);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     column->setSpacing(AppTheme::Space::xs);
@@ -328,9 +331,9 @@ QWidget *PendingInvitationsScreen::card(const Invitation &invitation, QWidget *p
                                u"color: @secondaryText; font-size: @fs(14); border: none;"_s, card);
     daycareLine->setObjectName(u"PendingInvitationDaycare"_s);
     column->addWidget(daycareLine);
-    QLabel *kind = text(pending_invitations_ui::entityLabel(invitation.entityType) + u" · "_s +
-                            invitation.statusLabel(),
-                        u"color: @text; font-size: @fs(13); border: none;"_s, card);
+    QLabel *kind =
+        text(pending_invitations_ui::entityLabel(invitation.entityType) + u" · "_s + invitation.statusLabel(),
+             u"color: @text; font-size: @fs(13); border: none;"_s, card);
     kind->setObjectName(u"PendingInvitationKind"_s);
     column->addWidget(kind);
     if (invitation.status == u"pending_both"_s) {
@@ -345,9 +348,10 @@ QWidget *PendingInvitationsScreen::card(const Invitation &invitation, QWidget *p
                                      u"בחירת תגובה (מצב קונפליקט)"_s, card);
         open->setObjectName(u"PendingInvitationConflict"_s);
         open->setEnabled(!busy);
-        AppTheme::setStyle(open, u"QPushButton { background: transparent; color: @main; border: 1px solid @main;"
-                                 u" border-radius: 18px; padding: 8px; }"
-                                 u" QPushButton:disabled { color: @muted; border-color: @border; }"_s);
+        AppTheme::setStyle(open,
+                           u"QPushButton { background: transparent; color: @main; border: 1px solid @main;"
+                           u" border-radius: 18px; padding: 8px; }"
+                           u" QPushButton:disabled { color: @muted; border-color: @border; }"_s);
         connect(open, &QPushButton::clicked, this, [this, invitation] { showConflictSheet(invitation); });
         column->addWidget(open);
         return card;
@@ -402,8 +406,8 @@ PendingInvitationsBanner::PendingInvitationsBanner(AuthProvider *auth, QWidget *
     panel->setAccessibleDescription(u"button"_s);
     QColor tint = QColor::fromRgba(AppTheme::kInfo);
     tint.setAlphaF(0.12f);
-    panel->setStyleSheet(u"#PendingInvitationsBannerPanel { background: %1; border-radius: 12px; }"_s.arg(
-        tint.name(QColor::HexArgb)));
+    panel->setStyleSheet(
+        u"#PendingInvitationsBannerPanel { background: %1; border-radius: 12px; }"_s.arg(tint.name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     auto *icon = new QLabel(panel);

@@ -32,11 +32,11 @@ namespace nuvela {
 namespace {
 
 // The invitation states' colours.
-constexpr QRgb kOrange = AppTheme::kChannelEmail;   // waiting for the invitee
-constexpr QRgb kDeepOrange = 0xFFFF5722;             // waiting for both sides
-constexpr QRgb kGreen = AppTheme::kSuccessGreen;     // accepted
-constexpr QRgb kRed = 0xFFF44336;                    // rejected, conflict
-constexpr QRgb kGrey = 0xFF9E9E9E;                   // closed, unknown
+constexpr QRgb kOrange = AppTheme::kChannelEmail; // waiting for the invitee
+constexpr QRgb kDeepOrange = 0xFFFF5722; // waiting for both sides
+constexpr QRgb kGreen = AppTheme::kSuccessGreen; // accepted
+constexpr QRgb kRed = 0xFFF44336; // rejected, conflict
+constexpr QRgb kGrey = 0xFF9E9E9E; // closed, unknown
 constexpr QRgb kSourceDaycare = AppTheme::kCounterLate;
 
 void clearLayout(QLayout *layout)
@@ -98,8 +98,9 @@ public:
         connect(no, &QPushButton::clicked, this, [this] { finish(false); });
         auto *yes = new QPushButton(u"כן, בטל"_s, box());
         yes->setObjectName(u"InvitationCancelYes"_s);
-        yes->setStyleSheet(u"QPushButton { color: %1; border: none; background: transparent; padding: 8px 12px; }"_s.arg(
-            QColor::fromRgba(kRed).name()));
+        yes->setStyleSheet(
+            u"QPushButton { color: %1; border: none; background: transparent; padding: 8px 12px; }"_s.arg(
+                QColor::fromRgba(kRed).name()));
         connect(yes, &QPushButton::clicked, this, [this] { finish(true); });
         actions()->addWidget(no);
         actions()->addWidget(yes);
@@ -117,9 +118,9 @@ public:
         body()->addWidget(text(nameOf(invitation) + u" - "_s + invitations_ui::entityLabel(invitation.entityType),
                                u"color: @heading; font-weight: bold; font-size: @fs(15);"_s, box()));
         if (invitation.sourceDaycareName) {
-            QLabel *source = text(u"קונפליקט עם: "_s + *invitation.sourceDaycareName,
-                                  u"font-size: @fs(14); color: %1;"_s.arg(QColor::fromRgba(kSourceDaycare).name()),
-                                  box());
+            QLabel *source =
+                text(u"קונפליקט עם: "_s + *invitation.sourceDaycareName,
+                     u"font-size: @fs(14); color: %1;"_s.arg(QColor::fromRgba(kSourceDaycare).name()), box());
             source->setObjectName(u"InvitationResolveSource"_s);
             body()->addWidget(source);
         }
@@ -149,14 +150,13 @@ namespace invitations_ui {
 
 StatusMeta statusMeta(const QString &status)
 {
-    static const QHash<QString, StatusMeta> metas{
-        {u"pending_invitee"_s, {u"ממתין"_s, kOrange, u"timer_1"_s}},
-        {u"pending_both"_s, {u"ממתין לשניהם"_s, kDeepOrange, u"timer_1"_s}},
-        {u"accepted"_s, {u"אושר"_s, kGreen, u"tick_circle"_s}},
-        {u"rejected"_s, {u"נדחה"_s, kRed, u"close"_s}},
-        {u"cancelled"_s, {u"בוטל"_s, kGrey, u"person_off"_s}},
-        {u"conflict"_s, {u"קונפליקט"_s, kRed, u"warning_2"_s}},
-        {u"expired"_s, {u"פג תוקף"_s, kGrey, u"clock"_s}}};
+    static const QHash<QString, StatusMeta> metas{{u"pending_invitee"_s, {u"ממתין"_s, kOrange, u"timer_1"_s}},
+                                                  {u"pending_both"_s, {u"ממתין לשניהם"_s, kDeepOrange, u"timer_1"_s}},
+                                                  {u"accepted"_s, {u"אושר"_s, kGreen, u"tick_circle"_s}},
+                                                  {u"rejected"_s, {u"נדחה"_s, kRed, u"close"_s}},
+                                                  {u"cancelled"_s, {u"בוטל"_s, kGrey, u"person_off"_s}},
+                                                  {u"conflict"_s, {u"קונפליקט"_s, kRed, u"warning_2"_s}},
+                                                  {u"expired"_s, {u"פג תוקף"_s, kGrey, u"clock"_s}}};
     return metas.value(status, StatusMeta{status, kGrey, u"info_circle"_s});
 }
 
@@ -235,8 +235,8 @@ QList<Invitation> filtered(const QList<Invitation> &invitations, const QString &
 {
     QList<Invitation> out;
     for (const Invitation &invitation : invitations)
-        if ((status.isEmpty() || invitation.status == status) &&
-            (entityType.isEmpty() || invitation.entityType == entityType))
+        if ((status.isEmpty() || invitation.status == status)
+            && (entityType.isEmpty() || invitation.entityType == entityType))
             out.append(invitation);
     return out;
 }
@@ -245,7 +245,8 @@ QList<QPair<QString, int>> statusCounts(const QList<Invitation> &invitations)
 {
     QList<QPair<QString, int>> out;
     for (const Invitation &invitation : invitations) {
-        auto it = std::find_if(out.begin(), out.end(), [&](const auto &pair) { return pair.first == invitation.status; });
+        auto it =
+            std::find_if(out.begin(), out.end(), [&](const auto &pair) { return pair.first == invitation.status; });
         if (it == out.end())
             out.append({invitation.status, 1});
         else
@@ -332,8 +333,9 @@ SendInvitationDialog::SendInvitationDialog(QList<invitations_ui::ParentSuggestio
     m_cancel->setObjectName(u"SendInvitationCancel"_s);
     m_send = new QPushButton(u"שלח"_s, host);
     m_send->setObjectName(u"SendInvitationSend"_s);
-    AppTheme::setStyle(m_send, u"QPushButton { background: @main; color: white; border: none; border-radius: 18px;"
-                               u" padding: 8px 22px; }"_s);
+    AppTheme::setStyle(m_send,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 18px;"
+                       u" padding: 8px 22px; }"_s);
     actions()->addWidget(m_cancel);
     actions()->addWidget(m_send);
 
@@ -413,7 +415,9 @@ void SendInvitationDialog::send()
 // ---- the screen ----
 
 InvitationsScreen::InvitationsScreen(bool embedded, OwnerProvider *owner, QWidget *parent)
-    : QWidget(parent), m_owner(owner), m_embedded(embedded)
+    : QWidget(parent),
+      m_owner(owner),
+      m_embedded(embedded)
 {
     if (!m_owner) {
         if (AppScope *scope = AppScope::current())
@@ -458,8 +462,8 @@ InvitationsScreen::InvitationsScreen(bool embedded, OwnerProvider *owner, QWidge
                         m_emptyView);
     none->setAlignment(Qt::AlignCenter);
     emptyBox->addWidget(none);
-    QLabel *hint = text(u"הזמנות נשלחות בעת הוספת עובד או ילד חדש"_s, u"color: @muted; font-size: @fs(13);"_s,
-                        m_emptyView);
+    QLabel *hint =
+        text(u"הזמנות נשלחות בעת הוספת עובד או ילד חדש"_s, u"color: @muted; font-size: @fs(13);"_s, m_emptyView);
     hint->setAlignment(Qt::AlignCenter);
     emptyBox->addWidget(hint);
     emptyBox->addStretch();
@@ -520,8 +524,9 @@ InvitationsScreen::InvitationsScreen(bool embedded, OwnerProvider *owner, QWidge
         m_fab = new QPushButton(appIcon(u"add_circle"_s, Qt::white), u"שלח הזמנה"_s, this);
         m_fab->setObjectName(u"InvitationsAddFab"_s);
         m_fab->setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(m_fab, u"QPushButton { background: @main; color: white; border: none; border-radius: 24px;"
-                                  u" padding: 12px 20px; font-size: @fs(15); }"_s);
+        AppTheme::setStyle(m_fab,
+                           u"QPushButton { background: @main; color: white; border: none; border-radius: 24px;"
+                           u" padding: 12px 20px; font-size: @fs(15); }"_s);
         m_fab->adjustSize();
         connect(m_fab, &QPushButton::clicked, this, [this] { showSendDialog(); });
     }
@@ -652,8 +657,8 @@ QWidget *InvitationsScreen::summary(QWidget *parent)
         auto *chip = new QFrame(strip);
         chip->setObjectName(u"InvitationsSummaryChip"_s);
         chip->setProperty("status", status);
-        chip->setStyleSheet(u"#InvitationsSummaryChip { background: %1; border-radius: 10px; }"_s.arg(
-            tint.name(QColor::HexArgb)));
+        chip->setStyleSheet(
+            u"#InvitationsSummaryChip { background: %1; border-radius: 10px; }"_s.arg(tint.name(QColor::HexArgb)));
         auto *inside = new QVBoxLayout(chip);
         inside->setContentsMargins(AppTheme::Space::m, AppTheme::Space::xs, AppTheme::Space::m, AppTheme::Space::xs);
         inside->setSpacing(0);
@@ -697,12 +702,13 @@ QWidget *InvitationsScreen::card(const Invitation &invitation, QWidget *parent)
     avatar->setFixedSize(40, 40);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setPixmap(appIcon(entityIcon(invitation.entityType), color).pixmap(22, 22));
-    avatar->setStyleSheet(u"background: %1; border-radius: 20px; border: none;"_s.arg(avatarTint.name(QColor::HexArgb)));
+    avatar->setStyleSheet(
+        u"background: %1; border-radius: 20px; border: none;"_s.arg(avatarTint.name(QColor::HexArgb)));
     first->addWidget(avatar, 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
-    QLabel *title = text(nameOf(invitation), u"color: @heading; font-weight: bold; font-size: @fs(15); border: none;"_s,
-                         card);
+    QLabel *title =
+        text(nameOf(invitation), u"color: @heading; font-weight: bold; font-size: @fs(15); border: none;"_s, card);
     title->setObjectName(u"InvitationCardTitle"_s);
     names->addWidget(title);
     if (!invitation.inviteEmail.value_or(QString()).isEmpty())
@@ -739,10 +745,9 @@ QWidget *InvitationsScreen::card(const Invitation &invitation, QWidget *parent)
     column->addLayout(second);
 
     if (invitation.sourceDaycareName) {
-        QLabel *source = text(u"⚠ מ: "_s + *invitation.sourceDaycareName,
-                              u"color: %1; font-size: @fs(13); border: none;"_s.arg(
-                                  QColor::fromRgba(kSourceDaycare).name()),
-                              card);
+        QLabel *source =
+            text(u"⚠ מ: "_s + *invitation.sourceDaycareName,
+                 u"color: %1; font-size: @fs(13); border: none;"_s.arg(QColor::fromRgba(kSourceDaycare).name()), card);
         source->setObjectName(u"InvitationSource"_s);
         column->addWidget(source);
     }
@@ -759,13 +764,15 @@ QWidget *InvitationsScreen::card(const Invitation &invitation, QWidget *parent)
         actions->addStretch();
         auto *again = new QPushButton(appIcon(u"sms"_s, Qt::white), u"שלח שוב"_s, card);
         again->setObjectName(u"InvitationResend"_s);
-        AppTheme::setStyle(again, u"QPushButton { background: @main; color: white; border: none; border-radius: 16px;"
-                                  u" padding: 6px 14px; }"_s);
+        AppTheme::setStyle(again,
+                           u"QPushButton { background: @main; color: white; border: none; border-radius: 16px;"
+                           u" padding: 6px 14px; }"_s);
         connect(again, &QPushButton::clicked, this, [this, invitation] { resend(invitation); });
         auto *stop = new QPushButton(appIcon(u"close"_s, QColor::fromRgba(kRed)), u"ביטול"_s, card);
         stop->setObjectName(u"InvitationCancel"_s);
-        stop->setStyleSheet(u"QPushButton { color: %1; border: none; background: transparent; padding: 6px 10px; }"_s.arg(
-            QColor::fromRgba(kRed).name()));
+        stop->setStyleSheet(
+            u"QPushButton { color: %1; border: none; background: transparent; padding: 6px 10px; }"_s.arg(
+                QColor::fromRgba(kRed).name()));
         connect(stop, &QPushButton::clicked, this, [this, invitation] { cancel(invitation); });
         actions->addWidget(again);
         actions->addWidget(stop);
@@ -775,8 +782,8 @@ QWidget *InvitationsScreen::card(const Invitation &invitation, QWidget *parent)
         auto *resolveButton = new QPushButton(appIcon(u"gavel"_s, Qt::white), u"פתור קונפליקט"_s, card);
         resolveButton->setObjectName(u"InvitationResolve"_s);
         resolveButton->setStyleSheet(
-            u"QPushButton { background: %1; color: white; border: none; border-radius: 16px; padding: 6px 14px; }"_s.arg(
-                QColor::fromRgba(kOrange).name()));
+            u"QPushButton { background: %1; color: white; border: none; border-radius: 16px; padding: 6px 14px; }"_s
+                .arg(QColor::fromRgba(kOrange).name()));
         connect(resolveButton, &QPushButton::clicked, this, [this, invitation] { showResolveDialog(invitation); });
         column->addWidget(resolveButton, 0, Qt::AlignLeft);
     }

@@ -186,10 +186,11 @@ LeaveRequestsScreen::LeaveRequestsScreen(OwnerProvider *owner, QWidget *parent) 
         chip->setProperty("filterValue", value);
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(chip, u"QPushButton { padding: 6px 14px; border: 1px solid @border; border-radius: 16px;"
-                                 u" background: @surface; color: @text; }"
-                                 u" QPushButton:checked { background: @chipSelected; border-color: @chipSelected;"
-                                 u" color: @mainDeep; }"_s);
+        AppTheme::setStyle(chip,
+                           u"QPushButton { padding: 6px 14px; border: 1px solid @border; border-radius: 16px;"
+                           u" background: @surface; color: @text; }"
+                           u" QPushButton:checked { background: @chipSelected; border-color: @chipSelected;"
+                           u" color: @mainDeep; }"_s);
         const QString chipValue = value;
         connect(chip, &QPushButton::clicked, this, [this, chipValue] { setFilter(chipValue); });
         chipRow->addWidget(chip);
@@ -300,8 +301,8 @@ QWidget *LeaveRequestsScreen::card(const LeaveRequest &request, QWidget *parent)
     auto *card = new QFrame(parent);
     card->setObjectName(u"LeaveRequestCard"_s);
     card->setProperty("requestId", request.id);
-    AppTheme::setStyle(card,
-                       u"#LeaveRequestCard { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s);
+    AppTheme::setStyle(
+        card, u"#LeaveRequestCard { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     column->setSpacing(AppTheme::Space::xs);
@@ -325,14 +326,14 @@ QWidget *LeaveRequestsScreen::card(const LeaveRequest &request, QWidget *parent)
                         u"color: @text; font-size: @fs(14); border: none;"_s, card);
     type->setObjectName(u"LeaveRequestType"_s);
     column->addWidget(type);
-    QLabel *dates = text(u"תאריכים: "_s + leave_requests_ui::formatDate(request.startDate) + u" – "_s +
-                             leave_requests_ui::formatDate(request.endDate),
+    QLabel *dates = text(u"תאריכים: "_s + leave_requests_ui::formatDate(request.startDate) + u" – "_s
+                             + leave_requests_ui::formatDate(request.endDate),
                          u"color: @text; font-size: @fs(14); border: none;"_s, card);
     dates->setObjectName(u"LeaveRequestDates"_s);
     column->addWidget(dates);
     if (!request.reason.value_or(QString()).isEmpty()) {
-        QLabel *reason = text(u"סיבה: "_s + *request.reason, u"color: @secondaryText; font-size: @fs(13); border: none;"_s,
-                              card);
+        QLabel *reason =
+            text(u"סיבה: "_s + *request.reason, u"color: @secondaryText; font-size: @fs(13); border: none;"_s, card);
         reason->setObjectName(u"LeaveRequestReason"_s);
         column->addWidget(reason);
     }

@@ -102,9 +102,10 @@ QPushButton *filledButton(const QString &label, const QString &name, QWidget *pa
     auto *button = new QPushButton(appIcon(u"add_circle"_s, Qt::white), label, parent);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(button, u"QPushButton { background: @main; color: white; border: none; border-radius: 18px;"
-                               u" padding: 10px 18px; font-size: @fs(14); }"
-                               u" QPushButton:disabled { background: #C5D4DD; }"_s);
+    AppTheme::setStyle(button,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 18px;"
+                       u" padding: 10px 18px; font-size: @fs(14); }"
+                       u" QPushButton:disabled { background: #C5D4DD; }"_s);
     return button;
 }
 
@@ -186,8 +187,9 @@ public:
         connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
         auto *save = new QPushButton(u"שמירה"_s, box());
         save->setObjectName(u"JournalNoteSave"_s);
-        connect(save, &QPushButton::clicked, this,
-                [this] { finish(QVariantMap{{u"text"_s, content->toPlainText().trimmed()}}); });
+        connect(save, &QPushButton::clicked, this, [this] {
+            finish(QVariantMap{{u"text"_s, content->toPlainText().trimmed()}});
+        });
         actions()->addWidget(cancel);
         actions()->addWidget(save);
     }
@@ -201,8 +203,8 @@ namespace employee_journal_ui {
 const QList<QPair<QString, QString>> &entryTypes()
 {
     static const QList<QPair<QString, QString>> types{
-        {u"general"_s, u"כללי"_s}, {u"incident"_s, u"אירוע חריג"_s}, {u"parent_talk"_s, u"שיחה עם הורים"_s},
-        {u"health"_s, u"בריאות"_s}, {u"safety"_s, u"בטיחות"_s},      {u"other"_s, u"אחר"_s}};
+        {u"general"_s, u"כללי"_s},  {u"incident"_s, u"אירוע חריג"_s}, {u"parent_talk"_s, u"שיחה עם הורים"_s},
+        {u"health"_s, u"בריאות"_s}, {u"safety"_s, u"בטיחות"_s},       {u"other"_s, u"אחר"_s}};
     return types;
 }
 
@@ -247,8 +249,8 @@ bool isArchived(const QJsonObject &note)
     return value == QJsonValue(true) || (value.isDouble() && value.toDouble() == 1.0);
 }
 
-std::optional<QJsonObject> entryBody(qint64 employeeId, const QDateTime &now, const QString &type,
-                                     const QString &title, const QString &content, std::optional<qint64> childId)
+std::optional<QJsonObject> entryBody(qint64 employeeId, const QDateTime &now, const QString &type, const QString &title,
+                                     const QString &content, std::optional<qint64> childId)
 {
     const QString t = title.trimmed();
     const QString c = content.trimmed();
@@ -269,7 +271,8 @@ std::optional<QJsonObject> entryBody(qint64 employeeId, const QDateTime &now, co
 } // namespace employee_journal_ui
 
 OwnerEmployeeJournalTab::OwnerEmployeeJournalTab(OwnerProvider *owner, QWidget *parent)
-    : QWidget(parent), m_owner(owner)
+    : QWidget(parent),
+      m_owner(owner)
 {
     if (!m_owner) {
         if (AppScope *scope = AppScope::current())
@@ -476,8 +479,7 @@ QCoro::Task<> OwnerEmployeeJournalTab::loadNotes()
     if (!m_selected || !owner)
         co_return;
     const QString term = m_search->text().trimmed();
-    co_await owner->loadEmployeeManagerNotes(*m_selected,
-                                             term.isEmpty() ? std::nullopt : std::optional<QString>(term));
+    co_await owner->loadEmployeeManagerNotes(*m_selected, term.isEmpty() ? std::nullopt : std::optional<QString>(term));
     if (!self)
         co_return;
     rebuild();
@@ -636,8 +638,9 @@ void OwnerEmployeeJournalTab::rebuildWork()
     for (const QJsonObject &entry : entries) {
         auto *card = new QFrame(m_workListPage);
         card->setObjectName(u"JournalEntryCard"_s);
-        AppTheme::setStyle(card, u"#JournalEntryCard { background: @surface; border: 1px solid @border;"
-                                 u" border-radius: 12px; }"_s);
+        AppTheme::setStyle(card,
+                           u"#JournalEntryCard { background: @surface; border: 1px solid @border;"
+                           u" border-radius: 12px; }"_s);
         auto *row = new QHBoxLayout(card);
         auto *icon = new QLabel(card);
         icon->setPixmap(appIcon(u"note_add"_s, QColor::fromRgba(AppTheme::kMain)).pixmap(22, 22));
@@ -655,9 +658,9 @@ void OwnerEmployeeJournalTab::rebuildWork()
         texts->addWidget(when);
         const QString childName = textOf(entry.value(u"child_name"_s));
         if (!childName.isEmpty()) {
-            QLabel *child = text(u"ילד: "_s + childName,
-                                 u"color: %1; font-size: @fs(12); border: none;"_s.arg(QColor::fromRgba(kChildLine).name()),
-                                 card);
+            QLabel *child =
+                text(u"ילד: "_s + childName,
+                     u"color: %1; font-size: @fs(12); border: none;"_s.arg(QColor::fromRgba(kChildLine).name()), card);
             child->setObjectName(u"JournalEntryChild"_s);
             texts->addWidget(child);
         }
@@ -687,12 +690,13 @@ void OwnerEmployeeJournalTab::rebuildNotes()
         auto *card = new QFrame(m_notesPage);
         card->setObjectName(u"JournalNoteCard"_s);
         card->setProperty("noteId", id);
-        AppTheme::setStyle(card, u"#JournalNoteCard { background: @surface; border: 1px solid @border;"
-                                 u" border-radius: 12px; }"_s);
+        AppTheme::setStyle(card,
+                           u"#JournalNoteCard { background: @surface; border: 1px solid @border;"
+                           u" border-radius: 12px; }"_s);
         auto *row = new QHBoxLayout(card);
         auto *icon = new QLabel(card);
-        icon->setPixmap(
-            appIcon(u"document_text"_s, QColor::fromRgba(archived ? AppTheme::kMuted : AppTheme::kMain)).pixmap(22, 22));
+        icon->setPixmap(appIcon(u"document_text"_s, QColor::fromRgba(archived ? AppTheme::kMuted : AppTheme::kMain))
+                            .pixmap(22, 22));
         icon->setStyleSheet(u"border: none;"_s);
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;

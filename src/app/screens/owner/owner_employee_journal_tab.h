@@ -41,8 +41,8 @@ qint64 noteId(const QJsonObject &note);
 bool isArchived(const QJsonObject &note);
 // The body of a new entry: a title of "רשומה" when only content is given,
 // the title as content when only a title is; none when both are empty.
-std::optional<QJsonObject> entryBody(qint64 employeeId, const QDateTime &now, const QString &type,
-                                     const QString &title, const QString &content, std::optional<qint64> childId);
+std::optional<QJsonObject> entryBody(qint64 employeeId, const QDateTime &now, const QString &type, const QString &title,
+                                     const QString &content, std::optional<qint64> childId);
 
 } // namespace employee_journal_ui
 

@@ -94,7 +94,7 @@ class TstStaffOfficeScreens : public QObject {
     Dialog *openedDialog() const
     {
         return qobject_cast<Dialog *>(nav->currentPage()) ? qobject_cast<Dialog *>(nav->currentPage())
-                                                         : nav->findChild<Dialog *>();
+                                                          : nav->findChild<Dialog *>();
     }
 
 private Q_SLOTS:
@@ -151,8 +151,9 @@ private Q_SLOTS:
         for (const auto &s : out)
             lines << s.line();
         // One for the father of two (with the first child), two for one phone of a father and a mother, by name.
-        QCOMPARE(lines, (QStringList{u"אבי (אבא של דן לוי) — 0502"_s, u"משה (אבא של נועה כהן • חצבים) — 0501"_s,
-                                     u"שרה (אמא של נועה כהן • חצבים) — 0501"_s}));
+        QCOMPARE(lines,
+                 (QStringList{u"אבי (אבא של דן לוי) — 0502"_s, u"משה (אבא של נועה כהן • חצבים) — 0501"_s,
+                              u"שרה (אמא של נועה כהן • חצבים) — 0501"_s}));
 
         QCOMPARE(invitations_ui::inviterResolution(u"approve_transfer"_s, u"child"_s), u"child_transfer"_s);
         QCOMPARE(invitations_ui::inviterResolution(u"approve_transfer"_s, u"employee"_s), u"employee_leaving"_s);
@@ -276,8 +277,8 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(10000));
         QTRY_COMPARE(shownTexts(screen, u"LeaveRequestStatus"_s),
                      (QStringList{u"אושר"_s, u"ממתין"_s, u"נדחה"_s, u"ממתין"_s}));
-        QLabel *approved = cardWith(screen, u"LeaveRequestCard"_s, "requestId", 1)
-                               ->findChild<QLabel *>(u"LeaveRequestStatus"_s);
+        QLabel *approved =
+            cardWith(screen, u"LeaveRequestCard"_s, "requestId", 1)->findChild<QLabel *>(u"LeaveRequestStatus"_s);
         QCOMPARE(approved->property("badgeColor").value<QColor>(), QColor::fromRgba(AppTheme::kStatusGreen));
         QCOMPARE(shownTexts(screen, u"LeaveRequestType"_s),
                  (QStringList{u"סוג: חופשה"_s, u"סוג: אישי"_s, u"סוג: מחלה"_s, u"סוג: חופשה"_s}));
