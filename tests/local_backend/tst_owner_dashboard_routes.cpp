@@ -41,7 +41,7 @@ private Q_SLOTS:
         const QJsonObject stats = reply.value(u"additional_stats"_s).toObject();
         QCOMPARE(stats.value(u"employees_present"_s).toInt(), 1);
         QCOMPARE(stats.value(u"unpaid_invoices_count"_s).toInt(), 2);
-        QCOMPARE(stats.value(u"pending_leave_requests"_s).toInt(), 1);
+        QCOMPARE(stats.value(u"pending_leave_requests"_s).toInt(), 2); // one pending, one without a status
         QCOMPARE(stats.value(u"expiring_certificates"_s).toInt(), 1);
         QVERIFY(stats.value(u"classes_count"_s).toInt() > 0);
         // The other daycare counts only its own.

@@ -67,6 +67,19 @@ private Q_SLOTS:
         QTest::newRow("invite") << "POST"_ba << u"/owner/invitations"_s
                                 << QJsonValue(
                                        QJsonObject{{u"entity_type"_s, u"parent"_s}, {u"phone"_s, u"0541000009"_s}});
+        QTest::newRow("resolve") << "POST"_ba << u"/owner/invitations/12006/resolve"_s
+                                 << QJsonValue(QJsonObject{{u"resolution"_s, u"mistake"_s}});
+        QTest::newRow("cancel invitation") << "DELETE"_ba << u"/owner/invitations/12001"_s << QJsonValue();
+        QTest::newRow("resend") << "POST"_ba << u"/owner/invitations/12001/resend"_s << QJsonValue();
+        QTest::newRow("work log") << "GET"_ba << u"/owner/work-log?start_date=2026-01-01&end_date=2026-12-31"_s
+                                  << QJsonValue();
+        QTest::newRow("add work log") << "POST"_ba << u"/owner/work-log"_s
+                                      << QJsonValue(QJsonObject{{u"employee_id"_s, 1}, {u"title"_s, u"x"_s}});
+        QTest::newRow("notes") << "GET"_ba << u"/owner/employee-manager-notes?employee_id=1"_s << QJsonValue();
+        QTest::newRow("add note") << "POST"_ba << u"/owner/employee-manager-notes"_s
+                                  << QJsonValue(QJsonObject{{u"employee_id"_s, 1}, {u"body"_s, u"x"_s}});
+        QTest::newRow("archive note") << "PATCH"_ba << u"/owner/employee-manager-notes/12030"_s
+                                      << QJsonValue(QJsonObject{{u"is_archived"_s, 1}});
     }
     void onlyTheOwnerOfTheDaycare()
     {
@@ -221,9 +234,10 @@ private Q_SLOTS:
                                            owner())
                                      .json();
         QCOMPARE(sent.value(u"success"_s), QJsonValue(true));
-        QCOMPARE(backend.send("GET", u"/owner/invitations"_s, {}, owner()).json()[u"invitations"].toArray().size(), 1);
+        // The seed's seven of daycare 1 and the new one; daycare 2 keeps its own.
+        QCOMPARE(backend.send("GET", u"/owner/invitations"_s, {}, owner()).json()[u"invitations"].toArray().size(), 8);
         QCOMPARE(backend.send("GET", u"/owner/invitations"_s, {}, northOwner()).json()[u"invitations"].toArray().size(),
-                 0);
+                 1);
         // The invitee sees it among their pending invitations.
         const QJsonArray invited =
             backend.send("GET", u"/invitations/pending"_s, {}, token(u"0541000002"_s, u"parent"_s))
@@ -243,6 +257,138 @@ private Q_SLOTS:
                       owner())
                 .status,
             404);
+    }
+
+    // The owner's side of an invitation and the invitee's meet in one
+    // collection: a staff member of another daycare is a conflict, which the
+    // invitee answers; the owner resolves, cancels and resends only its own.
+    void invitationsOnBothSides()
+    {
+        const QJsonObject sent = backend
+                                     .send("POST", u"/owner/invitations"_s,
+                                           QJsonObject{{u"entity_type"_s, u"employee"_s},
+                                                       {u"name"_s, u"הילה שמש"_s},
+                                                       {u"phone"_s, u"050-6789012"_s}},
+                                           owner())
+                                     .json()[u"invitation"]
+                                     .toObject();
+        QCOMPARE(sent[u"status"].toString(), u"conflict"_s);
+        QCOMPARE(sent[u"source_daycare_name"].toString(), u"גן נובלה צפון"_s);
+        QCOMPARE(sent[u"invite_name"].toString(), u"הילה שמש"_s);
+        const qint64 id = sent[u"id"].toInteger();
+        const QString hila = token(u"0506789012"_s, u"employee"_s);
+        const QJsonObject pending = backend.send("GET", u"/invitations/pending"_s, {}, hila).json();
+        QCOMPARE(pending[u"count"].toInt(), 1);
+        QCOMPARE(pending[u"invitations"][0][u"daycare_name"].toString(), u"גן נובלה הדגמה"_s);
+
+        // Only the inviting daycare's owner may act on it.
+        QCOMPARE(backend
+                     .send("POST", u"/owner/invitations/%1/resolve"_s.arg(id),
+                           QJsonObject{{u"resolution"_s, u"employee_leaving"_s}}, northOwner())
+                     .status,
+                 404);
+        QCOMPARE(backend.send("DELETE", u"/owner/invitations/%1"_s.arg(id), {}, northOwner()).status, 404);
+        QCOMPARE(backend.send("POST", u"/owner/invitations/12000/resend"_s, {}, owner()).status, 404);
+        QCOMPARE(backend.send("POST", u"/owner/invitations/%1/resend"_s.arg(id), {}, owner()).status, 409);
+        QCOMPARE(backend
+                     .send("POST", u"/owner/invitations/%1/resolve"_s.arg(id),
+                           QJsonObject{{u"resolution"_s, u"keep"_s}}, owner())
+                     .status,
+                 400);
+        const QJsonObject resolved = backend
+                                         .send("POST", u"/owner/invitations/%1/resolve"_s.arg(id),
+                                               QJsonObject{{u"resolution"_s, u"employee_leaving"_s}}, owner())
+                                         .json();
+        QCOMPARE(resolved[u"invitation"][u"status"].toString(), u"pending_invitee"_s);
+        QCOMPARE(resolved[u"invitation"][u"inviter_resolution"].toString(), u"employee_leaving"_s);
+        QCOMPARE(backend.send("POST", u"/owner/invitations/%1/resend"_s.arg(id), {}, owner())
+                     .json()[u"invitation"][u"sent_count"]
+                     .toInt(),
+                 2);
+        QCOMPARE(
+            backend.send("POST", u"/invitations/%1/respond"_s.arg(id), QJsonObject{{u"resolution"_s, u"dual"_s}}, hila)
+                .json()[u"invitation"][u"status"]
+                .toString(),
+            u"accepted"_s);
+        QCOMPARE(backend.send("GET", u"/invitations/pending"_s, {}, hila).json()[u"count"].toInt(), 0);
+        // Closed: nothing more to cancel or resolve.
+        QCOMPARE(backend.send("DELETE", u"/owner/invitations/%1"_s.arg(id), {}, owner()).status, 409);
+        QCOMPARE(backend
+                     .send("POST", u"/owner/invitations/12003/resolve"_s, QJsonObject{{u"resolution"_s, u"mistake"_s}},
+                           owner())
+                     .status,
+                 409);
+        // A waiting one is cancelled; a parent of another daycare is a conflict, a contact is not.
+        QCOMPARE(backend.send("DELETE", u"/owner/invitations/12002"_s, {}, owner()).json()[u"invitation"][u"status"],
+                 QJsonValue(u"cancelled"_s));
+        QCOMPARE(backend
+                     .send("POST", u"/owner/invitations"_s,
+                           QJsonObject{{u"entity_type"_s, u"parent"_s}, {u"phone"_s, u"0541000011"_s}}, owner())
+                     .json()[u"invitation"][u"source_daycare_name"],
+                 QJsonValue(u"גן נובלה דרום"_s));
+        QCOMPARE(backend
+                     .send("POST", u"/owner/invitations"_s,
+                           QJsonObject{{u"entity_type"_s, u"contact"_s}, {u"phone"_s, u"0541000011"_s}}, owner())
+                     .json()[u"invitation"][u"status"],
+                 QJsonValue(u"pending_invitee"_s));
+    }
+
+    void staffJournalOfTheOwner()
+    {
+        const QString range =
+            u"start_date=%1&end_date=%2"_s.arg(QDate::currentDate().addDays(-14).toString(Qt::ISODate), today());
+        QJsonArray entries =
+            backend.send("GET", u"/owner/work-log?employee_id=1&"_s + range, {}, owner()).json()[u"entries"].toArray();
+        QCOMPARE(entries.size(), 2); // רונית's two of the seed, newest first
+        QCOMPARE(entries.at(0)[u"title"].toString(), u"ישיבת צוות"_s);
+        QCOMPARE(backend.send("GET", u"/owner/work-log?employee_id=5&"_s + range, {}, owner()).status, 404);
+        QCOMPARE(backend.send("GET", u"/owner/work-log?start_date=x&end_date=y"_s, {}, owner()).status, 400);
+
+        const QJsonObject entry{{u"employee_id"_s, 1},           {u"date"_s, today()},     {u"time"_s, u"23:59:00"_s},
+                                {u"type"_s, u"health"_s},        {u"title"_s, u"רשומה"_s}, {u"content"_s, u"חום"_s},
+                                {u"share_with_supervisor"_s, 1}, {u"child_id"_s, 5}};
+        const nuvela::test::BackendReply added = backend.send("POST", u"/owner/work-log"_s, entry, owner());
+        QCOMPARE(added.status, 201);
+        QVERIFY(added.json()[u"entry_id"].toInteger() > 0);
+        entries =
+            backend.send("GET", u"/owner/work-log?employee_id=1&"_s + range, {}, owner()).json()[u"entries"].toArray();
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries.at(0)[u"child_name"].toString(), u"מאיה שפירא"_s);
+        QCOMPARE(entries.at(0)[u"entry_type"].toString(), u"health"_s);
+        QJsonObject foreignChild = entry;
+        foreignChild.insert(u"child_id"_s, 14);
+        QCOMPARE(backend.send("POST", u"/owner/work-log"_s, foreignChild, owner()).status, 404);
+        QCOMPARE(backend.send("POST", u"/owner/work-log"_s, QJsonObject{{u"employee_id"_s, 1}}, owner()).status, 400);
+        QCOMPARE(backend.send("POST", u"/owner/work-log"_s, entry, northOwner()).status, 404);
+
+        QJsonArray notes = backend.send("GET", u"/owner/employee-manager-notes?employee_id=1"_s, {}, owner())
+                               .json()[u"notes"]
+                               .toArray();
+        QCOMPARE(notes.size(), 2);
+        QCOMPARE(backend
+                     .send("POST", u"/owner/employee-manager-notes"_s,
+                           QJsonObject{{u"employee_id"_s, 1}, {u"body"_s, u"הערה חדשה"_s}}, owner())
+                     .status,
+                 201);
+        notes = backend.send("GET", u"/owner/employee-manager-notes?employee_id=1&search=חדשה"_s, {}, owner())
+                    .json()[u"notes"]
+                    .toArray();
+        QCOMPARE(notes.size(), 1);
+        const qint64 noteId = notes.at(0)[u"id"].toInteger();
+        QCOMPARE(backend
+                     .send("PATCH", u"/owner/employee-manager-notes/%1"_s.arg(noteId),
+                           QJsonObject{{u"is_archived"_s, 1}}, northOwner())
+                     .status,
+                 404);
+        QCOMPARE(backend
+                     .send("PATCH", u"/owner/employee-manager-notes/%1"_s.arg(noteId),
+                           QJsonObject{{u"is_archived"_s, 1}}, owner())
+                     .json()[u"note"][u"is_archived"]
+                     .toInt(),
+                 1);
+        QCOMPARE(
+            backend.send("GET", u"/owner/employee-manager-notes?employee_id=5"_s, {}, northOwner()).json()[u"notes"],
+            QJsonValue(QJsonArray()));
     }
 };
 

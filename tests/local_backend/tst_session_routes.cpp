@@ -35,8 +35,8 @@ bool writeSeedWithInvitation(const QString &dir)
                                              {u"daycare_name"_s, u"גן נובלה צפון"_s},
                                              {u"entity_type"_s, u"parent"_s},
                                              {u"invite_name"_s, u"אורית פרץ"_s},
-                                             {u"invitee_phone"_s, kParentPhone},
-                                             {u"status"_s, u"pending"_s}}};
+                                             {u"invite_phone"_s, kParentPhone},
+                                             {u"status"_s, u"pending_invitee"_s}}};
     QFile file(target.filePath(u"invitations.json"_s));
     return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(invitations).toJson()) > 0;
 }

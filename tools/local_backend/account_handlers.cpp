@@ -67,14 +67,14 @@ QJsonObject deletionState(const std::optional<QJsonObject> &deletion)
 // An invitation waits for an answer in these states.
 bool isOpenInvitation(const QJsonObject &doc)
 {
-    static const QStringList kOpen{u"pending"_s, u"awaiting_both"_s, u"conflict"_s};
+    static const QStringList kOpen{u"pending_invitee"_s, u"pending_both"_s, u"conflict"_s};
     return kOpen.contains(doc.value(u"status"_s).toString());
 }
 
 bool isInvitationFor(const QJsonObject &doc, const Caller &caller)
 {
     const QString phone = callerPhone(caller);
-    return !phone.isEmpty() && digitsOnly(doc.value(u"invitee_phone"_s).toString()) == phone;
+    return !phone.isEmpty() && digitsOnly(doc.value(u"invite_phone"_s).toString()) == phone;
 }
 
 } // namespace
@@ -257,7 +257,7 @@ RouteReply respondToInvitation(RouteRequest &request, Backend &backend)
                        {{u"params"_s, QJsonArray{u"resolution"_s}}});
     }
     invitation->insert(u"status"_s, kOutcome.value(resolution));
-    invitation->insert(u"resolution"_s, resolution);
+    invitation->insert(u"invitee_resolution"_s, resolution);
     invitation->insert(u"responded_at"_s, Backend::formatTime(backend.now()));
     backend.store().update(kInvitations, id, *invitation);
     return success({{u"invitation"_s, *invitation}});

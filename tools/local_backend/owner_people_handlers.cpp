@@ -462,26 +462,67 @@ RouteReply invitations(RouteRequest &request, Backend &backend)
     return success({{u"invitations"_s, out}});
 }
 
+namespace {
+
+// The daycare another than the caller's where the invitee already is a
+// staff member or a parent (by the phone's digits); none when there is none.
+std::optional<QJsonObject> otherDaycareOf(Backend &backend, const QString &type, const QString &phone, qint64 daycareId)
+{
+    const UserType role = type == u"employee" ? UserType::Employee : UserType::Parent;
+    for (const QJsonObject &person : peopleWithPhone(backend, role, phone)) {
+        const qint64 other = person.value(u"daycare_id"_s).toInteger();
+        if (other != daycareId && other > 0)
+            return daycareOf(backend, other);
+    }
+    return std::nullopt;
+}
+
+// One invitation of the caller's daycare; 404 for any other.
+QJsonObject ownInvitation(RouteRequest &request, Backend &backend)
+{
+    const qint64 id = request.idParam();
+    const std::optional<QJsonObject> doc = backend.store().document(kInvitations, id, request.who().daycareId);
+    if (!doc)
+        throw ApiError(404, u"invitation_not_found"_s, u"ההזמנה לא נמצאה."_s);
+    return *doc;
+}
+
+bool isWaiting(const QJsonObject &doc)
+{
+    const QString status = doc.value(u"status"_s).toString();
+    return status == u"pending_invitee" || status == u"pending_both";
+}
+
+} // namespace
+
 RouteReply sendInvitation(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const QJsonObject body = request.bodyObject();
     const QString type = requiredText(body, u"entity_type"_s);
-    if (type != u"parent" && type != u"employee")
+    if (type != u"parent" && type != u"employee" && type != u"contact")
         throw ApiError(400, u"rest_invalid_param"_s, u"סוג הזמנה לא תקין."_s,
                        {{u"params"_s, QJsonArray{u"entity_type"_s}}});
     const QString phone = digitsOnly(requiredText(body, u"phone"_s));
     if (phone.size() < 9 || phone.size() > 15)
         throw ApiError(400, u"rest_invalid_param"_s, u"מספר טלפון לא תקין."_s, {{u"params"_s, QJsonArray{u"phone"_s}}});
     QJsonObject doc{{u"entity_type"_s, type},
-                    {u"invitee_name"_s, storedText(textField(body, u"name"_s))},
-                    {u"invitee_phone"_s, phone},
-                    {u"invitee_email"_s, storedText(textField(body, u"email"_s))},
-                    {u"status"_s, u"pending"_s},
-                    {u"store_name"_s, daycareOf(backend, who.daycareId).value(u"name"_s).toString()},
+                    {u"invite_name"_s, storedText(textField(body, u"name"_s))},
+                    {u"invite_phone"_s, phone},
+                    {u"invite_email"_s, storedText(textField(body, u"email"_s))},
+                    {u"status"_s, u"pending_invitee"_s},
+                    {u"daycare_name"_s, daycareOf(backend, who.daycareId).value(u"name"_s).toString()},
                     {u"invited_by_type"_s, userTypeText(who.type)},
                     {u"invited_by_id"_s, who.userId},
+                    {u"sent_count"_s, 1},
                     {u"created_at"_s, Backend::formatTime(backend.now())}};
+    // A staff member or parent who already belongs to another daycare: the
+    // owner decides first. A contact joins no one's list.
+    if (const std::optional<QJsonObject> other =
+            type == u"contact" ? std::nullopt : otherDaycareOf(backend, type, phone, who.daycareId)) {
+        doc.insert(u"status"_s, u"conflict"_s);
+        doc.insert(u"source_daycare_name"_s, other->value(u"name"_s).toString());
+    }
     const QJsonValue child = body.value(u"child_id"_s);
     if (!child.isUndefined() && !child.isNull()) {
         const qint64 childId = requiredId(body, u"child_id"_s);
@@ -492,6 +533,50 @@ RouteReply sendInvitation(RouteRequest &request, Backend &backend)
     doc.insert(u"id"_s, id);
     doc.insert(u"daycare_id"_s, who.daycareId);
     return success({{u"invitation"_s, doc}, {u"message"_s, u"ההזמנה נשלחה."_s}});
+}
+
+RouteReply resolveInvitation(RouteRequest &request, Backend &backend)
+{
+    // The owner's word on a conflict: the person moves here (a child's
+    // transfer, a staff member leaving the other daycare) and the invitation
+    // waits for the invitee again, or it was a mistake and is cancelled.
+    static const QHash<QString, QString> kOutcome{{u"child_transfer"_s, u"pending_invitee"_s},
+                                                  {u"employee_leaving"_s, u"pending_invitee"_s},
+                                                  {u"mistake"_s, u"cancelled"_s}};
+    QJsonObject doc = ownInvitation(request, backend);
+    const QString resolution = requiredText(request.bodyObject(), u"resolution"_s);
+    if (!kOutcome.contains(resolution))
+        throw ApiError(400, u"rest_invalid_param"_s, u"פתרון לא תקין להזמנה."_s,
+                       {{u"params"_s, QJsonArray{u"resolution"_s}}});
+    if (doc.value(u"status"_s).toString() != u"conflict")
+        throw ApiError(409, u"invitation_closed"_s, u"ההזמנה אינה בקונפליקט."_s);
+    doc.insert(u"status"_s, kOutcome.value(resolution));
+    doc.insert(u"inviter_resolution"_s, resolution);
+    doc.insert(u"resolved_at"_s, Backend::formatTime(backend.now()));
+    backend.store().update(kInvitations, doc.value(u"id"_s).toInteger(), doc);
+    return success({{u"invitation"_s, doc}});
+}
+
+RouteReply cancelInvitation(RouteRequest &request, Backend &backend)
+{
+    QJsonObject doc = ownInvitation(request, backend);
+    if (!isWaiting(doc) && doc.value(u"status"_s).toString() != u"conflict")
+        throw ApiError(409, u"invitation_closed"_s, u"לא ניתן לבטל הזמנה שנסגרה."_s);
+    doc.insert(u"status"_s, u"cancelled"_s);
+    doc.insert(u"cancelled_at"_s, Backend::formatTime(backend.now()));
+    backend.store().update(kInvitations, doc.value(u"id"_s).toInteger(), doc);
+    return success({{u"invitation"_s, doc}});
+}
+
+RouteReply resendInvitation(RouteRequest &request, Backend &backend)
+{
+    QJsonObject doc = ownInvitation(request, backend);
+    if (!isWaiting(doc))
+        throw ApiError(409, u"invitation_closed"_s, u"ניתן לשלוח שוב רק הזמנה ממתינה."_s);
+    doc.insert(u"sent_count"_s, doc.value(u"sent_count"_s).toInt(1) + 1);
+    doc.insert(u"last_sent_at"_s, Backend::formatTime(backend.now()));
+    backend.store().update(kInvitations, doc.value(u"id"_s).toInteger(), doc);
+    return success({{u"invitation"_s, doc}, {u"message"_s, u"ההזמנה נשלחה שוב."_s}});
 }
 
 } // namespace nuvela::backend::owner_people

@@ -27,6 +27,14 @@ RouteReply rejectPending(RouteRequest &request, Backend &backend);
 RouteReply deleteChild(RouteRequest &request, Backend &backend);
 RouteReply deleteEmployee(RouteRequest &request, Backend &backend);
 RouteReply invitations(RouteRequest &request, Backend &backend);
+// A new invitation waits for the invitee ("pending_invitee"), or, when the
+// phone belongs to a person of another daycare, for the owner ("conflict").
 RouteReply sendInvitation(RouteRequest &request, Backend &backend);
+// `resolution`: "child_transfer" or "employee_leaving" (back to the
+// invitee) or "mistake" (cancelled); only for a conflict.
+RouteReply resolveInvitation(RouteRequest &request, Backend &backend);
+// A waiting or conflicting invitation is cancelled; a closed one gives 409.
+RouteReply cancelInvitation(RouteRequest &request, Backend &backend);
+RouteReply resendInvitation(RouteRequest &request, Backend &backend);
 
 } // namespace nuvela::backend::owner_people

@@ -1,8 +1,10 @@
 // The owner's people: today's attendance corrections, staffing, the marks
-// held back for approval, deletions and invitations.
+// held back for approval, deletions, invitations and a staff member's
+// journal.
 
 #include "routes.h"
 
+#include "owner_journal_handlers.h"
 #include "owner_people_handlers.h"
 #include "route_table.h"
 
@@ -23,6 +25,16 @@ void registerOwnerPeopleRoutes(RouteTable &t)
     t.add(u"POST"_s, u"/owner/attendance/{id}/reject-pending"_s, owner, owner_people::rejectPending);
     t.add(u"GET"_s, u"/owner/invitations"_s, owner, owner_people::invitations);
     t.add(u"POST"_s, u"/owner/invitations"_s, owner, owner_people::sendInvitation);
+    t.add(u"POST"_s, u"/owner/invitations/{id}/resolve"_s, owner, owner_people::resolveInvitation);
+    t.add(u"DELETE"_s, u"/owner/invitations/{id}"_s, owner, owner_people::cancelInvitation);
+    t.add(u"POST"_s, u"/owner/invitations/{id}/resend"_s, owner, owner_people::resendInvitation);
+
+    // One staff member's journal as the owner keeps it.
+    t.add(u"GET"_s, u"/owner/work-log"_s, owner, owner_journal::workLog);
+    t.add(u"POST"_s, u"/owner/work-log"_s, owner, owner_journal::addWorkLogEntry);
+    t.add(u"GET"_s, u"/owner/employee-manager-notes"_s, owner, owner_journal::managerNotes);
+    t.add(u"POST"_s, u"/owner/employee-manager-notes"_s, owner, owner_journal::addManagerNote);
+    t.add(u"PATCH"_s, u"/owner/employee-manager-notes/{id}"_s, owner, owner_journal::patchManagerNote);
 }
 
 } // namespace nuvela::backend

@@ -3,6 +3,7 @@
 #include "providers/owner_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "screens/owner/owner_attendance_view.h"
+#include "screens/owner/owner_employee_journal_tab.h"
 #include "screens/owner/owner_home_screen.h"
 #include "screens/owner/owner_people_dialogs.h"
 #include "screens/owner/owner_people_state.h"
@@ -179,8 +180,7 @@ OwnerEmployeesTab::OwnerEmployeesTab(OwnerHomeScreen *home, QWidget *parent) : Q
             m_home->owner()->loadEmployees();
     });
     m_segments->addWidget(listPage);
-    // The staff journal is a screen of its own, not built yet.
-    m_segments->addWidget(PlaceholderPage::tabBody(u"יומן עובד"_s, u"OwnerEmployeeJournalTab"_s));
+    m_segments->addWidget(new OwnerEmployeeJournalTab(home ? home->owner() : nullptr, m_segments));
     column->addWidget(m_segments, 1);
     m_body->addWidget(content);
 

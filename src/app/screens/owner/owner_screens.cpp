@@ -14,6 +14,8 @@
 #include "screens/owner/employee_documents_screen.h"
 #include "screens/owner/employee_form_screen.h"
 #include "screens/owner/employment_calc_screen.h"
+#include "screens/owner/invitations_screen.h"
+#include "screens/owner/leave_requests_screen.h"
 #include "screens/owner/owner_settings_screen.h"
 #include "screens/owner/pending_attendance_screen.h"
 #include "screens/owner/qr_generate_screen.h"
@@ -115,6 +117,14 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
         return new EmploymentCalcScreen;
     if (screen == u"PendingAttendanceScreen"_s)
         return new PendingAttendanceScreen;
+    if (screen == u"InvitationsScreen"_s) {
+        AppScope *scope = AppScope::current();
+        return new InvitationsScreen(false, scope ? scope->owner() : nullptr);
+    }
+    if (screen == u"LeaveRequestsScreen"_s) {
+        AppScope *scope = AppScope::current();
+        return new LeaveRequestsScreen(scope ? scope->owner() : nullptr);
+    }
     if (screen == u"WorkHoursApprovalScreen"_s)
         return new WorkHoursApprovalScreen(WorkHoursApprovalScreen::argumentsFrom(arguments));
     auto *page = new PlaceholderPage(title);

@@ -2,6 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "screens/common/pending_invitations_screen.h"
 #include "screens/employee/daily_report_sheet.h"
 #include "screens/employee/dashboard/employee_clock_card.h"
 #include "screens/employee/dashboard/employee_clock_dialogs.h"
@@ -198,6 +199,9 @@ void EmployeeDashboardTab::build()
     bell->setAutoRaise(true);
     header->addWidget(bell, 0, Qt::AlignTop);
     column->addLayout(header);
+
+    // Invitations waiting for this staff member (hidden while there are none).
+    column->addWidget(new PendingInvitationsBanner(m_auth, page));
 
     // 2. Linked roles.
     column->addWidget(new LinkedRolesDashboardCard(page));
