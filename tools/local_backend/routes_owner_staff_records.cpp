@@ -1,4 +1,5 @@
-// The owner's files on one staff member: documents and the work log.
+// The owner's files on one staff member: documents (the work log's days
+// join the journal's GET /owner/work-log).
 
 #include "routes.h"
 
@@ -14,7 +15,6 @@ void registerOwnerStaffRecordRoutes(RouteTable &t)
     const UserTypes owner = UserType::Owner;
     t.add(u"GET"_s, u"/owner/employees/{id}/documents"_s, owner, owner_staff_records::documents);
     t.add(u"POST"_s, u"/owner/employees/{id}/documents"_s, owner, owner_staff_records::uploadDocument);
-    t.add(u"GET"_s, u"/owner/work-log"_s, owner, owner_staff_records::workLog);
 }
 
 } // namespace nuvela::backend
