@@ -235,6 +235,7 @@ void registerRoutes(RouteTable &t)
     registerParentServicesRoutes(t);
     registerBiometricRoutes(t);
     registerOwnerContractRoutes(t);
+    registerChildRecordRoutes(t);
 }
 
 } // namespace nuvela::backend

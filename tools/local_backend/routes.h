@@ -27,5 +27,6 @@ void registerGalleryRoutes(RouteTable &table);
 void registerParentServicesRoutes(RouteTable &table);
 void registerBiometricRoutes(RouteTable &table);
 void registerOwnerContractRoutes(RouteTable &table);
+void registerChildRecordRoutes(RouteTable &table);
 
 } // namespace nuvela::backend
