@@ -210,7 +210,10 @@ QCoro::Task<> MilestonesScreen::chooseStatus(QJsonObject milestone, QString stat
     if (!self || !answer.isValid())
         co_return;
     const QString text = answer.toString();
-    co_await updateMilestone(*id, status, text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+    std::optional<QString> written;
+    if (!text.isEmpty())
+        written = text;
+    co_await updateMilestone(*id, status, written);
 }
 
 void MilestonesScreen::render()

@@ -95,7 +95,12 @@ QWidget *infoRow(const QString &label, const QString &value, QWidget *parent, bo
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     AppTheme::setStyle(text, u"color: @text; font-size: @fs(14);"_s);
     layout->addWidget(name);
-    layout->addWidget(text, 1);
+    if (stacked) {
+        layout->addWidget(text, 1);
+    } else {
+        layout->addWidget(text);
+        layout->addStretch(1);
+    }
     return row;
 }
 
@@ -164,7 +169,9 @@ QCoro::Task<> ChildDetailScreen::loadChild()
     m_error.reset();
     render();
     const QPointer<OwnerProvider> owner(m_owner);
-    const OwnerProvider::Reply reply = owner ? co_await owner->getChild(m_childId) : OwnerProvider::Reply();
+    std::optional<QJsonObject> reply;
+    if (owner)
+        reply = co_await owner->getChild(m_childId);
     if (!self)
         co_return;
     const QJsonValue record = reply ? reply->value(u"child"_s) : QJsonValue();
@@ -174,8 +181,10 @@ QCoro::Task<> ChildDetailScreen::loadChild()
         render();
         co_return;
     }
-    const Child child = Child::fromJson(record.toObject());
-    const QList<Parent> parents = cr::parseParents(record.toObject().value(u"parents"_s));
+    const QJsonObject object = record.toObject();
+    const QJsonValue parentsValue = object.value(u"parents"_s);
+    const Child child = Child::fromJson(object);
+    const QList<Parent> parents = cr::parseParents(parentsValue);
     std::optional<QString> fallback;
     if (child.profilePhotoUrl.value_or(QString()).trimmed().isEmpty() && owner) {
         const QList<Child> &cached = owner->children();
@@ -209,7 +218,8 @@ QCoro::Task<> ChildDetailScreen::refreshParents()
         const QJsonObject reply = co_await api->ownerGetChildParents(token, m_childId);
         if (!self)
             co_return;
-        m_parents = cr::parseParents(reply.value(u"parents"_s));
+        const QJsonValue parentsValue = reply.value(u"parents"_s);
+        m_parents = cr::parseParents(parentsValue);
         render();
     } catch (...) {
         // The list stays as it was.
@@ -496,7 +506,11 @@ QWidget *ChildDetailScreen::parentTile(const Parent &parent)
         auto *phone = new QLabel(*parent.phone, tile);
         phone->setObjectName(u"ParentPhone"_s);
         AppTheme::setStyle(phone, u"color: @secondaryText; font-size: @fs(13);"_s);
-        texts->addWidget(phone);
+        // Digits alone read left to right; the row keeps the line at the start.
+        auto *start = new QHBoxLayout;
+        start->addWidget(phone);
+        start->addStretch();
+        texts->addLayout(start);
     }
     row->addLayout(texts, 1);
     return tile;

@@ -113,7 +113,9 @@ QCoro::Task<> ChildDevelopmentScreen::load()
     m_error.reset();
     render();
     const QPointer<OwnerProvider> owner(m_owner);
-    const OwnerProvider::Reply reply = owner ? co_await owner->getChildDevelopment(m_child.id) : std::nullopt;
+    std::optional<QJsonObject> reply;
+    if (owner)
+        reply = co_await owner->getChildDevelopment(m_child.id);
     if (!self)
         co_return;
     m_data = reply;
@@ -169,7 +171,11 @@ QWidget *ChildDevelopmentScreen::milestoneCard(const QJsonObject &milestone)
         label->setWordWrap(true);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         AppTheme::setStyle(label, style);
-        column->addWidget(label);
+        // Latin or digits alone read left to right; the row keeps them at the start.
+        auto *start = new QHBoxLayout;
+        start->addWidget(label);
+        start->addStretch();
+        column->addLayout(start);
     };
     const QString name = textOf(milestone, u"name"_s, u"title"_s);
     line(u"DevelopmentTitle"_s, name.isEmpty() ? u"אבן דרך"_s : name,

@@ -116,7 +116,11 @@ QWidget *ChildDocumentsScreen::card(const QJsonObject &item)
     auto *title = new QLabel(cr::documentTypeLabel(cr::firstPresent(item, {u"document_type"_s, u"type"_s})), card);
     title->setObjectName(u"ChildDocumentTitle"_s);
     AppTheme::setStyle(title, u"color: @text; font-weight: 600; font-size: @fs(15);"_s);
-    column->addWidget(title);
+    // A type outside the table may be Latin: the row keeps it at the start.
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(title);
+    titleRow->addStretch();
+    column->addLayout(titleRow);
     const QJsonValue date = !item.value(u"upload_date"_s).isUndefined() && !item.value(u"upload_date"_s).isNull()
         ? item.value(u"upload_date"_s)
         : item.value(u"created_at"_s);

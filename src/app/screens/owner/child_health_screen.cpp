@@ -92,7 +92,9 @@ QCoro::Task<> ChildRecordListScreen::load()
     m_error.reset();
     render();
     const QPointer<OwnerProvider> owner(m_owner);
-    const std::optional<QJsonObject> reply = owner ? co_await fetch(owner) : std::nullopt;
+    std::optional<QJsonObject> reply;
+    if (owner)
+        reply = co_await fetch(owner);
     if (!self)
         co_return;
     m_items = cr::replyList(reply, m_texts.listKey);
@@ -174,7 +176,11 @@ QWidget *ChildHealthScreen::card(const QJsonObject &item)
         label->setObjectName(name);
         label->setWordWrap(true);
         AppTheme::setStyle(label, style);
-        column->addWidget(label);
+        // Digits or Latin alone read left to right; the row keeps them at the start.
+        auto *start = new QHBoxLayout;
+        start->addWidget(label, 1);
+        start->addStretch();
+        column->addLayout(start);
     };
     line(u"HealthDeclarationDate"_s, cr::declarationDate(date),
          u"color: @text; font-weight: bold; font-size: @fs(15);"_s);
