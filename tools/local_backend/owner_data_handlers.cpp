@@ -2,6 +2,7 @@
 
 #include "api_error.h"
 #include "backend.h"
+#include "class_staffing_handlers.h"
 #include "handler_support.h"
 #include "owner_contracts_handlers.h"
 #include "owner_people_handlers.h"
@@ -58,6 +59,64 @@ std::optional<QJsonObject> storedLayout(RouteRequest &request, Backend &backend)
     if (layouts.isEmpty())
         return std::nullopt;
     return layouts.constFirst();
+}
+
+// Whole months from `from` to `to`; none when either is missing or `to` comes first.
+QJsonValue monthsBetween(const QDate &from, const QDate &to)
+{
+    if (!from.isValid() || !to.isValid() || to < from)
+        return QJsonValue::Null;
+    qint64 months = qint64(to.year() - from.year()) * 12 + to.month() - from.month();
+    if (to.day() < from.day())
+        --months;
+    return std::max<qint64>(0, months);
+}
+
+// A registered child with what the registration pipeline shows of it: its
+// ages now and at entry, its class's age range and whether the entry age
+// fits it, its medical documents and its questionnaire answers.
+QJsonObject withPipelineFigures(QJsonObject child, const QHash<qint64, QJsonObject> &classes, Backend &backend)
+{
+    const QString first = child.value(u"first_name"_s).toString();
+    const QString last = child.value(u"last_name"_s).toString();
+    if (child.value(u"full_name"_s).toString().isEmpty())
+        child.insert(u"full_name"_s, QString(first + u' ' + last).trimmed());
+    QString bornText = child.value(u"date_of_birth"_s).toString();
+    if (bornText.isEmpty())
+        bornText = child.value(u"birth_date"_s).toString();
+    const QDate born = QDate::fromString(bornText.left(10), Qt::ISODate);
+    const QDate entry = QDate::fromString(child.value(u"planned_entry_date"_s).toString().left(10), Qt::ISODate);
+    const QJsonValue now = monthsBetween(born, backend.today());
+    const QJsonValue atEntry = monthsBetween(born, entry);
+    child.insert(u"age_months_now"_s, now);
+    child.insert(u"age_months_at_entry"_s, atEntry);
+    const QJsonValue classId = child.value(u"class_id"_s);
+    if (classId.isDouble() && classes.contains(classId.toInteger())) {
+        const QJsonObject cls = classes.value(classId.toInteger());
+        child.insert(u"class_name"_s, cls.value(u"name"_s).toString());
+        const QJsonValue min = cls.value(u"min_age"_s), max = cls.value(u"max_age"_s);
+        child.insert(u"class_min_age_months"_s, min.isDouble() ? min : QJsonValue(QJsonValue::Null));
+        child.insert(u"class_max_age_months"_s, max.isDouble() ? max : QJsonValue(QJsonValue::Null));
+        if (min.isDouble() && max.isDouble() && atEntry.isDouble())
+            child.insert(u"age_matches_class"_s,
+                         atEntry.toInteger() >= min.toInteger() && atEntry.toInteger() <= max.toInteger());
+    }
+    qint64 documents = 0, verified = 0, pending = 0;
+    for (const QJsonObject &doc :
+         backend.store().documents(u"medical_documents"_s, child.value(u"daycare_id"_s).toInteger())) {
+        if (doc.value(u"child_id"_s).toInteger() != child.value(u"id"_s).toInteger())
+            continue;
+        ++documents;
+        const QString status = doc.value(u"status"_s).toString();
+        verified += status == u"verified" || status == u"approved";
+        pending += status == u"pending";
+    }
+    child.insert(u"documents_count"_s, documents);
+    child.insert(u"documents_verified_count"_s, verified);
+    child.insert(u"documents_pending_count"_s, pending);
+    if (!child.value(u"registration_checklist"_s).isObject())
+        child.insert(u"registration_checklist"_s, child.value(u"registration_checklist_json"_s).toObject());
+    return child;
 }
 
 RouteReply layoutReply(const QJsonObject &effective, Backend &backend)
@@ -146,6 +205,7 @@ RouteReply employees(RouteRequest &request, Backend &backend)
             chosen.append(employee);
     }
     owner_people::addTodayToEmployees(backend, request.who().daycareId, chosen);
+    class_staffing::addClassShares(backend, request.who().daycareId, chosen);
     return RouteReply::ok({{u"success"_s, true},
                            {u"employees"_s, arrayOf(chosen)},
                            {u"employment_status_counts"_s, counts}});
@@ -227,10 +287,14 @@ RouteReply deleteClass(RouteRequest &request, Backend &backend)
 
 RouteReply registeredChildren(RouteRequest &request, Backend &backend)
 {
+    const qint64 daycare = request.who().daycareId;
+    QHash<qint64, QJsonObject> classes;
+    for (const QJsonObject &cls : backend.store().documents(u"classes"_s, daycare))
+        classes.insert(cls.value(u"id"_s).toInteger(), cls);
     QList<QJsonObject> chosen;
     for (const QJsonObject &child : daycareChildren(request, backend))
         if (isRegistered(child))
-            chosen.append(child);
+            chosen.append(withPipelineFigures(child, classes, backend));
     return RouteReply::ok({{u"success"_s, true}, {u"children"_s, arrayOf(chosen)}});
 }
 

@@ -200,8 +200,7 @@ void registerRoutes(RouteTable &t)
     addCollectionRoutes(t, u"/owner/messages"_s, owner, kMessages, CollectionVerb::List | CollectionVerb::Get);
     addCollectionRoutes(t, u"/owner/leave-requests"_s, owner, kLeaveRequests,
                         CollectionVerb::List | CollectionVerb::Get | CollectionVerb::Update);
-    addCollectionRoutes(t, u"/owner/classes"_s, owner, kClasses,
-                        kAllCollectionVerbs & ~CollectionVerbs(CollectionVerb::List | CollectionVerb::Delete));
+    addCollectionRoutes(t, u"/owner/classes"_s, owner, kClasses, CollectionVerb::Create | CollectionVerb::Update);
     t.add(u"DELETE"_s, u"/owner/classes/{id}"_s, owner, owner_data::deleteClass);
     addCollectionRoutes(t, u"/owner/tablets"_s, owner, kTablets);
 
@@ -236,6 +235,7 @@ void registerRoutes(RouteTable &t)
     registerBiometricRoutes(t);
     registerOwnerContractRoutes(t);
     registerChildRecordRoutes(t);
+    registerClassStaffingRoutes(t);
 }
 
 } // namespace nuvela::backend

@@ -28,5 +28,6 @@ void registerParentServicesRoutes(RouteTable &table);
 void registerBiometricRoutes(RouteTable &table);
 void registerOwnerContractRoutes(RouteTable &table);
 void registerChildRecordRoutes(RouteTable &table);
+void registerClassStaffingRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

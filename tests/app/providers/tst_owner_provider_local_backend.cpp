@@ -54,15 +54,17 @@ void TestOwnerProviderLocalBackend::startUpLoadsAndLists()
     QVERIFY(owner.dashboard().has_value());
     QVERIFY(!owner.employees().isEmpty());
     QCOMPARE(owner.employmentStatusCounts().value(u"active"_s), qint64(owner.employees().size()));
-    QCOMPARE(owner.children().size(), 13);
+    // Thirteen children in classes, five without one and six registered for a later entry.
+    QCOMPARE(owner.children().size(), 24);
     QCOMPARE(owner.classes().size(), 4);
-    QCOMPARE(owner.registeredUnassignedCount(), std::optional<qint64>(0));
+    QCOMPARE(owner.registeredUnassignedCount(), std::optional<qint64>(1));
+    QCOMPARE(owner.registeredPipelineChildren().size(), 6);
     QVERIFY(owner.settingsRaw().has_value());
     QVERIFY(owner.ownerUiLayoutEffective().has_value());
     QVERIFY(owner.ownerUiModuleCatalog()->contains(u"children"_s));
 
     QVERIFY(runTask(owner.loadChildren(1)).ok());
-    // Some of the thirteen, not none and not all.
+    // Some of them, not none and not all.
     QVERIFY(!owner.children().isEmpty());
     QVERIFY(owner.children().size() < 13);
     for (const Child &child : owner.children())

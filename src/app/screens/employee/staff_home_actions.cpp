@@ -28,6 +28,7 @@
 #include "services/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
+#include "services/web_dashboard_link.h"
 #include "utils/friendly_error.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/dismissible_modal_card.h"
@@ -198,21 +199,10 @@ void openScreen(QWidget *context, const QString &screenId)
     navigator->push(page, RouteSettings(u"/staff/"_s + screenId, {}, sheet));
 }
 
-QUrl webDaycareDashboardSettings()
-{
-    QString site = ApiCore::baseUrl();
-    const QString api = u"/wp-json/nuvela/v1"_s;
-    if (site.endsWith(api))
-        site.chop(api.size());
-    QUrl url(site + u"/he/daycare-dashboard/"_s);
-    url.setQuery(u"tab=settings"_s);
-    return url;
-}
-
 void openDaycareWebSettings(QWidget *context)
 {
     QPointer<QWidget> caller(context);
-    const QUrl url = webDaycareDashboardSettings();
+    const QUrl url = webDaycareDashboardTab(u"settings"_s);
     if (UrlLauncher::instance().canOpen(url) && UrlLauncher::instance().open(url))
         return;
     if (caller)

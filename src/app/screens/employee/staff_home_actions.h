@@ -37,9 +37,8 @@ QWidget *createScreen(const QString &screenId);
 // Pushes that page over the home; what it answers is not used.
 void openScreen(QWidget *context, const QString &screenId);
 
-// The daycare dashboard's settings page on the association's web site.
-QUrl webDaycareDashboardSettings();
-// Opens it outside the program; "לא ניתן לפתוח את הקישור" when it cannot.
+// Opens the daycare dashboard's settings tab on the association's web site
+// outside the program; "לא ניתן לפתוח את הקישור" when it cannot.
 void openDaycareWebSettings(QWidget *context);
 // For a manager: the token goes to the owner-data holder and the daycare
 // settings open; nothing for anyone else.

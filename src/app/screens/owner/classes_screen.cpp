@@ -2,10 +2,16 @@
 
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "screens/owner/assign_children_sheet.h"
 #include "screens/owner/class_form_sheet.h"
+#include "screens/owner/class_generator_sheet.h"
 #include "screens/owner/class_ui_callout.h"
 #include "screens/owner/owner_people_dialogs.h"
+#include "screens/owner/registered_children_tab.h"
+#include "screens/owner/staff_assignment_sheet.h"
+#include "services/platform/url_launcher.h"
 #include "services/ui_bridge.h"
+#include "services/web_dashboard_link.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/custom_button.h"
@@ -225,19 +231,8 @@ ClassesScreen::ClassesScreen(AuthProvider *auth, OwnerProvider *owner, QWidget *
     m_classesStates->addWidget(m_listScroll);
     m_pages->addWidget(m_classesStates);
 
-    auto *registered = new QWidget(m_pages);
-    registered->setObjectName(u"RegisteredTab"_s);
-    {
-        auto *box = new QVBoxLayout(registered);
-        box->setContentsMargins(AppTheme::Space::xxl, 0, AppTheme::Space::xxl, 0);
-        box->addStretch();
-        QLabel *notice =
-            centredText(u"הרשומים לפי כיתה יגיעו בקרוב"_s, u"color: @secondaryText; font-size: @fs(16);"_s, registered);
-        notice->setObjectName(u"RegisteredTabNotice"_s);
-        box->addWidget(notice);
-        box->addStretch();
-    }
-    m_pages->addWidget(registered);
+    m_registered = new RegisteredChildrenTab(m_owner, m_pages);
+    m_pages->addWidget(m_registered);
 
     m_fab = new QToolButton(this);
     m_fab->setObjectName(u"ClassAddFab"_s);
@@ -255,7 +250,7 @@ ClassesScreen::ClassesScreen(AuthProvider *auth, OwnerProvider *owner, QWidget *
         m_fab->setVisible(index == 0);
         placeFab();
     });
-    connect(m_generatorAction, &QToolButton::clicked, this, [this] { comingSoon(u"מחולל הכיתות"_s); });
+    connect(m_generatorAction, &QToolButton::clicked, this, [this] { openClassGeneratorSheet(); });
     connect(m_addAction, &QToolButton::clicked, this, [this] { showClassSheet(); });
     connect(m_fab, &QToolButton::clicked, this, [this] { showClassSheet(); });
 
@@ -263,7 +258,9 @@ ClassesScreen::ClassesScreen(AuthProvider *auth, OwnerProvider *owner, QWidget *
     auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
     refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refreshKey, &QShortcut::activated, this, [this] {
-        if (m_pages->currentIndex() == 1 || m_classesStates->currentWidget() != m_loadingView)
+        const bool spinning = m_pages->currentIndex() == 1 ? m_registered->state() == u"loading"
+                                                           : m_classesStates->currentWidget() == m_loadingView;
+        if (!spinning)
             load();
     });
 
@@ -452,8 +449,8 @@ QWidget *ClassesScreen::buildCard(const DaycareClass &c, QWidget *parent)
 
     connect(edit, &QToolButton::clicked, this, [this, c] { showClassSheet(c); });
     connect(remove, &QToolButton::clicked, this, [this, c] { deleteClass(c); });
-    connect(staff, &QPushButton::clicked, this, [this] { comingSoon(u"שיוך צוות לכיתה"_s); });
-    connect(children, &QPushButton::clicked, this, [this] { comingSoon(u"שיוך ילדים לכיתה"_s); });
+    connect(staff, &QPushButton::clicked, this, [this, c] { showAssignStaffSheet(c); });
+    connect(children, &QPushButton::clicked, this, [this, c] { showAssignChildrenSheet(c); });
     return card;
 }
 
@@ -535,9 +532,65 @@ void ClassesScreen::showSnack(const QString &message, bool error)
     UiBridge::snack(message, error ? SnackKind::destructive : SnackKind::info);
 }
 
-void ClassesScreen::comingSoon(const QString &what)
+template <typename Sheet>
+QCoro::Task<> ClassesScreen::showAssignmentSheet(DaycareClass daycareClass, QString routeName, QString savedText)
 {
-    UiBridge::snack(what + u" יגיע בקרוב"_s, SnackKind::info);
+    const QPointer<ClassesScreen> self(this);
+    auto sheetRef = std::make_shared<QPointer<Sheet>>();
+    auto onSaved = [self, sheetRef, savedText] {
+        if (Sheet *sheet = sheetRef->data())
+            sheet->finish(true);
+        if (!self)
+            return;
+        [](QPointer<ClassesScreen> screen, QString text) -> QCoro::Task<> {
+            co_await screen->load();
+            if (screen)
+                screen->showSnack(text);
+        }(self, savedText);
+    };
+    auto onError = [sheetRef](const QString &message) {
+        if (sheetRef->data())
+            UiBridge::snack(message, SnackKind::info);
+    };
+    auto *sheet = new Sheet(m_owner, std::move(daycareClass), std::move(onSaved), std::move(onError));
+    *sheetRef = sheet;
+    co_await BottomSheet::open(this, sheet, routeName);
+}
+
+QCoro::Task<> ClassesScreen::showAssignStaffSheet(DaycareClass daycareClass)
+{
+    return showAssignmentSheet<StaffAssignmentSheet>(std::move(daycareClass), u"/owner/classes/staff"_s,
+                                                     u"הצוות עודכן"_s);
+}
+
+QCoro::Task<> ClassesScreen::showAssignChildrenSheet(DaycareClass daycareClass)
+{
+    return showAssignmentSheet<AssignChildrenSheet>(std::move(daycareClass), u"/owner/classes/children"_s,
+                                                    u"הילדים עודכנו"_s);
+}
+
+QCoro::Task<> ClassesScreen::openClassGeneratorSheet()
+{
+    const QPointer<ClassesScreen> self(this);
+    auto sheetRef = std::make_shared<QPointer<ClassGeneratorSheet>>();
+    auto onOpenWeb = [sheetRef] {
+        const QUrl url = webDaycareDashboardTab(u"classes"_s);
+        if (UrlLauncher::instance().canOpen(url) && UrlLauncher::instance().open(url))
+            return;
+        if (sheetRef->data())
+            UiBridge::snack(u"לא ניתן לפתוח את הדפדפן"_s, SnackKind::info);
+    };
+    auto onSaved = [self, sheetRef] {
+        if (ClassGeneratorSheet *sheet = sheetRef->data())
+            sheet->finish(true);
+        if (!self)
+            return;
+        self->load();
+        self->showSnack(u"הכיתות נוצרו"_s);
+    };
+    auto *sheet = new ClassGeneratorSheet(m_owner, std::move(onOpenWeb), std::move(onSaved));
+    *sheetRef = sheet;
+    co_await BottomSheet::open(this, sheet, u"/owner/classes/generator"_s);
 }
 
 } // namespace nuvela

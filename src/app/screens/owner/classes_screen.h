@@ -26,6 +26,7 @@ class AuthProvider;
 class ClassFormSheet;
 class NuvelaAppBar;
 class OwnerProvider;
+class RegisteredChildrenTab;
 
 namespace classes_ui {
 
@@ -65,11 +66,15 @@ public:
     QScrollArea *classesList() const { return m_listScroll; }
     // The card of a class by its id, or null.
     QWidget *classCard(qint64 id) const;
+    RegisteredChildrenTab *registeredTab() const { return m_registered; }
 
     // The screen's actions, as its controls run them.
     QCoro::Task<> load();
     QCoro::Task<> showClassSheet(std::optional<DaycareClass> existing = std::nullopt);
     QCoro::Task<> deleteClass(DaycareClass daycareClass);
+    QCoro::Task<> showAssignStaffSheet(DaycareClass daycareClass);
+    QCoro::Task<> showAssignChildrenSheet(DaycareClass daycareClass);
+    QCoro::Task<> openClassGeneratorSheet();
 
 Q_SIGNALS:
     // After each load, and after a deletion has been answered.
@@ -88,7 +93,10 @@ private:
     void rebuild();
     void placeFab();
     void showSnack(const QString &message, bool error = false);
-    void comingSoon(const QString &what);
+    // Opens an assignment sheet of a class: on saved closes it, loads again
+    // and confirms with `savedText`; on error shows the text over it.
+    template <typename Sheet>
+    QCoro::Task<> showAssignmentSheet(DaycareClass daycareClass, QString routeName, QString savedText);
 
     QPointer<AuthProvider> m_auth;
     QPointer<OwnerProvider> m_owner;
@@ -107,6 +115,7 @@ private:
     QScrollArea *m_listScroll = nullptr;
     QVBoxLayout *m_list = nullptr;
     QToolButton *m_fab = nullptr;
+    RegisteredChildrenTab *m_registered = nullptr;
 };
 
 } // namespace nuvela

@@ -7,6 +7,7 @@
 #include "screens/owner/class_ui_callout.h"
 #include "screens/owner/classes_screen.h"
 #include "screens/owner/owner_people_dialogs.h"
+#include "screens/owner/registered_children_tab.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
 #include "widgets/custom_button.h"
@@ -231,12 +232,6 @@ private Q_SLOTS:
         QCOMPARE(callout->variant(), CalloutVariant::listTeal);
         QCOMPARE(callout->accessibleName(), callout->text());
         saveShot(nav.get(), u"classes_screen_list"_s);
-
-        // The coming parts say so and do nothing else.
-        first->findChild<CustomButton *>(u"ClassAssignStaff"_s)->click();
-        screen->generatorAction()->click();
-        QCOMPARE(bridge->snacks, (QStringList{u"שיוך צוות לכיתה יגיע בקרוב"_s, u"מחולל הכיתות יגיע בקרוב"_s}));
-        QCOMPARE(server->count(), 0);
     }
 
     void addButtonOnlyOnTheClassesTab()
@@ -244,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(screen->addButton()->isVisible());
         screen->tabBar()->setCurrentIndex(1);
         QVERIFY(!screen->addButton()->isVisible());
-        QVERIFY(shown<QLabel>(screen, u"RegisteredTabNotice"_s));
+        QVERIFY(screen->registeredTab()->isVisible());
         screen->addAction()->click();
         ClassFormSheet *sheet = shown<ClassFormSheet>(nav.get());
         QVERIFY(sheet);

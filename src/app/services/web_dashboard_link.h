@@ -1,0 +1,14 @@
+#pragma once
+
+// The daycare dashboard on the association's web site, whose address comes
+// from the site the API is served from.
+
+#include <QString>
+#include <QUrl>
+
+namespace nuvela {
+
+// The dashboard opened on one of its tabs ("settings", "classes", …).
+QUrl webDaycareDashboardTab(const QString &tab);
+
+} // namespace nuvela
