@@ -308,7 +308,9 @@ QWidget *MilestonesScreen::statsRow()
     for (const Stat &stat : stats) {
         auto *card = new QFrame(row);
         card->setObjectName(u"MilestonesStat_"_s + stat.key);
-        AppTheme::setStyle(card, u"QFrame { background: %1; border-radius: 12px; }"_s.arg(tint(stat.colour, 0.1)));
+        AppTheme::setStyle(
+            card,
+            u"QFrame#%1 { background: %2; border-radius: 12px; }"_s.arg(card->objectName(), tint(stat.colour, 0.1)));
         auto *column = new QVBoxLayout(card);
         column->setSpacing(AppTheme::Space::xxs);
         auto *icon = new QLabel(card);
