@@ -35,13 +35,14 @@ QString today(Backend &backend)
 QList<QJsonObject> visibleChildren(const Caller &who, Backend &backend)
 {
     QList<QJsonObject> out;
-    const QJsonValue tabletClass = who.type == UserType::Tablet ? who.record.value(u"class_id"_s)
-                                                                : QJsonValue();
+    const QJsonValue tabletClass = who.type == UserType::Tablet ? who.record.value(u"class_id"_s) : QJsonValue();
     for (const QJsonObject &child : backend.store().documents(u"children"_s, who.daycareId)) {
-        if (who.type == UserType::Parent
-            && !child.value(u"parent_ids"_s).toArray().contains(QJsonValue(who.userId)))
+        if (who.type == UserType::Parent && !child.value(u"parent_ids"_s).toArray().contains(QJsonValue(who.userId)))
             continue;
         if (tabletClass.isDouble() && child.value(u"class_id"_s) != tabletClass)
+            continue;
+        // A registered child who has not started yet is not on the day's lists.
+        if (!child.value(u"is_active"_s).toInt(1))
             continue;
         out.append(child);
     }
@@ -59,12 +60,11 @@ QList<QJsonObject> rowsOf(Backend &backend, qint64 daycareId, const QString &dat
     return rows;
 }
 
-std::optional<QJsonObject> rowFor(Backend &backend, qint64 daycareId, const QString &date,
-                                  const QString &personType, qint64 personId)
+std::optional<QJsonObject> rowFor(Backend &backend, qint64 daycareId, const QString &date, const QString &personType,
+                                  qint64 personId)
 {
     for (const QJsonObject &row : rowsOf(backend, daycareId, date)) {
-        if (row.value(u"person_type"_s).toString() == personType
-            && row.value(u"person_id"_s).toInteger() == personId)
+        if (row.value(u"person_type"_s).toString() == personType && row.value(u"person_id"_s).toInteger() == personId)
             return row;
     }
     return std::nullopt;
@@ -109,9 +109,8 @@ RouteReply record(Backend &backend, const Caller &who, const QString &personType
     std::optional<QJsonObject> row = rowFor(backend, who.daycareId, date, personType, personId);
     if (action == u"check_in" && row && row->value(u"status"_s) == u"arrived"_s)
         throw ApiError(409, u"already_marked"_s, u"כבר נרשמה כניסה היום."_s);
-    QJsonObject doc = row.value_or(QJsonObject{{u"date"_s, date},
-                                               {u"person_type"_s, personType},
-                                               {u"person_id"_s, personId}});
+    QJsonObject doc =
+        row.value_or(QJsonObject{{u"date"_s, date}, {u"person_type"_s, personType}, {u"person_id"_s, personId}});
     if (personType == u"child")
         doc.insert(u"child_id"_s, personId);
     doc.insert(u"status"_s, status);
@@ -120,9 +119,10 @@ RouteReply record(Backend &backend, const Caller &who, const QString &personType
         backend.store().update(kAttendance, row->value(u"id"_s).toInteger(), doc);
     else
         backend.store().insert(kAttendance, who.daycareId, doc);
-    return RouteReply::ok({{u"success"_s, true}, {u"status"_s, status}, {u"date"_s, date},
-                           {u"message"_s, action == u"check_in" ? u"הכניסה נרשמה"_s
-                                                                : u"היציאה נרשמה"_s}});
+    return RouteReply::ok({{u"success"_s, true},
+                           {u"status"_s, status},
+                           {u"date"_s, date},
+                           {u"message"_s, action == u"check_in" ? u"הכניסה נרשמה"_s : u"היציאה נרשמה"_s}});
 }
 
 // The day a mark is for: `date` ("YYYY-MM-DD") from `daysBack` days ago up
@@ -232,8 +232,7 @@ RouteReply listChildren(RouteRequest &request, Backend &backend)
         children.append(child);
     }
     const auto daycare = backend.store().document(u"daycares"_s, who.daycareId);
-    const QString model = daycare ? daycare->value(u"attendance_model"_s).toString(u"combined"_s)
-                                  : u"combined"_s;
+    const QString model = daycare ? daycare->value(u"attendance_model"_s).toString(u"combined"_s) : u"combined"_s;
     return RouteReply::ok({{u"success"_s, true},
                            {u"children"_s, children},
                            {u"daycare_preferences"_s, QJsonObject{{u"attendance_model"_s, model}}}});
@@ -259,8 +258,7 @@ RouteReply dayAttendance(RouteRequest &request, Backend &backend)
     const Caller &who = request.who();
     const QString date = request.query.queryItemValue(u"date"_s);
     if (QDate::fromString(date, Qt::ISODate).isNull())
-        throw ApiError(400, u"rest_missing_callback_param"_s, u"חסר תאריך."_s,
-                       {{u"params"_s, QJsonArray{u"date"_s}}});
+        throw ApiError(400, u"rest_missing_callback_param"_s, u"חסר תאריך."_s, {{u"params"_s, QJsonArray{u"date"_s}}});
     const QString childFilter = request.query.queryItemValue(u"child_id"_s);
     const QString typeFilter = request.query.queryItemValue(u"person_type"_s);
     QList<qint64> allowedChildren;
@@ -392,8 +390,7 @@ RouteReply qrMark(RouteRequest &request, Backend &backend)
     const qint64 daycareId = intOf(body.value(u"daycare_id"_s));
     const QString direction = body.value(u"direction"_s).toString();
     if (direction != u"in" && direction != u"out")
-        throw ApiError(400, u"rest_invalid_param"_s, u"כיוון לא תקין."_s,
-                       {{u"params"_s, QJsonArray{u"direction"_s}}});
+        throw ApiError(400, u"rest_invalid_param"_s, u"כיוון לא תקין."_s, {{u"params"_s, QJsonArray{u"direction"_s}}});
     if (daycareId != who.daycareId)
         throw ApiError(403, u"wrong_daycare"_s, u"הקוד שייך למעון אחר."_s);
     const auto daycare = backend.store().document(u"daycares"_s, daycareId);

@@ -1,4 +1,5 @@
 #include "widgets/qr_code_view.h"
+#include "theme/theme.h"
 
 #include <qrencode.h>
 
@@ -61,7 +62,7 @@ void QrCodeView::paintEvent(QPaintEvent *)
         painter.drawImage(QPoint(0, 0), m_image);
         return;
     }
-    painter.setPen(QColor(0xD3, 0x2F, 0x2F));
+    painter.setPen(QColor(AppTheme::kErrorStrong));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, u"שגיאה ביצירת QR"_s);
 }
 

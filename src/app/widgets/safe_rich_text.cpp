@@ -2,6 +2,7 @@
 
 #include "services/api/secure_reply_address.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/dismissible_modal_card.h"
@@ -71,7 +72,7 @@ SafeHtmlView::SafeHtmlView(QWidget *parent) : QTextBrowser(parent), m_images(doc
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     document()->setDocumentMargin(0);
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(Qt::RightToLeft);
@@ -125,8 +126,14 @@ void SafeTextEdit::insertFromMimeData(const QMimeData *source)
 namespace {
 
 const QList<QPair<QString, QRgb>> kColors{
-    {u"שחור"_s, 0xFF000000}, {u"אפור"_s, 0xFF718096}, {u"אדום"_s, 0xFFC62828}, {u"כתום"_s, 0xFFEF6C00},
-    {u"צהוב"_s, 0xFFF9A825}, {u"ירוק"_s, 0xFF2E7D32}, {u"כחול"_s, 0xFF1565C0}, {u"סגול"_s, 0xFF6A1B9A},
+    {u"שחור"_s, 0xFF000000},
+    {u"אפור"_s, AppTheme::kSecondaryText},
+    {u"אדום"_s, AppTheme::kEmergencyTab},
+    {u"כתום"_s, AppTheme::kDialFire},
+    {u"צהוב"_s, 0xFFF9A825},
+    {u"ירוק"_s, AppTheme::kSuccessDark},
+    {u"כחול"_s, AppTheme::kChannelBlue},
+    {u"סגול"_s, AppTheme::kSickText},
 };
 
 QIcon swatch(QRgb color)
@@ -182,7 +189,7 @@ RichHtmlEditor::RichHtmlEditor(const QString &html, QWidget *parent) : QWidget(p
     column->addWidget(findChild<QScrollArea *>(u"RichHtmlEditorToolbarScroll"_s, Qt::FindDirectChildrenOnly));
     column->addWidget(m_edit, 1);
 
-    m_edit->setLayoutDirection(Qt::RightToLeft);
+    setDirection(m_edit, Direction::rightToLeft);
     QTextOption option = m_edit->document()->defaultTextOption();
     option.setTextDirection(Qt::RightToLeft);
     m_edit->document()->setDefaultTextOption(option);
@@ -492,7 +499,7 @@ void RichHtmlEditor::askLink()
         QTextCharFormat format;
         format.setAnchor(true);
         format.setAnchorHref(url.toString());
-        format.setForeground(QColor(0xFF1565C0));
+        format.setForeground(QColor(AppTheme::kChannelBlue));
         format.setFontUnderline(true);
         self->m_edit->textCursor().insertText(text, format);
     }(this);

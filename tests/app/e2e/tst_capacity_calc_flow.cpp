@@ -142,8 +142,13 @@ private Q_SLOTS:
 
         calc->checkButton()->click();
         QCOMPARE(calc->bannerText(), u"לא עומד בתקנות — יש חריגות!"_s);
-        QCOMPARE(calc->lastCheck().issues.size(), 1);
-        QCOMPARE(calc->lastCheck().issues.first().message, u"כיתת הכלניות: חסר צוות! נדרשות 2, משובצות 1"_s);
+        // The toddlers lack a carer; the palms' registered children have none yet.
+        QStringList issues;
+        for (const auto &issue : calc->lastCheck().issues)
+            issues << issue.message;
+        QCOMPARE(issues,
+                 (QStringList{u"כיתת הכלניות: חסר צוות! נדרשות 2, משובצות 1"_s,
+                              u"כיתת הדקלים: חסר צוות! נדרשות 1, משובצות 0"_s}));
         scrollTo(calc, calc->resultsSection());
         shoot(u"1_results_500"_s);
 

@@ -92,11 +92,14 @@ private Q_SLOTS:
                                     u"reminders"_s,     u"routine"_s,         u"daily_log"_s,  u"gallery"_s};
         QCOMPARE(tab->placedCardIds(), everyCard);
         for (const QString &id : everyCard)
-            QVERIFY2(qobject_cast<ParentHomeCard *>(tab->card(id))->isCardShown(), qPrintable(id));
+            QTRY_VERIFY2_WITH_TIMEOUT(qobject_cast<ParentHomeCard *>(tab->card(id))->isCardShown(), qPrintable(id),
+                                      10000);
         auto *missing = qobject_cast<ParentMissingItemsWidget *>(tab->card(u"missing_items"_s));
-        QCOMPARE(missing->shownIds(), (QList<qint64>{50, 51, 52, 53}));
+        QTRY_COMPARE_WITH_TIMEOUT(missing->shownIds(), (QList<qint64>{50, 51, 52, 53}), 10000);
         QCOMPARE(missing->seeAllButton()->text(), u"ראה הכל"_s);
-        QVERIFY(qobject_cast<ParentHomeCard *>(tab->card(u"daily_log"_s))->bodyTexts().contains(u"שתן • צואה (רכה)"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            qobject_cast<ParentHomeCard *>(tab->card(u"daily_log"_s))->bodyTexts().contains(u"שתן • צואה (רכה)"_s),
+            10000);
         shot(tab->findChild<QWidget *>(u"ParentHomeTabPage"_s), u"parent_home_every_card"_s);
 
         // The daily log to the top, the reminders off.

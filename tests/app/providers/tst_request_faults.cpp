@@ -347,8 +347,8 @@ Verdict ownerDashboard(Env &env, const Cell &cell, const Row &row)
     v.shown = owner->error().value_or(QString());
     v.failed = !owner->dashboard().has_value();
     v.reportedDone = owner->dashboard().has_value();
-    // The figures are the backend's: thirteen children, two classes.
-    v.kept = v.reportedDone && owner->dashboard()->totalChildren == 13 && owner->dashboard()->totalClasses == 4;
+    // The figures are the backend's: eighteen active children, four classes.
+    v.kept = v.reportedDone && owner->dashboard()->totalChildren == 18 && owner->dashboard()->totalClasses == 4;
     v.busy = owner->isLoading();
     return v;
 }

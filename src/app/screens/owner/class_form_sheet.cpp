@@ -136,11 +136,11 @@ QRgb messageColor(ComplianceMessageType type)
 {
     switch (type) {
     case ComplianceMessageType::error:
-        return 0xFF8B1414;
+        return AppTheme::kDestructive;
     case ComplianceMessageType::warning:
-        return 0xFFEF6C00;
+        return AppTheme::kDialFire;
     case ComplianceMessageType::success:
-        return 0xFF388E3C;
+        return AppTheme::kCounterHolidayTotal;
     case ComplianceMessageType::info:
         break;
     }

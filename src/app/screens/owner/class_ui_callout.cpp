@@ -14,8 +14,8 @@ namespace nuvela {
 ClassUiCallout::Colors ClassUiCallout::colorsOf(CalloutVariant variant)
 {
     if (variant == CalloutVariant::formBlue)
-        return {0xFFE3F2FD, 0xFFBBDEFB, 0xFF37474F};
-    return {0xFFE0F2F1, 0xFFB2DFDB, 0xFF004D40};
+        return {AppTheme::kOfflineTint, AppTheme::kOfflineBox, 0xFF37474F};
+    return {AppTheme::kOnTheWaySurface, 0xFFB2DFDB, 0xFF004D40};
 }
 
 ClassUiCallout::ClassUiCallout(const QString &text, CalloutVariant variant, QWidget *parent)
@@ -24,8 +24,9 @@ ClassUiCallout::ClassUiCallout(const QString &text, CalloutVariant variant, QWid
 {
     setObjectName(u"ClassUiCallout"_s);
     const Colors colors = colorsOf(variant);
-    setStyleSheet(u"#ClassUiCallout { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-        QColor(colors.fill).name(), QColor(colors.border).name()));
+    AppTheme::setStyle(this,
+                       u"#ClassUiCallout { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+                           QColor(colors.fill).name(), QColor(colors.border).name()));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     m_label = new QLabel(this);

@@ -41,11 +41,17 @@ namespace nuvela {
 
 namespace {
 
-constexpr QRgb kPalette[] = {0xFF4CAF50, 0xFF2196F3, 0xFFFF9800, 0xFF9C27B0,
-                             0xFF00BCD4, 0xFFE91E63, 0xFF795548, 0xFF607D8B};
+constexpr QRgb kPalette[] = {AppTheme::kSuccessGreen,
+                             0xFF2196F3,
+                             AppTheme::kChannelEmail,
+                             0xFF9C27B0,
+                             0xFF00BCD4,
+                             0xFFE91E63,
+                             0xFF795548,
+                             0xFF607D8B};
 constexpr QRgb kOverCapacity = 0xFFDC3545;
 constexpr QRgb kWithinCapacity = 0xFF28A745;
-constexpr QRgb kValueGrey = 0xFF424242;
+constexpr QRgb kValueGrey = AppTheme::kAvatarInk;
 constexpr QRgb kSmallGrey = 0xFF757575;
 
 const QString kListCallout =
@@ -200,7 +206,7 @@ ClassesScreen::ClassesScreen(AuthProvider *auth, OwnerProvider *owner, QWidget *
         auto *box = new QVBoxLayout(m_emptyView);
         box->addStretch();
         auto *icon = new QLabel(m_emptyView);
-        icon->setPixmap(appIcon(u"category"_s, QColor(0xFF9E9E9E)).pixmap(72, 72));
+        icon->setPixmap(appIcon(u"category"_s, QColor(AppTheme::kPlaceholderText)).pixmap(72, 72));
         icon->setAlignment(Qt::AlignCenter);
         box->addWidget(icon);
         box->addWidget(centredText(u"לא הוגדרו כיתות עדיין"_s, u"color: @text; font-size: @fs(18); font-weight: 600;"_s,
@@ -368,8 +374,9 @@ QWidget *ClassesScreen::buildCard(const DaycareClass &c, QWidget *parent)
     card->setProperty("accentColor", accent);
     QColor outline = accent;
     outline.setAlphaF(0.35f);
-    card->setStyleSheet(u"#%1 { background: white; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-        name, outline.name(QColor::HexArgb)));
+    AppTheme::setStyle(card,
+                       u"#%1 { background: white; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+                           name, outline.name(QColor::HexArgb)));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::l);
     column->setSpacing(AppTheme::Space::xs);
@@ -379,7 +386,8 @@ QWidget *ClassesScreen::buildCard(const DaycareClass &c, QWidget *parent)
     auto *bar = new QFrame(card);
     bar->setObjectName(u"ClassAccentBar"_s);
     bar->setFixedSize(4, 40);
-    bar->setStyleSheet(u"#ClassAccentBar { background: %1; border-radius: 2px; border: none; }"_s.arg(accent.name()));
+    AppTheme::setStyle(bar,
+                       u"#ClassAccentBar { background: %1; border-radius: 2px; border: none; }"_s.arg(accent.name()));
     title->addWidget(bar);
     auto *nameLabel = new QLabel(c.name.isEmpty() ? u"ללא שם"_s : c.name, card);
     nameLabel->setObjectName(u"ClassCardName"_s);
@@ -414,8 +422,8 @@ QWidget *ClassesScreen::buildCard(const DaycareClass &c, QWidget *parent)
         if (stat.label.isEmpty()) {
             auto *small = new QLabel(stat.value, card);
             small->setObjectName(u"ClassStatNote"_s);
-            small->setStyleSheet(
-                u"color: %1; font-size: 12px; border: none;"_s.arg(QColor::fromRgba(stat.color).name()));
+            AppTheme::setStyle(
+                small, u"color: %1; font-size: @fs(12); border: none;"_s.arg(QColor::fromRgba(stat.color).name()));
             grid->addWidget(small, row++, 0, 1, 3);
             continue;
         }
@@ -427,7 +435,8 @@ QWidget *ClassesScreen::buildCard(const DaycareClass &c, QWidget *parent)
         value->setObjectName(u"ClassStatValue"_s);
         value->setProperty("statLabel", stat.label);
         value->setProperty("valueColor", QColor::fromRgba(stat.color));
-        value->setStyleSheet(u"color: %1; font-weight: 600; border: none;"_s.arg(QColor::fromRgba(stat.color).name()));
+        AppTheme::setStyle(value,
+                           u"color: %1; font-weight: 600; border: none;"_s.arg(QColor::fromRgba(stat.color).name()));
         grid->addWidget(label, row, 0);
         grid->addWidget(value, row++, 1);
     }
@@ -504,7 +513,8 @@ QCoro::Task<> ClassesScreen::deleteClass(DaycareClass daycareClass)
     const QPointer<ClassesScreen> self(this);
     auto *dialog = new OwnerConfirmDialog(u"מחיקת כיתה"_s, u"האם למחוק כיתה זו?"_s, u"ביטול"_s, u"מחק"_s, true);
     dialog->setObjectName(u"ClassDeleteDialog"_s);
-    dialog->confirmButton()->setStyleSheet(
+    AppTheme::setStyle(
+        dialog->confirmButton(),
         u"QPushButton { background: %1; color: white; border: none; border-radius: 18px; padding: 8px 20px; }"_s.arg(
             QColor::fromRgba(AppTheme::kDestructive).name()));
     const QVariant answer = co_await openPopup(this, dialog, u"/owner/classes/delete"_s);

@@ -165,7 +165,8 @@ ContractEditScreen::ContractEditScreen(qint64 contractId, OwnerProvider *owner, 
         box->addWidget(m_contentHeading);
         m_editorFrame = new QFrame(page);
         m_editorFrame->setObjectName(u"ContractEditorFrame"_s);
-        m_editorFrame->setStyleSheet(u"#ContractEditorFrame { border: 1px solid #E0E0E0; border-radius: 4px; }"_s);
+        AppTheme::setStyle(m_editorFrame,
+                           u"#ContractEditorFrame { border: 1px solid @avatarBackground; border-radius: 4px; }"_s);
         m_editorBox = new QVBoxLayout(m_editorFrame);
         m_editorBox->setContentsMargins(1, 1, 1, 1);
         box->addWidget(m_editorFrame);

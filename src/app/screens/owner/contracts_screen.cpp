@@ -82,7 +82,7 @@ public:
             row->setObjectName(u"ContractChildChoice"_s);
             row->setProperty("childId", child.id);
             row->setFlat(true);
-            row->setStyleSheet(u"QPushButton { text-align: right; padding: 10px; }"_s);
+            AppTheme::setStyle(row, u"QPushButton { text-align: right; padding: 10px; }"_s);
             const qint64 id = child.id;
             connect(row, &QPushButton::clicked, this, [this, id] { finish(id); });
             column->addWidget(row);
@@ -117,10 +117,11 @@ QString statusLabel(const std::optional<QString> &status)
 
 QRgb statusColor(const std::optional<QString> &status)
 {
-    static const QHash<QString, QRgb> colors{{u"draft"_s, 0xFF9E9E9E},   {u"sent"_s, 0xFF1E4A7B},
-                                             {u"viewed"_s, 0xFF8B6914},  {u"signed"_s, 0xFF2D5B3F},
-                                             {u"expired"_s, 0xFF8B1414}, {u"cancelled"_s, 0xFF9E9E9E}};
-    return colors.value(status.value_or(QString()), 0xFF718096);
+    static const QHash<QString, QRgb> colors{
+        {u"draft"_s, AppTheme::kPlaceholderText}, {u"sent"_s, AppTheme::kStatusBlue},
+        {u"viewed"_s, AppTheme::kStatusAmber},    {u"signed"_s, AppTheme::kStatusGreen},
+        {u"expired"_s, AppTheme::kDestructive},   {u"cancelled"_s, AppTheme::kPlaceholderText}};
+    return colors.value(status.value_or(QString()), AppTheme::kSecondaryText);
 }
 
 QString typeLabel(const std::optional<QString> &type)
@@ -473,7 +474,7 @@ void ContractsScreen::rebuild()
         if (!contracts.isEmpty()) {
             auto *line = new QFrame(m_listPage);
             line->setFrameShape(QFrame::HLine);
-            line->setStyleSheet(u"color: #E2E8F0;"_s);
+            AppTheme::setStyle(line, u"color: @border;"_s);
             m_list->addWidget(line);
         }
     }
@@ -506,12 +507,12 @@ QWidget *ContractsScreen::templateTile(const Contract &t, QWidget *parent)
     auto *tile = new TapFrame([this, id] { openLibraryTemplate(id); }, parent);
     tile->setObjectName(u"ContractTemplateTile"_s);
     tile->setProperty("templateId", id);
-    tile->setStyleSheet(
-        u"#ContractTemplateTile { background: #F4F8FB; border: 1px solid #D6E4EE; border-radius: 10px; }"_s);
+    AppTheme::setStyle(
+        tile, u"#ContractTemplateTile { background: #F4F8FB; border: 1px solid #D6E4EE; border-radius: 10px; }"_s);
     auto *row = new QHBoxLayout(tile);
     auto *icon = new QLabel(tile);
     icon->setPixmap(appIcon(u"document_text"_s, QColor::fromRgba(AppTheme::kMain)).pixmap(24, 24));
-    icon->setStyleSheet(u"border: none;"_s);
+    AppTheme::setStyle(icon, u"border: none;"_s);
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     QLabel *title = text(contracts_ui::title(t), u"color: @heading; font-weight: 600; border: none;"_s, tile);
@@ -530,7 +531,7 @@ QWidget *ContractsScreen::contractCard(const Contract &c, QWidget *parent)
     auto *card = new TapFrame([this, id] { openContract(id); }, parent);
     card->setObjectName(u"ContractCard"_s);
     card->setProperty("contractId", id);
-    card->setStyleSheet(u"#ContractCard { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }"_s);
+    AppTheme::setStyle(card, u"#ContractCard { background: white; border: 1px solid @border; border-radius: 12px; }"_s);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     column->setSpacing(AppTheme::Space::xs);
@@ -545,8 +546,9 @@ QWidget *ContractsScreen::contractCard(const Contract &c, QWidget *parent)
     auto *badge = new QLabel(contracts_ui::statusLabel(c.status), card);
     badge->setObjectName(u"ContractStatusBadge"_s);
     badge->setProperty("badgeColor", color);
-    badge->setStyleSheet(u"color: %1; background: %2; border: none; border-radius: 10px; padding: 3px 10px;"_s.arg(
-        color.name(), tint.name(QColor::HexArgb)));
+    AppTheme::setStyle(badge,
+                       u"color: %1; background: %2; border: none; border-radius: 10px; padding: 3px 10px;"_s.arg(
+                           color.name(), tint.name(QColor::HexArgb)));
     first->addWidget(badge, 0, Qt::AlignTop);
     column->addLayout(first);
     if (c.contractType && !c.contractType->isEmpty()) {
@@ -558,8 +560,8 @@ QWidget *ContractsScreen::contractCard(const Contract &c, QWidget *parent)
     if (c.createdAt) {
         auto *row = new QHBoxLayout;
         auto *icon = new QLabel(card);
-        icon->setPixmap(appIcon(u"calendar"_s, QColor(0xFF718096)).pixmap(16, 16));
-        icon->setStyleSheet(u"border: none;"_s);
+        icon->setPixmap(appIcon(u"calendar"_s, QColor(AppTheme::kSecondaryText)).pixmap(16, 16));
+        AppTheme::setStyle(icon, u"border: none;"_s);
         row->addWidget(icon);
         QLabel *created = text(u"נוצר: "_s + QLocale(QLocale::Hebrew).toString(c.createdAt->date(), u"dd/MM/yyyy"_s),
                                u"color: @secondaryText; font-size: @fs(12); border: none;"_s, card);

@@ -93,7 +93,7 @@ class DragHandle : public QLabel {
 public:
     DragHandle(std::function<void(QPoint)> dropped, QWidget *parent) : QLabel(parent), m_dropped(std::move(dropped))
     {
-        setPixmap(appIcon(u"drag_handle"_s, QColor(0xFF9E9E9E)).pixmap(22, 22));
+        setPixmap(appIcon(u"drag_handle"_s, QColor(AppTheme::kPlaceholderText)).pixmap(22, 22));
         setCursor(Qt::OpenHandCursor);
         setToolTip(u"גרירה לשינוי הסדר"_s);
     }
@@ -216,7 +216,7 @@ FieldPropertiesSheet::FieldPropertiesSheet(QJsonObject field, QList<cs::AutoPlac
     auto *buttons = new QHBoxLayout;
     m_deleteButton = new QPushButton(u"מחק שדה"_s, page);
     m_deleteButton->setObjectName(u"FieldDeleteButton"_s);
-    m_deleteButton->setStyleSheet(u"QPushButton { color: #C62828; padding: 8px 16px; }"_s);
+    AppTheme::setStyle(m_deleteButton, u"QPushButton { color: @emergencyTab; padding: 8px 16px; }"_s);
     m_saveButton = new QPushButton(u"שמור"_s, page);
     m_saveButton->setObjectName(u"FieldSaveButton"_s);
     AppTheme::setStyle(m_saveButton,
@@ -277,7 +277,7 @@ void FieldPropertiesSheet::rebuildOptions()
         label->setPlaceholderText(u"תווית"_s);
         label->setAccessibleName(u"תווית"_s);
         auto *remove = new QToolButton(row);
-        remove->setIcon(appIcon(u"delete"_s, QColor(0xFFC62828)));
+        remove->setIcon(appIcon(u"delete"_s, QColor(AppTheme::kEmergencyTab)));
         remove->setToolTip(u"הסר אופציה"_s);
         remove->setAutoRaise(true);
         line->addWidget(value, 1);
@@ -369,8 +369,8 @@ FormBuilderScreen::FormBuilderScreen(qint64 templateId, OwnerProvider *owner, QW
     body->setSpacing(AppTheme::Space::s);
     m_logoCard = new QFrame(m_body);
     m_logoCard->setObjectName(u"TemplateLogoCard"_s);
-    m_logoCard->setStyleSheet(
-        u"#TemplateLogoCard { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }"_s);
+    AppTheme::setStyle(m_logoCard,
+                       u"#TemplateLogoCard { background: white; border: 1px solid @border; border-radius: 12px; }"_s);
     new QHBoxLayout(m_logoCard);
     body->addWidget(m_logoCard);
     {
@@ -388,8 +388,9 @@ FormBuilderScreen::FormBuilderScreen(qint64 templateId, OwnerProvider *owner, QW
     }
     m_banner = new QFrame(m_body);
     m_banner->setObjectName(u"LegacyHtmlBanner"_s);
-    m_banner->setStyleSheet(
-        u"#LegacyHtmlBanner { background: #FFF8E1; border: 1px solid #FFECB3; border-radius: 8px; }"_s);
+    AppTheme::setStyle(
+        m_banner,
+        u"#LegacyHtmlBanner { background: @pendingTint; border: 1px solid @pendingBox; border-radius: 8px; }"_s);
     {
         auto *row = new QHBoxLayout(m_banner);
         row->addWidget(text(u"התבנית במצב «html_legacy». שמירת שדות תעביר ל־form_builder."_s,
@@ -511,8 +512,8 @@ void FormBuilderScreen::rebuildLogo()
     picture->setObjectName(u"TemplateLogoPicture"_s);
     picture->setFixedSize(60, 60);
     picture->setAlignment(Qt::AlignCenter);
-    picture->setStyleSheet(u"background: #EEEEEE; border-radius: 6px; border: none;"_s);
-    picture->setPixmap(appIcon(u"image"_s, QColor(0xFF9E9E9E)).pixmap(28, 28));
+    AppTheme::setStyle(picture, u"background: @greyTint; border-radius: 6px; border: none;"_s);
+    picture->setPixmap(appIcon(u"image"_s, QColor(AppTheme::kPlaceholderText)).pixmap(28, 28));
     if (m_logoUrl && isSecureReplyAddress(*m_logoUrl)) {
         const QPointer<QLabel> target(picture);
         const auto show = [target](const QPixmap &pixmap) {
@@ -540,7 +541,7 @@ void FormBuilderScreen::rebuildLogo()
     if (m_logoUrl) {
         auto *remove = new QToolButton(m_logoCard);
         remove->setObjectName(u"TemplateLogoDelete"_s);
-        remove->setIcon(appIcon(u"delete"_s, QColor(0xFFC62828)));
+        remove->setIcon(appIcon(u"delete"_s, QColor(AppTheme::kEmergencyTab)));
         remove->setToolTip(u"הסר לוגו ייעודי"_s);
         remove->setAccessibleName(u"הסר לוגו ייעודי"_s);
         remove->setAutoRaise(true);
@@ -556,7 +557,7 @@ void FormBuilderScreen::rebuildList()
     if (m_fields.isEmpty()) {
         m_list->addStretch();
         auto *icon = new QLabel(m_listPage);
-        icon->setPixmap(appIcon(u"document_text"_s, QColor(0xFF9E9E9E)).pixmap(56, 56));
+        icon->setPixmap(appIcon(u"document_text"_s, QColor(AppTheme::kPlaceholderText)).pixmap(56, 56));
         icon->setAlignment(Qt::AlignCenter);
         m_list->addWidget(icon);
         QLabel *empty = text(u"אין שדות עדיין"_s, u"color: @text; font-size: @fs(17); font-weight: 600;"_s, m_listPage);
@@ -590,7 +591,7 @@ QWidget *FormBuilderScreen::fieldCard(qsizetype index)
     const QString id = field.value(u"id").toString();
     card->setObjectName(u"FieldCard"_s);
     card->setProperty("fieldId", id);
-    card->setStyleSheet(u"#FieldCard { background: white; border: 1px solid #E2E8F0; border-radius: 10px; }"_s);
+    AppTheme::setStyle(card, u"#FieldCard { background: white; border: 1px solid @border; border-radius: 10px; }"_s);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(AppTheme::Space::s, AppTheme::Space::s, AppTheme::Space::s, AppTheme::Space::s);
     auto *handle = new DragHandle(
@@ -657,7 +658,7 @@ QWidget *FormBuilderScreen::fieldPreview(const QJsonObject &field, QWidget *pare
     } else if (type == u"divider") {
         auto *line = new QFrame(frame);
         line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet(u"color: #BDBDBD;"_s);
+        AppTheme::setStyle(line, u"color: @placeholderIcon;"_s);
         column->addWidget(line);
     } else if (type == u"signature") {
         shown = text(star + label + u" (חתימה)"_s, u"color: #9E9E9E; border: 1px solid #BDBDBD; border-radius: 6px;"_s,
@@ -718,7 +719,7 @@ void FormBuilderScreen::rebuildPreview()
     if (!m_values.isEmpty()) {
         auto *card = new QFrame(m_previewPage);
         card->setObjectName(u"PlaceholderValuesCard"_s);
-        card->setStyleSheet(u"#PlaceholderValuesCard { background: #E3F2FD; border-radius: 8px; }"_s);
+        AppTheme::setStyle(card, u"#PlaceholderValuesCard { background: @offlineTint; border-radius: 8px; }"_s);
         auto *column = new QVBoxLayout(card);
         column->addWidget(text(u"ערכי placeholders שהשרת ייצור עבור החוזה הסופי:"_s, u"font-weight: 600;"_s, card));
         for (auto it = m_values.begin(); it != m_values.end(); ++it)

@@ -146,7 +146,7 @@ QrGenerateScreen::QrGenerateScreen(AuthProvider *auth, OwnerProvider *owner, QWi
     AppTheme::setStyle(hint, u"#QrHint { background: #E3F2FD; border-radius: 12px; }"_s);
     auto *hintRow = new QHBoxLayout(hint);
     auto *hintIcon = new QLabel(hint);
-    hintIcon->setPixmap(appIcon(u"info_circle"_s, QColor(0x19, 0x76, 0xD2)).pixmap(20, 20));
+    hintIcon->setPixmap(appIcon(u"info_circle"_s, QColor(AppTheme::kOfflineBlue)).pixmap(20, 20));
     hintRow->addWidget(hintIcon, 0, Qt::AlignTop);
     hintRow->addWidget(
         styled(u"ניתן להדפיס את הקוד ולצרף לתיק הילד. סריקה במסך \"סריקת QR\" תסמן כניסה או יציאה אוטומטית."_s,
@@ -256,14 +256,14 @@ void QrGenerateScreen::render()
         return;
     }
     if (m_error) {
-        m_messageIcon->setPixmap(appIcon(u"warning_2"_s, QColor(0xEF, 0x53, 0x50)).pixmap(48, 48));
+        m_messageIcon->setPixmap(appIcon(u"warning_2"_s, QColor(AppTheme::kBoardAbsence)).pixmap(48, 48));
         m_message->setText(*m_error);
         AppTheme::setStyle(m_message, u"color: #D32F2F; font-size: @fs(15);"_s);
         m_views->setCurrentIndex(messageView);
         return;
     }
     if (!m_qrText) {
-        m_messageIcon->setPixmap(appIcon(u"qr_scan"_s, QColor(0xBD, 0xBD, 0xBD)).pixmap(64, 64));
+        m_messageIcon->setPixmap(appIcon(u"qr_scan"_s, QColor(AppTheme::kPlaceholderIcon)).pixmap(64, 64));
         m_message->setText(u"בחר ילד כדי ליצור קוד QR"_s);
         AppTheme::setStyle(m_message, u"color: #757575; font-size: @fs(15);"_s);
         m_views->setCurrentIndex(messageView);

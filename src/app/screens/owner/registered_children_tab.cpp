@@ -23,10 +23,10 @@ namespace nuvela {
 
 namespace {
 
-constexpr QRgb kMatchGreen = 0xFF388E3C;
-constexpr QRgb kMismatchOrange = 0xFFF57C00;
-constexpr QRgb kDarkGreen = 0xFF2E7D32;
-constexpr QRgb kDarkOrange = 0xFFE65100;
+constexpr QRgb kMatchGreen = AppTheme::kCounterHolidayTotal;
+constexpr QRgb kMismatchOrange = AppTheme::kCounterLate;
+constexpr QRgb kDarkGreen = AppTheme::kSuccessDark;
+constexpr QRgb kDarkOrange = AppTheme::kEmergencyNotice;
 
 QLabel *text(const QString &value, const QString &style, const QString &name, QWidget *parent)
 {
@@ -139,7 +139,7 @@ RegisteredChildrenTab::RegisteredChildrenTab(OwnerProvider *owner, QWidget *pare
         auto *column = new QVBoxLayout(m_emptyView);
         column->addStretch();
         auto *icon = new QLabel(m_emptyView);
-        icon->setPixmap(appIcon(u"people"_s, QColor(0xFF9E9E9E)).pixmap(72, 72));
+        icon->setPixmap(appIcon(u"people"_s, QColor(AppTheme::kPlaceholderText)).pixmap(72, 72));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
         for (const auto &[line, style] :
@@ -301,7 +301,7 @@ QWidget *RegisteredChildrenTab::buildCard(const RegisteredPipelineChild &child, 
         icon->setProperty("iconColor", QColor::fromRgba(color));
         icon->setPixmap(appIcon(*child.ageMatchesClass ? u"tick_circle"_s : u"warning_2"_s, QColor::fromRgba(color))
                             .pixmap(22, 22));
-        icon->setStyleSheet(u"border: none;"_s);
+        AppTheme::setStyle(icon, u"border: none;"_s);
         title->addWidget(icon);
     }
     column->addLayout(title);

@@ -32,10 +32,10 @@ namespace nuvela {
 
 namespace {
 
-constexpr QRgb kHereBlue = 0xFF1976D2;
-constexpr QRgb kHereBackground = 0xFFE3F2FD;
+constexpr QRgb kHereBlue = AppTheme::kOfflineBlue;
+constexpr QRgb kHereBackground = AppTheme::kOfflineTint;
 constexpr QRgb kFullRed = 0xFFDC3545;
-constexpr QRgb kBusyOrange = 0xFFFF9800;
+constexpr QRgb kBusyOrange = AppTheme::kChannelEmail;
 
 // A whole number from a JSON integer or from its text form.
 std::optional<qint64> integerOf(const QJsonValue &value)
@@ -380,13 +380,15 @@ void StaffAssignmentSheet::refreshRow(qint64 employeeId)
     label->setVisible(!status.label.isEmpty());
     label->setText(status.label.isEmpty() ? QString() : u"("_s + status.label + u')');
     label->setProperty("statusColor", status.color ? QColor::fromRgba(status.color) : QColor());
-    label->setStyleSheet(u"color: %1; font-size: 12px; font-weight: 600;"_s.arg(QColor::fromRgba(status.color).name()));
+    AppTheme::setStyle(
+        label, u"color: %1; font-size: @fs(12); font-weight: 600;"_s.arg(QColor::fromRgba(status.color).name()));
 
     const QColor background = selected && status.background ? QColor::fromRgba(status.background) : QColor();
     line->setProperty("rowBackground", background);
-    line->setStyleSheet(background.isValid() ? u"#%1 { background: %2; border-radius: 8px; }"_s.arg(line->objectName(),
-                                                                                                    background.name())
-                                             : QString());
+    AppTheme::setStyle(line,
+                       background.isValid()
+                           ? u"#%1 { background: %2; border-radius: 8px; }"_s.arg(line->objectName(), background.name())
+                           : QString());
 
     line->findChild<QLineEdit *>(u"StaffRowPercent"_s)->setEnabled(selected);
     for (const auto &[name, time] : {std::pair{u"StaffRowStart"_s, m_start.value(employeeId)},

@@ -251,7 +251,7 @@ TabletManagementScreen::TabletManagementScreen(AuthProvider *auth, OwnerProvider
     auto *noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s);
     auto *info = new QLabel(notice);
-    info->setPixmap(appIcon(u"info_circle"_s, QColor(0xB2, 0x6A, 0x00)).pixmap(20, 20));
+    info->setPixmap(appIcon(u"info_circle"_s, QColor(AppTheme::kPendingDark)).pixmap(20, 20));
     noticeRow->addWidget(info, 0, Qt::AlignTop);
     noticeRow->addWidget(text(u"מצב טאבלט: אחרי סריקת קוד ההפעלה, פריטי התפריט הראשי מופיעים בעמודה נוספת בצד ימין. "
                               u"רשימת ילדים לסימון נשארת ללא אותו תפריט מלא."_s,

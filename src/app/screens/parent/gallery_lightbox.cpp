@@ -5,6 +5,7 @@
 #include "screens/parent/gallery_photo_fields.h"
 #include "services/api_service.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/errors.h"
@@ -79,7 +80,7 @@ public:
     CommentsPanel(GalleryLightbox *owner, QWidget *parent) : QWidget(parent), m_owner(owner)
     {
         setObjectName(u"GalleryCommentsPanel"_s);
-        setLayoutDirection(Qt::RightToLeft);
+        setDirection(this, Direction::rightToLeft);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(AppTheme::Space::s);
@@ -235,7 +236,7 @@ GalleryLightbox::GalleryLightbox(QJsonObject photo, QList<Child> children, QStri
       m_auth(auth)
 {
     setObjectName(u"GalleryLightbox"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     setAttribute(Qt::WA_StyledBackground, false);
     m_id = gallery_photo::galleryId(m_photo);
     m_likeCount = gallery_photo::likeCount(m_photo.value(u"like_count"_s));
@@ -635,14 +636,15 @@ void GalleryLightbox::showProgress(bool on)
     m_progress = new QWidget(this);
     m_progress->setObjectName(u"GalleryShareProgress"_s);
     m_progress->setAttribute(Qt::WA_StyledBackground);
-    m_progress->setStyleSheet(u"QWidget#GalleryShareProgress { background: rgba(0,0,0,140); }"_s);
+    AppTheme::setStyle(m_progress, u"QWidget#GalleryShareProgress { background: rgba(0,0,0,140); }"_s);
     auto *column = new QVBoxLayout(m_progress);
     auto *spinner = new QProgressBar(m_progress);
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
     spinner->setFixedSize(80, 6);
-    spinner->setStyleSheet(u"QProgressBar { background: rgba(255,255,255,60); border: none; border-radius: 3px; }"
-                           u"QProgressBar::chunk { background: white; border-radius: 3px; }"_s);
+    AppTheme::setStyle(spinner,
+                       u"QProgressBar { background: rgba(255,255,255,60); border: none; border-radius: 3px; }"
+                       u"QProgressBar::chunk { background: white; border-radius: 3px; }"_s);
     column->addWidget(spinner, 0, Qt::AlignCenter);
     m_progress->setGeometry(rect());
     m_progress->show();

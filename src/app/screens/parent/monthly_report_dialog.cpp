@@ -7,6 +7,7 @@
 #include "services/parent_tabs_rules.h"
 #include "services/platform/pdf_printer.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
@@ -38,7 +39,7 @@ MonthlyReportDialog::MonthlyReportDialog(AuthProvider *auth, QList<Child> childr
       m_api(std::move(api))
 {
     setObjectName(u"MonthlyReportDialog"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     if (!m_children.isEmpty())
         m_selected = m_children.constFirst().id;
 
@@ -75,7 +76,7 @@ MonthlyReportDialog::MonthlyReportDialog(AuthProvider *auth, QList<Child> childr
     m_messageLabel = new QLabel;
     m_messageLabel->setObjectName(u"MonthlyReportMessage"_s);
     m_messageLabel->setWordWrap(true);
-    m_messageLabel->setStyleSheet(u"color: #D32F2F; font-size: 14px;"_s);
+    AppTheme::setStyle(m_messageLabel, u"color: @errorStrong; font-size: @fs(14);"_s);
     m_state->addWidget(m_messageLabel);
     auto *ready = new QWidget;
     auto *readyColumn = new QVBoxLayout(ready);
@@ -86,7 +87,7 @@ MonthlyReportDialog::MonthlyReportDialog(AuthProvider *auth, QList<Child> childr
     readyRow->addWidget(tick);
     auto *readyText = new QLabel(u"הדוח מוכן!"_s, ready);
     readyText->setObjectName(u"MonthlyReportReady"_s);
-    readyText->setStyleSheet(u"color: #2E7D32; font-size: 15px; font-weight: bold;"_s);
+    AppTheme::setStyle(readyText, u"color: @successDark; font-size: @fs(15); font-weight: bold;"_s);
     readyRow->addWidget(readyText, 1);
     readyColumn->addLayout(readyRow);
     auto *open = new CustomButton(u"פתח דוח"_s, ready);

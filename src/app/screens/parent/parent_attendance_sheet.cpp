@@ -7,6 +7,7 @@
 #include "services/attendance_gps.h"
 #include "services/staff_children_rules.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
@@ -67,7 +68,7 @@ QPushButton *childSelectItem(const Child &child, QWidget *parent)
 
 void styleParentSheet(BottomSheet *sheet, const QString &title)
 {
-    sheet->setLayoutDirection(Qt::RightToLeft);
+    setDirection(sheet, Direction::rightToLeft);
     sheet->content()->setContentsMargins(AppTheme::Space::xxl, 0, AppTheme::Space::xxl, AppTheme::Space::xxl);
     sheet->content()->setSpacing(AppTheme::Space::m);
     auto *label = new QLabel(title, sheet->panel());

@@ -8,6 +8,7 @@
 #include "services/parent_tabs_rules.h"
 #include "services/ui_bridge.h"
 #include "theme/attendance_status_palette.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/errors.h"
@@ -69,8 +70,9 @@ QWidget *chainStep(const parent_tabs::ChainStep &step, const QString &icon, int 
     circle->setFixedSize(28, 28);
     circle->setAlignment(Qt::AlignCenter);
     circle->setPixmap(appIcon(icon, QColor::fromRgba(step.done ? green : grey)).pixmap(16, 16));
-    circle->setStyleSheet(u"border: 2px solid %1; border-radius: 14px; background: %2;"_s.arg(
-        rgba(step.done ? green : grey), step.done ? rgba(green, 0.15) : u"white"_s));
+    AppTheme::setStyle(circle,
+                       u"border: 2px solid %1; border-radius: 14px; background: %2;"_s.arg(
+                           rgba(step.done ? green : grey), step.done ? rgba(green, 0.15) : u"white"_s));
     layout->addWidget(circle, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -91,7 +93,8 @@ QWidget *chainConnector(bool active, QWidget *parent)
     layout->setContentsMargins(13, 0, 0, 0);
     auto *line = new QFrame(holder);
     line->setFixedSize(2, 12);
-    line->setStyleSheet(u"background: %1; border: none;"_s.arg(active ? rgba(0xFFA8D5BAu, 0.5) : u"#E0E0E0"_s));
+    AppTheme::setStyle(
+        line, u"background: %1; border: none;"_s.arg(active ? rgba(0xFFA8D5BAu, 0.5) : u"@avatarBackground"_s));
     layout->addWidget(line);
     layout->addStretch(1);
     return holder;
@@ -103,10 +106,11 @@ QWidget *gateChainBanner(const QJsonObject &row, const QString &status, QWidget 
     auto *box = new QFrame(parent);
     box->setObjectName(u"GateChainBanner"_s);
     box->setProperty("received", chain.received);
-    box->setStyleSheet(
+    AppTheme::setStyle(
+        box,
         chain.received ? u"QFrame#GateChainBanner { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
             rgba(0xFFA8D5BAu, 0.08), rgba(0xFFA8D5BAu, 0.4))
-                       : u"QFrame#GateChainBanner { background: #FFF8E1; border: 1px solid #FFD54F; "
+                       : u"QFrame#GateChainBanner { background: @pendingTint; border: 1px solid #FFD54F; "
                          u"border-radius: 12px; }"_s);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
@@ -122,7 +126,7 @@ QWidget *gateChainBanner(const QJsonObject &row, const QString &status, QWidget 
         auto *alertRow = new QHBoxLayout(alert);
         alertRow->setContentsMargins(0, AppTheme::Space::xs, 0, 0);
         auto *icon = new QLabel(alert);
-        icon->setPixmap(appIcon(u"notification_important"_s, QColor(0xE6, 0x51, 0x00)).pixmap(14, 14));
+        icon->setPixmap(appIcon(u"notification_important"_s, QColor(AppTheme::kEmergencyNotice)).pixmap(14, 14));
         alertRow->addWidget(icon);
         alertRow->addWidget(label(chain.alertLine, u"font-size: 11px; color: #E65100;"_s, alert, u"GateChainAlert"_s),
                             1);
@@ -135,7 +139,8 @@ QWidget *timeChip(const QString &icon, const QString &name, const QString &time,
 {
     auto *chip = new QFrame(parent);
     chip->setObjectName(u"AttendanceTimeChip"_s);
-    chip->setStyleSheet(u"QFrame#AttendanceTimeChip { background: %1; border-radius: 8px; }"_s.arg(rgba(colour, 0.1)));
+    AppTheme::setStyle(chip,
+                       u"QFrame#AttendanceTimeChip { background: %1; border-radius: 8px; }"_s.arg(rgba(colour, 0.1)));
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(AppTheme::Space::s, AppTheme::Space::xs, AppTheme::Space::s, AppTheme::Space::xs);
     auto *glyph = new QLabel(chip);
@@ -156,7 +161,7 @@ ParentAttendanceTab::ParentAttendanceTab(AuthProvider *auth, ChildrenProvider *c
       m_date(QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()).date())
 {
     setObjectName(u"ParentAttendanceTab"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -213,7 +218,7 @@ ParentAttendanceTab::ParentAttendanceTab(AuthProvider *auth, ChildrenProvider *c
     auto *errorLayout = new QVBoxLayout(errorHost);
     errorLayout->addStretch(1);
     auto *warning = new QLabel(errorHost);
-    warning->setPixmap(appIcon(u"warning_2"_s, QColor::fromRgb(0xFFFF9800)).pixmap(48, 48));
+    warning->setPixmap(appIcon(u"warning_2"_s, QColor::fromRgb(AppTheme::kChannelEmail)).pixmap(48, 48));
     errorLayout->addWidget(warning, 0, Qt::AlignHCenter);
     m_errorLabel = label(QString(), u"color: @text; font-size: @fs(15);"_s, errorHost, u"AttendanceErrorText"_s);
     m_errorLabel->setAlignment(Qt::AlignCenter);
@@ -445,7 +450,7 @@ QWidget *ParentAttendanceTab::buildCard(const Child &child, const QJsonObject &r
     tile->setFixedSize(48, 48);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(appIcon(u"child"_s, QColor::fromRgb(AppTheme::kMain)).pixmap(26, 26));
-    tile->setStyleSheet(u"background: %1; border-radius: 12px; border: none;"_s.arg(rgba(AppTheme::kMain, 0.12)));
+    AppTheme::setStyle(tile, u"background: %1; border-radius: 12px; border: none;"_s.arg(rgba(AppTheme::kMain, 0.12)));
     top->addWidget(tile);
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
@@ -456,8 +461,9 @@ QWidget *ParentAttendanceTab::buildCard(const Child &child, const QJsonObject &r
     const AttendanceStatusInfo &info = AttendanceStatusPalette::forStatus(status);
     auto *badge = new QLabel(info.label, card);
     badge->setObjectName(u"AttendanceStatusBadge"_s);
-    badge->setStyleSheet(u"background: %1; color: %2; border-radius: 12px; padding: 4px 12px; font-weight: bold;"_s.arg(
-        info.background.name(QColor::HexArgb), info.foreground.name(QColor::HexArgb)));
+    AppTheme::setStyle(badge,
+                       u"background: %1; color: %2; border-radius: 12px; padding: 4px 12px; font-weight: bold;"_s.arg(
+                           info.background.name(QColor::HexArgb), info.foreground.name(QColor::HexArgb)));
     top->addWidget(badge, 0, Qt::AlignTop);
     column->addLayout(top);
 
@@ -485,9 +491,10 @@ QWidget *ParentAttendanceTab::buildCard(const Child &child, const QJsonObject &r
         button->setMinimumHeight(44);
         if (!sending)
             button->setIcon(appIcon(u"notification"_s, Qt::white));
-        button->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: 12px; "
-                              u"font-weight: bold; font-size: 15px; } QPushButton:disabled { background: %2; }"_s.arg(
-                                  rgba(look.colour), rgba(look.colour, 0.6)));
+        AppTheme::setStyle(button,
+                           u"QPushButton { background: %1; color: white; border: none; border-radius: 12px; "
+                           u"font-weight: bold; font-size: @fs(15); } QPushButton:disabled { background: %2; }"_s.arg(
+                               rgba(look.colour), rgba(look.colour, 0.6)));
         const qint64 id = child.id;
         connect(button, &QPushButton::clicked, this, [this, id] { markAtGate(id); });
         column->addWidget(button);

@@ -29,7 +29,7 @@ QLabel *iconTile(const QString &icon, const QColor &colour, int side, QWidget *p
     auto *tile = new QLabel(parent);
     tile->setFixedSize(side, side);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(u"background: %1; border-radius: 7px; border: none;"_s.arg(rgba(colour, 0.12)));
+    AppTheme::setStyle(tile, u"background: %1; border-radius: 7px; border: none;"_s.arg(rgba(colour, 0.12)));
     tile->setPixmap(appIcon(icon, colour).pixmap(side * 3 / 5, side * 3 / 5));
     return tile;
 }
@@ -239,10 +239,11 @@ void ParentTodayAttendanceWidget::render()
         }
         auto *chip = new QLabel(look.label, line);
         chip->setObjectName(u"ParentAttendanceChip"_s);
-        const QColor text = look.label == u"יצא/ה"_s ? QColor::fromRgb(0xFF616161) : colour;
-        chip->setStyleSheet(u"color: %1; background: %2; border-radius: 9px; padding: 2px 8px; font-weight: bold; "
-                            u"font-size: %3px; border: none;"_s.arg(text.name(), rgba(colour, 0.12))
-                                .arg(AppTheme::scaledPx(11)));
+        const QColor text = look.label == u"יצא/ה"_s ? QColor::fromRgb(AppTheme::kCounterAbsent) : colour;
+        AppTheme::setStyle(chip,
+                           u"color: %1; background: %2; border-radius: 9px; padding: 2px 8px; font-weight: bold; "
+                           u"font-size: %3px; border: none;"_s.arg(text.name(), rgba(colour, 0.12))
+                               .arg(AppTheme::scaledPx(11)));
         row->addWidget(chip);
         body()->addWidget(line);
     }
@@ -329,7 +330,7 @@ void ParentRoutineWidget::render()
         if (m_routines.size() >= 2)
             body()->addWidget(childHeading(routine.firstName, host));
         if (!routine.meals.isEmpty())
-            section(u"ארוחות"_s, u"restaurant"_s, 0xFFFB8C00, routine.meals);
+            section(u"ארוחות"_s, u"restaurant"_s, AppTheme::kDashOrange, routine.meals);
         if (!routine.activities.isEmpty())
             section(u"פעילויות"_s, u"activity"_s, 0xFFAB47BC, routine.activities);
     }

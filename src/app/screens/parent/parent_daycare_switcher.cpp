@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
 #include "utils/log_categories.h"
@@ -28,7 +29,7 @@ BottomSheet *choiceSheet(const QList<parent_daycares::DaycareChoice> &daycares, 
 {
     auto *sheet = new BottomSheet(0.0);
     sheet->setObjectName(u"ParentDaycareSheet"_s);
-    sheet->setLayoutDirection(Qt::RightToLeft);
+    setDirection(sheet, Direction::rightToLeft);
     QWidget *host = sheet->panel();
     const QColor accent = QColor::fromRgb(AppTheme::kMain);
     auto *header = new QHBoxLayout;

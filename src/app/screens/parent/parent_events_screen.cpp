@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "services/parent_tabs_rules.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
@@ -44,7 +45,7 @@ QWidget *iconLine(const QString &icon, const QString &text, QWidget *parent, con
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     auto *glyph = new QLabel(line);
-    glyph->setPixmap(appIcon(icon, QColor(0x61, 0x61, 0x61)).pixmap(16, 16));
+    glyph->setPixmap(appIcon(icon, QColor(AppTheme::kCounterAbsent)).pixmap(16, 16));
     row->addWidget(glyph);
     row->addWidget(plain(text, u"color: #616161; font-size: @fs(14);"_s, line, name), 1);
     return line;
@@ -55,7 +56,7 @@ QWidget *iconLine(const QString &icon, const QString &text, QWidget *parent, con
 ParentEventsScreen::ParentEventsScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)
 {
     setObjectName(u"ParentEventsScreen"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

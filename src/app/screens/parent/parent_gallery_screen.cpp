@@ -7,6 +7,7 @@
 #include "screens/parent/gallery_lightbox.h"
 #include "screens/parent/gallery_photo_fields.h"
 #include "services/api_service.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/errors.h"
@@ -85,7 +86,7 @@ ParentGalleryScreen::ParentGalleryScreen(AuthProvider *auth, ChildrenProvider *c
       m_month(Clock::instance().now().date())
 {
     setObjectName(u"ParentGalleryScreen"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     setAttribute(Qt::WA_StyledBackground);
     AppTheme::setStyle(this, u"QWidget#ParentGalleryScreen { background: #F5F6F8; }"_s);
     auto *outer = new QVBoxLayout(this);
@@ -136,7 +137,7 @@ ParentGalleryScreen::ParentGalleryScreen(AuthProvider *auth, ChildrenProvider *c
     m_scroll->setObjectName(u"ParentGalleryScroll"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    AppTheme::setStyle(m_scroll, u"QScrollArea { background: transparent; }"_s);
     outer->addWidget(ScreenA11y::body(m_scroll, u"גלריית תמונות"_s), 1);
 
     if (m_children)
@@ -380,7 +381,7 @@ void ParentGalleryScreen::rebuild()
         auto *lines = new QVBoxLayout(empty);
         lines->setContentsMargins(0, 48, 0, 0);
         auto *icon = new QLabel(empty);
-        icon->setPixmap(appIcon(u"gallery"_s, QColor(0xB0, 0xB8, 0xC4)).pixmap(56, 56));
+        icon->setPixmap(appIcon(u"gallery"_s, QColor(AppTheme::kInactive)).pixmap(56, 56));
         icon->setAlignment(Qt::AlignCenter);
         lines->addWidget(icon);
         auto *text = new QLabel(emptyText(), empty);

@@ -4,6 +4,7 @@
 #include "providers/children_provider.h"
 #include "services/api_service.h"
 #include "services/app_lifecycle.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/layout_icons.h"
 
@@ -188,7 +189,7 @@ void ParentHomeCard::addErrorRow(const QString &text)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppTheme::Space::s);
     auto *icon = new QLabel(row);
-    icon->setPixmap(appIcon(u"warning_2"_s, QColor::fromRgb(0xFFFF9800)).pixmap(18, 18));
+    icon->setPixmap(appIcon(u"warning_2"_s, QColor::fromRgb(AppTheme::kChannelEmail)).pixmap(18, 18));
     layout->addWidget(icon);
     auto *label = new QLabel(text, row);
     label->setWordWrap(true);
@@ -212,7 +213,7 @@ QPushButton *ParentHomeCard::addEndButton(const QString &text, const QString &ic
     button->setObjectName(u"ParentHomeCardEndButton"_s);
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
-    button->setLayoutDirection(Qt::RightToLeft);
+    setDirection(button, Direction::rightToLeft);
     if (!icon.isEmpty())
         button->setIcon(appIcon(icon, QColor::fromRgb(AppTheme::kMain)));
     AppTheme::setStyle(

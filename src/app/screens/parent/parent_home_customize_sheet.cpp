@@ -121,7 +121,8 @@ void ParentHomeCustomizeSheet::rebuildRows()
         auto *row = new QFrame(m_rowsHost);
         row->setObjectName(u"ParentCustomizeRow"_s);
         row->setProperty("cardId", id);
-        row->setStyleSheet(shown ? u"QFrame#ParentCustomizeRow { background: #1F7C9EB2; border-radius: 10px; }"_s
+        AppTheme::setStyle(row,
+                           shown ? u"QFrame#ParentCustomizeRow { background: #1F7C9EB2; border-radius: 10px; }"_s
                                  : u"QFrame#ParentCustomizeRow { background: #F2F2F2; border-radius: 10px; }"_s);
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(AppTheme::Space::s, AppTheme::Space::xs, AppTheme::Space::m, AppTheme::Space::xs);
@@ -136,8 +137,9 @@ void ParentHomeCustomizeSheet::rebuildRows()
         layout->addWidget(handle);
         auto *label = new QLabel(ParentHomeLayout::labelFor(id), row);
         label->setObjectName(u"ParentCustomizeLabel"_s);
-        label->setStyleSheet(shown ? u"color: #2D3748; font-weight: 600; background: transparent;"_s
-                                   : u"color: #9E9E9E; background: transparent;"_s);
+        AppTheme::setStyle(label,
+                           shown ? u"color: @heading; font-weight: 600; background: transparent;"_s
+                                 : u"color: @placeholderText; background: transparent;"_s);
         layout->addWidget(label, 1);
         auto *toggle = new QCheckBox(row);
         toggle->setObjectName(u"ParentCustomizeSwitch"_s);

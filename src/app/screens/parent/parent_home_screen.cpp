@@ -18,6 +18,7 @@
 #include "services/parent_home_layout.h"
 #include "services/platform/preferences.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "utils/log_categories.h"
@@ -67,7 +68,7 @@ QToolButton *barButton(const QString &name, const QString &icon, const QString &
 ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"ParentHomeScreen"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     AppScope *scope = parent ? AppScope::of(parent) : AppScope::current();
     m_auth = scope ? scope->auth() : nullptr;
     m_children = scope ? scope->children() : nullptr;
@@ -335,7 +336,7 @@ QCoro::Task<> ParentHomeScreen::openMedicalClearance()
     }
     auto *sheet = new BottomSheet(0.0);
     sheet->setObjectName(u"ParentChildChoiceSheet"_s);
-    sheet->setLayoutDirection(Qt::RightToLeft);
+    setDirection(sheet, Direction::rightToLeft);
     auto *title = new QLabel(u"בחר/י ילד/ה"_s, sheet->panel());
     AppTheme::setStyle(title, u"color: @text; font-size: @fs(16); font-weight: bold;"_s);
     sheet->content()->addWidget(title);

@@ -83,7 +83,8 @@ QPushButton *quickActionCard(const QString &icon, const QString &label, QRgb col
     tile->setProperty("label", label);
     tile->setCursor(Qt::PointingHandCursor);
     tile->setMinimumHeight(96);
-    tile->setStyleSheet(
+    AppTheme::setStyle(
+        tile,
         u"QPushButton { background: %1; border: none; border-radius: 16px; }"_s.arg(QColor::fromRgb(colour).name()));
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m);
@@ -91,7 +92,7 @@ QPushButton *quickActionCard(const QString &icon, const QString &label, QRgb col
     auto *square = new QLabel(tile);
     square->setFixedSize(40, 40);
     square->setAlignment(Qt::AlignCenter);
-    square->setStyleSheet(u"background: %1; border-radius: 10px;"_s.arg(rgba(QColor(Qt::white), 0.25)));
+    AppTheme::setStyle(square, u"background: %1; border-radius: 10px;"_s.arg(rgba(QColor(Qt::white), 0.25)));
     square->setPixmap(appIcon(icon, QColor(Qt::white)).pixmap(24, 24));
     column->addWidget(square, 0, Qt::AlignHCenter);
     auto *text = new QLabel(label, tile);
@@ -115,7 +116,7 @@ QWidget *childPhoto(const Child &child, int side, QWidget *parent)
     auto *icon = new QLabel(parent);
     icon->setFixedSize(side, side);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(u"background: %1; border-radius: 12px;"_s.arg(rgba(QColor(Qt::white), 0.45)));
+    AppTheme::setStyle(icon, u"background: %1; border-radius: 12px;"_s.arg(rgba(QColor(Qt::white), 0.45)));
     icon->setPixmap(appIcon(u"child"_s, QColor::fromRgb(AppTheme::kText)).pixmap(side / 2, side / 2));
     return icon;
 }
@@ -127,7 +128,8 @@ QWidget *liveTile(const Child &child, QWidget *parent)
     const AttendanceStatusInfo &info = AttendanceStatusPalette::forStatus(child.attendanceStatus);
     auto *tile = new QFrame(parent);
     tile->setObjectName(u"ParentChildLiveTile"_s);
-    tile->setStyleSheet(
+    AppTheme::setStyle(
+        tile,
         u"QFrame#ParentChildLiveTile { border-radius: 16px; background: qlineargradient(x1:0, y1:0, "
         u"x2:1, y2:1, stop:0 %1, stop:1 %2); }"_s.arg(info.background.name(), rgba(info.background, 0.6)));
     auto *row = new QHBoxLayout(tile);
@@ -137,11 +139,11 @@ QWidget *liveTile(const Child &child, QWidget *parent)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *name = new QLabel(child.fullName(), tile);
-    name->setStyleSheet(u"color: %1; background: transparent;"_s.arg(info.foreground.name()));
+    AppTheme::setStyle(name, u"color: %1; background: transparent;"_s.arg(info.foreground.name()));
     name->setProperty("textStyle", u"bodyMedium"_s);
     auto *status = new QLabel(info.label, tile);
     status->setObjectName(u"ParentChildLiveStatus"_s);
-    status->setStyleSheet(u"color: %1; background: transparent; font-weight: bold;"_s.arg(info.foreground.name()));
+    AppTheme::setStyle(status, u"color: %1; background: transparent; font-weight: bold;"_s.arg(info.foreground.name()));
     status->setProperty("textStyle", u"headlineSmall"_s);
     texts->addWidget(name);
     texts->addWidget(status);
@@ -524,7 +526,8 @@ void ParentHomeTab::rebuildChildren()
         auto *box = new QFrame(blockHost);
         box->setObjectName(u"ParentHomeChildrenError"_s);
         const QColor rose = QColor::fromRgb(AppTheme::kError);
-        box->setStyleSheet(u"QFrame#ParentHomeChildrenError { background: %1; border: 1px solid %2; "
+        AppTheme::setStyle(box,
+                           u"QFrame#ParentHomeChildrenError { background: %1; border: 1px solid %2; "
                            u"border-radius: 16px; }"_s.arg(rgba(rose, 0.1), rgba(rose, 0.3)));
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);
@@ -553,7 +556,8 @@ void ParentHomeTab::rebuildChildren()
         auto *box = new QFrame(blockHost);
         box->setObjectName(u"ParentHomeChildrenLoading"_s);
         box->setMinimumHeight(96);
-        box->setStyleSheet(
+        AppTheme::setStyle(
+            box,
             u"QFrame#ParentHomeChildrenLoading { border-radius: 16px; background: qlineargradient("
             u"x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }"_s.arg(QColor::fromRgb(AppTheme::kMain).name(),
                                                                       QColor::fromRgb(AppTheme::kChipSelected).name()));
@@ -578,8 +582,9 @@ void ParentHomeTab::rebuildChildren()
             auto *strip = new QFrame(ctaHost);
             strip->setObjectName(u"ParentHomeDayOver"_s);
             strip->setProperty("ctaText", cta.label);
-            strip->setStyleSheet(u"QFrame#ParentHomeDayOver { background: %1; border-radius: 14px; }"_s.arg(
-                rgba(QColor::fromRgb(AppTheme::kSuccess), 0.25)));
+            AppTheme::setStyle(strip,
+                               u"QFrame#ParentHomeDayOver { background: %1; border-radius: 14px; }"_s.arg(
+                                   rgba(QColor::fromRgb(AppTheme::kSuccess), 0.25)));
             auto *row = new QHBoxLayout(strip);
             row->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
             auto *icon = new QLabel(strip);
@@ -607,8 +612,9 @@ void ParentHomeTab::rebuildChildren()
             button->setAccessibleName(cta.label);
             button->setCursor(Qt::PointingHandCursor);
             button->setMinimumHeight(64);
-            button->setStyleSheet(u"QPushButton { background: %1; border: none; border-radius: 16px; }"_s.arg(
-                QColor::fromRgb(colour).name()));
+            AppTheme::setStyle(button,
+                               u"QPushButton { background: %1; border: none; border-radius: 16px; }"_s.arg(
+                                   QColor::fromRgb(colour).name()));
             auto *row = new QHBoxLayout(button);
             row->setContentsMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, AppTheme::Space::s);
             row->setSpacing(AppTheme::Space::m);
@@ -677,10 +683,10 @@ void ParentHomeTab::rebuildChildren()
         statusRow->setSpacing(AppTheme::Space::xs);
         auto *dot = new QLabel(card);
         dot->setFixedSize(8, 8);
-        dot->setStyleSheet(u"background: %1; border-radius: 4px;"_s.arg(colour.name()));
+        AppTheme::setStyle(dot, u"background: %1; border-radius: 4px;"_s.arg(colour.name()));
         statusRow->addWidget(dot);
         auto *statusLabel = new QLabel(label, card);
-        statusLabel->setStyleSheet(u"color: %1; border: none;"_s.arg(colour.name()));
+        AppTheme::setStyle(statusLabel, u"color: %1; border: none;"_s.arg(colour.name()));
         statusRow->addWidget(statusLabel);
         statusRow->addStretch();
         texts->addLayout(statusRow);

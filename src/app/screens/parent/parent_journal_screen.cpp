@@ -5,6 +5,7 @@
 #include "providers/children_provider.h"
 #include "services/api_service.h"
 #include "services/parent_tabs_rules.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/errors.h"
@@ -82,7 +83,7 @@ QWidget *entryCard(const QJsonObject &entry, QWidget *parent)
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(
         appIcon(iconFor(parent_tabs::journalIconKind(type)), QColor::fromRgb(AppTheme::kMain)).pixmap(18, 18));
-    icon->setStyleSheet(u"background: rgba(124, 158, 178, 0.15); border-radius: 8px; border: none;"_s);
+    AppTheme::setStyle(icon, u"background: rgba(124, 158, 178, 0.15); border-radius: 8px; border: none;"_s);
     top->addWidget(icon);
     top->addWidget(plain(parent_tabs::journalLabel(type), u"font-weight: bold; color: @text; font-size: @fs(14);"_s,
                          card, u"JournalEntryLabel"_s),
@@ -107,7 +108,7 @@ ParentJournalScreen::ParentJournalScreen(AuthProvider *auth, ChildrenProvider *c
       m_day(today())
 {
     setObjectName(u"ParentJournalScreen"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -7,6 +7,7 @@
 #include "services/parent_self_service.h"
 #include "services/platform/url_launcher.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
@@ -38,9 +39,9 @@ namespace pss = parent_self_service;
 
 namespace {
 
-constexpr QRgb kAmber700 = 0xFFFFA000;
-constexpr QRgb kAmber50 = 0xFFFFF8E1;
-constexpr QRgb kGreen50 = 0xFFE8F5E9;
+constexpr QRgb kAmber700 = AppTheme::kPendingAmber;
+constexpr QRgb kAmber50 = AppTheme::kPendingTint;
+constexpr QRgb kGreen50 = AppTheme::kSuccessTint;
 
 QLabel *text(const QString &value, const QString &style, QWidget *parent)
 {
@@ -155,7 +156,8 @@ void ParentMedicalClearanceScreen::render()
         error->setObjectName(u"ClearanceErrorView"_s);
         auto *column = new QVBoxLayout(error);
         column->setSpacing(AppTheme::Space::m);
-        column->addWidget(iconLabel(u"warning_2"_s, QColor::fromRgb(0xFFF5D89A), 64, error), 0, Qt::AlignHCenter);
+        column->addWidget(iconLabel(u"warning_2"_s, QColor::fromRgb(AppTheme::kWarning), 64, error), 0,
+                          Qt::AlignHCenter);
         QLabel *message = text(m_error, u"color: #C53030; font-size: @fs(15);"_s, error);
         message->setObjectName(u"ClearanceErrorText"_s);
         message->setAlignment(Qt::AlignCenter);
@@ -251,8 +253,8 @@ QWidget *ParentMedicalClearanceScreen::guidanceCard(const QJsonObject &illness, 
     } flags[] = {
         {u"doctor_note_overrides", AppTheme::kSuccess, u"verified_user",
          u"אישור רופא גובר על הכלל. רופא מחליט מתי הילד/ה יכול/ה לחזור."},
-        {u"requires_lab_clearance", 0xFFF57C00, u"health", u"נדרשות בדיקות מעבדה לפני חזרה לגן."},
-        {u"requires_health_dept_report", 0xFFD32F2F, u"warning_2", u"נדרש דיווח ללשכת הבריאות."},
+        {u"requires_lab_clearance", AppTheme::kCounterLate, u"health", u"נדרשות בדיקות מעבדה לפני חזרה לגן."},
+        {u"requires_health_dept_report", AppTheme::kErrorStrong, u"warning_2", u"נדרש דיווח ללשכת הבריאות."},
     };
     for (const auto &flag : flags) {
         if (!pss::isJsonTrue(illness.value(QString::fromUtf16(flag.key))))
@@ -297,7 +299,7 @@ QWidget *ParentMedicalClearanceScreen::guidanceCard(const QJsonObject &illness, 
 
 QWidget *ParentMedicalClearanceScreen::uploadCard(QWidget *parent)
 {
-    QFrame *box = roundedBox(u"ClearanceUpload"_s, Qt::white, QColor::fromRgb(0xFFE2E8F0), parent);
+    QFrame *box = roundedBox(u"ClearanceUpload"_s, Qt::white, QColor::fromRgb(AppTheme::kBorder), parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
@@ -329,7 +331,7 @@ QWidget *ParentMedicalClearanceScreen::documentsSection(QWidget *parent)
         column->addWidget(text(u"לא הועלו מסמכים עדיין"_s, u"color: #718096;"_s, box));
         return box;
     }
-    QFrame *box = roundedBox(u"ClearanceDocuments"_s, Qt::white, QColor::fromRgb(0xFFE2E8F0), parent);
+    QFrame *box = roundedBox(u"ClearanceDocuments"_s, Qt::white, QColor::fromRgb(AppTheme::kBorder), parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(14, 12, 14, 12);
     column->addWidget(text(u"מסמכים אחרונים"_s, u"font-weight: bold; font-size: @fs(15);"_s, box));
@@ -403,7 +405,7 @@ QCoro::Task<> ParentMedicalClearanceScreen::showSourcePicker()
         co_return;
     auto *sheet = new BottomSheet(0.0);
     sheet->setObjectName(u"ClearanceSourceSheet"_s);
-    sheet->setLayoutDirection(Qt::RightToLeft);
+    setDirection(sheet, Direction::rightToLeft);
     const std::pair<ImageSource, std::pair<const char16_t *, const char16_t *>> rows[] = {
         {ImageSource::camera, {u"camera", u"צלם/י את האישור"}},
         {ImageSource::gallery, {u"gallery", u"בחר/י תמונה מהגלריה"}},

@@ -3,6 +3,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/errors.h"
@@ -57,7 +58,7 @@ QWidget *channelIcon(const parent_tabs::ChannelLook &look, QWidget *parent)
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(appIcon(look.icon, QColor::fromRgba(look.colour)).pixmap(18, 18));
-    icon->setStyleSheet(u"background: %1; border-radius: 18px; border: none;"_s.arg(rgba(look.colour, 0.15)));
+    AppTheme::setStyle(icon, u"background: %1; border-radius: 18px; border: none;"_s.arg(rgba(look.colour, 0.15)));
     return icon;
 }
 
@@ -65,8 +66,9 @@ QLabel *badge(const QString &text, quint32 colour, const QString &textColour, QW
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(name);
-    l->setStyleSheet(u"background: %1; color: %2; border-radius: 8px; padding: 2px 8px; font-size: 11px; "
-                     u"font-weight: 600; border: none;"_s.arg(rgba(colour, 0.15), textColour));
+    AppTheme::setStyle(l,
+                       u"background: %1; color: %2; border-radius: 8px; padding: 2px 8px; font-size: @fs(11); "
+                       u"font-weight: 600; border: none;"_s.arg(rgba(colour, 0.15), textColour));
     return l;
 }
 
@@ -253,7 +255,7 @@ void ParentInboxTab::render()
     }
     if (m_error) {
         m_message->setText(u"שגיאה: "_s + *m_error);
-        m_message->setStyleSheet(u"color: #C62828; font-size: 16px;"_s);
+        AppTheme::setStyle(m_message, u"color: @emergencyTab; font-size: @fs(16);"_s);
         m_stack->setCurrentIndex(1);
         return;
     }
@@ -370,7 +372,7 @@ void ParentOutboxTab::render()
     if (m_error || m_items.isEmpty()) {
         m_message->setText(m_error ? u"שגיאה: "_s + *m_error : u"לא שלחת תגובות WhatsApp/SMS עדיין"_s);
         if (m_error)
-            m_message->setStyleSheet(u"color: #C62828; font-size: 16px;"_s);
+            AppTheme::setStyle(m_message, u"color: @emergencyTab; font-size: @fs(16);"_s);
         else
             AppTheme::setStyle(m_message, u"font-size: @fs(16); color: @secondaryText;"_s);
         m_stack->setCurrentIndex(1);
@@ -406,7 +408,7 @@ void ParentOutboxTab::render()
         const QString replyTo = parent_tabs::replyToLine(reply);
         if (!replyTo.isEmpty()) {
             auto *icon = new QLabel(item);
-            icon->setPixmap(appIcon(u"message"_s, QColor(0x9E, 0x9E, 0x9E)).pixmap(12, 12));
+            icon->setPixmap(appIcon(u"message"_s, QColor(AppTheme::kPlaceholderText)).pixmap(12, 12));
             meta->addWidget(icon);
             auto *line = new ElidedLabel(replyTo, 1, item);
             line->setObjectName(u"ParentOutboxReplyTo"_s);
@@ -430,7 +432,7 @@ void ParentOutboxTab::render()
 ParentMessagesContent::ParentMessagesContent(AuthProvider *auth, QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"ParentMessagesContent"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_tabs = new QTabWidget(this);
@@ -450,7 +452,7 @@ ParentMessagesContent::ParentMessagesContent(AuthProvider *auth, QWidget *parent
 ParentMessagesScreen::ParentMessagesScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"ParentMessagesScreen"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -152,7 +152,7 @@ QWidget *ParentMissingItemsWidget::buildRow(const MissingItemReport &report, QWi
     auto *bar = new QFrame(row);
     bar->setFixedWidth(3);
     bar->setMinimumHeight(34);
-    bar->setStyleSheet(u"background: %1; border-radius: 1px; border: none;"_s.arg(accent.name(QColor::HexArgb)));
+    AppTheme::setStyle(bar, u"background: %1; border-radius: 1px; border: none;"_s.arg(accent.name(QColor::HexArgb)));
     layout->addWidget(bar);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -193,7 +193,7 @@ QWidget *ParentMissingItemsWidget::buildRow(const MissingItemReport &report, QWi
     brought->setFlat(true);
     brought->setIcon(appIcon(u"tick_circle"_s, QColor::fromRgb(AppTheme::kSuccessGreen)));
     brought->setIconSize(QSize(26, 26));
-    brought->setStyleSheet(u"QPushButton { background: transparent; border: none; padding: 4px; }"_s);
+    AppTheme::setStyle(brought, u"QPushButton { background: transparent; border: none; padding: 4px; }"_s);
     connect(brought, &QPushButton::clicked, this, [this, id] { acknowledge(id); });
     layout->addWidget(brought);
     return row;

@@ -112,10 +112,11 @@ QWidget *statusChipLabel(const QString &status, QWidget *parent)
     const parent_cards::StatusChip chip = parent_cards::statusChip(status);
     auto *label = new QLabel(chip.text, parent);
     label->setObjectName(u"MissingItemStatusChip"_s);
-    label->setStyleSheet(u"color: %1; background: %2; border-radius: 8px; padding: 2px 8px; font-weight: bold; "
-                         u"font-size: %3px; border: none;"_s
-                             .arg(QColor::fromRgba(chip.foreground).name(), QColor::fromRgba(chip.background).name())
-                             .arg(AppTheme::scaledPx(11)));
+    AppTheme::setStyle(label,
+                       u"color: %1; background: %2; border-radius: 8px; padding: 2px 8px; font-weight: bold; "
+                       u"font-size: %3px; border: none;"_s
+                           .arg(QColor::fromRgba(chip.foreground).name(), QColor::fromRgba(chip.background).name())
+                           .arg(AppTheme::scaledPx(11)));
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return label;
 }
@@ -268,7 +269,7 @@ ParentMissingItemsScreen::ParentMissingItemsScreen(AuthProvider *auth, std::opti
     auto *errorLayout = new QVBoxLayout(errorHost);
     errorLayout->addStretch(1);
     auto *errorIcon = new QLabel(errorHost);
-    errorIcon->setPixmap(appIcon(u"warning_2"_s, QColor::fromRgb(0xFFFF9800)).pixmap(48, 48));
+    errorIcon->setPixmap(appIcon(u"warning_2"_s, QColor::fromRgb(AppTheme::kChannelEmail)).pixmap(48, 48));
     errorLayout->addWidget(errorIcon, 0, Qt::AlignHCenter);
     auto *errorText = new QLabel(u"לא הצלחנו לטעון את הרשימה"_s, errorHost);
     AppTheme::setStyle(errorText, u"color: @text; font-size: @fs(15);"_s);
@@ -438,8 +439,9 @@ QWidget *ParentMissingItemsScreen::buildRow(const MissingItemReport &report, QWi
     layout->setSpacing(AppTheme::Space::m);
     auto *strip = new QFrame(row);
     strip->setFixedSize(6, 50);
-    strip->setStyleSheet(
-        u"background: %1; border-radius: 3px; border: none;"_s.arg(open ? u"#FF9800"_s : u"#4CAF50"_s));
+    AppTheme::setStyle(
+        strip,
+        u"background: %1; border-radius: 3px; border: none;"_s.arg(open ? u"@channelEmail"_s : u"@successGreen"_s));
     layout->addWidget(strip, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(AppTheme::Space::xs);
@@ -476,7 +478,7 @@ QWidget *ParentMissingItemsScreen::buildRow(const MissingItemReport &report, QWi
         brought->setFlat(true);
         brought->setIcon(appIcon(u"tick_circle"_s, QColor::fromRgb(AppTheme::kSuccessGreen)));
         brought->setIconSize(QSize(28, 28));
-        brought->setStyleSheet(u"QPushButton { background: transparent; border: none; padding: 4px; }"_s);
+        AppTheme::setStyle(brought, u"QPushButton { background: transparent; border: none; padding: 4px; }"_s);
         connect(brought, &QPushButton::clicked, this, [this, id] { acknowledge(id); });
         layout->addWidget(brought, 0, Qt::AlignVCenter);
     }

@@ -98,7 +98,7 @@ void ParentRecentMessagesWidget::render()
         return;
     }
     if (m_error) {
-        auto *row = noticeRow(u"warning_2"_s, 0xFFFF9800, u"לא הצלחנו לטעון הודעות"_s, host);
+        auto *row = noticeRow(u"warning_2"_s, AppTheme::kChannelEmail, u"לא הצלחנו לטעון הודעות"_s, host);
         auto *retry = new QPushButton(u"נסה שוב"_s, row);
         retry->setObjectName(u"ParentHomeCardRetry"_s);
         retry->setFlat(true);
@@ -128,8 +128,9 @@ void ParentRecentMessagesWidget::render()
         circle->setObjectName(u"ParentRecentMessageInitial"_s);
         circle->setFixedSize(36, 36);
         circle->setAlignment(Qt::AlignCenter);
-        circle->setStyleSheet(u"color: %1; background: %2; border-radius: 18px; font-weight: bold; border: none;"_s.arg(
-            accent.name(), rgba(accent, 0.15)));
+        AppTheme::setStyle(circle,
+                           u"color: %1; background: %2; border-radius: 18px; font-weight: bold; border: none;"_s.arg(
+                               accent.name(), rgba(accent, 0.15)));
         layout->addWidget(circle, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -143,8 +144,9 @@ void ParentRecentMessagesWidget::render()
         if (!message.isRead) {
             auto *chip = new QLabel(u"חדש"_s, row);
             chip->setObjectName(u"ParentRecentMessageNew"_s);
-            chip->setStyleSheet(u"color: white; background: #E53935; border-radius: 8px; padding: 1px 6px; "
-                                u"font-weight: bold; font-size: %1px; border: none;"_s.arg(AppTheme::scaledPx(10)));
+            AppTheme::setStyle(chip,
+                               u"color: white; background: @counterSick; border-radius: 8px; padding: 1px 6px; "
+                               u"font-weight: bold; font-size: %1px; border: none;"_s.arg(AppTheme::scaledPx(10)));
             top->addWidget(chip);
         }
         const QString age = message.createdAt ? parent_cards::relativeAge(*message.createdAt, now) : QString();
@@ -159,8 +161,10 @@ void ParentRecentMessagesWidget::render()
         auto *text = new ElidedLabel(line, 2, row);
         text->setObjectName(u"ParentRecentMessageText"_s);
         text->setProperty("cardText", line);
-        text->setStyleSheet(u"color: %1; font-size: %2px; border: none;"_s.arg(
-            message.isRead ? u"#616161"_s : u"#1A1A1A"_s, QString::number(AppTheme::scaledPx(13))));
+        AppTheme::setStyle(
+            text,
+            u"color: %1; font-size: %2px; border: none;"_s.arg(message.isRead ? u"@counterAbsent"_s : u"#1A1A1A"_s,
+                                                               QString::number(AppTheme::scaledPx(13))));
         texts->addWidget(text);
         layout->addLayout(texts, 1);
         body()->addWidget(row);
@@ -248,7 +252,8 @@ void ParentRemindersWidget::render()
             QColor::fromRgba(parent_cards::reminderColour(safeString(item.value(u"type"_s)).value_or(QString())));
         auto *chip = new QFrame(chips);
         chip->setObjectName(u"ParentReminderChip"_s);
-        chip->setStyleSheet(
+        AppTheme::setStyle(
+            chip,
             u"QFrame#ParentReminderChip { background: %1; border: 1px solid %2; border-radius: 14px; }"_s.arg(
                 rgba(colour, 0.1), rgba(colour, 0.3)));
         auto *row = new QHBoxLayout(chip);
@@ -258,12 +263,13 @@ void ParentRemindersWidget::render()
         icon->setPixmap(
             appIcon(parent_cards::reminderIcon(safeString(item.value(u"icon"_s)).value_or(QString())), colour)
                 .pixmap(14, 14));
-        icon->setStyleSheet(u"border: none; background: transparent;"_s);
+        AppTheme::setStyle(icon, u"border: none; background: transparent;"_s);
         row->addWidget(icon);
         if (!dates.at(i).isEmpty()) {
             auto *date = new QLabel(dates.at(i), chip);
             date->setObjectName(u"ParentReminderDate"_s);
-            date->setStyleSheet(
+            AppTheme::setStyle(
+                date,
                 u"color: %1; font-weight: bold; font-size: %2px; border: none; background: transparent;"_s
                     .arg(colour.name())
                     .arg(AppTheme::scaledPx(11)));
@@ -272,8 +278,9 @@ void ParentRemindersWidget::render()
         const QString titleText = safeString(item.value(u"title"_s)).value_or(QString());
         auto *title = new QLabel(chip);
         title->setObjectName(u"ParentReminderTitle"_s);
-        title->setStyleSheet(
-            u"color: #424242; font-size: %1px; border: none; background: transparent;"_s.arg(AppTheme::scaledPx(13)));
+        AppTheme::setStyle(title,
+                           u"color: @avatarInk; font-size: %1px; border: none; background: transparent;"_s.arg(
+                               AppTheme::scaledPx(13)));
         title->setText(title->fontMetrics().elidedText(titleText, Qt::ElideRight, 180));
         title->setProperty("fullText", titleText);
         title->setMaximumWidth(180);

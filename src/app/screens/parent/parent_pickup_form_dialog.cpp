@@ -53,7 +53,7 @@ PickupFormDialog::PickupFormDialog(qint64 childId, const QString &childName, pss
       m_dates(form)
 {
     setObjectName(u"PickupFormDialog"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     QWidget *box = this->box();
     auto *scroll = new QScrollArea(box);
     scroll->setWidgetResizable(true);

@@ -37,10 +37,10 @@ const QString kLoadError = u"לא ניתן לטעון את רשימת מורשי
 QColor kindColor(const QString &kind)
 {
     if (kind == u"temporary")
-        return QColor::fromRgb(0xFFFFA000);
+        return QColor::fromRgb(AppTheme::kPendingAmber);
     if (kind == u"one_time")
-        return QColor::fromRgb(0xFF7E57C2);
-    return QColor::fromRgb(0xFF00897B);
+        return QColor::fromRgb(AppTheme::kEmployeeRole);
+    return QColor::fromRgb(AppTheme::kDashTeal);
 }
 
 QString kindIcon(const QString &kind)

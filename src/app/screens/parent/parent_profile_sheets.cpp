@@ -8,6 +8,7 @@
 #include "services/parent_self_service.h"
 #include "services/platform/preferences.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
@@ -73,7 +74,7 @@ ParentDisplayPreferencesSheet::ParentDisplayPreferencesSheet(QWidget *parent)
       m_flags(pss::kDisplayPrefsCount, true)
 {
     setObjectName(u"ParentDisplayPreferencesSheet"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     content()->addWidget(sheetTitle(u"הגדרות תצוגה"_s, panel()));
     auto *subtitle = new QLabel(u"בחר אילו מודולים להציג במסך הבית"_s, panel());
     AppTheme::setStyle(subtitle, u"color: @secondaryText; font-size: @fs(13);"_s);
@@ -135,7 +136,7 @@ ParentNotificationSheet::ParentNotificationSheet(AuthProvider *auth, QWidget *pa
       m_auth(auth)
 {
     setObjectName(u"ParentNotificationSheet"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     content()->addWidget(sheetTitle(u"הגדרות התראות"_s, panel()));
     const std::pair<const char16_t *, const char16_t *> rows[] = {
         {u"התראות נוכחות", u"עדכון כשהילד/ה נכנס/ת"},
@@ -212,7 +213,7 @@ QString ParentPrivacySheet::contactMail()
 ParentPrivacySheet::ParentPrivacySheet(AppLockProvider *lock, QWidget *parent) : BottomSheet(0.7, parent)
 {
     setObjectName(u"ParentPrivacySheet"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     setContentFills(true);
     auto *head = new QHBoxLayout;
     auto *shield = new QLabel(panel());

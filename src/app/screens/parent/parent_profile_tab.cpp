@@ -8,6 +8,7 @@
 #include "screens/parent/parent_profile_sheets.h"
 #include "services/app_version.h"
 #include "services/ui_bridge.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/custom_button.h"
@@ -44,16 +45,17 @@ public:
         setAccessibleName(title);
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(54);
-        setStyleSheet(u"QPushButton { background: white; border-radius: 12px; border: none; }"
-                      "QPushButton:hover { background: #F1F5F8; }"_s);
+        AppTheme::setStyle(this,
+                           u"QPushButton { background: white; border-radius: 12px; border: none; }"
+                           "QPushButton:hover { background: @hoverTint; }"_s);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 6, 14, 6);
         auto *icon = new QLabel(this);
         icon->setPixmap(appIcon(iconName, QColor::fromRgb(AppTheme::kMain)).pixmap(22, 22));
         auto *text = new QLabel(title, this);
-        text->setStyleSheet(u"font-size: 15px; background: transparent;"_s);
+        AppTheme::setStyle(text, u"font-size: @fs(15); background: transparent;"_s);
         auto *arrow = new QLabel(this);
-        arrow->setPixmap(appIcon(u"chevron"_s, QColor::fromRgb(0xFF8896A6)).pixmap(18, 18));
+        arrow->setPixmap(appIcon(u"chevron"_s, QColor::fromRgb(AppTheme::kMuted)).pixmap(18, 18));
         for (QLabel *label : {icon, text, arrow})
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(icon);
@@ -75,7 +77,7 @@ ParentProfileTab::ParentProfileTab(AuthProvider *auth, ChildrenProvider *childre
       m_children(children)
 {
     setObjectName(u"ParentProfileTab"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(this, u"פרופיל"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -207,7 +209,7 @@ QCoro::Task<> ParentProfileTab::showMyChildren()
     const QList<Child> children = m_children ? m_children->children() : QList<Child>();
     auto *sheet = new BottomSheet(0.0);
     sheet->setObjectName(u"ParentMyChildrenSheet"_s);
-    sheet->setLayoutDirection(Qt::RightToLeft);
+    setDirection(sheet, Direction::rightToLeft);
     auto *title = new QLabel(u"הילדים שלי"_s, sheet->panel());
     AppTheme::setStyle(title, u"color: @text; font-size: @fs(18); font-weight: bold;"_s);
     sheet->content()->addWidget(title);
@@ -282,7 +284,7 @@ QCoro::Task<> ParentProfileTab::pickChildForMedicalClearance()
     }
     auto *sheet = new BottomSheet(0.0);
     sheet->setObjectName(u"ParentClearanceChildSheet"_s);
-    sheet->setLayoutDirection(Qt::RightToLeft);
+    setDirection(sheet, Direction::rightToLeft);
     auto *title = new QLabel(u"בחר/י ילד/ה"_s, sheet->panel());
     AppTheme::setStyle(title, u"color: @text; font-size: @fs(16); font-weight: bold;"_s);
     sheet->content()->addWidget(title);
@@ -326,7 +328,7 @@ void ParentProfileTab::showAbout()
         return;
     auto *dialog = new ModalCard(u"אודות Nuvela"_s, u"info"_s);
     dialog->setObjectName(u"ParentAboutDialog"_s);
-    dialog->setLayoutDirection(Qt::RightToLeft);
+    setDirection(dialog, Direction::rightToLeft);
     QString version = info.version;
     if (!info.buildNumber.isEmpty())
         version += u"+"_s + info.buildNumber;

@@ -1,5 +1,6 @@
 #include "screens/parent/parent_services_ui.h"
 
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/dismissible_modal_card.h"
 #include "widgets/layout_icons.h"
@@ -29,7 +30,7 @@ QCoro::Task<bool> ask(QWidget *context, QString objectName, QString title, QStri
         co_return false;
     auto *dialog = new DismissibleModalCard(title, QString());
     dialog->setObjectName(objectName);
-    dialog->setLayoutDirection(Qt::RightToLeft);
+    setDirection(dialog, Direction::rightToLeft);
     auto *body = new QLabel(text, dialog->box());
     body->setObjectName(objectName + u"Text"_s);
     body->setWordWrap(true);

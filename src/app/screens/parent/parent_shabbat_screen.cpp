@@ -5,6 +5,7 @@
 #include "services/api_service.h"
 #include "services/parent_tabs_rules.h"
 #include "services/platform/url_launcher.h"
+#include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "widgets/layout_icons.h"
@@ -57,8 +58,9 @@ QWidget *roleRow(const QString &role, const QString &name, const QString &status
     const parent_tabs::RotaStatusLook look = parent_tabs::rotaStatusLook(status);
     auto *chip = new QLabel(look.label, row);
     chip->setObjectName(u"ShabbatStatusChip"_s);
-    chip->setStyleSheet(u"background: %1; color: %2; border-radius: 8px; padding: 2px 8px; font-size: 11pt; "
-                        u"border: none;"_s.arg(rgba(look.colour, 0.15), rgba(look.colour)));
+    AppTheme::setStyle(chip,
+                       u"background: %1; color: %2; border-radius: 8px; padding: 2px 8px; font-size: 11pt; "
+                       u"border: none;"_s.arg(rgba(look.colour, 0.15), rgba(look.colour)));
     layout->addWidget(chip);
     return row;
 }
@@ -68,7 +70,7 @@ QWidget *roleRow(const QString &role, const QString &name, const QString &status
 ParentShabbatScreen::ParentShabbatScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)
 {
     setObjectName(u"ParentShabbatScreen"_s);
-    setLayoutDirection(Qt::RightToLeft);
+    setDirection(this, Direction::rightToLeft);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -107,7 +109,7 @@ ParentShabbatScreen::ParentShabbatScreen(AuthProvider *auth, QWidget *parent) : 
     auto *emptyLayout = new QVBoxLayout(emptyHost);
     emptyLayout->addStretch(1);
     auto *emptyIcon = new QLabel(emptyHost);
-    emptyIcon->setPixmap(appIcon(u"calendar"_s, QColor(0x9E, 0x9E, 0x9E)).pixmap(64, 64));
+    emptyIcon->setPixmap(appIcon(u"calendar"_s, QColor(AppTheme::kPlaceholderText)).pixmap(64, 64));
     emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
     auto *empty =
         plain(u"אין טכסים מתוזמנים כרגע"_s, u"color: #9E9E9E; font-size: 16pt;"_s, emptyHost, u"ShabbatEmpty"_s);

@@ -75,7 +75,7 @@ EmergencyKioskScreen::EmergencyKioskScreen(AuthProvider *auth, QWidget *parent) 
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
     auto *bar = new NuvelaAppBar(u"🚨 חירום"_s, this);
-    bar->setColors(QColor(0xD3, 0x2F, 0x2F), Qt::white);
+    bar->setColors(QColor(AppTheme::kErrorStrong), Qt::white);
     page->addWidget(bar);
 
     auto *scroll = new QScrollArea(this);
@@ -204,19 +204,19 @@ void EmergencyKioskScreen::showStatus(Status status)
     case Status::sending:
         background = u"#FFF3E0"_s;
         icon = u"clock"_s;
-        tint = 0xFFEF6C00;
+        tint = AppTheme::kDialFire;
         m_statusText->setText(u"שולח הודעה למנהלי המעון..."_s);
         break;
     case Status::sent:
         background = u"#E8F5E9"_s;
         icon = u"tick_circle"_s;
-        tint = 0xFF2E7D32;
+        tint = AppTheme::kSuccessDark;
         m_statusText->setText(u"הודעה נשלחה למנהלי המעון"_s);
         break;
     case Status::failed:
         background = u"#FFEBEE"_s;
         icon = u"error"_s;
-        tint = 0xFFC62828;
+        tint = AppTheme::kEmergencyTab;
         m_statusText->setText(u"ההודעה למנהלי המעון לא נשלחה. התקשרו אליהם או נסו שוב."_s);
         break;
     }

@@ -296,14 +296,14 @@ private Q_SLOTS:
         auto *tab = new EmployeeChildrenTab(auth(), nullptr);
         showPage(tab);
         QTRY_VERIFY(!tab->isLoading());
-        QTRY_COMPARE(tab->childCards().size(), 13);
+        QTRY_COMPARE(tab->childCards().size(), 18);
         QStringList chips;
         for (QWidget *chip : tab->classChips())
             chips.append(static_cast<StaffTile *>(chip)->label());
         QCOMPARE(chips,
                  (QStringList{u"הכל (13)"_s, u"כיתת החצבים (6)"_s, u"כיתת הכלניות (7)"_s, u"כיתת הדקלים (0)"_s,
                               u"כיתת השקדים (0)"_s}));
-        QCOMPARE(tab->groupHeadings(), (QStringList{u"כיתת החצבים"_s, u"כיתת הכלניות"_s}));
+        QCOMPARE(tab->groupHeadings(), (QStringList{u"כיתת החצבים"_s, u"כיתת הכלניות"_s, u"ללא כיתה"_s}));
         QVERIFY(tab->allergiesCard()->isVisible());
         QVERIFY(!tab->allergiesCard()->chips().isEmpty());
         shot(u"staff_children_tab"_s);
@@ -475,7 +475,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown<MarkAttendanceSheet>(nav()));
         auto *sheet = shown<MarkAttendanceSheet>(nav());
         QTRY_VERIFY(!sheet->isLoading());
-        QCOMPARE(sheet->children().size(), 13);
+        QCOMPARE(sheet->children().size(), 18);
         QVERIFY(!sheet->markButton()->isEnabled());
         const int tick = AttendanceMarkedTick::instance().value();
 
@@ -503,7 +503,7 @@ private Q_SLOTS:
         // One after the other, stopping at the first failure (child 4 is in
         // already); the children marked leave the selection, so a second
         // tap does not mark them again.
-        sheet->toggleAll(); // all 13
+        sheet->toggleAll(); // all 18
         sheet->toggleAll(); // none
         for (qint64 id : {3, 4, 5})
             sheet->toggleChild(id);
