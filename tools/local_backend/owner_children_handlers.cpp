@@ -119,7 +119,10 @@ RouteReply child(RouteRequest &request, Backend &backend)
             {u"first_name"_s, parent->value(u"first_name"_s)},
             {u"last_name"_s, parent->value(u"last_name"_s)},
             {u"phone"_s, parent->value(u"phone"_s)},
-            {u"profile_photo_url"_s, parent->value(u"profile_photo_url"_s)},
+            {u"profile_photo_url"_s,
+             parent->value(u"profile_photo_url"_s).toString().isEmpty() && parent->contains(u"photo_file_id"_s)
+                 ? fileAddress(backend, parent->value(u"photo_file_id"_s).toInteger(), who.daycareId)
+                 : parent->value(u"profile_photo_url"_s).toString()},
         });
     }
     doc.insert(u"parents"_s, parents);

@@ -235,6 +235,7 @@ void registerRoutes(RouteTable &t)
     registerBiometricRoutes(t);
     registerOwnerContractRoutes(t);
     registerOwnerStaffRecordRoutes(t);
+    registerChildRecordRoutes(t);
     registerClassStaffingRoutes(t);
 }
 

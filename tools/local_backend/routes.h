@@ -28,6 +28,7 @@ void registerParentServicesRoutes(RouteTable &table);
 void registerBiometricRoutes(RouteTable &table);
 void registerOwnerContractRoutes(RouteTable &table);
 void registerOwnerStaffRecordRoutes(RouteTable &table);
+void registerChildRecordRoutes(RouteTable &table);
 void registerClassStaffingRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

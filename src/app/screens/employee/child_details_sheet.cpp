@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "screens/employee/staff_home_actions.h"
+#include "screens/milestones_screen.h"
 #include "screens/owner/child_form_screen.h"
 #include "services/platform/url_launcher.h"
 #include "services/staff_children_rules.h"
@@ -14,7 +15,6 @@
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
 #include "widgets/photo_tile.h"
-#include "widgets/placeholder_page.h"
 #include "widgets/screen_a11y.h"
 
 #include <QHBoxLayout>
@@ -199,9 +199,9 @@ void ChildDetailsSheet::rebuild()
     growth->setColor(QColor::fromRgb(AppTheme::kChipSelected));
     growth->setIcon(appIcon(u"trending_up"_s, Qt::white));
     connect(growth, &QPushButton::clicked, this, [this] {
-        auto *page = new PlaceholderPage(u"התפתחות - "_s + m_child.fullName());
-        page->setObjectName(u"MilestonesScreen"_s);
-        closeThenOpen(page, u"/staff/MilestonesScreen"_s);
+        AppScope *scope = AppScope::of(this);
+        closeThenOpen(new MilestonesScreen(m_child.id, m_child.fullName(), true, scope ? scope->auth() : nullptr),
+                      u"/staff/MilestonesScreen"_s);
     });
     list->addWidget(growth);
 

@@ -6,7 +6,11 @@
 #include "screens/owner/bulk_records_screen.h"
 #include "screens/owner/capacity_calc_screen.h"
 #include "screens/owner/certificates_screen.h"
+#include "screens/owner/child_detail_screen.h"
+#include "screens/owner/child_development_screen.h"
+#include "screens/owner/child_documents_screen.h"
 #include "screens/owner/child_form_screen.h"
+#include "screens/owner/child_health_screen.h"
 #include "screens/owner/classes_screen.h"
 #include "screens/owner/contracts_screen.h"
 #include "screens/owner/employee_attendance_screen.h"
@@ -68,6 +72,32 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
                 if (known.id == child.id)
                     child = known;
         return new ChildFormScreen(child, owner);
+    }
+    if (screen == u"ChildDetailScreen"_s) {
+        AppScope *scope = AppScope::current();
+        return new ChildDetailScreen(arguments.toMap().value(u"id"_s).toLongLong(), scope ? scope->owner() : nullptr,
+                                     scope ? scope->auth() : nullptr);
+    }
+    if (screen == u"ChildHealthScreen"_s || screen == u"ChildDocumentsScreen"_s
+        || screen == u"ChildDevelopmentScreen"_s) {
+        // The child as last listed; its id is what the screens send.
+        AppScope *scope = AppScope::current();
+        OwnerProvider *owner = scope ? scope->owner() : nullptr;
+        Child child;
+        child.id = arguments.toMap().value(u"id"_s).toLongLong();
+        if (owner)
+            for (const Child &known : owner->children())
+                if (known.id == child.id)
+                    child = known;
+        if (screen == u"ChildHealthScreen"_s)
+            return new ChildHealthScreen(child, owner);
+        if (screen == u"ChildDocumentsScreen"_s)
+            return new ChildDocumentsScreen(child, owner);
+        return new ChildDevelopmentScreen(child, owner);
+    }
+    if (screen == u"OwnerMilestonesHubScreen"_s) {
+        AppScope *scope = AppScope::current();
+        return new OwnerMilestonesHubScreen(scope ? scope->owner() : nullptr);
     }
     if (screen == u"EmployeeFormScreen"_s) {
         // Without an id a new staff member; with one the staff member as last

@@ -4,6 +4,7 @@
 #include "providers/app_scope.h"
 #include "providers/children_provider.h"
 #include "screens/accessibility_settings_screen.h"
+#include "screens/milestones_screen.h"
 #include "screens/parent/monthly_report_dialog.h"
 #include "screens/parent/parent_attendance_tab.h"
 #include "screens/parent/parent_edit_child_screen.h"
@@ -82,6 +83,9 @@ QWidget *createScreen(const QString &screenId, const QVariantMap &arguments)
         const qint64 focus = arguments.value(u"report_id"_s).toLongLong();
         return new ParentMissingItemsScreen(auth, focus >= 1 ? std::optional<qint64>(focus) : std::nullopt);
     }
+    if (screenId == u"MilestonesScreen"_s)
+        return new MilestonesScreen(arguments.value(u"child_id"_s).toLongLong(),
+                                    arguments.value(u"child_name"_s).toString(), false, auth);
     if (screenId == u"ParentGalleryScreen"_s)
         return new ParentGalleryScreen(auth, scope ? scope->children() : nullptr);
     const QString title = screenId == u"AccountDeletionScreen"_s ? AppLocalizations::current().accountDeletion()

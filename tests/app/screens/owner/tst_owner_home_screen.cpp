@@ -301,7 +301,8 @@ private Q_SLOTS:
         QVERIFY(route);
         QCOMPARE(route->name, u"ChildDetailScreen"_s);
         QCOMPARE(route->arguments.toMap().value(u"id"_s).toLongLong(), 12);
-        QVERIFY(qobject_cast<PlaceholderPage *>(nav->currentPage()));
+        QCOMPARE(nav->currentPage()->objectName(), u"ChildDetailScreen"_s);
+        QVERIFY(!qobject_cast<PlaceholderPage *>(nav->currentPage()));
         nav->pop();
         QTRY_COMPARE(nav->depth(), depth);
 
