@@ -74,7 +74,7 @@ void TestOwnerProviderLocalBackend::startUpLoadsAndLists()
     QVERIFY(runTask(owner.loadMessages()).ok());
     QCOMPARE(owner.messages().size(), 8);
     QVERIFY(runTask(owner.loadLeaveRequests()).ok());
-    QCOMPARE(owner.leaveRequests().size(), 2);
+    QCOMPARE(owner.leaveRequests().size(), 5);
     QVERIFY(runTask(owner.loadContracts(u"signed"_s)).ok());
     QCOMPARE(owner.contracts().size(), 1);
     QCOMPARE(owner.libraryContractTemplates().size(), 4);
