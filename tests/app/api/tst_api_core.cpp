@@ -37,9 +37,7 @@ QList<Outcome<ApiReply>> sendConcurrently(ApiCore &api, int count, const QString
     }
     QElapsedTimer elapsed;
     elapsed.start();
-    auto allDone = [&] {
-        return std::all_of(outs.begin(), outs.end(), [](const auto &o) { return o->finished; });
-    };
+    auto allDone = [&] { return std::all_of(outs.begin(), outs.end(), [](const auto &o) { return o->finished; }); };
     while (!allDone() && elapsed.elapsed() < 10000) {
         (void)QTest::qWaitFor([&] { return allDone() || clock.pendingSleeps() > 0; }, 10000);
         if (!allDone() && clock.pendingSleeps() > 0)
@@ -74,8 +72,8 @@ private Q_SLOTS:
         ApiCore api;
         fx->server.enqueue(CannedReply::json(503, json({{u"message"_s, u"first"_s}})));
         fx->server.enqueue(CannedReply::json(503, json({{u"message"_s, u"later"_s}})), 3);
-        ApiRequest request = verb == "GET" ? ApiRequest::get(u"/x"_s)
-                                           : ApiRequest::post(u"/x"_s).withBody(json({{u"a"_s, 1}}));
+        ApiRequest request =
+            verb == "GET" ? ApiRequest::get(u"/x"_s) : ApiRequest::post(u"/x"_s).withBody(json({{u"a"_s, 1}}));
         auto out = runTask(api.send(std::move(request)), fx->clock);
 
         QVERIFY(out.finished);
@@ -103,8 +101,7 @@ private Q_SLOTS:
         body.insert(u"state"_s, u"s"_s);
         auto out = runTask(api.send(ApiRequest::post(u"/x"_s).withBody(body)), fx->clock);
         QVERIFY(out.ok());
-        QCOMPARE(fx->server.requests().constFirst().body,
-                 QByteArray(R"({"provider":"drive","code":"c","state":"s"})"));
+        QCOMPARE(fx->server.requests().constFirst().body, QByteArray(R"({"provider":"drive","code":"c","state":"s"})"));
         // Breadcrumbs still see the body's members.
         QCOMPARE(fx->server.requests().constFirst().json.toObject().size(), 3);
     }
@@ -392,16 +389,17 @@ private Q_SLOTS:
         QCOMPARE(refreshes, 0);
         QCOMPARE(fx->server.last().header("Authorization"), QByteArray("Bearer old"));
 
-        // With an expiry 60 s ahead: two requests wait for one refresh.
+        // With an expiry 60 s ahead: three requests wait for one refresh, and
+        // every one of them gets the new token.
         const QDateTime expiry = fx->clock.now().addSecs(60);
         api.setAuthToken(u"old"_s, expiry);
         QVERIFY(api.tokenNeedsProactiveRefresh());
-        const auto outs = sendConcurrently(api, 2, u"/x"_s, fx->clock);
+        const auto outs = sendConcurrently(api, 3, u"/x"_s, fx->clock);
         QCOMPARE(refreshes, 1);
         for (const auto &out : outs)
             QVERIFY(out.ok());
-        QCOMPARE(fx->server.at(1).header("Authorization"), QByteArray("Bearer renewed"));
-        QCOMPARE(fx->server.at(2).header("Authorization"), QByteArray("Bearer renewed"));
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(fx->server.at(i).header("Authorization"), QByteArray("Bearer renewed"));
         // The expiry held when the refresh ended stays.
         QVERIFY(api.tokenNeedsProactiveRefresh());
 
@@ -416,8 +414,8 @@ private Q_SLOTS:
     void breadcrumbsRecordAndRedact()
     {
         ApiCore api;
-        fx->server.enqueue(CannedReply::json(500, json({{u"message"_s, u"oops"_s},
-                                                         {u"access_token"_s, u"leaked-secret"_s}})));
+        fx->server.enqueue(
+            CannedReply::json(500, json({{u"message"_s, u"oops"_s}, {u"access_token"_s, u"leaked-secret"_s}})));
         const QJsonObject body = json({{u"phone"_s, u"0501234567"_s},
                                        {u"opinion"_s, u"fine"_s},
                                        {u"refresh_token"_s, u"r-123"_s},
@@ -426,8 +424,7 @@ private Q_SLOTS:
                                        {u"Personal_ID"_s, u"987"_s},
                                        {u"userPin"_s, u"1234"_s},
                                        {u"profile"_s, json({{u"password"_s, u"hunter2"_s}})}});
-        auto out = runTask(api.send(ApiRequest::post(u"/x"_s).withQuery(u"q"_s, u"1"_s).withBody(body)),
-                           fx->clock);
+        auto out = runTask(api.send(ApiRequest::post(u"/x"_s).withQuery(u"q"_s, u"1"_s).withBody(body)), fx->clock);
         QVERIFY(out.errorAs<TransportFailure>());
 
         const auto crumbs = ApiTestFixture::apiBreadcrumbs();
@@ -519,7 +516,8 @@ private Q_SLOTS:
         QCOMPARE(fx->server.count(), 3); // the form is sent again on a retry
         for (int i = 1; i < 3; ++i) {
             const RecordedRequest &r = fx->server.at(i);
-            QVERIFY2(r.header("Content-Type").startsWith("multipart/form-data; boundary="), r.header("Content-Type").constData());
+            QVERIFY2(r.header("Content-Type").startsWith("multipart/form-data; boundary="),
+                     r.header("Content-Type").constData());
             QCOMPARE(r.parts.size(), 3);
             QCOMPARE(r.part(u"title"_s)->text(), u"שלום"_s);
             QCOMPARE(r.part(u"urgent"_s)->text(), u"1"_s);
@@ -699,7 +697,8 @@ private Q_SLOTS:
         QCOMPARE(fx->server.at(1).apiPath(), u"/files/real.pdf"_s);
 
         fx->server.enqueue(CannedReply::empty(200));
-        auto empty = runTask(api.downloadPdfBytes(u"tok"_s, fx->server.siteUrl() + u"/direct.pdf?sig=s3cr3t"_s), fx->clock);
+        auto empty =
+            runTask(api.downloadPdfBytes(u"tok"_s, fx->server.siteUrl() + u"/direct.pdf?sig=s3cr3t"_s), fx->clock);
         QVERIFY(empty.ok());
         QVERIFY(empty.value->isEmpty());
         QCOMPARE(fx->server.last().path, u"/direct.pdf"_s);

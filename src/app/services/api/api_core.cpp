@@ -89,8 +89,7 @@ void setHeader(ApiRequest &request, const QByteArray &name, const QByteArray &va
 const QStringList &sensitiveKeyParts()
 {
     static const QStringList parts = {
-        u"password"_s, u"token"_s, u"secret"_s, u"pin"_s, u"otp"_s,
-        u"device_key"_s, u"id_number"_s, u"personal_id"_s,
+        u"password"_s, u"token"_s, u"secret"_s, u"pin"_s, u"otp"_s, u"device_key"_s, u"id_number"_s, u"personal_id"_s,
     };
     return parts;
 }
@@ -130,17 +129,22 @@ QString textForm(const QJsonValue &value)
 {
     switch (value.type()) {
     case QJsonValue::Null:
-    case QJsonValue::Undefined: return u"null"_s;
-    case QJsonValue::Bool: return value.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Double: return numberText(value.toDouble());
-    case QJsonValue::String: return value.toString();
+    case QJsonValue::Undefined:
+        return u"null"_s;
+    case QJsonValue::Bool:
+        return value.toBool() ? u"true"_s : u"false"_s;
+    case QJsonValue::Double:
+        return numberText(value.toDouble());
+    case QJsonValue::String:
+        return value.toString();
     case QJsonValue::Array: {
         QStringList items;
         for (const QJsonValue &item : value.toArray())
             items.append(textForm(item));
         return u'[' + items.join(u", "_s) + u']';
     }
-    case QJsonValue::Object: return redactedText(value.toObject());
+    case QJsonValue::Object:
+        return redactedText(value.toObject());
     }
     return {};
 }
@@ -234,8 +238,7 @@ QString shownPath(const QString &path)
 
 bool isAbsoluteAddress(const QString &path)
 {
-    return path.startsWith(u"https://"_s, Qt::CaseInsensitive)
-        || path.startsWith(u"http://"_s, Qt::CaseInsensitive);
+    return path.startsWith(u"https://"_s, Qt::CaseInsensitive) || path.startsWith(u"http://"_s, Qt::CaseInsensitive);
 }
 
 QUrl requestUrl(const ApiRequest &request)
@@ -257,9 +260,12 @@ QUrl requestUrl(const ApiRequest &request)
 TransportFailureKind kindOf(QNetworkReply::NetworkError error)
 {
     switch (error) {
-    case QNetworkReply::SslHandshakeFailedError: return TransportFailureKind::badCertificate;
-    case QNetworkReply::OperationCanceledError: return TransportFailureKind::cancel;
-    case QNetworkReply::TimeoutError: return TransportFailureKind::connectionTimeout;
+    case QNetworkReply::SslHandshakeFailedError:
+        return TransportFailureKind::badCertificate;
+    case QNetworkReply::OperationCanceledError:
+        return TransportFailureKind::cancel;
+    case QNetworkReply::TimeoutError:
+        return TransportFailureKind::connectionTimeout;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::HostNotFoundError:
@@ -269,7 +275,8 @@ TransportFailureKind kindOf(QNetworkReply::NetworkError error)
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
         return TransportFailureKind::connectionError;
-    default: return TransportFailureKind::unknown;
+    default:
+        return TransportFailureKind::unknown;
     }
 }
 
@@ -285,7 +292,8 @@ bool isRetried(const TransportFailure &failure)
         const int status = failure.replyStatus.value_or(0);
         return status == 502 || status == 503 || status == 504;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -337,7 +345,7 @@ QCoro::Task<> writeLocalApiErrorLog(std::exception_ptr error, TransportFailure f
     } catch (const std::exception &e) {
         qCWarning(lcApi).noquote()
             << u"[api/errorInterceptor] LocalErrorLog.record itself failed — error not added to device log: "_s
-                   + errorText(e);
+                + errorText(e);
     } catch (...) {
         qCWarning(lcApi).noquote()
             << u"[api/errorInterceptor] LocalErrorLog.record itself failed — error not added to device log: unknown error"_s;
@@ -361,7 +369,9 @@ class Exchange : public QObject {
     Q_OBJECT
 public:
     Exchange(QNetworkReply *reply, ApiCore::TimeLimits limits, bool hasBody)
-        : m_reply(reply), m_limits(limits), m_hasBody(hasBody)
+        : m_reply(reply),
+          m_limits(limits),
+          m_hasBody(hasBody)
     {
         m_watchdog = Clock::instance().createTimer(this);
         connect(m_watchdog, &ClockTimer::timeout, this, &Exchange::onWatchdog);
@@ -389,7 +399,8 @@ public:
     void abandon()
     {
         m_abandoned = true;
-        QMetaObject::invokeMethod(this, [this] { m_reply->abort(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_reply->abort(); }, Qt::QueuedConnection);
     }
 
     QNetworkReply *reply() const { return m_reply; }
@@ -438,9 +449,15 @@ private:
         if (m_phase == Phase::finished)
             return;
         switch (m_phase) {
-        case Phase::connecting: m_timedOut = TransportFailureKind::connectionTimeout; break;
-        case Phase::sending: m_timedOut = TransportFailureKind::sendTimeout; break;
-        default: m_timedOut = TransportFailureKind::receiveTimeout; break;
+        case Phase::connecting:
+            m_timedOut = TransportFailureKind::connectionTimeout;
+            break;
+        case Phase::sending:
+            m_timedOut = TransportFailureKind::sendTimeout;
+            break;
+        default:
+            m_timedOut = TransportFailureKind::receiveTimeout;
+            break;
         }
         m_reply->abort();
     }
@@ -545,16 +562,16 @@ void failureBreadcrumb(const TransportFailure &failure, const ApiRequest &reques
         try {
             data.insert(u"response_body"_s, replyBodyText(failure.replyBody, failure.replyRaw));
         } catch (const std::exception &e) {
-            qCDebug(lcApi).noquote()
-                << u"[api/errorInterceptor] could not stringify response body for breadcrumb: "_s + errorText(e);
+            qCDebug(lcApi).noquote() << u"[api/errorInterceptor] could not stringify response body for breadcrumb: "_s
+                    + errorText(e);
         }
     }
     if (request.json || request.form) {
         try {
             data.insert(u"request_body"_s, requestBodyText(request));
         } catch (const std::exception &e) {
-            qCDebug(lcApi).noquote()
-                << u"[api/errorInterceptor] could not sanitize request body for breadcrumb: "_s + errorText(e);
+            qCDebug(lcApi).noquote() << u"[api/errorInterceptor] could not sanitize request body for breadcrumb: "_s
+                    + errorText(e);
         }
     }
     breadcrumb(data);
@@ -575,8 +592,7 @@ QCoro::Task<ApiReply> ApiCore::Private::sendRequest(std::shared_ptr<Private> sel
     ApiReply reply = co_await pass(self, shared);
     if (shared->typedObject && !shared->rawBytes && !reply.body.isUndefined() && !reply.body.isNull()
         && !reply.body.isObject()) {
-        throw TransportFailure(TransportFailureKind::unknown, *shared,
-                               u"The reply is not a JSON object"_s);
+        throw TransportFailure(TransportFailureKind::unknown, *shared, u"The reply is not a JSON object"_s);
     }
     co_return reply;
 }
@@ -739,7 +755,8 @@ QCoro::Task<ApiReply> ApiCore::Private::exchange(std::shared_ptr<Private> self, 
     if (watch->abandoned() || !self->owner)
         throw abandonedFailure(req);
     if (const auto timedOut = watch->timedOut())
-        throw TransportFailure(*timedOut, req, u"The request timed out ("_s + transportFailureKindName(*timedOut) + u')');
+        throw TransportFailure(*timedOut, req,
+                               u"The request timed out ("_s + transportFailureKindName(*timedOut) + u')');
     if (watch->redirectRefused())
         throw TransportFailure(TransportFailureKind::unknown, req, u"Redirect to a non-https address refused"_s);
     // A request that follows its redirects itself gets the redirect as a
@@ -776,7 +793,10 @@ QCoro::Task<std::optional<QString>> ApiCore::Private::sharedRefresh(std::shared_
     if (std::shared_ptr<PendingRefresh> pending = self->refreshInFlight) {
         if (!pending->done)
             co_await qCoro(pending.get(), &PendingRefresh::finished);
-        co_return pending->token;
+        // A copy: returning the shared member itself would move it away
+        // from the callers still waiting.
+        const std::optional<QString> token = pending->token;
+        co_return token;
     }
     auto pending = std::make_shared<PendingRefresh>();
     self->refreshInFlight = pending;
@@ -949,16 +969,18 @@ QCoro::Task<QByteArray> ApiCore::downloadPdfBytes(QString token, QString path)
 std::exception_ptr ApiCore::handleError(const TransportFailure &failure)
 {
     static const QSet<QString> sessionExpired = {
-        u"invalid_token"_s, u"no_token"_s, u"expired_token"_s,
-        u"token_expired"_s, u"jwt_expired"_s, u"jwt_invalid"_s,
+        u"invalid_token"_s, u"no_token"_s, u"expired_token"_s, u"token_expired"_s, u"jwt_expired"_s, u"jwt_invalid"_s,
     };
     static const QSet<QString> noPermission = {
-        u"forbidden"_s, u"rest_forbidden"_s, u"unauthorized"_s, u"rest_cookie_invalid_nonce"_s,
+        u"forbidden"_s,
+        u"rest_forbidden"_s,
+        u"unauthorized"_s,
+        u"rest_cookie_invalid_nonce"_s,
     };
     static const QSet<QString> expectedBusiness = {
-        u"gps_required"_s, u"gps_out_of_range"_s, u"gps_disabled"_s, u"gps_timeout"_s,
-        u"not_on_schedule"_s, u"consent_required"_s, u"missing_email"_s, u"conflict"_s,
-        u"duplicate"_s, u"already_marked"_s, u"already_exists"_s,
+        u"gps_required"_s,    u"gps_out_of_range"_s, u"gps_disabled"_s,   u"gps_timeout"_s,
+        u"not_on_schedule"_s, u"consent_required"_s, u"missing_email"_s,  u"conflict"_s,
+        u"duplicate"_s,       u"already_marked"_s,   u"already_exists"_s,
     };
 
     std::exception_ptr error;
@@ -1028,9 +1050,7 @@ QJsonObject objectOrEmpty(const ApiReply &reply)
     return object(reply);
 }
 
-void nothing(const ApiReply &)
-{
-}
+void nothing(const ApiReply &) { }
 
 QByteArray bytes(const ApiReply &reply)
 {
