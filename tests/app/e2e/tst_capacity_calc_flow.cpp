@@ -133,11 +133,23 @@ private Q_SLOTS:
         QCOMPARE(calc->closeTimeText(), u"16:30"_s);
 
         // Everything is held now: a second load asks the backend nothing.
+        // (The home's own polls may still come in meanwhile.)
+        const auto loads = [this](qsizetype from) {
+            QStringList paths;
+            const QJsonArray all = backend->requests();
+            for (qsizetype i = from; i < all.size(); ++i) {
+                const QString path = all.at(i).toObject().value(u"path"_s).toString();
+                for (const QString &list : {u"classes"_s, u"children"_s, u"employees"_s, u"settings"_s})
+                    if (path.contains(list))
+                        paths << path;
+            }
+            return paths;
+        };
         const qsizetype before = backend->requests().size();
         bridge->clear();
         calc->loadButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 15000);
-        QCOMPARE(backend->requests().size(), before);
+        QCOMPARE(loads(before), QStringList());
         QCOMPARE(bridge->snacks, QStringList{loaded});
 
         calc->checkButton()->click();
