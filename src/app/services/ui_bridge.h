@@ -20,6 +20,8 @@ enum class SnackKind {
     warning, // amber: done only in part
     declined, // orange: a request turned down as asked (a rejected document)
     destructive, // dark red: a destructive action failed (a deletion)
+    paleSuccess, // pale green with dark text
+    paleFailure, // pale red with dark text
 };
 
 class UiBridge {

@@ -29,6 +29,10 @@ QColor SnackBar::colorFor(SnackKind kind)
         return QColor::fromRgba(AppTheme::kDeclinedOrange);
     case SnackKind::destructive:
         return QColor::fromRgba(AppTheme::kDestructive);
+    case SnackKind::paleSuccess:
+        return QColor(AppTheme::kSuccess);
+    case SnackKind::paleFailure:
+        return QColor(AppTheme::kError);
     case SnackKind::info:
         break;
     }
@@ -36,13 +40,17 @@ QColor SnackBar::colorFor(SnackKind kind)
 }
 
 SnackBar::SnackBar(const QString &text, SnackKind kind, QWidget *parent)
-    : QFrame(parent), m_label(new QLabel(text, this)), m_kind(kind)
+    : QFrame(parent),
+      m_label(new QLabel(text, this)),
+      m_kind(kind)
 {
     setObjectName(u"snackBar"_s);
     setAttribute(Qt::WA_StyledBackground, true);
-    AppTheme::setStyle(this,
-                       u"QFrame#snackBar { background: %1; border-radius: 6px; }"
-                       " QLabel { color: white; font-size: @fs(14); }"_s.arg(colorFor(kind).name()));
+    const bool pale = kind == SnackKind::paleSuccess || kind == SnackKind::paleFailure;
+    AppTheme::setStyle(
+        this,
+        u"QFrame#snackBar { background: %1; border-radius: 6px; }"
+        " QLabel { color: %2; font-size: @fs(14); }"_s.arg(colorFor(kind).name(), pale ? u"@text"_s : u"white"_s));
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     m_label->setTextFormat(Qt::PlainText);
@@ -58,14 +66,15 @@ QString SnackBar::text() const
 }
 
 SnackBarMessenger::SnackBarMessenger(QWidget *host)
-    : QObject(host), m_host(host), m_timer(Clock::instance().createTimer(this))
+    : QObject(host),
+      m_host(host),
+      m_timer(Clock::instance().createTimer(this))
 {
     connect(m_timer, &ClockTimer::timeout, this, &SnackBarMessenger::removeCurrentSnackBar);
     host->installEventFilter(this);
 }
 
-void SnackBarMessenger::showSnackBar(const QString &text, SnackKind kind,
-                                     std::chrono::milliseconds duration)
+void SnackBarMessenger::showSnackBar(const QString &text, SnackKind kind, std::chrono::milliseconds duration)
 {
     m_queue.append({text, kind, duration});
     if (!m_current)
@@ -115,10 +124,9 @@ void SnackBarMessenger::place()
     if (!m_current || !m_host)
         return;
     const int width = qMin(m_host->width() - 2 * kMargin, kMaxWidth);
-    const int height = m_current->heightForWidth(width) > 0 ? m_current->heightForWidth(width)
-                                                             : m_current->sizeHint().height();
-    m_current->setGeometry((m_host->width() - width) / 2, m_host->height() - height - kMargin,
-                           width, height);
+    const int height =
+        m_current->heightForWidth(width) > 0 ? m_current->heightForWidth(width) : m_current->sizeHint().height();
+    m_current->setGeometry((m_host->width() - width) / 2, m_host->height() - height - kMargin, width, height);
 }
 
 bool SnackBarMessenger::eventFilter(QObject *watched, QEvent *event)

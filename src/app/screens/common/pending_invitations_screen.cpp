@@ -9,6 +9,7 @@
 #include "utils/friendly_error.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/flow_layout.h"
+#include "widgets/layout_helpers.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
 #include "widgets/nuvela_app_bar.h"
@@ -32,24 +33,8 @@ namespace nuvela {
 
 namespace {
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
-QLabel *text(const QString &value, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(value, parent);
-    label->setWordWrap(true);
-    AppTheme::setStyle(label, style);
-    return label;
-}
+using layouts::clearLayout;
+using layouts::wrappedLabel;
 
 QScrollArea *scrolling(QWidget *page, QWidget *parent)
 {
@@ -88,7 +73,7 @@ public:
         column->setSpacing(AppTheme::Space::xs);
         content()->addLayout(column);
         column->addWidget(
-            text(u"בחר/י תגובה"_s, u"color: @heading; font-size: @fs(17); font-weight: bold;"_s, panel()));
+            wrappedLabel(u"בחר/י תגובה"_s, u"color: @heading; font-size: @fs(17); font-weight: bold;"_s, panel()));
         for (const auto &[label, value] : pending_invitations_ui::conflictAnswers()) {
             auto *row = new QPushButton(label, panel());
             row->setObjectName(u"InvitationConflictAnswer"_s);
@@ -178,7 +163,7 @@ PendingInvitationsScreen::PendingInvitationsScreen(AuthProvider *auth, QWidget *
     auto *messageBox = new QVBoxLayout(messagePage);
     messageBox->setContentsMargins(AppTheme::Space::xxl, AppTheme::Space::xxl, AppTheme::Space::xxl,
                                    AppTheme::Space::xxl);
-    m_message = text(QString(), u"color: @text; font-size: @fs(15);"_s, messagePage);
+    m_message = wrappedLabel(QString(), u"color: @text; font-size: @fs(15);"_s, messagePage);
     m_message->setObjectName(u"PendingInvitationsMessage"_s);
     m_message->setAlignment(Qt::AlignCenter);
     messageBox->addWidget(m_message);
@@ -322,23 +307,23 @@ QWidget *PendingInvitationsScreen::card(const Invitation &invitation, QWidget *p
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     column->setSpacing(AppTheme::Space::xs);
     const QString name = invitation.inviteName.value_or(QString()).trimmed();
-    QLabel *title = text(name.isEmpty() ? u"הזמנה"_s : name,
-                         u"color: @heading; font-size: @fs(16); font-weight: bold; border: none;"_s, card);
+    QLabel *title = wrappedLabel(name.isEmpty() ? u"הזמנה"_s : name,
+                                 u"color: @heading; font-size: @fs(16); font-weight: bold; border: none;"_s, card);
     title->setObjectName(u"PendingInvitationTitle"_s);
     column->addWidget(title);
     const QString daycare = invitation.daycareName.value_or(QString()).trimmed();
-    QLabel *daycareLine = text(daycare.isEmpty() ? u"מעון"_s : daycare,
-                               u"color: @secondaryText; font-size: @fs(14); border: none;"_s, card);
+    QLabel *daycareLine = wrappedLabel(daycare.isEmpty() ? u"מעון"_s : daycare,
+                                       u"color: @secondaryText; font-size: @fs(14); border: none;"_s, card);
     daycareLine->setObjectName(u"PendingInvitationDaycare"_s);
     column->addWidget(daycareLine);
     QLabel *kind =
-        text(pending_invitations_ui::entityLabel(invitation.entityType) + u" · "_s + invitation.statusLabel(),
-             u"color: @text; font-size: @fs(13); border: none;"_s, card);
+        wrappedLabel(pending_invitations_ui::entityLabel(invitation.entityType) + u" · "_s + invitation.statusLabel(),
+                     u"color: @text; font-size: @fs(13); border: none;"_s, card);
     kind->setObjectName(u"PendingInvitationKind"_s);
     column->addWidget(kind);
     if (invitation.status == u"pending_both"_s) {
-        QLabel *note = text(u"נדרש תיאום עם המעון — אחרי תגובתך ייתכן שיימשך אישור נוסף."_s,
-                            u"color: @secondaryText; font-size: @fs(12); border: none;"_s, card);
+        QLabel *note = wrappedLabel(u"נדרש תיאום עם המעון — אחרי תגובתך ייתכן שיימשך אישור נוסף."_s,
+                                    u"color: @secondaryText; font-size: @fs(12); border: none;"_s, card);
         note->setObjectName(u"PendingInvitationNote"_s);
         column->addWidget(note);
     }
@@ -413,7 +398,7 @@ PendingInvitationsBanner::PendingInvitationsBanner(AuthProvider *auth, QWidget *
     auto *icon = new QLabel(panel);
     icon->setPixmap(appIcon(u"mail"_s, QColor::fromRgba(AppTheme::kInfo)).pixmap(22, 22));
     row->addWidget(icon);
-    m_text = text(QString(), u"color: @text; font-weight: 600; font-size: @fs(14);"_s, panel);
+    m_text = wrappedLabel(QString(), u"color: @text; font-weight: 600; font-size: @fs(14);"_s, panel);
     m_text->setObjectName(u"PendingInvitationsBannerText"_s);
     row->addWidget(m_text, 1);
     auto *chevron = new QLabel(panel);

@@ -253,14 +253,14 @@ QCoro::Task<> ChildDetailScreen::pickAndUploadParentPhoto(qint64 parentId)
         }
         m_uploading.remove(parentId);
         render();
-        UiBridge::snack(u"תמונת "_s + relation + u" עודכנה"_s, SnackKind::success, 4s);
+        UiBridge::snack(u"תמונת "_s + relation + u" עודכנה"_s, SnackKind::paleSuccess, 4s);
         refreshParents();
     } catch (...) {
         if (!self)
             co_return;
         m_uploading.remove(parentId);
         render();
-        UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(std::current_exception()), SnackKind::failure, 4s);
+        UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(std::current_exception()), SnackKind::paleFailure, 4s);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "theme/theme.h"
 #include "widgets/custom_button.h"
 #include "widgets/floating_button_area.h"
+#include "widgets/layout_helpers.h"
 #include "widgets/layout_icons.h"
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/progress_ring.h"
@@ -40,6 +41,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 
 namespace {
+
+using layouts::clearLayout;
 
 constexpr QRgb kPalette[] = {AppTheme::kSuccessGreen,
                              0xFF2196F3,
@@ -73,17 +76,6 @@ QToolButton *iconButton(const QString &icon, QRgb color, const QString &tooltip,
 
 // Every widget out of `layout`: gone from the screen at once, deleted once
 // the signal being handled (a tap on one of them) has run.
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 QLabel *centredText(const QString &text, const QString &style, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);

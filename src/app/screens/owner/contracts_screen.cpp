@@ -8,6 +8,7 @@
 #include "widgets/custom_button.h"
 #include "widgets/dismissible_modal_card.h"
 #include "widgets/floating_button_area.h"
+#include "widgets/layout_helpers.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
 #include "widgets/nuvela_app_bar.h"
@@ -37,24 +38,8 @@ namespace nuvela {
 
 namespace {
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
-QLabel *text(const QString &value, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(value, parent);
-    label->setWordWrap(true);
-    AppTheme::setStyle(label, style);
-    return label;
-}
+using layouts::clearLayout;
+using layouts::wrappedLabel;
 
 QString errorOr(const QPointer<OwnerProvider> &owner, const QString &fallback)
 {
@@ -172,7 +157,7 @@ AddContractSheet::AddContractSheet(OwnerProvider *owner, std::function<void()> o
     column->setContentsMargins(AppTheme::Space::l, 0, AppTheme::Space::l, AppTheme::Space::l);
     column->setSpacing(AppTheme::Space::s);
     content()->addLayout(column);
-    column->addWidget(text(u"חוזה חדש"_s, u"color: @heading; font-size: @fs(19); font-weight: bold;"_s, host));
+    column->addWidget(wrappedLabel(u"חוזה חדש"_s, u"color: @heading; font-size: @fs(19); font-weight: bold;"_s, host));
     m_title = new QLineEdit(host);
     m_title->setObjectName(u"AddContractTitle"_s);
     m_title->setPlaceholderText(u"כותרת"_s);
@@ -182,8 +167,8 @@ AddContractSheet::AddContractSheet(OwnerProvider *owner, std::function<void()> o
     m_smart->setObjectName(u"AddContractSmart"_s);
     column->addWidget(m_smart);
     column->addWidget(
-        text(u"Word ו־Excel — המרה ל־HTML לעריכה. PDF ותמונות — חילוץ טקסט בעברית (Gemini) כשהמתג דלוק."_s,
-             u"color: @secondaryText; font-size: @fs(12);"_s, host));
+        wrappedLabel(u"Word ו־Excel — המרה ל־HTML לעריכה. PDF ותמונות — חילוץ טקסט בעברית (Gemini) כשהמתג דלוק."_s,
+                     u"color: @secondaryText; font-size: @fs(12);"_s, host));
     m_import = new QPushButton(u"ייבא מקובץ (Word / PDF / Excel / תמונה — כמו באתר)"_s, host);
     m_import->setObjectName(u"AddContractImport"_s);
     column->addWidget(m_import);
@@ -194,7 +179,7 @@ AddContractSheet::AddContractSheet(OwnerProvider *owner, std::function<void()> o
     const int line = m_template->fontMetrics().lineSpacing();
     m_template->setMinimumHeight(line * 8 + 16);
     m_template->setMaximumHeight(line * 16 + 16);
-    column->addWidget(text(u"תבנית HTML"_s, u"color: @secondaryText; font-size: @fs(13);"_s, host));
+    column->addWidget(wrappedLabel(u"תבנית HTML"_s, u"color: @secondaryText; font-size: @fs(13);"_s, host));
     column->addWidget(m_template);
     m_parent = new QLineEdit(host);
     m_parent->setObjectName(u"AddContractParent"_s);
@@ -467,8 +452,8 @@ void ContractsScreen::rebuild()
     }
     clearLayout(m_list);
     if (showTemplates) {
-        m_list->addWidget(text(u"תבניות מוכנות (מהמערכת — כמו באתר)"_s,
-                               u"color: @heading; font-size: @fs(16); font-weight: bold;"_s, m_listPage));
+        m_list->addWidget(wrappedLabel(u"תבניות מוכנות (מהמערכת — כמו באתר)"_s,
+                                       u"color: @heading; font-size: @fs(16); font-weight: bold;"_s, m_listPage));
         for (const Contract &t : templates)
             m_list->addWidget(templateTile(t, m_listPage));
         if (!contracts.isEmpty()) {
@@ -482,13 +467,13 @@ void ContractsScreen::rebuild()
         for (const Contract &c : contracts)
             m_list->addWidget(contractCard(c, m_listPage));
     } else if (showTemplates) {
-        QLabel *line = text(u"אין עדיין חוזים או טיוטות ברשימה — בחרו תבנית למעלה ליצירת טיוטה."_s,
-                            u"color: @secondaryText; font-size: @fs(14);"_s, m_listPage);
+        QLabel *line = wrappedLabel(u"אין עדיין חוזים או טיוטות ברשימה — בחרו תבנית למעלה ליצירת טיוטה."_s,
+                                    u"color: @secondaryText; font-size: @fs(14);"_s, m_listPage);
         line->setObjectName(u"ContractsPointToTemplates"_s);
         line->setAlignment(Qt::AlignCenter);
         m_list->addWidget(line);
     } else {
-        QLabel *empty = text(u"אין חוזים"_s, u"color: @secondaryText; font-size: @fs(17);"_s, m_listPage);
+        QLabel *empty = wrappedLabel(u"אין חוזים"_s, u"color: @secondaryText; font-size: @fs(17);"_s, m_listPage);
         empty->setObjectName(u"ContractsEmpty"_s);
         empty->setAlignment(Qt::AlignCenter);
         empty->setFixedHeight(std::max(120, int(height() * 0.35)));
@@ -515,12 +500,12 @@ QWidget *ContractsScreen::templateTile(const Contract &t, QWidget *parent)
     AppTheme::setStyle(icon, u"border: none;"_s);
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
-    QLabel *title = text(contracts_ui::title(t), u"color: @heading; font-weight: 600; border: none;"_s, tile);
+    QLabel *title = wrappedLabel(contracts_ui::title(t), u"color: @heading; font-weight: 600; border: none;"_s, tile);
     title->setObjectName(u"ContractTemplateTitle"_s);
     texts->addWidget(title);
-    texts->addWidget(
-        text(t.daycareId != 0 ? u"תבנית מעון — יוצרים טיוטה לעריכה"_s : u"תבנית גלובלית — יוצרים טיוטה לעריכה"_s,
-             u"color: @secondaryText; font-size: @fs(12); border: none;"_s, tile));
+    texts->addWidget(wrappedLabel(t.daycareId != 0 ? u"תבנית מעון — יוצרים טיוטה לעריכה"_s
+                                                   : u"תבנית גלובלית — יוצרים טיוטה לעריכה"_s,
+                                  u"color: @secondaryText; font-size: @fs(12); border: none;"_s, tile));
     row->addLayout(texts, 1);
     return tile;
 }
@@ -536,8 +521,8 @@ QWidget *ContractsScreen::contractCard(const Contract &c, QWidget *parent)
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     column->setSpacing(AppTheme::Space::xs);
     auto *first = new QHBoxLayout;
-    QLabel *title =
-        text(contracts_ui::title(c), u"color: @heading; font-size: @fs(16); font-weight: bold; border: none;"_s, card);
+    QLabel *title = wrappedLabel(contracts_ui::title(c),
+                                 u"color: @heading; font-size: @fs(16); font-weight: bold; border: none;"_s, card);
     title->setObjectName(u"ContractCardTitle"_s);
     first->addWidget(title, 1);
     QColor color = QColor::fromRgba(contracts_ui::statusColor(c.status));
@@ -552,8 +537,8 @@ QWidget *ContractsScreen::contractCard(const Contract &c, QWidget *parent)
     first->addWidget(badge, 0, Qt::AlignTop);
     column->addLayout(first);
     if (c.contractType && !c.contractType->isEmpty()) {
-        QLabel *type = text(contracts_ui::typeLabel(c.contractType),
-                            u"color: @secondaryText; font-size: @fs(13); border: none;"_s, card);
+        QLabel *type = wrappedLabel(contracts_ui::typeLabel(c.contractType),
+                                    u"color: @secondaryText; font-size: @fs(13); border: none;"_s, card);
         type->setObjectName(u"ContractTypeLine"_s);
         column->addWidget(type);
     }
@@ -563,8 +548,9 @@ QWidget *ContractsScreen::contractCard(const Contract &c, QWidget *parent)
         icon->setPixmap(appIcon(u"calendar"_s, QColor(AppTheme::kSecondaryText)).pixmap(16, 16));
         AppTheme::setStyle(icon, u"border: none;"_s);
         row->addWidget(icon);
-        QLabel *created = text(u"נוצר: "_s + QLocale(QLocale::Hebrew).toString(c.createdAt->date(), u"dd/MM/yyyy"_s),
-                               u"color: @secondaryText; font-size: @fs(12); border: none;"_s, card);
+        QLabel *created =
+            wrappedLabel(u"נוצר: "_s + QLocale(QLocale::Hebrew).toString(c.createdAt->date(), u"dd/MM/yyyy"_s),
+                         u"color: @secondaryText; font-size: @fs(12); border: none;"_s, card);
         created->setObjectName(u"ContractCreatedLine"_s);
         row->addWidget(created, 1);
         column->addLayout(row);

@@ -6,6 +6,7 @@
 #include "services/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
+#include "widgets/layout_helpers.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
 #include "widgets/network_image_cache.h"
@@ -42,6 +43,8 @@ namespace cs = contract_schema;
 
 namespace {
 
+using layouts::wrappedLabel;
+
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -55,18 +58,10 @@ void clearLayout(QLayout *layout)
     }
 }
 
-QLabel *text(const QString &value, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(value, parent);
-    label->setWordWrap(true);
-    AppTheme::setStyle(label, style);
-    return label;
-}
-
 QLineEdit *input(const QString &caption, const QString &value, const QString &name, QWidget *parent,
                  QVBoxLayout *column)
 {
-    column->addWidget(text(caption, u"color: @secondaryText; font-size: @fs(13);"_s, parent));
+    column->addWidget(wrappedLabel(caption, u"color: @secondaryText; font-size: @fs(13);"_s, parent));
     auto *line = new QLineEdit(value, parent);
     line->setObjectName(name);
     line->setAccessibleName(caption);
@@ -148,12 +143,13 @@ FieldPropertiesSheet::FieldPropertiesSheet(QJsonObject field, QList<cs::AutoPlac
     content()->addWidget(scroll);
 
     const QString type = m_f.value(u"type").toString();
-    column->addWidget(
-        text(u"עריכת שדה ("_s + type + u')', u"color: @heading; font-size: @fs(18); font-weight: bold;"_s, page));
+    column->addWidget(wrappedLabel(u"עריכת שדה ("_s + type + u')',
+                                   u"color: @heading; font-size: @fs(18); font-weight: bold;"_s, page));
     m_label = input(u"תווית מוצגת"_s, m_f.value(u"label").toString(), u"FieldLabelInput"_s, page, column);
     m_id = input(u"מזהה (id)"_s, m_f.value(u"id").toString(), u"FieldIdInput"_s, page, column);
-    column->addWidget(text(u"אנגלית/מספרים/קו תחתון בלבד"_s, u"color: @secondaryText; font-size: @fs(12);"_s, page));
-    m_idError = text(QString(), u"color: #8B1414; font-size: @fs(12);"_s, page);
+    column->addWidget(
+        wrappedLabel(u"אנגלית/מספרים/קו תחתון בלבד"_s, u"color: @secondaryText; font-size: @fs(12);"_s, page));
+    m_idError = wrappedLabel(QString(), u"color: #8B1414; font-size: @fs(12);"_s, page);
     m_idError->setObjectName(u"FieldIdError"_s);
     m_idError->hide();
     column->addWidget(m_idError);
@@ -163,14 +159,15 @@ FieldPropertiesSheet::FieldPropertiesSheet(QJsonObject field, QList<cs::AutoPlac
         m_help = input(u"הסבר (יוצג מתחת לשדה)"_s, m_f.value(u"help").toString(), u"FieldHelpInput"_s, page, column);
     }
     if (cs::hasHtml(type)) {
-        column->addWidget(text(u"HTML / תוכן"_s, u"color: @secondaryText; font-size: @fs(13);"_s, page));
+        column->addWidget(wrappedLabel(u"HTML / תוכן"_s, u"color: @secondaryText; font-size: @fs(13);"_s, page));
         m_html = new QPlainTextEdit(m_f.value(u"html").toString(), page);
         m_html->setObjectName(u"FieldHtmlInput"_s);
         m_html->setFixedHeight(m_html->fontMetrics().lineSpacing() * 4 + 16);
         column->addWidget(m_html);
     }
     if (cs::isAuto(type)) {
-        column->addWidget(text(u"בחר placeholder אוטומטי"_s, u"color: @secondaryText; font-size: @fs(13);"_s, page));
+        column->addWidget(
+            wrappedLabel(u"בחר placeholder אוטומטי"_s, u"color: @secondaryText; font-size: @fs(13);"_s, page));
         m_auto = new QComboBox(page);
         m_auto->setObjectName(u"FieldAutoChoice"_s);
         for (const cs::AutoPlaceholder &autoPlaceholder : m_autos)
@@ -183,7 +180,7 @@ FieldPropertiesSheet::FieldPropertiesSheet(QJsonObject field, QList<cs::AutoPlac
         });
         column->addWidget(m_auto);
     }
-    column->addWidget(text(u"רוחב"_s, u"color: @secondaryText; font-size: @fs(13);"_s, page));
+    column->addWidget(wrappedLabel(u"רוחב"_s, u"color: @secondaryText; font-size: @fs(13);"_s, page));
     m_width = new QComboBox(page);
     m_width->setObjectName(u"FieldWidthChoice"_s);
     for (const QString &value : cs::widthValues())
@@ -203,7 +200,7 @@ FieldPropertiesSheet::FieldPropertiesSheet(QJsonObject field, QList<cs::AutoPlac
         line->setFrameShape(QFrame::HLine);
         column->addWidget(line);
         auto *row = new QHBoxLayout;
-        row->addWidget(text(u"אופציות"_s, u"color: @heading; font-weight: 600;"_s, page), 1);
+        row->addWidget(wrappedLabel(u"אופציות"_s, u"color: @heading; font-weight: 600;"_s, page), 1);
         m_addOption = new QPushButton(u"הוסף"_s, page);
         m_addOption->setObjectName(u"FieldAddOption"_s);
         connect(m_addOption, &QPushButton::clicked, this, [this] { addOption(); });
@@ -393,8 +390,8 @@ FormBuilderScreen::FormBuilderScreen(qint64 templateId, OwnerProvider *owner, QW
         u"#LegacyHtmlBanner { background: @pendingTint; border: 1px solid @pendingBox; border-radius: 8px; }"_s);
     {
         auto *row = new QHBoxLayout(m_banner);
-        row->addWidget(text(u"התבנית במצב «html_legacy». שמירת שדות תעביר ל־form_builder."_s,
-                            u"color: #5D4037; font-size: @fs(13);"_s, m_banner),
+        row->addWidget(wrappedLabel(u"התבנית במצב «html_legacy». שמירת שדות תעביר ל־form_builder."_s,
+                                    u"color: #5D4037; font-size: @fs(13);"_s, m_banner),
                        1);
         auto *suggest = new QPushButton(u"הצע מ־HTML"_s, m_banner);
         suggest->setObjectName(u"LegacySuggestButton"_s);
@@ -528,10 +525,10 @@ void FormBuilderScreen::rebuildLogo()
     }
     row->addWidget(picture);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(text(u"לוגו לתבנית"_s, u"color: @heading; font-weight: 600; border: none;"_s, m_logoCard));
-    texts->addWidget(text(m_logoUrl ? u"מוגדר • לחץ \"החלף\" לעדכון"_s
-                                    : u"אין לוגו ייעודי. אם הוגדר לוגו של המעון — יוצג. אחרת — ריק."_s,
-                          u"color: @secondaryText; font-size: @fs(12); border: none;"_s, m_logoCard));
+    texts->addWidget(wrappedLabel(u"לוגו לתבנית"_s, u"color: @heading; font-weight: 600; border: none;"_s, m_logoCard));
+    texts->addWidget(wrappedLabel(m_logoUrl ? u"מוגדר • לחץ \"החלף\" לעדכון"_s
+                                            : u"אין לוגו ייעודי. אם הוגדר לוגו של המעון — יוצג. אחרת — ריק."_s,
+                                  u"color: @secondaryText; font-size: @fs(12); border: none;"_s, m_logoCard));
     row->addLayout(texts, 1);
     auto *upload = new QPushButton(m_logoUrl ? u"החלף"_s : u"העלה"_s, m_logoCard);
     upload->setObjectName(u"TemplateLogoUpload"_s);
@@ -560,11 +557,12 @@ void FormBuilderScreen::rebuildList()
         icon->setPixmap(appIcon(u"document_text"_s, QColor(AppTheme::kPlaceholderText)).pixmap(56, 56));
         icon->setAlignment(Qt::AlignCenter);
         m_list->addWidget(icon);
-        QLabel *empty = text(u"אין שדות עדיין"_s, u"color: @text; font-size: @fs(17); font-weight: 600;"_s, m_listPage);
+        QLabel *empty =
+            wrappedLabel(u"אין שדות עדיין"_s, u"color: @text; font-size: @fs(17); font-weight: 600;"_s, m_listPage);
         empty->setObjectName(u"FormBuilderEmpty"_s);
         empty->setAlignment(Qt::AlignCenter);
         m_list->addWidget(empty);
-        QLabel *hint = text(u"לחץ + שדה כדי להתחיל"_s, u"color: @secondaryText;"_s, m_listPage);
+        QLabel *hint = wrappedLabel(u"לחץ + שדה כדי להתחיל"_s, u"color: @secondaryText;"_s, m_listPage);
         hint->setAlignment(Qt::AlignCenter);
         m_list->addWidget(hint);
         if (m_hasLegacyHtml) {
@@ -615,14 +613,14 @@ QWidget *FormBuilderScreen::fieldCard(qsizetype index)
     row->addWidget(handle);
     auto *texts = new QVBoxLayout;
     auto *titleRow = new QHBoxLayout;
-    QLabel *title = text(cs::fieldTitle(field), u"color: @heading; font-weight: 600; border: none;"_s, card);
+    QLabel *title = wrappedLabel(cs::fieldTitle(field), u"color: @heading; font-weight: 600; border: none;"_s, card);
     title->setObjectName(u"FieldCardTitle"_s);
     titleRow->addWidget(title, 1);
     if (field.value(u"required").toBool())
-        titleRow->addWidget(text(u"*"_s, u"color: #C62828; font-weight: bold; border: none;"_s, card));
+        titleRow->addWidget(wrappedLabel(u"*"_s, u"color: #C62828; font-weight: bold; border: none;"_s, card));
     texts->addLayout(titleRow);
-    QLabel *subtitle = text(cs::fieldSubtitle(field, m_catalog.fieldTypes),
-                            u"color: @secondaryText; font-size: @fs(12); border: none;"_s, card);
+    QLabel *subtitle = wrappedLabel(cs::fieldSubtitle(field, m_catalog.fieldTypes),
+                                    u"color: @secondaryText; font-size: @fs(12); border: none;"_s, card);
     subtitle->setObjectName(u"FieldCardSubtitle"_s);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
@@ -650,10 +648,11 @@ QWidget *FormBuilderScreen::fieldPreview(const QJsonObject &field, QWidget *pare
     column->setContentsMargins(0, 4, 0, 4);
     QLabel *shown = nullptr;
     if (type == u"header") {
-        shown = text(label, u"color: @heading; font-size: @fs(18); font-weight: bold;"_s, frame);
+        shown = wrappedLabel(label, u"color: @heading; font-size: @fs(18); font-weight: bold;"_s, frame);
     } else if (type == u"paragraph" || type == u"html") {
         const QString html = field.value(u"html").toString();
-        shown = text(html.isEmpty() ? label : cs::withoutTags(html), u"color: #424242; font-size: @fs(14);"_s, frame);
+        shown = wrappedLabel(html.isEmpty() ? label : cs::withoutTags(html), u"color: #424242; font-size: @fs(14);"_s,
+                             frame);
         shown->setTextFormat(Qt::PlainText);
     } else if (type == u"divider") {
         auto *line = new QFrame(frame);
@@ -661,28 +660,28 @@ QWidget *FormBuilderScreen::fieldPreview(const QJsonObject &field, QWidget *pare
         AppTheme::setStyle(line, u"color: @placeholderIcon;"_s);
         column->addWidget(line);
     } else if (type == u"signature") {
-        shown = text(star + label + u" (חתימה)"_s, u"color: #9E9E9E; border: 1px solid #BDBDBD; border-radius: 6px;"_s,
-                     frame);
+        shown = wrappedLabel(star + label + u" (חתימה)"_s,
+                             u"color: #9E9E9E; border: 1px solid #BDBDBD; border-radius: 6px;"_s, frame);
         shown->setAlignment(Qt::AlignCenter);
         shown->setFixedHeight(80);
     } else if (type == u"auto") {
-        column->addWidget(text(u"⚙ "_s + label, u"color: #6A1B9A; font-size: @fs(12);"_s, frame));
+        column->addWidget(wrappedLabel(u"⚙ "_s + label, u"color: #6A1B9A; font-size: @fs(12);"_s, frame));
         const QString key = field.value(u"auto_placeholder").toString();
         const QJsonValue value = m_values.value(key);
         const bool known = !value.isUndefined() && !value.isNull();
-        shown = text(known ? value.toVariant().toString() : u"(ימולא אוטומטית)"_s,
-                     known ? u"color: black; border: 1px solid #BDBDBD; border-radius: 6px; padding: 8px;"_s
-                           : u"color: #9E9E9E; border: 1px solid #BDBDBD; border-radius: 6px; padding: 8px;"_s,
-                     frame);
+        shown = wrappedLabel(known ? value.toVariant().toString() : u"(ימולא אוטומטית)"_s,
+                             known ? u"color: black; border: 1px solid #BDBDBD; border-radius: 6px; padding: 8px;"_s
+                                   : u"color: #9E9E9E; border: 1px solid #BDBDBD; border-radius: 6px; padding: 8px;"_s,
+                             frame);
     } else {
-        column->addWidget(text(star + label, u"color: @secondaryText; font-size: @fs(12);"_s, frame));
+        column->addWidget(wrappedLabel(star + label, u"color: @secondaryText; font-size: @fs(12);"_s, frame));
         auto *line = new QLineEdit(frame);
         line->setEnabled(false);
         line->setPlaceholderText(field.value(u"placeholder").toString());
         column->addWidget(line);
         const QString help = field.value(u"help").toString();
         if (!help.isEmpty())
-            column->addWidget(text(help, u"color: @secondaryText; font-size: @fs(11);"_s, frame));
+            column->addWidget(wrappedLabel(help, u"color: @secondaryText; font-size: @fs(11);"_s, frame));
     }
     if (shown) {
         shown->setObjectName(u"FieldPreviewText"_s);
@@ -713,7 +712,7 @@ void FormBuilderScreen::rebuildPreview()
             NetworkImageCache::fetch(*m_logoUrl, logo, show);
         m_previewColumn->addWidget(logo);
     }
-    QLabel *name = text(m_name, u"color: @heading; font-size: @fs(20); font-weight: bold;"_s, m_previewPage);
+    QLabel *name = wrappedLabel(m_name, u"color: @heading; font-size: @fs(20); font-weight: bold;"_s, m_previewPage);
     name->setAlignment(Qt::AlignCenter);
     m_previewColumn->addWidget(name);
     if (!m_values.isEmpty()) {
@@ -721,10 +720,11 @@ void FormBuilderScreen::rebuildPreview()
         card->setObjectName(u"PlaceholderValuesCard"_s);
         AppTheme::setStyle(card, u"#PlaceholderValuesCard { background: @offlineTint; border-radius: 8px; }"_s);
         auto *column = new QVBoxLayout(card);
-        column->addWidget(text(u"ערכי placeholders שהשרת ייצור עבור החוזה הסופי:"_s, u"font-weight: 600;"_s, card));
+        column->addWidget(
+            wrappedLabel(u"ערכי placeholders שהשרת ייצור עבור החוזה הסופי:"_s, u"font-weight: 600;"_s, card));
         for (auto it = m_values.begin(); it != m_values.end(); ++it)
             column->addWidget(
-                text(it.key() + u": "_s + it.value().toVariant().toString(), u"font-size: @fs(13);"_s, card));
+                wrappedLabel(it.key() + u": "_s + it.value().toVariant().toString(), u"font-size: @fs(13);"_s, card));
         m_previewColumn->addWidget(card);
     }
     for (const QJsonObject &field : m_fields)
@@ -881,8 +881,8 @@ QCoro::Task<> FormBuilderScreen::openPalette()
     auto *icon = new QLabel(sheet->panel());
     icon->setPixmap(appIcon(u"category"_s, QColor::fromRgba(AppTheme::kMain)).pixmap(22, 22));
     header->addWidget(icon);
-    QLabel *title = text(u"פלטת שדות ("_s + QString::number(m_catalog.fieldTypes.size()) + u')',
-                         u"color: @heading; font-size: @fs(17); font-weight: bold;"_s, sheet->panel());
+    QLabel *title = wrappedLabel(u"פלטת שדות ("_s + QString::number(m_catalog.fieldTypes.size()) + u')',
+                                 u"color: @heading; font-size: @fs(17); font-weight: bold;"_s, sheet->panel());
     title->setObjectName(u"PaletteTitle"_s);
     header->addWidget(title, 1);
     auto *close = new QToolButton(sheet->panel());
@@ -898,7 +898,7 @@ QCoro::Task<> FormBuilderScreen::openPalette()
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
     for (const cs::PaletteGroup &group : cs::paletteGroups(m_catalog.fieldTypes)) {
-        column->addWidget(text(group.heading, u"color: @main; font-weight: bold; font-size: @fs(14);"_s, page));
+        column->addWidget(wrappedLabel(group.heading, u"color: @main; font-weight: bold; font-size: @fs(14);"_s, page));
         for (const QJsonObject &entry : group.entries) {
             const QString type = entry.value(u"type").toString();
             const QString label = entry.value(u"label_he").toString();
@@ -907,9 +907,10 @@ QCoro::Task<> FormBuilderScreen::openPalette()
             row->setProperty("fieldType", type);
             auto *rowColumn = new QVBoxLayout(row);
             rowColumn->setContentsMargins(8, 4, 8, 4);
-            rowColumn->addWidget(text(label.isEmpty() ? type : label, u"color: @heading; font-size: @fs(15);"_s, row));
             rowColumn->addWidget(
-                text(entry.value(u"desc").toString(), u"color: @secondaryText; font-size: @fs(12);"_s, row));
+                wrappedLabel(label.isEmpty() ? type : label, u"color: @heading; font-size: @fs(15);"_s, row));
+            rowColumn->addWidget(
+                wrappedLabel(entry.value(u"desc").toString(), u"color: @secondaryText; font-size: @fs(12);"_s, row));
             column->addWidget(row);
         }
     }

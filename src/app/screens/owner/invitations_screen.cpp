@@ -6,6 +6,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/layout_helpers.h"
 #include "widgets/layout_icons.h"
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/progress_ring.h"
@@ -31,6 +32,9 @@ namespace nuvela {
 
 namespace {
 
+using layouts::clearLayout;
+using layouts::wrappedLabel;
+
 // The invitation states' colours.
 constexpr QRgb kOrange = AppTheme::kChannelEmail; // waiting for the invitee
 constexpr QRgb kDeepOrange = 0xFFFF5722; // waiting for both sides
@@ -38,25 +42,6 @@ constexpr QRgb kGreen = AppTheme::kSuccessGreen; // accepted
 constexpr QRgb kRed = 0xFFF44336; // rejected, conflict
 constexpr QRgb kGrey = 0xFF9E9E9E; // closed, unknown
 constexpr QRgb kSourceDaycare = AppTheme::kCounterLate;
-
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
-QLabel *text(const QString &value, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(value, parent);
-    label->setWordWrap(true);
-    AppTheme::setStyle(label, style);
-    return label;
-}
 
 QString errorOr(const QPointer<OwnerProvider> &owner, const QString &fallback)
 {
@@ -92,7 +77,8 @@ public:
     explicit CancelDialog(const QString &name) : DismissibleModalCard(u"ביטול הזמנה"_s, QString())
     {
         setObjectName(u"InvitationCancelDialog"_s);
-        body()->addWidget(text(u"בטל הזמנה של "_s + name + u"?"_s, u"color: @text; font-size: @fs(15);"_s, box()));
+        body()->addWidget(
+            wrappedLabel(u"בטל הזמנה של "_s + name + u"?"_s, u"color: @text; font-size: @fs(15);"_s, box()));
         auto *no = new QPushButton(u"לא"_s, box());
         no->setObjectName(u"InvitationCancelNo"_s);
         connect(no, &QPushButton::clicked, this, [this] { finish(false); });
@@ -115,16 +101,17 @@ public:
     {
         setObjectName(u"InvitationResolveDialog"_s);
         setDirection(this, Direction::rightToLeft);
-        body()->addWidget(text(nameOf(invitation) + u" - "_s + invitations_ui::entityLabel(invitation.entityType),
-                               u"color: @heading; font-weight: bold; font-size: @fs(15);"_s, box()));
+        body()->addWidget(
+            wrappedLabel(nameOf(invitation) + u" - "_s + invitations_ui::entityLabel(invitation.entityType),
+                         u"color: @heading; font-weight: bold; font-size: @fs(15);"_s, box()));
         if (invitation.sourceDaycareName) {
             QLabel *source =
-                text(u"קונפליקט עם: "_s + *invitation.sourceDaycareName,
-                     u"font-size: @fs(14); color: %1;"_s.arg(QColor::fromRgba(kSourceDaycare).name()), box());
+                wrappedLabel(u"קונפליקט עם: "_s + *invitation.sourceDaycareName,
+                             u"font-size: @fs(14); color: %1;"_s.arg(QColor::fromRgba(kSourceDaycare).name()), box());
             source->setObjectName(u"InvitationResolveSource"_s);
             body()->addWidget(source);
         }
-        body()->addWidget(text(u"בחר פתרון:"_s, u"color: @text; font-size: @fs(14);"_s, box()));
+        body()->addWidget(wrappedLabel(u"בחר פתרון:"_s, u"color: @text; font-size: @fs(14);"_s, box()));
         const auto add = [this](const QString &label, const QString &choice, const QString &style) {
             auto *button = new QPushButton(label, box());
             button->setObjectName(u"InvitationResolveChoice"_s);
@@ -269,7 +256,7 @@ SendInvitationDialog::SendInvitationDialog(QList<invitations_ui::ParentSuggestio
         m_mode = u"manual"_s;
     QWidget *host = box();
     host->setMinimumWidth(380);
-    body()->addWidget(text(u"סוג"_s, u"color: @secondaryText; font-size: @fs(13);"_s, host));
+    body()->addWidget(wrappedLabel(u"סוג"_s, u"color: @secondaryText; font-size: @fs(13);"_s, host));
     m_type = new QComboBox(host);
     m_type->setObjectName(u"SendInvitationType"_s);
     m_type->setAccessibleName(u"סוג"_s);
@@ -298,8 +285,8 @@ SendInvitationDialog::SendInvitationDialog(QList<invitations_ui::ParentSuggestio
         segments->addWidget(segment, 1);
     }
     modeColumn->addLayout(segments);
-    m_found = text(QString::number(m_suggestions.size()) + u" הורים זוהו מתוך רשימת הילדים במעון"_s,
-                   u"color: @text; font-size: @fs(12); border: none;"_s, m_modeBox);
+    m_found = wrappedLabel(QString::number(m_suggestions.size()) + u" הורים זוהו מתוך רשימת הילדים במעון"_s,
+                           u"color: @text; font-size: @fs(12); border: none;"_s, m_modeBox);
     m_found->setObjectName(u"SendInvitationFound"_s);
     modeColumn->addWidget(m_found);
     body()->addWidget(m_modeBox);
@@ -458,12 +445,12 @@ InvitationsScreen::InvitationsScreen(bool embedded, OwnerProvider *owner, QWidge
     auto *mail = new QLabel(m_emptyView);
     mail->setPixmap(appIcon(u"mail"_s, QColor::fromRgba(kGrey)).pixmap(72, 72));
     emptyBox->addWidget(mail, 0, Qt::AlignHCenter);
-    QLabel *none = text(u"אין הזמנות עדיין"_s, u"color: %1; font-size: @fs(18);"_s.arg(QColor::fromRgba(kGrey).name()),
-                        m_emptyView);
+    QLabel *none = wrappedLabel(u"אין הזמנות עדיין"_s,
+                                u"color: %1; font-size: @fs(18);"_s.arg(QColor::fromRgba(kGrey).name()), m_emptyView);
     none->setAlignment(Qt::AlignCenter);
     emptyBox->addWidget(none);
-    QLabel *hint =
-        text(u"הזמנות נשלחות בעת הוספת עובד או ילד חדש"_s, u"color: @muted; font-size: @fs(13);"_s, m_emptyView);
+    QLabel *hint = wrappedLabel(u"הזמנות נשלחות בעת הוספת עובד או ילד חדש"_s, u"color: @muted; font-size: @fs(13);"_s,
+                                m_emptyView);
     hint->setAlignment(Qt::AlignCenter);
     emptyBox->addWidget(hint);
     emptyBox->addStretch();
@@ -666,12 +653,12 @@ QWidget *InvitationsScreen::summary(QWidget *parent)
         auto *icon = new QLabel(chip);
         icon->setPixmap(appIcon(meta.icon, color).pixmap(16, 16));
         top->addWidget(icon);
-        QLabel *number = text(QString::number(count),
-                              u"color: %1; font-weight: bold; font-size: @fs(16);"_s.arg(color.name()), chip);
+        QLabel *number = wrappedLabel(QString::number(count),
+                                      u"color: %1; font-weight: bold; font-size: @fs(16);"_s.arg(color.name()), chip);
         number->setObjectName(u"InvitationsSummaryCount"_s);
         top->addWidget(number);
         inside->addLayout(top);
-        QLabel *label = text(meta.label, u"color: #757575; font-size: @fs(11);"_s, chip);
+        QLabel *label = wrappedLabel(meta.label, u"color: #757575; font-size: @fs(11);"_s, chip);
         label->setObjectName(u"InvitationsSummaryLabel"_s);
         label->setWordWrap(false);
         inside->addWidget(label);
@@ -707,12 +694,13 @@ QWidget *InvitationsScreen::card(const Invitation &invitation, QWidget *parent)
     first->addWidget(avatar, 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
-    QLabel *title =
-        text(nameOf(invitation), u"color: @heading; font-weight: bold; font-size: @fs(15); border: none;"_s, card);
+    QLabel *title = wrappedLabel(nameOf(invitation),
+                                 u"color: @heading; font-weight: bold; font-size: @fs(15); border: none;"_s, card);
     title->setObjectName(u"InvitationCardTitle"_s);
     names->addWidget(title);
     if (!invitation.inviteEmail.value_or(QString()).isEmpty())
-        names->addWidget(text(*invitation.inviteEmail, u"color: @muted; font-size: @fs(12); border: none;"_s, card));
+        names->addWidget(
+            wrappedLabel(*invitation.inviteEmail, u"color: @muted; font-size: @fs(12); border: none;"_s, card));
     first->addLayout(names, 1);
     auto *pill = new QLabel(invitation.statusLabel(), card);
     pill->setObjectName(u"InvitationStatusPill"_s);
@@ -724,20 +712,20 @@ QWidget *InvitationsScreen::card(const Invitation &invitation, QWidget *parent)
     auto *second = new QHBoxLayout;
     const QString greyChip = u"color: @text; background: @greyTint; border: none; border-radius: 8px; padding: 2px 8px;"
                              u" font-size: @fs(12);"_s;
-    QLabel *kind = text(invitations_ui::entityLabel(invitation.entityType), greyChip, card);
+    QLabel *kind = wrappedLabel(invitations_ui::entityLabel(invitation.entityType), greyChip, card);
     kind->setObjectName(u"InvitationEntityChip"_s);
     kind->setWordWrap(false);
     second->addWidget(kind);
     if (invitation.invitePhone) {
-        QLabel *phone = text(u"☎ "_s + *invitation.invitePhone, greyChip, card);
+        QLabel *phone = wrappedLabel(u"☎ "_s + *invitation.invitePhone, greyChip, card);
         phone->setObjectName(u"InvitationPhoneChip"_s);
         phone->setWordWrap(false);
         second->addWidget(phone);
     }
     second->addStretch();
     if (invitation.createdAt) {
-        QLabel *when = text(invitation.createdAt->toString(u"dd/MM/yyyy HH:mm"_s),
-                            u"color: @muted; font-size: @fs(12); border: none;"_s, card);
+        QLabel *when = wrappedLabel(invitation.createdAt->toString(u"dd/MM/yyyy HH:mm"_s),
+                                    u"color: @muted; font-size: @fs(12); border: none;"_s, card);
         when->setObjectName(u"InvitationCreated"_s);
         when->setWordWrap(false);
         second->addWidget(when);
@@ -745,9 +733,9 @@ QWidget *InvitationsScreen::card(const Invitation &invitation, QWidget *parent)
     column->addLayout(second);
 
     if (invitation.sourceDaycareName) {
-        QLabel *source =
-            text(u"⚠ מ: "_s + *invitation.sourceDaycareName,
-                 u"color: %1; font-size: @fs(13); border: none;"_s.arg(QColor::fromRgba(kSourceDaycare).name()), card);
+        QLabel *source = wrappedLabel(
+            u"⚠ מ: "_s + *invitation.sourceDaycareName,
+            u"color: %1; font-size: @fs(13); border: none;"_s.arg(QColor::fromRgba(kSourceDaycare).name()), card);
         source->setObjectName(u"InvitationSource"_s);
         column->addWidget(source);
     }

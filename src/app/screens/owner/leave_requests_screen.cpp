@@ -8,6 +8,7 @@
 #include "utils/leave_types.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/dismissible_modal_card.h"
+#include "widgets/layout_helpers.h"
 #include "widgets/layout_icons.h"
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/progress_ring.h"
@@ -30,24 +31,8 @@ namespace nuvela {
 
 namespace {
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
-QLabel *text(const QString &value, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(value, parent);
-    label->setWordWrap(true);
-    AppTheme::setStyle(label, style);
-    return label;
-}
+using layouts::clearLayout;
+using layouts::wrappedLabel;
 
 QString lowered(const std::optional<QString> &status)
 {
@@ -285,7 +270,7 @@ void LeaveRequestsScreen::rebuild()
         auto *icon = new QLabel(empty);
         icon->setPixmap(appIcon(u"calendar"_s, QColor::fromRgba(AppTheme::kMuted)).pixmap(48, 48));
         box->addWidget(icon, 0, Qt::AlignHCenter);
-        QLabel *line = text(u"אין בקשות חופשה"_s, u"color: @secondaryText; font-size: @fs(16);"_s, empty);
+        QLabel *line = wrappedLabel(u"אין בקשות חופשה"_s, u"color: @secondaryText; font-size: @fs(16);"_s, empty);
         line->setAlignment(Qt::AlignCenter);
         box->addWidget(line);
         m_list->addWidget(empty);
@@ -308,8 +293,8 @@ QWidget *LeaveRequestsScreen::card(const LeaveRequest &request, QWidget *parent)
     column->setSpacing(AppTheme::Space::xs);
     const QString status = request.status.value_or(u"pending"_s);
     auto *heading = new QHBoxLayout;
-    QLabel *who = text(u"עובד #"_s + QString::number(request.employeeId),
-                       u"color: @heading; font-size: @fs(16); font-weight: bold; border: none;"_s, card);
+    QLabel *who = wrappedLabel(u"עובד #"_s + QString::number(request.employeeId),
+                               u"color: @heading; font-size: @fs(16); font-weight: bold; border: none;"_s, card);
     who->setObjectName(u"LeaveRequestTitle"_s);
     heading->addWidget(who, 1);
     const QColor color = QColor::fromRgba(leave_requests_ui::statusColor(status));
@@ -322,18 +307,18 @@ QWidget *LeaveRequestsScreen::card(const LeaveRequest &request, QWidget *parent)
         color.name(), tint.name(QColor::HexArgb)));
     heading->addWidget(badge, 0, Qt::AlignTop);
     column->addLayout(heading);
-    QLabel *type = text(u"סוג: "_s + leaveTypeLabel(request.leaveType, request.reason.value_or(QString())),
-                        u"color: @text; font-size: @fs(14); border: none;"_s, card);
+    QLabel *type = wrappedLabel(u"סוג: "_s + leaveTypeLabel(request.leaveType, request.reason.value_or(QString())),
+                                u"color: @text; font-size: @fs(14); border: none;"_s, card);
     type->setObjectName(u"LeaveRequestType"_s);
     column->addWidget(type);
-    QLabel *dates = text(u"תאריכים: "_s + leave_requests_ui::formatDate(request.startDate) + u" – "_s
-                             + leave_requests_ui::formatDate(request.endDate),
-                         u"color: @text; font-size: @fs(14); border: none;"_s, card);
+    QLabel *dates = wrappedLabel(u"תאריכים: "_s + leave_requests_ui::formatDate(request.startDate) + u" – "_s
+                                     + leave_requests_ui::formatDate(request.endDate),
+                                 u"color: @text; font-size: @fs(14); border: none;"_s, card);
     dates->setObjectName(u"LeaveRequestDates"_s);
     column->addWidget(dates);
     if (!request.reason.value_or(QString()).isEmpty()) {
-        QLabel *reason =
-            text(u"סיבה: "_s + *request.reason, u"color: @secondaryText; font-size: @fs(13); border: none;"_s, card);
+        QLabel *reason = wrappedLabel(u"סיבה: "_s + *request.reason,
+                                      u"color: @secondaryText; font-size: @fs(13); border: none;"_s, card);
         reason->setObjectName(u"LeaveRequestReason"_s);
         column->addWidget(reason);
     }

@@ -8,6 +8,7 @@
 #include "utils/clock.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/dismissible_modal_card.h"
+#include "widgets/layout_helpers.h"
 #include "widgets/layout_icons.h"
 #include "widgets/progress_ring.h"
 #include "widgets/screen_a11y.h"
@@ -33,27 +34,11 @@ namespace nuvela {
 
 namespace {
 
+using layouts::clearLayout;
+using layouts::wrappedLabel;
+
 constexpr int kDaysBack = 14;
 constexpr QRgb kChildLine = 0xFF00695C; // dark teal
-
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
-QLabel *text(const QString &value, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(value, parent);
-    label->setWordWrap(true);
-    AppTheme::setStyle(label, style);
-    return label;
-}
 
 QString textOf(const QJsonValue &value)
 {
@@ -118,7 +103,7 @@ public:
         setDirection(this, Direction::rightToLeft);
         QWidget *host = box();
         host->setMinimumWidth(360);
-        body()->addWidget(text(u"סוג"_s, u"color: @secondaryText; font-size: @fs(13);"_s, host));
+        body()->addWidget(wrappedLabel(u"סוג"_s, u"color: @secondaryText; font-size: @fs(13);"_s, host));
         type = new QComboBox(host);
         type->setObjectName(u"JournalEntryType"_s);
         type->setAccessibleName(u"סוג"_s);
@@ -138,7 +123,8 @@ public:
         content->setMinimumHeight(line * 2 + 16);
         content->setMaximumHeight(line * 5 + 16);
         body()->addWidget(content);
-        body()->addWidget(text(u"קישור לילד (אופציונלי)"_s, u"color: @secondaryText; font-size: @fs(13);"_s, host));
+        body()->addWidget(
+            wrappedLabel(u"קישור לילד (אופציונלי)"_s, u"color: @secondaryText; font-size: @fs(13);"_s, host));
         child = new QComboBox(host);
         child->setObjectName(u"JournalEntryChild"_s);
         child->setAccessibleName(u"קישור לילד (אופציונלי)"_s);
@@ -287,7 +273,7 @@ OwnerEmployeeJournalTab::OwnerEmployeeJournalTab(OwnerProvider *owner, QWidget *
 
     m_noStaff = new QWidget(m_body);
     auto *noStaffBox = new QVBoxLayout(m_noStaff);
-    QLabel *none = text(u"אין עובדים"_s, u"color: @secondaryText; font-size: @fs(16);"_s, m_noStaff);
+    QLabel *none = wrappedLabel(u"אין עובדים"_s, u"color: @secondaryText; font-size: @fs(16);"_s, m_noStaff);
     none->setObjectName(u"JournalNoStaff"_s);
     none->setAlignment(Qt::AlignCenter);
     noStaffBox->addWidget(none, 0, Qt::AlignCenter);
@@ -297,7 +283,7 @@ OwnerEmployeeJournalTab::OwnerEmployeeJournalTab(OwnerProvider *owner, QWidget *
     auto *column = new QVBoxLayout(m_panel);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, AppTheme::Space::s);
     column->setSpacing(AppTheme::Space::s);
-    column->addWidget(text(u"בחר עובד"_s, u"color: @secondaryText; font-size: @fs(13);"_s, m_panel));
+    column->addWidget(wrappedLabel(u"בחר עובד"_s, u"color: @secondaryText; font-size: @fs(13);"_s, m_panel));
     m_staff = new QComboBox(m_panel);
     m_staff->setObjectName(u"JournalStaffPicker"_s);
     m_staff->setAccessibleName(u"בחר עובד"_s);
@@ -629,7 +615,8 @@ void OwnerEmployeeJournalTab::rebuildWork()
         auto *icon = new QLabel(empty);
         icon->setPixmap(appIcon(u"book_1"_s, QColor::fromRgba(AppTheme::kMuted)).pixmap(40, 40));
         box->addWidget(icon, 0, Qt::AlignHCenter);
-        QLabel *line = text(u"אין רשומות לטווח שנבחר"_s, u"color: @secondaryText; font-size: @fs(14);"_s, empty);
+        QLabel *line =
+            wrappedLabel(u"אין רשומות לטווח שנבחר"_s, u"color: @secondaryText; font-size: @fs(14);"_s, empty);
         line->setObjectName(u"JournalWorkEmpty"_s);
         line->setAlignment(Qt::AlignCenter);
         box->addWidget(line);
@@ -648,19 +635,19 @@ void OwnerEmployeeJournalTab::rebuildWork()
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *title = text(employee_journal_ui::workLine(entry),
-                             u"color: @heading; font-weight: 600; font-size: @fs(14); border: none;"_s, card);
+        QLabel *title = wrappedLabel(employee_journal_ui::workLine(entry),
+                                     u"color: @heading; font-weight: 600; font-size: @fs(14); border: none;"_s, card);
         title->setObjectName(u"JournalEntryTitle"_s);
         texts->addWidget(title);
-        QLabel *when = text(employee_journal_ui::workWhen(entry),
-                            u"color: @secondaryText; font-size: @fs(12); border: none;"_s, card);
+        QLabel *when = wrappedLabel(employee_journal_ui::workWhen(entry),
+                                    u"color: @secondaryText; font-size: @fs(12); border: none;"_s, card);
         when->setObjectName(u"JournalEntryWhen"_s);
         texts->addWidget(when);
         const QString childName = textOf(entry.value(u"child_name"_s));
         if (!childName.isEmpty()) {
-            QLabel *child =
-                text(u"ילד: "_s + childName,
-                     u"color: %1; font-size: @fs(12); border: none;"_s.arg(QColor::fromRgba(kChildLine).name()), card);
+            QLabel *child = wrappedLabel(
+                u"ילד: "_s + childName,
+                u"color: %1; font-size: @fs(12); border: none;"_s.arg(QColor::fromRgba(kChildLine).name()), card);
             child->setObjectName(u"JournalEntryChild"_s);
             texts->addWidget(child);
         }
@@ -677,8 +664,8 @@ void OwnerEmployeeJournalTab::rebuildNotes()
     const QList<QJsonObject> notes = m_owner ? m_owner->employeeManagerNotes() : QList<QJsonObject>();
     if (notes.isEmpty()) {
         const std::optional<QString> error = m_owner ? m_owner->error() : std::nullopt;
-        QLabel *line = text(error && !error->isEmpty() ? *error : u"אין הערות מנהל"_s,
-                            u"color: @secondaryText; font-size: @fs(14);"_s, m_notesPage);
+        QLabel *line = wrappedLabel(error && !error->isEmpty() ? *error : u"אין הערות מנהל"_s,
+                                    u"color: @secondaryText; font-size: @fs(14);"_s, m_notesPage);
         line->setObjectName(u"JournalNotesEmpty"_s);
         line->setAlignment(Qt::AlignCenter);
         line->setContentsMargins(0, 40, 0, 0);
@@ -701,14 +688,14 @@ void OwnerEmployeeJournalTab::rebuildNotes()
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *body = text(textOf(note.value(u"body"_s)),
-                            archived ? u"color: @muted; font-size: @fs(14); border: none;"_s
-                                     : u"color: @heading; font-size: @fs(14); border: none;"_s,
-                            card);
+        QLabel *body = wrappedLabel(textOf(note.value(u"body"_s)),
+                                    archived ? u"color: @muted; font-size: @fs(14); border: none;"_s
+                                             : u"color: @heading; font-size: @fs(14); border: none;"_s,
+                                    card);
         body->setObjectName(u"JournalNoteBody"_s);
         texts->addWidget(body);
-        texts->addWidget(text(employee_journal_ui::noteWhen(note),
-                              u"color: @secondaryText; font-size: @fs(12); border: none;"_s, card));
+        texts->addWidget(wrappedLabel(employee_journal_ui::noteWhen(note),
+                                      u"color: @secondaryText; font-size: @fs(12); border: none;"_s, card));
         row->addLayout(texts, 1);
         if (id >= 1) {
             auto *archiveButton = new QToolButton(card);

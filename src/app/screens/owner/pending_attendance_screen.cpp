@@ -13,6 +13,7 @@
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
 #include "widgets/dismissible_modal_card.h"
+#include "widgets/layout_helpers.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
 #include "widgets/network_image_cache.h"
@@ -34,6 +35,8 @@ namespace nuvela {
 
 namespace {
 
+using layouts::wrappedLabel;
+
 enum View { loadingView = 0, errorView = 1, emptyView = 2, listView = 3 };
 
 qint64 markId(const QJsonObject &mark)
@@ -45,14 +48,6 @@ QLabel *iconLabel(const QString &icon, QRgb color, int size, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setPixmap(appIcon(icon, QColor::fromRgba(color)).pixmap(size, size));
-    return label;
-}
-
-QLabel *text(const QString &value, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(value, parent);
-    label->setWordWrap(true);
-    AppTheme::setStyle(label, style);
     return label;
 }
 
@@ -126,7 +121,7 @@ PendingAttendanceScreen::PendingAttendanceScreen(AuthProvider *auth, QWidget *pa
     auto *errorColumn = new QVBoxLayout(m_errorView);
     errorColumn->addStretch();
     errorColumn->addWidget(iconLabel(u"warning_2"_s, AppTheme::kError, 48, m_errorView), 0, Qt::AlignCenter);
-    auto *errorText = text(QString(), u"color: @text; font-size: @fs(15);"_s, m_errorView);
+    auto *errorText = wrappedLabel(QString(), u"color: @text; font-size: @fs(15);"_s, m_errorView);
     errorText->setObjectName(u"PendingErrorText"_s);
     errorText->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(errorText);
@@ -146,10 +141,11 @@ PendingAttendanceScreen::PendingAttendanceScreen(AuthProvider *auth, QWidget *pa
     emptyColumn->addStretch();
     emptyColumn->addWidget(iconLabel(u"tick_circle"_s, AppTheme::kSuccessGreen, 56, empty), 0, Qt::AlignCenter);
     auto *heading =
-        text(u"אין סימונים ממתינים לאישור"_s, u"color: @text; font-size: @fs(17); font-weight: bold;"_s, empty);
+        wrappedLabel(u"אין סימונים ממתינים לאישור"_s, u"color: @text; font-size: @fs(17); font-weight: bold;"_s, empty);
     heading->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(heading);
-    auto *sub = text(u"כל הסימונים האחרונים אושרו או נדחו"_s, u"color: @secondaryText; font-size: @fs(14);"_s, empty);
+    auto *sub =
+        wrappedLabel(u"כל הסימונים האחרונים אושרו או נדחו"_s, u"color: @secondaryText; font-size: @fs(14);"_s, empty);
     sub->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(sub);
     emptyColumn->addStretch();
@@ -235,14 +231,14 @@ QWidget *PendingAttendanceScreen::buildCard(const QJsonObject &mark, QWidget *pa
     const bool staff = mark.value(u"person_type"_s).toString() == u"employee";
     head->addWidget(iconLabel(staff ? u"manager"_s : u"person"_s, AppTheme::kMain, 22, card));
     const QString person = mark.value(u"person_name"_s).toString();
-    auto *name =
-        text(person.isEmpty() ? u"לא ידוע"_s : person, u"color: @text; font-size: @fs(16); font-weight: bold;"_s, card);
+    auto *name = wrappedLabel(person.isEmpty() ? u"לא ידוע"_s : person,
+                              u"color: @text; font-size: @fs(16); font-weight: bold;"_s, card);
     name->setObjectName(u"PendingName"_s);
     head->addWidget(name, 1);
-    auto *chip = text(u"ממתין"_s,
-                      u"QLabel { background: @dashAmber; color: white; border-radius: 10px;"
-                      " padding: 2px 10px; font-size: @fs(12); }"_s,
-                      card);
+    auto *chip = wrappedLabel(u"ממתין"_s,
+                              u"QLabel { background: @dashAmber; color: white; border-radius: 10px;"
+                              " padding: 2px 10px; font-size: @fs(12); }"_s,
+                              card);
     chip->setWordWrap(false);
     head->addWidget(chip);
     column->addLayout(head);
@@ -250,15 +246,16 @@ QWidget *PendingAttendanceScreen::buildCard(const QJsonObject &mark, QWidget *pa
     auto *times = new QHBoxLayout;
     times->setSpacing(AppTheme::Space::xs);
     times->addWidget(iconLabel(u"calendar"_s, AppTheme::kMuted, 16, card));
-    auto *date = text(mark.value(u"attendance_date"_s).toString(), u"color: @text; font-size: @fs(13);"_s, card);
+    auto *date =
+        wrappedLabel(mark.value(u"attendance_date"_s).toString(), u"color: @text; font-size: @fs(13);"_s, card);
     date->setObjectName(u"PendingDate"_s);
     date->setWordWrap(false);
     times->addWidget(date);
     times->addSpacing(AppTheme::Space::m);
     times->addWidget(iconLabel(u"clock"_s, AppTheme::kMuted, 16, card));
-    auto *clock =
-        text(u"כניסה: "_s + owner_people::firstCheckIn(mark) + u"   יציאה: "_s + owner_people::lastCheckOut(mark),
-             u"color: @text; font-size: @fs(13);"_s, card);
+    auto *clock = wrappedLabel(u"כניסה: "_s + owner_people::firstCheckIn(mark) + u"   יציאה: "_s
+                                   + owner_people::lastCheckOut(mark),
+                               u"color: @text; font-size: @fs(13);"_s, card);
     clock->setObjectName(u"PendingTimes"_s);
     times->addWidget(clock, 1);
     column->addLayout(times);
@@ -269,8 +266,8 @@ QWidget *PendingAttendanceScreen::buildCard(const QJsonObject &mark, QWidget *pa
     auto *reasonRow = new QHBoxLayout(reason);
     reasonRow->setContentsMargins(AppTheme::Space::s, AppTheme::Space::xs, AppTheme::Space::s, AppTheme::Space::xs);
     reasonRow->addWidget(iconLabel(u"warning_2"_s, AppTheme::kDashOrange, 16, reason));
-    auto *reasonText = text(u"סיבה: "_s + owner_people::humanReason(mark.value(u"pending_reason"_s).toString()),
-                            u"color: @text; font-size: @fs(13);"_s, reason);
+    auto *reasonText = wrappedLabel(u"סיבה: "_s + owner_people::humanReason(mark.value(u"pending_reason"_s).toString()),
+                                    u"color: @text; font-size: @fs(13);"_s, reason);
     reasonText->setObjectName(u"PendingReasonText"_s);
     reasonRow->addWidget(reasonText, 1);
     column->addWidget(reason);

@@ -13,6 +13,7 @@
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
 #include "widgets/dismissible_modal_card.h"
+#include "widgets/layout_helpers.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
 #include "widgets/nuvela_app_bar.h"
@@ -37,6 +38,8 @@ namespace nuvela {
 
 namespace {
 
+using layouts::wrappedLabel;
+
 enum View { loadingView = 0, errorView = 1, emptyView = 2, listView = 3 };
 
 const QString kMainButton = u"QPushButton { background: @main; color: white; border: none; border-radius: 18px;"
@@ -54,14 +57,6 @@ QPushButton *button(const QString &text, const QString &name, const QString &sty
     else
         AppTheme::setStyle(b, style);
     return b;
-}
-
-QLabel *text(const QString &value, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(value, parent);
-    label->setWordWrap(true);
-    AppTheme::setStyle(label, style);
-    return label;
 }
 
 struct TypeEntry {
@@ -99,7 +94,7 @@ public:
         setObjectName(create ? u"TabletCreateDialog"_s : u"TabletEditDialog"_s);
         setDirection(this, Direction::rightToLeft);
         *m_out = start;
-        body()->addWidget(text(u"סוג טאבלט"_s, u"color: @secondaryText; font-size: @fs(13);"_s, box()));
+        body()->addWidget(wrappedLabel(u"סוג טאבלט"_s, u"color: @secondaryText; font-size: @fs(13);"_s, box()));
         m_type = new QComboBox(box());
         m_type->setObjectName(u"TabletTypeField"_s);
         for (const TypeEntry &entry : typeEntries())
@@ -109,7 +104,8 @@ public:
         staff_views::styleDropDown(m_type);
         body()->addWidget(m_type);
 
-        body()->addWidget(text(u"שם המכשיר (אופציונלי)"_s, u"color: @secondaryText; font-size: @fs(13);"_s, box()));
+        body()->addWidget(
+            wrappedLabel(u"שם המכשיר (אופציונלי)"_s, u"color: @secondaryText; font-size: @fs(13);"_s, box()));
         m_name = new QLineEdit(start.name, box());
         m_name->setObjectName(u"TabletNameField"_s);
         m_name->setPlaceholderText(u"למשל: טאבלט כיתת פרפרים"_s);
@@ -119,7 +115,7 @@ public:
         m_classBox = new QWidget(box());
         auto *classColumn = new QVBoxLayout(m_classBox);
         classColumn->setContentsMargins(0, 0, 0, 0);
-        classColumn->addWidget(text(u"כיתה"_s, u"color: @secondaryText; font-size: @fs(13);"_s, m_classBox));
+        classColumn->addWidget(wrappedLabel(u"כיתה"_s, u"color: @secondaryText; font-size: @fs(13);"_s, m_classBox));
         m_class = new QComboBox(m_classBox);
         m_class->setObjectName(u"TabletClassField"_s);
         for (const DaycareClass &cls : classes)
@@ -130,10 +126,11 @@ public:
         classColumn->addWidget(m_class);
         body()->addWidget(m_classBox);
 
-        m_managerNote = text(u"טאבלט מנהל מקבל גישה מלאה — כל המסכים, דוחות, הגדרות, תקשורת."_s,
-                             u"QLabel { background: @pendingTint; color: @text; border-radius: 8px; padding: 8px;"
-                             " font-size: @fs(13); }"_s,
-                             box());
+        m_managerNote =
+            wrappedLabel(u"טאבלט מנהל מקבל גישה מלאה — כל המסכים, דוחות, הגדרות, תקשורת."_s,
+                         u"QLabel { background: @pendingTint; color: @text; border-radius: 8px; padding: 8px;"
+                         " font-size: @fs(13); }"_s,
+                         box());
         m_managerNote->setObjectName(u"TabletManagerNote"_s);
         body()->addWidget(m_managerNote);
 
@@ -179,7 +176,8 @@ public:
     {
         setObjectName(u"TabletCodeDialog"_s);
         setDirection(this, Direction::rightToLeft);
-        body()->addWidget(text(u"העתיקו את הקוד והזינו אותו בטאבלט:"_s, u"color: @text; font-size: @fs(14);"_s, box()));
+        body()->addWidget(
+            wrappedLabel(u"העתיקו את הקוד והזינו אותו בטאבלט:"_s, u"color: @text; font-size: @fs(14);"_s, box()));
         auto *codeLabel = new QLabel(code, box());
         codeLabel->setObjectName(u"TabletCodeText"_s);
         codeLabel->setAlignment(Qt::AlignCenter);
@@ -253,17 +251,18 @@ TabletManagementScreen::TabletManagementScreen(AuthProvider *auth, OwnerProvider
     auto *info = new QLabel(notice);
     info->setPixmap(appIcon(u"info_circle"_s, QColor(AppTheme::kPendingDark)).pixmap(20, 20));
     noticeRow->addWidget(info, 0, Qt::AlignTop);
-    noticeRow->addWidget(text(u"מצב טאבלט: אחרי סריקת קוד ההפעלה, פריטי התפריט הראשי מופיעים בעמודה נוספת בצד ימין. "
-                              u"רשימת ילדים לסימון נשארת ללא אותו תפריט מלא."_s,
-                              u"color: @text; font-size: @fs(13);"_s, notice),
-                         1);
+    noticeRow->addWidget(
+        wrappedLabel(u"מצב טאבלט: אחרי סריקת קוד ההפעלה, פריטי התפריט הראשי מופיעים בעמודה נוספת בצד ימין. "
+                     u"רשימת ילדים לסימון נשארת ללא אותו תפריט מלא."_s,
+                     u"color: @text; font-size: @fs(13);"_s, notice),
+        1);
     column->addWidget(notice);
 
     m_views = new QStackedWidget(body);
     m_views->addWidget(staff_views::loadingView(u"טוען טאבלטים"_s));
     auto *errorPage = new QWidget(m_views);
     auto *errorColumn = new QVBoxLayout(errorPage);
-    m_errorLabel = text(QString(), u"color: @errorStrong; font-size: @fs(15);"_s, errorPage);
+    m_errorLabel = wrappedLabel(QString(), u"color: @errorStrong; font-size: @fs(15);"_s, errorPage);
     m_errorLabel->setObjectName(u"TabletsError"_s);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     errorColumn->addStretch();
@@ -279,11 +278,11 @@ TabletManagementScreen::TabletManagementScreen(AuthProvider *auth, OwnerProvider
     tabletIcon->setPixmap(appIcon(u"desktop"_s, QColor::fromRgba(AppTheme::kMuted)).pixmap(72, 72));
     emptyColumn->addWidget(tabletIcon, 0, Qt::AlignCenter);
     auto *emptyTitle =
-        text(u"אין טאבלטים מחוברים"_s, u"color: @heading; font-size: @fs(18); font-weight: bold;"_s, empty);
+        wrappedLabel(u"אין טאבלטים מחוברים"_s, u"color: @heading; font-size: @fs(18); font-weight: bold;"_s, empty);
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyTitle);
-    auto *emptyHint = text(u"לחצו על \"יצירת קוד חדש\" כדי ליצור\nקוד הפעלה לטאבלט בכיתה"_s,
-                           u"color: @secondaryText; font-size: @fs(14);"_s, empty);
+    auto *emptyHint = wrappedLabel(u"לחצו על \"יצירת קוד חדש\" כדי ליצור\nקוד הפעלה לטאבלט בכיתה"_s,
+                                   u"color: @secondaryText; font-size: @fs(14);"_s, empty);
     emptyHint->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyHint);
     emptyColumn->addStretch();
@@ -401,28 +400,29 @@ QWidget *TabletManagementScreen::buildCard(const QJsonObject &tablet, QWidget *p
     head->addWidget(icon, 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     const QString deviceName = tablet.value(u"device_name"_s).toString();
-    auto *name = text(deviceName.isEmpty() ? u"טאבלט"_s : deviceName,
-                      u"color: @heading; font-size: @fs(16); font-weight: bold;"_s, card);
+    auto *name = wrappedLabel(deviceName.isEmpty() ? u"טאבלט"_s : deviceName,
+                              u"color: @heading; font-size: @fs(16); font-weight: bold;"_s, card);
     name->setObjectName(u"TabletName"_s);
     names->addWidget(name);
-    auto *code = text(tablet.value(u"device_key"_s).toString(),
-                      u"font-family: monospace; letter-spacing: 2px; color: @text; font-size: @fs(14);"_s, card);
+    auto *code =
+        wrappedLabel(tablet.value(u"device_key"_s).toString(),
+                     u"font-family: monospace; letter-spacing: 2px; color: @text; font-size: @fs(14);"_s, card);
     code->setObjectName(u"TabletCode"_s);
     code->setTextInteractionFlags(Qt::TextSelectableByMouse);
     names->addWidget(code);
     head->addLayout(names, 1);
     auto *status = new QVBoxLayout;
-    auto *pill =
-        text(active ? u"פעיל"_s : u"מבוטל"_s,
-             u"QLabel { background: %1; color: %2; border-radius: 10px; padding: 2px 10px;"
-             " font-size: @fs(12); }"_s.arg(active ? u"#E8F5E9"_s : u"#EEEEEE"_s, active ? u"#2E7D32"_s : u"#616161"_s),
-             card);
+    auto *pill = wrappedLabel(
+        active ? u"פעיל"_s : u"מבוטל"_s,
+        u"QLabel { background: %1; color: %2; border-radius: 10px; padding: 2px 10px;"
+        " font-size: @fs(12); }"_s.arg(active ? u"#E8F5E9"_s : u"#EEEEEE"_s, active ? u"#2E7D32"_s : u"#616161"_s),
+        card);
     pill->setObjectName(u"TabletStatus"_s);
     pill->setWordWrap(false);
     status->addWidget(pill, 0, Qt::AlignTrailing);
     const QString type = tablet.value(u"tablet_type"_s).toString();
     if (!type.isEmpty()) {
-        auto *typeText = text(typeLabel(type), u"color: @secondaryText; font-size: @fs(12);"_s, card);
+        auto *typeText = wrappedLabel(typeLabel(type), u"color: @secondaryText; font-size: @fs(12);"_s, card);
         typeText->setObjectName(u"TabletType"_s);
         typeText->setWordWrap(false);
         status->addWidget(typeText, 0, Qt::AlignTrailing);
@@ -435,7 +435,7 @@ QWidget *TabletManagementScreen::buildCard(const QJsonObject &tablet, QWidget *p
         auto *rowIcon = new QLabel(card);
         rowIcon->setPixmap(appIcon(iconName, QColor::fromRgba(AppTheme::kMuted)).pixmap(16, 16));
         row->addWidget(rowIcon);
-        auto *label = text(value, u"color: @secondaryText; font-size: @fs(13);"_s, card);
+        auto *label = wrappedLabel(value, u"color: @secondaryText; font-size: @fs(13);"_s, card);
         label->setObjectName(objectName);
         row->addWidget(label, 1);
         column->addLayout(row);

@@ -15,6 +15,7 @@
 #include "widgets/bottom_sheet.h"
 #include "widgets/custom_button.h"
 #include "widgets/expandable_section.h"
+#include "widgets/layout_helpers.h"
 #include "widgets/layout_icons.h"
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/platform/image_picker.h"
@@ -39,17 +40,11 @@ namespace pss = parent_self_service;
 
 namespace {
 
+using layouts::wrappedLabel;
+
 constexpr QRgb kAmber700 = AppTheme::kPendingAmber;
 constexpr QRgb kAmber50 = AppTheme::kPendingTint;
 constexpr QRgb kGreen50 = AppTheme::kSuccessTint;
-
-QLabel *text(const QString &value, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(value, parent);
-    label->setWordWrap(true);
-    AppTheme::setStyle(label, style);
-    return label;
-}
 
 QLabel *iconLabel(const QString &icon, const QColor &colour, int size, QWidget *parent)
 {
@@ -158,7 +153,7 @@ void ParentMedicalClearanceScreen::render()
         column->setSpacing(AppTheme::Space::m);
         column->addWidget(iconLabel(u"warning_2"_s, QColor::fromRgb(AppTheme::kWarning), 64, error), 0,
                           Qt::AlignHCenter);
-        QLabel *message = text(m_error, u"color: #C53030; font-size: @fs(15);"_s, error);
+        QLabel *message = wrappedLabel(m_error, u"color: #C53030; font-size: @fs(15);"_s, error);
         message->setObjectName(u"ClearanceErrorText"_s);
         message->setAlignment(Qt::AlignCenter);
         column->addWidget(message);
@@ -194,7 +189,7 @@ QWidget *ParentMedicalClearanceScreen::statusBanner(QWidget *parent) const
     row->setSpacing(12);
     row->addWidget(iconLabel(required ? u"warning_2"_s : u"tick_circle"_s, accent, 32, box), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
-    QLabel *title = text(
+    QLabel *title = wrappedLabel(
         required ? u"נדרש אישור רפואי לחזרה לגן"_s : u"אין דרישת אישור רפואי פעילה"_s,
         u"color: %1; font-weight: bold; font-size: @fs(16);"_s.arg(accent.darker(required ? 110 : 140).name()), box);
     title->setObjectName(u"ClearanceBannerTitle"_s);
@@ -202,11 +197,11 @@ QWidget *ParentMedicalClearanceScreen::statusBanner(QWidget *parent) const
     if (required) {
         const QString reason = pss::jsonText(status.value(u"reason"_s));
         if (!reason.isEmpty())
-            column->addWidget(text(u"סיבה: "_s + reason, u"color: @text; font-size: @fs(14);"_s, box));
+            column->addWidget(wrappedLabel(u"סיבה: "_s + reason, u"color: @text; font-size: @fs(14);"_s, box));
         const QString setAt = pss::jsonText(status.value(u"set_at"_s));
         if (!setAt.isEmpty())
-            column->addWidget(
-                text(u"סומן ב: "_s + pss::clearanceDate(setAt), u"color: @secondaryText; font-size: @fs(12);"_s, box));
+            column->addWidget(wrappedLabel(u"סומן ב: "_s + pss::clearanceDate(setAt),
+                                           u"color: @secondaryText; font-size: @fs(12);"_s, box));
     }
     row->addLayout(column, 1);
     return box;
@@ -220,25 +215,26 @@ QWidget *ParentMedicalClearanceScreen::guidanceCard(const QJsonObject &illness, 
     column->setSpacing(8);
     auto *head = new QHBoxLayout;
     head->addWidget(iconLabel(u"info_circle"_s, QColor::fromRgb(0xFF1F4ECF), 20, box));
-    head->addWidget(text(u"תדריך משרד הבריאות — "_s + pss::jsonText(illness.value(u"illness_he"_s)),
-                         u"color: #1F4ECF; font-weight: bold; font-size: @fs(16);"_s, box),
+    head->addWidget(wrappedLabel(u"תדריך משרד הבריאות — "_s + pss::jsonText(illness.value(u"illness_he"_s)),
+                                 u"color: #1F4ECF; font-weight: bold; font-size: @fs(16);"_s, box),
                     1);
     column->addLayout(head);
     const QString english = pss::jsonText(illness.value(u"illness_en"_s));
     if (!english.isEmpty())
-        column->addWidget(text(english, u"color: @secondaryText; font-size: @fs(12);"_s, box));
+        column->addWidget(wrappedLabel(english, u"color: @secondaryText; font-size: @fs(12);"_s, box));
 
     auto *rule = new QFrame(box);
     rule->setObjectName(u"ClearanceRule"_s);
     AppTheme::setStyle(rule, u"QFrame#ClearanceRule { background: white; border-radius: 10px; }"_s);
     auto *ruleColumn = new QVBoxLayout(rule);
-    ruleColumn->addWidget(text(u"כלל הרחקה מהמעון/גן:"_s, u"font-weight: bold; font-size: @fs(12);"_s, rule));
-    ruleColumn->addWidget(text(pss::jsonText(illness.value(u"exclusion_rule_he"_s)), u"font-size: @fs(13);"_s, rule));
+    ruleColumn->addWidget(wrappedLabel(u"כלל הרחקה מהמעון/גן:"_s, u"font-weight: bold; font-size: @fs(12);"_s, rule));
+    ruleColumn->addWidget(
+        wrappedLabel(pss::jsonText(illness.value(u"exclusion_rule_he"_s)), u"font-size: @fs(13);"_s, rule));
     const QString quarantine = pss::quarantineLine(illness.value(u"quarantine_min_days"_s));
     if (!quarantine.isEmpty()) {
         auto *line = new QHBoxLayout;
         line->addWidget(iconLabel(u"clock"_s, QColor::fromRgb(AppTheme::kMain), 16, rule));
-        QLabel *days = text(quarantine, u"font-size: @fs(13);"_s, rule);
+        QLabel *days = wrappedLabel(quarantine, u"font-size: @fs(13);"_s, rule);
         days->setObjectName(u"ClearanceQuarantine"_s);
         line->addWidget(days, 1);
         ruleColumn->addLayout(line);
@@ -262,9 +258,10 @@ QWidget *ParentMedicalClearanceScreen::guidanceCard(const QJsonObject &illness, 
         auto *line = new QHBoxLayout;
         const QColor colour = QColor::fromRgb(flag.colour);
         line->addWidget(iconLabel(QString::fromUtf16(flag.icon), colour, 16, box));
-        line->addWidget(text(QString::fromUtf16(flag.line),
-                             u"color: %1; font-size: @fs(12); font-weight: 600;"_s.arg(colour.darker(115).name()), box),
-                        1);
+        line->addWidget(
+            wrappedLabel(QString::fromUtf16(flag.line),
+                         u"color: %1; font-size: @fs(12); font-weight: 600;"_s.arg(colour.darker(115).name()), box),
+            1);
         column->addLayout(line);
     }
     const std::pair<const char16_t *, const char16_t *> sections[] = {
@@ -278,7 +275,7 @@ QWidget *ParentMedicalClearanceScreen::guidanceCard(const QJsonObject &illness, 
         if (body.isEmpty())
             continue;
         auto *section = new ExpandableSection(QString::fromUtf16(title), QString(), box);
-        section->body()->addWidget(text(body, u"font-size: @fs(12);"_s, section));
+        section->body()->addWidget(wrappedLabel(body, u"font-size: @fs(12);"_s, section));
         column->addWidget(section);
     }
     const QString source = pss::jsonText(illness.value(u"source_url"_s));
@@ -303,10 +300,10 @@ QWidget *ParentMedicalClearanceScreen::uploadCard(QWidget *parent)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
-    column->addWidget(text(u"העלאת אישור מרופא"_s, u"font-weight: bold; font-size: @fs(16);"_s, box));
-    column->addWidget(text(u"צלם/י או בחר/י תמונה של אישור הרופא לחזרה לגן. הצוות יקבל הודעה לאישור."_s,
-                           u"color: #718096; font-size: @fs(13);"_s, box));
-    column->addWidget(text(u"הערה לצוות (אופציונלי)"_s, u"color: @secondaryText; font-size: @fs(12);"_s, box));
+    column->addWidget(wrappedLabel(u"העלאת אישור מרופא"_s, u"font-weight: bold; font-size: @fs(16);"_s, box));
+    column->addWidget(wrappedLabel(u"צלם/י או בחר/י תמונה של אישור הרופא לחזרה לגן. הצוות יקבל הודעה לאישור."_s,
+                                   u"color: #718096; font-size: @fs(13);"_s, box));
+    column->addWidget(wrappedLabel(u"הערה לצוות (אופציונלי)"_s, u"color: @secondaryText; font-size: @fs(12);"_s, box));
     m_notes = new QPlainTextEdit(m_notesText, box);
     m_notes->setObjectName(u"ClearanceNotes"_s);
     m_notes->setAccessibleName(u"הערה לצוות (אופציונלי)"_s);
@@ -328,13 +325,13 @@ QWidget *ParentMedicalClearanceScreen::documentsSection(QWidget *parent)
         QFrame *box =
             roundedBox(u"ClearanceNoDocuments"_s, QColor::fromRgb(0xFFF4F6F8), QColor::fromRgb(0xFFF4F6F8), parent);
         auto *column = new QVBoxLayout(box);
-        column->addWidget(text(u"לא הועלו מסמכים עדיין"_s, u"color: #718096;"_s, box));
+        column->addWidget(wrappedLabel(u"לא הועלו מסמכים עדיין"_s, u"color: #718096;"_s, box));
         return box;
     }
     QFrame *box = roundedBox(u"ClearanceDocuments"_s, Qt::white, QColor::fromRgb(AppTheme::kBorder), parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(14, 12, 14, 12);
-    column->addWidget(text(u"מסמכים אחרונים"_s, u"font-weight: bold; font-size: @fs(15);"_s, box));
+    column->addWidget(wrappedLabel(u"מסמכים אחרונים"_s, u"font-weight: bold; font-size: @fs(15);"_s, box));
     auto *divider = new QFrame(box);
     divider->setFrameShape(QFrame::HLine);
     AppTheme::setStyle(divider, u"color: @border;"_s);
@@ -352,9 +349,12 @@ QWidget *ParentMedicalClearanceScreen::documentsSection(QWidget *parent)
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         const QString title = pss::jsonText(document.value(u"title"_s));
-        texts->addWidget(text(title.isEmpty() ? u"אישור"_s : title, u"font-weight: 600; font-size: @fs(14);"_s, row));
-        texts->addWidget(text(pss::documentUploadLine(document), u"color: @secondaryText; font-size: @fs(12);"_s, row));
-        QLabel *state = text(pss::documentStatusLine(document), u"color: @secondaryText; font-size: @fs(12);"_s, row);
+        texts->addWidget(
+            wrappedLabel(title.isEmpty() ? u"אישור"_s : title, u"font-weight: 600; font-size: @fs(14);"_s, row));
+        texts->addWidget(
+            wrappedLabel(pss::documentUploadLine(document), u"color: @secondaryText; font-size: @fs(12);"_s, row));
+        QLabel *state =
+            wrappedLabel(pss::documentStatusLine(document), u"color: @secondaryText; font-size: @fs(12);"_s, row);
         state->setObjectName(u"ClearanceDocumentState"_s);
         texts->addWidget(state);
         line->addLayout(texts, 1);

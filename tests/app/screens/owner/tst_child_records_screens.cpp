@@ -195,13 +195,14 @@ private Q_SLOTS:
         server().enqueue(CannedReply::json(200, parse(R"({"parents": [{"id": 5, "parent_type": "mother"}]})")));
         runPhoto(screen, 5);
         QTRY_VERIFY(bridge->snacks.contains(u"תמונת אם עודכנה"_s));
+        QCOMPARE(bridge->kinds.at(bridge->snacks.indexOf(u"תמונת אם עודכנה"_s)), SnackKind::paleSuccess);
         QCOMPARE(requestsTo("POST", u"/owner/parents/5/photo"_s).first().part(u"image"_s) != nullptr, true);
         QTRY_COMPARE(screen->parents().size(), 1);
         server().enqueue(CannedReply::json(500, parse(R"({"message": "התמונה לא נשמרה"})")));
         bridge->clear();
         runPhoto(screen, 5);
         QTRY_VERIFY(!bridge->snacks.isEmpty() && bridge->snacks.last().startsWith(u"שגיאה: "_s));
-        QCOMPARE(bridge->kinds.last(), SnackKind::failure);
+        QCOMPARE(bridge->kinds.last(), SnackKind::paleFailure);
         QTRY_VERIFY(screen->findChild<QPushButton *>(u"ParentPhotoButton"_s)->isEnabled());
 
         // The invitation: the first parent's name and phone, no e-mail (the first is empty).
