@@ -2,6 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "screens/employee/staff_children_views.h"
 #include "services/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -33,8 +34,8 @@ namespace nuvela {
 
 namespace {
 
-using layouts::clearLayout;
 using layouts::wrappedLabel;
+using staff_views::clearLayout;
 
 QScrollArea *scrolling(QWidget *page, QWidget *parent)
 {

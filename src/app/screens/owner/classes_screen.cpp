@@ -2,6 +2,7 @@
 
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "screens/employee/staff_children_views.h"
 #include "screens/owner/assign_children_sheet.h"
 #include "screens/owner/class_form_sheet.h"
 #include "screens/owner/class_generator_sheet.h"
@@ -16,7 +17,6 @@
 #include "theme/theme.h"
 #include "widgets/custom_button.h"
 #include "widgets/floating_button_area.h"
-#include "widgets/layout_helpers.h"
 #include "widgets/layout_icons.h"
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/progress_ring.h"
@@ -42,7 +42,7 @@ namespace nuvela {
 
 namespace {
 
-using layouts::clearLayout;
+using staff_views::clearLayout;
 
 constexpr QRgb kPalette[] = {AppTheme::kSuccessGreen,
                              0xFF2196F3,

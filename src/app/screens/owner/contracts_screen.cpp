@@ -1,6 +1,7 @@
 #include "screens/owner/contracts_screen.h"
 
 #include "providers/owner_provider.h"
+#include "screens/employee/staff_children_views.h"
 #include "screens/owner/contract_edit_screen.h"
 #include "services/ui_bridge.h"
 #include "theme/direction.h"
@@ -38,8 +39,8 @@ namespace nuvela {
 
 namespace {
 
-using layouts::clearLayout;
 using layouts::wrappedLabel;
+using staff_views::clearLayout;
 
 QString errorOr(const QPointer<OwnerProvider> &owner, const QString &fallback)
 {

@@ -2,6 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
+#include "screens/employee/staff_children_views.h"
 #include "services/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -31,8 +32,8 @@ namespace nuvela {
 
 namespace {
 
-using layouts::clearLayout;
 using layouts::wrappedLabel;
+using staff_views::clearLayout;
 
 QString lowered(const std::optional<QString> &status)
 {
