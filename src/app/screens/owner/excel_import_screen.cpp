@@ -376,9 +376,9 @@ ExcelImportScreen::ExcelImportScreen(OwnerProvider *owner, QWidget *parent) : QW
     cardRow->addWidget(m_flexible, 0, Qt::AlignVCenter);
     column->addWidget(card);
 
-    auto *note =
-        new QLabel(u"ייבוא ילדים: קובץ Excel \u200E(.xlsx / .xls) או CSV \u200E(.csv) — כמו בשרת. במצב גמיש: AI + "
-                   u"אפשרות מיפוי עמודות אינטראקטיבי, תצוגה מקדימה של עד 5 שורות ואז אישור."_s);
+    auto *note = new QLabel(
+        u"ייבוא ילדים: קובץ Excel \u200E(.xlsx / .xls)\u200E או CSV \u200E(.csv)\u200E — כמו בשרת. במצב גמיש: AI + "
+        u"אפשרות מיפוי עמודות אינטראקטיבי, תצוגה מקדימה של עד 5 שורות ואז אישור."_s);
     note->setObjectName(u"ExcelImportNote"_s);
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
@@ -396,16 +396,19 @@ ExcelImportScreen::ExcelImportScreen(OwnerProvider *owner, QWidget *parent) : QW
     });
     column->addWidget(m_bulk);
 
-    m_children = new QPushButton(u"ייבוא ילדים (.xlsx / .xls / .csv)"_s);
+    m_children = new QPushButton(u"ייבוא ילדים \u200E(.xlsx / .xls / .csv)\u200E"_s);
     m_children->setObjectName(u"ExcelImportChildren"_s);
+    // The marks keep the extension list in its reading order; the name is the plain text.
+    m_children->setAccessibleName(u"ייבוא ילדים (.xlsx / .xls / .csv)"_s);
     m_children->setIcon(appIcon(u"document_upload"_s, Qt::white));
     m_children->setMinimumHeight(48);
     AppTheme::setStyle(m_children, kPickerStyle);
     connect(m_children, &QPushButton::clicked, this, [this] { importChildren(); });
     column->addWidget(m_children);
 
-    m_employees = new QPushButton(u"ייבוא עובדים (.xlsx / .xls / .csv)"_s);
+    m_employees = new QPushButton(u"ייבוא עובדים \u200E(.xlsx / .xls / .csv)\u200E"_s);
     m_employees->setObjectName(u"ExcelImportEmployees"_s);
+    m_employees->setAccessibleName(u"ייבוא עובדים (.xlsx / .xls / .csv)"_s);
     m_employees->setIcon(appIcon(u"document_upload"_s, Qt::white));
     m_employees->setMinimumHeight(48);
     AppTheme::setStyle(m_employees, kPickerStyle);
