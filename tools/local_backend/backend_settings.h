@@ -21,6 +21,8 @@ struct BackendSettings {
 
     QString demoOtp;        // the one-time code every request gets; empty: random codes
     int otpTtlSeconds = 300;
+    // The daycare manager's PIN that authorises a first face enrolment.
+    QString managerPin;
     int otpMaxAttempts = 5;
     // Code requests admitted within the window, per phone and per address.
     qint64 otpRequestWindowSeconds = 600;
