@@ -21,8 +21,6 @@ struct BackendSettings {
 
     QString demoOtp;        // the one-time code every request gets; empty: random codes
     int otpTtlSeconds = 300;
-    // The daycare manager's PIN that authorises a first face enrolment.
-    QString managerPin;
     int otpMaxAttempts = 5;
     // Code requests admitted within the window, per phone and per address.
     qint64 otpRequestWindowSeconds = 600;
@@ -33,6 +31,9 @@ struct BackendSettings {
     qint64 tabletTokenTtlSeconds = 365 * 24 * 3600;
     QStringList otpChannels{QStringLiteral("sms"), QStringLiteral("email")};
     QHash<UserType, QString> userCollections; // where each role's people are kept
+
+    // The daycare manager's PIN that authorises a first face enrolment.
+    QString managerPin;
 
     QString collectionFor(UserType type) const { return userCollections.value(type); }
 

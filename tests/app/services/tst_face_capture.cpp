@@ -7,6 +7,8 @@
 
 #include "support/fake_face_landmarks.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -178,6 +180,55 @@ private Q_SLOTS:
         detector.failure = u"broken"_s;
         QVERIFY(!computeEmbeddingFromFile(u"/tmp/c.jpg"_s));
         QCOMPARE(detector.paths, (QStringList{u"/tmp/a.jpg"_s, u"/tmp/b.jpg"_s, u"/tmp/c.jpg"_s}));
+    }
+
+    // The machine's detector with the installed model reads a photo (no
+    // face on a plain one) and refuses a file that is not one.
+    void machineDetectorReadsPhotos()
+    {
+        const QString model = FaceLandmarkDetector::defaultModelPath();
+        if (model.isEmpty() || !QFile::exists(model))
+            QSKIP("no shape model on this machine");
+        const std::unique_ptr<FaceLandmarkDetector> detector = FaceLandmarkDetector::create(model);
+        QVERIFY(detector->isAvailable());
+        QTemporaryDir dir;
+        // A plain grey bitmap of 320 by 240, written without a GUI.
+        const QString photo = dir.filePath(u"plain.bmp"_s);
+        {
+            const int width = 320, height = 240, pixels = width * height * 3;
+            QByteArray bmp;
+            const auto le = [&bmp](quint32 value, int bytes) {
+                for (int i = 0; i < bytes; ++i)
+                    bmp.append(char((value >> (8 * i)) & 0xFF));
+            };
+            bmp.append("BM");
+            le(54 + pixels, 4);
+            le(0, 4);
+            le(54, 4);
+            le(40, 4);
+            le(width, 4);
+            le(height, 4);
+            le(1, 2);
+            le(24, 2);
+            le(0, 4);
+            le(pixels, 4);
+            le(2835, 4);
+            le(2835, 4);
+            le(0, 4);
+            le(0, 4);
+            bmp.append(QByteArray(pixels, char(128)));
+            QFile file(photo);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bmp);
+        }
+        const QString notAPhoto = dir.filePath(u"note.jpg"_s);
+        {
+            QFile file(notAPhoto);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a photo");
+        }
+        QVERIFY(detector->detect(photo).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(AppException, detector->detect(notAPhoto));
     }
 
     // The machine's detector without its model: unavailable, and says so.

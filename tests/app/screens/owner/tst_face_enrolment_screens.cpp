@@ -131,7 +131,7 @@ class TstFaceEnrolmentScreens : public QObject {
     {
         for (FittedModalCard *card : window->root->findChildren<FittedModalCard *>(u"FaceShotDialog"_s)) {
             if (card->isVisible())
-                return card->findChild<QLabel *>()->text();
+                return card->findChild<QLabel *>(u"ModalCardTitle"_s)->text();
         }
         return {};
     }
