@@ -8,7 +8,9 @@
 
 #include "models/employee.h"
 #include "providers/app_scope.h"
+#include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
 #include "screens/owner/biometric_change_otp_flow.h"
 #include "screens/owner/biometric_enrollment_flow.h"

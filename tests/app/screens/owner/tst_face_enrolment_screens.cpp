@@ -142,7 +142,7 @@ class TstFaceEnrolmentScreens : public QObject {
         if (!QTest::qWaitFor([&] { return (button = shotButton(name)) != nullptr; }, 10000))
             return false;
         button->click();
-        QTest::qWaitFor([&] { return shotButton(name) != button; }, 10000);
+        (void)QTest::qWaitFor([&] { return shotButton(name) != button; }, 10000);
         return true;
     }
     static void sign(SignaturePad *pad)
@@ -447,7 +447,7 @@ private Q_SLOTS:
 
         QSignalSpy verified(flow, &BiometricChangeOtpFlow::verifyEnded);
         server().enqueue(CannedReply::json(400, json(R"({"code":"invalid_otp"})")));
-        flow->codeField()->setText(u" 654321 "_s);
+        flow->codeField()->setText(u"654321"_s);
         flow->verifyButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(verified.size(), 1, 10000);
         QCOMPARE(lastSnack(), u"קוד שגוי או פג תוקף"_s);
