@@ -100,6 +100,7 @@ BiometricChangeOtpFlow::BiometricChangeOtpFlow(qint64 staffId, QString displayNa
     m_statusTitle =
         layouts::wrappedLabel(QString(), u"color: @text; font-weight: bold; font-size: @fs(15);"_s, m_status);
     m_statusTitle->setObjectName(u"BiometricChangeStatusTitle"_s);
+    biometric_views::alignToStart(m_statusTitle);
     m_statusText = layouts::wrappedLabel(QString(), u"color: @text; font-size: @fs(14);"_s, m_status);
     m_statusText->setObjectName(u"BiometricChangeStatusText"_s);
     statusTexts->addWidget(m_statusTitle);

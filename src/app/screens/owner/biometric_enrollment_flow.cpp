@@ -3,6 +3,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_children_views.h"
+#include "screens/owner/biometric_views.h"
 #include "services/biometric_service.h"
 #include "services/ui_bridge.h"
 #include "theme/theme.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -99,12 +99,11 @@ BiometricEnrollmentFlow::BiometricEnrollmentFlow(qint64 staffId, QString display
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);
     column->setSpacing(AppTheme::Space::l);
     column->addWidget(buildHeader());
-    m_cards = new QStackedWidget(content);
-    m_cards->addWidget(buildConsentCard());
-    m_cards->addWidget(buildPinCard());
-    m_cards->addWidget(buildCaptureCard());
-    m_cards->addWidget(buildSaveCard());
-    column->addWidget(m_cards);
+    // Only the current step's card is shown, at its own height.
+    for (QWidget *stepCard : {buildConsentCard(), buildPinCard(), buildCaptureCard(), buildSaveCard()}) {
+        m_cards.append(stepCard);
+        column->addWidget(stepCard);
+    }
     column->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(ScreenA11y::body(scroll, kA11y), 1);
@@ -190,7 +189,9 @@ QWidget *BiometricEnrollmentFlow::buildPinCard()
 {
     QVBoxLayout *column = nullptr;
     QFrame *frame = card(u"BiometricPinCard"_s, &column);
-    column->addWidget(cardTitle(u"PIN של מנהל"_s, frame));
+    QLabel *title = cardTitle(u"PIN של מנהל"_s, frame);
+    biometric_views::alignToStart(title);
+    column->addWidget(title);
     column->addWidget(cardText(u"הזן את ה-PIN שהוגדר למנהל המעון. רישום ראשוני של פנים דורש אישור מנהל פעם אחת. שינוי "
                                u"או מחיקה בעתיד ידרשו OTP נפרד."_s,
                                frame));
@@ -267,7 +268,8 @@ void BiometricEnrollmentFlow::render()
             m_stepLabels.at(i),
             u"color: %1; font-size: @fs(13); font-weight: %2;"_s.arg(ink, i == m_step ? u"bold"_s : u"normal"_s));
     }
-    m_cards->setCurrentIndex(m_step);
+    for (int i = 0; i < m_cards.size(); ++i)
+        m_cards.at(i)->setVisible(i == m_step);
 
     m_consent->setDisabledFlag(m_busy);
     m_pinButton->setLoading(m_busy && m_step == pinStep);

@@ -19,7 +19,6 @@
 
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 
 namespace nuvela {
 
@@ -86,7 +85,7 @@ private:
 
     QList<QLabel *> m_stepLabels;
     QList<QWidget *> m_stepBars;
-    QStackedWidget *m_cards = nullptr;
+    QList<QWidget *> m_cards;
     SignaturePad *m_pad = nullptr;
     QLineEdit *m_pin = nullptr;
     CustomButton *m_clear = nullptr;
