@@ -6,6 +6,8 @@
 #include "screens/owner/employee_form_screen.h"
 
 #include "providers/owner_provider.h"
+#include "screens/owner/biometric_change_otp_flow.h"
+#include "screens/owner/biometric_enrollment_flow.h"
 #include "screens/owner/child_form_widgets.h"
 #include "screens/owner/employee_form_helpers.h"
 #include "screens/owner/employee_gps_map_preview.h"
@@ -18,7 +20,6 @@
 #include "widgets/flow_layout.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
-#include "widgets/placeholder_page.h"
 #include "widgets/progress_ring.h"
 
 #include <QCheckBox>
@@ -649,12 +650,13 @@ QCoro::Task<> EmployeeFormScreen::openFaceFlow(bool change)
     Navigator *navigator = Navigator::of(this);
     if (!navigator || !m_employee || m_saving)
         co_return;
-    // The enrolment pages stand here as titled pages, given whom they enrol.
-    const QString title = change ? u"החלפה"_s : u"רישום ראשוני"_s;
-    auto *page = new PlaceholderPage(title);
-    page->setProperty("employeeId", m_employee->id);
-    page->setProperty("employeeName", faceFlowName());
-    co_await navigator->push(page, {change ? u"BiometricChangeOtpFlow"_s : u"BiometricEnrollmentFlow"_s});
+    QWidget *page = nullptr;
+    if (change)
+        page = new BiometricChangeOtpFlow(m_employee->id, faceFlowName());
+    else
+        page = new BiometricEnrollmentFlow(m_employee->id, faceFlowName());
+    const RouteSettings route(change ? u"BiometricChangeOtpFlow"_s : u"BiometricEnrollmentFlow"_s);
+    co_await navigator->push(page, route);
 }
 
 // ---- Certificates ----
