@@ -3,6 +3,7 @@
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
 #include "screens/owner/biometric_settings_screen.h"
+#include "screens/owner/birthday_reminders_screen.h"
 #include "screens/owner/bulk_records_screen.h"
 #include "screens/owner/capacity_calc_screen.h"
 #include "screens/owner/certificates_screen.h"
@@ -154,6 +155,10 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
     if (screen == u"LeaveRequestsScreen"_s) {
         AppScope *scope = AppScope::current();
         return new LeaveRequestsScreen(scope ? scope->owner() : nullptr);
+    }
+    if (screen == u"BirthdayRemindersScreen"_s) {
+        AppScope *scope = AppScope::current();
+        return new BirthdayRemindersScreen(scope ? scope->auth() : nullptr);
     }
     if (screen == u"WorkHoursApprovalScreen"_s)
         return new WorkHoursApprovalScreen(WorkHoursApprovalScreen::argumentsFrom(arguments));
