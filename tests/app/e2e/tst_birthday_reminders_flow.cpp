@@ -7,6 +7,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
 #include "screens/owner/birthday_reminders_screen.h"
 #include "screens/owner/birthday_track_card.h"

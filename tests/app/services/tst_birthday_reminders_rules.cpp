@@ -16,7 +16,7 @@ namespace {
 
 Child child(qint64 id, const QJsonObject &extra)
 {
-    QJsonObject json{{u"id"_s, id}, {u"first_name"_s, u"ילד"_s + QString::number(id)}, {u"last_name"_s, u"כהן"_s}};
+    QJsonObject json{{u"id"_s, id}, {u"first_name"_s, QString(u"ילד"_s + QString::number(id))}, {u"last_name"_s, u"כהן"_s}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         json.insert(it.key(), it.value());
     return Child::fromJson(json);
@@ -109,7 +109,7 @@ private Q_SLOTS:
     {
         // A track stored as true is on, whether JSON or text.
         for (const QJsonValue &on : {QJsonValue(1), QJsonValue(u"1"_s), QJsonValue(true), QJsonValue(u"true"_s)})
-            QVERIFY2(readOnOff(on, false), qPrintable(QJsonDocument(QJsonArray{on}).toJson()));
+            QVERIFY(readOnOff(on, false));
         for (const QJsonValue &off : {QJsonValue(0), QJsonValue(u"0"_s), QJsonValue(false), QJsonValue(u"yes"_s)})
             QVERIFY(!readOnOff(off, true));
         QVERIFY(readOnOff(QJsonValue(QJsonValue::Null), true));

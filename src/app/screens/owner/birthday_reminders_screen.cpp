@@ -3,6 +3,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_children_views.h"
+#include "screens/owner/biometric_views.h"
 #include "screens/owner/birthday_track_card.h"
 #include "services/api_service.h"
 #include "services/ui_bridge.h"
@@ -12,7 +13,6 @@
 #include "utils/friendly_error.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/layout_helpers.h"
-#include "widgets/layout_icons.h"
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/person_avatar.h"
 #include "widgets/screen_a11y.h"
@@ -56,6 +56,7 @@ BirthdayGreetingDialog::BirthdayGreetingDialog(int age, const QDate &date, const
     QLabel *line = layouts::wrappedLabel(u"גיל "_s + QString::number(age) + u" · "_s + dayText(date),
                                          u"color: @secondaryText; font-size: @fs(14);"_s, box());
     line->setObjectName(u"BirthdayGreetingAge"_s);
+    biometric_views::alignToStart(line);
     body()->addWidget(line);
     body()->addWidget(layouts::wrappedLabel(u"הודעה"_s, u"color: @secondaryText; font-size: @fs(13);"_s, box()));
     m_message = new QPlainTextEdit(message, box());
@@ -304,7 +305,6 @@ void BirthdayRemindersScreen::applySettings(const rules::Settings &s)
 void BirthdayRemindersScreen::updateSaveButton()
 {
     m_save->setText(m_saving ? u"שומר…"_s : u"שמור הגדרות"_s);
-    m_save->setIcon(m_saving ? QIcon() : appIcon(u"save"_s, Qt::white));
     m_save->setEnabled(m_settingsLoaded && !m_saving);
 }
 
@@ -378,6 +378,7 @@ QWidget *BirthdayRemindersScreen::rowCard(const rules::Row &row)
     texts->addWidget(age);
     QLabel *date = layouts::wrappedLabel(dayText(row.date), u"color: @secondaryText; font-size: @fs(13);"_s, card);
     date->setObjectName(u"BirthdayRowDate"_s);
+    biometric_views::alignToStart(date);
     texts->addWidget(date);
     line->addLayout(texts, 1);
     auto *button = new QPushButton(u"שלח ברכה"_s, card);

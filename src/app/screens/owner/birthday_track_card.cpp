@@ -7,6 +7,7 @@
 #include "widgets/layout_icons.h"
 #include "widgets/time_picker_dialog.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -130,7 +132,9 @@ BirthdayTrackCard::BirthdayTrackCard(Kind kind, QWidget *parent) : QFrame(parent
         labels->setSpacing(0);
         labels->addWidget(
             layouts::wrappedLabel(u"ימים לפני יום ההולדת"_s, u"color: @text; font-size: @fs(14);"_s, days));
-        labels->addWidget(layouts::wrappedLabel(u"1–30"_s, u"color: @secondaryText; font-size: @fs(12);"_s, days));
+        QLabel *range = layouts::wrappedLabel(u"1–30"_s, u"color: @secondaryText; font-size: @fs(12);"_s, days);
+        biometric_views::alignToStart(range);
+        labels->addWidget(range);
         line->addLayout(labels, 1);
         m_decrease = new QToolButton(days);
         m_decrease->setObjectName(u"BirthdayDaysDecrease"_s);
@@ -217,9 +221,16 @@ BirthdayTrackCard::BirthdayTrackCard(Kind kind, QWidget *parent) : QFrame(parent
     m_editor->setObjectName(u"BirthdayTemplateEditor"_s);
     m_editor->setAccessibleName(texts.templateLabel);
     m_editor->setTabChangesFocus(true);
+    // Between its fewest and most lines, growing with the text.
     const int line = QFontMetrics(AppTheme::font(16, QFont::Normal)).lineSpacing();
-    m_editor->setMinimumHeight(texts.minLines * line + 28);
-    m_editor->setMaximumHeight(texts.maxLines * line + 28);
+    const int minLines = texts.minLines;
+    const int maxLines = texts.maxLines;
+    auto fit = [this, line, minLines, maxLines] {
+        const int lines = int(m_editor->document()->documentLayout()->documentSize().height());
+        m_editor->setFixedHeight(std::clamp(lines, minLines, maxLines) * line + 28);
+    };
+    fit();
+    connect(m_editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, fit);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT edited(); });
     column->addWidget(m_editor);
 

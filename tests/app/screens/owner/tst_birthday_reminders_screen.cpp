@@ -33,7 +33,10 @@ namespace {
 
 QJsonObject parse(const char *text)
 {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
+    // A channels value given as text that holds a JSON list.
+    QByteArray json(text);
+    json.replace("\"CHANNELS\"", "\"[\\\"push\\\", \\\"email\\\"]\"");
+    return QJsonDocument::fromJson(json).object();
 }
 
 // One reply for both load requests (they may arrive in either order): each
@@ -48,7 +51,7 @@ const char *kLoad = R"({"success": true,
         {"id": 7, "first_name": "בלי", "last_name": "תאריך"}],
     "settings": {"birthday_reminder_enabled": true, "birthday_reminder_send_time": "7:05",
         "birthday_reminder_template": "", "birthday_celebration_enabled": "1",
-        "birthday_celebration_days_before": 45, "birthday_celebration_channels": "[\"push\", \"email\"]",
+        "birthday_celebration_days_before": 45, "birthday_celebration_channels": "CHANNELS",
         "staff_birthday_reminder_enabled": 0, "staff_birthday_reminder_channels": "email",
         "daycare_name": "גן נובלה", "manager_name": "מיכל לוי"}})";
 
