@@ -67,8 +67,8 @@ private Q_SLOTS:
         QCOMPARE(after.value(u"birthday_celebration_enabled"_s).toInt(), 1);
         QCOMPARE(after.value(u"birthday_celebration_template"_s).toString(), u"שלום {father_name}"_s);
         QCOMPARE(after.value(u"birthday_reminder_channels"_s).toArray(), (QJsonArray{u"push"_s, u"email"_s}));
-        for (const QString &key : {u"birthday_reminder_send_time"_s, u"staff_birthday_reminder_enabled"_s,
-                                   u"name"_s, u"open_time_sunday"_s, u"gps_center_lat"_s})
+        for (const QString &key : {u"birthday_reminder_send_time"_s, u"staff_birthday_reminder_enabled"_s, u"name"_s,
+                                   u"open_time_sunday"_s, u"gps_center_lat"_s})
             QCOMPARE(after.value(key), before.value(key));
         // The ids and the door key are never taken from a body.
         QCOMPARE(after.value(u"daycare_id"_s).toInteger(), 1);

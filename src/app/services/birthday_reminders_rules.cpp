@@ -238,9 +238,12 @@ const QList<Shortcode> &childShortcodes()
 const QList<Shortcode> &staffShortcodes()
 {
     static const QList<Shortcode> codes{
-        {u"{employee_first_name}"_s, u"שם פרטי"_s}, {u"{employee_last_name}"_s, u"שם משפחה"_s},
-        {u"{employee_full_name}"_s, u"שם מלא"_s},   {u"{daycare_name}"_s, u"שם המעון"_s},
-        {u"{manager_name}"_s, u"מנהל/ת"_s},         {u"{role_label}"_s, u"תפקיד"_s},
+        {u"{employee_first_name}"_s, u"שם פרטי"_s},
+        {u"{employee_last_name}"_s, u"שם משפחה"_s},
+        {u"{employee_full_name}"_s, u"שם מלא"_s},
+        {u"{daycare_name}"_s, u"שם המעון"_s},
+        {u"{manager_name}"_s, u"מנהל/ת"_s},
+        {u"{role_label}"_s, u"תפקיד"_s},
         {u"{class_name}"_s, u"כיתה"_s},
     };
     return codes;
@@ -270,8 +273,7 @@ QString builtInStaff()
     return joinedLines({u"שלום {employee_first_name},", u"יום הולדת שמח! צוות {daycare_name} מאחל לך יום מלא בשמחה."});
 }
 
-QString applyShortcodes(const QString &text, const Child &child, const QString &daycareName,
-                        const QString &managerName)
+QString applyShortcodes(const QString &text, const Child &child, const QString &daycareName, const QString &managerName)
 {
     const QString gender = child.gender.value_or(QString()).toLower();
     const bool male = gender == u"male"_s;
@@ -285,8 +287,12 @@ QString applyShortcodes(const QString &text, const Child &child, const QString &
         child.firstName,
         child.fullName(),
         daycareName.isEmpty() ? u"שם המעון"_s : daycareName,
-        male ? u"ליוום הולדתו של"_s : female ? u"ליוום הולדתה של"_s : u"ליוום הולדתו/ה של"_s,
-        male ? u"בנכם"_s : female ? u"בתכם"_s : u"ילדכם"_s,
+        male         ? u"ליוום הולדתו של"_s
+            : female ? u"ליוום הולדתה של"_s
+                     : u"ליוום הולדתו/ה של"_s,
+        male         ? u"בנכם"_s
+            : female ? u"בתכם"_s
+                     : u"ילדכם"_s,
         className.isEmpty() ? u"כיתה"_s : className,
         manager.isEmpty() ? u"מנהל/ת"_s : manager,
     };

@@ -118,8 +118,7 @@ private Q_SLOTS:
         const QList<QJsonObject> sent = backend->requestsTo(u"POST"_s, u"/owner/messages"_s);
         QCOMPARE(sent.size(), 1);
         const QString parent = backend->signIn(u"0541000006"_s, u"parent"_s).value(u"token"_s).toString();
-        const QJsonArray inbox =
-            backend->send("GET", u"/messages"_s, {}, parent).json().value(u"messages"_s).toArray();
+        const QJsonArray inbox = backend->send("GET", u"/messages"_s, {}, parent).json().value(u"messages"_s).toArray();
         QVERIFY(!inbox.isEmpty());
         QCOMPARE(inbox.first()[u"body"].toString(), u"יום הולדת שמח לליה! 🎂🎉"_s);
 

@@ -16,7 +16,8 @@ namespace {
 
 Child child(qint64 id, const QJsonObject &extra)
 {
-    QJsonObject json{{u"id"_s, id}, {u"first_name"_s, QString(u"ילד"_s + QString::number(id))}, {u"last_name"_s, u"כהן"_s}};
+    QJsonObject json{
+        {u"id"_s, id}, {u"first_name"_s, QString(u"ילד"_s + QString::number(id))}, {u"last_name"_s, u"כהן"_s}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         json.insert(it.key(), it.value());
     return Child::fromJson(json);
@@ -38,33 +39,35 @@ private Q_SLOTS:
     {
         const QDateTime now(QDate(2026, 12, 15), QTime(9, 0));
         const QList<Child> children{
-            bornOn(1, u"2024-12-23"_s),          // in eight days, still this month
-            bornOn(2, u"2022-12-22"_s),          // exactly seven days ahead
-            bornOn(3, u" 2023-12-15 "_s),        // today
-            bornOn(4, u"2021-01-05"_s),          // next month
-            bornOn(5, u"2020-12-01"_s),          // earlier this month: next year
-            bornOn(6, u"לא תאריך"_s),            // unreadable
-            bornOn(7, u""_s),                    // blank
+            bornOn(1, u"2024-12-23"_s), // in eight days, still this month
+            bornOn(2, u"2022-12-22"_s), // exactly seven days ahead
+            bornOn(3, u" 2023-12-15 "_s), // today
+            bornOn(4, u"2021-01-05"_s), // next month
+            bornOn(5, u"2020-12-01"_s), // earlier this month: next year
+            bornOn(6, u"לא תאריך"_s), // unreadable
+            bornOn(7, u""_s), // blank
             child(8, {{u"birth_date"_s, u"2025-12-15T18:30:00"_s}}), // a date and time, by the alias
-            child(9, {}),                        // none
-            bornOn(10, u"2019-12-31"_s),         // the month's last day
+            child(9, {}), // none
+            bornOn(10, u"2019-12-31"_s), // the month's last day
         };
         const QList<Row> rows = upcomingBirthdays(children, now);
         QStringList got;
         for (const Row &row : rows)
-            got.append(u"%1:%2:%3:%4"_s.arg(row.child.id).arg(int(row.section)).arg(row.age).arg(
-                row.date.toString(Qt::ISODate)));
-        QCOMPARE(got, (QStringList{u"3:0:3:2026-12-15"_s, u"8:0:1:2026-12-15"_s, u"2:1:4:2026-12-22"_s,
-                                   u"1:2:2:2026-12-23"_s, u"10:2:7:2026-12-31"_s}));
+            got.append(u"%1:%2:%3:%4"_s.arg(row.child.id)
+                           .arg(int(row.section))
+                           .arg(row.age)
+                           .arg(row.date.toString(Qt::ISODate)));
+        QCOMPARE(got,
+                 (QStringList{u"3:0:3:2026-12-15"_s, u"8:0:1:2026-12-15"_s, u"2:1:4:2026-12-22"_s,
+                              u"1:2:2:2026-12-23"_s, u"10:2:7:2026-12-31"_s}));
     }
 
     // When the week runs past the month's end, next month's birthdays of the
     // week are listed under it and nothing is left for the month.
     void aWeekIntoTheNextMonth()
     {
-        const QList<Row> rows =
-            upcomingBirthdays({bornOn(1, u"2024-01-03"_s), bornOn(2, u"2024-01-06"_s)},
-                              QDateTime(QDate(2026, 12, 28), QTime(23, 59)));
+        const QList<Row> rows = upcomingBirthdays({bornOn(1, u"2024-01-03"_s), bornOn(2, u"2024-01-06"_s)},
+                                                  QDateTime(QDate(2026, 12, 28), QTime(23, 59)));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().child.id, 1);
         QCOMPARE(rows.first().section, Section::thisWeek);
@@ -77,7 +80,8 @@ private Q_SLOTS:
         QCOMPARE(nextBirthday(born, QDate(2027, 2, 25)), QDate(2027, 3, 1));
         QCOMPARE(turningAgeOn(born, QDate(2027, 3, 1)), 3);
         QCOMPARE(nextBirthday(born, QDate(2028, 2, 1)), QDate(2028, 2, 29));
-        const QList<Row> rows = upcomingBirthdays({bornOn(1, u"2024-02-29"_s)}, QDateTime(QDate(2027, 2, 25), QTime(8, 0)));
+        const QList<Row> rows =
+            upcomingBirthdays({bornOn(1, u"2024-02-29"_s)}, QDateTime(QDate(2027, 2, 25), QTime(8, 0)));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().date.toString(u"dd/MM"_s), u"01/03"_s);
         QCOMPARE(rows.first().section, Section::thisWeek);
@@ -155,14 +159,16 @@ private Q_SLOTS:
                               u"birthday_celebration_channels"_s, u"staff_birthday_reminder_enabled"_s,
                               u"staff_birthday_reminder_send_time"_s, u"staff_birthday_reminder_template"_s,
                               u"staff_birthday_reminder_channels"_s}));
-        QCOMPARE(body.toBytes(),
-                 QByteArray(R"({"birthday_reminder_enabled":0,"birthday_reminder_send_time":"07:05",)"
-                            R"("birthday_reminder_template":"שלום {child_name}","birthday_reminder_channels":["push","email"],)"
-                            R"("birthday_celebration_enabled":1,"birthday_celebration_days_before":1,)"
-                            R"("birthday_celebration_send_time":"08:00","birthday_celebration_template":"",)"
-                            R"("birthday_celebration_channels":["push"],"staff_birthday_reminder_enabled":1,)"
-                            R"("staff_birthday_reminder_send_time":"06:30","staff_birthday_reminder_template":"",)"
-                            R"("staff_birthday_reminder_channels":["push"]})"));
+        QCOMPARE(
+            body.toBytes(),
+            QByteArray(
+                R"({"birthday_reminder_enabled":0,"birthday_reminder_send_time":"07:05",)"
+                R"("birthday_reminder_template":"שלום {child_name}","birthday_reminder_channels":["push","email"],)"
+                R"("birthday_celebration_enabled":1,"birthday_celebration_days_before":1,)"
+                R"("birthday_celebration_send_time":"08:00","birthday_celebration_template":"",)"
+                R"("birthday_celebration_channels":["push"],"staff_birthday_reminder_enabled":1,)"
+                R"("staff_birthday_reminder_send_time":"06:30","staff_birthday_reminder_template":"",)"
+                R"("staff_birthday_reminder_channels":["push"]})"));
     }
 
     void shortcodes()
@@ -170,18 +176,20 @@ private Q_SLOTS:
         const QString all = u"{father_name}|{mother_name}|{child_name}|{child_first_name}|{child_full_name}|"
                             u"{daycare_name}|{birthday_of_phrase}|{your_child_phrase}|{class_name}|{manager_name}|"
                             u"{unknown}"_s;
-        const Child girl = child(1, {{u"gender"_s, u"FeMale"_s},
-                                     {u"class_name"_s, u" כיתת הכלניות "_s},
-                                     {u"parent_name"_s, u"עומר"_s},
-                                     {u"mother_name"_s, u""_s}});
+        const Child girl = child(1,
+                                 {{u"gender"_s, u"FeMale"_s},
+                                  {u"class_name"_s, u" כיתת הכלניות "_s},
+                                  {u"parent_name"_s, u"עומר"_s},
+                                  {u"mother_name"_s, u""_s}});
         QCOMPARE(applyShortcodes(all, girl, u"גן הדקל"_s, u" רות "_s),
                  u"עומר||ילד1|ילד1|ילד1 כהן|גן הדקל|ליוום הולדתה של|בתכם|כיתת הכלניות|רות|{unknown}"_s);
         // Without class, parents, daycare or manager names: the placeholders.
         const Child other = child(2, {{u"gender"_s, u" male "_s}, {u"class_name"_s, u"  "_s}});
         QCOMPARE(applyShortcodes(all, other, QString(), u"  "_s),
                  u"שם אבא|שם אמא|ילד2|ילד2|ילד2 כהן|שם המעון|ליוום הולדתו/ה של|ילדכם|כיתה|מנהל/ת|{unknown}"_s);
-        QVERIFY(applyShortcodes(u"{birthday_of_phrase} {your_child_phrase}"_s, child(3, {{u"gender"_s, u"male"_s}}), {}, {})
-                == u"ליוום הולדתו של בנכם"_s);
+        QVERIFY(
+            applyShortcodes(u"{birthday_of_phrase} {your_child_phrase}"_s, child(3, {{u"gender"_s, u"male"_s}}), {}, {})
+            == u"ליוום הולדתו של בנכם"_s);
 
         // A blank template previews the built-in one; the staff preview has sample names.
         const QString preview = previewForChild(u"  \n "_s, builtInGreeting(), girl, u"גן הדקל"_s, u"רות"_s);

@@ -317,9 +317,8 @@ void BirthdayRemindersScreen::refreshPreviews()
         const Child &first = m_children.constFirst();
         m_greeting->setPreview(rules::previewForChild(m_greeting->editor()->toPlainText(), rules::builtInGreeting(),
                                                       first, m_daycareName, m_managerName));
-        m_celebration->setPreview(rules::previewForChild(m_celebration->editor()->toPlainText(),
-                                                         rules::builtInCelebration(), first, m_daycareName,
-                                                         m_managerName));
+        m_celebration->setPreview(rules::previewForChild(
+            m_celebration->editor()->toPlainText(), rules::builtInCelebration(), first, m_daycareName, m_managerName));
     }
     m_staff->setPreview(rules::staffPreview(m_staff->editor()->toPlainText(), m_daycareName, m_managerName));
 }
@@ -334,8 +333,9 @@ void BirthdayRemindersScreen::renderRows()
 {
     staff_views::clearLayout(m_sections);
     const QList<rules::Row> all = rows();
-    const QList<std::pair<rules::Section, QString>> titles{
-        {rules::Section::today, u"היום"_s}, {rules::Section::thisWeek, u"השבוע"_s}, {rules::Section::thisMonth, u"החודש"_s}};
+    const QList<std::pair<rules::Section, QString>> titles{{rules::Section::today, u"היום"_s},
+                                                           {rules::Section::thisWeek, u"השבוע"_s},
+                                                           {rules::Section::thisMonth, u"החודש"_s}};
     QWidget *parent = m_sections->parentWidget();
     for (const auto &[section, title] : titles) {
         QList<rules::Row> mine;
@@ -344,7 +344,8 @@ void BirthdayRemindersScreen::renderRows()
                 mine.append(row);
         if (mine.isEmpty())
             continue;
-        QLabel *heading = layouts::wrappedLabel(title, u"color: @main; font-weight: 700; font-size: @fs(17);"_s, parent);
+        QLabel *heading =
+            layouts::wrappedLabel(title, u"color: @main; font-weight: 700; font-size: @fs(17);"_s, parent);
         heading->setObjectName(u"BirthdaySectionTitle"_s);
         m_sections->addWidget(heading);
         for (const rules::Row &row : std::as_const(mine))
@@ -368,8 +369,8 @@ QWidget *BirthdayRemindersScreen::rowCard(const rules::Row &row)
     line->addWidget(avatar, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(AppTheme::Space::xxs);
-    QLabel *name = layouts::wrappedLabel(row.child.fullName(), u"color: @text; font-weight: 600; font-size: @fs(16);"_s,
-                                         card);
+    QLabel *name =
+        layouts::wrappedLabel(row.child.fullName(), u"color: @text; font-weight: 600; font-size: @fs(16);"_s, card);
     name->setObjectName(u"BirthdayRowName"_s);
     texts->addWidget(name);
     QLabel *age = layouts::wrappedLabel(u"חוגג/ת גיל "_s + QString::number(row.age),

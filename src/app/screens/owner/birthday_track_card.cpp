@@ -117,8 +117,9 @@ BirthdayTrackCard::BirthdayTrackCard(Kind kind, QWidget *parent) : QFrame(parent
     // The switch and its subtitle.
     m_enabled = new QCheckBox(texts.switchTitle, this);
     m_enabled->setObjectName(u"BirthdayTrackSwitch"_s);
-    AppTheme::setStyle(m_enabled, u"QCheckBox { font-weight: 600; font-size: @fs(15); color: @text; } "_s
-                                      + biometric_views::switchStyle());
+    AppTheme::setStyle(m_enabled,
+                       u"QCheckBox { font-weight: 600; font-size: @fs(15); color: @text; } "_s
+                           + biometric_views::switchStyle());
     connect(m_enabled, &QCheckBox::toggled, this, [this] { Q_EMIT edited(); });
     column->addWidget(titledRow(m_enabled, u" "_s, &m_subtitle, this));
 
@@ -150,9 +151,10 @@ BirthdayTrackCard::BirthdayTrackCard(Kind kind, QWidget *parent) : QFrame(parent
         m_increase->setText(u"+"_s);
         m_increase->setAccessibleName(u"עוד יום"_s);
         for (QToolButton *button : {m_decrease, m_increase})
-            AppTheme::setStyle(button, u"QToolButton { font-size: @fs(18); font-weight: 600; color: @main;"
-                                       u" min-width: 32px; min-height: 32px; }"
-                                       u" QToolButton:disabled { color: @disabledText; }"_s);
+            AppTheme::setStyle(button,
+                               u"QToolButton { font-size: @fs(18); font-weight: 600; color: @main;"
+                               u" min-width: 32px; min-height: 32px; }"
+                               u" QToolButton:disabled { color: @disabledText; }"_s);
         line->addWidget(m_decrease);
         line->addWidget(m_daysLabel);
         line->addWidget(m_increase);
@@ -166,9 +168,10 @@ BirthdayTrackCard::BirthdayTrackCard(Kind kind, QWidget *parent) : QFrame(parent
     m_timeRow->setObjectName(u"BirthdaySendTimeRow"_s);
     m_timeRow->setCursor(Qt::PointingHandCursor);
     m_timeRow->setAccessibleName(texts.timeRow);
-    AppTheme::setStyle(m_timeRow, u"QPushButton#BirthdaySendTimeRow { background: @cardTint; border-radius: 12px;"
-                                  u" padding: 0; border: none; min-height: 44px; }"
-                                  u" QPushButton#BirthdaySendTimeRow:disabled { background: @divider; }"_s);
+    AppTheme::setStyle(m_timeRow,
+                       u"QPushButton#BirthdaySendTimeRow { background: @cardTint; border-radius: 12px;"
+                       u" padding: 0; border: none; min-height: 44px; }"
+                       u" QPushButton#BirthdaySendTimeRow:disabled { background: @divider; }"_s);
     auto *timeLine = new QHBoxLayout(m_timeRow);
     timeLine->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s);
     auto *clock = new QLabel(m_timeRow);
@@ -203,10 +206,11 @@ BirthdayTrackCard::BirthdayTrackCard(Kind kind, QWidget *parent) : QFrame(parent
         chip->setCursor(Qt::PointingHandCursor);
         if (!staffChips)
             chip->setToolTip(code.code);
-        AppTheme::setStyle(chip, u"QPushButton { background: @mainTint; color: @mainDeep; border: 1px solid @border;"
-                                 u" border-radius: 14px; padding: 4px 10px; font-size: @fs(12); font-weight: 500; }"
-                                 u" QPushButton:hover:!disabled { background: @chipSelected; }"
-                                 u" QPushButton:disabled { background: @divider; color: @disabledText; }"_s);
+        AppTheme::setStyle(chip,
+                           u"QPushButton { background: @mainTint; color: @mainDeep; border: 1px solid @border;"
+                           u" border-radius: 14px; padding: 4px 10px; font-size: @fs(12); font-weight: 500; }"
+                           u" QPushButton:hover:!disabled { background: @chipSelected; }"
+                           u" QPushButton:disabled { background: @divider; color: @disabledText; }"_s);
         const QString inserted = code.code;
         connect(chip, &QPushButton::clicked, this, [this, inserted] { insertShortcode(inserted); });
         flow->addWidget(chip);
@@ -248,8 +252,9 @@ BirthdayTrackCard::BirthdayTrackCard(Kind kind, QWidget *parent) : QFrame(parent
     // The preview.
     column->addWidget(
         layouts::wrappedLabel(texts.previewHeading, u"color: @text; font-weight: 600; font-size: @fs(13);"_s, this));
-    m_preview = layouts::wrappedLabel(QString(), u"color: @text; font-size: @fs(13); background: @page;"
-                                                 u" border: 1px solid @border; border-radius: 10px; padding: 10px;"_s,
+    m_preview = layouts::wrappedLabel(QString(),
+                                      u"color: @text; font-size: @fs(13); background: @page;"
+                                      u" border: 1px solid @border; border-radius: 10px; padding: 10px;"_s,
                                       this);
     m_preview->setObjectName(u"BirthdayPreview"_s);
     m_preview->setTextFormat(Qt::PlainText);

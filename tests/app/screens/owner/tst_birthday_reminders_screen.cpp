@@ -133,8 +133,7 @@ private Q_SLOTS:
         QVERIFY(requestsTo("GET", u"/owner/children"_s).first().query.isEmpty());
         QCOMPARE(server().countFor(u"/owner/settings"_s), 1);
         QCOMPARE(visibleTexts(screen, u"BirthdaySectionTitle"_s), (QStringList{u"היום"_s, u"השבוע"_s, u"החודש"_s}));
-        QCOMPARE(visibleTexts(screen, u"BirthdayRowName"_s),
-                 (QStringList{u"ליה פרידמן"_s, u"אריאל דהן"_s, u" טל"_s}));
+        QCOMPARE(visibleTexts(screen, u"BirthdayRowName"_s), (QStringList{u"ליה פרידמן"_s, u"אריאל דהן"_s, u" טל"_s}));
         QCOMPARE(visibleTexts(screen, u"BirthdayRowAge"_s),
                  (QStringList{u"חוגג/ת גיל 3"_s, u"חוגג/ת גיל 4"_s, u"חוגג/ת גיל 2"_s}));
         QCOMPARE(visibleTexts(screen, u"BirthdayRowDate"_s),
@@ -197,14 +196,15 @@ private Q_SLOTS:
         QVERIFY(greeting->editor()->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 10000);
         QCOMPARE(requestsTo("PUT", u"/owner/settings"_s).size(), 1);
-        QCOMPARE(requestsTo("PUT", u"/owner/settings"_s).first().body,
-                 QByteArray(R"({"birthday_reminder_enabled":1,"birthday_reminder_send_time":"07:05",)"
-                            R"("birthday_reminder_template":"מזל טוב {child_name}!","birthday_reminder_channels":["push"],)"
-                            R"("birthday_celebration_enabled":1,"birthday_celebration_days_before":29,)"
-                            R"("birthday_celebration_send_time":"08:00","birthday_celebration_template":"",)"
-                            R"("birthday_celebration_channels":["push","email"],"staff_birthday_reminder_enabled":0,)"
-                            R"("staff_birthday_reminder_send_time":"09:05","staff_birthday_reminder_template":"",)"
-                            R"("staff_birthday_reminder_channels":["push","email"]})"));
+        QCOMPARE(
+            requestsTo("PUT", u"/owner/settings"_s).first().body,
+            QByteArray(R"({"birthday_reminder_enabled":1,"birthday_reminder_send_time":"07:05",)"
+                       R"("birthday_reminder_template":"מזל טוב {child_name}!","birthday_reminder_channels":["push"],)"
+                       R"("birthday_celebration_enabled":1,"birthday_celebration_days_before":29,)"
+                       R"("birthday_celebration_send_time":"08:00","birthday_celebration_template":"",)"
+                       R"("birthday_celebration_channels":["push","email"],"staff_birthday_reminder_enabled":0,)"
+                       R"("staff_birthday_reminder_send_time":"09:05","staff_birthday_reminder_template":"",)"
+                       R"("staff_birthday_reminder_channels":["push","email"]})"));
         QCOMPARE(bridge->snacks, QStringList{u"ההגדרות נשמרו"_s});
         QCOMPARE(bridge->kinds.last(), SnackKind::success);
         QVERIFY(screen->saveButton()->isEnabled());
@@ -260,7 +260,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!window->root->findChild<BirthdayGreetingDialog *>());
 
         // A failed send, and a child without an id: nothing goes to the general path.
-        server().enqueue(CannedReply::json(404, parse(R"({"code": "child_not_found", "message": "הילד לא נמצא במעון."})")));
+        server().enqueue(
+            CannedReply::json(404, parse(R"({"code": "child_not_found", "message": "הילד לא נמצא במעון."})")));
         screen->greetButtons().at(2)->click();
         QTRY_VERIFY((dialog = window->root->findChild<BirthdayGreetingDialog *>()));
         dialog->sendButton()->click();
@@ -302,8 +303,7 @@ private Q_SLOTS:
 
     void noBirthdaysAhead()
     {
-        BirthdayRemindersScreen *screen =
-            open(R"({"children": [], "settings": "לא אובייקט"})");
+        BirthdayRemindersScreen *screen = open(R"({"children": [], "settings": "לא אובייקט"})");
         QVERIFY(screen->findChild<QWidget *>(u"BirthdayEmpty"_s)->isVisible());
         QVERIFY(visibleTexts(screen, u"BirthdaySectionTitle"_s).isEmpty());
         QVERIFY(screen->greetingCard()->isVisible());
