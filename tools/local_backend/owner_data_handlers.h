@@ -22,7 +22,14 @@ RouteReply deleteClass(RouteRequest &request, Backend &backend);
 RouteReply registeredChildren(RouteRequest &request, Backend &backend);
 // The agreements (`status` filters) with the library templates.
 RouteReply contracts(RouteRequest &request, Backend &backend);
+// The daycare's settings (with `daycare_name`, `manager_name` and the
+// thirteen birthday keys), flat and as `settings`.
 RouteReply settings(RouteRequest &request, Backend &backend);
+// Changes only the keys sent (never the ids or the QR secret); answers the settings.
+RouteReply updateSettings(RouteRequest &request, Backend &backend);
+// A message to the parents of `recipient_id`, a child of the caller's
+// daycare: one message to each parent listed on the child.
+RouteReply sendToChildParents(RouteRequest &request, Backend &backend);
 // The owner's layout (the daycare's own, else the default) with the catalogue.
 RouteReply uiLayout(RouteRequest &request, Backend &backend);
 RouteReply saveUiLayout(RouteRequest &request, Backend &backend);

@@ -192,12 +192,14 @@ void registerRoutes(RouteTable &t)
     t.add(GET, u"/owner/classes"_s, owner, owner_data::classes);
     t.add(GET, u"/owner/registered-children"_s, owner, owner_data::registeredChildren);
     t.add(GET, u"/owner/settings"_s, owner, owner_data::settings);
+    t.add(PUT, u"/owner/settings"_s, owner, owner_data::updateSettings);
     t.add(GET, u"/owner/ui-layout"_s, owner, owner_data::uiLayout);
     t.add(PUT, u"/owner/ui-layout"_s, owner, owner_data::saveUiLayout);
     t.add(POST, u"/owner/ui-layout/reset"_s, owner, owner_data::resetUiLayout);
     t.add(GET, u"/owner/contracts"_s, owner, owner_data::contracts);
     addCollectionRoutes(t, u"/owner/events"_s, owner, kEvents);
     addCollectionRoutes(t, u"/owner/messages"_s, owner, kMessages, CollectionVerb::List | CollectionVerb::Get);
+    t.add(u"POST"_s, u"/owner/messages"_s, owner, owner_data::sendToChildParents);
     addCollectionRoutes(t, u"/owner/leave-requests"_s, owner, kLeaveRequests,
                         CollectionVerb::List | CollectionVerb::Get | CollectionVerb::Update);
     addCollectionRoutes(t, u"/owner/classes"_s, owner, kClasses, CollectionVerb::Create | CollectionVerb::Update);

@@ -11,7 +11,7 @@ namespace {
 
 const QRegularExpression &relativeDay()
 {
-    static const QRegularExpression pattern(u"\\{(today|month)([+-]\\d+)?\\}"_s);
+    static const QRegularExpression pattern(u"\\{(today|month)([+-]\\d+)?(?:([+-]\\d+)y)?\\}"_s);
     return pattern;
 }
 
@@ -24,8 +24,9 @@ QString datedText(const QString &text, const QDate &day)
         const QRegularExpressionMatch match = it.next();
         out += text.mid(from, match.capturedStart() - from);
         const int offset = match.captured(2).toInt();
-        out += match.captured(1) == u"today" ? day.addDays(offset).toString(Qt::ISODate)
-                                             : day.addMonths(offset).toString(u"yyyy-MM"_s);
+        const int years = match.captured(3).toInt();
+        out += match.captured(1) == u"today" ? day.addDays(offset).addYears(years).toString(Qt::ISODate)
+                                             : day.addMonths(offset).addYears(years).toString(u"yyyy-MM"_s);
         from = match.capturedEnd();
     }
     return out + text.mid(from);

@@ -3,6 +3,7 @@
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
 #include "screens/owner/biometric_settings_screen.h"
+#include "screens/owner/birthday_reminders_screen.h"
 #include "screens/owner/bulk_records_screen.h"
 #include "screens/owner/capacity_calc_screen.h"
 #include "screens/owner/certificates_screen.h"
@@ -167,6 +168,10 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
     }
     if (screen == u"FormParityScreen"_s)
         return new FormParityScreen;
+    if (screen == u"BirthdayRemindersScreen"_s) {
+        AppScope *scope = AppScope::current();
+        return new BirthdayRemindersScreen(scope ? scope->auth() : nullptr);
+    }
     if (screen == u"WorkHoursApprovalScreen"_s)
         return new WorkHoursApprovalScreen(WorkHoursApprovalScreen::argumentsFrom(arguments));
     auto *page = new PlaceholderPage(title);

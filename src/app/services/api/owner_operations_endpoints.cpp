@@ -51,6 +51,11 @@ QCoro::Task<QJsonObject> OwnerOperationsEndpoints::ownerUpdateSettings(QString t
     return call(token, ApiRequest::put(u"/owner/settings"_s).withBody(settings), shape::object, parse());
 }
 
+QCoro::Task<QJsonObject> OwnerOperationsEndpoints::ownerUpdateSettings(QString token, OrderedJson settings)
+{
+    return call(token, ApiRequest::put(u"/owner/settings"_s).withBody(settings), shape::object, parse());
+}
+
 // Gmail.
 
 QCoro::Task<QJsonObject> OwnerOperationsEndpoints::ownerGetGmailStatus(QString token)

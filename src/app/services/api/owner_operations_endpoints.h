@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/api/api_core.h"
+#include "utils/ordered_json.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -20,6 +21,8 @@ namespace nuvela {
 class OwnerOperationsEndpoints : public virtual ApiCore {
 public:
     QCoro::Task<QJsonObject> ownerUpdateSettings(QString token, QJsonObject settings);
+    // The same with the keys sent in the order given.
+    QCoro::Task<QJsonObject> ownerUpdateSettings(QString token, OrderedJson settings);
 
     // Gmail. The sign-in address `auth_url` is kept only when it is https.
     QCoro::Task<QJsonObject> ownerGetGmailStatus(QString token);
