@@ -339,9 +339,12 @@ QCoro::Task<> AttendanceReportScreen::runReport()
 QList<QWidget *> AttendanceReportScreen::rowCards() const
 {
     QList<QWidget *> out;
-    for (QWidget *card : m_results->findChildren<QWidget *>(u"AttendanceReportRow"_s, Qt::FindDirectChildrenOnly))
-        if (!card->isHidden())
+    QLayout *results = m_results->layout();
+    for (int i = 0; i < results->count(); ++i) {
+        QWidget *card = results->itemAt(i)->widget();
+        if (card && card->objectName() == u"AttendanceReportRow")
             out.append(card);
+    }
     return out;
 }
 
