@@ -157,7 +157,7 @@ AttendanceReportScreen::AttendanceReportScreen(AuthProvider *auth, OwnerProvider
     m_export->setObjectName(u"AttendanceReportExport"_s);
     m_export->setToolTip(u"ייצוא"_s);
     m_export->setAccessibleName(u"ייצוא"_s);
-    m_export->setIcon(appIcon(u"export"_s, QColor::fromRgba(AppTheme::kText)));
+    m_export->setIcon(appIcon(u"document_upload"_s, QColor::fromRgba(AppTheme::kText)));
     m_export->setAutoRaise(true);
     connect(m_export, &QToolButton::clicked, this, [this] { exportReport(); });
     m_bar->addAction(m_export);
