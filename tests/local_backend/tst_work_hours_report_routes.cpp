@@ -109,8 +109,8 @@ private Q_SLOTS:
         QCOMPARE(rowOf(rows, 3).value(u"status"_s).toString(), u"none"_s);
         QVERIFY(rowOf(rows, 6).isEmpty()); // left the daycare
 
-        const QJsonObject toAccountant{{u"year"_s, m.year}, {u"month"_s, m.month},
-                                       {u"employee_ids"_s, QJsonArray{2, 3}}};
+        const QJsonObject toAccountant{
+            {u"year"_s, m.year}, {u"month"_s, m.month}, {u"employee_ids"_s, QJsonArray{2, 3}}};
         const QJsonObject sent =
             post(u"/owner/work-hours-approval/bulk-send-to-accountant"_s, toAccountant, owner).json();
         QCOMPARE(sent.value(u"sent"_s).toArray(), QJsonArray{2});
@@ -155,8 +155,10 @@ private Q_SLOTS:
                  dana.value(u"actual_hours_from_attendance"_s).toDouble()
                      - dana.value(u"planned_monthly_hours"_s).toDouble());
 
-        const QJsonObject report =
-            get(u"/owner/reports/attendance?person_type=employees&"_s + m.range(), owner).json().value(u"report"_s).toObject();
+        const QJsonObject report = get(u"/owner/reports/attendance?person_type=employees&"_s + m.range(), owner)
+                                       .json()
+                                       .value(u"report"_s)
+                                       .toObject();
         QVERIFY(report.value(u"children"_s).toArray().isEmpty());
         QVERIFY(report.value(u"summary"_s).toObject().value(u"total_working_days"_s).toInt() >= 19);
 
@@ -180,8 +182,8 @@ private Q_SLOTS:
         QVERIFY(get(base + u"oketz"_s, owner).json().value(u"filename"_s).toString().startsWith(u"../"_s));
         QVERIFY(get(base + u"hilan"_s, owner).json().value(u"url"_s).toString().startsWith(u"http://127.0.0.1"_s));
         QCOMPARE(get(base + u"bituach_leumi"_s, owner).json().keys(), (QStringList{u"filename"_s, u"message"_s}));
-        const QByteArray zip =
-            QByteArray::fromBase64(get(base + u"zip"_s, owner).json().value(u"export_zip_base64"_s).toString().toLatin1());
+        const QByteArray zip = QByteArray::fromBase64(
+            get(base + u"zip"_s, owner).json().value(u"export_zip_base64"_s).toString().toLatin1());
         QVERIFY(zip.startsWith("PK\x03\x04"));
         QCOMPARE(get(base + u"nonsense"_s, owner).status, 400);
     }

@@ -164,8 +164,7 @@ QString payrollCsv(Backend &backend, qint64 daycareId, const Period &period)
     for (const QJsonObject &employee : activeStaff(backend, daycareId)) {
         const qint64 id = employee.value(u"id"_s).toInteger();
         out += QStringList{csvField(employee.value(u"external_employee_number"_s).toString(QString::number(id))),
-                           csvField(displayName(employee)),
-                           QString::number(monthHours(backend, daycareId, id, period)),
+                           csvField(displayName(employee)), QString::number(monthHours(backend, daycareId, id, period)),
                            csvField(employee.value(u"salary_type"_s).toString()),
                            QString::number(employee.value(u"salary_amount"_s).toDouble())}
                    .join(u',')
@@ -203,10 +202,10 @@ QByteArray storedZip(const QList<std::pair<QByteArray, QByteArray>> &files)
             putLe(to, central ? 0x02014b50 : 0x04034b50, 4);
             if (central)
                 putLe(to, 20, 2);
-            putLe(to, 20, 2);            // version needed
-            putLe(to, 0x0800, 2);        // names in UTF-8
-            putLe(to, 0, 2);             // stored
-            putLe(to, 0, 4);             // time and date
+            putLe(to, 20, 2); // version needed
+            putLe(to, 0x0800, 2); // names in UTF-8
+            putLe(to, 0, 2); // stored
+            putLe(to, 0, 4); // time and date
             putLe(to, crc, 4);
             putLe(to, quint32(data.size()), 4);
             putLe(to, quint32(data.size()), 4);
@@ -250,12 +249,12 @@ RouteReply monthBoard(RouteRequest &request, Backend &backend)
         const QString status = work_hours::statusOf(approval);
         const QJsonValue hours =
             approval ? approval->value(u"total_hours"_s) : QJsonValue(monthHours(backend, daycareId, id, period));
-        const qint64 sentAt = approval ? QDateTime::fromString(approval->value(u"sent_to_employee_at"_s).toString(),
-                                                               u"yyyy-MM-dd HH:mm:ss"_s)
-                                             .toSecsSinceEpoch()
-                                       : 0;
-        const bool overdue = status == u"pending_employee" && sentAt > 0
-            && backend.now() - sentAt > kSignatureDays * 24 * 3600;
+        const qint64 sentAt = approval
+            ? QDateTime::fromString(approval->value(u"sent_to_employee_at"_s).toString(), u"yyyy-MM-dd HH:mm:ss"_s)
+                  .toSecsSinceEpoch()
+            : 0;
+        const bool overdue =
+            status == u"pending_employee" && sentAt > 0 && backend.now() - sentAt > kSignatureDays * 24 * 3600;
         rows.append(QJsonObject{{u"employee_id"_s, id},
                                 {u"name"_s, displayName(employee)},
                                 {u"status"_s, status},
@@ -527,8 +526,7 @@ RouteReply managementReport(RouteRequest &request, Backend &backend)
                 continue;
             const qint64 id = mark.value(u"person_id"_s).toInteger();
             people.insert(id);
-            QJsonObject record{{u"עובד"_s, names.value(id, QString::number(id))},
-                               {u"תאריך"_s, mark.value(u"date"_s)}};
+            QJsonObject record{{u"עובד"_s, names.value(id, QString::number(id))}, {u"תאריך"_s, mark.value(u"date"_s)}};
             if (wanted == u"late")
                 record.insert(u"כניסה"_s, mark.value(u"check_in_time"_s).toString().mid(11, 5));
             records.append(record);
@@ -546,9 +544,9 @@ RouteReply managementExport(RouteRequest &request, Backend &backend)
 {
     // The report's own checks, then the address its CSV is served at.
     managementReport(request, backend);
-    const QString name = u"management_%1_%2_%3.csv"_s.arg(request.params.value(u"type"_s),
-                                                            request.query.queryItemValue(u"from_date"_s),
-                                                            request.query.queryItemValue(u"to_date"_s));
+    const QString name =
+        u"management_%1_%2_%3.csv"_s.arg(request.params.value(u"type"_s), request.query.queryItemValue(u"from_date"_s),
+                                         request.query.queryItemValue(u"to_date"_s));
     return RouteReply::ok(
         {{u"success"_s, true}, {u"filename"_s, name}, {u"url"_s, QString(backend.apiBase() + u"/exports/"_s + name)}});
 }
@@ -563,29 +561,30 @@ RouteReply accountantReport(RouteRequest &request, Backend &backend)
         const qint64 id = employee.value(u"id"_s).toInteger();
         const double hours = monthHours(backend, daycareId, id, period);
         total += hours;
-        rows.append(QJsonObject{{u"employee_id"_s, id},
-                                {u"name"_s, displayName(employee)},
-                                {u"total_hours"_s, hours},
-                                {u"approval_status"_s, work_hours::statusOf(work_hours::approvalOf(
-                                                           backend, daycareId, id, period))}});
+        rows.append(QJsonObject{
+            {u"employee_id"_s, id},
+            {u"name"_s, displayName(employee)},
+            {u"total_hours"_s, hours},
+            {u"approval_status"_s, work_hours::statusOf(work_hours::approvalOf(backend, daycareId, id, period))}});
     }
     return RouteReply::ok({{u"success"_s, true},
-                           {u"report"_s, QJsonObject{{u"year"_s, period.year},
-                                                     {u"month"_s, period.month},
-                                                     {u"type"_s, request.query.queryItemValue(u"type"_s)},
-                                                     {u"employees"_s, rows},
-                                                     {u"total_hours"_s, rounded(total)}}}});
+                           {u"report"_s,
+                            QJsonObject{{u"year"_s, period.year},
+                                        {u"month"_s, period.month},
+                                        {u"type"_s, request.query.queryItemValue(u"type"_s)},
+                                        {u"employees"_s, rows},
+                                        {u"total_hours"_s, rounded(total)}}}});
 }
 
 RouteReply accountantExport(RouteRequest &request, Backend &backend)
 {
     const Period period = pathPeriod(request);
     const QString format = request.query.queryItemValue(u"format"_s);
-    static const QStringList kKnown{u"makpel"_s,         u"csv_accountant"_s, u"oketz"_s,        u"oketz_extended"_s,
-                                    u"hashavshevet"_s,   u"priority"_s,       u"payroll"_s,      u"zip"_s,
-                                    u"detailed_timesheet"_s, u"template_xlsx"_s, u"hilan"_s,     u"michpal"_s,
-                                    u"sachar_net"_s,     u"hashavim"_s,       u"bituach_leumi"_s, u"csv"_s,
-                                    u"generic_payroll"_s};
+    static const QStringList kKnown{
+        u"makpel"_s,   u"csv_accountant"_s, u"oketz"_s,      u"oketz_extended"_s,     u"hashavshevet"_s,
+        u"priority"_s, u"payroll"_s,        u"zip"_s,        u"detailed_timesheet"_s, u"template_xlsx"_s,
+        u"hilan"_s,    u"michpal"_s,        u"sachar_net"_s, u"hashavim"_s,           u"bituach_leumi"_s,
+        u"csv"_s,      u"generic_payroll"_s};
     if (!kKnown.contains(format))
         throw ApiError(400, u"invalid_format"_s, u"פורמט לא נתמך"_s);
     // This format has no export of its own here: the client falls back to

@@ -42,9 +42,12 @@ QString ensured(const QString &name, const QString &extension)
 QString boardStatusLabel(const QString &status)
 {
     static const QHash<QString, QString> kLabels{
-        {u"draft"_s, u"טיוטה"_s},         {u"pending_employee"_s, u"ממתין לעובד"_s},
-        {u"employee_signed"_s, u"חתם עובד"_s}, {u"manager_signed"_s, u"חתם מנהל"_s},
-        {u"disputed"_s, u"מוכחש"_s},       {u"approved"_s, u"מאושר"_s},
+        {u"draft"_s, u"טיוטה"_s},
+        {u"pending_employee"_s, u"ממתין לעובד"_s},
+        {u"employee_signed"_s, u"חתם עובד"_s},
+        {u"manager_signed"_s, u"חתם מנהל"_s},
+        {u"disputed"_s, u"מוכחש"_s},
+        {u"approved"_s, u"מאושר"_s},
     };
     if (status.isEmpty())
         return u"—"_s;
@@ -77,8 +80,8 @@ std::optional<qint64> boardRowId(const QJsonObject &row)
 
 QString accountantBatchMessage(const QJsonObject &reply)
 {
-    QString message = reply.value(u"message"_s).isString() ? reply.value(u"message"_s).toString()
-                                                          : u"נשלח לרואה חשבון"_s;
+    QString message =
+        reply.value(u"message"_s).isString() ? reply.value(u"message"_s).toString() : u"נשלח לרואה חשבון"_s;
     const QJsonValue skipped = reply.value(u"skipped"_s);
     if (skipped.isArray() && !skipped.toArray().isEmpty())
         message += u" (דולגו %1 עובדים שלא חתומים)"_s.arg(skipped.toArray().size());
@@ -127,8 +130,8 @@ VarianceChart varianceChart(const QList<QJsonObject> &rows)
     for (const QJsonObject &row : std::as_const(sorted)) {
         const double value = varianceHours(row);
         largest = std::max(largest, std::abs(value));
-        chart.bars.append({barLabel(textOf(row.value(u"name"_s))), std::abs(value),
-                           value < 0 ? kNegativeBar : kPositiveBar});
+        chart.bars.append(
+            {barLabel(textOf(row.value(u"name"_s))), std::abs(value), value < 0 ? kNegativeBar : kPositiveBar});
     }
     chart.axisTop = 1.15 * largest;
     return chart;
@@ -291,7 +294,8 @@ AttendanceFigures attendanceFigures(const QJsonObject &row, int w)
 
 QString personName(const QJsonObject &row)
 {
-    const QString whole = textOf(row.value(u"first_name"_s)).trimmed() + u' ' + textOf(row.value(u"last_name"_s)).trimmed();
+    const QString whole =
+        textOf(row.value(u"first_name"_s)).trimmed() + u' ' + textOf(row.value(u"last_name"_s)).trimmed();
     const QString name = whole.trimmed();
     return name.isEmpty() ? u"ללא שם"_s : name;
 }

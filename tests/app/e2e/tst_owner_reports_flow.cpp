@@ -135,8 +135,8 @@ private Q_SLOTS:
         OwnerConfirmDialog *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = nav.findChild<OwnerConfirmDialog *>()), 10000);
         dialog->confirmButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(bridge.snacks.contains(u"נשלח מייל מאוחד לרואה החשבון (1 דוחות) (דולגו 1 עובדים שלא חתומים)"_s),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            bridge.snacks.contains(u"נשלח מייל מאוחד לרואה החשבון (1 דוחות) (דולגו 1 עובדים שלא חתומים)"_s), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading() && !board->isBoardLoading(), 10000);
         QCOMPARE(backend->requestsTo(u"POST"_s, u"/owner/work-hours-approval/bulk-send-to-accountant"_s).size(), 1);
 
@@ -173,8 +173,7 @@ private Q_SLOTS:
         anomalies->setExpanded(true);
         anomalies->loadButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(anomalies->anomalies().has_value(), 10000);
-        QCOMPARE(anomalies->lines(),
-                 (QStringList{u"פתוחים: 4"_s, u"כפילויות יום: 1"_s, u"GPS מחוץ לגדר: 1"_s}));
+        QCOMPARE(anomalies->lines(), (QStringList{u"פתוחים: 4"_s, u"כפילויות יום: 1"_s, u"GPS מחוץ לגדר: 1"_s}));
         saveShotShowing(&nav, anomalies, u"owner_reports_e2e_5_variance_anomalies"_s);
     }
 };

@@ -91,12 +91,13 @@ private Q_SLOTS:
                              << u"text/csv; charset=utf-8"_s << QByteArray("a,b");
         QTest::newRow("csv named") << "{\"export_csv\":\"x\",\"filename\":\"REPORT.CSV\"}" << u"REPORT.CSV"_s
                                    << u"text/csv; charset=utf-8"_s << QByteArray("x");
-        QTest::newRow("no name") << "{\"export_zip_base64\":\"UEs=\"}" << u"nuvela_export.zip"_s
-                                 << u"application/zip"_s << QByteArray("PK");
+        QTest::newRow("no name") << "{\"export_zip_base64\":\"UEs=\"}" << u"nuvela_export.zip"_s << u"application/zip"_s
+                                 << QByteArray("PK");
         QTest::newRow("other file") << "{\"export_file_base64\":\"aGk=\",\"filename\":\"t\"}" << u"t.bin"_s
                                     << u"application/octet-stream"_s << QByteArray("hi");
-        QTest::newRow("extension") << "{\"export_file_base64\":\"aGk=\",\"export_extension\":\"txt\",\"filename\":\"t\"}"
-                                   << u"t.txt"_s << u"application/octet-stream"_s << QByteArray("hi");
+        QTest::newRow("extension")
+            << "{\"export_file_base64\":\"aGk=\",\"export_extension\":\"txt\",\"filename\":\"t\"}" << u"t.txt"_s
+            << u"application/octet-stream"_s << QByteArray("hi");
         // The server's name never leaves the export folder.
         QTest::newRow("parent folder") << "{\"export_csv\":\"a\",\"filename\":\"../../oketz_2026_11\"}"
                                        << u"oketz_2026_11.csv"_s << u"text/csv; charset=utf-8"_s << QByteArray("a");
@@ -162,7 +163,10 @@ private Q_SLOTS:
 
     void attendanceRows()
     {
-        const QJsonObject report = object("{\"summary\":{\"total_working_days\":\"22\"}, \"employees\":[{\"first_name\":\"דנה\",\"class_id\":5},{\"first_name\":\"רון\"}], \"children\":[{\"first_name\":\"נועה\",\"class_id\":\"5\"},{\"class_id\":6},{\"class_id\":\"חמש\"},7]}");
+        const QJsonObject report = object(
+            "{\"summary\":{\"total_working_days\":\"22\"}, "
+            "\"employees\":[{\"first_name\":\"דנה\",\"class_id\":5},{\"first_name\":\"רון\"}], "
+            "\"children\":[{\"first_name\":\"נועה\",\"class_id\":\"5\"},{\"class_id\":6},{\"class_id\":\"חמש\"},7]}");
         QCOMPARE(workingDays(report), 22);
         QCOMPARE(workingDays(object("{\"summary\":[]}")), 0);
         const auto names = [](const QList<QJsonObject> &rows) {

@@ -68,8 +68,8 @@ QFrame *whiteCard(const QString &objectName, QWidget *parent)
     auto *card = new QFrame(parent);
     card->setObjectName(objectName);
     card->setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(card, u"#%1 { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s.arg(
-                                 objectName));
+    AppTheme::setStyle(
+        card, u"#%1 { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s.arg(objectName));
     return card;
 }
 
@@ -82,9 +82,10 @@ QLabel *chip(const QString &label, const QString &value, QRgb color, QWidget *pa
 {
     auto *chip = new QLabel(label + u": "_s + value, parent);
     chip->setObjectName(u"AttendanceReportChip"_s);
-    AppTheme::setStyle(chip, u"QLabel { color: %1; font-size: @fs(12); font-weight: 600; background: %2;"
-                             u" border: 1px solid @border; border-radius: 8px; padding: 3px 8px; }"_s
-                                 .arg(QColor::fromRgba(color).name(), tint(color, 0.08)));
+    AppTheme::setStyle(chip,
+                       u"QLabel { color: %1; font-size: @fs(12); font-weight: 600; background: %2;"
+                       u" border: 1px solid @border; border-radius: 8px; padding: 3px 8px; }"_s.arg(
+                           QColor::fromRgba(color).name(), tint(color, 0.08)));
     return chip;
 }
 
@@ -362,11 +363,12 @@ QWidget *AttendanceReportScreen::rowCard(const QJsonObject &row, int workingDays
     head->addWidget(name);
     const QJsonValue className = row.value(u"class_name"_s);
     if (row.value(u"_kind"_s).toString() == u"child" && !className.isUndefined() && !className.isNull()) {
-        auto *badge = new QLabel(className.isString() ? className.toString() : QString::number(className.toDouble()),
-                                 card);
+        auto *badge =
+            new QLabel(className.isString() ? className.toString() : QString::number(className.toDouble()), card);
         badge->setObjectName(u"AttendanceReportClassBadge"_s);
-        AppTheme::setStyle(badge, u"QLabel { color: @text; font-size: @fs(12); background: %1; border-radius: 8px;"
-                                  u" padding: 2px 8px; }"_s.arg(tint(AppTheme::kChipSelected, 0.35)));
+        AppTheme::setStyle(badge,
+                           u"QLabel { color: @text; font-size: @fs(12); background: %1; border-radius: 8px;"
+                           u" padding: 2px 8px; }"_s.arg(tint(AppTheme::kChipSelected, 0.35)));
         head->addWidget(badge);
     }
     head->addStretch(1);
@@ -397,8 +399,9 @@ void AttendanceReportScreen::render()
         auto *box = new QFrame(m_results);
         box->setObjectName(u"AttendanceReportError"_s);
         box->setAttribute(Qt::WA_StyledBackground);
-        AppTheme::setStyle(box, u"#AttendanceReportError { background: %1; border-radius: 10px; }"_s.arg(
-                                    tint(AppTheme::kError, 0.15)));
+        AppTheme::setStyle(
+            box,
+            u"#AttendanceReportError { background: %1; border-radius: 10px; }"_s.arg(tint(AppTheme::kError, 0.15)));
         auto *row = new QHBoxLayout(box);
         auto *icon = new QLabel(box);
         icon->setPixmap(appIcon(u"warning_2"_s, QColor::fromRgba(AppTheme::kStatusRed)).pixmap(20, 20));
@@ -434,8 +437,8 @@ QCoro::Task<> AttendanceReportScreen::exportReport()
     auto *title = new QLabel(u"בחר פורמט ייצוא"_s, sheet->panel());
     AppTheme::setStyle(title, u"color: @text; font-size: @fs(17); font-weight: bold;"_s);
     sheet->content()->addWidget(title);
-    const auto addRow = [sheet](const QString &label, const QString &subtitle, const QString &key,
-                                const QString &icon, QRgb color) {
+    const auto addRow = [sheet](const QString &label, const QString &subtitle, const QString &key, const QString &icon,
+                                QRgb color) {
         SheetListRow::Options options;
         options.icon = appIcon(icon, QColor::fromRgba(color));
         // A right-to-left mark keeps a Latin label on the reading side.
@@ -489,8 +492,7 @@ QCoro::Task<> AttendanceReportScreen::exportAs(QString key)
         const QString to = sentDate(m_to);
         const std::optional<qint64> classId = m_classId;
         const std::optional<QString> personType = m_personType;
-        const QJsonObject reply =
-            co_await api->ownerExportAttendanceReport(*token, from, to, classId, key, personType);
+        const QJsonObject reply = co_await api->ownerExportAttendanceReport(*token, from, to, classId, key, personType);
         if (self)
             co_await saveAndOpenExport(reply, key);
     } catch (...) {

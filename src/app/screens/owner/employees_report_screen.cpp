@@ -93,8 +93,8 @@ QFrame *whiteCard(const QString &objectName, QWidget *parent)
     auto *card = new QFrame(parent);
     card->setObjectName(objectName);
     card->setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(card, u"#%1 { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s.arg(
-                                 objectName));
+    AppTheme::setStyle(
+        card, u"#%1 { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s.arg(objectName));
     return card;
 }
 
@@ -308,8 +308,7 @@ void EmployeesReportScreen::openTimesheet(const QJsonObject &row)
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         return;
-    const QVariantMap arguments{
-        {u"employee_id"_s, *id}, {u"year"_s, m_period.year()}, {u"month"_s, m_period.month()}};
+    const QVariantMap arguments{{u"employee_id"_s, *id}, {u"year"_s, m_period.year()}, {u"month"_s, m_period.month()}};
     navigator->push(owner_screens::create(u"WorkHoursApprovalScreen"_s, u"אישור שעות חודשי"_s, arguments),
                     RouteSettings(u"WorkHoursApprovalScreen"_s, arguments));
 }
@@ -326,7 +325,8 @@ QCoro::Task<> EmployeesReportScreen::pickManagerialDate(bool from)
     const QPointer<EmployeesReportScreen> self(this);
     const QDate today = Clock::instance().now().date();
     const QDate initial = from ? m_from.value_or(QDate(today.year(), today.month(), 1)) : m_to.value_or(today);
-    const std::optional<QDate> day = co_await pickDate(this, initial, QDate(2020, 1, 1), QDate(today.year() + 1, 12, 31));
+    const std::optional<QDate> day =
+        co_await pickDate(this, initial, QDate(2020, 1, 1), QDate(today.year() + 1, 12, 31));
     if (!self || !day)
         co_return;
     (from ? m_from : m_to) = *day;
@@ -420,7 +420,8 @@ QWidget *EmployeesReportScreen::staffCard(const QJsonObject &row, QWidget *paren
     }
     auto *open = new QPushButton(u"פתח טבלת שעות יומית — עריכה ושמירה אוטומטית"_s, card->bodyWidget());
     open->setObjectName(u"EmployeesReportOpenTimesheet"_s);
-    AppTheme::setStyle(open, u"QPushButton { background: @mainDeep; color: white; border-radius: 8px; padding: 8px; }"_s);
+    AppTheme::setStyle(open,
+                       u"QPushButton { background: @mainDeep; color: white; border-radius: 8px; padding: 8px; }"_s);
     connect(open, &QPushButton::clicked, this, [this, row] { openTimesheet(row); });
     card->body()->addWidget(open);
     return card;
@@ -476,8 +477,9 @@ QWidget *EmployeesReportScreen::managerialResults(QWidget *parent)
         auto *panel = new QFrame(box);
         panel->setObjectName(u"EmployeesManagerialSummary"_s);
         panel->setAttribute(Qt::WA_StyledBackground);
-        AppTheme::setStyle(panel, u"#EmployeesManagerialSummary { background: %1; border-radius: 8px; }"_s.arg(
-                                      tint(AppTheme::kMain, 0.06)));
+        AppTheme::setStyle(
+            panel,
+            u"#EmployeesManagerialSummary { background: %1; border-radius: 8px; }"_s.arg(tint(AppTheme::kMain, 0.06)));
         auto *flow = new FlowLayout(panel, AppTheme::Space::m);
         for (auto it = summary->begin(); it != summary->end(); ++it) {
             auto *entry = new QLabel(it.key() + u": "_s + valueText(it.value()), panel);
@@ -498,7 +500,8 @@ QWidget *EmployeesReportScreen::managerialResults(QWidget *parent)
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < columns.size(); ++c)
                 table->setItem(r, c, new QTableWidgetItem(valueText(rows.at(r).value(columns.at(c)))));
-        int height = table->horizontalHeader()->sizeHint().height() + 4 + table->horizontalScrollBar()->sizeHint().height();
+        int height =
+            table->horizontalHeader()->sizeHint().height() + 4 + table->horizontalScrollBar()->sizeHint().height();
         for (int r = 0; r < rows.size(); ++r)
             height += table->rowHeight(r);
         table->setFixedHeight(std::min(height, AppTheme::scaledPx(400)));
@@ -515,8 +518,8 @@ QWidget *EmployeesReportScreen::managerialCard(QWidget *parent)
     column->setSpacing(AppTheme::Space::s);
     column->addWidget(heading(u"דוחות ניהוליים"_s, card));
     auto *dates = new QHBoxLayout;
-    QPushButton *from = bigButton(m_from ? m_from->toString(u"dd/MM/yyyy"_s) : u"מתאריך"_s,
-                                  u"EmployeesManagerialFrom"_s, 40, card);
+    QPushButton *from =
+        bigButton(m_from ? m_from->toString(u"dd/MM/yyyy"_s) : u"מתאריך"_s, u"EmployeesManagerialFrom"_s, 40, card);
     QPushButton *to =
         bigButton(m_to ? m_to->toString(u"dd/MM/yyyy"_s) : u"עד תאריך"_s, u"EmployeesManagerialTo"_s, 40, card);
     from->setProperty("buttonStyle", u"outlined"_s);
@@ -529,14 +532,15 @@ QWidget *EmployeesReportScreen::managerialCard(QWidget *parent)
     for (const Labelled &entry : kManagerialTypes) {
         const QString type = QString::fromUtf16(entry.value);
         const bool chosen = m_managerialType == type;
-        QPushButton *b = bigButton(chosen && m_managerialBusy ? u"…"_s
-                                                              : QString::fromUtf16(entry.icon) + u' '
-                                                                  + QString::fromUtf16(entry.label),
+        QPushButton *b = bigButton(chosen && m_managerialBusy
+                                       ? u"…"_s
+                                       : QString::fromUtf16(entry.icon) + u' ' + QString::fromUtf16(entry.label),
                                    u"EmployeesManagerial_"_s + type, 44, card);
         b->setEnabled(!m_managerialBusy);
-        AppTheme::setStyle(b, chosen ? u"QPushButton { background: @main; color: white; border-radius: 8px; }"_s
-                                     : u"QPushButton { background: @surface; color: @text; border: 1px solid @border;"
-                                       u" border-radius: 8px; }"_s);
+        AppTheme::setStyle(b,
+                           chosen ? u"QPushButton { background: @main; color: white; border-radius: 8px; }"_s
+                                  : u"QPushButton { background: @surface; color: @text; border: 1px solid @border;"
+                                    u" border-radius: 8px; }"_s);
         connect(b, &QPushButton::clicked, this, [this, type] { requestManagerialReport(type); });
         column->addWidget(b);
     }
@@ -555,8 +559,9 @@ QWidget *EmployeesReportScreen::managerialCard(QWidget *parent)
         auto *error = new QLabel(*m_managerialError, card);
         error->setObjectName(u"EmployeesManagerialError"_s);
         error->setWordWrap(true);
-        AppTheme::setStyle(error, u"QLabel { color: @statusRed; background: %1; border-radius: 8px; padding: 8px; }"_s.arg(
-                                      tint(AppTheme::kError, 0.08)));
+        AppTheme::setStyle(error,
+                           u"QLabel { color: @statusRed; background: %1; border-radius: 8px; padding: 8px; }"_s.arg(
+                               tint(AppTheme::kError, 0.08)));
         column->addWidget(error);
     }
     return card;
@@ -608,8 +613,9 @@ void EmployeesReportScreen::render()
         auto *box = new QLabel(*m_error, m_body);
         box->setObjectName(u"EmployeesReportError"_s);
         box->setWordWrap(true);
-        AppTheme::setStyle(box, u"QLabel { color: @statusRed; background: %1; border-radius: 10px; padding: 10px; }"_s.arg(
-                                    tint(AppTheme::kError, 0.15)));
+        AppTheme::setStyle(box,
+                           u"QLabel { color: @statusRed; background: %1; border-radius: 10px; padding: 10px; }"_s.arg(
+                               tint(AppTheme::kError, 0.15)));
         m_list->addWidget(box);
     }
     if (!m_busy && m_rows.isEmpty() && !m_error) {
@@ -627,8 +633,9 @@ void EmployeesReportScreen::render()
             m_list->addWidget(staffCard(staffRow, m_body));
     }
     QPushButton *zip = bigButton(u"הורד ZIP כל העובדים"_s, u"EmployeesReportZip"_s, 48, m_body);
-    AppTheme::setStyle(zip, u"QPushButton { background: @mainDeep; color: white; border-radius: 8px; }"
-                            u" QPushButton:disabled { background: @border; color: @secondaryText; }"_s);
+    AppTheme::setStyle(zip,
+                       u"QPushButton { background: @mainDeep; color: white; border-radius: 8px; }"
+                       u" QPushButton:disabled { background: @border; color: @secondaryText; }"_s);
     zip->setEnabled(!m_busy);
     connect(zip, &QPushButton::clicked, this, [this] { exportAccountant(u"zip"_s); });
     m_list->addWidget(zip);

@@ -33,8 +33,8 @@
 #include <QScrollBar>
 #include <QStackedBarSeries>
 #include <QTableWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -143,12 +143,14 @@ WorkHoursBoardCard::WorkHoursBoardCard(WorkHoursApprovalScreen *screen, QWidget 
     m_load = toolButton(u"טען לוח"_s, u"WorkHoursBoardLoad"_s, buttons);
     row->addWidget(m_load);
     m_send = toolButton(QString(), u"WorkHoursBoardSend"_s, buttons);
-    AppTheme::setStyle(m_send, u"QPushButton { background: @statusGreen; color: white; border-radius: 8px; padding: 0 14px; }"
-                               u" QPushButton:disabled { background: @border; color: @secondaryText; }"_s);
+    AppTheme::setStyle(m_send,
+                       u"QPushButton { background: @statusGreen; color: white; border-radius: 8px; padding: 0 14px; }"
+                       u" QPushButton:disabled { background: @border; color: @secondaryText; }"_s);
     row->addWidget(m_send);
     m_accountant = toolButton(QString(), u"WorkHoursBoardAccountant"_s, buttons);
-    AppTheme::setStyle(m_accountant, u"QPushButton { background: @main; color: white; border-radius: 8px; padding: 0 14px; }"
-                                     u" QPushButton:disabled { background: @border; color: @secondaryText; }"_s);
+    AppTheme::setStyle(m_accountant,
+                       u"QPushButton { background: @main; color: white; border-radius: 8px; padding: 0 14px; }"
+                       u" QPushButton:disabled { background: @border; color: @secondaryText; }"_s);
     row->addWidget(m_accountant);
     body()->addWidget(buttons);
     m_area = newArea(this);
@@ -298,8 +300,8 @@ QCoro::Task<> WorkHoursBoardCard::batchSend()
     if (!screen || !screen->sessionToken() || m_selection.isEmpty() || screen->isLoading())
         co_return;
     const QList<qint64> ids = m_selection;
-    const bool yes = co_await confirm(u"שליחה מרוכזת"_s,
-                                      u"לשלוח "_s + QString::number(ids.size()) + u" עובדים לחתימה?"_s);
+    const bool yes =
+        co_await confirm(u"שליחה מרוכזת"_s, u"לשלוח "_s + QString::number(ids.size()) + u" עובדים לחתימה?"_s);
     if (!self || !screen || !yes)
         co_return;
     const std::optional<QString> token = screen->sessionToken();
@@ -488,7 +490,7 @@ void WorkHoursVarianceCard::render()
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
     chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->setAnimationOptions(QChart::NoAnimation);
     chart->setAnimationDuration(150);
     chart->setAnimationEasingCurve(QEasingCurve::Linear);
     auto *xAxis = new QBarCategoryAxis;
@@ -545,7 +547,7 @@ QStringList WorkHoursAnomaliesCard::lines() const
 {
     QStringList out;
     for (QLabel *label : m_area->findChildren<QLabel *>(u"WorkHoursAnomalyLine"_s))
-        out.append(label->text());
+        out.append(label->text().remove(QChar(0x200F)));
     return out;
 }
 
@@ -558,8 +560,7 @@ QCoro::Task<> WorkHoursAnomaliesCard::loadAnomalies()
         co_return;
     m_loading = true;
     render();
-    const auto [start, end] =
-        tools::anomalyRange(screen->year(), screen->month(), Clock::instance().now().date());
+    const auto [start, end] = tools::anomalyRange(screen->year(), screen->month(), Clock::instance().now().date());
     const std::shared_ptr<ApiService> api = screen->api();
     QJsonObject reply;
     std::exception_ptr failure;
@@ -593,13 +594,12 @@ void WorkHoursAnomaliesCard::render()
         area->addWidget(hintLine(u"לחצו לטעינה (תחילת החודש עד היום בחודש הנוכחי)"_s, m_area));
         return;
     }
-    const auto count = [this](const QString &key) {
-        return jsonText(m_anomalies->value(key), u"0"_s);
-    };
+    const auto count = [this](const QString &key) { return jsonText(m_anomalies->value(key), u"0"_s); };
     const QStringList texts{u"פתוחים: "_s + count(u"count"_s), u"כפילויות יום: "_s + count(u"duplicate_days_count"_s),
                             u"GPS מחוץ לגדר: "_s + count(u"gps_out_of_fence_count"_s)};
     for (const QString &text : texts) {
-        auto *line = new QLabel(text, m_area);
+        // A right-to-left mark: the line starting with "GPS" still reads from the right.
+        auto *line = new QLabel(QChar(0x200F) + text, m_area);
         line->setObjectName(u"WorkHoursAnomalyLine"_s);
         AppTheme::setStyle(line, u"color: @text; font-size: @fs(14);"_s);
         area->addWidget(line);

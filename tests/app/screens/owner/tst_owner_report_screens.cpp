@@ -44,9 +44,10 @@ QJsonObject attendanceReply()
                               QJsonObject{{u"first_name"_s, u"איתי"_s}, {u"class_id"_s, 6}}};
     return {{u"success"_s, true},
             {u"classes"_s, QJsonArray{QJsonObject{{u"id"_s, 5}, {u"name"_s, u"כיתת הדקלים"_s}}}},
-            {u"report"_s, QJsonObject{{u"summary"_s, QJsonObject{{u"total_working_days"_s, 22}}},
-                                      {u"employees"_s, staff},
-                                      {u"children"_s, children}}}};
+            {u"report"_s,
+             QJsonObject{{u"summary"_s, QJsonObject{{u"total_working_days"_s, 22}}},
+                         {u"employees"_s, staff},
+                         {u"children"_s, children}}}};
 }
 
 QJsonObject staffReply()
@@ -146,9 +147,9 @@ private Q_SLOTS:
         QCOMPARE(queryOf(*lastTo(u"/owner/reports/attendance"_s), u"start_date"_s), u"2026-01-01"_s);
         QCOMPARE(queryOf(*lastTo(u"/owner/reports/attendance"_s), u"class_id"_s), u"<none>"_s);
         QCOMPARE(screen->rowCards().size(), 3);
-        QCOMPARE(texts(screen->rowCards().at(0), u"AttendanceReportChip"_s),
-                 (QStringList{u"נוכחויות: 18"_s, u"היעדרויות: 1"_s, u"מחלה: 2"_s, u"חופשה: 1"_s,
-                              u"אחוז נוכחות: 81.8%"_s}));
+        QCOMPARE(
+            texts(screen->rowCards().at(0), u"AttendanceReportChip"_s),
+            (QStringList{u"נוכחויות: 18"_s, u"היעדרויות: 1"_s, u"מחלה: 2"_s, u"חופשה: 1"_s, u"אחוז נוכחות: 81.8%"_s}));
         QCOMPARE(texts(screen->rowCards().at(1), u"AttendanceReportChip"_s).last(), u"אחוז נוכחות: 100.0%"_s);
         QCOMPARE(texts(screen->rowCards().at(1), u"AttendanceReportClassBadge"_s), QStringList{u"כיתת הדקלים"_s});
         QCOMPARE(screen->classBox()->count(), 2);
@@ -164,8 +165,9 @@ private Q_SLOTS:
         // Exports: a real PDF under a bare name, and an empty HTML refused.
         RecordingShareSink shares;
         fx->server.enqueue(CannedReply::json(
-            200, QJsonObject{{u"export_html"_s, u"<html dir=\"rtl\"><body><h1>דוח נוכחות</h1></body></html>"_s},
-                             {u"filename"_s, u"../../attendance_x.html"_s}}));
+            200,
+            QJsonObject{{u"export_html"_s, u"<html dir=\"rtl\"><body><h1>דוח נוכחות</h1></body></html>"_s},
+                        {u"filename"_s, u"../../attendance_x.html"_s}}));
         screen->exportAs(u"pdf"_s);
         QTRY_COMPARE_WITH_TIMEOUT(shares.payloads.size(), 1, 10000);
         QCOMPARE(shares.payloads.first().fileName, u"attendance_x.pdf"_s);
@@ -209,9 +211,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(bridge.snacks.contains(u"יש לבחור תאריך התחלה וסיום"_s), 10000);
         QCOMPARE(screen->managerialType(), u"sick_days"_s);
         fx->server.setDefaultReply(CannedReply::json(
-            200, QJsonObject{{u"data"_s, QJsonObject{{u"summary"_s, QJsonObject{{u"סה\"כ"_s, 1}}},
-                                                     {u"records"_s, QJsonArray{}},
-                                                     {u"employees"_s, QJsonArray{QJsonObject{{u"עובד"_s, u"דנה"_s}}}}}}}));
+            200,
+            QJsonObject{{u"data"_s,
+                         QJsonObject{{u"summary"_s, QJsonObject{{u"סה\"כ"_s, 1}}},
+                                     {u"records"_s, QJsonArray{}},
+                                     {u"employees"_s, QJsonArray{QJsonObject{{u"עובד"_s, u"דנה"_s}}}}}}}));
         screen->setManagerialRange(QDate(2026, 1, 1), QDate(2026, 1, 31));
         screen->requestManagerialReport(u"sick_days"_s);
         QTRY_VERIFY_WITH_TIMEOUT(screen->managerialResult().has_value(), 10000);

@@ -36,8 +36,8 @@ namespace {
 QJsonObject boardRow(int id, const QString &name, const QString &status, const QJsonValue &hours = 20.5,
                      bool overdue = false)
 {
-    QJsonObject row{{u"employee_id"_s, id}, {u"name"_s, name}, {u"status"_s, status},
-                    {u"signature_overdue"_s, overdue}};
+    QJsonObject row{
+        {u"employee_id"_s, id}, {u"name"_s, name}, {u"status"_s, status}, {u"signature_overdue"_s, overdue}};
     if (!hours.isUndefined())
         row.insert(u"total_hours"_s, hours);
     return row;
@@ -46,9 +46,10 @@ QJsonObject boardRow(int id, const QString &name, const QString &status, const Q
 QJsonObject boardReply()
 {
     return {{u"success"_s, true},
-            {u"rows"_s, QJsonArray{boardRow(2, u"דנה אברהם"_s, u"employee_signed"_s, 38, true),
-                                   boardRow(3, u"שירה מזרחי"_s, u"none"_s, QJsonValue::Undefined),
-                                   boardRow(4, u"מיכל לוי"_s, u"manager_signed"_s)}}};
+            {u"rows"_s,
+             QJsonArray{boardRow(2, u"דנה אברהם"_s, u"employee_signed"_s, 38, true),
+                        boardRow(3, u"שירה מזרחי"_s, u"none"_s, QJsonValue::Undefined),
+                        boardRow(4, u"מיכל לוי"_s, u"manager_signed"_s)}}};
 }
 
 } // namespace
@@ -188,8 +189,7 @@ private Q_SLOTS:
         QCOMPARE(batch.apiPath(), u"/owner/work-hours-approval/batch-send"_s);
         QCOMPARE(queryOf(batch, u"month"_s), u"12"_s);
         QCOMPARE(batch.json.toObject().value(u"employee_ids"_s).toArray(), (QJsonArray{3, 2}));
-        QCOMPARE(batch.json.toObject().value(u"channels"_s).toArray(),
-                 (QJsonArray{u"push"_s, u"sms"_s, u"email"_s}));
+        QCOMPARE(batch.json.toObject().value(u"channels"_s).toArray(), (QJsonArray{u"push"_s, u"sms"_s, u"email"_s}));
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading() && !board->isBoardLoading(), 10000);
 
         // Another month empties the board and the ticks and loads nothing.
@@ -226,7 +226,7 @@ private Q_SLOTS:
         const QList<QBarSet *> sets = series->barSets();
         QCOMPARE(sets.at(0)->count(), 10);
         QCOMPARE(sets.at(0)->at(0), 11.0); // the largest first
-        QCOMPARE(sets.at(1)->at(8), 3.5);  // "-3.5" in the amber set, between 4 and 3
+        QCOMPARE(sets.at(1)->at(8), 3.5); // "-3.5" in the amber set, between 4 and 3
         QCOMPARE(sets.at(1)->color(), QColor::fromRgba(0xFF8B6914));
         auto *axis = qobject_cast<QValueAxis *>(view->chart()->axes(Qt::Vertical).constFirst());
         QCOMPARE(axis->max(), 1.15 * 11);
@@ -244,8 +244,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(anomalies->anomalies().has_value(), 10000);
         QCOMPARE(queryOf(fx->server.at(0), u"start_date"_s), u"2026-01-01"_s);
         QCOMPARE(queryOf(fx->server.at(0), u"end_date"_s), u"2026-01-15"_s);
-        QCOMPARE(anomalies->lines(),
-                 (QStringList{u"פתוחים: 4"_s, u"כפילויות יום: 0"_s, u"GPS מחוץ לגדר: 1"_s}));
+        QCOMPARE(anomalies->lines(), (QStringList{u"פתוחים: 4"_s, u"כפילויות יום: 0"_s, u"GPS מחוץ לגדר: 1"_s}));
     }
 
     void exports()
@@ -258,7 +257,8 @@ private Q_SLOTS:
         QCOMPARE(card->exportButtons().size(), 19);
         saveShot(window->root.get(), u"work_hours_exports"_s);
 
-        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"export_csv"_s, u"a,b"_s}, {u"filename"_s, u"report"_s}}));
+        fx->server.enqueue(
+            CannedReply::json(200, QJsonObject{{u"export_csv"_s, u"a,b"_s}, {u"filename"_s, u"report"_s}}));
         card->exportAttendanceMonth(u"csv"_s);
         QTRY_COMPARE_WITH_TIMEOUT(shares.payloads.size(), 1, 10000);
         QCOMPARE(shares.payloads.first().fileName, u"report.csv"_s);
@@ -299,7 +299,8 @@ private Q_SLOTS:
         QCOMPARE(launcher.opened, QList<QUrl>{QUrl(u"https://files.example/p.csv"_s)});
 
         // A name with "../" is shared under its bare name.
-        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"export_csv"_s, u"x"_s}, {u"filename"_s, u"../../oketz"_s}}));
+        fx->server.enqueue(
+            CannedReply::json(200, QJsonObject{{u"export_csv"_s, u"x"_s}, {u"filename"_s, u"../../oketz"_s}}));
         card->exportAccountantFile(u"oketz"_s);
         QTRY_COMPARE_WITH_TIMEOUT(shares.payloads.size(), 2, 10000);
         QCOMPARE(shares.payloads.last().fileName, u"oketz.csv"_s);
