@@ -67,10 +67,9 @@ void prepareTablet(QJsonObject &doc, const QJsonObject *previous, RouteRequest &
         doc.insert(u"is_active"_s, 1);
         doc.insert(u"last_seen"_s, QString());
         if (!doc.value(u"permissions"_s).isObject())
-            doc.insert(u"permissions"_s,
-                       QJsonObject{{u"can_mark_children"_s, true},
-                                   {u"can_mark_employees"_s, true},
-                                   {u"can_access_settings"_s, false}});
+            doc.insert(u"permissions"_s, QJsonObject{{u"can_mark_children"_s, true},
+                                                     {u"can_mark_employees"_s, true},
+                                                     {u"can_access_settings"_s, false}});
     }
 }
 
@@ -99,7 +98,8 @@ const CollectionSpec kTablets{
 void prepareQuickExpense(QJsonObject &doc, const QJsonObject *, RouteRequest &, Backend &)
 {
     if (doc.value(u"amount"_s).toDouble() <= 0) {
-        throw ApiError(400, u"rest_invalid_param"_s, u"יש להזין סכום."_s, {{u"params"_s, QJsonArray{u"amount"_s}}});
+        throw ApiError(400, u"rest_invalid_param"_s, u"יש להזין סכום."_s,
+                       {{u"params"_s, QJsonArray{u"amount"_s}}});
     }
     doc.insert(u"month"_s, doc.value(u"expense_date"_s).toString().left(7));
     if (!doc.contains(u"status"_s))
@@ -138,8 +138,7 @@ void registerRoutes(RouteTable &t)
     t.add(POST, u"/auth/logout"_s, kAnyUser, session::logout);
     t.add(GET, u"/app/session-refresh"_s, kAnyUser, session::sessionRefresh);
     t.add(GET, u"/app/version"_s, kPublic, fixtureReply(u"app_version"_s));
-    t.add(GET, u"/daycare"_s, UserType::Owner | UserType::Employee | UserType::Parent | UserType::Tablet,
-          session::daycareInfo);
+    t.add(GET, u"/daycare"_s, UserType::Owner | UserType::Employee | UserType::Parent | UserType::Tablet, session::daycareInfo);
 
     // Whom the session acts as: a parent's daycares, one person's linked roles.
     const UserTypes daycarePeople = UserType::Owner | UserType::Employee | UserType::Parent;
@@ -208,8 +207,7 @@ void registerRoutes(RouteTable &t)
     // Quick expenses, their figures and receipts; cloud storage.
     const UserTypes expenseStaff = UserType::Owner | UserType::Employee;
     addCollectionRoutes(t, u"/expense/quick"_s, expenseStaff, kQuickExpenses,
-                        CollectionVerb::List | CollectionVerb::Create | CollectionVerb::Update
-                            | CollectionVerb::Delete);
+                        CollectionVerb::List | CollectionVerb::Create | CollectionVerb::Update | CollectionVerb::Delete);
     t.add(GET, u"/expense/stats"_s, expenseStaff, fixtureReply(u"expense_stats"_s));
     t.add(GET, u"/expense/wallets"_s, expenseStaff, fixtureReply(u"expense_wallets"_s));
     t.add(GET, u"/owner/finance/categories"_s, expenseStaff, fixtureReply(u"expense_categories"_s));

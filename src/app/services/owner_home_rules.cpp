@@ -22,9 +22,12 @@ struct TabDefault {
     const char16_t *icon;
 };
 constexpr TabDefault kTabs[] = {
-    {u"attendance_today", u"בית", u"home"},   {u"attendance_detail", u"נוכחות", u"timer_1"},
-    {u"employees", u"צוות", u"people"},       {u"children", u"ילדים", u"profile_2user"},
-    {u"events", u"לוח אירועים", u"calendar"}, {u"reports", u"דוחות", u"chart_2"},
+    {u"attendance_today", u"בית", u"home"},
+    {u"attendance_detail", u"נוכחות", u"timer_1"},
+    {u"employees", u"צוות", u"people"},
+    {u"children", u"ילדים", u"profile_2user"},
+    {u"events", u"לוח אירועים", u"calendar"},
+    {u"reports", u"דוחות", u"chart_2"},
 };
 
 // The row of a fixed table whose `id` is `id`, or null.
@@ -251,7 +254,7 @@ std::optional<QString> navLayoutSignature(const std::optional<QJsonObject> &effe
         return std::nullopt;
     // The same node signature as the staff home's layout.
     return staff_home::nodesSignature(nodesOf(*surfaces, u"owner_drawer"_s)) + u'|'
-        + staff_home::nodesSignature(nodesOf(*surfaces, u"owner_bottom_nav_strip"_s));
+           + staff_home::nodesSignature(nodesOf(*surfaces, u"owner_bottom_nav_strip"_s));
 }
 
 std::optional<QStringList> tabOrderFromLayout(const std::optional<QJsonObject> &effective)
@@ -347,7 +350,8 @@ ModuleRoute routeForModule(const QString &id)
         r.kind = ModuleRoute::Kind::supportOnlyPage;
         return r;
     }
-    if (const ModuleRoute page = pageOf(id); page.kind == ModuleRoute::Kind::page)
+    if (const ModuleRoute page = pageOf(id);
+        page.kind == ModuleRoute::Kind::page)
         return page;
     for (const auto &[prefix, kind] : {std::pair{u"child:"_s, ModuleRoute::Kind::childDetail},
                                        std::pair{u"employee:"_s, ModuleRoute::Kind::employeeDetail}}) {
