@@ -223,6 +223,7 @@ void registerRoutes(RouteTable &t)
     registerLinkedRoleRoutes(t);
     registerEmergencyRoutes(t);
     registerWorkHoursRoutes(t);
+    registerWorkHoursReportRoutes(t);
     registerParentHomeRoutes(t);
     registerStaffChildrenRoutes(t);
     registerStaffMessageRoutes(t);

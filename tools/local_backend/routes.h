@@ -14,6 +14,7 @@ void registerOwnerHomeRoutes(RouteTable &table);
 void registerLinkedRoleRoutes(RouteTable &table);
 void registerEmergencyRoutes(RouteTable &table);
 void registerWorkHoursRoutes(RouteTable &table);
+void registerWorkHoursReportRoutes(RouteTable &table);
 void registerParentHomeRoutes(RouteTable &table);
 void registerStaffChildrenRoutes(RouteTable &table);
 void registerStaffMessageRoutes(RouteTable &table);

@@ -153,6 +153,8 @@ constexpr PageRow kPages[] = {
     {u"emergency_reports", u"EmergencyReportScreen", u"דיווחי חירום ובטיחות"},
     {u"birthday_reminders", u"BirthdayRemindersScreen", u"ימי הולדת"},
     {u"accountant_report", u"AccountantReportScreen", u"דוח לרואה חשבון"},
+    {u"report_attendance", u"AttendanceReportScreen", u"דוח נוכחות"},
+    {u"report_employees", u"EmployeesReportScreen", u"דוח עובדים"},
     {u"insights", u"InsightsScreen", u"תובנות וגרפים"},
     {u"daily_schedule", u"DailyScheduleScreen", u"סדר יום"},
     {u"widget_preferences", u"WidgetPreferencesScreen", u"הגדרות ויג׳טים"},

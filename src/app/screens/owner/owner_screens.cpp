@@ -2,6 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
+#include "screens/owner/attendance_report_screen.h"
 #include "screens/owner/biometric_settings_screen.h"
 #include "screens/owner/birthday_reminders_screen.h"
 #include "screens/owner/bulk_records_screen.h"
@@ -19,6 +20,7 @@
 #include "screens/owner/employee_detail_screen.h"
 #include "screens/owner/employee_documents_screen.h"
 #include "screens/owner/employee_form_screen.h"
+#include "screens/owner/employees_report_screen.h"
 #include "screens/owner/employment_calc_screen.h"
 #include "screens/owner/excel_import_screen.h"
 #include "screens/owner/form_parity_screen.h"
@@ -172,6 +174,10 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
         AppScope *scope = AppScope::current();
         return new BirthdayRemindersScreen(scope ? scope->auth() : nullptr);
     }
+    if (screen == u"AttendanceReportScreen"_s)
+        return new AttendanceReportScreen;
+    if (screen == u"EmployeesReportScreen"_s)
+        return new EmployeesReportScreen;
     if (screen == u"WorkHoursApprovalScreen"_s)
         return new WorkHoursApprovalScreen(WorkHoursApprovalScreen::argumentsFrom(arguments));
     auto *page = new PlaceholderPage(title);

@@ -3,6 +3,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "screens/owner/work_hours_month_tools.h"
 #include "screens/owner/work_hours_send_sheet.h"
 #include "screens/owner/work_hours_timesheet_card.h"
 #include "services/api_service.h"
@@ -172,10 +173,12 @@ WorkHoursApprovalScreen::WorkHoursApprovalScreen(Arguments arguments, AuthProvid
     connect(m_period, &MonthYearPicker::yearChosen, this, &WorkHoursApprovalScreen::chooseYear);
     column->addWidget(m_period);
 
-    // The month tools of the other cards keep their titles until they are built.
-    for (const QString &title : {u"לוח חודש — סטטוס אישורים"_s, u"הפרשי שעות (תכנון מול ביצוע)"_s,
-                                 u"חריגי נוכחות (פתוחים / כפילויות / GPS)"_s})
-        column->addWidget(new ExpansionCard(title, m_body));
+    m_board = new WorkHoursBoardCard(this, m_body);
+    column->addWidget(m_board);
+    m_variance = new WorkHoursVarianceCard(this, m_body);
+    column->addWidget(m_variance);
+    m_anomalies = new WorkHoursAnomaliesCard(this, m_body);
+    column->addWidget(m_anomalies);
     m_timesheet = new WorkHoursTimesheetCard(m_auth, m_body);
     m_timesheet->setSelection(m_selectedEmployeeId, m_year, m_month);
     m_timesheet->setAfterSave([this] { return loadApproval(); });
@@ -184,7 +187,8 @@ WorkHoursApprovalScreen::WorkHoursApprovalScreen(Arguments arguments, AuthProvid
             renderRecord();
     });
     column->addWidget(m_timesheet);
-    column->addWidget(new ExpansionCard(u"ייצוא קבצים (לפי החודש למעלה)"_s, m_body));
+    m_exports = new WorkHoursExportsCard(this, m_body);
+    column->addWidget(m_exports);
 
     m_record = new QWidget(m_body);
     m_record->setObjectName(u"WorkHoursRecord"_s);
@@ -266,6 +270,9 @@ void WorkHoursApprovalScreen::chooseYear(int year)
 void WorkHoursApprovalScreen::resetPeriodTools()
 {
     m_period->setPeriod(m_year, m_month);
+    m_board->reset();
+    m_variance->reset();
+    m_anomalies->reset();
     m_timesheet->reset();
     m_timesheet->setSelection(m_selectedEmployeeId, m_year, m_month);
     renderRecord();
@@ -416,8 +423,15 @@ QCoro::Task<> WorkHoursApprovalScreen::sendToAccountant()
     loadApproval();
 }
 
+void WorkHoursApprovalScreen::setBusy(bool busy)
+{
+    m_loading = busy;
+    renderRecord();
+}
+
 void WorkHoursApprovalScreen::renderRecord()
 {
+    Q_EMIT stateChanged();
     m_refresh->setVisible(m_selectedEmployeeId.has_value());
     m_refresh->setEnabled(!m_loading);
     auto *area = static_cast<QVBoxLayout *>(m_record->layout());

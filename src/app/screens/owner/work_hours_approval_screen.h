@@ -38,7 +38,11 @@ class ExpansionCard;
 class MonthYearPicker;
 class NuvelaAppBar;
 class OwnerProvider;
+class WorkHoursAnomaliesCard;
+class WorkHoursBoardCard;
+class WorkHoursExportsCard;
 class WorkHoursTimesheetCard;
+class WorkHoursVarianceCard;
 
 class WorkHoursApprovalScreen : public QWidget {
     Q_OBJECT
@@ -77,17 +81,31 @@ public:
     const std::optional<QJsonObject> &approvalData() const { return m_approvalData; }
     bool managerConfirmed() const { return m_managerConfirmed; }
 
+    // For the month tools: the session token, the screen's own client, and
+    // the busy flag of the batch actions (the record area shows progress).
+    std::optional<QString> sessionToken() const { return token(); }
+    std::shared_ptr<ApiService> api() const { return m_api; }
+    void setBusy(bool busy);
+
     NuvelaAppBar *appBar() const { return m_bar; }
     QToolButton *refreshButton() const { return m_refresh; }
     QLineEdit *searchField() const { return m_search; }
     QComboBox *staffBox() const { return m_staff; }
     MonthYearPicker *periodPicker() const { return m_period; }
     WorkHoursTimesheetCard *timesheetCard() const { return m_timesheet; }
+    WorkHoursBoardCard *boardCard() const { return m_board; }
+    WorkHoursVarianceCard *varianceCard() const { return m_variance; }
+    WorkHoursAnomaliesCard *anomaliesCard() const { return m_anomalies; }
+    WorkHoursExportsCard *exportsCard() const { return m_exports; }
     QWidget *body() const { return m_body; }
     QWidget *recordArea() const { return m_record; }
     // The record area's button with this text (null when not offered).
     QPushButton *actionButton(const QString &text) const;
     QCheckBox *confirmBox() const;
+
+Q_SIGNALS:
+    // The busy flag or the selected staff member changed.
+    void stateChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -135,6 +153,10 @@ private:
     QComboBox *m_staff = nullptr;
     MonthYearPicker *m_period = nullptr;
     WorkHoursTimesheetCard *m_timesheet = nullptr;
+    WorkHoursBoardCard *m_board = nullptr;
+    WorkHoursVarianceCard *m_variance = nullptr;
+    WorkHoursAnomaliesCard *m_anomalies = nullptr;
+    WorkHoursExportsCard *m_exports = nullptr;
     QWidget *m_record = nullptr;
 };
 
