@@ -137,8 +137,10 @@ private Q_SLOTS:
         QCOMPARE(second.size(), 2);
         QVERIFY(first.last().toObject().value(u"photo_date"_s).toString()
                 >= second.first().toObject().value(u"photo_date"_s).toString());
-        for (const QJsonValue &v : first + second)
-            QVERIFY(numbers(v.toObject().value(u"child_ids"_s)).contains(10));
+        for (const QJsonArray &page : {first, second}) {
+            for (const QJsonValue &v : page)
+                QVERIFY(numbers(v.toObject().value(u"child_ids"_s)).contains(10));
+        }
         QCOMPARE(backend.send("GET", u"/gallery/child/999999"_s, {}, owner()).status, 404);
     }
 
