@@ -10,6 +10,7 @@
 // is (the limits are not applied to it).
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -43,6 +44,9 @@ public:
     // cannot be used.
     virtual QCoro::Task<std::optional<PickedImage>> pick(QWidget *context, ImageSource source,
                                                          ImagePickLimits limits) = 0;
+    // Any number of images from the photo gallery, in the order chosen;
+    // empty when the user cancelled. By default one pick from the gallery.
+    virtual QCoro::Task<QList<PickedImage>> pickMany(QWidget *context);
 
     // The desktop picker unless a replacement is installed.
     static ImagePicker &instance();
