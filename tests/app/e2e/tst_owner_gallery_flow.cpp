@@ -8,6 +8,7 @@
 #include "nuvela_app.h"
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/owner_provider.h"
 #include "screens/app_wrapper.h"
 #include "screens/auth_wrapper.h"
 #include "screens/owner/gallery_corrections_screen.h"
@@ -69,6 +70,8 @@ QString writePicture(const QTemporaryDir &dir, const QString &name, QColor colou
 template <typename T>
 T *shown(QWidget *within, const QString &name = {})
 {
+    // Widgets added to a shown page appear once the posted events have run.
+    QCoreApplication::processEvents();
     for (T *w : within->findChildren<T *>(name))
         if (w->isVisible())
             return w;
@@ -109,7 +112,7 @@ class TstOwnerGalleryFlow : public QObject {
     T *top()
     {
         T *page = nullptr;
-        QTest::qWaitFor([&] { return (page = qobject_cast<T *>(navigator()->currentPage())) != nullptr; }, 10000);
+        (void)QTest::qWaitFor([&] { return (page = qobject_cast<T *>(navigator()->currentPage())) != nullptr; }, 10000);
         return page;
     }
     void shoot(const QString &name)
@@ -125,7 +128,7 @@ class TstOwnerGalleryFlow : public QObject {
         entry->click();
         GalleryScreen *gallery = top<GalleryScreen>();
         if (gallery)
-            QTest::qWaitFor([&] { return !gallery->isLoading(); }, 10000);
+            (void)QTest::qWaitFor([&] { return !gallery->isLoading(); }, 10000);
         return gallery;
     }
     bool loadedAfter(GalleryScreen *gallery, const std::function<void()> &action)
@@ -191,16 +194,18 @@ private Q_SLOTS:
         auto *home = walkHome<OwnerHomeScreen>(navigator(), router());
         QVERIFY(home);
         QTRY_VERIFY_WITH_TIMEOUT(home->drawer() && home->drawer()->itemLabelled(u"📸 גלריית תמונות"_s), 15000);
+        // The gallery takes the children the home has loaded.
+        QTRY_VERIFY_WITH_TIMEOUT(!app->scope()->owner()->children().isEmpty(), 15000);
         GalleryScreen *gallery = openGallery(home);
         QVERIFY(gallery);
         QTRY_COMPARE_WITH_TIMEOUT(gallery->pendingCorrections(), 1, 10000);
-        QVERIFY(shown<QLabel>(gallery, u"GalleryCorrectionsButtonBadge"_s));
+        QTRY_VERIFY(shown<QLabel>(gallery, u"GalleryCorrectionsButtonBadge"_s));
 
         // Three months back through the picker, then to the end of the month.
         const QDate back = QDate::currentDate().addMonths(-3);
         shown<QPushButton>(gallery, u"GalleryMonthBox"_s)->click();
         QCalendarWidget *calendar = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((calendar = shownDatePicker(gallery)) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((calendar = shown<QCalendarWidget>(app.get(), u"DatePickerCalendar"_s)) != nullptr, 10000);
         calendar->setSelectedDate(QDate(back.year(), back.month(), 15));
         QVERIFY(loadedAfter(gallery, [&] {
             for (QPushButton *b : navigator()->currentPage()->findChildren<QPushButton *>())

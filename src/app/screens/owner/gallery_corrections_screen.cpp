@@ -167,10 +167,11 @@ qint64 GalleryCorrectionCard::childIdOf(const QJsonValue &value)
     return ok ? id : 0;
 }
 
-GalleryCorrectionCard::GalleryCorrectionCard(QJsonObject report, std::function<QCoro::Task<>()> reload,
-                                             QWidget *parent)
+GalleryCorrectionCard::GalleryCorrectionCard(QJsonObject report, AuthProvider *auth,
+                                             std::function<QCoro::Task<>()> reload, QWidget *parent)
     : QFrame(parent),
       m_report(std::move(report)),
+      m_auth(auth),
       m_reload(std::move(reload))
 {
     setObjectName(u"GalleryCorrectionCard"_s);
@@ -240,8 +241,7 @@ QCoro::Task<> GalleryCorrectionCard::resolve(QString action, std::optional<qint6
     QPointer<GalleryCorrectionCard> self(this);
     setBusy(true);
     try {
-        AppScope *scope = AppScope::current();
-        const std::optional<QString> tok = token(scope ? scope->auth() : nullptr);
+        const std::optional<QString> tok = token(m_auth);
         if (!tok)
             throw AppException(u"לא מחובר"_s);
         const qint64 id = childIdOf(m_report.value(u"id"_s));
@@ -267,8 +267,7 @@ QCoro::Task<> GalleryCorrectionCard::reassignFlow()
     QPointer<GalleryCorrectionCard> self(this);
     QList<QJsonObject> children;
     try {
-        AppScope *scope = AppScope::current();
-        const std::optional<QString> tok = token(scope ? scope->auth() : nullptr);
+        const std::optional<QString> tok = token(m_auth);
         if (!tok)
             throw AppException(u"לא מחובר"_s);
         const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
@@ -391,7 +390,7 @@ void GalleryCorrectionsScreen::rebuild()
         column->setSpacing(10);
         QPointer<GalleryCorrectionsScreen> self(this);
         for (const QJsonObject &report : std::as_const(m_corrections)) {
-            column->addWidget(new GalleryCorrectionCard(report, [self] { return reloadQueue(self); }));
+            column->addWidget(new GalleryCorrectionCard(report, m_auth, [self] { return reloadQueue(self); }));
         }
         column->addStretch();
         scroll->setWidget(list);

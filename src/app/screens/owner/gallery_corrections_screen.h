@@ -26,7 +26,8 @@ class AuthProvider;
 class GalleryCorrectionCard : public QFrame {
     Q_OBJECT
 public:
-    GalleryCorrectionCard(QJsonObject report, std::function<QCoro::Task<>()> reload, QWidget *parent = nullptr);
+    GalleryCorrectionCard(QJsonObject report, AuthProvider *auth, std::function<QCoro::Task<>()> reload,
+                          QWidget *parent = nullptr);
 
     const QJsonObject &report() const { return m_report; }
     bool isBusy() const { return m_busy; }
@@ -46,6 +47,7 @@ private:
     void setBusy(bool busy);
 
     QJsonObject m_report;
+    QPointer<AuthProvider> m_auth;
     std::function<QCoro::Task<>()> m_reload;
     bool m_busy = false;
     QPushButton *m_dismiss = nullptr;

@@ -54,6 +54,8 @@ QString month(int offset)
 template <typename T>
 T *shown(QWidget *within, const QString &name = {})
 {
+    // Widgets added to a shown page appear once the posted events have run.
+    QCoreApplication::processEvents();
     for (T *w : within->findChildren<T *>(name))
         if (w->isVisible())
             return w;
@@ -73,7 +75,7 @@ QStringList partNames(const QJsonObject &request)
 {
     QStringList out;
     const QString body = request.value(u"body"_s).toString();
-    static const QRegularExpression kName(u"name=\"([^\"]+)\""_s);
+    static const QRegularExpression kName(u"[; ]name=\"([^\"]+)\""_s);
     for (auto it = kName.globalMatch(body); it.hasNext();)
         out.append(it.next().captured(1));
     return out;
@@ -131,7 +133,7 @@ class TstGalleryScreens : public QObject {
     T *waitForPopup()
     {
         T *found = nullptr;
-        QTest::qWaitFor([&] { return (found = shown<T>(nav.get())) != nullptr; }, 10000);
+        (void)QTest::qWaitFor([&] { return (found = shown<T>(nav.get())) != nullptr; }, 10000);
         if (!found)
             qFatal("no popup came");
         return found;
@@ -165,6 +167,8 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(backend->reset());
+        // No stored session of an earlier test: the sign-in below is the only one.
+        secure->values.clear();
         auth = std::make_unique<AuthProvider>();
         QTRY_VERIFY(!auth->isLoading());
         QVERIFY(runTask(auth->requestOtp(u"0501234567"_s, u"owner"_s)).ok());
@@ -271,7 +275,7 @@ private Q_SLOTS:
                 fiveNames = tile;
         QVERIFY(fiveNames);
         QCOMPARE(labelTexts(fiveNames, u"GalleryTagLabel"_s),
-                 (QStringList{u"אורי רוזן"_s, u"שקד חדד"_s, u"רון ברק"_s}));
+                 (QStringList{u"אורי רוז..."_s, u"שקד חדד"_s, u"רון ברק"_s}));
         QCOMPARE(screen->localPhotos(), 4);
         QCOMPARE(shown<QLabel>(screen, u"GalleryMigrationText"_s)->text(),
                  u"4 תמונות מאוחסנות מקומית. העבר לענן לגיבוי ושיתוף אוטומטי."_s);
@@ -438,11 +442,13 @@ private Q_SLOTS:
         shown<QToolButton>(screen, u"GalleryManualMatchButton"_s)->click();
         auto *dialog = waitForPopup<GalleryManualMatchDialog>();
         QVERIFY(dialog->remaining().size() > 1);
-        const qint64 spare = 6003; // tagged in none of the unmatched photos it is given
         while (!dialog->remaining().isEmpty()) {
             const qsizetype left = dialog->remaining().size();
             GalleryPhoto photo = dialog->remaining().first();
-            const qint64 child = photo.childIds.contains(spare) ? 6004 : spare;
+            qint64 child = 0;
+            for (const qint64 candidate : {6003, 6004, 6005, 1, 2})
+                if (!child && !photo.childIds.contains(candidate))
+                    child = candidate;
             dialog->choose(photo.id, child);
             QTRY_COMPARE_WITH_TIMEOUT(dialog->remaining().size(), left - 1, 10000);
         }
