@@ -255,7 +255,6 @@ GalleryScreen::GalleryScreen(AuthProvider *auth, OwnerProvider *owner, QWidget *
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto *bar = new NuvelaAppBar(u"גלריית המעון"_s);
-    bar->setObjectName(u"GalleryAppBar"_s);
     bar->setColors(QColor::fromRgba(AppTheme::kMain), Qt::white);
     auto *actions = new QWidget;
     m_actions = new QHBoxLayout(actions);

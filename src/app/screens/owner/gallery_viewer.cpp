@@ -36,7 +36,6 @@ GalleryViewer::GalleryViewer(const QList<GalleryPhoto> *photos, int startIndex, 
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     m_bar = new NuvelaAppBar(QString());
-    m_bar->setObjectName(u"GalleryViewerBar"_s);
     m_bar->setColors(QColor(0, 0, 0, 222), Qt::white);
     auto *remove = new QToolButton;
     remove->setObjectName(u"GalleryViewerDelete"_s);
@@ -138,6 +137,7 @@ void GalleryViewer::rebuild()
     picture->setFailedIcon(u"image"_s, 64);
     picture->setEmptyIcon(u"image"_s, 64);
     picture->setZoomRange(1.0, 4.0);
+    picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     connect(picture, &GalleryImageView::stateChanged, picture, [picture] {
         if (picture->state() != GalleryImageView::State::loading)
             picture->setAccessibleName(u"תמונה"_s);
@@ -148,6 +148,7 @@ void GalleryViewer::rebuild()
 
     auto *panel = new QFrame;
     panel->setObjectName(u"GalleryViewerPanel"_s);
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     AppTheme::setStyle(panel, u"QFrame#GalleryViewerPanel { background: rgba(0, 0, 0, 222); }"_s);
     auto *info = new QVBoxLayout(panel);
     info->setContentsMargins(12, 12, 12, 12);
