@@ -19,7 +19,7 @@ namespace {
 
 const QString kOwner = u"0501234567"_s;
 const QString kNorthOwner = u"0505678901"_s; // the second daycare
-const QString kGolan = u"0541000003"_s;      // children 3 and 4
+const QString kGolan = u"0541000003"_s; // children 3 and 4
 const QString kStaff = u"0503456789"_s;
 
 const QByteArray kPng = QByteArray::fromBase64(
@@ -76,9 +76,9 @@ class TestOwnerGalleryRoutes : public QObject {
     }
     BackendReply upload(const QByteArray &form, const QString &who)
     {
-        return backend.sendRaw("POST", u"/gallery/upload"_s, form + "--XyZ--\r\n",
-                               {{"Content-Type", "multipart/form-data; boundary=XyZ"},
-                                {"Authorization", "Bearer " + who.toLatin1()}});
+        return backend.sendRaw(
+            "POST", u"/gallery/upload"_s, form + "--XyZ--\r\n",
+            {{"Content-Type", "multipart/form-data; boundary=XyZ"}, {"Authorization", "Bearer " + who.toLatin1()}});
     }
 
 private Q_SLOTS:
@@ -110,8 +110,9 @@ private Q_SLOTS:
         const QString north = token(kNorthOwner, u"owner"_s);
         QCOMPARE(backend.send("GET", u"/gallery/child/10"_s, {}, north).status, 403);
         QCOMPARE(backend.send("DELETE", u"/owner/gallery/18001"_s, {}, north).status, 403);
-        QCOMPARE(backend.send("POST", u"/owner/gallery/match"_s, QJsonObject{{u"gallery_id"_s, 18001}, {u"child_id"_s, 14}},
-                              north)
+        QCOMPARE(backend
+                     .send("POST", u"/owner/gallery/match"_s,
+                           QJsonObject{{u"gallery_id"_s, 18001}, {u"child_id"_s, 14}}, north)
                      .status,
                  403);
         QCOMPARE(get(u"/owner/gallery/unmatched"_s, north).value(u"photos"_s).toArray().size(), 0);
@@ -186,28 +187,32 @@ private Q_SLOTS:
         QCOMPARE(before.value(u"digest_day"_s).toInt(), 0);
         QCOMPARE(before.value(u"engines"_s).toArray().size(), 3);
         QVERIFY(before.value(u"total_photos"_s).toInt() >= 40);
-        QCOMPARE(backend.send("PUT", u"/owner/gallery/settings"_s, QJsonObject{{u"digest_day"_s, 3}, {u"digest_hour"_s, 7}},
-                              owner())
+        QCOMPARE(backend
+                     .send("PUT", u"/owner/gallery/settings"_s,
+                           QJsonObject{{u"digest_day"_s, 3}, {u"digest_hour"_s, 7}}, owner())
                      .status,
                  200);
-        QCOMPARE(backend.send("PUT", u"/owner/gallery/settings"_s, QJsonObject{{u"face_engine"_s, u"on_device"_s}}, owner())
-                     .status,
-                 200);
+        QCOMPARE(
+            backend.send("PUT", u"/owner/gallery/settings"_s, QJsonObject{{u"face_engine"_s, u"on_device"_s}}, owner())
+                .status,
+            200);
         const QJsonObject after = get(u"/owner/gallery/settings"_s, owner());
         QCOMPARE(after.value(u"digest_day"_s).toInt(), 3);
         QCOMPARE(after.value(u"digest_hour"_s).toInt(), 7);
         QCOMPARE(after.value(u"face_engine"_s).toString(), u"on_device"_s);
-        for (const QJsonObject &body : {QJsonObject{{u"digest_hour"_s, 7}}, QJsonObject{{u"digest_day"_s, 7}, {u"digest_hour"_s, 1}},
-                                        QJsonObject{{u"face_engine"_s, u"magic"_s}}, QJsonObject{}})
+        for (const QJsonObject &body :
+             {QJsonObject{{u"digest_hour"_s, 7}}, QJsonObject{{u"digest_day"_s, 7}, {u"digest_hour"_s, 1}},
+              QJsonObject{{u"face_engine"_s, u"magic"_s}}, QJsonObject{}})
             QCOMPARE(backend.send("PUT", u"/owner/gallery/settings"_s, body, owner()).status, 400);
     }
 
     void shareWithTheChildrensParents()
     {
-        const BackendReply sent = backend.send(
-            "POST", u"/owner/gallery/share"_s,
-            QJsonObject{{u"child_ids"_s, QJsonArray{3, 4, 6}}, {u"send_method"_s, u"email"_s}, {u"photo_date"_s, u"2026-12"_s}},
-            owner());
+        const BackendReply sent = backend.send("POST", u"/owner/gallery/share"_s,
+                                               QJsonObject{{u"child_ids"_s, QJsonArray{3, 4, 6}},
+                                                           {u"send_method"_s, u"email"_s},
+                                                           {u"photo_date"_s, u"2026-12"_s}},
+                                               owner());
         QCOMPARE(sent.status, 200);
         QCOMPARE(sent.json().value(u"sent_count"_s).toInt(), 3); // 3 and 4 share one parent; 6 has two
         QVERIFY(!sent.json().value(u"message"_s).toString().isEmpty());
@@ -231,8 +236,9 @@ private Q_SLOTS:
         QCOMPARE(backend.send("POST", u"/owner/gallery/match"_s, body, owner()).status, 200);
         QCOMPARE(backend.send("POST", u"/owner/gallery/match"_s, body, owner()).status, 409);
         QVERIFY(!ids(get(u"/owner/gallery/unmatched"_s, owner()).value(u"photos"_s).toArray()).contains(18001));
-        QCOMPARE(backend.send("POST", u"/owner/gallery/match"_s, QJsonObject{{u"gallery_id"_s, 18002}, {u"child_id"_s, 14}},
-                              owner())
+        QCOMPARE(backend
+                     .send("POST", u"/owner/gallery/match"_s,
+                           QJsonObject{{u"gallery_id"_s, 18002}, {u"child_id"_s, 14}}, owner())
                      .status,
                  400);
     }
@@ -263,8 +269,9 @@ private Q_SLOTS:
         QCOMPARE(backend.send("POST", resolveFirst, QJsonObject{{u"action"_s, u"dismiss"_s}}, owner()).status, 409);
         const QString resolveSecond = u"/owner/gallery/corrections/%1/resolve"_s.arg(second.value(u"id"_s).toInteger());
         QCOMPARE(backend.send("POST", resolveSecond, QJsonObject{{u"action"_s, u"reassign"_s}}, owner()).status, 400);
-        QCOMPARE(backend.send("POST", resolveSecond, QJsonObject{{u"action"_s, u"reassign"_s}, {u"corrected_child_id"_s, 5}},
-                              owner())
+        QCOMPARE(backend
+                     .send("POST", resolveSecond,
+                           QJsonObject{{u"action"_s, u"reassign"_s}, {u"corrected_child_id"_s, 5}}, owner())
                      .status,
                  200);
         QCOMPARE(get(u"/owner/gallery/corrections"_s, owner()).value(u"corrections"_s).toArray().size(), 0);

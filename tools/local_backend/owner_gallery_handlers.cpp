@@ -43,10 +43,10 @@ struct Engine {
 };
 
 const Engine kEngines[] = {
-    {u"manual", u"שיוך ידני", u"המנהל/ת משייך/ת את הילדים לכל תמונה בעצמו/ה. שום פנים לא נסרקות.", u"מלאה",
-     u"ללא עלות", u"ידני"},
-    {u"on_device", u"זיהוי במכשיר", u"הפנים מאותרות במחשב של המעון לפני ההעלאה, והשרת משייך אותן לילדים.",
-     u"גבוהה", u"ללא עלות", u"מהיר"},
+    {u"manual", u"שיוך ידני", u"המנהל/ת משייך/ת את הילדים לכל תמונה בעצמו/ה. שום פנים לא נסרקות.", u"מלאה", u"ללא עלות",
+     u"ידני"},
+    {u"on_device", u"זיהוי במכשיר", u"הפנים מאותרות במחשב של המעון לפני ההעלאה, והשרת משייך אותן לילדים.", u"גבוהה",
+     u"ללא עלות", u"מהיר"},
     {u"server", u"זיהוי בשרת המעון", u"השרת מאתר את הפנים בכל תמונה שהועלתה ומשייך אותן לילדים.", u"בינונית",
      u"כלול במנוי", u"מהיר מאוד"},
 };
@@ -84,8 +84,7 @@ QString fullName(const QJsonObject &child)
 
 // A document of the caller's daycare: 404 when there is none, 403 when it
 // belongs to another daycare.
-QJsonObject requireOwn(Backend &backend, const QString &collection, qint64 id, qint64 daycareId,
-                       const QString &missing)
+QJsonObject requireOwn(Backend &backend, const QString &collection, qint64 id, qint64 daycareId, const QString &missing)
 {
     const std::optional<QJsonObject> doc = backend.store().document(collection, id);
     if (!doc)
@@ -301,10 +300,8 @@ RouteReply upload(RouteRequest &request, Backend &backend)
     const qint64 id = backend.store().insert(kPhotos, who.daycareId, photo);
     photo.insert(u"id"_s, id);
     photo.insert(u"daycare_id"_s, who.daycareId);
-    return RouteReply::ok({{u"success"_s, true},
-                           {u"gallery_id"_s, id},
-                           {u"photo"_s, gallery::photoForCaller(backend, photo, who)}},
-                          201);
+    return RouteReply::ok(
+        {{u"success"_s, true}, {u"gallery_id"_s, id}, {u"photo"_s, gallery::photoForCaller(backend, photo, who)}}, 201);
 }
 
 RouteReply settings(RouteRequest &request, Backend &backend)
@@ -366,9 +363,8 @@ RouteReply share(RouteRequest &request, Backend &backend)
     if (method != u"email"_s)
         throw ApiError(400, u"rest_invalid_param"_s, u"שיטת שליחה לא נתמכת."_s,
                        {{u"params"_s, QJsonArray{u"send_method"_s}}});
-    QJsonObject doc{{u"child_ids"_s, arrayOf(childIds)},
-                    {u"parent_ids"_s, arrayOf(parents)},
-                    {u"send_method"_s, method}};
+    QJsonObject doc{
+        {u"child_ids"_s, arrayOf(childIds)}, {u"parent_ids"_s, arrayOf(parents)}, {u"send_method"_s, method}};
     if (body.contains(u"photo_date"_s)) {
         const QString month = textField(body, u"photo_date"_s);
         if (month.size() != 7 || !QDate::fromString(month + u"-01"_s, Qt::ISODate).isValid())
@@ -453,9 +449,9 @@ RouteReply corrections(RouteRequest &request, Backend &backend)
                          {u"created_at"_s, doc.value(u"created_at"_s).toString()}};
         if (!address.isEmpty())
             item.insert(u"photo_url"_s, address);
-        for (const auto &[from, to] : {std::pair{u"reporter_name"_s, u"reporter_name"_s},
-                                       std::pair{u"child_name"_s, u"original_child_name"_s},
-                                       std::pair{u"reason"_s, u"reason"_s}}) {
+        for (const auto &[from, to] :
+             {std::pair{u"reporter_name"_s, u"reporter_name"_s}, std::pair{u"child_name"_s, u"original_child_name"_s},
+              std::pair{u"reason"_s, u"reason"_s}}) {
             const QString text = doc.value(from).toString();
             if (!text.isEmpty())
                 item.insert(to, text);
@@ -468,8 +464,7 @@ RouteReply corrections(RouteRequest &request, Backend &backend)
 RouteReply resolveCorrection(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
-    QJsonObject report =
-        requireOwn(backend, kCorrections, request.idParam(), who.daycareId, u"הדיווח לא נמצא."_s);
+    QJsonObject report = requireOwn(backend, kCorrections, request.idParam(), who.daycareId, u"הדיווח לא נמצא."_s);
     if (report.value(u"status"_s).toString() != u"pending"_s)
         throw ApiError(409, u"already_resolved"_s, u"הדיווח כבר טופל."_s);
     const QJsonObject body = request.bodyObject();

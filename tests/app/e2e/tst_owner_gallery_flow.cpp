@@ -122,7 +122,8 @@ class TstOwnerGalleryFlow : public QObject {
     }
     GalleryScreen *openGallery(OwnerHomeScreen *home)
     {
-        OwnerDrawerItem *entry = home->drawer() ? home->drawer()->itemLabelled(u"📸 גלריית תמונות"_s) : nullptr;
+        OwnerDrawerItem *entry =
+            home->drawer() ? home->drawer()->itemLabelled(u"📸 גלריית תמונות"_s) : nullptr;
         if (!entry)
             return nullptr;
         entry->click();
@@ -193,7 +194,8 @@ private Q_SLOTS:
         QVERIFY(runTask(auth()->verifyOtp(u"123456"_s, u"0501234567"_s, u"owner"_s)).ok());
         auto *home = walkHome<OwnerHomeScreen>(navigator(), router());
         QVERIFY(home);
-        QTRY_VERIFY_WITH_TIMEOUT(home->drawer() && home->drawer()->itemLabelled(u"📸 גלריית תמונות"_s), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(home->drawer() && home->drawer()->itemLabelled(u"📸 גלריית תמונות"_s),
+                                 15000);
         // The gallery takes the children the home has loaded.
         QTRY_VERIFY_WITH_TIMEOUT(!app->scope()->owner()->children().isEmpty(), 15000);
         GalleryScreen *gallery = openGallery(home);
@@ -205,7 +207,8 @@ private Q_SLOTS:
         const QDate back = QDate::currentDate().addMonths(-3);
         shown<QPushButton>(gallery, u"GalleryMonthBox"_s)->click();
         QCalendarWidget *calendar = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((calendar = shown<QCalendarWidget>(app.get(), u"DatePickerCalendar"_s)) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((calendar = shown<QCalendarWidget>(app.get(), u"DatePickerCalendar"_s)) != nullptr,
+                                 10000);
         calendar->setSelectedDate(QDate(back.year(), back.month(), 15));
         QVERIFY(loadedAfter(gallery, [&] {
             for (QPushButton *b : navigator()->currentPage()->findChildren<QPushButton *>())
@@ -217,7 +220,8 @@ private Q_SLOTS:
         auto *scroll = shown<QScrollArea>(gallery, u"GalleryScroll"_s);
         QVERIFY(scroll);
         QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
-        QVERIFY(loadedAfter(gallery, [&] { scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum()); }));
+        QVERIFY(loadedAfter(gallery,
+                            [&] { scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum()); }));
         QCOMPARE(gallery->photos().size(), 32);
         QVERIFY(!gallery->moreAvailable());
         shoot(u"1_gallery"_s);
@@ -263,7 +267,8 @@ private Q_SLOTS:
         share->sendButton()->click();
         QVERIFY2(sawSnack(u"נשלחו קישורים ל-2 הורים"_s) || sawSnack(u"נשלחו קישורים ל-1 הורים"_s),
                  qPrintable(snacksShown.join(u" | "_s)));
-        const QJsonObject shared = backend->requestsTo(u"POST"_s, u"/owner/gallery/share"_s).last()[u"body"_s].toObject();
+        const QJsonObject shared =
+            backend->requestsTo(u"POST"_s, u"/owner/gallery/share"_s).last()[u"body"_s].toObject();
         QCOMPARE(shared[u"child_ids"_s].toArray().size(), 2);
         QCOMPARE(shared[u"photo_date"_s].toString(), back.toString(u"yyyy-MM"_s));
 
@@ -274,6 +279,7 @@ private Q_SLOTS:
         auto *match = top<GalleryManualMatchDialog>();
         QVERIFY(match);
         const qsizetype waiting = match->remaining().size();
+        const qint64 matchedId = match->remaining().first().id; // the first card's drop-down
         QComboBox *pick = shown<QComboBox>(match, u"GalleryMatchChild"_s);
         QVERIFY(pick);
         const int spare = pick->findText(u"רוני אלמוג"_s);
@@ -283,7 +289,9 @@ private Q_SLOTS:
         QVERIFY2(sawSnack(u"הילד שויך בהצלחה"_s), qPrintable(snacksShown.join(u" | "_s)));
         QTRY_COMPARE(match->remaining().size(), waiting - 1);
         QVERIFY(loadedAfter(gallery, [&] { match->findChild<QPushButton *>(u"GalleryMatchClose"_s)->click(); }));
-        QCOMPARE(gallery->unmatchedPhotos(), unmatchedBefore - 1);
+        const QJsonObject owed = backend->send("GET", u"/owner/gallery/unmatched"_s, {}, *auth()->token()).json();
+        for (const QJsonValue &photo : owed[u"photos"_s].toArray())
+            QVERIFY(photo[u"id"_s].toInteger() != matchedId);
 
         // The parent's report: the tag moves to the right child.
         shown<QToolButton>(gallery, u"GalleryCorrectionsButton"_s)->click();
@@ -298,11 +306,12 @@ private Q_SLOTS:
         sheet->findChild<QLineEdit *>(u"GalleryChildSearch"_s)->setText(u" גולן "_s);
         QPushButton *alon = nullptr;
         QTRY_VERIFY((alon = [&]() -> QPushButton * {
-            for (QPushButton *row : sheet->findChildren<QPushButton *>(u"GalleryChildRow"_s))
-                if (row->text() == u"אלון גולן"_s)
-                    return row;
-            return nullptr;
-        }()) != nullptr);
+                        for (QPushButton *row : sheet->findChildren<QPushButton *>(u"GalleryChildRow"_s))
+                            if (row->text() == u"אלון גולן"_s)
+                                return row;
+                        return nullptr;
+                    }())
+                    != nullptr);
         alon->click();
         QVERIFY2(sawSnack(u"השיוך תוקן ✓"_s), qPrintable(snacksShown.join(u" | "_s)));
         QTRY_VERIFY_WITH_TIMEOUT(corrections->corrections().isEmpty() && !corrections->isLoading(), 10000);
@@ -325,7 +334,7 @@ private Q_SLOTS:
         navigator()->pop();
         QTRY_COMPARE(navigator()->currentPage(), gallery);
         navigator()->pop();
-        QTRY_COMPARE_WITH_TIMEOUT(navigator()->currentPage(), home, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(navigator()->depth(), 1, 10000);
 
         // Opened again: this month holds the two uploads, the report is
         // gone, the match stays and the digest keeps its hour.
@@ -338,7 +347,10 @@ private Q_SLOTS:
                 ++uploaded;
         QCOMPARE(uploaded, 2);
         QVERIFY(loadedAfter(gallery, [&] { gallery->selectChild(6003); }));
-        QVERIFY(!gallery->photos().isEmpty());
+        bool matchedShows = false;
+        for (const GalleryPhoto &photo : gallery->photos())
+            matchedShows = matchedShows || photo.id == matchedId;
+        QVERIFY(matchedShows);
         QVERIFY(loadedAfter(gallery, [&] { gallery->selectChild(4); }));
         bool reassigned = false;
         for (const GalleryPhoto &photo : gallery->photos())

@@ -76,10 +76,12 @@ private Q_SLOTS:
         QTest::addColumn<DetectedFace>("face");
         QTest::addColumn<QString>("box");
         QTest::newRow("truncated after the subtraction")
-            << DetectedFace{10.7, 20.2, 50.2, 60.9, std::nullopt} << u"{\"x\":10,\"y\":20,\"w\":39,\"h\":40,\"confidence\":0.85}"_s;
-        QTest::newRow("toward zero, not the floor")
-            << DetectedFace{-3.7, -0.5, 5.0, 9.99, std::nullopt} << u"{\"x\":-3,\"y\":0,\"w\":8,\"h\":10,\"confidence\":0.85}"_s;
-        QTest::newRow("tracked") << DetectedFace{1, 2, 3, 4, 7} << u"{\"x\":1,\"y\":2,\"w\":2,\"h\":2,\"confidence\":0.95}"_s;
+            << DetectedFace{10.7, 20.2, 50.2, 60.9, std::nullopt}
+            << u"{\"x\":10,\"y\":20,\"w\":39,\"h\":40,\"confidence\":0.85}"_s;
+        QTest::newRow("toward zero, not the floor") << DetectedFace{-3.7, -0.5, 5.0, 9.99, std::nullopt}
+                                                    << u"{\"x\":-3,\"y\":0,\"w\":8,\"h\":10,\"confidence\":0.85}"_s;
+        QTest::newRow("tracked") << DetectedFace{1, 2, 3, 4, 7}
+                                 << u"{\"x\":1,\"y\":2,\"w\":2,\"h\":2,\"confidence\":0.95}"_s;
     }
     void boxes()
     {

@@ -64,8 +64,9 @@ QProgressBar *accentSpinner()
     bar->setRange(0, 0);
     bar->setTextVisible(false);
     bar->setFixedSize(48, 4);
-    AppTheme::setStyle(bar, u"QProgressBar { border: none; background: @divider; }"
-                            u" QProgressBar::chunk { background: @main; }"_s);
+    AppTheme::setStyle(bar,
+                       u"QProgressBar { border: none; background: @divider; }"
+                       u" QProgressBar::chunk { background: @main; }"_s);
     return bar;
 }
 
@@ -88,8 +89,9 @@ public:
         search->setObjectName(u"GalleryChildSearch"_s);
         search->setPlaceholderText(u"חיפוש..."_s);
         search->addAction(appIcon(u"search"_s, QColor::fromRgba(AppTheme::kMuted)), QLineEdit::LeadingPosition);
-        AppTheme::setStyle(search, u"QLineEdit { border: 1px solid @border; border-radius: 8px; padding: 8px;"
-                                   u" font-size: @fs(14); margin: 12px; }"_s);
+        AppTheme::setStyle(search,
+                           u"QLineEdit { border: 1px solid @border; border-radius: 8px; padding: 8px;"
+                           u" font-size: @fs(14); margin: 12px; }"_s);
         connect(search, &QLineEdit::textChanged, this, [this](const QString &text) { fill(text.trimmed()); });
         content()->addWidget(search);
         auto *scroll = new QScrollArea;
@@ -122,8 +124,9 @@ private:
             row->setObjectName(u"GalleryChildRow"_s);
             row->setFlat(true);
             row->setCursor(Qt::PointingHandCursor);
-            AppTheme::setStyle(row, u"QPushButton { text-align: right; padding: 12px 16px; border: none;"
-                                    u" font-size: @fs(15); color: @text; }"_s);
+            AppTheme::setStyle(row,
+                               u"QPushButton { text-align: right; padding: 12px 16px; border: none;"
+                               u" font-size: @fs(15); color: @text; }"_s);
             connect(row, &QPushButton::clicked, this, [this, child] { finish(child); });
             m_rows->addWidget(row);
         }
@@ -175,8 +178,9 @@ GalleryCorrectionCard::GalleryCorrectionCard(QJsonObject report, AuthProvider *a
       m_reload(std::move(reload))
 {
     setObjectName(u"GalleryCorrectionCard"_s);
-    AppTheme::setStyle(this, u"QFrame#GalleryCorrectionCard { background: white; border-radius: 12px;"
-                             u" border: 1px solid @divider; }"_s);
+    AppTheme::setStyle(this,
+                       u"QFrame#GalleryCorrectionCard { background: white; border-radius: 12px;"
+                       u" border: 1px solid @divider; }"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
@@ -213,17 +217,19 @@ GalleryCorrectionCard::GalleryCorrectionCard(QJsonObject report, AuthProvider *a
     m_dismiss = new QPushButton(appIcon(u"close"_s, QColor::fromRgba(AppTheme::kMain)), u"הסר את השיוך"_s);
     m_dismiss->setObjectName(u"GalleryCorrectionDismiss"_s);
     m_dismiss->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(m_dismiss, u"QPushButton { background: white; color: @main; border: 1px solid @main;"
-                                  u" border-radius: 8px; padding: 8px; font-size: @fs(13); }"
-                                  u" QPushButton:disabled { color: @muted; border-color: @border; }"_s);
+    AppTheme::setStyle(m_dismiss,
+                       u"QPushButton { background: white; color: @main; border: 1px solid @main;"
+                       u" border-radius: 8px; padding: 8px; font-size: @fs(13); }"
+                       u" QPushButton:disabled { color: @muted; border-color: @border; }"_s);
     connect(m_dismiss, &QPushButton::clicked, this, [this] { resolve(u"dismiss"_s); });
     buttons->addWidget(m_dismiss, 1);
     m_reassign = new QPushButton(appIcon(u"people"_s, Qt::white), u"שייך לילד נכון"_s);
     m_reassign->setObjectName(u"GalleryCorrectionReassign"_s);
     m_reassign->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(m_reassign, u"QPushButton { background: @main; color: white; border: none; border-radius: 8px;"
-                                   u" padding: 8px; font-size: @fs(13); }"
-                                   u" QPushButton:disabled { background: @border; color: @muted; }"_s);
+    AppTheme::setStyle(m_reassign,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 8px;"
+                       u" padding: 8px; font-size: @fs(13); }"
+                       u" QPushButton:disabled { background: @border; color: @muted; }"_s);
     connect(m_reassign, &QPushButton::clicked, this, [this] { reassignFlow(); });
     buttons->addWidget(m_reassign, 1);
     column->addLayout(buttons);
@@ -277,12 +283,14 @@ QCoro::Task<> GalleryCorrectionCard::reassignFlow()
                 children.append(value.toObject());
         }
     } catch (const std::exception &error) {
-        qDebug().noquote() << u"[galleryCorrections/reassignFlow] ownerGetChildren failed — children picker will be empty: "_s
-                                  + friendlyErrorMessage(error);
+        qDebug().noquote()
+            << u"[galleryCorrections/reassignFlow] ownerGetChildren failed — children picker will be empty: "_s
+                + friendlyErrorMessage(error);
     }
     if (!self || children.isEmpty())
         co_return;
-    const QVariant chosen = co_await BottomSheet::open(this, new ChildPickerSheet(children), u"/gallery/correct-child"_s);
+    const QVariant chosen =
+        co_await BottomSheet::open(this, new ChildPickerSheet(children), u"/gallery/correct-child"_s);
     if (!self || !chosen.isValid())
         co_return;
     const qint64 id = childIdOf(chosen.toJsonObject().value(u"id"_s));
@@ -302,9 +310,7 @@ QCoro::Task<> reloadQueue(QPointer<GalleryCorrectionsScreen> screen)
 
 } // namespace
 
-GalleryCorrectionsScreen::GalleryCorrectionsScreen(AuthProvider *auth, QWidget *parent)
-    : QWidget(parent),
-      m_auth(auth)
+GalleryCorrectionsScreen::GalleryCorrectionsScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)
 {
     setObjectName(u"GalleryCorrectionsScreen"_s);
     setAttribute(Qt::WA_StyledBackground);

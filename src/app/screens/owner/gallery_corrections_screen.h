@@ -5,9 +5,9 @@
 // owner removes the tag or moves it to the right child.
 
 #include <QCoro/QCoroTask>
+#include <QFrame>
 #include <QJsonObject>
 #include <QPointer>
-#include <QFrame>
 #include <QWidget>
 
 #include <functional>

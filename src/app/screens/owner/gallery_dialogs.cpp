@@ -58,8 +58,9 @@ QWidget *infoBox(const QString &text, int fontPx, QWidget *parent)
 {
     auto *box = new QFrame(parent);
     box->setObjectName(u"GalleryInfoBox"_s);
-    AppTheme::setStyle(box, u"QFrame#GalleryInfoBox { background: %1; border-radius: 8px; }"_s.arg(
-                                QColor::fromRgba(AppTheme::kOfflineTint).name()));
+    AppTheme::setStyle(box,
+                       u"QFrame#GalleryInfoBox { background: %1; border-radius: 8px; }"_s.arg(
+                           QColor::fromRgba(AppTheme::kOfflineTint).name()));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
@@ -75,7 +76,8 @@ QWidget *infoBox(const QString &text, int fontPx, QWidget *parent)
 
 // The match action of the manual matching: its parameters are its own, so
 // it outlives the dialog that started it.
-QCoro::Task<bool> matchPhoto(QPointer<GalleryScreen> screen, QPointer<OwnerProvider> owner, qint64 photoId, qint64 childId)
+QCoro::Task<bool> matchPhoto(QPointer<GalleryScreen> screen, QPointer<OwnerProvider> owner, qint64 photoId,
+                             qint64 childId)
 {
     if (!owner)
         co_return false;
@@ -104,8 +106,9 @@ GalleryUploadDialog::GalleryUploadDialog(std::shared_ptr<GalleryUploadValues> va
     m_title->setObjectName(u"GalleryUploadTitle"_s);
     m_title->setPlaceholderText(u"כותרת (אופציונלי)"_s);
     m_title->setAccessibleName(u"כותרת (אופציונלי)"_s);
-    AppTheme::setStyle(m_title, u"QLineEdit { border: 1px solid @border; border-radius: 6px; padding: 8px;"
-                                u" font-size: @fs(14); }"_s);
+    AppTheme::setStyle(m_title,
+                       u"QLineEdit { border: 1px solid @border; border-radius: 6px; padding: 8px;"
+                       u" font-size: @fs(14); }"_s);
     connect(m_title, &QLineEdit::textChanged, this, [this](const QString &text) { m_values->title = text; });
     body()->addWidget(m_title);
     body()->addSpacing(12);
@@ -209,7 +212,8 @@ QCoro::Task<> GalleryUploadDialog::takePhoto()
     try {
         ImagePickLimits limits;
         limits.quality = 80;
-        QCoro::Task<std::optional<PickedImage>> taking = ImagePicker::instance().pick(this, ImageSource::camera, limits);
+        QCoro::Task<std::optional<PickedImage>> taking =
+            ImagePicker::instance().pick(this, ImageSource::camera, limits);
         photo = co_await std::move(taking);
     } catch (const std::exception &) {
         if (self)
@@ -280,9 +284,8 @@ void GalleryUploadDialog::refresh()
         remove->setFixedSize(18, 18);
         AppTheme::setStyle(remove, u"QToolButton { background: @destructive; border: none; border-radius: 9px; }"_s);
         remove->move(80 - 18 - 2, 2);
-        connect(remove, &QToolButton::clicked, this, [this, i] {
-            QTimer::singleShot(0, this, [this, i] { removeFile(i); });
-        });
+        connect(remove, &QToolButton::clicked, this,
+                [this, i] { QTimer::singleShot(0, this, [this, i] { removeFile(i); }); });
         row->addWidget(thumb);
     }
     row->addStretch();
@@ -452,8 +455,9 @@ void GalleryManualMatchDialog::refresh()
         auto *card = new QFrame;
         card->setObjectName(u"GalleryMatchCard"_s);
         card->setProperty("photoId", photo.id);
-        AppTheme::setStyle(card, u"QFrame#GalleryMatchCard { background: white; border: 1px solid @divider;"
-                                 u" border-radius: 8px; }"_s);
+        AppTheme::setStyle(card,
+                           u"QFrame#GalleryMatchCard { background: white; border: 1px solid @divider;"
+                           u" border-radius: 8px; }"_s);
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(8, 8, 8, 8);
         row->setSpacing(12);

@@ -59,8 +59,9 @@ QProgressBar *spinner(int side)
     bar->setRange(0, 0);
     bar->setTextVisible(false);
     bar->setFixedSize(side * 3, std::max(4, side / 5));
-    AppTheme::setStyle(bar, u"QProgressBar { border: none; background: @divider; border-radius: 2px; }"
-                            u" QProgressBar::chunk { background: @main; border-radius: 2px; }"_s);
+    AppTheme::setStyle(bar,
+                       u"QProgressBar { border: none; background: @divider; border-radius: 2px; }"
+                       u" QProgressBar::chunk { background: @main; border-radius: 2px; }"_s);
     return bar;
 }
 
@@ -170,8 +171,9 @@ QToolButton *barButton(const QString &name, const QString &icon, const QString &
         count->setObjectName(name + u"Badge"_s);
         count->setAlignment(Qt::AlignCenter);
         count->setMinimumSize(16, 16);
-        AppTheme::setStyle(count, u"QLabel { background: %1; color: white; border-radius: 8px; font-size: @fs(10);"
-                                  u" font-weight: bold; padding: 0 3px; }"_s.arg(hex(badgeColour)));
+        AppTheme::setStyle(count,
+                           u"QLabel { background: %1; color: white; border-radius: 8px; font-size: @fs(10);"
+                           u" font-weight: bold; padding: 0 3px; }"_s.arg(hex(badgeColour)));
         count->adjustSize();
         count->move(button->width() - count->width() - 1, 1);
     }
@@ -329,8 +331,8 @@ void GalleryScreen::rebuildBar()
     }
     const int unmatched = unmatchedPhotos();
     if (unmatched > 0) {
-        QToolButton *match = barButton(u"GalleryManualMatchButton"_s, u"people"_s, u"שיוך ידני"_s, unmatched,
-                                       AppTheme::kDashOrange);
+        QToolButton *match =
+            barButton(u"GalleryManualMatchButton"_s, u"people"_s, u"שיוך ידני"_s, unmatched, AppTheme::kDashOrange);
         connect(match, &QToolButton::clicked, this, [this] { showManualMatchDialog(); });
         m_actions->addWidget(match);
     }
@@ -387,15 +389,16 @@ QWidget *GalleryScreen::buildMigrationBanner()
 {
     auto *banner = new QFrame;
     banner->setObjectName(u"GalleryMigrationBanner"_s);
-    AppTheme::setStyle(banner, u"QFrame#GalleryMigrationBanner { background: %1; }"_s.arg(hex(AppTheme::kDashOrangeSurface)));
+    AppTheme::setStyle(banner,
+                       u"QFrame#GalleryMigrationBanner { background: %1; }"_s.arg(hex(AppTheme::kDashOrangeSurface)));
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s);
     row->setSpacing(AppTheme::Space::s);
     auto *icon = new QLabel;
     icon->setPixmap(appIcon(u"cloud_upload"_s, QColor::fromRgba(AppTheme::kDeclinedOrange)).pixmap(20, 20));
     row->addWidget(icon);
-    auto *text = new QLabel(QString::number(localPhotos())
-                            + u" תמונות מאוחסנות מקומית. העבר לענן לגיבוי ושיתוף אוטומטי."_s);
+    auto *text =
+        new QLabel(QString::number(localPhotos()) + u" תמונות מאוחסנות מקומית. העבר לענן לגיבוי ושיתוף אוטומטי."_s);
     text->setObjectName(u"GalleryMigrationText"_s);
     text->setWordWrap(true);
     AppTheme::setStyle(text, u"QLabel { color: @warningInk; font-size: @fs(12); }"_s);
@@ -406,9 +409,10 @@ QWidget *GalleryScreen::buildMigrationBanner()
     button->setFixedHeight(30);
     button->setEnabled(!m_migrating);
     button->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(button, u"QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-                               u" font-size: @fs(11); padding: 0 10px; }"
-                               u" QPushButton:disabled { background: %1; }"_s.arg(hex(AppTheme::kDashOrange)));
+    AppTheme::setStyle(button,
+                       u"QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                       u" font-size: @fs(11); padding: 0 10px; }"
+                       u" QPushButton:disabled { background: %1; }"_s.arg(hex(AppTheme::kDashOrange)));
     if (m_migrating) {
         auto *inner = new QHBoxLayout(button);
         inner->setContentsMargins(10, 0, 10, 0);
@@ -435,9 +439,11 @@ QWidget *GalleryScreen::buildStatsBar()
     row->setContentsMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, AppTheme::Space::s);
     row->addWidget(statCard(u"GalleryStatTotal"_s, u"gallery"_s, u"סה\"כ"_s, int(m_photos.size()), AppTheme::kMain), 1);
     if (const int pending = pendingProcessing(); pending > 0)
-        row->addWidget(statCard(u"GalleryStatPending"_s, u"timer_1"_s, u"ממתינות"_s, pending, AppTheme::kDashOrange), 1);
+        row->addWidget(statCard(u"GalleryStatPending"_s, u"timer_1"_s, u"ממתינות"_s, pending, AppTheme::kDashOrange),
+                       1);
     if (const int unmatched = unmatchedPhotos(); unmatched > 0)
-        row->addWidget(statCard(u"GalleryStatUnmatched"_s, u"person_off"_s, u"לשיוך"_s, unmatched, AppTheme::kDestructive), 1);
+        row->addWidget(
+            statCard(u"GalleryStatUnmatched"_s, u"person_off"_s, u"לשיוך"_s, unmatched, AppTheme::kDestructive), 1);
     return strip;
 }
 
@@ -448,8 +454,9 @@ QWidget *GalleryScreen::buildFilterBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s);
     row->setSpacing(AppTheme::Space::s);
-    const QString fieldStyle = u"QComboBox, QPushButton { background: white; border: 1px solid @border; border-radius: 6px;"
-                               u" padding: 4px 8px; font-size: @fs(14); color: @text; text-align: right; }"_s;
+    const QString fieldStyle =
+        u"QComboBox, QPushButton { background: white; border: 1px solid @border; border-radius: 6px;"
+        u" padding: 4px 8px; font-size: @fs(14); color: @text; text-align: right; }"_s;
     const auto captioned = [](const QString &caption, QWidget *field) {
         auto *box = new QWidget;
         auto *column = new QVBoxLayout(box);
@@ -474,9 +481,8 @@ QWidget *GalleryScreen::buildFilterBar()
     connect(children, &QComboBox::activated, this, [this, children](int index) {
         const QVariant id = children->itemData(index);
         // After the signal: the choice rebuilds the bar that holds the box.
-        QTimer::singleShot(0, this, [this, id] {
-            selectChild(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
-        });
+        QTimer::singleShot(
+            0, this, [this, id] { selectChild(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt); });
     });
     row->addWidget(captioned(u"סנן לפי ילד"_s, children), 1);
 
@@ -505,9 +511,8 @@ QWidget *GalleryScreen::buildFilterBar()
         clear->setAutoRaise(true);
         clear->setIcon(appIcon(u"close"_s, QColor::fromRgba(AppTheme::kSecondaryText)));
         clear->setIconSize(QSize(18, 18));
-        connect(clear, &QToolButton::clicked, this, [this] {
-            QTimer::singleShot(0, this, [this] { setMonth(std::nullopt); });
-        });
+        connect(clear, &QToolButton::clicked, this,
+                [this] { QTimer::singleShot(0, this, [this] { setMonth(std::nullopt); }); });
         monthRow->addWidget(clear);
     }
     row->addWidget(captioned(u"חודש"_s, monthBox));
@@ -540,8 +545,9 @@ QWidget *GalleryScreen::buildBody()
         auto *retry = new QPushButton(appIcon(u"refresh"_s, Qt::white), u"נסה שוב"_s);
         retry->setObjectName(u"GalleryRetry"_s);
         retry->setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(retry, u"QPushButton { background: @main; color: white; border: none; border-radius: 8px;"
-                                  u" padding: 8px 16px; font-size: @fs(14); }"_s);
+        AppTheme::setStyle(retry,
+                           u"QPushButton { background: @main; color: white; border: none; border-radius: 8px;"
+                           u" padding: 8px 16px; font-size: @fs(14); }"_s);
         connect(retry, &QPushButton::clicked, this, [this] { loadGallery(); });
         column->addWidget(retry, 0, Qt::AlignCenter);
         column->addStretch();
@@ -564,8 +570,9 @@ QWidget *GalleryScreen::buildBody()
         auto *first = new QPushButton(appIcon(u"cloud_upload"_s, Qt::white), u"העלה תמונה ראשונה"_s);
         first->setObjectName(u"GalleryUploadFirst"_s);
         first->setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(first, u"QPushButton { background: @main; color: white; border: none; border-radius: 8px;"
-                                  u" padding: 8px 16px; font-size: @fs(14); }"_s);
+        AppTheme::setStyle(first,
+                           u"QPushButton { background: @main; color: white; border: none; border-radius: 8px;"
+                           u" padding: 8px 16px; font-size: @fs(14); }"_s);
         connect(first, &QPushButton::clicked, this, [this] { showUploadDialog(); });
         column->addWidget(first, 0, Qt::AlignCenter);
         column->addStretch();
@@ -630,8 +637,9 @@ QWidget *GalleryScreen::buildPhotoTile(int index)
     if (photo.matchedCount < photo.faceCount) {
         auto *badge = new QLabel(u"⚠ לא מזוהה"_s);
         badge->setObjectName(u"GalleryUnrecognisedBadge"_s);
-        AppTheme::setStyle(badge, u"QLabel { background: %1; color: white; border-radius: 4px; padding: 2px 4px;"
-                                  u" font-size: @fs(9); font-weight: bold; }"_s.arg(hex(AppTheme::kDashOrange)));
+        AppTheme::setStyle(badge,
+                           u"QLabel { background: %1; color: white; border-radius: 4px; padding: 2px 4px;"
+                           u" font-size: @fs(9); font-weight: bold; }"_s.arg(hex(AppTheme::kDashOrange)));
         layer->addWidget(badge, 0, 2, Qt::AlignTop | Qt::AlignLeft);
     }
     layer->setRowStretch(1, 1);
@@ -647,16 +655,18 @@ QWidget *GalleryScreen::buildPhotoTile(int index)
         for (const QString &name : photo.faceTagNames.mid(0, kShownTags)) {
             auto *label = new QLabel(tagLabel(name));
             label->setObjectName(u"GalleryTagLabel"_s);
-            AppTheme::setStyle(label, u"QLabel { background: %1; color: white; border-radius: 4px; padding: 1px 3px;"
-                                      u" font-size: @fs(8); font-weight: bold; }"_s.arg(tint.name(QColor::HexArgb)));
+            AppTheme::setStyle(label,
+                               u"QLabel { background: %1; color: white; border-radius: 4px; padding: 1px 3px;"
+                               u" font-size: @fs(8); font-weight: bold; }"_s.arg(tint.name(QColor::HexArgb)));
             flow->addWidget(label);
         }
         layer->addWidget(tags, 2, 0, 1, 3, Qt::AlignBottom | Qt::AlignRight);
     } else if (!photo.childIds.isEmpty()) {
         auto *count = new QLabel(u"👤 "_s + QString::number(photo.childIds.size()));
         count->setObjectName(u"GalleryTagCount"_s);
-        AppTheme::setStyle(count, u"QLabel { background: rgba(0, 0, 0, 138); color: white; border-radius: 4px;"
-                                  u" padding: 1px 4px; font-size: @fs(10); }"_s);
+        AppTheme::setStyle(count,
+                           u"QLabel { background: rgba(0, 0, 0, 138); color: white; border-radius: 4px;"
+                           u" padding: 1px 4px; font-size: @fs(10); }"_s);
         layer->addWidget(count, 2, 0, Qt::AlignBottom | Qt::AlignRight);
     }
     new TileInput(
@@ -785,8 +795,9 @@ QCoro::Task<> GalleryScreen::deletePhoto(GalleryPhoto photo)
     auto *dialog = new OwnerConfirmDialog(u"מחיקת תמונה"_s, u"האם למחוק את התמונה? פעולה זו אינה ניתנת לביטול."_s,
                                           u"ביטול"_s, u"מחק"_s, true);
     dialog->setObjectName(u"GalleryDeleteDialog"_s);
-    AppTheme::setStyle(dialog->confirmButton(), u"QPushButton { background: @destructive; color: white; border: none;"
-                                                u" border-radius: 18px; padding: 8px 20px; }"_s);
+    AppTheme::setStyle(dialog->confirmButton(),
+                       u"QPushButton { background: @destructive; color: white; border: none;"
+                       u" border-radius: 18px; padding: 8px 20px; }"_s);
     const QVariant answer = co_await navigator->push(dialog, RouteSettings::popup(u"/gallery/delete"_s));
     if (!self || answer.toBool() != true || !m_owner)
         co_return;
@@ -843,9 +854,10 @@ QCoro::Task<> GalleryScreen::showPhotoMenu(int index)
         button->setFlat(true);
         button->setEnabled(!answer.isEmpty());
         button->setCursor(answer.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
-        AppTheme::setStyle(button, u"QPushButton { text-align: right; padding: 12px 16px; border: none; color: %1;"
-                                   u" font-size: @fs(15); background: transparent; }"
-                                   u" QPushButton:disabled { color: %1; }"_s.arg(hex(colour)));
+        AppTheme::setStyle(button,
+                           u"QPushButton { text-align: right; padding: 12px 16px; border: none; color: %1;"
+                           u" font-size: @fs(15); background: transparent; }"
+                           u" QPushButton:disabled { color: %1; }"_s.arg(hex(colour)));
         if (!answer.isEmpty())
             QObject::connect(button, &QPushButton::clicked, sheet, [sheet, answer] { sheet->finish(answer); });
         sheet->content()->addWidget(button);
@@ -863,7 +875,8 @@ QCoro::Task<> GalleryScreen::showPhotoMenu(int index)
     if (!self)
         co_return;
     if (answer.toString() == u"view"_s) {
-        const auto at = std::find_if(m_photos.cbegin(), m_photos.cend(), [&](const GalleryPhoto &p) { return p.id == photo.id; });
+        const auto at =
+            std::find_if(m_photos.cbegin(), m_photos.cend(), [&](const GalleryPhoto &p) { return p.id == photo.id; });
         if (at != m_photos.cend())
             co_await showFullScreenViewer(int(at - m_photos.cbegin()));
     } else if (answer.toString() == u"delete"_s) {
@@ -877,9 +890,8 @@ QCoro::Task<> GalleryScreen::showFullScreenViewer(int index)
     if (!navigator || index < 0 || index >= m_photos.size())
         co_return;
     QPointer<GalleryScreen> self(this);
-    auto *viewer = new GalleryViewer(&m_photos, index, m_children, [self](GalleryPhoto photo) {
-        return deleteFromViewer(self, std::move(photo));
-    });
+    auto *viewer = new GalleryViewer(&m_photos, index, m_children,
+                                     [self](GalleryPhoto photo) { return deleteFromViewer(self, std::move(photo)); });
     co_await navigator->push(viewer, RouteSettings(u"/gallery/viewer"_s));
 }
 

@@ -111,9 +111,7 @@ QString GallerySettingsScreen::hourLabel(int hour)
     return QString::number(hour).rightJustified(2, u'0') + u":00"_s;
 }
 
-GallerySettingsScreen::GallerySettingsScreen(AuthProvider *auth, QWidget *parent)
-    : QWidget(parent),
-      m_auth(auth)
+GallerySettingsScreen::GallerySettingsScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)
 {
     setObjectName(u"GallerySettingsScreen"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -233,8 +231,9 @@ void GallerySettingsScreen::rebuild()
         bar->setRange(0, 0);
         bar->setTextVisible(false);
         bar->setFixedSize(48, 4);
-        AppTheme::setStyle(bar, u"QProgressBar { border: none; background: @divider; }"
-                                u" QProgressBar::chunk { background: @main; }"_s);
+        AppTheme::setStyle(bar,
+                           u"QProgressBar { border: none; background: @divider; }"
+                           u" QProgressBar::chunk { background: @main; }"_s);
         column->addWidget(ScreenA11y::loading(bar), 0, Qt::AlignCenter);
     } else if (!m_settings) {
         auto *text = new QLabel(u"שגיאה בטעינת הגדרות"_s);
@@ -262,8 +261,9 @@ QWidget *GallerySettingsScreen::content()
     counters->setObjectName(u"GallerySettingsCounters"_s);
     QColor tint = QColor::fromRgba(AppTheme::kChipSelected);
     tint.setAlphaF(0.15);
-    AppTheme::setStyle(counters, u"QFrame#GallerySettingsCounters { background: %1; border-radius: 12px; }"_s.arg(
-                                     tint.name(QColor::HexArgb)));
+    AppTheme::setStyle(
+        counters,
+        u"QFrame#GallerySettingsCounters { background: %1; border-radius: 12px; }"_s.arg(tint.name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(counters);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(8);
@@ -301,18 +301,18 @@ QWidget *GallerySettingsScreen::engineOption(const QJsonObject &engine, const QS
 {
     const QString key = textOf(engine.value(u"key"_s));
     const bool isCurrent = key == current;
-    auto *card = new TapFrame(isCurrent ? std::function<void()>() : std::function<void()>([this, key] {
-        changeEngine(key);
-    }), nullptr);
+    auto *card = new TapFrame(
+        isCurrent ? std::function<void()>() : std::function<void()>([this, key] { changeEngine(key); }), nullptr);
     if (isCurrent)
         card->setCursor(Qt::ArrowCursor);
     card->setObjectName(u"GalleryEngineOption"_s);
     card->setProperty("engineKey", key);
     card->setProperty("current", isCurrent);
-    AppTheme::setStyle(card, isCurrent ? u"QFrame#GalleryEngineOption { background: white; border: 2px solid @main;"
-                                         u" border-radius: 12px; }"_s
-                                       : u"QFrame#GalleryEngineOption { background: white; border: 1px solid @divider;"
-                                         u" border-radius: 12px; }"_s);
+    AppTheme::setStyle(card,
+                       isCurrent ? u"QFrame#GalleryEngineOption { background: white; border: 2px solid @main;"
+                                   u" border-radius: 12px; }"_s
+                                 : u"QFrame#GalleryEngineOption { background: white; border: 1px solid @divider;"
+                                   u" border-radius: 12px; }"_s);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(0);
@@ -339,7 +339,8 @@ QWidget *GallerySettingsScreen::engineOption(const QJsonObject &engine, const QS
     auto *flow = new FlowLayout(badges, 6);
     flow->setContentsMargins(0, 0, 0, 0);
     flow->addWidget(badge(u"lock"_s, u"פרטיות: "_s + textOf(engine.value(u"privacy"_s))));
-    flow->addWidget(badge(u"money"_s, engine.contains(u"cost_label"_s) ? textOf(engine.value(u"cost_label"_s)) : u"—"_s));
+    flow->addWidget(
+        badge(u"money"_s, engine.contains(u"cost_label"_s) ? textOf(engine.value(u"cost_label"_s)) : u"—"_s));
     flow->addWidget(badge(u"flash"_s, u"מהירות: "_s + textOf(engine.value(u"speed"_s))));
     column->addWidget(badges);
     return card;
@@ -349,8 +350,9 @@ QWidget *GallerySettingsScreen::digestSection(int day, int hour)
 {
     auto *card = new QFrame;
     card->setObjectName(u"GalleryDigestCard"_s);
-    AppTheme::setStyle(card, u"QFrame#GalleryDigestCard { background: white; border: 1px solid @divider;"
-                             u" border-radius: 12px; }"_s);
+    AppTheme::setStyle(card,
+                       u"QFrame#GalleryDigestCard { background: white; border: 1px solid @divider;"
+                       u" border-radius: 12px; }"_s);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(0);

@@ -174,19 +174,20 @@ void GalleryViewer::rebuild()
         for (const qint64 id : photo.childIds) {
             auto *chip = new QLabel(u"👤 "_s + GalleryScreen::childName(m_children, id));
             chip->setObjectName(u"GalleryViewerChip"_s);
-            AppTheme::setStyle(chip, u"QLabel { background: rgba(255, 255, 255, 61); color: white; border-radius: 12px;"
-                                     u" padding: 3px 10px; font-size: @fs(12); }"_s);
+            AppTheme::setStyle(chip,
+                               u"QLabel { background: rgba(255, 255, 255, 61); color: white; border-radius: 12px;"
+                               u" padding: 3px 10px; font-size: @fs(12); }"_s);
             flow->addWidget(chip);
         }
         info->addWidget(chips);
     }
     if (photo.matchedCount < photo.faceCount) {
         info->addSpacing(6);
-        auto *faces = new QLabel(u"⚠️ "_s + QString::number(photo.faceCount - photo.matchedCount)
-                                 + u" פנים לא מזוהות"_s);
+        auto *faces =
+            new QLabel(u"⚠️ "_s + QString::number(photo.faceCount - photo.matchedCount) + u" פנים לא מזוהות"_s);
         faces->setObjectName(u"GalleryViewerUnrecognised"_s);
-        AppTheme::setStyle(faces, u"QLabel { color: %1; font-size: @fs(13); }"_s.arg(
-                                      QColor::fromRgba(AppTheme::kDashOrange).name()));
+        AppTheme::setStyle(
+            faces, u"QLabel { color: %1; font-size: @fs(13); }"_s.arg(QColor::fromRgba(AppTheme::kDashOrange).name()));
         info->addWidget(faces);
     }
     column->addWidget(panel);

@@ -131,10 +131,7 @@ QCoro::Task<QList<PickedImage>> chooseFiles(QWidget *context, QString filter)
 
 class DesktopImagePicker final : public ImagePicker {
 public:
-    QCoro::Task<QList<PickedImage>> pickMany(QWidget *context) override
-    {
-        return chooseFiles(context, kGalleryFilter);
-    }
+    QCoro::Task<QList<PickedImage>> pickMany(QWidget *context) override { return chooseFiles(context, kGalleryFilter); }
 
     QCoro::Task<std::optional<PickedImage>> pick(QWidget *context, ImageSource source, ImagePickLimits limits) override
     {

@@ -287,10 +287,10 @@ private Q_SLOTS:
         QCOMPARE(bridge->snacks.first(), u"המיגרציה הופעלה: 4 תמונות בתור להעברה לענן"_s);
         QTRY_VERIFY(!screen->isMigrating());
 
-        QVERIFY(backend->setFault({.pathPrefix = u"/owner/cloud/migrate"_s,
-                                   .status = 409,
-                                   .body = QJsonObject{{u"code"_s, u"no_cloud_storage"_s},
-                                                       {u"message"_s, u"לא מחובר אחסון ענן למעון."_s}}}));
+        QVERIFY(backend->setFault(
+            {.pathPrefix = u"/owner/cloud/migrate"_s,
+             .status = 409,
+             .body = QJsonObject{{u"code"_s, u"no_cloud_storage"_s}, {u"message"_s, u"לא מחובר אחסון ענן למעון."_s}}}));
         shown<QPushButton>(screen, u"GalleryMigrateButton"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(bridge->snacks.size(), 2, 10000);
         QCOMPARE(bridge->snacks.last(), u"שגיאה: לא מחובר אחסון ענן למעון."_s);
@@ -361,10 +361,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
 
         // The on-device engine: boxes with each photo.
-        QCOMPARE(backend->send("PUT", u"/owner/gallery/settings"_s, QJsonObject{{u"face_engine"_s, u"on_device"_s}},
-                               ownerToken)
-                     .status,
-                 200);
+        QCOMPARE(
+            backend
+                ->send("PUT", u"/owner/gallery/settings"_s, QJsonObject{{u"face_engine"_s, u"on_device"_s}}, ownerToken)
+                .status,
+            200);
         FaceDetectionFacility::setFactory([](const FaceDetectorSettings &) { return std::make_unique<FixedFaces>(); });
         OnDeviceFaceDetector::resetForTests();
         screen->showUploadDialog();
@@ -405,7 +406,8 @@ private Q_SLOTS:
         backend->reset(true);
         dialog->sendButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(bridge->snacks.size(), 1, 10000);
-        const QJsonObject body = backend->requestsTo(u"POST"_s, u"/owner/gallery/share"_s).first().value(u"body"_s).toObject();
+        const QJsonObject body =
+            backend->requestsTo(u"POST"_s, u"/owner/gallery/share"_s).first().value(u"body"_s).toObject();
         QList<qint64> sent;
         for (const QJsonValue &id : body.value(u"child_ids"_s).toArray())
             sent.append(id.toInteger());
@@ -420,8 +422,11 @@ private Q_SLOTS:
         backend->reset(true);
         waitForPopup<GalleryShareDialog>()->sendButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(bridge->snacks.size(), 2, 10000);
-        QVERIFY(!backend->requestsTo(u"POST"_s, u"/owner/gallery/share"_s).first().value(u"body"_s).toObject().contains(
-            u"photo_date"_s));
+        QVERIFY(!backend->requestsTo(u"POST"_s, u"/owner/gallery/share"_s)
+                     .first()
+                     .value(u"body"_s)
+                     .toObject()
+                     .contains(u"photo_date"_s));
 
         // A holder without children.
         nav.reset();
@@ -478,8 +483,9 @@ private Q_SLOTS:
     // A parent's report reaches the queue; removing the tag sends the action alone.
     void correctionsQueue()
     {
-        QCOMPARE(backend->send("POST", u"/gallery/9001/report-mismatch"_s, QJsonObject{{u"original_child_id"_s, 3}},
-                               parentToken)
+        QCOMPARE(backend
+                     ->send("POST", u"/gallery/9001/report-mismatch"_s, QJsonObject{{u"original_child_id"_s, 3}},
+                            parentToken)
                      .status,
                  201);
         nav = std::make_unique<Navigator>();
@@ -533,8 +539,9 @@ private Q_SLOTS:
         QCOMPARE(labelTexts(screen, u"GalleryEngineBadgeText"_s).at(1), u"—"_s);
 
         // The seed's own settings, day 3 at 18.
-        QCOMPARE(backend->send("PUT", u"/owner/gallery/settings"_s, QJsonObject{{u"digest_day"_s, 3}, {u"digest_hour"_s, 18}},
-                               ownerToken)
+        QCOMPARE(backend
+                     ->send("PUT", u"/owner/gallery/settings"_s,
+                            QJsonObject{{u"digest_day"_s, 3}, {u"digest_hour"_s, 18}}, ownerToken)
                      .status,
                  200);
         screen->load();
@@ -548,8 +555,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 3, 10000);
         const QList<QJsonObject> sent = backend->requestsTo(u"PUT"_s, u"/owner/gallery/settings"_s);
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent.first().value(u"body"_s).toObject(),
-                 (QJsonObject{{u"digest_day"_s, 3}, {u"digest_hour"_s, 7}}));
+        QCOMPARE(sent.first().value(u"body"_s).toObject(), (QJsonObject{{u"digest_day"_s, 3}, {u"digest_hour"_s, 7}}));
         QCOMPARE(bridge->snacks, QStringList{u"תזמון הדיגסט עודכן ✓"_s});
         QCOMPARE(shown<QComboBox>(screen, u"GalleryDigestHour"_s)->currentText(), u"07:00"_s);
     }
