@@ -1,8 +1,8 @@
 // The local backend's biometric administration: who may reach each route
 // (a staff member only herself, the owner only the daycare's staff, the
 // owner's routes no one else), the flags the owner saves and the status
-// they give, a device registration while the daycare allows it, the
-// attempts, and a lockout's release.
+// they give, a device registration while the daycare allows it, the face
+// enrolment's tokens, the attempts, and a lockout's release.
 
 #include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
@@ -70,6 +70,12 @@ private Q_SLOTS:
             << QByteArray("GET") << u"/app/employees/3/biometric/status"_s << u"owner"_s << 200;
         QTest::newRow("owner: other daycare's staff")
             << QByteArray("GET") << u"/app/employees/5/biometric/status"_s << u"owner"_s << 404;
+        for (const char *route : {"face/enroll-request", "change-request", "change-verify", "face/enroll"}) {
+            const QString path = u"/owner/employees/2/biometric/"_s + QString::fromLatin1(route);
+            QTest::addRow("staff: %s", route) << QByteArray("POST") << path << u"dana"_s << 403;
+            QTest::addRow("owner: other daycare's staff, %s", route)
+                << QByteArray("POST") << QString(path).replace(u"/2/"_s, u"/5/"_s) << u"owner"_s << 404;
+        }
         QTest::newRow("no token") << QByteArray("GET") << u"/owner/lockouts"_s << QString() << 401;
     }
     void whoMayCallWhat()
@@ -119,6 +125,77 @@ private Q_SLOTS:
                      .toObject()
                      .value(u"admin_logs_enabled"_s),
                  QJsonValue(false));
+    }
+
+    // A first enrolment by the manager's PIN (the backend setting), then a
+    // replacement by the code printed on the console; each token is used
+    // once, and only a descriptor of 128 floats is kept.
+    void faceEnrolmentTokens()
+    {
+        const QString base = u"/owner/employees/3/biometric/"_s;
+        BackendReply wrong = post(base + u"face/enroll-request"_s, {{u"manager_pin"_s, u"0000"_s}}, owner);
+        QCOMPARE(wrong.status, 403);
+        QVERIFY(!wrong.json().contains(u"enroll_token"_s));
+        QVERIFY(!post(base + u"face/enroll-request"_s, {}, owner).json().contains(u"enroll_token"_s));
+        const QString enrollToken = post(base + u"face/enroll-request"_s, {{u"manager_pin"_s, u"2468"_s}}, owner)
+                                        .json()
+                                        .value(u"enroll_token"_s)
+                                        .toString();
+        QVERIFY(!enrollToken.isEmpty());
+
+        const QString zeros = QString(683, u'A') + u'=';
+        const auto enrol = [&](const QString &token, const QString &embedding) {
+            return post(base + u"face/enroll"_s,
+                        {{u"enroll_token"_s, token},
+                         {u"embedding_base64"_s, embedding},
+                         {u"consent_signature_base64"_s, u"iVBORw0KGgo="_s},
+                         {u"device_id"_s, QString()}},
+                        owner);
+        };
+        QCOMPARE(enrol(enrollToken, QString::fromLatin1(QByteArray(127 * 4, '\0').toBase64())).status, 400);
+        QCOMPARE(enrol(enrollToken, u"not base64!"_s).status, 400);
+        QCOMPARE(enrol(u"forged"_s, zeros).status, 403);
+        QCOMPARE(get(u"/app/employees/3/biometric/status"_s, owner).json().value(u"face_enrolled"_s),
+                 QJsonValue(false));
+        QCOMPARE(enrol(enrollToken, zeros).json().value(u"success"_s), QJsonValue(true));
+        QCOMPARE(enrol(enrollToken, zeros).status, 403); // used up
+        QCOMPARE(get(u"/app/employees/3/biometric/status"_s, owner).json().value(u"face_enrolled"_s), QJsonValue(true));
+
+        // The replacement: a code for the manager, checked with its token.
+        const QString changeToken =
+            post(base + u"change-request"_s, {}, owner).json().value(u"change_token"_s).toString();
+        QVERIFY(!changeToken.isEmpty());
+        const QString code = backend->otpFor(kOwner);
+        QCOMPARE(code.size(), 6);
+        QVERIFY(backend->consoleOutput().contains(u"[otp] "_s + kOwner + u" biometric_change: "_s + code));
+        const QString other = code == u"000000"_s ? u"111111"_s : u"000000"_s;
+        const BackendReply refused =
+            post(base + u"change-verify"_s, {{u"change_token"_s, changeToken}, {u"otp"_s, other}}, owner);
+        QCOMPARE(refused.status, 400);
+        QCOMPARE(refused.json().value(u"code"_s).toString(), u"invalid_otp"_s);
+        // The code belongs to its staff member.
+        QCOMPARE(post(u"/owner/employees/2/biometric/change-verify"_s,
+                      {{u"change_token"_s, changeToken}, {u"otp"_s, code}}, owner)
+                     .status,
+                 400);
+        const QString replacement =
+            post(base + u"change-verify"_s, {{u"change_token"_s, changeToken}, {u"otp"_s, code}}, owner)
+                .json()
+                .value(u"enroll_token"_s)
+                .toString();
+        QVERIFY(!replacement.isEmpty());
+        QCOMPARE(post(base + u"change-verify"_s, {{u"change_token"_s, changeToken}, {u"otp"_s, code}}, owner).status,
+                 400);
+        QCOMPARE(enrol(replacement, zeros).json().value(u"success"_s), QJsonValue(true));
+
+        // A code runs out after 15 minutes.
+        const QString late = post(base + u"change-request"_s, {}, owner).json().value(u"change_token"_s).toString();
+        const QString lateCode = backend->otpFor(kOwner);
+        QVERIFY(backend->advanceClock(901));
+        const BackendReply expired =
+            post(base + u"change-verify"_s, {{u"change_token"_s, late}, {u"otp"_s, lateCode}}, owner);
+        QCOMPARE(expired.json().value(u"code"_s).toString(), u"otp_expired"_s);
+        QVERIFY(backend->advanceClock(-901));
     }
 
     void attemptsNewestFirstWithinTheLimit()

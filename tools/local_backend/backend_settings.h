@@ -32,6 +32,9 @@ struct BackendSettings {
     QStringList otpChannels{QStringLiteral("sms"), QStringLiteral("email")};
     QHash<UserType, QString> userCollections; // where each role's people are kept
 
+    // The daycare manager's PIN that authorises a first face enrolment.
+    QString managerPin;
+
     QString collectionFor(UserType type) const { return userCollections.value(type); }
 
     // Reads the seed folder's config.json over the values above.

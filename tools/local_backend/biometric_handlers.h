@@ -32,6 +32,30 @@ RouteReply settings(RouteRequest &request, Backend &backend);
 // `rest_invalid_param` otherwise); a missing flag keeps its stored value.
 RouteReply saveSettings(RouteRequest &request, Backend &backend);
 
+// The face routes of the enrolment flow, owner only, for a staff member of
+// the caller's daycare (404 `employee_not_found` otherwise). An enrolment
+// token is single-use, bound to the member and holds for 15 minutes; only
+// its hash is kept.
+//
+// POST /owner/employees/{id}/biometric/face/enroll-request `{manager_pin}`:
+// the manager's PIN (the `manager_pin` setting) gives `enroll_token`; a
+// wrong one 403 `invalid_manager_pin`.
+RouteReply faceEnrollRequest(RouteRequest &request, Backend &backend);
+// POST …/biometric/change-request: sends the manager a six-digit code (here:
+// prints `[otp] <phone> biometric_change: <code>`) for 900 seconds and
+// answers `change_token`.
+RouteReply changeRequest(RouteRequest &request, Backend &backend);
+// POST …/biometric/change-verify `{change_token, otp}`: the code of that
+// token gives `enroll_token` and uses the code up; 400 `invalid_otp` or
+// `otp_expired`, 429 `too_many_attempts` once the tries are used up.
+RouteReply changeVerify(RouteRequest &request, Backend &backend);
+// POST …/biometric/face/enroll `{enroll_token, embedding_base64,
+// consent_signature_base64, device_id}`: the descriptor must be 128 finite
+// little-endian floats (400 `invalid_embedding`); a token that is not a live
+// one of this member's gives 403 `invalid_enroll_token`. Stores the template
+// and the signature, and marks the face enrolled.
+RouteReply faceEnroll(RouteRequest &request, Backend &backend);
+
 // GET /owner/lockouts: the daycare's lockouts (ended ones too), in `lockouts`.
 RouteReply lockouts(RouteRequest &request, Backend &backend);
 // POST /owner/lockouts/unlock `{lockout_id}`: releases the lock at once;

@@ -23,6 +23,10 @@ void registerBiometricRoutes(RouteTable &t)
     t.add(GET, u"/owner/biometric/attempts"_s, owner, biometric::attempts);
     t.add(GET, u"/owner/biometric/settings"_s, owner, biometric::settings);
     t.add(POST, u"/owner/biometric/settings"_s, owner, biometric::saveSettings);
+    t.add(POST, u"/owner/employees/{id}/biometric/face/enroll-request"_s, owner, biometric::faceEnrollRequest);
+    t.add(POST, u"/owner/employees/{id}/biometric/change-request"_s, owner, biometric::changeRequest);
+    t.add(POST, u"/owner/employees/{id}/biometric/change-verify"_s, owner, biometric::changeVerify);
+    t.add(POST, u"/owner/employees/{id}/biometric/face/enroll"_s, owner, biometric::faceEnroll);
     t.add(GET, u"/owner/lockouts"_s, owner, biometric::lockouts);
     t.add(POST, u"/owner/lockouts/unlock"_s, owner, biometric::unlock);
 }

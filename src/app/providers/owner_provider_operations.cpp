@@ -272,9 +272,14 @@ QCoro::Task<OwnerProvider::Reply> OwnerProvider::updateChildDevelopment(qint64 c
 QCoro::Task<OwnerProvider::Reply> OwnerProvider::previewChildrenExcel(QString filePath, bool flexible,
                                                                       std::optional<QJsonObject> columnMapping)
 {
-    return pass<QJsonObject>(busy(), OWNER_CALL(filePath, flexible, columnMapping) {
-        return a->ownerImportChildrenExcelPreview(t, columnMapping, filePath, flexible);
-    });
+    // A preview the server declines comes back as the reply itself: the
+    // import screen reports it in its own words.
+    Rule rule = busy();
+    rule.declinedIsFailure = false;
+    return pass<QJsonObject>(
+        std::move(rule), OWNER_CALL(filePath, flexible, columnMapping) {
+            return a->ownerImportChildrenExcelPreview(t, columnMapping, filePath, flexible);
+        });
 }
 
 QCoro::Task<OwnerProvider::Reply> OwnerProvider::importChildrenExcel(QString filePath, QJsonObject columnMapping,

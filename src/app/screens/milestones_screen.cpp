@@ -300,10 +300,10 @@ QWidget *MilestonesScreen::statsRow()
         QString icon;
     };
     const QList<Stat> stats{
-        {u"achieved"_s, u"הושג מתוך "_s + statText(m_stats, u"total"_s), 0xFF4CAF50, u"tick_circle"_s},
-        {u"in_progress"_s, u"בתהליך"_s, 0xFFFF9800, u"timer_1"_s},
-        {u"needs_support"_s, u"דורש תמיכה"_s, 0xFFF44336, u"warning_2"_s},
-        {u"not_started"_s, u"לא נבדק"_s, 0xFF9E9E9E, u"clock"_s},
+        {u"achieved"_s, u"הושג מתוך "_s + statText(m_stats, u"total"_s), AppTheme::kSuccessGreen, u"tick_circle"_s},
+        {u"in_progress"_s, u"בתהליך"_s, AppTheme::kChannelEmail, u"timer_1"_s},
+        {u"needs_support"_s, u"דורש תמיכה"_s, AppTheme::kRejectedRed, u"warning_2"_s},
+        {u"not_started"_s, u"לא נבדק"_s, AppTheme::kPlaceholderText, u"clock"_s},
     };
     for (const Stat &stat : stats) {
         auto *card = new QFrame(row);

@@ -268,6 +268,50 @@ const QHash<QString, QRgb> &colorTokens()
         {u"alertDarkRed"_s, AppTheme::kAlertDarkRed},
         {u"alertIndigo"_s, AppTheme::kAlertIndigo},
         {u"alertBlue"_s, AppTheme::kAlertBlue},
+        {u"greyText"_s, AppTheme::kGreyText},
+        {u"inkDark"_s, AppTheme::kInkDark},
+        {u"unreadText"_s, AppTheme::kUnreadText},
+        {u"rowTint"_s, AppTheme::kRowTint},
+        {u"amberBorder"_s, AppTheme::kAmberBorder},
+        {u"amberInk"_s, AppTheme::kAmberInk},
+        {u"noteAmberInk"_s, AppTheme::kNoteAmberInk},
+        {u"buttonDisabled"_s, AppTheme::kButtonDisabled},
+        {u"emergencyPage"_s, AppTheme::kEmergencyPage},
+        {u"emptyBox"_s, AppTheme::kEmptyBox},
+        {u"photoPlaceholder"_s, AppTheme::kPhotoPlaceholder},
+        {u"indigo"_s, AppTheme::kIndigo},
+        {u"indigoTint"_s, AppTheme::kIndigoTint},
+        {u"indigoBorder"_s, AppTheme::kIndigoBorder},
+        {u"indigoBorderStrong"_s, AppTheme::kIndigoBorderStrong},
+        {u"restDayTint"_s, AppTheme::kRestDayTint},
+        {u"femaleChip"_s, AppTheme::kFemaleChip},
+        {u"blueGrey"_s, AppTheme::kBlueGrey},
+        {u"overCapacity"_s, AppTheme::kOverCapacity},
+        {u"withinCapacity"_s, AppTheme::kWithinCapacity},
+        {u"validTint"_s, AppTheme::kValidTint},
+        {u"expiringTint"_s, AppTheme::kExpiringTint},
+        {u"inactiveTint"_s, AppTheme::kInactiveTint},
+        {u"allergyOutline"_s, AppTheme::kAllergyOutline},
+        {u"slateHover"_s, AppTheme::kSlateHover},
+        {u"slateTint"_s, AppTheme::kSlateTint},
+        {u"slate"_s, AppTheme::kSlate},
+        {u"noCentreInk"_s, AppTheme::kNoCentreInk},
+        {u"tileIdle"_s, AppTheme::kTileIdle},
+        {u"hardenedTint"_s, AppTheme::kHardenedTint},
+        {u"hardenedBorder"_s, AppTheme::kHardenedBorder},
+        {u"templateTile"_s, AppTheme::kTemplateTile},
+        {u"templateTileBorder"_s, AppTheme::kTemplateTileBorder},
+        {u"codeBadgeInk"_s, AppTheme::kCodeBadgeInk},
+        {u"guidanceTint"_s, AppTheme::kGuidanceTint},
+        {u"guidanceBorder"_s, AppTheme::kGuidanceBorder},
+        {u"guidanceInk"_s, AppTheme::kGuidanceInk},
+        {u"calloutInk"_s, AppTheme::kCalloutInk},
+        {u"calloutTealBorder"_s, AppTheme::kCalloutTealBorder},
+        {u"calloutTealInk"_s, AppTheme::kCalloutTealInk},
+        {u"rejectedRed"_s, AppTheme::kRejectedRed},
+        {u"waitingDeepOrange"_s, AppTheme::kWaitingDeepOrange},
+        {u"activities"_s, AppTheme::kActivities},
+        {u"activeDot"_s, AppTheme::kActiveDot},
     };
     return tokens;
 }
@@ -325,16 +369,14 @@ QString AppTheme::styleSheet(double textScale)
     css += u"QWidget { color: %1; font-size: %2; }\n"_s.arg(hex(kText), px(14));
     for (const TextStyle &style : kStyles) {
         css += u"*[textStyle=\"%1\"] { font-size: %2; font-weight: %3; color: %4; }\n"_s.arg(
-            QLatin1String(style.name), px(style.pixelSize), QString::number(cssWeight(style.weight)),
-            hex(style.color));
+            QLatin1String(style.name), px(style.pixelSize), QString::number(cssWeight(style.weight)), hex(style.color));
     }
     // App bar.
     css += u"QFrame#NuvelaAppBar { background: %1; border: none; }\n"
-           u"QLabel#NuvelaAppBarTitle { font-size: %2; font-weight: 600; color: %3; }\n"_s.arg(
-               hex(kSurface), px(18), hex(kText));
+           u"QLabel#NuvelaAppBarTitle { font-size: %2; font-weight: 600; color: %3; }\n"_s.arg(hex(kSurface), px(18),
+                                                                                               hex(kText));
     // Cards.
-    css += u"QFrame[card=\"true\"] { background: %1; border-radius: 16px; border: none; }\n"_s.arg(
-        hex(kSurface));
+    css += u"QFrame[card=\"true\"] { background: %1; border-radius: 16px; border: none; }\n"_s.arg(hex(kSurface));
     // Filled, outlined and text buttons.
     css += u"QPushButton { background: %1; color: white; font-size: %2; font-weight: 600;"
            u" border: none; border-radius: 12px; padding: 14px 24px; }\n"
@@ -343,8 +385,8 @@ QString AppTheme::styleSheet(double textScale)
                hex(kMain), px(16), QColor(kMain).lighter(135).name(), QColor(kMain).darker(108).name());
     css += u"QPushButton[buttonStyle=\"outlined\"] { background: transparent; color: %1;"
            u" font-weight: 500; border: 1px solid %2; }\n"
-           u"QPushButton[buttonStyle=\"outlined\"]:hover { background: %3; }\n"_s.arg(
-               hex(kMain), hex(kBorder), hex(kPageBackground));
+           u"QPushButton[buttonStyle=\"outlined\"]:hover { background: %3; }\n"_s.arg(hex(kMain), hex(kBorder),
+                                                                                      hex(kPageBackground));
     css += u"QPushButton[buttonStyle=\"text\"], QToolButton[buttonStyle=\"text\"] { background: transparent;"
            u" color: %1; font-size: %2; font-weight: 500; border: none; padding: 8px 12px; }\n"
            u"QPushButton[buttonStyle=\"text\"]:hover, QToolButton[buttonStyle=\"text\"]:hover"
@@ -363,16 +405,15 @@ QString AppTheme::styleSheet(double textScale)
     // Check boxes, dialogs, scroll areas, tooltips.
     css += u"QDialog { background: %1; border-radius: 20px; }\n"
            u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }\n"
-           u"QToolTip { background: %2; color: white; border: none; padding: 6px; }\n"_s.arg(
-               hex(kSurface), hex(kText));
+           u"QToolTip { background: %2; color: white; border: none; padding: 6px; }\n"_s.arg(hex(kSurface), hex(kText));
     // Thin scroll bars without arrows, on whichever side the text direction puts them.
-    css += u"QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px; }\n"
-           u"QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px 4px; }\n"
-           u"QScrollBar::handle { background: %1; border-radius: 3px; min-height: 40px; min-width: 40px; }\n"
-           u"QScrollBar::handle:hover { background: %2; }\n"
-           u"QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }\n"
-           u"QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n"_s.arg(
-               hex(0xFFCBD5E0), hex(0xFFA0AEC0));
+    css +=
+        u"QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px; }\n"
+        u"QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px 4px; }\n"
+        u"QScrollBar::handle { background: %1; border-radius: 3px; min-height: 40px; min-width: 40px; }\n"
+        u"QScrollBar::handle:hover { background: %2; }\n"
+        u"QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }\n"
+        u"QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n"_s.arg(hex(0xFFCBD5E0), hex(0xFFA0AEC0));
     css += u"QCheckBox { spacing: 10px; }\n"
            u"QCheckBox::indicator { width: 22px; height: 22px; }\n"_s;
     return css;

@@ -257,6 +257,59 @@ public:
     static constexpr QRgb kAlertDarkRed = 0xFFC62828;
     static constexpr QRgb kAlertIndigo = 0xFF3949AB;
     static constexpr QRgb kAlertBlue = 0xFF1E88E5;
+    // Small grey captions and unticked steps, dark and unread inks, a plain row tint.
+    static constexpr QRgb kGreyText = 0xFF757575;
+    static constexpr QRgb kInkDark = 0xFF212121;
+    static constexpr QRgb kUnreadText = 0xFF1A1A1A;
+    static constexpr QRgb kRowTint = 0xFFF2F2F2;
+    // Pickup authorisations about to expire and the gate chain's pending banner.
+    static constexpr QRgb kAmberBorder = 0xFFFFD54F;
+    static constexpr QRgb kAmberInk = 0xFFFF6F00;
+    static constexpr QRgb kNoteAmberInk = 0xFFE07B00;
+    // A disabled filled button, the emergency page, an empty document box and a photo placeholder.
+    static constexpr QRgb kButtonDisabled = 0xFFC5D4DD;
+    static constexpr QRgb kEmergencyPage = 0xFFFFF5F5;
+    static constexpr QRgb kEmptyBox = 0xFFF4F6F8;
+    static constexpr QRgb kPhotoPlaceholder = 0xFFE3EBF0;
+    // The employment calculator's indigo and its work-day and rest-day tiles.
+    static constexpr QRgb kIndigo = 0xFF6366F1;
+    static constexpr QRgb kIndigoTint = 0xFFEEF2FF;
+    static constexpr QRgb kIndigoBorder = 0xFFC7D2FE;
+    static constexpr QRgb kIndigoBorderStrong = 0xFFA5B4FC;
+    static constexpr QRgb kRestDayTint = 0xFFF7F7F9;
+    // Classes: a mother's or girl's chip, the default class colour, over and within capacity.
+    static constexpr QRgb kFemaleChip = 0xFFF5D5D8;
+    static constexpr QRgb kBlueGrey = 0xFF607D8B;
+    static constexpr QRgb kOverCapacity = 0xFFDC3545;
+    static constexpr QRgb kWithinCapacity = 0xFF28A745;
+    // Staff records: a valid, expiring or inactive badge and an allergy outline.
+    static constexpr QRgb kValidTint = 0xFFE8F5ED;
+    static constexpr QRgb kExpiringTint = 0xFFFDF8E7;
+    static constexpr QRgb kInactiveTint = 0xFFFDF2F2;
+    static constexpr QRgb kAllergyOutline = 0xFFFFAB91;
+    // The staff form: slate tints, the no-centre note, an idle tile, the hardened route box.
+    static constexpr QRgb kSlateHover = 0xFFF1F5F9;
+    static constexpr QRgb kSlateTint = 0xFFF8FAFC;
+    static constexpr QRgb kSlate = 0xFF64748B;
+    static constexpr QRgb kNoCentreInk = 0xFFDD6B20;
+    static constexpr QRgb kTileIdle = 0xFFFAFAFA;
+    static constexpr QRgb kHardenedTint = 0xFFF3E8FF;
+    static constexpr QRgb kHardenedBorder = 0xFFD6BCFA;
+    // Contract template tiles, a reply code badge, the medical clearance guidance box.
+    static constexpr QRgb kTemplateTile = 0xFFF4F8FB;
+    static constexpr QRgb kTemplateTileBorder = 0xFFD6E4EE;
+    static constexpr QRgb kCodeBadgeInk = 0xFF1B5E20;
+    static constexpr QRgb kGuidanceTint = 0xFFEFF4FF;
+    static constexpr QRgb kGuidanceBorder = 0xFF93B0FF;
+    static constexpr QRgb kGuidanceInk = 0xFF1F4ECF;
+    // The class notice callouts, rejected and waiting invitations, the activities section, an active tablet.
+    static constexpr QRgb kCalloutInk = 0xFF37474F;
+    static constexpr QRgb kCalloutTealBorder = 0xFFB2DFDB;
+    static constexpr QRgb kCalloutTealInk = 0xFF004D40;
+    static constexpr QRgb kRejectedRed = 0xFFF44336;
+    static constexpr QRgb kWaitingDeepOrange = 0xFFFF5722;
+    static constexpr QRgb kActivities = 0xFFAB47BC;
+    static constexpr QRgb kActiveDot = 0xFF81C784;
 
     // Spacing steps and corner radii, in pixels.
     struct Space {

@@ -26,10 +26,6 @@ namespace nuvela {
 
 namespace {
 
-constexpr QRgb kAmber = AppTheme::kRatingAmber;
-constexpr QRgb kStarOff = AppTheme::kInactive;
-constexpr QRgb kGreen = AppTheme::kRatingGreen;
-
 QLabel *bigIcon(const QString &name, QRgb colour, QWidget *parent)
 {
     auto *icon = new QLabel(parent);
@@ -50,7 +46,8 @@ QLabel *textLine(const QString &text, const char *style, QWidget *parent)
 } // namespace
 
 RatingDialog::RatingDialog(AuthProvider *auth, QWidget *parent)
-    : DismissibleModalCard(QString(), QString(), parent), m_auth(auth)
+    : DismissibleModalCard(QString(), QString(), parent),
+      m_auth(auth)
 {
     setObjectName(u"RatingDialog"_s);
     setDirection(this, Direction::rightToLeft);
@@ -72,7 +69,7 @@ QWidget *RatingDialog::buildForm()
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(bigIcon(u"star"_s, kAmber, form));
+    column->addWidget(bigIcon(u"star"_s, AppTheme::kRatingAmber, form));
     m_title = textLine(u"איך החוויה שלך עם Nuvela?"_s, "titleLarge", form);
     column->addWidget(m_title);
     column->addWidget(textLine(u"הדירוג שלך עוזר לנו לשפר. שאלה אחת בחודש, לא יותר."_s, "bodySmall", form));
@@ -150,7 +147,7 @@ QWidget *RatingDialog::buildThanks()
     auto *column = new QVBoxLayout(thanks);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(bigIcon(u"tick_circle"_s, kGreen, thanks));
+    column->addWidget(bigIcon(u"tick_circle"_s, AppTheme::kRatingGreen, thanks));
     column->addWidget(textLine(u"תודה רבה!"_s, "titleLarge", thanks));
     m_thanksText = textLine(QString(), "bodyMedium", thanks);
     m_thanksText->setObjectName(u"RatingThanksText"_s);
@@ -176,7 +173,8 @@ void RatingDialog::refresh()
     for (int n = 1; n <= m_stars.size(); ++n) {
         const bool on = m_rating >= n;
         QToolButton *star = m_stars.at(n - 1);
-        star->setIcon(appIcon(on ? u"star"_s : u"star_outline"_s, QColor::fromRgb(on ? kAmber : kStarOff)));
+        star->setIcon(appIcon(on ? u"star"_s : u"star_outline"_s,
+                              QColor::fromRgb(on ? AppTheme::kRatingAmber : AppTheme::kInactive)));
         star->setEnabled(!m_sending);
     }
     m_feedbackBox->setVisible(m_rating >= 1 && m_rating <= 3);
@@ -229,8 +227,7 @@ QCoro::Task<> RatingDialog::show(QWidget *context)
     if (!navigator)
         co_return;
     AppScope *scope = AppScope::of(context);
-    co_await navigator->push(new RatingDialog(scope ? scope->auth() : nullptr),
-                             RouteSettings::popup(u"/app-rating"_s));
+    co_await navigator->push(new RatingDialog(scope ? scope->auth() : nullptr), RouteSettings::popup(u"/app-rating"_s));
 }
 
 void RatingDialog::install()

@@ -77,8 +77,8 @@ SafeHtmlView::SafeHtmlView(QWidget *parent) : QTextBrowser(parent), m_images(doc
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(Qt::RightToLeft);
     document()->setDefaultTextOption(option);
-    document()->setDefaultStyleSheet(u"body { margin: 0; font-size: 15px; line-height: 150%; }"
-                                     u" p { margin-bottom: 8px; }"_s);
+    document()->setDefaultStyleSheet(
+        AppTheme::css(u"body { margin: 0; font-size: @fs(15); line-height: 150%; } p { margin-bottom: 8px; }"));
     setFrameShape(QFrame::NoFrame);
 }
 

@@ -21,8 +21,6 @@ namespace {
 constexpr double kMaxLatitude = 85.05112878;
 constexpr qsizetype kMaxHeldTiles = 300;
 constexpr QRgb kCircleFill = 0x251976D2;
-constexpr QRgb kCircleLine = 0xFF1976D2;
-constexpr QRgb kMapBackground = 0xFFE0E0E0;
 
 double worldSize(int zoom)
 {
@@ -201,7 +199,7 @@ void TileMapView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor::fromRgba(kMapBackground));
+    painter.fillRect(rect(), QColor::fromRgba(AppTheme::kAvatarBackground));
     if (m_offline)
         return;
     const QPointF mid = project(m_center, m_zoom);
@@ -224,7 +222,7 @@ void TileMapView::paintEvent(QPaintEvent *)
     if (m_circle && m_radius > 0) {
         const QPointF at = project(*m_circle, m_zoom) - origin;
         const double radius = std::clamp(std::round(m_radius), 3.0, 50000.0) / metersPerPixel(m_circle->lat, m_zoom);
-        painter.setPen(QPen(QColor::fromRgba(kCircleLine), 2));
+        painter.setPen(QPen(QColor::fromRgba(AppTheme::kOfflineBlue), 2));
         painter.setBrush(QColor::fromRgba(kCircleFill));
         painter.drawEllipse(at, radius, radius);
     }

@@ -10,6 +10,8 @@
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
+#include "screens/owner/biometric_change_otp_flow.h"
+#include "screens/owner/biometric_enrollment_flow.h"
 #include "screens/owner/employee_form_screen.h"
 #include "screens/owner/employee_gps_map_preview.h"
 #include "screens/owner/owner_employees_tab.h"
@@ -17,7 +19,6 @@
 #include "widgets/custom_button.h"
 #include "widgets/expandable_section.h"
 #include "widgets/navigator.h"
-#include "widgets/placeholder_page.h"
 
 #include "support/fake_tile_source.h"
 #include "support/router_program.h"
@@ -240,16 +241,19 @@ private Q_SLOTS:
         // The face card's pages.
         f->section(u"אימות אישי (פנים)"_s)->setExpanded(true);
         shootShowing(f->faceEnrolButton(), u"5_face_card"_s);
-        for (auto [button, title] :
-             {std::pair{f->faceEnrolButton(), u"רישום ראשוני"_s}, std::pair{f->faceChangeButton(), u"החלפה"_s}}) {
-            button->click();
-            QTRY_VERIFY(qobject_cast<PlaceholderPage *>(navigator->currentPage()));
-            auto *page = qobject_cast<PlaceholderPage *>(navigator->currentPage());
-            QCOMPARE(page->title(), title);
-            QCOMPARE(page->property("employeeName").toString(), u"נועה ברק"_s);
-            navigator->pop();
-            QTRY_COMPARE(navigator->currentPage(), f);
-        }
+        f->faceEnrolButton()->click();
+        BiometricEnrollmentFlow *enrolment = nullptr;
+        QTRY_VERIFY((enrolment = qobject_cast<BiometricEnrollmentFlow *>(navigator->currentPage())));
+        QCOMPARE(enrolment->displayName(), u"נועה ברק"_s);
+        QCOMPARE(enrolment->step(), int(BiometricEnrollmentFlow::consentStep));
+        navigator->pop();
+        QTRY_COMPARE(navigator->currentPage(), f);
+        f->faceChangeButton()->click();
+        BiometricChangeOtpFlow *change = nullptr;
+        QTRY_VERIFY((change = qobject_cast<BiometricChangeOtpFlow *>(navigator->currentPage())));
+        QCOMPARE(change->displayName(), u"נועה ברק"_s);
+        navigator->pop();
+        QTRY_COMPARE(navigator->currentPage(), f);
         navigator->pop();
         QTRY_VERIFY(!form());
     }

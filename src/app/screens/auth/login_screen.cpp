@@ -36,20 +36,17 @@ namespace nuvela {
 
 namespace {
 
-constexpr QRgb kOwnerAccent = AppTheme::kSuccess;
-constexpr QRgb kSupportAccent = AppTheme::kSupportAccent; // deep purple
-constexpr QRgb kTabletAccent = AppTheme::kTabletAccent;
 const QString kTablet = u"tablet"_s;
 constexpr int kColumnWidth = 520;
 
 QColor accentOf(const QString &type)
 {
     if (type == u"owner"_s)
-        return QColor::fromRgba(kOwnerAccent);
+        return QColor::fromRgba(AppTheme::kSuccess);
     if (type == kTablet)
-        return QColor::fromRgba(kTabletAccent);
+        return QColor::fromRgba(AppTheme::kTabletAccent);
     if (type == u"support_admin"_s)
-        return QColor::fromRgba(kSupportAccent);
+        return QColor::fromRgba(AppTheme::kSupportAccent);
     return QColor::fromRgba(AppTheme::kMain);
 }
 
@@ -281,9 +278,9 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     grid->setContentsMargins(0, 8, 0, 8);
     grid->setSpacing(8);
     const QList<QPair<QString, QString>> roles{{u"parent"_s, u"הורה"_s},
-                                              {u"employee"_s, u"עובד/ת"_s},
-                                              {u"owner"_s, u"מנהל/ת"_s},
-                                              {u"support_admin"_s, u"אדמין מערכת (תמיכה)"_s}};
+                                               {u"employee"_s, u"עובד/ת"_s},
+                                               {u"owner"_s, u"מנהל/ת"_s},
+                                               {u"support_admin"_s, u"אדמין מערכת (תמיכה)"_s}};
     for (int i = 0; i < roles.size(); ++i) {
         auto *button = new QPushButton(roles[i].second);
         button->setCheckable(true);
@@ -464,7 +461,8 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     infoTitle->setWordWrap(true);
     AppTheme::setStyle(infoTitle, u"color: @heading; font-weight: 700;"_s);
     infoTexts->addWidget(infoTitle);
-    auto *infoBody = new QLabel(u"הטאבלט יישאר מחובר תמיד ויאפשר להורים ולעובדים לדווח נוכחות ללא התחברות אישית. פנו למנהל/ת לקבלת קוד הפעלה."_s);
+    auto *infoBody = new QLabel(
+        u"הטאבלט יישאר מחובר תמיד ויאפשר להורים ולעובדים לדווח נוכחות ללא התחברות אישית. פנו למנהל/ת לקבלת קוד הפעלה."_s);
     infoBody->setWordWrap(true);
     AppTheme::setStyle(infoBody, u"color: @text; font-size: @fs(13);"_s);
     infoTexts->addWidget(infoBody);
@@ -610,11 +608,13 @@ void LoginScreen::refresh()
     const bool codeStep = m_otpSent && !tablet;
     m_logo->setPixmap(headerPicture(m_userType));
     m_logo->setAccessibleName(tablet || owner || support ? QString() : u"לוגו Nuvela"_s);
-    m_title->setText(tablet ? u"מצב טאבלט"_s
-                            : owner ? u"כניסת מנהל/ת"_s : support ? u"אדמין מערכת"_s : u"ברוכים הבאים"_s);
-    m_subtitle->setText(tablet     ? u"הזינו את קוד ההפעלה שקיבלתם מהמנהל"_s
-                        : codeStep ? u"הזינו את הקוד שנשלח אליכם"_s
-                                   : u"הזינו את מספר הטלפון לכניסה"_s);
+    m_title->setText(tablet        ? u"מצב טאבלט"_s
+                         : owner   ? u"כניסת מנהל/ת"_s
+                         : support ? u"אדמין מערכת"_s
+                                   : u"ברוכים הבאים"_s);
+    m_subtitle->setText(tablet         ? u"הזינו את קוד ההפעלה שקיבלתם מהמנהל"_s
+                            : codeStep ? u"הזינו את הקוד שנשלח אליכם"_s
+                                       : u"הזינו את מספר הטלפון לכניסה"_s);
     m_daycare->setVisible(m_daycareName.has_value() && !tablet);
     m_daycare->setText(m_daycareName.value_or(QString()));
 
@@ -678,8 +678,8 @@ void LoginScreen::applyReply(const QJsonObject &reply)
 {
     m_otpSent = true;
     const QJsonValue daycare = reply.value(u"daycare_name"_s);
-    m_daycareName = daycare.isString() && !daycare.toString().isEmpty() ? std::optional(daycare.toString())
-                                                                        : std::nullopt;
+    m_daycareName =
+        daycare.isString() && !daycare.toString().isEmpty() ? std::optional(daycare.toString()) : std::nullopt;
     m_androidSmsRetriever = reply.value(u"android_otp_sms_retriever"_s) == QJsonValue(true);
     m_availableChannels = textsOf(reply.value(u"available_channels"_s));
 }
@@ -837,8 +837,8 @@ QCoro::Task<> LoginScreen::openRecovery()
     if (!navigator)
         co_return;
     const QPointer<LoginScreen> self(this);
-    const QVariant result = co_await navigator->push(new AccountRecoveryScreen(phone, m_userType),
-                                                     {u"account_recovery"_s});
+    const QVariant result =
+        co_await navigator->push(new AccountRecoveryScreen(phone, m_userType), {u"account_recovery"_s});
     if (!self)
         co_return;
     if (result.isValid() && result.toBool()) {

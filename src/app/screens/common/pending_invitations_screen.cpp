@@ -359,7 +359,7 @@ QWidget *PendingInvitationsScreen::card(const Invitation &invitation, QWidget *p
     QPushButton *accept =
         add(busy ? QString() : u"אישור"_s, u"PendingInvitationAccept"_s, u"accept"_s,
             u"QPushButton { background: @main; color: white; border: none; border-radius: 18px; padding: 8px 18px; }"
-            u" QPushButton:disabled { background: #C5D4DD; }"_s);
+            u" QPushButton:disabled { background: @buttonDisabled; }"_s);
     if (busy) {
         auto *ring = new ProgressRing(18, 2, accept);
         ring->setColor(Qt::white);
@@ -392,7 +392,8 @@ PendingInvitationsBanner::PendingInvitationsBanner(AuthProvider *auth, QWidget *
     panel->setAccessibleDescription(u"button"_s);
     QColor tint = QColor::fromRgba(AppTheme::kInfo);
     tint.setAlphaF(0.12f);
-    panel->setStyleSheet(
+    AppTheme::setStyle(
+        panel,
         u"#PendingInvitationsBannerPanel { background: %1; border-radius: 12px; }"_s.arg(tint.name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);

@@ -35,9 +35,6 @@ Q_LOGGING_CATEGORY(lcBiometricSelf, "nuvela.biometric.self")
 
 enum Page { kLoadingPage, kErrorPage, kNoneRequiredPage, kListPage };
 constexpr int kMaxListWidth = 720;
-constexpr QRgb kOrange = 0xFFF57C00;
-constexpr QRgb kBlueTint = 0xFFE3F2FD;
-constexpr QRgb kOffGrey = 0xFF9E9E9E;
 
 QLabel *wrapped(const QString &text, const QString &name, const QString &style, QWidget *parent = nullptr)
 {
@@ -60,9 +57,9 @@ struct MethodTile {
 
 QWidget *methodTile(const MethodTile &m)
 {
-    const QColor color = !m.on ? QColor::fromRgb(kOffGrey)
+    const QColor color = !m.on ? QColor::fromRgb(AppTheme::kPlaceholderText)
         : m.enrolled           ? QColor::fromRgb(AppTheme::kSuccess)
-                               : QColor::fromRgb(kOrange);
+                               : QColor::fromRgb(AppTheme::kCounterLate);
     auto *tile = new QFrame;
     tile->setObjectName(m.objectName);
     AppTheme::setStyle(
@@ -129,9 +126,9 @@ EmployeeBiometricSelfScreen::EmployeeBiometricSelfScreen(AuthProvider *auth, QWi
     m_body->addWidget(staff_views::loadingView(u"אימות אישי"_s));
 
     QVBoxLayout *errorColumn = nullptr;
-    QWidget *errorPage =
-        biometric_views::markedState(u"BiometricSelfError"_s, u"warning_2"_s, QColor::fromRgb(kOrange), QString(),
-                                     u"לא הצלחנו לטעון את ההגדרות. בדקי חיבור אינטרנט ונסי שוב."_s, &errorColumn);
+    QWidget *errorPage = biometric_views::markedState(
+        u"BiometricSelfError"_s, u"warning_2"_s, QColor::fromRgb(AppTheme::kCounterLate), QString(),
+        u"לא הצלחנו לטעון את ההגדרות. בדקי חיבור אינטרנט ונסי שוב."_s, &errorColumn);
     m_retry = new QPushButton(u"נסה שוב"_s, errorPage);
     m_retry->setObjectName(u"BiometricSelfRetry"_s);
     m_retry->setProperty("buttonStyle", u"text"_s);
@@ -341,7 +338,7 @@ void EmployeeBiometricSelfScreen::buildList()
         auto *line = new QHBoxLayout;
         auto *mark = new QLabel(card);
         const QColor markColor =
-            m_deviceAvailable ? QColor::fromRgb(AppTheme::kSuccessGreen) : QColor::fromRgb(kOrange);
+            m_deviceAvailable ? QColor::fromRgb(AppTheme::kSuccessGreen) : QColor::fromRgb(AppTheme::kCounterLate);
         mark->setObjectName(u"BiometricDeviceMark"_s);
         mark->setProperty("markColor", markColor.name());
         mark->setPixmap(appIcon(m_deviceAvailable ? u"tick_circle"_s : u"warning_2"_s, markColor).pixmap(22, 22));
@@ -383,7 +380,8 @@ void EmployeeBiometricSelfScreen::buildList()
     }
 
     QVBoxLayout *noteColumn = nullptr;
-    QFrame *note = biometric_views::tintedBox(u"BiometricPrivacyNote"_s, QColor::fromRgb(kBlueTint), &noteColumn);
+    QFrame *note =
+        biometric_views::tintedBox(u"BiometricPrivacyNote"_s, QColor::fromRgb(AppTheme::kOfflineTint), &noteColumn);
     noteColumn->addWidget(wrapped(u"הביומטריה שלך לא נשלחת לשרת. הטלפון בודק ושולח אישור \"זוהית בהצלחה\" בלבד. ניתן "
                                   u"להסיר רישום בכל זמן."_s,
                                   u"BiometricPrivacyText"_s, u"color: @text; font-size: @fs(14);"_s, note));

@@ -152,7 +152,7 @@ QWidget *BiometricAttemptsScreen::row(const QJsonObject &attempt)
     texts->addWidget(title);
     auto *label = new QLabel(biometric_admin::outcomeLabel(outcome), card);
     label->setObjectName(u"BiometricAttemptOutcome"_s);
-    label->setStyleSheet(u"color: %1;"_s.arg(color.name()));
+    AppTheme::setStyle(label, u"color: %1;"_s.arg(color.name()));
     biometric_views::alignToStart(label);
     texts->addWidget(label);
     auto *time = new QLabel(biometric_admin::attemptTime(attempt.value(u"attempted_at"_s)), card);

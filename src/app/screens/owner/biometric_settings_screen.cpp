@@ -33,8 +33,6 @@ namespace {
 enum Page { kLoadingPage, kSettingsPage };
 
 const QString kTitle = u"אימות נוכחות"_s;
-constexpr QRgb kBlueTint = 0xFFE3F2FD;
-constexpr QRgb kYellowTint = 0xFFFFF8E1;
 
 struct SwitchRow {
     BiometricSettingsScreen::Flag flag;
@@ -128,7 +126,8 @@ BiometricSettingsScreen::BiometricSettingsScreen(AuthProvider *auth, QWidget *pa
     column->setSpacing(AppTheme::Space::m);
 
     QVBoxLayout *howColumn = nullptr;
-    QFrame *how = biometric_views::tintedBox(u"BiometricHowItWorks"_s, QColor::fromRgb(kBlueTint), &howColumn);
+    QFrame *how =
+        biometric_views::tintedBox(u"BiometricHowItWorks"_s, QColor::fromRgb(AppTheme::kOfflineTint), &howColumn);
     howColumn->addWidget(wrapped(u"איך זה עובד"_s, u"BiometricHowTitle"_s,
                                  u"color: @text; font-weight: bold; font-size: @fs(16);"_s, how));
     howColumn->addWidget(wrapped(
@@ -194,7 +193,7 @@ BiometricSettingsScreen::BiometricSettingsScreen(AuthProvider *auth, QWidget *pa
     m_attemptsRow->setAttribute(Qt::WA_StyledBackground);
     AppTheme::setStyle(m_attemptsRow,
                        u"#BiometricAttemptsRow { background: %1; border: none; border-radius: 12px;"
-                       u" text-align: right; }"_s.arg(QColor::fromRgb(kYellowTint).name()));
+                       u" text-align: right; }"_s.arg(QColor::fromRgb(AppTheme::kPendingTint).name()));
     auto *attemptsLine = new QHBoxLayout(m_attemptsRow);
     attemptsLine->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     auto *attemptsTexts = new QVBoxLayout;

@@ -80,7 +80,7 @@ QLabel *cellHeader(const QString &text)
     label->setFixedWidth(kColumnWidth);
     label->setWordWrap(true);
     AppTheme::setStyle(label,
-                       u"background: @greyTint; border: 1px solid #E0E0E0; padding: 6px; font-weight: bold; "
+                       u"background: @greyTint; border: 1px solid @avatarBackground; padding: 6px; font-weight: bold; "
                        u"font-size: @fs(11);"_s);
     return label;
 }
@@ -90,7 +90,7 @@ QLabel *cellReadonly(const QString &text)
     auto *label = new QLabel(text);
     label->setObjectName(u"BulkCellReadonly"_s);
     label->setFixedWidth(kColumnWidth);
-    AppTheme::setStyle(label, u"border: 1px solid #E0E0E0; padding: 6px; font-size: @fs(12);"_s);
+    AppTheme::setStyle(label, u"border: 1px solid @avatarBackground; padding: 6px; font-size: @fs(12);"_s);
     return label;
 }
 
@@ -100,7 +100,7 @@ QLineEdit *cellField(const QString &text, const QString &key)
     field->setObjectName(u"BulkCell_"_s + key);
     field->setFixedWidth(kColumnWidth);
     AppTheme::setStyle(field,
-                       u"QLineEdit { border: 1px solid #E0E0E0; border-radius: 4px; padding: 4px; "
+                       u"QLineEdit { border: 1px solid @avatarBackground; border-radius: 4px; padding: 4px; "
                        u"font-size: @fs(12); background: @surface; }"_s);
     return field;
 }
@@ -166,7 +166,7 @@ BulkRecordsScreen::BulkRecordsScreen(OwnerProvider *owner, QWidget *parent) : QW
         hint->setObjectName(u"BulkHint"_s);
         hint->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
         hint->setWordWrap(true);
-        AppTheme::setStyle(hint, u"color: #424242; font-size: @fs(13);"_s);
+        AppTheme::setStyle(hint, u"color: @avatarInk; font-size: @fs(13);"_s);
         pageColumn->addWidget(hint);
         auto *scroll = new QScrollArea(page);
         scroll->setObjectName(children ? u"BulkChildGrid"_s : u"BulkEmployeeGrid"_s);

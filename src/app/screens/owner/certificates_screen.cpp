@@ -51,13 +51,13 @@ Badge badgeOf(sr::CertStatus status)
 {
     switch (status) {
     case sr::CertStatus::expired:
-        return {u"פג תוקף"_s, u"#FDECEC"_s, u"@statusRed"_s};
+        return {u"פג תוקף"_s, u"@errorBoxTint"_s, u"@statusRed"_s};
     case sr::CertStatus::expiringSoon:
-        return {u"פג בקרוב"_s, u"#FDF8E7"_s, u"@statusAmber"_s};
+        return {u"פג בקרוב"_s, u"@expiringTint"_s, u"@statusAmber"_s};
     case sr::CertStatus::valid:
         break;
     }
-    return {u"בתוקף"_s, u"#E8F5ED"_s, u"@statusGreen"_s};
+    return {u"בתוקף"_s, u"@validTint"_s, u"@statusGreen"_s};
 }
 
 QFrame *card(const QString &name, const QString &style)

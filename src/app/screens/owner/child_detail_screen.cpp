@@ -417,7 +417,7 @@ QWidget *ChildDetailScreen::header()
     const bool female = child.gender == u"female"_s;
     const QString photo = m_fallbackPhoto ? *m_fallbackPhoto : child.profilePhotoUrl.value_or(QString());
     auto *avatar = new PersonAvatar(child.fullName(), photo, 32, card,
-                                    QColor::fromRgb(female ? 0xFFF5D5D8 : AppTheme::kChipSelected),
+                                    QColor::fromRgb(female ? AppTheme::kFemaleChip : AppTheme::kChipSelected),
                                     QColor::fromRgb(female ? AppTheme::kSecond : AppTheme::kMainDeep));
     avatar->setObjectName(u"ChildDetailAvatar"_s);
     row->addWidget(avatar, 0, Qt::AlignTop);
@@ -465,7 +465,7 @@ QWidget *ChildDetailScreen::parentTile(const Parent &parent)
     photoButton->setFlat(true);
     AppTheme::setStyle(photoButton, u"QPushButton { border: none; background: transparent; }"_s);
     auto *avatar = new PersonAvatar(parent.fullName(), parent.profilePhotoUrl.value_or(QString()), 28, photoButton,
-                                    QColor::fromRgb(mother ? 0xFFF5D5D8 : AppTheme::kChipSelected),
+                                    QColor::fromRgb(mother ? AppTheme::kFemaleChip : AppTheme::kChipSelected),
                                     QColor::fromRgb(mother ? AppTheme::kSecond : AppTheme::kMainDeep));
     avatar->setObjectName(u"ParentAvatar"_s);
     avatar->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -144,7 +144,7 @@ QRgb messageColor(ComplianceMessageType type)
     case ComplianceMessageType::info:
         break;
     }
-    return 0xFF607D8B;
+    return AppTheme::kBlueGrey;
 }
 
 } // namespace
@@ -301,7 +301,7 @@ QWidget *ClassFormSheet::buildForm()
 
     m_panel = new QFrame(form);
     m_panel->setObjectName(u"ClassCompliancePanel"_s);
-    AppTheme::setStyle(m_panel, u"#ClassCompliancePanel { background: #F5F5F5; border-radius: 12px; }"_s);
+    AppTheme::setStyle(m_panel, u"#ClassCompliancePanel { background: @hoverGrey; border-radius: 12px; }"_s);
     auto *panelColumn = new QVBoxLayout(m_panel);
     panelColumn->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     auto *panelTitle = new QLabel(u"דרישות לפי התקנות (חישוב כמו באתר)"_s, m_panel);

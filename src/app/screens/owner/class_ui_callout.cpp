@@ -14,8 +14,8 @@ namespace nuvela {
 ClassUiCallout::Colors ClassUiCallout::colorsOf(CalloutVariant variant)
 {
     if (variant == CalloutVariant::formBlue)
-        return {AppTheme::kOfflineTint, AppTheme::kOfflineBox, 0xFF37474F};
-    return {AppTheme::kOnTheWaySurface, 0xFFB2DFDB, 0xFF004D40};
+        return {AppTheme::kOfflineTint, AppTheme::kOfflineBox, AppTheme::kCalloutInk};
+    return {AppTheme::kOnTheWaySurface, AppTheme::kCalloutTealBorder, AppTheme::kCalloutTealInk};
 }
 
 ClassUiCallout::ClassUiCallout(const QString &text, CalloutVariant variant, QWidget *parent)

@@ -44,18 +44,9 @@ namespace {
 
 using staff_views::clearLayout;
 
-constexpr QRgb kPalette[] = {AppTheme::kSuccessGreen,
-                             0xFF2196F3,
-                             AppTheme::kChannelEmail,
-                             0xFF9C27B0,
-                             0xFF00BCD4,
-                             0xFFE91E63,
-                             0xFF795548,
-                             0xFF607D8B};
-constexpr QRgb kOverCapacity = 0xFFDC3545;
-constexpr QRgb kWithinCapacity = 0xFF28A745;
-constexpr QRgb kValueGrey = AppTheme::kAvatarInk;
-constexpr QRgb kSmallGrey = 0xFF757575;
+constexpr QRgb kPalette[] = {
+    AppTheme::kSuccessGreen, 0xFF2196F3, AppTheme::kChannelEmail, 0xFF9C27B0, 0xFF00BCD4, 0xFFE91E63, 0xFF795548,
+    AppTheme::kBlueGrey};
 
 const QString kListCallout =
     u"שם הכיתה חופשי לתצוגה (למשל «פרפרים» או «טרום חובה»). התקנות והשיוך לרשומים מבוססים על סוג הגיל הטכני "
@@ -129,20 +120,20 @@ QList<StatRow> statRows(const DaycareClass &c)
 {
     QList<StatRow> rows;
     if (c.minAge && c.maxAge)
-        rows.append({u"גילאים:"_s, u"%1-%2 חודשים"_s.arg(*c.minAge).arg(*c.maxAge), kValueGrey});
+        rows.append({u"גילאים:"_s, u"%1-%2 חודשים"_s.arg(*c.minAge).arg(*c.maxAge), AppTheme::kAvatarInk});
     const qint64 capacity = c.capacity.value_or(0);
     const qint64 children = c.childrenCount.value_or(0);
-    rows.append({u"קיבולת:"_s, u"%1 ילדים"_s.arg(capacity), kValueGrey});
+    rows.append({u"קיבולת:"_s, u"%1 ילדים"_s.arg(capacity), AppTheme::kAvatarInk});
     rows.append({u"רשומים:"_s, capacity >= 1 ? u"%1 מתוך %2"_s.arg(children).arg(capacity) : QString::number(children),
-                 isOverCapacity(c) ? kOverCapacity : kWithinCapacity});
+                 isOverCapacity(c) ? AppTheme::kOverCapacity : AppTheme::kWithinCapacity});
     if (c.licensedStaff)
-        rows.append({u"תקן צוות:"_s, u"%1 עובדות"_s.arg(*c.licensedStaff), kValueGrey});
+        rows.append({u"תקן צוות:"_s, u"%1 עובדות"_s.arg(*c.licensedStaff), AppTheme::kAvatarInk});
     if (c.childrenPerStaff && *c.childrenPerStaff > 0)
-        rows.append({QString(), u"יחס: 1:%1 (ילדים למטפלת)"_s.arg(*c.childrenPerStaff), kSmallGrey});
+        rows.append({QString(), u"יחס: 1:%1 (ילדים למטפלת)"_s.arg(*c.childrenPerStaff), AppTheme::kGreyText});
     if (c.staffCount.value_or(0) > 0)
-        rows.append({QString(), u"צוות משויך במערכת: %1"_s.arg(*c.staffCount), kSmallGrey});
+        rows.append({QString(), u"צוות משויך במערכת: %1"_s.arg(*c.staffCount), AppTheme::kGreyText});
     if (c.roomSizeSqm && *c.roomSizeSqm > 0)
-        rows.append({u"גודל כיתה:"_s, QString::number(*c.roomSizeSqm, 'f', 1) + u" מ״ר"_s, kValueGrey});
+        rows.append({u"גודל כיתה:"_s, QString::number(*c.roomSizeSqm, 'f', 1) + u" מ״ר"_s, AppTheme::kAvatarInk});
     return rows;
 }
 
@@ -241,7 +232,7 @@ ClassesScreen::ClassesScreen(AuthProvider *auth, OwnerProvider *owner, QWidget *
     m_fab->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyle(m_fab,
                        u"QToolButton { background: @main; color: white; border: none; border-radius: 16px;"
-                       u" font-size: 30px; font-weight: 500; padding-bottom: 4px; }"_s);
+                       u" font-size: @fs(30); font-weight: 500; padding-bottom: 4px; }"_s);
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         m_pages->setCurrentIndex(index);

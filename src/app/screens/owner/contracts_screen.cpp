@@ -189,9 +189,10 @@ AddContractSheet::AddContractSheet(OwnerProvider *owner, std::function<void()> o
     column->addWidget(m_parent);
     m_save = new QPushButton(u"שמור"_s, host);
     m_save->setObjectName(u"AddContractSave"_s);
-    AppTheme::setStyle(m_save,
-                       u"QPushButton { background: @main; color: white; border: none; border-radius: 20px;"
-                       u" padding: 10px; font-size: @fs(16); } QPushButton:disabled { background: #C5D4DD; }"_s);
+    AppTheme::setStyle(
+        m_save,
+        u"QPushButton { background: @main; color: white; border: none; border-radius: 20px;"
+        u" padding: 10px; font-size: @fs(16); } QPushButton:disabled { background: @buttonDisabled; }"_s);
     column->addWidget(m_save);
     connect(m_import, &QPushButton::clicked, this, [this] { pickAndImport(); });
     connect(m_save, &QPushButton::clicked, this, [this] { submit(); });
@@ -321,10 +322,11 @@ ContractsScreen::ContractsScreen(OwnerProvider *owner, QWidget *parent) : QWidge
         chip->setProperty("filterValue", value);
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(chip,
-                           u"QPushButton { padding: 6px 14px; border: 1px solid #CBD5E0; border-radius: 16px;"
-                           u" background: white; color: @text; }"
-                           u" QPushButton:checked { background: #A8C5D8; border-color: #A8C5D8; color: #2D3748; }"_s);
+        AppTheme::setStyle(
+            chip,
+            u"QPushButton { padding: 6px 14px; border: 1px solid @handle; border-radius: 16px;"
+            u" background: white; color: @text; }"
+            u" QPushButton:checked { background: @chipSelected; border-color: @chipSelected; color: @heading; }"_s);
         const QString chipValue = value;
         connect(chip, &QPushButton::clicked, this, [this, chipValue] {
             setFilter(chipValue.isEmpty() ? std::nullopt : std::optional<QString>(chipValue));
@@ -367,7 +369,7 @@ ContractsScreen::ContractsScreen(OwnerProvider *owner, QWidget *parent) : QWidge
     m_fab->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyle(m_fab,
                        u"QToolButton { background: @main; color: white; border: none; border-radius: 16px;"
-                       u" font-size: 30px; padding-bottom: 4px; }"_s);
+                       u" font-size: @fs(30); padding-bottom: 4px; }"_s);
     connect(m_addAction, &QToolButton::clicked, this, [this] { showAddSheet(); });
     connect(m_fab, &QToolButton::clicked, this, [this] { showAddSheet(); });
 
@@ -494,7 +496,8 @@ QWidget *ContractsScreen::templateTile(const Contract &t, QWidget *parent)
     tile->setObjectName(u"ContractTemplateTile"_s);
     tile->setProperty("templateId", id);
     AppTheme::setStyle(
-        tile, u"#ContractTemplateTile { background: #F4F8FB; border: 1px solid #D6E4EE; border-radius: 10px; }"_s);
+        tile,
+        u"#ContractTemplateTile { background: @templateTile; border: 1px solid @templateTileBorder; border-radius: 10px; }"_s);
     auto *row = new QHBoxLayout(tile);
     auto *icon = new QLabel(tile);
     icon->setPixmap(appIcon(u"document_text"_s, QColor::fromRgba(AppTheme::kMain)).pixmap(24, 24));

@@ -103,7 +103,7 @@ EmployeeAttendanceScreen::EmployeeAttendanceScreen(Employee employee, OwnerProvi
     m_range = new QLabel(this);
     m_range->setObjectName(u"WorkLogRange"_s);
     m_range->setAlignment(Qt::AlignCenter);
-    AppTheme::setStyle(m_range, u"color: #757575; font-size: @fs(12);"_s);
+    AppTheme::setStyle(m_range, u"color: @greyText; font-size: @fs(12);"_s);
     middle->addWidget(m_month);
     middle->addWidget(m_range);
     header->addWidget(previous);

@@ -297,9 +297,9 @@ QWidget *EmployeeDetailScreen::buildBody()
     auto *chip = new QLabel(e.isActive() ? u"פעיל"_s : u"לא פעיל"_s, header);
     chip->setObjectName(u"EmployeeDetailStatus"_s);
     AppTheme::setStyle(chip,
-                       e.isActive() ? u"background: #E8F5ED; color: @statusGreen; border-radius: 10px; "
+                       e.isActive() ? u"background: @validTint; color: @statusGreen; border-radius: 10px; "
                                       u"padding: 2px 10px; font-size: @fs(12);"_s
-                                    : u"background: #FDF2F2; color: @statusRed; border-radius: 10px; "
+                                    : u"background: @inactiveTint; color: @statusRed; border-radius: 10px; "
                                       u"padding: 2px 10px; font-size: @fs(12);"_s);
     auto *chipRow = new QHBoxLayout;
     chipRow->addWidget(chip);
@@ -314,7 +314,7 @@ QWidget *EmployeeDetailScreen::buildBody()
         box->setObjectName(u"EmployeeDetailAllergy"_s);
         AppTheme::setStyle(box,
                            u"QFrame#EmployeeDetailAllergy { background: @allergySurface; border: 1px solid "
-                           u"#FFAB91; border-radius: 12px; } QLabel { color: @allergyText; }"_s);
+                           u"@allergyOutline; border-radius: 12px; } QLabel { color: @allergyText; }"_s);
         auto *boxColumn = new QVBoxLayout(box);
         auto *title = new QLabel(u"אלרגיה (עובד/ת) — לתשומת לב הצוות"_s, box);
         AppTheme::setStyle(title, u"font-weight: bold; font-size: @fs(14);"_s);

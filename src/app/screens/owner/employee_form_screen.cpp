@@ -443,7 +443,7 @@ QWidget *EmployeeFormScreen::buildDayRow(int day)
     layout->addWidget(startBox, 1);
     layout->addWidget(endBox, 1);
     row.off = new QLabel(u"חופשי"_s, line);
-    AppTheme::setStyle(row.off, u"color: #A0AEC0; font-size: @fs(14);"_s);
+    AppTheme::setStyle(row.off, u"color: @disabledText; font-size: @fs(14);"_s);
     layout->addWidget(row.off, 2);
     return line;
 }
@@ -452,7 +452,7 @@ QWidget *EmployeeFormScreen::buildSummary()
 {
     auto *summary = new QFrame;
     summary->setObjectName(u"EmployeeFormSummary"_s);
-    AppTheme::setStyle(summary, u"#EmployeeFormSummary { background: #E3F2FD; border-radius: 10px; }"_s);
+    AppTheme::setStyle(summary, u"#EmployeeFormSummary { background: @offlineTint; border-radius: 10px; }"_s);
     auto *layout = new QHBoxLayout(summary);
     layout->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s);
     const auto figure = [summary, layout](const QString &title, const QString &color, QLabel **value) {
@@ -468,9 +468,9 @@ QWidget *EmployeeFormScreen::buildSummary()
         column->addWidget(*value);
         layout->addLayout(column, 1);
     };
-    figure(u"סה״כ שעות שבועיות"_s, u"#1565C0"_s, &m_weekHours);
+    figure(u"סה״כ שעות שבועיות"_s, u"@channelBlue"_s, &m_weekHours);
     m_weekHours->setObjectName(u"EmployeeFormWeekHours"_s);
-    figure(u"אחוז משרה"_s, u"#2E7D32"_s, &m_percent);
+    figure(u"אחוז משרה"_s, u"@successDark"_s, &m_percent);
     m_percent->setObjectName(u"EmployeeFormPercent"_s);
     return summary;
 }
@@ -527,7 +527,7 @@ void EmployeeFormScreen::render()
         }
         AppTheme::setStyle(row.caption,
                            hours.works ? u"color: @text; font-weight: bold; font-size: @fs(14);"_s
-                                       : u"color: #A0AEC0; font-size: @fs(14);"_s);
+                                       : u"color: @disabledText; font-size: @fs(14);"_s);
         for (auto [combo, time] : {std::pair{row.start, hours.start}, std::pair{row.end, hours.end}}) {
             const QString shown = time.trimmed();
             const QSignalBlocker blocker(combo);
@@ -580,7 +580,7 @@ void EmployeeFormScreen::showStreetSuggestions(const QStringList &streets)
         AppTheme::setStyle(line,
                            u"QPushButton { text-align: right; padding: 8px 10px; border: none;"
                            " color: @text; font-size: @fs(14); }"
-                           " QPushButton:hover { background: #F1F5F9; }"_s);
+                           " QPushButton:hover { background: @slateHover; }"_s);
         connect(line, &QPushButton::clicked, this, [this, name] {
             m_v.street = name;
             touched();

@@ -6,6 +6,8 @@
 #include "screens/owner/employee_form_screen.h"
 
 #include "providers/owner_provider.h"
+#include "screens/owner/biometric_change_otp_flow.h"
+#include "screens/owner/biometric_enrollment_flow.h"
 #include "screens/owner/child_form_widgets.h"
 #include "screens/owner/employee_form_helpers.h"
 #include "screens/owner/employee_gps_map_preview.h"
@@ -18,7 +20,6 @@
 #include "widgets/flow_layout.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
-#include "widgets/placeholder_page.h"
 #include "widgets/progress_ring.h"
 
 #include <QCheckBox>
@@ -124,8 +125,8 @@ void EmployeeFormScreen::buildHealthSection(QVBoxLayout *body)
         AppTheme::setStyle(chip,
                            u"QPushButton { background: white; border: 1px solid @border; border-radius: 14px;"
                            " padding: 5px 12px; color: @text; font-size: @fs(13); }"
-                           " QPushButton:checked { background: #FFE0B2; border-color: #FFB74D;"
-                           " color: #E65100; }"_s);
+                           " QPushButton:checked { background: @medicalBadge; border-color: @medicalBadgeBorder;"
+                           " color: @emergencyNotice; }"_s);
         connect(chip, &QPushButton::toggled, this, [this, key](bool on) {
             m_v.allergies.removeAll(key);
             if (on)
@@ -182,7 +183,7 @@ void EmployeeFormScreen::buildGpsSection(ExpandableSection *section)
 
     m_customGpsBox = new QFrame;
     m_customGpsBox->setObjectName(u"EmployeeFormCustomGps"_s);
-    AppTheme::setStyle(m_customGpsBox, u"#EmployeeFormCustomGps { background: #F8FAFC; border-radius: 10px; }"_s);
+    AppTheme::setStyle(m_customGpsBox, u"#EmployeeFormCustomGps { background: @slateTint; border-radius: 10px; }"_s);
     auto *custom = new QVBoxLayout(m_customGpsBox);
     custom->setContentsMargins(AppTheme::Space::s, AppTheme::Space::s, AppTheme::Space::s, AppTheme::Space::s);
     custom->setSpacing(AppTheme::Space::xs);
@@ -265,7 +266,7 @@ void EmployeeFormScreen::buildGpsSection(ExpandableSection *section)
     m_noCentre = new QLabel(u"לתצוגה מקדימה: הגדרו מרכז GPS במסך הגדרות המעון."_s, previewHost);
     m_noCentre->setObjectName(u"EmployeeFormNoGpsCentre"_s);
     m_noCentre->setWordWrap(true);
-    AppTheme::setStyle(m_noCentre, u"color: #DD6B20; font-size: @fs(13);"_s);
+    AppTheme::setStyle(m_noCentre, u"color: @noCentreInk; font-size: @fs(13);"_s);
     m_previewColumn->addWidget(m_noCentre);
     custom->addWidget(previewHost);
     body->addWidget(m_customGpsBox);
@@ -421,7 +422,7 @@ void EmployeeFormScreen::buildSalarySection(QVBoxLayout *body)
     body->addWidget(m_customRateBox);
     body->addWidget(tintedBox(u"EmployeeFormPayNotice"_s,
                               u"שימו לב: נתוני השכר והפנסיה ישמשו לחישוב דוחות לרואה החשבון ולמחולל סידור העבודה."_s,
-                              u"#FFF8E1"_s, u"#8A5A00"_s));
+                              u"@pendingTint"_s, u"@warningInk"_s));
     body->addWidget(separator());
     body->addWidget(boldCaption(u"פרטי קופת פנסיה / פוליסה / בנק להפקדות (אופציונלי)"_s));
     body->addWidget(box(u"סוג קרן / מסלול"_s, text(u"pension_fund_type"_s, u"סוג קרן / מסלול"_s, &V::pensionFundType)));
@@ -475,7 +476,7 @@ void EmployeeFormScreen::buildTravelSection(QVBoxLayout *body)
     buttonRow->addStretch();
     connect(m_distanceButton, &QPushButton::clicked, this, [this] { computeDistance(); });
     daily->addWidget(m_distanceButton);
-    m_reasonBox = tintedBox(u"EmployeeFormEligibleReason"_s, {}, u"#E3F2FD"_s, u"#1E4A7B"_s);
+    m_reasonBox = tintedBox(u"EmployeeFormEligibleReason"_s, {}, u"@offlineTint"_s, u"@statusBlue"_s);
     daily->addWidget(m_reasonBox);
     daily->addWidget(caption(u"לפי החוק (צו הרחבה 2016): מינימום 500 מ׳ מהמעון, תקרה ₪22.60 ליום."_s));
     body->addWidget(m_autoDailyBox);
@@ -570,7 +571,7 @@ void EmployeeFormScreen::buildHolidaySection(ExpandableSection *section)
     add(u"holiday_choice"_s, u"בחירת חגים לשכר"_s, ef::holidayChoiceOptions());
     QLabel *note = caption(u"ימי עבודה בשבוע ויום מנוחה שבועי מוגדרים בסקציה «פרטי עבודה והיקף משרה» למעלה — מקור"
                            " אמת אחד, בלי כפילות."_s);
-    AppTheme::setStyle(note, u"color: #718096; font-style: italic; font-size: @fs(12);"_s);
+    AppTheme::setStyle(note, u"color: @secondaryText; font-style: italic; font-size: @fs(12);"_s);
     body->addWidget(note);
 }
 
@@ -649,12 +650,13 @@ QCoro::Task<> EmployeeFormScreen::openFaceFlow(bool change)
     Navigator *navigator = Navigator::of(this);
     if (!navigator || !m_employee || m_saving)
         co_return;
-    // The enrolment pages stand here as titled pages, given whom they enrol.
-    const QString title = change ? u"החלפה"_s : u"רישום ראשוני"_s;
-    auto *page = new PlaceholderPage(title);
-    page->setProperty("employeeId", m_employee->id);
-    page->setProperty("employeeName", faceFlowName());
-    co_await navigator->push(page, {change ? u"BiometricChangeOtpFlow"_s : u"BiometricEnrollmentFlow"_s});
+    QWidget *page = nullptr;
+    if (change)
+        page = new BiometricChangeOtpFlow(m_employee->id, faceFlowName());
+    else
+        page = new BiometricEnrollmentFlow(m_employee->id, faceFlowName());
+    const RouteSettings route(change ? u"BiometricChangeOtpFlow"_s : u"BiometricEnrollmentFlow"_s);
+    co_await navigator->push(page, route);
 }
 
 // ---- Certificates ----
@@ -769,9 +771,9 @@ void EmployeeFormScreen::renderSections()
             it.value()->setChecked(selected);
         }
         restyle(m_gpsTileFrames.value(it.key()),
-                selected ? u"#GpsModeTile { background: #E3F2FD; border: 1px solid #90CAF9;"
+                selected ? u"#GpsModeTile { background: @offlineTint; border: 1px solid @channelOff;"
                            " border-radius: 10px; }"_s
-                         : u"#GpsModeTile { background: #FAFAFA; border: 1px solid @divider;"
+                         : u"#GpsModeTile { background: @tileIdle; border: 1px solid @divider;"
                            " border-radius: 10px; }"_s);
     }
     m_customGpsBox->setVisible(m_v.gpsMode == u"custom");
@@ -781,7 +783,7 @@ void EmployeeFormScreen::renderSections()
         restyle(it.value(),
                 u"QPushButton { background: %1; color: white; font-weight: bold; border: none;"
                 " border-radius: 14px; padding: 5px 12px; font-size: @fs(13); %2 }"_s.arg(
-                    raised ? u"#7C9EB2"_s : u"#64748B"_s, raised ? u"border-bottom: 2px solid #5B7A8C;"_s : QString()));
+                    raised ? u"@main"_s : u"@slate"_s, raised ? u"border-bottom: 2px solid @mainDeep;"_s : QString()));
     }
     const double shown = ef::radiusShown(m_v.gpsCustomRadius);
     {
@@ -791,9 +793,9 @@ void EmployeeFormScreen::renderSections()
     m_radiusSliderValue->setText(QString::number(qRound64(shown)) + u" מ׳"_s);
     const bool hardened = m_v.forceHardened == 1;
     restyle(m_hardenedBox,
-            hardened ? u"#EmployeeFormHardened { background: #F3E8FF; border: 1px solid"
-                       " #D6BCFA; border-radius: 10px; }"_s
-                     : u"#EmployeeFormHardened { background: #F5F5F5; border: 1px solid"
+            hardened ? u"#EmployeeFormHardened { background: @hardenedTint; border: 1px solid"
+                       " @hardenedBorder; border-radius: 10px; }"_s
+                     : u"#EmployeeFormHardened { background: @hoverGrey; border: 1px solid"
                        " @divider; border-radius: 10px; }"_s);
     m_prominentBox->setVisible(m_v.isManager == 1 || m_v.role == u"manager");
     renderGpsPreview();

@@ -31,7 +31,6 @@ namespace ec = employment_calc;
 namespace {
 
 const QString kTitle = u"מחשבון אחוזי משרה"_s;
-constexpr quint32 kIndigo = 0xFF6366F1;
 
 QString hex(quint32 argb)
 {
@@ -97,7 +96,7 @@ EmploymentCalcScreen::EmploymentCalcScreen(QWidget *parent) : QWidget(parent)
     column->addWidget(daysHost);
     m_calculate = new CustomButton(u"חשב אחוזי משרה"_s, content);
     m_calculate->setObjectName(u"EmploymentCalcButton"_s);
-    m_calculate->setColor(QColor::fromRgba(kIndigo));
+    m_calculate->setColor(QColor::fromRgba(AppTheme::kIndigo));
     m_calculate->setFixedHeight(AppTheme::scaledPx(48));
     connect(m_calculate, &QPushButton::clicked, this, &EmploymentCalcScreen::calculate);
     column->addWidget(m_calculate);
@@ -126,7 +125,7 @@ QWidget *EmploymentCalcScreen::buildHeader()
     layout->setSpacing(AppTheme::Space::xxs);
     auto *title = new QLabel(kTitle, header);
     title->setAlignment(Qt::AlignCenter);
-    AppTheme::setStyle(title, u"color: %1; font-weight: bold; font-size: @fs(20);"_s.arg(hex(kIndigo)));
+    AppTheme::setStyle(title, u"color: %1; font-weight: bold; font-size: @fs(20);"_s.arg(hex(AppTheme::kIndigo)));
     auto *subtitle = new QLabel(u"לפי חוק שעות עבודה ומנוחה וצו ההרחבה 2018"_s, header);
     subtitle->setAlignment(Qt::AlignCenter);
     AppTheme::setStyle(subtitle, u"color: @secondaryText; font-size: @fs(13);"_s);
@@ -154,9 +153,9 @@ QWidget *EmploymentCalcScreen::toggleRow(const QString &caption, const QList<std
         button->setCursor(Qt::PointingHandCursor);
         AppTheme::setStyle(
             button,
-            u"QPushButton { background: white; color: @text; border: 1px solid #C7D2FE;"
+            u"QPushButton { background: white; color: @text; border: 1px solid @indigoBorder;"
             " padding: 8px 6px; font-size: @fs(13); }"
-            " QPushButton:checked { background: %1; color: white; font-weight: bold; }"_s.arg(hex(kIndigo)));
+            " QPushButton:checked { background: %1; color: white; font-weight: bold; }"_s.arg(hex(AppTheme::kIndigo)));
         const QString chosen = value;
         connect(button, &QPushButton::clicked, this, [this, caption, chosen] {
             if (caption == u"מגזר")
@@ -200,7 +199,7 @@ QWidget *EmploymentCalcScreen::buildSettings()
     AppTheme::setStyle(m_breakSwitch,
                        u"QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px;"
                        " background: @border; }"
-                       " QCheckBox::indicator:checked { background: %1; }"_s.arg(hex(kIndigo)));
+                       " QCheckBox::indicator:checked { background: %1; }"_s.arg(hex(AppTheme::kIndigo)));
     connect(m_breakSwitch, &QCheckBox::toggled, this, &EmploymentCalcScreen::setDeductBreak);
     row->addWidget(m_breakSwitch, 0, Qt::AlignVCenter);
     layout->addLayout(row);
@@ -215,8 +214,9 @@ QWidget *EmploymentCalcScreen::buildDayCard(int position)
     frame->setObjectName(name);
     AppTheme::setStyle(
         frame,
-        day.works ? u"#%1 { background: white; border: 1.5px solid #A5B4FC; border-radius: 12px; }"_s.arg(name)
-                  : u"#%1 { background: #F7F7F9; border: 1px solid #CBD5E0; border-radius: 12px; }"_s.arg(name));
+        day.works
+            ? u"#%1 { background: white; border: 1.5px solid @indigoBorderStrong; border-radius: 12px; }"_s.arg(name)
+            : u"#%1 { background: @restDayTint; border: 1px solid @handle; border-radius: 12px; }"_s.arg(name));
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s);
     layout->setSpacing(AppTheme::Space::s);
@@ -251,7 +251,7 @@ QWidget *EmploymentCalcScreen::buildDayCard(int position)
             button->setCursor(Qt::PointingHandCursor);
             setDirection(button, Direction::digits);
             AppTheme::setStyle(button,
-                               u"QPushButton { background: #EEF2FF; color: @text; border: 1px solid #C7D2FE;"
+                               u"QPushButton { background: @indigoTint; color: @text; border: 1px solid @indigoBorder;"
                                " border-radius: 8px; padding: 8px; font-size: @fs(15); }"_s);
             connect(button, &QPushButton::clicked, this, [this, position, end] { pickTime(position, end); });
             column->addWidget(label);
@@ -282,7 +282,7 @@ QWidget *EmploymentCalcScreen::buildDayCard(int position)
     auto *net = new QLabel(frame);
     net->setObjectName(u"EmploymentCalcNet"_s);
     net->setAlignment(Qt::AlignCenter);
-    AppTheme::setStyle(net, u"color: %1; font-size: @fs(14); font-weight: bold;"_s.arg(hex(kIndigo)));
+    AppTheme::setStyle(net, u"color: %1; font-size: @fs(14); font-weight: bold;"_s.arg(hex(AppTheme::kIndigo)));
     layout->addWidget(net);
     return frame;
 }
@@ -384,12 +384,12 @@ void EmploymentCalcScreen::renderResults()
         auto *box = new QFrame(figures);
         box->setObjectName(u"EmploymentCalcFigure"_s);
         box->setProperty("caption", cards[i].first);
-        AppTheme::setStyle(box, u"#EmploymentCalcFigure { background: #EEF2FF; border-radius: 10px; }"_s);
+        AppTheme::setStyle(box, u"#EmploymentCalcFigure { background: @indigoTint; border-radius: 10px; }"_s);
         auto *column = new QVBoxLayout(box);
         auto *value = new QLabel(cards[i].second, box);
         value->setObjectName(u"EmploymentCalcFigureValue"_s);
         value->setAlignment(Qt::AlignCenter);
-        AppTheme::setStyle(value, u"color: %1; font-weight: bold; font-size: @fs(20);"_s.arg(hex(kIndigo)));
+        AppTheme::setStyle(value, u"color: %1; font-weight: bold; font-size: @fs(20);"_s.arg(hex(AppTheme::kIndigo)));
         auto *caption = new QLabel(cards[i].first, box);
         caption->setAlignment(Qt::AlignCenter);
         AppTheme::setStyle(caption, u"color: @secondaryText; font-size: @fs(12);"_s);
@@ -406,7 +406,7 @@ void EmploymentCalcScreen::renderResults()
     bar->setTextVisible(false);
     bar->setFixedHeight(AppTheme::scaledPx(12));
     AppTheme::setStyle(bar,
-                       u"QProgressBar { background: #D1FAE5; border: none; border-radius: 6px; }"
+                       u"QProgressBar { background: @saveDoneBox; border: none; border-radius: 6px; }"
                        " QProgressBar::chunk { background: %1; border-radius: 6px; }"_s.arg(hex(band.bar)));
     m_resultsColumn->addWidget(bar);
     auto *percent = new QLabel(ec::oneDecimal(r.percent) + u"%"_s, m_results);

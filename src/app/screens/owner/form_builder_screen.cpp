@@ -149,7 +149,7 @@ FieldPropertiesSheet::FieldPropertiesSheet(QJsonObject field, QList<cs::AutoPlac
     m_id = input(u"מזהה (id)"_s, m_f.value(u"id").toString(), u"FieldIdInput"_s, page, column);
     column->addWidget(
         wrappedLabel(u"אנגלית/מספרים/קו תחתון בלבד"_s, u"color: @secondaryText; font-size: @fs(12);"_s, page));
-    m_idError = wrappedLabel(QString(), u"color: #8B1414; font-size: @fs(12);"_s, page);
+    m_idError = wrappedLabel(QString(), u"color: @destructive; font-size: @fs(12);"_s, page);
     m_idError->setObjectName(u"FieldIdError"_s);
     m_idError->hide();
     column->addWidget(m_idError);
@@ -391,7 +391,7 @@ FormBuilderScreen::FormBuilderScreen(qint64 templateId, OwnerProvider *owner, QW
     {
         auto *row = new QHBoxLayout(m_banner);
         row->addWidget(wrappedLabel(u"התבנית במצב «html_legacy». שמירת שדות תעביר ל־form_builder."_s,
-                                    u"color: #5D4037; font-size: @fs(13);"_s, m_banner),
+                                    u"color: @impersonationInk; font-size: @fs(13);"_s, m_banner),
                        1);
         auto *suggest = new QPushButton(u"הצע מ־HTML"_s, m_banner);
         suggest->setObjectName(u"LegacySuggestButton"_s);
@@ -617,7 +617,7 @@ QWidget *FormBuilderScreen::fieldCard(qsizetype index)
     title->setObjectName(u"FieldCardTitle"_s);
     titleRow->addWidget(title, 1);
     if (field.value(u"required").toBool())
-        titleRow->addWidget(wrappedLabel(u"*"_s, u"color: #C62828; font-weight: bold; border: none;"_s, card));
+        titleRow->addWidget(wrappedLabel(u"*"_s, u"color: @emergencyTab; font-weight: bold; border: none;"_s, card));
     texts->addLayout(titleRow);
     QLabel *subtitle = wrappedLabel(cs::fieldSubtitle(field, m_catalog.fieldTypes),
                                     u"color: @secondaryText; font-size: @fs(12); border: none;"_s, card);
@@ -651,8 +651,8 @@ QWidget *FormBuilderScreen::fieldPreview(const QJsonObject &field, QWidget *pare
         shown = wrappedLabel(label, u"color: @heading; font-size: @fs(18); font-weight: bold;"_s, frame);
     } else if (type == u"paragraph" || type == u"html") {
         const QString html = field.value(u"html").toString();
-        shown = wrappedLabel(html.isEmpty() ? label : cs::withoutTags(html), u"color: #424242; font-size: @fs(14);"_s,
-                             frame);
+        shown = wrappedLabel(html.isEmpty() ? label : cs::withoutTags(html),
+                             u"color: @avatarInk; font-size: @fs(14);"_s, frame);
         shown->setTextFormat(Qt::PlainText);
     } else if (type == u"divider") {
         auto *line = new QFrame(frame);
@@ -660,19 +660,21 @@ QWidget *FormBuilderScreen::fieldPreview(const QJsonObject &field, QWidget *pare
         AppTheme::setStyle(line, u"color: @placeholderIcon;"_s);
         column->addWidget(line);
     } else if (type == u"signature") {
-        shown = wrappedLabel(star + label + u" (חתימה)"_s,
-                             u"color: #9E9E9E; border: 1px solid #BDBDBD; border-radius: 6px;"_s, frame);
+        shown =
+            wrappedLabel(star + label + u" (חתימה)"_s,
+                         u"color: @placeholderText; border: 1px solid @placeholderIcon; border-radius: 6px;"_s, frame);
         shown->setAlignment(Qt::AlignCenter);
         shown->setFixedHeight(80);
     } else if (type == u"auto") {
-        column->addWidget(wrappedLabel(u"⚙ "_s + label, u"color: #6A1B9A; font-size: @fs(12);"_s, frame));
+        column->addWidget(wrappedLabel(u"⚙ "_s + label, u"color: @sickText; font-size: @fs(12);"_s, frame));
         const QString key = field.value(u"auto_placeholder").toString();
         const QJsonValue value = m_values.value(key);
         const bool known = !value.isUndefined() && !value.isNull();
-        shown = wrappedLabel(known ? value.toVariant().toString() : u"(ימולא אוטומטית)"_s,
-                             known ? u"color: black; border: 1px solid #BDBDBD; border-radius: 6px; padding: 8px;"_s
-                                   : u"color: #9E9E9E; border: 1px solid #BDBDBD; border-radius: 6px; padding: 8px;"_s,
-                             frame);
+        shown = wrappedLabel(
+            known ? value.toVariant().toString() : u"(ימולא אוטומטית)"_s,
+            known ? u"color: black; border: 1px solid @placeholderIcon; border-radius: 6px; padding: 8px;"_s
+                  : u"color: @placeholderText; border: 1px solid @placeholderIcon; border-radius: 6px; padding: 8px;"_s,
+            frame);
     } else {
         column->addWidget(wrappedLabel(star + label, u"color: @secondaryText; font-size: @fs(12);"_s, frame));
         auto *line = new QLineEdit(frame);

@@ -37,12 +37,6 @@ using layouts::wrappedLabel;
 using staff_views::clearLayout;
 
 // The invitation states' colours.
-constexpr QRgb kOrange = AppTheme::kChannelEmail; // waiting for the invitee
-constexpr QRgb kDeepOrange = 0xFFFF5722; // waiting for both sides
-constexpr QRgb kGreen = AppTheme::kSuccessGreen; // accepted
-constexpr QRgb kRed = 0xFFF44336; // rejected, conflict
-constexpr QRgb kGrey = 0xFF9E9E9E; // closed, unknown
-constexpr QRgb kSourceDaycare = AppTheme::kCounterLate;
 
 QString errorOr(const QPointer<OwnerProvider> &owner, const QString &fallback)
 {
@@ -85,9 +79,10 @@ public:
         connect(no, &QPushButton::clicked, this, [this] { finish(false); });
         auto *yes = new QPushButton(u"כן, בטל"_s, box());
         yes->setObjectName(u"InvitationCancelYes"_s);
-        yes->setStyleSheet(
+        AppTheme::setStyle(
+            yes,
             u"QPushButton { color: %1; border: none; background: transparent; padding: 8px 12px; }"_s.arg(
-                QColor::fromRgba(kRed).name()));
+                QColor::fromRgba(AppTheme::kRejectedRed).name()));
         connect(yes, &QPushButton::clicked, this, [this] { finish(true); });
         actions()->addWidget(no);
         actions()->addWidget(yes);
@@ -106,9 +101,9 @@ public:
             wrappedLabel(nameOf(invitation) + u" - "_s + invitations_ui::entityLabel(invitation.entityType),
                          u"color: @heading; font-weight: bold; font-size: @fs(15);"_s, box()));
         if (invitation.sourceDaycareName) {
-            QLabel *source =
-                wrappedLabel(u"קונפליקט עם: "_s + *invitation.sourceDaycareName,
-                             u"font-size: @fs(14); color: %1;"_s.arg(QColor::fromRgba(kSourceDaycare).name()), box());
+            QLabel *source = wrappedLabel(
+                u"קונפליקט עם: "_s + *invitation.sourceDaycareName,
+                u"font-size: @fs(14); color: %1;"_s.arg(QColor::fromRgba(AppTheme::kCounterLate).name()), box());
             source->setObjectName(u"InvitationResolveSource"_s);
             body()->addWidget(source);
         }
@@ -123,7 +118,7 @@ public:
         };
         add(u"אשר מעבר"_s, u"approve_transfer"_s,
             u"QPushButton { background: %1; color: white; border: none; border-radius: 18px; padding: 10px; }"_s.arg(
-                QColor::fromRgba(kGreen).name()));
+                QColor::fromRgba(AppTheme::kSuccessGreen).name()));
         add(u"השאר אצלנו"_s, u"keep_current"_s,
             u"QPushButton { background: @main; color: white; border: none; border-radius: 18px; padding: 10px; }"_s);
         add(u"בטל הזמנה"_s, u"cancel"_s,
@@ -138,14 +133,15 @@ namespace invitations_ui {
 
 StatusMeta statusMeta(const QString &status)
 {
-    static const QHash<QString, StatusMeta> metas{{u"pending_invitee"_s, {u"ממתין"_s, kOrange, u"timer_1"_s}},
-                                                  {u"pending_both"_s, {u"ממתין לשניהם"_s, kDeepOrange, u"timer_1"_s}},
-                                                  {u"accepted"_s, {u"אושר"_s, kGreen, u"tick_circle"_s}},
-                                                  {u"rejected"_s, {u"נדחה"_s, kRed, u"close"_s}},
-                                                  {u"cancelled"_s, {u"בוטל"_s, kGrey, u"person_off"_s}},
-                                                  {u"conflict"_s, {u"קונפליקט"_s, kRed, u"warning_2"_s}},
-                                                  {u"expired"_s, {u"פג תוקף"_s, kGrey, u"clock"_s}}};
-    return metas.value(status, StatusMeta{status, kGrey, u"info_circle"_s});
+    static const QHash<QString, StatusMeta> metas{
+        {u"pending_invitee"_s, {u"ממתין"_s, AppTheme::kChannelEmail, u"timer_1"_s}},
+        {u"pending_both"_s, {u"ממתין לשניהם"_s, AppTheme::kWaitingDeepOrange, u"timer_1"_s}},
+        {u"accepted"_s, {u"אושר"_s, AppTheme::kSuccessGreen, u"tick_circle"_s}},
+        {u"rejected"_s, {u"נדחה"_s, AppTheme::kRejectedRed, u"close"_s}},
+        {u"cancelled"_s, {u"בוטל"_s, AppTheme::kPlaceholderText, u"person_off"_s}},
+        {u"conflict"_s, {u"קונפליקט"_s, AppTheme::kRejectedRed, u"warning_2"_s}},
+        {u"expired"_s, {u"פג תוקף"_s, AppTheme::kPlaceholderText, u"clock"_s}}};
+    return metas.value(status, StatusMeta{status, AppTheme::kPlaceholderText, u"info_circle"_s});
 }
 
 QRgb statusColor(const QString &status)
@@ -268,13 +264,14 @@ SendInvitationDialog::SendInvitationDialog(QList<invitations_ui::ParentSuggestio
 
     m_modeBox = new QFrame(host);
     m_modeBox->setObjectName(u"SendInvitationModeBox"_s);
-    m_modeBox->setStyleSheet(u"#SendInvitationModeBox { background: #E3F2FD; border: 1px solid #90CAF9;"
-                             u" border-radius: 10px; }"_s);
+    AppTheme::setStyle(m_modeBox,
+                       u"#SendInvitationModeBox { background: @offlineTint; border: 1px solid @channelOff;"
+                       u" border-radius: 10px; }"_s);
     auto *modeColumn = new QVBoxLayout(m_modeBox);
     auto *segments = new QHBoxLayout;
     segments->setSpacing(0);
     const QString segmentStyle =
-        u"QPushButton { background: white; color: @text; border: 1px solid #90CAF9; padding: 6px 10px; }"
+        u"QPushButton { background: white; color: @text; border: 1px solid @channelOff; padding: 6px 10px; }"
         u" QPushButton:checked { background: @chipSelected; color: @mainDeep; font-weight: 600; }"_s;
     m_existing = new QPushButton(u"בחר מהורי המעון"_s, m_modeBox);
     m_existing->setObjectName(u"SendInvitationExisting"_s);
@@ -444,10 +441,11 @@ InvitationsScreen::InvitationsScreen(bool embedded, OwnerProvider *owner, QWidge
     auto *emptyBox = new QVBoxLayout(m_emptyView);
     emptyBox->setContentsMargins(AppTheme::Space::l, 80, AppTheme::Space::l, 0);
     auto *mail = new QLabel(m_emptyView);
-    mail->setPixmap(appIcon(u"mail"_s, QColor::fromRgba(kGrey)).pixmap(72, 72));
+    mail->setPixmap(appIcon(u"mail"_s, QColor::fromRgba(AppTheme::kPlaceholderText)).pixmap(72, 72));
     emptyBox->addWidget(mail, 0, Qt::AlignHCenter);
-    QLabel *none = wrappedLabel(u"אין הזמנות עדיין"_s,
-                                u"color: %1; font-size: @fs(18);"_s.arg(QColor::fromRgba(kGrey).name()), m_emptyView);
+    QLabel *none = wrappedLabel(
+        u"אין הזמנות עדיין"_s,
+        u"color: %1; font-size: @fs(18);"_s.arg(QColor::fromRgba(AppTheme::kPlaceholderText).name()), m_emptyView);
     none->setAlignment(Qt::AlignCenter);
     emptyBox->addWidget(none);
     QLabel *hint = wrappedLabel(u"הזמנות נשלחות בעת הוספת עובד או ילד חדש"_s, u"color: @muted; font-size: @fs(13);"_s,
@@ -645,7 +643,8 @@ QWidget *InvitationsScreen::summary(QWidget *parent)
         auto *chip = new QFrame(strip);
         chip->setObjectName(u"InvitationsSummaryChip"_s);
         chip->setProperty("status", status);
-        chip->setStyleSheet(
+        AppTheme::setStyle(
+            chip,
             u"#InvitationsSummaryChip { background: %1; border-radius: 10px; }"_s.arg(tint.name(QColor::HexArgb)));
         auto *inside = new QVBoxLayout(chip);
         inside->setContentsMargins(AppTheme::Space::m, AppTheme::Space::xs, AppTheme::Space::m, AppTheme::Space::xs);
@@ -659,7 +658,7 @@ QWidget *InvitationsScreen::summary(QWidget *parent)
         number->setObjectName(u"InvitationsSummaryCount"_s);
         top->addWidget(number);
         inside->addLayout(top);
-        QLabel *label = wrappedLabel(meta.label, u"color: #757575; font-size: @fs(11);"_s, chip);
+        QLabel *label = wrappedLabel(meta.label, u"color: @greyText; font-size: @fs(11);"_s, chip);
         label->setObjectName(u"InvitationsSummaryLabel"_s);
         label->setWordWrap(false);
         inside->addWidget(label);
@@ -677,8 +676,9 @@ QWidget *InvitationsScreen::card(const Invitation &invitation, QWidget *parent)
     card->setProperty("invitationId", invitation.id);
     QColor border = color;
     border.setAlphaF(0.45f);
-    card->setStyleSheet(u"#InvitationCard { background: white; border: 1px solid %1; border-radius: 12px; }"_s.arg(
-        border.name(QColor::HexArgb)));
+    AppTheme::setStyle(card,
+                       u"#InvitationCard { background: white; border: 1px solid %1; border-radius: 12px; }"_s.arg(
+                           border.name(QColor::HexArgb)));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     column->setSpacing(AppTheme::Space::xs);
@@ -690,8 +690,8 @@ QWidget *InvitationsScreen::card(const Invitation &invitation, QWidget *parent)
     avatar->setFixedSize(40, 40);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setPixmap(appIcon(entityIcon(invitation.entityType), color).pixmap(22, 22));
-    avatar->setStyleSheet(
-        u"background: %1; border-radius: 20px; border: none;"_s.arg(avatarTint.name(QColor::HexArgb)));
+    AppTheme::setStyle(avatar,
+                       u"background: %1; border-radius: 20px; border: none;"_s.arg(avatarTint.name(QColor::HexArgb)));
     first->addWidget(avatar, 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
@@ -706,7 +706,7 @@ QWidget *InvitationsScreen::card(const Invitation &invitation, QWidget *parent)
     auto *pill = new QLabel(invitation.statusLabel(), card);
     pill->setObjectName(u"InvitationStatusPill"_s);
     pill->setProperty("pillColor", color);
-    pill->setStyleSheet(pillStyle(color.rgba()));
+    AppTheme::setStyle(pill, pillStyle(color.rgba()));
     first->addWidget(pill, 0, Qt::AlignTop);
     column->addLayout(first);
 
@@ -736,7 +736,8 @@ QWidget *InvitationsScreen::card(const Invitation &invitation, QWidget *parent)
     if (invitation.sourceDaycareName) {
         QLabel *source = wrappedLabel(
             u"⚠ מ: "_s + *invitation.sourceDaycareName,
-            u"color: %1; font-size: @fs(13); border: none;"_s.arg(QColor::fromRgba(kSourceDaycare).name()), card);
+            u"color: %1; font-size: @fs(13); border: none;"_s.arg(QColor::fromRgba(AppTheme::kCounterLate).name()),
+            card);
         source->setObjectName(u"InvitationSource"_s);
         column->addWidget(source);
     }
@@ -757,11 +758,12 @@ QWidget *InvitationsScreen::card(const Invitation &invitation, QWidget *parent)
                            u"QPushButton { background: @main; color: white; border: none; border-radius: 16px;"
                            u" padding: 6px 14px; }"_s);
         connect(again, &QPushButton::clicked, this, [this, invitation] { resend(invitation); });
-        auto *stop = new QPushButton(appIcon(u"close"_s, QColor::fromRgba(kRed)), u"ביטול"_s, card);
+        auto *stop = new QPushButton(appIcon(u"close"_s, QColor::fromRgba(AppTheme::kRejectedRed)), u"ביטול"_s, card);
         stop->setObjectName(u"InvitationCancel"_s);
-        stop->setStyleSheet(
+        AppTheme::setStyle(
+            stop,
             u"QPushButton { color: %1; border: none; background: transparent; padding: 6px 10px; }"_s.arg(
-                QColor::fromRgba(kRed).name()));
+                QColor::fromRgba(AppTheme::kRejectedRed).name()));
         connect(stop, &QPushButton::clicked, this, [this, invitation] { cancel(invitation); });
         actions->addWidget(again);
         actions->addWidget(stop);
@@ -770,9 +772,10 @@ QWidget *InvitationsScreen::card(const Invitation &invitation, QWidget *parent)
         divider();
         auto *resolveButton = new QPushButton(appIcon(u"gavel"_s, Qt::white), u"פתור קונפליקט"_s, card);
         resolveButton->setObjectName(u"InvitationResolve"_s);
-        resolveButton->setStyleSheet(
+        AppTheme::setStyle(
+            resolveButton,
             u"QPushButton { background: %1; color: white; border: none; border-radius: 16px; padding: 6px 14px; }"_s
-                .arg(QColor::fromRgba(kOrange).name()));
+                .arg(QColor::fromRgba(AppTheme::kChannelEmail).name()));
         connect(resolveButton, &QPushButton::clicked, this, [this, invitation] { showResolveDialog(invitation); });
         column->addWidget(resolveButton, 0, Qt::AlignLeft);
     }

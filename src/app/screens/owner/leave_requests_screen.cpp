@@ -64,7 +64,8 @@ public:
         auto *yes = new QPushButton(approve ? u"אישור בקשה"_s : u"דחייה"_s, box());
         yes->setObjectName(u"LeaveDecisionConfirm"_s);
         const QColor fill = QColor::fromRgba(approve ? AppTheme::kStatusGreen : AppTheme::kStatusRed);
-        yes->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: 18px;"
+        AppTheme::setStyle(yes,
+                           u"QPushButton { background: %1; color: white; border: none; border-radius: 18px;"
                            u" padding: 8px 18px; }"_s.arg(fill.name()));
         connect(yes, &QPushButton::clicked, this, [this] { finish(true); });
         actions()->addWidget(cancel);
@@ -304,8 +305,9 @@ QWidget *LeaveRequestsScreen::card(const LeaveRequest &request, QWidget *parent)
     auto *badge = new QLabel(leave_requests_ui::statusLabel(status), card);
     badge->setObjectName(u"LeaveRequestStatus"_s);
     badge->setProperty("badgeColor", color);
-    badge->setStyleSheet(u"color: %1; background: %2; border: none; border-radius: 10px; padding: 3px 10px;"_s.arg(
-        color.name(), tint.name(QColor::HexArgb)));
+    AppTheme::setStyle(badge,
+                       u"color: %1; background: %2; border: none; border-radius: 10px; padding: 3px 10px;"_s.arg(
+                           color.name(), tint.name(QColor::HexArgb)));
     heading->addWidget(badge, 0, Qt::AlignTop);
     column->addLayout(heading);
     QLabel *type = wrappedLabel(u"סוג: "_s + leaveTypeLabel(request.leaveType, request.reason.value_or(QString())),
@@ -331,9 +333,10 @@ QWidget *LeaveRequestsScreen::card(const LeaveRequest &request, QWidget *parent)
             auto *button = new QPushButton(appIcon(icon, ink), label, card);
             button->setObjectName(name);
             button->setEnabled(request.id != 0);
-            button->setStyleSheet(u"QPushButton { color: %1; border: 1px solid %1; border-radius: 16px; padding: 6px;"
-                                  u" background: transparent; } QPushButton:disabled { color: #A0AEC0;"
-                                  u" border-color: #CBD5E0; }"_s.arg(ink.name()));
+            AppTheme::setStyle(button,
+                               u"QPushButton { color: %1; border: 1px solid %1; border-radius: 16px; padding: 6px;"
+                               u" background: transparent; } QPushButton:disabled { color: @disabledText;"
+                               u" border-color: @handle; }"_s.arg(ink.name()));
             const qint64 id = request.id;
             connect(button, &QPushButton::clicked, this, [this, id, decision] { confirmAndUpdate(id, decision); });
             buttons->addWidget(button, 1);

@@ -35,15 +35,9 @@ namespace nuvela {
 
 namespace {
 
-struct MenuItem {
-    QString value;
-    QString label;
-    bool danger = false;
-};
-
-const QList<MenuItem> &childMenu()
+const QList<OwnerPeopleTab::MenuItem> &childMenu()
 {
-    static const QList<MenuItem> items{
+    static const QList<OwnerPeopleTab::MenuItem> items{
         {u"edit"_s, u"עריכה"_s},
         {u"view"_s, u"צפייה בפרטים"_s},
         {u"invite_parent"_s, u"הזמנת הורה לאפליקציה"_s},
@@ -55,88 +49,20 @@ const QList<MenuItem> &childMenu()
     return items;
 }
 
-// A card that opens the detail on a tap anywhere outside its buttons.
-class TapCard : public QFrame {
-public:
-    TapCard(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap))
-    {
-        setObjectName(u"AttendanceCard"_s);
-        setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(
-            this, u"#AttendanceCard { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        QFrame::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
 } // namespace
 
-OwnerChildrenTab::OwnerChildrenTab(OwnerHomeScreen *home, QWidget *parent) : QWidget(parent), m_home(home)
+OwnerChildrenTab::OwnerChildrenTab(OwnerHomeScreen *home, QWidget *parent) : OwnerPeopleTab(home, parent)
 {
     setObjectName(u"OwnerChildrenTab"_s);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_body = new QStackedWidget(this);
-    outer->addWidget(m_body);
-
-    auto *loading = new QWidget(m_body);
-    loading->setObjectName(u"ChildrenTabLoading"_s);
-    auto *center = new QVBoxLayout(loading);
-    center->addStretch();
-    center->addWidget(new ProgressRing(36, 3, loading), 0, Qt::AlignCenter);
-    center->addStretch();
-    m_body->addWidget(loading);
-
-    auto *content = new QWidget(m_body);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, 0);
-    column->setSpacing(AppTheme::Space::s);
-    QFrame *bar = owner_people_ui::segmentBar(content);
-    const QString labels[2] = {u"רשימת ילדים"_s, u"יומן ילד"_s};
-    const QString icons[2] = {u"profile_2user"_s, u"book_1"_s};
-    for (int i = 0; i < 2; ++i) {
-        m_segmentButtons[i] =
-            owner_people_ui::segmentButton(labels[i], u"ChildrenSegment_"_s + QString::number(i), bar);
-        m_segmentButtons[i]->setIcon(appIcon(icons[i], QColor::fromRgba(AppTheme::kMuted)));
-        bar->layout()->addWidget(m_segmentButtons[i]);
-        connect(m_segmentButtons[i], &QPushButton::clicked, this, [this, i] {
-            if (m_home)
-                m_home->people()->setChildrenTabSegment(i);
-        });
-    }
-    column->addWidget(bar);
-
-    m_segments = new QStackedWidget(content);
-    auto *listPage = new QWidget(m_segments);
-    auto *listColumn = new QVBoxLayout(listPage);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(AppTheme::Space::s);
-    auto *searchRow = new QHBoxLayout;
-    m_search = owner_people_ui::searchField(u"ChildrenSearch"_s, u"חיפוש ילדים..."_s, listPage);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (m_home)
-            m_home->people()->setChildrenSearch(text);
-    });
-    searchRow->addWidget(m_search, 1);
-    m_add = new QPushButton(appIcon(u"add_circle"_s, QColor(Qt::white)), u"חדש"_s, listPage);
-    m_add->setObjectName(u"ChildrenAdd"_s);
-    m_add->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(m_add,
-                       u"QPushButton { background: @main; color: white; border: none; border-radius: 12px;"
-                       " padding: 8px 14px; font-size: @fs(14); }"_s);
-    connect(m_add, &QPushButton::clicked, this,
-            [this] { openAndReload(u"ChildFormScreen"_s, u"הוספת ילד"_s, QVariant()); });
-    searchRow->addWidget(m_add);
-    listColumn->addLayout(searchRow);
+    // The child journal is a screen of its own, not built yet.
+    buildFrame({u"Children"_s,
+                {u"רשימת ילדים"_s, u"יומן ילד"_s},
+                {u"profile_2user"_s, u"book_1"_s},
+                u"חיפוש ילדים..."_s,
+                u"ChildFormScreen"_s,
+                u"הוספת ילד"_s},
+               PlaceholderPage::tabBody(u"יומן ילד"_s, u"JournalScreen"_s));
+    QWidget *listPage = this->listPage();
 
     auto *sortRow = new QHBoxLayout;
     auto *sortLabel = new QLabel(u"מיון:"_s, listPage);
@@ -169,52 +95,31 @@ OwnerChildrenTab::OwnerChildrenTab(OwnerHomeScreen *home, QWidget *parent) : QWi
             m_home->people()->setGroupChildrenByClass(!m_home->people()->groupChildrenByClass());
     });
     sortRow->addWidget(m_group);
-    listColumn->addLayout(sortRow);
-
-    QScrollArea *scroll = staff_views::scrollingList(u"ChildrenList"_s, 900, &m_list);
-    scroll->setParent(listPage);
-    scroll->widget()->layout()->setContentsMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::l);
-    listColumn->addWidget(scroll, 1);
-    staff_views::onRefreshKey(listPage, [this] {
-        if (m_home && m_home->owner())
-            m_home->owner()->loadChildren();
-    });
-    m_segments->addWidget(listPage);
-    // The child journal is a screen of its own, not built yet.
-    m_segments->addWidget(PlaceholderPage::tabBody(u"יומן ילד"_s, u"JournalScreen"_s));
-    column->addWidget(m_segments, 1);
-    m_body->addWidget(content);
-
-    if (home) {
-        connect(home->people(), &OwnerPeopleState::changed, this, [this] { scheduleRebuild(); });
-        if (home->owner())
-            connect(home->owner(), &OwnerProvider::changed, this, [this] { scheduleRebuild(); });
-    }
+    listColumn()->insertLayout(1, sortRow);
     rebuild();
 }
 
-QPushButton *OwnerChildrenTab::segmentButton(int segment) const
+void OwnerChildrenTab::setSegment(int segment)
 {
-    return segment == 0 || segment == 1 ? m_segmentButtons[segment] : nullptr;
+    m_home->people()->setChildrenTabSegment(segment);
 }
 
+void OwnerChildrenTab::setSearch(const QString &text)
+{
+    m_home->people()->setChildrenSearch(text);
+}
+
+QCoro::Task<> OwnerChildrenTab::reload()
+{
+    if (m_home && m_home->owner())
+        co_await m_home->owner()->loadChildren();
+}
 QPushButton *OwnerChildrenTab::sortButton(const QString &sortBy) const
 {
     for (QPushButton *button : m_sortButtons)
         if (button->property("sortKey").toString() == sortBy)
             return button;
     return nullptr;
-}
-
-void OwnerChildrenTab::scheduleRebuild()
-{
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_rebuildPending)
-            rebuild();
-    });
 }
 
 void OwnerChildrenTab::rebuild()
@@ -225,21 +130,14 @@ void OwnerChildrenTab::rebuild()
     OwnerProvider *owner = m_home->owner();
     const OwnerPeopleState *state = m_home->people();
     const QList<Child> all = owner ? owner->children() : QList<Child>();
-    m_body->setCurrentIndex(owner && owner->isLoading() && all.isEmpty() ? 0 : 1);
-    const int segment = state->childrenTabSegment() == 1 ? 1 : 0;
-    m_segments->setCurrentIndex(segment);
-    for (int i = 0; i < 2; ++i)
-        m_segmentButtons[i]->setChecked(i == segment);
+    showFrame(owner && owner->isLoading() && all.isEmpty(), state->childrenTabSegment() == 1 ? 1 : 0,
+              state->childrenSearch());
     for (QPushButton *button : m_sortButtons)
         button->setChecked(button->property("sortKey").toString() == state->childrenSortBy());
     const bool grouped = state->groupChildrenByClass();
     m_group->setChecked(grouped);
     m_group->setIcon(
         appIcon(grouped ? u"category"_s : u"people"_s, QColor::fromRgba(grouped ? AppTheme::kMain : AppTheme::kMuted)));
-    if (m_search->text() != state->childrenSearch()) {
-        const QSignalBlocker blocker(m_search);
-        m_search->setText(state->childrenSearch());
-    }
 
     staff_views::clearLayout(m_list);
     QWidget *host = m_list->parentWidget();
@@ -280,7 +178,7 @@ void OwnerChildrenTab::rebuild()
 QWidget *OwnerChildrenTab::cardFor(const Child &child, QWidget *parent)
 {
     const QPointer<OwnerChildrenTab> self(this);
-    auto *card = new TapCard(
+    QWidget *card = tapCard(
         [self, child] {
             if (self)
                 self->handleChildAction(u"view"_s, child);
@@ -331,37 +229,13 @@ QWidget *OwnerChildrenTab::cardFor(const Child &child, QWidget *parent)
     }
     row->addLayout(texts, 1);
 
-    auto *menuButton = new QToolButton(card);
-    menuButton->setObjectName(u"ChildMenuButton"_s);
-    menuButton->setIcon(appIcon(u"menu"_s, QColor::fromRgba(AppTheme::kMuted)));
-    menuButton->setAutoRaise(true);
-    menuButton->setToolTip(u"פעולות"_s);
-    menuButton->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(menuButton);
-    menu->setObjectName(u"ChildMenu"_s);
-    for (const MenuItem &item : childMenu()) {
-        QAction *action = menu->addAction(item.label);
-        action->setData(item.value);
-        if (item.danger)
-            action->setIcon(appIcon(u"delete"_s, QColor::fromRgba(AppTheme::kError)));
-        const QString value = item.value;
-        connect(action, &QAction::triggered, this, [self, value, child] {
-            if (self)
-                self->handleChildAction(value, child);
-        });
-    }
-    menuButton->setMenu(menu);
-    row->addWidget(menuButton, 0, Qt::AlignTop);
+    row->addWidget(menuButton(u"Child"_s, childMenu(), card,
+                              [self, child](const QString &value) {
+                                  if (self)
+                                      self->handleChildAction(value, child);
+                              }),
+                   0, Qt::AlignTop);
     return card;
-}
-
-QList<QWidget *> OwnerChildrenTab::cards() const
-{
-    QList<QWidget *> out;
-    for (int i = 0; i < m_list->count(); ++i)
-        if (QWidget *widget = m_list->itemAt(i)->widget(); widget && widget->objectName() == u"AttendanceCard")
-            out.append(widget);
-    return out;
 }
 
 QStringList OwnerChildrenTab::groupTitles() const
@@ -371,18 +245,6 @@ QStringList OwnerChildrenTab::groupTitles() const
         if (QWidget *widget = m_list->itemAt(i)->widget(); widget && widget->objectName() == u"ChildrenGroupHeader")
             out.append(widget->findChild<QLabel *>(u"ChildrenGroupTitle"_s)->text());
     return out;
-}
-
-QCoro::Task<> OwnerChildrenTab::openAndReload(QString screen, QString title, QVariant arguments)
-{
-    const QPointer<OwnerChildrenTab> self(this);
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        co_return;
-    const QVariant result =
-        co_await navigator->push(owner_screens::create(screen, title, arguments), RouteSettings(screen, arguments));
-    if (self && result.toBool() && m_home && m_home->owner())
-        co_await m_home->owner()->loadChildren();
 }
 
 QCoro::Task<> OwnerChildrenTab::handleChildAction(QString action, Child child)

@@ -6,33 +6,21 @@
 // children the owner's data holder last loaded.
 
 #include "models/child.h"
+#include "screens/owner/owner_people_tab.h"
 
-#include <QCoro/QCoroTask>
-#include <QPointer>
-#include <QWidget>
-
-class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace nuvela {
 
-class OwnerHomeScreen;
-
-class OwnerChildrenTab : public QWidget {
+class OwnerChildrenTab : public OwnerPeopleTab {
     Q_OBJECT
 public:
     explicit OwnerChildrenTab(OwnerHomeScreen *home, QWidget *parent = nullptr);
 
-    QLineEdit *searchField() const { return m_search; }
-    QPushButton *segmentButton(int segment) const;
     QPushButton *sortButton(const QString &sortBy) const;
     QToolButton *groupButton() const { return m_group; }
-    QPushButton *addButton() const { return m_add; }
-    // The cards and group titles shown now, in order.
-    QList<QWidget *> cards() const;
+    // The group titles shown now, in order.
     QStringList groupTitles() const;
 
     // Runs a card menu's action ("edit", "view", "invite_parent", "health",
@@ -40,22 +28,17 @@ public:
     QCoro::Task<> handleChildAction(QString action, Child child);
     QCoro::Task<> inviteParentForChild(Child child);
 
-private:
-    void scheduleRebuild();
-    void rebuild();
-    QWidget *cardFor(const Child &child, QWidget *parent);
-    QCoro::Task<> openAndReload(QString screen, QString title, QVariant arguments);
+protected:
+    void rebuild() override;
+    void setSegment(int segment) override;
+    void setSearch(const QString &text) override;
+    QCoro::Task<> reload() override;
 
-    QPointer<OwnerHomeScreen> m_home;
-    bool m_rebuildPending = false;
-    QStackedWidget *m_body = nullptr; // loading, content
-    QStackedWidget *m_segments = nullptr; // list, journal
-    QPushButton *m_segmentButtons[2] = {nullptr, nullptr};
-    QLineEdit *m_search = nullptr;
-    QPushButton *m_add = nullptr;
+private:
+    QWidget *cardFor(const Child &child, QWidget *parent);
+
     QList<QPushButton *> m_sortButtons;
     QToolButton *m_group = nullptr;
-    QVBoxLayout *m_list = nullptr;
 };
 
 } // namespace nuvela

@@ -60,7 +60,7 @@ QLabel *caption(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setProperty("textStyle", u"bodySmall"_s);
-    label->setStyleSheet(u"color: #8896A6; padding: 2px 16px;"_s);
+    AppTheme::setStyle(label, u"color: @muted; padding: 2px 16px;"_s);
     return label;
 }
 
@@ -71,9 +71,10 @@ OwnerDrawer::OwnerDrawer(OwnerHomeScreen *home, QWidget *parent) : QWidget(paren
     setObjectName(u"OwnerDrawer"_s);
     setAttribute(Qt::WA_StyledBackground);
     // One sheet for every row: the drawer is rebuilt at each change of the data.
-    setStyleSheet(u"#OwnerDrawer, #OwnerDrawerContent, QScrollArea#OwnerDrawerScroll { background: white; }"
-                  " #OwnerDrawerItem:hover, #OwnerDrawerItem:focus, #OwnerDrawerGroupHeader:hover,"
-                  " #OwnerDrawerGroupHeader:focus { background: #EEF3F6; border-radius: 6px; }"_s);
+    AppTheme::setStyle(this,
+                       u"#OwnerDrawer, #OwnerDrawerContent, QScrollArea#OwnerDrawerScroll { background: white; }"
+                       " #OwnerDrawerItem:hover, #OwnerDrawerItem:focus, #OwnerDrawerGroupHeader:hover,"
+                       " #OwnerDrawerGroupHeader:focus { background: @mainTint; border-radius: 6px; }"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -97,7 +98,7 @@ QWidget *OwnerDrawer::divider()
     auto *line = new QFrame(m_content);
     line->setObjectName(u"OwnerDrawerDivider"_s);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(u"color: #EDF2F7; margin: 4px 0;"_s);
+    AppTheme::setStyle(line, u"color: @divider; margin: 4px 0;"_s);
     return line;
 }
 
@@ -158,7 +159,8 @@ QWidget *OwnerDrawer::buildRow(const owner_home::DrawerRow &row)
         return group;
     }
     const qint64 badge = row.unreadBadge ? unreadCount() : 0;
-    const std::optional<QColor> color = row.danger ? std::optional<QColor>(QColor(0xD32F2F)) : std::nullopt;
+    const std::optional<QColor> color =
+        row.danger ? std::optional<QColor>(QColor(AppTheme::kErrorStrong)) : std::nullopt;
     auto *item = new OwnerDrawerItem(row.icon, row.label, badge, color, m_content);
     if (row.unreadBadge)
         m_badgeItems.append(item);
@@ -242,10 +244,10 @@ void OwnerDrawer::rebuild()
         header.logoUrl = auth->daycareLogoUrl().value_or(QString());
         header.photoUrl = auth->ownerProfilePhotoUrl().value_or(auth->employeeProfilePhotoUrl().value_or(QString()));
     }
-    m_headerTitle = owner_home::ownerDaycareTitle(
-        auth ? auth->daycareName() : std::nullopt,
-        owner && owner->dashboard() ? owner->dashboard()->storeName : std::nullopt,
-        owner && owner->settings() ? owner->settings()->daycareName : std::nullopt);
+    m_headerTitle =
+        owner_home::ownerDaycareTitle(auth ? auth->daycareName() : std::nullopt,
+                                      owner && owner->dashboard() ? owner->dashboard()->storeName : std::nullopt,
+                                      owner && owner->settings() ? owner->settings()->daycareName : std::nullopt);
     header.title = m_headerTitle;
     header.subtitle = u"מנהל/ת מעון"_s;
     if (type == UserType::owner || type == UserType::employee)
@@ -255,8 +257,9 @@ void OwnerDrawer::rebuild()
 
     // 2. The manager's own clock, when it is not in the app bar.
     if (home->ownClockInDrawer()) {
-        auto *clock = new OwnerDrawerItem(u"timer_1"_s, u"🪪 שעון נוכחות והדפסת כרטיס (הפרופיל שלי כעובד/ת)"_s, 0,
-                                          std::nullopt, m_content);
+        auto *clock = new OwnerDrawerItem(
+            u"timer_1"_s, u"🪪 שעון נוכחות והדפסת כרטיס (הפרופיל שלי כעובד/ת)"_s,
+            0, std::nullopt, m_content);
         onTap(clock, [](OwnerHomeScreen *home) { home->openManagerSelfEmployeeClock(); });
         m_list->addWidget(clock);
         m_list->addWidget(divider());
@@ -279,8 +282,7 @@ void OwnerDrawer::rebuild()
 
     // 4. The assistant.
     auto *assistant = new OwnerDrawerItem(u"ai"_s, u"✨ תמריל — עוזרת AI"_s, 0, std::nullopt, m_content);
-    onTap(assistant,
-          [](OwnerHomeScreen *home) { home->openPage(u"AiAssistantScreen"_s, u"תמריל — עוזרת AI"_s); });
+    onTap(assistant, [](OwnerHomeScreen *home) { home->openPage(u"AiAssistantScreen"_s, u"תמריל — עוזרת AI"_s); });
     m_list->addWidget(assistant);
 
     // 5. The module entries.
@@ -315,8 +317,8 @@ void OwnerDrawer::rebuild()
                 break;
             }
             case Kind::module: {
-                auto *item = new OwnerDrawerItem(uiLayoutIconName(node.iconKey), node.label, 0, std::nullopt,
-                                                 m_content);
+                auto *item =
+                    new OwnerDrawerItem(uiLayoutIconName(node.iconKey), node.label, 0, std::nullopt, m_content);
                 const QString id = node.moduleId;
                 onTap(item, [id](OwnerHomeScreen *home) { home->handleOwnerModuleTap(id); });
                 addModuleEntry(item);
@@ -332,8 +334,8 @@ void OwnerDrawer::rebuild()
     for (const auto &[label, screen, title] :
          {std::tuple{u"📋 יומן שגיאות (מכשיר זה)"_s, u"LocalErrorLogScreen"_s, u"יומן שגיאות"_s},
           std::tuple{u"📤 שלח לוג מלא לתמיכה"_s, u"AppLogsScreen"_s, u"שליחת לוג לתמיכה"_s}}) {
-        auto *item = new OwnerDrawerItem(screen == u"AppLogsScreen" ? u"open_in_new"_s : u"document_text"_s, label,
-                                         0, std::nullopt, m_content);
+        auto *item = new OwnerDrawerItem(screen == u"AppLogsScreen" ? u"open_in_new"_s : u"document_text"_s, label, 0,
+                                         std::nullopt, m_content);
         onTap(item, [screen, title](OwnerHomeScreen *home) { home->openPage(screen, title); });
         m_list->addWidget(item);
     }

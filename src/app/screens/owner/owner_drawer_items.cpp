@@ -37,7 +37,7 @@ QPixmap iconWithBadge(const QIcon &icon, const QString &badge, qreal ratio)
         const int w = std::max(14, QFontMetrics(font).horizontalAdvance(badge) + 6);
         const QRectF pill(side - w, 0, w, 14);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xE53935));
+        p.setBrush(QColor(AppTheme::kCounterSick));
         p.drawRoundedRect(pill, 7, 7);
         p.setPen(Qt::white);
         p.drawText(pill, Qt::AlignCenter, badge);
@@ -49,7 +49,10 @@ QPixmap iconWithBadge(const QIcon &icon, const QString &badge, qreal ratio)
 
 OwnerDrawerItem::OwnerDrawerItem(const QString &iconName, const QString &label, qint64 badgeCount,
                                  std::optional<QColor> color, QWidget *parent)
-    : QWidget(parent), m_label(label), m_iconName(iconName), m_badge(owner_home::badgeText(badgeCount)),
+    : QWidget(parent),
+      m_label(label),
+      m_iconName(iconName),
+      m_badge(owner_home::badgeText(badgeCount)),
       m_color(std::move(color))
 {
     setObjectName(u"OwnerDrawerItem"_s);
@@ -70,7 +73,7 @@ OwnerDrawerItem::OwnerDrawerItem(const QString &iconName, const QString &label, 
     text->setObjectName(u"OwnerDrawerItemLabel"_s);
     text->setProperty("textStyle", u"bodyMedium"_s);
     if (m_color)
-        text->setStyleSheet(u"color: %1;"_s.arg(m_color->name()));
+        AppTheme::setStyle(text, u"color: %1;"_s.arg(m_color->name()));
     row->addWidget(text, 1);
 }
 
@@ -106,7 +109,8 @@ void OwnerDrawerItem::keyPressEvent(QKeyEvent *event)
 }
 
 OwnerDrawerGroup::OwnerDrawerGroup(const QString &iconName, const QString &title, QWidget *parent)
-    : QWidget(parent), m_title(title)
+    : QWidget(parent),
+      m_title(title)
 {
     setObjectName(u"OwnerDrawerGroup"_s);
     auto *column = new QVBoxLayout(this);

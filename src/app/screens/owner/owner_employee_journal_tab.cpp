@@ -39,7 +39,6 @@ using layouts::wrappedLabel;
 using staff_views::clearLayout;
 
 constexpr int kDaysBack = 14;
-constexpr QRgb kChildLine = 0xFF00695C; // dark teal
 
 QString textOf(const QJsonValue &value)
 {
@@ -91,7 +90,7 @@ QPushButton *filledButton(const QString &label, const QString &name, QWidget *pa
     AppTheme::setStyle(button,
                        u"QPushButton { background: @main; color: white; border: none; border-radius: 18px;"
                        u" padding: 10px 18px; font-size: @fs(14); }"
-                       u" QPushButton:disabled { background: #C5D4DD; }"_s);
+                       u" QPushButton:disabled { background: @buttonDisabled; }"_s);
     return button;
 }
 
@@ -632,7 +631,7 @@ void OwnerEmployeeJournalTab::rebuildWork()
         auto *row = new QHBoxLayout(card);
         auto *icon = new QLabel(card);
         icon->setPixmap(appIcon(u"note_add"_s, QColor::fromRgba(AppTheme::kMain)).pixmap(22, 22));
-        icon->setStyleSheet(u"border: none;"_s);
+        AppTheme::setStyle(icon, u"border: none;"_s);
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -648,7 +647,8 @@ void OwnerEmployeeJournalTab::rebuildWork()
         if (!childName.isEmpty()) {
             QLabel *child = wrappedLabel(
                 u"ילד: "_s + childName,
-                u"color: %1; font-size: @fs(12); border: none;"_s.arg(QColor::fromRgba(kChildLine).name()), card);
+                u"color: %1; font-size: @fs(12); border: none;"_s.arg(QColor::fromRgba(AppTheme::kOnTheWayText).name()),
+                card);
             child->setObjectName(u"JournalEntryChild"_s);
             texts->addWidget(child);
         }
@@ -685,7 +685,7 @@ void OwnerEmployeeJournalTab::rebuildNotes()
         auto *icon = new QLabel(card);
         icon->setPixmap(appIcon(u"document_text"_s, QColor::fromRgba(archived ? AppTheme::kMuted : AppTheme::kMain))
                             .pixmap(22, 22));
-        icon->setStyleSheet(u"border: none;"_s);
+        AppTheme::setStyle(icon, u"border: none;"_s);
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);

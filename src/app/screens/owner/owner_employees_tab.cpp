@@ -34,42 +34,14 @@ namespace nuvela {
 
 namespace {
 
-struct MenuItem {
-    QString value;
-    QString label;
-    bool danger = false;
-};
-
-const QList<MenuItem> &employeeMenu()
+const QList<OwnerPeopleTab::MenuItem> &employeeMenu()
 {
-    static const QList<MenuItem> items{
+    static const QList<OwnerPeopleTab::MenuItem> items{
         {u"edit"_s, u"עריכה"_s},        {u"view"_s, u"צפייה בפרטים"_s},  {u"documents"_s, u"מסמכים"_s},
         {u"attendance"_s, u"נוכחות"_s}, {u"delete"_s, u"מחיקה"_s, true},
     };
     return items;
 }
-
-class TapCard : public QFrame {
-public:
-    TapCard(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap))
-    {
-        setObjectName(u"AttendanceCard"_s);
-        setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(
-            this, u"#AttendanceCard { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        QFrame::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 QLabel *tag(const QString &text, const QString &name, const QString &colorToken, QWidget *parent)
 {
@@ -81,44 +53,17 @@ QLabel *tag(const QString &text, const QString &name, const QString &colorToken,
 
 } // namespace
 
-OwnerEmployeesTab::OwnerEmployeesTab(OwnerHomeScreen *home, QWidget *parent) : QWidget(parent), m_home(home)
+OwnerEmployeesTab::OwnerEmployeesTab(OwnerHomeScreen *home, QWidget *parent) : OwnerPeopleTab(home, parent)
 {
     setObjectName(u"OwnerEmployeesTab"_s);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_body = new QStackedWidget(this);
-    outer->addWidget(m_body);
-
-    auto *loading = new QWidget(m_body);
-    loading->setObjectName(u"EmployeesTabLoading"_s);
-    auto *center = new QVBoxLayout(loading);
-    center->addStretch();
-    center->addWidget(new ProgressRing(36, 3, loading), 0, Qt::AlignCenter);
-    center->addStretch();
-    m_body->addWidget(loading);
-
-    auto *content = new QWidget(m_body);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, 0);
-    column->setSpacing(AppTheme::Space::s);
-    QFrame *bar = owner_people_ui::segmentBar(content);
-    const QString labels[2] = {u"רשימת עובדים"_s, u"יומן עובד"_s};
-    for (int i = 0; i < 2; ++i) {
-        m_segmentButtons[i] =
-            owner_people_ui::segmentButton(labels[i], u"EmployeesSegment_"_s + QString::number(i), bar);
-        bar->layout()->addWidget(m_segmentButtons[i]);
-        connect(m_segmentButtons[i], &QPushButton::clicked, this, [this, i] {
-            if (m_home)
-                m_home->people()->setEmployeesTabSegment(i);
-        });
-    }
-    column->addWidget(bar);
-
-    m_segments = new QStackedWidget(content);
-    auto *listPage = new QWidget(m_segments);
-    auto *listColumn = new QVBoxLayout(listPage);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(AppTheme::Space::s);
+    buildFrame({u"Employees"_s,
+                {u"רשימת עובדים"_s, u"יומן עובד"_s},
+                {},
+                u"חיפוש עובדים..."_s,
+                u"EmployeeFormScreen"_s,
+                u"הוספת עובד"_s},
+               new OwnerEmployeeJournalTab(home ? home->owner() : nullptr));
+    QWidget *listPage = this->listPage();
 
     auto *chipScroll = new QScrollArea(listPage);
     chipScroll->setObjectName(u"EmploymentChips"_s);
@@ -151,50 +96,25 @@ OwnerEmployeesTab::OwnerEmployeesTab(OwnerHomeScreen *home, QWidget *parent) : Q
     chipRow->addStretch();
     chipScroll->setWidget(chipHost);
     chipScroll->setFixedHeight(chipHost->sizeHint().height() + 12);
-    listColumn->addWidget(chipScroll);
-
-    auto *searchRow = new QHBoxLayout;
-    m_search = owner_people_ui::searchField(u"EmployeesSearch"_s, u"חיפוש עובדים..."_s, listPage);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (m_home)
-            m_home->people()->setEmployeesSearch(text);
-    });
-    searchRow->addWidget(m_search, 1);
-    m_add = new QPushButton(appIcon(u"add_circle"_s, QColor(Qt::white)), u"חדש"_s, listPage);
-    m_add->setObjectName(u"EmployeesAdd"_s);
-    m_add->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(m_add,
-                       u"QPushButton { background: @main; color: white; border: none; border-radius: 12px;"
-                       " padding: 8px 14px; font-size: @fs(14); }"_s);
-    connect(m_add, &QPushButton::clicked, this,
-            [this] { openAndReload(u"EmployeeFormScreen"_s, u"הוספת עובד"_s, QVariant()); });
-    searchRow->addWidget(m_add);
-    listColumn->addLayout(searchRow);
-
-    QScrollArea *scroll = staff_views::scrollingList(u"EmployeesList"_s, 900, &m_list);
-    scroll->setParent(listPage);
-    scroll->widget()->layout()->setContentsMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::l);
-    listColumn->addWidget(scroll, 1);
-    staff_views::onRefreshKey(listPage, [this] {
-        if (m_home && m_home->owner())
-            m_home->owner()->loadEmployees();
-    });
-    m_segments->addWidget(listPage);
-    m_segments->addWidget(new OwnerEmployeeJournalTab(home ? home->owner() : nullptr, m_segments));
-    column->addWidget(m_segments, 1);
-    m_body->addWidget(content);
-
-    if (home) {
-        connect(home->people(), &OwnerPeopleState::changed, this, [this] { scheduleRebuild(); });
-        if (home->owner())
-            connect(home->owner(), &OwnerProvider::changed, this, [this] { scheduleRebuild(); });
-    }
+    listColumn()->insertWidget(0, chipScroll);
     rebuild();
 }
 
-QPushButton *OwnerEmployeesTab::segmentButton(int segment) const
+void OwnerEmployeesTab::setSegment(int segment)
 {
-    return segment == 0 || segment == 1 ? m_segmentButtons[segment] : nullptr;
+    m_home->people()->setEmployeesTabSegment(segment);
+}
+
+void OwnerEmployeesTab::setSearch(const QString &text)
+{
+    m_home->people()->setEmployeesSearch(text);
+}
+
+// Every reload here keeps the stored employment filter.
+QCoro::Task<> OwnerEmployeesTab::reload()
+{
+    if (m_home && m_home->owner())
+        co_await m_home->owner()->loadEmployees();
 }
 
 QPushButton *OwnerEmployeesTab::chip(const QString &key) const
@@ -205,17 +125,6 @@ QPushButton *OwnerEmployeesTab::chip(const QString &key) const
     return nullptr;
 }
 
-void OwnerEmployeesTab::scheduleRebuild()
-{
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_rebuildPending)
-            rebuild();
-    });
-}
-
 void OwnerEmployeesTab::rebuild()
 {
     m_rebuildPending = false;
@@ -224,20 +133,13 @@ void OwnerEmployeesTab::rebuild()
     OwnerProvider *owner = m_home->owner();
     const OwnerPeopleState *state = m_home->people();
     const QList<Employee> all = owner ? owner->employees() : QList<Employee>();
-    m_body->setCurrentIndex(owner && owner->isLoading() && all.isEmpty() ? 0 : 1);
-    const int segment = state->employeesTabSegment() == 1 ? 1 : 0;
-    m_segments->setCurrentIndex(segment);
-    for (int i = 0; i < 2; ++i)
-        m_segmentButtons[i]->setChecked(i == segment);
+    showFrame(owner && owner->isLoading() && all.isEmpty(), state->employeesTabSegment() == 1 ? 1 : 0,
+              state->employeesSearch());
     const QMap<QString, qint64> counts = owner ? owner->employmentStatusCounts() : QMap<QString, qint64>();
     const QString filter = owner ? owner->employmentStatusFilter() : u"active"_s;
     for (int i = 0; i < m_chips.size(); ++i) {
         m_chips.at(i)->setText(owner_people::employmentChipText(owner_people::employmentChips().at(i), counts));
         m_chips.at(i)->setChecked(m_chips.at(i)->property("statusKey").toString() == filter);
-    }
-    if (m_search->text() != state->employeesSearch()) {
-        const QSignalBlocker blocker(m_search);
-        m_search->setText(state->employeesSearch());
     }
 
     staff_views::clearLayout(m_list);
@@ -259,7 +161,7 @@ void OwnerEmployeesTab::rebuild()
 QWidget *OwnerEmployeesTab::cardFor(const Employee &employee, QWidget *parent)
 {
     const QPointer<OwnerEmployeesTab> self(this);
-    auto *card = new TapCard(
+    QWidget *card = tapCard(
         [self, employee] {
             if (self)
                 self->handleEmployeeAction(u"view"_s, employee);
@@ -322,50 +224,13 @@ QWidget *OwnerEmployeesTab::cardFor(const Employee &employee, QWidget *parent)
     }
     row->addLayout(texts, 1);
 
-    auto *menuButton = new QToolButton(card);
-    menuButton->setObjectName(u"EmployeeMenuButton"_s);
-    menuButton->setIcon(appIcon(u"menu"_s, QColor::fromRgba(AppTheme::kMuted)));
-    menuButton->setAutoRaise(true);
-    menuButton->setToolTip(u"פעולות"_s);
-    menuButton->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(menuButton);
-    menu->setObjectName(u"EmployeeMenu"_s);
-    for (const MenuItem &item : employeeMenu()) {
-        QAction *action = menu->addAction(item.label);
-        action->setData(item.value);
-        if (item.danger)
-            action->setIcon(appIcon(u"delete"_s, QColor::fromRgba(AppTheme::kError)));
-        const QString value = item.value;
-        connect(action, &QAction::triggered, this, [self, value, employee] {
-            if (self)
-                self->handleEmployeeAction(value, employee);
-        });
-    }
-    menuButton->setMenu(menu);
-    row->addWidget(menuButton, 0, Qt::AlignTop);
+    row->addWidget(menuButton(u"Employee"_s, employeeMenu(), card,
+                              [self, employee](const QString &value) {
+                                  if (self)
+                                      self->handleEmployeeAction(value, employee);
+                              }),
+                   0, Qt::AlignTop);
     return card;
-}
-
-QList<QWidget *> OwnerEmployeesTab::cards() const
-{
-    QList<QWidget *> out;
-    for (int i = 0; i < m_list->count(); ++i)
-        if (QWidget *widget = m_list->itemAt(i)->widget(); widget && widget->objectName() == u"AttendanceCard")
-            out.append(widget);
-    return out;
-}
-
-QCoro::Task<> OwnerEmployeesTab::openAndReload(QString screen, QString title, QVariant arguments)
-{
-    const QPointer<OwnerEmployeesTab> self(this);
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        co_return;
-    const QVariant result =
-        co_await navigator->push(owner_screens::create(screen, title, arguments), RouteSettings(screen, arguments));
-    // Every reload here keeps the stored employment filter.
-    if (self && result.toBool() && m_home && m_home->owner())
-        co_await m_home->owner()->loadEmployees();
 }
 
 QCoro::Task<> OwnerEmployeesTab::handleEmployeeAction(QString action, Employee employee)

@@ -67,7 +67,10 @@ QToolButton *barButton(const QString &iconName, const QString &tooltip, QWidget 
 } // namespace
 
 OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_owner(owner), m_navModuleIds(owner_home::defaultTabIds())
+    : QWidget(parent),
+      m_auth(auth),
+      m_owner(owner),
+      m_navModuleIds(owner_home::defaultTabIds())
 {
     setObjectName(u"OwnerHomeScreen"_s);
     // The measuring hook (NUVELA_BENCH_EXIT_AFTER) counts the home once its
@@ -83,9 +86,10 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
     m_permanentSlot->setFixedWidth(kDrawerWidth);
     m_permanentSlot->setAttribute(Qt::WA_StyledBackground);
     // A slight elevation: a line on the side that faces the body.
-    m_permanentSlot->setStyleSheet(layoutDirection() == Qt::RightToLeft
-                                       ? u"#OwnerPermanentDrawer { border-left: 1px solid #E2E8F0; }"_s
-                                       : u"#OwnerPermanentDrawer { border-right: 1px solid #E2E8F0; }"_s);
+    AppTheme::setStyle(m_permanentSlot,
+                       layoutDirection() == Qt::RightToLeft
+                           ? u"#OwnerPermanentDrawer { border-left: 1px solid @border; }"_s
+                           : u"#OwnerPermanentDrawer { border-right: 1px solid @border; }"_s);
     auto *slotLayout = new QVBoxLayout(m_permanentSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     m_row->addWidget(m_permanentSlot);
@@ -149,10 +153,10 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
     m_bottomNav = new QWidget(this);
     m_bottomNav->setObjectName(u"OwnerBottomNav"_s);
     m_bottomNav->setAttribute(Qt::WA_StyledBackground);
-    m_bottomNav->setStyleSheet(
-        u"#OwnerBottomNav { background: white; border-top: 1px solid #E2E8F0; }"
-        " #OwnerBottomNav QToolButton { border: none; color: #8896A6; padding: 4px 2px; }"
-        " #OwnerBottomNav QToolButton:checked { color: #7C9EB2; font-weight: 600; }"_s);
+    AppTheme::setStyle(m_bottomNav,
+                       u"#OwnerBottomNav { background: white; border-top: 1px solid @border; }"
+                       " #OwnerBottomNav QToolButton { border: none; color: @muted; padding: 4px 2px; }"
+                       " #OwnerBottomNav QToolButton:checked { color: @main; font-weight: 600; }"_s);
     m_bottomNavRow = new QHBoxLayout(m_bottomNav);
     m_bottomNavRow->setContentsMargins(4, 2, 4, 2);
     m_bottomNavRow->setSpacing(0);
@@ -257,7 +261,7 @@ bool OwnerHomeScreen::actingSupport() const
 bool OwnerHomeScreen::isManagerStaff() const
 {
     return m_auth && m_auth->userType() == UserType::employee && m_auth->isManager()
-           && m_auth->employeeRecordId().has_value();
+        && m_auth->employeeRecordId().has_value();
 }
 
 bool OwnerHomeScreen::ownClockInAppBar() const

@@ -33,8 +33,6 @@ namespace {
 enum Page { kLoadingPage, kErrorPage, kEmptyPage, kListPage };
 const QString kTitle = u"משתמשים נעולים"_s;
 constexpr int kMaxListWidth = 720;
-constexpr QRgb kBlockRed = 0xFFD32F2F;
-constexpr QRgb kTimerOrange = 0xFFF57C00;
 
 } // namespace
 
@@ -196,7 +194,7 @@ void OwnerLockoutsScreen::render()
 QWidget *OwnerLockoutsScreen::row(const QJsonObject &lockout)
 {
     const bool manual = biometric_admin::isManualBlock(lockout);
-    const QColor color = QColor::fromRgb(manual ? kBlockRed : kTimerOrange);
+    const QColor color = QColor::fromRgb(manual ? AppTheme::kErrorStrong : AppTheme::kCounterLate);
     auto *card = new QFrame;
     card->setObjectName(u"LockoutRow"_s);
     AppTheme::setStyle(card,
@@ -221,7 +219,7 @@ QWidget *OwnerLockoutsScreen::row(const QJsonObject &lockout)
     const QString until = biometric_admin::untilLabel(lockout, Clock::instance().now());
     auto *state = new QLabel(biometric_admin::userTypeLabel(lockout.value(u"user_type"_s)) + u" · "_s + until, card);
     state->setObjectName(u"LockoutState"_s);
-    state->setStyleSheet(u"color: %1;"_s.arg(color.name()));
+    AppTheme::setStyle(state, u"color: %1;"_s.arg(color.name()));
     biometric_views::alignToStart(state);
     texts->addWidget(state);
     const QString reason = safeString(lockout.value(u"lock_reason"_s)).value_or(QString());

@@ -11,6 +11,7 @@
 #include "screens/owner/child_documents_screen.h"
 #include "screens/owner/child_form_screen.h"
 #include "screens/owner/child_health_screen.h"
+#include "screens/owner/children_report_screen.h"
 #include "screens/owner/classes_screen.h"
 #include "screens/owner/contracts_screen.h"
 #include "screens/owner/employee_attendance_screen.h"
@@ -18,6 +19,8 @@
 #include "screens/owner/employee_documents_screen.h"
 #include "screens/owner/employee_form_screen.h"
 #include "screens/owner/employment_calc_screen.h"
+#include "screens/owner/excel_import_screen.h"
+#include "screens/owner/form_parity_screen.h"
 #include "screens/owner/gallery_screen.h"
 #include "screens/owner/invitations_screen.h"
 #include "screens/owner/leave_requests_screen.h"
@@ -160,6 +163,15 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
         AppScope *scope = AppScope::current();
         return new LeaveRequestsScreen(scope ? scope->owner() : nullptr);
     }
+    if (screen == u"ExcelImportScreen"_s || screen == u"ChildrenReportScreen"_s) {
+        AppScope *scope = AppScope::current();
+        OwnerProvider *owner = scope ? scope->owner() : nullptr;
+        if (screen == u"ExcelImportScreen"_s)
+            return new ExcelImportScreen(owner);
+        return new ChildrenReportScreen(owner);
+    }
+    if (screen == u"FormParityScreen"_s)
+        return new FormParityScreen;
     if (screen == u"WorkHoursApprovalScreen"_s)
         return new WorkHoursApprovalScreen(WorkHoursApprovalScreen::argumentsFrom(arguments));
     auto *page = new PlaceholderPage(title);

@@ -129,7 +129,7 @@ QrGenerateScreen::QrGenerateScreen(AuthProvider *auth, OwnerProvider *owner, QWi
     cardColumn->addWidget(m_name);
     m_code = new QrCodeView(card);
     cardColumn->addWidget(m_code, 0, Qt::AlignCenter);
-    auto *caption = styled(u"הורה סורק את הקוד בכניסה וביציאה"_s, u"color: #757575; font-size: @fs(13);"_s, card);
+    auto *caption = styled(u"הורה סורק את הקוד בכניסה וביציאה"_s, u"color: @greyText; font-size: @fs(13);"_s, card);
     caption->setAlignment(Qt::AlignCenter);
     cardColumn->addWidget(caption);
     shownColumn->addWidget(card);
@@ -143,14 +143,14 @@ QrGenerateScreen::QrGenerateScreen(AuthProvider *auth, OwnerProvider *owner, QWi
     shownColumn->addWidget(m_share);
     auto *hint = new QFrame(shown);
     hint->setObjectName(u"QrHint"_s);
-    AppTheme::setStyle(hint, u"#QrHint { background: #E3F2FD; border-radius: 12px; }"_s);
+    AppTheme::setStyle(hint, u"#QrHint { background: @offlineTint; border-radius: 12px; }"_s);
     auto *hintRow = new QHBoxLayout(hint);
     auto *hintIcon = new QLabel(hint);
     hintIcon->setPixmap(appIcon(u"info_circle"_s, QColor(AppTheme::kOfflineBlue)).pixmap(20, 20));
     hintRow->addWidget(hintIcon, 0, Qt::AlignTop);
     hintRow->addWidget(
         styled(u"ניתן להדפיס את הקוד ולצרף לתיק הילד. סריקה במסך \"סריקת QR\" תסמן כניסה או יציאה אוטומטית."_s,
-               u"color: #0D47A1; font-size: @fs(12);"_s, hint),
+               u"color: @sendSheetTitle; font-size: @fs(12);"_s, hint),
         1);
     shownColumn->addWidget(hint);
     shownColumn->addStretch();
@@ -258,14 +258,14 @@ void QrGenerateScreen::render()
     if (m_error) {
         m_messageIcon->setPixmap(appIcon(u"warning_2"_s, QColor(AppTheme::kBoardAbsence)).pixmap(48, 48));
         m_message->setText(*m_error);
-        AppTheme::setStyle(m_message, u"color: #D32F2F; font-size: @fs(15);"_s);
+        AppTheme::setStyle(m_message, u"color: @errorStrong; font-size: @fs(15);"_s);
         m_views->setCurrentIndex(messageView);
         return;
     }
     if (!m_qrText) {
         m_messageIcon->setPixmap(appIcon(u"qr_scan"_s, QColor(AppTheme::kPlaceholderIcon)).pixmap(64, 64));
         m_message->setText(u"בחר ילד כדי ליצור קוד QR"_s);
-        AppTheme::setStyle(m_message, u"color: #757575; font-size: @fs(15);"_s);
+        AppTheme::setStyle(m_message, u"color: @greyText; font-size: @fs(15);"_s);
         m_views->setCurrentIndex(messageView);
         return;
     }

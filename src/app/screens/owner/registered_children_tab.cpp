@@ -23,11 +23,6 @@ namespace nuvela {
 
 namespace {
 
-constexpr QRgb kMatchGreen = AppTheme::kCounterHolidayTotal;
-constexpr QRgb kMismatchOrange = AppTheme::kCounterLate;
-constexpr QRgb kDarkGreen = AppTheme::kSuccessDark;
-constexpr QRgb kDarkOrange = AppTheme::kEmergencyNotice;
-
 QLabel *text(const QString &value, const QString &style, const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(value, parent);
@@ -258,7 +253,7 @@ void RegisteredChildrenTab::rebuild()
     QWidget *inner = m_column->parentWidget();
     if (unassigned && *unassigned > 0)
         m_column->addWidget(text(u"רשומים ללא כיתה: "_s + QString::number(*unassigned),
-                                 u"color: #424242; font-size: @fs(14); font-weight: 600;"_s,
+                                 u"color: @avatarInk; font-size: @fs(14); font-weight: 600;"_s,
                                  u"RegisteredUnassignedCount"_s, inner));
     for (const registered_ui::Section &section : sections) {
         QLabel *header = text(section.title, u"color: @main; font-size: @fs(16); font-weight: bold;"_s,
@@ -297,7 +292,7 @@ QWidget *RegisteredChildrenTab::buildCard(const RegisteredPipelineChild &child, 
     if (child.ageMatchesClass) {
         auto *icon = new QLabel(card);
         icon->setObjectName(u"RegisteredMatchIcon"_s);
-        const QRgb color = *child.ageMatchesClass ? kMatchGreen : kMismatchOrange;
+        const QRgb color = *child.ageMatchesClass ? AppTheme::kCounterHolidayTotal : AppTheme::kCounterLate;
         icon->setProperty("iconColor", QColor::fromRgba(color));
         icon->setPixmap(appIcon(*child.ageMatchesClass ? u"tick_circle"_s : u"warning_2"_s, QColor::fromRgba(color))
                             .pixmap(22, 22));
@@ -323,7 +318,7 @@ QWidget *RegisteredChildrenTab::buildCard(const RegisteredPipelineChild &child, 
         QLabel *line =
             text(match ? u"שיוך לפי גיל בכניסה: תואם לכיתה"_s : u"שיוך לפי גיל בכניסה: לא תואם (בדקו שיוך לכיתה)"_s,
                  u"color: %1; font-size: @fs(12); font-weight: 600;"_s.arg(
-                     QColor::fromRgba(match ? kDarkGreen : kDarkOrange).name()),
+                     QColor::fromRgba(match ? AppTheme::kSuccessDark : AppTheme::kEmergencyNotice).name()),
                  u"RegisteredMatchLine"_s, card);
         column->addWidget(line);
     }

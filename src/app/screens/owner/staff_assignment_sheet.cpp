@@ -28,11 +28,6 @@ namespace nuvela {
 
 namespace {
 
-constexpr QRgb kHereBlue = AppTheme::kOfflineBlue;
-constexpr QRgb kHereBackground = AppTheme::kOfflineTint;
-constexpr QRgb kFullRed = 0xFFDC3545;
-constexpr QRgb kBusyOrange = AppTheme::kChannelEmail;
-
 // A whole number from a JSON integer or from its text form.
 std::optional<qint64> integerOf(const QJsonValue &value)
 {
@@ -73,11 +68,11 @@ namespace staff_assignment {
 Status statusOf(qint64 here, qint64 total)
 {
     if (here > 0)
-        return {u"משובץ כאן (%1%)"_s.arg(here), kHereBlue, kHereBackground};
+        return {u"משובץ כאן (%1%)"_s.arg(here), AppTheme::kOfflineBlue, AppTheme::kOfflineTint};
     if (total >= 100)
-        return {u"משרה מלאה"_s, kFullRed, 0};
+        return {u"משרה מלאה"_s, AppTheme::kOverCapacity, 0};
     if (total >= 1)
-        return {u"%1% תפוס"_s.arg(total), kBusyOrange, 0};
+        return {u"%1% תפוס"_s.arg(total), AppTheme::kChannelEmail, 0};
     return {};
 }
 
@@ -272,7 +267,7 @@ void StaffAssignmentSheet::rebuildRows()
 
         auto *clear = new QToolButton(line);
         clear->setObjectName(u"StaffRowClearTimes"_s);
-        clear->setIcon(appIcon(u"close"_s, QColor(0xFF757575)));
+        clear->setIcon(appIcon(u"close"_s, QColor(AppTheme::kGreyText)));
         clear->setToolTip(u"נקה שעות"_s);
         clear->setAccessibleName(u"נקה שעות"_s);
         clear->setAutoRaise(true);

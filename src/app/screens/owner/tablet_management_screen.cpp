@@ -245,7 +245,7 @@ TabletManagementScreen::TabletManagementScreen(AuthProvider *auth, OwnerProvider
     column->setSpacing(0);
     auto *notice = new QFrame(body);
     notice->setObjectName(u"TabletsNotice"_s);
-    AppTheme::setStyle(notice, u"#TabletsNotice { background: #FFF8E1; }"_s);
+    AppTheme::setStyle(notice, u"#TabletsNotice { background: @pendingTint; }"_s);
     auto *noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s);
     auto *info = new QLabel(notice);
@@ -388,7 +388,7 @@ QWidget *TabletManagementScreen::buildCard(const QJsonObject &tablet, QWidget *p
     card->setProperty("active", active);
     AppTheme::setStyle(card,
                        u"#TabletCard { background: white; border: 2px solid %1; border-radius: 12px; }"_s.arg(
-                           active ? u"#81C784"_s : u"#BDBDBD"_s));
+                           active ? u"@activeDot"_s : u"@placeholderIcon"_s));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     column->setSpacing(AppTheme::Space::xs);
@@ -412,11 +412,11 @@ QWidget *TabletManagementScreen::buildCard(const QJsonObject &tablet, QWidget *p
     names->addWidget(code);
     head->addLayout(names, 1);
     auto *status = new QVBoxLayout;
-    auto *pill = wrappedLabel(
-        active ? u"פעיל"_s : u"מבוטל"_s,
-        u"QLabel { background: %1; color: %2; border-radius: 10px; padding: 2px 10px;"
-        " font-size: @fs(12); }"_s.arg(active ? u"#E8F5E9"_s : u"#EEEEEE"_s, active ? u"#2E7D32"_s : u"#616161"_s),
-        card);
+    auto *pill = wrappedLabel(active ? u"פעיל"_s : u"מבוטל"_s,
+                              u"QLabel { background: %1; color: %2; border-radius: 10px; padding: 2px 10px;"
+                              " font-size: @fs(12); }"_s.arg(active ? u"@successTint"_s : u"@greyTint"_s,
+                                                             active ? u"@successDark"_s : u"@counterAbsent"_s),
+                              card);
     pill->setObjectName(u"TabletStatus"_s);
     pill->setWordWrap(false);
     status->addWidget(pill, 0, Qt::AlignTrailing);

@@ -354,7 +354,7 @@ void GalleryLightbox::refreshBar()
 {
     m_like->setText(m_liked ? u"♥"_s : u"♡"_s);
     AppTheme::setStyle(m_like,
-                       (m_liked ? u"QToolButton { color: #E53935;"_s : u"QToolButton { color: white;"_s)
+                       (m_liked ? u"QToolButton { color: @counterSick;"_s : u"QToolButton { color: white;"_s)
                            + u" font-size: @fs(26); border: none; background: transparent; }"
                              u"QToolButton:disabled { color: rgba(255,255,255,120); }"_s);
     m_like->setToolTip(m_liked ? u"בטל לייק"_s : u"אהבתי"_s);

@@ -1,4 +1,5 @@
 #include "screens/parent/monthly_report_dialog.h"
+#include "screens/parent/parent_pages.h"
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
@@ -59,15 +60,7 @@ MonthlyReportDialog::MonthlyReportDialog(AuthProvider *auth, QList<Child> childr
 
     m_state = new QStackedWidget(box());
     m_state->setObjectName(u"MonthlyReportState"_s);
-    auto *spinnerHost = new QWidget;
-    auto *spinnerLayout = new QVBoxLayout(spinnerHost);
-    auto *spinner = new QProgressBar(spinnerHost);
-    spinner->setObjectName(u"MonthlyReportSpinner"_s);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumSize(160, 6);
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_state->addWidget(spinnerHost);
+    m_state->addWidget(parent_pages::spinnerPage(u"MonthlyReportSpinner"_s));
     auto *prompt = new QLabel(u"לחץ \"בדוק\" כדי לחפש דוח חודשי זמין"_s);
     prompt->setObjectName(u"MonthlyReportPrompt"_s);
     prompt->setWordWrap(true);

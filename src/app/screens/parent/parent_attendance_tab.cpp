@@ -1,4 +1,5 @@
 #include "screens/parent/parent_attendance_tab.h"
+#include "screens/parent/parent_pages.h"
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
@@ -76,12 +77,13 @@ QWidget *chainStep(const parent_tabs::ChainStep &step, const QString &icon, int 
     layout->addWidget(circle, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(label(
-        step.title, u"font-size: 12.5px; font-weight: bold; color: %1;"_s.arg(step.done ? u"#212121"_s : u"#757575"_s),
-        row, u"GateChainTitle"_s));
+    texts->addWidget(
+        label(step.title,
+              u"font-size: @fs(13); font-weight: bold; color: %1;"_s.arg(step.done ? u"@inkDark"_s : u"@greyText"_s),
+              row, u"GateChainTitle"_s));
     if (!step.subtitle.isEmpty())
         texts->addWidget(
-            label(step.subtitle, u"font-size: 11px; color: @secondaryText;"_s, row, u"GateChainSubtitle"_s));
+            label(step.subtitle, u"font-size: @fs(11); color: @secondaryText;"_s, row, u"GateChainSubtitle"_s));
     layout->addLayout(texts, 1);
     return row;
 }
@@ -110,7 +112,7 @@ QWidget *gateChainBanner(const QJsonObject &row, const QString &status, QWidget 
         box,
         chain.received ? u"QFrame#GateChainBanner { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
             rgba(0xFFA8D5BAu, 0.08), rgba(0xFFA8D5BAu, 0.4))
-                       : u"QFrame#GateChainBanner { background: @pendingTint; border: 1px solid #FFD54F; "
+                       : u"QFrame#GateChainBanner { background: @pendingTint; border: 1px solid @amberBorder; "
                          u"border-radius: 12px; }"_s);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
@@ -128,8 +130,8 @@ QWidget *gateChainBanner(const QJsonObject &row, const QString &status, QWidget 
         auto *icon = new QLabel(alert);
         icon->setPixmap(appIcon(u"notification_important"_s, QColor(AppTheme::kEmergencyNotice)).pixmap(14, 14));
         alertRow->addWidget(icon);
-        alertRow->addWidget(label(chain.alertLine, u"font-size: 11px; color: #E65100;"_s, alert, u"GateChainAlert"_s),
-                            1);
+        alertRow->addWidget(
+            label(chain.alertLine, u"font-size: @fs(11); color: @emergencyNotice;"_s, alert, u"GateChainAlert"_s), 1);
         column->addWidget(alert);
     }
     return box;
@@ -203,15 +205,7 @@ ParentAttendanceTab::ParentAttendanceTab(AuthProvider *auth, ChildrenProvider *c
     connect(m_dateBox, &QPushButton::clicked, this, [this] { pickDay(); });
 
     m_stack = new QStackedWidget(this);
-    auto *spinnerHost = new QWidget;
-    auto *spinnerLayout = new QVBoxLayout(spinnerHost);
-    auto *spinner = new QProgressBar(spinnerHost);
-    spinner->setObjectName(u"AttendanceSpinner"_s);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumSize(160, 6);
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_stack->addWidget(spinnerHost);
+    m_stack->addWidget(parent_pages::spinnerPage(u"AttendanceSpinner"_s));
 
     auto *errorHost = new QWidget;
     errorHost->setObjectName(u"AttendanceError"_s);

@@ -332,7 +332,7 @@ void ParentRoutineWidget::render()
         if (!routine.meals.isEmpty())
             section(u"ארוחות"_s, u"restaurant"_s, AppTheme::kDashOrange, routine.meals);
         if (!routine.activities.isEmpty())
-            section(u"פעילויות"_s, u"activity"_s, 0xFFAB47BC, routine.activities);
+            section(u"פעילויות"_s, u"activity"_s, AppTheme::kActivities, routine.activities);
     }
 }
 

@@ -142,8 +142,8 @@ ParentEditChildScreen::ParentEditChildScreen(AuthProvider *auth, Child child, QW
     column->addWidget(ui::heading(u"בריאות ואלרגיות"_s, content));
     auto *notice = new QLabel(u"אם אין אלרגיות/בעיות — השאירו ריק או כתבו \"ללא\""_s, content);
     notice->setWordWrap(true);
-    AppTheme::setStyle(notice,
-                       u"QLabel { background: #E6F4EA; color: #2F855A; border-radius: 10px; padding: 10px; }"_s);
+    AppTheme::setStyle(
+        notice, u"QLabel { background: @successNote; color: @successText; border-radius: 10px; padding: 10px; }"_s);
     column->addWidget(notice);
     auto *chipsNote =
         new QLabel(u"סמנו אלרגיות מהרשימה — הטקסט למטה מתעדכן אוטומטית; אפשר לפרט יותר בשדה הטקסט."_s, content);
@@ -164,7 +164,7 @@ ParentEditChildScreen::ParentEditChildScreen(AuthProvider *auth, Child child, QW
         AppTheme::setStyle(chip,
                            u"QPushButton { border: 1px solid @border; border-radius: 14px; padding: 4px 12px; "
                            u"background: white; font-size: @fs(11); }"
-                           u"QPushButton:checked { background: #FFE0B2; border-color: #FFB74D; }"_s);
+                           u"QPushButton:checked { background: @medicalBadge; border-color: @medicalBadgeBorder; }"_s);
         connect(chip, &QPushButton::toggled, this, [this, code](bool on) { toggleAllergy(code, on); });
         flow->addWidget(chip);
         m_chips.append({code, chip});

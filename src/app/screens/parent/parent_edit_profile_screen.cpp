@@ -57,7 +57,7 @@ QWidget *withMessage(const QString &label, QLineEdit *field, QWidget *parent, QL
         *note = new QLabel(u"שינוי הטלפון יבצע ניתוק והתחברות מחדש"_s, box);
         (*note)->setObjectName(u"ParentProfilePhoneNote"_s);
         (*note)->setWordWrap(true);
-        AppTheme::setStyle(*note, u"color: #E07B00; font-size: @fs(12);"_s);
+        AppTheme::setStyle(*note, u"color: @noteAmberInk; font-size: @fs(12);"_s);
         (*note)->hide();
         column->addWidget(*note);
     }
@@ -98,7 +98,7 @@ ParentEditProfileScreen::ParentEditProfileScreen(AuthProvider *auth, QWidget *pa
     m_errorLabel->setObjectName(u"ParentProfileError"_s);
     m_errorLabel->setWordWrap(true);
     AppTheme::setStyle(m_errorLabel,
-                       u"QLabel { color: #C53030; background: #FDECEC; border-radius: 10px; "
+                       u"QLabel { color: @errorText; background: @errorBoxTint; border-radius: 10px; "
                        u"padding: 10px; font-size: @fs(14); }"_s);
     m_errorLabel->hide();
     column->addWidget(m_errorLabel);

@@ -1,4 +1,5 @@
 #include "screens/parent/parent_events_screen.h"
+#include "screens/parent/parent_pages.h"
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
@@ -29,15 +30,7 @@ namespace nuvela {
 
 namespace {
 
-QLabel *plain(const QString &text, const QString &style, QWidget *parent, const QString &name = {})
-{
-    auto *l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    AppTheme::setStyle(l, style + u" border: none; background: transparent;"_s);
-    return l;
-}
+using parent_pages::plain;
 
 QWidget *iconLine(const QString &icon, const QString &text, QWidget *parent, const QString &name)
 {
@@ -47,7 +40,7 @@ QWidget *iconLine(const QString &icon, const QString &text, QWidget *parent, con
     auto *glyph = new QLabel(line);
     glyph->setPixmap(appIcon(icon, QColor(AppTheme::kCounterAbsent)).pixmap(16, 16));
     row->addWidget(glyph);
-    row->addWidget(plain(text, u"color: #616161; font-size: @fs(14);"_s, line, name), 1);
+    row->addWidget(plain(text, u"color: @counterAbsent; font-size: @fs(14);"_s, line, name), 1);
     return line;
 }
 
@@ -66,16 +59,7 @@ ParentEventsScreen::ParentEventsScreen(AuthProvider *auth, QWidget *parent) : QW
 
     m_stack = new QStackedWidget(this);
     ScreenA11y::body(m_stack, u"אירועי המעון"_s);
-    auto *spinnerHost = new QWidget;
-    auto *spinnerLayout = new QVBoxLayout(spinnerHost);
-    auto *spinner = new QProgressBar(spinnerHost);
-    spinner->setObjectName(u"EventsSpinner"_s);
-    spinner->setAccessibleName(u"טוען אירועים"_s);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumSize(160, 6);
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_stack->addWidget(spinnerHost);
+    m_stack->addWidget(parent_pages::spinnerPage(u"EventsSpinner"_s, u"טוען אירועים"_s));
     auto *errorHost = new QWidget;
     auto *errorLayout = new QVBoxLayout(errorHost);
     errorLayout->setContentsMargins(24, 24, 24, 24);
@@ -83,29 +67,17 @@ ParentEventsScreen::ParentEventsScreen(AuthProvider *auth, QWidget *parent) : QW
     m_errorLabel->setAlignment(Qt::AlignCenter);
     errorLayout->addWidget(m_errorLabel, 1);
     m_stack->addWidget(errorHost);
-    auto *emptyHost = new QWidget;
-    auto *emptyLayout = new QVBoxLayout(emptyHost);
-    emptyLayout->addStretch(1);
-    auto *emptyIcon = new QLabel(emptyHost);
-    emptyIcon->setPixmap(appIcon(u"calendar"_s, QColor::fromRgb(AppTheme::kMuted)).pixmap(64, 64));
-    emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    auto *empty =
-        plain(u"אין אירועים קרובים"_s, u"color: @secondaryText; font-size: 16pt;"_s, emptyHost, u"EventsEmpty"_s);
-    empty->setAlignment(Qt::AlignCenter);
-    emptyLayout->addWidget(empty);
-    emptyLayout->addStretch(2);
-    m_stack->addWidget(emptyHost);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget;
-    page->setObjectName(u"EventsPage"_s);
-    AppTheme::setStyle(page, u"QWidget#EventsPage { background: @page; }"_s);
-    m_list = new QVBoxLayout(page);
+    m_stack->addWidget(parent_pages::emptyPage({u"calendar"_s,
+                                                AppTheme::kMuted,
+                                                64,
+                                                u"אין אירועים קרובים"_s,
+                                                u"color: @secondaryText; font-size: @fs(16);"_s,
+                                                u"EventsEmpty"_s,
+                                                {},
+                                                {}}));
+    m_stack->addWidget(parent_pages::scrollPage(u"EventsPage"_s, u"@page"_s, &m_list));
     m_list->setContentsMargins(16, 16, 16, 96);
     m_list->setSpacing(12);
-    scroll->setWidget(page);
-    m_stack->addWidget(scroll);
     column->addWidget(m_stack, 1);
 
     // Pulling down loads again; the error state has no retry.
@@ -184,13 +156,13 @@ void ParentEventsScreen::render()
         column->setContentsMargins(16, 14, 16, 14);
         column->setSpacing(6);
         column->addWidget(
-            plain(event.title, u"font-size: 18pt; font-weight: bold; color: @text;"_s, card, u"EventTitle"_s));
+            plain(event.title, u"font-size: @fs(18); font-weight: bold; color: @text;"_s, card, u"EventTitle"_s));
         column->addWidget(iconLine(u"calendar"_s, parent_tabs::eventWhenText(event), card, u"EventWhen"_s));
         if (event.location && !event.location->isEmpty())
             column->addWidget(iconLine(u"location"_s, *event.location, card, u"EventLocation"_s));
         if (event.description && !event.description->isEmpty())
             column->addWidget(
-                plain(*event.description, u"font-size: 14pt; color: @text;"_s, card, u"EventDescription"_s));
+                plain(*event.description, u"font-size: @fs(14); color: @text;"_s, card, u"EventDescription"_s));
         m_list->addWidget(card);
     }
     m_list->addStretch(1);

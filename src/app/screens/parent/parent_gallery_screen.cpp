@@ -88,7 +88,7 @@ ParentGalleryScreen::ParentGalleryScreen(AuthProvider *auth, ChildrenProvider *c
     setObjectName(u"ParentGalleryScreen"_s);
     setDirection(this, Direction::rightToLeft);
     setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(this, u"QWidget#ParentGalleryScreen { background: #F5F6F8; }"_s);
+    AppTheme::setStyle(this, u"QWidget#ParentGalleryScreen { background: @cardTint; }"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -349,7 +349,7 @@ void ParentGalleryScreen::rebuild()
     m_content = new QWidget;
     m_content->setObjectName(u"ParentGalleryContent"_s);
     m_content->setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(m_content, u"QWidget#ParentGalleryContent { background: #F5F6F8; }"_s);
+    AppTheme::setStyle(m_content, u"QWidget#ParentGalleryContent { background: @cardTint; }"_s);
     auto *centre = new QHBoxLayout(m_content);
     centre->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::l);
     auto *columnHost = new QWidget(m_content);
@@ -528,9 +528,9 @@ QWidget *ParentGalleryScreen::buildCard(const QJsonObject &photo, QWidget *paren
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(AppTheme::Space::xs);
     const bool liked = gallery_photo::likedByMe(photo);
-    bottom->addWidget(badge(liked ? u"♥"_s : u"♡"_s, u"ParentGalleryHeart"_s,
-                            liked ? u"color: #E53935; font-size: @fs(22);"_s : u"color: white; font-size: @fs(22);"_s,
-                            layer));
+    bottom->addWidget(
+        badge(liked ? u"♥"_s : u"♡"_s, u"ParentGalleryHeart"_s,
+              liked ? u"color: @counterSick; font-size: @fs(22);"_s : u"color: white; font-size: @fs(22);"_s, layer));
     const qint64 likes = gallery_photo::likeCount(photo.value(u"like_count"_s));
     bottom->addWidget(badge(likes <= 0 ? u"אהבתי"_s : QString::number(likes), u"ParentGalleryLikes"_s,
                             u"color: white; font-size: @fs(14); font-weight: bold;"_s, layer));

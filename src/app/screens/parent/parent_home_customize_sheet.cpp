@@ -68,7 +68,7 @@ ParentHomeCustomizeSheet::ParentHomeCustomizeSheet(const ParentHomeLayout &layou
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setMinimumHeight(44);
     AppTheme::setStyle(m_save,
-                       u"QPushButton { background: #7C9EB2; color: white; border: none; border-radius: 12px; "
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 12px; "
                        u"font-weight: bold; padding: 0 8px; }"_s);
     connect(m_reset, &QPushButton::clicked, this, &ParentHomeCustomizeSheet::resetToDefault);
     connect(m_save, &QPushButton::clicked, this, &ParentHomeCustomizeSheet::save);
@@ -123,7 +123,7 @@ void ParentHomeCustomizeSheet::rebuildRows()
         row->setProperty("cardId", id);
         AppTheme::setStyle(row,
                            shown ? u"QFrame#ParentCustomizeRow { background: #1F7C9EB2; border-radius: 10px; }"_s
-                                 : u"QFrame#ParentCustomizeRow { background: #F2F2F2; border-radius: 10px; }"_s);
+                                 : u"QFrame#ParentCustomizeRow { background: @rowTint; border-radius: 10px; }"_s);
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(AppTheme::Space::s, AppTheme::Space::xs, AppTheme::Space::m, AppTheme::Space::xs);
         layout->setSpacing(AppTheme::Space::s);

@@ -1,4 +1,5 @@
 #include "screens/parent/parent_journal_screen.h"
+#include "screens/parent/parent_pages.h"
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
@@ -56,15 +57,7 @@ QString iconFor(const QString &kind)
     return u"note_add"_s;
 }
 
-QLabel *plain(const QString &text, const QString &style, QWidget *parent, const QString &name = {})
-{
-    auto *l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    AppTheme::setStyle(l, style + u" border: none; background: transparent;"_s);
-    return l;
-}
+using parent_pages::plain;
 
 QWidget *entryCard(const QJsonObject &entry, QWidget *parent)
 {
@@ -115,7 +108,7 @@ ParentJournalScreen::ParentJournalScreen(AuthProvider *auth, ChildrenProvider *c
     column->addWidget(new NuvelaAppBar(u"יומן יומי"_s, this));
     auto *body = new QWidget(this);
     body->setObjectName(u"ParentJournalBody"_s);
-    AppTheme::setStyle(body, u"QWidget#ParentJournalBody { background: #F5F5F5; }"_s);
+    AppTheme::setStyle(body, u"QWidget#ParentJournalBody { background: @hoverGrey; }"_s);
     ScreenA11y::body(body, u"יומן יומי"_s);
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
@@ -157,39 +150,18 @@ ParentJournalScreen::ParentJournalScreen(AuthProvider *auth, ChildrenProvider *c
     bodyColumn->addWidget(m_chips);
 
     m_stack = new QStackedWidget(body);
-    auto *spinnerHost = new QWidget;
-    auto *spinnerLayout = new QVBoxLayout(spinnerHost);
-    auto *spinner = new QProgressBar(spinnerHost);
-    spinner->setObjectName(u"JournalSpinner"_s);
-    spinner->setAccessibleName(u"טוען יומן"_s);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumSize(160, 6);
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_stack->addWidget(spinnerHost);
-    auto *emptyHost = new QWidget;
-    auto *emptyLayout = new QVBoxLayout(emptyHost);
-    emptyLayout->addStretch(1);
-    auto *emptyIcon = new QLabel(emptyHost);
-    emptyIcon->setPixmap(appIcon(u"book_1"_s, QColor::fromRgb(AppTheme::kMuted)).pixmap(48, 48));
-    emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    auto *emptyText =
-        plain(u"אין רשומות ליום זה"_s, u"color: @secondaryText; font-size: @fs(16);"_s, emptyHost, u"JournalEmpty"_s);
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyLayout->addWidget(emptyText);
-    emptyLayout->addStretch(2);
-    m_stack->addWidget(emptyHost);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget;
-    page->setObjectName(u"JournalPage"_s);
-    AppTheme::setStyle(page, u"QWidget#JournalPage { background: #F5F5F5; }"_s);
-    m_list = new QVBoxLayout(page);
+    m_stack->addWidget(parent_pages::spinnerPage(u"JournalSpinner"_s, u"טוען יומן"_s));
+    m_stack->addWidget(parent_pages::emptyPage({u"book_1"_s,
+                                                AppTheme::kMuted,
+                                                48,
+                                                u"אין רשומות ליום זה"_s,
+                                                u"color: @secondaryText; font-size: @fs(16);"_s,
+                                                u"JournalEmpty"_s,
+                                                {},
+                                                {}}));
+    m_stack->addWidget(parent_pages::scrollPage(u"JournalPage"_s, u"@hoverGrey"_s, &m_list));
     m_list->setContentsMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, AppTheme::Space::xl);
     m_list->setSpacing(AppTheme::Space::s);
-    scroll->setWidget(page);
-    m_stack->addWidget(scroll);
     bodyColumn->addWidget(m_stack, 1);
 
     auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);

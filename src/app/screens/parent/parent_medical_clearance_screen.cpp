@@ -42,10 +42,6 @@ namespace {
 
 using layouts::wrappedLabel;
 
-constexpr QRgb kAmber700 = AppTheme::kPendingAmber;
-constexpr QRgb kAmber50 = AppTheme::kPendingTint;
-constexpr QRgb kGreen50 = AppTheme::kSuccessTint;
-
 QLabel *iconLabel(const QString &icon, const QColor &colour, int size, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -153,7 +149,7 @@ void ParentMedicalClearanceScreen::render()
         column->setSpacing(AppTheme::Space::m);
         column->addWidget(iconLabel(u"warning_2"_s, QColor::fromRgb(AppTheme::kWarning), 64, error), 0,
                           Qt::AlignHCenter);
-        QLabel *message = wrappedLabel(m_error, u"color: #C53030; font-size: @fs(15);"_s, error);
+        QLabel *message = wrappedLabel(m_error, u"color: @errorText; font-size: @fs(15);"_s, error);
         message->setObjectName(u"ClearanceErrorText"_s);
         message->setAlignment(Qt::AlignCenter);
         column->addWidget(message);
@@ -181,8 +177,10 @@ QWidget *ParentMedicalClearanceScreen::statusBanner(QWidget *parent) const
 {
     const QJsonObject status = m_status.value_or(QJsonObject());
     const bool required = pss::clearanceRequired(status);
-    const QColor accent = QColor::fromRgb(required ? kAmber700 : AppTheme::kSuccess);
-    QFrame *box = roundedBox(u"ClearanceBanner"_s, QColor::fromRgb(required ? kAmber50 : kGreen50), accent, parent);
+    const QColor accent = QColor::fromRgb(required ? AppTheme::kPendingAmber : AppTheme::kSuccess);
+    QFrame *box =
+        roundedBox(u"ClearanceBanner"_s, QColor::fromRgb(required ? AppTheme::kPendingTint : AppTheme::kSuccessTint),
+                   accent, parent);
     box->setProperty("required", required);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(14, 14, 14, 14);
@@ -209,14 +207,15 @@ QWidget *ParentMedicalClearanceScreen::statusBanner(QWidget *parent) const
 
 QWidget *ParentMedicalClearanceScreen::guidanceCard(const QJsonObject &illness, QWidget *parent)
 {
-    QFrame *box = roundedBox(u"ClearanceGuidance"_s, QColor::fromRgb(0xFFEFF4FF), QColor::fromRgb(0xFF93B0FF), parent);
+    QFrame *box = roundedBox(u"ClearanceGuidance"_s, QColor::fromRgb(AppTheme::kGuidanceTint),
+                             QColor::fromRgb(AppTheme::kGuidanceBorder), parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(8);
     auto *head = new QHBoxLayout;
-    head->addWidget(iconLabel(u"info_circle"_s, QColor::fromRgb(0xFF1F4ECF), 20, box));
+    head->addWidget(iconLabel(u"info_circle"_s, QColor::fromRgb(AppTheme::kGuidanceInk), 20, box));
     head->addWidget(wrappedLabel(u"תדריך משרד הבריאות — "_s + pss::jsonText(illness.value(u"illness_he"_s)),
-                                 u"color: #1F4ECF; font-weight: bold; font-size: @fs(16);"_s, box),
+                                 u"color: @guidanceInk; font-weight: bold; font-size: @fs(16);"_s, box),
                     1);
     column->addLayout(head);
     const QString english = pss::jsonText(illness.value(u"illness_en"_s));
@@ -302,7 +301,7 @@ QWidget *ParentMedicalClearanceScreen::uploadCard(QWidget *parent)
     column->setSpacing(10);
     column->addWidget(wrappedLabel(u"העלאת אישור מרופא"_s, u"font-weight: bold; font-size: @fs(16);"_s, box));
     column->addWidget(wrappedLabel(u"צלם/י או בחר/י תמונה של אישור הרופא לחזרה לגן. הצוות יקבל הודעה לאישור."_s,
-                                   u"color: #718096; font-size: @fs(13);"_s, box));
+                                   u"color: @secondaryText; font-size: @fs(13);"_s, box));
     column->addWidget(wrappedLabel(u"הערה לצוות (אופציונלי)"_s, u"color: @secondaryText; font-size: @fs(12);"_s, box));
     m_notes = new QPlainTextEdit(m_notesText, box);
     m_notes->setObjectName(u"ClearanceNotes"_s);
@@ -322,10 +321,10 @@ QWidget *ParentMedicalClearanceScreen::documentsSection(QWidget *parent)
 {
     const QList<QJsonObject> documents = safeObjectList(m_status.value_or(QJsonObject()).value(u"documents"_s));
     if (documents.isEmpty()) {
-        QFrame *box =
-            roundedBox(u"ClearanceNoDocuments"_s, QColor::fromRgb(0xFFF4F6F8), QColor::fromRgb(0xFFF4F6F8), parent);
+        QFrame *box = roundedBox(u"ClearanceNoDocuments"_s, QColor::fromRgb(AppTheme::kEmptyBox),
+                                 QColor::fromRgb(AppTheme::kEmptyBox), parent);
         auto *column = new QVBoxLayout(box);
-        column->addWidget(wrappedLabel(u"לא הועלו מסמכים עדיין"_s, u"color: #718096;"_s, box));
+        column->addWidget(wrappedLabel(u"לא הועלו מסמכים עדיין"_s, u"color: @secondaryText;"_s, box));
         return box;
     }
     QFrame *box = roundedBox(u"ClearanceDocuments"_s, Qt::white, QColor::fromRgb(AppTheme::kBorder), parent);
@@ -344,7 +343,7 @@ QWidget *ParentMedicalClearanceScreen::documentsSection(QWidget *parent)
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 6, 0, 6);
         line->addWidget(iconLabel(verified ? u"tick_circle"_s : u"clock"_s,
-                                  QColor::fromRgb(verified ? AppTheme::kSuccess : kAmber700), 24, row),
+                                  QColor::fromRgb(verified ? AppTheme::kSuccess : AppTheme::kPendingAmber), 24, row),
                         0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);

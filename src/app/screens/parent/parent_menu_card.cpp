@@ -1,4 +1,5 @@
 #include "screens/parent/parent_menu_card.h"
+#include "screens/parent/parent_pages.h"
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
@@ -79,15 +80,7 @@ ParentMenuCard::ParentMenuCard(AuthProvider *auth, QWidget *parent) : QWidget(pa
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::xs);
     m_stack = new QStackedWidget(card);
-    auto *spinnerHost = new QWidget;
-    auto *spinnerLayout = new QVBoxLayout(spinnerHost);
-    auto *spinner = new QProgressBar(spinnerHost);
-    spinner->setObjectName(u"ParentMenuSpinner"_s);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumSize(160, 6);
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_stack->addWidget(spinnerHost);
+    m_stack->addWidget(parent_pages::spinnerPage(u"ParentMenuSpinner"_s));
     auto *listHost = new QWidget;
     m_list = new QVBoxLayout(listHost);
     m_list->setContentsMargins(0, 0, 0, 0);

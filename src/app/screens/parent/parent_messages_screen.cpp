@@ -1,4 +1,5 @@
 #include "screens/parent/parent_messages_screen.h"
+#include "screens/parent/parent_pages.h"
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
@@ -81,15 +82,7 @@ QString shownTime(const QDateTime &time)
 QStackedWidget *listStack(QWidget *owner, const QString &prefix, QLabel **message, QVBoxLayout **list)
 {
     auto *stack = new QStackedWidget(owner);
-    auto *spinnerHost = new QWidget;
-    auto *spinnerLayout = new QVBoxLayout(spinnerHost);
-    auto *spinner = new QProgressBar(spinnerHost);
-    spinner->setObjectName(prefix + u"Spinner"_s);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumSize(160, 6);
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    stack->addWidget(spinnerHost);
+    stack->addWidget(parent_pages::spinnerPage(prefix + u"Spinner"_s));
     auto *messageHost = new QWidget;
     auto *messageLayout = new QVBoxLayout(messageHost);
     *message = plain(QString(), u"font-size: @fs(16); color: @secondaryText;"_s, messageHost, prefix + u"Message"_s);
@@ -97,17 +90,9 @@ QStackedWidget *listStack(QWidget *owner, const QString &prefix, QLabel **messag
     (*message)->setWordWrap(true);
     messageLayout->addWidget(*message, 1);
     stack->addWidget(messageHost);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget;
-    page->setObjectName(prefix + u"Page"_s);
-    AppTheme::setStyle(page, u"QWidget#%1 { background: @surface; }"_s.arg(page->objectName()));
-    *list = new QVBoxLayout(page);
+    stack->addWidget(parent_pages::scrollPage(prefix + u"Page"_s, u"@surface"_s, list));
     (*list)->setContentsMargins(0, 0, 0, AppTheme::Space::xl);
     (*list)->setSpacing(0);
-    scroll->setWidget(page);
-    stack->addWidget(scroll);
     return stack;
 }
 
@@ -290,11 +275,11 @@ void ParentInboxTab::render()
         title->addWidget(badge(look.label, look.colour, rgba(look.colour), item, u"ParentInboxBadge"_s));
         texts->addLayout(title);
         if (row.subject && !row.subject->isEmpty())
-            texts->addWidget(plain(*row.subject, u"font-size: 13px; font-weight: 500; color: @text;"_s, item,
+            texts->addWidget(plain(*row.subject, u"font-size: @fs(13); font-weight: 500; color: @text;"_s, item,
                                    u"ParentInboxSubject"_s));
         auto *text = new ElidedLabel(row.text, 2, item);
         text->setObjectName(u"ParentInboxText"_s);
-        AppTheme::setStyle(text, u"font-size: 13px; color: #616161; border: none;"_s);
+        AppTheme::setStyle(text, u"font-size: @fs(13); color: @counterAbsent; border: none;"_s);
         texts->addWidget(text);
         if (row.imageUrl && !row.imageUrl->isEmpty()) {
             auto *image = new QLabel(item);
@@ -311,7 +296,8 @@ void ParentInboxTab::render()
             });
             texts->addWidget(image);
         }
-        texts->addWidget(plain(shownTime(row.time), u"font-size: 11px; color: #9E9E9E;"_s, item, u"ParentInboxTime"_s));
+        texts->addWidget(
+            plain(shownTime(row.time), u"font-size: @fs(11); color: @placeholderText;"_s, item, u"ParentInboxTime"_s));
         layout->addLayout(texts, 1);
         m_list->addWidget(item);
     }
@@ -396,13 +382,13 @@ void ParentOutboxTab::render()
         auto *title = new QHBoxLayout;
         title->addWidget(plain(u"אני"_s, u"font-weight: 600; color: @text; font-size: @fs(14);"_s, item));
         if (reply.parsedCode)
-            title->addWidget(badge(u"קוד "_s + QString::number(*reply.parsedCode), 0xFF4CAF50u, u"#1B5E20"_s, item,
-                                   u"ParentOutboxCode"_s));
+            title->addWidget(badge(u"קוד "_s + QString::number(*reply.parsedCode), 0xFF4CAF50u, u"@codeBadgeInk"_s,
+                                   item, u"ParentOutboxCode"_s));
         title->addStretch(1);
         texts->addLayout(title);
         auto *text = new ElidedLabel(reply.replyText, 2, item);
         text->setObjectName(u"ParentOutboxText"_s);
-        AppTheme::setStyle(text, u"font-size: 13px; color: #616161; border: none;"_s);
+        AppTheme::setStyle(text, u"font-size: @fs(13); color: @counterAbsent; border: none;"_s);
         texts->addWidget(text);
         auto *meta = new QHBoxLayout;
         const QString replyTo = parent_tabs::replyToLine(reply);
@@ -412,13 +398,13 @@ void ParentOutboxTab::render()
             meta->addWidget(icon);
             auto *line = new ElidedLabel(replyTo, 1, item);
             line->setObjectName(u"ParentOutboxReplyTo"_s);
-            AppTheme::setStyle(line, u"font-size: 11px; color: #9E9E9E; border: none;"_s);
+            AppTheme::setStyle(line, u"font-size: @fs(11); color: @placeholderText; border: none;"_s);
             meta->addWidget(line, 1);
         } else {
             meta->addStretch(1);
         }
         if (reply.receivedAt)
-            meta->addWidget(plain(shownTime(*reply.receivedAt), u"font-size: 11px; color: #9E9E9E;"_s, item,
+            meta->addWidget(plain(shownTime(*reply.receivedAt), u"font-size: @fs(11); color: @placeholderText;"_s, item,
                                   u"ParentOutboxTime"_s));
         texts->addLayout(meta);
         layout->addLayout(texts, 1);

@@ -1,4 +1,5 @@
 #include "screens/parent/parent_missing_items_screen.h"
+#include "screens/parent/parent_pages.h"
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
@@ -159,7 +160,7 @@ QCoro::Task<bool> openDetailsSheet(QWidget *context, MissingItemReport report, D
         box->setObjectName(u"MissingItemDetailsNotes"_s);
         box->setWordWrap(true);
         AppTheme::setStyle(box,
-                           u"color: @text; background: #F5F5F5; border-radius: 10px; padding: 10px; "
+                           u"color: @text; background: @hoverGrey; border-radius: 10px; padding: 10px; "
                            u"font-size: @fs(13);"_s);
         content->addWidget(box);
     }
@@ -254,15 +255,7 @@ ParentMissingItemsScreen::ParentMissingItemsScreen(AuthProvider *auth, std::opti
 
     m_stack = new QStackedWidget(this);
     // The spinner.
-    auto *spinnerHost = new QWidget;
-    auto *spinnerLayout = new QVBoxLayout(spinnerHost);
-    auto *spinner = new QProgressBar(spinnerHost);
-    spinner->setObjectName(u"MissingItemsSpinner"_s);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumSize(160, 6);
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_stack->addWidget(spinnerHost);
+    m_stack->addWidget(parent_pages::spinnerPage(u"MissingItemsSpinner"_s));
     // The failure view.
     auto *errorHost = new QWidget;
     errorHost->setObjectName(u"MissingItemsError"_s);

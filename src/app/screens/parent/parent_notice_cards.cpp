@@ -163,7 +163,7 @@ void ParentRecentMessagesWidget::render()
         text->setProperty("cardText", line);
         AppTheme::setStyle(
             text,
-            u"color: %1; font-size: %2px; border: none;"_s.arg(message.isRead ? u"@counterAbsent"_s : u"#1A1A1A"_s,
+            u"color: %1; font-size: %2px; border: none;"_s.arg(message.isRead ? u"@counterAbsent"_s : u"@unreadText"_s,
                                                                QString::number(AppTheme::scaledPx(13))));
         texts->addWidget(text);
         layout->addLayout(texts, 1);

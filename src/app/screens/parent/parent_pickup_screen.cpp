@@ -139,7 +139,7 @@ void ParentPickupScreen::render()
     staff_views::clearLayout(m_column);
     const bool signedIn = m_auth && m_auth->token();
     if (!m_loadError.isEmpty()) {
-        QLabel *error = smallLine(m_loadError, m_content, u"color: #C53030; font-size: @fs(14);"_s);
+        QLabel *error = smallLine(m_loadError, m_content, u"color: @errorText; font-size: @fs(14);"_s);
         error->setObjectName(u"PickupLoadError"_s);
         AppTheme::setStyle(error,
                            u"color: "_s + QColor::fromRgb(AppTheme::kError).darker(160).name() + u"; background: "_s
@@ -201,14 +201,14 @@ QWidget *ParentPickupScreen::card(qint64 childId, const QJsonObject &record, boo
     card->setProperty("pickupName", pss::pickupName(record));
     AppTheme::setStyle(card,
                        u"QFrame#PickupCard { background: white; border-radius: 12px; border: "_s
-                           + (expiring ? u"1.5px solid #FFD54F"_s : u"1px solid #E2E8F0"_s) + u"; }"_s);
+                           + (expiring ? u"1.5px solid @amberBorder"_s : u"1px solid @border"_s) + u"; }"_s);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
     auto *photo = new PhotoTile(pss::pickupPhoto(record).value_or(QString()), QString(), card);
     photo->setFixedSize(56, 56);
     photo->setRadius(10);
-    photo->setColors(QColor::fromRgb(0xFFE3EBF0), QColor::fromRgb(AppTheme::kMain));
+    photo->setColors(QColor::fromRgb(AppTheme::kPhotoPlaceholder), QColor::fromRgb(AppTheme::kMain));
     photo->setFallbackIcon(appIcon(u"person"_s, QColor::fromRgb(AppTheme::kMain)));
     row->addWidget(photo, 0, Qt::AlignTop);
 
@@ -254,9 +254,10 @@ QWidget *ParentPickupScreen::card(qint64 childId, const QJsonObject &record, boo
         details->addWidget(line);
     }
     if (const std::optional<QString> badge = pss::pickupExpiryBadge(record)) {
-        QLabel *label = smallLine(*badge, card,
-                                  u"QLabel { background: #FFF8E1; border: 1px solid #FFD54F; color: #FF6F00; "
-                                  u"border-radius: 8px; padding: 2px 8px; font-weight: bold; font-size: @fs(11); }"_s);
+        QLabel *label =
+            smallLine(*badge, card,
+                      u"QLabel { background: @pendingTint; border: 1px solid @amberBorder; color: @amberInk; "
+                      u"border-radius: 8px; padding: 2px 8px; font-weight: bold; font-size: @fs(11); }"_s);
         label->setObjectName(u"PickupExpiryBadge"_s);
         label->setWordWrap(false);
         details->addWidget(label, 0, Qt::AlignLeading);

@@ -148,7 +148,7 @@ void ParentProfileTab::rebuild()
     auto *line = new QLabel(m_line, m_content);
     line->setObjectName(u"ParentProfileLine"_s);
     line->setAlignment(Qt::AlignCenter);
-    AppTheme::setStyle(line, u"color: #718096; font-size: @fs(14);"_s);
+    AppTheme::setStyle(line, u"color: @secondaryText; font-size: @fs(14);"_s);
     m_column->addWidget(line);
     m_column->addSpacing(12);
 
@@ -225,7 +225,7 @@ QCoro::Task<> ParentProfileTab::showMyChildren()
         auto *photo = new PhotoTile(child.profilePhotoUrl.value_or(QString()), QString(), row);
         photo->setFixedSize(48, 48);
         photo->setRadius(10);
-        photo->setColors(QColor::fromRgb(0xFFE3EBF0), QColor::fromRgb(AppTheme::kMain));
+        photo->setColors(QColor::fromRgb(AppTheme::kPhotoPlaceholder), QColor::fromRgb(AppTheme::kMain));
         photo->setFallbackIcon(appIcon(u"child"_s, QColor::fromRgb(AppTheme::kMain)));
         line->addWidget(photo);
         auto *texts = new QVBoxLayout;

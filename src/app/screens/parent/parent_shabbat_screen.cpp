@@ -1,4 +1,5 @@
 #include "screens/parent/parent_shabbat_screen.h"
+#include "screens/parent/parent_pages.h"
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
@@ -36,15 +37,7 @@ QString rgba(quint32 argb, double alpha = 1.0)
     return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
-QLabel *plain(const QString &text, const QString &style, QWidget *parent, const QString &name = {})
-{
-    auto *l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    AppTheme::setStyle(l, style + u" border: none; background: transparent;"_s);
-    return l;
-}
+using parent_pages::plain;
 
 QWidget *roleRow(const QString &role, const QString &name, const QString &status, QWidget *parent,
                  const QString &objectName)
@@ -59,7 +52,7 @@ QWidget *roleRow(const QString &role, const QString &name, const QString &status
     auto *chip = new QLabel(look.label, row);
     chip->setObjectName(u"ShabbatStatusChip"_s);
     AppTheme::setStyle(chip,
-                       u"background: %1; color: %2; border-radius: 8px; padding: 2px 8px; font-size: 11pt; "
+                       u"background: %1; color: %2; border-radius: 8px; padding: 2px 8px; font-size: @fs(11); "
                        u"border: none;"_s.arg(rgba(look.colour, 0.15), rgba(look.colour)));
     layout->addWidget(chip);
     return row;
@@ -78,21 +71,12 @@ ParentShabbatScreen::ParentShabbatScreen(AuthProvider *auth, QWidget *parent) : 
 
     m_stack = new QStackedWidget(this);
     ScreenA11y::body(m_stack, u"אבא ואמא של שבת"_s);
-    auto *spinnerHost = new QWidget;
-    auto *spinnerLayout = new QVBoxLayout(spinnerHost);
-    auto *spinner = new QProgressBar(spinnerHost);
-    spinner->setObjectName(u"ShabbatSpinner"_s);
-    spinner->setAccessibleName(u"טוען לוח שבת"_s);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumSize(160, 6);
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_stack->addWidget(spinnerHost);
+    m_stack->addWidget(parent_pages::spinnerPage(u"ShabbatSpinner"_s, u"טוען לוח שבת"_s));
 
     auto *errorHost = new QWidget;
     auto *errorLayout = new QVBoxLayout(errorHost);
     errorLayout->addStretch(1);
-    m_errorLabel = plain(QString(), u"color: #C62828; font-size: @fs(15);"_s, errorHost, u"ShabbatError"_s);
+    m_errorLabel = plain(QString(), u"color: @emergencyTab; font-size: @fs(15);"_s, errorHost, u"ShabbatError"_s);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     errorLayout->addWidget(m_errorLabel);
     auto *retry = new QPushButton(u"נסה שוב"_s, errorHost);
@@ -105,33 +89,14 @@ ParentShabbatScreen::ParentShabbatScreen(AuthProvider *auth, QWidget *parent) : 
     errorLayout->addStretch(1);
     m_stack->addWidget(errorHost);
 
-    auto *emptyHost = new QWidget;
-    auto *emptyLayout = new QVBoxLayout(emptyHost);
-    emptyLayout->addStretch(1);
-    auto *emptyIcon = new QLabel(emptyHost);
-    emptyIcon->setPixmap(appIcon(u"calendar"_s, QColor(AppTheme::kPlaceholderText)).pixmap(64, 64));
-    emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    auto *empty =
-        plain(u"אין טכסים מתוזמנים כרגע"_s, u"color: #9E9E9E; font-size: 16pt;"_s, emptyHost, u"ShabbatEmpty"_s);
-    empty->setAlignment(Qt::AlignCenter);
-    emptyLayout->addWidget(empty);
-    auto *hint = plain(u"כשיגיע התור של ילדכם, תקבלו הודעה"_s, u"color: #9E9E9E; font-size: 13pt;"_s, emptyHost);
-    hint->setAlignment(Qt::AlignCenter);
-    emptyLayout->addWidget(hint);
-    emptyLayout->addStretch(2);
-    m_stack->addWidget(emptyHost);
+    m_stack->addWidget(parent_pages::emptyPage(
+        {u"calendar"_s, AppTheme::kPlaceholderText, 64, u"אין טכסים מתוזמנים כרגע"_s,
+         u"color: @placeholderText; font-size: @fs(16);"_s, u"ShabbatEmpty"_s, u"כשיגיע התור של ילדכם, תקבלו הודעה"_s,
+         u"color: @placeholderText; font-size: @fs(13);"_s}));
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget;
-    page->setObjectName(u"ShabbatPage"_s);
-    AppTheme::setStyle(page, u"QWidget#ShabbatPage { background: @page; }"_s);
-    m_list = new QVBoxLayout(page);
+    m_stack->addWidget(parent_pages::scrollPage(u"ShabbatPage"_s, u"@page"_s, &m_list));
     m_list->setContentsMargins(16, 16, 16, 24);
     m_list->setSpacing(10);
-    scroll->setWidget(page);
-    m_stack->addWidget(scroll);
     column->addWidget(m_stack, 1);
 
     // Pulling down the list loads again; the empty page cannot be pulled.
@@ -217,10 +182,11 @@ void ParentShabbatScreen::render()
                                   : appIcon(u"calendar"_s, QColor::fromRgb(AppTheme::kMain)).pixmap(20, 20));
         top->addWidget(icon);
         top->addWidget(plain(parent_tabs::ceremonyDateText(entry.ceremonyDate),
-                             u"font-size: 15pt; font-weight: bold; color: @text;"_s, card, u"ShabbatDate"_s),
+                             u"font-size: @fs(15); font-weight: bold; color: @text;"_s, card, u"ShabbatDate"_s),
                        1);
         if (entry.className && !entry.className->isEmpty())
-            top->addWidget(plain(*entry.className, u"font-size: 12pt; color: #757575;"_s, card, u"ShabbatClass"_s));
+            top->addWidget(
+                plain(*entry.className, u"font-size: @fs(12); color: @greyText;"_s, card, u"ShabbatClass"_s));
         column->addLayout(top);
         if (entry.boyName)
             column->addWidget(roleRow(u"אבא של שבת"_s, *entry.boyName, entry.boyStatus, card, u"ShabbatBoyRow"_s));

@@ -69,7 +69,7 @@ EmergencyKioskScreen::EmergencyKioskScreen(AuthProvider *auth, QWidget *parent) 
             auth = scope->auth();
     m_auth = auth;
     setAutoFillBackground(true);
-    AppTheme::setStyle(this, u"#EmergencyKioskScreen { background: #FFF5F5; }"_s);
+    AppTheme::setStyle(this, u"#EmergencyKioskScreen { background: @emergencyPage; }"_s);
 
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -83,13 +83,13 @@ EmergencyKioskScreen::EmergencyKioskScreen(AuthProvider *auth, QWidget *parent) 
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);
     content->setObjectName(u"EmergencyKioskBody"_s);
-    AppTheme::setStyle(content, u"#EmergencyKioskBody { background: #FFF5F5; }"_s);
+    AppTheme::setStyle(content, u"#EmergencyKioskBody { background: @emergencyPage; }"_s);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);
     column->setSpacing(AppTheme::Space::m);
 
     // The status of the alert.
-    m_statusCard = card(u"EmergencyKioskStatus"_s, u"#FFF3E0"_s, content);
+    m_statusCard = card(u"EmergencyKioskStatus"_s, u"@parentMessageTint"_s, content);
     auto *statusRow = new QHBoxLayout(m_statusCard);
     statusRow->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     m_statusIcon = new QLabel(m_statusCard);
@@ -101,7 +101,7 @@ EmergencyKioskScreen::EmergencyKioskScreen(AuthProvider *auth, QWidget *parent) 
     m_retry->setObjectName(u"EmergencyKioskRetry"_s);
     m_retry->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyle(m_retry,
-                       u"QPushButton { background: #D32F2F; color: white; border: none;"
+                       u"QPushButton { background: @errorStrong; color: white; border: none;"
                        " border-radius: 12px; padding: 8px 16px; font-size: @fs(14); }"_s);
     connect(m_retry, &QPushButton::clicked, this, [this] { sendAlert(); });
     statusRow->addWidget(m_retry);
@@ -116,12 +116,12 @@ EmergencyKioskScreen::EmergencyKioskScreen(AuthProvider *auth, QWidget *parent) 
         styled(u"מטלפון רגיל (לא מהקיוסק הזה)"_s, u"color: @secondaryText; font-size: @fs(14);"_s, call));
     column->addWidget(call);
 
-    column->addWidget(bigNumberCard(u"101"_s, u"מגן דוד אדום"_s, u"#C62828"_s, u"#FFEBEE"_s));
-    column->addWidget(bigNumberCard(u"100"_s, u"משטרה"_s, u"#1565C0"_s, u"#E3F2FD"_s));
-    column->addWidget(bigNumberCard(u"102"_s, u"כיבוי אש"_s, u"#E65100"_s, u"#FFF3E0"_s));
+    column->addWidget(bigNumberCard(u"101"_s, u"מגן דוד אדום"_s, u"@emergencyTab"_s, u"@errorTint"_s));
+    column->addWidget(bigNumberCard(u"100"_s, u"משטרה"_s, u"@channelBlue"_s, u"@offlineTint"_s));
+    column->addWidget(bigNumberCard(u"102"_s, u"כיבוי אש"_s, u"@emergencyNotice"_s, u"@parentMessageTint"_s));
 
     // The video call with the emergency medical service.
-    auto *video = card(u"EmergencyKioskVideoCard"_s, u"#FFEBEE"_s, content);
+    auto *video = card(u"EmergencyKioskVideoCard"_s, u"@errorTint"_s, content);
     auto *videoColumn = new QVBoxLayout(video);
     videoColumn->addWidget(
         styled(u"📹 שיחת וידאו עם מד״א"_s, u"color: @heading; font-size: @fs(17); font-weight: bold;"_s, video));
@@ -133,7 +133,7 @@ EmergencyKioskScreen::EmergencyKioskScreen(AuthProvider *auth, QWidget *parent) 
     m_video->setObjectName(u"EmergencyKioskVideo"_s);
     m_video->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyle(m_video,
-                       u"QPushButton { background: #D32F2F; color: white; border: none;"
+                       u"QPushButton { background: @errorStrong; color: white; border: none;"
                        " border-radius: 12px; padding: 10px 18px; font-size: @fs(15); font-weight: 600; }"_s);
     connect(m_video, &QPushButton::clicked, this, [this] {
         const std::optional<QString> token = m_auth ? m_auth->token() : std::nullopt;
@@ -164,7 +164,7 @@ QWidget *EmergencyKioskScreen::bigNumberCard(const QString &number, const QStrin
                        " font-weight: bold; }"_s.arg(pale, strong));
     row->addWidget(circle);
     row->addWidget(styled(label, u"color: @heading; font-size: @fs(20); font-weight: bold;"_s, frame), 1);
-    auto *copy = new QPushButton(appIcon(u"clipboard_text"_s, QColor(strong)), u"העתק"_s, frame);
+    auto *copy = new QPushButton(appIcon(u"clipboard_text"_s, QColor(AppTheme::css(strong))), u"העתק"_s, frame);
     copy->setObjectName(u"EmergencyKioskCopy"_s);
     copy->setProperty("emergencyNumber", number);
     copy->setCursor(Qt::PointingHandCursor);
@@ -202,19 +202,19 @@ void EmergencyKioskScreen::showStatus(Status status)
     QRgb tint = 0;
     switch (status) {
     case Status::sending:
-        background = u"#FFF3E0"_s;
+        background = u"@parentMessageTint"_s;
         icon = u"clock"_s;
         tint = AppTheme::kDialFire;
         m_statusText->setText(u"שולח הודעה למנהלי המעון..."_s);
         break;
     case Status::sent:
-        background = u"#E8F5E9"_s;
+        background = u"@successTint"_s;
         icon = u"tick_circle"_s;
         tint = AppTheme::kSuccessDark;
         m_statusText->setText(u"הודעה נשלחה למנהלי המעון"_s);
         break;
     case Status::failed:
-        background = u"#FFEBEE"_s;
+        background = u"@errorTint"_s;
         icon = u"error"_s;
         tint = AppTheme::kEmergencyTab;
         m_statusText->setText(u"ההודעה למנהלי המעון לא נשלחה. התקשרו אליהם או נסו שוב."_s);

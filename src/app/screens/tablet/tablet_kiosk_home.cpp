@@ -183,7 +183,7 @@ TabletKioskHome::TabletKioskHome(std::optional<qint64> classId, QWidget *parent)
     m_emergency->setAccessibleName(u"חירום — דיווח מיידי"_s);
     m_emergency->setFixedSize(kEmergencySide, kEmergencySide);
     m_emergency->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(m_emergency, u"QToolButton { background: #D32F2F; border: none; border-radius: 32px; }"_s);
+    AppTheme::setStyle(m_emergency, u"QToolButton { background: @errorStrong; border: none; border-radius: 32px; }"_s);
     connect(m_emergency, &QToolButton::clicked, this, [this] { openEmergency(); });
 
     if (m_children)

@@ -133,7 +133,7 @@ CameraCaptureCard::CameraCaptureCard(ImagePickLimits limits, QWidget *parent)
     actions()->insertWidget(1, m_chooseFile, 1);
     actions()->insertWidget(2, m_cancel, 1);
 
-    m_camera = CameraSource::create(CameraFacing::back);
+    m_camera = CameraSource::create(m_limits.facing);
     connect(m_camera.get(), &CameraSource::frameArrived, this, &CameraCaptureCard::onFrame);
     connect(m_camera.get(), &CameraSource::stateChanged, this, &CameraCaptureCard::onState);
     refresh();

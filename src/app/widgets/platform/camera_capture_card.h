@@ -1,9 +1,10 @@
 #pragma once
 
-// The desktop picker's camera: a card over the window with the back camera's
-// live picture, "צלם" and "ביטול". "צלם" writes the picture on screen as a
-// JPEG (scaled down to the limits' width and height, at their quality) into
-// the program's private capture folder and closes the card with its path;
+// The desktop picker's camera: a card over the window with the live picture
+// of the camera the limits prefer (the back one unless they say otherwise),
+// "צלם" and "ביטול". "צלם" writes the picture on screen as a JPEG (scaled
+// down to the limits' width and height, at their quality) into the
+// program's private capture folder and closes the card with its path;
 // "ביטול" closes it without a value. A machine without a camera, or one
 // whose camera fails, shows the no-camera text and offers "בחירת קובץ",
 // which closes the card asking for an image file instead.

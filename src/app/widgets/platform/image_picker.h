@@ -9,6 +9,8 @@
 // dialog over the window, filtered to images; a chosen file comes back as it
 // is (the limits are not applied to it).
 
+#include "services/platform/camera_source.h"
+
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
@@ -27,6 +29,8 @@ struct ImagePickLimits {
     std::optional<int> maxWidth;
     std::optional<int> maxHeight;
     std::optional<int> quality; // 0 … 100
+    // The camera the capture card would rather show.
+    CameraFacing facing = CameraFacing::back;
 };
 
 struct PickedImage {

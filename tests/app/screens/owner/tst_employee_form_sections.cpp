@@ -4,13 +4,14 @@
 // opening), certificates and allergies, and the face card's pages.
 
 #include "providers/owner_provider.h"
+#include "screens/owner/biometric_change_otp_flow.h"
+#include "screens/owner/biometric_enrollment_flow.h"
 #include "screens/owner/employee_form_screen.h"
 #include "screens/owner/employee_gps_map_preview.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
 #include "widgets/expandable_section.h"
 #include "widgets/navigator.h"
-#include "widgets/placeholder_page.h"
 
 #include "support/fake_tile_source.h"
 #include "support/recording_server.h"
@@ -434,18 +435,22 @@ private Q_SLOTS:
             open(record(R"({"id": 14, "first_name": " ", "last_name": "", "phone": "0520000000"})"));
         QCOMPARE(form->faceFlowName(), u"עובד/ת"_s);
         form->section(u"אימות אישי (פנים)"_s)->setExpanded(true);
-        for (auto [button, title] :
-             {std::pair{form->faceEnrolButton(), u"רישום ראשוני"_s}, std::pair{form->faceChangeButton(), u"החלפה"_s}}) {
-            QCOMPARE(button->text(), title);
-            button->click();
-            QTRY_VERIFY(qobject_cast<PlaceholderPage *>(nav->currentPage()));
-            auto *page = qobject_cast<PlaceholderPage *>(nav->currentPage());
-            QCOMPARE(page->title(), title);
-            QCOMPARE(page->property("employeeName").toString(), u"עובד/ת"_s);
-            QCOMPARE(page->property("employeeId").toLongLong(), 14);
-            nav->pop();
-            QTRY_COMPARE(nav->currentPage(), form);
-        }
+        QCOMPARE(form->faceEnrolButton()->text(), u"רישום ראשוני"_s);
+        form->faceEnrolButton()->click();
+        QTRY_VERIFY(qobject_cast<BiometricEnrollmentFlow *>(nav->currentPage()));
+        auto *enrolment = qobject_cast<BiometricEnrollmentFlow *>(nav->currentPage());
+        QCOMPARE(enrolment->displayName(), u"עובד/ת"_s);
+        QCOMPARE(enrolment->staffId(), 14);
+        nav->pop();
+        QTRY_COMPARE(nav->currentPage(), form);
+        QCOMPARE(form->faceChangeButton()->text(), u"החלפה"_s);
+        form->faceChangeButton()->click();
+        QTRY_VERIFY(qobject_cast<BiometricChangeOtpFlow *>(nav->currentPage()));
+        auto *change = qobject_cast<BiometricChangeOtpFlow *>(nav->currentPage());
+        QCOMPARE(change->displayName(), u"עובד/ת"_s);
+        QCOMPARE(change->staffId(), 14);
+        nav->pop();
+        QTRY_COMPARE(nav->currentPage(), form);
         type(field(form, u"first_name"_s), u"מיה"_s);
         QCOMPARE(form->faceFlowName(), u"מיה"_s);
     }
