@@ -27,6 +27,7 @@
 #include "widgets/owner_global_distress_fab.h"
 #include "widgets/platform/desktop_pdf_printer.h"
 #include "widgets/platform/desktop_url_launcher.h"
+#include "widgets/platform/opencv_face_facility.h"
 #include "widgets/platform/qt_camera_source.h"
 #include "widgets/push_health_banner.h"
 #include "widgets/snack_bar.h"
@@ -430,6 +431,7 @@ bool runNuvelaApp(const host::HostContext &context)
     installDesktopUrlLauncher();
     installDesktopPdfPrinter();
     installQtCameraSource();
+    installOpenCvFaceDetection();
     DeviceCapabilities::instance().init();
     const QString language = Preferences::instance().string(u"app_language"_s, u"he"_s);
 

@@ -103,7 +103,7 @@ private Q_SLOTS:
 
         for (const QString &who : {token(kOwner, u"owner"_s), token(kStaff, u"employee"_s)}) {
             const QJsonArray everything = all(who);
-            QCOMPARE(everything.size(), 12);
+            QCOMPARE(everything.size(), 44); // with the owner's month of 32 photos
             const QJsonObject party = byId(everything, 9006);
             QCOMPARE(party.value(u"child_ids"_s).toArray(), (QJsonArray{3, 6, 7}));
             QCOMPARE(party.value(u"is_multi_face"_s), QJsonValue(false));

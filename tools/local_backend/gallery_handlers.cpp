@@ -213,6 +213,21 @@ RouteReply toggleMark(RouteRequest &request, Backend &backend, const QString &co
 
 } // namespace
 
+QJsonObject photoForCaller(Backend &backend, const QJsonObject &photo, const Caller &who)
+{
+    return photoOut(backend, photo, who, ownChildIds(backend, who));
+}
+
+void sortPhotosNewestFirst(QList<QJsonObject> &photos)
+{
+    sortNewestFirst(photos);
+}
+
+QString mediaAddressOf(Backend &backend, const QString &fileName)
+{
+    return mediaAddress(backend, fileName);
+}
+
 RouteReply list(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();

@@ -32,4 +32,10 @@ RouteReply shareAsParent(RouteRequest &request, Backend &backend);
 RouteReply media(RouteRequest &request, Backend &backend);
 RouteReply shared(RouteRequest &request, Backend &backend);
 
+// Shared with the owner's gallery routes: a photo as the caller may see
+// it, the feed's order and the address of a stored picture.
+QJsonObject photoForCaller(Backend &backend, const QJsonObject &photo, const Caller &who);
+void sortPhotosNewestFirst(QList<QJsonObject> &photos);
+QString mediaAddressOf(Backend &backend, const QString &fileName);
+
 } // namespace nuvela::backend::gallery

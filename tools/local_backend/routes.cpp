@@ -234,6 +234,7 @@ void registerRoutes(RouteTable &t)
     registerTabletKioskRoutes(t);
     registerOwnerStaffRoutes(t);
     registerGalleryRoutes(t);
+    registerOwnerGalleryRoutes(t);
     registerParentServicesRoutes(t);
     registerBiometricRoutes(t);
     registerOwnerContractRoutes(t);

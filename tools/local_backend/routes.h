@@ -25,6 +25,7 @@ void registerOwnerChildrenRoutes(RouteTable &table);
 void registerTabletKioskRoutes(RouteTable &table);
 void registerOwnerStaffRoutes(RouteTable &table);
 void registerGalleryRoutes(RouteTable &table);
+void registerOwnerGalleryRoutes(RouteTable &table);
 void registerParentServicesRoutes(RouteTable &table);
 void registerBiometricRoutes(RouteTable &table);
 void registerOwnerContractRoutes(RouteTable &table);

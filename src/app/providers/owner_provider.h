@@ -269,8 +269,10 @@ public:
     static QString managementReportKey(const QString &key);
 
     // Gallery.
-    QCoro::Task<QList<QJsonObject>> getGallery(QString month, qint64 offset);
-    QCoro::Task<QList<QJsonObject>> getChildPhotos(qint64 childId, int offset);
+    // A page of 30 photos; none without a token or after a failure. No
+    // month: every month.
+    QCoro::Task<std::optional<QList<QJsonObject>>> getGallery(std::optional<QString> month, qint64 offset);
+    QCoro::Task<std::optional<QList<QJsonObject>>> getChildPhotos(qint64 childId, int offset);
     QCoro::Task<Reply> uploadGalleryPhoto(QString photoPath, std::optional<QString> faces, QString photoDate,
                                           std::optional<QString> title);
     QCoro::Task<bool> deleteGalleryPhoto(qint64 photoId);

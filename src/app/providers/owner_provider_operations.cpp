@@ -895,20 +895,18 @@ QCoro::Task<OwnerProvider::Reply> OwnerProvider::exportManagementReport(QString 
 
 // ---- gallery ----
 
-QCoro::Task<QList<QJsonObject>> OwnerProvider::getGallery(QString month, qint64 offset)
+QCoro::Task<std::optional<QList<QJsonObject>>> OwnerProvider::getGallery(std::optional<QString> month, qint64 offset)
 {
     std::function<QCoro::Task<QList<QJsonObject>>(QString)> call = OWNER_CALL(month, offset) {
         return a->getGallery(t, month, qint64(30), offset);
     };
-    const auto photos = co_await pass<QList<QJsonObject>>({}, std::move(call));
-    co_return photos.value_or(QList<QJsonObject>());
+    return pass<QList<QJsonObject>>({}, std::move(call));
 }
 
-QCoro::Task<QList<QJsonObject>> OwnerProvider::getChildPhotos(qint64 childId, int offset)
+QCoro::Task<std::optional<QList<QJsonObject>>> OwnerProvider::getChildPhotos(qint64 childId, int offset)
 {
     std::function<QCoro::Task<QList<QJsonObject>>(QString)> call = OWNER_CALL(childId, offset) { return a->getChildPhotos(t, childId, offset); };
-    const auto photos = co_await pass<QList<QJsonObject>>({}, std::move(call));
-    co_return photos.value_or(QList<QJsonObject>());
+    return pass<QList<QJsonObject>>({}, std::move(call));
 }
 
 QCoro::Task<OwnerProvider::Reply> OwnerProvider::uploadGalleryPhoto(QString photoPath, std::optional<QString> faces,

@@ -24,6 +24,7 @@
 #include "screens/owner/employment_calc_screen.h"
 #include "screens/owner/excel_import_screen.h"
 #include "screens/owner/form_parity_screen.h"
+#include "screens/owner/gallery_screen.h"
 #include "screens/owner/invitations_screen.h"
 #include "screens/owner/leave_requests_screen.h"
 #include "screens/owner/owner_settings_screen.h"
@@ -148,6 +149,10 @@ QWidget *create(const QString &screen, const QString &title, const QVariant &arg
     if (screen == u"BulkRecordsScreen"_s) {
         AppScope *scope = AppScope::current();
         return new BulkRecordsScreen(scope ? scope->owner() : nullptr);
+    }
+    if (screen == u"GalleryScreen"_s) {
+        AppScope *scope = AppScope::current();
+        return new GalleryScreen(scope ? scope->auth() : nullptr, scope ? scope->owner() : nullptr);
     }
     if (screen == u"EmploymentCalcScreen"_s)
         return new EmploymentCalcScreen;

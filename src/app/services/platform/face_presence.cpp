@@ -108,4 +108,37 @@ int FacePresenceDetector::facesIn(const CameraFrame &frame) const
     }
 }
 
+QList<QRectF> FacePresenceDetector::faceBoxesIn(const CameraFrame &frame, double minFaceShare) const
+{
+    if (!d->loaded)
+        throw AppException(u"face detection unavailable"_s);
+    if (!frame.isValid() || frame.format != CameraFrame::Format::gray8)
+        throw AppException(u"unreadable picture"_s);
+    // A photo is searched at most this wide (or high): the smallest faces
+    // asked for stay well above the detector's own window.
+    constexpr int kPhotoSearchSide = 1280;
+    try {
+        const cv::Mat grey(frame.height, frame.width, CV_8UC1, const_cast<char *>(frame.pixels.constData()),
+                           size_t(frame.bytesPerLine));
+        const int longest = std::max(grey.cols, grey.rows);
+        const double scale = longest > kPhotoSearchSide ? double(kPhotoSearchSide) / longest : 1.0;
+        cv::Mat small;
+        if (scale < 1.0)
+            cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
+        else
+            small = grey;
+        cv::Mat equalised;
+        cv::equalizeHist(small, equalised);
+        const int minSide = std::max(1, int(std::min(equalised.cols, equalised.rows) * minFaceShare));
+        std::vector<cv::Rect> faces;
+        d->cascade.detectMultiScale(equalised, faces, 1.1, 4, cv::CASCADE_SCALE_IMAGE, cv::Size(minSide, minSide));
+        QList<QRectF> boxes;
+        for (const cv::Rect &face : faces)
+            boxes.append(QRectF(face.x / scale, face.y / scale, face.width / scale, face.height / scale));
+        return boxes;
+    } catch (const cv::Exception &error) {
+        throw AppException(QString::fromStdString(error.msg));
+    }
+}
+
 } // namespace nuvela

@@ -15,6 +15,8 @@
 
 #include "services/platform/camera_source.h"
 
+#include <QList>
+#include <QRectF>
 #include <QString>
 
 #include <memory>
@@ -35,6 +37,12 @@ public:
     // The number of faces found in the frame. Throws AppException when the
     // detector is unavailable or the frame cannot be read.
     int facesIn(const CameraFrame &frame) const;
+    // The faces found in a grey (gray8) frame, in the detector's order, as
+    // boxes in the frame's pixels; faces narrower than `minFaceShare` of the
+    // frame's shorter side are not looked for. Large frames are searched on
+    // a reduced copy and the boxes scaled back. Throws AppException when the
+    // detector is unavailable or the frame is not a valid grey frame.
+    QList<QRectF> faceBoxesIn(const CameraFrame &frame, double minFaceShare) const;
 
     static QString defaultCascadePath();
 

@@ -85,8 +85,54 @@ QCoro::Task<std::optional<PickedImage>> captureWithCamera(QWidget *context, Imag
     co_return std::nullopt;
 }
 
+// Ends with the chosen files, or none when the dialog was closed.
+class FilesDialogRun : public QObject {
+    Q_OBJECT
+public:
+    explicit FilesDialogRun(QFileDialog *dialog)
+    {
+        connect(dialog, &QFileDialog::filesSelected, this, [this](const QStringList &files) { finish(files); });
+        connect(dialog, &QDialog::rejected, this, [this] { finish({}); });
+        connect(dialog, &QObject::destroyed, this, [this] { finish({}); });
+    }
+
+Q_SIGNALS:
+    void ended(const QStringList &files);
+
+private:
+    void finish(const QStringList &files)
+    {
+        if (std::exchange(m_done, true))
+            return;
+        Q_EMIT ended(files);
+    }
+    bool m_done = false;
+};
+
+QCoro::Task<QList<PickedImage>> chooseFiles(QWidget *context, QString filter)
+{
+    QPointer<QWidget> caller(context);
+    auto *dialog = new QFileDialog(context ? context->window() : nullptr, u"בחירת תמונות"_s,
+                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), filter);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    giveFileDialogRoom(dialog);
+    FilesDialogRun run(dialog);
+    dialog->open();
+    const QStringList files = co_await qCoro(&run, &FilesDialogRun::ended);
+    QList<PickedImage> out;
+    if (!caller)
+        co_return out;
+    for (const QString &file : files)
+        out.append(PickedImage{file, false});
+    co_return out;
+}
+
 class DesktopImagePicker final : public ImagePicker {
 public:
+    QCoro::Task<QList<PickedImage>> pickMany(QWidget *context) override { return chooseFiles(context, kGalleryFilter); }
+
     QCoro::Task<std::optional<PickedImage>> pick(QWidget *context, ImageSource source, ImagePickLimits limits) override
     {
         switch (source) {
@@ -121,6 +167,17 @@ QString imageSourceName(ImageSource source)
 QString noCameraMessage()
 {
     return u"צילום במצלמה אינו זמין במחשב זה"_s;
+}
+
+QCoro::Task<QList<PickedImage>> ImagePicker::pickMany(QWidget *context)
+{
+    QList<PickedImage> out;
+    const ImagePickLimits none;
+    QCoro::Task<std::optional<PickedImage>> picking = pick(context, ImageSource::gallery, none);
+    const std::optional<PickedImage> one = co_await std::move(picking);
+    if (one)
+        out.append(*one);
+    co_return out;
 }
 
 ImagePicker &ImagePicker::instance()

@@ -12,6 +12,7 @@
 #include "services/platform/camera_source.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -47,6 +48,9 @@ public:
     // cannot be used.
     virtual QCoro::Task<std::optional<PickedImage>> pick(QWidget *context, ImageSource source,
                                                          ImagePickLimits limits) = 0;
+    // Any number of images from the photo gallery, in the order chosen;
+    // empty when the user cancelled. By default one pick from the gallery.
+    virtual QCoro::Task<QList<PickedImage>> pickMany(QWidget *context);
 
     // The desktop picker unless a replacement is installed.
     static ImagePicker &instance();
