@@ -16,7 +16,7 @@ using namespace nuvela;
 namespace {
 
 struct Script {
-    QList<DetectedFace> faces;
+    QList<DetectedFaceBox> faces;
     QString failure;
     QStringList paths;
     int made = 0;
@@ -26,7 +26,7 @@ struct Script {
 class ScriptedFacility final : public FaceDetectionFacility {
 public:
     explicit ScriptedFacility(Script &script) : m_script(script) { }
-    QList<DetectedFace> process(const QString &imagePath) override
+    QList<DetectedFaceBox> process(const QString &imagePath) override
     {
         m_script.paths.append(imagePath);
         if (!m_script.failure.isEmpty())
@@ -73,19 +73,19 @@ private Q_SLOTS:
 
     void boxes_data()
     {
-        QTest::addColumn<DetectedFace>("face");
+        QTest::addColumn<DetectedFaceBox>("face");
         QTest::addColumn<QString>("box");
         QTest::newRow("truncated after the subtraction")
-            << DetectedFace{10.7, 20.2, 50.2, 60.9, std::nullopt}
+            << DetectedFaceBox{10.7, 20.2, 50.2, 60.9, std::nullopt}
             << u"{\"x\":10,\"y\":20,\"w\":39,\"h\":40,\"confidence\":0.85}"_s;
-        QTest::newRow("toward zero, not the floor") << DetectedFace{-3.7, -0.5, 5.0, 9.99, std::nullopt}
+        QTest::newRow("toward zero, not the floor") << DetectedFaceBox{-3.7, -0.5, 5.0, 9.99, std::nullopt}
                                                     << u"{\"x\":-3,\"y\":0,\"w\":8,\"h\":10,\"confidence\":0.85}"_s;
-        QTest::newRow("tracked") << DetectedFace{1, 2, 3, 4, 7}
+        QTest::newRow("tracked") << DetectedFaceBox{1, 2, 3, 4, 7}
                                  << u"{\"x\":1,\"y\":2,\"w\":2,\"h\":2,\"confidence\":0.95}"_s;
     }
     void boxes()
     {
-        QFETCH(DetectedFace, face);
+        QFETCH(DetectedFaceBox, face);
         QFETCH(QString, box);
         script.faces = {face};
         const std::optional<QString> text = finished(OnDeviceFaceDetector::detectAsJson(u"/photos/a.jpg"_s));
@@ -132,7 +132,7 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(DetectedFace)
+Q_DECLARE_METATYPE(DetectedFaceBox)
 
 QTEST_GUILESS_MAIN(TestOnDeviceFaceDetector)
 #include "tst_on_device_face_detector.moc"

@@ -29,7 +29,7 @@ std::unique_ptr<FaceDetectionFacility> &single()
 
 class NoFacility final : public FaceDetectionFacility {
 public:
-    QList<DetectedFace> process(const QString &) override
+    QList<DetectedFaceBox> process(const QString &) override
     {
         throw AppException(u"on-device face detection is not available on this machine"_s);
     }
@@ -71,7 +71,7 @@ FaceDetectionFacility &OnDeviceFaceDetector::_getDetector()
     return *detector;
 }
 
-QJsonObject OnDeviceFaceDetector::faceBox(const DetectedFace &face)
+QJsonObject OnDeviceFaceDetector::faceBox(const DetectedFaceBox &face)
 {
     return {{u"x"_s, truncated(face.left)},
             {u"y"_s, truncated(face.top)},
@@ -97,8 +97,8 @@ QCoro::Task<QList<QJsonObject>> OnDeviceFaceDetector::detect(QString imagePath)
 {
     QList<QJsonObject> boxes;
     try {
-        const QList<DetectedFace> faces = _getDetector().process(imagePath);
-        for (const DetectedFace &face : faces)
+        const QList<DetectedFaceBox> faces = _getDetector().process(imagePath);
+        for (const DetectedFaceBox &face : faces)
             boxes.append(faceBox(face));
     } catch (const std::exception &error) {
         qDebug().noquote() << u"[OnDeviceFaceDetector] failed: "_s + QString::fromUtf8(error.what());

@@ -27,7 +27,7 @@
 namespace nuvela {
 
 // One face as the facility reports it.
-struct DetectedFace {
+struct DetectedFaceBox {
     double left = 0;
     double top = 0;
     double right = 0;
@@ -50,7 +50,7 @@ public:
     virtual ~FaceDetectionFacility() = default;
     // The faces in the image file, in the facility's order; throws when the
     // file cannot be read or the facility fails.
-    virtual QList<DetectedFace> process(const QString &imagePath) = 0;
+    virtual QList<DetectedFaceBox> process(const QString &imagePath) = 0;
 
     using Factory = std::function<std::unique_ptr<FaceDetectionFacility>(const FaceDetectorSettings &)>;
     // Makes the detectors from now on (the application at start, tests); an
@@ -66,7 +66,7 @@ public:
     // The boxes as compact JSON, or nothing when there are none.
     static QCoro::Task<std::optional<QString>> detectAsJson(QString imagePath);
 
-    static QJsonObject faceBox(const DetectedFace &face);
+    static QJsonObject faceBox(const DetectedFaceBox &face);
     static QString encode(const QList<QJsonObject> &boxes);
     static FaceDetectorSettings settings();
     // Forgets the single detector, so the next call makes one with the

@@ -18,7 +18,7 @@ class OpenCvFaceFacility final : public FaceDetectionFacility {
 public:
     explicit OpenCvFaceFacility(const FaceDetectorSettings &settings) : m_settings(settings) { }
 
-    QList<DetectedFace> process(const QString &imagePath) override
+    QList<DetectedFaceBox> process(const QString &imagePath) override
     {
         QImageReader reader(imagePath);
         reader.setAutoTransform(true);
@@ -26,9 +26,9 @@ public:
         if (picture.isNull())
             throw AppException(u"the picture could not be read: "_s + reader.errorString());
         const CameraFrame frame = frameOfImage(picture.convertToFormat(QImage::Format_Grayscale8));
-        QList<DetectedFace> faces;
+        QList<DetectedFaceBox> faces;
         for (const QRectF &box : m_detector.faceBoxesIn(frame, m_settings.minFaceSize))
-            faces.append(DetectedFace{box.left(), box.top(), box.right(), box.bottom(), std::nullopt});
+            faces.append(DetectedFaceBox{box.left(), box.top(), box.right(), box.bottom(), std::nullopt});
         return faces;
     }
 

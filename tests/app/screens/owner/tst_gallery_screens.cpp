@@ -91,7 +91,7 @@ QString partValue(const QJsonObject &request, const QString &name)
 
 class FixedFaces final : public FaceDetectionFacility {
 public:
-    QList<DetectedFace> process(const QString &) override { return {{10.7, 20.0, 50.2, 61.0, std::nullopt}}; }
+    QList<DetectedFaceBox> process(const QString &) override { return {{10.7, 20.0, 50.2, 61.0, std::nullopt}}; }
 };
 
 } // namespace

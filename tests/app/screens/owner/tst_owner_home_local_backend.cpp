@@ -124,7 +124,8 @@ private Q_SLOTS:
     // Every module the router knows has an entry in the seed layout: a
     // visible node of the drawer, the strip or the grid, or a row of the
     // settings group that closes the drawer. The excel import's drawer node
-    // is hidden on purpose (daycare 2's fixed drawer has the row).
+    // is hidden on purpose (daycare 2's fixed drawer has the row); the two
+    // report pages are reached from the reports tab and the quick search.
     void everyRoutedModuleHasAnEntry()
     {
         owner->setToken(*auth->token());
@@ -143,7 +144,7 @@ private Q_SLOTS:
         for (const owner_home::DrawerRow &row : owner_home::layoutSettingsGroup().children)
             entries.append(row.action);
         for (const QString &id : owner_home::routedModuleIds()) {
-            if (id != u"excel_import")
+            if (id != u"excel_import" && id != u"report_attendance" && id != u"report_employees")
                 QVERIFY2(entries.contains(owner_home::routeForModule(id)), qPrintable(id));
         }
     }
