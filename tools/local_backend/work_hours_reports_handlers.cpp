@@ -195,7 +195,9 @@ QByteArray storedZip(const QList<std::pair<QByteArray, QByteArray>> &files)
 {
     QByteArray out;
     QByteArray directory;
-    for (const auto &[name, data] : files) {
+    for (const auto &file : files) {
+        const QByteArray &name = file.first;
+        const QByteArray &data = file.second;
         const quint32 offset = quint32(out.size());
         const quint32 crc = crc32(data);
         const auto header = [&](QByteArray &to, bool central) {
