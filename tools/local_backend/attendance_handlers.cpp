@@ -129,21 +129,9 @@ RouteReply record(Backend &backend, const Caller &who, const QString &personType
 // to today; today when none is sent. Anything else is refused with 400.
 QString markDate(Backend &backend, const QJsonObject &body, int daysBack)
 {
-    const QJsonValue given = body.value(u"date"_s);
-    const QDate today = QDateTime::fromSecsSinceEpoch(backend.now()).date();
-    if (given.isUndefined() || given.isNull())
-        return today.toString(Qt::ISODate);
-    static const QRegularExpression kShape(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
-    const QString text = given.toString();
-    const QDate day = QDate::fromString(text, Qt::ISODate);
-    if (!given.isString() || !kShape.match(text).hasMatch() || !day.isValid() || day > today
-        || day < today.addDays(-daysBack)) {
-        throw ApiError(400, u"rest_invalid_param"_s,
-                       daysBack == 0 ? u"נוכחות של איש צוות נרשמת להיום בלבד."_s
-                                     : u"תאריך לא תקין: ניתן לרשום נוכחות עד 30 יום אחורה."_s,
-                       {{u"params"_s, QJsonArray{u"date"_s}}});
-    }
-    return text;
+    return recentDateField(backend, body, daysBack,
+                           daysBack == 0 ? u"נוכחות של איש צוות נרשמת להיום בלבד."_s
+                                         : u"תאריך לא תקין: ניתן לרשום נוכחות עד 30 יום אחורה."_s);
 }
 
 // A staff member's arrival or departure marked by someone else: the owner,

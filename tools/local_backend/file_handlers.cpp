@@ -86,6 +86,19 @@ RouteReply replaceOwnProfilePhoto(RouteRequest &request, Backend &backend, const
     return RouteReply::ok({{u"success"_s, true}, {u"profile_photo_url"_s, url}});
 }
 
+RouteReply replaceRecordPhoto(RouteRequest &request, Backend &backend, const QString &collection,
+                              const QString &subjectType, QJsonObject doc)
+{
+    const UploadedImage image = requireImage(request, "photo");
+    const qint64 id = request.idParam();
+    const QString url = storeFile(backend, request.who(), {u"photo"_s, subjectType, id, image.data, image.kind});
+    doc.insert(u"profile_photo_url"_s, url);
+    doc.insert(u"photo"_s, url);
+    doc.remove(u"photo_file_id"_s);
+    backend.store().update(collection, id, doc);
+    return RouteReply::ok({{u"success"_s, true}, {u"profile_photo_url"_s, url}});
+}
+
 namespace files {
 
 RouteReply serve(RouteRequest &request, Backend &backend)

@@ -37,6 +37,13 @@ class ApiError;
 // `profile_photo_url`. A caller without a record is refused with `missing`.
 RouteReply replaceOwnProfilePhoto(RouteRequest &request, Backend &backend, const ApiError &missing);
 
+// The picture of the form's `photo` part becomes the profile photo of `doc`,
+// the record of `collection` at the path's `id` (a person of `subjectType`):
+// written to it as `profile_photo_url` and `photo` (in place of any
+// `photo_file_id`) and answered as `profile_photo_url`.
+RouteReply replaceRecordPhoto(RouteRequest &request, Backend &backend, const QString &collection,
+                              const QString &subjectType, QJsonObject doc);
+
 namespace files {
 
 // GET /files/{id}/{name}: photos and logos to everyone of the file's

@@ -24,7 +24,6 @@ const QString kFavorites = u"gallery_favorites"_s;
 const QString kComments = u"gallery_comments"_s;
 const QString kCorrections = u"gallery_corrections"_s;
 const QString kShares = u"gallery_shares"_s;
-const QString kChildren = u"children"_s;
 
 constexpr int kHighlightDays = 7;
 constexpr int kMaxHighlights = 12;
@@ -32,35 +31,15 @@ constexpr int kShareDays = 30;
 constexpr int kMaxCommentLength = 1000;
 constexpr int kMaxReasonLength = 500;
 
-QList<qint64> idsOf(const QJsonValue &value)
-{
-    QList<qint64> ids;
-    for (const QJsonValue &item : value.toArray()) {
-        if (item.toInteger() > 0)
-            ids.append(item.toInteger());
-    }
-    return ids;
-}
-
 // The caller's own children of the daycare (a parent's), else none.
 QList<QJsonObject> ownChildren(Backend &backend, const Caller &who)
 {
-    QList<QJsonObject> out;
-    if (who.type != UserType::Parent)
-        return out;
-    for (const QJsonObject &child : backend.store().documents(kChildren, who.daycareId)) {
-        if (child.value(u"parent_ids"_s).toArray().contains(QJsonValue(who.userId)))
-            out.append(child);
-    }
-    return out;
+    return who.type == UserType::Parent ? parentChildren(backend, who) : QList<QJsonObject>();
 }
 
 QList<qint64> ownChildIds(Backend &backend, const Caller &who)
 {
-    QList<qint64> ids;
-    for (const QJsonObject &child : ownChildren(backend, who))
-        ids.append(child.value(u"id"_s).toInteger());
-    return ids;
+    return who.type == UserType::Parent ? parentChildIds(backend, who) : QList<qint64>();
 }
 
 bool isParent(const Caller &who)
@@ -71,7 +50,7 @@ bool isParent(const Caller &who)
 // The tags of the photo the caller may see: a parent's own children only.
 QList<qint64> visibleTags(const QJsonObject &photo, const Caller &who, const QList<qint64> &mine)
 {
-    const QList<qint64> tagged = idsOf(photo.value(u"child_ids"_s));
+    const QList<qint64> tagged = positiveIds(photo.value(u"child_ids"_s));
     if (!isParent(who))
         return tagged;
     QList<qint64> out;
@@ -339,7 +318,7 @@ RouteReply reportMismatch(RouteRequest &request, Backend &backend)
     const QList<QJsonObject> children = ownChildren(backend, who);
     const auto child = std::find_if(children.cbegin(), children.cend(),
                                     [&](const QJsonObject &c) { return c.value(u"id"_s).toInteger() == childId; });
-    if (child == children.cend() || !idsOf(photo.value(u"child_ids"_s)).contains(childId))
+    if (child == children.cend() || !positiveIds(photo.value(u"child_ids"_s)).contains(childId))
         throw ApiError(400, u"invalid_child"_s, u"הילד אינו מתויג בתמונה זו."_s,
                        {{u"params"_s, QJsonArray{u"original_child_id"_s}}});
     const QString reason = textField(body, u"reason"_s).left(kMaxReasonLength);

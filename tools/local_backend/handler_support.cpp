@@ -5,8 +5,12 @@
 #include "record_fields.h"
 #include "route_table.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -112,6 +116,165 @@ QJsonObject ownDocument(Backend &backend, const QString &collection, const Calle
         return mine.first();
     const qint64 id = insertCallerDocument(backend, collection, caller, {});
     return backend.store().document(collection, id).value_or(QJsonObject());
+}
+
+QDate dayParam(const RouteRequest &request, const QString &key)
+{
+    const QDate day = QDate::fromString(request.query.queryItemValue(key), u"yyyy-MM-dd"_s);
+    if (!day.isValid())
+        throw ApiError(400, u"rest_invalid_param"_s, u"תאריך לא תקין (YYYY-MM-DD)."_s,
+                       {{u"params"_s, QJsonArray{key}}});
+    return day;
+}
+
+QString recentDateField(Backend &backend, const QJsonObject &body, int daysBack, const QString &refusal)
+{
+    const QJsonValue given = body.value(u"date"_s);
+    const QDate today = QDateTime::fromSecsSinceEpoch(backend.now()).date();
+    if (given.isUndefined() || given.isNull())
+        return today.toString(Qt::ISODate);
+    static const QRegularExpression kShape(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
+    const QString text = given.toString();
+    const QDate day = QDate::fromString(text, Qt::ISODate);
+    if (!given.isString() || !kShape.match(text).hasMatch() || !day.isValid() || day > today
+        || day < today.addDays(-daysBack))
+        throw ApiError(400, u"rest_invalid_param"_s, refusal, {{u"params"_s, QJsonArray{u"date"_s}}});
+    return text;
+}
+
+QList<qint64> positiveIds(const QJsonValue &value)
+{
+    QList<qint64> ids;
+    for (const QJsonValue &item : value.toArray()) {
+        if (item.toInteger() > 0)
+            ids.append(item.toInteger());
+    }
+    return ids;
+}
+
+QString csvField(QString text)
+{
+    // A leading formula sign would run in a spreadsheet.
+    if (!text.isEmpty() && QStringView(u"=+-@").contains(text.at(0)))
+        text.prepend(u'\'');
+    if (text.contains(u',') || text.contains(u'"') || text.contains(u'\n'))
+        return u'"' + text.replace(u"\""_s, u"\"\""_s) + u'"';
+    return text;
+}
+
+QJsonObject daycareRecord(Backend &backend, const RouteRequest &request, const QString &collection,
+                          const QString &notFound)
+{
+    const std::optional<QJsonObject> doc =
+        backend.store().document(collection, request.idParam(), request.who().daycareId);
+    if (!doc)
+        throw ApiError(404, u"not_found"_s, notFound);
+    return *doc;
+}
+
+qint64 daycareClassId(Backend &backend, const RouteRequest &request, const QJsonValue &value)
+{
+    const qint64 id = value.isString() ? value.toString().trimmed().toLongLong() : value.toInteger();
+    if (id <= 0 || !backend.store().document(u"classes"_s, id, request.who().daycareId))
+        throw ApiError(400, u"invalid_class"_s, u"הכיתה לא נמצאה במעון."_s, {{u"params"_s, QJsonArray{u"class_id"_s}}});
+    return id;
+}
+
+bool applyNameOrClass(Backend &backend, const RouteRequest &request, const QString &key, const QJsonValue &value,
+                      QJsonObject &doc, const QString &missingName)
+{
+    if (key == u"first_name" || key == u"last_name") {
+        const QString name = value.toString().trimmed();
+        if (name.isEmpty())
+            throw ApiError(400, u"rest_missing_callback_param"_s, missingName, {{u"params"_s, QJsonArray{key}}});
+        doc.insert(key, storedText(name));
+        return true;
+    }
+    if (key == u"class_id") {
+        if (value.isNull() || value.toVariant().toString() == u"0")
+            doc.insert(key, QJsonValue::Null);
+        else
+            doc.insert(key, daycareClassId(backend, request, value));
+        return true;
+    }
+    return false;
+}
+
+QString classNameOf(Backend &backend, qint64 classId, qint64 daycareId)
+{
+    const std::optional<QJsonObject> cls =
+        classId > 0 ? backend.store().document(u"classes"_s, classId, daycareId) : std::nullopt;
+    return cls ? cls->value(u"name"_s).toString() : QString();
+}
+
+QDate weekStart(const QDate &day)
+{
+    return day.addDays(-(day.dayOfWeek() % 7));
+}
+
+bool isParentOf(const QJsonObject &child, const Caller &who)
+{
+    return child.value(u"parent_ids"_s).toArray().contains(QJsonValue(who.userId));
+}
+
+QList<QJsonObject> parentChildren(Backend &backend, const Caller &who)
+{
+    QList<QJsonObject> own;
+    for (const QJsonObject &child : backend.store().documents(u"children"_s, who.daycareId)) {
+        if (isParentOf(child, who))
+            own.append(child);
+    }
+    return own;
+}
+
+QList<qint64> parentChildIds(Backend &backend, const Caller &who)
+{
+    QList<qint64> ids;
+    for (const QJsonObject &child : parentChildren(backend, who))
+        ids.append(child.value(u"id"_s).toInteger());
+    return ids;
+}
+
+QJsonObject parentChild(Backend &backend, const Caller &who, qint64 childId, const QString &notFound,
+                        const QString &forbidden)
+{
+    const std::optional<QJsonObject> child =
+        childId > 0 ? backend.store().document(u"children"_s, childId, who.daycareId) : std::nullopt;
+    if (!child)
+        throw ApiError(404, u"not_found"_s, notFound);
+    if (!isParentOf(*child, who))
+        throw ApiError(403, u"rest_forbidden"_s, forbidden);
+    return *child;
+}
+
+QJsonObject parentChild(Backend &backend, const Caller &who, qint64 childId)
+{
+    return parentChild(backend, who, childId, u"הילד לא נמצא במעון."_s, u"אין הרשאה לילד זה."_s);
+}
+
+std::pair<int, int> pageOf(const RouteRequest &request)
+{
+    bool ok = false;
+    int limit = request.query.queryItemValue(u"limit"_s).toInt(&ok);
+    limit = ok ? std::clamp(limit, 1, 100) : 50;
+    const int offset = std::max(0, request.query.queryItemValue(u"offset"_s).toInt());
+    return {limit, offset};
+}
+
+RouteReply channelPage(const RouteRequest &request, QList<QJsonObject> items)
+{
+    const QString channel = request.query.queryItemValue(u"channel"_s);
+    if (!channel.isEmpty()) {
+        items.erase(std::remove_if(
+                        items.begin(), items.end(),
+                        [&channel](const QJsonObject &item) { return item.value(u"channel"_s).toString() != channel; }),
+                    items.end());
+    }
+    const auto [limit, offset] = pageOf(request);
+    QJsonArray out;
+    for (qsizetype i = offset; i < items.size() && out.size() < limit; ++i)
+        out.append(items.at(i));
+    return RouteReply::ok({{u"success"_s, true}, {u"items"_s, out}, {u"total"_s, qint64(items.size())}});
 }
 
 std::optional<FormFile> formFile(const RouteRequest &request, const QByteArray &field)

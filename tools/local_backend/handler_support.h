@@ -3,17 +3,20 @@
 #include "user_types.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace nuvela::backend {
 
 class Backend;
 struct Caller;
+struct RouteReply;
 struct RouteRequest;
 
 // Small readers and lookups the handlers with logic share.
@@ -39,6 +42,62 @@ qint64 insertCallerDocument(Backend &backend, const QString &collection, const C
 QJsonObject ownDocument(Backend &backend, const QString &collection, const Caller &caller);
 // The documents of one role whose phone (digits only) is the given one, in id order.
 QList<QJsonObject> peopleWithPhone(Backend &backend, UserType type, const QString &phoneDigits);
+
+// The query's day `key` ("yyyy-MM-dd"); refused with 400 `rest_invalid_param` when it is not one.
+QDate dayParam(const RouteRequest &request, const QString &key);
+// The body's `date` ("YYYY-MM-DD") of a day from `daysBack` days ago up to
+// today, as sent; today when none is sent. Anything else is refused with
+// 400 `rest_invalid_param` and `refusal`.
+QString recentDateField(Backend &backend, const QJsonObject &body, int daysBack, const QString &refusal);
+// The positive ids of a JSON array, in order; anything else is passed over.
+QList<qint64> positiveIds(const QJsonValue &value);
+// The text as a CSV field: a leading formula sign (= + - @) made plain text
+// by a quote, and the whole quoted when it holds a comma, a quote or a line break.
+QString csvField(QString text);
+
+// ---- Records of the caller's daycare ----
+
+// The document of the collection at the path's `id` in the caller's daycare;
+// refused with 404 `not_found` and `notFound` for none.
+QJsonObject daycareRecord(Backend &backend, const RouteRequest &request, const QString &collection,
+                          const QString &notFound);
+// The class a body value names (a number or a text of one) in the caller's
+// daycare; refused with 400 `invalid_class` for none.
+qint64 daycareClassId(Backend &backend, const RouteRequest &request, const QJsonValue &value);
+// Lays a person's `first_name`, `last_name` (trimmed; refused with 400
+// `rest_missing_callback_param` and `missingName` when empty) or `class_id`
+// (null or 0 for none, else a class of the daycare) over `doc`; false for any other key.
+bool applyNameOrClass(Backend &backend, const RouteRequest &request, const QString &key, const QJsonValue &value,
+                      QJsonObject &doc, const QString &missingName);
+// The name of the daycare's class `classId`; empty for none.
+QString classNameOf(Backend &backend, qint64 classId, qint64 daycareId);
+// The Sunday that begins the week of `day`.
+QDate weekStart(const QDate &day);
+
+// ---- A parent's children ----
+
+// Whether the child's record names the caller among its parents.
+bool isParentOf(const QJsonObject &child, const Caller &who);
+// The children of the caller's daycare whose parents include the caller, in id order.
+QList<QJsonObject> parentChildren(Backend &backend, const Caller &who);
+// Their ids.
+QList<qint64> parentChildIds(Backend &backend, const Caller &who);
+// The caller's own child of the caller's daycare: 404 `not_found` and
+// `notFound` when the daycare has no such child, 403 `rest_forbidden` and
+// `forbidden` when it is someone else's.
+QJsonObject parentChild(Backend &backend, const Caller &who, qint64 childId, const QString &notFound,
+                        const QString &forbidden);
+// The same with the texts "הילד לא נמצא במעון." and "אין הרשאה לילד זה.".
+QJsonObject parentChild(Backend &backend, const Caller &who, qint64 childId);
+
+// ---- Lists in pages ----
+
+// `limit` and `offset` of the query: the limit 1 to 100 (50 when absent or
+// unreadable), the offset 0 or more.
+std::pair<int, int> pageOf(const RouteRequest &request);
+// {success, items, total}: the items of the query's `channel` (all when it
+// names none), the page of them the query asks for, and how many there are.
+RouteReply channelPage(const RouteRequest &request, QList<QJsonObject> items);
 
 // ---- Uploads ----
 

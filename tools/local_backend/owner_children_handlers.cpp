@@ -38,20 +38,7 @@ const QStringList kProtected{
 
 QJsonObject childOf(Backend &backend, const RouteRequest &request)
 {
-    const std::optional<QJsonObject> doc =
-        backend.store().document(kChildren, request.idParam(), request.who().daycareId);
-    if (!doc)
-        throw ApiError(404, u"not_found"_s, u"הילד לא נמצא במעון."_s);
-    return *doc;
-}
-
-// A class of the caller's daycare, or the refusal of the request.
-qint64 classOf(Backend &backend, const RouteRequest &request, const QJsonValue &value)
-{
-    const qint64 id = value.isString() ? value.toString().trimmed().toLongLong() : value.toInteger();
-    if (id <= 0 || !backend.store().document(u"classes"_s, id, request.who().daycareId))
-        throw ApiError(400, u"invalid_class"_s, u"הכיתה לא נמצאה במעון."_s, {{u"params"_s, QJsonArray{u"class_id"_s}}});
-    return id;
+    return daycareRecord(backend, request, kChildren, u"הילד לא נמצא במעון."_s);
 }
 
 // The body's keys laid over `doc`, as the backend keeps them.
@@ -61,21 +48,8 @@ void apply(Backend &backend, const RouteRequest &request, const QJsonObject &bod
         const QString &key = it.key();
         if (kProtected.contains(key))
             continue;
-        if (key == u"first_name" || key == u"last_name") {
-            const QString name = it.value().toString().trimmed();
-            if (name.isEmpty())
-                throw ApiError(400, u"rest_missing_callback_param"_s, u"חסר שם הילד."_s,
-                               {{u"params"_s, QJsonArray{key}}});
-            doc.insert(key, storedText(name));
+        if (applyNameOrClass(backend, request, key, it.value(), doc, u"חסר שם הילד."_s))
             continue;
-        }
-        if (key == u"class_id") {
-            if (it.value().isNull() || it.value().toVariant().toString() == u"0")
-                doc.insert(key, QJsonValue::Null);
-            else
-                doc.insert(key, classOf(backend, request, it.value()));
-            continue;
-        }
         if (key == u"contacts" && !it.value().isArray())
             throw ApiError(400, u"rest_invalid_param"_s, u"רשימת אנשי הקשר אינה תקינה."_s,
                            {{u"params"_s, QJsonArray{key}}});
@@ -155,15 +129,7 @@ RouteReply update(RouteRequest &request, Backend &backend)
 
 RouteReply uploadPhoto(RouteRequest &request, Backend &backend)
 {
-    QJsonObject doc = childOf(backend, request);
-    const UploadedImage image = requireImage(request, "photo");
-    const qint64 id = request.idParam();
-    const QString url = storeFile(backend, request.who(), {u"photo"_s, u"child"_s, id, image.data, image.kind});
-    doc.insert(u"profile_photo_url"_s, url);
-    doc.insert(u"photo"_s, url);
-    doc.remove(u"photo_file_id"_s);
-    backend.store().update(kChildren, id, doc);
-    return RouteReply::ok({{u"success"_s, true}, {u"profile_photo_url"_s, url}});
+    return replaceRecordPhoto(request, backend, kChildren, u"child"_s, childOf(backend, request));
 }
 
 } // namespace nuvela::backend::owner_children

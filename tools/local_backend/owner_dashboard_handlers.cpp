@@ -2,6 +2,7 @@
 
 #include "api_error.h"
 #include "backend.h"
+#include "handler_support.h"
 #include "store.h"
 
 #include <QDate>
@@ -34,16 +35,6 @@ qint64 pendingLeave(RouteRequest &request, Backend &backend)
     for (const QJsonObject &leave : backend.store().documents(u"leave_requests"_s, request.who().daycareId))
         count += leave.value(u"status"_s).toString(u"pending"_s) == u"pending";
     return count;
-}
-
-QString csvField(QString text)
-{
-    // A leading formula sign would run in a spreadsheet.
-    if (!text.isEmpty() && QStringView(u"=+-@").contains(text.at(0)))
-        text.prepend(u'\'');
-    if (text.contains(u',') || text.contains(u'"') || text.contains(u'\n'))
-        return u'"' + text.replace(u"\""_s, u"\"\""_s) + u'"';
-    return text;
 }
 
 QString csvOf(const QList<QStringList> &rows)
@@ -86,6 +77,31 @@ RouteReply exportReply(const QString &format, const QString &baseName, const QSt
                            {u"format"_s, u"csv"_s},
                            {u"filename"_s, QString(baseName + u".csv"_s)},
                            {u"export_csv"_s, csvOf(rows)}});
+}
+
+// The `year` and `month` of the query; refused with 400 `invalid_month`
+// unless they name a month of the years 2000 to 2100.
+std::pair<int, int> monthParam(const RouteRequest &request)
+{
+    bool yearOk = false;
+    bool monthOk = false;
+    const int year = request.query.queryItemValue(u"year"_s).toInt(&yearOk);
+    const int month = request.query.queryItemValue(u"month"_s).toInt(&monthOk);
+    if (!yearOk || !monthOk || month < 1 || month > 12 || year < 2000 || year > 2100)
+        throw ApiError(400, u"invalid_month"_s, u"חודש לא תקין"_s);
+    return {year, month};
+}
+
+// How many attendance marks each person of the kind ("child" or "employee") has in the month.
+QHash<qint64, int> daysPresent(Backend &backend, qint64 daycare, const QString &personType, int year, int month)
+{
+    QHash<qint64, int> days;
+    for (const QJsonObject &mark : backend.store().documents(u"attendance"_s, daycare)) {
+        const QDate day = QDate::fromString(mark.value(u"date"_s).toString(), Qt::ISODate);
+        if (mark.value(u"person_type"_s).toString() == personType && day.year() == year && day.month() == month)
+            ++days[mark.value(u"person_id"_s).toInteger()];
+    }
+    return days;
 }
 
 QString personName(const QJsonObject &doc)
@@ -162,22 +178,12 @@ RouteReply attendanceExport(RouteRequest &request, Backend &backend)
 
 RouteReply employeesExport(RouteRequest &request, Backend &backend)
 {
-    bool yearOk = false;
-    bool monthOk = false;
-    const int year = request.query.queryItemValue(u"year"_s).toInt(&yearOk);
-    const int month = request.query.queryItemValue(u"month"_s).toInt(&monthOk);
+    const auto [year, month] = monthParam(request);
     const QString format = request.query.queryItemValue(u"format"_s);
-    if (!yearOk || !monthOk || month < 1 || month > 12 || year < 2000 || year > 2100)
-        throw ApiError(400, u"invalid_month"_s, u"חודש לא תקין"_s);
     if (!kFormats.contains(format))
         throw ApiError(400, u"invalid_format"_s, u"פורמט לא נתמך"_s);
     const qint64 daycare = request.who().daycareId;
-    QHash<qint64, int> days;
-    for (const QJsonObject &mark : backend.store().documents(u"attendance"_s, daycare)) {
-        const QDate day = QDate::fromString(mark.value(u"date"_s).toString(), Qt::ISODate);
-        if (mark.value(u"person_type"_s).toString() == u"employee" && day.year() == year && day.month() == month)
-            ++days[mark.value(u"person_id"_s).toInteger()];
-    }
+    const QHash<qint64, int> days = daysPresent(backend, daycare, u"employee"_s, year, month);
     QList<QStringList> rows{{u"מספר"_s, u"שם"_s, u"תפקיד"_s, u"היקף משרה"_s, u"ימי נוכחות"_s}};
     for (const QJsonObject &employee : backend.store().documents(u"employees"_s, daycare)) {
         const qint64 id = employee.value(u"id"_s).toInteger();
@@ -191,13 +197,8 @@ RouteReply employeesExport(RouteRequest &request, Backend &backend)
 
 RouteReply childrenExport(RouteRequest &request, Backend &backend)
 {
-    bool yearOk = false;
-    bool monthOk = false;
-    const int year = request.query.queryItemValue(u"year"_s).toInt(&yearOk);
-    const int month = request.query.queryItemValue(u"month"_s).toInt(&monthOk);
+    const auto [year, month] = monthParam(request);
     const QString format = request.query.queryItemValue(u"format"_s);
-    if (!yearOk || !monthOk || month < 1 || month > 12 || year < 2000 || year > 2100)
-        throw ApiError(400, u"invalid_month"_s, u"חודש לא תקין"_s);
     if (!format.isEmpty() && !kFormats.contains(format))
         throw ApiError(400, u"invalid_format"_s, u"פורמט לא נתמך"_s);
     const QString classId = request.query.queryItemValue(u"class_id"_s);
@@ -206,12 +207,7 @@ RouteReply childrenExport(RouteRequest &request, Backend &backend)
     QHash<qint64, QString> classNames;
     for (const QJsonObject &cls : backend.store().documents(u"classes"_s, daycare))
         classNames.insert(cls.value(u"id"_s).toInteger(), cls.value(u"name"_s).toString());
-    QHash<qint64, int> days;
-    for (const QJsonObject &mark : backend.store().documents(u"attendance"_s, daycare)) {
-        const QDate day = QDate::fromString(mark.value(u"date"_s).toString(), Qt::ISODate);
-        if (mark.value(u"person_type"_s).toString() == u"child" && day.year() == year && day.month() == month)
-            ++days[mark.value(u"person_id"_s).toInteger()];
-    }
+    const QHash<qint64, int> days = daysPresent(backend, daycare, u"child"_s, year, month);
     QList<QStringList> rows{{u"מספר"_s, u"שם"_s, u"כיתה"_s, u"סטטוס"_s, u"ימי נוכחות"_s}};
     for (const QJsonObject &child : backend.store().documents(u"children"_s, daycare)) {
         const qint64 id = child.value(u"id"_s).toInteger();

@@ -57,16 +57,6 @@ bool knownEngine(const QString &key)
                        [&](const Engine &e) { return QStringView(e.key) == key; });
 }
 
-QList<qint64> idsOf(const QJsonValue &value)
-{
-    QList<qint64> ids;
-    for (const QJsonValue &item : value.toArray()) {
-        if (item.toInteger() > 0)
-            ids.append(item.toInteger());
-    }
-    return ids;
-}
-
 QJsonArray arrayOf(const QList<qint64> &ids)
 {
     QJsonArray out;
@@ -239,7 +229,7 @@ RouteReply childPhotos(RouteRequest &request, Backend &backend)
     const qint64 childId = requireChild(backend, request.idParam(), who.daycareId).value(u"id"_s).toInteger();
     QList<QJsonObject> photos;
     for (const QJsonObject &photo : backend.store().documents(kPhotos, who.daycareId)) {
-        if (idsOf(photo.value(u"child_ids"_s)).contains(childId))
+        if (positiveIds(photo.value(u"child_ids"_s)).contains(childId))
             photos.append(photo);
     }
     gallery::sortPhotosNewestFirst(photos);
@@ -354,7 +344,7 @@ RouteReply share(RouteRequest &request, Backend &backend)
         if (childIds.contains(id))
             continue;
         childIds.append(id);
-        for (const qint64 parent : idsOf(child.value(u"parent_ids"_s))) {
+        for (const qint64 parent : positiveIds(child.value(u"parent_ids"_s))) {
             if (!parents.contains(parent))
                 parents.append(parent);
         }
@@ -412,7 +402,7 @@ RouteReply match(RouteRequest &request, Backend &backend)
     const qint64 childId = child.value(u"id"_s).toInteger();
     if (!isUnmatched(photo))
         throw ApiError(409, u"nothing_to_match"_s, u"כל הפנים בתמונה כבר שויכו."_s);
-    QList<qint64> tags = idsOf(photo.value(u"child_ids"_s));
+    QList<qint64> tags = positiveIds(photo.value(u"child_ids"_s));
     if (tags.contains(childId))
         throw ApiError(409, u"already_tagged"_s, u"הילד כבר משויך לתמונה זו."_s);
     tags.append(childId);
@@ -478,7 +468,7 @@ RouteReply resolveCorrection(RouteRequest &request, Backend &backend)
     const qint64 original = report.value(u"original_child_id"_s).toInteger();
     if (std::optional<QJsonObject> photo =
             backend.store().document(kPhotos, report.value(u"gallery_id"_s).toInteger(), who.daycareId)) {
-        QList<qint64> tags = idsOf(photo->value(u"child_ids"_s));
+        QList<qint64> tags = positiveIds(photo->value(u"child_ids"_s));
         const QString originalName = report.value(u"child_name"_s).toString();
         QJsonArray names;
         for (const QJsonValue &name : photo->value(u"face_tag_names"_s).toArray()) {

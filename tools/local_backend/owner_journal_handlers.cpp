@@ -3,6 +3,7 @@
 #include "api_error.h"
 #include "backend.h"
 #include "handler_support.h"
+#include "owner_staff_records_handlers.h"
 #include "record_fields.h"
 #include "store.h"
 
@@ -27,15 +28,6 @@ RouteReply success(QJsonObject body = {}, int status = 200)
 {
     body.insert(u"success"_s, true);
     return RouteReply::ok(body, status);
-}
-
-QDate dayParam(const RouteRequest &request, const QString &key)
-{
-    const QDate day = QDate::fromString(request.query.queryItemValue(key), u"yyyy-MM-dd"_s);
-    if (!day.isValid())
-        throw ApiError(400, u"rest_invalid_param"_s, u"תאריך לא תקין (YYYY-MM-DD)."_s,
-                       {{u"params"_s, QJsonArray{key}}});
-    return day;
 }
 
 qint64 idOfText(const QString &text)
@@ -68,8 +60,8 @@ bool isYes(const QJsonValue &value)
     return value.toString() == u"1" || value.toString() == u"true";
 }
 
-// Newest first by the creation time, then by id.
-void newestFirst(QList<QJsonObject> &docs)
+// The documents newest first by the creation time, then by id.
+QJsonArray newestFirstArray(QList<QJsonObject> docs)
 {
     std::stable_sort(docs.begin(), docs.end(), [](const QJsonObject &a, const QJsonObject &b) {
         const QString ta = a.value(u"created_at"_s).toString(), tb = b.value(u"created_at"_s).toString();
@@ -77,6 +69,10 @@ void newestFirst(QList<QJsonObject> &docs)
             return ta > tb;
         return a.value(u"id"_s).toInteger() > b.value(u"id"_s).toInteger();
     });
+    QJsonArray out;
+    for (const QJsonObject &doc : std::as_const(docs))
+        out.append(doc);
+    return out;
 }
 
 } // namespace
@@ -98,10 +94,10 @@ RouteReply workLog(RouteRequest &request, Backend &backend)
             continue;
         chosen.append(doc);
     }
-    newestFirst(chosen);
-    QJsonArray out;
-    for (const QJsonObject &doc : chosen)
-        out.append(doc);
+    QJsonArray out = newestFirstArray(std::move(chosen));
+    // The days of the staff clock follow the journal's entries.
+    for (const QJsonValue &day : owner_staff_records::workDays(backend, request.who().daycareId, start, end, staffId))
+        out.append(day);
     return success({{u"entries"_s, out}});
 }
 
@@ -165,11 +161,7 @@ RouteReply managerNotes(RouteRequest &request, Backend &backend)
             continue;
         chosen.append(doc);
     }
-    newestFirst(chosen);
-    QJsonArray out;
-    for (const QJsonObject &doc : chosen)
-        out.append(doc);
-    return success({{u"notes"_s, out}});
+    return success({{u"notes"_s, newestFirstArray(std::move(chosen))}});
 }
 
 RouteReply addManagerNote(RouteRequest &request, Backend &backend)

@@ -9,8 +9,9 @@
 
 namespace nuvela::backend::owner_journal {
 
-// `start_date`, `end_date` ("yyyy-MM-dd", both needed) and an optional
-// `employee_id`; `entries` newest first.
+// GET /owner/work-log: `start_date`, `end_date` ("yyyy-MM-dd", both needed)
+// and an optional `employee_id` (checked once, 404 outside the daycare);
+// `entries`: the journal's newest first, then the staff clock's days by date.
 RouteReply workLog(RouteRequest &request, Backend &backend);
 // `employee_id`, `type`, `title`, `content`, `date`, `time`, optional `child_id`.
 RouteReply addWorkLogEntry(RouteRequest &request, Backend &backend);

@@ -62,17 +62,7 @@ bool isYes(const QJsonValue &value, bool fallback)
 // last 30 that is not in the future.
 QString correctionDate(Backend &backend, const QJsonObject &body)
 {
-    const QJsonValue given = body.value(u"date"_s);
-    const QDate today = QDateTime::fromSecsSinceEpoch(backend.now()).date();
-    if (given.isUndefined() || given.isNull())
-        return today.toString(Qt::ISODate);
-    static const QRegularExpression kShape(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
-    const QString text = given.toString();
-    const QDate day = QDate::fromString(text, Qt::ISODate);
-    if (!kShape.match(text).hasMatch() || !day.isValid() || day > today || day < today.addDays(-kCorrectionDaysBack))
-        throw ApiError(400, u"rest_invalid_param"_s, u"תאריך לא תקין: ניתן לתקן נוכחות עד 30 יום אחורה."_s,
-                       {{u"params"_s, QJsonArray{u"date"_s}}});
-    return text;
+    return recentDateField(backend, body, kCorrectionDaysBack, u"תאריך לא תקין: ניתן לתקן נוכחות עד 30 יום אחורה."_s);
 }
 
 QString markStatus(const QJsonObject &body)

@@ -29,14 +29,6 @@ QJsonObject staffMember(Backend &backend, qint64 id, qint64 daycareId)
     return *doc;
 }
 
-QDate dateParam(const RouteRequest &request, const QString &key)
-{
-    const QDate day = QDate::fromString(request.query.queryItemValue(key), Qt::ISODate);
-    if (!day.isValid())
-        throw ApiError(400, u"rest_invalid_param"_s, u"תאריך לא תקין."_s, {{u"params"_s, QJsonArray{key}}});
-    return day;
-}
-
 // "HH:MM" of a stored "yyyy-MM-dd HH:MM:SS" (or a bare time); empty for none.
 QString clockOf(const QJsonValue &value)
 {
@@ -124,27 +116,15 @@ RouteReply uploadDocument(RouteRequest &request, Backend &backend)
     return RouteReply::ok({{u"success"_s, true}, {u"message"_s, u"המסמך הועלה"_s}, {u"document"_s, doc}}, 201);
 }
 
-RouteReply workLog(RouteRequest &request, Backend &backend)
+QJsonArray workDays(Backend &backend, qint64 daycare, const QDate &start, const QDate &end, qint64 staffId)
 {
-    const qint64 daycare = request.who().daycareId;
-    const QDate start = dateParam(request, u"start_date"_s);
-    const QDate end = dateParam(request, u"end_date"_s);
-    std::optional<qint64> only;
-    if (const QString given = request.query.queryItemValue(u"employee_id"_s); !given.isEmpty()) {
-        bool ok = false;
-        only = given.toLongLong(&ok);
-        if (!ok || *only <= 0)
-            throw ApiError(400, u"rest_invalid_param"_s, u"מזהה עובד לא תקין."_s,
-                           {{u"params"_s, QJsonArray{u"employee_id"_s}}});
-        staffMember(backend, *only, daycare);
-    }
     QList<QJsonObject> entries;
     for (const QJsonObject &row : backend.store().documents(u"attendance"_s, daycare)) {
         if (row.value(u"person_type"_s).toString() != u"employee")
             continue;
         const qint64 person = row.value(u"person_id"_s).toInteger();
         const QDate day = QDate::fromString(row.value(u"date"_s).toString(), Qt::ISODate);
-        if (!day.isValid() || day < start || day > end || (only && person != *only))
+        if (!day.isValid() || day < start || day > end || (staffId > 0 && person != staffId))
             continue;
         const QString clockIn = clockOf(row.value(u"check_in_time"_s));
         const QString clockOut = clockOf(row.value(u"check_out_time"_s));
@@ -162,7 +142,7 @@ RouteReply workLog(RouteRequest &request, Backend &backend)
     QJsonArray list;
     for (const QJsonObject &entry : std::as_const(entries))
         list.append(entry);
-    return RouteReply::ok({{u"success"_s, true}, {u"entries"_s, list}});
+    return list;
 }
 
 } // namespace nuvela::backend::owner_staff_records

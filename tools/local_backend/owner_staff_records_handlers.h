@@ -8,6 +8,9 @@
 
 #include "route_table.h"
 
+#include <QDate>
+#include <QJsonArray>
+
 namespace nuvela::backend::owner_staff_records {
 
 // GET /owner/employees/{id}/documents: {success, documents}, oldest first;
@@ -19,11 +22,11 @@ RouteReply documents(RouteRequest &request, Backend &backend);
 // `document_type` (required) and optional `expiry_date` ("yyyy-MM-dd").
 // Answers {success, document}.
 RouteReply uploadDocument(RouteRequest &request, Backend &backend);
-// GET /owner/work-log?start_date=&end_date=[&employee_id=]: {success,
-// entries} of the daycare's staff days in the range, by date: `work_date`,
-// `clock_in` and `clock_out` ("HH:MM", null when not marked) and
-// `total_hours` (as a stored day holds it, else worked out from the times,
-// null while a time is missing).
-RouteReply workLog(RouteRequest &request, Backend &backend);
+// The daycare's staff days from `start` to `end` (of the staff member
+// `staffId`; of every staff member for 0), by date, as GET /owner/work-log
+// lists them after the journal's entries: `work_date`, `clock_in` and
+// `clock_out` ("HH:MM", null when not marked) and `total_hours` (as a stored
+// day holds it, else worked out from the times, null while a time is missing).
+QJsonArray workDays(Backend &backend, qint64 daycareId, const QDate &start, const QDate &end, qint64 staffId);
 
 } // namespace nuvela::backend::owner_staff_records

@@ -2,6 +2,7 @@
 
 #include "api_error.h"
 #include "backend.h"
+#include "handler_support.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -14,7 +15,6 @@ namespace nuvela::backend::parent_cards {
 
 namespace {
 
-const QString kChildren = u"children"_s;
 const QString kReports = u"daily_reports"_s;
 const QString kMissing = u"missing_items"_s;
 const QString kPayments = u"payment_requests"_s;
@@ -22,41 +22,6 @@ const QString kMessages = u"messages"_s;
 const QString kEvents = u"events"_s;
 constexpr int kDefaultDays = 7;
 constexpr int kMaxDays = 31;
-
-bool isOwnChild(const QJsonObject &child, const Caller &who)
-{
-    return child.value(u"parent_ids"_s).toArray().contains(QJsonValue(who.userId));
-}
-
-QList<QJsonObject> ownChildren(Backend &backend, const Caller &who)
-{
-    QList<QJsonObject> out;
-    for (const QJsonObject &child : backend.store().documents(kChildren, who.daycareId)) {
-        if (isOwnChild(child, who))
-            out.append(child);
-    }
-    return out;
-}
-
-QList<qint64> ownChildIds(Backend &backend, const Caller &who)
-{
-    QList<qint64> ids;
-    for (const QJsonObject &child : ownChildren(backend, who))
-        ids.append(child.value(u"id"_s).toInteger());
-    return ids;
-}
-
-// 404 when the daycare has no such child, 403 when it is someone else's.
-QJsonObject ownChild(Backend &backend, const Caller &who, qint64 childId)
-{
-    const std::optional<QJsonObject> child =
-        childId > 0 ? backend.store().document(kChildren, childId, who.daycareId) : std::nullopt;
-    if (!child)
-        throw ApiError(404, u"not_found"_s, u"הילד לא נמצא במעון."_s);
-    if (!isOwnChild(*child, who))
-        throw ApiError(403, u"rest_forbidden"_s, u"אין הרשאה לילד זה."_s);
-    return *child;
-}
 
 // "HH:MM" of a stored "YYYY-MM-DD HH:MM:SS"; null when there is none.
 QJsonValue clockTime(const QJsonValue &stamp)
@@ -96,7 +61,7 @@ RouteReply dailyReport(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const qint64 childId = request.idParam();
-    ownChild(backend, who, childId);
+    parentChild(backend, who, childId);
     const QString today = backend.today().toString(Qt::ISODate);
     QJsonObject report{{u"child_id"_s, childId},
                        {u"date"_s, today},
@@ -166,7 +131,7 @@ RouteReply upcoming(RouteRequest &request, Backend &backend)
     days = std::clamp(days, 1, kMaxDays);
     const QDate today = backend.today();
     const QDate last = today.addDays(days);
-    const QList<QJsonObject> children = ownChildren(backend, who);
+    const QList<QJsonObject> children = parentChildren(backend, who);
     QList<qint64> classes;
     for (const QJsonObject &child : children)
         classes.append(child.value(u"class_id"_s).toInteger());
@@ -217,7 +182,7 @@ RouteReply upcoming(RouteRequest &request, Backend &backend)
 RouteReply paymentsSummary(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
-    const QList<qint64> children = ownChildIds(backend, who);
+    const QList<qint64> children = parentChildIds(backend, who);
     QList<QJsonObject> open;
     for (const QJsonObject &payment : backend.store().documents(kPayments, who.daycareId)) {
         const bool mine = children.contains(payment.value(u"child_id"_s).toInteger())
@@ -247,8 +212,8 @@ RouteReply paymentsSummary(RouteRequest &request, Backend &backend)
 RouteReply missingItems(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
-    const QList<QJsonObject> children = ownChildren(backend, who);
-    const QList<qint64> ids = ownChildIds(backend, who);
+    const QList<QJsonObject> children = parentChildren(backend, who);
+    const QList<qint64> ids = parentChildIds(backend, who);
     QJsonArray reports;
     for (const QJsonObject &report : backend.store().documents(kMissing, who.daycareId)) {
         if (ids.contains(report.value(u"child_id"_s).toInteger()))
@@ -262,7 +227,7 @@ RouteReply acknowledgeMissingItem(RouteRequest &request, Backend &backend)
     const Caller &who = request.who();
     const qint64 id = request.idParam();
     std::optional<QJsonObject> report = backend.store().document(kMissing, id, who.daycareId);
-    if (!report || !ownChildIds(backend, who).contains(report->value(u"child_id"_s).toInteger()))
+    if (!report || !parentChildIds(backend, who).contains(report->value(u"child_id"_s).toInteger()))
         throw ApiError(404, u"not_found"_s, u"הדיווח לא נמצא."_s);
     const QString status = report->value(u"status"_s).toString(u"open"_s);
     if (status == u"closed"_s)
@@ -273,7 +238,7 @@ RouteReply acknowledgeMissingItem(RouteRequest &request, Backend &backend)
         report->insert(u"acknowledged_by_parent_id"_s, who.userId);
         backend.store().update(kMissing, id, *report);
     }
-    return RouteReply::ok({{u"success"_s, true}, {u"report"_s, reportOut(*report, ownChildren(backend, who))}});
+    return RouteReply::ok({{u"success"_s, true}, {u"report"_s, reportOut(*report, parentChildren(backend, who))}});
 }
 
 } // namespace nuvela::backend::parent_cards

@@ -19,19 +19,6 @@ const QString kAttendance = u"attendance"_s;
 const QString kGate = u"gate_arrivals"_s;
 constexpr int kAbsenceRangeDays = 60;
 
-// The caller's own child of the caller's daycare: 404 when the daycare has
-// no such child, 403 when it is someone else's.
-QJsonObject ownChild(Backend &backend, const Caller &who, qint64 childId)
-{
-    const std::optional<QJsonObject> child =
-        childId > 0 ? backend.store().document(u"children"_s, childId, who.daycareId) : std::nullopt;
-    if (!child)
-        throw ApiError(404, u"not_found"_s, u"הילד לא נמצא במעון."_s);
-    if (!child->value(u"parent_ids"_s).toArray().contains(QJsonValue(who.userId)))
-        throw ApiError(403, u"rest_forbidden"_s, u"אין הרשאה לילד זה."_s);
-    return *child;
-}
-
 std::optional<QJsonObject> childRow(Backend &backend, qint64 daycareId, const QString &date, qint64 childId)
 {
     for (const QJsonObject &row : backend.store().documents(kAttendance, daycareId)) {
@@ -59,7 +46,7 @@ RouteReply arriveAtGate(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const qint64 childId = request.idParam();
-    ownChild(backend, who, childId);
+    parentChild(backend, who, childId);
     const QString today = backend.today().toString(Qt::ISODate);
     const std::optional<QJsonObject> row = childRow(backend, who.daycareId, today, childId);
     bool atGate = false;
@@ -96,7 +83,7 @@ RouteReply reportAbsence(RouteRequest &request, Backend &backend)
     const Caller &who = request.who();
     const QJsonObject body = request.bodyObject();
     const qint64 childId = requiredId(body, u"child_id"_s);
-    ownChild(backend, who, childId);
+    parentChild(backend, who, childId);
     const QString reason = requiredText(body, u"reason"_s);
     if (!kReasons.contains(reason))
         throw ApiError(400, u"rest_invalid_param"_s, u"סיבה לא תקינה."_s, {{u"params"_s, QJsonArray{u"reason"_s}}});
@@ -150,7 +137,7 @@ RouteReply healthDeclaration(RouteRequest &request, Backend &backend)
     const Caller &who = request.who();
     const QJsonObject body = request.bodyObject();
     const qint64 childId = requiredId(body, u"child_id"_s);
-    ownChild(backend, who, childId);
+    parentChild(backend, who, childId);
     const QStringList keys{u"is_healthy"_s, u"no_symptoms"_s, u"no_contact"_s};
     for (const QString &key : keys) {
         if (body.value(key) != QJsonValue(true))

@@ -41,19 +41,6 @@ QJsonObject ownRecord(Backend &backend, const Caller &who)
     return *parent;
 }
 
-// The caller's own child of the caller's daycare: 404 when the daycare has
-// no such child, 403 when it is someone else's.
-QJsonObject ownChild(Backend &backend, const Caller &who, qint64 childId)
-{
-    const std::optional<QJsonObject> child =
-        childId > 0 ? backend.store().document(kChildren, childId, who.daycareId) : std::nullopt;
-    if (!child)
-        throw ApiError(404, u"not_found"_s, u"הילד לא נמצא במעון."_s);
-    if (!child->value(u"parent_ids"_s).toArray().contains(QJsonValue(who.userId)))
-        throw ApiError(403, u"rest_forbidden"_s, u"אין הרשאה לילד זה."_s);
-    return *child;
-}
-
 // A text member of the body: absent gives none, a text is trimmed, anything
 // else is refused.
 std::optional<QString> optionalText(const QJsonObject &body, const QString &key)
@@ -242,7 +229,7 @@ RouteReply updateChild(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const qint64 id = request.idParam();
-    QJsonObject child = ownChild(backend, who, id);
+    QJsonObject child = parentChild(backend, who, id);
     const QJsonObject body = request.bodyObject();
     for (const QString &key : {u"address"_s, u"city"_s, u"emergency_contact"_s, u"emergency_phone"_s, u"parent_phone"_s,
                                u"parent_email"_s, u"allergies"_s, u"health_issues"_s, u"special_needs"_s}) {
@@ -266,7 +253,7 @@ RouteReply childPhoto(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const qint64 id = request.idParam();
-    QJsonObject child = ownChild(backend, who, id);
+    QJsonObject child = parentChild(backend, who, id);
     const UploadedImage image = requireImage(request, "photo");
     const QString url = storeFile(backend, who, {u"photo"_s, u"child"_s, id, image.data, image.kind});
     child.insert(u"profile_photo_url"_s, url);
@@ -280,7 +267,7 @@ RouteReply pickupList(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const qint64 childId = request.idParam();
-    ownChild(backend, who, childId);
+    parentChild(backend, who, childId);
     QJsonArray list;
     for (const QJsonObject &record : backend.store().documents(kPickup, who.daycareId)) {
         if (record.value(u"child_id"_s).toInteger() == childId)
@@ -293,7 +280,7 @@ RouteReply addPickup(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const qint64 childId = request.idParam();
-    ownChild(backend, who, childId);
+    parentChild(backend, who, childId);
     QJsonObject record = pickupFields(request.bodyObject(), true);
     record.insert(u"child_id"_s, childId);
     record.insert(u"parent_id"_s, who.userId);
@@ -308,7 +295,7 @@ RouteReply updatePickup(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const qint64 childId = request.idParam();
-    ownChild(backend, who, childId);
+    parentChild(backend, who, childId);
     const qint64 authId = request.idParam(u"authId"_s);
     QJsonObject record = childPickup(backend, who, childId, authId);
     const QJsonObject fields = pickupFields(request.bodyObject(), false);
@@ -323,7 +310,7 @@ RouteReply removePickup(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const qint64 childId = request.idParam();
-    ownChild(backend, who, childId);
+    parentChild(backend, who, childId);
     const qint64 authId = request.idParam(u"authId"_s);
     childPickup(backend, who, childId, authId);
     backend.store().remove(kPickup, authId);
@@ -334,7 +321,7 @@ RouteReply medicalClearance(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const qint64 childId = request.idParam();
-    const QJsonObject child = ownChild(backend, who, childId);
+    const QJsonObject child = parentChild(backend, who, childId);
     QList<QJsonObject> docs;
     for (const QJsonObject &doc : backend.store().documents(kMedical, who.daycareId)) {
         if (doc.value(u"child_id"_s).toInteger() == childId)
@@ -375,7 +362,7 @@ RouteReply uploadMedicalClearance(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const qint64 childId = request.idParam();
-    ownChild(backend, who, childId);
+    parentChild(backend, who, childId);
     const UploadedImage image = requireImage(request, "file");
     const std::optional<FormFile> notes = formFile(request, "notes");
     // Kept under the backend's own name; the sender's file name is not used.

@@ -38,26 +38,10 @@ QString digitsOf(const QString &text)
     return digits;
 }
 
-QList<QJsonObject> ownChildren(Backend &backend, const Caller &who)
-{
-    QList<QJsonObject> own;
-    for (const QJsonObject &child : backend.store().documents(kChildren, who.daycareId)) {
-        if (child.value(u"parent_ids"_s).toArray().contains(QJsonValue(who.userId)))
-            own.append(child);
-    }
-    return own;
-}
-
 // One of the caller's children: 404 when the daycare has no such child, 403 when it is another parent's.
 QJsonObject ownChild(Backend &backend, const Caller &who, qint64 childId)
 {
-    const std::optional<QJsonObject> child =
-        childId > 0 ? backend.store().document(kChildren, childId, who.daycareId) : std::nullopt;
-    if (!child)
-        throw ApiError(404, u"not_found"_s, u"הילד/ה לא נמצא/ה."_s);
-    if (!child->value(u"parent_ids"_s).toArray().contains(QJsonValue(who.userId)))
-        throw ApiError(403, u"rest_forbidden"_s, u"אין הרשאה לצפות בנתוני ילד/ה זה/ו."_s);
-    return *child;
+    return parentChild(backend, who, childId, u"הילד/ה לא נמצא/ה."_s, u"אין הרשאה לצפות בנתוני ילד/ה זה/ו."_s);
 }
 
 bool isToCaller(const QJsonObject &item, const Caller &who)
@@ -69,45 +53,12 @@ bool isToCaller(const QJsonObject &item, const Caller &who)
         && item.value(u"recipient_id"_s).toInteger() == who.userId;
 }
 
-std::pair<int, int> pageOf(const RouteRequest &request)
-{
-    bool ok = false;
-    int limit = request.query.queryItemValue(u"limit"_s).toInt(&ok);
-    limit = ok ? std::clamp(limit, 1, 100) : 50;
-    const int offset = std::max(0, request.query.queryItemValue(u"offset"_s).toInt());
-    return {limit, offset};
-}
-
 RouteReply page(const RouteRequest &request, QList<QJsonObject> items, const QString &timeKey)
 {
     std::stable_sort(items.begin(), items.end(), [&timeKey](const QJsonObject &a, const QJsonObject &b) {
         return a.value(timeKey).toString() > b.value(timeKey).toString();
     });
-    const QString channel = request.query.queryItemValue(u"channel"_s);
-    if (!channel.isEmpty()) {
-        items.erase(std::remove_if(
-                        items.begin(), items.end(),
-                        [&channel](const QJsonObject &item) { return item.value(u"channel"_s).toString() != channel; }),
-                    items.end());
-    }
-    const auto [limit, offset] = pageOf(request);
-    QJsonArray out;
-    for (qsizetype i = offset; i < items.size() && out.size() < limit; ++i)
-        out.append(items.at(i));
-    return RouteReply::ok({{u"success"_s, true}, {u"items"_s, out}, {u"total"_s, qint64(items.size())}});
-}
-
-// The Sunday that begins the week of `day`.
-QDate weekStart(const QDate &day)
-{
-    return day.addDays(-(day.dayOfWeek() % 7));
-}
-
-QString classNameOf(Backend &backend, qint64 classId, qint64 daycareId)
-{
-    const std::optional<QJsonObject> cls =
-        classId > 0 ? backend.store().document(u"classes"_s, classId, daycareId) : std::nullopt;
-    return cls ? cls->value(u"name"_s).toString() : QString();
+    return channelPage(request, std::move(items));
 }
 
 std::optional<QJsonObject> reportOf(Backend &backend, const Caller &who, qint64 childId)
@@ -171,7 +122,7 @@ RouteReply journal(RouteRequest &request, Backend &backend)
     if (!QDate::fromString(date, Qt::ISODate).isValid())
         throw ApiError(400, u"rest_missing_callback_param"_s, u"חסר תאריך."_s, {{u"params"_s, QJsonArray{u"date"_s}}});
     QHash<qint64, QString> names;
-    for (const QJsonObject &child : ownChildren(backend, who))
+    for (const QJsonObject &child : parentChildren(backend, who))
         names.insert(child.value(u"id"_s).toInteger(), displayName(child));
     const QString childParam = request.query.queryItemValue(u"child_id"_s);
     std::optional<qint64> only;
@@ -240,9 +191,7 @@ RouteReply shabbatSchedule(RouteRequest &request, Backend &backend)
     QHash<qint64, QJsonObject> children;
     for (const QJsonObject &child : backend.store().documents(kChildren, who.daycareId))
         children.insert(child.value(u"id"_s).toInteger(), child);
-    QList<qint64> own;
-    for (const QJsonObject &child : ownChildren(backend, who))
-        own.append(child.value(u"id"_s).toInteger());
+    const QList<qint64> own = parentChildIds(backend, who);
     const QDate week = weekStart(backend.today());
     QList<QJsonObject> rows;
     for (const QJsonObject &turn : backend.store().documents(kRota, who.daycareId)) {

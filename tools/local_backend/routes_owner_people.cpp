@@ -6,11 +6,7 @@
 
 #include "owner_journal_handlers.h"
 #include "owner_people_handlers.h"
-#include "owner_staff_records_handlers.h"
 #include "route_table.h"
-
-#include <QJsonArray>
-#include <QJsonObject>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,17 +31,7 @@ void registerOwnerPeopleRoutes(RouteTable &t)
 
     // One staff member's journal as the owner keeps it.
     // One work log: the journal's entries, then the days of the staff clock.
-    t.add(u"GET"_s, u"/owner/work-log"_s, owner, [](RouteRequest &request, Backend &backend) {
-        RouteReply journal = owner_journal::workLog(request, backend);
-        const RouteReply days = owner_staff_records::workLog(request, backend);
-        QJsonObject body = journal.body.toObject();
-        QJsonArray entries = body.value(u"entries"_s).toArray();
-        for (const QJsonValue &day : days.body.toObject().value(u"entries"_s).toArray())
-            entries.append(day);
-        body.insert(u"entries"_s, entries);
-        journal.body = body;
-        return journal;
-    });
+    t.add(u"GET"_s, u"/owner/work-log"_s, owner, owner_journal::workLog);
     t.add(u"POST"_s, u"/owner/work-log"_s, owner, owner_journal::addWorkLogEntry);
     t.add(u"GET"_s, u"/owner/employee-manager-notes"_s, owner, owner_journal::managerNotes);
     t.add(u"POST"_s, u"/owner/employee-manager-notes"_s, owner, owner_journal::addManagerNote);

@@ -44,15 +44,6 @@ std::optional<QJsonObject> optionalChild(Backend &backend, const QJsonObject &bo
     return child;
 }
 
-QDate dayParam(const RouteRequest &request, const QString &key)
-{
-    const QDate day = QDate::fromString(request.query.queryItemValue(key), u"yyyy-MM-dd"_s);
-    if (!day.isValid())
-        throw ApiError(400, u"rest_invalid_param"_s, u"תאריך לא תקין (YYYY-MM-DD)."_s,
-                       {{u"params"_s, QJsonArray{key}}});
-    return day;
-}
-
 // A work-journal document as the journal lists it.
 QJsonObject worklogOut(const QJsonObject &doc)
 {

@@ -25,16 +25,6 @@ const QString kEvents = u"events"_s;
 const QString kOutbox = u"message_outbox"_s;
 const QString kInbox = u"message_inbox"_s;
 
-// `limit` and `offset` of the query: the limit 1 to 100 (50 when absent or unreadable), the offset 0 or more.
-std::pair<int, int> pageOf(const RouteRequest &request)
-{
-    bool ok = false;
-    int limit = request.query.queryItemValue(u"limit"_s).toInt(&ok);
-    limit = ok ? std::clamp(limit, 1, 100) : 50;
-    const int offset = std::max(0, request.query.queryItemValue(u"offset"_s).toInt());
-    return {limit, offset};
-}
-
 void newestFirst(QList<QJsonObject> &docs, const QString &key)
 {
     std::stable_sort(docs.begin(), docs.end(), [&key](const QJsonObject &a, const QJsonObject &b) {
@@ -111,22 +101,6 @@ QJsonObject outboxItemOut(const QJsonObject &item, qint64 replies)
     }
     out.insert(u"rendered_body"_s, item.value(u"body"_s));
     return out;
-}
-
-RouteReply page(const RouteRequest &request, QList<QJsonObject> items)
-{
-    const QString channel = request.query.queryItemValue(u"channel"_s);
-    if (!channel.isEmpty()) {
-        items.erase(std::remove_if(
-                        items.begin(), items.end(),
-                        [&channel](const QJsonObject &item) { return item.value(u"channel"_s).toString() != channel; }),
-                    items.end());
-    }
-    const auto [limit, offset] = pageOf(request);
-    QJsonArray out;
-    for (qsizetype i = offset; i < items.size() && out.size() < limit; ++i)
-        out.append(items.at(i));
-    return RouteReply::ok({{u"success"_s, true}, {u"items"_s, out}, {u"total"_s, qint64(items.size())}});
 }
 
 } // namespace
@@ -295,7 +269,7 @@ RouteReply inbox(RouteRequest &request, Backend &backend)
         replies.append(reply);
     }
     newestFirst(replies, u"received_at"_s);
-    return page(request, replies);
+    return channelPage(request, replies);
 }
 
 RouteReply outbox(RouteRequest &request, Backend &backend)
@@ -310,7 +284,7 @@ RouteReply outbox(RouteRequest &request, Backend &backend)
             items.append(outboxItemOut(item, replyCounts.value(item.value(u"id"_s).toInteger())));
     }
     newestFirst(items, u"sent_at"_s);
-    return page(request, items);
+    return channelPage(request, items);
 }
 
 } // namespace nuvela::backend::staff_messages

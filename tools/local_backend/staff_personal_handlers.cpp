@@ -24,7 +24,6 @@ const QString kRota = u"shabbat_schedule"_s;
 const QString kMedical = u"medical_documents"_s;
 const QString kChildren = u"children"_s;
 const QString kParents = u"parents"_s;
-const QString kClasses = u"classes"_s;
 
 ApiError invalidParam(const QString &param, const QString &message)
 {
@@ -48,23 +47,9 @@ void requireMedicalVerifier(const Caller &who)
     throw ApiError(403, u"rest_forbidden"_s, u"אין לך הרשאה לאמת אישורים רפואיים."_s);
 }
 
-// The Sunday that begins the week of `day`.
-QDate weekStart(const QDate &day)
-{
-    return day.addDays(-(day.dayOfWeek() % 7));
-}
-
 QString childName(const QJsonObject &child)
 {
     return displayName(child);
-}
-
-QString classNameOf(Backend &backend, qint64 classId, qint64 daycareId)
-{
-    if (classId <= 0)
-        return {};
-    const std::optional<QJsonObject> cls = backend.store().document(kClasses, classId, daycareId);
-    return cls ? cls->value(u"name"_s).toString() : QString();
 }
 
 } // namespace

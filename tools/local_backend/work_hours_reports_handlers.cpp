@@ -76,6 +76,16 @@ QList<qint64> idsOf(const QJsonObject &body)
     return ids;
 }
 
+// The staff members of the ids, each checked (404 outside the daycare)
+// before anything is sent to any of them.
+QList<QJsonObject> staffOf(Backend &backend, qint64 daycareId, const QList<qint64> &ids)
+{
+    QList<QJsonObject> staff;
+    for (const qint64 id : ids)
+        staff.append(work_hours::employeeOf(backend, daycareId, id));
+    return staff;
+}
+
 QJsonObject skippedEntry(const QJsonObject &employee, const QString &status)
 {
     return {{u"employee_id"_s, employee.value(u"id"_s)}, {u"name"_s, displayName(employee)}, {u"status"_s, status}};
@@ -147,15 +157,6 @@ double monthHours(Backend &backend, qint64 daycareId, qint64 employeeId, const P
     return work_hours::monthSummary(work_hours::dayRows(backend, daycareId, employeeId, period))
         .value(u"total_hours"_s)
         .toDouble();
-}
-
-QString csvField(QString text)
-{
-    if (!text.isEmpty() && QStringView(u"=+-@").contains(text.at(0)))
-        text.prepend(u'\'');
-    if (text.contains(u',') || text.contains(u'"') || text.contains(u'\n'))
-        return u'"' + text.replace(u"\""_s, u"\"\""_s) + u'"';
-    return text;
 }
 
 QString payrollCsv(Backend &backend, qint64 daycareId, const Period &period)
@@ -282,10 +283,7 @@ RouteReply batchSend(RouteRequest &request, Backend &backend)
     if (channels.isEmpty())
         throw ApiError(400, u"no_channels"_s, u"יש לבחור לפחות ערוץ אחד."_s);
     const qint64 daycareId = request.who().daycareId;
-    // Every id is checked before anything is sent.
-    QList<QJsonObject> staff;
-    for (const qint64 id : ids)
-        staff.append(work_hours::employeeOf(backend, daycareId, id));
+    const QList<QJsonObject> staff = staffOf(backend, daycareId, ids);
     QJsonArray sent;
     QJsonArray skipped;
     const QString now = Backend::formatTime(backend.now());
@@ -321,9 +319,7 @@ RouteReply bulkSendToAccountant(RouteRequest &request, Backend &backend)
     const QString accountant = daycareOf(backend, daycareId).value(u"accountant_email"_s).toString().trimmed();
     if (accountant.isEmpty())
         throw ApiError(409, u"accountant_not_configured"_s, u"לא הוגדרה כתובת רואה חשבון בהגדרות המעון."_s);
-    QList<QJsonObject> staff;
-    for (const qint64 id : ids)
-        staff.append(work_hours::employeeOf(backend, daycareId, id));
+    const QList<QJsonObject> staff = staffOf(backend, daycareId, ids);
     QJsonArray sent;
     QJsonArray skipped;
     const QString now = Backend::formatTime(backend.now());
