@@ -445,9 +445,7 @@ RouteReply reportAbsence(RouteRequest &request, Backend &backend)
     const Caller &who = request.who();
     const QJsonObject body = request.bodyObject();
     const qint64 childId = requiredId(body, u"child_id"_s);
-    const QString status = requiredText(body, u"status"_s);
-    if (!kStatuses.contains(status))
-        throw ApiError(400, u"rest_invalid_param"_s, u"סטטוס לא תקין."_s, {{u"params"_s, QJsonArray{u"status"_s}}});
+    const QString status = requiredChoice(body, u"status"_s, kStatuses, u"סטטוס לא תקין."_s);
     if (!backend.store().document(u"children"_s, childId, who.daycareId))
         throw ApiError(404, u"not_found"_s, u"הילד לא נמצא במעון."_s);
     const QString date = markDate(backend, body, kChildMarkDaysBack);

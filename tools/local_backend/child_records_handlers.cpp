@@ -98,10 +98,7 @@ QString ageDisplay(const QString &birthDate, const QDate &today)
 
 QString statusOf(const QJsonObject &body, const QStringList &allowed)
 {
-    const QString status = requiredText(body, u"status"_s);
-    if (!allowed.contains(status))
-        throw ApiError(400, u"rest_invalid_param"_s, u"סטטוס לא תקין."_s, {{u"params"_s, QJsonArray{u"status"_s}}});
-    return status;
+    return requiredChoice(body, u"status"_s, allowed, u"סטטוס לא תקין."_s);
 }
 
 } // namespace

@@ -36,6 +36,15 @@ QString requiredText(const QJsonObject &body, const QString &key)
     return value;
 }
 
+QString requiredChoice(const QJsonObject &body, const QString &key, const QStringList &choices,
+                       const QString &refusal)
+{
+    const QString value = requiredText(body, key);
+    if (!choices.contains(value))
+        throw ApiError(400, u"rest_invalid_param"_s, refusal, {{u"params"_s, QJsonArray{key}}});
+    return value;
+}
+
 qint64 requiredId(const QJsonObject &body, const QString &key)
 {
     const QJsonValue value = body.value(key);

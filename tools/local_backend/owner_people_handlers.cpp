@@ -67,9 +67,7 @@ QString correctionDate(Backend &backend, const QJsonObject &body)
 
 QString markStatus(const QJsonObject &body)
 {
-    const QString status = requiredText(body, u"status"_s);
-    if (!kMarkStatuses.contains(status))
-        throw ApiError(400, u"rest_invalid_param"_s, u"סטטוס לא תקין."_s, {{u"params"_s, QJsonArray{u"status"_s}}});
+    const QString status = requiredChoice(body, u"status"_s, kMarkStatuses, u"סטטוס לא תקין."_s);
     return status;
 }
 

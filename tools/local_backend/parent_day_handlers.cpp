@@ -84,9 +84,7 @@ RouteReply reportAbsence(RouteRequest &request, Backend &backend)
     const QJsonObject body = request.bodyObject();
     const qint64 childId = requiredId(body, u"child_id"_s);
     parentChild(backend, who, childId);
-    const QString reason = requiredText(body, u"reason"_s);
-    if (!kReasons.contains(reason))
-        throw ApiError(400, u"rest_invalid_param"_s, u"סיבה לא תקינה."_s, {{u"params"_s, QJsonArray{u"reason"_s}}});
+    const QString reason = requiredChoice(body, u"reason"_s, kReasons, u"סיבה לא תקינה."_s);
     const QDate today = backend.today();
     const QDate start = dayField(body, u"date"_s);
     if (start < today || start > today.addDays(kAbsenceRangeDays))

@@ -175,10 +175,7 @@ RouteReply submitLeaveRequest(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const QJsonObject body = request.bodyObject();
-    const QString type = requiredText(body, u"leave_type"_s);
-    if (!kLeaveTypes.contains(type))
-        throw ApiError(400, u"rest_invalid_param"_s, u"סוג חופשה לא מוכר."_s,
-                       {{u"params"_s, QJsonArray{u"leave_type"_s}}});
+    const QString type = requiredChoice(body, u"leave_type"_s, kLeaveTypes, u"סוג חופשה לא מוכר."_s);
     const std::optional<QDate> start = isoDay(body, u"start_date"_s);
     const std::optional<QDate> end = isoDay(body, u"end_date"_s);
     if (!start || !end || *end < *start)

@@ -93,10 +93,7 @@ RouteReply incidentReport(RouteRequest &request, Backend &backend)
     static const QStringList kChannels{u"push"_s, u"inapp"_s, u"whatsapp"_s, u"email"_s};
     const Caller &who = request.who();
     const QJsonObject body = request.bodyObject();
-    const QString type = requiredText(body, u"incident_type"_s);
-    if (!kTypes.contains(type))
-        throw ApiError(400, u"rest_invalid_param"_s, u"סוג אירוע לא תקין."_s,
-                       {{u"params"_s, QJsonArray{u"incident_type"_s}}});
+    const QString type = requiredChoice(body, u"incident_type"_s, kTypes, u"סוג אירוע לא תקין."_s);
     const QString description = storedText(requiredText(body, u"description"_s));
     const std::optional<QJsonObject> child = optionalChild(backend, body, who.daycareId);
     QJsonArray channels;
@@ -180,10 +177,7 @@ RouteReply staffWorklog(RouteRequest &request, Backend &backend)
     static const QRegularExpression kTime(u"^([01][0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9])?$"_s);
     const Caller &who = request.who();
     const QJsonObject body = request.bodyObject();
-    const QString type = requiredText(body, u"entry_type"_s);
-    if (!kTypes.contains(type))
-        throw ApiError(400, u"rest_invalid_param"_s, u"סוג רשומה לא תקין."_s,
-                       {{u"params"_s, QJsonArray{u"entry_type"_s}}});
+    const QString type = requiredChoice(body, u"entry_type"_s, kTypes, u"סוג רשומה לא תקין."_s);
     const QString title = storedText(textField(body, u"title"_s));
     const QString content = storedText(textField(body, u"content"_s));
     if (title.isEmpty() && content.isEmpty())
