@@ -36,8 +36,7 @@ QString requiredText(const QJsonObject &body, const QString &key)
     return value;
 }
 
-QString requiredChoice(const QJsonObject &body, const QString &key, const QStringList &choices,
-                       const QString &refusal)
+QString requiredChoice(const QJsonObject &body, const QString &key, const QStringList &choices, const QString &refusal)
 {
     const QString value = requiredText(body, key);
     if (!choices.contains(value))

@@ -27,8 +27,7 @@ QString textField(const QJsonObject &body, const QString &key);
 // The same, refused with 400 `rest_missing_callback_param` when empty.
 QString requiredText(const QJsonObject &body, const QString &key);
 // The same, refused with 400 `rest_invalid_param` and `refusal` when it is not one of `choices`.
-QString requiredChoice(const QJsonObject &body, const QString &key, const QStringList &choices,
-                       const QString &refusal);
+QString requiredChoice(const QJsonObject &body, const QString &key, const QStringList &choices, const QString &refusal);
 // A positive integer body field (a JSON number or a text of digits); refused
 // with 400 `rest_missing_callback_param` when absent, `rest_invalid_param` when not such a number.
 qint64 requiredId(const QJsonObject &body, const QString &key);
