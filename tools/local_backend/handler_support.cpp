@@ -170,6 +170,17 @@ QString csvField(QString text)
     return text;
 }
 
+QJsonArray ascendingBy(QList<QJsonObject> docs, const QString &key)
+{
+    std::stable_sort(docs.begin(), docs.end(), [&key](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(key).toString() < b.value(key).toString();
+    });
+    QJsonArray out;
+    for (const QJsonObject &doc : std::as_const(docs))
+        out.append(doc);
+    return out;
+}
+
 QJsonObject daycareRecord(Backend &backend, const RouteRequest &request, const QString &collection,
                           const QString &notFound)
 {

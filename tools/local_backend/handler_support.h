@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -57,6 +58,10 @@ QList<qint64> positiveIds(const QJsonValue &value);
 // The text as a CSV field: a leading formula sign (= + - @) made plain text
 // by a quote, and the whole quoted when it holds a comma, a quote or a line break.
 QString csvField(QString text);
+
+// The documents in the order of their text member `key`, earliest first
+// (documents alike keep their order), as a JSON array.
+QJsonArray ascendingBy(QList<QJsonObject> docs, const QString &key);
 
 // ---- Records of the caller's daycare ----
 

@@ -37,15 +37,6 @@ qint64 idOfText(const QString &text)
     return ok ? id : 0;
 }
 
-// The staff member of the caller's daycare named by `id`; 404 for another.
-QJsonObject staffMember(Backend &backend, qint64 id, qint64 daycareId)
-{
-    const std::optional<QJsonObject> doc = backend.store().document(u"employees"_s, id, daycareId);
-    if (!doc)
-        throw ApiError(404, u"not_found"_s, u"העובד לא נמצא במעון."_s);
-    return *doc;
-}
-
 QString childName(const QJsonObject &child)
 {
     return QString(child.value(u"first_name"_s).toString() + u" "_s + child.value(u"last_name"_s).toString()).trimmed();
@@ -84,7 +75,7 @@ RouteReply workLog(RouteRequest &request, Backend &backend)
     const QString staffText = request.query.queryItemValue(u"employee_id"_s);
     const qint64 staffId = staffText.isEmpty() ? 0 : idOfText(staffText);
     if (!staffText.isEmpty())
-        staffMember(backend, staffId, request.who().daycareId);
+        owner_staff_records::staffMember(backend, staffId, request.who().daycareId);
     QList<QJsonObject> chosen;
     for (const QJsonObject &doc : backend.store().documents(kWorklog, request.who().daycareId)) {
         if (staffId > 0 && doc.value(u"employee_id"_s).toInteger() != staffId)
@@ -106,7 +97,7 @@ RouteReply addWorkLogEntry(RouteRequest &request, Backend &backend)
     const QJsonObject body = request.bodyObject();
     const qint64 daycareId = request.who().daycareId;
     const qint64 staffId = requiredId(body, u"employee_id"_s);
-    staffMember(backend, staffId, daycareId);
+    owner_staff_records::staffMember(backend, staffId, daycareId);
     const QString type = textField(body, u"type"_s).isEmpty() ? u"general"_s : textField(body, u"type"_s);
     if (!kEntryTypes.contains(type))
         throw ApiError(400, u"rest_invalid_param"_s, u"סוג רשומה לא תקין."_s, {{u"params"_s, QJsonArray{u"type"_s}}});
@@ -151,7 +142,7 @@ RouteReply managerNotes(RouteRequest &request, Backend &backend)
     if (staffId <= 0)
         throw ApiError(400, u"rest_missing_callback_param"_s, u"חסר מזהה עובד."_s,
                        {{u"params"_s, QJsonArray{u"employee_id"_s}}});
-    staffMember(backend, staffId, request.who().daycareId);
+    owner_staff_records::staffMember(backend, staffId, request.who().daycareId);
     const QString search = request.query.queryItemValue(u"search"_s).trimmed();
     QList<QJsonObject> chosen;
     for (const QJsonObject &doc : backend.store().documents(kNotes, request.who().daycareId)) {
@@ -168,7 +159,7 @@ RouteReply addManagerNote(RouteRequest &request, Backend &backend)
 {
     const QJsonObject body = request.bodyObject();
     const qint64 staffId = requiredId(body, u"employee_id"_s);
-    staffMember(backend, staffId, request.who().daycareId);
+    owner_staff_records::staffMember(backend, staffId, request.who().daycareId);
     const QString text = storedText(requiredText(body, u"body"_s));
     QJsonObject doc{{u"employee_id"_s, staffId},
                     {u"body"_s, text},

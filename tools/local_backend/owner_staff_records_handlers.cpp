@@ -21,14 +21,6 @@ namespace {
 
 const QString kDocuments = u"employee_documents"_s;
 
-QJsonObject staffMember(Backend &backend, qint64 id, qint64 daycareId)
-{
-    const std::optional<QJsonObject> doc = backend.store().document(u"employees"_s, id, daycareId);
-    if (!doc)
-        throw ApiError(404, u"not_found"_s, u"העובד לא נמצא במעון."_s);
-    return *doc;
-}
-
 // "HH:MM" of a stored "yyyy-MM-dd HH:MM:SS" (or a bare time); empty for none.
 QString clockOf(const QJsonValue &value)
 {
@@ -55,6 +47,14 @@ QJsonValue textOrNull(const QString &text)
 }
 
 } // namespace
+
+QJsonObject staffMember(Backend &backend, qint64 id, qint64 daycareId)
+{
+    const std::optional<QJsonObject> doc = backend.store().document(u"employees"_s, id, daycareId);
+    if (!doc)
+        throw ApiError(404, u"not_found"_s, u"העובד לא נמצא במעון."_s);
+    return *doc;
+}
 
 RouteReply documents(RouteRequest &request, Backend &backend)
 {
@@ -136,13 +136,7 @@ QJsonArray workDays(Backend &backend, qint64 daycare, const QDate &start, const 
                         {u"clock_out"_s, textOrNull(clockOut)},
                         {u"total_hours"_s, hoursOf(row, clockIn, clockOut)}});
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return a.value(u"work_date"_s).toString() < b.value(u"work_date"_s).toString();
-    });
-    QJsonArray list;
-    for (const QJsonObject &entry : std::as_const(entries))
-        list.append(entry);
-    return list;
+    return ascendingBy(std::move(entries), u"work_date"_s);
 }
 
 } // namespace nuvela::backend::owner_staff_records

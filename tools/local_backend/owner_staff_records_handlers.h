@@ -13,6 +13,8 @@
 
 namespace nuvela::backend::owner_staff_records {
 
+// The staff member `id` of the daycare; refused with 404 for none.
+QJsonObject staffMember(Backend &backend, qint64 id, qint64 daycareId);
 // GET /owner/employees/{id}/documents: {success, documents}, oldest first;
 // each with `id`, `employee_id`, `document_type`, `file_url`, `upload_date` (also as `created_at`),
 // `expiry_date` (null when none) and `status`.

@@ -145,12 +145,7 @@ RouteReply journal(RouteRequest &request, Backend &backend)
         out.insert(u"child_name"_s, names.value(childId));
         entries.append(out);
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return a.value(u"entry_time"_s).toString() < b.value(u"entry_time"_s).toString();
-    });
-    QJsonArray out;
-    for (const QJsonObject &entry : std::as_const(entries))
-        out.append(entry);
+    const QJsonArray out = ascendingBy(std::move(entries), u"entry_time"_s);
     return RouteReply::ok({{u"success"_s, true}, {u"date"_s, date}, {u"entries"_s, out}});
 }
 
@@ -221,12 +216,7 @@ RouteReply shabbatSchedule(RouteRequest &request, Backend &backend)
         fill(u"girl_"_s, girl);
         rows.append(row);
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return a.value(u"ceremony_date"_s).toString() < b.value(u"ceremony_date"_s).toString();
-    });
-    QJsonArray schedule;
-    for (const QJsonObject &row : std::as_const(rows))
-        schedule.append(row);
+    const QJsonArray schedule = ascendingBy(std::move(rows), u"ceremony_date"_s);
     return RouteReply::ok({{u"success"_s, true}, {u"schedule"_s, schedule}});
 }
 

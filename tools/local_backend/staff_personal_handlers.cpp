@@ -127,12 +127,7 @@ RouteReply shabbatUpcoming(RouteRequest &request, Backend &backend)
         fillChild(row, u"girl_"_s, turn);
         rows.append(row);
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return a.value(u"ceremony_date"_s).toString() < b.value(u"ceremony_date"_s).toString();
-    });
-    QJsonArray schedule;
-    for (const QJsonObject &row : std::as_const(rows))
-        schedule.append(row);
+    const QJsonArray schedule = ascendingBy(std::move(rows), u"ceremony_date"_s);
     return RouteReply::ok({{u"success"_s, true}, {u"weeks"_s, weeks}, {u"schedule"_s, schedule}});
 }
 
