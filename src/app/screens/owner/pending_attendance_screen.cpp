@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "screens/owner/owner_attendance_view.h"
+#include "screens/owner/owner_list_parts.h"
 #include "screens/owner/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/owner_people_rules.h"
@@ -37,6 +38,7 @@ namespace {
 
 using layouts::wrappedLabel;
 
+// The stack's pages, in the order owner_list::showLoadState expects.
 enum View { loadingView = 0, errorView = 1, emptyView = 2, listView = 3 };
 
 qint64 markId(const QJsonObject &mark)
@@ -195,19 +197,9 @@ QCoro::Task<> PendingAttendanceScreen::load()
 
 void PendingAttendanceScreen::render()
 {
-    if (m_loading) {
-        m_views->setCurrentIndex(loadingView);
+    if (owner_list::showLoadState(m_views, m_loading, m_error, m_errorView->findChild<QLabel *>(u"PendingErrorText"_s),
+                                  m_items.isEmpty()))
         return;
-    }
-    if (m_error) {
-        m_errorView->findChild<QLabel *>(u"PendingErrorText"_s)->setText(*m_error);
-        m_views->setCurrentIndex(errorView);
-        return;
-    }
-    if (m_items.isEmpty()) {
-        m_views->setCurrentIndex(emptyView);
-        return;
-    }
     staff_views::clearLayout(m_list);
     for (const QJsonObject &mark : m_items)
         m_list->addWidget(buildCard(mark, m_list->parentWidget()));
