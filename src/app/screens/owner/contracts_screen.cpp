@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -291,14 +290,7 @@ ContractsScreen::ContractsScreen(OwnerProvider *owner, QWidget *parent) : QWidge
     m_bar = new NuvelaAppBar(u"חוזים"_s, this);
     if (m_bar->backButton())
         m_bar->backButton()->setToolTip(u"חזרה"_s);
-    m_addAction = new QToolButton(m_bar);
-    m_addAction->setObjectName(u"ContractAddAction"_s);
-    m_addAction->setIcon(appIcon(u"add_circle"_s, QColor::fromRgba(AppTheme::kText)));
-    m_addAction->setIconSize(QSize(22, 22));
-    m_addAction->setToolTip(u"הוסף חוזה"_s);
-    m_addAction->setAccessibleName(u"הוסף חוזה"_s);
-    m_addAction->setAutoRaise(true);
-    m_bar->addAction(m_addAction);
+    m_addAction = owner_list::addBarAction(m_bar, u"ContractAddAction"_s, u"הוסף חוזה"_s);
     column->addWidget(m_bar);
 
     column->addWidget(owner_list::filterChipRow(
@@ -342,14 +334,7 @@ void ContractsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     placeFab();
-    if (m_started)
-        return;
-    m_started = true;
-    const QPointer<ContractsScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->load();
-    });
+    owner_list::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 void ContractsScreen::resizeEvent(QResizeEvent *event)

@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -401,14 +400,7 @@ InvitationsScreen::InvitationsScreen(bool embedded, OwnerProvider *owner, QWidge
     column->setSpacing(0);
     if (!embedded) {
         m_bar = new NuvelaAppBar(u"הזמנות למעון"_s, this);
-        m_addAction = new QToolButton(m_bar);
-        m_addAction->setObjectName(u"InvitationsAddAction"_s);
-        m_addAction->setIcon(appIcon(u"add_circle"_s, QColor::fromRgba(AppTheme::kText)));
-        m_addAction->setIconSize(QSize(22, 22));
-        m_addAction->setToolTip(u"שלח הזמנה"_s);
-        m_addAction->setAccessibleName(u"שלח הזמנה"_s);
-        m_addAction->setAutoRaise(true);
-        m_bar->addAction(m_addAction);
+        m_addAction = owner_list::addBarAction(m_bar, u"InvitationsAddAction"_s, u"שלח הזמנה"_s);
         column->addWidget(m_bar);
         connect(m_addAction, &QToolButton::clicked, this, [this] { showSendDialog(); });
     }
@@ -506,15 +498,9 @@ void InvitationsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     placeFab();
-    if (m_started)
-        return;
-    m_started = true;
-    const QPointer<InvitationsScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        self->load();
-        OwnerProvider *owner = self->m_owner;
+    owner_list::runOnceSoon(this, m_started, [this] {
+        load();
+        OwnerProvider *owner = m_owner;
         if (owner && owner->children().isEmpty())
             owner->loadChildren(std::nullopt, false);
     });

@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -179,14 +178,7 @@ LeaveRequestsScreen::LeaveRequestsScreen(OwnerProvider *owner, QWidget *parent) 
 void LeaveRequestsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    const QPointer<LeaveRequestsScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->load();
-    });
+    owner_list::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 QString LeaveRequestsScreen::state() const

@@ -24,7 +24,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -355,14 +354,7 @@ OwnerEmployeeJournalTab::OwnerEmployeeJournalTab(OwnerProvider *owner, QWidget *
 void OwnerEmployeeJournalTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_bootstrapScheduled)
-        return;
-    m_bootstrapScheduled = true;
-    const QPointer<OwnerEmployeeJournalTab> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->bootstrap();
-    });
+    owner_list::runOnceSoon(this, m_bootstrapScheduled, [this] { bootstrap(); });
 }
 
 QList<QWidget *> OwnerEmployeeJournalTab::entryCards() const

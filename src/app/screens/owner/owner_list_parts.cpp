@@ -4,6 +4,7 @@
 #include "theme/theme.h"
 #include "widgets/layout_helpers.h"
 #include "widgets/layout_icons.h"
+#include "widgets/nuvela_app_bar.h"
 #include "widgets/progress_ring.h"
 #include "widgets/screen_a11y.h"
 
@@ -145,6 +146,19 @@ QScrollArea *filterChipRow(QWidget *parent, const QList<QPair<QString, QString>>
     return scroll;
 }
 
+QToolButton *addBarAction(NuvelaAppBar *bar, const QString &objectName, const QString &label)
+{
+    auto *action = new QToolButton(bar);
+    action->setObjectName(objectName);
+    action->setIcon(appIcon(u"add_circle"_s, QColor::fromRgba(AppTheme::kText)));
+    action->setIconSize(QSize(22, 22));
+    action->setToolTip(label);
+    action->setAccessibleName(label);
+    action->setAutoRaise(true);
+    bar->addAction(action);
+    return action;
+}
+
 QToolButton *addFab(QWidget *screen, const QString &objectName, const QString &label, const QString &style)
 {
     auto *fab = new QToolButton(screen);
@@ -175,6 +189,14 @@ void queueOnce(QObject *context, bool &queued, std::function<void()> run)
         queued = false;
         run();
     });
+}
+
+void runOnceSoon(QObject *context, bool &done, std::function<void()> run)
+{
+    if (done)
+        return;
+    done = true;
+    QTimer::singleShot(0, context, std::move(run));
 }
 
 bool showLoadState(QStackedWidget *views, bool loading, const std::optional<QString> &error, QLabel *errorText,

@@ -2,8 +2,9 @@
 
 // What the owner's list screens build alike: the spinner page, the empty
 // page under a large icon, the note of an empty list, the scrolling column
-// of cards, the row of filter chips, the round add button at the end of the
-// screen, the tinted status badge and the holder's error text.
+// of cards, the row of filter chips, the add buttons, the tinted status
+// badge, the page that tells how a load went, the first load and the
+// queued rebuild, and the holder's error text.
 
 #include <QList>
 #include <QPair>
@@ -25,6 +26,7 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace nuvela {
+class NuvelaAppBar;
 class OwnerProvider;
 } // namespace nuvela
 
@@ -66,6 +68,10 @@ QScrollArea *filterChipRow(QWidget *parent, const QList<QPair<QString, QString>>
                            const QString &style, const std::function<void(const QString &)> &chosen,
                            QList<QPushButton *> *made);
 
+// The app bar's add button (the "add_circle" icon), named `objectName`,
+// with `label` as its tooltip and for screen readers, put in `bar`.
+QToolButton *addBarAction(NuvelaAppBar *bar, const QString &objectName, const QString &label);
+
 // The round "+" button that floats over `screen`, named `objectName`, with
 // `label` as its tooltip and for screen readers, styled `style`.
 QToolButton *addFab(QWidget *screen, const QString &objectName, const QString &label, const QString &style);
@@ -88,6 +94,10 @@ bool showLoadState(QStackedWidget *views, bool loading, const std::optional<QStr
 // "loading", "empty" or "list": which page `states` shows, `loading` and
 // `empty` being its spinner and its empty page.
 QString shownState(const QStackedWidget *states, const QWidget *loading, const QWidget *empty);
+
+// Runs `run` on the next turn of the event loop the first time it is asked
+// (`done`, the caller's flag, says whether it was), unless `context` is gone.
+void runOnceSoon(QObject *context, bool &done, std::function<void()> run);
 
 // A status pill's look: `color` text on a light tint of it, rounded.
 QString pillStyle(const QColor &color);

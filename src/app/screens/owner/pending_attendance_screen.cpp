@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -165,11 +164,8 @@ PendingAttendanceScreen::~PendingAttendanceScreen() = default;
 void PendingAttendanceScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
     // The first load waits for the first frame.
-    QTimer::singleShot(0, this, [this] { load(); });
+    owner_list::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 QCoro::Task<> PendingAttendanceScreen::load()

@@ -30,7 +30,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -223,11 +222,13 @@ std::optional<QString> nameOrNone(const QString &typed)
     return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
 }
 
-// Opens the create (`create`) or edit dialog, starting from `start`, at
-// `route`: what was chosen once confirmed, nothing when it closed otherwise.
-QCoro::Task<std::optional<TabletChoice>> askTablet(Navigator *navigator, QList<DaycareClass> classes, bool create,
+// Opens the create (`create`) or edit dialog over the owner's classes,
+// starting from `start`, at `route`: what was chosen once confirmed, nothing
+// when it closed otherwise.
+QCoro::Task<std::optional<TabletChoice>> askTablet(Navigator *navigator, const OwnerProvider *owner, bool create,
                                                    TabletChoice start, QString route)
 {
+    const QList<DaycareClass> classes = owner ? owner->classes() : QList<DaycareClass>();
     auto choice = std::make_shared<TabletChoice>();
     const QVariant answer =
         co_await navigator->push(new TabletDialog(create, classes, start, choice), RouteSettings::popup(route));
@@ -348,10 +349,7 @@ QString TabletManagementScreen::typeLabel(const QString &type)
 void TabletManagementScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    QTimer::singleShot(0, this, [this] { load(); });
+    owner_list::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 QCoro::Task<> TabletManagementScreen::load()
@@ -502,10 +500,9 @@ QCoro::Task<> TabletManagementScreen::createTablet()
     Navigator *navigator = Navigator::of(this);
     if (!token || !navigator)
         co_return;
-    const QList<DaycareClass> classes = m_owner ? m_owner->classes() : QList<DaycareClass>();
     const TabletChoice start{u"all_classes"_s, std::nullopt, {}};
     const std::optional<TabletChoice> choice =
-        co_await askTablet(navigator, classes, true, start, u"/owner/tablets/create"_s);
+        co_await askTablet(navigator, m_owner, true, start, u"/owner/tablets/create"_s);
     if (!self || !choice)
         co_return;
     m_loading = true;
@@ -545,7 +542,6 @@ QCoro::Task<> TabletManagementScreen::editTablet(QJsonObject tablet)
     Navigator *navigator = Navigator::of(this);
     if (!token || !navigator)
         co_return;
-    const QList<DaycareClass> classes = m_owner ? m_owner->classes() : QList<DaycareClass>();
     TabletChoice start;
     start.type = tablet.value(u"tablet_type"_s).toString();
     if (start.type.isEmpty())
@@ -553,7 +549,7 @@ QCoro::Task<> TabletManagementScreen::editTablet(QJsonObject tablet)
     start.classId = classIdOf(tablet.value(u"class_id"_s));
     start.name = tablet.value(u"device_name"_s).toString();
     const std::optional<TabletChoice> choice =
-        co_await askTablet(navigator, classes, false, start, u"/owner/tablets/edit"_s);
+        co_await askTablet(navigator, m_owner, false, start, u"/owner/tablets/edit"_s);
     if (!self || !choice)
         co_return;
     m_loading = true;
