@@ -13,7 +13,7 @@
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::DemoBackendFixture;
 
-class TstBirthdayRoutes : public QObject {
+class TstBirthdayRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
     QJsonObject settings(const QString &who)
