@@ -25,6 +25,7 @@
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 
+#include "support/demo_backend.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
@@ -66,12 +67,7 @@ struct AppProgram {
     [[nodiscard]] bool startProgram(QSize size = QSize(1100, 800))
     {
         [&] {
-            LocalBackend::Options options;
-            options.demoOtp = QStringLiteral("123456");
-            backend = std::make_unique<LocalBackend>(options);
-            QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-            ApiCore::setSiteUrl(backend->siteUrl());
-
+            QVERIFY(startDemoBackend(backend));
             AppScope::Options scopeOptions;
             scopeOptions.followNetwork = false;
             scopeOptions.loadSettings = false;

@@ -19,6 +19,7 @@
 #include "theme/theme.h"
 #include "widgets/navigator.h"
 
+#include "support/demo_backend.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
@@ -52,14 +53,7 @@ struct BackendScreenFixture {
         ensureBundledAssets();
         QApplication::setLayoutDirection(Qt::RightToLeft);
         AppTheme::apply(qApp, 1.0);
-        LocalBackend::Options options;
-        options.demoOtp = QStringLiteral("123456");
-        backend = std::make_unique<LocalBackend>(options);
-        [&] { QVERIFY2(backend->isRunning(), qPrintable(backend->errorString())); }();
-        if (QTest::currentTestFailed())
-            return false;
-        ApiCore::setSiteUrl(backend->siteUrl());
-        return true;
+        return startDemoBackend(backend);
     }
     // The seed data again, fresh stores, a scope that has restored nothing
     // and the bridge; false (with the failure recorded) when any of it failed.

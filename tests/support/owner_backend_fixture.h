@@ -18,6 +18,7 @@
 #include "services/api/api_core.h"
 #include "theme/theme.h"
 
+#include "support/demo_backend.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
@@ -45,14 +46,7 @@ struct OwnerBackendFixture {
         QApplication::setLayoutDirection(Qt::RightToLeft);
         prefs = std::make_unique<FakePreferences>();
         secure = std::make_unique<FakeSecureStorage>();
-        LocalBackend::Options options;
-        options.demoOtp = QStringLiteral("123456");
-        backend = std::make_unique<LocalBackend>(options);
-        [&] { QVERIFY2(backend->isRunning(), qPrintable(backend->errorString())); }();
-        if (QTest::currentTestFailed())
-            return false;
-        ApiCore::setSiteUrl(backend->siteUrl());
-        return true;
+        return startDemoBackend(backend);
     }
     // A fresh provider signed in as the demo owner with the demo code.
     void signInOwner()
