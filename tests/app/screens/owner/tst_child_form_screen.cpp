@@ -115,7 +115,11 @@ private Q_SLOTS:
         setProfilePhotoChooserForTests({});
         stopOwner();
     }
-    void init() { clearRecords(); }
+    void init()
+    {
+        server->clearRequests();
+        bridge->clear();
+    }
     void cleanup() { closeForm(); }
 
     void anEmptyFormMarksTheRequiredFields()

@@ -127,7 +127,8 @@ private Q_SLOTS:
     void init()
     {
         QTRY_VERIFY_WITH_TIMEOUT(!owner->isLoading(), 10000);
-        clearRecords();
+        server->clearRequests();
+        bridge->clear();
         errors.clear();
         saved = 0;
     }

@@ -131,7 +131,8 @@ private Q_SLOTS:
     void init()
     {
         QTRY_VERIFY_WITH_TIMEOUT(!owner->isLoading(), 10000);
-        clearRecords();
+        server->clearRequests();
+        bridge->clear();
     }
 
     void cardFigures_data()

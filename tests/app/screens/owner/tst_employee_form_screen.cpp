@@ -129,7 +129,11 @@ private Q_SLOTS:
         setProfilePhotoChooserForTests({});
         stopOwner();
     }
-    void init() { clearRecords(); }
+    void init()
+    {
+        server->clearRequests();
+        bridge->clear();
+    }
     void cleanup() { closeForm(); }
 
     void aNewFormAndItsRequiredFields()

@@ -129,7 +129,11 @@ private Q_SLOTS:
         stopOwner();
         ownerWithoutCentre.reset();
     }
-    void init() { clearRecords(); }
+    void init()
+    {
+        server->clearRequests();
+        bridge->clear();
+    }
     void cleanup() { closeForm(); }
 
     void payAndPension()

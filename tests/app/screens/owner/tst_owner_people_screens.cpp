@@ -121,7 +121,11 @@ private Q_SLOTS:
         QVERIFY(showNavigator(QSize(480, 900), home));
     }
     void cleanupTestCase() { stopOwner(); }
-    void init() { clearRecords(); }
+    void init()
+    {
+        server->clearRequests();
+        bridge->clear();
+    }
 
     void childMarkShowsAtOnceSendsAndReloads()
     {
