@@ -1,17 +1,83 @@
 #pragma once
 
-// Shared by the local backend tests: a copy of the backend's seed to extend,
-// and a token for each role of the demo daycare.
+// Shared by the local backend tests: a backend that takes one code from
+// everyone, a copy of the backend's seed to extend, and tokens of the seed's
+// people.
 
 #include "support/local_backend_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
 namespace nuvela::test {
+
+// A backend that takes the code "123456" from everyone.
+inline LocalBackend::Options demoBackendOptions()
+{
+    LocalBackend::Options options;
+    options.demoOtp = QStringLiteral("123456");
+    return options;
+}
+
+// A multipart form (boundary "XyZ") posted with the bearer's token.
+inline BackendReply postForm(const LocalBackend &backend, const QString &path, const QByteArray &form,
+                             const QString &bearer)
+{
+    return backend.sendRaw(
+        "POST", path, form,
+        {{"Content-Type", "multipart/form-data; boundary=XyZ"}, {"Authorization", "Bearer " + bearer.toLatin1()}});
+}
+
+// The row of a list whose `key` is `id`; empty when there is none.
+inline QJsonObject byId(const QJsonArray &rows, qint64 id, const QString &key = QStringLiteral("id"))
+{
+    for (const QJsonValue &row : rows)
+        if (row[key].toInteger() == id)
+            return row.toObject();
+    return {};
+}
+
+// The tokens of the seed's people, each signed in on first use and kept
+// until clear() (a reset of the backend ends every session); an empty token
+// where signing in failed.
+class DemoTokens {
+public:
+    explicit DemoTokens(LocalBackend &backend) : m_backend(backend) { }
+
+    QString token(const QString &phone, const QString &role)
+    {
+        const QString key = phone + role;
+        if (!m_tokens.contains(key))
+            m_tokens.insert(key, m_backend.signIn(phone, role).value(QStringLiteral("token")).toString());
+        return m_tokens.value(key);
+    }
+    void clear() { m_tokens.clear(); }
+
+private:
+    LocalBackend &m_backend;
+    QHash<QString, QString> m_tokens;
+};
+
+// For a test class, after QObject among its bases: a demo backend and the
+// tokens of the seed's people, by phone and role or by who they are.
+class DemoBackendFixture {
+protected:
+    LocalBackend backend{demoBackendOptions()};
+    DemoTokens tokens{backend};
+
+    QString token(const QString &phone, const QString &role) { return tokens.token(phone, role); }
+    QString owner() { return token(QStringLiteral("0501234567"), QStringLiteral("owner")); }
+    QString northOwner() { return token(QStringLiteral("0505678901"), QStringLiteral("owner")); } // daycare 2
+    QString staff() { return token(QStringLiteral("0502345678"), QStringLiteral("employee")); } // the manager
+    BackendReply upload(const QString &path, const QByteArray &form, const QString &bearer)
+    {
+        return postForm(backend, path, form, bearer);
+    }
+};
 
 // Copies the backend's seed (with its fixtures) into `dir`; false when a file could not be copied.
 inline bool copyBackendSeed(const QString &dir)
@@ -27,6 +93,16 @@ inline bool copyBackendSeed(const QString &dir)
     return ok;
 }
 
+// The token of a tablet connected by its device key; empty where it was refused.
+inline QString tabletToken(const LocalBackend &backend, const QString &deviceKey)
+{
+    return backend
+        .send("POST", QStringLiteral("/tablet/connect"), QJsonObject{{QStringLiteral("device_key"), deviceKey}})
+        .json()
+        .value(QStringLiteral("token"))
+        .toString();
+}
+
 // A token by who: "owner", "employee" (the manager), "parent" (0541000002),
 // "support_admin" and "tablet"; an empty token where signing in failed.
 inline QHash<QString, QString> signInEveryRole(LocalBackend &backend)
@@ -37,10 +113,7 @@ inline QHash<QString, QString> signInEveryRole(LocalBackend &backend)
     tokens.insert(u"employee"_s, backend.signIn(u"0502345678"_s, u"employee"_s).value(u"token"_s).toString());
     tokens.insert(u"parent"_s, backend.signIn(u"0541000002"_s, u"parent"_s).value(u"token"_s).toString());
     tokens.insert(u"support_admin"_s, backend.signIn(u"0509876543"_s, u"support_admin"_s).value(u"token"_s).toString());
-    tokens.insert(u"tablet"_s, backend.send("POST", u"/tablet/connect"_s, QJsonObject{{u"device_key"_s, u"DEMOTABL0001"_s}})
-                                   .json()
-                                   .value(u"token"_s)
-                                   .toString());
+    tokens.insert(u"tablet"_s, tabletToken(backend, u"DEMOTABL0001"_s));
     return tokens;
 }
 

@@ -3,6 +3,7 @@
 // a child's parents, the children's birthdays relative to today, and who
 // may call them.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QDate>
@@ -10,28 +11,11 @@
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
-using nuvela::test::LocalBackend;
+using nuvela::test::DemoBackendFixture;
 
-class TstBirthdayRoutes : public QObject {
+class TstBirthdayRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
-    QHash<QString, QString> tokens;
-
-    QString token(const QString &phone, const QString &role)
-    {
-        const QString key = phone + role;
-        if (!tokens.contains(key))
-            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
-        return tokens.value(key);
-    }
-    QString owner() { return token(u"0501234567"_s, u"owner"_s); }
-    QString northOwner() { return token(u"0505678901"_s, u"owner"_s); }
-    QString staff() { return token(u"0502345678"_s, u"employee"_s); }
     QJsonObject settings(const QString &who)
     {
         return backend.send("GET", u"/owner/settings"_s, {}, who).json().value(u"settings"_s).toObject();

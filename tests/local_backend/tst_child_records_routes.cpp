@@ -2,6 +2,7 @@
 // declarations, documents, the milestones of staff and parents and the
 // owner's development record, and who may call them for which daycare.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QJsonArray>
@@ -10,7 +11,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
-using nuvela::test::LocalBackend;
+using nuvela::test::DemoBackendFixture;
 
 namespace {
 
@@ -36,34 +37,12 @@ QByteArray png()
 
 } // namespace
 
-class TestChildRecordsRoutes : public QObject {
+class TestChildRecordsRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
-    QHash<QString, QString> tokens;
-
-    QString token(const QString &phone, const QString &role)
-    {
-        const QString key = phone + role;
-        if (!tokens.contains(key))
-            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
-        return tokens.value(key);
-    }
-    QString owner() { return token(u"0501234567"_s, u"owner"_s); }
-    QString northOwner() { return token(u"0505678901"_s, u"owner"_s); }
-    QString staff() { return token(u"0503456789"_s, u"employee"_s); }
+    QString staff() { return token(u"0503456789"_s, u"employee"_s); } // דנה, without the manager flag
     QString mother() { return token(u"0541000005"_s, u"parent"_s); }
     QString otherParent() { return token(u"0541000002"_s, u"parent"_s); }
-    BackendReply upload(const QString &path, const QByteArray &body, const QString &bearer)
-    {
-        return backend.sendRaw(
-            "POST", path, body,
-            {{"Content-Type", "multipart/form-data; boundary=XyZ"}, {"Authorization", "Bearer " + bearer.toLatin1()}});
-    }
     QString path(const QString &tail) const { return u"/owner/children/%1"_s.arg(kChild) + tail; }
 
 private Q_SLOTS:

@@ -4,23 +4,17 @@
 // pipeline's figures, and the generator's proposals and the classes it
 // creates.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QJsonArray>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
-using nuvela::test::LocalBackend;
+using nuvela::test::byId;
+using nuvela::test::DemoBackendFixture;
 
 namespace {
-
-QJsonObject byId(const QJsonArray &list, qint64 id, const QString &key = u"id"_s)
-{
-    for (const QJsonValue &value : list)
-        if (value[key].toInteger() == id)
-            return value.toObject();
-    return {};
-}
 
 QJsonObject assignment(qint64 employee, const QJsonValue &percent, const QJsonValue &start = {},
                        const QJsonValue &end = {})
@@ -35,26 +29,8 @@ QJsonObject assignment(qint64 employee, const QJsonValue &percent, const QJsonVa
 
 } // namespace
 
-class TestClassStaffingRoutes : public QObject {
+class TestClassStaffingRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
-
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
-    QHash<QString, QString> tokens;
-
-    QString token(const QString &phone, const QString &role)
-    {
-        const QString key = phone + role;
-        if (!tokens.contains(key))
-            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
-        return tokens.value(key);
-    }
-    QString owner() { return token(u"0501234567"_s, u"owner"_s); }
-    QString northOwner() { return token(u"0505678901"_s, u"owner"_s); }
-    QString staff() { return token(u"0502345678"_s, u"employee"_s); }
 
     QJsonObject get(const QString &path) { return backend.send("GET", path, {}, owner()).json(); }
     int post(const QString &path, const QJsonObject &body) { return backend.send("POST", path, body, owner()).status; }

@@ -17,6 +17,7 @@
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
 using nuvela::test::LocalBackend;
+using nuvela::test::tabletToken;
 
 namespace {
 
@@ -51,14 +52,6 @@ class TestEmergencyRoutes : public QObject {
     std::unique_ptr<LocalBackend> backend;
     QHash<QString, QString> tokens;
 
-    QString tabletToken(const QString &key)
-    {
-        return backend->send("POST", u"/tablet/connect"_s, QJsonObject{{u"device_key"_s, key}})
-            .json()
-            .value(u"token"_s)
-            .toString();
-    }
-
     // The stored rows of one collection for the demo daycare.
     QList<QJsonObject> stored(const QString &collection) const
     {
@@ -83,8 +76,7 @@ class TestEmergencyRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
+        LocalBackend::Options options = nuvela::test::demoBackendOptions();
         options.seedDir = seedWithManagerTablet(seed);
         QVERIFY(!options.seedDir.isEmpty());
         backend = std::make_unique<LocalBackend>(options);
@@ -93,8 +85,8 @@ private Q_SLOTS:
         tokens.insert(u"manager"_s, backend->signIn(u"0502345678"_s, u"employee"_s).value(u"token"_s).toString());
         tokens.insert(u"staff"_s, backend->signIn(u"0503456789"_s, u"employee"_s).value(u"token"_s).toString());
         tokens.insert(u"parent"_s, backend->signIn(u"0541000002"_s, u"parent"_s).value(u"token"_s).toString());
-        tokens.insert(u"class tablet"_s, tabletToken(u"DEMO-TABL-0001"_s));
-        tokens.insert(u"manager tablet"_s, tabletToken(u"DEMO-MGR-0001"_s));
+        tokens.insert(u"class tablet"_s, tabletToken(*backend, u"DEMO-TABL-0001"_s));
+        tokens.insert(u"manager tablet"_s, tabletToken(*backend, u"DEMO-MGR-0001"_s));
         const QString admin = backend->signIn(u"0509876543"_s, u"support_admin"_s).value(u"token"_s).toString();
         QCOMPARE(backend
                      ->send("POST", u"/admin/support/assume-daycare"_s,

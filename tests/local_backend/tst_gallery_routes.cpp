@@ -3,6 +3,7 @@
 // comments; wrong-tag reports for the owner's queue; share links and the
 // pictures, served without a token; and the daycare fence on every route.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QJsonArray>
@@ -10,7 +11,8 @@
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
-using nuvela::test::LocalBackend;
+using nuvela::test::byId;
+using nuvela::test::DemoBackendFixture;
 
 namespace {
 
@@ -31,34 +33,12 @@ QString month(int offset)
     return QDate::currentDate().addMonths(offset).toString(u"yyyy-MM"_s);
 }
 
-QJsonObject byId(const QJsonArray &list, qint64 id)
-{
-    for (const QJsonValue &v : list) {
-        if (v.toObject().value(u"id"_s).toInteger() == id)
-            return v.toObject();
-    }
-    return {};
-}
-
 } // namespace
 
-class TestGalleryRoutes : public QObject {
+class TestGalleryRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
-    QHash<QString, QString> tokens;
-
-    QString token(const QString &phone, const QString &role = u"parent"_s)
-    {
-        const QString key = phone + role;
-        if (!tokens.contains(key))
-            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
-        return tokens.value(key);
-    }
+    QString token(const QString &phone, const QString &role = u"parent"_s) { return tokens.token(phone, role); }
     QJsonArray photos(const QString &query, const QString &who)
     {
         return backend.send("GET", u"/gallery"_s + query, {}, who).json().value(u"photos"_s).toArray();

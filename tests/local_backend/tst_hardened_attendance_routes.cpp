@@ -3,6 +3,7 @@
 // waits for, the two printed codes and their check, and the photo that
 // records the mark; the member it is forced on cannot clock in otherwise.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QRegularExpression>
@@ -47,9 +48,7 @@ class TstHardenedAttendanceRoutes : public QObject {
     }
     BackendReply submit(const QByteArray &body, const QString &token)
     {
-        return backend->sendRaw(
-            "POST", u"/attendance/hardened/submit"_s, body,
-            {{"Content-Type", "multipart/form-data; boundary=XyZ"}, {"Authorization", "Bearer " + token.toLatin1()}});
+        return nuvela::test::postForm(*backend, u"/attendance/hardened/submit"_s, body, token);
     }
     // The latest code of that channel printed for the phone.
     QString code(const QString &phone, const QString &channel)

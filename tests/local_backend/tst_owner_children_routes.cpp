@@ -2,6 +2,7 @@
 // child with every form field, a new child, a partial update, the profile
 // photo, and who may call them for which daycare.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QJsonArray>
@@ -10,7 +11,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
-using nuvela::test::LocalBackend;
+using nuvela::test::DemoBackendFixture;
 
 namespace {
 
@@ -28,35 +29,12 @@ QByteArray png()
 
 } // namespace
 
-class TestOwnerChildrenRoutes : public QObject {
+class TestOwnerChildrenRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
-    QHash<QString, QString> tokens;
-
-    QString token(const QString &phone, const QString &role)
-    {
-        const QString key = phone + role;
-        if (!tokens.contains(key))
-            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
-        return tokens.value(key);
-    }
-    QString owner() { return token(u"0501234567"_s, u"owner"_s); }
-    QString northOwner() { return token(u"0505678901"_s, u"owner"_s); }
-    QString staff() { return token(u"0502345678"_s, u"employee"_s); }
     QJsonObject child(qint64 id)
     {
         return backend.send("GET", u"/owner/children/%1"_s.arg(id), {}, owner()).json().value(u"child"_s).toObject();
-    }
-    BackendReply upload(const QString &path, const QByteArray &form, const QString &bearer)
-    {
-        return backend.sendRaw(
-            "POST", path, form,
-            {{"Content-Type", "multipart/form-data; boundary=XyZ"}, {"Authorization", "Bearer " + bearer.toLatin1()}});
     }
 
 private Q_SLOTS:

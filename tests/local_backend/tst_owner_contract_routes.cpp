@@ -2,6 +2,7 @@
 // draft from a template, editing and sending it (to a child of the
 // caller's daycare only), the file import, and the template's schema.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QJsonArray>
@@ -9,28 +10,11 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
-using nuvela::test::LocalBackend;
+using nuvela::test::DemoBackendFixture;
 
-class TestOwnerContractRoutes : public QObject {
+class TestOwnerContractRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
-    QHash<QString, QString> tokens;
-
-    QString token(const QString &phone, const QString &role)
-    {
-        const QString key = phone + role;
-        if (!tokens.contains(key))
-            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
-        return tokens.value(key);
-    }
-    QString owner() { return token(u"0501234567"_s, u"owner"_s); }
-    QString northOwner() { return token(u"0505678901"_s, u"owner"_s); }
-    QString staff() { return token(u"0502345678"_s, u"employee"_s); }
     qint64 draftFrom(qint64 templateId)
     {
         const BackendReply reply =
@@ -118,17 +102,13 @@ private Q_SLOTS:
         const QByteArray form = "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"<i>x.docx\"\r\n"
                                 "Content-Type: application/octet-stream\r\n\r\n<script>alert(1)</script>\r\n"
                                 "--XyZ\r\nContent-Disposition: form-data; name=\"smart_ai\"\r\n\r\n1\r\n--XyZ--\r\n";
-        const BackendReply imported = backend.sendRaw(
-            "POST", u"/owner/contracts/import-file"_s, form,
-            {{"Content-Type", "multipart/form-data; boundary=XyZ"}, {"Authorization", "Bearer " + owner().toLatin1()}});
+        const BackendReply imported = upload(u"/owner/contracts/import-file"_s, form, owner());
         QCOMPARE(imported.status, 200);
         const QString html = imported.json().value(u"template_html"_s).toString();
         QVERIFY(html.contains(u"&lt;i&gt;x"_s));
         QVERIFY(!html.contains(u"<script"_s));
         QVERIFY(imported.json().value(u"smart_ai"_s).toBool());
-        const BackendReply none = backend.sendRaw(
-            "POST", u"/owner/contracts/import-file"_s, "--XyZ--\r\n",
-            {{"Content-Type", "multipart/form-data; boundary=XyZ"}, {"Authorization", "Bearer " + owner().toLatin1()}});
+        const BackendReply none = upload(u"/owner/contracts/import-file"_s, "--XyZ--\r\n", owner());
         QCOMPARE(none.status, 400);
     }
 

@@ -1,32 +1,17 @@
 // The owner dashboard's routes over HTTP: today's counts, the key figures
 // per period, the two report exports, and who may ask for them.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
-using nuvela::test::LocalBackend;
+using nuvela::test::DemoBackendFixture;
 
-class TestOwnerDashboardRoutes : public QObject {
+class TestOwnerDashboardRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
-    QHash<QString, QString> tokens;
-
-    QString token(const QString &phone, const QString &role)
-    {
-        const QString key = phone + role;
-        if (!tokens.contains(key))
-            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
-        return tokens.value(key);
-    }
-    QString owner() { return token(u"0501234567"_s, u"owner"_s); }
-    QString northOwner() { return token(u"0505678901"_s, u"owner"_s); }
     QString today() const { return QDate::currentDate().toString(Qt::ISODate); }
 
 private Q_SLOTS:

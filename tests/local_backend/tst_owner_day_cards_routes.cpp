@@ -34,11 +34,7 @@ QJsonObject classNamed(const QJsonObject &cards, const QString &name)
 class TestOwnerDayCardsRoutes : public QObject {
     Q_OBJECT
 
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
+    LocalBackend backend{nuvela::test::demoBackendOptions()};
     QHash<QString, QString> tokens;
 
     QString owner() const { return tokens.value(u"owner"_s); }

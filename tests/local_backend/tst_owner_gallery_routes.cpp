@@ -4,6 +4,7 @@
 // with their face boxes; the settings; sharing a month; manual matching;
 // the parents' wrong-tag reports resolved; deletion; the move to the cloud.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QJsonArray>
@@ -13,11 +14,10 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
-using nuvela::test::LocalBackend;
+using nuvela::test::DemoBackendFixture;
 
 namespace {
 
-const QString kOwner = u"0501234567"_s;
 const QString kNorthOwner = u"0505678901"_s; // the second daycare
 const QString kGolan = u"0541000003"_s; // children 3 and 4
 const QString kStaff = u"0503456789"_s;
@@ -51,24 +51,9 @@ QByteArray part(const QByteArray &name, const QByteArray &value, const QByteArra
 
 } // namespace
 
-class TestOwnerGalleryRoutes : public QObject {
+class TestOwnerGalleryRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
-    QHash<QString, QString> tokens;
-
-    QString token(const QString &phone, const QString &role)
-    {
-        const QString key = phone + role;
-        if (!tokens.contains(key))
-            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
-        return tokens.value(key);
-    }
-    QString owner() { return token(kOwner, u"owner"_s); }
     QJsonObject get(const QString &path, const QString &who)
     {
         const BackendReply reply = backend.send("GET", path, {}, who);
@@ -76,9 +61,7 @@ class TestOwnerGalleryRoutes : public QObject {
     }
     BackendReply upload(const QByteArray &form, const QString &who)
     {
-        return backend.sendRaw(
-            "POST", u"/gallery/upload"_s, form + "--XyZ--\r\n",
-            {{"Content-Type", "multipart/form-data; boundary=XyZ"}, {"Authorization", "Bearer " + who.toLatin1()}});
+        return nuvela::test::postForm(backend, u"/gallery/upload"_s, form + "--XyZ--\r\n", who);
     }
 
 private Q_SLOTS:

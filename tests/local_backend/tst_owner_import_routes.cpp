@@ -3,6 +3,7 @@
 // staff imports into the caller's daycare, the refusal of Excel files and
 // of malformed mappings, and who may call them.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QFile>
@@ -12,7 +13,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
-using nuvela::test::LocalBackend;
+using nuvela::test::DemoBackendFixture;
 
 namespace {
 
@@ -36,32 +37,9 @@ QByteArray sample()
 
 } // namespace
 
-class TestOwnerImportRoutes : public QObject {
+class TestOwnerImportRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
-    QHash<QString, QString> tokens;
-
-    QString token(const QString &phone, const QString &role)
-    {
-        const QString key = phone + role;
-        if (!tokens.contains(key))
-            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
-        return tokens.value(key);
-    }
-    QString owner() { return token(u"0501234567"_s, u"owner"_s); }
-    QString northOwner() { return token(u"0505678901"_s, u"owner"_s); }
-    QString staff() { return token(u"0502345678"_s, u"employee"_s); }
-    BackendReply post(const QString &path, const QByteArray &body, const QString &bearer)
-    {
-        return backend.sendRaw(
-            "POST", path, body,
-            {{"Content-Type", "multipart/form-data; boundary=XyZ"}, {"Authorization", "Bearer " + bearer.toLatin1()}});
-    }
     QJsonArray children(const QString &bearer)
     {
         return backend.send("GET", u"/owner/children"_s, {}, bearer).json().value(u"children"_s).toArray();
@@ -78,8 +56,8 @@ private Q_SLOTS:
     {
         for (const QString &path :
              {u"/owner/children/import/preview"_s, u"/owner/children/import"_s, u"/owner/employees/import"_s}) {
-            QCOMPARE(post(path, form("a.csv", sample()), staff()).status, 403);
-            QCOMPARE(post(path, form("a.csv", sample()), QString()).status, 401);
+            QCOMPARE(upload(path, form("a.csv", sample()), staff()).status, 403);
+            QCOMPARE(upload(path, form("a.csv", sample()), QString()).status, 401);
         }
     }
 
@@ -88,8 +66,8 @@ private Q_SLOTS:
         // The sample's "משפחה" column is no known caption: flexibly, the last
         // name needs a column and that column is unrecognised.
         const BackendReply reply =
-            post(u"/owner/children/import/preview"_s,
-                 form("sample.csv", sample(), {{"flexible_import", "1"}, {"max_preview", "2"}}), northOwner());
+            upload(u"/owner/children/import/preview"_s,
+                   form("sample.csv", sample(), {{"flexible_import", "1"}, {"max_preview", "2"}}), northOwner());
         QCOMPARE(reply.status, 200);
         const QJsonObject preview = reply.json().value(u"preview"_s).toObject();
         QCOMPARE(preview.value(u"header_row_cells"_s).toArray().size(), 11);
@@ -108,9 +86,9 @@ private Q_SLOTS:
 
         // With the column given, every row is fine and nothing is left over.
         const QJsonObject mapped =
-            post(u"/owner/children/import/preview"_s,
-                 form("sample.csv", sample(), {{"flexible_import", "1"}, {"column_mapping", R"({"last_name":1})"}}),
-                 northOwner())
+            upload(u"/owner/children/import/preview"_s,
+                   form("sample.csv", sample(), {{"flexible_import", "1"}, {"column_mapping", R"({"last_name":1})"}}),
+                   northOwner())
                 .json()
                 .value(u"preview"_s)
                 .toObject();
@@ -144,7 +122,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, code);
-        const BackendReply reply = post(u"/owner/children/import/preview"_s, body, northOwner());
+        const BackendReply reply = upload(u"/owner/children/import/preview"_s, body, northOwner());
         QCOMPARE(reply.status, 400);
         QCOMPARE(reply.json().value(u"code"_s).toString(), code);
         QVERIFY(!reply.json().value(u"message"_s).toString().isEmpty());
@@ -155,12 +133,12 @@ private Q_SLOTS:
         const int ownDaycare = children(owner()).size();
         // Without the mapping the last names are missing: nothing is added.
         QJsonObject results =
-            post(u"/owner/children/import"_s, form("s.csv", sample()), northOwner()).json()[u"results"].toObject();
+            upload(u"/owner/children/import"_s, form("s.csv", sample()), northOwner()).json()[u"results"].toObject();
         QCOMPARE(results.value(u"success"_s).toInt(), 0);
         QCOMPARE(results.value(u"failed"_s).toInt(), 3);
 
-        results = post(u"/owner/children/import"_s, form("s.csv", sample(), {{"column_mapping", R"({"last_name":1})"}}),
-                       northOwner())
+        results = upload(u"/owner/children/import"_s,
+                         form("s.csv", sample(), {{"column_mapping", R"({"last_name":1})"}}), northOwner())
                       .json()[u"results"]
                       .toObject();
         QCOMPARE(results.value(u"success"_s).toInt(), 3);
@@ -180,7 +158,7 @@ private Q_SLOTS:
         // A class of another daycare is refused for the row.
         const QByteArray other = "שם פרטי,שם משפחה,כיתה\r\nרון,לב,כיתת החצבים\r\n";
         const QJsonObject refused =
-            post(u"/owner/children/import"_s, form("o.csv", other), northOwner()).json()[u"results"].toObject();
+            upload(u"/owner/children/import"_s, form("o.csv", other), northOwner()).json()[u"results"].toObject();
         QCOMPARE(refused.value(u"failed"_s).toInt(), 1);
         QVERIFY(refused.value(u"errors"_s)[0][u"errors"][0].toString().contains(u"כיתת החצבים"_s));
     }
@@ -190,7 +168,7 @@ private Q_SLOTS:
         // Semicolons, a BOM, a formula-looking cell kept as text.
         const QByteArray sheet =
             "\xEF\xBB\xBFשם מלא;טלפון;תפקיד\r\nנועה ברק;0527000401;=1+1\r\n;;\r\nמיטל;0527000402;\r\n";
-        const BackendReply reply = post(u"/owner/employees/import"_s, form("staff.csv", sheet), northOwner());
+        const BackendReply reply = upload(u"/owner/employees/import"_s, form("staff.csv", sheet), northOwner());
         QCOMPARE(reply.status, 200);
         const QJsonObject results = reply.json()[u"results"].toObject();
         QCOMPARE(results.value(u"success"_s).toInt(), 1);
@@ -213,7 +191,7 @@ private Q_SLOTS:
                            QJsonObject{{u"daycare_id"_s, 2}, {u"gdpr_ack"_s, true}}, admin)
                      .status,
                  200);
-        QCOMPARE(post(u"/owner/children/import/preview"_s, form("s.csv", sample()), admin).status, 200);
+        QCOMPARE(upload(u"/owner/children/import/preview"_s, form("s.csv", sample()), admin).status, 200);
     }
 };
 

@@ -2,46 +2,19 @@
 // staff member and how the lists show them, staffing, the held-back marks,
 // deletions and invitations, and who may call them for which daycare.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QJsonArray>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
-using nuvela::test::LocalBackend;
+using nuvela::test::byId;
+using nuvela::test::DemoBackendFixture;
 
-namespace {
-
-QJsonObject byId(const QJsonArray &list, qint64 id)
-{
-    for (const QJsonValue &value : list)
-        if (value[u"id"].toInteger() == id)
-            return value.toObject();
-    return {};
-}
-
-} // namespace
-
-class TestOwnerPeopleRoutes : public QObject {
+class TestOwnerPeopleRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
-    QHash<QString, QString> tokens;
-
-    QString token(const QString &phone, const QString &role)
-    {
-        const QString key = phone + role;
-        if (!tokens.contains(key))
-            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
-        return tokens.value(key);
-    }
-    QString owner() { return token(u"0501234567"_s, u"owner"_s); }
-    QString northOwner() { return token(u"0505678901"_s, u"owner"_s); }
-    QString staff() { return token(u"0502345678"_s, u"employee"_s); }
     QString today() const { return QDate::currentDate().toString(Qt::ISODate); }
 
 private Q_SLOTS:

@@ -3,6 +3,7 @@
 // correction by its times, the staff member's deactivation, a partial
 // update of a child and the month's children export.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QDate>
@@ -12,7 +13,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
-using nuvela::test::LocalBackend;
+using nuvela::test::DemoBackendFixture;
 
 namespace {
 
@@ -36,32 +37,9 @@ QByteArray documentForm(const QByteArray &file, const QByteArray &type, const QB
 
 } // namespace
 
-class TestOwnerStaffRecordRoutes : public QObject {
+class TestOwnerStaffRecordRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
-    QHash<QString, QString> tokens;
-
-    QString token(const QString &phone, const QString &role)
-    {
-        const QString key = phone + role;
-        if (!tokens.contains(key))
-            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
-        return tokens.value(key);
-    }
-    QString owner() { return token(u"0501234567"_s, u"owner"_s); }
-    QString northOwner() { return token(u"0505678901"_s, u"owner"_s); }
-    QString staff() { return token(u"0502345678"_s, u"employee"_s); }
-    BackendReply upload(const QString &path, const QByteArray &form, const QString &bearer)
-    {
-        return backend.sendRaw(
-            "POST", path, form,
-            {{"Content-Type", "multipart/form-data; boundary=XyZ"}, {"Authorization", "Bearer " + bearer.toLatin1()}});
-    }
     QDate today() { return QDate::currentDate(); }
     QJsonArray workLog(const QString &bearer, const QDate &from, const QDate &to, qint64 employee)
     {

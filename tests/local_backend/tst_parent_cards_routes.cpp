@@ -3,13 +3,14 @@
 // the coming week's dates, the payments summary and the missing-item
 // reports with their acknowledgement, each for the caller's own children.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QJsonArray>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
-using nuvela::test::LocalBackend;
+using nuvela::test::DemoBackendFixture;
 
 namespace {
 
@@ -31,23 +32,10 @@ QString day(int offset)
 
 } // namespace
 
-class TestParentCardsRoutes : public QObject {
+class TestParentCardsRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
-    QHash<QString, QString> tokens;
-
-    QString token(const QString &phone, const QString &role = u"parent"_s)
-    {
-        const QString key = phone + role;
-        if (!tokens.contains(key))
-            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
-        return tokens.value(key);
-    }
+    QString token(const QString &phone, const QString &role = u"parent"_s) { return tokens.token(phone, role); }
     QJsonObject get(const QString &path, const QString &who) { return backend.send("GET", path, {}, who).json(); }
 
 private Q_SLOTS:

@@ -3,13 +3,15 @@
 // absence ahead, the health declaration and the menus of a day, each for
 // the parent's own children only.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QJsonArray>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
-using nuvela::test::LocalBackend;
+using nuvela::test::byId;
+using nuvela::test::DemoBackendFixture;
 
 namespace {
 
@@ -23,34 +25,12 @@ QString day(int offset)
     return QDate::currentDate().addDays(offset).toString(Qt::ISODate);
 }
 
-QJsonObject childWithId(const QJsonArray &children, qint64 id)
-{
-    for (const QJsonValue &child : children) {
-        if (child.toObject().value(u"id"_s).toInteger() == id)
-            return child.toObject();
-    }
-    return {};
-}
-
 } // namespace
 
-class TestParentDayRoutes : public QObject {
+class TestParentDayRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
-    QHash<QString, QString> tokens;
-
-    QString token(const QString &phone, const QString &role = u"parent"_s)
-    {
-        const QString key = phone + role;
-        if (!tokens.contains(key))
-            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
-        return tokens.value(key);
-    }
+    QString token(const QString &phone, const QString &role = u"parent"_s) { return tokens.token(phone, role); }
     QString parent() { return token(kParent); }
     QJsonObject children(const QString &who) { return backend.send("GET", u"/children"_s, {}, who).json(); }
 
@@ -82,19 +62,17 @@ private Q_SLOTS:
         // The owner sees the gate hand-over of child 5 and the mark of child 4.
         const QString owner = token(u"0501234567"_s, u"owner"_s);
         const QJsonArray all = children(owner).value(u"children"_s).toArray();
-        QCOMPARE(childWithId(all, 5).value(u"today_attendance_full_status"_s).toString(), u"waiting_at_gate"_s);
-        QCOMPARE(childWithId(all, 4).value(u"today_attendance_full_status"_s).toString(), u"arrived"_s);
+        QCOMPARE(byId(all, 5).value(u"today_attendance_full_status"_s).toString(), u"waiting_at_gate"_s);
+        QCOMPARE(byId(all, 4).value(u"today_attendance_full_status"_s).toString(), u"arrived"_s);
         const QString staff = token(u"0503456789"_s, u"employee"_s);
         QCOMPARE(backend.send("POST", u"/employee/children/5/acknowledge-on-the-way"_s, {}, staff).status, 200);
-        QCOMPARE(childWithId(children(owner).value(u"children"_s).toArray(), 5)
-                     .value(u"today_attendance_full_status"_s)
-                     .toString(),
-                 u"being_received"_s);
+        QCOMPARE(
+            byId(children(owner).value(u"children"_s).toArray(), 5).value(u"today_attendance_full_status"_s).toString(),
+            u"being_received"_s);
         QCOMPARE(backend.send("POST", u"/employee/children/5/mark-received"_s, {}, staff).status, 200);
-        QCOMPARE(childWithId(children(owner).value(u"children"_s).toArray(), 5)
-                     .value(u"today_attendance_full_status"_s)
-                     .toString(),
-                 u"present"_s);
+        QCOMPARE(
+            byId(children(owner).value(u"children"_s).toArray(), 5).value(u"today_attendance_full_status"_s).toString(),
+            u"present"_s);
     }
 
     // A parent's fix must lie within the daycare's range; no fix passes;
@@ -116,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(mark(parent(), 2, u"check_in"_s, near).status, 200);
         QCOMPARE(mark(parent(), 2, u"check_in"_s, {}).status, 409);
         QCOMPARE(mark(parent(), 2, u"check_out"_s, {}).status, 200);
-        const QJsonObject child = childWithId(children(parent()).value(u"children"_s).toArray(), 2);
+        const QJsonObject child = byId(children(parent()).value(u"children"_s).toArray(), 2);
         QCOMPARE(child.value(u"attendance_status"_s).toString(), u"left"_s);
     }
 
@@ -127,7 +105,7 @@ private Q_SLOTS:
         QCOMPARE(backend.send("POST", u"/parent/children/14/arrive-at-gate"_s, {}, north).status, 404);
         QCOMPARE(backend.send("POST", u"/parent/children/2/arrive-at-gate"_s, {}, token(kOtherParent)).status, 403);
         QCOMPARE(backend.send("POST", u"/parent/children/2/arrive-at-gate"_s, {}, parent()).status, 200);
-        const QJsonObject child = childWithId(children(parent()).value(u"children"_s).toArray(), 2);
+        const QJsonObject child = byId(children(parent()).value(u"children"_s).toArray(), 2);
         QCOMPARE(child.value(u"attendance_status"_s).toString(), u"arrived"_s);
         QCOMPARE(child.value(u"today_attendance_full_status"_s).toString(), u"waiting_at_gate"_s);
         const auto again = backend.send("POST", u"/parent/children/2/arrive-at-gate"_s, {}, parent());

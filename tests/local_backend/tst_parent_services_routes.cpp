@@ -4,6 +4,7 @@
 // documents, guidance and upload; each for the caller's own record and
 // children only.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QJsonArray>
@@ -11,7 +12,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
-using nuvela::test::LocalBackend;
+using nuvela::test::DemoBackendFixture;
 
 namespace {
 
@@ -39,30 +40,11 @@ QString day(int offset)
 
 } // namespace
 
-class TestParentServicesRoutes : public QObject {
+class TestParentServicesRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
-    QHash<QString, QString> tokens;
-
-    QString token(const QString &phone, const QString &role = u"parent"_s)
-    {
-        const QString key = phone + role;
-        if (!tokens.contains(key))
-            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
-        return tokens.value(key);
-    }
+    QString token(const QString &phone, const QString &role = u"parent"_s) { return tokens.token(phone, role); }
     QString parent() { return token(kParent); }
-    BackendReply upload(const QString &path, const QByteArray &body, const QString &bearer)
-    {
-        return backend.sendRaw(
-            "POST", path, body,
-            {{"Content-Type", "multipart/form-data; boundary=XyZ"}, {"Authorization", "Bearer " + bearer.toLatin1()}});
-    }
     QJsonArray pickups(qint64 child)
     {
         return backend.send("GET", u"/parent/children/%1/pickup"_s.arg(child), {}, parent())

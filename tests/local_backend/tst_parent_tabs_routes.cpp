@@ -3,6 +3,7 @@
 // the journal of a day, the events, the weekend rota and the monthly
 // report with its PDF; each for the parent's own person and children.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QJsonArray>
@@ -10,7 +11,7 @@
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
-using nuvela::test::LocalBackend;
+using nuvela::test::DemoBackendFixture;
 
 namespace {
 
@@ -34,23 +35,10 @@ QList<qint64> ids(const QJsonArray &items)
 
 } // namespace
 
-class TestParentTabsRoutes : public QObject {
+class TestParentTabsRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
-    QHash<QString, QString> tokens;
-
-    QString token(const QString &phone, const QString &role = u"parent"_s)
-    {
-        const QString key = phone + role;
-        if (!tokens.contains(key))
-            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
-        return tokens.value(key);
-    }
+    QString token(const QString &phone, const QString &role = u"parent"_s) { return tokens.token(phone, role); }
     QJsonObject get(const QString &path, const QString &who) { return backend.send("GET", path, {}, who).json(); }
     QJsonObject dayRow(const QString &who, qint64 child)
     {

@@ -3,6 +3,7 @@
 // a manager as a pending mark; a parent of several children is asked which
 // one; the QR secret is never served; a door mark is always for today.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QJsonArray>
@@ -76,9 +77,7 @@ class TstQrMarkRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
+        backend = std::make_unique<LocalBackend>(nuvela::test::demoBackendOptions());
         QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
     }
     void init() { QVERIFY(backend->reset()); }

@@ -53,9 +53,7 @@ QByteArray photoForm(const QByteArray &data)
 BackendReply upload(LocalBackend &backend, const QByteArray &form, const QString &token,
                     const QString &path = u"/employee/profile/photo"_s)
 {
-    return backend.sendRaw(
-        "POST", path, form,
-        {{"Content-Type", "multipart/form-data; boundary=XyZ"}, {"Authorization", "Bearer " + token.toLatin1()}});
+    return nuvela::test::postForm(backend, path, form, token);
 }
 
 QByteArray png()
@@ -82,9 +80,7 @@ class TestSeedAndFiles : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
+        backend = std::make_unique<LocalBackend>(nuvela::test::demoBackendOptions());
         QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
     }
     void init() { QVERIFY(backend->reset()); }

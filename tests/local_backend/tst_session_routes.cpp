@@ -411,7 +411,7 @@ private Q_SLOTS:
     // six digits, and the same code of two people gives two hashes.
     void signInCodesAreKeptKeyed()
     {
-        LocalBackend demo(LocalBackend::Options{.demoOtp = u"123456"_s});
+        LocalBackend demo(nuvela::test::demoBackendOptions());
         QVERIFY2(demo.isRunning(), qPrintable(demo.errorString()));
         for (const QString &phone : {u"0501234567"_s, u"0503456789"_s}) {
             const QString type = phone == u"0501234567"_s ? u"owner"_s : u"employee"_s;

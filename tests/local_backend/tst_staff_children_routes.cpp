@@ -2,48 +2,23 @@
 // staff member's rights, absences reported ahead, the quick care log's
 // journal entries and the gate list, each within the caller's daycare.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QJsonArray>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
-using nuvela::test::LocalBackend;
+using nuvela::test::byId;
+using nuvela::test::DemoBackendFixture;
 
-namespace {
-
-QJsonObject childWithId(const QJsonArray &children, qint64 id)
-{
-    for (const QJsonValue &child : children) {
-        if (child.toObject().value(u"id"_s).toInteger() == id)
-            return child.toObject();
-    }
-    return {};
-}
-
-} // namespace
-
-class TestStaffChildrenRoutes : public QObject {
+class TestStaffChildrenRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
-    QHash<QString, QString> tokens;
-
-    QString token(const QString &phone, const QString &role = u"employee"_s)
-    {
-        const QString key = phone + role;
-        if (!tokens.contains(key))
-            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
-        return tokens.value(key);
-    }
+    QString token(const QString &phone, const QString &role = u"employee"_s) { return tokens.token(phone, role); }
     QString dana() { return token(u"0503456789"_s); }
     QString ronit() { return token(u"0502345678"_s); }
     QString hila() { return token(u"0506789012"_s); }
-    QString owner() { return token(u"0501234567"_s, u"owner"_s); }
     QString today() const { return QDate::currentDate().toString(Qt::ISODate); }
 
 private Q_SLOTS:
@@ -58,7 +33,7 @@ private Q_SLOTS:
     {
         const QJsonArray forDana =
             backend.send("GET", u"/children"_s, {}, dana()).json().value(u"children"_s).toArray();
-        const QJsonObject noa = childWithId(forDana, 1);
+        const QJsonObject noa = byId(forDana, 1);
         QCOMPARE(noa.value(u"father_name"_s).toString(), u"יעל ביטון"_s);
         for (const QJsonValue &child : forDana) {
             for (const QString &key : {u"father_phone"_s, u"mother_phone"_s, u"parent_phone"_s})
@@ -66,12 +41,12 @@ private Q_SLOTS:
         }
         const QJsonArray forRonit =
             backend.send("GET", u"/children"_s, {}, ronit()).json().value(u"children"_s).toArray();
-        QCOMPARE(childWithId(forRonit, 1).value(u"father_phone"_s).toString(), u"0541000001"_s);
-        QCOMPARE(childWithId(forRonit, 5).value(u"allergies_json"_s).toArray(), (QJsonArray{u"milk"_s, u"eggs"_s}));
-        QVERIFY(!childWithId(forRonit, 3).value(u"vacation_until"_s).toString().isEmpty());
+        QCOMPARE(byId(forRonit, 1).value(u"father_phone"_s).toString(), u"0541000001"_s);
+        QCOMPARE(byId(forRonit, 5).value(u"allergies_json"_s).toArray(), (QJsonArray{u"milk"_s, u"eggs"_s}));
+        QVERIFY(!byId(forRonit, 3).value(u"vacation_until"_s).toString().isEmpty());
         const QJsonArray forOwner =
             backend.send("GET", u"/children"_s, {}, owner()).json().value(u"children"_s).toArray();
-        QCOMPARE(childWithId(forOwner, 1).value(u"father_phone"_s).toString(), u"0541000001"_s);
+        QCOMPARE(byId(forOwner, 1).value(u"father_phone"_s).toString(), u"0541000001"_s);
         // The classes carry their children's count.
         const QJsonArray classes = backend.send("GET", u"/classes"_s, {}, dana()).json().value(u"classes"_s).toArray();
         QCOMPARE(classes.at(0).toObject().value(u"children_count"_s).toInt(), 6);

@@ -3,6 +3,7 @@
 // clock-out, the month's history, the leave balance and the week's slots;
 // staff and child marks through the attendance routes.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QtTest>
@@ -31,9 +32,7 @@ class TstStaffClockRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
+        backend = std::make_unique<LocalBackend>(nuvela::test::demoBackendOptions());
         QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
     }
     void init()

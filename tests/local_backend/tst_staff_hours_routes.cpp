@@ -4,6 +4,7 @@
 // list and the leave balance see it, the history's records, and the role
 // checks.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QDate>
@@ -72,9 +73,7 @@ class TstStaffHoursRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
+        backend = std::make_unique<LocalBackend>(nuvela::test::demoBackendOptions());
         QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
     }
     void init()

@@ -2,36 +2,23 @@
 // who may read the parents' messages, the event requests' approval, each
 // member's own messages, boxes and journal, and the daycare checks.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QJsonArray>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
-using nuvela::test::LocalBackend;
+using nuvela::test::DemoBackendFixture;
 
-class TestStaffMessageRoutes : public QObject {
+class TestStaffMessageRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
-    QHash<QString, QString> tokens;
-
-    QString token(const QString &phone, const QString &role = u"employee"_s)
-    {
-        const QString key = phone + role;
-        if (!tokens.contains(key))
-            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
-        return tokens.value(key);
-    }
+    QString token(const QString &phone, const QString &role = u"employee"_s) { return tokens.token(phone, role); }
     QString dana() { return token(u"0503456789"_s); }
     QString shira() { return token(u"0504567890"_s); }
     QString ronit() { return token(u"0502345678"_s); }
     QString hila() { return token(u"0506789012"_s); }
-    QString owner() { return token(u"0501234567"_s, u"owner"_s); }
     static QString day(int offset) { return QDate::currentDate().addDays(offset).toString(Qt::ISODate); }
 
     QJsonArray list(const QString &path, const QString &by, const QString &key)

@@ -3,6 +3,7 @@
 // the medical documents for the owner and the entrusted staff members of
 // the caller's daycare only.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QDate>
@@ -10,7 +11,7 @@
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
-using nuvela::test::LocalBackend;
+using nuvela::test::DemoBackendFixture;
 
 namespace {
 
@@ -24,23 +25,10 @@ QStringList ids(const QJsonArray &documents)
 
 } // namespace
 
-class TestStaffPersonalRoutes : public QObject {
+class TestStaffPersonalRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
-    LocalBackend backend{[] {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        return options;
-    }()};
-    QHash<QString, QString> tokens;
-
-    QString token(const QString &phone, const QString &role = u"employee"_s)
-    {
-        const QString key = phone + role;
-        if (!tokens.contains(key))
-            tokens.insert(key, backend.signIn(phone, role).value(u"token"_s).toString());
-        return tokens.value(key);
-    }
+    QString token(const QString &phone, const QString &role = u"employee"_s) { return tokens.token(phone, role); }
     QString byName(const QString &who)
     {
         static const QHash<QString, std::pair<QString, QString>> people{

@@ -3,6 +3,7 @@
 // sends (they land in the owner's history), and a child's attendance code
 // (the owner of the child's daycare only).
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QJsonArray>
@@ -11,6 +12,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::LocalBackend;
+using nuvela::test::tabletToken;
 
 class TestTabletKioskRoutes : public QObject {
     Q_OBJECT
@@ -18,28 +20,18 @@ class TestTabletKioskRoutes : public QObject {
     std::unique_ptr<LocalBackend> backend;
     QHash<QString, QString> tokens;
 
-    QString tabletToken(const QString &key)
-    {
-        return backend->send("POST", u"/tablet/connect"_s, QJsonObject{{u"device_key"_s, key}})
-            .json()
-            .value(u"token"_s)
-            .toString();
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
+        backend = std::make_unique<LocalBackend>(nuvela::test::demoBackendOptions());
         QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
         tokens.insert(u"owner"_s, backend->signIn(u"0501234567"_s, u"owner"_s).value(u"token"_s).toString());
         tokens.insert(u"owner 2"_s, backend->signIn(u"0505678901"_s, u"owner"_s).value(u"token"_s).toString());
         tokens.insert(u"staff"_s, backend->signIn(u"0503456789"_s, u"employee"_s).value(u"token"_s).toString());
         tokens.insert(u"parent"_s, backend->signIn(u"0541000002"_s, u"parent"_s).value(u"token"_s).toString());
-        tokens.insert(u"tablet"_s, tabletToken(u"DEMO-TABL-0001"_s));
-        tokens.insert(u"class tablet"_s, tabletToken(u"DEMO-CLAS-2000"_s));
-        tokens.insert(u"manager tablet"_s, tabletToken(u"DEMO-MNGR-2001"_s));
+        tokens.insert(u"tablet"_s, tabletToken(*backend, u"DEMO-TABL-0001"_s));
+        tokens.insert(u"class tablet"_s, tabletToken(*backend, u"DEMO-CLAS-2000"_s));
+        tokens.insert(u"manager tablet"_s, tabletToken(*backend, u"DEMO-MNGR-2001"_s));
         for (auto it = tokens.cbegin(); it != tokens.cend(); ++it)
             QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
     }

@@ -3,6 +3,7 @@
 // statuses, the sends' skipped members, the variance and anomaly counts,
 // and the accountant export's kinds of answer.
 
+#include "seed_helpers.h"
 #include "support/local_backend_fixture.h"
 
 #include <QDate>
@@ -61,9 +62,7 @@ class TstWorkHoursReportRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
+        backend = std::make_unique<LocalBackend>(nuvela::test::demoBackendOptions());
         QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
     }
     void init()

@@ -27,6 +27,7 @@
 #include "widgets/owner_global_distress_fab.h"
 #include "widgets/snack_bar.h"
 
+#include "support/app_program.h"
 #include "support/fake_device_authentication.h"
 #include "support/fake_position_source.h"
 #include "support/fake_preferences.h"
@@ -48,31 +49,12 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
-class TstEmergencySearchFlow : public QObject {
+class TstEmergencySearchFlow : public QObject, AppProgram {
     Q_OBJECT
 
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
     std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
     std::unique_ptr<FakeUrlLauncher> launcher;
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<NuvelaApp> app;
 
-    Navigator *navigator() const { return app->navigator(); }
-    AuthWrapper *router() const
-    {
-        auto *flow = qobject_cast<AppWrapper *>(navigator()->pageAt(0));
-        return flow ? qobject_cast<AuthWrapper *>(flow->currentStep()) : nullptr;
-    }
-    template <typename Home>
-    Home *signIn(const QString &phone, const QString &role)
-    {
-        if (!runTask(app->scope()->auth()->requestOtp(phone, role)).ok())
-            return nullptr;
-        if (!runTask(app->scope()->auth()->verifyOtp(u"123456"_s, phone, role)).ok())
-            return nullptr;
-        return walkHome<Home>(navigator(), router());
-    }
     void signOut()
     {
         runTask(app->scope()->auth()->logout());
@@ -110,14 +92,7 @@ class TstEmergencySearchFlow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (auto *qapp = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            AppTheme::apply(qapp, 1.0);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        prefs = std::make_unique<FakePreferences>();
-        for (const QString &done : {u"language_selected"_s, u"consents_accepted"_s, u"onboarding_complete"_s})
-            prefs->setValue(done, true);
-        prefs->setValue(u"consent_version"_s, 2);
-        secure = std::make_unique<FakeSecureStorage>();
+        prepareProgram();
         deviceAuth = std::make_unique<FakeDeviceAuthentication>();
         launcher = std::make_unique<FakeUrlLauncher>();
         launcher->unhandledSchemes = {u"tel"_s}; // no dialler here
@@ -125,35 +100,14 @@ private Q_SLOTS:
         setAttendancePositionSourceFactory([](QObject *) -> QGeoPositionInfoSource * {
             return new ScriptedPositionSource(std::nullopt, QGeoPositionInfoSource::AccessError);
         });
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
-
-        AppScope::Options scopeOptions;
-        scopeOptions.followNetwork = false;
-        scopeOptions.loadSettings = false;
-        NuvelaApp::Options appOptions;
-        appOptions.scope = std::make_unique<AppScope>(std::move(scopeOptions));
-        app = std::make_unique<NuvelaApp>(std::move(appOptions));
-        app->scope()->registerRoleSwapResets();
-        app->resize(1100, 800);
-        app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(router(), 10000);
-        QTRY_COMPARE(router()->view(), AuthWrapper::View::login);
+        QVERIFY(startProgram());
     }
     void cleanupTestCase()
     {
-        app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        stopProgram();
         setAttendancePositionSourceFactory({});
-        backend.reset();
         launcher.reset();
         deviceAuth.reset();
-        secure.reset();
-        prefs.reset();
     }
 
     void ownerSearchesAndRaisesTheAlarm()

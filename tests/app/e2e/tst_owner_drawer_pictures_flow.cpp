@@ -24,6 +24,7 @@
 #include "widgets/profile_photo_picker.h"
 #include "widgets/snack_bar.h"
 
+#include "support/app_program.h"
 #include "support/fake_camera.h"
 #include "support/fake_device_authentication.h"
 #include "support/fake_image_picker.h"
@@ -62,48 +63,16 @@ QString writePicture(const QTemporaryDir &dir, const QString &name, QColor colou
 
 } // namespace
 
-class TstOwnerDrawerPicturesFlow : public QObject {
+class TstOwnerDrawerPicturesFlow : public QObject, AppProgram {
     Q_OBJECT
 
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
     std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<NuvelaApp> app;
 
-    Navigator *navigator() const { return app->navigator(); }
-    AuthWrapper *router() const
-    {
-        auto *flow = qobject_cast<AppWrapper *>(navigator()->pageAt(0));
-        return flow ? qobject_cast<AuthWrapper *>(flow->currentStep()) : nullptr;
-    }
-    AuthProvider *auth() const { return app->scope()->auth(); }
-    OwnerHomeScreen *signIn()
-    {
-        if (!runTask(auth()->requestOtp(u"0501234567"_s, u"owner"_s)).ok())
-            return nullptr;
-        if (!runTask(auth()->verifyOtp(u"123456"_s, u"0501234567"_s, u"owner"_s)).ok())
-            return nullptr;
-        return walkHome<OwnerHomeScreen>(navigator(), router());
-    }
+    OwnerHomeScreen *signIn() { return AppProgram::signIn<OwnerHomeScreen>(u"0501234567"_s, u"owner"_s); }
     // The drawer is rebuilt on every change of the session: found anew each time.
     DrawerBrandedHeader *header(OwnerHomeScreen *home) const
     {
         return home && home->drawer() ? home->drawer()->findChild<DrawerBrandedHeader *>() : nullptr;
-    }
-    QStringList snacksShown;
-    // Waits until `text` has shown, passing over the bars before it.
-    bool sawSnack(const QString &text)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                if (snacksShown.contains(text))
-                    return true;
-                if (app->messenger()->currentSnackBar())
-                    app->messenger()->removeCurrentSnackBar();
-                return false;
-            },
-            10000);
     }
     void shoot(const QString &name)
     {
@@ -114,45 +83,15 @@ class TstOwnerDrawerPicturesFlow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (auto *qapp = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            AppTheme::apply(qapp, 1.0);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        prefs = std::make_unique<FakePreferences>();
-        for (const QString &done : {u"language_selected"_s, u"consents_accepted"_s, u"onboarding_complete"_s})
-            prefs->setValue(done, true);
-        prefs->setValue(u"consent_version"_s, 2);
-        secure = std::make_unique<FakeSecureStorage>();
+        prepareProgram();
         deviceAuth = std::make_unique<FakeDeviceAuthentication>();
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
-
-        AppScope::Options scopeOptions;
-        scopeOptions.followNetwork = false;
-        scopeOptions.loadSettings = false;
-        NuvelaApp::Options appOptions;
-        appOptions.scope = std::make_unique<AppScope>(std::move(scopeOptions));
-        app = std::make_unique<NuvelaApp>(std::move(appOptions));
-        app->scope()->registerRoleSwapResets();
-        connect(app->messenger(), &SnackBarMessenger::snackBarShown, this,
-                [this](const QString &text) { snacksShown.append(text); });
-        app->resize(1100, 800);
-        app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(router(), 10000);
-        QTRY_COMPARE(router()->view(), AuthWrapper::View::login);
+        QVERIFY(startProgram());
     }
     void cleanupTestCase()
     {
         setProfilePhotoChooserForTests({});
-        app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        backend.reset();
+        stopProgram();
         deviceAuth.reset();
-        secure.reset();
-        prefs.reset();
     }
 
     void ownerReplacesPhotoAndLogo()
@@ -239,7 +178,7 @@ private Q_SLOTS:
         QVERIFY2(sawSnack(u"התמונה נשמרה בתיעוד חירום"_s), qPrintable(snacksShown.join(u" | "_s)));
         const QList<QJsonObject> incidents = backend->requestsTo(u"POST"_s, u"/owner/emergency/incidents"_s);
         QCOMPARE(incidents.size(), before + 1);
-        QCOMPARE(camera.runningCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(camera.runningCount(), 0, 10000);
     }
 };
 

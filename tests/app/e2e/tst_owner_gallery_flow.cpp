@@ -26,6 +26,7 @@
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 
+#include "support/app_program.h"
 #include "support/fake_image_picker.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
@@ -80,34 +81,10 @@ T *shown(QWidget *within, const QString &name = {})
 
 } // namespace
 
-class TstOwnerGalleryFlow : public QObject {
+class TstOwnerGalleryFlow : public QObject, AppProgram {
     Q_OBJECT
 
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<NuvelaApp> app;
-    QStringList snacksShown;
-
-    Navigator *navigator() const { return app->navigator(); }
-    AuthWrapper *router() const
-    {
-        auto *flow = qobject_cast<AppWrapper *>(navigator()->pageAt(0));
-        return flow ? qobject_cast<AuthWrapper *>(flow->currentStep()) : nullptr;
-    }
-    AuthProvider *auth() const { return app->scope()->auth(); }
-    bool sawSnack(const QString &text)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                if (snacksShown.contains(text))
-                    return true;
-                if (app->messenger()->currentSnackBar())
-                    app->messenger()->removeCurrentSnackBar();
-                return false;
-            },
-            15000);
-    }
+    bool sawSnack(const QString &text) { return AppProgram::sawSnack(text, 15000); }
     template <typename T>
     T *top()
     {
@@ -142,43 +119,10 @@ class TstOwnerGalleryFlow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (auto *qapp = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            AppTheme::apply(qapp, 1.0);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        prefs = std::make_unique<FakePreferences>();
-        for (const QString &done : {u"language_selected"_s, u"consents_accepted"_s, u"onboarding_complete"_s})
-            prefs->setValue(done, true);
-        prefs->setValue(u"consent_version"_s, 2);
-        secure = std::make_unique<FakeSecureStorage>();
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
-
-        AppScope::Options scopeOptions;
-        scopeOptions.followNetwork = false;
-        scopeOptions.loadSettings = false;
-        NuvelaApp::Options appOptions;
-        appOptions.scope = std::make_unique<AppScope>(std::move(scopeOptions));
-        app = std::make_unique<NuvelaApp>(std::move(appOptions));
-        app->scope()->registerRoleSwapResets();
-        connect(app->messenger(), &SnackBarMessenger::snackBarShown, this,
-                [this](const QString &text) { snacksShown.append(text); });
-        app->resize(1100, 800);
-        app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(router(), 10000);
-        QTRY_COMPARE(router()->view(), AuthWrapper::View::login);
+        prepareProgram();
+        QVERIFY(startProgram());
     }
-    void cleanupTestCase()
-    {
-        app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        backend.reset();
-        secure.reset();
-        prefs.reset();
-    }
+    void cleanupTestCase() { stopProgram(); }
 
     void ownerWorksThroughTheGallery()
     {

@@ -2,6 +2,8 @@
 
 #include "models/child.h"
 #include "providers/owner_provider.h"
+#include "screens/employee/staff_children_views.h"
+#include "screens/owner/owner_list_parts.h"
 #include "theme/theme.h"
 #include "widgets/custom_button.h"
 
@@ -43,10 +45,7 @@ QCoro::Task<bool> AssignChildrenSheet::load()
 
 QCheckBox *AssignChildrenSheet::childBox(qint64 childId) const
 {
-    for (QCheckBox *box : m_scroll->widget()->findChildren<QCheckBox *>(u"AssignChild_"_s + QString::number(childId)))
-        if (!box->isHidden())
-            return box;
-    return nullptr;
+    return owner_list::shownChild<QCheckBox>(m_scroll->widget(), u"AssignChild_"_s + QString::number(childId));
 }
 
 void AssignChildrenSheet::rebuildRows()
@@ -64,13 +63,7 @@ void AssignChildrenSheet::rebuildRows()
         return;
     }
     m_drawn = drawn;
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    staff_views::clearLayout(m_rows);
     QWidget *list = m_scroll->widget();
     for (const Child &child : children) {
         const QString name = child.firstName.isEmpty() && child.lastName.isEmpty()

@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/staff_children_views.h"
+#include "screens/owner/report_screen_parts.h"
 #include "services/api_service.h"
 #include "services/private_export_file.h"
 #include "services/ui_bridge.h"
@@ -16,7 +17,6 @@
 #include "widgets/date_picker_dialog.h"
 #include "widgets/flow_layout.h"
 #include "widgets/layout_icons.h"
-#include "widgets/navigator.h"
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/progress_ring.h"
 #include "widgets/screen_a11y.h"
@@ -45,6 +45,8 @@ namespace nuvela {
 namespace {
 
 namespace tools = work_hours_tools;
+using report_parts::tint;
+using report_parts::whiteCard;
 
 QString shownDate(const QDateTime &moment)
 {
@@ -61,21 +63,6 @@ QLabel *heading(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     AppTheme::setStyle(label, u"color: @text; font-size: @fs(14); font-weight: 600;"_s);
     return label;
-}
-
-QFrame *whiteCard(const QString &objectName, QWidget *parent)
-{
-    auto *card = new QFrame(parent);
-    card->setObjectName(objectName);
-    card->setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(
-        card, u"#%1 { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s.arg(objectName));
-    return card;
-}
-
-QString tint(QRgb color, double alpha)
-{
-    return u"rgba(%1, %2, %3, %4)"_s.arg(qRed(color)).arg(qGreen(color)).arg(qBlue(color)).arg(alpha);
 }
 
 QLabel *chip(const QString &label, const QString &value, QRgb color, QWidget *parent)
@@ -142,26 +129,10 @@ AttendanceReportScreen::AttendanceReportScreen(AuthProvider *auth, OwnerProvider
     m_to = now;
 
     auto *column = staff_views::pageColumn(this, u"דוח נוכחות"_s);
-    m_bar = new NuvelaAppBar(u"דוח נוכחות"_s, this);
-    auto *back = new QToolButton(m_bar);
-    back->setObjectName(u"AttendanceReportBack"_s);
-    back->setToolTip(u"חזרה"_s);
-    back->setAccessibleName(u"חזרה"_s);
-    back->setIcon(appIcon(u"arrow_forward"_s, QColor::fromRgba(AppTheme::kText)));
-    back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->popPage(this);
-    });
-    m_bar->setLeading(back);
-    m_export = new QToolButton(m_bar);
-    m_export->setObjectName(u"AttendanceReportExport"_s);
-    m_export->setToolTip(u"ייצוא"_s);
-    m_export->setAccessibleName(u"ייצוא"_s);
-    m_export->setIcon(appIcon(u"document_upload"_s, QColor::fromRgba(AppTheme::kText)));
-    m_export->setAutoRaise(true);
-    connect(m_export, &QToolButton::clicked, this, [this] { exportReport(); });
-    m_bar->addAction(m_export);
+    const report_parts::ReportAppBar bar =
+        report_parts::appBar(this, u"דוח נוכחות"_s, u"AttendanceReport"_s, [this] { exportReport(); });
+    m_bar = bar.bar;
+    m_export = bar.exportButton;
     column->addWidget(m_bar);
 
     QVBoxLayout *list = nullptr;
@@ -282,23 +253,23 @@ void AttendanceReportScreen::setClassId(std::optional<qint64> classId)
 
 QCoro::Task<> AttendanceReportScreen::pickFrom()
 {
-    const QPointer<AttendanceReportScreen> self(this);
-    const QDate last = Clock::instance().now().date().addDays(365);
-    const std::optional<QDate> day = co_await pickDate(this, m_from.date(), QDate(2020, 1, 1), last);
-    if (!self || !day)
-        co_return;
-    m_from = QDateTime(*day, QTime(0, 0));
-    render();
+    return pickDay(true);
 }
 
 QCoro::Task<> AttendanceReportScreen::pickTo()
 {
+    return pickDay(false);
+}
+
+QCoro::Task<> AttendanceReportScreen::pickDay(bool from)
+{
     const QPointer<AttendanceReportScreen> self(this);
     const QDate last = Clock::instance().now().date().addDays(365);
-    const std::optional<QDate> day = co_await pickDate(this, m_to.date(), QDate(2020, 1, 1), last);
+    const QDate initial = from ? m_from.date() : m_to.date();
+    const std::optional<QDate> day = co_await pickDate(this, initial, QDate(2020, 1, 1), last);
     if (!self || !day)
         co_return;
-    m_to = QDateTime(*day, QTime(0, 0));
+    (from ? m_from : m_to) = QDateTime(*day, QTime(0, 0));
     render();
 }
 
@@ -325,15 +296,11 @@ QCoro::Task<> AttendanceReportScreen::runReport()
     if (!self)
         co_return;
     m_busy = false;
-    if (failure) {
-        m_error = friendlyErrorMessage(failure);
-    } else if (!reply) {
-        m_error = owner && owner->error() ? *owner->error() : u"שגיאה בטעינת הדוח"_s;
-    } else if (reply->value(u"report"_s).isObject()) {
+    m_error = report_parts::loadError(failure, reply.has_value(), owner);
+    if (!m_error && reply->value(u"report"_s).isObject())
         m_report = reply->value(u"report"_s).toObject();
-    } else {
+    else if (!m_error)
         m_error = u"מבנה דוח לא צפוי"_s;
-    }
     render();
 }
 

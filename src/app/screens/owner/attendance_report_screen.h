@@ -65,6 +65,8 @@ private:
     QCoro::Task<> start();
     void fillClassBox();
     void render();
+    // The date picker for the range's first day (`from`) or its last.
+    QCoro::Task<> pickDay(bool from);
     QWidget *rowCard(const QJsonObject &row, int workingDays, QWidget *parent);
     // Writes the export reply in the format and shares it; throws on an empty
     // reply or a failed write or share.

@@ -6,6 +6,7 @@
 #include "screens/employee/staff_children_views.h"
 #include "screens/owner/child_form_screen.h"
 #include "screens/owner/child_health_screen.h"
+#include "screens/owner/owner_card_parts.h"
 #include "screens/owner/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/child_records_rules.h"
@@ -114,25 +115,14 @@ ChildDetailScreen::ChildDetailScreen(qint64 childId, OwnerProvider *owner, AuthP
 {
     setObjectName(u"ChildDetailScreen"_s);
     auto *column = staff_views::pageColumn(this, u"פרטי ילד/ה"_s);
-    m_bar = new NuvelaAppBar(u"פרטי ילד/ה"_s, this);
-    m_bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
+    m_bar = owner_card::appBar(u"פרטי ילד/ה"_s, this);
 
-    m_edit = new QToolButton(m_bar);
-    m_edit->setObjectName(u"ChildDetailEdit"_s);
-    m_edit->setToolTip(u"ערוך"_s);
-    m_edit->setAccessibleName(u"ערוך"_s);
-    m_edit->setIcon(appIcon(u"edit"_s, Qt::white));
-    m_edit->setAutoRaise(true);
+    m_edit = owner_card::editButton(m_bar, u"ChildDetailEdit"_s);
     m_edit->hide();
     connect(m_edit, &QToolButton::clicked, this, [this] { openEdit(); });
     m_bar->addAction(m_edit);
 
-    m_menuButton = new QToolButton(m_bar);
-    m_menuButton->setObjectName(u"ChildDetailMenuButton"_s);
-    m_menuButton->setAccessibleName(u"פעולות"_s);
-    m_menuButton->setIcon(appIcon(u"menu"_s, Qt::white));
-    m_menuButton->setAutoRaise(true);
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    m_menuButton = owner_card::menuButton(m_bar, u"ChildDetailMenuButton"_s, u"פעולות"_s);
     m_menu = new QMenu(m_menuButton);
     m_menu->setObjectName(u"ChildDetailMenu"_s);
     for (const DetailMenuEntry &entry : menuEntries()) {
@@ -148,11 +138,7 @@ ChildDetailScreen::ChildDetailScreen(qint64 childId, OwnerProvider *owner, AuthP
 
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(staff_views::loadingView(u"טוען פרטי ילד"_s));
-    m_errorLabel = new QLabel;
-    m_errorLabel->setObjectName(u"ChildDetailError"_s);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setWordWrap(true);
-    AppTheme::setStyle(m_errorLabel, u"color: @destructive; font-size: @fs(15);"_s);
+    m_errorLabel = owner_card::errorLabel(u"ChildDetailError"_s);
     m_stack->addWidget(m_errorLabel);
     m_content = staff_views::scrollingList(u"ChildDetailList"_s, 900, &m_list);
     m_stack->addWidget(m_content);
@@ -407,11 +393,7 @@ void ChildDetailScreen::render()
 QWidget *ChildDetailScreen::header()
 {
     const Child &child = *m_child;
-    auto *card = new QFrame;
-    card->setObjectName(u"ChildDetailHeader"_s);
-    AppTheme::setStyle(card,
-                       u"QFrame#ChildDetailHeader { background: @surface; border: 1px solid @border;"
-                       u" border-radius: 12px; }"_s);
+    QFrame *card = owner_card::outlinedCard(u"ChildDetailHeader"_s);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     const bool female = child.gender == u"female"_s;

@@ -2,6 +2,7 @@
 
 #include "providers/owner_provider.h"
 #include "screens/employee/staff_children_views.h"
+#include "screens/owner/owner_card_parts.h"
 #include "services/child_records_rules.h"
 #include "services/ui_bridge.h"
 #include "theme/direction.h"
@@ -51,17 +52,11 @@ ChildDevelopmentScreen::ChildDevelopmentScreen(Child child, OwnerProvider *owner
     setObjectName(u"ChildDevelopmentScreen"_s);
     const QString title = u"התפתחות - "_s + cr::childTitleName(m_child);
     auto *column = staff_views::pageColumn(this, title);
-    auto *bar = new NuvelaAppBar(title, this);
-    bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
-    column->addWidget(bar);
+    column->addWidget(owner_card::appBar(title, this));
 
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(staff_views::loadingView(u"טוען התפתחות"_s));
-    m_errorLabel = new QLabel;
-    m_errorLabel->setObjectName(u"ChildDevelopmentError"_s);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setWordWrap(true);
-    AppTheme::setStyle(m_errorLabel, u"color: @destructive; font-size: @fs(15);"_s);
+    m_errorLabel = owner_card::errorLabel(u"ChildDevelopmentError"_s);
     m_stack->addWidget(m_errorLabel);
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(u"ChildDevelopmentTabs"_s);

@@ -2,6 +2,7 @@
 
 #include "providers/owner_provider.h"
 #include "screens/employee/staff_children_views.h"
+#include "screens/owner/owner_card_parts.h"
 #include "services/child_records_rules.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -102,11 +103,7 @@ QCoro::Task<std::optional<QJsonObject>> ChildDocumentsScreen::fetch(OwnerProvide
 
 QWidget *ChildDocumentsScreen::card(const QJsonObject &item)
 {
-    auto *card = new QFrame;
-    card->setObjectName(u"ChildDocumentCard"_s);
-    AppTheme::setStyle(card,
-                       u"QFrame#ChildDocumentCard { background: @surface; border: 1px solid @border;"
-                       u" border-radius: 12px; }"_s);
+    QFrame *card = owner_card::outlinedCard(u"ChildDocumentCard"_s);
     auto *row = new QHBoxLayout(card);
     auto *icon = new QLabel(card);
     icon->setPixmap(appIcon(u"document_text"_s, QColor::fromRgb(AppTheme::kMain)).pixmap(28, 28));

@@ -7,27 +7,20 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/allergy_catalogue.h"
-#include "widgets/custom_button.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/expandable_section.h"
 #include "widgets/flow_layout.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
-#include "widgets/nuvela_app_bar.h"
 #include "widgets/profile_photo_picker.h"
-#include "widgets/progress_ring.h"
-#include "widgets/screen_a11y.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,27 +36,6 @@ namespace {
 
 const QDate kFirstDay(2015, 1, 1);
 const QDate kLastDay(2030, 1, 1);
-
-// Runs `onTap` when a read-only field is clicked.
-class TapFilter : public QObject {
-public:
-    TapFilter(QWidget *field, std::function<void()> onTap) : QObject(field), m_onTap(std::move(onTap))
-    {
-        field->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            m_onTap();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 QPushButton *chipButton(const QString &label, const QString &name, QWidget *parent)
 {
@@ -95,74 +67,22 @@ ChildFormScreen::ChildFormScreen(std::optional<Child> child, OwnerProvider *owne
       m_child(std::move(child)),
       m_owner(owner)
 {
-    setObjectName(u"ChildFormScreen"_s);
-    setDirection(this, Direction::rightToLeft);
-    setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(this, u"#ChildFormScreen { background: @page; }"_s);
     const QString title = isEdit() ? u"עריכת ילד/ה"_s : u"רישום ילד/ה חדש/ה"_s;
+    m_frame.build(this, u"ChildForm"_s, title, [this] { save(); });
+    connect(m_frame.photo, &QAbstractButton::clicked, this, [this] { pickPhoto(); });
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_appBar = new NuvelaAppBar(title, this);
-    m_appBar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
-    m_saveAction = new QToolButton(m_appBar);
-    m_saveAction->setObjectName(u"ChildFormSaveAction"_s);
-    m_saveAction->setIcon(appIcon(u"check"_s, Qt::white));
-    m_saveAction->setIconSize(QSize(24, 24));
-    m_saveAction->setAutoRaise(true);
-    m_saveAction->setToolTip(u"שמור"_s);
-    m_saveAction->setAccessibleName(u"שמור"_s);
-    connect(m_saveAction, &QToolButton::clicked, this, [this] { save(); });
-    m_appBar->addAction(m_saveAction);
-    m_savingRing = new ProgressRing(20, 2, m_appBar);
-    m_savingRing->setColor(Qt::white);
-    ScreenA11y::loading(m_savingRing, u"שומר"_s);
-    m_savingRing->hide();
-    m_appBar->addAction(m_savingRing);
-    outer->addWidget(m_appBar);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(u"ChildFormScroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    content->setObjectName(u"ChildFormBody"_s);
-    ScreenA11y::body(content, title);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::xl);
-    column->setSpacing(AppTheme::Space::m);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
-
-    // The photo.
-    m_photo = new ChildPhotoButton(content);
-    connect(m_photo, &QAbstractButton::clicked, this, [this] { pickPhoto(); });
-    column->addWidget(m_photo, 0, Qt::AlignHCenter);
-    auto *caption = new QLabel(u"הקש/י לבחירת תמונת פרופיל"_s, content);
-    caption->setAlignment(Qt::AlignCenter);
-    AppTheme::setStyle(caption, u"color: @secondaryText; font-size: @fs(12);"_s);
-    column->addWidget(caption);
-
-    buildChildSection(addSection(u"פרטי הילד/ה"_s, u"child"_s, true, column)->body());
-    m_childSection = m_sections.last();
-    buildRegistrationSection(addSection(u"רישום, קופ״ח וביטוח"_s, u"clipboard_text"_s, true, column)->body());
-    buildAllergySection(addSection(u"אלרגיות (קטלוג)"_s, u"health"_s, false, column)->body());
-    buildParentsSection(addSection(u"פרטי הורים"_s, u"family"_s, false, column)->body());
-    m_parentsSection = m_sections.last();
-    buildContactsSection(addSection(u"אנשי קשר נוספים / מורשי איסוף"_s, u"people"_s, false, column)->body());
-    buildHealthSection(addSection(u"מידע בריאותי"_s, u"health"_s, false, column)->body());
-    buildNotificationsSection(addSection(u"התראות"_s, u"notification"_s, true, column)->body());
-    buildNotesSection(addSection(u"הערות"_s, u"note_add"_s, true, column)->body());
-
-    m_main = new CustomButton(isEdit() ? u"שמור שינויים"_s : u"הוסף ילד/ה"_s, content);
-    m_main->setObjectName(u"ChildFormMainButton"_s);
-    m_main->setIcon(appIcon(isEdit() ? u"save"_s : u"child"_s, Qt::white));
-    m_main->setFixedHeight(AppTheme::scaledPx(50));
-    connect(m_main, &QPushButton::clicked, this, [this] { save(); });
-    column->addSpacing(AppTheme::Space::s);
-    column->addWidget(m_main);
-    column->addStretch();
+    m_childSection = m_frame.addSection(u"פרטי הילד/ה"_s, u"child"_s, true);
+    buildChildSection(m_childSection->body());
+    buildRegistrationSection(m_frame.addSection(u"רישום, קופ״ח וביטוח"_s, u"clipboard_text"_s, true)->body());
+    buildAllergySection(m_frame.addSection(u"אלרגיות (קטלוג)"_s, u"health"_s, false)->body());
+    m_parentsSection = m_frame.addSection(u"פרטי הורים"_s, u"family"_s, false);
+    buildParentsSection(m_parentsSection->body());
+    buildContactsSection(m_frame.addSection(u"אנשי קשר נוספים / מורשי איסוף"_s, u"people"_s, false)->body());
+    buildHealthSection(m_frame.addSection(u"מידע בריאותי"_s, u"health"_s, false)->body());
+    buildNotificationsSection(m_frame.addSection(u"התראות"_s, u"notification"_s, true)->body());
+    buildNotesSection(m_frame.addSection(u"הערות"_s, u"note_add"_s, true)->body());
+    m_frame.addMainButton(isEdit() ? u"שמור שינויים"_s : u"הוסף ילד/ה"_s, isEdit() ? u"save"_s : u"child"_s,
+                          [this] { save(); });
 
     if (m_owner)
         connect(m_owner, &OwnerProvider::changed, this, &ChildFormScreen::rebuildClassChoices);
@@ -170,7 +90,7 @@ ChildFormScreen::ChildFormScreen(std::optional<Child> child, OwnerProvider *owne
     if (m_child) {
         m_v = cf::populate(*m_child, m_v);
         setContacts(m_v.contacts);
-        m_photo->setAddress(m_child->profilePhotoUrl.value_or(QString()));
+        m_frame.photo->setAddress(m_child->profilePhotoUrl.value_or(QString()));
     }
     render();
 
@@ -186,35 +106,13 @@ ChildFormScreen::~ChildFormScreen() = default;
 
 // ---- Building ----
 
-ExpandableSection *ChildFormScreen::addSection(const QString &title, const QString &icon, bool open,
-                                               QVBoxLayout *column)
-{
-    auto *section = new ExpandableSection(title, icon, column->parentWidget());
-    section->setObjectName(u"ChildFormSection"_s);
-    section->setExpanded(open);
-    column->addWidget(section);
-    m_sections.append(section);
-    return section;
-}
-
-QWidget *ChildFormScreen::box(const QString &label, QWidget *field, const QString &requiredKey)
-{
-    QLabel *error = nullptr;
-    QWidget *out = fieldBox(label, field, &error);
-    if (!requiredKey.isEmpty()) {
-        m_errors.insert(requiredKey, error);
-        m_required.insert(requiredKey, field);
-    }
-    return out;
-}
-
 QLineEdit *ChildFormScreen::text(const QString &key, const QString &label, TextMember member,
                                  Qt::InputMethodHints digits)
 {
     const QString name = u"ChildForm_"_s + key;
     QLineEdit *field = digits == Qt::ImhNone ? lineField(name, label) : digitsField(name, label, digits);
     connect(field, &QLineEdit::textChanged, this, [this, member](const QString &typed) { m_v.*member = typed; });
-    m_texts.append({field, member});
+    m_bound.texts.append({field, member});
     return field;
 }
 
@@ -226,18 +124,14 @@ QPlainTextEdit *ChildFormScreen::longText(const QString &key, const QString &lab
     field->setTabChangesFocus(true);
     field->setFixedHeight(field->fontMetrics().lineSpacing() * lines + AppTheme::scaledPx(18));
     connect(field, &QPlainTextEdit::textChanged, this, [this, field, member] { m_v.*member = field->toPlainText(); });
-    m_texts.append({field, member});
+    m_bound.texts.append({field, member});
     return field;
 }
 
 QLineEdit *ChildFormScreen::dateField(const QString &key, const QString &label, TextMember member)
 {
     QLineEdit *field = text(key, label, member);
-    field->setReadOnly(true);
-    field->setCursor(Qt::PointingHandCursor);
-    setDirection(field, Direction::digits);
-    field->addAction(appIcon(u"calendar"_s, QColor::fromRgb(AppTheme::kMain)), QLineEdit::TrailingPosition);
-    new TapFilter(field, [this, field, member] { pickDate(field, member); });
+    owner_form::makeDateField(field, [this, field, member] { pickDate(field, member); });
     return field;
 }
 
@@ -249,7 +143,7 @@ QComboBox *ChildFormScreen::choice(const QString &key, const QString &label, std
         m_v.*member = box->itemData(index).toString();
         render();
     });
-    m_choices.append({box, member});
+    m_bound.choices.append({box, member});
     return box;
 }
 
@@ -281,10 +175,7 @@ void ChildFormScreen::buildChildSection(QVBoxLayout *body)
     body->addWidget(box(u"תעודת זהות"_s, text(u"personal_id"_s, u"תעודת זהות"_s, &V::personalId, Qt::ImhDigitsOnly)));
     body->addWidget(box(u"תאריך לידה"_s, dateField(u"date_of_birth"_s, u"תאריך לידה"_s, &V::dateOfBirth)));
     body->addWidget(box(u"מין"_s, choice(u"gender"_s, u"מין"_s, cf::genderOptions(), &V::gender)));
-    m_class = new QComboBox;
-    m_class->setObjectName(u"ChildForm_class_id"_s);
-    m_class->setAccessibleName(u"כיתה"_s);
-    m_class->setMinimumHeight(AppTheme::scaledPx(42));
+    m_class = owner_form::classPicker(u"ChildForm_class_id"_s);
     connect(m_class, &QComboBox::activated, this, [this](int index) {
         bool ok = false;
         const qint64 id = m_class->itemData(index).toString().toLongLong(&ok);
@@ -514,22 +405,7 @@ void ChildFormScreen::buildNotesSection(QVBoxLayout *body)
 
 void ChildFormScreen::render()
 {
-    for (const TextBinding &binding : m_texts) {
-        const QString &value = m_v.*(binding.member);
-        if (auto *line = qobject_cast<QLineEdit *>(binding.field)) {
-            if (line->text() != value) {
-                const QSignalBlocker blocker(line);
-                line->setText(value);
-            }
-        } else if (auto *plain = qobject_cast<QPlainTextEdit *>(binding.field)) {
-            if (plain->toPlainText() != value) {
-                const QSignalBlocker blocker(plain);
-                plain->setPlainText(value);
-            }
-        }
-    }
-    for (const ChoiceBinding &binding : m_choices)
-        showValue(binding.box, m_v.*(binding.member));
+    m_bound.show(m_v);
     showValue(m_class, QString::number(m_v.classId));
     for (const auto &[check, member] : m_checks) {
         const QSignalBlocker blocker(check);
@@ -549,20 +425,7 @@ void ChildFormScreen::render()
 
 void ChildFormScreen::rebuildClassChoices()
 {
-    QList<std::pair<QString, QString>> rows{{u"0"_s, u"לא משויך"_s}};
-    if (m_owner)
-        for (const DaycareClass &cls : m_owner->classes())
-            rows.append({QString::number(cls.id), cls.name});
-    bool same = m_class->count() == rows.size();
-    for (int i = 0; same && i < rows.size(); ++i)
-        same = m_class->itemData(i).toString() == rows.at(i).first && m_class->itemText(i) == rows.at(i).second;
-    if (same)
-        return;
-    const QSignalBlocker blocker(m_class);
-    m_class->clear();
-    for (const auto &[value, label] : rows)
-        m_class->addItem(label, value);
-    showValue(m_class, QString::number(m_v.classId));
+    owner_form::fillClasses(m_class, m_owner, m_v.classId);
 }
 
 void ChildFormScreen::setContacts(const QList<cf::Contact> &contacts)
@@ -615,14 +478,6 @@ QJsonObject ChildFormScreen::collectData() const
     return cf::collectData(values(), isEdit());
 }
 
-ExpandableSection *ChildFormScreen::section(const QString &title) const
-{
-    for (ExpandableSection *section : m_sections)
-        if (section->title() == title)
-            return section;
-    return nullptr;
-}
-
 QPushButton *ChildFormScreen::allergyChip(const QString &code) const
 {
     for (QPushButton *chip : m_allergyChips)
@@ -663,7 +518,7 @@ QCoro::Task<> ChildFormScreen::pickPhoto()
     if (!self || !file)
         co_return;
     m_newPhoto = *file;
-    m_photo->setLocalFile(*file);
+    m_frame.photo->setLocalFile(*file);
 }
 
 void ChildFormScreen::loadSettingsIfNeeded()
@@ -684,7 +539,7 @@ QCoro::Task<> ChildFormScreen::refreshFromBackend()
     m_v = cf::populate(fresh, m_v);
     setContacts(m_v.contacts);
     // The record's photo as the backend has it now, unless one was chosen.
-    m_photo->setAddress(fresh.profilePhotoUrl.value_or(QString()));
+    m_frame.photo->setAddress(fresh.profilePhotoUrl.value_or(QString()));
     render();
     m_recordRefreshed = true;
 }
@@ -696,15 +551,7 @@ bool ChildFormScreen::validate()
         shown << u"first_name"_s << u"last_name"_s;
     if (m_parentsSection->isExpanded())
         shown << u"parent1_first_name"_s << u"parent1_last_name"_s << u"parent1_phone"_s;
-    bool valid = true;
-    for (auto it = m_errors.cbegin(); it != m_errors.cend(); ++it) {
-        const auto *field = qobject_cast<const QLineEdit *>(m_required.value(it.key()));
-        const bool empty = shown.contains(it.key()) && field && field->text().trimmed().isEmpty();
-        it.value()->setText(empty ? cf::kRequired.toString() : QString());
-        it.value()->setVisible(empty);
-        valid = valid && !empty;
-    }
-    return valid;
+    return m_required.mark(cf::kRequired, [&shown](const QString &key) { return shown.contains(key); });
 }
 
 QCoro::Task<bool> ChildFormScreen::confirmNoAllergies()
@@ -725,10 +572,7 @@ QCoro::Task<bool> ChildFormScreen::confirmNoAllergies()
 void ChildFormScreen::setSaving(bool saving)
 {
     m_saving = saving;
-    m_saveAction->setVisible(!saving);
-    m_savingRing->setVisible(saving);
-    m_main->setDisabledFlag(saving);
-    m_photo->setEnabled(!saving);
+    m_frame.showSaving(saving);
 }
 
 QCoro::Task<> ChildFormScreen::save()

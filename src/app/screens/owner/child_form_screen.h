@@ -7,10 +7,10 @@
 // once the child was saved.
 
 #include "models/child.h"
+#include "screens/owner/owner_form_parts.h"
 #include "services/child_form_rules.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -28,14 +28,10 @@ class QVBoxLayout;
 namespace nuvela {
 
 class ChildContactCard;
-class ChildPhotoButton;
-class CustomButton;
 class ExpandableSection;
-class NuvelaAppBar;
 class OwnerProvider;
-class ProgressRing;
 
-class ChildFormScreen : public QWidget {
+class ChildFormScreen : public QWidget, public owner_form::FramedForm {
     Q_OBJECT
 public:
     explicit ChildFormScreen(std::optional<Child> child, OwnerProvider *owner, QWidget *parent = nullptr);
@@ -50,14 +46,8 @@ public:
     // The save sequence of the check button and the main button.
     QCoro::Task<> save();
 
-    NuvelaAppBar *appBar() const { return m_appBar; }
-    QToolButton *saveAction() const { return m_saveAction; }
-    CustomButton *mainButton() const { return m_main; }
-    ChildPhotoButton *photoButton() const { return m_photo; }
     // True once the record as the backend has it now has been shown (edit only).
     bool recordRefreshed() const { return m_recordRefreshed; }
-    ExpandableSection *section(const QString &title) const;
-    QList<ExpandableSection *> sections() const { return m_sections; }
     QList<ChildContactCard *> contactCards() const { return m_cards; }
     QPushButton *addContactButton() const { return m_addContact; }
     QPushButton *addParentButton() const { return m_addParent; }
@@ -69,16 +59,9 @@ public:
     QWidget *parent2Block() const { return m_parent2Block; }
 
 private:
-    using TextMember = QString child_form::Values::*;
+    using Bindings = owner_form::Bindings<child_form::Values>;
+    using TextMember = Bindings::TextMember;
     using FlagMember = bool child_form::Values::*;
-    struct TextBinding {
-        QWidget *field;
-        TextMember member;
-    };
-    struct ChoiceBinding {
-        QComboBox *box;
-        TextMember member;
-    };
 
     void buildChildSection(QVBoxLayout *body);
     void buildRegistrationSection(QVBoxLayout *body);
@@ -88,7 +71,6 @@ private:
     void buildHealthSection(QVBoxLayout *body);
     void buildNotificationsSection(QVBoxLayout *body);
     void buildNotesSection(QVBoxLayout *body);
-    ExpandableSection *addSection(const QString &title, const QString &icon, bool open, QVBoxLayout *column);
 
     QLineEdit *text(const QString &key, const QString &label, TextMember member,
                     Qt::InputMethodHints digits = Qt::ImhNone);
@@ -96,7 +78,6 @@ private:
     QLineEdit *dateField(const QString &key, const QString &label, TextMember member);
     QComboBox *choice(const QString &key, const QString &label, std::span<const LabelRow> rows, TextMember member);
     QCheckBox *checkRow(const QString &key, const QString &label, FlagMember member);
-    QWidget *box(const QString &label, QWidget *field, const QString &requiredKey = {});
 
     QCoro::Task<> pickDate(QLineEdit *field, TextMember member);
     QCoro::Task<> pickPhoto();
@@ -122,19 +103,10 @@ private:
     bool m_saving = false;
     bool m_recordRefreshed = false;
 
-    NuvelaAppBar *m_appBar = nullptr;
-    QToolButton *m_saveAction = nullptr;
-    ProgressRing *m_savingRing = nullptr;
-    CustomButton *m_main = nullptr;
-    ChildPhotoButton *m_photo = nullptr;
-    QList<ExpandableSection *> m_sections;
     ExpandableSection *m_childSection = nullptr;
     ExpandableSection *m_parentsSection = nullptr;
-    QList<TextBinding> m_texts;
-    QList<ChoiceBinding> m_choices;
+    Bindings m_bound;
     QList<std::pair<QCheckBox *, FlagMember>> m_checks;
-    QHash<QString, QLabel *> m_errors; // required key → its validation line
-    QHash<QString, QWidget *> m_required; // required key → its field
     QComboBox *m_class = nullptr;
     QList<QPushButton *> m_allergyChips;
     QList<QPushButton *> m_paymentChips;

@@ -2,6 +2,7 @@
 
 #include "providers/owner_provider.h"
 #include "screens/employee/staff_children_views.h"
+#include "screens/owner/owner_card_parts.h"
 #include "services/child_records_rules.h"
 #include "services/ui_bridge.h"
 #include "theme/direction.h"
@@ -37,9 +38,7 @@ ChildRecordListScreen::ChildRecordListScreen(Child child, OwnerProvider *owner, 
     setObjectName(m_texts.objectName);
     const QString title = m_texts.titlePrefix + cr::childTitleName(m_child);
     auto *column = staff_views::pageColumn(this, title);
-    auto *bar = new NuvelaAppBar(title, this);
-    bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
-    column->addWidget(bar);
+    column->addWidget(owner_card::appBar(title, this));
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(staff_views::loadingView(m_texts.loadingLabel));
     QVBoxLayout *list = nullptr;
@@ -122,12 +121,7 @@ void ChildRecordListScreen::render()
     }
     staff_views::clearLayout(m_list);
     if (m_items.isEmpty() && m_error) {
-        auto *label = new QLabel(*m_error);
-        label->setObjectName(m_texts.objectName + u"Error"_s);
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        AppTheme::setStyle(label, u"color: @destructive; font-size: @fs(15);"_s);
-        m_list->addWidget(label);
+        m_list->addWidget(owner_card::errorLabel(m_texts.objectName + u"Error"_s, *m_error));
     } else if (m_items.isEmpty()) {
         QWidget *empty = staff_views::emptyView(m_texts.emptyIcon, m_texts.emptyText);
         empty->setObjectName(m_texts.objectName + u"Empty"_s);
@@ -158,11 +152,7 @@ QCoro::Task<std::optional<QJsonObject>> ChildHealthScreen::fetch(OwnerProvider *
 
 QWidget *ChildHealthScreen::card(const QJsonObject &item)
 {
-    auto *card = new QFrame;
-    card->setObjectName(u"HealthDeclarationCard"_s);
-    AppTheme::setStyle(card,
-                       u"QFrame#HealthDeclarationCard { background: @surface; border: 1px solid @border;"
-                       u" border-radius: 12px; }"_s);
+    QFrame *card = owner_card::outlinedCard(u"HealthDeclarationCard"_s);
     auto *column = new QVBoxLayout(card);
     column->setSpacing(AppTheme::Space::xxs);
     const QJsonValue date = [&item] {

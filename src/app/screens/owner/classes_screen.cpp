@@ -7,6 +7,7 @@
 #include "screens/owner/class_form_sheet.h"
 #include "screens/owner/class_generator_sheet.h"
 #include "screens/owner/class_ui_callout.h"
+#include "screens/owner/owner_list_parts.h"
 #include "screens/owner/owner_people_dialogs.h"
 #include "screens/owner/registered_children_tab.h"
 #include "screens/owner/staff_assignment_sheet.h"
@@ -19,7 +20,6 @@
 #include "widgets/floating_button_area.h"
 #include "widgets/layout_icons.h"
 #include "widgets/nuvela_app_bar.h"
-#include "widgets/progress_ring.h"
 #include "widgets/screen_a11y.h"
 
 #include <QGridLayout>
@@ -27,10 +27,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,17 +61,6 @@ QToolButton *iconButton(const QString &icon, QRgb color, const QString &tooltip,
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
     return button;
-}
-
-// Every widget out of `layout`: gone from the screen at once, deleted once
-// the signal being handled (a tap on one of them) has run.
-QLabel *centredText(const QString &text, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    AppTheme::setStyle(label, style);
-    return label;
 }
 
 } // namespace
@@ -176,45 +163,12 @@ ClassesScreen::ClassesScreen(AuthProvider *auth, OwnerProvider *owner, QWidget *
     // The classes tab: its spinner, its empty state or its list.
     m_classesStates = new QStackedWidget(m_pages);
     m_classesStates->setObjectName(u"ClassesTab"_s);
-    m_loadingView = new QWidget(m_classesStates);
-    {
-        auto *box = new QVBoxLayout(m_loadingView);
-        auto *ring = new ProgressRing(36, 3, m_loadingView);
-        ring->setColor(QColor::fromRgba(AppTheme::kMain));
-        box->addWidget(ScreenA11y::loading(ring), 0, Qt::AlignCenter);
-    }
-    m_emptyView = new QWidget(m_classesStates);
-    m_emptyView->setObjectName(u"ClassesEmpty"_s);
-    {
-        auto *box = new QVBoxLayout(m_emptyView);
-        box->addStretch();
-        auto *icon = new QLabel(m_emptyView);
-        icon->setPixmap(appIcon(u"category"_s, QColor(AppTheme::kPlaceholderText)).pixmap(72, 72));
-        icon->setAlignment(Qt::AlignCenter);
-        box->addWidget(icon);
-        box->addWidget(centredText(u"לא הוגדרו כיתות עדיין"_s, u"color: @text; font-size: @fs(18); font-weight: 600;"_s,
-                                   m_emptyView));
-        box->addWidget(centredText(u"הוסיפו כיתות כדי לארגן את הילדים והעובדים במעון"_s,
-                                   u"color: @secondaryText; font-size: @fs(14);"_s, m_emptyView));
-        box->addStretch();
-    }
-    m_listScroll = new QScrollArea(m_classesStates);
-    m_listScroll->setObjectName(u"ClassesList"_s);
-    m_listScroll->setWidgetResizable(true);
-    m_listScroll->setFrameShape(QFrame::NoFrame);
-    m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    {
-        auto *page = new QWidget;
-        auto *outer = new QHBoxLayout(page);
-        outer->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, 0);
-        auto *inner = new QWidget(page);
-        inner->setMaximumWidth(760);
-        m_list = new QVBoxLayout(inner);
-        m_list->setContentsMargins(0, 0, 0, 0);
-        m_list->setSpacing(AppTheme::Space::m);
-        outer->addWidget(inner);
-        m_listScroll->setWidget(page);
-    }
+    m_loadingView = owner_list::spinnerPage(m_classesStates);
+    m_emptyView = owner_list::emptyPage(
+        m_classesStates, u"ClassesEmpty"_s, u"category"_s,
+        {{u"לא הוגדרו כיתות עדיין"_s, u"color: @text; font-size: @fs(18); font-weight: 600;"_s},
+         {u"הוסיפו כיתות כדי לארגן את הילדים והעובדים במעון"_s, u"color: @secondaryText; font-size: @fs(14);"_s}});
+    m_listScroll = owner_list::centredRowsScroll(m_classesStates, u"ClassesList"_s, AppTheme::Space::m, &m_list);
     m_classesStates->addWidget(m_loadingView);
     m_classesStates->addWidget(m_emptyView);
     m_classesStates->addWidget(m_listScroll);
@@ -223,16 +177,9 @@ ClassesScreen::ClassesScreen(AuthProvider *auth, OwnerProvider *owner, QWidget *
     m_registered = new RegisteredChildrenTab(m_owner, m_pages);
     m_pages->addWidget(m_registered);
 
-    m_fab = new QToolButton(this);
-    m_fab->setObjectName(u"ClassAddFab"_s);
-    m_fab->setText(u"+"_s);
-    m_fab->setToolTip(u"הוספת כיתה"_s);
-    m_fab->setAccessibleName(u"הוספת כיתה"_s);
-    m_fab->setFixedSize(56, 56);
-    m_fab->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(m_fab,
-                       u"QToolButton { background: @main; color: white; border: none; border-radius: 16px;"
-                       u" font-size: @fs(30); font-weight: 500; padding-bottom: 4px; }"_s);
+    m_fab = owner_list::addFab(this, u"ClassAddFab"_s, u"הוספת כיתה"_s,
+                               u"QToolButton { background: @main; color: white; border: none; border-radius: 16px;"
+                               u" font-size: @fs(30); font-weight: 500; padding-bottom: 4px; }"_s);
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         m_pages->setCurrentIndex(index);
@@ -244,9 +191,7 @@ ClassesScreen::ClassesScreen(AuthProvider *auth, OwnerProvider *owner, QWidget *
     connect(m_fab, &QToolButton::clicked, this, [this] { showClassSheet(); });
 
     // The desktop's pull to refresh; the spinner alone cannot be pulled.
-    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refreshKey, &QShortcut::activated, this, [this] {
+    staff_views::onRefreshKey(this, [this] {
         const bool spinning = m_pages->currentIndex() == 1 ? m_registered->state() == u"loading"
                                                            : m_classesStates->currentWidget() == m_loadingView;
         if (!spinning)
@@ -262,33 +207,19 @@ ClassesScreen::~ClassesScreen() = default;
 
 QString ClassesScreen::classesTabState() const
 {
-    if (m_classesStates->currentWidget() == m_loadingView)
-        return u"loading"_s;
-    if (m_classesStates->currentWidget() == m_emptyView)
-        return u"empty"_s;
-    return u"list"_s;
+    return owner_list::shownState(m_classesStates, m_loadingView, m_emptyView);
 }
 
 QWidget *ClassesScreen::classCard(qint64 id) const
 {
-    for (QWidget *card : m_listScroll->widget()->findChildren<QWidget *>(u"ClassCard_"_s + QString::number(id)))
-        if (!card->isHidden())
-            return card;
-    return nullptr;
+    return owner_list::shownChild(m_listScroll->widget(), u"ClassCard_"_s + QString::number(id));
 }
 
 void ClassesScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     placeFab();
-    if (m_started)
-        return;
-    m_started = true;
-    const QPointer<ClassesScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->load();
-    });
+    owner_list::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 void ClassesScreen::resizeEvent(QResizeEvent *event)
@@ -299,22 +230,12 @@ void ClassesScreen::resizeEvent(QResizeEvent *event)
 
 void ClassesScreen::placeFab()
 {
-    // At the end of the line (the left in right-to-left), above the bottom edge.
-    const int margin = AppTheme::Space::l;
-    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - margin - m_fab->width();
-    m_fab->move(x, height() - margin - m_fab->height());
-    m_fab->raise();
+    owner_list::placeAtEnd(m_fab, this);
 }
 
 void ClassesScreen::scheduleRebuild()
 {
-    if (m_rebuildQueued)
-        return;
-    m_rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildQueued = false;
-        rebuild();
-    });
+    owner_list::queueOnce(this, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void ClassesScreen::rebuild()

@@ -3,6 +3,7 @@
 #include "providers/owner_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "screens/owner/contract_edit_screen.h"
+#include "screens/owner/owner_list_parts.h"
 #include "services/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -14,7 +15,6 @@
 #include "widgets/navigator.h"
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/platform/file_picker.h"
-#include "widgets/progress_ring.h"
 #include "widgets/screen_a11y.h"
 #include "widgets/tap_frame.h"
 
@@ -27,9 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,13 +38,8 @@ namespace nuvela {
 namespace {
 
 using layouts::wrappedLabel;
+using owner_list::errorOr;
 using staff_views::clearLayout;
-
-QString errorOr(const QPointer<OwnerProvider> &owner, const QString &fallback)
-{
-    const std::optional<QString> error = owner ? owner->error() : std::nullopt;
-    return error && !error->isEmpty() ? *error : fallback;
-}
 
 // "בחר ילד לשליחת ההסכם": closes with the chosen child's id, or nothing.
 class ChildChoiceDialog : public DismissibleModalCard {
@@ -297,85 +290,34 @@ ContractsScreen::ContractsScreen(OwnerProvider *owner, QWidget *parent) : QWidge
     m_bar = new NuvelaAppBar(u"חוזים"_s, this);
     if (m_bar->backButton())
         m_bar->backButton()->setToolTip(u"חזרה"_s);
-    m_addAction = new QToolButton(m_bar);
-    m_addAction->setObjectName(u"ContractAddAction"_s);
-    m_addAction->setIcon(appIcon(u"add_circle"_s, QColor::fromRgba(AppTheme::kText)));
-    m_addAction->setIconSize(QSize(22, 22));
-    m_addAction->setToolTip(u"הוסף חוזה"_s);
-    m_addAction->setAccessibleName(u"הוסף חוזה"_s);
-    m_addAction->setAutoRaise(true);
-    m_bar->addAction(m_addAction);
+    m_addAction = owner_list::addBarAction(m_bar, u"ContractAddAction"_s, u"הוסף חוזה"_s);
     column->addWidget(m_bar);
 
-    auto *chipsScroll = new QScrollArea(this);
-    chipsScroll->setFrameShape(QFrame::NoFrame);
-    chipsScroll->setWidgetResizable(true);
-    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipsScroll->setFixedHeight(52);
-    auto *chips = new QWidget(chipsScroll);
-    auto *chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(AppTheme::Space::l, 6, AppTheme::Space::l, 6);
-    chipRow->setSpacing(AppTheme::Space::s);
-    for (const auto &[value, label] : contracts_ui::filterChips()) {
-        auto *chip = new QPushButton(label, chips);
-        chip->setObjectName(u"ContractFilterChip"_s);
-        chip->setProperty("filterValue", value);
-        chip->setCheckable(true);
-        chip->setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(
-            chip,
-            u"QPushButton { padding: 6px 14px; border: 1px solid @handle; border-radius: 16px;"
-            u" background: white; color: @text; }"
-            u" QPushButton:checked { background: @chipSelected; border-color: @chipSelected; color: @heading; }"_s);
-        const QString chipValue = value;
-        connect(chip, &QPushButton::clicked, this, [this, chipValue] {
-            setFilter(chipValue.isEmpty() ? std::nullopt : std::optional<QString>(chipValue));
-        });
-        chipRow->addWidget(chip);
-        m_chips.append(chip);
-    }
-    chipRow->addStretch();
-    chipsScroll->setWidget(chips);
-    column->addWidget(chipsScroll);
+    column->addWidget(owner_list::filterChipRow(
+        this, contracts_ui::filterChips(), u"ContractFilterChip"_s,
+        u"QPushButton { padding: 6px 14px; border: 1px solid @handle; border-radius: 16px;"
+        u" background: white; color: @text; }"
+        u" QPushButton:checked { background: @chipSelected; border-color: @chipSelected; color: @heading; }"_s,
+        [this](const QString &value) { setFilter(value.isEmpty() ? std::nullopt : std::optional<QString>(value)); },
+        &m_chips));
 
     m_states = new QStackedWidget(this);
     column->addWidget(ScreenA11y::body(m_states, u"חוזים"_s), 1);
-    m_loadingView = new QWidget(m_states);
-    {
-        auto *box = new QVBoxLayout(m_loadingView);
-        auto *ring = new ProgressRing(36, 3, m_loadingView);
-        ring->setColor(QColor::fromRgba(AppTheme::kMain));
-        box->addWidget(ScreenA11y::loading(ring, u"טוען חוזים"_s), 0, Qt::AlignCenter);
-    }
-    m_scroll = new QScrollArea(m_states);
-    m_scroll->setObjectName(u"ContractsList"_s);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listPage = new QWidget;
-    m_list = new QVBoxLayout(m_listPage);
-    m_list->setContentsMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, 0);
-    m_list->setSpacing(AppTheme::Space::s);
-    m_scroll->setWidget(m_listPage);
+    m_loadingView = owner_list::spinnerPage(m_states, u"טוען חוזים"_s);
+    m_scroll = owner_list::rowsScroll(m_states, u"ContractsList"_s,
+                                      QMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, 0),
+                                      AppTheme::Space::s, &m_list);
+    m_listPage = m_scroll->widget();
     m_states->addWidget(m_loadingView);
     m_states->addWidget(m_scroll);
 
-    m_fab = new QToolButton(this);
-    m_fab->setObjectName(u"ContractAddFab"_s);
-    m_fab->setText(u"+"_s);
-    m_fab->setToolTip(u"הוסף חוזה"_s);
-    m_fab->setAccessibleName(u"הוסף חוזה"_s);
-    m_fab->setFixedSize(56, 56);
-    m_fab->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(m_fab,
-                       u"QToolButton { background: @main; color: white; border: none; border-radius: 16px;"
-                       u" font-size: @fs(30); padding-bottom: 4px; }"_s);
+    m_fab = owner_list::addFab(this, u"ContractAddFab"_s, u"הוסף חוזה"_s,
+                               u"QToolButton { background: @main; color: white; border: none; border-radius: 16px;"
+                               u" font-size: @fs(30); padding-bottom: 4px; }"_s);
     connect(m_addAction, &QToolButton::clicked, this, [this] { showAddSheet(); });
     connect(m_fab, &QToolButton::clicked, this, [this] { showAddSheet(); });
 
-    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refreshKey, &QShortcut::activated, this, [this] { load(); });
+    staff_views::onRefreshKey(this, [this] { load(); });
     if (m_owner)
         connect(m_owner, &OwnerProvider::changed, this, [this] { scheduleRebuild(); });
     rebuild();
@@ -392,14 +334,7 @@ void ContractsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     placeFab();
-    if (m_started)
-        return;
-    m_started = true;
-    const QPointer<ContractsScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->load();
-    });
+    owner_list::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 void ContractsScreen::resizeEvent(QResizeEvent *event)
@@ -412,21 +347,12 @@ void ContractsScreen::resizeEvent(QResizeEvent *event)
 
 void ContractsScreen::placeFab()
 {
-    const int margin = AppTheme::Space::l;
-    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - margin - m_fab->width();
-    m_fab->move(x, height() - margin - m_fab->height());
-    m_fab->raise();
+    owner_list::placeAtEnd(m_fab, this);
 }
 
 void ContractsScreen::scheduleRebuild()
 {
-    if (m_rebuildQueued)
-        return;
-    m_rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildQueued = false;
-        rebuild();
-    });
+    owner_list::queueOnce(this, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void ContractsScreen::rebuild()
@@ -529,16 +455,10 @@ QWidget *ContractsScreen::contractCard(const Contract &c, QWidget *parent)
                                  u"color: @heading; font-size: @fs(16); font-weight: bold; border: none;"_s, card);
     title->setObjectName(u"ContractCardTitle"_s);
     first->addWidget(title, 1);
-    QColor color = QColor::fromRgba(contracts_ui::statusColor(c.status));
-    QColor tint = color;
-    tint.setAlphaF(0.12f);
-    auto *badge = new QLabel(contracts_ui::statusLabel(c.status), card);
-    badge->setObjectName(u"ContractStatusBadge"_s);
-    badge->setProperty("badgeColor", color);
-    AppTheme::setStyle(badge,
-                       u"color: %1; background: %2; border: none; border-radius: 10px; padding: 3px 10px;"_s.arg(
-                           color.name(), tint.name(QColor::HexArgb)));
-    first->addWidget(badge, 0, Qt::AlignTop);
+    first->addWidget(owner_list::statusBadge(contracts_ui::statusLabel(c.status),
+                                             QColor::fromRgba(contracts_ui::statusColor(c.status)),
+                                             u"ContractStatusBadge"_s, card),
+                     0, Qt::AlignTop);
     column->addLayout(first);
     if (c.contractType && !c.contractType->isEmpty()) {
         QLabel *type = wrappedLabel(contracts_ui::typeLabel(c.contractType),

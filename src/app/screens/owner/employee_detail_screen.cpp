@@ -6,6 +6,7 @@
 #include "screens/owner/employee_attendance_screen.h"
 #include "screens/owner/employee_documents_screen.h"
 #include "screens/owner/employee_form_screen.h"
+#include "screens/owner/owner_card_parts.h"
 #include "screens/owner/owner_people_dialogs.h"
 #include "services/staff_records_rules.h"
 #include "services/ui_bridge.h"
@@ -135,21 +136,10 @@ EmployeeDetailScreen::EmployeeDetailScreen(qint64 employeeId, OwnerProvider *own
 {
     setObjectName(u"EmployeeDetailScreen"_s);
     auto *column = staff_views::pageColumn(this, u"פרטי עובד"_s);
-    m_bar = new NuvelaAppBar(u"פרטי עובד"_s, this);
-    m_bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
-    m_edit = new QToolButton(m_bar);
-    m_edit->setObjectName(u"EmployeeDetailEdit"_s);
-    m_edit->setToolTip(u"ערוך"_s);
-    m_edit->setAccessibleName(u"ערוך"_s);
-    m_edit->setIcon(appIcon(u"edit"_s, Qt::white));
-    m_edit->setAutoRaise(true);
+    m_bar = owner_card::appBar(u"פרטי עובד"_s, this);
+    m_edit = owner_card::editButton(m_bar, u"EmployeeDetailEdit"_s);
     connect(m_edit, &QToolButton::clicked, this, [this] { openEdit(); });
-    m_menu = new QToolButton(m_bar);
-    m_menu->setObjectName(u"EmployeeDetailMenu"_s);
-    m_menu->setAccessibleName(u"עוד"_s);
-    m_menu->setIcon(appIcon(u"menu"_s, Qt::white));
-    m_menu->setAutoRaise(true);
-    m_menu->setPopupMode(QToolButton::InstantPopup);
+    m_menu = owner_card::menuButton(m_bar, u"EmployeeDetailMenu"_s, u"עוד"_s);
     auto *menu = new QMenu(m_menu);
     for (const auto &[action, label] : {std::pair{u"documents"_s, u"מסמכים"_s}, std::pair{u"attendance"_s, u"נוכחות"_s},
                                         std::pair{u"deactivate"_s, u"השבת עובד"_s}}) {
@@ -164,11 +154,7 @@ EmployeeDetailScreen::EmployeeDetailScreen(qint64 employeeId, OwnerProvider *own
 
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(staff_views::loadingView(u"טוען פרטי עובד"_s));
-    m_errorLabel = new QLabel;
-    m_errorLabel->setObjectName(u"EmployeeDetailError"_s);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setWordWrap(true);
-    AppTheme::setStyle(m_errorLabel, u"color: @destructive; font-size: @fs(15); padding: 24px;"_s);
+    m_errorLabel = owner_card::errorLabel(u"EmployeeDetailError"_s, {}, u" padding: 24px;"_s);
     m_stack->addWidget(m_errorLabel);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(u"EmployeeDetailList"_s);
@@ -274,11 +260,7 @@ QWidget *EmployeeDetailScreen::buildBody()
     list->setSpacing(AppTheme::Space::m);
 
     // The header.
-    auto *header = new QFrame(page);
-    header->setObjectName(u"EmployeeDetailHeader"_s);
-    AppTheme::setStyle(header,
-                       u"QFrame#EmployeeDetailHeader { background: @surface; border: 1px solid @border; "
-                       u"border-radius: 16px; }"_s);
+    QFrame *header = owner_card::outlinedCard(u"EmployeeDetailHeader"_s, 16, page);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);
     auto *avatar = new PersonAvatar(e.fullName(), avatarPhoto(), 32, header, QColor::fromRgb(AppTheme::kChipSelected),

@@ -1,39 +1,18 @@
 #pragma once
 
 // Small pieces the staff member form's files share: a tap on a read-only
-// field or a tile, a separator line and a grey caption.
+// field or a tile (the record forms' own), a separator line and a grey
+// caption.
 
+#include "screens/owner/owner_form_parts.h"
 #include "theme/theme.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QLabel>
-#include <QMouseEvent>
-
-#include <functional>
 
 namespace nuvela::employee_form_ui {
 
-// Runs `onTap` when the widget is clicked.
-class TapFilter : public QObject {
-public:
-    TapFilter(QWidget *field, std::function<void()> onTap) : QObject(field), m_onTap(std::move(onTap))
-    {
-        field->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            m_onTap();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
+using owner_form::TapFilter;
 
 inline QFrame *separator()
 {

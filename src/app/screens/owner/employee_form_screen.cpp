@@ -11,26 +11,19 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/log_categories.h"
-#include "widgets/custom_button.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/expandable_section.h"
 #include "widgets/layout_icons.h"
 #include "widgets/navigator.h"
-#include "widgets/nuvela_app_bar.h"
 #include "widgets/profile_photo_picker.h"
-#include "widgets/progress_ring.h"
-#include "widgets/screen_a11y.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -59,83 +52,32 @@ EmployeeFormScreen::EmployeeFormScreen(std::optional<Employee> employee, OwnerPr
       m_owner(owner),
       m_auth(auth)
 {
-    setObjectName(u"EmployeeFormScreen"_s);
-    setDirection(this, Direction::rightToLeft);
-    setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(this, u"#EmployeeFormScreen { background: @page; }"_s);
     const QString title = isEdit() ? u"עריכת עובד"_s : u"הוספת עובד חדש"_s;
     if (m_employee)
         m_v = ef::populate(*m_employee);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_appBar = new NuvelaAppBar(title, this);
-    m_appBar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
-    m_saveAction = new QToolButton(m_appBar);
-    m_saveAction->setObjectName(u"EmployeeFormSaveAction"_s);
-    m_saveAction->setIcon(appIcon(u"check"_s, Qt::white));
-    m_saveAction->setIconSize(QSize(24, 24));
-    m_saveAction->setAutoRaise(true);
-    m_saveAction->setToolTip(u"שמור"_s);
-    m_saveAction->setAccessibleName(u"שמור"_s);
-    connect(m_saveAction, &QToolButton::clicked, this, [this] { save(); });
-    m_appBar->addAction(m_saveAction);
-    m_savingRing = new ProgressRing(20, 2, m_appBar);
-    m_savingRing->setColor(Qt::white);
-    ScreenA11y::loading(m_savingRing, u"שומר"_s);
-    m_savingRing->hide();
-    m_appBar->addAction(m_savingRing);
-    outer->addWidget(m_appBar);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(u"EmployeeFormScroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    content->setObjectName(u"EmployeeFormBody"_s);
-    ScreenA11y::body(content, title);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::xl);
-    column->setSpacing(AppTheme::Space::m);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
-
-    m_photo = new ChildPhotoButton(content);
-    m_photo->setObjectName(u"EmployeePhoto"_s);
-    connect(m_photo, &QAbstractButton::clicked, this, [this] { pickPhoto(); });
-    column->addWidget(m_photo, 0, Qt::AlignHCenter);
-    auto *photoCaption = new QLabel(u"הקש/י לבחירת תמונת פרופיל"_s, content);
-    photoCaption->setAlignment(Qt::AlignCenter);
-    AppTheme::setStyle(photoCaption, u"color: @secondaryText; font-size: @fs(12);"_s);
-    column->addWidget(photoCaption);
+    m_frame.build(this, u"EmployeeForm"_s, title, [this] { save(); });
+    m_frame.photo->setObjectName(u"EmployeePhoto"_s);
+    connect(m_frame.photo, &QAbstractButton::clicked, this, [this] { pickPhoto(); });
     if (m_employee && m_employee->profilePhotoUrl && !m_employee->profilePhotoUrl->isEmpty())
-        m_photo->setAddress(*m_employee->profilePhotoUrl);
+        m_frame.photo->setAddress(*m_employee->profilePhotoUrl);
 
-    buildPersonalSection(addSection(kPersonalTitle, u"person"_s, column)->body());
-    m_personal = m_sections.last();
-    buildHealthSection(addSection(u"קופ״ח ואלרגיות (רישום)"_s, u"health"_s, column)->body());
-    buildEmploymentSection(addSection(u"פרטי עבודה והיקף משרה"_s, u"work"_s, column)->body());
-    buildGpsSection(addSection(u"הגדרות מיקום (GPS)"_s, u"location"_s, column));
-    buildEmergencySection(addSection(u"איש קשר לחירום"_s, u"phone"_s, column)->body());
-    buildBankSection(addSection(u"פרטי בנק"_s, u"card"_s, column)->body());
-    buildSalarySection(addSection(u"שכר ופנסיה"_s, u"money"_s, column)->body());
-    buildTravelSection(addSection(u"נסיעות ותוספות קבועות"_s, u"car"_s, column)->body());
+    m_personal = m_frame.addSection(kPersonalTitle, u"person"_s, true);
+    buildPersonalSection(m_personal->body());
+    buildHealthSection(m_frame.addSection(u"קופ״ח ואלרגיות (רישום)"_s, u"health"_s)->body());
+    buildEmploymentSection(m_frame.addSection(u"פרטי עבודה והיקף משרה"_s, u"work"_s)->body());
+    buildGpsSection(m_frame.addSection(u"הגדרות מיקום (GPS)"_s, u"location"_s));
+    buildEmergencySection(m_frame.addSection(u"איש קשר לחירום"_s, u"phone"_s)->body());
+    buildBankSection(m_frame.addSection(u"פרטי בנק"_s, u"card"_s)->body());
+    buildSalarySection(m_frame.addSection(u"שכר ופנסיה"_s, u"money"_s)->body());
+    buildTravelSection(m_frame.addSection(u"נסיעות ותוספות קבועות"_s, u"car"_s)->body());
     if (isEdit()) {
-        buildHolidaySection(addSection(u"פרופיל חגים לשכר"_s, u"calendar"_s, column));
-        buildBiometricSection(addSection(u"אימות אישי (פנים)"_s, u"verified_user"_s, column)->body());
+        buildHolidaySection(m_frame.addSection(u"פרופיל חגים לשכר"_s, u"calendar"_s));
+        buildBiometricSection(m_frame.addSection(u"אימות אישי (פנים)"_s, u"verified_user"_s)->body());
     }
-    buildCertificationsSection(addSection(u"הכשרות ותעודות"_s, u"shield_tick"_s, column)->body());
-    buildNotesSection(addSection(u"הערות"_s, u"note_add"_s, column)->body());
-
-    m_main = new CustomButton(isEdit() ? u"שמור שינויים"_s : u"הוסף עובד"_s, content);
-    m_main->setObjectName(u"EmployeeFormMainButton"_s);
-    m_main->setIcon(appIcon(isEdit() ? u"save"_s : u"person"_s, Qt::white));
-    m_main->setFixedHeight(AppTheme::scaledPx(50));
-    connect(m_main, &QPushButton::clicked, this, [this] { save(); });
-    column->addSpacing(AppTheme::Space::s);
-    column->addWidget(m_main);
-    column->addStretch();
+    buildCertificationsSection(m_frame.addSection(u"הכשרות ותעודות"_s, u"shield_tick"_s)->body());
+    buildNotesSection(m_frame.addSection(u"הערות"_s, u"note_add"_s)->body());
+    m_frame.addMainButton(isEdit() ? u"שמור שינויים"_s : u"הוסף עובד"_s, isEdit() ? u"save"_s : u"person"_s,
+                          [this] { save(); });
 
     if (m_owner) {
         connect(m_owner, &OwnerProvider::changed, this, &EmployeeFormScreen::rebuildClassChoices);
@@ -162,27 +104,6 @@ EmployeeFormScreen::~EmployeeFormScreen() = default;
 
 // ---- Builders ----
 
-ExpandableSection *EmployeeFormScreen::addSection(const QString &title, const QString &icon, QVBoxLayout *column)
-{
-    auto *section = new ExpandableSection(title, icon, column->parentWidget());
-    section->setObjectName(u"EmployeeFormSection"_s);
-    section->setExpanded(title == kPersonalTitle);
-    column->addWidget(section);
-    m_sections.append(section);
-    return section;
-}
-
-QWidget *EmployeeFormScreen::box(const QString &label, QWidget *field, const QString &requiredKey)
-{
-    QLabel *error = nullptr;
-    QWidget *out = fieldBox(label, field, &error);
-    if (!requiredKey.isEmpty()) {
-        m_errors.insert(requiredKey, error);
-        m_required.insert(requiredKey, qobject_cast<QLineEdit *>(field));
-    }
-    return out;
-}
-
 QLineEdit *EmployeeFormScreen::text(const QString &key, const QString &label, TextMember member,
                                     Qt::InputMethodHints hints)
 {
@@ -193,18 +114,14 @@ QLineEdit *EmployeeFormScreen::text(const QString &key, const QString &label, Te
         m_v.*member = typed;
         touched();
     });
-    m_texts.append({field, member});
+    m_bound.texts.append({field, member});
     return field;
 }
 
 QLineEdit *EmployeeFormScreen::dateField(const QString &key, const QString &label, TextMember member)
 {
     QLineEdit *field = text(key, label, member);
-    field->setReadOnly(true);
-    field->setCursor(Qt::PointingHandCursor);
-    setDirection(field, Direction::digits);
-    field->addAction(appIcon(u"calendar"_s, QColor::fromRgb(AppTheme::kMain)), QLineEdit::TrailingPosition);
-    new TapFilter(field, [this, field, member] { pickDate(field, member); });
+    owner_form::makeDateField(field, [this, field, member] { pickDate(field, member); });
     return field;
 }
 
@@ -217,7 +134,7 @@ QComboBox *EmployeeFormScreen::choice(const QString &key, const QString &label, 
         touched();
         render();
     });
-    m_choices.append({combo, member});
+    m_bound.choices.append({combo, member});
     return combo;
 }
 
@@ -355,10 +272,7 @@ void EmployeeFormScreen::buildEmploymentSection(QVBoxLayout *body)
 {
     using V = ef::Values;
     body->addWidget(box(u"תפקיד"_s, choice(u"role"_s, u"תפקיד"_s, ef::roleOptions(), &V::role)));
-    m_class = new QComboBox;
-    m_class->setObjectName(u"EmployeeForm_class_id"_s);
-    m_class->setAccessibleName(u"כיתה"_s);
-    m_class->setMinimumHeight(AppTheme::scaledPx(42));
+    m_class = owner_form::classPicker(u"EmployeeForm_class_id"_s);
     connect(m_class, &QComboBox::activated, this, [this](int index) {
         bool ok = false;
         const qint64 id = m_class->itemData(index).toString().toLongLong(&ok);
@@ -488,7 +402,7 @@ void EmployeeFormScreen::buildNotesSection(QVBoxLayout *body)
         m_v.notes = field->toPlainText();
         touched();
     });
-    m_texts.append({field, &ef::Values::notes});
+    m_bound.texts.append({field, &ef::Values::notes});
     body->addWidget(box(u"הערות"_s, field));
 }
 
@@ -496,22 +410,7 @@ void EmployeeFormScreen::buildNotesSection(QVBoxLayout *body)
 
 void EmployeeFormScreen::render()
 {
-    for (const TextBinding &binding : m_texts) {
-        const QString &value = m_v.*(binding.member);
-        if (auto *line = qobject_cast<QLineEdit *>(binding.field)) {
-            if (line->text() != value) {
-                const QSignalBlocker blocker(line);
-                line->setText(value);
-            }
-        } else if (auto *plain = qobject_cast<QPlainTextEdit *>(binding.field)) {
-            if (plain->toPlainText() != value) {
-                const QSignalBlocker blocker(plain);
-                plain->setPlainText(value);
-            }
-        }
-    }
-    for (const ChoiceBinding &binding : m_choices)
-        showValue(binding.box, m_v.*(binding.member));
+    m_bound.show(m_v);
     showValue(m_class, QString::number(m_v.classId));
     for (const auto &[toggle, member] : m_switches) {
         const QSignalBlocker blocker(toggle);
@@ -546,20 +445,7 @@ void EmployeeFormScreen::render()
 
 void EmployeeFormScreen::rebuildClassChoices()
 {
-    QList<std::pair<QString, QString>> rows{{u"0"_s, u"לא משויך"_s}};
-    if (m_owner)
-        for (const DaycareClass &cls : m_owner->classes())
-            rows.append({QString::number(cls.id), cls.name});
-    bool same = m_class->count() == rows.size();
-    for (int i = 0; same && i < rows.size(); ++i)
-        same = m_class->itemData(i).toString() == rows.at(i).first && m_class->itemText(i) == rows.at(i).second;
-    if (same)
-        return;
-    const QSignalBlocker blocker(m_class);
-    m_class->clear();
-    for (const auto &[value, label] : rows)
-        m_class->addItem(label, value);
-    showValue(m_class, QString::number(m_v.classId));
+    owner_form::fillClasses(m_class, m_owner, m_v.classId);
 }
 
 void EmployeeFormScreen::showStreetSuggestions(const QStringList &streets)
@@ -603,14 +489,6 @@ QList<QPushButton *> EmployeeFormScreen::streetSuggestions() const
     return out;
 }
 
-ExpandableSection *EmployeeFormScreen::section(const QString &title) const
-{
-    for (ExpandableSection *found : m_sections)
-        if (found->title() == title)
-            return found;
-    return nullptr;
-}
-
 OrderedJson EmployeeFormScreen::collectData() const
 {
     return ef::collectData(m_v);
@@ -644,7 +522,7 @@ QCoro::Task<> EmployeeFormScreen::pickPhoto()
     if (!self || !file)
         co_return;
     m_newPhoto = *file;
-    m_photo->setLocalFile(*file);
+    m_frame.photo->setLocalFile(*file);
 }
 
 QCoro::Task<> EmployeeFormScreen::onStreetChanged(QString typed)
@@ -690,20 +568,13 @@ QCoro::Task<> EmployeeFormScreen::refreshFromBackend()
     m_employee = fresh;
     m_v = ef::populate(fresh);
     if (!m_newPhoto)
-        m_photo->setAddress(fresh.profilePhotoUrl.value_or(QString()));
+        m_frame.photo->setAddress(fresh.profilePhotoUrl.value_or(QString()));
     render();
 }
 
 bool EmployeeFormScreen::validate()
 {
-    bool valid = true;
-    for (auto it = m_errors.cbegin(); it != m_errors.cend(); ++it) {
-        const QLineEdit *field = m_required.value(it.key());
-        const bool empty = field && field->text().trimmed().isEmpty();
-        it.value()->setText(empty ? ef::kRequired.toString() : QString());
-        it.value()->setVisible(empty);
-        valid = valid && !empty;
-    }
+    const bool valid = m_required.mark(ef::kRequired);
     // The required fields are all in the personal section: show them.
     if (!valid)
         m_personal->setExpanded(true);
@@ -713,10 +584,7 @@ bool EmployeeFormScreen::validate()
 void EmployeeFormScreen::setSaving(bool saving)
 {
     m_saving = saving;
-    m_saveAction->setVisible(!saving);
-    m_savingRing->setVisible(saving);
-    m_main->setDisabledFlag(saving);
-    m_photo->setEnabled(!saving);
+    m_frame.showSaving(saving);
     for (QPushButton *button : {m_faceEnrol, m_faceChange})
         if (button)
             button->setEnabled(!saving);

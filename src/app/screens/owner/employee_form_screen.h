@@ -7,6 +7,7 @@
 // owner's data holder; closes with true once the staff member was saved.
 
 #include "models/employee.h"
+#include "screens/owner/owner_form_parts.h"
 #include "services/employee_form_rules.h"
 
 #include <QCoro/QCoroTask>
@@ -32,15 +33,12 @@ class QVBoxLayout;
 namespace nuvela {
 
 class AuthProvider;
-class ChildPhotoButton;
-class CustomButton;
 class EmployeeGpsMapPreview;
 class ExpandableSection;
-class NuvelaAppBar;
 class OwnerProvider;
 class ProgressRing;
 
-class EmployeeFormScreen : public QWidget {
+class EmployeeFormScreen : public QWidget, public owner_form::FramedForm {
     Q_OBJECT
 public:
     // Without a record a new staff member. With one, `refresh` fetches the
@@ -58,12 +56,6 @@ public:
     // The save sequence of the check button and the main button.
     QCoro::Task<> save();
 
-    NuvelaAppBar *appBar() const { return m_appBar; }
-    QToolButton *saveAction() const { return m_saveAction; }
-    CustomButton *mainButton() const { return m_main; }
-    ChildPhotoButton *photoButton() const { return m_photo; }
-    ExpandableSection *section(const QString &title) const;
-    QList<ExpandableSection *> sections() const { return m_sections; }
     // The street suggestions shown now, in order (empty while hidden).
     QList<QPushButton *> streetSuggestions() const;
     QToolButton *suggestNumberButton() const { return m_suggestNumber; }
@@ -101,16 +93,9 @@ public:
     QString faceFlowName() const;
 
 private:
-    using TextMember = QString employee_form::Values::*;
+    using Bindings = owner_form::Bindings<employee_form::Values>;
+    using TextMember = Bindings::TextMember;
     using FlagMember = int employee_form::Values::*;
-    struct TextBinding {
-        QWidget *field;
-        TextMember member;
-    };
-    struct ChoiceBinding {
-        QComboBox *box;
-        TextMember member;
-    };
     struct DayRow {
         QLabel *caption = nullptr;
         QCheckBox *check = nullptr;
@@ -119,7 +104,6 @@ private:
         QLabel *off = nullptr;
     };
 
-    ExpandableSection *addSection(const QString &title, const QString &icon, QVBoxLayout *column);
     void buildPersonalSection(QVBoxLayout *body);
     void buildAddressBlock(QVBoxLayout *body);
     void buildEmploymentSection(QVBoxLayout *body);
@@ -151,7 +135,6 @@ private:
     QComboBox *choice(const QString &key, const QString &label, std::span<const LabelRow> rows, TextMember member);
     QWidget *switchField(const QString &key, const QString &label, FlagMember member);
     QComboBox *quarterHourPicker(int day, bool end, const QString &label);
-    QWidget *box(const QString &label, QWidget *field, const QString &requiredKey = {});
 
     QCoro::Task<> pickDate(QLineEdit *field, TextMember member);
     QCoro::Task<> pickPhoto();
@@ -177,18 +160,9 @@ private:
     bool m_saving = false;
     bool m_touched = false;
 
-    NuvelaAppBar *m_appBar = nullptr;
-    QToolButton *m_saveAction = nullptr;
-    ProgressRing *m_savingRing = nullptr;
-    CustomButton *m_main = nullptr;
-    ChildPhotoButton *m_photo = nullptr;
-    QList<ExpandableSection *> m_sections;
     ExpandableSection *m_personal = nullptr;
-    QList<TextBinding> m_texts;
-    QList<ChoiceBinding> m_choices;
+    Bindings m_bound;
     QList<std::pair<QCheckBox *, FlagMember>> m_switches;
-    QHash<QString, QLabel *> m_errors; // required key → its validation line
-    QHash<QString, QLineEdit *> m_required; // required key → its field
     QComboBox *m_class = nullptr;
     QWidget *m_dayOffBox = nullptr;
     std::array<DayRow, 6> m_days;

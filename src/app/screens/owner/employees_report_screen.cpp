@@ -5,8 +5,8 @@
 #include "providers/owner_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "screens/owner/owner_screens.h"
+#include "screens/owner/report_screen_parts.h"
 #include "services/api_service.h"
-#include "services/platform/url_launcher.h"
 #include "services/ui_bridge.h"
 #include "services/work_hours_tools.h"
 #include "theme/theme.h"
@@ -44,6 +44,8 @@ namespace nuvela {
 namespace {
 
 namespace tools = work_hours_tools;
+using report_parts::tint;
+using report_parts::whiteCard;
 
 struct Labelled {
     const char16_t *label;
@@ -72,11 +74,6 @@ QString monthTitle(const QDate &period)
     return QLocale(QLocale::Hebrew, QLocale::Israel).toString(period, u"MMMM yyyy"_s);
 }
 
-QString tint(QRgb color, double alpha)
-{
-    return u"rgba(%1, %2, %3, %4)"_s.arg(qRed(color)).arg(qGreen(color)).arg(qBlue(color)).arg(alpha);
-}
-
 QString valueText(const QJsonValue &value)
 {
     if (value.isString())
@@ -86,16 +83,6 @@ QString valueText(const QJsonValue &value)
     if (value.isBool())
         return value.toBool() ? u"true"_s : u"false"_s;
     return QString();
-}
-
-QFrame *whiteCard(const QString &objectName, QWidget *parent)
-{
-    auto *card = new QFrame(parent);
-    card->setObjectName(objectName);
-    card->setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(
-        card, u"#%1 { background: @surface; border: 1px solid @border; border-radius: 12px; }"_s.arg(objectName));
-    return card;
 }
 
 QLabel *heading(const QString &text, QWidget *parent, const QString &icon = {})
@@ -136,26 +123,10 @@ EmployeesReportScreen::EmployeesReportScreen(AuthProvider *auth, OwnerProvider *
     m_period = QDate(today.year(), today.month(), 1);
 
     auto *column = staff_views::pageColumn(this, u"דוח עובדים"_s);
-    m_bar = new NuvelaAppBar(u"דוח עובדים"_s, this);
-    auto *back = new QToolButton(m_bar);
-    back->setObjectName(u"EmployeesReportBack"_s);
-    back->setToolTip(u"חזרה"_s);
-    back->setAccessibleName(u"חזרה"_s);
-    back->setIcon(appIcon(u"arrow_forward"_s, QColor::fromRgba(AppTheme::kText)));
-    back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->popPage(this);
-    });
-    m_bar->setLeading(back);
-    m_export = new QToolButton(m_bar);
-    m_export->setObjectName(u"EmployeesReportExport"_s);
-    m_export->setToolTip(u"ייצוא"_s);
-    m_export->setAccessibleName(u"ייצוא"_s);
-    m_export->setIcon(appIcon(u"document_upload"_s, QColor::fromRgba(AppTheme::kText)));
-    m_export->setAutoRaise(true);
-    connect(m_export, &QToolButton::clicked, this, [this] { exportByMail(); });
-    m_bar->addAction(m_export);
+    const report_parts::ReportAppBar bar =
+        report_parts::appBar(this, u"דוח עובדים"_s, u"EmployeesReport"_s, [this] { exportByMail(); });
+    m_bar = bar.bar;
+    m_export = bar.exportButton;
     column->addWidget(m_bar);
     column->addWidget(staff_views::scrollingList(u"EmployeesReportList"_s, 900, &m_list), 1);
     m_body = m_list->parentWidget();
@@ -206,11 +177,8 @@ QCoro::Task<> EmployeesReportScreen::runReport()
     if (!self)
         co_return;
     m_busy = false;
-    if (failure) {
-        m_error = friendlyErrorMessage(failure);
-    } else if (!reply) {
-        m_error = owner && owner->error() ? *owner->error() : u"שגיאה בטעינת הדוח"_s;
-    } else {
+    m_error = report_parts::loadError(failure, reply.has_value(), owner);
+    if (!m_error) {
         m_rows = safeObjectList(reply->value(u"employees"_s));
         m_loaded = true;
     }
@@ -287,10 +255,7 @@ QCoro::Task<> EmployeesReportScreen::exportAccountant(QString format)
     }
     const QString url = reply.value(u"url"_s).toString();
     if (!url.isEmpty()) {
-        const QUrl address(url, QUrl::StrictMode);
-        // Only a secure address (or this machine's backend) is opened.
-        if (tools::isOpenableExportUrl(address) && UrlLauncher::instance().canOpen(address))
-            UrlLauncher::instance().open(address);
+        report_parts::openExportAddress(url);
         const QString name = reply.value(u"filename"_s).toString();
         UiBridge::snack(name.isEmpty() ? u"נפתח דפדפן להורדת הקובץ"_s : u"הורדה: "_s + name, SnackKind::info);
         co_return;

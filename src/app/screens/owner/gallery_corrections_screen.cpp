@@ -1,11 +1,10 @@
 #include "screens/owner/gallery_corrections_screen.h"
 
-#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "screens/owner/gallery_page_parts.h"
 #include "services/api_service.h"
 #include "services/ui_bridge.h"
 #include "theme/theme.h"
-#include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/gallery_image_view.h"
@@ -48,26 +47,6 @@ QString addressOf(const QJsonValue &value)
     if (value.isUndefined() || value.isNull())
         return {};
     return value.toVariant().toString();
-}
-
-std::optional<QString> token(AuthProvider *auth)
-{
-    std::optional<QString> tok = auth ? auth->token() : std::nullopt;
-    if (!tok || tok->isEmpty())
-        return std::nullopt;
-    return tok;
-}
-
-QProgressBar *accentSpinner()
-{
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(48, 4);
-    AppTheme::setStyle(bar,
-                       u"QProgressBar { border: none; background: @divider; }"
-                       u" QProgressBar::chunk { background: @main; }"_s);
-    return bar;
 }
 
 QString childDisplayName(const QJsonObject &child)
@@ -247,12 +226,9 @@ QCoro::Task<> GalleryCorrectionCard::resolve(QString action, std::optional<qint6
     QPointer<GalleryCorrectionCard> self(this);
     setBusy(true);
     try {
-        const std::optional<QString> tok = token(m_auth);
-        if (!tok)
-            throw AppException(u"לא מחובר"_s);
+        const gallery_parts::Session session = gallery_parts::session(m_auth, this);
         const qint64 id = childIdOf(m_report.value(u"id"_s));
-        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
-        co_await api->resolveGalleryCorrection(*tok, id, action, correctedChildId);
+        co_await session.api->resolveGalleryCorrection(session.token, id, action, correctedChildId);
         if (!self)
             co_return;
         UiBridge::snack(action == u"dismiss"_s ? u"השיוך הוסר ✓"_s : u"השיוך תוקן ✓"_s, SnackKind::paleSuccess);
@@ -273,11 +249,8 @@ QCoro::Task<> GalleryCorrectionCard::reassignFlow()
     QPointer<GalleryCorrectionCard> self(this);
     QList<QJsonObject> children;
     try {
-        const std::optional<QString> tok = token(m_auth);
-        if (!tok)
-            throw AppException(u"לא מחובר"_s);
-        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
-        const QJsonObject reply = co_await api->ownerGetChildren(*tok);
+        const gallery_parts::Session session = gallery_parts::session(m_auth, this);
+        const QJsonObject reply = co_await session.api->ownerGetChildren(session.token);
         for (const QJsonValue &value : reply.value(u"children"_s).toArray()) {
             if (value.isObject())
                 children.append(value.toObject());
@@ -313,18 +286,9 @@ QCoro::Task<> reloadQueue(QPointer<GalleryCorrectionsScreen> screen)
 GalleryCorrectionsScreen::GalleryCorrectionsScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)
 {
     setObjectName(u"GalleryCorrectionsScreen"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(this, u"QWidget#GalleryCorrectionsScreen { background: @page; }"_s);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     auto *bar = new NuvelaAppBar(u"דיווחי הורים — תיקוני שיוך"_s);
     m_reload = bar->addRefreshAction(u"GalleryCorrectionsReload"_s, u"רענון"_s, [this] { load(); });
-    outer->addWidget(bar);
-    auto *host = new QWidget;
-    m_host = new QVBoxLayout(host);
-    m_host->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(ScreenA11y::body(host, u"דיווחי הורים"_s), 1);
+    m_host = gallery_parts::pageFrame(this, bar, u"דיווחי הורים"_s);
     rebuild();
     QTimer::singleShot(0, this, [this] { load(); });
 }
@@ -335,11 +299,8 @@ QCoro::Task<> GalleryCorrectionsScreen::load()
     m_loading = true;
     rebuild();
     try {
-        const std::optional<QString> tok = token(m_auth);
-        if (!tok)
-            throw AppException(u"לא מחובר"_s);
-        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
-        QList<QJsonObject> list = co_await api->getGalleryCorrectionsQueue(*tok);
+        const gallery_parts::Session session = gallery_parts::session(m_auth, this);
+        QList<QJsonObject> list = co_await session.api->getGalleryCorrectionsQueue(session.token);
         if (!self)
             co_return;
         m_corrections = std::move(list);
@@ -362,7 +323,7 @@ void GalleryCorrectionsScreen::rebuild()
     if (m_loading) {
         m_body = new QWidget;
         auto *column = new QVBoxLayout(m_body);
-        column->addWidget(ScreenA11y::loading(accentSpinner()), 0, Qt::AlignCenter);
+        column->addWidget(ScreenA11y::loading(gallery_parts::accentSpinner()), 0, Qt::AlignCenter);
     } else if (m_corrections.isEmpty()) {
         m_body = new QWidget;
         m_body->setObjectName(u"GalleryCorrectionsEmpty"_s);

@@ -5,6 +5,7 @@
 #include "providers/owner_provider.h"
 #include "screens/owner/gallery_corrections_screen.h"
 #include "screens/owner/gallery_dialogs.h"
+#include "screens/owner/gallery_page_parts.h"
 #include "screens/owner/gallery_settings_screen.h"
 #include "screens/owner/gallery_viewer.h"
 #include "screens/owner/owner_people_dialogs.h"
@@ -457,17 +458,6 @@ QWidget *GalleryScreen::buildFilterBar()
     const QString fieldStyle =
         u"QComboBox, QPushButton { background: white; border: 1px solid @border; border-radius: 6px;"
         u" padding: 4px 8px; font-size: @fs(14); color: @text; text-align: right; }"_s;
-    const auto captioned = [](const QString &caption, QWidget *field) {
-        auto *box = new QWidget;
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(2);
-        auto *label = new QLabel(caption);
-        AppTheme::setStyle(label, u"QLabel { color: @secondaryText; font-size: @fs(11); }"_s);
-        column->addWidget(label);
-        column->addWidget(field);
-        return box;
-    };
 
     auto *children = new QComboBox;
     children->setObjectName(u"GalleryChildFilter"_s);
@@ -484,7 +474,7 @@ QWidget *GalleryScreen::buildFilterBar()
         QTimer::singleShot(
             0, this, [this, id] { selectChild(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt); });
     });
-    row->addWidget(captioned(u"סנן לפי ילד"_s, children), 1);
+    row->addWidget(gallery_parts::captioned(u"סנן לפי ילד"_s, children), 1);
 
     auto *monthBox = new QWidget;
     monthBox->setFixedWidth(150);
@@ -515,7 +505,7 @@ QWidget *GalleryScreen::buildFilterBar()
                 [this] { QTimer::singleShot(0, this, [this] { setMonth(std::nullopt); }); });
         monthRow->addWidget(clear);
     }
-    row->addWidget(captioned(u"חודש"_s, monthBox));
+    row->addWidget(gallery_parts::captioned(u"חודש"_s, monthBox));
     return bar;
 }
 

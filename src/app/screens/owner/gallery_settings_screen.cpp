@@ -1,12 +1,11 @@
 #include "screens/owner/gallery_settings_screen.h"
 
-#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "screens/owner/gallery_page_parts.h"
 #include "screens/owner/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/ui_bridge.h"
 #include "theme/theme.h"
-#include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
 #include "widgets/flow_layout.h"
@@ -32,14 +31,6 @@ namespace nuvela {
 namespace {
 
 const QStringList kDays{u"ראשון"_s, u"שני"_s, u"שלישי"_s, u"רביעי"_s, u"חמישי"_s, u"שישי"_s, u"שבת"_s};
-
-std::optional<QString> tokenOf(AuthProvider *auth)
-{
-    std::optional<QString> tok = auth ? auth->token() : std::nullopt;
-    if (!tok || tok->isEmpty())
-        return std::nullopt;
-    return tok;
-}
 
 QString textOf(const QJsonValue &value)
 {
@@ -114,16 +105,7 @@ QString GallerySettingsScreen::hourLabel(int hour)
 GallerySettingsScreen::GallerySettingsScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)
 {
     setObjectName(u"GallerySettingsScreen"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(this, u"QWidget#GallerySettingsScreen { background: @page; }"_s);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new NuvelaAppBar(u"הגדרות גלריה"_s));
-    auto *host = new QWidget;
-    m_host = new QVBoxLayout(host);
-    m_host->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(ScreenA11y::body(host, u"הגדרות גלריה"_s), 1);
+    m_host = gallery_parts::pageFrame(this, new NuvelaAppBar(u"הגדרות גלריה"_s), u"הגדרות גלריה"_s);
     rebuild();
     QTimer::singleShot(0, this, [this] { load(); });
 }
@@ -150,11 +132,8 @@ QCoro::Task<> GallerySettingsScreen::load()
     m_loading = true;
     rebuild();
     try {
-        const std::optional<QString> tok = tokenOf(m_auth);
-        if (!tok)
-            throw AppException(u"לא מחובר"_s);
-        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
-        QJsonObject settings = co_await api->getGallerySettings(*tok);
+        const gallery_parts::Session session = gallery_parts::session(m_auth, this);
+        QJsonObject settings = co_await session.api->getGallerySettings(session.token);
         if (!self)
             co_return;
         m_settings = std::move(settings);
@@ -180,35 +159,29 @@ QCoro::Task<> GallerySettingsScreen::changeEngine(QString key)
     const QVariant answer = co_await navigator->push(dialog, RouteSettings::popup(u"/gallery/engine"_s));
     if (!self || answer.toBool() != true)
         co_return;
-    try {
-        const std::optional<QString> tok = tokenOf(m_auth);
-        if (!tok)
-            throw AppException(u"לא מחובר"_s);
-        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
-        co_await api->updateGalleryFaceEngine(*tok, key);
-        if (!self)
-            co_return;
-        UiBridge::snack(u"המנוע עודכן ✓"_s, SnackKind::paleSuccess);
-    } catch (const std::exception &error) {
-        if (self)
-            UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(error), SnackKind::info);
-        co_return;
-    }
-    co_await load();
+    const Update update = [key](ApiService &api, const QString &token) {
+        return api.updateGalleryFaceEngine(token, key);
+    };
+    co_await save(update, u"המנוע עודכן ✓"_s);
 }
 
 QCoro::Task<> GallerySettingsScreen::saveSchedule(int day, int hour)
 {
+    const Update update = [day, hour](ApiService &api, const QString &token) {
+        return api.updateGalleryDigestSchedule(token, day, hour);
+    };
+    co_await save(update, u"תזמון הדיגסט עודכן ✓"_s);
+}
+
+QCoro::Task<> GallerySettingsScreen::save(Update update, QString done)
+{
     QPointer<GallerySettingsScreen> self(this);
     try {
-        const std::optional<QString> tok = tokenOf(m_auth);
-        if (!tok)
-            throw AppException(u"לא מחובר"_s);
-        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
-        co_await api->updateGalleryDigestSchedule(*tok, day, hour);
+        const gallery_parts::Session session = gallery_parts::session(m_auth, this);
+        co_await update(*session.api, session.token);
         if (!self)
             co_return;
-        UiBridge::snack(u"תזמון הדיגסט עודכן ✓"_s, SnackKind::paleSuccess);
+        UiBridge::snack(done, SnackKind::paleSuccess);
     } catch (const std::exception &error) {
         if (self)
             UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(error), SnackKind::info);
@@ -227,14 +200,7 @@ void GallerySettingsScreen::rebuild()
         m_body = new QWidget;
         m_body->setObjectName(u"GallerySettingsLoading"_s);
         auto *column = new QVBoxLayout(m_body);
-        auto *bar = new QProgressBar;
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setFixedSize(48, 4);
-        AppTheme::setStyle(bar,
-                           u"QProgressBar { border: none; background: @divider; }"
-                           u" QProgressBar::chunk { background: @main; }"_s);
-        column->addWidget(ScreenA11y::loading(bar), 0, Qt::AlignCenter);
+        column->addWidget(ScreenA11y::loading(gallery_parts::accentSpinner()), 0, Qt::AlignCenter);
     } else if (!m_settings) {
         auto *text = new QLabel(u"שגיאה בטעינת הגדרות"_s);
         text->setObjectName(u"GallerySettingsError"_s);
@@ -375,17 +341,6 @@ QWidget *GallerySettingsScreen::digestSection(int day, int hour)
     row->setSpacing(10);
     const QString boxStyle = u"QComboBox { border: 1px solid @border; border-radius: 6px; padding: 6px 8px;"
                              u" font-size: @fs(14); background: white; }"_s;
-    const auto captioned = [](const QString &caption, QWidget *field) {
-        auto *box = new QWidget;
-        auto *inner = new QVBoxLayout(box);
-        inner->setContentsMargins(0, 0, 0, 0);
-        inner->setSpacing(2);
-        auto *label = new QLabel(caption);
-        AppTheme::setStyle(label, u"QLabel { color: @secondaryText; font-size: @fs(11); }"_s);
-        inner->addWidget(label);
-        inner->addWidget(field);
-        return box;
-    };
     auto *days = new QComboBox;
     days->setObjectName(u"GalleryDigestDay"_s);
     days->setAccessibleName(u"יום בשבוע"_s);
@@ -410,8 +365,8 @@ QWidget *GallerySettingsScreen::digestSection(int day, int hour)
         if (chosen != hour)
             saveSchedule(day, chosen);
     });
-    row->addWidget(captioned(u"יום בשבוע"_s, days), 1);
-    row->addWidget(captioned(u"שעה"_s, hours), 1);
+    row->addWidget(gallery_parts::captioned(u"יום בשבוע"_s, days), 1);
+    row->addWidget(gallery_parts::captioned(u"שעה"_s, hours), 1);
     column->addLayout(row);
     return card;
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -17,6 +18,7 @@ class QVBoxLayout;
 
 namespace nuvela {
 
+class ApiService;
 class AuthProvider;
 
 class GallerySettingsScreen : public QWidget {
@@ -41,6 +43,11 @@ Q_SIGNALS:
     void loaded();
 
 private:
+    // A change of the settings, sent with the signed-in token.
+    using Update = std::function<QCoro::Task<QJsonObject>(ApiService &, const QString &token)>;
+    // Sends `update`, then says `done` (or the error) in a snack bar; reloads
+    // after a success.
+    QCoro::Task<> save(Update update, QString done);
     void rebuild();
     QWidget *content();
     QWidget *engineOption(const QJsonObject &engine, const QString &current);

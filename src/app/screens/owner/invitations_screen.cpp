@@ -3,6 +3,7 @@
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/staff_children_views.h"
+#include "screens/owner/owner_list_parts.h"
 #include "services/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -10,7 +11,6 @@
 #include "widgets/layout_helpers.h"
 #include "widgets/layout_icons.h"
 #include "widgets/nuvela_app_bar.h"
-#include "widgets/progress_ring.h"
 #include "widgets/screen_a11y.h"
 
 #include <QComboBox>
@@ -19,9 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,15 +32,11 @@ namespace nuvela {
 namespace {
 
 using layouts::wrappedLabel;
+using owner_list::errorOr;
+using owner_list::pillStyle;
 using staff_views::clearLayout;
 
 // The invitation states' colours.
-
-QString errorOr(const QPointer<OwnerProvider> &owner, const QString &fallback)
-{
-    const std::optional<QString> error = owner ? owner->error() : std::nullopt;
-    return error && !error->isEmpty() ? *error : fallback;
-}
 
 QString nameOf(const Invitation &invitation)
 {
@@ -55,15 +49,6 @@ QString entityIcon(const QString &type)
     static const QHash<QString, QString> icons{
         {u"employee"_s, u"work"_s}, {u"parent"_s, u"family"_s}, {u"child"_s, u"child"_s}, {u"contact"_s, u"card"_s}};
     return icons.value(type, u"person"_s);
-}
-
-QString pillStyle(QRgb rgb)
-{
-    const QColor color = QColor::fromRgba(rgb);
-    QColor tint = color;
-    tint.setAlphaF(0.12f);
-    return u"color: %1; background: %2; border: none; border-radius: 10px; padding: 3px 10px;"_s.arg(
-        color.name(), tint.name(QColor::HexArgb));
 }
 
 // "ביטול הזמנה": true on "כן, בטל".
@@ -415,25 +400,14 @@ InvitationsScreen::InvitationsScreen(bool embedded, OwnerProvider *owner, QWidge
     column->setSpacing(0);
     if (!embedded) {
         m_bar = new NuvelaAppBar(u"הזמנות למעון"_s, this);
-        m_addAction = new QToolButton(m_bar);
-        m_addAction->setObjectName(u"InvitationsAddAction"_s);
-        m_addAction->setIcon(appIcon(u"add_circle"_s, QColor::fromRgba(AppTheme::kText)));
-        m_addAction->setIconSize(QSize(22, 22));
-        m_addAction->setToolTip(u"שלח הזמנה"_s);
-        m_addAction->setAccessibleName(u"שלח הזמנה"_s);
-        m_addAction->setAutoRaise(true);
-        m_bar->addAction(m_addAction);
+        m_addAction = owner_list::addBarAction(m_bar, u"InvitationsAddAction"_s, u"שלח הזמנה"_s);
         column->addWidget(m_bar);
         connect(m_addAction, &QToolButton::clicked, this, [this] { showSendDialog(); });
     }
 
     m_states = new QStackedWidget(this);
     column->addWidget(ScreenA11y::body(m_states, u"הזמנות למעון"_s), 1);
-    m_loadingView = new QWidget(m_states);
-    auto *loadingBox = new QVBoxLayout(m_loadingView);
-    auto *ring = new ProgressRing(36, 3, m_loadingView);
-    ring->setColor(QColor::fromRgba(AppTheme::kMain));
-    loadingBox->addWidget(ScreenA11y::loading(ring, u"טוען הזמנות"_s), 0, Qt::AlignCenter);
+    m_loadingView = owner_list::spinnerPage(m_states, u"טוען הזמנות"_s);
     m_states->addWidget(m_loadingView);
 
     m_emptyView = new QWidget(m_states);
@@ -493,16 +467,10 @@ InvitationsScreen::InvitationsScreen(bool embedded, OwnerProvider *owner, QWidge
     m_summaryScroll->setFixedHeight(80);
     listColumn->addWidget(m_summaryScroll);
 
-    m_listScroll = new QScrollArea(m_listView);
-    m_listScroll->setObjectName(u"InvitationsList"_s);
-    m_listScroll->setWidgetResizable(true);
-    m_listScroll->setFrameShape(QFrame::NoFrame);
-    m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *listPage = new QWidget;
-    m_list = new QVBoxLayout(listPage);
-    m_list->setContentsMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, AppTheme::Space::l);
-    m_list->setSpacing(AppTheme::Space::m);
-    m_listScroll->setWidget(listPage);
+    m_listScroll =
+        owner_list::rowsScroll(m_listView, u"InvitationsList"_s,
+                               QMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, AppTheme::Space::l),
+                               AppTheme::Space::m, &m_list);
     listColumn->addWidget(m_listScroll, 1);
     m_states->addWidget(m_listView);
 
@@ -517,32 +485,22 @@ InvitationsScreen::InvitationsScreen(bool embedded, OwnerProvider *owner, QWidge
         connect(m_fab, &QPushButton::clicked, this, [this] { showSendDialog(); });
     }
 
-    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refreshKey, &QShortcut::activated, this, [this] { load(); });
+    staff_views::onRefreshKey(this, [this] { load(); });
     rebuild();
 }
 
 QString InvitationsScreen::state() const
 {
-    if (m_states->currentWidget() == m_loadingView)
-        return u"loading"_s;
-    return m_states->currentWidget() == m_emptyView ? u"empty"_s : u"list"_s;
+    return owner_list::shownState(m_states, m_loadingView, m_emptyView);
 }
 
 void InvitationsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     placeFab();
-    if (m_started)
-        return;
-    m_started = true;
-    const QPointer<InvitationsScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        self->load();
-        OwnerProvider *owner = self->m_owner;
+    owner_list::runOnceSoon(this, m_started, [this] {
+        load();
+        OwnerProvider *owner = m_owner;
         if (owner && owner->children().isEmpty())
             owner->loadChildren(std::nullopt, false);
     });
@@ -559,10 +517,7 @@ void InvitationsScreen::placeFab()
     if (!m_fab)
         return;
     m_fab->adjustSize();
-    const int margin = AppTheme::Space::l;
-    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - margin - m_fab->width();
-    m_fab->move(x, height() - margin - m_fab->height());
-    m_fab->raise();
+    owner_list::placeAtEnd(m_fab, this);
 }
 
 QCoro::Task<> InvitationsScreen::load()
@@ -706,7 +661,7 @@ QWidget *InvitationsScreen::card(const Invitation &invitation, QWidget *parent)
     auto *pill = new QLabel(invitation.statusLabel(), card);
     pill->setObjectName(u"InvitationStatusPill"_s);
     pill->setProperty("pillColor", color);
-    AppTheme::setStyle(pill, pillStyle(color.rgba()));
+    AppTheme::setStyle(pill, pillStyle(color));
     first->addWidget(pill, 0, Qt::AlignTop);
     column->addLayout(first);
 
@@ -782,9 +737,18 @@ QWidget *InvitationsScreen::card(const Invitation &invitation, QWidget *parent)
     return card;
 }
 
-void InvitationsScreen::showFailure()
+QCoro::Task<> InvitationsScreen::endAction(bool done, QString doneText, QString failureText)
 {
-    UiBridge::snack(errorOr(m_owner, u"הפעולה נכשלה"_s), SnackKind::failure);
+    const QPointer<InvitationsScreen> self(this);
+    if (done) {
+        UiBridge::snack(doneText, SnackKind::success);
+        co_await load();
+        if (!self)
+            co_return;
+    } else {
+        UiBridge::snack(failureText.isEmpty() ? errorOr(m_owner, u"הפעולה נכשלה"_s) : failureText, SnackKind::failure);
+    }
+    Q_EMIT actionEnded();
 }
 
 QCoro::Task<> InvitationsScreen::showSendDialog()
@@ -804,15 +768,7 @@ QCoro::Task<> InvitationsScreen::showSendDialog()
     const OwnerProvider::Reply reply = co_await owner->sendInvitation(QJsonObject::fromVariantMap(answer.toMap()));
     if (!self)
         co_return;
-    if (reply) {
-        UiBridge::snack(u"ההזמנה נשלחה!"_s, SnackKind::success);
-        co_await load();
-        if (!self)
-            co_return;
-    } else {
-        showFailure();
-    }
-    Q_EMIT actionEnded();
+    co_await endAction(bool(reply), u"ההזמנה נשלחה!"_s);
 }
 
 QCoro::Task<> InvitationsScreen::resend(Invitation invitation)
@@ -824,15 +780,9 @@ QCoro::Task<> InvitationsScreen::resend(Invitation invitation)
         reply = co_await owner->resendInvitation(invitation.id);
     if (!self)
         co_return;
-    if (reply && reply->value(u"success"_s) == QJsonValue(true)) {
-        UiBridge::snack(u"ההזמנה נשלחה שוב ל-"_s + nameOf(invitation), SnackKind::success);
-        co_await load();
-        if (!self)
-            co_return;
-    } else {
-        UiBridge::snack(u"שגיאה בשליחה: "_s + errorOr(owner, u"לא ידוע"_s), SnackKind::failure);
-    }
-    Q_EMIT actionEnded();
+    const bool sent = reply && reply->value(u"success"_s) == QJsonValue(true);
+    const QString failure = sent ? QString() : u"שגיאה בשליחה: "_s + errorOr(owner, u"לא ידוע"_s);
+    co_await endAction(sent, u"ההזמנה נשלחה שוב ל-"_s + nameOf(invitation), failure);
 }
 
 QCoro::Task<> InvitationsScreen::cancel(Invitation invitation)
@@ -851,15 +801,7 @@ QCoro::Task<> InvitationsScreen::cancel(Invitation invitation)
     const OwnerProvider::Reply reply = co_await owner->cancelInvitation(invitation.id);
     if (!self)
         co_return;
-    if (reply) {
-        UiBridge::snack(u"ההזמנה בוטלה"_s, SnackKind::success);
-        co_await load();
-        if (!self)
-            co_return;
-    } else {
-        showFailure();
-    }
-    Q_EMIT actionEnded();
+    co_await endAction(bool(reply), u"ההזמנה בוטלה"_s);
 }
 
 QCoro::Task<> InvitationsScreen::showResolveDialog(Invitation invitation)
@@ -887,15 +829,7 @@ QCoro::Task<> InvitationsScreen::resolve(Invitation invitation, QString resoluti
         reply = co_await owner->resolveInvitation(invitation.id, resolution);
     if (!self)
         co_return;
-    if (reply) {
-        UiBridge::snack(u"הקונפליקט נפתר"_s, SnackKind::success);
-        co_await load();
-        if (!self)
-            co_return;
-    } else {
-        showFailure();
-    }
-    Q_EMIT actionEnded();
+    co_await endAction(bool(reply), u"הקונפליקט נפתר"_s);
 }
 
 } // namespace nuvela

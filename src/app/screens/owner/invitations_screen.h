@@ -154,7 +154,9 @@ private:
     QWidget *card(const Invitation &invitation, QWidget *parent);
     QWidget *summary(QWidget *parent);
     QCoro::Task<> resolve(Invitation invitation, QString resolution);
-    void showFailure();
+    // The end of an action's call: `doneText` and the list loaded again when
+    // it went through, else `failureText` (the holder's error when empty).
+    QCoro::Task<> endAction(bool done, QString doneText, QString failureText = QString());
 
     QPointer<OwnerProvider> m_owner;
     bool m_embedded = false;

@@ -3,6 +3,7 @@
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/staff_children_views.h"
+#include "screens/owner/owner_list_parts.h"
 #include "services/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -12,7 +13,6 @@
 #include "widgets/layout_helpers.h"
 #include "widgets/layout_icons.h"
 #include "widgets/nuvela_app_bar.h"
-#include "widgets/progress_ring.h"
 #include "widgets/screen_a11y.h"
 
 #include <QDateTime>
@@ -21,9 +21,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -33,6 +31,7 @@ namespace nuvela {
 namespace {
 
 using layouts::wrappedLabel;
+using owner_list::errorOr;
 using staff_views::clearLayout;
 
 QString lowered(const std::optional<QString> &status)
@@ -43,12 +42,6 @@ QString lowered(const std::optional<QString> &status)
 QString doneText(bool approve)
 {
     return approve ? u"הבקשה אושרה"_s : u"הבקשה נדחתה"_s;
-}
-
-QString errorOr(const QPointer<OwnerProvider> &owner, const QString &fallback)
-{
-    const std::optional<QString> error = owner ? owner->error() : std::nullopt;
-    return error && !error->isEmpty() ? *error : fallback;
 }
 
 // "לאשר בקשה?" / "לדחות בקשה?": closes with true on the filled button.
@@ -158,58 +151,25 @@ LeaveRequestsScreen::LeaveRequestsScreen(OwnerProvider *owner, QWidget *parent) 
     bodyColumn->setSpacing(0);
     column->addWidget(ScreenA11y::body(body, u"בקשות חופשה"_s), 1);
 
-    auto *chipsScroll = new QScrollArea(body);
-    chipsScroll->setFrameShape(QFrame::NoFrame);
-    chipsScroll->setWidgetResizable(true);
-    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipsScroll->setFixedHeight(52);
-    auto *chips = new QWidget(chipsScroll);
-    auto *chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(AppTheme::Space::l, 6, AppTheme::Space::l, 6);
-    chipRow->setSpacing(AppTheme::Space::s);
-    for (const auto &[value, label] : leave_requests_ui::filterChips()) {
-        auto *chip = new QPushButton(label, chips);
-        chip->setObjectName(u"LeaveFilterChip"_s);
-        chip->setProperty("filterValue", value);
-        chip->setCheckable(true);
-        chip->setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(chip,
-                           u"QPushButton { padding: 6px 14px; border: 1px solid @border; border-radius: 16px;"
-                           u" background: @surface; color: @text; }"
-                           u" QPushButton:checked { background: @chipSelected; border-color: @chipSelected;"
-                           u" color: @mainDeep; }"_s);
-        const QString chipValue = value;
-        connect(chip, &QPushButton::clicked, this, [this, chipValue] { setFilter(chipValue); });
-        chipRow->addWidget(chip);
-        m_chips.append(chip);
-    }
-    chipRow->addStretch();
-    chipsScroll->setWidget(chips);
-    bodyColumn->addWidget(chipsScroll);
+    bodyColumn->addWidget(owner_list::filterChipRow(
+        body, leave_requests_ui::filterChips(), u"LeaveFilterChip"_s,
+        u"QPushButton { padding: 6px 14px; border: 1px solid @border; border-radius: 16px;"
+        u" background: @surface; color: @text; }"
+        u" QPushButton:checked { background: @chipSelected; border-color: @chipSelected;"
+        u" color: @mainDeep; }"_s,
+        [this](const QString &value) { setFilter(value); }, &m_chips));
 
     m_states = new QStackedWidget(body);
     bodyColumn->addWidget(m_states, 1);
-    m_loadingView = new QWidget(m_states);
-    auto *loadingBox = new QVBoxLayout(m_loadingView);
-    auto *ring = new ProgressRing(36, 3, m_loadingView);
-    ring->setColor(QColor::fromRgba(AppTheme::kMain));
-    loadingBox->addWidget(ScreenA11y::loading(ring, u"טוען בקשות חופשה"_s), 0, Qt::AlignCenter);
+    m_loadingView = owner_list::spinnerPage(m_states, u"טוען בקשות חופשה"_s);
     m_states->addWidget(m_loadingView);
-    m_scroll = new QScrollArea(m_states);
-    m_scroll->setObjectName(u"LeaveRequestsList"_s);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *listPage = new QWidget;
-    m_list = new QVBoxLayout(listPage);
-    m_list->setContentsMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, AppTheme::Space::l);
-    m_list->setSpacing(AppTheme::Space::s);
-    m_scroll->setWidget(listPage);
+    m_scroll =
+        owner_list::rowsScroll(m_states, u"LeaveRequestsList"_s,
+                               QMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, AppTheme::Space::l),
+                               AppTheme::Space::s, &m_list);
     m_states->addWidget(m_scroll);
 
-    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refreshKey, &QShortcut::activated, this, [this] { load(); });
+    staff_views::onRefreshKey(this, [this] { load(); });
     if (m_owner)
         connect(m_owner, &OwnerProvider::changed, this, [this] { scheduleRebuild(); });
     rebuild();
@@ -218,14 +178,7 @@ LeaveRequestsScreen::LeaveRequestsScreen(OwnerProvider *owner, QWidget *parent) 
 void LeaveRequestsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    const QPointer<LeaveRequestsScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->load();
-    });
+    owner_list::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 QString LeaveRequestsScreen::state() const
@@ -243,13 +196,7 @@ void LeaveRequestsScreen::setFilter(const QString &value)
 
 void LeaveRequestsScreen::scheduleRebuild()
 {
-    if (m_rebuildQueued)
-        return;
-    m_rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildQueued = false;
-        rebuild();
-    });
+    owner_list::queueOnce(this, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void LeaveRequestsScreen::rebuild()
@@ -265,16 +212,9 @@ void LeaveRequestsScreen::rebuild()
     QWidget *page = m_scroll->widget();
     const QList<LeaveRequest> shown = leave_requests_ui::filtered(all, m_filter);
     if (shown.isEmpty()) {
-        auto *empty = new QWidget(page);
+        QWidget *empty = owner_list::emptyNote(page, u"calendar"_s, 48, 60, u"אין בקשות חופשה"_s,
+                                               u"color: @secondaryText; font-size: @fs(16);"_s);
         empty->setObjectName(u"LeaveRequestsEmpty"_s);
-        auto *box = new QVBoxLayout(empty);
-        box->setContentsMargins(0, 60, 0, 0);
-        auto *icon = new QLabel(empty);
-        icon->setPixmap(appIcon(u"calendar"_s, QColor::fromRgba(AppTheme::kMuted)).pixmap(48, 48));
-        box->addWidget(icon, 0, Qt::AlignHCenter);
-        QLabel *line = wrappedLabel(u"אין בקשות חופשה"_s, u"color: @secondaryText; font-size: @fs(16);"_s, empty);
-        line->setAlignment(Qt::AlignCenter);
-        box->addWidget(line);
         m_list->addWidget(empty);
     }
     for (const LeaveRequest &request : shown)
@@ -299,16 +239,10 @@ QWidget *LeaveRequestsScreen::card(const LeaveRequest &request, QWidget *parent)
                                u"color: @heading; font-size: @fs(16); font-weight: bold; border: none;"_s, card);
     who->setObjectName(u"LeaveRequestTitle"_s);
     heading->addWidget(who, 1);
-    const QColor color = QColor::fromRgba(leave_requests_ui::statusColor(status));
-    QColor tint = color;
-    tint.setAlphaF(0.12f);
-    auto *badge = new QLabel(leave_requests_ui::statusLabel(status), card);
-    badge->setObjectName(u"LeaveRequestStatus"_s);
-    badge->setProperty("badgeColor", color);
-    AppTheme::setStyle(badge,
-                       u"color: %1; background: %2; border: none; border-radius: 10px; padding: 3px 10px;"_s.arg(
-                           color.name(), tint.name(QColor::HexArgb)));
-    heading->addWidget(badge, 0, Qt::AlignTop);
+    heading->addWidget(owner_list::statusBadge(leave_requests_ui::statusLabel(status),
+                                               QColor::fromRgba(leave_requests_ui::statusColor(status)),
+                                               u"LeaveRequestStatus"_s, card),
+                       0, Qt::AlignTop);
     column->addLayout(heading);
     QLabel *type = wrappedLabel(u"סוג: "_s + leaveTypeLabel(request.leaveType, request.reason.value_or(QString())),
                                 u"color: @text; font-size: @fs(14); border: none;"_s, card);

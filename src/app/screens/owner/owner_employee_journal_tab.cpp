@@ -3,6 +3,7 @@
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/staff_children_views.h"
+#include "screens/owner/owner_list_parts.h"
 #include "services/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -11,7 +12,6 @@
 #include "widgets/dismissible_modal_card.h"
 #include "widgets/layout_helpers.h"
 #include "widgets/layout_icons.h"
-#include "widgets/progress_ring.h"
 #include "widgets/screen_a11y.h"
 
 #include <QComboBox>
@@ -22,10 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -70,16 +68,6 @@ QString formatWhen(const QString &raw)
     if (!moment.isValid())
         return raw;
     return QLocale(QLocale::Hebrew).toString(moment, u"dd/MM/yyyy HH:mm"_s);
-}
-
-QScrollArea *scrolling(QWidget *page, QWidget *parent)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(page);
-    return scroll;
 }
 
 QPushButton *filledButton(const QString &label, const QString &name, QWidget *parent)
@@ -305,18 +293,12 @@ OwnerEmployeeJournalTab::OwnerEmployeeJournalTab(OwnerProvider *owner, QWidget *
     auto *workColumn = new QVBoxLayout(workPage);
     workColumn->setContentsMargins(0, 0, 0, 0);
     m_workStates = new QStackedWidget(workPage);
-    m_workLoading = new QWidget(m_workStates);
-    auto *loadingBox = new QVBoxLayout(m_workLoading);
-    auto *ring = new ProgressRing(36, 3, m_workLoading);
-    ring->setColor(QColor::fromRgba(AppTheme::kMain));
-    loadingBox->addWidget(ScreenA11y::loading(ring, u"טוען יומן עובד"_s), 0, Qt::AlignCenter);
+    m_workLoading = owner_list::spinnerPage(m_workStates, u"טוען יומן עובד"_s);
     m_workStates->addWidget(m_workLoading);
-    m_workListPage = new QWidget;
-    m_workList = new QVBoxLayout(m_workListPage);
-    m_workList->setContentsMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::xs);
-    m_workList->setSpacing(AppTheme::Space::s);
-    QScrollArea *workScroll = scrolling(m_workListPage, m_workStates);
-    workScroll->setObjectName(u"JournalWorkList"_s);
+    QScrollArea *workScroll = owner_list::rowsScroll(m_workStates, u"JournalWorkList"_s,
+                                                     QMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::xs),
+                                                     AppTheme::Space::s, &m_workList);
+    m_workListPage = workScroll->widget();
     m_workStates->addWidget(workScroll);
     workColumn->addWidget(m_workStates, 1);
     m_addEntry = filledButton(u"רשומה"_s, u"JournalAddEntry"_s, workPage);
@@ -342,12 +324,10 @@ OwnerEmployeeJournalTab::OwnerEmployeeJournalTab(OwnerProvider *owner, QWidget *
     connect(m_searchButton, &QPushButton::clicked, this, [this] { loadNotes(); });
     searchRow->addWidget(m_searchButton);
     notesColumn->addLayout(searchRow);
-    m_notesPage = new QWidget;
-    m_notesList = new QVBoxLayout(m_notesPage);
-    m_notesList->setContentsMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::xs);
-    m_notesList->setSpacing(AppTheme::Space::s);
-    QScrollArea *notesScroll = scrolling(m_notesPage, notesPage);
-    notesScroll->setObjectName(u"JournalNotesList"_s);
+    QScrollArea *notesScroll = owner_list::rowsScroll(notesPage, u"JournalNotesList"_s,
+                                                      QMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::xs),
+                                                      AppTheme::Space::s, &m_notesList);
+    m_notesPage = notesScroll->widget();
     notesColumn->addWidget(notesScroll, 1);
     m_addNote = filledButton(u"הוספת הערת מנהל"_s, u"JournalAddNote"_s, notesPage);
     notesColumn->addWidget(m_addNote);
@@ -360,9 +340,7 @@ OwnerEmployeeJournalTab::OwnerEmployeeJournalTab(OwnerProvider *owner, QWidget *
         if (index == 1 && m_selected)
             loadNotes();
     });
-    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refreshKey, &QShortcut::activated, this, [this] {
+    staff_views::onRefreshKey(this, [this] {
         if (m_tabs->currentIndex() == 0)
             loadWork();
         else
@@ -376,32 +354,17 @@ OwnerEmployeeJournalTab::OwnerEmployeeJournalTab(OwnerProvider *owner, QWidget *
 void OwnerEmployeeJournalTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_bootstrapScheduled)
-        return;
-    m_bootstrapScheduled = true;
-    const QPointer<OwnerEmployeeJournalTab> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->bootstrap();
-    });
+    owner_list::runOnceSoon(this, m_bootstrapScheduled, [this] { bootstrap(); });
 }
 
 QList<QWidget *> OwnerEmployeeJournalTab::entryCards() const
 {
-    QList<QWidget *> out;
-    for (QWidget *card : m_workListPage->findChildren<QWidget *>(u"JournalEntryCard"_s))
-        if (!card->isHidden())
-            out.append(card);
-    return out;
+    return owner_list::shownChildren(m_workListPage, u"JournalEntryCard"_s);
 }
 
 QList<QWidget *> OwnerEmployeeJournalTab::noteCards() const
 {
-    QList<QWidget *> out;
-    for (QWidget *card : m_notesPage->findChildren<QWidget *>(u"JournalNoteCard"_s))
-        if (!card->isHidden())
-            out.append(card);
-    return out;
+    return owner_list::shownChildren(m_notesPage, u"JournalNoteCard"_s);
 }
 
 QString OwnerEmployeeJournalTab::range(int daysBack) const
@@ -483,15 +446,10 @@ QCoro::Task<> OwnerEmployeeJournalTab::addWorkLogEntry()
     if (!self || !owner)
         co_return;
     auto *dialog = new EntryDialog(owner->children());
-    QCoro::Task<QVariant> closed = openPopup(this, dialog, u"/owner/employee-journal/entry"_s);
-    Q_EMIT dialogOpened(dialog);
-    const QVariant answer = co_await std::move(closed);
-    if (!self || answer.typeId() != QMetaType::QVariantMap || !owner || !m_selected) {
-        if (self)
-            Q_EMIT self->addEnded();
+    const std::optional<QVariantMap> answer = co_await askForAdd(dialog, u"/owner/employee-journal/entry"_s);
+    if (!self || !answer)
         co_return;
-    }
-    const QVariantMap typed = answer.toMap();
+    const QVariantMap typed = *answer;
     std::optional<qint64> childId;
     if (typed.value(u"child_id"_s).isValid())
         childId = typed.value(u"child_id"_s).toLongLong();
@@ -527,15 +485,10 @@ QCoro::Task<> OwnerEmployeeJournalTab::addManagerNote()
     if (!m_selected || !owner)
         co_return;
     auto *dialog = new NoteDialog;
-    QCoro::Task<QVariant> closed = openPopup(this, dialog, u"/owner/employee-journal/note"_s);
-    Q_EMIT dialogOpened(dialog);
-    const QVariant answer = co_await std::move(closed);
-    if (!self || answer.typeId() != QMetaType::QVariantMap || !owner || !m_selected) {
-        if (self)
-            Q_EMIT self->addEnded();
+    const std::optional<QVariantMap> answer = co_await askForAdd(dialog, u"/owner/employee-journal/note"_s);
+    if (!self || !answer)
         co_return;
-    }
-    const QString typed = answer.toMap().value(u"text"_s).toString();
+    const QString typed = answer->value(u"text"_s).toString();
     if (typed.isEmpty()) {
         UiBridge::snack(u"נא להזין טקסט"_s);
         Q_EMIT addEnded();
@@ -550,6 +503,22 @@ QCoro::Task<> OwnerEmployeeJournalTab::addManagerNote()
         UiBridge::snack(*owner->error());
     rebuild();
     Q_EMIT addEnded();
+}
+
+QCoro::Task<std::optional<QVariantMap>> OwnerEmployeeJournalTab::askForAdd(ModalCard *dialog, QString route)
+{
+    const QPointer<OwnerEmployeeJournalTab> self(this);
+    QCoro::Task<QVariant> closed = openPopup(this, dialog, route);
+    Q_EMIT dialogOpened(dialog);
+    const QVariant answer = co_await std::move(closed);
+    if (!self)
+        co_return std::nullopt;
+    if (answer.typeId() != QMetaType::QVariantMap || !m_owner || !m_selected) {
+        Q_EMIT addEnded();
+        co_return std::nullopt;
+    }
+    const QVariantMap typed = answer.toMap();
+    co_return typed;
 }
 
 QCoro::Task<> OwnerEmployeeJournalTab::archive(qint64 noteId)
@@ -569,13 +538,7 @@ QCoro::Task<> OwnerEmployeeJournalTab::archive(qint64 noteId)
 
 void OwnerEmployeeJournalTab::scheduleRebuild()
 {
-    if (m_rebuildQueued)
-        return;
-    m_rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildQueued = false;
-        rebuild();
-    });
+    owner_list::queueOnce(this, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void OwnerEmployeeJournalTab::rebuild()
@@ -609,18 +572,10 @@ void OwnerEmployeeJournalTab::rebuildWork()
     const bool ours = m_workFor && m_workFor == m_selected;
     const QList<QJsonObject> entries = ours && m_owner ? m_owner->workLogEntries() : QList<QJsonObject>();
     if (entries.isEmpty()) {
-        auto *empty = new QWidget(m_workListPage);
-        auto *box = new QVBoxLayout(empty);
-        box->setContentsMargins(0, 40, 0, 0);
-        auto *icon = new QLabel(empty);
-        icon->setPixmap(appIcon(u"book_1"_s, QColor::fromRgba(AppTheme::kMuted)).pixmap(40, 40));
-        box->addWidget(icon, 0, Qt::AlignHCenter);
-        QLabel *line =
-            wrappedLabel(u"אין רשומות לטווח שנבחר"_s, u"color: @secondaryText; font-size: @fs(14);"_s, empty);
+        QLabel *line = nullptr;
+        m_workList->addWidget(owner_list::emptyNote(m_workListPage, u"book_1"_s, 40, 40, u"אין רשומות לטווח שנבחר"_s,
+                                                    u"color: @secondaryText; font-size: @fs(14);"_s, &line));
         line->setObjectName(u"JournalWorkEmpty"_s);
-        line->setAlignment(Qt::AlignCenter);
-        box->addWidget(line);
-        m_workList->addWidget(empty);
     }
     for (const QJsonObject &entry : entries) {
         auto *card = new QFrame(m_workListPage);
@@ -664,8 +619,7 @@ void OwnerEmployeeJournalTab::rebuildNotes()
     clearLayout(m_notesList);
     const QList<QJsonObject> notes = m_owner ? m_owner->employeeManagerNotes() : QList<QJsonObject>();
     if (notes.isEmpty()) {
-        const std::optional<QString> error = m_owner ? m_owner->error() : std::nullopt;
-        QLabel *line = wrappedLabel(error && !error->isEmpty() ? *error : u"אין הערות מנהל"_s,
+        QLabel *line = wrappedLabel(owner_list::errorOr(m_owner, u"אין הערות מנהל"_s),
                                     u"color: @secondaryText; font-size: @fs(14);"_s, m_notesPage);
         line->setObjectName(u"JournalNotesEmpty"_s);
         line->setAlignment(Qt::AlignCenter);

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 #include <optional>
@@ -87,6 +88,9 @@ private:
     void rebuildWork();
     void rebuildNotes();
     QString range(int daysBack) const;
+    // Opens `dialog` at `route` and waits for it: what it closed with, when
+    // a form and a staff member is still chosen; else the add ends there.
+    QCoro::Task<std::optional<QVariantMap>> askForAdd(ModalCard *dialog, QString route);
 
     QPointer<OwnerProvider> m_owner;
     std::optional<qint64> m_selected;

@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "screens/employee/staff_children_views.h"
 #include "screens/owner/owner_attendance_view.h"
+#include "screens/owner/owner_list_parts.h"
 #include "screens/owner/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/owner_people_rules.h"
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,6 +37,7 @@ namespace {
 
 using layouts::wrappedLabel;
 
+// The stack's pages, in the order owner_list::showLoadState expects.
 enum View { loadingView = 0, errorView = 1, emptyView = 2, listView = 3 };
 
 qint64 markId(const QJsonObject &mark)
@@ -163,11 +164,8 @@ PendingAttendanceScreen::~PendingAttendanceScreen() = default;
 void PendingAttendanceScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
     // The first load waits for the first frame.
-    QTimer::singleShot(0, this, [this] { load(); });
+    owner_list::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 QCoro::Task<> PendingAttendanceScreen::load()
@@ -195,19 +193,9 @@ QCoro::Task<> PendingAttendanceScreen::load()
 
 void PendingAttendanceScreen::render()
 {
-    if (m_loading) {
-        m_views->setCurrentIndex(loadingView);
+    if (owner_list::showLoadState(m_views, m_loading, m_error, m_errorView->findChild<QLabel *>(u"PendingErrorText"_s),
+                                  m_items.isEmpty()))
         return;
-    }
-    if (m_error) {
-        m_errorView->findChild<QLabel *>(u"PendingErrorText"_s)->setText(*m_error);
-        m_views->setCurrentIndex(errorView);
-        return;
-    }
-    if (m_items.isEmpty()) {
-        m_views->setCurrentIndex(emptyView);
-        return;
-    }
     staff_views::clearLayout(m_list);
     for (const QJsonObject &mark : m_items)
         m_list->addWidget(buildCard(mark, m_list->parentWidget()));

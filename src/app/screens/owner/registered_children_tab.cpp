@@ -1,11 +1,10 @@
 #include "screens/owner/registered_children_tab.h"
 
 #include "providers/owner_provider.h"
+#include "screens/owner/owner_list_parts.h"
 #include "theme/theme.h"
 #include "widgets/floating_button_area.h"
 #include "widgets/layout_icons.h"
-#include "widgets/progress_ring.h"
-#include "widgets/screen_a11y.h"
 
 #include <QCryptographicHash>
 #include <QHBoxLayout>
@@ -14,7 +13,6 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -121,48 +119,13 @@ RegisteredChildrenTab::RegisteredChildrenTab(OwnerProvider *owner, QWidget *pare
     m_states = new QStackedWidget(this);
     box->addWidget(m_states);
 
-    m_loadingView = new QWidget(m_states);
-    {
-        auto *column = new QVBoxLayout(m_loadingView);
-        auto *ring = new ProgressRing(36, 3, m_loadingView);
-        ring->setColor(QColor::fromRgba(AppTheme::kMain));
-        column->addWidget(ScreenA11y::loading(ring), 0, Qt::AlignCenter);
-    }
-    m_emptyView = new QWidget(m_states);
-    m_emptyView->setObjectName(u"RegisteredEmpty"_s);
-    {
-        auto *column = new QVBoxLayout(m_emptyView);
-        column->addStretch();
-        auto *icon = new QLabel(m_emptyView);
-        icon->setPixmap(appIcon(u"people"_s, QColor(AppTheme::kPlaceholderText)).pixmap(72, 72));
-        icon->setAlignment(Qt::AlignCenter);
-        column->addWidget(icon);
-        for (const auto &[line, style] :
-             {std::pair{u"אין ילדים רשומים"_s, u"color: @text; font-size: @fs(18); font-weight: 600;"_s},
-              std::pair{u"ילדים בסטטוס «רשום» יופיעו כאן"_s, u"color: @secondaryText; font-size: @fs(14);"_s}}) {
-            QLabel *label = text(line, style, u"RegisteredEmptyText"_s, m_emptyView);
-            label->setAlignment(Qt::AlignCenter);
-            column->addWidget(label);
-        }
-        column->addStretch();
-    }
-    m_scroll = new QScrollArea(m_states);
-    m_scroll->setObjectName(u"RegisteredList"_s);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    {
-        auto *page = new QWidget;
-        auto *outer = new QHBoxLayout(page);
-        outer->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, 0);
-        auto *inner = new QWidget(page);
-        inner->setMaximumWidth(760);
-        m_column = new QVBoxLayout(inner);
-        m_column->setContentsMargins(0, 0, 0, 0);
-        m_column->setSpacing(AppTheme::Space::s);
-        outer->addWidget(inner);
-        m_scroll->setWidget(page);
-    }
+    m_loadingView = owner_list::spinnerPage(m_states);
+    m_emptyView = owner_list::emptyPage(
+        m_states, u"RegisteredEmpty"_s, u"people"_s,
+        {{u"אין ילדים רשומים"_s, u"color: @text; font-size: @fs(18); font-weight: 600; border: none;"_s},
+         {u"ילדים בסטטוס «רשום» יופיעו כאן"_s, u"color: @secondaryText; font-size: @fs(14); border: none;"_s}},
+        u"RegisteredEmptyText"_s);
+    m_scroll = owner_list::centredRowsScroll(m_states, u"RegisteredList"_s, AppTheme::Space::s, &m_column);
     m_states->addWidget(m_loadingView);
     m_states->addWidget(m_emptyView);
     m_states->addWidget(m_scroll);
@@ -174,19 +137,12 @@ RegisteredChildrenTab::RegisteredChildrenTab(OwnerProvider *owner, QWidget *pare
 
 QString RegisteredChildrenTab::state() const
 {
-    if (m_states->currentWidget() == m_loadingView)
-        return u"loading"_s;
-    if (m_states->currentWidget() == m_emptyView)
-        return u"empty"_s;
-    return u"list"_s;
+    return owner_list::shownState(m_states, m_loadingView, m_emptyView);
 }
 
 QWidget *RegisteredChildrenTab::childCard(qint64 id) const
 {
-    for (QWidget *card : m_scroll->widget()->findChildren<QWidget *>(u"RegisteredChildCard_"_s + QString::number(id)))
-        if (!card->isHidden())
-            return card;
-    return nullptr;
+    return owner_list::shownChild(m_scroll->widget(), u"RegisteredChildCard_"_s + QString::number(id));
 }
 
 QStringList RegisteredChildrenTab::shownTexts() const
@@ -200,13 +156,7 @@ QStringList RegisteredChildrenTab::shownTexts() const
 
 void RegisteredChildrenTab::scheduleRebuild()
 {
-    if (m_rebuildQueued)
-        return;
-    m_rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildQueued = false;
-        rebuild();
-    });
+    owner_list::queueOnce(this, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void RegisteredChildrenTab::rebuild()

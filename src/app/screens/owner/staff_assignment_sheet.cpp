@@ -2,6 +2,8 @@
 
 #include "models/employee.h"
 #include "providers/owner_provider.h"
+#include "screens/employee/staff_children_views.h"
+#include "screens/owner/owner_list_parts.h"
 #include "screens/owner/owner_people_dialogs.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -161,10 +163,7 @@ QString StaffAssignmentSheet::nameOf(qint64 employeeId) const
 
 QWidget *StaffAssignmentSheet::row(qint64 employeeId) const
 {
-    for (QWidget *found : m_scroll->widget()->findChildren<QWidget *>(u"StaffRow_"_s + QString::number(employeeId)))
-        if (!found->isHidden())
-            return found;
-    return nullptr;
+    return owner_list::shownChild(m_scroll->widget(), u"StaffRow_"_s + QString::number(employeeId));
 }
 
 void StaffAssignmentSheet::rebuildRows()
@@ -182,13 +181,7 @@ void StaffAssignmentSheet::rebuildRows()
     if (drawn == m_drawn && m_rows->count() > 0)
         return;
     m_drawn = drawn;
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    staff_views::clearLayout(m_rows);
     QWidget *list = m_scroll->widget();
     for (const Employee &employee : staff) {
         const qint64 id = employee.id;

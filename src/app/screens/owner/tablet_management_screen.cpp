@@ -5,6 +5,7 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/staff_children_views.h"
+#include "screens/owner/owner_list_parts.h"
 #include "screens/owner/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/ui_bridge.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -40,6 +40,7 @@ namespace {
 
 using layouts::wrappedLabel;
 
+// The stack's pages, in the order owner_list::showLoadState expects.
 enum View { loadingView = 0, errorView = 1, emptyView = 2, listView = 3 };
 
 const QString kMainButton = u"QPushButton { background: @main; color: white; border: none; border-radius: 18px;"
@@ -221,6 +222,28 @@ std::optional<QString> nameOrNone(const QString &typed)
     return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
 }
 
+// Opens the create (`create`) or edit dialog over the owner's classes,
+// starting from `start`, at `route`: what was chosen once confirmed, nothing
+// when it closed otherwise.
+QCoro::Task<std::optional<TabletChoice>> askTablet(Navigator *navigator, const OwnerProvider *owner, bool create,
+                                                   TabletChoice start, QString route)
+{
+    const QList<DaycareClass> classes = owner ? owner->classes() : QList<DaycareClass>();
+    auto choice = std::make_shared<TabletChoice>();
+    const QVariant answer =
+        co_await navigator->push(new TabletDialog(create, classes, start, choice), RouteSettings::popup(route));
+    if (!answer.toBool())
+        co_return std::nullopt;
+    const TabletChoice chosen = *choice;
+    co_return chosen;
+}
+
+// The class of a class tablet; none for the other types.
+std::optional<qint64> chosenClass(const TabletChoice &choice)
+{
+    return choice.type == u"class" ? choice.classId : std::nullopt;
+}
+
 } // namespace
 
 TabletManagementScreen::TabletManagementScreen(AuthProvider *auth, OwnerProvider *owner, QWidget *parent)
@@ -326,10 +349,7 @@ QString TabletManagementScreen::typeLabel(const QString &type)
 void TabletManagementScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    QTimer::singleShot(0, this, [this] { load(); });
+    owner_list::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 QCoro::Task<> TabletManagementScreen::load()
@@ -359,19 +379,8 @@ QCoro::Task<> TabletManagementScreen::load()
 
 void TabletManagementScreen::render()
 {
-    if (m_loading) {
-        m_views->setCurrentIndex(loadingView);
+    if (owner_list::showLoadState(m_views, m_loading, m_error, m_errorLabel, !m_tablets || m_tablets->isEmpty()))
         return;
-    }
-    if (m_error) {
-        m_errorLabel->setText(*m_error);
-        m_views->setCurrentIndex(errorView);
-        return;
-    }
-    if (!m_tablets || m_tablets->isEmpty()) {
-        m_views->setCurrentIndex(emptyView);
-        return;
-    }
     staff_views::clearLayout(m_list);
     for (const QJsonObject &tablet : std::as_const(*m_tablets))
         m_list->addWidget(buildCard(tablet, m_list->parentWidget()));
@@ -491,18 +500,16 @@ QCoro::Task<> TabletManagementScreen::createTablet()
     Navigator *navigator = Navigator::of(this);
     if (!token || !navigator)
         co_return;
-    const QList<DaycareClass> classes = m_owner ? m_owner->classes() : QList<DaycareClass>();
-    auto choice = std::make_shared<TabletChoice>();
-    const QVariant answer = co_await navigator->push(
-        new TabletDialog(true, classes, TabletChoice{u"all_classes"_s, std::nullopt, {}}, choice),
-        RouteSettings::popup(u"/owner/tablets/create"_s));
-    if (!self || !answer.toBool())
+    const TabletChoice start{u"all_classes"_s, std::nullopt, {}};
+    const std::optional<TabletChoice> choice =
+        co_await askTablet(navigator, m_owner, true, start, u"/owner/tablets/create"_s);
+    if (!self || !choice)
         co_return;
     m_loading = true;
     render();
     try {
         const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
-        const std::optional<qint64> classId = choice->type == u"class" ? choice->classId : std::nullopt;
+        const std::optional<qint64> classId = chosenClass(*choice);
         const QJsonObject reply =
             co_await api->ownerCreateTablet(*token, nameOrNone(choice->name), classId, choice->type);
         if (!self)
@@ -517,10 +524,15 @@ QCoro::Task<> TabletManagementScreen::createTablet()
     } catch (...) {
         if (!self)
             co_return;
-        m_loading = false;
-        render();
-        UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(std::current_exception()), SnackKind::failure);
+        actionFailed(std::current_exception());
     }
+}
+
+void TabletManagementScreen::actionFailed(const std::exception_ptr &error)
+{
+    m_loading = false;
+    render();
+    UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(error), SnackKind::failure);
 }
 
 QCoro::Task<> TabletManagementScreen::editTablet(QJsonObject tablet)
@@ -530,23 +542,21 @@ QCoro::Task<> TabletManagementScreen::editTablet(QJsonObject tablet)
     Navigator *navigator = Navigator::of(this);
     if (!token || !navigator)
         co_return;
-    const QList<DaycareClass> classes = m_owner ? m_owner->classes() : QList<DaycareClass>();
     TabletChoice start;
     start.type = tablet.value(u"tablet_type"_s).toString();
     if (start.type.isEmpty())
         start.type = u"all_classes"_s;
     start.classId = classIdOf(tablet.value(u"class_id"_s));
     start.name = tablet.value(u"device_name"_s).toString();
-    auto choice = std::make_shared<TabletChoice>();
-    const QVariant answer = co_await navigator->push(new TabletDialog(false, classes, start, choice),
-                                                     RouteSettings::popup(u"/owner/tablets/edit"_s));
-    if (!self || !answer.toBool())
+    const std::optional<TabletChoice> choice =
+        co_await askTablet(navigator, m_owner, false, start, u"/owner/tablets/edit"_s);
+    if (!self || !choice)
         co_return;
     m_loading = true;
     render();
     try {
         const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
-        const std::optional<qint64> classId = choice->type == u"class" ? choice->classId : std::nullopt;
+        const std::optional<qint64> classId = chosenClass(*choice);
         co_await api->ownerUpdateTablet(*token, safeInt(tablet.value(u"id"_s)).value_or(0), choice->type, classId,
                                         nameOrNone(choice->name));
         if (!self)
@@ -556,9 +566,7 @@ QCoro::Task<> TabletManagementScreen::editTablet(QJsonObject tablet)
     } catch (...) {
         if (!self)
             co_return;
-        m_loading = false;
-        render();
-        UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(std::current_exception()), SnackKind::failure);
+        actionFailed(std::current_exception());
     }
 }
 

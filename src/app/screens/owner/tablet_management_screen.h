@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <exception>
+
 #include <optional>
 
 class QLabel;
@@ -56,6 +58,8 @@ private:
     void render();
     QWidget *buildCard(const QJsonObject &tablet, QWidget *parent);
     void copyCode(const QString &code);
+    // A create or edit call that failed: the list back and "שגיאה: " with why.
+    void actionFailed(const std::exception_ptr &error);
 
     QPointer<AuthProvider> m_auth;
     QPointer<OwnerProvider> m_owner;

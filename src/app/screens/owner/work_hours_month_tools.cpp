@@ -2,9 +2,9 @@
 
 #include "screens/owner/owner_people_dialogs.h"
 #include "screens/owner/owner_screens.h"
+#include "screens/owner/report_screen_parts.h"
 #include "screens/owner/work_hours_approval_screen.h"
 #include "services/api_service.h"
-#include "services/platform/url_launcher.h"
 #include "services/private_export_file.h"
 #include "services/ui_bridge.h"
 #include "services/work_hours_tools.h"
@@ -126,6 +126,52 @@ QString jsonText(const QJsonValue &value, const QString &absent)
     if (value.isBool())
         return value.toBool() ? u"true"_s : u"false"_s;
     return absent;
+}
+
+// The month request of a card, with the screen's session.
+using MonthRequest =
+    std::function<QCoro::Task<QJsonObject>(ApiService &, const QString &token, const WorkHoursApprovalScreen &)>;
+
+// What one load of a card's month data does to the card.
+struct MonthLoad {
+    QPointer<QObject> card;
+    QPointer<WorkHoursApprovalScreen> screen;
+    std::function<void(bool on)> setLoading;
+    std::function<void()> render;
+    // May throw on a reply it cannot read: nothing is stored then, and the
+    // load has failed.
+    std::function<void(const QJsonObject &reply)> store;
+    QString failurePrefix;
+};
+
+// Loads a card's data for the chosen month: the card shows it loading while
+// `request` runs, then stores the reply; a failure is told after the prefix.
+// Nothing without a session, and nothing more once the card is gone.
+QCoro::Task<> loadMonthData(MonthLoad load, MonthRequest request)
+{
+    const std::optional<QString> token = load.screen ? load.screen->sessionToken() : std::nullopt;
+    if (!token)
+        co_return;
+    load.setLoading(true);
+    load.render();
+    const std::shared_ptr<ApiService> api = load.screen->api();
+    std::exception_ptr failure;
+    try {
+        const QJsonObject reply = co_await request(*api, *token, *load.screen);
+        if (load.card)
+            load.store(reply);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!load.card)
+        co_return;
+    load.setLoading(false);
+    if (failure) {
+        load.render();
+        snack(load.failurePrefix + friendlyErrorMessage(failure), SnackKind::failure);
+        co_return;
+    }
+    load.render();
 }
 
 } // namespace
@@ -252,33 +298,23 @@ void WorkHoursBoardCard::render()
 
 QCoro::Task<> WorkHoursBoardCard::loadBoard()
 {
-    const QPointer<WorkHoursBoardCard> self(this);
-    const QPointer<WorkHoursApprovalScreen> screen = m_screen;
-    const std::optional<QString> token = screen ? screen->sessionToken() : std::nullopt;
-    if (!token)
-        co_return;
-    m_boardLoading = true;
-    m_selection.clear();
-    render();
-    const std::shared_ptr<ApiService> api = screen->api();
-    QList<QJsonObject> rows;
-    std::exception_ptr failure;
-    try {
-        const QJsonObject reply = co_await api->ownerGetWorkHoursMonthBoard(*token, screen->year(), screen->month());
-        rows = tools::replyRows(reply);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    m_boardLoading = false;
-    if (failure) {
-        render();
-        snack(u"שגיאה בלוח חודש: "_s + friendlyErrorMessage(failure), SnackKind::failure);
-        co_return;
-    }
-    m_rows = rows;
-    render();
+    const MonthLoad load{
+        .card = this,
+        .screen = m_screen,
+        .setLoading =
+            [this](bool on) {
+                m_boardLoading = on;
+                if (on)
+                    m_selection.clear();
+            },
+        .render = [this] { render(); },
+        .store = [this](const QJsonObject &reply) { m_rows = tools::replyRows(reply); },
+        .failurePrefix = u"שגיאה בלוח חודש: "_s,
+    };
+    const MonthRequest request = [](ApiService &api, const QString &token, const WorkHoursApprovalScreen &screen) {
+        return api.ownerGetWorkHoursMonthBoard(token, screen.year(), screen.month());
+    };
+    co_await loadMonthData(load, request);
 }
 
 QCoro::Task<bool> WorkHoursBoardCard::confirm(QString title, QString text)
@@ -295,52 +331,37 @@ QCoro::Task<bool> WorkHoursBoardCard::confirm(QString title, QString text)
 
 QCoro::Task<> WorkHoursBoardCard::batchSend()
 {
-    const QPointer<WorkHoursBoardCard> self(this);
-    const QPointer<WorkHoursApprovalScreen> screen = m_screen;
-    if (!screen || !screen->sessionToken() || m_selection.isEmpty() || screen->isLoading())
-        co_return;
-    const QList<qint64> ids = m_selection;
-    const bool yes =
-        co_await confirm(u"שליחה מרוכזת"_s, u"לשלוח "_s + QString::number(ids.size()) + u" עובדים לחתימה?"_s);
-    if (!self || !screen || !yes)
-        co_return;
-    const std::optional<QString> token = screen->sessionToken();
-    if (!token)
-        co_return;
-    screen->setBusy(true);
-    const std::shared_ptr<ApiService> api = screen->api();
-    std::exception_ptr failure;
-    try {
-        co_await api->ownerWorkHoursBatchSend(*token, screen->year(), screen->month(), ids);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !screen)
-        co_return;
-    if (failure) {
-        snack(u"שגיאה בשליחה מרוכזת: "_s + friendlyErrorMessage(failure), SnackKind::failure);
-    } else {
-        snack(u"בוצעה שליחה מרוכזת"_s, SnackKind::success);
-        m_selection.clear();
-        co_await loadBoard();
-        if (self && screen && screen->selectedEmployeeId())
-            co_await screen->loadApproval();
-    }
-    if (screen)
-        screen->setBusy(false);
+    const QString text = u"לשלוח "_s + QString::number(m_selection.size()) + u" עובדים לחתימה?"_s;
+    const BatchRequest request = [](ApiService &api, const QString &token, int year, int month,
+                                    const QList<qint64> &ids) {
+        return api.ownerWorkHoursBatchSend(token, year, month, ids);
+    };
+    const BatchSuccess success = [](const QJsonObject &) { return u"בוצעה שליחה מרוכזת"_s; };
+    co_await runBatch(u"שליחה מרוכזת"_s, text, u"שגיאה בשליחה מרוכזת: "_s, request, success);
 }
 
 QCoro::Task<> WorkHoursBoardCard::batchSendToAccountant()
+{
+    const QString text = u"לשלוח מייל מאוחד אחד לרואה חשבון עם "_s + QString::number(m_selection.size())
+        + u" דוחות חתומים?\n\nיצורפו 4 קבצים:\n• PDF מאוחד של כל הדוחות החתומים\n• CSV אוניברסלי\n"
+          u"• Excel רב־לשוניות (טאב לכל עובד)\n• קובץ מערכת ספציפית (לפי הגדרת המעון)"_s;
+    const BatchRequest request = [](ApiService &api, const QString &token, int year, int month,
+                                    const QList<qint64> &ids) {
+        return api.ownerWorkHoursBulkSendToAccountant(token, year, month, ids);
+    };
+    const BatchSuccess success = [](const QJsonObject &reply) { return tools::accountantBatchMessage(reply); };
+    co_await runBatch(u"שליחה מרוכזת לרואה חשבון"_s, text, u"שליחה נכשלה: "_s, request, success);
+}
+
+QCoro::Task<> WorkHoursBoardCard::runBatch(QString title, QString text, QString failurePrefix, BatchRequest request,
+                                           BatchSuccess success)
 {
     const QPointer<WorkHoursBoardCard> self(this);
     const QPointer<WorkHoursApprovalScreen> screen = m_screen;
     if (!screen || !screen->sessionToken() || m_selection.isEmpty() || screen->isLoading())
         co_return;
     const QList<qint64> ids = m_selection;
-    const QString text = u"לשלוח מייל מאוחד אחד לרואה חשבון עם "_s + QString::number(ids.size())
-        + u" דוחות חתומים?\n\nיצורפו 4 קבצים:\n• PDF מאוחד של כל הדוחות החתומים\n• CSV אוניברסלי\n"
-          u"• Excel רב־לשוניות (טאב לכל עובד)\n• קובץ מערכת ספציפית (לפי הגדרת המעון)"_s;
-    const bool yes = co_await confirm(u"שליחה מרוכזת לרואה חשבון"_s, text);
+    const bool yes = co_await confirm(title, text);
     if (!self || !screen || !yes)
         co_return;
     const std::optional<QString> token = screen->sessionToken();
@@ -351,16 +372,16 @@ QCoro::Task<> WorkHoursBoardCard::batchSendToAccountant()
     QJsonObject reply;
     std::exception_ptr failure;
     try {
-        reply = co_await api->ownerWorkHoursBulkSendToAccountant(*token, screen->year(), screen->month(), ids);
+        reply = co_await request(*api, *token, screen->year(), screen->month(), ids);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self || !screen)
         co_return;
     if (failure) {
-        snack(u"שליחה נכשלה: "_s + friendlyErrorMessage(failure), SnackKind::failure);
+        snack(failurePrefix + friendlyErrorMessage(failure), SnackKind::failure);
     } else {
-        snack(tools::accountantBatchMessage(reply), SnackKind::success);
+        snack(success(reply), SnackKind::success);
         m_selection.clear();
         co_await loadBoard();
         if (self && screen && screen->selectedEmployeeId())
@@ -398,33 +419,18 @@ void WorkHoursVarianceCard::reset()
 
 QCoro::Task<> WorkHoursVarianceCard::loadVariance()
 {
-    const QPointer<WorkHoursVarianceCard> self(this);
-    const QPointer<WorkHoursApprovalScreen> screen = m_screen;
-    const std::optional<QString> token = screen ? screen->sessionToken() : std::nullopt;
-    if (!token)
-        co_return;
-    m_loading = true;
-    render();
-    const std::shared_ptr<ApiService> api = screen->api();
-    QList<QJsonObject> rows;
-    std::exception_ptr failure;
-    try {
-        const QJsonObject reply = co_await api->ownerGetWorkHoursVariance(*token, screen->year(), screen->month(),
-                                                                          screen->selectedEmployeeId());
-        rows = tools::replyRows(reply);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    m_loading = false;
-    if (failure) {
-        render();
-        snack(u"שגיאה בהפרשי שעות: "_s + friendlyErrorMessage(failure), SnackKind::failure);
-        co_return;
-    }
-    m_rows = rows;
-    render();
+    const MonthLoad load{
+        .card = this,
+        .screen = m_screen,
+        .setLoading = [this](bool on) { m_loading = on; },
+        .render = [this] { render(); },
+        .store = [this](const QJsonObject &reply) { m_rows = tools::replyRows(reply); },
+        .failurePrefix = u"שגיאה בהפרשי שעות: "_s,
+    };
+    const MonthRequest request = [](ApiService &api, const QString &token, const WorkHoursApprovalScreen &screen) {
+        return api.ownerGetWorkHoursVariance(token, screen.year(), screen.month(), screen.selectedEmployeeId());
+    };
+    co_await loadMonthData(load, request);
 }
 
 void WorkHoursVarianceCard::render()
@@ -553,32 +559,19 @@ QStringList WorkHoursAnomaliesCard::lines() const
 
 QCoro::Task<> WorkHoursAnomaliesCard::loadAnomalies()
 {
-    const QPointer<WorkHoursAnomaliesCard> self(this);
-    const QPointer<WorkHoursApprovalScreen> screen = m_screen;
-    const std::optional<QString> token = screen ? screen->sessionToken() : std::nullopt;
-    if (!token)
-        co_return;
-    m_loading = true;
-    render();
-    const auto [start, end] = tools::anomalyRange(screen->year(), screen->month(), Clock::instance().now().date());
-    const std::shared_ptr<ApiService> api = screen->api();
-    QJsonObject reply;
-    std::exception_ptr failure;
-    try {
-        reply = co_await api->ownerGetAttendanceAnomalies(*token, start, end);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    m_loading = false;
-    if (failure) {
-        render();
-        snack(u"שגיאה בחריגים: "_s + friendlyErrorMessage(failure), SnackKind::failure);
-        co_return;
-    }
-    m_anomalies = reply;
-    render();
+    const MonthLoad load{
+        .card = this,
+        .screen = m_screen,
+        .setLoading = [this](bool on) { m_loading = on; },
+        .render = [this] { render(); },
+        .store = [this](const QJsonObject &reply) { m_anomalies = reply; },
+        .failurePrefix = u"שגיאה בחריגים: "_s,
+    };
+    const MonthRequest request = [](ApiService &api, const QString &token, const WorkHoursApprovalScreen &screen) {
+        const auto [start, end] = tools::anomalyRange(screen.year(), screen.month(), Clock::instance().now().date());
+        return api.ownerGetAttendanceAnomalies(token, start, end);
+    };
+    co_await loadMonthData(load, request);
 }
 
 void WorkHoursAnomaliesCard::render()
@@ -713,7 +706,7 @@ void WorkHoursExportsCard::setBusy(bool busy)
     updateButtons();
 }
 
-QCoro::Task<> WorkHoursExportsCard::runExport(QString prefix, std::function<QCoro::Task<>()> body)
+QCoro::Task<> WorkHoursExportsCard::runExport(QString prefix, ExportRequest request, ExportDelivery deliver)
 {
     const QPointer<WorkHoursExportsCard> self(this);
     if (!m_screen || !m_screen->sessionToken() || m_busy)
@@ -721,7 +714,12 @@ QCoro::Task<> WorkHoursExportsCard::runExport(QString prefix, std::function<QCor
     setBusy(true);
     std::exception_ptr failure;
     try {
-        co_await body();
+        const QPointer<WorkHoursApprovalScreen> screen = m_screen;
+        const QString token = screen->sessionToken().value_or(QString());
+        const std::shared_ptr<ApiService> api = screen->api();
+        const QJsonObject answer = co_await request(*api, token, *screen);
+        if (self)
+            co_await deliver(answer);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -732,80 +730,68 @@ QCoro::Task<> WorkHoursExportsCard::runExport(QString prefix, std::function<QCor
     setBusy(false);
 }
 
-QCoro::Task<> WorkHoursExportsCard::exportAttendanceMonth(QString format)
+QCoro::Task<> WorkHoursExportsCard::shareExport(QJsonObject answer, QString done)
 {
     const QPointer<WorkHoursExportsCard> self(this);
-    const std::function<QCoro::Task<>()> body = [self, format]() -> QCoro::Task<> {
-        const QPointer<WorkHoursApprovalScreen> screen = self ? self->m_screen : nullptr;
-        if (!screen)
-            co_return;
-        const QString token = screen->sessionToken().value_or(QString());
-        const auto [start, end] = tools::monthStartEnd(screen->year(), screen->month());
-        const std::shared_ptr<ApiService> api = screen->api();
+    co_await work_hours_exports::shareServerExport(this, answer);
+    if (self)
+        snack(done, SnackKind::success);
+}
+
+QCoro::Task<> WorkHoursExportsCard::exportAttendanceMonth(QString format)
+{
+    const ExportRequest request = [format](ApiService &api, const QString &token,
+                                           const WorkHoursApprovalScreen &screen) {
+        const auto [start, end] = tools::monthStartEnd(screen.year(), screen.month());
         const std::optional<QString> staffOnly = u"employee"_s;
         const std::optional<qint64> noClass;
-        const QJsonObject answer =
-            co_await api->ownerExportAttendanceReport(token, start, end, noClass, format, staffOnly);
-        if (!self)
-            co_return;
-        co_await work_hours_exports::shareServerExport(self, answer);
-        if (self)
-            snack(u"שיתוף או הורדה — דוח נוכחות"_s, SnackKind::success);
+        return api.ownerExportAttendanceReport(token, start, end, noClass, format, staffOnly);
     };
-    co_await runExport(u"ייצוא נוכחות: "_s, body);
+    const ExportDelivery deliver = [this](QJsonObject answer) {
+        return shareExport(std::move(answer), u"שיתוף או הורדה — דוח נוכחות"_s);
+    };
+    co_await runExport(u"ייצוא נוכחות: "_s, request, deliver);
 }
 
 QCoro::Task<> WorkHoursExportsCard::exportEmployeesMonth(QString format)
 {
-    const QPointer<WorkHoursExportsCard> self(this);
-    const std::function<QCoro::Task<>()> body = [self, format]() -> QCoro::Task<> {
-        const QPointer<WorkHoursApprovalScreen> screen = self ? self->m_screen : nullptr;
-        if (!screen)
-            co_return;
-        const QString token = screen->sessionToken().value_or(QString());
-        const std::shared_ptr<ApiService> api = screen->api();
-        const QJsonObject answer =
-            co_await api->ownerExportEmployeesReport(token, screen->month(), screen->year(), format);
-        if (!self)
-            co_return;
-        co_await work_hours_exports::shareServerExport(self, answer);
-        if (self)
-            snack(u"שיתוף או הורדה — דוח עובדים"_s, SnackKind::success);
+    const ExportRequest request = [format](ApiService &api, const QString &token,
+                                           const WorkHoursApprovalScreen &screen) {
+        return api.ownerExportEmployeesReport(token, screen.month(), screen.year(), format);
     };
-    co_await runExport(u"ייצוא עובדים: "_s, body);
+    const ExportDelivery deliver = [this](QJsonObject answer) {
+        return shareExport(std::move(answer), u"שיתוף או הורדה — דוח עובדים"_s);
+    };
+    co_await runExport(u"ייצוא עובדים: "_s, request, deliver);
 }
 
 QCoro::Task<> WorkHoursExportsCard::exportAccountantFile(QString format)
 {
-    const QPointer<WorkHoursExportsCard> self(this);
-    const std::function<QCoro::Task<>()> body = [self, format]() -> QCoro::Task<> {
-        const QPointer<WorkHoursApprovalScreen> screen = self ? self->m_screen : nullptr;
-        if (!screen)
-            co_return;
-        const QString token = screen->sessionToken().value_or(QString());
-        const std::shared_ptr<ApiService> api = screen->api();
-        const QJsonObject answer = co_await api->exportAccountantReport(token, format, screen->year(), screen->month());
-        if (!self)
-            co_return;
-        if (tools::hasInlineContent(answer)) {
-            co_await work_hours_exports::shareServerExport(self, answer);
-            if (self)
-                snack(u"שיתוף או הורדה — קובץ"_s, SnackKind::success);
-            co_return;
-        }
-        const QString url = answer.value(u"url"_s).toString();
-        if (!url.isEmpty()) {
-            const QUrl address(url, QUrl::StrictMode);
-            // Only a secure address (or this machine's backend) is opened.
-            if (tools::isOpenableExportUrl(address) && UrlLauncher::instance().canOpen(address))
-                UrlLauncher::instance().open(address);
-            const QString name = answer.value(u"filename"_s).toString();
-            snack(u"הורדה: "_s + (answer.contains(u"filename"_s) ? name : format), SnackKind::success);
-            co_return;
-        }
-        snack(u"תשובת ייצוא ללא קישור: "_s + tools::answerKeys(answer), SnackKind::info);
+    const ExportRequest request = [format](ApiService &api, const QString &token,
+                                           const WorkHoursApprovalScreen &screen) {
+        return api.exportAccountantReport(token, format, screen.year(), screen.month());
     };
-    co_await runExport(u"ייצוא רו\"ח: "_s, body);
+    const ExportDelivery deliver = [this, format](QJsonObject answer) {
+        return deliverAccountantFile(std::move(answer), format);
+    };
+    co_await runExport(u"ייצוא רו\"ח: "_s, request, deliver);
+}
+
+QCoro::Task<> WorkHoursExportsCard::deliverAccountantFile(QJsonObject answer, QString format)
+{
+    if (tools::hasInlineContent(answer)) {
+        const QString done = u"שיתוף או הורדה — קובץ"_s;
+        co_await shareExport(answer, done);
+        co_return;
+    }
+    const QString url = answer.value(u"url"_s).toString();
+    if (!url.isEmpty()) {
+        report_parts::openExportAddress(url);
+        const QString name = answer.value(u"filename"_s).toString();
+        snack(u"הורדה: "_s + (answer.contains(u"filename"_s) ? name : format), SnackKind::success);
+        co_return;
+    }
+    snack(u"תשובת ייצוא ללא קישור: "_s + tools::answerKeys(answer), SnackKind::info);
 }
 
 namespace work_hours_exports {

@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace nuvela {
 
+class ApiService;
 class WorkHoursApprovalScreen;
 
 class WorkHoursBoardCard : public ExpansionCard {
@@ -52,6 +53,16 @@ private:
     void render();
     // Confirms in a dialog; true only for "שלח".
     QCoro::Task<bool> confirm(QString title, QString text);
+    // The batch request for the ticked staff of the month.
+    using BatchRequest = std::function<QCoro::Task<QJsonObject>(ApiService &, const QString &token, int year, int month,
+                                                                const QList<qint64> &ids)>;
+    // The snack bar text of a sent batch, from the server's reply.
+    using BatchSuccess = std::function<QString(const QJsonObject &reply)>;
+    // One batch of the ticked staff: confirmed (`title`, `text`), sent, then
+    // the board (and an open approval) reloaded; a failure is named after
+    // `failurePrefix`. The screen is busy while it is sent.
+    QCoro::Task<> runBatch(QString title, QString text, QString failurePrefix, BatchRequest request,
+                           BatchSuccess success);
 
     QPointer<WorkHoursApprovalScreen> m_screen;
     QList<QJsonObject> m_rows;
@@ -131,9 +142,18 @@ public:
     QPushButton *fullReportButton() const { return m_fullReport; }
 
 private:
-    // The frame of every export: busy on, the request, failures named after
-    // `prefix`, busy off.
-    QCoro::Task<> runExport(QString prefix, std::function<QCoro::Task<>()> body);
+    // The server request of one export, with the screen's session.
+    using ExportRequest =
+        std::function<QCoro::Task<QJsonObject>(ApiService &, const QString &token, const WorkHoursApprovalScreen &)>;
+    // What is done with the server's answer.
+    using ExportDelivery = std::function<QCoro::Task<>(QJsonObject answer)>;
+    // The frame of every export: busy on, the request, the delivery of its
+    // answer, failures named after `prefix`, busy off.
+    QCoro::Task<> runExport(QString prefix, ExportRequest request, ExportDelivery deliver);
+    // The answer's file to the share sheet, then `done` in a snack bar.
+    QCoro::Task<> shareExport(QJsonObject answer, QString done);
+    // The accountant file shared, or its address opened.
+    QCoro::Task<> deliverAccountantFile(QJsonObject answer, QString format);
     void setBusy(bool busy);
     void updateButtons();
 

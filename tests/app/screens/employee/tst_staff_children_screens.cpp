@@ -30,6 +30,7 @@
 #include "widgets/gps_failure_recovery_sheet.h"
 #include "widgets/navigator.h"
 
+#include "support/backend_screen_fixture.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/fake_url_launcher.h"
@@ -113,35 +114,9 @@ T *shown(QWidget *within, const QString &name = {})
 
 } // namespace
 
-class TstStaffChildrenScreens : public QObject {
+class TstStaffChildrenScreens : public QObject, BackendScreenFixture {
     Q_OBJECT
 
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<AppScope> scope;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<NavigatorWindow> window;
-
-    AuthProvider *auth() const { return scope->auth(); }
-    Navigator *nav() const { return window->navigator; }
-
-    void signIn(const QString &phone, const QString &role = u"employee"_s)
-    {
-        QVERIFY(runTask(auth()->requestOtp(phone, role)).ok());
-        const auto verified = runTask(auth()->verifyOtp(u"123456"_s, phone, role));
-        QVERIFY2(verified.ok(), qPrintable(verified.message()));
-        QVERIFY(auth()->token());
-    }
-    void showPage(QWidget *page, QSize size = QSize(500, 900))
-    {
-        window = std::make_unique<NavigatorWindow>(page, size);
-        QVERIFY(QTest::qWaitForWindowExposed(window->root.get()));
-    }
-    QList<QJsonObject> requestsTo(const QString &method, const QString &path) const
-    {
-        return backend->requestsTo(method, path);
-    }
     QList<qint64> markedIds() const
     {
         QList<qint64> ids;
@@ -158,14 +133,7 @@ class TstStaffChildrenScreens : public QObject {
         return nullptr;
     }
     GpsFailureRecoverySheet *recoverySheet() const { return shown<GpsFailureRecoverySheet>(nav()); }
-    // Lets the layouts settle first.
-    void shot(const QString &name)
-    {
-        if (qEnvironmentVariableIsEmpty("NUVELA_SCREENSHOT_DIR"))
-            return;
-        QTest::qWait(100);
-        saveShot(window->root.get(), name);
-    }
+    void shot(const QString &name) { BackendScreenFixture::shot(name, 100); }
     static void scrollToEnd(QWidget *sheet)
     {
         QCoreApplication::processEvents();
@@ -181,44 +149,18 @@ class TstStaffChildrenScreens : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        ensureBundledAssets();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        AppTheme::apply(qApp, 1.0);
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
+        QVERIFY(startBackend());
         registerLinkPages();
     }
-    void init()
-    {
-        QVERIFY(backend->reset());
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        AppScope::Options options;
-        options.followNetwork = false;
-        options.loadSettings = false;
-        scope = std::make_unique<AppScope>(std::move(options));
-        QTRY_VERIFY(!auth()->isLoading());
-        bridge = std::make_unique<RecordingUiBridge>();
-    }
-    void cleanup()
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        bridge.reset();
-        scope.reset();
-        secure.reset();
-        prefs.reset();
-    }
+    void init() { QVERIFY(startCase()); }
+    void cleanup() { endCase(); }
     void cleanupTestCase() { backend.reset(); }
 
     void attendanceTabMarksAndReports()
     {
         signIn(kStaff);
         auto *tab = new EmployeeAttendanceTab(auth(), nullptr);
-        showPage(tab);
+        showWindow(tab);
         QTRY_VERIFY(!tab->isLoading());
         QCOMPARE(tab->selectedClass(), std::optional<qint64>(1));
         QCOMPARE(tab->children().size(), 6);
@@ -294,7 +236,7 @@ private Q_SLOTS:
     {
         signIn(kStaff);
         auto *tab = new EmployeeChildrenTab(auth(), nullptr);
-        showPage(tab);
+        showWindow(tab);
         QTRY_VERIFY(!tab->isLoading());
         QTRY_COMPARE(tab->childCards().size(), 18);
         QStringList chips;
@@ -385,7 +327,7 @@ private Q_SLOTS:
     void quickLogChecksItsForm()
     {
         signIn(kStaff);
-        showPage(new QWidget);
+        showWindow(new QWidget);
         CaregiverQuickLogSheet::show(nav(), 1, u"נועה"_s, auth());
         QTRY_VERIFY(shown<CaregiverQuickLogSheet>(nav()));
         auto *log = shown<CaregiverQuickLogSheet>(nav());
@@ -411,7 +353,7 @@ private Q_SLOTS:
     {
         signIn(kManager);
         FakeUrlLauncher launcher;
-        showPage(new QWidget);
+        showWindow(new QWidget);
         ApiService api;
         const auto rows = runTask(api.getChildren(*auth()->token(), 1));
         QVERIFY(rows.ok());
@@ -470,7 +412,7 @@ private Q_SLOTS:
     void quickSheetMarksInChoiceOrder()
     {
         signIn(kStaff);
-        showPage(new QWidget);
+        showWindow(new QWidget);
         MarkAttendanceSheet::show(nav(), auth());
         QTRY_VERIFY(shown<MarkAttendanceSheet>(nav()));
         auto *sheet = shown<MarkAttendanceSheet>(nav());
@@ -545,7 +487,7 @@ private Q_SLOTS:
                                                          {u"acknowledged_by_name"_s, u" "_s}}}}};
         QVERIFY(backend->setFault(fault));
         auto *screen = new WaitingAtGateScreen(auth(), nullptr);
-        showPage(screen);
+        showWindow(screen);
         QTRY_COMPARE(screen->cards().size(), 1);
         QWidget *card = screen->cards().constFirst();
         QCOMPARE(card->findChild<QLabel *>(u"GateOnTheWay"_s)->text(), u"מטפל/ת בדרך לקבל את הילד/ה"_s);
@@ -563,7 +505,7 @@ private Q_SLOTS:
         signIn(kNorthStaff);
         auto *home = new EmployeeHomeScreen(false, 0, nullptr);
         QSignalSpy loaded(home, &EmployeeHomeScreen::layoutLoaded);
-        showPage(home, QSize(1400, 900));
+        showWindow(home, QSize(1400, 900));
         QVERIFY(loaded.wait(10000));
         auto *drawer = qobject_cast<EmployeeDrawer *>(home->drawerWidget());
         QVERIFY(drawer);
@@ -594,7 +536,7 @@ private Q_SLOTS:
     void ownerOpensTheGateLink()
     {
         signIn(u"0501234567"_s, u"owner"_s);
-        showPage(new QWidget);
+        showWindow(new QWidget);
         QVERIFY(nav()->pushNamed(u"waiting_at_gate"_s));
         auto *screen = qobject_cast<WaitingAtGateScreen *>(nav()->currentPage());
         QVERIFY(screen);
@@ -609,7 +551,7 @@ private Q_SLOTS:
         signIn(kStaff);
         auto *home = new EmployeeHomeScreen(false, 0, nullptr);
         QSignalSpy loaded(home, &EmployeeHomeScreen::layoutLoaded);
-        showPage(home, QSize(500, 900));
+        showWindow(home, QSize(500, 900));
         QVERIFY(loaded.wait(10000));
         home->findChild<StaffNavItem *>(u"EmployeeNav_employee_attendance"_s)->tapped();
         auto *attendance = qobject_cast<EmployeeAttendanceTab *>(home->currentTab());

@@ -16,6 +16,7 @@
 #include "widgets/month_year_picker.h"
 #include "widgets/navigator.h"
 
+#include "support/backend_screen_fixture.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
@@ -82,35 +83,9 @@ void pick(QComboBox *box, const QVariant &value)
 
 } // namespace
 
-class TstStaffHoursScreens : public QObject {
+class TstStaffHoursScreens : public QObject, BackendScreenFixture {
     Q_OBJECT
 
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<AppScope> scope;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<NavigatorWindow> window;
-
-    AuthProvider *auth() const { return scope->auth(); }
-    QString lastSnack() const { return bridge->snacks.isEmpty() ? QString() : bridge->snacks.constLast(); }
-    Navigator *nav() const { return window->navigator; }
-    QList<QJsonObject> requestsTo(const QString &method, const QString &path) const
-    {
-        return backend->requestsTo(method, path);
-    }
-    void showWindow(QSize size = QSize(500, 900))
-    {
-        window = std::make_unique<NavigatorWindow>(nullptr, size);
-        QVERIFY(QTest::qWaitForWindowExposed(window->root.get()));
-    }
-    void shot(const QString &name)
-    {
-        if (qEnvironmentVariableIsEmpty("NUVELA_SCREENSHOT_DIR"))
-            return;
-        QTest::qWait(150);
-        saveShot(window->root.get(), name);
-    }
     void fail(const QString &method, const QString &path, int status = 500)
     {
         BackendFault fault;
@@ -122,40 +97,13 @@ class TstStaffHoursScreens : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ensureBundledAssets();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        AppTheme::apply(qApp, 1.0);
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
-    }
+    void initTestCase() { QVERIFY(startBackend()); }
     void init()
     {
-        QVERIFY(backend->reset());
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        AppScope::Options options;
-        options.followNetwork = false;
-        options.loadSettings = false;
-        scope = std::make_unique<AppScope>(std::move(options));
-        QTRY_VERIFY(!auth()->isLoading());
-        bridge = std::make_unique<RecordingUiBridge>();
-        QVERIFY(runTask(auth()->requestOtp(kDana, u"employee"_s)).ok());
-        QVERIFY(runTask(auth()->verifyOtp(u"123456"_s, kDana, u"employee"_s)).ok());
+        QVERIFY(startCase());
+        signIn(kDana);
     }
-    void cleanup()
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        bridge.reset();
-        scope.reset();
-        secure.reset();
-        prefs.reset();
-    }
+    void cleanup() { endCase(); }
     void cleanupTestCase() { backend.reset(); }
 
     void historyStepsBackAMonth()
@@ -283,7 +231,7 @@ private Q_SLOTS:
 
     void hoursScreenSignsTheMonthShown()
     {
-        showWindow(QSize(700, 1000));
+        showWindow(nullptr, QSize(700, 1000));
         const QDate waiting = monthsBack(4);
         auto *screen = new EmployeeWorkHoursApprovalScreen(waiting.year(), waiting.month(), auth());
         nav()->push(screen, RouteSettings(u"/hours"_s));
@@ -322,7 +270,7 @@ private Q_SLOTS:
         slow.pathPrefix = u"/employee/work-hours-approval"_s;
         slow.delayMs = 1500;
         QVERIFY(backend->setFault(slow));
-        showWindow(QSize(700, 1000));
+        showWindow(nullptr, QSize(700, 1000));
         auto *screen = new EmployeeWorkHoursApprovalScreen(waiting.year(), waiting.month(), auth());
         nav()->push(screen, RouteSettings(u"/hours"_s));
         QTRY_COMPARE(requestsTo(u"GET"_s, u"/employee/work-hours-approval"_s).size(), 1);

@@ -17,6 +17,7 @@
 #include "widgets/custom_button.h"
 #include "widgets/navigator.h"
 
+#include "support/backend_screen_fixture.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
@@ -60,47 +61,14 @@ T *shown(QWidget *within, const QString &name = {})
 
 } // namespace
 
-class TstStaffMessagesScreens : public QObject {
+class TstStaffMessagesScreens : public QObject, BackendScreenFixture {
     Q_OBJECT
 
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<AppScope> scope;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<NavigatorWindow> window;
-
-    AuthProvider *auth() const { return scope->auth(); }
-    QString lastSnack() const { return bridge->snacks.isEmpty() ? QString() : bridge->snacks.constLast(); }
-    Navigator *nav() const { return window->navigator; }
-
-    void signIn(const QString &phone)
-    {
-        QVERIFY(runTask(auth()->requestOtp(phone, u"employee"_s)).ok());
-        const auto verified = runTask(auth()->verifyOtp(u"123456"_s, phone, u"employee"_s));
-        QVERIFY2(verified.ok(), qPrintable(verified.message()));
-    }
-    void showWindow(QWidget *first = nullptr, QSize size = QSize(500, 900))
-    {
-        window = std::make_unique<NavigatorWindow>(first, size);
-        QVERIFY(QTest::qWaitForWindowExposed(window->root.get()));
-    }
     template <typename Sheet>
     Sheet *openSheet(Sheet *sheet, const QString &route)
     {
         BottomSheet::open(nav(), sheet, route);
         return sheet;
-    }
-    QList<QJsonObject> requestsTo(const QString &method, const QString &path) const
-    {
-        return backend->requestsTo(method, path);
-    }
-    void shot(const QString &name)
-    {
-        if (qEnvironmentVariableIsEmpty("NUVELA_SCREENSHOT_DIR"))
-            return;
-        QTest::qWait(150);
-        saveShot(window->root.get(), name);
     }
     static QStringList texts(QWidget *within, const QString &name)
     {
@@ -118,38 +86,9 @@ class TstStaffMessagesScreens : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ensureBundledAssets();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        AppTheme::apply(qApp, 1.0);
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
-    }
-    void init()
-    {
-        QVERIFY(backend->reset());
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        AppScope::Options options;
-        options.followNetwork = false;
-        options.loadSettings = false;
-        scope = std::make_unique<AppScope>(std::move(options));
-        QTRY_VERIFY(!auth()->isLoading());
-        bridge = std::make_unique<RecordingUiBridge>();
-    }
-    void cleanup()
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        bridge.reset();
-        scope.reset();
-        secure.reset();
-        prefs.reset();
-    }
+    void initTestCase() { QVERIFY(startBackend()); }
+    void init() { QVERIFY(startCase()); }
+    void cleanup() { endCase(); }
     void cleanupTestCase() { backend.reset(); }
 
     void staffMemberSheetReadsAndWritesToTheManager()

@@ -19,6 +19,7 @@
 #include "support/navigator_window.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/session_screen_fixture.h"
 #include "support/task_runner.h"
 
 #include <QApplication>
@@ -69,30 +70,11 @@ const char *kPersonal =
 
 } // namespace
 
-class TstStaffPersonalScreens : public QObject {
+class TstStaffPersonalScreens : public QObject, SessionScreenFixture {
     Q_OBJECT
 
-    std::unique_ptr<AuthTestFixture> fx;
-    std::unique_ptr<AuthProvider> auth;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<NavigatorWindow> window;
-
-    RecordingServer &server() { return fx->server; }
-    QString lastSnack() const { return bridge->snacks.isEmpty() ? QString() : bridge->snacks.constLast(); }
-
     // A signed-in staff member; the requests of the restore have ended.
-    void signIn()
-    {
-        fx->storeSession(u"employee"_s, u"tok"_s, u"ref"_s);
-        auth = fx->restoreWithProbe();
-        QVERIFY(auth->token());
-        int seen = -1;
-        while (seen != server().count()) {
-            seen = server().count();
-            QTest::qWait(150);
-        }
-        server().clearRequests();
-    }
+    void signIn() { SessionScreenFixture::signIn(u"employee"_s); }
     template <typename Page>
     std::shared_ptr<Outcome<QVariant>> open(Page *page)
     {
@@ -115,28 +97,17 @@ class TstStaffPersonalScreens : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ensureBundledAssets();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        AppTheme::apply(qApp, 1.0);
-    }
+    void initTestCase() { prepareScreens(true); }
     void init()
     {
-        fx = std::make_unique<AuthTestFixture>();
-        bridge = std::make_unique<RecordingUiBridge>();
-        window = std::make_unique<NavigatorWindow>(nullptr, QSize(480, 860));
-        QVERIFY(QTest::qWaitForWindowExposed(window->root.get()));
+        startSession();
+        QVERIFY(showWindow());
         signIn();
     }
     void cleanup()
     {
         setProfilePhotoChooserForTests({});
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        auth.reset();
-        bridge.reset();
-        fx.reset();
+        endSession();
     }
 
     // ---- Profile ----

@@ -13,6 +13,7 @@
 #include "support/navigator_window.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/session_screen_fixture.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
@@ -66,23 +67,9 @@ QStringList visibleTexts(QWidget *within, const QString &name)
 
 } // namespace
 
-class TstBirthdayRemindersScreen : public QObject {
+class TstBirthdayRemindersScreen : public QObject, SessionScreenFixture {
     Q_OBJECT
 
-    std::unique_ptr<AuthTestFixture> fx;
-    std::unique_ptr<AuthProvider> auth;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<NavigatorWindow> window;
-
-    RecordingServer &server() { return fx->server; }
-    QList<RecordedRequest> requestsTo(const QByteArray &verb, const QString &path)
-    {
-        QList<RecordedRequest> out;
-        for (const RecordedRequest &r : server().requests())
-            if (r.verb == verb && r.apiPath() == path)
-                out.append(r);
-        return out;
-    }
     BirthdayRemindersScreen *open(const char *reply, int status = 200)
     {
         server().enqueue(CannedReply::json(status, parse(reply)), 2);
@@ -103,27 +90,14 @@ class TstBirthdayRemindersScreen : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ensureBundledAssets();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-    }
+    void initTestCase() { prepareScreens(); }
     void init()
     {
-        fx = std::make_unique<AuthTestFixture>();
-        fx->storeSession(u"owner"_s, u"tok"_s, u"ref"_s);
-        auth = fx->restoreWithProbe();
-        QVERIFY(auth->token());
-        bridge = std::make_unique<RecordingUiBridge>();
+        startSession();
+        restoreSession(u"owner"_s);
         server().clearRequests();
     }
-    void cleanup()
-    {
-        window.reset();
-        bridge.reset();
-        auth.reset();
-        fx.reset();
-    }
+    void cleanup() { endSession(); }
 
     void listsAndReadsTheSettings()
     {

@@ -16,6 +16,7 @@
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/profile_photo_picker.h"
 
+#include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
@@ -63,24 +64,12 @@ const char *kRecord = R"({"id": 7, "first_name": "ליה", "last_name": "פרי�
 
 } // namespace
 
-class TstChildFormScreen : public QObject {
+class TstChildFormScreen : public QObject, OwnerScreenFixture {
     Q_OBJECT
 
-    std::unique_ptr<RecordingServer> server;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<OwnerProvider> owner;
-    std::unique_ptr<Navigator> nav;
     QTemporaryDir dir;
     QString photo;
 
-    QList<RecordedRequest> requestsTo(const QByteArray &verb, const QString &path) const
-    {
-        QList<RecordedRequest> out;
-        for (const RecordedRequest &request : server->requests())
-            if (request.verb == verb && request.apiPath() == path)
-                out.append(request);
-        return out;
-    }
     // Opens the form over the home page; `result` gets what it closed with.
     ChildFormScreen *open(std::optional<Child> child, std::shared_ptr<Outcome<QVariant>> *result)
     {
@@ -110,22 +99,12 @@ class TstChildFormScreen : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        ensureBundledAssets();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        server = std::make_unique<RecordingServer>();
+        startOwner();
         server->setDefaultReply(CannedReply::json(200, listsReply()));
-        ApiCore::setSiteUrl(server->siteUrl());
-        bridge = std::make_unique<RecordingUiBridge>();
-        owner = std::make_unique<OwnerProvider>();
-        owner->setToken(u"tok"_s);
         QVERIFY(runTask(owner->loadSettings()).ok());
         QVERIFY(runTask(owner->loadClasses(false)).ok());
         QCOMPARE(owner->classes().size(), 2);
-        nav = std::make_unique<Navigator>();
-        nav->push(new QWidget, {u"home"_s});
-        nav->resize(520, 960);
-        nav->show();
-        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+        QVERIFY(showNavigator(QSize(520, 960)));
         QImage image(64, 64, QImage::Format_RGB32);
         image.fill(QColor(0x7C, 0x9E, 0xB2));
         photo = dir.filePath(u"child.png"_s);
@@ -134,11 +113,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         setProfilePhotoChooserForTests({});
-        nav.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        owner.reset();
-        bridge.reset();
-        server.reset();
+        stopOwner();
     }
     void init()
     {

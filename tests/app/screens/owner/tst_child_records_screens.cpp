@@ -20,6 +20,7 @@
 #include "support/navigator_window.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/session_screen_fixture.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -70,24 +71,9 @@ Child childWithId(qint64 id)
 
 } // namespace
 
-class TstChildRecordsScreens : public QObject {
+class TstChildRecordsScreens : public QObject, SessionScreenFixture {
     Q_OBJECT
 
-    std::unique_ptr<AuthTestFixture> fx;
-    std::unique_ptr<AuthProvider> auth;
-    std::unique_ptr<OwnerProvider> owner;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<NavigatorWindow> window;
-
-    RecordingServer &server() { return fx->server; }
-    QList<RecordedRequest> requestsTo(const QByteArray &verb, const QString &path)
-    {
-        QList<RecordedRequest> out;
-        for (const RecordedRequest &r : server().requests())
-            if (r.verb == verb && r.apiPath() == path)
-                out.append(r);
-        return out;
-    }
     Navigator *nav() const { return window->navigator; }
     void show(QWidget *page)
     {
@@ -110,30 +96,18 @@ class TstChildRecordsScreens : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ensureBundledAssets();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-    }
+    void initTestCase() { prepareScreens(); }
     void init()
     {
-        fx = std::make_unique<AuthTestFixture>();
-        fx->storeSession(u"owner"_s, u"tok"_s, u"ref"_s);
-        auth = fx->restoreWithProbe();
-        QVERIFY(auth->token());
-        bridge = std::make_unique<RecordingUiBridge>();
-        owner = std::make_unique<OwnerProvider>();
-        owner->setToken(u"tok"_s);
+        startSession();
+        restoreSession(u"owner"_s);
+        addOwner();
         server().clearRequests();
     }
     void cleanup()
     {
-        window.reset();
+        endSession();
         setProfilePhotoChooserForTests({});
-        owner.reset();
-        bridge.reset();
-        auth.reset();
-        fx.reset();
     }
 
     void detailWithoutAChild()

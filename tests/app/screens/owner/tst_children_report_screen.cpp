@@ -10,6 +10,7 @@
 #include "widgets/navigator.h"
 
 #include "support/fake_clock.h"
+#include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
@@ -64,23 +65,9 @@ QStringList texts(QWidget *root, const QString &name)
 
 } // namespace
 
-class TstChildrenReportScreen : public QObject {
+class TstChildrenReportScreen : public QObject, OwnerScreenFixture {
     Q_OBJECT
 
-    std::unique_ptr<RecordingServer> server;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<OwnerProvider> owner;
-    std::unique_ptr<Navigator> nav;
-    std::unique_ptr<FakeClock> clock;
-
-    QList<RecordedRequest> requestsTo(const QString &path) const
-    {
-        QList<RecordedRequest> out;
-        for (const RecordedRequest &request : server->requests())
-            if (request.apiPath() == path)
-                out.append(request);
-        return out;
-    }
     ChildrenReportScreen *openReport()
     {
         auto *screen = new ChildrenReportScreen(owner.get());
@@ -92,43 +79,16 @@ class TstChildrenReportScreen : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        ensureBundledAssets();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        clock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 1, 15), QTime(9, 0)));
-        Clock::setInstance(clock.get());
-        server = std::make_unique<RecordingServer>();
-        ApiCore::setSiteUrl(server->siteUrl());
-        bridge = std::make_unique<RecordingUiBridge>();
-        owner = std::make_unique<OwnerProvider>();
-        owner->setToken(u"tok"_s);
-        nav = std::make_unique<Navigator>();
-        nav->push(new QWidget, {u"home"_s});
-        nav->resize(480, 1400);
-        nav->show();
-        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+        startOwner(QDateTime(QDate(2026, 1, 15), QTime(9, 0)));
+        QVERIFY(showNavigator(QSize(480, 1400)));
     }
-    void cleanupTestCase()
-    {
-        nav.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        owner.reset();
-        bridge.reset();
-        server.reset();
-        Clock::setInstance(nullptr);
-    }
+    void cleanupTestCase() { stopOwner(); }
     void init()
     {
         server->setDefaultReply(CannedReply::json(200, kDaycare));
-        server->clearRequests();
-        bridge->clear();
-        owner->_setError(std::nullopt);
+        clearRecords();
     }
-    void cleanup()
-    {
-        nav->popUntilFirst();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTRY_VERIFY_WITH_TIMEOUT(!owner->isLoading(), 10000);
-    }
+    void cleanup() { closePages(); }
 
     void monthsAndAges()
     {

@@ -18,6 +18,7 @@
 #include "widgets/navigator.h"
 #include "widgets/time_picker_dialog.h"
 
+#include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
@@ -85,24 +86,13 @@ T *shown(QWidget *root, const QString &name = {})
 
 } // namespace
 
-class TstClassStaffingSheets : public QObject {
+class TstClassStaffingSheets : public QObject, OwnerScreenFixture {
     Q_OBJECT
 
-    std::unique_ptr<RecordingServer> server;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<OwnerProvider> owner;
-    std::unique_ptr<Navigator> nav;
     QStringList errors;
     int saved = 0;
 
-    QList<RecordedRequest> posts(const QString &path) const
-    {
-        QList<RecordedRequest> out;
-        for (const RecordedRequest &request : server->requests())
-            if (request.verb == "POST" && request.apiPath() == path)
-                out.append(request);
-        return out;
-    }
+    QList<RecordedRequest> posts(const QString &path) const { return requestsTo("POST", path); }
 
     template <typename Sheet>
     QPointer<Sheet> open()
@@ -129,28 +119,11 @@ class TstClassStaffingSheets : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        ensureBundledAssets();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        server = std::make_unique<RecordingServer>();
+        startOwner();
         server->setDefaultReply(CannedReply::json(200, reply()));
-        ApiCore::setSiteUrl(server->siteUrl());
-        bridge = std::make_unique<RecordingUiBridge>();
-        owner = std::make_unique<OwnerProvider>();
-        owner->setToken(u"tok"_s);
-        nav = std::make_unique<Navigator>();
-        nav->push(new QWidget, {u"home"_s});
-        nav->resize(520, 900);
-        nav->show();
-        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+        QVERIFY(showNavigator(QSize(520, 900)));
     }
-    void cleanupTestCase()
-    {
-        nav.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        owner.reset();
-        bridge.reset();
-        server.reset();
-    }
+    void cleanupTestCase() { stopOwner(); }
     void init()
     {
         QTRY_VERIFY_WITH_TIMEOUT(!owner->isLoading(), 10000);

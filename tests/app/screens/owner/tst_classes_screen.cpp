@@ -13,6 +13,7 @@
 #include "widgets/custom_button.h"
 #include "widgets/navigator.h"
 
+#include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
@@ -96,23 +97,10 @@ void choose(QComboBox *box, const QString &value)
 
 } // namespace
 
-class TstClassesScreen : public QObject {
+class TstClassesScreen : public QObject, OwnerScreenFixture {
     Q_OBJECT
 
-    std::unique_ptr<RecordingServer> server;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<OwnerProvider> owner;
-    std::unique_ptr<Navigator> nav;
     QPointer<ClassesScreen> screen;
-
-    QList<RecordedRequest> requestsTo(const QByteArray &verb, const QString &path) const
-    {
-        QList<RecordedRequest> out;
-        for (const RecordedRequest &request : server->requests())
-            if (request.verb == verb && request.apiPath() == path)
-                out.append(request);
-        return out;
-    }
 
     ClassFormSheet *openSheet(std::optional<DaycareClass> existing = std::nullopt)
     {
@@ -131,32 +119,15 @@ class TstClassesScreen : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        ensureBundledAssets();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        server = std::make_unique<RecordingServer>();
+        startOwner();
         server->setDefaultReply(CannedReply::json(200, listsReply()));
-        ApiCore::setSiteUrl(server->siteUrl());
-        bridge = std::make_unique<RecordingUiBridge>();
-        owner = std::make_unique<OwnerProvider>();
-        owner->setToken(u"tok"_s);
-        nav = std::make_unique<Navigator>();
-        nav->push(new QWidget, {u"home"_s});
+        QVERIFY(showNavigator(QSize(480, 900)));
         screen = new ClassesScreen(nullptr, owner.get());
         nav->push(screen, {u"ClassesScreen"_s});
-        nav->resize(480, 900);
-        nav->show();
-        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
         QTRY_COMPARE_WITH_TIMEOUT(owner->classes().size(), 2, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(screen->classesTabState(), u"list"_s, 10000);
     }
-    void cleanupTestCase()
-    {
-        nav.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        owner.reset();
-        bridge.reset();
-        server.reset();
-    }
+    void cleanupTestCase() { stopOwner(); }
     void init()
     {
         QTRY_VERIFY_WITH_TIMEOUT(!owner->isLoading(), 10000);

@@ -13,6 +13,7 @@
 #include "widgets/platform/file_picker.h"
 #include "widgets/safe_rich_text.h"
 
+#include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
@@ -77,22 +78,8 @@ public:
 
 } // namespace
 
-class TstContractScreens : public QObject {
+class TstContractScreens : public QObject, OwnerScreenFixture {
     Q_OBJECT
-
-    std::unique_ptr<RecordingServer> server;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<OwnerProvider> owner;
-    std::unique_ptr<Navigator> nav;
-
-    QList<RecordedRequest> requestsTo(const QByteArray &verb, const QString &path) const
-    {
-        QList<RecordedRequest> out;
-        for (const RecordedRequest &request : server->requests())
-            if (request.verb == verb && request.apiPath() == path)
-                out.append(request);
-        return out;
-    }
 
     template <typename Screen>
     Screen *open(Screen *screen, const QString &name)
@@ -107,39 +94,12 @@ class TstContractScreens : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        ensureBundledAssets();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        server = std::make_unique<RecordingServer>();
-        ApiCore::setSiteUrl(server->siteUrl());
-        bridge = std::make_unique<RecordingUiBridge>();
-        owner = std::make_unique<OwnerProvider>();
-        owner->setToken(u"tok"_s);
-        nav = std::make_unique<Navigator>();
-        nav->push(new QWidget, {u"home"_s});
-        nav->resize(480, 900);
-        nav->show();
-        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+        startOwner();
+        QVERIFY(showNavigator(QSize(480, 900)));
     }
-    void cleanupTestCase()
-    {
-        nav.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        owner.reset();
-        bridge.reset();
-        server.reset();
-    }
-    void init()
-    {
-        server->clearRequests();
-        bridge->clear();
-        owner->_setError(std::nullopt);
-    }
-    void cleanup()
-    {
-        nav->popUntilFirst();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTRY_VERIFY_WITH_TIMEOUT(!owner->isLoading(), 10000);
-    }
+    void cleanupTestCase() { stopOwner(); }
+    void init() { clearRecords(); }
+    void cleanup() { closePages(); }
 
     // ---- the list ----
 

@@ -14,6 +14,7 @@
 #include "widgets/nuvela_app_bar.h"
 #include "widgets/profile_photo_picker.h"
 
+#include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
@@ -56,24 +57,12 @@ const char *kRecord = R"({"id": 12, "first_name": "מיה", "last_name": "בר",
 
 } // namespace
 
-class TstEmployeeFormScreen : public QObject {
+class TstEmployeeFormScreen : public QObject, OwnerScreenFixture {
     Q_OBJECT
 
-    std::unique_ptr<RecordingServer> server;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<OwnerProvider> owner;
-    std::unique_ptr<Navigator> nav;
     QTemporaryDir dir;
     QString photo;
 
-    QList<RecordedRequest> requestsTo(const QByteArray &verb, const QString &path) const
-    {
-        QList<RecordedRequest> out;
-        for (const RecordedRequest &request : server->requests())
-            if (request.verb == verb && request.apiPath() == path)
-                out.append(request);
-        return out;
-    }
     EmployeeFormScreen *open(std::optional<Employee> employee, std::shared_ptr<Outcome<QVariant>> *result)
     {
         auto *form = new EmployeeFormScreen(std::move(employee), owner.get(), nullptr);
@@ -125,21 +114,11 @@ class TstEmployeeFormScreen : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        ensureBundledAssets();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        server = std::make_unique<RecordingServer>();
+        startOwner();
         server->setDefaultReply(CannedReply::json(200, listsReply()));
-        ApiCore::setSiteUrl(server->siteUrl());
-        bridge = std::make_unique<RecordingUiBridge>();
-        owner = std::make_unique<OwnerProvider>();
-        owner->setToken(u"tok"_s);
         QVERIFY(runTask(owner->loadSettings()).ok());
         QVERIFY(runTask(owner->loadClasses(false)).ok());
-        nav = std::make_unique<Navigator>();
-        nav->push(new QWidget, {u"home"_s});
-        nav->resize(520, 960);
-        nav->show();
-        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+        QVERIFY(showNavigator(QSize(520, 960)));
         QImage image(64, 64, QImage::Format_RGB32);
         image.fill(QColor(0x7C, 0x9E, 0xB2));
         photo = dir.filePath(u"staff.png"_s);
@@ -148,11 +127,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         setProfilePhotoChooserForTests({});
-        nav.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        owner.reset();
-        bridge.reset();
-        server.reset();
+        stopOwner();
     }
     void init()
     {

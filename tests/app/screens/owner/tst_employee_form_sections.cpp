@@ -14,6 +14,7 @@
 #include "widgets/navigator.h"
 
 #include "support/fake_tile_source.h"
+#include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
@@ -58,23 +59,11 @@ const char *kRecord = R"({"id": 12, "first_name": "מיה", "last_name": "בר",
 
 } // namespace
 
-class TstEmployeeFormSections : public QObject {
+class TstEmployeeFormSections : public QObject, OwnerScreenFixture {
     Q_OBJECT
 
-    std::unique_ptr<RecordingServer> server;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<OwnerProvider> owner;
     std::unique_ptr<OwnerProvider> ownerWithoutCentre;
-    std::unique_ptr<Navigator> nav;
 
-    QList<RecordedRequest> requestsTo(const QByteArray &verb, const QString &path) const
-    {
-        QList<RecordedRequest> out;
-        for (const RecordedRequest &request : server->requests())
-            if (request.verb == verb && request.apiPath() == path)
-                out.append(request);
-        return out;
-    }
     EmployeeFormScreen *open(std::optional<Employee> employee, OwnerProvider *holder = nullptr)
     {
         auto *form = new EmployeeFormScreen(std::move(employee), holder ? holder : owner.get(), nullptr);
@@ -122,15 +111,9 @@ class TstEmployeeFormSections : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        ensureBundledAssets();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
         FakeTileSource::install();
-        server = std::make_unique<RecordingServer>();
+        startOwner();
         server->setDefaultReply(CannedReply::json(200, listsReply()));
-        ApiCore::setSiteUrl(server->siteUrl());
-        bridge = std::make_unique<RecordingUiBridge>();
-        owner = std::make_unique<OwnerProvider>();
-        owner->setToken(u"tok"_s);
         QVERIFY(runTask(owner->loadSettings()).ok());
         QVERIFY(owner->settings() && owner->settings()->gpsCenterLat);
         ownerWithoutCentre = std::make_unique<OwnerProvider>();
@@ -138,21 +121,13 @@ private Q_SLOTS:
         server->enqueue(CannedReply::json(200, parse(R"({"success": true, "settings": {"store_name": "גן"}})")));
         QVERIFY(runTask(ownerWithoutCentre->loadSettings()).ok());
         QVERIFY(ownerWithoutCentre->settings() && !ownerWithoutCentre->settings()->gpsCenterLat);
-        nav = std::make_unique<Navigator>();
-        nav->push(new QWidget, {u"home"_s});
-        nav->resize(520, 960);
-        nav->show();
-        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+        QVERIFY(showNavigator(QSize(520, 960)));
     }
     void cleanupTestCase()
     {
         FakeTileSource::uninstall();
-        nav.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        stopOwner();
         ownerWithoutCentre.reset();
-        owner.reset();
-        bridge.reset();
-        server.reset();
     }
     void init()
     {

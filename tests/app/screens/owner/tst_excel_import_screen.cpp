@@ -9,6 +9,7 @@
 #include "widgets/navigator.h"
 #include "widgets/platform/file_picker.h"
 
+#include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
@@ -69,25 +70,13 @@ const QJsonObject kImported =
 
 } // namespace
 
-class TstExcelImportScreen : public QObject {
+class TstExcelImportScreen : public QObject, OwnerScreenFixture {
     Q_OBJECT
 
-    std::unique_ptr<RecordingServer> server;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<OwnerProvider> owner;
-    std::unique_ptr<Navigator> nav;
     std::unique_ptr<ScriptedFilePicker> picker;
     QTemporaryDir dir;
     QPointer<ExcelImportScreen> screen;
 
-    QList<RecordedRequest> requestsTo(const QString &path) const
-    {
-        QList<RecordedRequest> out;
-        for (const RecordedRequest &request : server->requests())
-            if (request.apiPath() == path)
-                out.append(request);
-        return out;
-    }
     template <typename T>
     T *dialog() const
     {
@@ -115,39 +104,23 @@ class TstExcelImportScreen : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        ensureBundledAssets();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        server = std::make_unique<RecordingServer>();
-        ApiCore::setSiteUrl(server->siteUrl());
-        bridge = std::make_unique<RecordingUiBridge>();
-        owner = std::make_unique<OwnerProvider>();
-        owner->setToken(u"tok"_s);
+        startOwner();
         picker = std::make_unique<ScriptedFilePicker>();
         QFile file(dir.filePath(u"kids.csv"_s));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("first_name,last_name\nעדי,נחום\n");
         file.close();
         picker->answer = file.fileName();
-        nav = std::make_unique<Navigator>();
-        nav->push(new QWidget, {u"home"_s});
-        nav->resize(480, 900);
-        nav->show();
-        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+        QVERIFY(showNavigator(QSize(480, 900)));
     }
     void cleanupTestCase()
     {
-        nav.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        stopOwner();
         picker.reset();
-        owner.reset();
-        bridge.reset();
-        server.reset();
     }
     void init()
     {
-        server->clearRequests();
-        bridge->clear();
-        owner->_setError(std::nullopt);
+        clearRecords();
         screen = new ExcelImportScreen(owner.get());
         nav->push(screen, {u"ExcelImportScreen"_s});
     }

@@ -22,6 +22,7 @@
 #include "support/navigator_window.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/session_screen_fixture.h"
 #include "support/task_runner.h"
 
 #include <QApplication>
@@ -86,29 +87,10 @@ public:
 
 } // namespace
 
-class TstFaceEnrolmentScreens : public QObject {
+class TstFaceEnrolmentScreens : public QObject, SessionScreenFixture {
     Q_OBJECT
 
-    std::unique_ptr<AuthTestFixture> fx;
-    std::unique_ptr<AuthProvider> auth;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<NavigatorWindow> window;
-
-    RecordingServer &server() { return fx->server; }
-    QString lastSnack() const { return bridge->snacks.isEmpty() ? QString() : bridge->snacks.constLast(); }
-
-    void signIn()
-    {
-        fx->storeSession(u"owner"_s, u"tok"_s, u"ref"_s);
-        auth = fx->restoreWithProbe();
-        QVERIFY(auth->token());
-        int seen = -1;
-        while (seen != server().count()) {
-            seen = server().count();
-            QTest::qWait(150);
-        }
-        server().clearRequests();
-    }
+    void signIn() { SessionScreenFixture::signIn(u"owner"_s); }
     using PageResult = std::shared_ptr<Outcome<QVariant>>;
     PageResult open(QWidget *page) { return startTask(window->navigator->push(page, RouteSettings(u"/page"_s))); }
     void shot(const QString &name)
@@ -166,28 +148,14 @@ class TstFaceEnrolmentScreens : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ensureBundledAssets();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        AppTheme::apply(qApp, 1.0);
-    }
+    void initTestCase() { prepareScreens(true); }
     void init()
     {
-        fx = std::make_unique<AuthTestFixture>();
-        bridge = std::make_unique<RecordingUiBridge>();
-        window = std::make_unique<NavigatorWindow>(nullptr, QSize(480, 860));
-        QVERIFY(QTest::qWaitForWindowExposed(window->root.get()));
+        startSession();
+        QVERIFY(showWindow());
         signIn();
     }
-    void cleanup()
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        auth.reset();
-        bridge.reset();
-        fx.reset();
-    }
+    void cleanup() { endSession(); }
 
     // ---- First enrolment ----
 

@@ -23,6 +23,7 @@
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
+#include "support/owner_backend_fixture.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
@@ -96,13 +97,9 @@ public:
 
 } // namespace
 
-class TstGalleryScreens : public QObject {
+class TstGalleryScreens : public QObject, OwnerBackendFixture {
     Q_OBJECT
 
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<AuthProvider> auth;
     std::unique_ptr<OwnerProvider> owner;
     std::unique_ptr<RecordingUiBridge> bridge;
     std::unique_ptr<Navigator> nav;
@@ -152,27 +149,13 @@ class TstGalleryScreens : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ensureBundledAssets();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
-    }
+    void initTestCase() { QVERIFY(startBackend()); }
     void init()
     {
         QVERIFY(backend->reset());
         // No stored session of an earlier test: the sign-in below is the only one.
         secure->values.clear();
-        auth = std::make_unique<AuthProvider>();
-        QTRY_VERIFY(!auth->isLoading());
-        QVERIFY(runTask(auth->requestOtp(u"0501234567"_s, u"owner"_s)).ok());
-        QVERIFY(runTask(auth->verifyOtp(u"123456"_s, u"0501234567"_s, u"owner"_s)).ok());
+        signInOwner();
         ownerToken = *auth->token();
         parentToken = backend->signIn(u"0541000003"_s, u"parent"_s).value(u"token"_s).toString();
         owner = std::make_unique<OwnerProvider>();
@@ -189,12 +172,7 @@ private Q_SLOTS:
         FaceDetectionFacility::setFactory({});
         OnDeviceFaceDetector::resetForTests();
     }
-    void cleanupTestCase()
-    {
-        backend.reset();
-        secure.reset();
-        prefs.reset();
-    }
+    void cleanupTestCase() { stopBackend(); }
 
     void tagLabels_data()
     {

@@ -23,6 +23,7 @@
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
+#include "support/owner_backend_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_share_sink.h"
 #include "support/recording_ui_bridge.h"
@@ -61,13 +62,9 @@ QString greetingText(QWidget *dashboard)
 
 } // namespace
 
-class TstOwnerDashboard : public QObject {
+class TstOwnerDashboard : public QObject, OwnerBackendFixture {
     Q_OBJECT
 
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<AuthProvider> auth;
     RecordingUiBridge bridge;
     RecordingShareSink shares;
 
@@ -98,29 +95,11 @@ class TstOwnerDashboard : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        ensureBundledAssets();
         QStandardPaths::setTestModeEnabled(true);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
-        auth = std::make_unique<AuthProvider>();
-        QTRY_VERIFY(!auth->isLoading());
-        QVERIFY(runTask(auth->requestOtp(u"0501234567"_s, u"owner"_s)).ok());
-        QVERIFY(runTask(auth->verifyOtp(u"123456"_s, u"0501234567"_s, u"owner"_s)).ok());
+        QVERIFY(startBackend());
+        signInOwner();
     }
-    void cleanupTestCase()
-    {
-        auth.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        backend.reset();
-        secure.reset();
-        prefs.reset();
-    }
+    void cleanupTestCase() { stopBackend(); }
 
     void seedOwnersDashboard()
     {

@@ -16,6 +16,7 @@
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
+#include "support/owner_backend_fixture.h"
 #include "support/task_runner.h"
 
 #include <QJsonArray>
@@ -27,44 +28,22 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
-class TstOwnerHomeLocalBackend : public QObject {
+class TstOwnerHomeLocalBackend : public QObject, OwnerBackendFixture {
     Q_OBJECT
 
-    std::unique_ptr<FakePreferences> prefs;
-    std::unique_ptr<FakeSecureStorage> secure;
-    std::unique_ptr<LocalBackend> backend;
-    std::unique_ptr<AuthProvider> auth;
     std::unique_ptr<OwnerProvider> owner;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        ensureBundledAssets();
-        // As the program runs in Hebrew.
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        prefs = std::make_unique<FakePreferences>();
-        secure = std::make_unique<FakeSecureStorage>();
-        LocalBackend::Options options;
-        options.demoOtp = u"123456"_s;
-        backend = std::make_unique<LocalBackend>(options);
-        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        ApiCore::setSiteUrl(backend->siteUrl());
-        auth = std::make_unique<AuthProvider>();
-        QTRY_VERIFY(!auth->isLoading());
-        QVERIFY(runTask(auth->requestOtp(u"0501234567"_s, u"owner"_s)).ok());
-        const auto signedIn = runTask(auth->verifyOtp(u"123456"_s, u"0501234567"_s, u"owner"_s));
-        QVERIFY2(signedIn.ok(), qPrintable(signedIn.message()));
-        QVERIFY(auth->token().has_value());
+        QVERIFY(startBackend()); // right to left, as the program runs in Hebrew
+        signInOwner();
         owner = std::make_unique<OwnerProvider>();
     }
     void cleanupTestCase()
     {
         owner.reset();
-        auth.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        backend.reset();
-        secure.reset();
-        prefs.reset();
+        stopBackend();
     }
 
     void homeOfTheSeedOwner()

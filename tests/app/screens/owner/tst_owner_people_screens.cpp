@@ -17,6 +17,7 @@
 #include "widgets/navigator.h"
 
 #include "support/fake_clock.h"
+#include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
@@ -80,14 +81,9 @@ QString clockLine(QWidget *card)
 
 } // namespace
 
-class TstOwnerPeopleScreens : public QObject {
+class TstOwnerPeopleScreens : public QObject, OwnerScreenFixture {
     Q_OBJECT
 
-    std::unique_ptr<RecordingServer> server;
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<OwnerProvider> owner;
-    std::unique_ptr<Navigator> nav;
     OwnerHomeScreen *home = nullptr;
 
     OwnerAttendanceView *attendanceTab() const
@@ -116,37 +112,15 @@ class TstOwnerPeopleScreens : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        ensureBundledAssets();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        clock = std::make_unique<FakeClock>();
-        clock->setNow(QDateTime(QDate(2027, 3, 31), QTime(15, 2, 3)));
-        Clock::setInstance(clock.get());
-        server = std::make_unique<RecordingServer>();
+        startOwner(QDateTime(QDate(2027, 3, 31), QTime(15, 2, 3)));
         server->setDefaultReply(CannedReply::json(200, listsReply()));
-        ApiCore::setSiteUrl(server->siteUrl());
-        bridge = std::make_unique<RecordingUiBridge>();
-        owner = std::make_unique<OwnerProvider>();
-        owner->setToken(u"tok"_s);
         QVERIFY(runTask(owner->loadChildren()).ok());
         QVERIFY(runTask(owner->loadEmployees()).ok());
         QVERIFY(runTask(owner->loadDashboard()).ok());
-        nav = std::make_unique<Navigator>();
         home = new OwnerHomeScreen(nullptr, owner.get());
-        nav->push(home, {u"home"_s});
-        nav->resize(480, 900);
-        nav->show();
-        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+        QVERIFY(showNavigator(QSize(480, 900), home));
     }
-    void cleanupTestCase()
-    {
-        nav.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        owner.reset();
-        bridge.reset();
-        Clock::setInstance(nullptr);
-        clock.reset();
-        server.reset();
-    }
+    void cleanupTestCase() { stopOwner(); }
     void init()
     {
         server->clearRequests();

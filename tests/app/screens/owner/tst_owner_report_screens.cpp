@@ -16,6 +16,7 @@
 #include "support/recording_share_sink.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/session_screen_fixture.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -76,14 +77,8 @@ QStringList texts(QWidget *root, const QString &objectName)
 
 } // namespace
 
-class TstOwnerReportScreens : public QObject {
+class TstOwnerReportScreens : public QObject, SessionScreenFixture {
     Q_OBJECT
-
-    std::unique_ptr<AuthTestFixture> fx;
-    std::unique_ptr<AuthProvider> auth;
-    std::unique_ptr<OwnerProvider> owner;
-    std::unique_ptr<NavigatorWindow> window;
-    RecordingUiBridge bridge;
 
     void show(QWidget *screen)
     {
@@ -98,45 +93,18 @@ class TstOwnerReportScreens : public QObject {
                 return v;
         return u"<none>"_s;
     }
-    const RecordedRequest *lastTo(const QString &path)
-    {
-        const QList<RecordedRequest> &all = fx->server.requests();
-        for (auto it = all.crbegin(); it != all.crend(); ++it)
-            if (it->apiPath() == path)
-                return &*it;
-        return nullptr;
-    }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ensureBundledAssets();
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            AppTheme::apply(app, 1.0);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-    }
+    void initTestCase() { prepareScreens(true); }
     void init()
     {
-        fx = std::make_unique<AuthTestFixture>();
+        startSession();
         fx->clock.setNow(QDateTime(QDate(2026, 1, 15), QTime(9, 0)));
-        auth = std::make_unique<AuthProvider>();
-        QTRY_VERIFY(!auth->isLoading());
-        AuthProvider::Identity id;
-        id.token = u"tok"_s;
-        id.userType = UserType::owner;
-        auth->setIdentity(id);
-        owner = std::make_unique<OwnerProvider>();
-        owner->setToken(u"tok"_s);
+        assumeIdentity(UserType::owner);
+        addOwner();
         fx->server.clearRequests();
-        bridge.clear();
     }
-    void cleanup()
-    {
-        window.reset();
-        owner.reset();
-        auth.reset();
-        fx.reset();
-    }
+    void cleanup() { endSession(); }
 
     void attendanceReport()
     {
@@ -185,7 +153,7 @@ private Q_SLOTS:
 
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"export_html"_s, u""_s}}));
         screen->exportAs(u"doc"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(bridge.snacks.contains(u"שגיאה בייצוא: שרת החזיר HTML ריק"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"שגיאה בייצוא: שרת החזיר HTML ריק"_s), 10000);
         QCOMPARE(shares.payloads.size(), 2);
     }
 
@@ -208,7 +176,7 @@ private Q_SLOTS:
 
         // Managerial: no dates gives the hint and keeps the type; sick days go as "sick".
         screen->requestManagerialReport(u"sick_days"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(bridge.snacks.contains(u"יש לבחור תאריך התחלה וסיום"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"יש לבחור תאריך התחלה וסיום"_s), 10000);
         QCOMPARE(screen->managerialType(), u"sick_days"_s);
         fx->server.setDefaultReply(CannedReply::json(
             200,
@@ -227,10 +195,10 @@ private Q_SLOTS:
 
         // The bundle export is judged by its own reply.
         fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"filename"_s, u"employees_2026_01.csv"_s}}));
-        bridge.clear();
+        bridge->clear();
         screen->exportServerBundle();
-        QTRY_VERIFY_WITH_TIMEOUT(!bridge.snacks.isEmpty(), 10000);
-        QCOMPARE(bridge.snacks, QStringList{u"ייצוא מהשרת: employees_2026_01.csv (מבנה export_data)"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(!bridge->snacks.isEmpty(), 10000);
+        QCOMPARE(bridge->snacks, QStringList{u"ייצוא מהשרת: employees_2026_01.csv (מבנה export_data)"_s});
 
         // A staff row opens the month of that staff member.
         screen->openTimesheet(screen->staffRows().first());
@@ -239,9 +207,9 @@ private Q_SLOTS:
         QCOMPARE(approval->selectedEmployeeId(), 17);
         QCOMPARE(approval->year(), 2026);
         QCOMPARE(approval->month(), 1);
-        bridge.clear();
+        bridge->clear();
         screen->openTimesheet(screen->staffRows().at(1));
-        QCOMPARE(bridge.snacks, QStringList{u"לא ניתן לזהות את העובד"_s});
+        QCOMPARE(bridge->snacks, QStringList{u"לא ניתן לזהות את העובד"_s});
     }
 
     void staffReportMonths()

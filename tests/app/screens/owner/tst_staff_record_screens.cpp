@@ -17,6 +17,7 @@
 
 #include "support/fake_clock.h"
 #include "support/fake_image_picker.h"
+#include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
@@ -65,22 +66,8 @@ QString rowValue(QWidget *root, const QString &label)
 
 } // namespace
 
-class TstStaffRecordScreens : public QObject {
+class TstStaffRecordScreens : public QObject, OwnerScreenFixture {
     Q_OBJECT
-
-    std::unique_ptr<RecordingServer> server;
-    std::unique_ptr<RecordingUiBridge> bridge;
-    std::unique_ptr<OwnerProvider> owner;
-    std::unique_ptr<Navigator> nav;
-
-    QList<RecordedRequest> requestsTo(const QByteArray &verb, const QString &path) const
-    {
-        QList<RecordedRequest> out;
-        for (const RecordedRequest &request : server->requests())
-            if (request.verb == verb && request.apiPath() == path)
-                out.append(request);
-        return out;
-    }
 
     template <typename Screen>
     Screen *open(Screen *screen)
@@ -95,27 +82,10 @@ class TstStaffRecordScreens : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        ensureBundledAssets();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        server = std::make_unique<RecordingServer>();
-        ApiCore::setSiteUrl(server->siteUrl());
-        bridge = std::make_unique<RecordingUiBridge>();
-        owner = std::make_unique<OwnerProvider>();
-        owner->setToken(u"tok"_s);
-        nav = std::make_unique<Navigator>();
-        nav->push(new QWidget, {u"home"_s});
-        nav->resize(480, 900);
-        nav->show();
-        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+        startOwner();
+        QVERIFY(showNavigator(QSize(480, 900)));
     }
-    void cleanupTestCase()
-    {
-        nav.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        owner.reset();
-        bridge.reset();
-        server.reset();
-    }
+    void cleanupTestCase() { stopOwner(); }
     void init()
     {
         server->clearRequests();
@@ -123,12 +93,7 @@ private Q_SLOTS:
         bridge->clear();
         owner->_setError(std::nullopt);
     }
-    void cleanup()
-    {
-        nav->popUntilFirst();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTRY_VERIFY_WITH_TIMEOUT(!owner->isLoading(), 10000);
-    }
+    void cleanup() { closePages(); }
 
     // ---- what the screens work out ----
 

@@ -19,6 +19,7 @@
 #include "support/navigator_window.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/session_screen_fixture.h"
 #include "support/task_runner.h"
 
 #include <QCheckBox>
@@ -95,14 +96,9 @@ QStringList labelTexts(QWidget *root, const QString &objectName)
 
 } // namespace
 
-class TstWorkHoursApprovalScreen : public QObject {
+class TstWorkHoursApprovalScreen : public QObject, SessionScreenFixture {
     Q_OBJECT
 
-    std::unique_ptr<AuthTestFixture> fx;
-    std::unique_ptr<AuthProvider> auth;
-    std::unique_ptr<OwnerProvider> owner;
-    std::unique_ptr<NavigatorWindow> window;
-    RecordingUiBridge bridge;
     QPointer<WorkHoursApprovalScreen> screen;
 
     void open(WorkHoursApprovalScreen::Arguments arguments = {}, int width = 500)
@@ -151,37 +147,18 @@ class TstWorkHoursApprovalScreen : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ensureBundledAssets();
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            AppTheme::apply(app, 1.0);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-    }
+    void initTestCase() { prepareScreens(true); }
     void init()
     {
-        fx = std::make_unique<AuthTestFixture>();
+        startSession();
         fx->clock.setNow(QDateTime(QDate(2026, 1, 15), QTime(9, 0)));
-        auth = std::make_unique<AuthProvider>();
-        QTRY_VERIFY(!auth->isLoading());
-        AuthProvider::Identity id;
-        id.token = u"tok"_s;
-        id.userType = UserType::owner;
-        auth->setIdentity(id);
-        owner = std::make_unique<OwnerProvider>();
-        owner->setToken(u"tok"_s);
+        assumeIdentity(UserType::owner);
+        addOwner();
         fx->server.enqueue(CannedReply::json(200, staffReply()));
         QVERIFY(runTask(owner->loadEmployees()).ok());
         fx->server.clearRequests();
-        bridge.clear();
     }
-    void cleanup()
-    {
-        window.reset();
-        owner.reset();
-        auth.reset();
-        fx.reset();
-    }
+    void cleanup() { endSession(); }
 
     void openedBare()
     {
@@ -259,7 +236,7 @@ private Q_SLOTS:
         screen->refreshButton()->click();
         QTRY_VERIFY(!screen->isLoading());
         QVERIFY(!screen->approvalData());
-        QVERIFY(bridge.snacks.last().startsWith(u"שגיאה בטעינה: "_s));
+        QVERIFY(bridge->snacks.last().startsWith(u"שגיאה בטעינה: "_s));
     }
 
     void draftSavesItsRowsUnchanged()
@@ -278,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(post.apiPath(), u"/owner/employees/2/work-hours-approval/draft"_s);
         QCOMPARE(post.queryValue(u"month"_s), u"12"_s);
         QCOMPARE(post.json.toObject().value(u"hours_json"_s).toArray(), rows);
-        QVERIFY(bridge.snacks.contains(u"טיוטה נשמרה"_s));
+        QVERIFY(bridge->snacks.contains(u"טיוטה נשמרה"_s));
     }
 
     // The staff member signed: "חתימת מנהל" waits for the tick, and every
@@ -309,7 +286,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(fx->server.at(0).apiPath(), u"/owner/employees/2/work-hours-approval/sign"_s);
         QCOMPARE(fx->server.at(0).json.toObject(), (QJsonObject{{u"year"_s, 2025}, {u"month"_s, 12}}));
-        QVERIFY(bridge.snacks.contains(u"המנהל חתם על דוח השעות בהצלחה"_s));
+        QVERIFY(bridge->snacks.contains(u"המנהל חתם על דוח השעות בהצלחה"_s));
         QVERIFY(screen->actionButton(u"שלח לרואה חשבון"_s));
     }
 
@@ -340,7 +317,7 @@ private Q_SLOTS:
 
         sheet->chip(u"push"_s)->click();
         sheet->sendButton()->click();
-        QCOMPARE(bridge.snacks.last(), u"נא לבחור לפחות ערוץ אחד"_s);
+        QCOMPARE(bridge->snacks.last(), u"נא לבחור לפחות ערוץ אחד"_s);
         QCOMPARE(fx->server.count(), 1);
         QVERIFY(sheet->isVisible());
 
@@ -358,10 +335,10 @@ private Q_SLOTS:
         const QJsonObject body = fx->server.at(1).json.toObject();
         QCOMPARE(body,
                  (QJsonObject{{u"year"_s, 2025}, {u"month"_s, 12}, {u"channels"_s, QJsonArray{u"push"_s, u"sms"_s}}}));
-        const int bar = int(bridge.snacks.indexOf(u"דוח שעות נשלח לעובד לחתימה • שודר: push • נכשל: sms"_s));
+        const int bar = int(bridge->snacks.indexOf(u"דוח שעות נשלח לעובד לחתימה • שודר: push • נכשל: sms"_s));
         QVERIFY(bar >= 0);
-        QCOMPARE(bridge.kinds.at(bar), SnackKind::warning);
-        QCOMPARE(bridge.durations.at(bar), std::chrono::milliseconds(5000));
+        QCOMPARE(bridge->kinds.at(bar), SnackKind::warning);
+        QCOMPARE(bridge->durations.at(bar), std::chrono::milliseconds(5000));
         QCOMPARE(labelTexts(screen->recordArea(), u"WorkHoursNoticeText"_s), QStringList{u"ממתין לחתימת עובד"_s});
         QVERIFY(screen->actionButton(u"שלח שוב"_s));
     }
@@ -443,7 +420,7 @@ private Q_SLOTS:
         fx->clock.advance(2000);
         QTest::qWait(30);
         QCOMPARE(fx->server.count(), 1);
-        QVERIFY(!bridge.snacks.contains(u"שגיאה בשמירת גיליון: "_s));
+        QVERIFY(!bridge->snacks.contains(u"שגיאה בשמירת גיליון: "_s));
     }
 
     // A day's save goes out for the staff member whose row it is, also when
@@ -498,7 +475,7 @@ private Q_SLOTS:
         QCOMPARE(fx->server.at(2).apiPath(), u"/owner/employees/2/work-hours-approval"_s);
         QCOMPARE(card->generation(), 2);
         QCOMPARE(card->timeField(u"2025-12-01"_s, u"check_in_1"_s)->text(), u"06:00"_s);
-        QVERIFY(bridge.snacks.contains(u"גיליון הנוכחות נשמר"_s));
+        QVERIFY(bridge->snacks.contains(u"גיליון הנוכחות נשמר"_s));
     }
 
     void ownerScreensOpensIt()

@@ -16,6 +16,7 @@
 #include "support/recording_share_sink.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/session_screen_fixture.h"
 
 #include <QBarSet>
 #include <QChartView>
@@ -54,14 +55,9 @@ QJsonObject boardReply()
 
 } // namespace
 
-class TstWorkHoursMonthTools : public QObject {
+class TstWorkHoursMonthTools : public QObject, SessionScreenFixture {
     Q_OBJECT
 
-    std::unique_ptr<AuthTestFixture> fx;
-    std::unique_ptr<AuthProvider> auth;
-    std::unique_ptr<OwnerProvider> owner;
-    std::unique_ptr<NavigatorWindow> window;
-    RecordingUiBridge bridge;
     QPointer<WorkHoursApprovalScreen> screen;
 
     void open()
@@ -101,35 +97,16 @@ class TstWorkHoursMonthTools : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ensureBundledAssets();
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            AppTheme::apply(app, 1.0);
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-    }
+    void initTestCase() { prepareScreens(true); }
     void init()
     {
-        fx = std::make_unique<AuthTestFixture>();
+        startSession();
         fx->clock.setNow(QDateTime(QDate(2026, 1, 15), QTime(9, 0)));
-        auth = std::make_unique<AuthProvider>();
-        QTRY_VERIFY(!auth->isLoading());
-        AuthProvider::Identity id;
-        id.token = u"tok"_s;
-        id.userType = UserType::owner;
-        auth->setIdentity(id);
-        owner = std::make_unique<OwnerProvider>();
-        owner->setToken(u"tok"_s);
+        assumeIdentity(UserType::owner);
+        addOwner();
         fx->server.clearRequests();
-        bridge.clear();
     }
-    void cleanup()
-    {
-        window.reset();
-        owner.reset();
-        auth.reset();
-        fx.reset();
-    }
+    void cleanup() { endSession(); }
 
     void boardAndBatchSends()
     {
@@ -169,7 +146,7 @@ private Q_SLOTS:
         fx->server.enqueue(CannedReply::json(200, boardReply()));
         board->accountantButton()->click();
         answerDialog(true);
-        QTRY_VERIFY_WITH_TIMEOUT(bridge.snacks.contains(u"נשלח לרואה חשבון (דולגו 2 עובדים שלא חתומים)"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"נשלח לרואה חשבון (דולגו 2 עובדים שלא חתומים)"_s), 10000);
         const RecordedRequest bulk = fx->server.at(0);
         QCOMPARE(bulk.apiPath(), u"/owner/work-hours-approval/bulk-send-to-accountant"_s);
         QCOMPARE(bulk.json.toObject().value(u"employee_ids"_s).toArray(), (QJsonArray{4, 2}));
@@ -184,7 +161,7 @@ private Q_SLOTS:
         fx->server.enqueue(CannedReply::json(200, boardReply()));
         board->sendButton()->click();
         answerDialog(true);
-        QTRY_VERIFY_WITH_TIMEOUT(bridge.snacks.contains(u"בוצעה שליחה מרוכזת"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"בוצעה שליחה מרוכזת"_s), 10000);
         const RecordedRequest batch = fx->server.at(0);
         QCOMPARE(batch.apiPath(), u"/owner/work-hours-approval/batch-send"_s);
         QCOMPARE(queryOf(batch, u"month"_s), u"12"_s);
@@ -265,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(shares.payloads.first().mimeType, u"text/csv; charset=utf-8"_s);
         QCOMPARE(shares.bytes.first(), QByteArray("a,b"));
         QCOMPARE(queryOf(fx->server.last(), u"person_type"_s), u"employee"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(bridge.snacks.contains(u"שיתוף או הורדה — דוח נוכחות"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"שיתוף או הורדה — דוח נוכחות"_s), 10000);
 
         const struct {
             std::function<QCoro::Task<>()> run;
@@ -289,11 +266,11 @@ private Q_SLOTS:
              u"הורדה: p.csv"_s},
         };
         for (const auto &c : cases) {
-            bridge.clear();
+            bridge->clear();
             fx->server.enqueue(CannedReply::json(200, c.answer));
             c.run();
             QTRY_VERIFY_WITH_TIMEOUT(!card->isExportBusy(), 10000);
-            QCOMPARE(bridge.snacks, QStringList{c.snack});
+            QCOMPARE(bridge->snacks, QStringList{c.snack});
         }
         // Plain http to another machine is never opened; https is.
         QCOMPARE(launcher.opened, QList<QUrl>{QUrl(u"https://files.example/p.csv"_s)});
