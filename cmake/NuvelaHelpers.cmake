@@ -22,47 +22,65 @@ function(nuvela_use_pch target)
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
-# nuvela_add_test(NAME <name> LABEL <area> SOURCES <files...> [KIND core|ui]
-#                 [LIBS <targets...>] [TIMEOUT <s>])
-# Registers one Qt Test executable with ctest. A test of the GUI-free layer
-# (KIND core; by default a test whose main is QTEST_GUILESS_MAIN) links the
-# core library and the core test support only; any other links the UI
-# library too. Tests run offscreen and get a fresh config and data folder,
-# so nothing leaks from the developer's own runs.
-function(nuvela_add_test)
-  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT;KIND" "SOURCES;LIBS" ${ARGN})
-  if(NOT T_KIND)
-    list(GET T_SOURCES 0 first_source)
-    file(READ ${first_source} text)
-    if(text MATCHES "QTEST_GUILESS_MAIN|QTEST_APPLESS_MAIN")
-      set(T_KIND core)
+# nuvela_add_test_folder(DIR <folder> PREFIX <name> LABEL <area>
+#                        [LIBS <targets...>] [DEPENDS <targets...>] [TIMEOUT <s>])
+# Every tst_<name>.cpp of one folder goes into one runner executable (at most
+# two: the tests of the GUI-free layer, whose main is QTEST_GUILESS_MAIN or
+# QTEST_APPLESS_MAIN in Qt's terms, link the core library and the core test
+# support only; the others link the UI library too). Each file is still its
+# own ctest test, <prefix>_tst_<name>, run as `<runner> tst_<name>`, so it
+# can be picked by name and runs in a process of its own. Tests run
+# offscreen and get a fresh config and data folder, so nothing leaks from
+# the developer's own runs.
+function(nuvela_add_test_folder)
+  cmake_parse_arguments(T "" "DIR;PREFIX;LABEL;TIMEOUT" "LIBS;DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${T_DIR}/tst_*.cpp)
+  set(core_sources)
+  set(ui_sources)
+  foreach(src ${sources})
+    file(READ ${src} text)
+    if(text MATCHES "NUVELA_TEST_GUILESS_MAIN|NUVELA_TEST_APPLESS_MAIN")
+      list(APPEND core_sources ${src})
     else()
-      set(T_KIND ui)
+      list(APPEND ui_sources ${src})
     endif()
-  endif()
-  add_executable(${T_NAME} ${T_SOURCES})
-  if(T_KIND STREQUAL "core")
-    target_link_libraries(${T_NAME} PRIVATE nuvela_test_support ${T_LIBS} Qt6::Test)
-    set(pch_holder nuvela_test_support)
-  else()
-    target_link_libraries(${T_NAME} PRIVATE nuvela_test_support_ui ${T_LIBS} Qt6::Test)
-    set(pch_holder nuvela_test_support_ui_pch)
-  endif()
-  if(NUVELA_PCH)
-    target_precompile_headers(${T_NAME} REUSE_FROM ${pch_holder})
-  endif()
-  if(NOT T_LIBS)
-    set_property(GLOBAL APPEND PROPERTY NUVELA_TESTS_${T_KIND} ${T_NAME})
-  endif()
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  endforeach()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(test_home ${CMAKE_BINARY_DIR}/test-home/${T_NAME})
-  set_tests_properties(${T_NAME} PROPERTIES
-    LABELS "${T_LABEL}"
-    TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${test_home};XDG_CONFIG_HOME=${test_home}/config;XDG_DATA_HOME=${test_home}/data;XDG_CACHE_HOME=${test_home}/cache;XDG_RUNTIME_DIR=${test_home}/run;NUVELA_LOCAL_BACKEND=$<TARGET_FILE:nuvela_local_backend>;NUVELA_BUNDLE_DIR=${NUVELA_BUNDLE_DIR};ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
-  file(MAKE_DIRECTORY ${test_home}/run)
-  file(CHMOD ${test_home}/run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  foreach(kind core ui)
+    if(NOT ${kind}_sources)
+      continue()
+    endif()
+    set(runner ${T_PREFIX}_${kind})
+    add_executable(${runner} ${NUVELA_TEST_RUNNER_MAIN} ${${kind}_sources})
+    if(kind STREQUAL "core")
+      target_link_libraries(${runner} PRIVATE nuvela_test_support ${T_LIBS} Qt6::Test)
+      set(pch_holder nuvela_test_support)
+    else()
+      target_link_libraries(${runner} PRIVATE nuvela_test_support_ui ${T_LIBS} Qt6::Test)
+      set(pch_holder nuvela_test_support_ui_pch)
+    endif()
+    if(NUVELA_PCH)
+      target_precompile_headers(${runner} REUSE_FROM ${pch_holder})
+    endif()
+    if(T_DEPENDS)
+      add_dependencies(${runner} ${T_DEPENDS})
+    endif()
+    if(NOT T_LIBS)
+      set_property(GLOBAL APPEND PROPERTY NUVELA_TESTS_${kind} ${runner})
+    endif()
+    foreach(src ${${kind}_sources})
+      get_filename_component(name ${src} NAME_WE)
+      set(test ${T_PREFIX}_${name})
+      add_test(NAME ${test} COMMAND ${runner} ${name})
+      set(test_home ${CMAKE_BINARY_DIR}/test-home/${test})
+      set_tests_properties(${test} PROPERTIES
+        LABELS "${T_LABEL}"
+        TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${test_home};XDG_CONFIG_HOME=${test_home}/config;XDG_DATA_HOME=${test_home}/data;XDG_CACHE_HOME=${test_home}/cache;XDG_RUNTIME_DIR=${test_home}/run;NUVELA_LOCAL_BACKEND=$<TARGET_FILE:nuvela_local_backend>;NUVELA_BUNDLE_DIR=${NUVELA_BUNDLE_DIR};ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+      file(MAKE_DIRECTORY ${test_home}/run)
+      file(CHMOD ${test_home}/run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    endforeach()
+  endforeach()
 endfunction()

@@ -16,8 +16,8 @@
 // {code, message, data.status} with its status; nothing fails inside (500);
 // a caller of the first daycare is never shown a record of the second.
 
-#include "api_error.h"
-#include "backend.h"
+#include "core/api_error.h"
+#include "core/backend.h"
 #include "support/fuzz_support.h"
 
 #include <QHash>

@@ -4,8 +4,8 @@
 // and parameters, its numbers in ASCII digits, and neither its text form
 // nor the link's log form shows a one-time code or an invitation token.
 
-#include "services/app_link_source.h"
-#include "services/deep_link_service.h"
+#include "services/shell/app_link_source.h"
+#include "services/shell/deep_link_service.h"
 #include "support/fuzz_support.h"
 
 #include <QHash>

@@ -2,7 +2,7 @@
 // text is the input. Loading never fails; a record after it stores a list
 // that holds the new entry first and at most the cap, and loads again.
 
-#include "services/local_error_log.h"
+#include "services/shell/local_error_log.h"
 #include "services/platform/preferences.h"
 #include "support/fuzz_support.h"
 

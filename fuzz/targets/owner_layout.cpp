@@ -4,7 +4,7 @@
 // order is always the six tabs, each once; the drawer keeps no hidden node
 // and no module node without a module; a reselected tab exists.
 
-#include "services/owner_home_rules.h"
+#include "services/owner/owner_home_rules.h"
 #include "support/fuzz_support.h"
 #include "utils/json_readers.h"
 

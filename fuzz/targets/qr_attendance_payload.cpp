@@ -3,7 +3,7 @@
 // signed-in daycare, and the views of a mark reply and a refusal's child
 // list, read from the same bytes as a reply.
 
-#include "services/qr_attendance_payload.h"
+#include "services/attendance/qr_attendance_payload.h"
 #include "support/fuzz_support.h"
 #include "utils/json_readers.h"
 

@@ -5,7 +5,7 @@
 // holds at most six permitted candidates, once each; the stored order only
 // reorders the drawer; every module id routes to a tab that exists.
 
-#include "services/staff_home_layout.h"
+#include "services/staff/staff_home_layout.h"
 #include "support/fuzz_support.h"
 
 #include <QJsonObject>

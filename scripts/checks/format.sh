@@ -1,23 +1,20 @@
 #!/usr/bin/env bash
-# scripts/checks/format.sh [--fix]: every C++ line changed since the commit
-# that brought in this check must be formatted by .clang-format. With --fix
-# the changed lines are formatted in place (the `format` build target).
+# scripts/checks/format.sh [--fix]: every C++ file of the tree (tracked, or
+# new and not ignored) must be formatted by .clang-format. The files are
+# checked whole, one clang-format process per core. With --fix they are
+# formatted in place (the `format` build target).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
-base=d059438fdaf0bebafc207d5733a2a8468508b639
-if ! git rev-parse -q --verify "$base^{commit}" >/dev/null 2>&1; then
-  echo "format: history before $base is missing (shallow clone); check skipped" >&2
-  exit 0
-fi
-diff_cmd=(git diff -U0 --no-color -M "$base" -- '*.cpp' '*.h')
+jobs=$(nproc)
+list() { git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h'; }
 if [ "${1:-}" = "--fix" ]; then
-  "${diff_cmd[@]}" | clang-format-diff -p1 -i
+  list | xargs -0 -r -P "$jobs" -n 16 clang-format -i
   exit 0
 fi
-out=$("${diff_cmd[@]}" | clang-format-diff -p1 || true)
-if [ -n "$out" ]; then
-  printf '%s\n' "$out" | head -200
-  echo "format: the lines above are not formatted; run scripts/checks/format.sh --fix (or the format target)" >&2
-  exit 1
+if out=$(list | xargs -0 -r -P "$jobs" -n 16 clang-format --dry-run -Werror 2>&1); then
+  exit 0
 fi
+printf '%s\n' "$out" | head -200
+echo "format: the files above are not formatted; run scripts/checks/format.sh --fix (or the format target)" >&2
+exit 1

@@ -28,6 +28,11 @@ for dir in "${!above[@]}"; do
   done
   if grep -rnE "^#include \"($root_headers)\.h\"" "$dir" --include='*.h' --include='*.cpp'; then bad=1; fi
 done
+# Screens and widgets reach the root through the navigator keys
+# (navigator_keys.h), never through the root application class itself.
+for dir in screens widgets; do
+  if grep -rnE '^#include "nuvela_app\.h"' "$dir" --include='*.h' --include='*.cpp'; then bad=1; fi
+done
 if [ $bad -ne 0 ]; then
   echo "layers: the includes above run upward (see scripts/checks/layers.sh for the order)" >&2
   exit 1

@@ -23,8 +23,8 @@ OverlayPlan AppOverlayPlan::plan(const OverlayIdentity &identity, bool showAiFab
     out.topInset = kSearchBarHeight;
     const QString &type = identity.userType;
     out.emergencyButton = type == u"owner"_s || (type == u"employee"_s && identity.isManager)
-                          || (type == u"tablet"_s && identity.tabletType == u"manager"_s)
-                          || (type == u"support_admin"_s && identity.supportAssumeActive);
+        || (type == u"tablet"_s && identity.tabletType == u"manager"_s)
+        || (type == u"support_admin"_s && identity.supportAssumeActive);
     out.aiButton = showAiFab && type != u"parent"_s && type != u"tablet"_s;
     return out;
 }

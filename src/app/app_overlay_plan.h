@@ -8,10 +8,10 @@
 namespace nuvela {
 
 struct OverlayPlan {
-    bool searchBar = false;        // the quick-search bar across the top
-    bool emergencyButton = false;  // the owner's emergency button
-    bool aiButton = false;         // the AI assistant button
-    int topInset = 0;              // pixels the page keeps clear at the top
+    bool searchBar = false; // the quick-search bar across the top
+    bool emergencyButton = false; // the owner's emergency button
+    bool aiButton = false; // the AI assistant button
+    int topInset = 0; // pixels the page keeps clear at the top
 };
 
 class AppOverlayPlan {

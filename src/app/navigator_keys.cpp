@@ -1,8 +1,8 @@
 #include "navigator_keys.h"
 
-#include "services/app_log_service.h"
-#include "services/app_navigator_observer.h"
-#include "services/ui_bridge.h"
+#include "services/shell/app_log_service.h"
+#include "services/shell/app_navigator_observer.h"
+#include "services/shell/ui_bridge.h"
 
 #include <QWindow>
 
@@ -13,8 +13,7 @@ namespace {
 // The window's side of UiBridge: whatever the keys point at now.
 class WindowUiBridge final : public UiBridge {
 public:
-    bool showSnackBar(const QString &text, SnackKind kind,
-                      std::chrono::milliseconds duration) override
+    bool showSnackBar(const QString &text, SnackKind kind, std::chrono::milliseconds duration) override
     {
         SnackBarMessenger *messenger = nuvelaMessengerKey().currentState();
         if (!messenger)
@@ -75,9 +74,30 @@ void attachWindowServices(QWidget *window, Navigator *navigator, SnackBarMesseng
         if (!weakWindow)
             return std::nullopt;
         const qreal ratio = weakWindow->devicePixelRatioF();
-        return AppLogService::ViewMetrics{qRound(weakWindow->width() * ratio),
-                                          qRound(weakWindow->height() * ratio), ratio};
+        return AppLogService::ViewMetrics{qRound(weakWindow->width() * ratio), qRound(weakWindow->height() * ratio),
+                                          ratio};
     });
+}
+
+namespace {
+
+std::function<void(const QLocale &)> &appLocaleHandler()
+{
+    static std::function<void(const QLocale &)> handler;
+    return handler;
+}
+
+} // namespace
+
+void setAppLocaleHandler(std::function<void(const QLocale &)> handler)
+{
+    appLocaleHandler() = std::move(handler);
+}
+
+void changeAppLocale(const QLocale &locale)
+{
+    if (appLocaleHandler())
+        appLocaleHandler()(locale);
 }
 
 } // namespace nuvela

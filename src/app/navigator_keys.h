@@ -2,12 +2,15 @@
 
 // The window's one navigator and one snack-bar messenger, reachable from
 // anywhere in the UI layer. Services without widgets use UiBridge
-// (services/ui_bridge.h) instead, which these keys stand behind.
+// (services/shell/ui_bridge.h) instead, which these keys stand behind.
 
-#include "widgets/navigator.h"
-#include "widgets/snack_bar.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/snack_bar.h"
 
+#include <QLocale>
 #include <QPointer>
+
+#include <functional>
 
 namespace nuvela {
 
@@ -36,5 +39,10 @@ GlobalKey<SnackBarMessenger> &nuvelaMessengerKey();
 // client log (navigation breadcrumbs, current screen) and tells the client
 // log the window's size. The root calls this once it has built both.
 void attachWindowServices(QWidget *window, Navigator *navigator, SnackBarMessenger *messenger);
+
+// Changes the locale of the running root (the language selection): the
+// root installs the handler while it lives; without one nothing happens.
+void setAppLocaleHandler(std::function<void(const QLocale &)> handler);
+void changeAppLocale(const QLocale &locale);
 
 } // namespace nuvela

@@ -10,27 +10,27 @@
 #include "screens/attendance_route_pages.h"
 #include "screens/deep_link_navigation.h"
 #include "screens/link_pages.h"
-#include "screens/owner/smart_search_delegate.h"
+#include "screens/owner/home/smart_search_delegate.h"
 #include "screens/security/app_lock_gate.h"
 #include "services/api/api_core.h"
-#include "services/app_lifecycle.h"
-#include "services/app_log_service.h"
-#include "services/device_capabilities.h"
 #include "services/platform/preferences.h"
-#include "services/push_services.h"
+#include "services/shell/app_lifecycle.h"
+#include "services/shell/app_log_service.h"
+#include "services/shell/device_capabilities.h"
+#include "services/shell/push_services.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
-#include "widgets/ai_assistant_fab.h"
-#include "widgets/floating_button_area.h"
-#include "widgets/global_search_fab.h"
-#include "widgets/navigator.h"
-#include "widgets/owner_global_distress_fab.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/snack_bar.h"
 #include "widgets/platform/desktop_pdf_printer.h"
 #include "widgets/platform/desktop_url_launcher.h"
 #include "widgets/platform/opencv_face_facility.h"
 #include "widgets/platform/qt_camera_source.h"
-#include "widgets/push_health_banner.h"
-#include "widgets/snack_bar.h"
+#include "widgets/shell/ai_assistant_fab.h"
+#include "widgets/shell/floating_button_area.h"
+#include "widgets/shell/global_search_fab.h"
+#include "widgets/shell/owner_global_distress_fab.h"
+#include "widgets/shell/push_health_banner.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -133,6 +133,7 @@ NuvelaApp::NuvelaApp(Options options, QWidget *parent)
     setWindowTitle(u"Nuvela"_s);
     setProperty("nuvelaAppScope", QVariant::fromValue(m_scope.get()));
     nuvelaAppKey().attach(this);
+    setAppLocaleHandler([](const QLocale &locale) { NuvelaApp::setLocale(locale); });
 
     QLocale::setDefault(m_locale);
     const QString code = LanguageHelper::languageCode(m_locale);
@@ -165,8 +166,7 @@ NuvelaApp::NuvelaApp(Options options, QWidget *parent)
     connect(&FloatingButtonArea::instance(), &FloatingButtonArea::changed, this, &NuvelaApp::layoutOverlays,
             Qt::QueuedConnection);
     connect(m_scope->session(), &SessionView::changed, this, &NuvelaApp::refreshOverlays);
-    connect(m_scope->accessibility(), &AccessibilitySettingsProvider::changed, this,
-            &NuvelaApp::refreshOverlays);
+    connect(m_scope->accessibility(), &AccessibilitySettingsProvider::changed, this, &NuvelaApp::refreshOverlays);
     if (qApp) {
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive) {
@@ -233,6 +233,8 @@ NuvelaApp::~NuvelaApp()
     nuvelaNavigatorKey().detach(m_navigator);
     nuvelaMessengerKey().detach(m_messenger);
     nuvelaAppKey().detach(this);
+    if (!nuvelaAppKey().currentState())
+        setAppLocaleHandler({});
     // Pages go before the holders they borrow.
     delete m_gate;
     m_gate = nullptr;
@@ -295,8 +297,7 @@ void NuvelaApp::setDeviceTextScale(double scale)
 
 void NuvelaApp::refreshOverlays()
 {
-    const double scale =
-        AppOverlayPlan::textScale(m_deviceTextScale, m_scope->accessibility()->extraTextScale());
+    const double scale = AppOverlayPlan::textScale(m_deviceTextScale, m_scope->accessibility()->extraTextScale());
     if (std::abs(scale - m_textScale) > 1e-9) {
         m_textScale = scale;
         if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))

@@ -113,8 +113,8 @@ private:
     QList<std::function<void()>> m_afterFirstFrame;
 
     AppLockGate *m_gate = nullptr;
-    QWidget *m_stack = nullptr;     // the page and everything over it
-    QWidget *m_pageArea = nullptr;  // holds the navigator below the top inset
+    QWidget *m_stack = nullptr; // the page and everything over it
+    QWidget *m_pageArea = nullptr; // holds the navigator below the top inset
     QPointer<Navigator> m_navigator;
     QPointer<QWidget> m_popupLayer;
     SnackBarMessenger *m_messenger = nullptr;

@@ -134,8 +134,8 @@ char g_dumpPath[kMaxPathBytes];
 // The notice helper is this very program, reached through /proc so that it
 // is found even when the installed file was replaced meanwhile.
 constexpr char kSelfExecutable[] = "/proc/self/exe";
-char *const g_noticeArgv[] = {const_cast<char *>(kSelfExecutable), const_cast<char *>(kCrashNoticeOption),
-                              g_folder, g_dumpPath, nullptr};
+char *const g_noticeArgv[] = {const_cast<char *>(kSelfExecutable), const_cast<char *>(kCrashNoticeOption), g_folder,
+                              g_dumpPath, nullptr};
 long g_utcOffsetSeconds = 0;
 std::atomic<bool> g_handling{false};
 alignas(16) char g_alternateStack[64 * 1024];
@@ -154,7 +154,10 @@ void writeAll(int fd, const char *data, std::size_t length)
     }
 }
 
-void writeText(int fd, const char *text) { writeAll(fd, text, std::strlen(text)); }
+void writeText(int fd, const char *text)
+{
+    writeAll(fd, text, std::strlen(text));
+}
 
 // Creates the folder and its missing parents.
 void makeFolder(char *path)
@@ -172,12 +175,18 @@ void makeFolder(char *path)
 const char *signalName(int sig)
 {
     switch (sig) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGABRT: return "SIGABRT";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    default: return "?";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    default:
+        return "?";
     }
 }
 
@@ -251,13 +260,12 @@ void showNotice()
     if (child < 0)
         return;
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
 }
 
 [[noreturn]] void endAsSignalWould(int sig)
 {
-    struct sigaction action{};
+    struct sigaction action { };
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     ::sigaction(sig, &action, nullptr);
@@ -329,7 +337,7 @@ void InstallCrashHandler()
     stack.ss_size = sizeof g_alternateStack;
     ::sigaltstack(&stack, nullptr);
 
-    struct sigaction action{};
+    struct sigaction action { };
     action.sa_sigaction = onFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);

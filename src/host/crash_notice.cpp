@@ -26,11 +26,9 @@ QString crashNoticeText(const QString &folder, const QString &dumpPath)
 {
     const QString place = folder.isEmpty() ? dumpPath : folder;
     const QString text = QStringLiteral("Nuvela נתקלה בשגיאה ונסגרה.") + u'\n' + u'\n'
-                         + QStringLiteral("נשמרו קבצי דיאגנוסטיקה על שולחן העבודה בתיקייה:") + u'\n' + place
-                         + u'\n' + u'\n'
-                         + QStringLiteral("התיקייה נפתחה עבורך כעת. אנא גרור את כל הקבצים שבתוכה למייל לכתובת")
-                         + u' ' + supportMailAddress() + u' '
-                         + QStringLiteral("כדי שנוכל לאתר את הבעיה ולתקן.");
+        + QStringLiteral("נשמרו קבצי דיאגנוסטיקה על שולחן העבודה בתיקייה:") + u'\n' + place + u'\n' + u'\n'
+        + QStringLiteral("התיקייה נפתחה עבורך כעת. אנא גרור את כל הקבצים שבתוכה למייל לכתובת") + u' '
+        + supportMailAddress() + u' ' + QStringLiteral("כדי שנוכל לאתר את הבעיה ולתקן.");
     return text.left(kMaxCrashNoticeLength);
 }
 

@@ -4,7 +4,7 @@
 
 namespace nuvela::host {
 
-HostMessenger::HostMessenger(QObject *parent) : QObject(parent) {}
+HostMessenger::HostMessenger(QObject *parent) : QObject(parent) { }
 
 void HostMessenger::setMethodCallHandler(const QString &channel, MethodCallHandler handler)
 {
@@ -19,7 +19,8 @@ void HostMessenger::invokeMethod(const QString &channel, const QString &method, 
 {
     // The handler runs from the event loop, never inside the caller.
     QMetaObject::invokeMethod(
-        this, [this, channel, call = MethodCall{method, arguments}, onResult = std::move(onResult)]() mutable {
+        this,
+        [this, channel, call = MethodCall{method, arguments}, onResult = std::move(onResult)]() mutable {
             dispatch(channel, call, std::move(onResult));
         },
         Qt::QueuedConnection);

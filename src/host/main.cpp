@@ -46,8 +46,8 @@ int main(int argc, char **argv)
     setRendererEnvironment();
     LogStartupPhase(phase::kRendererEnvSet);
 
-    ProjectDescription project = ProjectDescription::forExecutableFolder(
-        hostExecutableFolder(argv[0]), CommandLineArgumentsUtf8(argc, argv));
+    ProjectDescription project =
+        ProjectDescription::forExecutableFolder(hostExecutableFolder(argv[0]), CommandLineArgumentsUtf8(argc, argv));
     LogStartupPhase(phase::kBeforeWindowCreate);
 
     // Without a display Qt cannot start: that, too, is a window that could
@@ -62,7 +62,8 @@ int main(int argc, char **argv)
         if (window.openWindow(QStringLiteral("nuvela_attendance"), QPoint(10, 10), QSize(1280, 720))) {
             window.setExitOnClose(true);
             if (qEnvironmentVariable(kExitAfterFirstFrameEnv) == u"1")
-                QObject::connect(&window, &HostWindow::firstFrameReported, &window, &QWidget::close, Qt::QueuedConnection);
+                QObject::connect(&window, &HostWindow::firstFrameReported, &window, &QWidget::close,
+                                 Qt::QueuedConnection);
             if (qEnvironmentVariable(kTestCrashEnv) == u"1")
                 QObject::connect(&window, &HostWindow::firstFrameReported, [] { std::raise(SIGSEGV); });
             LogStartupPhase(phase::kWindowCreated);

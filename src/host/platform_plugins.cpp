@@ -7,7 +7,7 @@ namespace {
 struct PluginRow {
     const char *key;
     const char *kind;
-    const char *implementation;  // nullptr: nothing serves it on this machine
+    const char *implementation; // nullptr: nothing serves it on this machine
 };
 
 // The order is fixed; what serves each kind is the platform layer's choice.

@@ -75,10 +75,12 @@ void HandlePushChannelCall(const MethodCall &call, const MethodReply &reply, Pus
     }
     // Whichever comes first answers: the provider or the time limit.
     QTimer::singleShot(timeLimit, context, [reply] {
-        reply.send(nativeError(kHresultTimeout, QStringLiteral("This operation returned because the timeout period expired.")));
+        reply.send(nativeError(kHresultTimeout,
+                               QStringLiteral("This operation returned because the timeout period expired.")));
     });
     try {
-        provider.requestChannel([reply](const PushChannelOutcome &outcome) { reply.send(pushChannelResponse(outcome)); });
+        provider.requestChannel(
+            [reply](const PushChannelOutcome &outcome) { reply.send(pushChannelResponse(outcome)); });
     } catch (...) {
         reply.send(pushChannelResponse(std::current_exception()));
     }
@@ -88,11 +90,10 @@ void RegisterPushChannel(HostMessenger *messenger, PushChannelProvider *provider
 {
     if (!messenger || !provider)
         return;
-    messenger->setMethodCallHandler(
-        QLatin1StringView(kPushChannelName),
-        [messenger, provider, timeLimit](const MethodCall &call, const MethodReply &reply) {
-            HandlePushChannelCall(call, reply, *provider, messenger, timeLimit);
-        });
+    messenger->setMethodCallHandler(QLatin1StringView(kPushChannelName),
+                                    [messenger, provider, timeLimit](const MethodCall &call, const MethodReply &reply) {
+                                        HandlePushChannelCall(call, reply, *provider, messenger, timeLimit);
+                                    });
 }
 
 } // namespace nuvela::host

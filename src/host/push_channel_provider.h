@@ -21,7 +21,9 @@ inline constexpr quint32 kHresultCancelled = 0x800704C7;
 class PushChannelError : public std::runtime_error {
 public:
     PushChannelError(quint32 hresult, const QString &description)
-        : std::runtime_error(description.toStdString()), m_hresult(hresult), m_description(description)
+        : std::runtime_error(description.toStdString()),
+          m_hresult(hresult),
+          m_description(description)
     {
     }
     quint32 hresult() const { return m_hresult; }
@@ -33,8 +35,8 @@ private:
 };
 
 struct PushChannelInfo {
-    QString uri;               // empty when the platform gave no address
-    qint64 expiryTicks = 0;    // 100-ns ticks since 1601-01-01 00:00:00 UTC
+    QString uri; // empty when the platform gave no address
+    qint64 expiryTicks = 0; // 100-ns ticks since 1601-01-01 00:00:00 UTC
 };
 
 // The channel, or the exception that stopped the request.
@@ -54,8 +56,8 @@ class LocalPushChannelProvider : public PushChannelProvider {
 public:
     void requestChannel(std::function<void(PushChannelOutcome)> done) override
     {
-        done(std::make_exception_ptr(
-            PushChannelError(kHresultPushPlatformUnavailable, QStringLiteral("The notification platform is unavailable."))));
+        done(std::make_exception_ptr(PushChannelError(kHresultPushPlatformUnavailable,
+                                                      QStringLiteral("The notification platform is unavailable."))));
     }
 };
 

@@ -29,9 +29,8 @@ QString diagnosticsFolderPath()
 QByteArray formatStartupLine(const QByteArray &phase, const CivilTime &at, unsigned long pid)
 {
     char line[kMaxStartupLineBytes + 1];
-    const int length = std::snprintf(line, sizeof line, "[%04d-%02d-%02d %02d:%02d:%02d] phase=%s pid=%lu\n",
-                                     at.year, at.month, at.day, at.hour, at.minute, at.second,
-                                     phase.constData(), pid);
+    const int length = std::snprintf(line, sizeof line, "[%04d-%02d-%02d %02d:%02d:%02d] phase=%s pid=%lu\n", at.year,
+                                     at.month, at.day, at.hour, at.minute, at.second, phase.constData(), pid);
     if (length < 0 || length > kMaxStartupLineBytes)
         return {};
     return QByteArray(line, length);
@@ -52,7 +51,7 @@ void LogStartupPhase(const char *phase)
     std::tm local{};
     localtime_r(&now, &local);
     const CivilTime at{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                            local.tm_hour, local.tm_min, local.tm_sec};
+                       local.tm_hour,        local.tm_min,     local.tm_sec};
     const QByteArray line = formatStartupLine(QByteArray(phase), at, static_cast<unsigned long>(::getpid()));
     if (!line.isEmpty()) {
         // One write with O_APPEND keeps lines of concurrent runs whole.

@@ -63,7 +63,7 @@ using MethodResultCallback = std::function<void(const MethodResponse &)>;
 class MethodReply {
 public:
     MethodReply() = default;
-    explicit MethodReply(MethodResultCallback sink) : m_state(std::make_shared<State>(std::move(sink))) {}
+    explicit MethodReply(MethodResultCallback sink) : m_state(std::make_shared<State>(std::move(sink))) { }
 
     // Returns whether this was the call's answer (false once answered).
     bool send(const MethodResponse &response) const { return m_state && m_state->deliver(response); }
@@ -77,7 +77,7 @@ public:
 
 private:
     struct State {
-        explicit State(MethodResultCallback s) : sink(std::move(s)) {}
+        explicit State(MethodResultCallback s) : sink(std::move(s)) { }
         ~State() { deliver(MethodResponse::notImplemented()); }
         State(const State &) = delete;
         State &operator=(const State &) = delete;

@@ -13,10 +13,10 @@
 namespace nuvela::host {
 
 struct PlatformService {
-    QString key;             // stable identifier, e.g. "secure_storage"
-    QString kind;            // what the service is for, for diagnostics
-    bool available = false;  // whether something real serves it here
-    QString implementation;  // what serves it ("qtkeychain"), empty when unavailable
+    QString key; // stable identifier, e.g. "secure_storage"
+    QString kind; // what the service is for, for diagnostics
+    bool available = false; // whether something real serves it here
+    QString implementation; // what serves it ("qtkeychain"), empty when unavailable
 };
 
 class ServiceRegistry {

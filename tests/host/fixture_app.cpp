@@ -53,13 +53,11 @@ extern "C" Q_DECL_EXPORT bool nuvela_app_entry(const nuvela::host::HostContext *
         services += (service.available ? "+" : "-") + service.key.toUtf8() + ' ';
     record("services=" + services.trimmed());
 
-    context->services->invokeMethod(QStringLiteral("nuvela/wns_channel"), QStringLiteral("subscribe"), {},
-                                    [](const MethodResponse &response) {
-                                        record("subscribe=" + response.errorCode.toUtf8() + " hresult="
-                                               + QByteArray::number(response.errorDetails.toMap()
-                                                                        .value(QStringLiteral("hresult"))
-                                                                        .toLongLong()));
-                                    });
+    context->services->invokeMethod(
+        QStringLiteral("nuvela/wns_channel"), QStringLiteral("subscribe"), {}, [](const MethodResponse &response) {
+            record("subscribe=" + response.errorCode.toUtf8() + " hresult="
+                   + QByteArray::number(response.errorDetails.toMap().value(QStringLiteral("hresult")).toLongLong()));
+        });
 
     QWidget *window = context->contentArea->window();
     window->installEventFilter(new ShowProbe(window));

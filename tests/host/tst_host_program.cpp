@@ -2,6 +2,7 @@
 // user would, offscreen, and reads what it leaves in the diagnostics folder.
 #include "host/crash_notice.h"
 #include "host/startup_log.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -115,7 +116,8 @@ private Q_SLOTS:
         const Run first = run(program(m_bundle), folder, env);
         const Run second = run(program(m_bundle), folder, env);
 
-        const QStringList clean = startPhases() + QStringList{u"window-created-entering-message-loop"_s, u"clean-exit"_s};
+        const QStringList clean =
+            startPhases() + QStringList{u"window-created-entering-message-loop"_s, u"clean-exit"_s};
         const QList<LogLine> lines = readLog(folder);
         for (const Run &r : {first, second}) {
             QVERIFY2(r.status == QProcess::NormalExit && r.exitCode == 0, r.errors.constData());
@@ -146,7 +148,8 @@ private Q_SLOTS:
         const Run r = run(lonely, temp.path() + u"/diag", {});
         QCOMPARE(r.status, QProcess::NormalExit);
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(phasesOf(readLog(temp.path() + u"/diag"), r.pid), startPhases() + QStringList{u"window-create-failed"_s});
+        QCOMPARE(phasesOf(readLog(temp.path() + u"/diag"), r.pid),
+                 startPhases() + QStringList{u"window-create-failed"_s});
         QVERIFY2(r.errors.contains("libapp.so"), r.errors.constData());
     }
 
@@ -154,7 +157,8 @@ private Q_SLOTS:
     static QString fixtureBundle(const QTemporaryDir &temp)
     {
         const QString bundle = temp.path() + u"/bundle";
-        if (!QDir().mkpath(bundle + u"/data") || !QFile::copy(qEnvironmentVariable("NUVELA_BUNDLE_DIR") + u"/nuvela_attendance", program(bundle))
+        if (!QDir().mkpath(bundle + u"/data")
+            || !QFile::copy(qEnvironmentVariable("NUVELA_BUNDLE_DIR") + u"/nuvela_attendance", program(bundle))
             || !QFile::copy(qEnvironmentVariable("NUVELA_FIXTURE_APP"), bundle + u"/data/libapp.so"))
             return {};
         return bundle;
@@ -174,11 +178,13 @@ private Q_SLOTS:
         const QList<QByteArray> lines = file.readAll().split('\n');
         // What crossed: the arguments, the services, the channel's answer.
         QVERIFY(lines.contains("args=--some-argument"));
-        QVERIFY(lines.contains("services=-app_links +audio_playback -connectivity +file_selector -firebase_core -web_view "
-                               "+secure_storage +geolocation -local_auth +printing +share -sms_autofill "
-                               "-speech_to_text +url_launcher +toast_notifications"));
+        QVERIFY(
+            lines.contains("services=-app_links +audio_playback -connectivity +file_selector -firebase_core -web_view "
+                           "+secure_storage +geolocation -local_auth +printing +share -sms_autofill "
+                           "-speech_to_text +url_launcher +toast_notifications"));
         QVERIFY(lines.contains("subscribe=WNS_NATIVE_ERROR hresult=-2143420155"));
-        const auto shown = std::find_if(lines.begin(), lines.end(), [](const QByteArray &l) { return l.startsWith("shown_after_ms="); });
+        const auto shown = std::find_if(lines.begin(), lines.end(),
+                                        [](const QByteArray &l) { return l.startsWith("shown_after_ms="); });
         QVERIFY(shown != lines.end());
         const int ms = shown->mid(int(qstrlen("shown_after_ms="))).toInt();
         QVERIFY2(ms >= 1900 && ms < 10000, shown->constData());
@@ -192,7 +198,8 @@ private Q_SLOTS:
         const Run r = run(program(bundle), temp.path() + u"/diag", {{u"NUVELA_FIXTURE_APP_MODE"_s, u"refuse"_s}});
         QCOMPARE(r.status, QProcess::NormalExit);
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(phasesOf(readLog(temp.path() + u"/diag"), r.pid), startPhases() + QStringList{u"window-create-failed"_s});
+        QCOMPARE(phasesOf(readLog(temp.path() + u"/diag"), r.pid),
+                 startPhases() + QStringList{u"window-create-failed"_s});
     }
 
     void aCrashLeavesADumpAndTellsTheUser()
@@ -226,5 +233,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHostProgram)
+NUVELA_TEST_GUILESS_MAIN(TestHostProgram)
 #include "tst_host_program.moc"

@@ -1,5 +1,6 @@
 #include "host/host_messenger.h"
 #include "host/push_channel.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -138,13 +139,13 @@ private Q_SLOTS:
         const QVariant denied = QVariantMap{{QStringLiteral("hresult"), qint64(-2147024891)}};
         for (const bool thrown : {false, true}) {
             const char *how = thrown ? "thrown" : "reported";
-            QTest::addRow("platform error, %s", how) << thrown << 0 << QStringLiteral("WNS_NATIVE_ERROR")
-                                                     << QStringLiteral("Access is denied.") << denied;
-            QTest::addRow("standard exception, %s", how) << thrown << 1 << QStringLiteral("WNS_NATIVE_EXCEPTION")
-                                                         << QStringLiteral("bad channel") << QVariant();
-            QTest::addRow("anything else, %s", how) << thrown << 2 << QStringLiteral("WNS_NATIVE_UNKNOWN")
-                                                    << QStringLiteral("Unknown native exception in WNS subscribe")
-                                                    << QVariant();
+            QTest::addRow("platform error, %s", how)
+                << thrown << 0 << QStringLiteral("WNS_NATIVE_ERROR") << QStringLiteral("Access is denied.") << denied;
+            QTest::addRow("standard exception, %s", how)
+                << thrown << 1 << QStringLiteral("WNS_NATIVE_EXCEPTION") << QStringLiteral("bad channel") << QVariant();
+            QTest::addRow("anything else, %s", how)
+                << thrown << 2 << QStringLiteral("WNS_NATIVE_UNKNOWN")
+                << QStringLiteral("Unknown native exception in WNS subscribe") << QVariant();
         }
     }
     void failuresAnswerTheirErrorCodes()
@@ -231,7 +232,8 @@ private Q_SLOTS:
     void aHandlerThatNeverAnswersStillGetsItsCallAnswered()
     {
         HostMessenger messenger;
-        messenger.setMethodCallHandler(QStringLiteral("nuvela/forgetful"), [](const MethodCall &, const MethodReply &) {});
+        messenger.setMethodCallHandler(QStringLiteral("nuvela/forgetful"),
+                                       [](const MethodCall &, const MethodReply &) {});
         const auto answers = call(messenger, QStringLiteral("nuvela/forgetful"), QStringLiteral("anything"));
         QCOMPARE(answers.size(), 1);
         QVERIFY(answers[0].isNotImplemented());
@@ -241,10 +243,11 @@ private Q_SLOTS:
     {
         HostMessenger messenger;
         QVariant seen;
-        messenger.setMethodCallHandler(QStringLiteral("nuvela/echo"), [&seen](const MethodCall &c, const MethodReply &r) {
-            seen = c.arguments;
-            r.success(c.arguments);
-        });
+        messenger.setMethodCallHandler(QStringLiteral("nuvela/echo"),
+                                       [&seen](const MethodCall &c, const MethodReply &r) {
+                                           seen = c.arguments;
+                                           r.success(c.arguments);
+                                       });
         QVariantMap arguments{{QStringLiteral("k"), 1}};
         QList<MethodResponse> answers;
         messenger.invokeMethod(QStringLiteral("nuvela/echo"), QStringLiteral("m"), arguments,
@@ -256,5 +259,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPushChannel)
+NUVELA_TEST_GUILESS_MAIN(TestPushChannel)
 #include "tst_push_channel.moc"

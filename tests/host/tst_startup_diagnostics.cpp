@@ -3,6 +3,7 @@
 #include "host/crash_notice.h"
 #include "host/platform_plugins.h"
 #include "host/startup_log.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -26,7 +27,8 @@ private Q_SLOTS:
     void startupLineHasTheFixedFormat()
     {
         const CivilTime at{2025, 3, 9, 7, 5, 2};
-        QCOMPARE(formatStartupLine("clean-exit", at, 4312), QByteArray("[2025-03-09 07:05:02] phase=clean-exit pid=4312\n"));
+        QCOMPARE(formatStartupLine("clean-exit", at, 4312),
+                 QByteArray("[2025-03-09 07:05:02] phase=clean-exit pid=4312\n"));
     }
 
     void startupLineIsAtMost255Bytes()
@@ -49,7 +51,8 @@ private Q_SLOTS:
         LogStartupPhase(QByteArray(300, 'x').constData()); // too long: dropped
         const QList<QByteArray> lines = readAll(logPath(folder)).split('\n');
         QCOMPARE(lines.size(), 3); // two lines and the empty rest after the last line feed
-        const QRegularExpression format(QStringLiteral(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] phase=(\S+) pid=(\d+)$)"));
+        const QRegularExpression format(
+            QStringLiteral(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] phase=(\S+) pid=(\d+)$)"));
         const auto first = format.match(QString::fromUtf8(lines[0]));
         QVERIFY2(first.hasMatch(), lines[0].constData());
         QCOMPARE(first.captured(1), QStringLiteral("wwinmain-enter"));
@@ -130,17 +133,18 @@ private Q_SLOTS:
     void crashNoticeNamesTheFolderAndTheSupportMail()
     {
         QCOMPARE(crashNoticeCaption(), QStringLiteral("Nuvela — שגיאה"));
-        const QStringList lines = crashNoticeText(QStringLiteral("/home/u/Desktop/Nuvela-Crash-Dumps"),
-                                                  QStringLiteral("/x/crash.dmp"))
-                                      .split(u'\n');
+        const QStringList lines =
+            crashNoticeText(QStringLiteral("/home/u/Desktop/Nuvela-Crash-Dumps"), QStringLiteral("/x/crash.dmp"))
+                .split(u'\n');
         QCOMPARE(lines.size(), 6);
         QCOMPARE(lines[0], QStringLiteral("Nuvela נתקלה בשגיאה ונסגרה."));
         QCOMPARE(lines[1], QString());
         QCOMPARE(lines[2], QStringLiteral("נשמרו קבצי דיאגנוסטיקה על שולחן העבודה בתיקייה:"));
         QCOMPARE(lines[3], QStringLiteral("/home/u/Desktop/Nuvela-Crash-Dumps"));
         QCOMPARE(lines[4], QString());
-        QCOMPARE(lines[5], QStringLiteral("התיקייה נפתחה עבורך כעת. אנא גרור את כל הקבצים שבתוכה למייל לכתובת ")
-                               + supportMailAddress() + QStringLiteral(" כדי שנוכל לאתר את הבעיה ולתקן."));
+        QCOMPARE(lines[5],
+                 QStringLiteral("התיקייה נפתחה עבורך כעת. אנא גרור את כל הקבצים שבתוכה למייל לכתובת ")
+                     + supportMailAddress() + QStringLiteral(" כדי שנוכל לאתר את הבעיה ולתקן."));
     }
 
     void crashNoticeFallsBackToTheDumpAndIsBounded()
@@ -172,17 +176,18 @@ private Q_SLOTS:
                 available << s.key;
             QCOMPARE(s.implementation.isEmpty(), !s.available);
         }
-        QCOMPARE(keys, (QStringList{u"app_links"_s, u"audio_playback"_s, u"connectivity"_s, u"file_selector"_s,
-                                    u"firebase_core"_s, u"web_view"_s, u"secure_storage"_s, u"geolocation"_s,
-                                    u"local_auth"_s, u"printing"_s, u"share"_s, u"sms_autofill"_s,
-                                    u"speech_to_text"_s, u"url_launcher"_s, u"toast_notifications"_s}));
-        QCOMPARE(available, (QStringList{u"audio_playback"_s, u"file_selector"_s, u"secure_storage"_s,
-                                         u"geolocation"_s, u"printing"_s, u"share"_s, u"url_launcher"_s,
-                                         u"toast_notifications"_s}));
+        QCOMPARE(keys,
+                 (QStringList{u"app_links"_s, u"audio_playback"_s, u"connectivity"_s, u"file_selector"_s,
+                              u"firebase_core"_s, u"web_view"_s, u"secure_storage"_s, u"geolocation"_s, u"local_auth"_s,
+                              u"printing"_s, u"share"_s, u"sms_autofill"_s, u"speech_to_text"_s, u"url_launcher"_s,
+                              u"toast_notifications"_s}));
+        QCOMPARE(available,
+                 (QStringList{u"audio_playback"_s, u"file_selector"_s, u"secure_storage"_s, u"geolocation"_s,
+                              u"printing"_s, u"share"_s, u"url_launcher"_s, u"toast_notifications"_s}));
         QVERIFY(!registry.isAvailable(u"speech_to_text"_s));
         QVERIFY(!registry.isAvailable(u"no_such_service"_s));
     }
 };
 
-QTEST_GUILESS_MAIN(TestStartupDiagnostics)
+NUVELA_TEST_GUILESS_MAIN(TestStartupDiagnostics)
 #include "tst_startup_diagnostics.moc"

@@ -15,8 +15,8 @@
 //   QCOMPARE(fx->localLog().size(), 0);
 
 #include "services/api/api_core.h"
-#include "services/app_log_service.h"
-#include "services/local_error_log.h"
+#include "services/shell/app_log_service.h"
+#include "services/shell/local_error_log.h"
 #include "support/fake_clock.h"
 #include "support/fake_preferences.h"
 #include "support/recording_server.h"

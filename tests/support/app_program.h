@@ -22,8 +22,8 @@
 #include "screens/auth_wrapper.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
-#include "widgets/navigator.h"
-#include "widgets/snack_bar.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/snack_bar.h"
 
 #include "support/demo_backend.h"
 #include "support/fake_preferences.h"

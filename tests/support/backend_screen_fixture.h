@@ -17,7 +17,7 @@
 #include "providers/auth_provider.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
-#include "widgets/navigator.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/demo_backend.h"
 #include "support/fake_preferences.h"

@@ -15,7 +15,7 @@ Q_SIGNALS:
 
 class FakeClock::Timer final : public ClockTimer {
 public:
-    Timer(FakeClock *clock, QObject *parent) : ClockTimer(parent), m_clock(clock) {}
+    Timer(FakeClock *clock, QObject *parent) : ClockTimer(parent), m_clock(clock) { }
     void start(std::chrono::milliseconds interval, bool repeating) override
     {
         m_interval = interval.count();

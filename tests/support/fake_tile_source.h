@@ -5,7 +5,7 @@
 // screenshots show a map without any network. It can also play a source
 // whose host cannot be reached.
 
-#include "widgets/map_tile_source.h"
+#include "widgets/media/map_tile_source.h"
 
 #include <QMetaObject>
 #include <QPainter>

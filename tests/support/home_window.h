@@ -13,8 +13,8 @@
 #include "providers/auth_provider.h"
 #include "support/local_backend_fixture.h"
 #include "support/task_runner.h"
-#include "widgets/navigator.h"
-#include "widgets/snack_bar.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/snack_bar.h"
 
 #include <QObject>
 #include <QStringList>

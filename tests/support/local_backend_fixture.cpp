@@ -212,18 +212,17 @@ QString LocalBackend::otpFor(const QString &phone, int timeoutMs)
 
 QJsonObject LocalBackend::signIn(const QString &phone, const QString &userType)
 {
-    const BackendReply requested = send("POST", u"/auth/request-otp"_s,
-                                        QJsonObject{{u"phone"_s, phone}, {u"user_type"_s, userType}});
+    const BackendReply requested =
+        send("POST", u"/auth/request-otp"_s, QJsonObject{{u"phone"_s, phone}, {u"user_type"_s, userType}});
     if (requested.status != 200)
         return {};
     const QString code = otpFor(phone);
     if (code.isEmpty())
         return {};
-    const BackendReply verified = send("POST", u"/auth/verify-otp"_s,
-                                       QJsonObject{{u"phone"_s, phone},
-                                                   {u"user_type"_s, userType},
-                                                   {u"otp"_s, code},
-                                                   {u"device_type"_s, u"windows"_s}});
+    const BackendReply verified =
+        send("POST", u"/auth/verify-otp"_s,
+             QJsonObject{
+                 {u"phone"_s, phone}, {u"user_type"_s, userType}, {u"otp"_s, code}, {u"device_type"_s, u"windows"_s}});
     return verified.status == 200 ? verified.json() : QJsonObject();
 }
 
@@ -242,9 +241,8 @@ BackendReply LocalBackend::sendRaw(const QByteArray &method, const QString &path
                                    const QList<QPair<QByteArray, QByteArray>> &headers, int timeoutMs) const
 {
     const QDeadlineTimer deadline(timeoutMs);
-    const QString target = path.startsWith(u"/wp-json/"_s) || path.startsWith(u"/__test/"_s)
-        ? path
-        : u"/wp-json/nuvela/v1"_s + path;
+    const QString target =
+        path.startsWith(u"/wp-json/"_s) || path.startsWith(u"/__test/"_s) ? path : u"/wp-json/nuvela/v1"_s + path;
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, m_port);
     if (!socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime())))) {

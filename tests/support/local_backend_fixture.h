@@ -31,16 +31,16 @@ struct BackendReply {
 
 // A switch that makes the next matching requests misbehave.
 struct BackendFault {
-    QString pathPrefix{};           // below /wp-json/nuvela/v1, e.g. "/auth/refresh"; empty: every request
-    QString method{};               // empty: any verb
-    int status = 0;               // 0: the usual answer, after the delay
-    QJsonValue body{};              // a text is sent as it is, an object or array as JSON
+    QString pathPrefix{}; // below /wp-json/nuvela/v1, e.g. "/auth/refresh"; empty: every request
+    QString method{}; // empty: any verb
+    int status = 0; // 0: the usual answer, after the delay
+    QJsonValue body{}; // a text is sent as it is, an object or array as JSON
     int delayMs = 0;
-    bool emptyBody = false;       // the status with no body at all
-    bool nonJson = false;         // the status with an HTML body
+    bool emptyBody = false; // the status with no body at all
+    bool nonJson = false; // the status with an HTML body
     bool closeConnection = false; // drop the connection without an answer
     bool truncated = false; // the head with the full length, half the body, then the connection closed
-    int times = 1;                // 0 or less: until reset()
+    int times = 1; // 0 or less: until reset()
 };
 
 // Starts the built local backend (NUVELA_LOCAL_BACKEND) on a free port with
@@ -51,9 +51,9 @@ struct BackendFault {
 class LocalBackend {
 public:
     struct Options {
-        QString demoOtp{};       // the code every request gets; empty: random codes (read them with otpFor)
-        QString seedDir{};       // empty: the backend's own seed
-        QString dataFile{};      // empty: a new file in a temporary folder
+        QString demoOtp{}; // the code every request gets; empty: random codes (read them with otpFor)
+        QString seedDir{}; // empty: the backend's own seed
+        QString dataFile{}; // empty: a new file in a temporary folder
         QStringList extraArguments{};
         bool testControls = true;
     };
@@ -67,17 +67,17 @@ public:
     bool isRunning() const;
     QString errorString() const { return m_error; }
     quint16 port() const { return m_port; }
-    QString siteUrl() const;  // "http://127.0.0.1:<port>"
-    QString apiUrl() const;   // siteUrl() + "/wp-json/nuvela/v1"
+    QString siteUrl() const; // "http://127.0.0.1:<port>"
+    QString apiUrl() const; // siteUrl() + "/wp-json/nuvela/v1"
     QString dataFile() const { return m_dataFile; }
 
     // Test controls.
     bool setFault(const BackendFault &fault);
-    QJsonArray requests() const;            // every request so far, oldest first
+    QJsonArray requests() const; // every request so far, oldest first
     // The requests of one verb to one path below /wp-json/nuvela/v1, oldest first.
     QList<QJsonObject> requestsTo(const QString &method, const QString &path) const;
-    bool reset(bool keepData = false);      // no faults, no requests; the seed again unless keepData
-    bool advanceClock(qint64 seconds);      // moves the backend's clock on (token and code expiry)
+    bool reset(bool keepData = false); // no faults, no requests; the seed again unless keepData
+    bool advanceClock(qint64 seconds); // moves the backend's clock on (token and code expiry)
 
     // The code of the newest sign-in request for the phone that has not been
     // returned before, read from the backend's console; waits for it up to
@@ -106,8 +106,8 @@ private:
     QString m_dataFile;
     quint16 m_port = 0;
     QString m_error;
-    QByteArray m_pending;   // a console line not yet complete
-    QStringList m_lines;    // console lines read so far
+    QByteArray m_pending; // a console line not yet complete
+    QStringList m_lines; // console lines read so far
     qsizetype m_otpCursor = 0;
 };
 

@@ -3,7 +3,7 @@
 // A right-to-left window holding a navigator, the way the root lays out its
 // pages; `first` becomes the navigator's first page (a blank page when null).
 
-#include "widgets/navigator.h"
+#include "widgets/frame/navigator.h"
 
 #include <QVBoxLayout>
 #include <QWidget>

@@ -20,7 +20,7 @@
 #include "providers/owner_provider.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
-#include "widgets/navigator.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/fake_clock.h"
 #include "support/recorded_requests.h"

@@ -104,19 +104,32 @@ QList<RecordedPart> parseMultipart(const QByteArray &contentType, const QByteArr
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 
@@ -217,7 +230,9 @@ CannedReply CannedReply::closeConnection()
 }
 
 RecordingServer::RecordingServer(QObject *parent)
-    : QObject(parent), m_server(new QTcpServer(this)), m_default(CannedReply::json(200, QJsonObject{}))
+    : QObject(parent),
+      m_server(new QTcpServer(this)),
+      m_default(CannedReply::json(200, QJsonObject{}))
 {
     connect(m_server, &QTcpServer::newConnection, this, &RecordingServer::onNewConnection);
     if (!m_server->listen(QHostAddress::LocalHost, 0))
@@ -273,7 +288,8 @@ void RecordingServer::setReadingPaused(bool paused)
     for (QTcpSocket *socket : sockets) {
         socket->setReadBufferSize(paused ? 1 : 0);
         if (!paused)
-            QMetaObject::invokeMethod(this, [this, socket] { onReadyRead(socket); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, socket] { onReadyRead(socket); }, Qt::QueuedConnection);
     }
 }
 

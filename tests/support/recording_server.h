@@ -41,21 +41,21 @@ namespace nuvela::test {
 struct RecordedPart {
     QString name;
     std::optional<QString> fileName; // set for file parts
-    QByteArray contentType;          // empty when the part named none
+    QByteArray contentType; // empty when the part named none
     QByteArray data;
     QString text() const { return QString::fromUtf8(data); }
 };
 
 struct RecordedRequest {
-    QByteArray verb;                          // "GET", "POST", …
-    QString path;                             // decoded path, e.g. /wp-json/nuvela/v1/owner/x
-    QByteArray rawPath;                       // the path exactly as sent (percent-encoded)
-    QList<QPair<QString, QString>> query;     // decoded, in the order sent
-    QByteArray rawQuery;                      // the query as sent, without '?'
-    QHash<QByteArray, QByteArray> headers;    // names lower-cased
-    QByteArray body;                          // the raw body
-    QJsonValue json;                          // the body decoded as JSON; Undefined when not JSON
-    QList<RecordedPart> parts;                // parsed multipart parts (empty otherwise)
+    QByteArray verb; // "GET", "POST", …
+    QString path; // decoded path, e.g. /wp-json/nuvela/v1/owner/x
+    QByteArray rawPath; // the path exactly as sent (percent-encoded)
+    QList<QPair<QString, QString>> query; // decoded, in the order sent
+    QByteArray rawQuery; // the query as sent, without '?'
+    QHash<QByteArray, QByteArray> headers; // names lower-cased
+    QByteArray body; // the raw body
+    QJsonValue json; // the body decoded as JSON; Undefined when not JSON
+    QList<RecordedPart> parts; // parsed multipart parts (empty otherwise)
 
     // The path below /wp-json/nuvela/v1 (the whole path when outside it).
     QString apiPath() const;
@@ -71,8 +71,8 @@ struct RecordedRequest {
 
 struct CannedReply {
     enum class Action {
-        answer,          // send the reply
-        neverAnswer,     // keep the connection open and say nothing
+        answer, // send the reply
+        neverAnswer, // keep the connection open and say nothing
         closeConnection, // start a reply and drop the connection half-way
     };
 

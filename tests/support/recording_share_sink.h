@@ -8,7 +8,7 @@
 //   QCOMPARE(shares.payloads.size(), 1);
 //   QCOMPARE(shares.bytes.first(), QByteArray("abc"));
 
-#include "widgets/share_dialog.h"
+#include "widgets/pickers/share_dialog.h"
 
 #include <QFile>
 #include <QList>

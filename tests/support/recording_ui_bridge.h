@@ -7,7 +7,7 @@
 //   ...
 //   QCOMPARE(bridge.snacks, QStringList{u"…"_s});
 
-#include "services/ui_bridge.h"
+#include "services/shell/ui_bridge.h"
 
 #include <QList>
 #include <QStringList>
@@ -47,11 +47,11 @@ public:
         removed = 0;
     }
 
-    QStringList snacks;                              // texts, oldest first
+    QStringList snacks; // texts, oldest first
     QList<SnackKind> kinds; // of the same snack bars
-    QList<std::chrono::milliseconds> durations;      // of the same snack bars
-    int removed = 0;                                 // removeCurrentSnackBar() calls
-    bool navigatorPresent = false;                   // what hasNavigator() answers
+    QList<std::chrono::milliseconds> durations; // of the same snack bars
+    int removed = 0; // removeCurrentSnackBar() calls
+    bool navigatorPresent = false; // what hasNavigator() answers
 };
 
 } // namespace nuvela::test

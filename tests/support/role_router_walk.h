@@ -10,9 +10,9 @@
 
 #include "screens/auth_wrapper.h"
 #include "screens/common/cloud_connect_screen.h"
-#include "screens/owner/owner_settings_screen.h"
+#include "screens/owner/settings/owner_settings_screen.h"
 #include "screens/security/app_lock_setup_screen.h"
-#include "widgets/navigator.h"
+#include "widgets/frame/navigator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -24,9 +24,9 @@
 #include "providers/auth_provider.h"
 #include "screens/auth_wrapper.h"
 #include "services/api/api_core.h"
-#include "services/attendance_gps.h"
+#include "services/attendance/attendance_gps.h"
 #include "theme/theme.h"
-#include "widgets/navigator.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/fake_device_authentication.h"
 #include "support/fake_position_source.h"

@@ -105,7 +105,7 @@ Outcome<T> runTask(QCoro::Task<T> task, FakeClock &clock, int timeoutMs = 10000)
     elapsed.start();
     while (!out->finished && elapsed.elapsed() < timeoutMs) {
         (void)QTest::qWaitFor([&] { return out->finished || clock.pendingSleeps() > 0; },
-                        int(timeoutMs - elapsed.elapsed()));
+                              int(timeoutMs - elapsed.elapsed()));
         if (!out->finished && clock.pendingSleeps() > 0)
             clock.advance(clock.sleeps().constLast());
     }

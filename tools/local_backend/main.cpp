@@ -2,11 +2,11 @@
 // Serves /wp-json/nuvela/v1/… on 127.0.0.1 from an SQLite file seeded from
 // seed/*.json. The first line on standard output is "listening on port N".
 
-#include "attendance_handlers.h"
-#include "backend.h"
-#include "backend_settings.h"
-#include "console.h"
-#include "http_frontend.h"
+#include "areas/session/attendance_handlers.h"
+#include "core/backend.h"
+#include "core/backend_settings.h"
+#include "core/console.h"
+#include "core/http_frontend.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -109,9 +109,10 @@ int main(int argc, char **argv)
     if (!settings.quiet) {
         console::printError(u"[backend] data: %1; seed: %2"_s.arg(
             settings.dataPath.isEmpty() ? u"in memory"_s : settings.dataPath, settings.seedDir));
-        console::printError(settings.demoOtp.isEmpty()
-                                ? u"[backend] sign-in codes are random; each one is printed here as [otp] lines"_s
-                                : u"[backend] sign-in codes are the demo code; each request is printed here as [otp] lines"_s);
+        console::printError(
+            settings.demoOtp.isEmpty()
+                ? u"[backend] sign-in codes are random; each one is printed here as [otp] lines"_s
+                : u"[backend] sign-in codes are the demo code; each request is printed here as [otp] lines"_s);
         if (settings.testControls)
             console::printError(u"[backend] test controls are on under /__test/"_s);
     }

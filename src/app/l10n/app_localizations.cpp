@@ -14,8 +14,8 @@ struct Language {
 const QList<Language> &languages()
 {
     static const QList<Language> list{
-        {u"am"_s, &l10n::kAmharic}, {u"ar"_s, &l10n::kArabic},    {u"en"_s, &l10n::kEnglish},
-        {u"es"_s, &l10n::kSpanish}, {u"fr"_s, &l10n::kFrench},    {u"he"_s, &l10n::kHebrew},
+        {u"am"_s, &l10n::kAmharic},   {u"ar"_s, &l10n::kArabic},   {u"en"_s, &l10n::kEnglish},
+        {u"es"_s, &l10n::kSpanish},   {u"fr"_s, &l10n::kFrench},   {u"he"_s, &l10n::kHebrew},
         {u"hu"_s, &l10n::kHungarian}, {u"ro"_s, &l10n::kRomanian}, {u"ru"_s, &l10n::kRussian},
     };
     return list;
@@ -52,8 +52,7 @@ AppLocalizations AppLocalizations::lookup(const QLocale &locale)
             return AppLocalizations(language.code, language.table);
     }
     throw UnsupportedLocale("AppLocalizations.lookup() was called with an unsupported locale \""
-                            + locale.name().toStdString()
-                            + "\": the localisation table could not be loaded for it.");
+                            + locale.name().toStdString() + "\": the localisation table could not be loaded for it.");
 }
 
 AppLocalizations AppLocalizations::current()

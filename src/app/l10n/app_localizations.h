@@ -134,21 +134,21 @@ public:
     };
 
 private:
-    AppLocalizations(QString code, const Table *table) : m_code(std::move(code)), m_table(table) {}
+    AppLocalizations(QString code, const Table *table) : m_code(std::move(code)), m_table(table) { }
     QString m_code;
     const Table *m_table;
 };
 
 namespace l10n {
-extern const AppLocalizations::Table kHebrew;  // he
-extern const AppLocalizations::Table kEnglish;  // en
-extern const AppLocalizations::Table kSpanish;  // es
-extern const AppLocalizations::Table kFrench;  // fr
-extern const AppLocalizations::Table kRussian;  // ru
-extern const AppLocalizations::Table kArabic;  // ar
-extern const AppLocalizations::Table kAmharic;  // am
-extern const AppLocalizations::Table kHungarian;  // hu
-extern const AppLocalizations::Table kRomanian;  // ro
+extern const AppLocalizations::Table kHebrew; // he
+extern const AppLocalizations::Table kEnglish; // en
+extern const AppLocalizations::Table kSpanish; // es
+extern const AppLocalizations::Table kFrench; // fr
+extern const AppLocalizations::Table kRussian; // ru
+extern const AppLocalizations::Table kArabic; // ar
+extern const AppLocalizations::Table kAmharic; // am
+extern const AppLocalizations::Table kHungarian; // hu
+extern const AppLocalizations::Table kRomanian; // ro
 } // namespace l10n
 
 } // namespace nuvela

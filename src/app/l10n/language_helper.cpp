@@ -7,14 +7,10 @@ namespace nuvela {
 const QList<SupportedLanguage> &LanguageHelper::languages()
 {
     static const QList<SupportedLanguage> list{
-        {u"he"_s, u"Hebrew"_s, u"עברית"_s, u"🇮🇱"_s},
-        {u"en"_s, u"English"_s, u"English"_s, u"🇺🇸"_s},
-        {u"ar"_s, u"Arabic"_s, u"العربية"_s, u"🇸🇦"_s},
-        {u"ru"_s, u"Russian"_s, u"Русский"_s, u"🇷🇺"_s},
-        {u"fr"_s, u"French"_s, u"Français"_s, u"🇫🇷"_s},
-        {u"es"_s, u"Spanish"_s, u"Español"_s, u"🇪🇸"_s},
-        {u"am"_s, u"Amharic"_s, u"አማርኛ"_s, u"🇪🇹"_s},
-        {u"hu"_s, u"Hungarian"_s, u"Magyar"_s, u"🇭🇺"_s},
+        {u"he"_s, u"Hebrew"_s, u"עברית"_s, u"🇮🇱"_s},    {u"en"_s, u"English"_s, u"English"_s, u"🇺🇸"_s},
+        {u"ar"_s, u"Arabic"_s, u"العربية"_s, u"🇸🇦"_s},  {u"ru"_s, u"Russian"_s, u"Русский"_s, u"🇷🇺"_s},
+        {u"fr"_s, u"French"_s, u"Français"_s, u"🇫🇷"_s}, {u"es"_s, u"Spanish"_s, u"Español"_s, u"🇪🇸"_s},
+        {u"am"_s, u"Amharic"_s, u"አማርኛ"_s, u"🇪🇹"_s},    {u"hu"_s, u"Hungarian"_s, u"Magyar"_s, u"🇭🇺"_s},
         {u"ro"_s, u"Romanian"_s, u"Română"_s, u"🇷🇴"_s},
     };
     return list;

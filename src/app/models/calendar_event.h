@@ -40,8 +40,8 @@ struct CalendarEvent {
     bool isClosureDay() const;
 
     QString typeLabel() const;
-    QString typeIcon() const;  // icon key
-    quint32 dotColor() const;  // ARGB
+    QString typeIcon() const; // icon key
+    quint32 dotColor() const; // ARGB
 };
 
 // One daycare event as the owner manages it.

@@ -1,8 +1,8 @@
 #include "models/child.h"
 
 #include "models/record_fields.h"
-#include "utils/allergy_catalogue.h"
 #include "utils/json_readers.h"
+#include "utils/labels/allergy_catalogue.h"
 #include "utils/log_categories.h"
 
 #include <QJsonArray>
@@ -72,10 +72,10 @@ const Column kColumns[] = {
 
 // The optional fields toJson writes, in the order it writes them.
 const QStringView kWrittenKeys[] = {
-    u"personal_id", u"date_of_birth", u"gender", u"class_id", u"photo_id",
-    u"father_name", u"father_phone", u"father_email", u"mother_name", u"mother_phone",
-    u"mother_email", u"emergency_contact", u"emergency_phone", u"address", u"city",
-    u"health_issues", u"allergies", u"monthly_payment", u"notification_method",
+    u"personal_id",         u"date_of_birth", u"gender",      u"class_id",      u"photo_id",     u"father_name",
+    u"father_phone",        u"father_email",  u"mother_name", u"mother_phone",  u"mother_email", u"emergency_contact",
+    u"emergency_phone",     u"address",       u"city",        u"health_issues", u"allergies",    u"monthly_payment",
+    u"notification_method",
 };
 
 const Column &columnFor(QStringView key)
@@ -216,8 +216,7 @@ void readColumn(Child &c, int index, const Members &members)
 // Writes the column's value under its first key when present.
 void writeColumn(const Child &c, const Column &column, OrderedJson &out)
 {
-    std::visit([&](auto member) { out.insertIfPresent((column.key).toString(), c.*member); },
-               column.field);
+    std::visit([&](auto member) { out.insertIfPresent((column.key).toString(), c.*member); }, column.field);
 }
 
 std::optional<QJsonObject> parseRegistrationChecklist(const QJsonValue &value)
@@ -229,8 +228,7 @@ std::optional<QJsonObject> parseRegistrationChecklist(const QJsonValue &value)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(value.toString().toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
-        qCDebug(lcModels).noquote()
-            << u"[child/asMap] jsonDecode failed — treating as null: "_s + error.errorString();
+        qCDebug(lcModels).noquote() << u"[child/asMap] jsonDecode failed — treating as null: "_s + error.errorString();
         return std::nullopt;
     }
     if (!doc.isObject())
@@ -247,9 +245,8 @@ std::optional<QList<QJsonObject>> parseContacts(const QJsonValue &value)
 
 bool isNoAllergyText(const QString &trimmed)
 {
-    static const QStringList kNone{u"ללא"_s,       u"אין"_s,       u"לא"_s,      u"none"_s,
-                                   u"no"_s,        u"n/a"_s,       u"-"_s,       u"ללא אלרגיה"_s,
-                                   u"אין אלרגיה"_s, u"לא ידוע"_s};
+    static const QStringList kNone{u"ללא"_s, u"אין"_s, u"לא"_s,         u"none"_s,       u"no"_s,
+                                   u"n/a"_s, u"-"_s,   u"ללא אלרגיה"_s, u"אין אלרגיה"_s, u"לא ידוע"_s};
     return kNone.contains(trimmed) || kNone.contains(trimmed.toLower());
 }
 
@@ -360,8 +357,7 @@ Child Child::withDayAttendance(const QString &newStatus, const std::optional<QSt
 
 QString Child::toString() const
 {
-    return u"Child(id: "_s + QString::number(id) + u", name: "_s + fullName() + u", status: "_s
-        + status + u")"_s;
+    return u"Child(id: "_s + QString::number(id) + u", name: "_s + fullName() + u", status: "_s + status + u")"_s;
 }
 
 } // namespace nuvela

@@ -28,20 +28,20 @@ struct Child {
     QString firstName;
     QString lastName;
     std::optional<QString> personalId;
-    std::optional<QString> dateOfBirth;      // date_of_birth, then birth_date
+    std::optional<QString> dateOfBirth; // date_of_birth, then birth_date
     std::optional<QString> gender;
-    std::optional<QString> profilePhotoUrl;  // profile_photo_url, then photo
-    std::optional<QString> fatherName;       // father_name, then parent_name
-    std::optional<QString> fatherPhone;      // father_phone, then parent_phone
-    std::optional<QString> fatherEmail;      // father_email, then parent_email
-    std::optional<QString> motherName;       // mother_name, then second_parent_name
-    std::optional<QString> motherPhone;      // mother_phone, then second_parent_phone
-    std::optional<QString> motherEmail;      // mother_email, then second_parent_email
+    std::optional<QString> profilePhotoUrl; // profile_photo_url, then photo
+    std::optional<QString> fatherName; // father_name, then parent_name
+    std::optional<QString> fatherPhone; // father_phone, then parent_phone
+    std::optional<QString> fatherEmail; // father_email, then parent_email
+    std::optional<QString> motherName; // mother_name, then second_parent_name
+    std::optional<QString> motherPhone; // mother_phone, then second_parent_phone
+    std::optional<QString> motherEmail; // mother_email, then second_parent_email
     std::optional<QString> emergencyContact;
     std::optional<QString> emergencyPhone;
     std::optional<QString> address;
     std::optional<QString> city;
-    std::optional<QString> healthIssues;     // health_issues, then medical_notes
+    std::optional<QString> healthIssues; // health_issues, then medical_notes
     std::optional<QString> allergies;
     // Allergy codes of the allergy catalogue, as JSON text of a list.
     std::optional<QString> allergiesJson;

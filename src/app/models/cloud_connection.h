@@ -12,7 +12,7 @@ struct CloudConnection {
     qint64 id = 0;
     QString provider; // "google_drive", "dropbox", "onedrive"
     std::optional<QString> accountEmail;
-    std::optional<qint64> storageUsed;  // bytes
+    std::optional<qint64> storageUsed; // bytes
     std::optional<qint64> storageLimit; // bytes
     bool isPrimary = false; // as the backend decided
 

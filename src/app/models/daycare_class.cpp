@@ -98,8 +98,7 @@ void DaycareClass::sortListLikeWp(QList<DaycareClass> &classes)
 
 QString DaycareClass::toString() const
 {
-    return u"DaycareClass(id: "_s + QString::number(id) + u", name: "_s + name + u", status: "_s
-        + status + u")"_s;
+    return u"DaycareClass(id: "_s + QString::number(id) + u", name: "_s + name + u", status: "_s + status + u")"_s;
 }
 
 RegisteredPipelineChild RegisteredPipelineChild::fromJson(const QJsonObject &json)

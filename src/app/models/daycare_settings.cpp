@@ -89,8 +89,7 @@ DaycareSettings DaycareSettings::fromJson(const QJsonObject &json)
     s.managerName = optText(src, u"manager_name"_s);
     {
         const QJsonValue paycall = v(u"paycall_active");
-        s.paycallActive = (paycall.isBool() && paycall.toBool())
-            || (paycall.isDouble() && paycall.toDouble() == 1.0)
+        s.paycallActive = (paycall.isBool() && paycall.toBool()) || (paycall.isDouble() && paycall.toDouble() == 1.0)
             || (paycall.isString() && paycall.toString() == u"1");
     }
     s.paycallVirtualPhone = optText(src, u"paycall_virtual_phone"_s);

@@ -71,7 +71,7 @@ struct DaycareSettings {
     std::optional<QString> defaultPaymentProvider;
     std::optional<QString> rolePermissions; // kept only when sent as text
     bool documentSyncEnabled = false;
-    std::optional<QString> vacationCalendarSector;   // empty text reads as absent
+    std::optional<QString> vacationCalendarSector; // empty text reads as absent
     std::optional<QString> vacationCalendarAudience; // empty text reads as absent
     // The whole object read, for keys without a field of their own.
     QJsonObject raw;

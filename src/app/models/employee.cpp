@@ -1,8 +1,8 @@
 #include "models/employee.h"
 
 #include "models/record_fields.h"
-#include "utils/allergy_catalogue.h"
 #include "utils/json_readers.h"
+#include "utils/labels/allergy_catalogue.h"
 #include "utils/log_categories.h"
 
 #include <QJsonArray>
@@ -150,8 +150,8 @@ const Column kColumns[] = {
 
 bool isClockStatus(const QString &status)
 {
-    return status == u"clocked_in" || status == u"clocked_out" || status == u"not_clocked_in"
-        || status == u"sick" || status == u"vacation";
+    return status == u"clocked_in" || status == u"clocked_out" || status == u"not_clocked_in" || status == u"sick"
+        || status == u"vacation";
 }
 
 // A list gives its JSON-object elements in order; anything else is absent.
@@ -291,8 +291,7 @@ std::optional<QString> Employee::allergiesNoticeForCaregivers() const
 {
     if (!isAllergic)
         return std::nullopt;
-    const QString line =
-        nuvelaFormatAllergiesLine(std::nullopt, allergiesJson).value_or(QString()).trimmed();
+    const QString line = nuvelaFormatAllergiesLine(std::nullopt, allergiesJson).value_or(QString()).trimmed();
     if (!line.isEmpty())
         return line;
     return u"מסומן אלרגי במערכת — לא הוזן פירוט; יש לוודא מול המנהלת."_s;

@@ -88,8 +88,7 @@ OrderedJson Expense::toOrderedJson() const
 }
 
 Expense Expense::copyWith(ExpenseStatus newStatus, std::optional<QDateTime> newSyncedAt,
-                          std::optional<qint64> newCashflowEntryId,
-                          std::optional<QDateTime> newApprovedAt) const
+                          std::optional<qint64> newCashflowEntryId, std::optional<QDateTime> newApprovedAt) const
 {
     Expense copy = *this;
     copy.status = newStatus;

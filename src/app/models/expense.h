@@ -2,7 +2,7 @@
 
 // One quick expense recorded from a receipt.
 
-#include "utils/expense_labels.h"
+#include "utils/labels/expense_labels.h"
 #include "utils/ordered_json.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "models/journal_entry.h"
 
 #include "models/record_fields.h"
-#include "utils/journal_entry_types.h"
+#include "utils/labels/journal_entry_types.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -21,7 +21,7 @@ struct JournalEntry {
 
     static JournalEntry fromJson(const QJsonObject &json);
 
-    // By type ("general" when absent); see utils/journal_entry_types.h.
+    // By type ("general" when absent); see utils/labels/journal_entry_types.h.
     QString entryTypeLabel() const;
     QString entryTypeIcon() const; // an emoji
     // The severity is "urgent" or "warning" (exactly).

@@ -106,9 +106,8 @@ QJsonObject LinkedRoleOwner::roleObject() const
 {
     QJsonObject object = roleObjectBase(token, refreshToken, u"owner"_s, storeId);
     object.insert(u"daycare_name"_s, storeName);
-    object.insert(u"owner"_s, QJsonObject{{u"wp_user_id"_s, wpUserId},
-                                          {u"store_id"_s, storeId},
-                                          {u"store_name"_s, storeName}});
+    object.insert(u"owner"_s,
+                  QJsonObject{{u"wp_user_id"_s, wpUserId}, {u"store_id"_s, storeId}, {u"store_name"_s, storeName}});
     return object;
 }
 
@@ -135,11 +134,12 @@ QString LinkedRoleEmployee::displayName() const
 QJsonObject LinkedRoleEmployee::roleObject() const
 {
     QJsonObject object = roleObjectBase(token, refreshToken, u"employee"_s, daycareId);
-    object.insert(u"employee"_s, QJsonObject{{u"id"_s, id},
-                                             {u"first_name"_s, firstName},
-                                             {u"last_name"_s, lastName},
-                                             {u"role"_s, role},
-                                             {u"is_manager"_s, isManager}});
+    object.insert(u"employee"_s,
+                  QJsonObject{{u"id"_s, id},
+                              {u"first_name"_s, firstName},
+                              {u"last_name"_s, lastName},
+                              {u"role"_s, role},
+                              {u"is_manager"_s, isManager}});
     return object;
 }
 

@@ -63,14 +63,13 @@ bool Message::isPendingParentEventRequest() const
 {
     if (!parentEventRequestData || parentEventRequestData->isEmpty())
         return false;
-    return !parentEventRequestStatus || parentEventRequestStatus->isEmpty()
-        || *parentEventRequestStatus == u"pending";
+    return !parentEventRequestStatus || parentEventRequestStatus->isEmpty() || *parentEventRequestStatus == u"pending";
 }
 
 QString Message::toString() const
 {
-    return u"Message(id: "_s + QString::number(id) + u", subject: "_s + subject.value_or(u"null"_s)
-        + u", isRead: "_s + (isRead ? u"true"_s : u"false"_s) + u")"_s;
+    return u"Message(id: "_s + QString::number(id) + u", subject: "_s + subject.value_or(u"null"_s) + u", isRead: "_s
+        + (isRead ? u"true"_s : u"false"_s) + u")"_s;
 }
 
 OutboxItem OutboxItem::fromJson(const QJsonObject &json)

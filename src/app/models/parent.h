@@ -35,8 +35,7 @@ struct Parent {
     QString fullName() const;
 
     // A copy with the photo id and address replaced where given.
-    Parent copyWith(std::optional<qint64> photoId = std::nullopt,
-                    std::optional<QString> photoUrl = std::nullopt) const;
+    Parent copyWith(std::optional<qint64> photoId = std::nullopt, std::optional<QString> photoUrl = std::nullopt) const;
 
     bool operator==(const Parent &) const = default;
 };

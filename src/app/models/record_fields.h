@@ -27,8 +27,7 @@ inline QString text(const QJsonObject &o, const QString &key, const QString &fal
 }
 
 // `first`, and `second` only when `first` reads as absent.
-inline std::optional<QString> optTextEither(const QJsonObject &o, const QString &first,
-                                            const QString &second)
+inline std::optional<QString> optTextEither(const QJsonObject &o, const QString &first, const QString &second)
 {
     if (std::optional<QString> v = safeString(o.value(first)))
         return v;

@@ -1,8 +1,8 @@
 #include "models/staff_office.h"
 
 #include "models/record_fields.h"
-#include "utils/invitation_states.h"
-#include "utils/leave_types.h"
+#include "utils/labels/invitation_states.h"
+#include "utils/labels/leave_types.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -95,18 +95,30 @@ bool employeeCanViewTab(std::optional<UserType> type, const std::optional<QJsonO
 std::optional<QString> tabOfModule(const QString &module)
 {
     static const QHash<QString, QString> table{
-        {u"employee_clock"_s, u"today"_s},        {u"employee_attendance"_s, u"today"_s},
-        {u"employee_my_data"_s, u"today"_s},      {u"employee_daycare_info"_s, u"today"_s},
-        {u"notifications"_s, u"alerts"_s},        {u"messages"_s, u"communication"_s},
-        {u"work_journal"_s, u"worklog"_s},        {u"gallery"_s, u"gallery"_s},
-        {u"settings"_s, u"settings"_s},           {u"calendar"_s, u"calendar"_s},
-        {u"work_hours_approval"_s, u"worklog"_s}, {u"cloud_storage"_s, u"gallery"_s},
-        {u"food_menu"_s, u"menu"_s},              {u"events"_s, u"calendar"_s},
-        {u"finance"_s, u"cashflow"_s},            {u"contracts"_s, u"contracts"_s},
-        {u"payments"_s, u"payments"_s},           {u"milestones"_s, u"milestones"_s},
-        {u"children"_s, u"children"_s},           {u"employees"_s, u"employees"_s},
-        {u"classes"_s, u"classes"_s},             {u"schedule"_s, u"schedule"_s},
-        {u"reports"_s, u"reports"_s},             {u"shopping_list"_s, u"menu"_s},
+        {u"employee_clock"_s, u"today"_s},
+        {u"employee_attendance"_s, u"today"_s},
+        {u"employee_my_data"_s, u"today"_s},
+        {u"employee_daycare_info"_s, u"today"_s},
+        {u"notifications"_s, u"alerts"_s},
+        {u"messages"_s, u"communication"_s},
+        {u"work_journal"_s, u"worklog"_s},
+        {u"gallery"_s, u"gallery"_s},
+        {u"settings"_s, u"settings"_s},
+        {u"calendar"_s, u"calendar"_s},
+        {u"work_hours_approval"_s, u"worklog"_s},
+        {u"cloud_storage"_s, u"gallery"_s},
+        {u"food_menu"_s, u"menu"_s},
+        {u"events"_s, u"calendar"_s},
+        {u"finance"_s, u"cashflow"_s},
+        {u"contracts"_s, u"contracts"_s},
+        {u"payments"_s, u"payments"_s},
+        {u"milestones"_s, u"milestones"_s},
+        {u"children"_s, u"children"_s},
+        {u"employees"_s, u"employees"_s},
+        {u"classes"_s, u"classes"_s},
+        {u"schedule"_s, u"schedule"_s},
+        {u"reports"_s, u"reports"_s},
+        {u"shopping_list"_s, u"menu"_s},
     };
     const auto it = table.constFind(module);
     if (it == table.constEnd())
@@ -123,18 +135,13 @@ bool employeeCanViewEmployeeModule(std::optional<UserType> type, const std::opti
     return !tab || employeeCanViewTab(type, user, *tab);
 }
 
-bool employeeHasFeature(std::optional<UserType> type, const std::optional<QJsonObject> &user,
-                        const QString &feature)
+bool employeeHasFeature(std::optional<UserType> type, const std::optional<QJsonObject> &user, const QString &feature)
 {
     static const QHash<QString, QString> legacy{
-        {u"can_view_parent_phones"_s, u"view_parent_phone"_s},
-        {u"can_send_messages"_s, u"send_messages"_s},
-        {u"can_report_child_attendance"_s, u"attendance"_s},
-        {u"can_edit_child_info"_s, u"edit_child"_s},
-        {u"can_upload_photos"_s, u"upload_photos"_s},
-        {u"can_report_incidents"_s, u"report_events"_s},
-        {u"can_submit_worklog"_s, u"write_diary"_s},
-        {u"can_view_salary_reports"_s, u"view_payroll"_s},
+        {u"can_view_parent_phones"_s, u"view_parent_phone"_s}, {u"can_send_messages"_s, u"send_messages"_s},
+        {u"can_report_child_attendance"_s, u"attendance"_s},   {u"can_edit_child_info"_s, u"edit_child"_s},
+        {u"can_upload_photos"_s, u"upload_photos"_s},          {u"can_report_incidents"_s, u"report_events"_s},
+        {u"can_submit_worklog"_s, u"write_diary"_s},           {u"can_view_salary_reports"_s, u"view_payroll"_s},
         {u"can_request_leave"_s, u"request_leave"_s},
     };
     if (!restrictedStaff(type, user))

@@ -21,8 +21,7 @@ bool employeeCanViewTab(std::optional<UserType> type, const std::optional<QJsonO
 // A home module of the staff home, through its tab.
 bool employeeCanViewEmployeeModule(std::optional<UserType> type, const std::optional<QJsonObject> &user,
                                    const QString &module);
-bool employeeHasFeature(std::optional<UserType> type, const std::optional<QJsonObject> &user,
-                        const QString &feature);
+bool employeeHasFeature(std::optional<UserType> type, const std::optional<QJsonObject> &user, const QString &feature);
 // The tab of a home module, or none for a module outside the table.
 std::optional<QString> tabOfModule(const QString &module);
 

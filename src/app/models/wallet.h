@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/expense_labels.h"
+#include "utils/labels/expense_labels.h"
 #include "utils/ordered_json.h"
 
 #include <QJsonObject>

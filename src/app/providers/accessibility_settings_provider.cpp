@@ -9,10 +9,7 @@
 
 namespace nuvela {
 
-AccessibilitySettingsProvider::AccessibilitySettingsProvider(QObject *parent)
-    : QObject(parent)
-{
-}
+AccessibilitySettingsProvider::AccessibilitySettingsProvider(QObject *parent) : QObject(parent) { }
 
 void AccessibilitySettingsProvider::load()
 {
@@ -21,9 +18,8 @@ void AccessibilitySettingsProvider::load()
     bool ok = false;
     // The INI store hands numbers back as text, so parse; a flag is no number.
     const double scale = stored.typeId() == QMetaType::Bool ? 0.0 : stored.toDouble(&ok);
-    m_extraTextScale = (ok && std::isfinite(scale) && scale >= kMinExtraScale && scale <= kMaxExtraScale)
-                           ? scale
-                           : kMinExtraScale;
+    m_extraTextScale =
+        (ok && std::isfinite(scale) && scale >= kMinExtraScale && scale <= kMaxExtraScale) ? scale : kMinExtraScale;
     m_showAiFab = prefs.flag(QLatin1String(kShowAiFabKey), true);
     Q_EMIT changed();
 }

@@ -1,7 +1,7 @@
 #include "providers/app_lock_provider.h"
 
 #include "providers/auth_provider.h"
-#include "services/app_lock_service.h"
+#include "services/shell/app_lock_service.h"
 #include "utils/clock.h"
 
 #include <QPointer>

@@ -4,7 +4,7 @@
 // have been read, whether the program is locked, and when it last left the
 // foreground. The gate shows the lock screen while `locked()` is on.
 
-#include "services/app_lock_settings.h"
+#include "services/shell/app_lock_settings.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

@@ -11,9 +11,9 @@
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
 #include "services/api_service.h"
-#include "services/biometric_service.h"
-#include "services/connectivity_service.h"
-#include "services/offline_queue_service.h"
+#include "services/attendance/biometric_service.h"
+#include "services/shell/connectivity_service.h"
+#include "services/shell/offline_queue_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -63,7 +63,7 @@ QCoro::Task<> syncOfflineQueue()
 
 } // namespace
 
-AppScope::AppScope() : AppScope(Options{}) {}
+AppScope::AppScope() : AppScope(Options{}) { }
 
 AppScope::AppScope(Options options, QObject *parent)
     : QObject(parent),

@@ -2,7 +2,7 @@
 
 #include "providers/holder_error.h"
 #include "services/api_service.h"
-#include "services/offline_queue_service.h"
+#include "services/shell/offline_queue_service.h"
 #include "utils/clock.h"
 #include "utils/json_readers.h"
 #include "utils/reply_members.h"
@@ -17,8 +17,7 @@ namespace nuvela {
 
 namespace {
 
-const QString kNotSavedOffline =
-    u"אין חיבור לרשת — הרישום לא נשמר. יש לנסות שוב כשהחיבור יחזור."_s;
+const QString kNotSavedOffline = u"אין חיבור לרשת — הרישום לא נשמר. יש לנסות שוב כשהחיבור יחזור."_s;
 const QString kMissingPerson = u"חסר מזהה — הרישום לא נשלח."_s;
 const QString kNotMarked = u"שגיאה ברישום הכניסה"_s;
 const QString kNotLoaded = u"שגיאה בטעינת הנוכחות"_s;
@@ -26,8 +25,7 @@ const QString kNotLoaded = u"שגיאה בטעינת הנוכחות"_s;
 // Online unless the platform says the network is disconnected.
 bool platformOnline()
 {
-    static const bool loaded =
-        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    static const bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     const QNetworkInformation *info = loaded ? QNetworkInformation::instance() : nullptr;
     return !info || info->reachability() != QNetworkInformation::Reachability::Disconnected;
 }
@@ -46,8 +44,7 @@ bool isBackendRefusal(const std::exception_ptr &error)
 
 } // namespace
 
-AttendanceProvider::AttendanceProvider(QObject *parent)
-    : QObject(parent), m_api(std::make_unique<ApiService>())
+AttendanceProvider::AttendanceProvider(QObject *parent) : QObject(parent), m_api(std::make_unique<ApiService>())
 {
     connect(&OfflineQueueService::instance(), &OfflineQueueService::pendingCountChanged, this,
             &AttendanceProvider::changed);
@@ -121,8 +118,7 @@ QCoro::Task<> AttendanceProvider::loadTodayAttendance(QString token)
     Q_EMIT changed();
 }
 
-QCoro::Task<bool> AttendanceProvider::markAttendance(QString token, qint64 personId,
-                                                     QString personType)
+QCoro::Task<bool> AttendanceProvider::markAttendance(QString token, qint64 personId, QString personType)
 {
     const QPointer<AttendanceProvider> self(this);
     const quint64 generation = m_generation;
@@ -141,12 +137,11 @@ QCoro::Task<bool> AttendanceProvider::markAttendance(QString token, qint64 perso
         co_return false;
 
     if (!isOnline()) {
-        const QJsonObject body{{u"person_type"_s, personType}, {u"person_id"_s, personId},
-                               {u"action"_s, u"check_in"_s}, {u"gps_lat"_s, QJsonValue::Null},
-                               {u"gps_lng"_s, QJsonValue::Null},
-                               {u"gps_accuracy"_s, QJsonValue::Null}};
-        const int kept = co_await OfflineQueueService::instance().enqueue(
-            u"mark_attendance"_s, u"/attendance/mark"_s, body);
+        const QJsonObject body{{u"person_type"_s, personType},   {u"person_id"_s, personId},
+                               {u"action"_s, u"check_in"_s},     {u"gps_lat"_s, QJsonValue::Null},
+                               {u"gps_lng"_s, QJsonValue::Null}, {u"gps_accuracy"_s, QJsonValue::Null}};
+        const int kept =
+            co_await OfflineQueueService::instance().enqueue(u"mark_attendance"_s, u"/attendance/mark"_s, body);
         if (kept >= 0)
             co_return true;
         co_return fail(kNotSavedOffline);
@@ -163,9 +158,10 @@ QCoro::Task<bool> AttendanceProvider::markAttendance(QString token, qint64 perso
     }
 }
 
-QCoro::Task<QJsonObject> AttendanceProvider::qrMarkAttendanceWithOfflineFallback(
-    QString token, qint64 daycareId, QString direction, QString signature,
-    std::optional<qint64> personId, std::optional<QString> personType)
+QCoro::Task<QJsonObject> AttendanceProvider::qrMarkAttendanceWithOfflineFallback(QString token, qint64 daycareId,
+                                                                                 QString direction, QString signature,
+                                                                                 std::optional<qint64> personId,
+                                                                                 std::optional<QString> personType)
 {
     if (personId && *personId <= 0)
         throw AppException(kMissingPerson);
@@ -178,9 +174,8 @@ QCoro::Task<QJsonObject> AttendanceProvider::qrMarkAttendanceWithOfflineFallback
     std::exception_ptr failure;
     if (isOnline()) {
         try {
-            co_return co_await m_api->qrMarkAttendance(std::move(token), daycareId, direction,
-                                                       signature, std::nullopt, personId,
-                                                       personType);
+            co_return co_await m_api->qrMarkAttendance(std::move(token), daycareId, direction, signature, std::nullopt,
+                                                       personId, personType);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -188,30 +183,28 @@ QCoro::Task<QJsonObject> AttendanceProvider::qrMarkAttendanceWithOfflineFallback
             std::rethrow_exception(failure);
     }
 
-    QJsonObject body{{u"daycare_id"_s, daycareId}, {u"direction"_s, direction},
-                     {u"signature"_s, signature}};
+    QJsonObject body{{u"daycare_id"_s, daycareId}, {u"direction"_s, direction}, {u"signature"_s, signature}};
     if (personType)
         body.insert(u"person_type"_s, *personType);
     if (personId)
         body.insert(u"person_id"_s, *personId);
-    const int kept = co_await OfflineQueueService::instance().enqueue(
-        u"qr_mark_attendance"_s, u"/attendance/qr-mark"_s, body);
+    const int kept =
+        co_await OfflineQueueService::instance().enqueue(u"qr_mark_attendance"_s, u"/attendance/qr-mark"_s, body);
     if (kept >= 0) {
         co_return QJsonObject{
             {u"success"_s, true},
             {u"queued"_s, true},
             {u"direction"_s, direction},
-            {u"message"_s, direction == u"out" ? u"יציאה נשמרה — תסונכרן כשתחזור הקליטה"_s
-                                               : u"כניסה נשמרה — תסונכרן כשתחזור הקליטה"_s},
+            {u"message"_s,
+             direction == u"out" ? u"יציאה נשמרה — תסונכרן כשתחזור הקליטה"_s
+                                 : u"כניסה נשמרה — תסונכרן כשתחזור הקליטה"_s},
         };
     }
     // Nothing kept it: the mark is not saved, and the caller must say so.
     if (failure)
         std::rethrow_exception(failure);
-    co_return QJsonObject{{u"success"_s, false},
-                          {u"queued"_s, false},
-                          {u"direction"_s, direction},
-                          {u"message"_s, kNotSavedOffline}};
+    co_return QJsonObject{
+        {u"success"_s, false}, {u"queued"_s, false}, {u"direction"_s, direction}, {u"message"_s, kNotSavedOffline}};
 }
 
 void AttendanceProvider::resetForRoleSwap()

@@ -44,10 +44,10 @@ public:
     // handed to the offline queue: the answer says `queued` when the queue
     // kept it, and otherwise `success` false with a "not saved" message
     // (offline) or the original failure (the call failed). Never notifies.
-    QCoro::Task<QJsonObject> qrMarkAttendanceWithOfflineFallback(
-        QString token, qint64 daycareId, QString direction, QString signature,
-        std::optional<qint64> personId = std::nullopt,
-        std::optional<QString> personType = std::nullopt);
+    QCoro::Task<QJsonObject> qrMarkAttendanceWithOfflineFallback(QString token, qint64 daycareId, QString direction,
+                                                                 QString signature,
+                                                                 std::optional<qint64> personId = std::nullopt,
+                                                                 std::optional<QString> personType = std::nullopt);
 
     // Clears the statuses and the error and notifies; replies of loads and
     // marks started before are dropped.

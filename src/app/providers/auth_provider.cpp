@@ -4,11 +4,11 @@
 #include "models/auth_user.h"
 #include "models/staff_permissions.h"
 #include "providers/children_provider.h"
-#include "services/app_log_service.h"
 #include "services/platform/preferences.h"
 #include "services/platform/secure_storage.h"
-#include "services/push_services.h"
-#include "services/ui_bridge.h"
+#include "services/shell/app_log_service.h"
+#include "services/shell/push_services.h"
+#include "services/shell/ui_bridge.h"
 #include "utils/clock.h"
 #include "utils/json_readers.h"
 
@@ -143,8 +143,8 @@ QCoro::Task<> unsubscribeQuietly(qint64 daycareId, QString role, std::shared_ptr
 QCoro::Task<> backgroundUnsubscribe(qint64 daycareId, QString role)
 {
     auto late = std::make_shared<bool>(false);
-    const bool inTime =
-        co_await finishesWithin(unsubscribeQuietly(daycareId, std::move(role), late), AuthProvider::kUnsubscribeNoticeMs);
+    const bool inTime = co_await finishesWithin(unsubscribeQuietly(daycareId, std::move(role), late),
+                                                AuthProvider::kUnsubscribeNoticeMs);
     if (!inTime) {
         *late = true;
         qCInfo(lcAuth).noquote() << u"Unsubscribe timed out (background)"_s;
@@ -154,10 +154,14 @@ QCoro::Task<> backgroundUnsubscribe(qint64 daycareId, QString role)
 QString topicRole(std::optional<UserType> type)
 {
     switch (type.value_or(UserType::employee)) {
-    case UserType::parent: return u"parent"_s;
-    case UserType::owner: return u"owner"_s;
-    case UserType::supportAdmin: return u"support_admin"_s;
-    default: return u"employee"_s;
+    case UserType::parent:
+        return u"parent"_s;
+    case UserType::owner:
+        return u"owner"_s;
+    case UserType::supportAdmin:
+        return u"support_admin"_s;
+    default:
+        return u"employee"_s;
     }
 }
 
@@ -345,8 +349,7 @@ QCoro::Task<> AuthProvider::ensureInstallBindingConsistency()
         if (!stored)
             co_return;
         const std::optional<QString> secureCopy = co_await store.read(kInstallBindingKey);
-        const std::optional<QString> prefCopy =
-            nonEmpty(Preferences::instance().value(kInstallBindingKey).toString());
+        const std::optional<QString> prefCopy = nonEmpty(Preferences::instance().value(kInstallBindingKey).toString());
         if (!secureCopy) {
             co_await syncInstallBinding();
             co_return;
@@ -658,13 +661,34 @@ bool AuthProvider::employeeHasFeature(const QString &feature) const
     return staff_permissions::employeeHasFeature(m_id.userType, m_id.user, feature);
 }
 
-std::optional<QString> AuthProvider::userName() const { return auth_user::userName(m_id.user); }
-std::optional<qint64> AuthProvider::employeeRecordId() const { return auth_user::employeeRecordId(m_id.user); }
-std::optional<QString> AuthProvider::employeeProfilePhotoUrl() const { return auth_user::employeeProfilePhotoUrl(m_id.user); }
-std::optional<QString> AuthProvider::parentProfilePhotoUrl() const { return auth_user::parentProfilePhotoUrl(m_id.user); }
-std::optional<QString> AuthProvider::ownerProfilePhotoUrl() const { return auth_user::ownerProfilePhotoUrl(m_id.user); }
-std::optional<QString> AuthProvider::daycareLogoUrl() const { return auth_user::daycareLogoUrl(m_id.user); }
-bool AuthProvider::employeeAppProminentStaffClock() const { return auth_user::employeeAppProminentStaffClock(m_id.user); }
+std::optional<QString> AuthProvider::userName() const
+{
+    return auth_user::userName(m_id.user);
+}
+std::optional<qint64> AuthProvider::employeeRecordId() const
+{
+    return auth_user::employeeRecordId(m_id.user);
+}
+std::optional<QString> AuthProvider::employeeProfilePhotoUrl() const
+{
+    return auth_user::employeeProfilePhotoUrl(m_id.user);
+}
+std::optional<QString> AuthProvider::parentProfilePhotoUrl() const
+{
+    return auth_user::parentProfilePhotoUrl(m_id.user);
+}
+std::optional<QString> AuthProvider::ownerProfilePhotoUrl() const
+{
+    return auth_user::ownerProfilePhotoUrl(m_id.user);
+}
+std::optional<QString> AuthProvider::daycareLogoUrl() const
+{
+    return auth_user::daycareLogoUrl(m_id.user);
+}
+bool AuthProvider::employeeAppProminentStaffClock() const
+{
+    return auth_user::employeeAppProminentStaffClock(m_id.user);
+}
 
 namespace {
 // A copy of the record with `role`'s object changed by `edit`.
@@ -719,8 +743,8 @@ void AuthProvider::patchEmployeeAppProminentStaffClock(int value)
 {
     if (!m_id.user)
         return;
-    m_id.user = withRole(*m_id.user, u"employee"_s,
-                         [&](QJsonObject &o) { o.insert(u"app_prominent_staff_clock"_s, value); });
+    m_id.user =
+        withRole(*m_id.user, u"employee"_s, [&](QJsonObject &o) { o.insert(u"app_prominent_staff_clock"_s, value); });
     notifyListeners();
 }
 

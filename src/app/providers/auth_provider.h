@@ -36,11 +36,11 @@ class AuthProvider : public QObject {
 public:
     // The session as screens see it.
     enum class SessionState {
-        restoring,   // the stored session is still being restored
+        restoring, // the stored session is still being restored
         signedOut,
-        signedIn,    // the primary identity
-        actingFor,   // a support administrator acting inside a daycare
-        linkedRole,  // swapped to a linked role (the primary identity is saved)
+        signedIn, // the primary identity
+        actingFor, // a support administrator acting inside a daycare
+        linkedRole, // swapped to a linked role (the primary identity is saved)
     };
     Q_ENUM(SessionState)
 

@@ -8,9 +8,9 @@
 #include "providers/auth_provider.h"
 #include "utils/log_categories.h"
 
-#include "services/app_log_service.h"
 #include "services/platform/secure_storage.h"
-#include "services/push_services.h"
+#include "services/shell/app_log_service.h"
+#include "services/shell/push_services.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -37,8 +37,8 @@ std::optional<LinkedTarget> targetOf(const LinkedRoles &roles, UserType type)
     case UserType::owner:
         if (!roles.alsoOwner)
             return std::nullopt;
-        t = {roles.alsoOwner->token, roles.alsoOwner->refreshToken, roles.alsoOwner->wpUserId,
-             roles.alsoOwner->storeId, roles.alsoOwner->roleObject()};
+        t = {roles.alsoOwner->token, roles.alsoOwner->refreshToken, roles.alsoOwner->wpUserId, roles.alsoOwner->storeId,
+             roles.alsoOwner->roleObject()};
         break;
     case UserType::employee:
         if (!roles.alsoEmployee)
@@ -49,8 +49,8 @@ std::optional<LinkedTarget> targetOf(const LinkedRoles &roles, UserType type)
     case UserType::parent:
         if (!roles.alsoParent)
             return std::nullopt;
-        t = {roles.alsoParent->token, roles.alsoParent->refreshToken, roles.alsoParent->id,
-             roles.alsoParent->daycareId, roles.alsoParent->roleObject()};
+        t = {roles.alsoParent->token, roles.alsoParent->refreshToken, roles.alsoParent->id, roles.alsoParent->daycareId,
+             roles.alsoParent->roleObject()};
         break;
     default:
         return std::nullopt;
@@ -190,11 +190,16 @@ QString AuthProvider::primaryRoleLabel() const
     if (!m_primarySnapshot || !m_primarySnapshot->userType)
         return {};
     switch (*m_primarySnapshot->userType) {
-    case UserType::owner: return u"חזרה למסך מנהל מעון"_s;
-    case UserType::employee: return u"חזרה למסך עובד/ת"_s;
-    case UserType::parent: return u"חזרה למסך הורה"_s;
-    case UserType::tablet: return u"חזרה למסך טאבלט"_s;
-    case UserType::supportAdmin: return u"חזרה למסך תמיכה"_s;
+    case UserType::owner:
+        return u"חזרה למסך מנהל מעון"_s;
+    case UserType::employee:
+        return u"חזרה למסך עובד/ת"_s;
+    case UserType::parent:
+        return u"חזרה למסך הורה"_s;
+    case UserType::tablet:
+        return u"חזרה למסך טאבלט"_s;
+    case UserType::supportAdmin:
+        return u"חזרה למסך תמיכה"_s;
     }
     return {};
 }

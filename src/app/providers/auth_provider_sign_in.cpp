@@ -6,10 +6,10 @@
 #include "utils/log_categories.h"
 
 #include "models/auth_user.h"
-#include "services/app_log_service.h"
 #include "services/platform/preferences.h"
 #include "services/platform/secure_storage.h"
-#include "services/push_services.h"
+#include "services/shell/app_log_service.h"
+#include "services/shell/push_services.h"
 #include "utils/clock.h"
 #include "utils/json_readers.h"
 
@@ -74,8 +74,8 @@ QString AuthProvider::normalizePhoneDigits(const QString &text)
 
 bool AuthProvider::supportsPush() const
 {
-    return m_id.userType == UserType::parent || m_id.userType == UserType::employee
-        || m_id.userType == UserType::owner || m_id.userType == UserType::supportAdmin;
+    return m_id.userType == UserType::parent || m_id.userType == UserType::employee || m_id.userType == UserType::owner
+        || m_id.userType == UserType::supportAdmin;
 }
 
 QCoro::Task<QJsonObject> AuthProvider::requestOtp(QString phone, QString userType, std::optional<QString> channel,
@@ -145,9 +145,9 @@ QCoro::Task<> AuthProvider::verifyOtp(QString code, QString phone, QString userT
         co_return;
 
     AppLogService::instance().setAuthToken(*token);
-    AppLogService::instance().log(u"info"_s, u"auth"_s, u"login_success"_s,
-                                  {{u"user_type"_s, typeText},
-                                   {u"daycare_id"_s, id.daycareId ? QVariant(*id.daycareId) : QVariant()}});
+    AppLogService::instance().log(
+        u"info"_s, u"auth"_s, u"login_success"_s,
+        {{u"user_type"_s, typeText}, {u"daycare_id"_s, id.daycareId ? QVariant(*id.daycareId) : QVariant()}});
 
     detached(syncInstallBinding(), u"Install binding after sign-in: "_s);
     notifyRoleSwap();

@@ -122,9 +122,7 @@ void writeCacheFile(const QList<Child> &children, const QString &path, quint64 e
 
 } // namespace
 
-ChildrenProvider::ChildrenProvider(QObject *parent)
-    : QObject(parent), m_api(std::make_unique<ApiService>())
-{}
+ChildrenProvider::ChildrenProvider(QObject *parent) : QObject(parent), m_api(std::make_unique<ApiService>()) { }
 
 ChildrenProvider::~ChildrenProvider()
 {
@@ -134,8 +132,8 @@ ChildrenProvider::~ChildrenProvider()
 
 QString ChildrenProvider::cacheFilePath(const ChildrenCacheOwner &owner)
 {
-    const QByteArray identity = owner.userType.toUtf8() + '\n' + QByteArray::number(owner.userId)
-        + '\n' + QByteArray::number(owner.daycareId);
+    const QByteArray identity =
+        owner.userType.toUtf8() + '\n' + QByteArray::number(owner.userId) + '\n' + QByteArray::number(owner.daycareId);
     const QByteArray hash = QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex();
     return cacheFolder() + u'/' + QString::fromLatin1(hash) + u".json"_s;
 }
@@ -169,8 +167,7 @@ QCoro::Task<> ChildrenProvider::loadChildren(QString token, ChildrenCacheOwner o
         co_await waitForLoad(*m_inFlight);
         co_return;
     }
-    if (!force && m_lastLoadMs && Clock::instance().nowMs() - *m_lastLoadMs < kFreshWindowMs
-        && !m_children.isEmpty())
+    if (!force && m_lastLoadMs && Clock::instance().nowMs() - *m_lastLoadMs < kFreshWindowMs && !m_children.isEmpty())
         co_return;
 
     const quint64 loadId = m_nextLoadId++;
@@ -204,7 +201,7 @@ QCoro::Task<> ChildrenProvider::runLoad(QString token, ChildrenCacheOwner owner,
         } catch (...) {
             qCDebug(lcChildren).noquote()
                 << u"[children/loadChildren] _restoreCache failed — cold start without cached children: "_s
-                       + holderErrorText(std::current_exception());
+                    + holderErrorText(std::current_exception());
         }
     }
     m_isLoading = !showingCache;
@@ -214,9 +211,9 @@ QCoro::Task<> ChildrenProvider::runLoad(QString token, ChildrenCacheOwner owner,
     std::optional<QList<Child>> fetched;
     std::exception_ptr failure;
     try {
-        fetched = co_await withTimeLimit(fetchChildren(*m_api, std::move(token)),
-                                         std::chrono::milliseconds(kFetchLimit),
-                                         u"TimeoutException after 0:00:25.000000: Future not completed"_s);
+        fetched =
+            co_await withTimeLimit(fetchChildren(*m_api, std::move(token)), std::chrono::milliseconds(kFetchLimit),
+                                   u"TimeoutException after 0:00:25.000000: Future not completed"_s);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -272,8 +269,7 @@ QString ChildrenProvider::attendanceModel() const
     return u"combined"_s;
 }
 
-void ChildrenProvider::patchAttendance(qint64 childId, const QString &status,
-                                       const QString &fullStatus)
+void ChildrenProvider::patchAttendance(qint64 childId, const QString &status, const QString &fullStatus)
 {
     if (childId <= 0)
         return;

@@ -19,9 +19,7 @@ namespace {
 const QString kDeclined = u"הפעולה נכשלה"_s;
 } // namespace
 
-CloudProvider::CloudProvider(QObject *parent)
-    : QObject(parent), m_api(std::make_unique<ApiService>())
-{}
+CloudProvider::CloudProvider(QObject *parent) : QObject(parent), m_api(std::make_unique<ApiService>()) { }
 
 CloudProvider::~CloudProvider() = default;
 

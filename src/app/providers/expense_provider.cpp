@@ -27,9 +27,7 @@ QList<Record> recordsOf(const QJsonObject &reply, const QString &key)
 
 } // namespace
 
-ExpenseProvider::ExpenseProvider(QObject *parent)
-    : QObject(parent), m_api(std::make_unique<ApiService>())
-{}
+ExpenseProvider::ExpenseProvider(QObject *parent) : QObject(parent), m_api(std::make_unique<ApiService>()) { }
 
 ExpenseProvider::~ExpenseProvider() = default;
 
@@ -153,15 +151,13 @@ QCoro::Task<> ExpenseProvider::loadCategories(QString token)
         m_loadedCategories = recordsOf<ExpenseCategory>(reply, u"categories"_s);
         Q_EMIT changed();
     } catch (...) {
-        qCWarning(lcExpense).noquote()
-            << u"Error loading categories: "_s + errorText(std::current_exception());
+        qCWarning(lcExpense).noquote() << u"Error loading categories: "_s + errorText(std::current_exception());
         if (self && self->m_generation == generation)
             m_loadedCategories = DefaultCategories::all();
     }
 }
 
-QCoro::Task<bool> ExpenseProvider::addExpense(QString token, Expense expense,
-                                              std::optional<QString> receiptImagePath)
+QCoro::Task<bool> ExpenseProvider::addExpense(QString token, Expense expense, std::optional<QString> receiptImagePath)
 {
     const QPointer<ExpenseProvider> self(this);
     const quint64 generation = m_generation;
@@ -173,8 +169,7 @@ QCoro::Task<bool> ExpenseProvider::addExpense(QString token, Expense expense,
 
     bool added = false;
     try {
-        const QJsonObject reply
-            = co_await m_api->addQuickExpense(token, expense.toJson(), std::move(receiptImagePath));
+        const QJsonObject reply = co_await m_api->addQuickExpense(token, expense.toJson(), std::move(receiptImagePath));
         if (dropped())
             co_return false;
         added = replySucceeded(reply);
@@ -215,7 +210,7 @@ QCoro::Task<bool> ExpenseProvider::updateExpense(QString token, qint64 expenseId
 }
 
 QCoro::Task<bool> ExpenseProvider::applyWhenAgreed(QCoro::Task<QJsonObject> call,
-                                                  std::function<void(const QJsonObject &)> apply)
+                                                   std::function<void(const QJsonObject &)> apply)
 {
     const QPointer<ExpenseProvider> self(this);
     const quint64 generation = m_generation;
@@ -259,9 +254,8 @@ QCoro::Task<bool> ExpenseProvider::syncExpense(QString token, qint64 expenseId)
     const auto sync = [this, expenseId](const QJsonObject &reply) {
         // Read first: an unreadable entry id fails the operation.
         const std::optional<qint64> entryId = replyWholeNumber(reply, u"cashflow_entry_id"_s);
-        replaceExpense(expenseId, [&](const Expense &e) {
-            return e.copyWith(ExpenseStatus::synced, Expense::now(), entryId);
-        });
+        replaceExpense(expenseId,
+                       [&](const Expense &e) { return e.copyWith(ExpenseStatus::synced, Expense::now(), entryId); });
     };
     co_return co_await applyWhenAgreed(m_api->syncExpenseToCashflow(std::move(token), expenseId), sync);
 }
@@ -326,8 +320,7 @@ QCoro::Task<std::optional<QJsonObject>> ExpenseProvider::uploadReceiptOCR(QStrin
 
     std::optional<QJsonObject> ocr;
     try {
-        const QJsonObject reply
-            = co_await m_api->uploadReceiptOCR(std::move(token), std::move(imagePath), categoryId);
+        const QJsonObject reply = co_await m_api->uploadReceiptOCR(std::move(token), std::move(imagePath), categoryId);
         if (dropped())
             co_return std::nullopt;
         if (replySucceeded(reply)) {

@@ -69,8 +69,8 @@ public:
     // month on show; gives `synced` and `failed` (both 0 when it failed).
     QCoro::Task<QHash<QString, int>> syncAllExpenses(QString token);
     // What the backend read from a receipt photo (`ocr_data`), or none.
-    QCoro::Task<std::optional<QJsonObject>> uploadReceiptOCR(
-        QString token, QString imagePath, std::optional<qint64> categoryId = std::nullopt);
+    QCoro::Task<std::optional<QJsonObject>> uploadReceiptOCR(QString token, QString imagePath,
+                                                             std::optional<qint64> categoryId = std::nullopt);
 
     // Empties the expenses, wallets, totals and message and notifies; the
     // categories and the busy flag stay.
@@ -87,8 +87,7 @@ private:
     void setCommunicationFailure(const std::exception_ptr &failure);
     // Runs `apply` on the reply when the backend agreed; a failure (also
     // one thrown by `apply`) becomes message(). Notifies only through apply.
-    QCoro::Task<bool> applyWhenAgreed(QCoro::Task<QJsonObject> call,
-                                      std::function<void(const QJsonObject &)> apply);
+    QCoro::Task<bool> applyWhenAgreed(QCoro::Task<QJsonObject> call, std::function<void(const QJsonObject &)> apply);
     // Replaces the first expense with this id, when there is one, and notifies.
     void replaceExpense(qint64 expenseId, const std::function<Expense(const Expense &)> &change);
 

@@ -3,7 +3,7 @@
 
 #include "providers/holder_error.h"
 #include "services/api_service.h"
-#include "services/widget_sync_service.h"
+#include "services/shell/widget_sync_service.h"
 #include "utils/api_error_localizer.h"
 #include "utils/clock.h"
 #include "utils/errors.h"
@@ -61,8 +61,11 @@ QList<Record> recordsOf(const QJsonObject &reply, const QString &key)
 } // namespace
 
 OwnerProvider::OwnerProvider(QObject *parent)
-    : QObject(parent), m_api(std::make_unique<ApiService>()), m_employmentFilter(kActive)
-{}
+    : QObject(parent),
+      m_api(std::make_unique<ApiService>()),
+      m_employmentFilter(kActive)
+{
+}
 
 OwnerProvider::~OwnerProvider() = default;
 
@@ -233,9 +236,7 @@ QCoro::Task<> OwnerProvider::loadEmployees(std::optional<QString> employmentStat
         m_employmentFilter = *employmentStatus;
     return runLoad(
         showGlobalLoading,
-        [this, filter = m_employmentFilter](const QString &token) {
-            return m_api->ownerGetEmployees(token, filter);
-        },
+        [this, filter = m_employmentFilter](const QString &token) { return m_api->ownerGetEmployees(token, filter); },
         [this](const QJsonObject &reply) {
             QList<Employee> employees = recordsOf<Employee>(reply, u"employees"_s);
             const QJsonValue counts = reply.value(u"employment_status_counts");
@@ -344,9 +345,7 @@ QCoro::Task<> OwnerProvider::loadLeaveRequests()
 {
     return runLoad(
         true, [this](const QString &token) { return m_api->ownerGetLeaveRequests(token); },
-        [this](const QJsonObject &reply) {
-            m_leaveRequests = recordsOf<LeaveRequest>(reply, u"leave_requests"_s);
-        });
+        [this](const QJsonObject &reply) { m_leaveRequests = recordsOf<LeaveRequest>(reply, u"leave_requests"_s); });
 }
 
 QCoro::Task<> OwnerProvider::loadContracts(std::optional<QString> status)

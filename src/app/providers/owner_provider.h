@@ -9,19 +9,19 @@
 // A reply that arrives after a reset or after a different token was set is
 // dropped: it belongs to an identity the holder no longer serves.
 
+#include "models/calendar_event.h"
 #include "models/child.h"
-#include "models/daycare_class.h"
 #include "models/dashboard_data.h"
+#include "models/daycare_class.h"
 #include "models/daycare_settings.h"
 #include "models/employee.h"
-#include "models/calendar_event.h"
 #include "models/journal_entry.h"
 #include "models/message.h"
 #include "models/staff_office.h"
 #include "services/api/work_hours_endpoints.h"
 
-#include <QCoro/QCoroTask>
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -83,8 +83,7 @@ public:
     // Loads.
     QCoro::Task<> loadAllData();
     QCoro::Task<> loadDashboard();
-    QCoro::Task<> loadEmployees(std::optional<QString> employmentStatus = std::nullopt,
-                                bool showGlobalLoading = true);
+    QCoro::Task<> loadEmployees(std::optional<QString> employmentStatus = std::nullopt, bool showGlobalLoading = true);
     QCoro::Task<> loadChildren(std::optional<qint64> classId = std::nullopt, bool showGlobalLoading = true,
                                std::optional<QString> status = std::nullopt);
     QCoro::Task<> loadClasses(bool includeRegisteredPipeline = true, bool showGlobalLoading = true);
@@ -123,11 +122,11 @@ public:
     using TextResult = std::optional<QString>;
     // How one pass-through operation treats the holder (the words of the operations' side effects).
     struct Rule {
-        bool quiet = false;      // a failure is not kept
+        bool quiet = false; // a failure is not kept
         bool clearFirst = false; // the error text is cleared before the call
-        bool busy = false;       // the busy flag is on during the call
+        bool busy = false; // the busy flag is on during the call
         std::function<QCoro::Task<>()> reload; // run after a successful call
-        const char *debugName = nullptr;        // prints "<name>: <failure>" on a failure
+        const char *debugName = nullptr; // prints "<name>: <failure>" on a failure
         // A reply whose `success` is there and not true fails the operation
         // with the reply's message.
         bool declinedIsFailure = true;
@@ -188,8 +187,7 @@ public:
     QCoro::Task<bool> deleteClass(qint64 classId);
     QCoro::Task<Reply> assignStaffToClassWithPercent(qint64 classId, QList<QJsonObject> assignments);
     QCoro::Task<Reply> assignChildrenToClass(qint64 classId, QList<qint64> childIds);
-    QCoro::Task<Reply> classGeneratorAnalyze(bool allowMixed, QString calcMethod, QString daycareType,
-                                             double roomSize);
+    QCoro::Task<Reply> classGeneratorAnalyze(bool allowMixed, QString calcMethod, QString daycareType, double roomSize);
     QCoro::Task<Reply> classGeneratorGenerate(QString daycareType, QList<QJsonObject> recommendations);
 
     // Planning.
@@ -285,8 +283,8 @@ public:
     // Association billing.
     QCoro::Task<Reply> quorvelAssociationDocuments(QString fromDate, qint64 storeId, QString toDate);
     QCoro::Task<Reply> quorvelAssociationDocumentUrl(qint64 documentNumber, QString documentType, qint64 storeId);
-    QCoro::Task<std::optional<QByteArray>> quorvelAssociationDocumentFile(qint64 documentNumber,
-                                                                          QString documentType, qint64 storeId);
+    QCoro::Task<std::optional<QByteArray>> quorvelAssociationDocumentFile(qint64 documentNumber, QString documentType,
+                                                                          qint64 storeId);
     QCoro::Task<Reply> quorvelAssociationSendDocumentsEmail(QList<QJsonObject> documents, QString email,
                                                             qint64 storeId);
     QCoro::Task<Reply> quorvelAssociationRecurringInfo(qint64 storeId);
@@ -325,7 +323,8 @@ private:
 
     // The common frame of the simple loads: fetch the reply, store it.
     template <typename Fetch, typename Store, typename After = void (*)(const QString &)>
-    QCoro::Task<> runLoad(bool busy, Fetch fetch, Store store, After afterStored = [](const QString &) {});
+    QCoro::Task<> runLoad(
+        bool busy, Fetch fetch, Store store, After afterStored = [](const QString &) {});
     // Absent when the reply succeeded, else its `message` as text or "שגיאה".
     static std::optional<QString> replyFailureText(const QJsonObject &reply);
     // saveOwnerUiLayout and resetOwnerUiLayoutOwner.

@@ -15,10 +15,10 @@ namespace nuvela {
 // The parts of the identity that decide what lies over the pages.
 struct OverlayIdentity {
     bool signedIn = false;
-    QString userType;          // "parent", "employee", "tablet", "owner", "support_admin"
-    bool isManager = false;    // a staff member with the manager flag
-    QString tabletType;        // "manager" for a manager's tablet
-    bool supportAssumeActive = false;  // a support administrator acting for a daycare
+    QString userType; // "parent", "employee", "tablet", "owner", "support_admin"
+    bool isManager = false; // a staff member with the manager flag
+    QString tabletType; // "manager" for a manager's tablet
+    bool supportAssumeActive = false; // a support administrator acting for a daycare
 };
 
 class SessionView : public QObject {
@@ -29,7 +29,7 @@ public:
 
     virtual OverlayIdentity identity() const = 0;
     // Runs the push registration attempts again (return to the foreground).
-    virtual void retryPushRegistration() {}
+    virtual void retryPushRegistration() { }
     // Registers an operation run, in order, whenever the identity changes;
     // an operation registered under the same id again is ignored.
     virtual void addRoleSwapListener(const QString &id, std::function<void()> reset) = 0;

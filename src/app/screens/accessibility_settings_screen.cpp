@@ -3,13 +3,13 @@
 #include "providers/accessibility_settings_provider.h"
 #include "providers/app_scope.h"
 #include "services/platform/url_launcher.h"
-#include "services/ui_bridge.h"
+#include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/layout_icons.h"
-#include "widgets/navigator.h"
-#include "widgets/nuvela_app_bar.h"
-#include "widgets/screen_a11y.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/base/screen_a11y.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/nuvela_app_bar.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -27,7 +27,7 @@ namespace nuvela {
 
 namespace {
 
-constexpr int kSteps = 7;  // 1.00, 1.05 … 1.35
+constexpr int kSteps = 7; // 1.00, 1.05 … 1.35
 
 QLabel *textLabel(const QString &text, const char *style)
 {
@@ -40,7 +40,8 @@ QLabel *textLabel(const QString &text, const char *style)
 } // namespace
 
 AccessibilitySettingsScreen::AccessibilitySettingsScreen(AccessibilitySettingsProvider *settings, QWidget *parent)
-    : QWidget(parent), m_settings(settings)
+    : QWidget(parent),
+      m_settings(settings)
 {
     setObjectName(u"AccessibilitySettingsScreen"_s);
     setDirection(this, Direction::rightToLeft);
@@ -160,8 +161,7 @@ void pushAccessibilitySettingsFirstRun(QWidget *context)
     AppScope *scope = AppScope::of(context);
     if (!navigator || !scope)
         return;
-    navigator->push(new AccessibilitySettingsScreen(scope->accessibility()),
-                    RouteSettings(u"/accessibility"_s));
+    navigator->push(new AccessibilitySettingsScreen(scope->accessibility()), RouteSettings(u"/accessibility"_s));
 }
 
 } // namespace nuvela

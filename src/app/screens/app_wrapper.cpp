@@ -16,7 +16,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 
 AppWrapper::AppWrapper(AppScope *scope, QMediaPlayer *splashPlayer, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_splashPlayer(splashPlayer)
+    : QWidget(parent),
+      m_scope(scope),
+      m_splashPlayer(splashPlayer)
 {
     setObjectName(u"AppWrapper"_s);
     auto *layout = new QVBoxLayout(this);

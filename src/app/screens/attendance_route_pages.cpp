@@ -1,11 +1,11 @@
 #include "screens/attendance_route_pages.h"
 
 #include "providers/app_scope.h"
-#include "screens/employee/hardened_attendance_flow.h"
-#include "screens/employee/qr_attendance_screen.h"
-#include "screens/parent/parent_qr_attendance_screen.h"
-#include "widgets/gps_failure_recovery_sheet.h"
-#include "widgets/navigator.h"
+#include "screens/employee/attendance/hardened_attendance_flow.h"
+#include "screens/employee/attendance/qr_attendance_screen.h"
+#include "screens/parent/attendance/parent_qr_attendance_screen.h"
+#include "widgets/attendance/gps_failure_recovery_sheet.h"
+#include "widgets/frame/navigator.h"
 
 namespace nuvela {
 

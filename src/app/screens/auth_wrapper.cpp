@@ -13,20 +13,20 @@
 #include "screens/common/pending_invitations_screen.h"
 #include "screens/entry_tone_scaffold.h"
 #include "screens/notification_payload_router.h"
-#include "screens/owner/owner_settings_screen.h"
+#include "screens/owner/settings/owner_settings_screen.h"
 #include "screens/role_homes.h"
 #include "screens/security/app_lock_setup_screen.h"
 #include "services/api_service.h"
-#include "services/app_update_service.h"
-#include "services/local_error_log.h"
 #include "services/platform/preferences.h"
-#include "services/push_services.h"
-#include "services/rating_service.h"
+#include "services/shell/app_update_service.h"
+#include "services/shell/local_error_log.h"
+#include "services/shell/push_services.h"
+#include "services/shell/rating_service.h"
 #include "utils/clock.h"
 #include "utils/errors.h"
-#include "widgets/app_update_dialog.h"
-#include "widgets/navigator.h"
-#include "widgets/rating_dialog.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/shell/app_update_dialog.h"
+#include "widgets/shell/rating_dialog.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLoggingCategory>
@@ -88,10 +88,12 @@ AuthWrapper::Inputs AuthWrapper::Inputs::of(const AuthProvider &auth)
     return in;
 }
 
-AuthWrapper::AuthWrapper(QWidget *parent) : AuthWrapper(nullptr, {}, parent) {}
+AuthWrapper::AuthWrapper(QWidget *parent) : AuthWrapper(nullptr, {}, parent) { }
 
 AuthWrapper::AuthWrapper(AppScope *scope, std::function<Inputs()> inputs, QWidget *parent)
-    : QWidget(parent), m_scope(scope ? scope : AppScope::of(this)), m_inputs(std::move(inputs))
+    : QWidget(parent),
+      m_scope(scope ? scope : AppScope::of(this)),
+      m_inputs(std::move(inputs))
 {
     setObjectName(u"AuthWrapper"_s);
     auto *layout = new QVBoxLayout(this);
@@ -403,8 +405,7 @@ QCoro::Task<> AuthWrapper::openOffer(QPointer<Navigator> navigator, QPointer<App
     rebuild();
 }
 
-QCoro::Task<> AuthWrapper::runWizardCheck(std::optional<QString> token, std::optional<qint64> daycareId,
-                                          quint64 signIn)
+QCoro::Task<> AuthWrapper::runWizardCheck(std::optional<QString> token, std::optional<qint64> daycareId, quint64 signIn)
 {
     QPointer<AuthWrapper> self(this);
     bool showWizard = true;

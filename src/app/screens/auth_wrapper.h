@@ -58,24 +58,24 @@ public:
 
     // What is on show.
     enum class View {
-        startupWaiting,  // EntryToneScaffold
-        login,           // LoginScreen
-        checkWaiting,    // CloudCheckWaitingScreen
-        cloudPrompt,     // CloudConnectScreen
-        ownerWizard,     // OwnerSettingsScreen in its wizard form
-        home,            // the home of primaryUserType
+        startupWaiting, // EntryToneScaffold
+        login, // LoginScreen
+        checkWaiting, // CloudCheckWaitingScreen
+        cloudPrompt, // CloudConnectScreen
+        ownerWizard, // OwnerSettingsScreen in its wizard form
+        home, // the home of primaryUserType
     };
     Q_ENUM(View)
 
     // The router's flags (all false at creation).
     struct Flags {
-        bool startupTimersStarted = false;  // never cleared
-        bool cloudCheckStarted = false;     // not cleared at sign-out
+        bool startupTimersStarted = false; // never cleared
+        bool cloudCheckStarted = false; // not cleared at sign-out
         bool cloudChecked = false;
         bool showCloudPrompt = false;
         bool appLockOfferChecked = false;
         bool appLockOfferPending = false;
-        bool appLockOfferOpened = false;    // not cleared at sign-out
+        bool appLockOfferOpened = false; // not cleared at sign-out
         bool ownerGateChecking = false;
         bool ownerGateChecked = false;
         bool showOwnerWizard = false;
@@ -103,7 +103,7 @@ public:
 private:
     struct Decision {
         View view = View::startupWaiting;
-        std::optional<UserType> home;  // for View::home; none means the sign-in screen
+        std::optional<UserType> home; // for View::home; none means the sign-in screen
         bool supportHomeAsOwner = false;
         bool operator==(const Decision &other) const
         {

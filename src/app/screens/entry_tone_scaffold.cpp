@@ -1,8 +1,8 @@
 #include "screens/entry_tone_scaffold.h"
 
 #include "theme/theme.h"
-#include "widgets/progress_ring.h"
-#include "widgets/screen_a11y.h"
+#include "widgets/base/progress_ring.h"
+#include "widgets/base/screen_a11y.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -5,15 +5,15 @@
 #include "screens/accessibility_settings_screen.h"
 #include "services/platform/preferences.h"
 #include "services/platform/url_launcher.h"
-#include "services/ui_bridge.h"
+#include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
-#include "widgets/custom_button.h"
-#include "widgets/dismissible_modal_card.h"
-#include "widgets/layout_icons.h"
-#include "widgets/navigator.h"
-#include "widgets/screen_a11y.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/base/screen_a11y.h"
+#include "widgets/frame/dismissible_modal_card.h"
+#include "widgets/frame/navigator.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -70,7 +70,9 @@ QString siteAddress(const QString &path)
 
 InitialConsentScreen::InitialConsentScreen(std::function<void()> onAccepted, std::function<void()> onBack,
                                            QWidget *parent)
-    : QWidget(parent), m_onAccepted(std::move(onAccepted)), m_onBack(std::move(onBack))
+    : QWidget(parent),
+      m_onAccepted(std::move(onAccepted)),
+      m_onBack(std::move(onBack))
 {
     setObjectName(u"InitialConsentScreen"_s);
     const AppLocalizations t = AppLocalizations::current();
@@ -86,8 +88,8 @@ InitialConsentScreen::InitialConsentScreen(std::function<void()> onAccepted, std
     a11y->setAccessibleName(u"הגדרות נגישות: הגדלת טקסט והגדרות מערכת"_s);
     connect(a11y, &QPushButton::clicked, this, [this] { pushAccessibilitySettingsFirstRun(this); });
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    auto *back = new QPushButton(appIcon(rtl ? u"arrow_forward"_s : u"arrow_back"_s, QColor(AppTheme::kMain)),
-                                 t.language());
+    auto *back =
+        new QPushButton(appIcon(rtl ? u"arrow_forward"_s : u"arrow_back"_s, QColor(AppTheme::kMain)), t.language());
     back->setProperty("buttonStyle", u"text"_s);
     back->setToolTip(u"חזרה לבחירת שפה"_s);
     connect(back, &QPushButton::clicked, this, [this] {

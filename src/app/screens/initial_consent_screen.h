@@ -22,8 +22,7 @@ class InitialConsentScreen : public QWidget {
 public:
     static constexpr int kConsentVersion = 2;
 
-    InitialConsentScreen(std::function<void()> onAccepted, std::function<void()> onBack,
-                         QWidget *parent = nullptr);
+    InitialConsentScreen(std::function<void()> onAccepted, std::function<void()> onBack, QWidget *parent = nullptr);
 
     bool privacyAccepted() const { return m_privacy; }
     bool termsAccepted() const { return m_terms; }

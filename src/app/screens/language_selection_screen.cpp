@@ -1,15 +1,15 @@
 #include "screens/language_selection_screen.h"
 
 #include "l10n/language_helper.h"
-#include "nuvela_app.h"
+#include "navigator_keys.h"
 #include "screens/accessibility_settings_screen.h"
 #include "services/platform/preferences.h"
-#include "services/ui_bridge.h"
+#include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
-#include "widgets/custom_button.h"
-#include "widgets/layout_icons.h"
-#include "widgets/screen_a11y.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/base/screen_a11y.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
@@ -31,7 +31,8 @@ namespace nuvela {
 class LanguageRow : public QAbstractButton {
 public:
     LanguageRow(const SupportedLanguage &language, QWidget *parent = nullptr)
-        : QAbstractButton(parent), m_language(language)
+        : QAbstractButton(parent),
+          m_language(language)
     {
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
@@ -118,7 +119,8 @@ private:
 };
 
 LanguageSelectionScreen::LanguageSelectionScreen(std::function<void()> onLanguageSelected, QWidget *parent)
-    : QWidget(parent), m_onLanguageSelected(std::move(onLanguageSelected))
+    : QWidget(parent),
+      m_onLanguageSelected(std::move(onLanguageSelected))
 {
     setObjectName(u"LanguageSelectionScreen"_s);
     ScreenA11y::body(this, u"בחירת שפה לממשק האפליקציה"_s);
@@ -170,8 +172,8 @@ LanguageSelectionScreen::LanguageSelectionScreen(std::function<void()> onLanguag
     outer->addWidget(a11y, 0, Qt::AlignHCenter);
 
     m_continue = new CustomButton(u"המשך"_s);
-    m_continue->setIcon(appIcon(layoutDirection() == Qt::RightToLeft ? u"arrow_back"_s : u"arrow_forward"_s,
-                                Qt::white));
+    m_continue->setIcon(
+        appIcon(layoutDirection() == Qt::RightToLeft ? u"arrow_back"_s : u"arrow_forward"_s, Qt::white));
     m_continue->setAccessibleName(u"המשך אחרי בחירת שפה"_s);
     connect(m_continue, &QPushButton::clicked, this, &LanguageSelectionScreen::saveLanguageAndContinue);
     outer->addWidget(m_continue);
@@ -212,7 +214,7 @@ void LanguageSelectionScreen::saveLanguageAndContinue()
         m_continue->setLoading(false);
         return;
     }
-    NuvelaApp::setLocale(LanguageHelper::getLocale(m_selectedCode));
+    changeAppLocale(LanguageHelper::getLocale(m_selectedCode));
     if (m_onLanguageSelected)
         m_onLanguageSelected();
     if (self) {

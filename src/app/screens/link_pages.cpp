@@ -1,9 +1,9 @@
 #include "screens/link_pages.h"
 
-#include "screens/employee/employee_work_hours_approval_screen.h"
-#include "screens/employee/waiting_at_gate_screen.h"
-#include "screens/owner/pending_attendance_screen.h"
-#include "widgets/navigator.h"
+#include "screens/employee/attendance/waiting_at_gate_screen.h"
+#include "screens/employee/self_service/employee_work_hours_approval_screen.h"
+#include "screens/owner/people/pending_attendance_screen.h"
+#include "widgets/frame/navigator.h"
 
 using namespace Qt::Literals::StringLiterals;
 

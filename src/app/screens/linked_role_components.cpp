@@ -6,10 +6,10 @@
 #include "providers/auth_provider.h"
 #include "screens/linked_role_modes.h"
 #include "utils/errors.h"
-#include "widgets/drawer_branded_header.h"
-#include "widgets/layout_icons.h"
-#include "widgets/network_image_cache.h"
-#include "widgets/person_avatar.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/base/network_image_cache.h"
+#include "widgets/base/person_avatar.h"
+#include "widgets/frame/drawer_branded_header.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,10 +31,17 @@ QCoro::Task<> openQuietly(QPointer<QWidget> context, UserType role)
 {
     try {
         switch (role) {
-        case UserType::parent: co_await openLinkedParentMode(context); break;
-        case UserType::employee: co_await openLinkedEmployeeMode(context); break;
-        case UserType::owner: co_await openLinkedOwnerMode(context); break;
-        default: break;
+        case UserType::parent:
+            co_await openLinkedParentMode(context);
+            break;
+        case UserType::employee:
+            co_await openLinkedEmployeeMode(context);
+            break;
+        case UserType::owner:
+            co_await openLinkedOwnerMode(context);
+            break;
+        default:
+            break;
         }
     } catch (...) {
         qCWarning(lcLinkedUi).noquote() << QString(u"Opening a linked role failed: "_s
@@ -55,7 +62,8 @@ public:
     static constexpr int kRadius = 20;
 
     RoleTileAvatar(const LinkedRoleLook &look, const std::optional<QString> &photoUrl, QWidget *parent)
-        : QWidget(parent), m_look(look)
+        : QWidget(parent),
+          m_look(look)
     {
         setFixedSize(2 * kRadius + 4, 2 * kRadius + 4);
         const QString url = PersonAvatar::resolvePhotoUrl(photoUrl.value_or(QString()));
@@ -188,8 +196,12 @@ void LinkedRoleAppBarActions::rebuild()
         case UserType::parent:
             tooltip = LinkedRoleLook::parentTooltip(int(m_auth->linkedRoles()->alsoParent->children.size()));
             break;
-        case UserType::employee: tooltip = u"מצב עובד/ת — הפרופיל שלי כעובד/ת"_s; break;
-        default: tooltip = u"מצב מנהל מעון מלא"_s; break;
+        case UserType::employee:
+            tooltip = u"מצב עובד/ת — הפרופיל שלי כעובד/ת"_s;
+            break;
+        default:
+            tooltip = u"מצב מנהל מעון מלא"_s;
+            break;
         }
         auto *button = new QToolButton(this);
         button->setIcon(appIcon(look.icon, look.color));
@@ -208,7 +220,11 @@ void LinkedRoleAppBarActions::rebuild()
 
 LinkedRoleTile::LinkedRoleTile(UserType role, const std::optional<QString> &photoUrl, const QString &title,
                                const QString &subtitle, std::function<void()> onTap, QWidget *parent)
-    : QFrame(parent), m_role(role), m_title(title), m_subtitle(subtitle), m_onTap(std::move(onTap))
+    : QFrame(parent),
+      m_role(role),
+      m_title(title),
+      m_subtitle(subtitle),
+      m_onTap(std::move(onTap))
 {
     const LinkedRoleLook look = LinkedRoleLook::of(role);
     setObjectName(u"linkedRoleTile"_s);
@@ -334,8 +350,8 @@ void LinkedRolesDashboardCard::rebuild()
     const std::optional<UserType> acting = m_auth->userType();
     const auto add = [this](UserType role, const std::optional<QString> &photo, const QString &title,
                             const QString &subtitle) {
-        m_tiles->addWidget(new LinkedRoleTile(role, photo, title, subtitle,
-                                              [this, role] { LinkedRoleLook::open(this, role); }, this));
+        m_tiles->addWidget(new LinkedRoleTile(
+            role, photo, title, subtitle, [this, role] { LinkedRoleLook::open(this, role); }, this));
     };
     if (m_auth->hasAlsoParent() && acting != UserType::parent) {
         QStringList names;

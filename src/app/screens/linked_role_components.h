@@ -60,8 +60,8 @@ private:
 class LinkedRoleTile : public QFrame {
     Q_OBJECT
 public:
-    LinkedRoleTile(UserType role, const std::optional<QString> &photoUrl, const QString &title,
-                   const QString &subtitle, std::function<void()> onTap, QWidget *parent = nullptr);
+    LinkedRoleTile(UserType role, const std::optional<QString> &photoUrl, const QString &title, const QString &subtitle,
+                   std::function<void()> onTap, QWidget *parent = nullptr);
     ~LinkedRoleTile() override;
 
     UserType role() const { return m_role; }

@@ -2,12 +2,12 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/employee_home_screen.h"
+#include "screens/employee/home/employee_home_screen.h"
 #include "screens/role_homes.h"
-#include "services/ui_bridge.h"
+#include "services/shell/ui_bridge.h"
 #include "utils/errors.h"
-#include "widgets/impersonation_frame.h"
-#include "widgets/navigator.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/shell/impersonation_frame.h"
 
 #include <QPointer>
 

@@ -7,13 +7,13 @@
 #include "providers/auth_provider.h"
 #include "screens/auth_wrapper.h"
 #include "screens/common/pending_invitations_screen.h"
-#include "screens/employee/employee_messages_screen.h"
-#include "screens/parent/parent_messages_screen.h"
-#include "screens/parent/parent_missing_items_screen.h"
+#include "screens/employee/self_service/employee_messages_screen.h"
+#include "screens/parent/services/parent_messages_screen.h"
+#include "screens/parent/services/parent_missing_items_screen.h"
 #include "services/api_service.h"
 #include "services/platform/preferences.h"
 #include "utils/clock.h"
-#include "widgets/placeholder_page.h"
+#include "widgets/base/placeholder_page.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -98,8 +98,7 @@ void answerQuickAction(const QVariantMap &payload, const QString &action)
     if (action != u"ack_seen"_s && action != u"ack_approved"_s) {
         const std::optional<QString> label = labelForQuickReply(payload, action);
         const std::optional<qint64> message = messageId > 0 ? std::optional<qint64>(messageId) : std::nullopt;
-        const std::optional<qint64> missing =
-            missingItemId > 0 ? std::optional<qint64>(missingItemId) : std::nullopt;
+        const std::optional<qint64> missing = missingItemId > 0 ? std::optional<qint64>(missingItemId) : std::nullopt;
         sendQuietly([=](ApiService &api) { return api.messagingQuickReply(token, action, label, message, missing); },
                     u"messagingQuickReply failed: "_s);
         return;
@@ -214,9 +213,9 @@ std::optional<QString> labelForQuickReply(const QVariantMap &payload, const QStr
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
-        qCInfo(lcPushTap).noquote()
-            << QString(u"[main/labelForQuickReply] jsonDecode of quick_replies failed — falling back to key as label: "_s
-                       + error.errorString());
+        qCInfo(lcPushTap).noquote() << QString(
+            u"[main/labelForQuickReply] jsonDecode of quick_replies failed — falling back to key as label: "_s
+            + error.errorString());
         return std::nullopt;
     }
     if (!document.isArray())

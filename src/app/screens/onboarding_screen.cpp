@@ -3,9 +3,9 @@
 #include "screens/accessibility_settings_screen.h"
 #include "services/platform/preferences.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/layout_icons.h"
-#include "widgets/screen_a11y.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/base/screen_a11y.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -83,7 +83,9 @@ QString OnboardingScreen::pageLabel(const OnboardingPage &page)
 }
 
 OnboardingScreen::OnboardingScreen(std::function<void()> onComplete, std::function<void()> onBack, QWidget *parent)
-    : QWidget(parent), m_onComplete(std::move(onComplete)), m_onBack(std::move(onBack))
+    : QWidget(parent),
+      m_onComplete(std::move(onComplete)),
+      m_onBack(std::move(onBack))
 {
     setObjectName(u"OnboardingScreen"_s);
     setFocusPolicy(Qt::StrongFocus);
@@ -94,8 +96,8 @@ OnboardingScreen::OnboardingScreen(std::function<void()> onComplete, std::functi
 
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     auto *top = new QHBoxLayout;
-    auto *back = new QPushButton(appIcon(rtl ? u"arrow_forward"_s : u"arrow_back"_s, QColor(AppTheme::kMain)),
-                                 u"חזרה"_s);
+    auto *back =
+        new QPushButton(appIcon(rtl ? u"arrow_forward"_s : u"arrow_back"_s, QColor(AppTheme::kMain)), u"חזרה"_s);
     back->setProperty("buttonStyle", u"text"_s);
     back->setToolTip(u"חזרה לבחירת שפה"_s);
     connect(back, &QPushButton::clicked, this, [this] {
@@ -168,7 +170,7 @@ void OnboardingScreen::completeOnboarding()
     try {
         Preferences::instance().setValue(u"onboarding_complete"_s, true);
     } catch (const std::exception &) {
-        return;  // stays on screen; the user can press again
+        return; // stays on screen; the user can press again
     }
     if (m_onComplete)
         m_onComplete();

@@ -17,7 +17,7 @@ class CustomButton;
 
 struct OnboardingPage {
     QString title;
-    QString text;  // paragraphs separated by a blank line
+    QString text; // paragraphs separated by a blank line
     QString icon;
     QColor from;
     QColor to;

@@ -3,9 +3,9 @@
 
 #include "theme/theme.h"
 #include "utils/clock.h"
-#include "widgets/progress_ring.h"
-#include "widgets/screen_a11y.h"
-#include "widgets/search_bar_visibility.h"
+#include "widgets/base/progress_ring.h"
+#include "widgets/base/screen_a11y.h"
+#include "widgets/shell/search_bar_visibility.h"
 
 #include <QAudioOutput>
 #include <QEvent>
@@ -23,7 +23,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 
 SplashScreen::SplashScreen(std::function<void()> onComplete, QMediaPlayer *preloaded, QWidget *parent)
-    : QWidget(parent), m_onComplete(std::move(onComplete))
+    : QWidget(parent),
+      m_onComplete(std::move(onComplete))
 {
     setObjectName(u"SplashScreen"_s);
     setAttribute(Qt::WA_StyledBackground);

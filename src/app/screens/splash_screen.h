@@ -25,8 +25,7 @@ public:
     static constexpr char kVideoAsset[] = ":/video/splash.mp4";
 
     // `preloaded` belongs to the root and is never released here.
-    SplashScreen(std::function<void()> onComplete, QMediaPlayer *preloaded = nullptr,
-                 QWidget *parent = nullptr);
+    SplashScreen(std::function<void()> onComplete, QMediaPlayer *preloaded = nullptr, QWidget *parent = nullptr);
     ~SplashScreen() override;
 
     bool isVideoReady() const { return m_videoReady; }

@@ -10,7 +10,7 @@ struct AttendanceStatusInfo {
     QColor background;
     QColor foreground;
     QString label;
-    QString key;  // "arrived", "late", "not_coming", "sick", "vacation", "left", "unmarked"
+    QString key; // "arrived", "late", "not_coming", "sick", "vacation", "left", "unmarked"
 };
 
 // The colours and labels of the attendance status words the backend sends

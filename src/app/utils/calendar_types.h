@@ -13,10 +13,10 @@ namespace nuvela {
 namespace calendar_icons {
 inline constexpr char16_t birthday[] = u"cake";
 inline constexpr char16_t weekendParents[] = u"people";
-inline constexpr char16_t daycareEvent[] = u"event";       // calendar, first glyph
-inline constexpr char16_t closure[] = u"cancel";           // circle with a cross
+inline constexpr char16_t daycareEvent[] = u"event"; // calendar, first glyph
+inline constexpr char16_t closure[] = u"cancel"; // circle with a cross
 inline constexpr char16_t otherType[] = u"calendar_today"; // calendar, second glyph
-inline constexpr char16_t shortHours[] = u"schedule";      // clock
+inline constexpr char16_t shortHours[] = u"schedule"; // clock
 inline constexpr char16_t staffTraining[] = u"co_present"; // teacher
 inline constexpr char16_t yearMarker[] = u"flag";
 inline constexpr char16_t personalHoliday[] = u"person";
@@ -24,12 +24,12 @@ inline constexpr char16_t vacationCalendar[] = u"event_busy"; // calendar with a
 } // namespace calendar_icons
 
 namespace calendar_colors {
-inline constexpr quint32 birthday = 0xFF4CAF50;         // green
-inline constexpr quint32 weekendParents = 0xFFFF9800;   // orange
-inline constexpr quint32 daycareEvent = 0xFF2196F3;     // blue
-inline constexpr quint32 holiday = 0xFFF44336;          // red
+inline constexpr quint32 birthday = 0xFF4CAF50; // green
+inline constexpr quint32 weekendParents = 0xFFFF9800; // orange
+inline constexpr quint32 daycareEvent = 0xFF2196F3; // blue
+inline constexpr quint32 holiday = 0xFFF44336; // red
 inline constexpr quint32 vacationCalendar = 0xFF7C4DFF; // violet
-inline constexpr quint32 other = 0xFF9E9E9E;            // grey
+inline constexpr quint32 other = 0xFF9E9E9E; // grey
 } // namespace calendar_colors
 
 struct CalendarTypeStyle {

@@ -13,14 +13,22 @@ const char *NuvelaError::what() const noexcept
 QString transportFailureKindName(TransportFailureKind kind)
 {
     switch (kind) {
-    case TransportFailureKind::connectionTimeout: return u"connectionTimeout"_s;
-    case TransportFailureKind::sendTimeout: return u"sendTimeout"_s;
-    case TransportFailureKind::receiveTimeout: return u"receiveTimeout"_s;
-    case TransportFailureKind::badCertificate: return u"badCertificate"_s;
-    case TransportFailureKind::badResponse: return u"badResponse"_s;
-    case TransportFailureKind::cancel: return u"cancel"_s;
-    case TransportFailureKind::connectionError: return u"connectionError"_s;
-    case TransportFailureKind::unknown: return u"unknown"_s;
+    case TransportFailureKind::connectionTimeout:
+        return u"connectionTimeout"_s;
+    case TransportFailureKind::sendTimeout:
+        return u"sendTimeout"_s;
+    case TransportFailureKind::receiveTimeout:
+        return u"receiveTimeout"_s;
+    case TransportFailureKind::badCertificate:
+        return u"badCertificate"_s;
+    case TransportFailureKind::badResponse:
+        return u"badResponse"_s;
+    case TransportFailureKind::cancel:
+        return u"cancel"_s;
+    case TransportFailureKind::connectionError:
+        return u"connectionError"_s;
+    case TransportFailureKind::unknown:
+        return u"unknown"_s;
     }
     return u"unknown"_s;
 }

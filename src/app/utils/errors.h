@@ -19,7 +19,7 @@ namespace nuvela {
 // Base of the system's own errors: a message for the user and a text form.
 class NuvelaError : public std::exception {
 public:
-    explicit NuvelaError(QString message) : m_message(std::move(message)) {}
+    explicit NuvelaError(QString message) : m_message(std::move(message)) { }
     const QString &message() const { return m_message; }
     // The error's text form, as it is kept by holders and the local log.
     virtual QString toString() const = 0;
@@ -40,11 +40,13 @@ public:
 // A failed backend call that carries a server code (or HTTP 409).
 class NuvelaApiException : public NuvelaError {
 public:
-    NuvelaApiException(QString message, std::optional<int> statusCode, QString code,
-                       std::optional<QJsonObject> data)
-        : NuvelaError(std::move(message)), statusCode(statusCode), code(std::move(code)),
+    NuvelaApiException(QString message, std::optional<int> statusCode, QString code, std::optional<QJsonObject> data)
+        : NuvelaError(std::move(message)),
+          statusCode(statusCode),
+          code(std::move(code)),
           data(std::move(data))
-    {}
+    {
+    }
     QString toString() const override { return QStringLiteral("NuvelaApiException: ") + message(); }
 
     std::optional<int> statusCode;
@@ -56,9 +58,11 @@ public:
 class OtpRequestException : public NuvelaError {
 public:
     OtpRequestException(QString code, QString message, QStringList availableChannels)
-        : NuvelaError(std::move(message)), code(std::move(code)),
+        : NuvelaError(std::move(message)),
+          code(std::move(code)),
           availableChannels(std::move(availableChannels))
-    {}
+    {
+    }
     QString toString() const override { return message(); }
 
     QString code;
@@ -95,7 +99,8 @@ public:
           replyStatus(replyStatus),
           replyRaw(std::move(replyRaw)),
           replyBody(std::move(replyBody))
-    {}
+    {
+    }
     const char *what() const noexcept override { return "transport failure"; }
     bool hasReply() const { return replyStatus.has_value(); }
     // "TransportFailure [kind]: message (HTTP status)", for diagnostics.
@@ -105,9 +110,9 @@ public:
     QByteArray verb; // of the request that failed
     QString path;
     QString message;
-    std::optional<int> replyStatus;  // set when a reply came
+    std::optional<int> replyStatus; // set when a reply came
     QByteArray replyRaw;
-    QJsonValue replyBody;            // decoded JSON, Undefined when none
+    QJsonValue replyBody; // decoded JSON, Undefined when none
     // Set on the `cancel` failure of a request whose client was destroyed
     // while it was in flight; such a failure leaves no local log entry.
     bool abandoned = false;

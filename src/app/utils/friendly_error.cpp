@@ -68,11 +68,9 @@ QString friendlyErrorMessage(const QString &errorTextForm)
     const QString lower = text.toLower();
     const auto has = [&lower](QStringView part) { return lower.contains(part); };
 
-    if ((has(u"invalid") && has(u"token")) || has(u"no_token")
-        || has(u"authorization token required"))
+    if ((has(u"invalid") && has(u"token")) || has(u"no_token") || has(u"authorization token required"))
         return u"תוקף ההתחברות פג. אנא התחבר/י מחדש."_s;
-    if (has(u"rest_forbidden") || has(u"rest_cookie_invalid_nonce")
-        || (has(u"forbidden") && !has(u"not")))
+    if (has(u"rest_forbidden") || has(u"rest_cookie_invalid_nonce") || (has(u"forbidden") && !has(u"not")))
         return u"אין הרשאה. נסה/י להתחבר מחדש."_s;
     if (has(u"socketexception") || has(u"handshakeexception"))
         return kOffline;

@@ -60,8 +60,7 @@ std::optional<QDateTime> parseIsoDateTime(const QString &text)
     }
     // The date part must be a full calendar date; Qt would otherwise accept
     // some shorter forms that the backend never sends.
-    if (s.size() < 11 || s.at(10) != QLatin1Char('T')
-        || !QDate::fromString(s.left(10), Qt::ISODate).isValid())
+    if (s.size() < 11 || s.at(10) != QLatin1Char('T') || !QDate::fromString(s.left(10), Qt::ISODate).isValid())
         return std::nullopt;
     const QDateTime parsed = QDateTime::fromString(s, Qt::ISODateWithMs);
     if (!parsed.isValid())

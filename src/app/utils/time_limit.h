@@ -20,8 +20,7 @@ namespace nuvela {
 // ended after `limit`. The task itself is not stopped: it runs on and its
 // late result is thrown away.
 template <typename T>
-QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limit,
-                             QString timeoutText)
+QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limit, QString timeoutText)
 {
     struct State {
         bool done = false;
@@ -32,8 +31,7 @@ QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limi
     std::unique_ptr<ClockTimer> timer(Clock::instance().createTimer(nullptr));
     const QPointer<ClockTimer> wake = timer.get();
 
-    auto run = [](QCoro::Task<T> inner, std::shared_ptr<State> s,
-                  QPointer<ClockTimer> w) -> QCoro::Task<> {
+    auto run = [](QCoro::Task<T> inner, std::shared_ptr<State> s, QPointer<ClockTimer> w) -> QCoro::Task<> {
         try {
             s->value.emplace(co_await std::move(inner));
         } catch (...) {

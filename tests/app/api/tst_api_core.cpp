@@ -5,6 +5,7 @@
 #include "services/api/api_core.h"
 #include "services/api/secure_reply_address.h"
 #include "support/api_test_fixture.h"
+#include "support/test_main.h"
 #include "support/untrusted_tls.h"
 
 #include <QCoro/QCoroTimer>
@@ -797,5 +798,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiCore)
+NUVELA_TEST_GUILESS_MAIN(TestApiCore)
 #include "tst_api_core.moc"

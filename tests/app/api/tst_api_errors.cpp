@@ -3,6 +3,7 @@
 
 #include "services/api/api_core.h"
 #include "support/api_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -44,42 +45,42 @@ private Q_SLOTS:
         QTest::addColumn<QString>("logCode");
 
         QTest::newRow("session expired, any status")
-            << QByteArray("GET") << 401 << QByteArray(R"({"code":"jwt_expired","message":"Expired token"})")
-            << u"api"_s << kSessionExpired << u"jwt_expired"_s
+            << QByteArray("GET") << 401 << QByteArray(R"({"code":"jwt_expired","message":"Expired token"})") << u"api"_s
+            << kSessionExpired << u"jwt_expired"_s
             << u"GET /x → 401 — "_s + kSessionExpired + u" [server: Expired token]"_s << u"jwt_expired"_s;
         QTest::newRow("no permission on 403")
-            << QByteArray("GET") << 403 << QByteArray(R"({"code":"rest_forbidden","message":"Sorry"})")
-            << u"api"_s << kNoPermission << u"rest_forbidden"_s << QString() << QString();
+            << QByteArray("GET") << 403 << QByteArray(R"({"code":"rest_forbidden","message":"Sorry"})") << u"api"_s
+            << kNoPermission << u"rest_forbidden"_s << QString() << QString();
         QTest::newRow("no permission code on 400 keeps the message")
-            << QByteArray("GET") << 400 << QByteArray(R"({"code":"rest_forbidden","message":"Bad"})")
-            << u"api"_s << u"Bad"_s << u"rest_forbidden"_s << u"GET /x → 400 — Bad"_s << u"rest_forbidden"_s;
+            << QByteArray("GET") << 400 << QByteArray(R"({"code":"rest_forbidden","message":"Bad"})") << u"api"_s
+            << u"Bad"_s << u"rest_forbidden"_s << u"GET /x → 400 — Bad"_s << u"rest_forbidden"_s;
         QTest::newRow("no permission code on 400 without message")
-            << QByteArray("GET") << 400 << QByteArray(R"({"code":"forbidden"})")
-            << u"api"_s << u"שגיאה"_s << u"forbidden"_s << u"GET /x → 400 — שגיאה"_s << u"forbidden"_s;
+            << QByteArray("GET") << 400 << QByteArray(R"({"code":"forbidden"})") << u"api"_s << u"שגיאה"_s
+            << u"forbidden"_s << u"GET /x → 400 — שגיאה"_s << u"forbidden"_s;
         QTest::newRow("expected business code")
-            << QByteArray("POST") << 400 << QByteArray(R"({"code":"gps_out_of_range","message":"Too far","data":{"d":5}})")
-            << u"api"_s << u"Too far"_s << u"gps_out_of_range"_s << QString() << QString();
+            << QByteArray("POST") << 400
+            << QByteArray(R"({"code":"gps_out_of_range","message":"Too far","data":{"d":5}})") << u"api"_s
+            << u"Too far"_s << u"gps_out_of_range"_s << QString() << QString();
         QTest::newRow("409 with only a message")
-            << QByteArray("POST") << 409 << QByteArray(R"({"message":"Taken"})")
-            << u"api"_s << u"Taken"_s << u"conflict"_s << u"POST /x → 409 — Taken"_s << u"conflict"_s;
+            << QByteArray("POST") << 409 << QByteArray(R"({"message":"Taken"})") << u"api"_s << u"Taken"_s
+            << u"conflict"_s << u"POST /x → 409 — Taken"_s << u"conflict"_s;
         QTest::newRow("409 with code conflict")
-            << QByteArray("POST") << 409 << QByteArray(R"({"code":"conflict","message":"Taken"})")
-            << u"api"_s << u"Taken"_s << u"conflict"_s << QString() << QString();
+            << QByteArray("POST") << 409 << QByteArray(R"({"code":"conflict","message":"Taken"})") << u"api"_s
+            << u"Taken"_s << u"conflict"_s << QString() << QString();
         QTest::newRow("500 with null message")
-            << QByteArray("POST") << 500 << QByteArray(R"({"message":null})")
-            << u"plain"_s << u"שגיאה"_s << QString() << u"POST /x → 500 — שגיאה"_s << QString();
+            << QByteArray("POST") << 500 << QByteArray(R"({"message":null})") << u"plain"_s << u"שגיאה"_s << QString()
+            << u"POST /x → 500 — שגיאה"_s << QString();
         QTest::newRow("500 with a text body")
             << QByteArray("GET") << 500 << QByteArray("<html>Internal error</html>") << u"plain"_s
             << kCommunicationFailure << QString() << u"GET /x → 500 — "_s + kCommunicationFailure << QString();
         QTest::newRow("object without code or message")
             << QByteArray("GET") << 400 << QByteArray(R"({"error":"x"})") << u"plain"_s << kCommunicationFailure
             << QString() << u"GET /x → 400 — "_s + kCommunicationFailure << QString();
-        QTest::newRow("numeric code")
-            << QByteArray("GET") << 400 << QByteArray(R"({"code":42,"message":"Num"})")
-            << u"api"_s << u"Num"_s << u"42"_s << u"GET /x → 400 — Num"_s << u"42"_s;
+        QTest::newRow("numeric code") << QByteArray("GET") << 400 << QByteArray(R"({"code":42,"message":"Num"})")
+                                      << u"api"_s << u"Num"_s << u"42"_s << u"GET /x → 400 — Num"_s << u"42"_s;
         QTest::newRow("empty code counts as none")
-            << QByteArray("GET") << 400 << QByteArray(R"({"code":"","message":"Plain"})")
-            << u"plain"_s << u"Plain"_s << QString() << u"GET /x → 400 — Plain"_s << QString();
+            << QByteArray("GET") << 400 << QByteArray(R"({"code":"","message":"Plain"})") << u"plain"_s << u"Plain"_s
+            << QString() << u"GET /x → 400 — Plain"_s << QString();
         QTest::newRow("403 without JSON") << QByteArray("GET") << 403 << QByteArray("Forbidden") << u"plain"_s
                                           << kCommunicationFailure << QString() << QString() << QString();
     }
@@ -158,10 +159,12 @@ private Q_SLOTS:
         const auto req = [] { return ApiRequest::get(u"/x"_s); };
         QVERIFY(runTask(api.call(u"t"_s, req(), shape::object, parse())).errorAs<NuvelaApiException>());
         QVERIFY(runTask(api.call(u"t"_s, req(), shape::object, rethrow())).errorAs<NuvelaApiException>());
-        QVERIFY(runTask(api.call(u"t"_s, req(), shape::list(u"a"_s), parseTo(QList<QJsonObject>()))).errorAs<NuvelaApiException>());
+        QVERIFY(runTask(api.call(u"t"_s, req(), shape::list(u"a"_s), parseTo(QList<QJsonObject>())))
+                    .errorAs<NuvelaApiException>());
         QVERIFY(runTask(api.call(u"t"_s, req(), shape::object, textError(u"T"_s))).errorAs<NuvelaApiException>());
         QVERIFY(runTask(api.call(u"t"_s, req(), shape::object, quietTo(QJsonObject()))).errorAs<NuvelaApiException>());
-        auto swallowed = runTask(api.call(u"t"_s, req(), shape::list(u"a"_s), swallowTo(QList<QJsonObject>{QJsonObject{{u"f"_s, 1}}})));
+        auto swallowed = runTask(
+            api.call(u"t"_s, req(), shape::list(u"a"_s), swallowTo(QList<QJsonObject>{QJsonObject{{u"f"_s, 1}}})));
         QVERIFY(swallowed.ok());
         QCOMPARE(swallowed.value->size(), 1);
         QVERIFY(runTask(api.call(u"t"_s, req(), shape::nothing, swallow())).ok());
@@ -205,14 +208,15 @@ private Q_SLOTS:
         QVERIFY(runTask(api.call(u"t"_s, get(), shape::list(u"items"_s), parse())).value->isEmpty());
 
         fx->server.setDefaultReply(CannedReply::json(
-            200, QJsonObject{{u"items"_s, QJsonArray{QJsonObject{{u"name"_s, u"a"_s}}, QJsonObject{{u"name"_s, u"b"_s}}}}}));
+            200,
+            QJsonObject{{u"items"_s, QJsonArray{QJsonObject{{u"name"_s, u"a"_s}}, QJsonObject{{u"name"_s, u"b"_s}}}}}));
         auto records = runTask(api.call(u"t"_s, get(), shape::records<Record>(u"items"_s), parse()));
         QVERIFY(records.ok());
         QCOMPARE(records.value->size(), 2);
         QCOMPARE(records.value->at(1).name, u"b"_s);
 
-        fx->server.setDefaultReply(CannedReply::json(
-            200, QJsonObject{{u"items"_s, QJsonArray{QJsonObject{{u"name"_s, u"a"_s}}, 5}}}));
+        fx->server.setDefaultReply(
+            CannedReply::json(200, QJsonObject{{u"items"_s, QJsonArray{QJsonObject{{u"name"_s, u"a"_s}}, 5}}}));
         QCOMPARE(runTask(api.call(u"t"_s, get(), shape::list(u"items"_s), parse())).message(), kParseFailure);
         fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"items"_s, u"text"_s}}));
         QCOMPARE(runTask(api.call(u"t"_s, get(), shape::list(u"items"_s), parse())).message(), kParseFailure);
@@ -226,7 +230,8 @@ private Q_SLOTS:
     void pdfDownloadErrors()
     {
         ApiCore api;
-        fx->server.setDefaultReply(CannedReply::json(404, QJsonObject{{u"code"_s, u"not_found"_s}, {u"message"_s, u"None"_s}}));
+        fx->server.setDefaultReply(
+            CannedReply::json(404, QJsonObject{{u"code"_s, u"not_found"_s}, {u"message"_s, u"None"_s}}));
         auto out = runTask(api.downloadPdfBytes(u"t"_s, u"/r.pdf"_s));
         QCOMPARE(out.errorAs<NuvelaApiException>()->code, u"not_found"_s);
     }
@@ -240,5 +245,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiErrors)
+NUVELA_TEST_GUILESS_MAIN(TestApiErrors)
 #include "tst_api_errors.moc"

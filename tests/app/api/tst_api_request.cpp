@@ -2,6 +2,7 @@
 
 #include "services/api/api_request.h"
 #include "support/api_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,11 +18,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("ids in decimal") << QString(ApiPath(u"/owner/employees") / 42 / u"documents" / qint64(9000000000))
+        QTest::newRow("ids in decimal") << QString(ApiPath(u"/owner/employees") / 42 / u"documents"
+                                                   / qint64(9000000000))
                                         << u"/owner/employees/42/documents/9000000000"_s;
         QTest::newRow("negative id") << QString(ApiPath(u"/a") / -3) << u"/a/-3"_s;
-        QTest::newRow("slash and query characters") << QString(ApiPath(u"/files") / u"a/b?c=d#e")
-                                                    << u"/files/a%2Fb%3Fc%3Dd%23e"_s;
+        QTest::newRow("slash and query characters")
+            << QString(ApiPath(u"/files") / u"a/b?c=d#e") << u"/files/a%2Fb%3Fc%3Dd%23e"_s;
         QTest::newRow("percent and space") << QString(ApiPath(u"/f") / u"50% off") << u"/f/50%25%20off"_s;
         QTest::newRow("dots cannot climb") << QString(ApiPath(u"/f") / u".." / u".") << u"/f/%252E%252E/%252E"_s;
         QTest::newRow("dots inside stay") << QString(ApiPath(u"/f") / u"report.v2.pdf") << u"/f/report.v2.pdf"_s;
@@ -43,9 +45,11 @@ private Q_SLOTS:
                                  .withQuery(u"flag"_s, true)
                                  .withOptionalQuery(u"absent"_s, std::optional<int>())
                                  .withOptionalQuery(u"text"_s, std::optional<QString>(u""_s));
-        const QList<QPair<QString, QString>> expected = {
-            {u"i"_s, u"5"_s}, {u"big"_s, u"1099511627776"_s}, {u"d"_s, u"32.5"_s},
-            {u"flag"_s, u"1"_s}, {u"text"_s, u""_s}};
+        const QList<QPair<QString, QString>> expected = {{u"i"_s, u"5"_s},
+                                                         {u"big"_s, u"1099511627776"_s},
+                                                         {u"d"_s, u"32.5"_s},
+                                                         {u"flag"_s, u"1"_s},
+                                                         {u"text"_s, u""_s}};
         QCOMPARE(r.query, expected);
     }
 
@@ -101,5 +105,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiRequest)
+NUVELA_TEST_GUILESS_MAIN(TestApiRequest)
 #include "tst_api_request.moc"

@@ -3,6 +3,7 @@
 
 #include "services/api_service.h"
 #include "support/api_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -36,5 +37,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiService)
+NUVELA_TEST_GUILESS_MAIN(TestApiService)
 #include "tst_api_service.moc"

@@ -3,6 +3,7 @@
 #include "services/api/admin_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -76,5 +77,5 @@ private Q_SLOTS:
     void table() { runRow(fx, rows()); }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsAdmin)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsAdmin)
 #include "tst_endpoints_admin.moc"

@@ -3,6 +3,7 @@
 #include "services/api/attendance_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -210,5 +211,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsAttendance)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsAttendance)
 #include "tst_endpoints_attendance.moc"

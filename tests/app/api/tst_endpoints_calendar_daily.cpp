@@ -3,6 +3,7 @@
 #include "services/api/calendar_daily_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -208,5 +209,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsCalendarDaily)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsCalendarDaily)
 #include "tst_endpoints_calendar_daily.moc"

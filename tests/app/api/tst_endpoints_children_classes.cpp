@@ -3,6 +3,7 @@
 #include "services/api/children_classes_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -138,5 +139,5 @@ private Q_SLOTS:
     void table() { runRow(fx, rows(m_document, m_photo, m_sheet)); }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsChildrenClasses)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsChildrenClasses)
 #include "tst_endpoints_children_classes.moc"

@@ -3,6 +3,7 @@
 #include "services/api/cloud_expense_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -63,5 +64,5 @@ private Q_SLOTS:
     void table() { runRow(fx, rows()); }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsCloudExpense)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsCloudExpense)
 #include "tst_endpoints_cloud_expense.moc"

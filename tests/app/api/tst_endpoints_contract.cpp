@@ -3,6 +3,7 @@
 #include "services/api/contract_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -104,5 +105,5 @@ private Q_SLOTS:
     void table() { runRow(fx, rows(m_file)); }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsContract)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsContract)
 #include "tst_endpoints_contract.moc"

@@ -3,6 +3,7 @@
 #include "services/api/employee_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -335,5 +336,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsEmployee)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsEmployee)
 #include "tst_endpoints_employee.moc"

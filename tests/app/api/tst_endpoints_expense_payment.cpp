@@ -3,6 +3,7 @@
 #include "services/api/expense_payment_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -239,5 +240,5 @@ private Q_SLOTS:
     void table() { runRow(fx, rows(m_receipt, m_proof, m_bare, fx.clock.nowMs())); }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsExpensePayment)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsExpensePayment)
 #include "tst_endpoints_expense_payment.moc"

@@ -3,6 +3,7 @@
 #include "services/api/finance_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -14,8 +15,6 @@ namespace {
 
 using Api = FinanceEndpoints;
 using Row = EndpointRow<Api>;
-
-const std::nullopt_t none = std::nullopt;
 
 QList<Row> rows(const QString &scan)
 {
@@ -214,5 +213,5 @@ private Q_SLOTS:
     void table() { runRow(fx, rows(m_scan)); }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsFinance)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsFinance)
 #include "tst_endpoints_finance.moc"

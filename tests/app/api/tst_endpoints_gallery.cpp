@@ -3,6 +3,7 @@
 #include "services/api/gallery_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -141,5 +142,5 @@ private Q_SLOTS:
     void table() { runRow(fx, rows(m_photo)); }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsGallery)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsGallery)
 #include "tst_endpoints_gallery.moc"

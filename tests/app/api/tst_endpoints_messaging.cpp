@@ -3,6 +3,7 @@
 #include "services/api/messaging_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -181,5 +182,5 @@ private Q_SLOTS:
     void table() { runRow(fx, rows(m_picture)); }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsMessaging)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsMessaging)
 #include "tst_endpoints_messaging.moc"

@@ -3,6 +3,7 @@
 #include "services/api/messaging_push_ai_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -140,5 +141,5 @@ private Q_SLOTS:
     void table() { runRow(fx, rows()); }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsMessagingPushAi)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsMessagingPushAi)
 #include "tst_endpoints_messaging_push_ai.moc"

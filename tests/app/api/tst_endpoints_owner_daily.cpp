@@ -1,6 +1,7 @@
 #include "services/api/owner_daily_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -339,5 +340,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEndpointsOwnerDaily)
+NUVELA_TEST_GUILESS_MAIN(TestEndpointsOwnerDaily)
 #include "tst_endpoints_owner_daily.moc"

@@ -1,6 +1,7 @@
 #include "services/api/owner_dashboard_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 #include <QtTest>
 
 using namespace nuvela;
@@ -80,5 +81,5 @@ private Q_SLOTS:
     void table() { runRow(fx, rows()); }
 };
 
-QTEST_GUILESS_MAIN(TestEndpointsOwnerDashboard)
+NUVELA_TEST_GUILESS_MAIN(TestEndpointsOwnerDashboard)
 #include "tst_endpoints_owner_dashboard.moc"

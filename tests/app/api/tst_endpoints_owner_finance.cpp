@@ -1,6 +1,7 @@
 #include "services/api/owner_finance_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 #include <QtTest>
 
 using namespace nuvela;
@@ -55,5 +56,5 @@ private Q_SLOTS:
     void table() { runRow(fx, rows()); }
 };
 
-QTEST_GUILESS_MAIN(TestEndpointsOwnerFinance)
+NUVELA_TEST_GUILESS_MAIN(TestEndpointsOwnerFinance)
 #include "tst_endpoints_owner_finance.moc"

@@ -3,6 +3,7 @@
 #include "services/api/owner_operations_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -190,5 +191,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsOwnerOperations)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsOwnerOperations)
 #include "tst_endpoints_owner_operations.moc"

@@ -1,6 +1,7 @@
 #include "services/api/owner_people_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 #include <QtTest>
 
 using namespace nuvela;
@@ -171,5 +172,5 @@ private Q_SLOTS:
     void table() { runRow(fx, rows()); }
 };
 
-QTEST_GUILESS_MAIN(TestEndpointsOwnerPeople)
+NUVELA_TEST_GUILESS_MAIN(TestEndpointsOwnerPeople)
 #include "tst_endpoints_owner_people.moc"

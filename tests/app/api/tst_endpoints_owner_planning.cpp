@@ -1,6 +1,7 @@
 #include "services/api/owner_planning_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -180,5 +181,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEndpointsOwnerPlanning)
+NUVELA_TEST_GUILESS_MAIN(TestEndpointsOwnerPlanning)
 #include "tst_endpoints_owner_planning.moc"

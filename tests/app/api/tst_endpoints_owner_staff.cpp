@@ -3,6 +3,7 @@
 #include "services/api/owner_staff_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -184,5 +185,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsOwnerStaff)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsOwnerStaff)
 #include "tst_endpoints_owner_staff.moc"

@@ -3,6 +3,7 @@
 #include "services/api/parent_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -67,5 +68,5 @@ private Q_SLOTS:
     void table() { runRow(fx, rows()); }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsParent)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsParent)
 #include "tst_endpoints_parent.moc"

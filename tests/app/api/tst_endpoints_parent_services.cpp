@@ -3,6 +3,7 @@
 #include "services/api/parent_services_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -256,5 +257,5 @@ private Q_SLOTS:
     void table() { runRow(fx, rows(m_photo, m_clearance)); }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsParentServices)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsParentServices)
 #include "tst_endpoints_parent_services.moc"

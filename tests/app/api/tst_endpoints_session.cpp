@@ -3,6 +3,7 @@
 #include "services/api/session_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -253,5 +254,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsSession)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsSession)
 #include "tst_endpoints_session.moc"

@@ -2,9 +2,10 @@
 
 #include "services/api/staff_role_endpoints.h"
 
-#include "services/local_error_log.h"
+#include "services/shell/local_error_log.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -262,5 +263,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsStaffRole)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsStaffRole)
 #include "tst_endpoints_staff_role.moc"

@@ -3,6 +3,7 @@
 #include "services/api/work_hours_endpoints.h"
 
 #include "endpoint_table.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -14,8 +15,6 @@ namespace {
 
 using Api = WorkHoursEndpoints;
 using Row = EndpointRow<Api>;
-
-const std::nullopt_t none = std::nullopt;
 
 QueryList month(int year, int monthNumber)
 {
@@ -349,5 +348,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEndpointsWorkHours)
+NUVELA_TEST_GUILESS_MAIN(TstEndpointsWorkHours)
 #include "tst_endpoints_work_hours.moc"

@@ -9,22 +9,23 @@
 #include "providers/auth_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/employee/employee_biometric_self_screen.h"
-#include "screens/employee/employee_home_screen.h"
-#include "screens/owner/biometric_attempts_screen.h"
-#include "screens/owner/biometric_settings_screen.h"
-#include "screens/owner/owner_drawer.h"
-#include "screens/owner/owner_drawer_items.h"
-#include "screens/owner/owner_home_screen.h"
-#include "screens/owner/owner_lockouts_screen.h"
-#include "screens/owner/owner_people_dialogs.h"
-#include "screens/owner/owner_settings_screen.h"
+#include "screens/employee/attendance/employee_biometric_self_screen.h"
+#include "screens/employee/home/employee_home_screen.h"
+#include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_drawer_items.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/people/owner_people_dialogs.h"
+#include "screens/owner/security/biometric_attempts_screen.h"
+#include "screens/owner/security/biometric_settings_screen.h"
+#include "screens/owner/security/owner_lockouts_screen.h"
+#include "screens/owner/settings/owner_settings_screen.h"
 #include "services/api_service.h"
-#include "services/biometric_service.h"
-#include "widgets/custom_button.h"
-#include "widgets/navigator.h"
+#include "services/attendance/biometric_service.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
@@ -185,5 +186,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstBiometricAdminFlow)
+NUVELA_TEST_MAIN(TstBiometricAdminFlow)
 #include "tst_biometric_admin_flow.moc"

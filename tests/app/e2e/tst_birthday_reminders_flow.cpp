@@ -9,14 +9,15 @@
 #include "providers/auth_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/owner/birthday_reminders_screen.h"
-#include "screens/owner/birthday_track_card.h"
-#include "screens/owner/owner_drawer.h"
-#include "screens/owner/owner_drawer_items.h"
-#include "screens/owner/owner_home_screen.h"
-#include "widgets/navigator.h"
+#include "screens/owner/children/birthday_reminders_screen.h"
+#include "screens/owner/children/birthday_track_card.h"
+#include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_drawer_items.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
@@ -155,5 +156,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstBirthdayRemindersFlow)
+NUVELA_TEST_MAIN(TstBirthdayRemindersFlow)
 #include "tst_birthday_reminders_flow.moc"

@@ -11,19 +11,20 @@
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/owner/capacity_calc_screen.h"
-#include "screens/owner/capacity_calc_sections.h"
-#include "screens/owner/owner_drawer.h"
-#include "screens/owner/owner_drawer_items.h"
-#include "screens/owner/owner_home_screen.h"
+#include "screens/owner/classes/capacity_calc_screen.h"
+#include "screens/owner/classes/capacity_calc_sections.h"
+#include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_drawer_items.h"
+#include "screens/owner/home/owner_home_screen.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/expandable_section.h"
-#include "widgets/navigator.h"
-#include "widgets/nuvela_app_bar.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/base/expandable_section.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/nuvela_app_bar.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -218,5 +219,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstCapacityCalcFlow)
+NUVELA_TEST_MAIN(TstCapacityCalcFlow)
 #include "tst_capacity_calc_flow.moc"

@@ -10,19 +10,20 @@
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/owner/child_form_screen.h"
-#include "screens/owner/child_form_widgets.h"
-#include "screens/owner/owner_children_tab.h"
-#include "screens/owner/owner_home_screen.h"
+#include "screens/owner/children/child_form_screen.h"
+#include "screens/owner/children/child_form_widgets.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/people/owner_children_tab.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/expandable_section.h"
-#include "widgets/navigator.h"
-#include "widgets/nuvela_app_bar.h"
-#include "widgets/profile_photo_picker.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/base/expandable_section.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/pickers/profile_photo_picker.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -249,5 +250,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstChildFormFlow)
+NUVELA_TEST_MAIN(TstChildFormFlow)
 #include "tst_child_form_flow.moc"

@@ -9,25 +9,26 @@
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/employee/child_details_sheet.h"
-#include "screens/employee/employee_children_tab.h"
-#include "screens/employee/employee_home_screen.h"
+#include "screens/employee/children/child_details_sheet.h"
+#include "screens/employee/children/employee_children_tab.h"
+#include "screens/employee/home/employee_home_screen.h"
 #include "screens/milestones_screen.h"
-#include "screens/owner/child_detail_screen.h"
-#include "screens/owner/child_development_screen.h"
-#include "screens/owner/child_documents_screen.h"
-#include "screens/owner/child_health_screen.h"
-#include "screens/owner/owner_children_tab.h"
-#include "screens/owner/owner_drawer.h"
-#include "screens/owner/owner_drawer_items.h"
-#include "screens/owner/owner_home_screen.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/navigator.h"
-#include "widgets/nuvela_app_bar.h"
-#include "widgets/profile_photo_picker.h"
+#include "screens/owner/children/child_detail_screen.h"
+#include "screens/owner/children/child_development_screen.h"
+#include "screens/owner/children/child_documents_screen.h"
+#include "screens/owner/children/child_health_screen.h"
+#include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_drawer_items.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/people/owner_children_tab.h"
+#include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/pickers/profile_photo_picker.h"
 
 #include "support/fake_image_picker.h"
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -274,5 +275,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstChildRecordsFlow)
+NUVELA_TEST_MAIN(TstChildRecordsFlow)
 #include "tst_child_records_flow.moc"

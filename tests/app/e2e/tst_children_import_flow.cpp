@@ -10,17 +10,18 @@
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/owner/children_report_screen.h"
-#include "screens/owner/excel_import_screen.h"
-#include "screens/owner/form_parity_screen.h"
-#include "screens/owner/owner_drawer.h"
-#include "screens/owner/owner_drawer_items.h"
-#include "screens/owner/owner_home_screen.h"
-#include "screens/owner/owner_reports_tab.h"
-#include "widgets/navigator.h"
+#include "screens/owner/children/children_report_screen.h"
+#include "screens/owner/children/excel_import_screen.h"
+#include "screens/owner/children/form_parity_screen.h"
+#include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_drawer_items.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/home/owner_reports_tab.h"
+#include "widgets/frame/navigator.h"
 #include "widgets/platform/file_picker.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -187,5 +188,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstChildrenImportFlow)
+NUVELA_TEST_MAIN(TstChildrenImportFlow)
 #include "tst_children_import_flow.moc"

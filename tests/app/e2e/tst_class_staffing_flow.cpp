@@ -10,20 +10,21 @@
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/owner/assign_children_sheet.h"
-#include "screens/owner/class_generator_sheet.h"
-#include "screens/owner/classes_screen.h"
-#include "screens/owner/owner_drawer.h"
-#include "screens/owner/owner_drawer_items.h"
-#include "screens/owner/owner_home_screen.h"
-#include "screens/owner/owner_people_dialogs.h"
-#include "screens/owner/registered_children_tab.h"
-#include "screens/owner/staff_assignment_sheet.h"
-#include "widgets/custom_button.h"
-#include "widgets/navigator.h"
-#include "widgets/time_picker_dialog.h"
+#include "screens/owner/classes/assign_children_sheet.h"
+#include "screens/owner/classes/class_generator_sheet.h"
+#include "screens/owner/classes/classes_screen.h"
+#include "screens/owner/classes/staff_assignment_sheet.h"
+#include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_drawer_items.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/people/owner_people_dialogs.h"
+#include "screens/owner/people/registered_children_tab.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/pickers/time_picker_dialog.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -226,5 +227,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstClassStaffingFlow)
+NUVELA_TEST_MAIN(TstClassStaffingFlow)
 #include "tst_class_staffing_flow.moc"

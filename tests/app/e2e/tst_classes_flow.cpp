@@ -9,19 +9,20 @@
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/owner/class_form_sheet.h"
-#include "screens/owner/classes_screen.h"
-#include "screens/owner/owner_drawer.h"
-#include "screens/owner/owner_drawer_items.h"
-#include "screens/owner/owner_home_screen.h"
-#include "screens/owner/owner_people_dialogs.h"
+#include "screens/owner/classes/class_form_sheet.h"
+#include "screens/owner/classes/classes_screen.h"
+#include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_drawer_items.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/navigator.h"
-#include "widgets/nuvela_app_bar.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/nuvela_app_bar.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -209,5 +210,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstClassesFlow)
+NUVELA_TEST_MAIN(TstClassesFlow)
 #include "tst_classes_flow.moc"

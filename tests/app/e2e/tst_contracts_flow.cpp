@@ -11,18 +11,19 @@
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/owner/contract_edit_screen.h"
-#include "screens/owner/contracts_screen.h"
-#include "screens/owner/form_builder_screen.h"
-#include "screens/owner/owner_drawer.h"
-#include "screens/owner/owner_drawer_items.h"
-#include "screens/owner/owner_home_screen.h"
-#include "widgets/navigator.h"
-#include "widgets/nuvela_app_bar.h"
+#include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_drawer_items.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/staff/contract_edit_screen.h"
+#include "screens/owner/staff/contracts_screen.h"
+#include "screens/owner/staff/form_builder_screen.h"
+#include "widgets/base/safe_rich_text.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/platform/file_picker.h"
-#include "widgets/safe_rich_text.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -250,5 +251,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstContractsFlow)
+NUVELA_TEST_MAIN(TstContractsFlow)
 #include "tst_contracts_flow.moc"

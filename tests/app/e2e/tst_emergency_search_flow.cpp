@@ -13,19 +13,19 @@
 #include "providers/owner_provider.h"
 #include "screens/app_wrapper.h"
 #include "screens/auth_wrapper.h"
-#include "screens/employee/employee_home_screen.h"
-#include "screens/owner/owner_home_screen.h"
-#include "screens/owner/smart_search_delegate.h"
+#include "screens/employee/home/employee_home_screen.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/home/smart_search_delegate.h"
 #include "services/api/api_core.h"
-#include "services/attendance_gps.h"
+#include "services/attendance/attendance_gps.h"
 #include "theme/theme.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/emergency_quick_dial.h"
-#include "widgets/global_search_fab.h"
-#include "widgets/mda_install_banner.h"
-#include "widgets/navigator.h"
-#include "widgets/owner_global_distress_fab.h"
-#include "widgets/snack_bar.h"
+#include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/snack_bar.h"
+#include "widgets/shell/emergency_quick_dial.h"
+#include "widgets/shell/global_search_fab.h"
+#include "widgets/shell/mda_install_banner.h"
+#include "widgets/shell/owner_global_distress_fab.h"
 
 #include "support/app_program.h"
 #include "support/fake_device_authentication.h"
@@ -37,6 +37,7 @@
 #include "support/role_router_walk.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -232,5 +233,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstEmergencySearchFlow)
+NUVELA_TEST_MAIN(TstEmergencySearchFlow)
 #include "tst_emergency_search_flow.moc"

@@ -10,21 +10,22 @@
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/owner/child_form_widgets.h"
-#include "screens/owner/employee_form_screen.h"
-#include "screens/owner/employment_calc_screen.h"
-#include "screens/owner/owner_drawer.h"
-#include "screens/owner/owner_drawer_items.h"
-#include "screens/owner/owner_employees_tab.h"
-#include "screens/owner/owner_home_screen.h"
+#include "screens/owner/children/child_form_widgets.h"
+#include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_drawer_items.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/people/owner_employees_tab.h"
+#include "screens/owner/staff/employee_form_screen.h"
+#include "screens/owner/staff/employment_calc_screen.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/expandable_section.h"
-#include "widgets/navigator.h"
-#include "widgets/nuvela_app_bar.h"
-#include "widgets/profile_photo_picker.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/base/expandable_section.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/pickers/profile_photo_picker.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -245,5 +246,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstEmployeeFormFlow)
+NUVELA_TEST_MAIN(TstEmployeeFormFlow)
 #include "tst_employee_form_flow.moc"

@@ -12,22 +12,23 @@
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/owner/biometric_change_otp_flow.h"
-#include "screens/owner/biometric_enrollment_flow.h"
-#include "screens/owner/employee_form_screen.h"
-#include "screens/owner/owner_employees_tab.h"
-#include "screens/owner/owner_home_screen.h"
-#include "widgets/custom_button.h"
-#include "widgets/expandable_section.h"
-#include "widgets/fitted_modal_card.h"
-#include "widgets/navigator.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/people/owner_employees_tab.h"
+#include "screens/owner/security/biometric_change_otp_flow.h"
+#include "screens/owner/security/biometric_enrollment_flow.h"
+#include "screens/owner/staff/employee_form_screen.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/base/expandable_section.h"
+#include "widgets/frame/fitted_modal_card.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/pickers/signature_pad.h"
 #include "widgets/platform/camera_capture_card.h"
-#include "widgets/signature_pad.h"
 
 #include "support/face_test_frames.h"
 #include "support/fake_camera.h"
 #include "support/fake_face_landmarks.h"
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,5 +236,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstFaceEnrolmentFlow)
+NUVELA_TEST_MAIN(TstFaceEnrolmentFlow)
 #include "tst_face_enrolment_flow.moc"

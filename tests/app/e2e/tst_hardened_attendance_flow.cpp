@@ -10,21 +10,22 @@
 #include "providers/session_view.h"
 #include "screens/attendance_route_pages.h"
 #include "screens/auth_wrapper.h"
+#include "screens/employee/attendance/hardened_attendance_flow.h"
+#include "screens/employee/attendance/in_app_selfie_camera_screen.h"
 #include "screens/employee/dashboard/employee_clock_card.h"
 #include "screens/employee/dashboard/employee_dashboard_tab.h"
-#include "screens/employee/employee_home_screen.h"
-#include "screens/employee/hardened_attendance_flow.h"
-#include "screens/employee/in_app_selfie_camera_screen.h"
+#include "screens/employee/home/employee_home_screen.h"
 #include "services/api/api_core.h"
-#include "services/employee_clock_state.h"
+#include "services/attendance/employee_clock_state.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/fitted_modal_card.h"
-#include "widgets/navigator.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/frame/fitted_modal_card.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/face_test_frames.h"
 #include "support/fake_camera.h"
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -169,5 +170,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstHardenedAttendanceE2e)
+NUVELA_TEST_MAIN(TstHardenedAttendanceE2e)
 #include "tst_hardened_attendance_flow.moc"

@@ -13,20 +13,21 @@
 #include "screens/auth_wrapper.h"
 #include "screens/common/pending_invitations_screen.h"
 #include "screens/employee/dashboard/employee_dashboard_tab.h"
-#include "screens/employee/employee_home_screen.h"
-#include "screens/owner/invitations_screen.h"
-#include "screens/owner/leave_requests_screen.h"
-#include "screens/owner/owner_dashboard_tab.h"
-#include "screens/owner/owner_drawer.h"
-#include "screens/owner/owner_drawer_items.h"
-#include "screens/owner/owner_employee_journal_tab.h"
-#include "screens/owner/owner_employees_tab.h"
-#include "screens/owner/owner_home_screen.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/modal_card.h"
-#include "widgets/navigator.h"
+#include "screens/employee/home/employee_home_screen.h"
+#include "screens/owner/home/owner_dashboard_tab.h"
+#include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_drawer_items.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/people/owner_employees_tab.h"
+#include "screens/owner/staff/invitations_screen.h"
+#include "screens/owner/staff/leave_requests_screen.h"
+#include "screens/owner/staff/owner_employee_journal_tab.h"
+#include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/modal_card.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -149,6 +150,12 @@ private Q_SLOTS:
             }(),
             10000);
         shoot(u"4_leave_requests"_s);
+        // The list may have been rebuilt meanwhile: take the card shown now.
+        request = nullptr;
+        for (QWidget *card : leave->findChildren<QWidget *>(u"LeaveRequestCard"_s))
+            if (card->isVisibleTo(leave) && card->property("requestId").toLongLong() == 1)
+                request = card;
+        QVERIFY(request);
         QSignalSpy confirmation(leave.data(), &LeaveRequestsScreen::confirmationOpened);
         QSignalSpy updated(leave.data(), &LeaveRequestsScreen::updateEnded);
         request->findChild<QPushButton *>(u"LeaveApprove"_s)->click();
@@ -237,5 +244,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstInvitationsFlow)
+NUVELA_TEST_MAIN(TstInvitationsFlow)
 #include "tst_invitations_flow.moc"

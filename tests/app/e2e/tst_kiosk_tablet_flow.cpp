@@ -13,20 +13,21 @@
 #include "providers/children_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth/login_screen.h"
-#include "screens/owner/owner_drawer.h"
-#include "screens/owner/owner_drawer_items.h"
-#include "screens/owner/owner_home_screen.h"
-#include "screens/owner/owner_notifications_sheet.h"
-#include "screens/owner/qr_generate_screen.h"
-#include "screens/owner/tablet_management_screen.h"
+#include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_drawer_items.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/home/owner_notifications_sheet.h"
+#include "screens/owner/security/qr_generate_screen.h"
+#include "screens/owner/security/tablet_management_screen.h"
 #include "screens/tablet/emergency_kiosk_screen.h"
 #include "screens/tablet/tablet_kiosk_home.h"
 #include "screens/tablet/tablet_router.h"
-#include "services/tablet_mode.h"
-#include "widgets/custom_button.h"
-#include "widgets/qr_code_view.h"
+#include "services/attendance/tablet_mode.h"
+#include "widgets/attendance/qr_code_view.h"
+#include "widgets/base/custom_button.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -216,5 +217,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstKioskTabletFlow)
+NUVELA_TEST_MAIN(TstKioskTabletFlow)
 #include "tst_kiosk_tablet_flow.moc"

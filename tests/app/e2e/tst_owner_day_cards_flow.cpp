@@ -10,15 +10,16 @@
 #include "providers/auth_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/owner/morning_board.h"
-#include "screens/owner/owner_dashboard_tab.h"
-#include "screens/owner/owner_home_screen.h"
-#include "screens/owner/smart_alerts_card.h"
+#include "screens/owner/home/morning_board.h"
+#include "screens/owner/home/owner_dashboard_tab.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/home/smart_alerts_card.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
-#include "widgets/navigator.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -146,5 +147,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstOwnerDayCardsFlow)
+NUVELA_TEST_MAIN(TstOwnerDayCardsFlow)
 #include "tst_owner_day_cards_flow.moc"

@@ -10,19 +10,19 @@
 #include "providers/owner_provider.h"
 #include "screens/app_wrapper.h"
 #include "screens/auth_wrapper.h"
-#include "screens/owner/owner_drawer.h"
-#include "screens/owner/owner_home_screen.h"
+#include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_home_screen.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/drawer_branded_header.h"
-#include "widgets/navigator.h"
-#include "widgets/owner_global_distress_fab.h"
+#include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/drawer_branded_header.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/snack_bar.h"
+#include "widgets/pickers/profile_photo_picker.h"
 #include "widgets/platform/image_picker.h"
 #include "widgets/platform/platform_image_cropper.h"
 #include "widgets/platform/qt_camera_source.h"
-#include "widgets/profile_photo_picker.h"
-#include "widgets/snack_bar.h"
+#include "widgets/shell/owner_global_distress_fab.h"
 
 #include "support/app_program.h"
 #include "support/fake_camera.h"
@@ -34,6 +34,7 @@
 #include "support/role_router_walk.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -182,5 +183,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstOwnerDrawerPicturesFlow)
+NUVELA_TEST_MAIN(TstOwnerDrawerPicturesFlow)
 #include "tst_owner_drawer_pictures_flow.moc"

@@ -11,20 +11,20 @@
 #include "providers/owner_provider.h"
 #include "screens/app_wrapper.h"
 #include "screens/auth_wrapper.h"
-#include "screens/owner/gallery_corrections_screen.h"
-#include "screens/owner/gallery_dialogs.h"
-#include "screens/owner/gallery_screen.h"
-#include "screens/owner/gallery_settings_screen.h"
-#include "screens/owner/gallery_viewer.h"
-#include "screens/owner/owner_drawer.h"
-#include "screens/owner/owner_drawer_items.h"
-#include "screens/owner/owner_home_screen.h"
+#include "screens/owner/gallery/gallery_corrections_screen.h"
+#include "screens/owner/gallery/gallery_dialogs.h"
+#include "screens/owner/gallery/gallery_screen.h"
+#include "screens/owner/gallery/gallery_settings_screen.h"
+#include "screens/owner/gallery/gallery_viewer.h"
+#include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_drawer_items.h"
+#include "screens/owner/home/owner_home_screen.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/date_picker_dialog.h"
-#include "widgets/navigator.h"
-#include "widgets/snack_bar.h"
+#include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/snack_bar.h"
+#include "widgets/pickers/date_picker_dialog.h"
 
 #include "support/app_program.h"
 #include "support/fake_image_picker.h"
@@ -34,6 +34,7 @@
 #include "support/role_router_walk.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -308,5 +309,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstOwnerGalleryFlow)
+NUVELA_TEST_MAIN(TstOwnerGalleryFlow)
 #include "tst_owner_gallery_flow.moc"

@@ -12,22 +12,23 @@
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/owner/owner_attendance_view.h"
-#include "screens/owner/owner_children_tab.h"
-#include "screens/owner/owner_dashboard_tab.h"
-#include "screens/owner/owner_employees_tab.h"
-#include "screens/owner/owner_home_screen.h"
-#include "screens/owner/owner_people_dialogs.h"
-#include "screens/owner/owner_people_state.h"
-#include "screens/owner/owner_today_attendance_card.h"
-#include "screens/owner/pending_attendance_screen.h"
+#include "screens/owner/home/owner_dashboard_tab.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/home/owner_today_attendance_card.h"
+#include "screens/owner/people/owner_attendance_view.h"
+#include "screens/owner/people/owner_children_tab.h"
+#include "screens/owner/people/owner_employees_tab.h"
+#include "screens/owner/people/owner_people_dialogs.h"
+#include "screens/owner/people/owner_people_state.h"
+#include "screens/owner/people/pending_attendance_screen.h"
 #include "services/api/api_core.h"
-#include "services/app_lock_settings.h"
+#include "services/shell/app_lock_settings.h"
 #include "theme/theme.h"
-#include "widgets/navigator.h"
-#include "widgets/pin_boxes.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/pickers/pin_boxes.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -252,5 +253,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstOwnerPeopleFlow)
+NUVELA_TEST_MAIN(TstOwnerPeopleFlow)
 #include "tst_owner_people_flow.moc"

@@ -9,22 +9,23 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
-#include "screens/owner/attendance_report_screen.h"
-#include "screens/owner/employees_report_screen.h"
-#include "screens/owner/owner_home_screen.h"
-#include "screens/owner/owner_people_dialogs.h"
-#include "screens/owner/owner_reports_tab.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/home/owner_reports_tab.h"
 #include "screens/owner/owner_screens.h"
-#include "screens/owner/work_hours_approval_screen.h"
-#include "screens/owner/work_hours_month_tools.h"
+#include "screens/owner/people/owner_people_dialogs.h"
+#include "screens/owner/work_hours/attendance_report_screen.h"
+#include "screens/owner/work_hours/employees_report_screen.h"
+#include "screens/owner/work_hours/work_hours_approval_screen.h"
+#include "screens/owner/work_hours/work_hours_month_tools.h"
 #include "theme/theme.h"
-#include "widgets/month_year_picker.h"
-#include "widgets/navigator.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/pickers/month_year_picker.h"
 
 #include "support/recording_share_sink.h"
 #include "support/recording_ui_bridge.h"
 #include "support/router_program.h"
 #include "support/screenshot.h"
+#include "support/test_main.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -178,5 +179,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstOwnerReportsFlow)
+NUVELA_TEST_MAIN(TstOwnerReportsFlow)
 #include "tst_owner_reports_flow.moc"

@@ -8,18 +8,19 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/session_view.h"
-#include "screens/employee/employee_home_screen.h"
-#include "screens/parent/gallery_lightbox.h"
-#include "screens/parent/parent_gallery_card.h"
-#include "screens/parent/parent_gallery_screen.h"
-#include "screens/parent/parent_home_screen.h"
-#include "screens/parent/parent_home_tab.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/modal_card.h"
-#include "widgets/navigator.h"
-#include "widgets/share_dialog.h"
+#include "screens/employee/home/employee_home_screen.h"
+#include "screens/parent/gallery/gallery_lightbox.h"
+#include "screens/parent/gallery/parent_gallery_screen.h"
+#include "screens/parent/home/parent_gallery_card.h"
+#include "screens/parent/home/parent_home_screen.h"
+#include "screens/parent/home/parent_home_tab.h"
+#include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/modal_card.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/pickers/share_dialog.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -215,5 +216,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstParentGalleryFlow)
+NUVELA_TEST_MAIN(TstParentGalleryFlow)
 #include "tst_parent_gallery_flow.moc"

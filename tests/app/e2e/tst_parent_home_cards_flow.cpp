@@ -11,17 +11,18 @@
 #include "providers/children_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/parent/parent_home_card.h"
-#include "screens/parent/parent_home_customize_sheet.h"
-#include "screens/parent/parent_home_screen.h"
-#include "screens/parent/parent_home_tab.h"
-#include "screens/parent/parent_missing_items_card.h"
-#include "screens/parent/parent_missing_items_screen.h"
+#include "screens/parent/home/parent_home_card.h"
+#include "screens/parent/home/parent_home_customize_sheet.h"
+#include "screens/parent/home/parent_home_screen.h"
+#include "screens/parent/home/parent_home_tab.h"
+#include "screens/parent/home/parent_missing_items_card.h"
+#include "screens/parent/services/parent_missing_items_screen.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
-#include "widgets/navigator.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -144,5 +145,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstParentHomeCardsFlow)
+NUVELA_TEST_MAIN(TstParentHomeCardsFlow)
 #include "tst_parent_home_cards_flow.moc"

@@ -10,19 +10,20 @@
 #include "providers/session_view.h"
 #include "screens/attendance_route_pages.h"
 #include "screens/auth_wrapper.h"
-#include "screens/parent/parent_attendance_sheet.h"
-#include "screens/parent/parent_home_screen.h"
-#include "screens/parent/parent_home_tab.h"
-#include "screens/parent/parent_menu_card.h"
-#include "screens/parent/parent_report_sheets.h"
+#include "screens/parent/attendance/parent_attendance_sheet.h"
+#include "screens/parent/home/parent_home_screen.h"
+#include "screens/parent/home/parent_home_tab.h"
+#include "screens/parent/home/parent_menu_card.h"
+#include "screens/parent/home/parent_report_sheets.h"
 #include "services/api/api_core.h"
-#include "services/attendance_gps.h"
+#include "services/attendance/attendance_gps.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/navigator.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/fake_position_source.h"
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -102,5 +103,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstParentHomeFlow)
+NUVELA_TEST_MAIN(TstParentHomeFlow)
 #include "tst_parent_home_flow.moc"

@@ -9,19 +9,20 @@
 #include "providers/children_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/parent/parent_edit_child_screen.h"
-#include "screens/parent/parent_edit_profile_screen.h"
-#include "screens/parent/parent_home_screen.h"
-#include "screens/parent/parent_medical_clearance_screen.h"
-#include "screens/parent/parent_pickup_form_dialog.h"
-#include "screens/parent/parent_pickup_screen.h"
-#include "screens/parent/parent_profile_tab.h"
-#include "widgets/custom_button.h"
-#include "widgets/navigator.h"
+#include "screens/parent/home/parent_home_screen.h"
+#include "screens/parent/home/parent_profile_tab.h"
+#include "screens/parent/services/parent_edit_child_screen.h"
+#include "screens/parent/services/parent_edit_profile_screen.h"
+#include "screens/parent/services/parent_medical_clearance_screen.h"
+#include "screens/parent/services/parent_pickup_form_dialog.h"
+#include "screens/parent/services/parent_pickup_screen.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/frame/navigator.h"
 #include "widgets/platform/image_picker.h"
 
 #include "support/fake_image_picker.h"
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -195,5 +196,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstParentProfileFlow)
+NUVELA_TEST_MAIN(TstParentProfileFlow)
 #include "tst_parent_profile_flow.moc"

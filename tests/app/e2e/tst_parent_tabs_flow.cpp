@@ -12,18 +12,19 @@
 #include "providers/session_view.h"
 #include "screens/attendance_route_pages.h"
 #include "screens/auth_wrapper.h"
-#include "screens/parent/monthly_report_dialog.h"
-#include "screens/parent/parent_attendance_tab.h"
-#include "screens/parent/parent_events_screen.h"
-#include "screens/parent/parent_home_screen.h"
-#include "screens/parent/parent_journal_screen.h"
-#include "screens/parent/parent_messages_screen.h"
-#include "screens/parent/parent_shabbat_screen.h"
+#include "screens/parent/attendance/monthly_report_dialog.h"
+#include "screens/parent/attendance/parent_attendance_tab.h"
+#include "screens/parent/home/parent_home_screen.h"
+#include "screens/parent/services/parent_events_screen.h"
+#include "screens/parent/services/parent_journal_screen.h"
+#include "screens/parent/services/parent_messages_screen.h"
+#include "screens/parent/services/parent_shabbat_screen.h"
 #include "theme/theme.h"
-#include "widgets/navigator.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/recording_pdf_printer.h"
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -147,5 +148,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstParentTabsFlow)
+NUVELA_TEST_MAIN(TstParentTabsFlow)
 #include "tst_parent_tabs_flow.moc"

@@ -13,27 +13,28 @@
 #include "screens/auth/login_screen.h"
 #include "screens/auth_wrapper.h"
 #include "screens/common/cloud_connect_screen.h"
+#include "screens/employee/attendance/qr_attendance_screen.h"
 #include "screens/employee/dashboard/employee_clock_card.h"
 #include "screens/employee/dashboard/employee_dashboard_tab.h"
-#include "screens/employee/employee_home_screen.h"
-#include "screens/employee/qr_attendance_screen.h"
-#include "screens/owner/owner_drawer.h"
-#include "screens/owner/owner_drawer_items.h"
-#include "screens/owner/owner_home_screen.h"
-#include "screens/owner/owner_settings_screen.h"
-#include "screens/owner/qr_scanner_screen.h"
+#include "screens/employee/home/employee_home_screen.h"
+#include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_drawer_items.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/security/qr_scanner_screen.h"
+#include "screens/owner/settings/owner_settings_screen.h"
 #include "screens/security/app_lock_setup_screen.h"
 #include "services/api/api_core.h"
-#include "services/employee_clock_state.h"
+#include "services/attendance/employee_clock_state.h"
 #include "theme/theme.h"
-#include "widgets/gps_failure_recovery_sheet.h"
-#include "widgets/navigator.h"
-#include "widgets/nuvela_app_bar.h"
-#include "widgets/qr_mark_success_view.h"
+#include "widgets/attendance/gps_failure_recovery_sheet.h"
+#include "widgets/attendance/qr_mark_success_view.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/nuvela_app_bar.h"
 
 #include "support/fake_camera.h"
 #include "support/qr_test_frames.h"
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -161,5 +162,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstQrAttendanceFlow)
+NUVELA_TEST_MAIN(TstQrAttendanceFlow)
 #include "tst_qr_attendance_flow.moc"

@@ -12,17 +12,18 @@
 #include "screens/auth/login_screen.h"
 #include "screens/auth_wrapper.h"
 #include "screens/common/cloud_connect_screen.h"
-#include "screens/owner/owner_dashboard_tab.h"
-#include "screens/owner/owner_home_screen.h"
-#include "screens/owner/owner_settings_screen.h"
+#include "screens/owner/home/owner_dashboard_tab.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/settings/owner_settings_screen.h"
 #include "screens/security/app_lock_setup_screen.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/navigator.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/fake_clock.h"
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -228,5 +229,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstSignInRoles)
+NUVELA_TEST_MAIN(TstSignInRoles)
 #include "tst_sign_in_roles.moc"

@@ -12,21 +12,22 @@
 #include "screens/attendance_route_pages.h"
 #include "screens/auth_wrapper.h"
 #include "screens/deep_link_navigation.h"
-#include "screens/employee/attendance_history_sheet.h"
+#include "screens/employee/attendance/attendance_history_sheet.h"
 #include "screens/employee/dashboard/employee_dashboard_tab.h"
-#include "screens/employee/employee_home_screen.h"
-#include "screens/employee/employee_work_hours_approval_screen.h"
-#include "screens/employee/leave_request_sheet.h"
-#include "screens/employee/monthly_reports_sheet.h"
+#include "screens/employee/home/employee_home_screen.h"
+#include "screens/employee/self_service/employee_work_hours_approval_screen.h"
+#include "screens/employee/self_service/leave_request_sheet.h"
+#include "screens/employee/self_service/monthly_reports_sheet.h"
 #include "screens/link_pages.h"
 #include "services/api/api_core.h"
-#include "services/deep_link_service.h"
-#include "services/single_instance.h"
+#include "services/shell/deep_link_service.h"
+#include "services/shell/single_instance.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/navigator.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -219,5 +220,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstStaffHoursFlow)
+NUVELA_TEST_MAIN(TstStaffHoursFlow)
 #include "tst_staff_hours_flow.moc"

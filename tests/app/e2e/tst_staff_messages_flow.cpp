@@ -11,19 +11,20 @@
 #include "providers/session_view.h"
 #include "screens/attendance_route_pages.h"
 #include "screens/auth_wrapper.h"
-#include "screens/employee/daily_report_sheet.h"
+#include "screens/employee/children/daily_report_sheet.h"
+#include "screens/employee/children/incident_report_sheet.h"
 #include "screens/employee/dashboard/employee_dashboard_tab.h"
-#include "screens/employee/employee_drawer.h"
-#include "screens/employee/employee_home_screen.h"
-#include "screens/employee/employee_work_journal_screen.h"
-#include "screens/employee/incident_report_sheet.h"
-#include "screens/employee/staff_messages_sheet.h"
+#include "screens/employee/home/employee_drawer.h"
+#include "screens/employee/home/employee_home_screen.h"
+#include "screens/employee/self_service/employee_work_journal_screen.h"
+#include "screens/employee/self_service/staff_messages_sheet.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/navigator.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -187,5 +188,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstStaffMessagesFlow)
+NUVELA_TEST_MAIN(TstStaffMessagesFlow)
 #include "tst_staff_messages_flow.moc"

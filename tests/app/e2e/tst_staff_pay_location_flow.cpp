@@ -10,18 +10,19 @@
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/owner/biometric_change_otp_flow.h"
-#include "screens/owner/biometric_enrollment_flow.h"
-#include "screens/owner/employee_form_screen.h"
-#include "screens/owner/employee_gps_map_preview.h"
-#include "screens/owner/owner_employees_tab.h"
-#include "screens/owner/owner_home_screen.h"
-#include "widgets/custom_button.h"
-#include "widgets/expandable_section.h"
-#include "widgets/navigator.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/people/owner_employees_tab.h"
+#include "screens/owner/security/biometric_change_otp_flow.h"
+#include "screens/owner/security/biometric_enrollment_flow.h"
+#include "screens/owner/staff/employee_form_screen.h"
+#include "screens/owner/staff/employee_gps_map_preview.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/base/expandable_section.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/fake_tile_source.h"
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -259,5 +260,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstStaffPayLocationFlow)
+NUVELA_TEST_MAIN(TstStaffPayLocationFlow)
 #include "tst_staff_pay_location_flow.moc"

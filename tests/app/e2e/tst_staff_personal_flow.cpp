@@ -12,21 +12,22 @@
 #include "providers/session_view.h"
 #include "screens/attendance_route_pages.h"
 #include "screens/auth_wrapper.h"
-#include "screens/employee/employee_daycare_info_screen.h"
-#include "screens/employee/employee_drawer.h"
-#include "screens/employee/employee_drawer_reorder_view.h"
-#include "screens/employee/employee_edit_profile_screen.h"
-#include "screens/employee/employee_home_screen.h"
-#include "screens/employee/employee_medical_verification_screen.h"
-#include "screens/employee/employee_shabbat_screen.h"
+#include "screens/employee/home/employee_drawer.h"
+#include "screens/employee/home/employee_drawer_reorder_view.h"
+#include "screens/employee/home/employee_home_screen.h"
+#include "screens/employee/self_service/employee_daycare_info_screen.h"
+#include "screens/employee/self_service/employee_edit_profile_screen.h"
+#include "screens/employee/self_service/employee_medical_verification_screen.h"
+#include "screens/employee/self_service/employee_shabbat_screen.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/drawer_branded_header.h"
-#include "widgets/navigator.h"
-#include "widgets/profile_photo_picker.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/frame/drawer_branded_header.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/pickers/profile_photo_picker.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -222,5 +223,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstStaffPersonalFlow)
+NUVELA_TEST_MAIN(TstStaffPersonalFlow)
 #include "tst_staff_personal_flow.moc"

@@ -10,20 +10,21 @@
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/owner/bulk_records_screen.h"
-#include "screens/owner/certificates_screen.h"
-#include "screens/owner/employee_attendance_screen.h"
-#include "screens/owner/employee_detail_screen.h"
-#include "screens/owner/employee_documents_screen.h"
-#include "screens/owner/owner_drawer.h"
-#include "screens/owner/owner_drawer_items.h"
-#include "screens/owner/owner_employees_tab.h"
-#include "screens/owner/owner_home_screen.h"
-#include "widgets/expansion_card.h"
-#include "widgets/navigator.h"
+#include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_drawer_items.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/people/owner_employees_tab.h"
+#include "screens/owner/staff/certificates_screen.h"
+#include "screens/owner/staff/employee_detail_screen.h"
+#include "screens/owner/staff/employee_documents_screen.h"
+#include "screens/owner/work_hours/bulk_records_screen.h"
+#include "screens/owner/work_hours/employee_attendance_screen.h"
+#include "widgets/base/expansion_card.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/fake_image_picker.h"
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -213,5 +214,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstStaffRecordsFlow)
+NUVELA_TEST_MAIN(TstStaffRecordsFlow)
 #include "tst_staff_records_flow.moc"

@@ -8,19 +8,20 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
-#include "screens/owner/owner_drawer.h"
-#include "screens/owner/owner_drawer_items.h"
-#include "screens/owner/owner_home_screen.h"
-#include "screens/owner/work_hours_approval_screen.h"
-#include "screens/owner/work_hours_send_sheet.h"
-#include "screens/owner/work_hours_timesheet_card.h"
+#include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_drawer_items.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/work_hours/work_hours_approval_screen.h"
+#include "screens/owner/work_hours/work_hours_send_sheet.h"
+#include "screens/owner/work_hours/work_hours_timesheet_card.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
-#include "widgets/expansion_card.h"
-#include "widgets/month_year_picker.h"
-#include "widgets/navigator.h"
+#include "widgets/base/expansion_card.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/pickers/month_year_picker.h"
 
 #include "support/router_program.h"
+#include "support/test_main.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -154,5 +155,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstWorkHoursApprovalFlow)
+NUVELA_TEST_MAIN(TstWorkHoursApprovalFlow)
 #include "tst_work_hours_approval_flow.moc"

@@ -1,5 +1,6 @@
 #include "l10n/app_localizations.h"
 #include "l10n/language_helper.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -30,8 +31,7 @@ private Q_SLOTS:
     void germanIsNotSupported()
     {
         QVERIFY(!AppLocalizations::isSupported(QLocale(u"de_DE"_s)));
-        QVERIFY_THROWS_EXCEPTION(AppLocalizations::UnsupportedLocale,
-                                 AppLocalizations::lookup(QLocale(u"de_DE"_s)));
+        QVERIFY_THROWS_EXCEPTION(AppLocalizations::UnsupportedLocale, AppLocalizations::lookup(QLocale(u"de_DE"_s)));
     }
 
     void supportedListOrder()
@@ -63,8 +63,9 @@ private Q_SLOTS:
         QCOMPARE(of("he").back(), u"חזרה"_s);
         QCOMPARE(of("hu").welcomeToApp(), u"Üdvözöljük a Nuvela-ben"_s);
         QCOMPARE(of("he").consentsSubtitle(), u"לפני שנתחיל, נא לקרוא ולאשר את המסמכים הבאים"_s);
-        QCOMPARE(of("fr").accountDeletionOtpInstruction(),
-                 u"Nous vous avons envoyé un code de vérification par SMS. Saisissez-le pour confirmer la suppression."_s);
+        QCOMPARE(
+            of("fr").accountDeletionOtpInstruction(),
+            u"Nous vous avons envoyé un code de vérification par SMS. Saisissez-le pour confirmer la suppression."_s);
     }
 
     void languageLocales_data()
@@ -87,5 +88,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppLocalizations)
+NUVELA_TEST_GUILESS_MAIN(TestAppLocalizations)
 #include "tst_app_localizations.moc"

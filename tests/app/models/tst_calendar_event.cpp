@@ -2,6 +2,7 @@
 #include "utils/calendar_types.h"
 
 #include "json_fixture.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -33,26 +34,29 @@ void TestCalendarEvent::styles_data()
     QTest::newRow("no type") << QByteArray("{}") << u"אירוע"_s << u"event"_s << quint32(0xFF2196F3);
     QTest::newRow("birthday") << QByteArray(R"({"type":"birthday"})") << u"יום הולדת"_s << u"cake"_s
                               << quint32(0xFF4CAF50);
-    QTest::newRow("shabbat_parent") << QByteArray(R"({"type":"shabbat_parent"})") << u"הורי שבת"_s
-                                    << u"people"_s << quint32(0xFFFF9800);
+    QTest::newRow("shabbat_parent") << QByteArray(R"({"type":"shabbat_parent"})") << u"הורי שבת"_s << u"people"_s
+                                    << quint32(0xFFFF9800);
     QTest::newRow("holiday") << QByteArray(R"({"type":"holiday"})") << u"חופשה/סגירה"_s << u"cancel"_s
                              << quint32(0xFFF44336);
-    QTest::newRow("other case is another type") << QByteArray(R"({"type":"Birthday"})") << u"Birthday"_s
-                                                << u"calendar_today"_s << quint32(0xFF9E9E9E);
+    QTest::newRow("other case is another type")
+        << QByteArray(R"({"type":"Birthday"})") << u"Birthday"_s << u"calendar_today"_s << quint32(0xFF9E9E9E);
     QTest::newRow("erev_chag") << QByteArray(R"({"type":"vacation_calendar","vacation_event_kind":"erev_chag"})")
                                << u"ערב חג — שעות מקוצרות"_s << u"schedule"_s << quint32(0xFF7C4DFF);
     QTest::newRow("vacation holiday") << QByteArray(R"({"type":"vacation_calendar","vacation_event_kind":"holiday"})")
                                       << u"חג — מעון סגור"_s << u"cancel"_s << quint32(0xFF7C4DFF);
-    QTest::newRow("staff_training") << QByteArray(R"({"type":"vacation_calendar","vacation_event_kind":"staff_training"})")
+    QTest::newRow("staff_training") << QByteArray(
+        R"({"type":"vacation_calendar","vacation_event_kind":"staff_training"})")
                                     << u"הדרכת צוות"_s << u"co_present"_s << quint32(0xFF7C4DFF);
-    QTest::newRow("school_year_marker") << QByteArray(R"({"type":"vacation_calendar","vacation_event_kind":"school_year_marker"})")
+    QTest::newRow("school_year_marker") << QByteArray(
+        R"({"type":"vacation_calendar","vacation_event_kind":"school_year_marker"})")
                                         << u"ציון לוח שנה"_s << u"flag"_s << quint32(0xFF7C4DFF);
-    QTest::newRow("personal holiday") << QByteArray(R"({"type":"vacation_calendar","vacation_event_kind":"employee_personal_holiday"})")
+    QTest::newRow("personal holiday") << QByteArray(
+        R"({"type":"vacation_calendar","vacation_event_kind":"employee_personal_holiday"})")
                                       << u"חג אישי לעובד"_s << u"person"_s << quint32(0xFF7C4DFF);
     QTest::newRow("other kind") << QByteArray(R"({"type":"vacation_calendar","vacation_event_kind":"x"})")
                                 << u"לוח חופשות מעון"_s << u"event_busy"_s << quint32(0xFF7C4DFF);
-    QTest::newRow("no kind") << QByteArray(R"({"type":"vacation_calendar"})") << u"לוח חופשות מעון"_s
-                             << u"event_busy"_s << quint32(0xFF7C4DFF);
+    QTest::newRow("no kind") << QByteArray(R"({"type":"vacation_calendar"})") << u"לוח חופשות מעון"_s << u"event_busy"_s
+                             << quint32(0xFF7C4DFF);
 }
 
 void TestCalendarEvent::styles()
@@ -70,8 +74,7 @@ void TestCalendarEvent::defaults()
     QCOMPARE(c.type, u"event"_s);
     QCOMPARE(c.date, QString());
     QCOMPARE(c.title, QString());
-    QCOMPARE(CalendarEvent::fromJson(parse(R"({"send_reminder":true})")).sendReminder,
-             std::optional<qint64>(1));
+    QCOMPARE(CalendarEvent::fromJson(parse(R"({"send_reminder":true})")).sendReminder, std::optional<qint64>(1));
 }
 
 void TestCalendarEvent::managedEvent_data()
@@ -112,9 +115,9 @@ void TestCalendarEvent::eventToJson()
     const Event e = Event::fromJson(parse(R"({"id":2,"send_reminder":"1","location":"חצר","reminder_minutes":"30"})"));
     QVERIFY(e.sendReminder);
     const OrderedJson json = e.toOrderedJson();
-    QCOMPARE(json.keys(), (QStringList{u"id"_s, u"daycare_id"_s, u"title"_s, u"location"_s, u"send_reminder"_s,
-                                       u"reminder_sent"_s, u"reminder_minutes"_s, u"is_all_day"_s,
-                                       u"all_classes"_s}));
+    QCOMPARE(json.keys(),
+             (QStringList{u"id"_s, u"daycare_id"_s, u"title"_s, u"location"_s, u"send_reminder"_s, u"reminder_sent"_s,
+                          u"reminder_minutes"_s, u"is_all_day"_s, u"all_classes"_s}));
     QCOMPARE(json.value(u"send_reminder"_s).toInteger(), 1);
     QCOMPARE(json.value(u"reminder_sent"_s).toInteger(), 0);
     QCOMPARE(json.value(u"title"_s).toString(), QString());
@@ -130,5 +133,5 @@ void TestCalendarEvent::menuEntryToJson()
     QCOMPARE(json.value(u"meal_type"_s).toString(), QString());
 }
 
-QTEST_GUILESS_MAIN(TestCalendarEvent)
+NUVELA_TEST_GUILESS_MAIN(TestCalendarEvent)
 #include "tst_calendar_event.moc"

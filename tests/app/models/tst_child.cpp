@@ -3,6 +3,7 @@
 #include "models/parent.h"
 
 #include "json_fixture.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -89,16 +90,13 @@ void TestChild::allergic_data()
     QTest::newRow("none-word beats codes")
         << QByteArray(R"({"allergies":"ללא","allergies_json":["milk"]})") << false << OptText();
     QTest::newRow("None with blank") << QByteArray(R"({"allergies":"None "})") << false << OptText();
-    QTest::newRow("flag 0 beats texts")
-        << QByteArray(R"({"is_allergic":"0","allergies":"בוטנים","allergies_json":["milk"]})")
-        << false << OptText();
-    QTest::newRow("flag with nothing filled") << QByteArray(R"({"is_allergic":1})") << true
-                                              << OptText(kFixedNotice);
-    QTest::newRow("free text") << QByteArray(R"({"allergies":" בוטנים "})") << true
-                               << OptText(u"בוטנים"_s);
-    QTest::newRow("codes as list")
-        << QByteArray(R"({"allergies_json":["milk","x","eggs"]})") << true
-        << OptText(u"חלב · x · ביצים"_s);
+    QTest::newRow("flag 0 beats texts") << QByteArray(
+        R"({"is_allergic":"0","allergies":"בוטנים","allergies_json":["milk"]})")
+                                        << false << OptText();
+    QTest::newRow("flag with nothing filled") << QByteArray(R"({"is_allergic":1})") << true << OptText(kFixedNotice);
+    QTest::newRow("free text") << QByteArray(R"({"allergies":" בוטנים "})") << true << OptText(u"בוטנים"_s);
+    QTest::newRow("codes as list") << QByteArray(R"({"allergies_json":["milk","x","eggs"]})") << true
+                                   << OptText(u"חלב · x · ביצים"_s);
     QTest::newRow("codes as text") << QByteArray(R"({"allergies_json":"[\"sesame\"]"})") << true
                                    << OptText(u"שומשום"_s);
     QTest::newRow("empty list text") << QByteArray(R"({"allergies_json":"[]"})") << false << OptText();
@@ -128,8 +126,7 @@ void TestChild::notifyFlags()
 void TestChild::embeddedJson()
 {
     QVERIFY(!Child::fromJson(parse(R"({"registration_checklist_json":"[1,2]"})")).registrationChecklistJson);
-    QCOMPARE(Child::fromJson(parse(R"({"registration_checklist_json":"{\"a\":true}"})"))
-                 .registrationChecklistJson,
+    QCOMPARE(Child::fromJson(parse(R"({"registration_checklist_json":"{\"a\":true}"})")).registrationChecklistJson,
              std::optional<QJsonObject>(QJsonObject{{u"a"_s, true}}));
     QVERIFY(!Child::fromJson(parse(R"({"registration_checklist_json":"{bad"})")).registrationChecklistJson);
     QVERIFY(!Child::fromJson(parse(R"({"contacts":{"a":1}})")).contacts);
@@ -147,9 +144,8 @@ void TestChild::toJsonOrderAndRoundTrip()
         "allergies":"ללא","allergies_json":["milk"],"attendance_status":"arrived",
         "profile_photo_url":"u","hmo":"כללית"})"));
     QCOMPARE(c.toOrderedJson().keys(),
-             (QStringList{u"first_name"_s, u"last_name"_s, u"status"_s, u"gender"_s, u"class_id"_s,
-                          u"photo_id"_s, u"allergies"_s, u"notify_push"_s, u"notify_in_app"_s,
-                          u"notes"_s}));
+             (QStringList{u"first_name"_s, u"last_name"_s, u"status"_s, u"gender"_s, u"class_id"_s, u"photo_id"_s,
+                          u"allergies"_s, u"notify_push"_s, u"notify_in_app"_s, u"notes"_s}));
     const Child back = Child::fromJson(c.toJson());
     QCOMPARE(back.id, 0);
     QCOMPARE(back.daycareId, 0);
@@ -197,8 +193,7 @@ void TestChild::parentRecord()
     QVERIFY(p.receiveNotifications);
     QCOMPARE(p.profilePhotoUrl, OptText(u"a.jpg"_s));
     QCOMPARE(Parent::fromJson(parse(R"({"first_name":"","last_name":" ביטון"})")).fullName(), u"ביטון"_s);
-    QCOMPARE(Parent::fromJson(parse(R"({"first_name":"יעל","last_name":"ביטון"})")).fullName(),
-             u"יעל ביטון"_s);
+    QCOMPARE(Parent::fromJson(parse(R"({"first_name":"יעל","last_name":"ביטון"})")).fullName(), u"יעל ביטון"_s);
     const Parent changed = p.copyWith(8);
     QCOMPARE(changed.photoId, std::optional<qint64>(8));
     QCOMPARE(changed.profilePhotoUrl, OptText(u"a.jpg"_s));
@@ -207,15 +202,13 @@ void TestChild::parentRecord()
 
 void TestChild::employeeNotice()
 {
-    QCOMPARE(Employee::fromJson(parse(R"({"is_allergic":0,"allergies_json":["milk"]})"))
-                 .allergiesNoticeForCaregivers(),
+    QCOMPARE(Employee::fromJson(parse(R"({"is_allergic":0,"allergies_json":["milk"]})")).allergiesNoticeForCaregivers(),
              OptText());
-    QCOMPARE(Employee::fromJson(parse(R"({"allergies_json":["milk","x"]})"))
-                 .allergiesNoticeForCaregivers(),
+    QCOMPARE(Employee::fromJson(parse(R"({"allergies_json":["milk","x"]})")).allergiesNoticeForCaregivers(),
              OptText(u"חלב · x"_s));
     QCOMPARE(Employee::fromJson(parse(R"({"is_allergic":true})")).allergiesNoticeForCaregivers(),
              OptText(u"מסומן אלרגי במערכת — לא הוזן פירוט; יש לוודא מול המנהלת."_s));
 }
 
-QTEST_GUILESS_MAIN(TestChild)
+NUVELA_TEST_GUILESS_MAIN(TestChild)
 #include "tst_child.moc"

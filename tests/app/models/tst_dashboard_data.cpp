@@ -1,6 +1,7 @@
 #include "models/dashboard_data.h"
 
 #include "json_fixture.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -109,7 +110,8 @@ void TestDashboardData::flatAdditionalStats_data()
 {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<bool>("present");
-    QTest::newRow("stats list reads flat") << QByteArray(R"({"stats":[],"total_children":4,"additional_stats":{"x":1}})") << true;
+    QTest::newRow("stats list reads flat")
+        << QByteArray(R"({"stats":[],"total_children":4,"additional_stats":{"x":1}})") << true;
     QTest::newRow("empty list reads as absent") << QByteArray(R"({"total_children":4,"additional_stats":[]})") << false;
     QTest::newRow("text reads as absent") << QByteArray(R"({"total_children":4,"additional_stats":"x"})") << false;
     QTest::newRow("missing") << QByteArray(R"({"total_children":4})") << false;
@@ -128,9 +130,9 @@ void TestDashboardData::toJsonIsFlatAndRoundTrips()
     const DashboardData nested = DashboardData::fromJson(parse(
         R"({"stats":{"children":{"total":20,"present":12},"sick":3,"vacation":2,"pending_leave_requests":1},"monthly_expenses":"10.5"})"));
     const OrderedJson json = nested.toOrderedJson();
-    QCOMPARE(json.keys(), (QStringList{u"total_children"_s, u"total_employees"_s, u"total_classes"_s,
-                                       u"present_today"_s, u"absent_today"_s, u"unread_messages"_s,
-                                       u"monthly_expenses"_s, u"additional_stats"_s}));
+    QCOMPARE(json.keys(),
+             (QStringList{u"total_children"_s, u"total_employees"_s, u"total_classes"_s, u"present_today"_s,
+                          u"absent_today"_s, u"unread_messages"_s, u"monthly_expenses"_s, u"additional_stats"_s}));
     QCOMPARE(json.value(u"additional_stats"_s).toObject().keys().size(), 4);
     const DashboardData back = DashboardData::fromJson(nested.toJson());
     QCOMPARE(back.absentToday, 3);
@@ -139,5 +141,5 @@ void TestDashboardData::toJsonIsFlatAndRoundTrips()
     QCOMPARE(back.additionalStats, nested.additionalStats);
 }
 
-QTEST_GUILESS_MAIN(TestDashboardData)
+NUVELA_TEST_GUILESS_MAIN(TestDashboardData)
 #include "tst_dashboard_data.moc"

@@ -1,4 +1,5 @@
 #include "models/daycare_class.h"
+#include "support/test_main.h"
 #include "utils/natural_compare.h"
 
 #include <QJsonDocument>
@@ -65,10 +66,10 @@ void TestDaycareClass::naturalCompare()
 
 void TestDaycareClass::sortByAgeGroupThenName()
 {
-    QList<DaycareClass> list{named(u"מעורבת"_s, u"mixed"_s), named(u"כיתה 10"_s, u"0_15"_s),
-                             named(u"ללא"_s), named(u"בוגרים"_s, u"24_plus"_s),
-                             named(u"אחר"_s, u"weird"_s), named(u"כיתה 2"_s, u"0_15"_s),
-                             named(u"אמצע"_s, u"15_24"_s)};
+    QList<DaycareClass> list{
+        named(u"מעורבת"_s, u"mixed"_s),   named(u"כיתה 10"_s, u"0_15"_s), named(u"ללא"_s),
+        named(u"בוגרים"_s, u"24_plus"_s), named(u"אחר"_s, u"weird"_s),    named(u"כיתה 2"_s, u"0_15"_s),
+        named(u"אמצע"_s, u"15_24"_s)};
     DaycareClass::sortListLikeWp(list);
     QStringList names;
     for (const DaycareClass &c : list)
@@ -116,21 +117,21 @@ void TestDaycareClass::toJsonOrderAndOmissions()
     QCOMPARE(c.status, u"active"_s);
     QCOMPARE(c.childrenCount, std::optional<qint64>(9));
     QCOMPARE(c.toOrderedJson().keys(),
-             (QStringList{u"id"_s, u"daycare_id"_s, u"name"_s, u"capacity"_s, u"override_compliance"_s,
-                          u"notes"_s, u"status"_s, u"registered_children_count"_s}));
+             (QStringList{u"id"_s, u"daycare_id"_s, u"name"_s, u"capacity"_s, u"override_compliance"_s, u"notes"_s,
+                          u"status"_s, u"registered_children_count"_s}));
     QCOMPARE(c.toString(), u"DaycareClass(id: 4, name: א, status: active)"_s);
 }
 
 void TestDaycareClass::pipelineChildDefaults()
 {
-    const RegisteredPipelineChild list = RegisteredPipelineChild::fromJson(
-        parse(R"({"registration_checklist":[1,2],"age_matches_class":"maybe"})"));
+    const RegisteredPipelineChild list =
+        RegisteredPipelineChild::fromJson(parse(R"({"registration_checklist":[1,2],"age_matches_class":"maybe"})"));
     QVERIFY(list.registrationChecklist.isEmpty());
     QVERIFY(!list.ageMatchesClass);
     QCOMPARE(list.documentsCount, 0);
     QCOMPARE(list.documentsPendingCount, 0);
-    const RegisteredPipelineChild text = RegisteredPipelineChild::fromJson(
-        parse(R"({"registration_checklist":"done","age_matches_class":true,"full_name":"ד ל","documents_verified_count":"3"})"));
+    const RegisteredPipelineChild text = RegisteredPipelineChild::fromJson(parse(
+        R"({"registration_checklist":"done","age_matches_class":true,"full_name":"ד ל","documents_verified_count":"3"})"));
     QVERIFY(text.registrationChecklist.isEmpty());
     QCOMPARE(text.ageMatchesClass, std::optional<bool>(true));
     QCOMPARE(text.fullName, u"ד ל"_s);
@@ -140,5 +141,5 @@ void TestDaycareClass::pipelineChildDefaults()
     QVERIFY(object.registrationChecklist.value(u"id_copy").toBool());
 }
 
-QTEST_GUILESS_MAIN(TestDaycareClass)
+NUVELA_TEST_GUILESS_MAIN(TestDaycareClass)
 #include "tst_daycare_class.moc"

@@ -1,4 +1,5 @@
 #include "models/daycare_settings.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -39,13 +40,12 @@ private Q_SLOTS:
 
 void TestDaycareSettings::innerSettingsObject()
 {
-    const DaycareSettings inner = DaycareSettings::fromJson(
-        parse(R"({"daycare_name":"outer","settings":{"daycare_name":"פנים","extra":5}})"));
+    const DaycareSettings inner =
+        DaycareSettings::fromJson(parse(R"({"daycare_name":"outer","settings":{"daycare_name":"פנים","extra":5}})"));
     QCOMPARE(inner.daycareName, std::optional<QString>(u"פנים"_s));
     QCOMPARE(inner.raw.value(u"extra").toInt(), 5);
     QVERIFY(!inner.raw.contains(u"settings"));
-    const DaycareSettings outer =
-        DaycareSettings::fromJson(parse(R"({"daycare_name":"outer","settings":"x"})"));
+    const DaycareSettings outer = DaycareSettings::fromJson(parse(R"({"daycare_name":"outer","settings":"x"})"));
     QCOMPARE(outer.daycareName, std::optional<QString>(u"outer"_s));
 }
 
@@ -94,7 +94,8 @@ void TestDaycareSettings::flags_data()
     QTest::newRow("saturday list") << QByteArray("is_open_saturday") << QByteArray("[1]") << false;
     QTest::newRow("coverage absent") << QByteArray("unrelated") << QByteArray("0") << true;
     QTest::newRow("coverage 0") << QByteArray("allow_cross_class_coverage") << QByteArray("0") << false;
-    QTest::newRow("coverage list keeps default") << QByteArray("allow_cross_class_coverage") << QByteArray("[]") << true;
+    QTest::newRow("coverage list keeps default")
+        << QByteArray("allow_cross_class_coverage") << QByteArray("[]") << true;
     QTest::newRow("paycall text true") << QByteArray("paycall_active") << QByteArray(R"("true")") << false;
     QTest::newRow("paycall 1") << QByteArray("paycall_active") << QByteArray("1") << true;
     QTest::newRow("paycall text 1") << QByteArray("paycall_active") << QByteArray(R"("1")") << true;
@@ -170,12 +171,13 @@ void TestDaycareSettings::toJson()
         R"({"id":3,"daycare_id":9,"email":"a@b","manager_name":"m","open_time_monday":"07:30",
             "gps_clock_enabled":"true","gps_required":0})"));
     const OrderedJson json = s.toOrderedJson();
-    QCOMPARE(json.keys(), (QStringList{u"id"_s, u"daycare_id"_s, u"email"_s, u"open_time_monday"_s,
-                                       u"gps_clock_enabled"_s, u"gps_required"_s, u"gps_radius"_s}));
+    QCOMPARE(json.keys(),
+             (QStringList{u"id"_s, u"daycare_id"_s, u"email"_s, u"open_time_monday"_s, u"gps_clock_enabled"_s,
+                          u"gps_required"_s, u"gps_radius"_s}));
     QCOMPARE(json.value(u"gps_clock_enabled"_s).toInteger(), 1);
     QCOMPARE(json.value(u"gps_required"_s).toInteger(), 0);
     QCOMPARE(json.value(u"gps_radius"_s).toInteger(), 100);
 }
 
-QTEST_GUILESS_MAIN(TestDaycareSettings)
+NUVELA_TEST_GUILESS_MAIN(TestDaycareSettings)
 #include "tst_daycare_settings.moc"

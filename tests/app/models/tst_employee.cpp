@@ -1,4 +1,5 @@
 #include "models/employee.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,13 +48,13 @@ void TestEmployee::statuses_data()
     QTest::addColumn<QString>("today");
     QTest::addColumn<bool>("atWork");
     QTest::newRow("sick clock status") << QByteArray(R"({"status":"sick"})") << u"active"_s << u"sick"_s << false;
-    QTest::newRow("on_vacation is employment") << QByteArray(R"({"status":"on_vacation"})") << u"on_vacation"_s
-                                               << u"<absent>"_s << false;
-    QTest::newRow("employment_status wins") << QByteArray(R"({"employment_status":"left","status":"clocked_in"})")
-                                            << u"left"_s << u"clocked_in"_s << true;
+    QTest::newRow("on_vacation is employment")
+        << QByteArray(R"({"status":"on_vacation"})") << u"on_vacation"_s << u"<absent>"_s << false;
+    QTest::newRow("employment_status wins")
+        << QByteArray(R"({"employment_status":"left","status":"clocked_in"})") << u"left"_s << u"clocked_in"_s << true;
     QTest::newRow("neither key") << QByteArray("{}") << u"active"_s << u"<absent>"_s << false;
-    QTest::newRow("today_status wins") << QByteArray(R"({"status":"clocked_out","today_status":"late"})")
-                                       << u"active"_s << u"late"_s << true;
+    QTest::newRow("today_status wins") << QByteArray(R"({"status":"clocked_out","today_status":"late"})") << u"active"_s
+                                       << u"late"_s << true;
     QTest::newRow("status as number") << QByteArray(R"({"status":5})") << u"5"_s << u"<absent>"_s << false;
 }
 
@@ -119,8 +120,7 @@ void TestEmployee::photoAddressFallsBackToPhoto()
 
 void TestEmployee::classListsKeepOnlyObjects()
 {
-    const Employee e = Employee::fromJson(
-        parse(R"({"classes":{"id":1},"assigned_classes":[{"id":2},3,{"id":4}]})"));
+    const Employee e = Employee::fromJson(parse(R"({"classes":{"id":1},"assigned_classes":[{"id":2},3,{"id":4}]})"));
     QVERIFY(!e.classes);
     QVERIFY(e.assignedClassesData);
     QCOMPARE(e.assignedClassesData->size(), 2);
@@ -140,8 +140,8 @@ void TestEmployee::toJsonOrderAndRoundTrip()
     QCOMPARE(keys.indexOf(u"photo_id"_s), keys.indexOf(u"city"_s) + 1);
     QCOMPARE(keys.indexOf(u"salary_type"_s), keys.indexOf(u"photo_id"_s) + 1);
     QVERIFY(keys.indexOf(u"phone"_s) < keys.indexOf(u"is_manager"_s));
-    for (const char16_t *never : {u"id", u"profile_photo_url", u"photo", u"today_status", u"clock_in",
-                                  u"access_code", u"day_off_type"})
+    for (const char16_t *never :
+         {u"id", u"profile_photo_url", u"photo", u"today_status", u"clock_in", u"access_code", u"day_off_type"})
         QVERIFY2(!json.contains(QString::fromUtf16(never)), qPrintable(QString::fromUtf16(never)));
     QCOMPARE(json.value(u"status"_s).toString(), u"active"_s);
     QCOMPARE(json.value(u"photo_id"_s).toInteger(), 12);
@@ -159,31 +159,108 @@ void TestEmployee::toJsonOrderAndRoundTrip()
 void TestEmployee::toJsonWritesEveryWrittenField()
 {
     // Every key present: the written form has exactly 82 keys.
-    static const char *const keys[] = {
-        "photo_id", "first_name", "last_name", "personal_id", "phone", "phone_secondary", "email",
-        "gender", "date_of_birth", "role", "class_id", "is_manager", "ai_assistant_enabled",
-        "app_prominent_staff_clock", "force_hardened", "hardened_consent_at", "employment_status",
-        "start_date", "address", "city", "salary_type", "salary_amount", "sector_type",
-        "employment_type", "weekly_hours", "position_percent", "work_days_per_week", "day_off_type",
-        "day_off", "flexible_day_off", "pension_start_type", "pension_employer_rate",
-        "pension_fund_type", "pension_policy_number", "pension_bank_name", "pension_bank_branch",
-        "pension_bank_account", "global_weekly_hours", "global_monthly_hours",
-        "travel_allowance_eligible", "bank_code", "bank_name", "bank_branch", "bank_account",
-        "bank_owner_name", "work_hours_sunday", "work_hours_monday", "work_hours_tuesday",
-        "work_hours_wednesday", "work_hours_thursday", "work_hours_friday", "emergency_contact_name",
-        "emergency_contact_phone", "emergency_contact_relationship", "first_aid_type",
-        "first_aid_date", "safe_conduct_date", "qualification_types", "qualification_commitment_date",
-        "caregiver_commitment_date", "gps_mode", "gps_custom_radius", "gps_consent_date",
-        "notification_method", "can_manage_attendance", "can_message_parents",
-        "privacy_consent_date", "biometric_consent_date", "auth_method", "access_code",
-        "access_code_expires", "preferred_language", "permissions_override", "prefers_morning",
-        "prefers_afternoon", "can_open", "can_close", "can_substitute", "external_employee_number",
-        "address_street", "address_house_number", "address_entrance", "address_floor",
-        "address_apartment", "travel_calc_mode", "travel_distance_meters",
-        "travel_daily_round_trip_cost", "travel_monthly_pass_cost", "travel_monthly_fixed_amount",
-        "travel_pass_type", "fixed_monthly_bonus_amount", "fixed_monthly_bonus_type",
-        "fixed_monthly_bonus_label", "break_policy_override", "notes", "hmo", "allergies_json",
-        "can_verify_documents", "total_assigned_percent", "today_status", "clock_in", "clock_out"};
+    static const char *const keys[] = {"photo_id",
+                                       "first_name",
+                                       "last_name",
+                                       "personal_id",
+                                       "phone",
+                                       "phone_secondary",
+                                       "email",
+                                       "gender",
+                                       "date_of_birth",
+                                       "role",
+                                       "class_id",
+                                       "is_manager",
+                                       "ai_assistant_enabled",
+                                       "app_prominent_staff_clock",
+                                       "force_hardened",
+                                       "hardened_consent_at",
+                                       "employment_status",
+                                       "start_date",
+                                       "address",
+                                       "city",
+                                       "salary_type",
+                                       "salary_amount",
+                                       "sector_type",
+                                       "employment_type",
+                                       "weekly_hours",
+                                       "position_percent",
+                                       "work_days_per_week",
+                                       "day_off_type",
+                                       "day_off",
+                                       "flexible_day_off",
+                                       "pension_start_type",
+                                       "pension_employer_rate",
+                                       "pension_fund_type",
+                                       "pension_policy_number",
+                                       "pension_bank_name",
+                                       "pension_bank_branch",
+                                       "pension_bank_account",
+                                       "global_weekly_hours",
+                                       "global_monthly_hours",
+                                       "travel_allowance_eligible",
+                                       "bank_code",
+                                       "bank_name",
+                                       "bank_branch",
+                                       "bank_account",
+                                       "bank_owner_name",
+                                       "work_hours_sunday",
+                                       "work_hours_monday",
+                                       "work_hours_tuesday",
+                                       "work_hours_wednesday",
+                                       "work_hours_thursday",
+                                       "work_hours_friday",
+                                       "emergency_contact_name",
+                                       "emergency_contact_phone",
+                                       "emergency_contact_relationship",
+                                       "first_aid_type",
+                                       "first_aid_date",
+                                       "safe_conduct_date",
+                                       "qualification_types",
+                                       "qualification_commitment_date",
+                                       "caregiver_commitment_date",
+                                       "gps_mode",
+                                       "gps_custom_radius",
+                                       "gps_consent_date",
+                                       "notification_method",
+                                       "can_manage_attendance",
+                                       "can_message_parents",
+                                       "privacy_consent_date",
+                                       "biometric_consent_date",
+                                       "auth_method",
+                                       "access_code",
+                                       "access_code_expires",
+                                       "preferred_language",
+                                       "permissions_override",
+                                       "prefers_morning",
+                                       "prefers_afternoon",
+                                       "can_open",
+                                       "can_close",
+                                       "can_substitute",
+                                       "external_employee_number",
+                                       "address_street",
+                                       "address_house_number",
+                                       "address_entrance",
+                                       "address_floor",
+                                       "address_apartment",
+                                       "travel_calc_mode",
+                                       "travel_distance_meters",
+                                       "travel_daily_round_trip_cost",
+                                       "travel_monthly_pass_cost",
+                                       "travel_monthly_fixed_amount",
+                                       "travel_pass_type",
+                                       "fixed_monthly_bonus_amount",
+                                       "fixed_monthly_bonus_type",
+                                       "fixed_monthly_bonus_label",
+                                       "break_policy_override",
+                                       "notes",
+                                       "hmo",
+                                       "allergies_json",
+                                       "can_verify_documents",
+                                       "total_assigned_percent",
+                                       "today_status",
+                                       "clock_in",
+                                       "clock_out"};
     QJsonObject full;
     for (const char *key : keys)
         full.insert(QString::fromLatin1(key), u"1"_s);
@@ -196,8 +273,8 @@ void TestEmployee::toJsonWritesEveryWrittenField()
 
 void TestEmployee::toStringLeavesOutSecrets()
 {
-    const Employee e = Employee::fromJson(parse(
-        R"({"id":3,"first_name":"A","last_name":"B","access_code":"5566","bank_account":"778899"})"));
+    const Employee e = Employee::fromJson(
+        parse(R"({"id":3,"first_name":"A","last_name":"B","access_code":"5566","bank_account":"778899"})"));
     QCOMPARE(e.toString(), u"Employee(id: 3, name: A B, role: null)"_s);
 }
 
@@ -210,14 +287,14 @@ void TestEmployee::withDayAttendance_data()
     QTest::addColumn<bool>("clearOut");
     QTest::addColumn<QString>("expectIn");
     QTest::addColumn<QString>("expectOut");
-    QTest::newRow("left keeps clock-in") << u"left"_s << QString() << u"16:00"_s << false << false
-                                         << u"08:00"_s << u"16:00"_s;
-    QTest::newRow("sick clears both") << u"sick"_s << QString() << QString() << true << true
-                                      << u"<absent>"_s << u"<absent>"_s;
-    QTest::newRow("arrived replaces clock-in") << u"arrived"_s << u"09:15"_s << QString() << false << true
-                                               << u"09:15"_s << u"<absent>"_s;
-    QTest::newRow("nothing given drops clock-out") << u"present"_s << QString() << QString() << false << false
-                                                   << u"08:00"_s << u"<absent>"_s;
+    QTest::newRow("left keeps clock-in") << u"left"_s << QString() << u"16:00"_s << false << false << u"08:00"_s
+                                         << u"16:00"_s;
+    QTest::newRow("sick clears both") << u"sick"_s << QString() << QString() << true << true << u"<absent>"_s
+                                      << u"<absent>"_s;
+    QTest::newRow("arrived replaces clock-in")
+        << u"arrived"_s << u"09:15"_s << QString() << false << true << u"09:15"_s << u"<absent>"_s;
+    QTest::newRow("nothing given drops clock-out")
+        << u"present"_s << QString() << QString() << false << false << u"08:00"_s << u"<absent>"_s;
 }
 
 void TestEmployee::withDayAttendance()
@@ -256,5 +333,5 @@ void TestEmployee::withPhotoKeepsWhatIsNotGiven()
     QCOMPARE(opt(b.profilePhotoUrl), u"old"_s);
 }
 
-QTEST_GUILESS_MAIN(TestEmployee)
+NUVELA_TEST_GUILESS_MAIN(TestEmployee)
 #include "tst_employee.moc"

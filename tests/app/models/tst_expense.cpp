@@ -1,5 +1,6 @@
 #include "models/expense.h"
 #include "support/fake_clock.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -14,8 +15,8 @@ QJsonObject parse(const QByteArray &json)
     return QJsonDocument::fromJson(json).object();
 }
 
-const QStringList kBareKeys{u"daycare_id"_s, u"employee_id"_s, u"expense_date"_s, u"amount"_s, u"has_vat"_s,
-                            u"payment_source"_s, u"document_type"_s, u"status"_s, u"is_credit"_s};
+const QStringList kBareKeys{u"daycare_id"_s,     u"employee_id"_s,   u"expense_date"_s, u"amount"_s,   u"has_vat"_s,
+                            u"payment_source"_s, u"document_type"_s, u"status"_s,       u"is_credit"_s};
 
 } // namespace
 
@@ -92,9 +93,11 @@ void TestExpense::enumerations_data()
     QTest::addColumn<PaymentSource>("source");
     QTest::addColumn<DocumentType>("document");
     QTest::addColumn<ExpenseStatus>("status");
-    QTest::newRow("exact names") << QByteArray(R"({"payment_source":"googlePay","document_type":"taxInvoice","status":"synced"})")
+    QTest::newRow("exact names") << QByteArray(
+        R"({"payment_source":"googlePay","document_type":"taxInvoice","status":"synced"})")
                                  << PaymentSource::googlePay << DocumentType::taxInvoice << ExpenseStatus::synced;
-    QTest::newRow("case differs") << QByteArray(R"({"payment_source":"Bit","document_type":"Invoice","status":"Approved"})")
+    QTest::newRow("case differs") << QByteArray(
+        R"({"payment_source":"Bit","document_type":"Invoice","status":"Approved"})")
                                   << PaymentSource::cash << DocumentType::receipt << ExpenseStatus::pending;
     QTest::newRow("not text") << QByteArray(R"({"payment_source":1,"document_type":5,"status":true})")
                               << PaymentSource::cash << DocumentType::receipt << ExpenseStatus::pending;
@@ -121,11 +124,26 @@ void TestExpense::fullToJsonOrder()
         "document_number":"A-7","status":"approved","receipt_image_url":"u","ocr_raw_text":"t",
         "is_credit":0,"cashflow_entry_id":9,"notes":"n","updated_at":"x"})"));
     QCOMPARE(e.toOrderedJson().keys(),
-             (QStringList{u"id"_s, u"daycare_id"_s, u"employee_id"_s, u"expense_date"_s, u"expense_time"_s,
-                          u"amount"_s, u"vat_amount"_s, u"amount_before_vat"_s, u"has_vat"_s, u"category_id"_s,
-                          u"description"_s, u"vendor_name"_s, u"vendor_id"_s, u"payment_source"_s,
-                          u"wallet_id"_s, u"document_type"_s, u"document_number"_s, u"status"_s,
-                          u"is_credit"_s, u"notes"_s}));
+             (QStringList{u"id"_s,
+                          u"daycare_id"_s,
+                          u"employee_id"_s,
+                          u"expense_date"_s,
+                          u"expense_time"_s,
+                          u"amount"_s,
+                          u"vat_amount"_s,
+                          u"amount_before_vat"_s,
+                          u"has_vat"_s,
+                          u"category_id"_s,
+                          u"description"_s,
+                          u"vendor_name"_s,
+                          u"vendor_id"_s,
+                          u"payment_source"_s,
+                          u"wallet_id"_s,
+                          u"document_type"_s,
+                          u"document_number"_s,
+                          u"status"_s,
+                          u"is_credit"_s,
+                          u"notes"_s}));
     QCOMPARE(e.amount, 117.0);
     QCOMPARE(e.toJson().value(u"has_vat").toInteger(), 1);
     QCOMPARE(e.categoryName, std::optional<QString>(u"מזון"_s));
@@ -157,5 +175,5 @@ void TestExpense::labelsIconsColours()
     QCOMPARE(wireName(WalletType::bankAccount), u"bankAccount"_s);
 }
 
-QTEST_GUILESS_MAIN(TestExpense)
+NUVELA_TEST_GUILESS_MAIN(TestExpense)
 #include "tst_expense.moc"

@@ -1,8 +1,9 @@
 #include "models/expense_categories.h"
 #include "models/expense_category.h"
-#include "utils/finance_labels.h"
+#include "utils/labels/finance_labels.h"
 
 #include "json_fixture.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -52,8 +53,8 @@ void TestExpenseCategory::categoryFromJson_data()
     QTest::addColumn<CategoryType>("type");
     QTest::newRow("business income") << QByteArray(R"({"section":"business","type":"income"})")
                                      << CategorySection::business << CategoryType::income;
-    QTest::newRow("capital letters") << QByteArray(R"({"section":"Business","type":"Income"})")
-                                     << CategorySection::home << CategoryType::expense;
+    QTest::newRow("capital letters") << QByteArray(R"({"section":"Business","type":"Income"})") << CategorySection::home
+                                     << CategoryType::expense;
     QTest::newRow("missing") << QByteArray("{}") << CategorySection::home << CategoryType::expense;
 }
 
@@ -101,20 +102,21 @@ void TestExpenseCategory::entryLabel_data()
     QTest::addColumn<QByteArray>("entry");
     QTest::addColumn<QString>("fallback");
     QTest::addColumn<QString>("label");
-    QTest::newRow("key-like Hebrew field passed over") << QByteArray(R"({"category_he":"children_fees","category_name":"children_fees"})")
-                                                       << QString() << u"תשלומי הורים"_s;
+    QTest::newRow("key-like Hebrew field passed over")
+        << QByteArray(R"({"category_he":"children_fees","category_name":"children_fees"})") << QString()
+        << u"תשלומי הורים"_s;
     QTest::newRow("Hebrew field") << QByteArray(R"({"cat_name_he":" שכירות ","category_name":"rent_business"})")
                                   << QString() << u"שכירות"_s;
-    QTest::newRow("capitals shown as is") << QByteArray(R"({"category_name":" Office Rent "})") << QString()
-                                          << u"Office Rent"_s;
-    QTest::newRow("unknown key shown as key") << QByteArray(R"({"category_name":"snacks_2"})") << QString()
-                                              << u"snacks_2"_s;
-    QTest::newRow("category used without category_name") << QByteArray(R"({"category":"taxes"})") << QString()
-                                                         << u"מיסים (מע\"מ, מס הכנסה)"_s;
-    QTest::newRow("empty category_name does not fall through") << QByteArray(R"({"category_name":"","category":"water"})")
-                                                               << u"הוצאה"_s << u"הוצאה"_s;
-    QTest::newRow("null category_name falls through") << QByteArray(R"({"category_name":null,"category":"water"})")
-                                                      << u"הוצאה"_s << u"מים"_s;
+    QTest::newRow("capitals shown as is")
+        << QByteArray(R"({"category_name":" Office Rent "})") << QString() << u"Office Rent"_s;
+    QTest::newRow("unknown key shown as key")
+        << QByteArray(R"({"category_name":"snacks_2"})") << QString() << u"snacks_2"_s;
+    QTest::newRow("category used without category_name")
+        << QByteArray(R"({"category":"taxes"})") << QString() << u"מיסים (מע\"מ, מס הכנסה)"_s;
+    QTest::newRow("empty category_name does not fall through")
+        << QByteArray(R"({"category_name":"","category":"water"})") << u"הוצאה"_s << u"הוצאה"_s;
+    QTest::newRow("null category_name falls through")
+        << QByteArray(R"({"category_name":null,"category":"water"})") << u"הוצאה"_s << u"מים"_s;
     QTest::newRow("none of the keys") << QByteArray("{}") << u"—"_s << u"—"_s;
 }
 
@@ -137,5 +139,5 @@ void TestExpenseCategory::slugTable()
     QVERIFY(!looksLikeSlug(u"a b"_s));
 }
 
-QTEST_GUILESS_MAIN(TestExpenseCategory)
+NUVELA_TEST_GUILESS_MAIN(TestExpenseCategory)
 #include "tst_expense_category.moc"

@@ -1,6 +1,7 @@
 #include "models/gallery_photo.h"
 
 #include "json_fixture.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -73,5 +74,5 @@ void TestGalleryPhoto::tagNames()
     QTEST(GalleryPhoto::fromJson(parse("{\"face_tag_names\":" + value + "}")).faceTagNames, "names");
 }
 
-QTEST_GUILESS_MAIN(TestGalleryPhoto)
+NUVELA_TEST_GUILESS_MAIN(TestGalleryPhoto)
 #include "tst_gallery_photo.moc"

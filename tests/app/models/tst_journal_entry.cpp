@@ -1,4 +1,5 @@
 #include "models/journal_entry.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -24,8 +25,8 @@ void TestJournalEntry::labels_data()
     QTest::newRow("meal") << QJsonValue(u"meal"_s) << u"ארוחה"_s << u"\U0001F37D\uFE0F"_s;
     QTest::newRow("incident") << QJsonValue(u"incident"_s) << u"אירוע חריג"_s << u"\u26A0\uFE0F"_s;
     QTest::newRow("health") << QJsonValue(u"health"_s) << u"בריאות"_s << u"\u2764\uFE0F"_s;
-    QTest::newRow("parent_communication") << QJsonValue(u"parent_communication"_s) << u"תקשורת הורים"_s
-                                          << u"\U0001F4AC"_s;
+    QTest::newRow("parent_communication")
+        << QJsonValue(u"parent_communication"_s) << u"תקשורת הורים"_s << u"\U0001F4AC"_s;
     QTest::newRow("other") << QJsonValue(u"other"_s) << u"אחר"_s << u"\U0001F4CB"_s;
     QTest::newRow("outside the table") << QJsonValue(u"nap_outside"_s) << u"nap_outside"_s << u"\U0001F4CB"_s;
     QTest::newRow("case counts") << QJsonValue(u"Meal"_s) << u"Meal"_s << u"\U0001F4CB"_s;
@@ -61,5 +62,5 @@ void TestJournalEntry::urgency()
     QCOMPARE(e.followUpRequired, std::optional<qint64>(1));
 }
 
-QTEST_GUILESS_MAIN(TestJournalEntry)
+NUVELA_TEST_GUILESS_MAIN(TestJournalEntry)
 #include "tst_journal_entry.moc"

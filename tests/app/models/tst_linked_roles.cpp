@@ -1,4 +1,5 @@
 #include "models/linked_roles.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -103,10 +104,11 @@ private Q_SLOTS:
         parent.children = {child};
         const QJsonObject p = parent.roleObject();
         QVERIFY(!p.contains(u"daycare_name"_s));
-        QCOMPARE(p.value(u"parent"_s).toObject().value(u"children"_s).toArray().first().toObject().value(u"first_name"_s),
-                 QJsonValue(u"נועה"_s));
+        QCOMPARE(
+            p.value(u"parent"_s).toObject().value(u"children"_s).toArray().first().toObject().value(u"first_name"_s),
+            QJsonValue(u"נועה"_s));
     }
 };
 
-QTEST_GUILESS_MAIN(TstLinkedRoles)
+NUVELA_TEST_GUILESS_MAIN(TstLinkedRoles)
 #include "tst_linked_roles.moc"

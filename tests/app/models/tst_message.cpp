@@ -2,6 +2,7 @@
 #include "services/api/api_core.h"
 
 #include "json_fixture.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -75,9 +76,15 @@ void TestMessage::pendingRequest_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<bool>("pending");
     QTest::newRow("data, no status") << QByteArray(R"({"parent_event_request_data":"{}"})") << true;
-    QTest::newRow("data, pending") << QByteArray(R"({"parent_event_request_data":"x","parent_event_request_status":"pending"})") << true;
-    QTest::newRow("data, empty status") << QByteArray(R"({"parent_event_request_data":"x","parent_event_request_status":""})") << true;
-    QTest::newRow("data, approved") << QByteArray(R"({"parent_event_request_data":"x","parent_event_request_status":"approved"})") << false;
+    QTest::newRow("data, pending") << QByteArray(
+        R"({"parent_event_request_data":"x","parent_event_request_status":"pending"})")
+                                   << true;
+    QTest::newRow("data, empty status") << QByteArray(
+        R"({"parent_event_request_data":"x","parent_event_request_status":""})")
+                                        << true;
+    QTest::newRow("data, approved") << QByteArray(
+        R"({"parent_event_request_data":"x","parent_event_request_status":"approved"})")
+                                    << false;
     QTest::newRow("no data") << QByteArray(R"({"parent_event_request_status":"pending"})") << false;
     QTest::newRow("empty data") << QByteArray(R"({"parent_event_request_data":""})") << false;
     QTest::newRow("object data") << QByteArray(R"({"parent_event_request_data":{"a":1}})") << true;
@@ -93,8 +100,8 @@ void TestMessage::toJson()
 {
     const Message m = Message::fromJson(parse(
         R"({"id":4,"daycare_id":1,"subject":"s","message":"b","is_read":true,"image_url":"u","read_at":"r","manager_read_at":"x"})"));
-    QCOMPARE(m.toOrderedJson().keys(), (QStringList{u"id"_s, u"daycare_id"_s, u"subject"_s, u"body"_s,
-                                                    u"is_read"_s, u"read_at"_s}));
+    QCOMPARE(m.toOrderedJson().keys(),
+             (QStringList{u"id"_s, u"daycare_id"_s, u"subject"_s, u"body"_s, u"is_read"_s, u"read_at"_s}));
     QCOMPARE(m.toJson().value(u"is_read").toInteger(), 1);
     QCOMPARE(m.toString(), u"Message(id: 4, subject: s, isRead: true)"_s);
 }
@@ -162,5 +169,5 @@ void TestMessage::conversationShapeErrors()
     QVERIFY_THROWS_EXCEPTION(ReplyShapeError, Conversation::fromJson(parse(json)));
 }
 
-QTEST_GUILESS_MAIN(TestMessage)
+NUVELA_TEST_GUILESS_MAIN(TestMessage)
 #include "tst_message.moc"

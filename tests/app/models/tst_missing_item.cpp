@@ -1,6 +1,7 @@
 #include "models/missing_item.h"
 
 #include "json_fixture.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -30,10 +31,10 @@ void TestMissingItem::entry_data()
     const QStringList plain{u"key"_s, u"label"_s};
     QTest::newRow("quantity 1") << QByteArray(R"({"key":"diapers","label":"חיתולים","qty":1})") << u"diapers"_s
                                 << u"חיתולים"_s << plain;
-    QTest::newRow("no quantity") << QByteArray(R"({"key":"wipes","label":"מגבונים"})") << u"wipes"_s
-                                 << u"מגבונים"_s << plain;
-    QTest::newRow("quantity 2") << QByteArray(R"({"key":"x","label":"בגדים","qty":"2"})") << u"x"_s
-                                << u"בגדים x2"_s << QStringList{u"key"_s, u"label"_s, u"qty"_s};
+    QTest::newRow("no quantity") << QByteArray(R"({"key":"wipes","label":"מגבונים"})") << u"wipes"_s << u"מגבונים"_s
+                                 << plain;
+    QTest::newRow("quantity 2") << QByteArray(R"({"key":"x","label":"בגדים","qty":"2"})") << u"x"_s << u"בגדים x2"_s
+                                << QStringList{u"key"_s, u"label"_s, u"qty"_s};
     QTest::newRow("no key") << QByteArray(R"({"label":"כובע"})") << u"free"_s << u"כובע"_s << plain;
 }
 
@@ -56,8 +57,8 @@ void TestMissingItem::reportItemsAndSummary_data()
     QTest::newRow("sent summary wins") << QByteArray(R"({"items":[{"label":"a"}],"items_summary":"סיכום"})") << 1
                                        << u"סיכום"_s;
     QTest::newRow("items an object") << QByteArray(R"({"items":{"label":"a"}})") << 0 << QString();
-    QTest::newRow("non-objects skipped") << QByteArray(R"({"items":["a",3,{"label":"b"},null,{"label":"c"}]})")
-                                         << 2 << u"b, c"_s;
+    QTest::newRow("non-objects skipped") << QByteArray(R"({"items":["a",3,{"label":"b"},null,{"label":"c"}]})") << 2
+                                         << u"b, c"_s;
 }
 
 void TestMissingItem::reportItemsAndSummary()
@@ -99,5 +100,5 @@ void TestMissingItem::templateAndRecurring()
     QCOMPARE(r.items.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestMissingItem)
+NUVELA_TEST_GUILESS_MAIN(TestMissingItem)
 #include "tst_missing_item.moc"

@@ -2,6 +2,7 @@
 #include "models/wallet.h"
 
 #include "json_fixture.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -24,8 +25,9 @@ void TestPaymentRecords::walletDefaultsAndJson()
     QVERIFY(!w.isActive);
     QCOMPARE(w.walletName, QString());
     QCOMPARE(w.walletType, WalletType::cash);
-    QCOMPARE(w.toOrderedJson().keys(), (QStringList{u"daycare_id"_s, u"wallet_type"_s, u"wallet_name"_s,
-                                                    u"last_4_digits"_s, u"is_active"_s, u"is_default"_s}));
+    QCOMPARE(w.toOrderedJson().keys(),
+             (QStringList{u"daycare_id"_s, u"wallet_type"_s, u"wallet_name"_s, u"last_4_digits"_s, u"is_active"_s,
+                          u"is_default"_s}));
 }
 
 void TestPaymentRecords::walletFull()
@@ -36,9 +38,9 @@ void TestPaymentRecords::walletFull()
     QCOMPARE(w.walletType, WalletType::paybox);
     QCOMPARE(w.last4Digits, u"1234"_s);
     const OrderedJson json = w.toOrderedJson();
-    QCOMPARE(json.keys(), (QStringList{u"id"_s, u"daycare_id"_s, u"wallet_type"_s, u"wallet_name"_s,
-                                       u"phone_number"_s, u"last_4_digits"_s, u"balance"_s, u"is_active"_s,
-                                       u"is_default"_s}));
+    QCOMPARE(json.keys(),
+             (QStringList{u"id"_s, u"daycare_id"_s, u"wallet_type"_s, u"wallet_name"_s, u"phone_number"_s,
+                          u"last_4_digits"_s, u"balance"_s, u"is_active"_s, u"is_default"_s}));
     QCOMPARE(json.value(u"wallet_type"_s).toString(), u"paybox"_s);
     QCOMPARE(json.value(u"is_active"_s).toInteger(), 1);
     QCOMPARE(json.value(u"balance"_s).toDouble(), 55.5);
@@ -50,12 +52,13 @@ void TestPaymentRecords::paymentRequest()
     QCOMPARE(bare.id, 0);
     QCOMPARE(bare.amount, 0.0);
     QCOMPARE(bare.toOrderedJson().keys(), (QStringList{u"id"_s, u"daycare_id"_s, u"amount"_s}));
-    const PaymentRequest p = PaymentRequest::fromJson(
-        parse(R"({"id":5,"child_id":"3","amount":"120.5","currency":"ILS","payment_url":"https://pay/x","expires_at":"2024-02-01"})"));
-    QCOMPARE(p.toOrderedJson().keys(), (QStringList{u"id"_s, u"daycare_id"_s, u"child_id"_s, u"amount"_s,
-                                                    u"currency"_s, u"payment_url"_s, u"expires_at"_s}));
+    const PaymentRequest p = PaymentRequest::fromJson(parse(
+        R"({"id":5,"child_id":"3","amount":"120.5","currency":"ILS","payment_url":"https://pay/x","expires_at":"2024-02-01"})"));
+    QCOMPARE(p.toOrderedJson().keys(),
+             (QStringList{u"id"_s, u"daycare_id"_s, u"child_id"_s, u"amount"_s, u"currency"_s, u"payment_url"_s,
+                          u"expires_at"_s}));
     QCOMPARE(p.toJson().value(u"amount").toDouble(), 120.5);
 }
 
-QTEST_GUILESS_MAIN(TestPaymentRecords)
+NUVELA_TEST_GUILESS_MAIN(TestPaymentRecords)
 #include "tst_payment_records.moc"

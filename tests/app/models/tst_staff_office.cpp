@@ -1,8 +1,9 @@
 #include "models/staff_office.h"
-#include "utils/invitation_states.h"
-#include "utils/leave_types.h"
+#include "utils/labels/invitation_states.h"
+#include "utils/labels/leave_types.h"
 
 #include "json_fixture.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -60,8 +61,8 @@ void TestStaffOffice::leaveRequestDefaultsAndJson()
 void TestStaffOffice::contract()
 {
     QCOMPARE(Contract::fromJson(parse(R"({"name":"הסכם"})")).title, std::optional<QString>(u"הסכם"_s));
-    const Contract c = Contract::fromJson(
-        parse(R"({"id":1,"title":"כותרת","name":"שם","valid_from":"2024-09-01","created_at":"2024-08-01 10:00:00","is_library_template":true})"));
+    const Contract c = Contract::fromJson(parse(
+        R"({"id":1,"title":"כותרת","name":"שם","valid_from":"2024-09-01","created_at":"2024-08-01 10:00:00","is_library_template":true})"));
     QCOMPARE(c.title, std::optional<QString>(u"כותרת"_s));
     QVERIFY(c.createdAt);
     QCOMPARE(c.toOrderedJson().keys(), (QStringList{u"id"_s, u"daycare_id"_s, u"title"_s, u"valid_from"_s}));
@@ -103,5 +104,5 @@ void TestStaffOffice::invitationSourceName()
     QCOMPARE(Invitation::fromJson({}).entityType, QString());
 }
 
-QTEST_GUILESS_MAIN(TestStaffOffice)
+NUVELA_TEST_GUILESS_MAIN(TestStaffOffice)
 #include "tst_staff_office.moc"

@@ -2,6 +2,7 @@
 #include "support/fake_clock.h"
 
 #include "json_fixture.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -63,8 +64,8 @@ void TestSupplier::displayName_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("business name") << QByteArray(R"({"business_name":"ירקות בע\"מ","first_name":"א"})")
                                    << u"ירקות בע\"מ"_s;
-    QTest::newRow("empty business, no names") << QByteArray(R"({"business_name":"","supplier_number":12})")
-                                              << u"ספק #12"_s;
+    QTest::newRow("empty business, no names")
+        << QByteArray(R"({"business_name":"","supplier_number":12})") << u"ספק #12"_s;
     QTest::newRow("last name only") << QByteArray(R"({"last_name":"כהן"})") << u"כהן"_s;
     QTest::newRow("both names") << QByteArray(R"({"first_name":"רון","last_name":"כהן"})") << u"רון כהן"_s;
 }
@@ -96,10 +97,11 @@ void TestSupplier::fullAddress()
 
 void TestSupplier::contactJson()
 {
-    const SupplierContact c = SupplierContact::fromJson(parse(R"({"id":0,"first_name":"דנה","is_primary":"yes","supplier_id":4})"));
+    const SupplierContact c =
+        SupplierContact::fromJson(parse(R"({"id":0,"first_name":"דנה","is_primary":"yes","supplier_id":4})"));
     const OrderedJson json = c.toOrderedJson();
-    QCOMPARE(json.keys(), (QStringList{u"role"_s, u"first_name"_s, u"last_name"_s, u"phone"_s, u"email"_s,
-                                       u"is_primary"_s}));
+    QCOMPARE(json.keys(),
+             (QStringList{u"role"_s, u"first_name"_s, u"last_name"_s, u"phone"_s, u"email"_s, u"is_primary"_s}));
     QVERIFY(json.value(u"phone"_s).isNull());
     QCOMPARE(json.value(u"is_primary"_s).toInteger(), 1);
     QCOMPARE(c.fullName(), u"דנה"_s);
@@ -137,7 +139,8 @@ void TestSupplier::documentKind()
     QCOMPARE(bare.docTypeLabel, QString());
     const SupplierDocument typed = SupplierDocument::fromJson(parse(R"({"doc_type":"license"})"));
     QCOMPARE(typed.docTypeLabel, u"license"_s);
-    const SupplierDocument labelled = SupplierDocument::fromJson(parse(R"({"doc_type":"license","doc_type_label":"רישיון"})"));
+    const SupplierDocument labelled =
+        SupplierDocument::fromJson(parse(R"({"doc_type":"license","doc_type_label":"רישיון"})"));
     QCOMPARE(labelled.docTypeLabel, u"רישיון"_s);
 }
 
@@ -151,5 +154,5 @@ void TestSupplier::orderTemplate()
     QCOMPARE(SupplierCategory::fromJson(parse(R"({"id":"2","name":"מזון","slug":"food"})")).name, u"מזון"_s);
 }
 
-QTEST_GUILESS_MAIN(TestSupplier)
+NUVELA_TEST_GUILESS_MAIN(TestSupplier)
 #include "tst_supplier.moc"

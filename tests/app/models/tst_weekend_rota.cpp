@@ -1,4 +1,5 @@
 #include "models/weekend_rota.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -35,5 +36,5 @@ void TestWeekendRota::rotationEntry()
     QCOMPARE(e.sortOrder, 3);
 }
 
-QTEST_GUILESS_MAIN(TestWeekendRota)
+NUVELA_TEST_GUILESS_MAIN(TestWeekendRota)
 #include "tst_weekend_rota.moc"

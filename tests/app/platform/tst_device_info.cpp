@@ -1,5 +1,6 @@
 #include "services/platform/device_info.h"
 #include "support/fake_preferences.h"
+#include "support/test_main.h"
 
 #include <QUuid>
 #include <QtTest>
@@ -61,5 +62,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeviceInfo)
+NUVELA_TEST_GUILESS_MAIN(TestDeviceInfo)
 #include "tst_device_info.moc"

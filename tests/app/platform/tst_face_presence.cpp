@@ -6,6 +6,7 @@
 #include "utils/errors.h"
 
 #include "support/face_test_frames.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -73,5 +74,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstFacePresence)
+NUVELA_TEST_GUILESS_MAIN(TstFacePresence)
 #include "tst_face_presence.moc"

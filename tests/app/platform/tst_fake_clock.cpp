@@ -1,4 +1,5 @@
 #include "support/fake_clock.h"
+#include "support/test_main.h"
 
 #include <QCoro/QCoroTask>
 #include <QtTest>
@@ -34,5 +35,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFakeClock)
+NUVELA_TEST_GUILESS_MAIN(TestFakeClock)
 #include "tst_fake_clock.moc"

@@ -5,6 +5,7 @@
 
 #include "services/platform/on_device_face_detector.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 #include "utils/errors.h"
 
 #include <QJsonDocument>
@@ -12,6 +13,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
+
+Q_DECLARE_METATYPE(nuvela::DetectedFaceBox)
 
 namespace {
 
@@ -132,7 +135,5 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(DetectedFaceBox)
-
-QTEST_GUILESS_MAIN(TestOnDeviceFaceDetector)
+NUVELA_TEST_GUILESS_MAIN(TestOnDeviceFaceDetector)
 #include "tst_on_device_face_detector.moc"

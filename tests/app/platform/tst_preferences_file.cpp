@@ -1,4 +1,5 @@
 #include "services/platform/preferences.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -16,8 +17,8 @@ class TestPreferencesFile : public QObject {
 private Q_SLOTS:
     void fileIsPrivateFromCreation()
     {
-        const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-            + u"/nuvela/preferences.ini"_s;
+        const QString path =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/nuvela/preferences.ini"_s;
         QFile::remove(path);
         ::umask(0);
 
@@ -36,5 +37,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPreferencesFile)
+NUVELA_TEST_GUILESS_MAIN(TestPreferencesFile)
 #include "tst_preferences_file.moc"

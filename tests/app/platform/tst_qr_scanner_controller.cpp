@@ -8,6 +8,7 @@
 #include "support/fake_camera.h"
 #include "support/fake_clock.h"
 #include "support/qr_test_frames.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -165,5 +166,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstQrScannerController)
+NUVELA_TEST_GUILESS_MAIN(TstQrScannerController)
 #include "tst_qr_scanner_controller.moc"

@@ -1,4 +1,5 @@
 #include "services/platform/keychain_secure_storage.h"
+#include "support/test_main.h"
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
@@ -20,8 +21,8 @@ QStringList filesUnderUserFolders()
 {
     QStringList found;
     for (const auto location : {QStandardPaths::GenericConfigLocation, QStandardPaths::GenericDataLocation}) {
-        QDirIterator it(QStandardPaths::writableLocation(location), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(QStandardPaths::writableLocation(location),
+                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             it.next();
             found << it.filePath() + u' ' + QString::number(it.fileInfo().size());
@@ -33,10 +34,11 @@ QStringList filesUnderUserFolders()
 
 QRegularExpression memoryWarning()
 {
-    return QRegularExpression(uR"(^\[secureStorage/keyring\] no keyring answered .* kept in memory for this run only$)"_s);
+    return QRegularExpression(
+        uR"(^\[secureStorage/keyring\] no keyring answered .* kept in memory for this run only$)"_s);
 }
 
-template<typename T>
+template <typename T>
 QCoro::Task<> catchStorageError(QCoro::Task<T> task, std::shared_ptr<std::optional<bool>> threw)
 {
     try {
@@ -49,7 +51,7 @@ QCoro::Task<> catchStorageError(QCoro::Task<T> task, std::shared_ptr<std::option
 
 // Whether the task ends with SecureStorageException (QCoro::waitFor would
 // never return from an error).
-template<typename T>
+template <typename T>
 bool endsWithStorageError(QCoro::Task<T> task)
 {
     auto threw = std::make_shared<std::optional<bool>>();
@@ -63,16 +65,21 @@ bool endsWithStorageError(QCoro::Task<T> task)
 struct MapKeyring {
     QMap<QString, QString> entries;
     QSet<QString> failingKeys; // operations on these fail
-    bool gone = false;         // nothing answers
+    bool gone = false; // nothing answers
     int indexReads = 0;
 
     std::unique_ptr<KeyringBackend> backend();
-    QStringList index() const { return QJsonDocument::fromJson(entries.value(KeychainSecureStorage::indexKey()).toUtf8()).toVariant().toStringList(); }
+    QStringList index() const
+    {
+        return QJsonDocument::fromJson(entries.value(KeychainSecureStorage::indexKey()).toUtf8())
+            .toVariant()
+            .toStringList();
+    }
 };
 
 class MapKeyringBackend final : public KeyringBackend {
 public:
-    explicit MapKeyringBackend(MapKeyring *keyring) : m_keyring(keyring) {}
+    explicit MapKeyringBackend(MapKeyring *keyring) : m_keyring(keyring) { }
 
     QCoro::Task<KeyringReply> readEntry(QString key) override
     {
@@ -98,8 +105,8 @@ public:
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (auto failure = refusal(key))
             co_return *failure;
-        co_return KeyringReply{m_keyring->entries.remove(key) ? KeyringReply::Status::ok : KeyringReply::Status::absent,
-                               {}, {}};
+        co_return KeyringReply{
+            m_keyring->entries.remove(key) ? KeyringReply::Status::ok : KeyringReply::Status::absent, {}, {}};
     }
 
 private:
@@ -273,5 +280,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSecureStorage)
+NUVELA_TEST_GUILESS_MAIN(TestSecureStorage)
 #include "tst_secure_storage.moc"

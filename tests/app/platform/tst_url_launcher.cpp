@@ -1,5 +1,6 @@
 #include "services/platform/url_launcher.h"
 #include "support/fake_url_launcher.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -51,9 +52,9 @@ private Q_SLOTS:
     void refusalIsLoggedWithoutQuery()
     {
         test::FakeUrlLauncher launcher;
-        QTest::ignoreMessage(QtWarningMsg,
-                             u"[url/open] refused an address of scheme \"nuvela\" (nuvela://otp) - not opened"_s.toUtf8()
-                                 .constData());
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            u"[url/open] refused an address of scheme \"nuvela\" (nuvela://otp) - not opened"_s.toUtf8().constData());
         QVERIFY(!launcher.open(QUrl(u"nuvela://otp?code=123456#frag"_s)));
     }
 
@@ -75,5 +76,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUrlLauncher)
+NUVELA_TEST_GUILESS_MAIN(TestUrlLauncher)
 #include "tst_url_launcher.moc"

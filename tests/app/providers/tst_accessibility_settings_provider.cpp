@@ -1,5 +1,6 @@
 #include "providers/accessibility_settings_provider.h"
 #include "support/fake_preferences.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -65,5 +66,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccessibilitySettingsProvider)
+NUVELA_TEST_GUILESS_MAIN(TestAccessibilitySettingsProvider)
 #include "tst_accessibility_settings_provider.moc"

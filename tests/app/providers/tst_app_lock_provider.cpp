@@ -1,9 +1,10 @@
 #include "providers/app_lock_provider.h"
 
-#include "services/app_lock_service.h"
+#include "services/shell/app_lock_service.h"
 #include "support/fake_clock.h"
 #include "support/fake_secure_storage.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -194,5 +195,5 @@ void TestAppLockProvider::forgetFollowsTheErasedStore()
     QCOMPARE(lock.settings().method(), AppLockMethod::pin);
 }
 
-QTEST_GUILESS_MAIN(TestAppLockProvider)
+NUVELA_TEST_GUILESS_MAIN(TestAppLockProvider)
 #include "tst_app_lock_provider.moc"

@@ -1,10 +1,11 @@
 #include "providers/attendance_provider.h"
 #include "providers/children_provider.h"
 #include "services/api/api_core.h"
-#include "services/offline_queue_service.h"
+#include "services/shell/offline_queue_service.h"
 
 #include "support/api_test_fixture.h"
 #include "support/local_backend_fixture.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -105,8 +106,7 @@ void TestAttendanceProvider::loadReadsRows()
     QVERIFY(runTask(holder.loadTodayAttendance(u"tok"_s)).ok());
     QCOMPARE(fx->server.last().apiPath(), u"/attendance"_s);
     QCOMPARE(fx->server.last().queryValue(u"date"_s), u"2026-12-15"_s);
-    QCOMPARE(holder.todayStatuses(),
-             (QHash<qint64, QString>{{1, u"arrived"_s}, {3, u"left"_s}}));
+    QCOMPARE(holder.todayStatuses(), (QHash<qint64, QString>{{1, u"arrived"_s}, {3, u"left"_s}}));
     QVERIFY(!holder.error());
     QCOMPARE(spy.count(), 2);
 }
@@ -173,8 +173,7 @@ void TestAttendanceProvider::markOnlineFailure()
 
 void TestAttendanceProvider::markOfflineOnDesktopIsNotSaved()
 {
-    QTest::ignoreMessage(QtDebugMsg,
-                         "[OfflineQueue] Desktop platform — offline queue disabled (online-only mode)");
+    QTest::ignoreMessage(QtDebugMsg, "[OfflineQueue] Desktop platform — offline queue disabled (online-only mode)");
     AttendanceProvider holder;
     holder.setOnlineCheck([] { return false; });
     QSignalSpy spy(&holder, &AttendanceProvider::changed);
@@ -199,9 +198,12 @@ void TestAttendanceProvider::markOfflineKept()
     QCOMPARE(queue.kept[0].kind, u"mark_attendance"_s);
     QCOMPARE(queue.kept[0].path, u"/attendance/mark"_s);
     QCOMPARE(queue.kept[0].body,
-             (QJsonObject{{u"person_type"_s, u"employee"_s}, {u"person_id"_s, 5},
-                          {u"action"_s, u"check_in"_s}, {u"gps_lat"_s, QJsonValue::Null},
-                          {u"gps_lng"_s, QJsonValue::Null}, {u"gps_accuracy"_s, QJsonValue::Null}}));
+             (QJsonObject{{u"person_type"_s, u"employee"_s},
+                          {u"person_id"_s, 5},
+                          {u"action"_s, u"check_in"_s},
+                          {u"gps_lat"_s, QJsonValue::Null},
+                          {u"gps_lng"_s, QJsonValue::Null},
+                          {u"gps_accuracy"_s, QJsonValue::Null}}));
 }
 
 void TestAttendanceProvider::qrRefusalReachesCaller()
@@ -241,14 +243,17 @@ void TestAttendanceProvider::qrFallbackQueued()
         runTask(holder.qrMarkAttendanceWithOfflineFallback(u"tok"_s, 1, direction, u"sig"_s, std::nullopt, u"child"_s),
                 fx->clock);
     QVERIFY(out.ok());
-    QCOMPARE(*out.value, (QJsonObject{{u"success"_s, true}, {u"queued"_s, true},
-                                      {u"direction"_s, direction}, {u"message"_s, message}}));
+    QCOMPARE(
+        *out.value,
+        (QJsonObject{{u"success"_s, true}, {u"queued"_s, true}, {u"direction"_s, direction}, {u"message"_s, message}}));
     QCOMPARE(queue.kept.size(), 1);
     QCOMPARE(queue.kept[0].kind, u"qr_mark_attendance"_s);
     QCOMPARE(queue.kept[0].path, u"/attendance/qr-mark"_s);
     QCOMPARE(queue.kept[0].body,
-             (QJsonObject{{u"daycare_id"_s, 1}, {u"direction"_s, direction},
-                          {u"signature"_s, u"sig"_s}, {u"person_type"_s, u"child"_s}}));
+             (QJsonObject{{u"daycare_id"_s, 1},
+                          {u"direction"_s, direction},
+                          {u"signature"_s, u"sig"_s},
+                          {u"person_type"_s, u"child"_s}}));
 }
 
 void TestAttendanceProvider::qrOfflineOnDesktopIsNotSaved()
@@ -327,8 +332,7 @@ void TestAttendanceProvider::localBackendRoundTrip()
 
     // A QR code of another daycare is refused by the backend, and the
     // refusal reaches the caller.
-    auto qr = runTask(holder.qrMarkAttendanceWithOfflineFallback(token, 2, u"in"_s, u"x"_s,
-                                                                 childId, u"child"_s));
+    auto qr = runTask(holder.qrMarkAttendanceWithOfflineFallback(token, 2, u"in"_s, u"x"_s, childId, u"child"_s));
     const auto *qrRefused = qr.errorAs<NuvelaApiException>();
     QVERIFY(qrRefused);
     QCOMPARE(qrRefused->statusCode, std::optional<int>(403));
@@ -336,5 +340,5 @@ void TestAttendanceProvider::localBackendRoundTrip()
     ChildrenProvider::clearCache();
 }
 
-QTEST_GUILESS_MAIN(TestAttendanceProvider)
+NUVELA_TEST_GUILESS_MAIN(TestAttendanceProvider)
 #include "tst_attendance_provider.moc"

@@ -4,11 +4,12 @@
 
 #include "providers/auth_provider.h"
 #include "services/api/api_core.h"
-#include "services/app_log_service.h"
+#include "services/shell/app_log_service.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/recording_server.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -21,8 +22,8 @@ namespace {
 
 QJsonObject tabletReply(const QString &type = u"tablet"_s)
 {
-    return {{u"success"_s, true},   {u"token"_s, u"tab-1"_s},   {u"user_type"_s, type},
-            {u"daycare_id"_s, u"7"_s}, {u"daycare_name"_s, u"גן נובלה"_s}, {u"class_id"_s, 3},
+    return {{u"success"_s, true},          {u"token"_s, u"tab-1"_s},           {u"user_type"_s, type},
+            {u"daycare_id"_s, u"7"_s},     {u"daycare_name"_s, u"גן נובלה"_s}, {u"class_id"_s, 3},
             {u"class_name"_s, u"פרפרים"_s}};
 }
 
@@ -41,10 +42,7 @@ private Q_SLOTS:
         fx = std::make_unique<AuthTestFixture>();
         fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
     }
-    void cleanup()
-    {
-        fx.reset();
-    }
+    void cleanup() { fx.reset(); }
 
     void tabletSignsInAndStoresItsClass()
     {
@@ -71,12 +69,10 @@ private Q_SLOTS:
         QCOMPARE(auth->user()->value(u"class_name"_s).toString(), u"פרפרים"_s);
         QCOMPARE(changed.count(), 1);
 
-        const QMap<QString, QString> expected{{AuthProvider::kTokenKey, u"tab-1"_s},
-                                              {AuthProvider::kUserTypeKey, u"tablet"_s},
-                                              {AuthProvider::kDaycareIdKey, u"7"_s},
-                                              {AuthProvider::kDaycareNameKey, u"גן נובלה"_s},
-                                              {AuthProvider::kTabletClassIdKey, u"3"_s},
-                                              {AuthProvider::kTabletClassNameKey, u"פרפרים"_s}};
+        const QMap<QString, QString> expected{
+            {AuthProvider::kTokenKey, u"tab-1"_s},     {AuthProvider::kUserTypeKey, u"tablet"_s},
+            {AuthProvider::kDaycareIdKey, u"7"_s},     {AuthProvider::kDaycareNameKey, u"גן נובלה"_s},
+            {AuthProvider::kTabletClassIdKey, u"3"_s}, {AuthProvider::kTabletClassNameKey, u"פרפרים"_s}};
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QCOMPARE(fx->secure.values.value(it.key()), it.value());
         QVERIFY(!fx->secure.values.contains(AuthProvider::kRefreshTokenKey));
@@ -165,7 +161,8 @@ private Q_SLOTS:
     {
         auto auth = signedOut();
         fx->server.enqueue(CannedReply::json(200, tabletReply(u"owner"_s)));
-        fx->server.enqueue(CannedReply::json(401, QJsonObject{{u"code"_s, u"invalid_token"_s}, {u"message"_s, u"x"_s}}));
+        fx->server.enqueue(
+            CannedReply::json(401, QJsonObject{{u"code"_s, u"invalid_token"_s}, {u"message"_s, u"x"_s}}));
         const auto out = runTask(auth->connectTablet(u"DEMO-TABL-0001"_s));
         QVERIFY(out.finished);
         QVERIFY(!out.ok());
@@ -179,8 +176,8 @@ private Q_SLOTS:
     {
         auto auth = signedOut();
         QSignalSpy changed(auth.get(), &AuthProvider::changed);
-        fx->server.enqueue(CannedReply::json(404, QJsonObject{{u"code"_s, u"invalid_device_key"_s},
-                                                           {u"message"_s, u"קוד ההפעלה אינו תקף."_s}}));
+        fx->server.enqueue(CannedReply::json(
+            404, QJsonObject{{u"code"_s, u"invalid_device_key"_s}, {u"message"_s, u"קוד ההפעלה אינו תקף."_s}}));
         const auto out = runTask(auth->connectTablet(u"AAAA-BBBB-CCCC"_s));
         QVERIFY(out.finished);
         QVERIFY(!out.ok());
@@ -193,5 +190,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAuthConnectTablet)
+NUVELA_TEST_GUILESS_MAIN(TstAuthConnectTablet)
 #include "tst_auth_connect_tablet.moc"

@@ -5,14 +5,15 @@
 #include "models/linked_roles.h"
 #include "providers/auth_provider.h"
 #include "services/api/api_core.h"
-#include "services/app_log_service.h"
-#include "services/push_services.h"
-#include "services/ui_bridge.h"
+#include "services/shell/app_log_service.h"
+#include "services/shell/push_services.h"
+#include "services/shell/ui_bridge.h"
 
 #include "support/auth_test_fixture.h"
-#include "support/recording_ui_bridge.h"
 #include "support/recording_server.h"
+#include "support/recording_ui_bridge.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -30,16 +31,27 @@ QJsonObject child(int id, const QString &first, const QString &last)
 }
 
 // The owner of daycare 12 who also works there and has two children there.
-QJsonObject linkedRolesReply(QJsonArray children = QJsonArray{child(31, u"נועה"_s, u"לוי"_s), child(32, u"איתי"_s, u"לוי"_s)})
+QJsonObject linkedRolesReply(QJsonArray children = QJsonArray{child(31, u"נועה"_s, u"לוי"_s),
+                                                              child(32, u"איתי"_s, u"לוי"_s)})
 {
     return QJsonObject{
         {u"primary"_s, QJsonObject{{u"user_type"_s, u"owner"_s}, {u"user_id"_s, 7}, {u"daycare_id"_s, 12}}},
-        {u"also_employee"_s, QJsonObject{{u"id"_s, 21}, {u"first_name"_s, u"דנה"_s}, {u"last_name"_s, u"לוי"_s},
-                                         {u"role"_s, u"גננת"_s}, {u"is_manager"_s, u"1"_s}, {u"daycare_id"_s, 12},
-                                         {u"token"_s, u"t-staff"_s}, {u"refresh_token"_s, u"r-staff"_s},
-                                         {u"expires_at"_s, u"2026-12-16 10:00:00"_s}}},
-        {u"also_parent"_s, QJsonObject{{u"id"_s, 41}, {u"daycare_id"_s, 12}, {u"children"_s, children},
-                                       {u"token"_s, u"t-parent"_s}, {u"refresh_token"_s, u"r-parent"_s}}},
+        {u"also_employee"_s,
+         QJsonObject{{u"id"_s, 21},
+                     {u"first_name"_s, u"דנה"_s},
+                     {u"last_name"_s, u"לוי"_s},
+                     {u"role"_s, u"גננת"_s},
+                     {u"is_manager"_s, u"1"_s},
+                     {u"daycare_id"_s, 12},
+                     {u"token"_s, u"t-staff"_s},
+                     {u"refresh_token"_s, u"r-staff"_s},
+                     {u"expires_at"_s, u"2026-12-16 10:00:00"_s}}},
+        {u"also_parent"_s,
+         QJsonObject{{u"id"_s, 41},
+                     {u"daycare_id"_s, 12},
+                     {u"children"_s, children},
+                     {u"token"_s, u"t-parent"_s},
+                     {u"refresh_token"_s, u"r-parent"_s}}},
     };
 }
 
@@ -80,10 +92,7 @@ private Q_SLOTS:
         fx = std::make_unique<AuthTestFixture>();
         AppLogService::instance().resetForTesting();
     }
-    void cleanup()
-    {
-        fx.reset();
-    }
+    void cleanup() { fx.reset(); }
 
     // Loaded once; a failed load leaves the list unset and a later call
     // tries again.
@@ -197,8 +206,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::newRow("staff member as parent") << u"employee"_s << int(UserType::parent) << u"חזרה למסך עובד/ת"_s;
         QTest::newRow("parent as staff member") << u"parent"_s << int(UserType::employee) << u"חזרה למסך הורה"_s;
-        QTest::newRow("support as staff member") << u"support_admin"_s << int(UserType::employee)
-                                                 << u"חזרה למסך תמיכה"_s;
+        QTest::newRow("support as staff member")
+            << u"support_admin"_s << int(UserType::employee) << u"חזרה למסך תמיכה"_s;
     }
     void primaryRoleLabels()
     {
@@ -270,5 +279,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAuthLinkedRoles)
+NUVELA_TEST_GUILESS_MAIN(TstAuthLinkedRoles)
 #include "tst_auth_linked_roles.moc"

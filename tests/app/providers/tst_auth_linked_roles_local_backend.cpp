@@ -9,6 +9,7 @@
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -68,5 +69,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAuthLinkedRolesLocalBackend)
+NUVELA_TEST_GUILESS_MAIN(TstAuthLinkedRolesLocalBackend)
 #include "tst_auth_linked_roles_local_backend.moc"

@@ -4,12 +4,13 @@
 #include "models/staff_permissions.h"
 #include "providers/auth_provider.h"
 #include "services/api/api_core.h"
-#include "services/push_services.h"
+#include "services/shell/push_services.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/local_backend_fixture.h"
 #include "support/recording_server.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -59,14 +60,8 @@ class TstAuthProvider : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        fx = std::make_unique<AuthTestFixture>();
-    }
-    void cleanup()
-    {
-        fx.reset();
-    }
+    void init() { fx = std::make_unique<AuthTestFixture>(); }
+    void cleanup() { fx.reset(); }
 
     // The help-request pass-throughs: "לא מחובר" without a session, the
     // tablet's refusal of a new request before anything is sent, and
@@ -135,8 +130,10 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         storeSession(u"owner"_s);
-        fx->server.enqueue(CannedReply::json(status, QJsonObject{{u"code"_s, status == 401 ? u"invalid_token"_s : u"rest_forbidden"_s},
-                                                              {u"message"_s, u"no"_s}}));
+        fx->server.enqueue(
+            CannedReply::json(status,
+                              QJsonObject{{u"code"_s, status == 401 ? u"invalid_token"_s : u"rest_forbidden"_s},
+                                          {u"message"_s, u"no"_s}}));
         fx->server.enqueue(CannedReply::json(200, refreshed(u"t-new"_s, u"r-new"_s)));
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"id"_s, 12}})); // the resend after a 401
         AuthProvider auth;
@@ -157,8 +154,10 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         storeSession(u"owner"_s);
-        fx->server.setDefaultReply(CannedReply::json(
-            status, QJsonObject{{u"code"_s, status == 401 ? u"invalid_token"_s : u"rest_forbidden"_s}, {u"message"_s, u"no"_s}}));
+        fx->server.setDefaultReply(
+            CannedReply::json(status,
+                              QJsonObject{{u"code"_s, status == 401 ? u"invalid_token"_s : u"rest_forbidden"_s},
+                                          {u"message"_s, u"no"_s}}));
         AuthProvider auth;
         QTRY_VERIFY(!auth.isLoading());
         QCOMPARE(auth.sessionState(), AuthProvider::SessionState::signedOut);
@@ -199,7 +198,8 @@ private Q_SLOTS:
         QFETCH(QJsonValue, isActive);
         QFETCH(bool, staysSignedIn);
         auto auth = signedInOwner();
-        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"is_active"_s, isActive}, {u"daycare_logo_url"_s, u"null"_s}}));
+        fx->server.enqueue(
+            CannedReply::json(200, QJsonObject{{u"is_active"_s, isActive}, {u"daycare_logo_url"_s, u"null"_s}}));
         const auto out = runTask(auth->refreshSessionFromServer());
         QVERIFY(out.ok());
         QCOMPARE(auth->isAuthenticated(), staysSignedIn);
@@ -214,9 +214,11 @@ private Q_SLOTS:
         fx->server.setDefaultReply(CannedReply::json(200, QJsonObject()));
         AuthProvider auth;
         QTRY_VERIFY(!auth.isLoading());
-        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"user_type"_s, u"owner"_s},
-                                                           {u"employee_permissions"_s, QJsonObject{{u"tabs"_s, QJsonObject()}}},
-                                                           {u"daycare_logo_url"_s, u"https://x/logo.png"_s}}));
+        fx->server.enqueue(
+            CannedReply::json(200,
+                              QJsonObject{{u"user_type"_s, u"owner"_s},
+                                          {u"employee_permissions"_s, QJsonObject{{u"tabs"_s, QJsonObject()}}},
+                                          {u"daycare_logo_url"_s, u"https://x/logo.png"_s}}));
         QVERIFY(runTask(auth.refreshSessionFromServer()).ok());
         QCOMPARE(auth.userType(), std::optional<UserType>(UserType::owner));
         QCOMPARE(fx->secure.values.value(AuthProvider::kUserTypeKey), u"owner"_s);
@@ -260,8 +262,8 @@ private Q_SLOTS:
         AuthProvider auth;
         QTRY_VERIFY(!auth.isLoading());
         QVERIFY(auth.isAuthenticated());
-        for (const QString &key : {AuthProvider::kEmployeePrefPush, AuthProvider::kEmployeePrefSms,
-                                   AuthProvider::kEmployeePrefGps})
+        for (const QString &key :
+             {AuthProvider::kEmployeePrefPush, AuthProvider::kEmployeePrefSms, AuthProvider::kEmployeePrefGps})
             fx->prefs.setValue(key, true);
         fx->prefs.setValue(u"language_selected"_s, true);
 
@@ -364,7 +366,8 @@ private Q_SLOTS:
         fx->secure.values.insert(AuthProvider::kTokenKey, session.value(u"token"_s).toString());
         fx->secure.values.insert(AuthProvider::kRefreshTokenKey, session.value(u"refresh_token"_s).toString());
         QVERIFY(backend.setFault({u"/daycare"_s, u"GET"_s, 403,
-                                  QJsonObject{{u"code"_s, u"rest_forbidden"_s}, {u"message"_s, u"אין הרשאה"_s},
+                                  QJsonObject{{u"code"_s, u"rest_forbidden"_s},
+                                              {u"message"_s, u"אין הרשאה"_s},
                                               {u"data"_s, QJsonObject{{u"status"_s, 403}}}}}));
         AuthProvider auth;
         QTRY_VERIFY_WITH_TIMEOUT(!auth.isLoading(), 10000);
@@ -395,17 +398,17 @@ private Q_SLOTS:
         const auto manager = staff(QJsonObject{{u"tabs"_s, QJsonObject{{u"gallery"_s, 0}}}}, {{u"is_manager"_s, 1}});
         QVERIFY(sp::employeeCanViewEmployeeModule(e, manager, u"gallery"_s));
 
-        const auto both = staff(QJsonObject{{u"features"_s, QJsonObject{{u"can_send_messages"_s, true}}},
-                                            {u"send_messages"_s, false}});
+        const auto both = staff(
+            QJsonObject{{u"features"_s, QJsonObject{{u"can_send_messages"_s, true}}}, {u"send_messages"_s, false}});
         QVERIFY(sp::employeeHasFeature(e, both, u"can_send_messages"_s));
         const auto legacyOnly = staff(QJsonObject{{u"send_messages"_s, false}});
         QVERIFY(!sp::employeeHasFeature(e, legacyOnly, u"can_send_messages"_s));
-        const auto textFeature = staff(QJsonObject{{u"features"_s, QJsonObject{{u"can_send_messages"_s, u"yes"_s}}},
-                                                   {u"send_messages"_s, 0}});
+        const auto textFeature = staff(
+            QJsonObject{{u"features"_s, QJsonObject{{u"can_send_messages"_s, u"yes"_s}}}, {u"send_messages"_s, 0}});
         QVERIFY(!sp::employeeHasFeature(e, textFeature, u"can_send_messages"_s));
         QVERIFY(sp::employeeHasFeature(e, legacyOnly, u"can_fly"_s));
     }
 };
 
-QTEST_GUILESS_MAIN(TstAuthProvider)
+NUVELA_TEST_GUILESS_MAIN(TstAuthProvider)
 #include "tst_auth_provider.moc"

@@ -4,13 +4,14 @@
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
 #include "services/api/api_core.h"
-#include "services/app_log_service.h"
+#include "services/shell/app_log_service.h"
 #include "utils/errors.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/local_backend_fixture.h"
 #include "support/recording_server.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -66,10 +67,7 @@ private Q_SLOTS:
         fx = std::make_unique<AuthTestFixture>();
         fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
     }
-    void cleanup()
-    {
-        fx.reset();
-    }
+    void cleanup() { fx.reset(); }
 
     void phoneIsReducedToItsDigits_data()
     {
@@ -211,7 +209,8 @@ private Q_SLOTS:
     void refusedCodeChangesNothing()
     {
         auto auth = signedOut();
-        fx->server.enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"invalid_otp"_s}, {u"message"_s, u"קוד האימות שגוי."_s}}));
+        fx->server.enqueue(
+            CannedReply::json(400, QJsonObject{{u"code"_s, u"invalid_otp"_s}, {u"message"_s, u"קוד האימות שגוי."_s}}));
         const auto out = runTask(auth->verifyOtp(u"111111"_s, u"0501234567"_s, u"owner"_s));
         QVERIFY(out.errorAs<NuvelaApiException>());
         QVERIFY(!auth->isAuthenticated());
@@ -273,8 +272,9 @@ private Q_SLOTS:
             QCOMPARE(pushEntries().size() - before.size(), expected[i] + (i == steps.size() - 1 ? 1 : 0));
         }
         const QStringList added = pushEntries();
-        QCOMPARE(added, (QStringList{u"fcm_token_null"_s, u"fcm_token_null"_s, u"fcm_token_null"_s,
-                                     u"fcm_token_null"_s, u"fcm_register_exhausted"_s}));
+        QCOMPARE(added,
+                 (QStringList{u"fcm_token_null"_s, u"fcm_token_null"_s, u"fcm_token_null"_s, u"fcm_token_null"_s,
+                              u"fcm_register_exhausted"_s}));
         QCOMPARE(fx->server.countFor(u"/push/register"_s), 0);
     }
 
@@ -302,8 +302,8 @@ private Q_SLOTS:
         ApiCore::setSiteUrl(backend.siteUrl());
         auto auth = std::make_unique<AuthProvider>();
         QTRY_VERIFY(!auth->isLoading());
-        const QJsonObject reply = runTask(
-            auth->requestOtp(u"050-123-4567"_s, u"owner"_s, std::nullopt, QStringList{u"sms"_s, u"email"_s, u"push"_s}))
+        const QJsonObject reply = runTask(auth->requestOtp(u"050-123-4567"_s, u"owner"_s, std::nullopt,
+                                                           QStringList{u"sms"_s, u"email"_s, u"push"_s}))
                                       .value.value_or(QJsonObject());
         QVERIFY(reply.value(u"channels_used"_s).isArray());
         const QString code = backend.otpFor(u"0501234567"_s);
@@ -322,5 +322,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAuthSignIn)
+NUVELA_TEST_GUILESS_MAIN(TstAuthSignIn)
 #include "tst_auth_sign_in.moc"

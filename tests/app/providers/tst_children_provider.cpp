@@ -3,6 +3,7 @@
 #include "utils/time_limit.h"
 
 #include "support/api_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -21,8 +22,11 @@ const ChildrenCacheOwner kOther{u"parent"_s, 8, 1};
 
 QJsonObject childJson(qint64 id, const QString &name)
 {
-    return {{u"id"_s, QString::number(id)}, {u"first_name"_s, name}, {u"last_name"_s, u"לוי"_s},
-            {u"class_id"_s, 2}, {u"attendance_status"_s, u"arrived"_s},
+    return {{u"id"_s, QString::number(id)},
+            {u"first_name"_s, name},
+            {u"last_name"_s, u"לוי"_s},
+            {u"class_id"_s, 2},
+            {u"attendance_status"_s, u"arrived"_s},
             {u"allergies_json"_s, QJsonArray{u"milk"_s}}};
 }
 
@@ -143,8 +147,7 @@ void TestChildrenProvider::coldStartShowsCacheFirst()
     const QString path = ChildrenProvider::cacheFilePath(kParent);
     QVERIFY(QFile::exists(path));
     QVERIFY(!path.contains(u"tok"_s));
-    QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup
-                                         | QFile::WriteOther),
+    QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
              QFile::Permissions());
     QVERIFY(ChildrenProvider::cacheFilePath(kOther) != path);
     QVERIFY(ChildrenProvider::cacheFilePath({u"employee"_s, 7, 1}) != path);
@@ -162,8 +165,7 @@ void TestChildrenProvider::coldStartShowsCacheFirst()
     connect(&holder, &ChildrenProvider::changed, this, [&] {
         if (seen.size() == 1 && !holder.children().isEmpty())
             noticeShown = holder.children().first().allergiesNoticeForCaregivers() == u"חלב"_s
-                && holder.children().first().attendanceStatus == u"arrived"_s
-                && holder.children().first().classId == 2;
+                && holder.children().first().attendanceStatus == u"arrived"_s && holder.children().first().classId == 2;
     });
     fx->server.enqueue(childrenReply({childJson(19, u"תמר"_s)}).delayed(50));
     QVERIFY(runTask(holder.loadChildren(u"other-token"_s, kParent)).ok());
@@ -334,10 +336,9 @@ void TestChildrenProvider::patchAttendance()
     holder.patchAttendance(2, u"arrived"_s, u"waiting_at_gate"_s);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(holder.children().at(1).id, 2);
-    QCOMPARE(holder.children().at(1).todayAttendanceFullStatus,
-             std::optional<QString>(u"waiting_at_gate"_s));
+    QCOMPARE(holder.children().at(1).todayAttendanceFullStatus, std::optional<QString>(u"waiting_at_gate"_s));
     QCOMPARE(holder.children().at(0).attendanceStatus, u"arrived"_s);
 }
 
-QTEST_GUILESS_MAIN(TestChildrenProvider)
+NUVELA_TEST_GUILESS_MAIN(TestChildrenProvider)
 #include "tst_children_provider.moc"

@@ -3,6 +3,7 @@
 #include "services/api/secure_reply_address.h"
 
 #include "support/api_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -16,8 +17,11 @@ namespace {
 
 QJsonObject connection(qint64 id, const QString &provider, bool primary = false)
 {
-    return {{u"id"_s, id}, {u"provider"_s, provider}, {u"is_primary"_s, primary},
-            {u"account_name"_s, u"גן"_s}, {u"is_token_valid"_s, true}};
+    return {{u"id"_s, id},
+            {u"provider"_s, provider},
+            {u"is_primary"_s, primary},
+            {u"account_name"_s, u"גן"_s},
+            {u"is_token_valid"_s, true}};
 }
 
 CannedReply connectionsReply(const QJsonArray &connections)
@@ -167,13 +171,11 @@ void TestCloudProvider::initiateConnect_data()
     QTest::addColumn<std::optional<QString>>("address");
     QTest::addColumn<std::optional<QString>>("error");
     const std::optional<QString> none;
-    QTest::newRow("https page")
-        << QJsonObject{{u"auth_url"_s, u"https://auth.example.com/o?state=1"_s}}
-        << std::optional<QString>(u"https://auth.example.com/o?state=1"_s) << none;
+    QTest::newRow("https page") << QJsonObject{{u"auth_url"_s, u"https://auth.example.com/o?state=1"_s}}
+                                << std::optional<QString>(u"https://auth.example.com/o?state=1"_s) << none;
     QTest::newRow("no page") << QJsonObject{{u"success"_s, true}} << none << none;
-    QTest::newRow("plain http page")
-        << QJsonObject{{u"auth_url"_s, u"http://auth.example.com/o"_s}} << none
-        << std::optional<QString>(insecureReplyAddressText());
+    QTest::newRow("plain http page") << QJsonObject{{u"auth_url"_s, u"http://auth.example.com/o"_s}} << none
+                                     << std::optional<QString>(insecureReplyAddressText());
     QTest::newRow("page not a text") << QJsonObject{{u"auth_url"_s, 7}} << none
                                      << std::optional<QString>(insecureReplyAddressText());
 }
@@ -312,5 +314,5 @@ void TestCloudProvider::resetForgetsTokenAndDropsLateReply()
     QCOMPARE(fx->server.count(), 2);
 }
 
-QTEST_GUILESS_MAIN(TestCloudProvider)
+NUVELA_TEST_GUILESS_MAIN(TestCloudProvider)
 #include "tst_cloud_provider.moc"

@@ -8,10 +8,11 @@
 #include "providers/expense_provider.h"
 #include "providers/owner_provider.h"
 #include "services/api_service.h"
-#include "services/employee_schedule_clock_in.h"
-#include "services/widget_sync_service.h"
+#include "services/attendance/employee_schedule_clock_in.h"
+#include "services/shell/widget_sync_service.h"
 
 #include "support/api_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -212,5 +213,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDeclinedReplies)
+NUVELA_TEST_GUILESS_MAIN(TstDeclinedReplies)
 #include "tst_declined_replies.moc"

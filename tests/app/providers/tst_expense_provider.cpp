@@ -2,6 +2,7 @@
 #include "services/api/api_core.h"
 
 #include "support/api_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -15,8 +16,11 @@ namespace {
 
 QJsonObject expense(qint64 id, double amount, bool credit = false)
 {
-    return {{u"id"_s, id}, {u"amount"_s, amount}, {u"is_credit"_s, credit ? 1 : 0},
-            {u"status"_s, u"pending"_s}, {u"expense_date"_s, u"2026-03-04"_s}};
+    return {{u"id"_s, id},
+            {u"amount"_s, amount},
+            {u"is_credit"_s, credit ? 1 : 0},
+            {u"status"_s, u"pending"_s},
+            {u"expense_date"_s, u"2026-03-04"_s}};
 }
 
 // 100 and 20.5, and a credit of 30.
@@ -133,14 +137,13 @@ void TestExpenseProvider::failedLoadKeepsList_data()
 {
     QTest::addColumn<CannedReply>("reply");
     QTest::addColumn<QString>("message");
-    QTest::newRow("refused with text")
-        << CannedReply::json(200, QJsonObject{{u"success"_s, false}, {u"message"_s, u"אין הרשאה"_s}})
-        << u"אין הרשאה"_s;
+    QTest::newRow("refused with text") << CannedReply::json(
+        200, QJsonObject{{u"success"_s, false}, {u"message"_s, u"אין הרשאה"_s}})
+                                       << u"אין הרשאה"_s;
     QTest::newRow("refused without text")
         << CannedReply::json(200, QJsonObject{{u"expenses"_s, QJsonArray{}}}) << u"שגיאה בטעינת הוצאות"_s;
-    QTest::newRow("success without list")
-        << CannedReply::json(200, QJsonObject{{u"success"_s, true}})
-        << kCommunication + u"שגיאה בפענוח הנתונים מהשרת"_s;
+    QTest::newRow("success without list") << CannedReply::json(200, QJsonObject{{u"success"_s, true}})
+                                          << kCommunication + u"שגיאה בפענוח הנתונים מהשרת"_s;
     QTest::newRow("element not an object")
         << listReply(QJsonArray{expense(9, 1), u"x"_s}) << kCommunication + u"שגיאה בפענוח הנתונים מהשרת"_s;
     QTest::newRow("failed call") << refusal(u"השרת סירב"_s) << kCommunication + u"השרת סירב"_s;
@@ -165,8 +168,8 @@ void TestExpenseProvider::failedLoadKeepsList()
 void TestExpenseProvider::statsKeptApartFromListTotals()
 {
     ExpenseProvider holder;
-    const QJsonObject stats{{u"total_pending_amount"_s, u"250.50"_s}, {u"pending"_s, 2},
-                            {u"approved"_s, u"1"_s}, {u"synced"_s, 0}};
+    const QJsonObject stats{
+        {u"total_pending_amount"_s, u"250.50"_s}, {u"pending"_s, 2}, {u"approved"_s, u"1"_s}, {u"synced"_s, 0}};
     // The stats reply lands after the list, then before it: the list
     // totals stand either way.
     QVERIFY(runTask(loadThree(holder)).ok());
@@ -279,8 +282,8 @@ void TestExpenseProvider::addFailures_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("refused without text")
         << CannedReply::json(200, QJsonObject{{u"success"_s, false}}) << u"שגיאה בהוספת הוצאה"_s;
-    QTest::newRow("refused with text")
-        << CannedReply::json(200, QJsonObject{{u"message"_s, u"סכום חסר"_s}}) << u"סכום חסר"_s;
+    QTest::newRow("refused with text") << CannedReply::json(200, QJsonObject{{u"message"_s, u"סכום חסר"_s}})
+                                       << u"סכום חסר"_s;
     QTest::newRow("failed call") << refusal(u"השרת סירב"_s) << kCommunication + u"השרת סירב"_s;
 }
 
@@ -490,5 +493,5 @@ void TestExpenseProvider::lateReplyAfterResetIsDropped()
     QCOMPARE(spy.count(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestExpenseProvider)
+NUVELA_TEST_GUILESS_MAIN(TestExpenseProvider)
 #include "tst_expense_provider.moc"

@@ -1,7 +1,8 @@
 #include "providers/owner_provider.h"
-#include "services/widget_sync_service.h"
+#include "services/shell/widget_sync_service.h"
 
 #include "support/api_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -106,9 +107,8 @@ void TestOwnerProvider::loadAllDataStartsTheSixLoads()
     QVERIFY(runTask(owner->loadAllData()).ok());
 
     const QStringList sent = paths(fx->server);
-    for (const QString &path : {u"/owner/dashboard"_s, u"/owner/employees"_s, u"/owner/children"_s,
-                                u"/owner/classes"_s, u"/owner/settings"_s, u"/owner/ui-layout"_s,
-                                u"/owner/registered-children"_s})
+    for (const QString &path : {u"/owner/dashboard"_s, u"/owner/employees"_s, u"/owner/children"_s, u"/owner/classes"_s,
+                                u"/owner/settings"_s, u"/owner/ui-layout"_s, u"/owner/registered-children"_s})
         QVERIFY2(sent.count(path) == 1, qPrintable(path));
     QVERIFY(sent.indexOf(u"/owner/registered-children"_s) > sent.indexOf(u"/owner/classes"_s));
     const auto employees = std::find_if(fx->server.requests().begin(), fx->server.requests().end(),
@@ -191,18 +191,20 @@ void TestOwnerProvider::errorTextIsLocalized()
 void TestOwnerProvider::employeeCountsAndFilter()
 {
     owner->setToken(u"tok"_s);
-    fx->server.enqueue(CannedReply::json(
-        200, QJsonObject{{u"employees"_s, QJsonArray{person(1), person(2)}},
-                         {u"employment_status_counts"_s,
-                          QJsonObject{{u"active"_s, 3}, {u"left"_s, u"3"_s}, {u"leave"_s, 3.5},
-                                      {u"x"_s, u"x"_s}, {u"n"_s, QJsonValue::Null}}}}));
+    fx->server.enqueue(CannedReply::json(200,
+                                         QJsonObject{{u"employees"_s, QJsonArray{person(1), person(2)}},
+                                                     {u"employment_status_counts"_s,
+                                                      QJsonObject{{u"active"_s, 3},
+                                                                  {u"left"_s, u"3"_s},
+                                                                  {u"leave"_s, 3.5},
+                                                                  {u"x"_s, u"x"_s},
+                                                                  {u"n"_s, QJsonValue::Null}}}}));
     QSignalSpy spy(owner.get(), &OwnerProvider::changed);
     QVERIFY(runTask(owner->loadEmployees(u"all"_s)).ok());
     QCOMPARE(spy.count(), 4); // busy on, error cleared, data, busy off
     QCOMPARE(owner->employees().size(), 2);
     QCOMPARE(owner->employmentStatusFilter(), u"all"_s);
-    const QMap<QString, qint64> expected{{u"active"_s, 3}, {u"left"_s, 3}, {u"leave"_s, 0},
-                                         {u"x"_s, 0}, {u"n"_s, 0}};
+    const QMap<QString, qint64> expected{{u"active"_s, 3}, {u"left"_s, 3}, {u"leave"_s, 0}, {u"x"_s, 0}, {u"n"_s, 0}};
     QCOMPARE(owner->employmentStatusCounts(), expected);
 
     // A reply without counts keeps them; the filter stays for later loads.
@@ -269,8 +271,8 @@ void TestOwnerProvider::unassignedCount()
     QFETCH(QByteArray, member);
     QFETCH(std::optional<qint64>, expected);
     owner->setToken(u"tok"_s);
-    fx->server.enqueue(rawJson("{\"classes\":[{\"id\":1,\"name\":\"א\"}],\"registered_unassigned_count\":"
-                               + member + "}"));
+    fx->server.enqueue(
+        rawJson("{\"classes\":[{\"id\":1,\"name\":\"א\"}],\"registered_unassigned_count\":" + member + "}"));
     fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"children"_s, QJsonArray{person(9)}}}));
     QSignalSpy spy(owner.get(), &OwnerProvider::changed);
     QVERIFY(runTask(owner->loadClasses()).ok());
@@ -316,9 +318,9 @@ void TestOwnerProvider::failingPipelineKeepsItsListAndStoresClasses()
 void TestOwnerProvider::contractsAndLibraryTemplates()
 {
     owner->setToken(u"tok"_s);
-    fx->server.enqueue(CannedReply::json(
-        200, QJsonObject{{u"contracts"_s, QJsonArray{person(1)}},
-                         {u"templates"_s, QJsonArray{person(10), u"skip"_s, person(11)}}}));
+    fx->server.enqueue(CannedReply::json(200,
+                                         QJsonObject{{u"contracts"_s, QJsonArray{person(1)}},
+                                                     {u"templates"_s, QJsonArray{person(10), u"skip"_s, person(11)}}}));
     QVERIFY(runTask(owner->loadContracts(u"signed"_s)).ok());
     QCOMPARE(fx->server.last().queryValue(u"status"_s), u"signed"_s);
     QCOMPARE(owner->contracts().size(), 1);
@@ -462,8 +464,9 @@ void TestOwnerProvider::clearData()
 {
     fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
     owner->setToken(u"tok"_s);
-    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"employees"_s, QJsonArray{person(1)}},
-                                                          {u"employment_status_counts"_s, QJsonObject{{u"a"_s, 1}}}}));
+    fx->server.enqueue(CannedReply::json(200,
+                                         QJsonObject{{u"employees"_s, QJsonArray{person(1)}},
+                                                     {u"employment_status_counts"_s, QJsonObject{{u"a"_s, 1}}}}));
     QVERIFY(runTask(owner->loadEmployees(u"left"_s)).ok());
     QVERIFY(runTask(owner->loadSettings()).ok());
     owner->_setLoading(true);
@@ -527,5 +530,5 @@ void TestOwnerProvider::tileSyncJoinsAndWaitsSixtySeconds()
     QCOMPARE(fx->server.count(), 2);
 }
 
-QTEST_GUILESS_MAIN(TestOwnerProvider)
+NUVELA_TEST_GUILESS_MAIN(TestOwnerProvider)
 #include "tst_owner_provider.moc"

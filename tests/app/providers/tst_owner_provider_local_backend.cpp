@@ -1,9 +1,10 @@
 #include "providers/owner_provider.h"
 #include "services/api/api_core.h"
-#include "services/widget_sync_service.h"
+#include "services/shell/widget_sync_service.h"
 
 #include "support/local_backend_fixture.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -85,8 +86,9 @@ void TestOwnerProviderLocalBackend::layoutSaveAndReset()
 {
     OwnerProvider owner;
     owner.setToken(token);
-    QJsonObject layout{{u"version"_s, 1},
-                       {u"meta"_s, QJsonObject{{u"interaction"_s, QJsonObject{{u"edit_requires_long_press"_s, false}}}}}};
+    QJsonObject layout{
+        {u"version"_s, 1},
+        {u"meta"_s, QJsonObject{{u"interaction"_s, QJsonObject{{u"edit_requires_long_press"_s, false}}}}}};
     QCOMPARE(*runTask(owner.saveOwnerUiLayout(layout)).value, std::optional<QString>());
     QVERIFY(!owner.ownerUiLayoutEditRequiresLongPress());
 
@@ -99,5 +101,5 @@ void TestOwnerProviderLocalBackend::layoutSaveAndReset()
     QVERIFY(again.ownerUiLayoutEditRequiresLongPress());
 }
 
-QTEST_GUILESS_MAIN(TestOwnerProviderLocalBackend)
+NUVELA_TEST_GUILESS_MAIN(TestOwnerProviderLocalBackend)
 #include "tst_owner_provider_local_backend.moc"

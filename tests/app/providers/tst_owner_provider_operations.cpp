@@ -1,7 +1,8 @@
 #include "providers/owner_provider.h"
-#include "services/widget_sync_service.h"
+#include "services/shell/widget_sync_service.h"
 
 #include "support/api_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -245,8 +246,7 @@ void TestOwnerProviderOperations::employeePhotoPatchesTheCachedRecord()
     QSignalSpy spy(owner.get(), &OwnerProvider::changed);
     QVERIFY(result(owner->uploadEmployeeProfilePhoto(2, photo)));
     QCOMPARE(spy.count(), 1);
-    const Employee expected = Employee::fromJson(QJsonObject{{u"id"_s, 2}})
-                                  .withPhoto(77, u"https://x.example/p.jpg"_s);
+    const Employee expected = Employee::fromJson(QJsonObject{{u"id"_s, 2}}).withPhoto(77, u"https://x.example/p.jpg"_s);
     QCOMPARE(owner->employees().at(1).profilePhotoUrl, expected.profilePhotoUrl);
 
     // A staff member who is not cached: still true, nothing notified.
@@ -328,5 +328,5 @@ void TestOwnerProviderOperations::updateSettingsReloadsSilently()
     QVERIFY(owner->error().has_value()); // the failed reload's text
 }
 
-QTEST_GUILESS_MAIN(TestOwnerProviderOperations)
+NUVELA_TEST_GUILESS_MAIN(TestOwnerProviderOperations)
 #include "tst_owner_provider_operations.moc"

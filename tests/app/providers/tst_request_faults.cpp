@@ -16,15 +16,16 @@
 #include "providers/owner_provider.h"
 #include "services/api/api_core.h"
 #include "services/api_service.h"
-#include "services/app_log_service.h"
-#include "services/employee_schedule_clock_in.h"
-#include "services/widget_sync_service.h"
+#include "services/attendance/employee_schedule_clock_in.h"
+#include "services/shell/app_log_service.h"
+#include "services/shell/widget_sync_service.h"
 
 #include "support/fake_clock.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 #include "support/untrusted_tls.h"
 
 #include <QElapsedTimer>
@@ -579,5 +580,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstRequestFaults)
+NUVELA_TEST_GUILESS_MAIN(TstRequestFaults)
 #include "tst_request_faults.moc"

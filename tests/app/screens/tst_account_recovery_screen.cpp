@@ -5,14 +5,15 @@
 #include "screens/auth/account_recovery_screen.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/navigator.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/fake_clock.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
 #include "support/screenshot.h"
+#include "support/test_main.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -129,7 +130,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("message");
         QTest::newRow("no_email") << true << kOwnerPhone << u"אין כתובת מייל רשומה לחשבון. לשחזור פנו למנהל המעון."_s;
-        QTest::newRow("unknown phone") << false << u"059-999-9999"_s << u"לא ניתן לשלוח קוד כעת. נסו שוב או פנו למנהל."_s;
+        QTest::newRow("unknown phone") << false << u"059-999-9999"_s
+                                       << u"לא ניתן לשלוח קוד כעת. נסו שוב או פנו למנהל."_s;
     }
     void noEmailAndOtherRefusals()
     {
@@ -156,5 +158,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAccountRecoveryScreen)
+NUVELA_TEST_MAIN(TstAccountRecoveryScreen)
 #include "tst_account_recovery_screen.moc"

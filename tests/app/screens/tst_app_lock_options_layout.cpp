@@ -8,6 +8,7 @@
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -65,5 +66,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAppLockOptionsLayout)
+NUVELA_TEST_MAIN(TstAppLockOptionsLayout)
 #include "tst_app_lock_options_layout.moc"

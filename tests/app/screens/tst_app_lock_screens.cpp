@@ -10,18 +10,19 @@
 #include "screens/security/app_lock_setup_screen.h"
 #include "screens/security/locked_screen.h"
 #include "screens/security/pin_setup_screen.h"
-#include "services/app_lock_service.h"
+#include "services/shell/app_lock_service.h"
 #include "theme/theme.h"
-#include "widgets/navigator.h"
-#include "widgets/pin_boxes.h"
-#include "widgets/sensitive_auth.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/pickers/pin_boxes.h"
+#include "widgets/shell/sensitive_auth.h"
 
 #include "support/fake_clock.h"
 #include "support/fake_device_authentication.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
-#include "support/task_runner.h"
 #include "support/screenshot.h"
+#include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -74,10 +75,13 @@ struct GateFixture {
         window.setLayoutDirection(Qt::RightToLeft);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        gate = new AppLockGate(&lock, [this]() -> QCoro::Task<> {
-            ++signOuts;
-            co_return;
-        }, new QLabel(u"תוכן"_s), &window);
+        gate = new AppLockGate(
+            &lock,
+            [this]() -> QCoro::Task<> {
+                ++signOuts;
+                co_return;
+            },
+            new QLabel(u"תוכן"_s), &window);
         layout->addWidget(gate);
         window.resize(420, 760);
         window.show();
@@ -523,5 +527,5 @@ void TestAppLockScreens::guardDeviceMethods()
     QVERIFY(device.requests.at(1).options.biometricOnly);
 }
 
-QTEST_MAIN(TestAppLockScreens)
+NUVELA_TEST_MAIN(TestAppLockScreens)
 #include "tst_app_lock_screens.moc"

@@ -11,15 +11,15 @@
 #include "screens/auth/login_screen.h"
 #include "screens/auth_wrapper.h"
 #include "screens/common/cloud_connect_screen.h"
-#include "screens/owner/owner_settings_screen.h"
+#include "screens/owner/settings/owner_settings_screen.h"
 #include "screens/security/app_lock_setup_screen.h"
 #include "services/api/api_core.h"
-#include "services/local_error_log.h"
-#include "services/push_services.h"
-#include "services/rating_service.h"
+#include "services/shell/local_error_log.h"
+#include "services/shell/push_services.h"
+#include "services/shell/rating_service.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/navigator.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/fake_device_authentication.h"
@@ -27,12 +27,13 @@
 #include "support/recording_server.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
-#include <QCheckBox>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
@@ -88,7 +89,10 @@ class TstAuthWrapper : public QObject {
         router->rebuild();
     }
 
-    QString pageName() const { return router && router->currentPage() ? router->currentPage()->objectName() : QString(); }
+    QString pageName() const
+    {
+        return router && router->currentPage() ? router->currentPage()->objectName() : QString();
+    }
     QString topName() const { return navigator->currentPage() ? navigator->currentPage()->objectName() : QString(); }
 
     // The prompt after the cloud check, then "דלג בינתיים".
@@ -335,14 +339,16 @@ private Q_SLOTS:
         QCOMPARE(fx->server.countFor(u"/owner/settings"_s), 1);
         const auto entries = runTask(LocalErrorLog::load());
         QVERIFY(entries.ok());
-        const auto gateEntries = std::count_if(entries.value->cbegin(), entries.value->cend(), [](const QVariantMap &e) {
-            return e.value(u"code"_s).toString() == u"owner_onboarding_gate"_s;
-        });
-        QCOMPARE(gateEntries, settingsStatus == 200 ? 0 : 1);
-        if (gateEntries) {
-            const QVariantMap entry = *std::find_if(entries.value->cbegin(), entries.value->cend(), [](const QVariantMap &e) {
+        const auto gateEntries =
+            std::count_if(entries.value->cbegin(), entries.value->cend(), [](const QVariantMap &e) {
                 return e.value(u"code"_s).toString() == u"owner_onboarding_gate"_s;
             });
+        QCOMPARE(gateEntries, settingsStatus == 200 ? 0 : 1);
+        if (gateEntries) {
+            const QVariantMap entry =
+                *std::find_if(entries.value->cbegin(), entries.value->cend(), [](const QVariantMap &e) {
+                    return e.value(u"code"_s).toString() == u"owner_onboarding_gate"_s;
+                });
             QCOMPARE(entry.value(u"context"_s).toString(), u"auth_wrapper"_s);
             QVERIFY(entry.value(u"message"_s).toString().contains(u'\n'));
         }
@@ -468,5 +474,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAuthWrapper)
+NUVELA_TEST_MAIN(TstAuthWrapper)
 #include "tst_auth_wrapper.moc"

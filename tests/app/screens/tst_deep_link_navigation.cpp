@@ -9,16 +9,17 @@
 #include "screens/auth_wrapper.h"
 #include "screens/deep_link_navigation.h"
 #include "services/api/api_core.h"
-#include "services/deep_link_service.h"
+#include "services/shell/deep_link_service.h"
 #include "theme/theme.h"
-#include "widgets/navigator.h"
-#include "widgets/placeholder_page.h"
-#include "widgets/snack_bar.h"
+#include "widgets/base/placeholder_page.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/snack_bar.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/fake_session.h"
 #include "support/recording_server.h"
 #include "support/screenshot.h"
+#include "support/test_main.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -138,9 +139,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer"); // the dialog button pressed, or "escape"
         QTest::addColumn<int>("alerts");
         QTest::newRow("owner sends") << identity(true, u"owner"_s) << true << u"PanicConfirmSend"_s << 1;
-        QTest::newRow("manager staff sends") << identity(true, u"employee"_s, true) << true << u"PanicConfirmSend"_s << 1;
-        QTest::newRow("manager tablet sends") << identity(true, u"tablet"_s, false, u"manager"_s) << true << u"PanicConfirmSend"_s << 1;
-        QTest::newRow("acting support admin sends") << identity(true, u"support_admin"_s, false, {}, true) << true << u"PanicConfirmSend"_s << 1;
+        QTest::newRow("manager staff sends")
+            << identity(true, u"employee"_s, true) << true << u"PanicConfirmSend"_s << 1;
+        QTest::newRow("manager tablet sends")
+            << identity(true, u"tablet"_s, false, u"manager"_s) << true << u"PanicConfirmSend"_s << 1;
+        QTest::newRow("acting support admin sends")
+            << identity(true, u"support_admin"_s, false, {}, true) << true << u"PanicConfirmSend"_s << 1;
         QTest::newRow("owner cancels") << identity(true, u"owner"_s) << true << u"PanicConfirmCancel"_s << 0;
         QTest::newRow("owner escapes") << identity(true, u"owner"_s) << true << u"escape"_s << 0;
         QTest::newRow("staff member") << identity(true, u"employee"_s) << false << QString() << 0;
@@ -278,5 +282,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstDeepLinkNavigation)
+NUVELA_TEST_MAIN(TstDeepLinkNavigation)
 #include "tst_deep_link_navigation.moc"

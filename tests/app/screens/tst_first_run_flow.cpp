@@ -13,12 +13,13 @@
 #include "support/fake_secure_storage.h"
 #include "support/fake_session.h"
 #include "support/screenshot.h"
-#include "widgets/custom_button.h"
-#include "widgets/floating_button_area.h"
-#include "widgets/global_search_fab.h"
-#include "widgets/modal_card.h"
-#include "widgets/navigator.h"
-#include "widgets/search_bar_visibility.h"
+#include "support/test_main.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/frame/modal_card.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/shell/floating_button_area.h"
+#include "widgets/shell/global_search_fab.h"
+#include "widgets/shell/search_bar_visibility.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -56,10 +57,7 @@ class TestFirstRunFlow : public QObject {
         m_app->show();
         return m_app.get();
     }
-    AppWrapper *flow() const
-    {
-        return qobject_cast<AppWrapper *>(m_app->navigator()->pageAt(0));
-    }
+    AppWrapper *flow() const { return qobject_cast<AppWrapper *>(m_app->navigator()->pageAt(0)); }
     QString step() const { return flow() ? flow()->currentStepKey() : QString(); }
     template <typename T>
     T *stepAs() const
@@ -108,7 +106,7 @@ private Q_SLOTS:
         const int generation = m_app->generation();
         language->saveLanguageAndContinue();
         QCoreApplication::processEvents();
-        QCOMPARE(m_app->generation(), generation);  // the language in force: nothing rebuilt
+        QCOMPARE(m_app->generation(), generation); // the language in force: nothing rebuilt
         QCOMPARE(m_prefs->value(u"app_language"_s).toString(), u"he"_s);
         QCOMPARE(m_prefs->value(u"language_selected"_s).toBool(), true);
         QCOMPARE(step(), u"nuvela_flow_consent"_s);
@@ -316,8 +314,7 @@ private Q_SLOTS:
         QTest::newRow("class tablet") << true << u"tablet"_s << false << u"class"_s << false << true << false << false;
         QTest::newRow("manager tablet") << true << u"tablet"_s << false << u"manager"_s << false << true << true
                                         << false;
-        QTest::newRow("support") << true << u"support_admin"_s << false << QString() << false << true << false
-                                 << true;
+        QTest::newRow("support") << true << u"support_admin"_s << false << QString() << false << true << false << true;
         QTest::newRow("support acting") << true << u"support_admin"_s << false << QString() << true << true << true
                                         << true;
     }
@@ -397,7 +394,7 @@ private Q_SLOTS:
     {
         start();
         m_session->set({true, u"owner"_s, false, QString(), false});
-        QVERIFY(!m_app->searchBar()->isVisible());  // the splash turned it off
+        QVERIFY(!m_app->searchBar()->isVisible()); // the splash turned it off
         SearchBarVisibility::instance().setVisible(true);
         QVERIFY(m_app->searchBar()->isVisible());
         m_session->set({});
@@ -428,5 +425,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFirstRunFlow)
+NUVELA_TEST_MAIN(TestFirstRunFlow)
 #include "tst_first_run_flow.moc"

@@ -8,9 +8,9 @@
 #include "screens/linked_role_components.h"
 #include "screens/linked_role_modes.h"
 #include "services/api/api_core.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/impersonation_frame.h"
-#include "widgets/navigator.h"
+#include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/shell/impersonation_frame.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/recording_server.h"
@@ -18,7 +18,8 @@
 #include "support/screenshot.h"
 #include "support/task_runner.h"
 
-#include "widgets/floating_button_area.h"
+#include "support/test_main.h"
+#include "widgets/shell/floating_button_area.h"
 #include <QPushButton>
 #include <QToolButton>
 
@@ -377,5 +378,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstLinkedRoleComponents)
+NUVELA_TEST_MAIN(TstLinkedRoleComponents)
 #include "tst_linked_role_components.moc"

@@ -6,16 +6,17 @@
 #include "providers/auth_provider.h"
 #include "screens/auth/login_screen.h"
 #include "services/api/api_core.h"
-#include "services/deep_link_service.h"
+#include "services/shell/deep_link_service.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/navigator.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -41,10 +42,13 @@ QJsonObject sent(const QStringList &used, const QStringList &available, const QS
 
 CannedReply unavailable(const QStringList &available)
 {
-    return CannedReply::json(400, QJsonObject{{u"code"_s, u"channel_unavailable"_s},
-                                              {u"message"_s, u"ערוץ השליחה המבוקש אינו זמין."_s},
-                                              {u"data"_s, QJsonObject{{u"status"_s, 400},
-                                                                      {u"available_channels"_s, QJsonArray::fromStringList(available)}}}});
+    return CannedReply::json(
+        400,
+        QJsonObject{
+            {u"code"_s, u"channel_unavailable"_s},
+            {u"message"_s, u"ערוץ השליחה המבוקש אינו זמין."_s},
+            {u"data"_s,
+             QJsonObject{{u"status"_s, 400}, {u"available_channels"_s, QJsonArray::fromStringList(available)}}}});
 }
 
 } // namespace
@@ -125,8 +129,7 @@ private Q_SLOTS:
         screen->submitButton()->click();
         QTRY_VERIFY(screen->otpSent());
         const QJsonObject body = fx->server.last().json.toObject();
-        QCOMPARE(body.value(u"channels"_s).toArray(),
-                 QJsonArray::fromStringList({u"sms"_s, u"email"_s, u"push"_s}));
+        QCOMPARE(body.value(u"channels"_s).toArray(), QJsonArray::fromStringList({u"sms"_s, u"email"_s, u"push"_s}));
         QVERIFY(!body.contains(u"channel"_s));
         QCOMPARE(body.value(u"phone"_s).toString(), u"0501234567"_s);
         QCOMPARE(body.value(u"user_type"_s).toString(), u"parent"_s);
@@ -150,9 +153,10 @@ private Q_SLOTS:
 
     void refusedRequestStaysInThePhoneStep()
     {
-        fx->server.enqueue(CannedReply::json(403, QJsonObject{{u"code"_s, u"account_locked"_s},
-                                                           {u"message"_s, u"החשבון נעול."_s},
-                                                           {u"available_channels"_s, QJsonArray{u"email"_s}}}));
+        fx->server.enqueue(CannedReply::json(403,
+                                             QJsonObject{{u"code"_s, u"account_locked"_s},
+                                                         {u"message"_s, u"החשבון נעול."_s},
+                                                         {u"available_channels"_s, QJsonArray{u"email"_s}}}));
         typePhone(u"0501234567"_s);
         screen->submitButton()->click();
         QTRY_VERIFY(screen->error().has_value());
@@ -208,7 +212,8 @@ private Q_SLOTS:
     void sixthDigitSubmitsOnceAndARefusedCodeMayReturn()
     {
         requestWith(sent({u"email"_s}, {u"email"_s}));
-        fx->server.enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"invalid_otp"_s}, {u"message"_s, u"קוד האימות שגוי."_s}}));
+        fx->server.enqueue(
+            CannedReply::json(400, QJsonObject{{u"code"_s, u"invalid_otp"_s}, {u"message"_s, u"קוד האימות שגוי."_s}}));
         QTest::keyClicks(screen->codeField(), u"12345"_s);
         screen->submitButton()->click(); // five digits: nothing
         QCoreApplication::processEvents();
@@ -352,7 +357,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fromCodeStep");
         QTest::addColumn<QString>("role");
         QTest::newRow("phone step, owner") << u"nuvela://otp/407815?user_type=owner"_s << false << u"owner"_s;
-        QTest::newRow("phone step, tablet ignored") << u"nuvela://otp/407815?user_type=tablet"_s << false << u"parent"_s;
+        QTest::newRow("phone step, tablet ignored")
+            << u"nuvela://otp/407815?user_type=tablet"_s << false << u"parent"_s;
         QTest::newRow("phone step, no role") << u"https://site.example/app/otp/407815"_s << false << u"parent"_s;
         QTest::newRow("code step keeps the role") << u"nuvela://otp/407815?user_type=owner"_s << true << u"parent"_s;
     }
@@ -391,5 +397,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstLoginScreen)
+NUVELA_TEST_MAIN(TstLoginScreen)
 #include "tst_login_screen.moc"

@@ -7,13 +7,14 @@
 #include "providers/session_view.h"
 #include "screens/common/pending_invitations_screen.h"
 #include "screens/notification_payload_router.h"
-#include "screens/parent/parent_missing_items_screen.h"
+#include "screens/parent/services/parent_missing_items_screen.h"
 #include "services/api/api_core.h"
-#include "widgets/nuvela_app_bar.h"
-#include "widgets/placeholder_page.h"
+#include "widgets/base/placeholder_page.h"
+#include "widgets/frame/nuvela_app_bar.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/recording_server.h"
+#include "support/test_main.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -144,7 +145,10 @@ private Q_SLOTS:
     void unreadableRepliesSendTheKeyAlone()
     {
         signIn(UserType::employee);
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(u"^\\[main/labelForQuickReply\\] jsonDecode of quick_replies failed — falling back to key as label: "_s));
+        QTest::ignoreMessage(
+            QtInfoMsg,
+            QRegularExpression(
+                u"^\\[main/labelForQuickReply\\] jsonDecode of quick_replies failed — falling back to key as label: "_s));
         onPushData(router.get(), {{u"quick_action"_s, u"late"_s}, {u"quick_replies"_s, u"[{oops"_s}});
         QTRY_COMPARE(fx->server.count(), 1);
         QCOMPARE(fx->server.last().json.toObject(), (QJsonObject{{u"key"_s, u"late"_s}}));
@@ -153,17 +157,21 @@ private Q_SLOTS:
     void actionCodes()
     {
         QCOMPARE(notificationActionCodes(uR"([3, "4", "x", 0, -2])"_s), (QList<int>{3, 4}));
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(u"^\\[main/notificationTap\\] jsonDecode action_codes \"\\[3,\" failed — opening detail screen with no reply buttons: "_s));
+        QTest::ignoreMessage(
+            QtInfoMsg,
+            QRegularExpression(
+                u"^\\[main/notificationTap\\] jsonDecode action_codes \"\\[3,\" failed — opening detail screen with no reply buttons: "_s));
         QCOMPARE(notificationActionCodes(u"[3,"_s), QList<int>());
     }
 
     void tapOpensTheDetail()
     {
         signIn(UserType::parent);
-        onPushData(router.get(), {{u"template_key"_s, u"pickup_ask"_s},
-                                  {u"outbox_id"_s, u"12"_s},
-                                  {u"action_codes"_s, uR"([3, "4", "x", 0])"_s},
-                                  {u"type"_s, u"missing_item"_s}});
+        onPushData(router.get(),
+                   {{u"template_key"_s, u"pickup_ask"_s},
+                    {u"outbox_id"_s, u"12"_s},
+                    {u"action_codes"_s, uR"([3, "4", "x", 0])"_s},
+                    {u"type"_s, u"missing_item"_s}});
         QCOMPARE(currentTitle(), u"הודעה"_s);
         const QVariantMap args = navigator->routeOf(navigator->currentPage())->arguments.toMap();
         QCOMPARE(args.value(u"outbox_id"_s).toLongLong(), 12);
@@ -174,8 +182,11 @@ private Q_SLOTS:
     void tapOpensMissingItems()
     {
         signIn(UserType::parent);
-        onPushData(router.get(), {{u"template_key"_s, u"x"_s}, {u"outbox_id"_s, 0}, {u"type"_s, u"missing_item"_s},
-                                  {u"missing_item_id"_s, 9}});
+        onPushData(router.get(),
+                   {{u"template_key"_s, u"x"_s},
+                    {u"outbox_id"_s, 0},
+                    {u"type"_s, u"missing_item"_s},
+                    {u"missing_item_id"_s, 9}});
         QCOMPARE(currentTitle(), u"החוסרים שלי"_s);
         QCOMPARE(navigator->routeOf(navigator->currentPage())->arguments.toMap().value(u"report_id"_s).toLongLong(), 9);
         auto *screen = qobject_cast<ParentMissingItemsScreen *>(navigator->currentPage());
@@ -231,5 +242,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstNotificationPayloadRouter)
+NUVELA_TEST_MAIN(TstNotificationPayloadRouter)
 #include "tst_notification_payload_router.moc"

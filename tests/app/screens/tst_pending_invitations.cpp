@@ -5,12 +5,13 @@
 #include "providers/auth_provider.h"
 #include "screens/common/pending_invitations_screen.h"
 #include "theme/theme.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/navigator.h"
+#include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -211,5 +212,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstPendingInvitations)
+NUVELA_TEST_MAIN(TstPendingInvitations)
 #include "tst_pending_invitations.moc"

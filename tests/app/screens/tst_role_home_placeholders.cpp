@@ -6,12 +6,13 @@
 #include "providers/auth_provider.h"
 #include "providers/session_view.h"
 #include "screens/role_homes.h"
-#include "widgets/nuvela_app_bar.h"
-#include "widgets/placeholder_page.h"
+#include "widgets/base/placeholder_page.h"
+#include "widgets/frame/nuvela_app_bar.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/navigator_window.h"
 #include "support/screenshot.h"
+#include "support/test_main.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -99,5 +100,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstRoleHomePlaceholders)
+NUVELA_TEST_MAIN(TstRoleHomePlaceholders)
 #include "tst_role_home_placeholders.moc"

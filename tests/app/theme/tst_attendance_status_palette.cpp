@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "theme/attendance_status_palette.h"
 #include "theme/theme.h"
 
@@ -41,7 +42,8 @@ private Q_SLOTS:
 
     void sameWordsShareOneRecord()
     {
-        QCOMPARE(&AttendanceStatusPalette::forStatus(u"absent"_s), &AttendanceStatusPalette::forStatus(u"not_coming"_s));
+        QCOMPARE(&AttendanceStatusPalette::forStatus(u"absent"_s),
+                 &AttendanceStatusPalette::forStatus(u"not_coming"_s));
     }
 
     void themeIsLightWhateverTheSystemSays()
@@ -62,5 +64,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAttendanceStatusPalette)
+NUVELA_TEST_MAIN(TestAttendanceStatusPalette)
 #include "tst_attendance_status_palette.moc"

@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "theme/theme.h"
 
 #include <QApplication>
@@ -46,5 +47,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestThemeTokens)
+NUVELA_TEST_MAIN(TestThemeTokens)
 #include "tst_theme_tokens.moc"

@@ -1,5 +1,6 @@
-#include "utils/allergy_catalogue.h"
-#include "utils/employee_role_labels.h"
+#include "support/test_main.h"
+#include "utils/labels/allergy_catalogue.h"
+#include "utils/labels/employee_role_labels.h"
 
 #include <QtTest>
 
@@ -34,24 +35,20 @@ void TestAllergyCatalogue::formatLine_data()
     QTest::addColumn<OptText>("freeText");
     QTest::addColumn<OptText>("codes");
     QTest::addColumn<OptText>("expected");
-    QTest::newRow("codes in order, unknown kept") << OptText() << OptText(u"[\"milk\",\"x\",\"eggs\"]"_s)
-                                                  << OptText(u"חלב · x · ביצים"_s);
+    QTest::newRow("codes in order, unknown kept")
+        << OptText() << OptText(u"[\"milk\",\"x\",\"eggs\"]"_s) << OptText(u"חלב · x · ביצים"_s);
     QTest::newRow("free text already names pollen")
         << OptText(u"  רגישות לאבקנים באביב "_s) << OptText(u"[\"pollen\",\"milk\"]"_s)
         << OptText(u"רגישות לאבקנים באביב · חלב"_s);
-    QTest::newRow("duplicate code twice") << OptText() << OptText(u"[\"milk\",\"milk\"]"_s)
-                                          << OptText(u"חלב · חלב"_s);
+    QTest::newRow("duplicate code twice") << OptText() << OptText(u"[\"milk\",\"milk\"]"_s) << OptText(u"חלב · חלב"_s);
     QTest::newRow("blank text, no codes") << OptText(u"   "_s) << OptText() << OptText();
-    QTest::newRow("codes not JSON, with text") << OptText(u" דבש "_s) << OptText(u"milk,"_s)
-                                               << OptText(u"דבש"_s);
+    QTest::newRow("codes not JSON, with text") << OptText(u" דבש "_s) << OptText(u"milk,"_s) << OptText(u"דבש"_s);
     QTest::newRow("codes not JSON, no text") << OptText() << OptText(u"{oops"_s) << OptText();
     QTest::newRow("object") << OptText() << OptText(u"{\"a\":1}"_s) << OptText();
     QTest::newRow("number") << OptText() << OptText(u"5"_s) << OptText();
     QTest::newRow("empty list") << OptText() << OptText(u"[]"_s) << OptText();
-    QTest::newRow("number element, empty dropped") << OptText() << OptText(u"[7,\"\"]"_s)
-                                                   << OptText(u"7"_s);
-    QTest::newRow("exact match only") << OptText() << OptText(u"[\"Milk\",\" milk\"]"_s)
-                                      << OptText(u"Milk ·  milk"_s);
+    QTest::newRow("number element, empty dropped") << OptText() << OptText(u"[7,\"\"]"_s) << OptText(u"7"_s);
+    QTest::newRow("exact match only") << OptText() << OptText(u"[\"Milk\",\" milk\"]"_s) << OptText(u"Milk ·  milk"_s);
 }
 
 void TestAllergyCatalogue::formatLine()
@@ -64,8 +61,7 @@ void TestAllergyCatalogue::formatLine()
 
 void TestAllergyCatalogue::parseCodes()
 {
-    QCOMPARE(nuvelaParseAllergyCodes(u"[\"milk\",1,\"\",\"milk\"]"_s),
-             (QStringList{u"milk"_s, u"1"_s, u"milk"_s}));
+    QCOMPARE(nuvelaParseAllergyCodes(u"[\"milk\",1,\"\",\"milk\"]"_s), (QStringList{u"milk"_s, u"1"_s, u"milk"_s}));
     QVERIFY(nuvelaParseAllergyCodes(std::nullopt).isEmpty());
     QVERIFY(nuvelaParseAllergyCodes(u"not json"_s).isEmpty());
 }
@@ -89,5 +85,5 @@ void TestAllergyCatalogue::roleLabel()
     QCOMPARE(employeeRoleLabel(role), expected);
 }
 
-QTEST_GUILESS_MAIN(TestAllergyCatalogue)
+NUVELA_TEST_GUILESS_MAIN(TestAllergyCatalogue)
 #include "tst_allergy_catalogue.moc"

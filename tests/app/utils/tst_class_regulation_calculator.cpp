@@ -2,6 +2,7 @@
 // floor areas for one age group and for a mixed class, with the texts the
 // class form shows.
 
+#include "support/test_main.h"
 #include "utils/class_regulation_calculator.h"
 
 #include <QtTest>
@@ -174,5 +175,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestClassRegulationCalculator)
+NUVELA_TEST_APPLESS_MAIN(TestClassRegulationCalculator)
 #include "tst_class_regulation_calculator.moc"

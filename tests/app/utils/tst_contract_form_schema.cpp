@@ -2,6 +2,7 @@
 // builder makes, order numbers, the palette groups, card subtitles and the
 // schema reply.
 
+#include "support/test_main.h"
 #include "utils/contract_form_schema.h"
 
 #include <QJsonArray>
@@ -178,5 +179,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestContractFormSchema)
+NUVELA_TEST_GUILESS_MAIN(TestContractFormSchema)
 #include "tst_contract_form_schema.moc"

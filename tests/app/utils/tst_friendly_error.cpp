@@ -1,4 +1,5 @@
 #include "services/api/api_request.h"
+#include "support/test_main.h"
 #include "utils/api_error_localizer.h"
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
@@ -41,8 +42,7 @@ private Q_SLOTS:
         QTest::newRow("failed to parse") << u"Failed to parse reply"_s << kUnreadable;
         QTest::newRow("hebrew message") << u"Exception: הילד כבר סומן"_s << u"הילד כבר סומן"_s;
         QTest::newRow("api message trimmed") << u"NuvelaApiException:  שגיאה "_s << u"שגיאה"_s;
-        QTest::newRow("prefixes only at start") << u"NuvelaApiException: Exception: x"_s
-                                                << u"Exception: x"_s;
+        QTest::newRow("prefixes only at start") << u"NuvelaApiException: Exception: x"_s << u"Exception: x"_s;
         QTest::newRow("inner prefix kept") << u"Error: Exception: x"_s << u"Error: Exception: x"_s;
     }
     void friendlyText()
@@ -58,8 +58,7 @@ private Q_SLOTS:
         QCOMPARE(friendlyErrorMessage(AppException(u"הודעה"_s)), u"הודעה"_s);
         const NuvelaApiException api(u"לא במשמרת"_s, 400, u"not_on_schedule"_s, std::nullopt);
         QCOMPARE(friendlyErrorMessage(api), u"לא במשמרת"_s);
-        QCOMPARE(friendlyErrorMessage(std::make_exception_ptr(AppException(u"Invalid token"_s))),
-                 kExpired);
+        QCOMPARE(friendlyErrorMessage(std::make_exception_ptr(AppException(u"Invalid token"_s))), kExpired);
     }
 
     // The program's own transport failures, by kind: no text of theirs
@@ -106,15 +105,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::newRow("exact") << u"no_file"_s << u"לא נבחר קובץ"_s;
-        QTest::newRow("exact with case") << u"Excel import module not loaded"_s
-                                         << u"מודול ייבוא אקסל לא נטען בשרת"_s;
+        QTest::newRow("exact with case") << u"Excel import module not loaded"_s << u"מודול ייבוא אקסל לא נטען בשרת"_s;
         QTest::newRow("lower-case lookup") << u"NO_FILE"_s << u"לא נבחר קובץ"_s;
         QTest::newRow("contained") << u"Upload failed: invalid_file (size)"_s << u"קובץ לא תקין"_s;
-        QTest::newRow("contained mixed case") << u"error: PHONE NUMBER NOT AVAILABLE!"_s
-                                              << u"מספר טלפון לא זמין"_s;
+        QTest::newRow("contained mixed case") << u"error: PHONE NUMBER NOT AVAILABLE!"_s << u"מספר טלפון לא זמין"_s;
         QTest::newRow("wrapper") << u"Exception: missing_store"_s << u"מזהה מעון חסר"_s;
-        QTest::newRow("wrapper blanks") << u"  Exception:   missing_params  "_s
-                                        << u"חסרים פרמטרים בבקשה"_s;
+        QTest::newRow("wrapper blanks") << u"  Exception:   missing_params  "_s << u"חסרים פרמטרים בבקשה"_s;
         QTest::newRow("blank") << u"   "_s << u""_s;
         QTest::newRow("unknown") << u"Something else"_s << u"שגיאה: Something else"_s;
         QTest::newRow("hebrew kept") << u"  קובץ no_file גדול  "_s << u"קובץ no_file גדול"_s;
@@ -127,5 +123,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFriendlyError)
+NUVELA_TEST_GUILESS_MAIN(TestFriendlyError)
 #include "tst_friendly_error.moc"

@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_readers.h"
 
@@ -127,8 +128,7 @@ private Q_SLOTS:
         QTest::newRow("negative") << decoded("-3") << std::optional<QString>(u"-3"_s);
         QTest::newRow("real 2.5") << decoded("2.5") << std::optional<QString>(u"2.5"_s);
         QTest::newRow("real 0.1") << decoded("0.1") << std::optional<QString>(u"0.1"_s);
-        QTest::newRow("real beyond int64") << decoded("1e20")
-                                           << std::optional<QString>(u"100000000000000000000.0"_s);
+        QTest::newRow("real beyond int64") << decoded("1e20") << std::optional<QString>(u"100000000000000000000.0"_s);
         // Qt's JSON model keeps 5.0 as the whole number 5; nothing tells them apart.
         QTest::newRow("real 5.0") << decoded("5.0") << std::optional<QString>(u"5"_s);
         QTest::newRow("true") << QJsonValue(true) << std::optional<QString>(u"true"_s);
@@ -185,5 +185,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJsonReaders)
+NUVELA_TEST_GUILESS_MAIN(TestJsonReaders)
 #include "tst_json_readers.moc"

@@ -1,9 +1,10 @@
 // The app bar's back arrow points towards the start side of the screen it
 // stands in, whatever the direction was when the bar was made.
 
-#include "widgets/layout_icons.h"
-#include "widgets/navigator.h"
-#include "widgets/nuvela_app_bar.h"
+#include "support/test_main.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/nuvela_app_bar.h"
 
 #include <QApplication>
 #include <QToolButton>
@@ -31,8 +32,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("appDirection");
         QTest::addColumn<int>("screenDirection");
         QTest::addColumn<QString>("icon");
-        QTest::newRow("made left to right, shown right to left") << int(Qt::LeftToRight) << int(Qt::RightToLeft)
-                                                                 << u"arrow_forward"_s;
+        QTest::newRow("made left to right, shown right to left")
+            << int(Qt::LeftToRight) << int(Qt::RightToLeft) << u"arrow_forward"_s;
         QTest::newRow("right to left throughout") << int(Qt::RightToLeft) << int(Qt::RightToLeft) << u"arrow_forward"_s;
         QTest::newRow("left to right throughout") << int(Qt::LeftToRight) << int(Qt::LeftToRight) << u"arrow_back"_s;
     }
@@ -64,5 +65,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAppBarDirection)
+NUVELA_TEST_MAIN(TstAppBarDirection)
 #include "tst_app_bar_direction.moc"

@@ -3,8 +3,8 @@
 // "ביטול", and the image file it offers when there is no camera.
 
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/navigator.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/frame/navigator.h"
 #include "widgets/platform/camera_capture_card.h"
 #include "widgets/platform/image_picker.h"
 #include "widgets/platform/qt_camera_source.h"
@@ -14,6 +14,7 @@
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QDir>
@@ -212,5 +213,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCameraCaptureCard)
+NUVELA_TEST_MAIN(TestCameraCaptureCard)
 #include "tst_camera_capture_card.moc"

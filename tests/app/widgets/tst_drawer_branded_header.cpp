@@ -2,9 +2,10 @@
 #include "support/fake_device_info.h"
 #include "support/recording_server.h"
 #include "support/screenshot.h"
-#include "widgets/drawer_branded_header.h"
-#include "widgets/navigator.h"
-#include "widgets/placeholder_page.h"
+#include "support/test_main.h"
+#include "widgets/base/placeholder_page.h"
+#include "widgets/frame/drawer_branded_header.h"
+#include "widgets/frame/navigator.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -180,5 +181,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstDrawerBrandedHeader)
+NUVELA_TEST_MAIN(TstDrawerBrandedHeader)
 #include "tst_drawer_branded_header.moc"

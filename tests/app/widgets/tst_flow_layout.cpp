@@ -1,7 +1,8 @@
 // The flow layout: items wrap onto new rows by the width, rows start at the
 // leading side, and the height follows the width.
 
-#include "widgets/flow_layout.h"
+#include "support/test_main.h"
+#include "widgets/base/flow_layout.h"
 
 #include <QtTest>
 
@@ -51,5 +52,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstFlowLayout)
+NUVELA_TEST_MAIN(TstFlowLayout)
 #include "tst_flow_layout.moc"

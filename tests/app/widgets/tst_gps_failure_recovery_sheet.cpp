@@ -4,10 +4,11 @@
 
 #include "navigator_keys.h"
 #include "theme/theme.h"
-#include "widgets/gps_failure_recovery_sheet.h"
-#include "widgets/navigator.h"
+#include "widgets/attendance/gps_failure_recovery_sheet.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -199,5 +200,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstGpsFailureRecoverySheet)
+NUVELA_TEST_MAIN(TstGpsFailureRecoverySheet)
 #include "tst_gps_failure_recovery_sheet.moc"

@@ -1,9 +1,10 @@
 #include "navigator_keys.h"
-#include "services/app_log_service.h"
-#include "services/ui_bridge.h"
+#include "services/shell/app_log_service.h"
+#include "services/shell/ui_bridge.h"
 #include "support/fake_clock.h"
-#include "widgets/navigator.h"
-#include "widgets/snack_bar.h"
+#include "support/test_main.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/snack_bar.h"
 
 #include <QCoro/QCoroTask>
 #include <QLabel>
@@ -49,9 +50,7 @@ private Q_SLOTS:
         navigator.push(page(u"home"_s), {u"home"_s});
 
         std::optional<QVariant> answer;
-        auto caller = [&]() -> QCoro::Task<> {
-            answer = co_await navigator.push(page(u"form"_s), {u"form"_s});
-        };
+        auto caller = [&]() -> QCoro::Task<> { answer = co_await navigator.push(page(u"form"_s), {u"form"_s}); };
         auto task = caller();
         QCOMPARE(navigator.depth(), 2);
         QVERIFY(!answer);
@@ -59,7 +58,7 @@ private Q_SLOTS:
         QVERIFY(answer);
         QCOMPARE(answer->toInt(), 42);
         QCOMPARE(navigator.depth(), 1);
-        QVERIFY(!navigator.pop());  // the first page stays
+        QVERIFY(!navigator.pop()); // the first page stays
         QCOMPARE(recorder->events, (QStringList{u"push home -"_s, u"push form home"_s, u"pop form home"_s}));
     }
 
@@ -182,9 +181,8 @@ private Q_SLOTS:
         QCOMPARE(nuvelaMessengerKey().currentState(), messenger);
 
         navigator->push(page(u"home"_s), {u"/home"_s});
-        Navigator::registerPage(u"/pin"_s, [](const QVariantMap &args) {
-            return page(args.value(u"title"_s).toString());
-        });
+        Navigator::registerPage(u"/pin"_s,
+                                [](const QVariantMap &args) { return page(args.value(u"title"_s).toString()); });
         QVERIFY(UiBridge::instance()->pushNamed(u"/pin"_s, {{u"title"_s, u"PIN"_s}, {u"pin"_s, u"1234"_s}}));
         QVERIFY(!UiBridge::instance()->pushNamed(u"/nowhere"_s));
         QCOMPARE(navigator->depth(), 2);
@@ -201,5 +199,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNavigator)
+NUVELA_TEST_MAIN(TestNavigator)
 #include "tst_navigator.moc"

@@ -4,16 +4,16 @@
 // the emergency message, the photo record, the install banner of the
 // emergency app, and the desktop's lookup of a telephone handler.
 
-#include "services/attendance_gps.h"
-#include "services/emergency_actions.h"
+#include "services/attendance/attendance_gps.h"
+#include "services/owner/emergency_actions.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/emergency_quick_dial.h"
-#include "widgets/mda_install_banner.h"
-#include "widgets/navigator.h"
-#include "widgets/owner_global_distress_fab.h"
+#include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/navigator.h"
 #include "widgets/platform/desktop_url_launcher.h"
+#include "widgets/shell/emergency_quick_dial.h"
+#include "widgets/shell/mda_install_banner.h"
+#include "widgets/shell/owner_global_distress_fab.h"
 
 #include "support/api_test_fixture.h"
 #include "support/fake_image_picker.h"
@@ -22,6 +22,7 @@
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -261,5 +262,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOwnerDistressFab)
+NUVELA_TEST_MAIN(TestOwnerDistressFab)
 #include "tst_owner_distress_fab.moc"

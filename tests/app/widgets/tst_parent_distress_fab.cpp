@@ -2,19 +2,20 @@
 // folding and unfolding; the quick-dial sheet's cells and video call; and
 // the personal photo record, which deletes only a file the capture made.
 
-#include "services/emergency_dial.h"
+#include "services/owner/emergency_dial.h"
 #include "theme/theme.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/emergency_quick_dial.h"
-#include "widgets/navigator.h"
+#include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/navigator.h"
 #include "widgets/parent/parent_global_distress_fab.h"
 #include "widgets/platform/image_picker.h"
+#include "widgets/shell/emergency_quick_dial.h"
 
 #include "support/fake_image_picker.h"
 #include "support/fake_url_launcher.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -204,5 +205,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestParentDistressFab)
+NUVELA_TEST_MAIN(TestParentDistressFab)
 #include "tst_parent_distress_fab.moc"

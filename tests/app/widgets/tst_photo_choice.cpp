@@ -2,21 +2,22 @@
 // (choices, cancelling, a failing camera, a caller that closed), the notice
 // of the profile photo choice, and the crop page.
 
-#include "services/app_log_service.h"
+#include "services/shell/app_log_service.h"
 #include "theme/theme.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/image_source_picker.h"
-#include "widgets/navigator.h"
+#include "widgets/base/sheet_list_row.h"
+#include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/pickers/image_source_picker.h"
+#include "widgets/pickers/profile_photo_picker.h"
 #include "widgets/platform/image_picker.h"
 #include "widgets/platform/platform_image_cropper.h"
-#include "widgets/profile_photo_picker.h"
-#include "widgets/sheet_list_row.h"
 
 #include "support/fake_image_picker.h"
 #include "support/fake_preferences.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -254,5 +255,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPhotoChoice)
+NUVELA_TEST_MAIN(TestPhotoChoice)
 #include "tst_photo_choice.moc"

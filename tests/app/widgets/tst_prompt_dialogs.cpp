@@ -3,14 +3,14 @@
 
 #include "providers/auth_provider.h"
 #include "services/api/api_core.h"
-#include "services/app_update_service.h"
-#include "services/rating_service.h"
-#include "services/ui_bridge.h"
+#include "services/shell/app_update_service.h"
+#include "services/shell/rating_service.h"
+#include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
-#include "widgets/app_update_dialog.h"
-#include "widgets/custom_button.h"
-#include "widgets/navigator.h"
-#include "widgets/rating_dialog.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/shell/app_update_dialog.h"
+#include "widgets/shell/rating_dialog.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/fake_url_launcher.h"
@@ -19,6 +19,7 @@
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -66,14 +67,8 @@ private Q_SLOTS:
         QApplication::setLayoutDirection(Qt::RightToLeft);
     }
 
-    void init()
-    {
-        fx = std::make_unique<AuthTestFixture>();
-    }
-    void cleanup()
-    {
-        fx.reset();
-    }
+    void init() { fx = std::make_unique<AuthTestFixture>(); }
+    void cleanup() { fx.reset(); }
 
     void updateLaterSetsTheBuildAside()
     {
@@ -207,8 +202,8 @@ private Q_SLOTS:
         auto *dialog = new RatingDialog(auth.get());
         auto shown = window.navigator->push(dialog, RouteSettings::popup(u"/app-rating"_s));
         dialog->setRating(4);
-        fx->server.enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"rest_invalid_param"_s},
-                                                           {u"message"_s, u"הדירוג לא נשמר"_s}}));
+        fx->server.enqueue(CannedReply::json(
+            400, QJsonObject{{u"code"_s, u"rest_invalid_param"_s}, {u"message"_s, u"הדירוג לא נשמר"_s}}));
         QVERIFY(runTask(dialog->send()).ok());
         QVERIFY(!dialog->sent());
         QVERIFY(!dialog->sending());
@@ -221,5 +216,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstPromptDialogs)
+NUVELA_TEST_MAIN(TstPromptDialogs)
 #include "tst_prompt_dialogs.moc"

@@ -1,10 +1,11 @@
-#include "services/connectivity_service.h"
-#include "widgets/custom_button.h"
-#include "widgets/layout_icons.h"
-#include "widgets/navigator.h"
-#include "widgets/nuvela_app_bar.h"
-#include "widgets/offline_banner.h"
-#include "widgets/person_avatar.h"
+#include "services/shell/connectivity_service.h"
+#include "support/test_main.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/base/person_avatar.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/shell/offline_banner.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -218,5 +219,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSharedWidgets)
+NUVELA_TEST_MAIN(TestSharedWidgets)
 #include "tst_shared_widgets.moc"

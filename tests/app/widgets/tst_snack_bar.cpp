@@ -1,5 +1,6 @@
 #include "support/fake_clock.h"
-#include "widgets/snack_bar.h"
+#include "support/test_main.h"
+#include "widgets/frame/snack_bar.h"
 
 #include <QtTest>
 
@@ -58,5 +59,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSnackBar)
+NUVELA_TEST_MAIN(TestSnackBar)
 #include "tst_snack_bar.moc"

@@ -2,10 +2,11 @@
 // drawn from a source, dragging and "⌖", and the plain coordinates when no
 // tile host can be reached. The build's tile address with its subdomains.
 
-#include "widgets/tile_map_view.h"
+#include "widgets/media/tile_map_view.h"
 
 #include "support/fake_tile_source.h"
 #include "support/screenshot.h"
+#include "support/test_main.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -145,5 +146,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstTileMapView)
+NUVELA_TEST_MAIN(TstTileMapView)
 #include "tst_tile_map_view.moc"

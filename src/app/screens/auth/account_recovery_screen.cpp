@@ -4,10 +4,10 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
-#include "widgets/custom_button.h"
-#include "widgets/navigator.h"
-#include "widgets/nuvela_app_bar.h"
-#include "widgets/screen_a11y.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/base/screen_a11y.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/nuvela_app_bar.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -22,7 +22,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 
 AccountRecoveryScreen::AccountRecoveryScreen(QString phone, QString userType, QWidget *parent)
-    : QWidget(parent), m_phone(std::move(phone)), m_userType(std::move(userType)),
+    : QWidget(parent),
+      m_phone(std::move(phone)),
+      m_userType(std::move(userType)),
       m_api(std::make_unique<ApiService>())
 {
     setObjectName(u"account_recovery_screen"_s);

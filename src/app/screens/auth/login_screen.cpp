@@ -4,15 +4,15 @@
 
 #include "providers/auth_provider.h"
 #include "screens/auth/account_recovery_screen.h"
-#include "services/deep_link_service.h"
 #include "services/platform/preferences.h"
 #include "services/platform/secure_storage.h"
-#include "services/ui_bridge.h"
+#include "services/shell/deep_link_service.h"
+#include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
-#include "widgets/custom_button.h"
-#include "widgets/navigator.h"
-#include "widgets/screen_a11y.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/base/screen_a11y.h"
+#include "widgets/frame/navigator.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -4,9 +4,9 @@
 #include "providers/cloud_provider.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/layout_icons.h"
-#include "widgets/screen_a11y.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/base/screen_a11y.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -48,7 +48,10 @@ QLabel *iconLabel(const QString &name, int size, QRgb colour, QWidget *parent)
 
 CloudConnectScreen::CloudConnectScreen(std::function<void()> onContinue, std::function<void()> onSkip,
                                        CloudProvider *cloud, QWidget *parent)
-    : QWidget(parent), m_onContinue(std::move(onContinue)), m_onSkip(std::move(onSkip)), m_cloud(cloud)
+    : QWidget(parent),
+      m_onContinue(std::move(onContinue)),
+      m_onSkip(std::move(onSkip)),
+      m_cloud(cloud)
 {
     setObjectName(u"CloudConnectScreen"_s);
     setDirection(this, Direction::rightToLeft);
@@ -99,8 +102,7 @@ CloudConnectScreen::CloudConnectScreen(std::function<void()> onContinue, std::fu
     warningRow->addWidget(iconLabel(u"warning_2"_s, 20, AppTheme::kWarningIcon, info), 0, Qt::AlignTop);
     auto *warningColumn = new QVBoxLayout;
     warningColumn->setSpacing(2);
-    warningColumn->addWidget(
-        line(u"שימו לב: אם תמחקו קובץ מהענן שלכם — הוא ייעלם גם מ-Nuvela."_s, "bodySmall", info));
+    warningColumn->addWidget(line(u"שימו לב: אם תמחקו קובץ מהענן שלכם — הוא ייעלם גם מ-Nuvela."_s, "bodySmall", info));
     warningColumn->addWidget(line(u"המידע הוא שלכם, האחריות היא שלכם."_s, "bodySmall", info));
     warningRow->addLayout(warningColumn, 1);
     infoColumn->addLayout(warningRow);

@@ -26,8 +26,8 @@ class CustomButton;
 class CloudConnectScreen : public QWidget {
     Q_OBJECT
 public:
-    CloudConnectScreen(std::function<void()> onContinue, std::function<void()> onSkip,
-                       CloudProvider *cloud = nullptr, QWidget *parent = nullptr);
+    CloudConnectScreen(std::function<void()> onContinue, std::function<void()> onSkip, CloudProvider *cloud = nullptr,
+                       QWidget *parent = nullptr);
 
     QCheckBox *acknowledgeBox() const { return m_acknowledge; }
     CustomButton *continueButton() const { return m_continue; }

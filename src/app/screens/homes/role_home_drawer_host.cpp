@@ -1,10 +1,10 @@
 #include "screens/homes/role_home_drawer_host.h"
 
 #include "theme/theme.h"
-#include "widgets/floating_button_area.h"
+#include "widgets/shell/floating_button_area.h"
 
-#include "screens/owner/owner_slide_out_drawer.h"
-#include "widgets/search_bar_visibility.h"
+#include "screens/owner/home/owner_slide_out_drawer.h"
+#include "widgets/shell/search_bar_visibility.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

@@ -2,12 +2,12 @@
 
 #include "screens/role_homes.h"
 
-#include "screens/employee/staff_home_actions.h"
+#include "screens/employee/home/staff_home_actions.h"
 #include "screens/tablet/tablet_router.h"
 #include "theme/theme.h"
-#include "widgets/layout_icons.h"
-#include "widgets/nuvela_app_bar.h"
-#include "widgets/placeholder_page.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/base/placeholder_page.h"
+#include "widgets/frame/nuvela_app_bar.h"
 
 #include <QToolButton>
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The screens the owner's home opens by name (drawer rows, the module
-// router, dashboard tiles): one line per built screen in owner_screens.cpp;
-// a name without a screen yet gives a page with its title.
+// router, dashboard tiles): one line per built screen in its area's table
+// (owner_page_table.h); a name without a screen yet gives a page with its
+// title.
 
 #include <QString>
 #include <QVariant>

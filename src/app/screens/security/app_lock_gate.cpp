@@ -5,7 +5,7 @@
 #include "providers/app_lock_provider.h"
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "widgets/progress_ring.h"
+#include "widgets/base/progress_ring.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -16,15 +16,16 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-AppLockGate::AppLockGate(QWidget *content, QWidget *parent) : AppLockGate(AppScope::of(parent), content, parent) {}
+AppLockGate::AppLockGate(QWidget *content, QWidget *parent) : AppLockGate(AppScope::of(parent), content, parent) { }
 
 AppLockGate::AppLockGate(AppScope *scope, QWidget *content, QWidget *parent)
-    : AppLockGate(scope ? scope->appLock() : nullptr,
-                  [auth = QPointer<AuthProvider>(scope ? scope->auth() : nullptr)]() -> QCoro::Task<> {
-                      if (auth)
-                          co_await auth->logout();
-                  },
-                  content, parent)
+    : AppLockGate(
+        scope ? scope->appLock() : nullptr,
+        [auth = QPointer<AuthProvider>(scope ? scope->auth() : nullptr)]() -> QCoro::Task<> {
+            if (auth)
+                co_await auth->logout();
+        },
+        content, parent)
 {
     if (!m_lock)
         return;
@@ -34,7 +35,10 @@ AppLockGate::AppLockGate(AppScope *scope, QWidget *content, QWidget *parent)
 }
 
 AppLockGate::AppLockGate(AppLockProvider *lock, LockedScreen::SignOut signOut, QWidget *content, QWidget *parent)
-    : QWidget(parent), m_lock(lock), m_signOut(std::move(signOut)), m_content(content)
+    : QWidget(parent),
+      m_lock(lock),
+      m_signOut(std::move(signOut)),
+      m_content(content)
 {
     setObjectName(u"AppLockGate"_s);
     content->setParent(this);

@@ -25,8 +25,7 @@ public:
     // The root's gate: the scope's lock holder, loaded now unless it is,
     // forgotten at every sign-out, and the scope's session sign-out.
     AppLockGate(AppScope *scope, QWidget *content, QWidget *parent = nullptr);
-    AppLockGate(AppLockProvider *lock, LockedScreen::SignOut signOut, QWidget *content,
-                QWidget *parent = nullptr);
+    AppLockGate(AppLockProvider *lock, LockedScreen::SignOut signOut, QWidget *content, QWidget *parent = nullptr);
 
     QWidget *content() const { return m_content; }
     // Shown now: the waiting view or the lock screen, or null.

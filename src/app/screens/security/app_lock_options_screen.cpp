@@ -4,10 +4,10 @@
 #include "screens/security/security_ui.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/layout_icons.h"
-#include "widgets/navigator.h"
-#include "widgets/nuvela_app_bar.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/nuvela_app_bar.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -42,7 +42,9 @@ QCheckBox *switchRow(QVBoxLayout *column, const QString &title, const QString &s
 
 } // namespace
 
-AppLockOptionsScreen::AppLockOptionsScreen(AppLockProvider *lock, QWidget *parent) : QWidget(parent), m_lock(security_ui::lockOr(lock))
+AppLockOptionsScreen::AppLockOptionsScreen(AppLockProvider *lock, QWidget *parent)
+    : QWidget(parent),
+      m_lock(security_ui::lockOr(lock))
 {
     setObjectName(u"AppLockOptionsScreen"_s);
     setDirection(this, Direction::rightToLeft);
@@ -70,8 +72,8 @@ AppLockOptionsScreen::AppLockOptionsScreen(AppLockProvider *lock, QWidget *paren
     head->addWidget(headTitle, 1);
     timeColumn->addLayout(head);
     timeColumn->addWidget(security_ui::label(
-        u"אחרי שסגרת את האפליקציה, כמה דקות יעברו עד שתידרש להזין שוב את הקוד / זיהוי / סיסמת המכשיר."_s,
-        "bodyMedium", timeCard));
+        u"אחרי שסגרת את האפליקציה, כמה דקות יעברו עד שתידרש להזין שוב את הקוד / זיהוי / סיסמת המכשיר."_s, "bodyMedium",
+        timeCard));
     auto *chipRows = new QVBoxLayout;
     chipRows->setSpacing(8);
     QHBoxLayout *row = nullptr;
@@ -112,9 +114,9 @@ AppLockOptionsScreen::AppLockOptionsScreen(AppLockProvider *lock, QWidget *paren
     list->addWidget(shotCard);
 
     QFrame *sensitiveCard = security_ui::card(content);
-    m_sensitive = switchRow(cardColumn(sensitiveCard), u"דרוש אימות חוזר על פעולות רגישות"_s,
-                            u"מחיקת ילד/עובד, אישור תשלום, ייצוא דוחות, broadcast, שינוי הגדרות מעון רגישות."_s,
-                            sensitiveCard);
+    m_sensitive =
+        switchRow(cardColumn(sensitiveCard), u"דרוש אימות חוזר על פעולות רגישות"_s,
+                  u"מחיקת ילד/עובד, אישור תשלום, ייצוא דוחות, broadcast, שינוי הגדרות מעון רגישות."_s, sensitiveCard);
     connect(m_sensitive, &QCheckBox::clicked, this, [this](bool on) {
         if (m_lock)
             m_lock->setRequireForSensitive(on);

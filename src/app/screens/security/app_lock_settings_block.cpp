@@ -5,8 +5,8 @@
 #include "screens/security/app_lock_setup_screen.h"
 #include "screens/security/security_ui.h"
 #include "theme/theme.h"
-#include "widgets/layout_icons.h"
-#include "widgets/navigator.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/frame/navigator.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -42,7 +42,9 @@ QFrame *rowCard(const QString &title, QLabel *&iconOut, QLabel *&subtitleOut, QW
 
 } // namespace
 
-AppLockSettingsBlock::AppLockSettingsBlock(AppLockProvider *lock, QWidget *parent) : QWidget(parent), m_lock(security_ui::lockOr(lock))
+AppLockSettingsBlock::AppLockSettingsBlock(AppLockProvider *lock, QWidget *parent)
+    : QWidget(parent),
+      m_lock(security_ui::lockOr(lock))
 {
     setObjectName(u"AppLockSettingsBlock"_s);
     auto *column = new QVBoxLayout(this);
@@ -86,9 +88,9 @@ void AppLockSettingsBlock::refresh()
         appIcon(set ? u"lock"_s : u"lock_open"_s, set ? QColor(AppTheme::kLockSet) : QColor::fromRgb(AppTheme::kMuted))
             .pixmap(26, 26));
     m_optionsCard->setVisible(set);
-    m_optionsSubtitle->setText(u"זמן נעילה אוטומטית: "_s + AutoLockTimeout::fromMinutes(settings.autoLockMinutes()).label
-                               + u" • חסימת סקרינשוט: "_s
-                               + (settings.blockScreenshots() ? u"פעילה"_s : u"מבוטלת"_s));
+    m_optionsSubtitle->setText(u"זמן נעילה אוטומטית: "_s
+                               + AutoLockTimeout::fromMinutes(settings.autoLockMinutes()).label
+                               + u" • חסימת סקרינשוט: "_s + (settings.blockScreenshots() ? u"פעילה"_s : u"מבוטלת"_s));
 }
 
 void AppLockSettingsBlock::openSetup()

@@ -3,7 +3,7 @@
 // Two cards for a settings screen: the lock's state (opens the set-up
 // screen) and, while a lock is set, its options (opens the options screen).
 
-#include "services/app_lock_settings.h"
+#include "services/shell/app_lock_settings.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,15 +4,15 @@
 #include "screens/security/app_lock_options_screen.h"
 #include "screens/security/pin_setup_screen.h"
 #include "screens/security/security_ui.h"
-#include "services/app_lock_service.h"
 #include "services/platform/preferences.h"
-#include "services/ui_bridge.h"
+#include "services/shell/app_lock_service.h"
+#include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/feature_unavailable_banner.h"
-#include "widgets/navigator.h"
-#include "widgets/nuvela_app_bar.h"
-#include "widgets/progress_ring.h"
+#include "widgets/base/progress_ring.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/shell/feature_unavailable_banner.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFrame>
@@ -47,8 +47,11 @@ const QList<TileText> &tileTexts()
          u"לא זמין במכשיר זה (אין חיישן ביומטרי רשום)."_s},
         {AppLockMethod::device, u"lock"_s, u"PIN / דפוס / סיסמה של המכשיר"_s, u"משתמש בנעילת המסך של המערכת."_s,
          u"לא זמין — ודא שהגדרת נעילת מסך במכשיר."_s},
-        {AppLockMethod::none, u"lock_open"_s, u"ללא נעילה"_s,
-         u"לא מומלץ — האפליקציה תיפתח מיד לכל מי שמחזיק במכשיר."_s, {}},
+        {AppLockMethod::none,
+         u"lock_open"_s,
+         u"ללא נעילה"_s,
+         u"לא מומלץ — האפליקציה תיפתח מיד לכל מי שמחזיק במכשיר."_s,
+         {}},
     };
     return texts;
 }
@@ -57,7 +60,8 @@ const QList<TileText> &tileTexts()
 class ChoiceTile final : public QFrame {
 public:
     ChoiceTile(const TileText &text, bool enabled, std::function<void()> onTap, QWidget *parent)
-        : QFrame(parent), m_onTap(std::move(onTap))
+        : QFrame(parent),
+          m_onTap(std::move(onTap))
     {
         setProperty("card", true);
         setAttribute(Qt::WA_StyledBackground);
@@ -73,9 +77,9 @@ public:
         auto *column = new QVBoxLayout;
         column->setSpacing(4);
         QLabel *title = security_ui::label(text.title, "titleLarge", this);
-        QLabel *subtitle = security_ui::label(
-            enabled || text.subtitleUnavailable.isEmpty() ? text.subtitle : text.subtitleUnavailable, "bodySmall",
-            this);
+        QLabel *subtitle =
+            security_ui::label(enabled || text.subtitleUnavailable.isEmpty() ? text.subtitle : text.subtitleUnavailable,
+                               "bodySmall", this);
         if (!enabled) {
             AppTheme::setStyle(title, u"color: @disabledText;"_s);
             AppTheme::setStyle(subtitle, u"color: @disabledText;"_s);
@@ -104,7 +108,8 @@ private:
 } // namespace
 
 AppLockSetupScreen::AppLockSetupScreen(bool offer, AppLockProvider *lock, QWidget *parent)
-    : QWidget(parent), m_lock(security_ui::lockOr(lock)), m_offer(offer)
+    : QWidget(parent),
+      m_lock(security_ui::lockOr(lock))
 {
     setObjectName(u"AppLockSetupScreen"_s);
     setDirection(this, Direction::rightToLeft);
@@ -159,18 +164,18 @@ void AppLockSetupScreen::buildChoices()
     column->setSpacing(12);
     column->addWidget(security_ui::icon(u"shield_tick"_s, 64, AppTheme::kMain, content), 0, Qt::AlignHCenter);
     column->addWidget(security_ui::label(u"הוסף שכבת הגנה לאפליקציה"_s, "headlineMedium", content, true));
-    column->addWidget(security_ui::label(
-        u"בחר שיטת אימות שתידרש בכל פתיחה של האפליקציה. ההגדרה נשמרת רק במכשיר הזה."_s, "bodyMedium", content,
-        true));
+    column->addWidget(security_ui::label(u"בחר שיטת אימות שתידרש בכל פתיחה של האפליקציה. ההגדרה נשמרת רק במכשיר הזה."_s,
+                                         "bodyMedium", content, true));
     column->addSpacing(8);
     for (const TileText &text : tileTexts()) {
         const bool enabled = text.method == AppLockMethod::biometric ? m_biometric
-                             : text.method == AppLockMethod::device  ? m_device
+            : text.method == AppLockMethod::device                   ? m_device
                                                                      : true;
         if (text.method == AppLockMethod::device)
             column->addWidget(new FeatureUnavailableBanner(content));
         const AppLockMethod method = text.method;
-        auto *tile = new ChoiceTile(text, enabled, [this, method] { choose(method); }, content);
+        auto *tile = new ChoiceTile(
+            text, enabled, [this, method] { choose(method); }, content);
         m_tiles.append({method, tile});
         column->addWidget(tile);
     }
@@ -205,8 +210,9 @@ QCoro::Task<> AppLockSetupScreen::choose(AppLockMethod method)
         case AppLockMethod::device: {
             const bool biometric = method == AppLockMethod::biometric;
             const bool passed = co_await AppLockService::instance().authenticateWithDevice(
-                biometric, biometric ? u"אישור הפעלת טביעת אצבע / זיהוי פנים לאפליקציה"_s
-                                     : u"אישור הפעלת PIN של המכשיר לנעילת האפליקציה"_s);
+                biometric,
+                biometric ? u"אישור הפעלת טביעת אצבע / זיהוי פנים לאפליקציה"_s
+                          : u"אישור הפעלת PIN של המכשיר לנעילת האפליקציה"_s);
             if (!self || !lock)
                 co_return;
             if (!passed) {
@@ -222,8 +228,7 @@ QCoro::Task<> AppLockSetupScreen::choose(AppLockMethod method)
             Navigator *navigator = Navigator::of(this);
             if (!navigator)
                 break;
-            const QVariant result =
-                co_await navigator->push(new PinSetupScreen(lock), RouteSettings(u"/pin-setup"_s));
+            const QVariant result = co_await navigator->push(new PinSetupScreen(lock), RouteSettings(u"/pin-setup"_s));
             if (!self || !lock)
                 co_return;
             if (!(result.isValid() && result.toBool()))

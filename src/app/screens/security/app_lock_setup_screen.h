@@ -4,7 +4,7 @@
 // Closes with true once a choice is carried out, with false when the offer
 // is skipped ("דלג", offer mode only); the back arrow gives no result.
 
-#include "services/app_lock_settings.h"
+#include "services/shell/app_lock_settings.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -48,13 +48,11 @@ private:
     void closeWith(bool result);
 
     QPointer<AppLockProvider> m_lock;
-    bool m_offer;
     bool m_detecting = true;
     bool m_biometric = false;
     bool m_device = false;
     bool m_busy = false;
     QStackedLayout *m_stack = nullptr;
-    QWidget *m_choices = nullptr;
     QToolButton *m_skip = nullptr;
     QList<QPair<AppLockMethod, QWidget *>> m_tiles;
 };

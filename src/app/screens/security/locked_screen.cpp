@@ -4,12 +4,12 @@
 #include "navigator_keys.h"
 #include "providers/app_lock_provider.h"
 #include "screens/security/security_ui.h"
-#include "services/app_lock_service.h"
+#include "services/shell/app_lock_service.h"
 #include "theme/theme.h"
-#include "widgets/layout_icons.h"
-#include "widgets/modal_card.h"
-#include "widgets/navigator.h"
-#include "widgets/pin_boxes.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/frame/modal_card.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/pickers/pin_boxes.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,7 +25,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 
 LockedScreen::LockedScreen(AppLockProvider *lock, SignOut signOut, QWidget *parent)
-    : QWidget(parent), m_lock(lock), m_signOut(std::move(signOut))
+    : QWidget(parent),
+      m_lock(lock),
+      m_signOut(std::move(signOut))
 {
     setObjectName(u"LockedScreen"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -46,7 +48,8 @@ LockedScreen::LockedScreen(AppLockProvider *lock, SignOut signOut, QWidget *pare
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     column->addWidget(security_ui::label(u"האפליקציה נעולה"_s, "displaySmall", this, true));
-    column->addWidget(security_ui::label(usesPin ? u"הזן את ה-PIN שהגדרת."_s : u"אשר זהותך כדי להמשיך."_s, "bodyLarge", this, true));
+    column->addWidget(
+        security_ui::label(usesPin ? u"הזן את ה-PIN שהגדרת."_s : u"אשר זהותך כדי להמשיך."_s, "bodyLarge", this, true));
     column->addSpacing(8);
 
     if (usesPin) {
@@ -206,8 +209,8 @@ void LockedScreen::showForgotDialog()
         return;
     auto *dialog = new ModalCard(u"שכחת PIN?"_s, QString(), this);
     dialog->setObjectName(u"ForgotPinDialog"_s);
-    auto *text = new QLabel(
-        u"נמחק את הגדרת הנעילה ותתבקש להתחבר מחדש דרך OTP. תוכל להגדיר נעילה חדשה אחרי הכניסה."_s, dialog->box());
+    auto *text = new QLabel(u"נמחק את הגדרת הנעילה ותתבקש להתחבר מחדש דרך OTP. תוכל להגדיר נעילה חדשה אחרי הכניסה."_s,
+                            dialog->box());
     text->setWordWrap(true);
     text->setProperty("textStyle", u"bodyMedium"_s);
     dialog->body()->addWidget(text);

@@ -6,7 +6,7 @@
 // erase the lock and sign the user out, so they can sign in again with a
 // one-time code.
 
-#include "widgets/modal_card.h"
+#include "widgets/frame/modal_card.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

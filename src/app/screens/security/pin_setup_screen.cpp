@@ -4,10 +4,10 @@
 #include "screens/security/security_ui.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/navigator.h"
-#include "widgets/nuvela_app_bar.h"
-#include "widgets/pin_boxes.h"
-#include "widgets/progress_ring.h"
+#include "widgets/base/progress_ring.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/pickers/pin_boxes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +19,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-PinSetupScreen::PinSetupScreen(AppLockProvider *lock, QWidget *parent) : QWidget(parent), m_lock(security_ui::lockOr(lock))
+PinSetupScreen::PinSetupScreen(AppLockProvider *lock, QWidget *parent)
+    : QWidget(parent),
+      m_lock(security_ui::lockOr(lock))
 {
     setObjectName(u"PinSetupScreen"_s);
     setDirection(this, Direction::rightToLeft);

@@ -2,7 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "theme/theme.h"
-#include "widgets/layout_icons.h"
+#include "widgets/base/layout_icons.h"
 
 #include <QFrame>
 #include <QGuiApplication>

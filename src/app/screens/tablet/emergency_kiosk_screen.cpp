@@ -3,15 +3,15 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
-#include "services/app_log_service.h"
-#include "services/mda_emergency.h"
-#include "services/ui_bridge.h"
+#include "services/owner/mda_emergency.h"
+#include "services/shell/app_log_service.h"
+#include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
-#include "widgets/layout_icons.h"
-#include "widgets/nuvela_app_bar.h"
-#include "widgets/screen_a11y.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/base/screen_a11y.h"
+#include "widgets/frame/nuvela_app_bar.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -4,13 +4,13 @@
 #include "providers/auth_provider.h"
 #include "screens/role_homes.h"
 #include "screens/tablet/tablet_kiosk_home.h"
-#include "services/ui_bridge.h"
+#include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
-#include "widgets/dismissible_modal_card.h"
-#include "widgets/navigator.h"
-#include "widgets/progress_ring.h"
+#include "widgets/base/progress_ring.h"
+#include "widgets/frame/dismissible_modal_card.h"
+#include "widgets/frame/navigator.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 // square at the top right ask for the mode-switch PIN and then the mode
 // this device keeps from its next start.
 
-#include "services/tablet_mode.h"
+#include "services/attendance/tablet_mode.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

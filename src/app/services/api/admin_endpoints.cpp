@@ -38,7 +38,7 @@ QCoro::Task<QJsonObject> AdminEndpoints::adminListSupportHelpRequests(QString to
 }
 
 QCoro::Task<QJsonObject> AdminEndpoints::adminUpdateSupportHelpRequestStatus(QString token, qint64 requestId,
-                                                                            QString status)
+                                                                             QString status)
 {
     return call(token,
                 ApiRequest::patch(ApiPath(u"/admin/support/help-requests") / requestId / u"status")
@@ -64,7 +64,7 @@ QCoro::Task<QJsonObject> AdminEndpoints::adminSearchUser(QString token, QString 
 }
 
 QCoro::Task<QJsonObject> AdminEndpoints::adminOrgBroadcast(QString token, QString audience, QString message,
-                                                          QString title)
+                                                           QString title)
 {
     return call(token,
                 ApiRequest::post(u"/admin/support/org-broadcast"_s)

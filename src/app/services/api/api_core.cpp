@@ -2,8 +2,8 @@
 #include "utils/log_categories.h"
 
 #include "services/api/secure_reply_address.h"
-#include "services/app_log_service.h"
-#include "services/local_error_log.h"
+#include "services/shell/app_log_service.h"
+#include "services/shell/local_error_log.h"
 #include "utils/clock.h"
 #include "utils/json_readers.h"
 

@@ -29,7 +29,7 @@ namespace nuvela {
 // The decoded reply of one successful exchange.
 struct ApiReply {
     int status = 0;
-    QByteArray raw;       // the body as received
+    QByteArray raw; // the body as received
     // Decoded JSON (scalars too); a body that is not JSON is kept as its
     // text (a string value); Undefined when there was no body or the
     // request asked for raw bytes.
@@ -45,29 +45,64 @@ struct ApiReply {
 //   textError(T)   transport → mapped error; other → AppException(T)
 //   quietTo(F)     transport → mapped error; other → F silently
 namespace catching {
-struct Parse {};
-struct Rethrow {};
-template <typename T> struct Swallow { T fallback; };
-template <typename T> struct ParseTo { T fallback; };
-template <typename T> struct QuietTo { T fallback; };
-struct Text { QString text; };
-struct SwallowVoid {};
+struct Parse { };
+struct Rethrow { };
+template <typename T>
+struct Swallow {
+    T fallback;
+};
+template <typename T>
+struct ParseTo {
+    T fallback;
+};
+template <typename T>
+struct QuietTo {
+    T fallback;
+};
+struct Text {
+    QString text;
+};
+struct SwallowVoid { };
 } // namespace catching
 
-inline catching::Parse parse() { return {}; }
-inline catching::Rethrow rethrow() { return {}; }
-template <typename T> catching::Swallow<T> swallowTo(T fallback) { return {std::move(fallback)}; }
-inline catching::SwallowVoid swallow() { return {}; }
-template <typename T> catching::ParseTo<T> parseTo(T fallback) { return {std::move(fallback)}; }
-template <typename T> catching::QuietTo<T> quietTo(T fallback) { return {std::move(fallback)}; }
-inline catching::Text textError(QString text) { return {std::move(text)}; }
+inline catching::Parse parse()
+{
+    return {};
+}
+inline catching::Rethrow rethrow()
+{
+    return {};
+}
+template <typename T>
+catching::Swallow<T> swallowTo(T fallback)
+{
+    return {std::move(fallback)};
+}
+inline catching::SwallowVoid swallow()
+{
+    return {};
+}
+template <typename T>
+catching::ParseTo<T> parseTo(T fallback)
+{
+    return {std::move(fallback)};
+}
+template <typename T>
+catching::QuietTo<T> quietTo(T fallback)
+{
+    return {std::move(fallback)};
+}
+inline catching::Text textError(QString text)
+{
+    return {std::move(text)};
+}
 
 // Reply shapes: functions from the reply to the method's result.
 namespace shape {
-QJsonObject object(const ApiReply &reply);         // must be an object
-QJsonObject objectOrEmpty(const ApiReply &reply);  // null / no body → {}; else must be an object
+QJsonObject object(const ApiReply &reply); // must be an object
+QJsonObject objectOrEmpty(const ApiReply &reply); // null / no body → {}; else must be an object
 void nothing(const ApiReply &reply);
-QByteArray bytes(const ApiReply &reply);            // the raw body (pair with ApiRequest::asBytes)
+QByteArray bytes(const ApiReply &reply); // the raw body (pair with ApiRequest::asBytes)
 // The array under `key` (absent or null → empty); every element an object.
 QList<QJsonObject> listUnder(const ApiReply &reply, const QString &key);
 // Same, each element built with Record::fromJson.
@@ -175,7 +210,10 @@ private:
 };
 
 // Tag for `call` without a token ("no token" rows).
-inline std::optional<QString> noToken() { return std::nullopt; }
+inline std::optional<QString> noToken()
+{
+    return std::nullopt;
+}
 
 } // namespace nuvela
 

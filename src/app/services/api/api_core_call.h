@@ -6,13 +6,27 @@
 namespace nuvela {
 
 namespace detail {
-template <typename S> struct IsSwallow : std::false_type {};
-template <typename T> struct IsSwallow<catching::Swallow<T>> : std::true_type {};
-template <> struct IsSwallow<catching::SwallowVoid> : std::true_type {};
-template <typename S> struct IsParseTo : std::false_type {};
-template <typename T> struct IsParseTo<catching::ParseTo<T>> : std::true_type {};
-template <typename S> struct IsQuietTo : std::false_type {};
-template <typename T> struct IsQuietTo<catching::QuietTo<T>> : std::true_type {};
+template <typename S>
+struct IsSwallow : std::false_type {
+};
+template <typename T>
+struct IsSwallow<catching::Swallow<T>> : std::true_type {
+};
+template <>
+struct IsSwallow<catching::SwallowVoid> : std::true_type {
+};
+template <typename S>
+struct IsParseTo : std::false_type {
+};
+template <typename T>
+struct IsParseTo<catching::ParseTo<T>> : std::true_type {
+};
+template <typename S>
+struct IsQuietTo : std::false_type {
+};
+template <typename T>
+struct IsQuietTo<catching::QuietTo<T>> : std::true_type {
+};
 } // namespace detail
 
 template <typename Shape, typename Style>

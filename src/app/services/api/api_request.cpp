@@ -126,8 +126,10 @@ QString MultipartForm::stampedName(const QString &prefix, const QString &path, q
 }
 
 FileReadError::FileReadError(QString filePath)
-    : path(std::move(filePath)), m_what((u"Cannot read file: "_s + path).toUtf8())
-{}
+    : path(std::move(filePath)),
+      m_what((u"Cannot read file: "_s + path).toUtf8())
+{
+}
 
 ApiRequest &&ApiRequest::withQuery(const QString &key, const QString &value) &&
 {

@@ -22,7 +22,7 @@ namespace nuvela {
 //   ApiPath(u"/owner/employees") / employeeId / u"documents"
 class ApiPath {
 public:
-    explicit ApiPath(QStringView prefix) : m_path(prefix.toString()) {}
+    explicit ApiPath(QStringView prefix) : m_path(prefix.toString()) { }
     ApiPath &operator/(qint64 id);
     ApiPath &operator/(int id) { return *this / static_cast<qint64>(id); }
     ApiPath &operator/(QStringView segment);
@@ -40,9 +40,9 @@ class MultipartForm {
 public:
     struct Part {
         QString name;
-        QString text;        // for text fields
-        QString filePath;    // for files
-        QString fileName;    // the name sent for a file
+        QString text; // for text fields
+        QString filePath; // for files
+        QString fileName; // the name sent for a file
         QByteArray fileData; // the file's bytes, once read
         bool isFile = false;
         bool loaded = false; // fileData holds the file's bytes
@@ -68,8 +68,8 @@ public:
     int fileCount() const;
 
     // File-name rules of file parts.
-    static QString lastSegmentName(const QString &path);  // after the last '/' or '\'
-    static QString baseName(const QString &path);          // same, trailing separator ignored
+    static QString lastSegmentName(const QString &path); // after the last '/' or '\'
+    static QString baseName(const QString &path); // same, trailing separator ignored
     // prefix + nowMs in decimal + the last segment's extension with its dot.
     static QString stampedName(const QString &prefix, const QString &path, qint64 nowMs);
 
@@ -90,18 +90,18 @@ private:
 
 struct ApiRequest {
     QByteArray verb = "GET";
-    QString path;                       // below the base address, or a full address
+    QString path; // below the base address, or a full address
     QList<QPair<QString, QString>> query;
-    std::optional<QJsonValue> json;     // JSON body
-    QByteArray jsonText;                // the body as sent when its key order is fixed
-    std::optional<MultipartForm> form;  // multipart body
+    std::optional<QJsonValue> json; // JSON body
+    QByteArray jsonText; // the body as sent when its key order is fixed
+    std::optional<MultipartForm> form; // multipart body
     std::optional<std::chrono::milliseconds> sendReceiveTimeout;
     QList<QPair<QByteArray, QByteArray>> headers;
-    bool typedObject = false;  // the client itself checks the reply is an object
-    bool rawBytes = false;     // read the reply as bytes, not JSON
+    bool typedObject = false; // the client itself checks the reply is an object
+    bool rawBytes = false; // read the reply as bytes, not JSON
     bool followRedirects = false;
     bool withoutAuthorization = false; // never send the bearer header
-    bool absoluteUrl = false;  // `path` is a full address outside the namespace
+    bool absoluteUrl = false; // `path` is a full address outside the namespace
     // Extras the stages keep across retries and resends.
     QVariantMap extras;
 

@@ -20,8 +20,7 @@ std::optional<QJsonObject> &daycarePreferencesStore()
 
 } // namespace
 
-QCoro::Task<QJsonObject> AttendanceEndpoints::getAttendance(QString token, QString date,
-                                                            std::optional<qint64> childId,
+QCoro::Task<QJsonObject> AttendanceEndpoints::getAttendance(QString token, QString date, std::optional<qint64> childId,
                                                             std::optional<QString> personType)
 {
     return call(token,
@@ -32,13 +31,15 @@ QCoro::Task<QJsonObject> AttendanceEndpoints::getAttendance(QString token, QStri
                 shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> AttendanceEndpoints::markAttendance(
-    QString token, QString action, qint64 personId, QString personType,
-    std::optional<double> gpsLat, std::optional<double> gpsLng, std::optional<double> gpsAccuracy,
-    std::optional<QString> date, std::optional<QString> flowSource)
+QCoro::Task<QJsonObject> AttendanceEndpoints::markAttendance(QString token, QString action, qint64 personId,
+                                                             QString personType, std::optional<double> gpsLat,
+                                                             std::optional<double> gpsLng,
+                                                             std::optional<double> gpsAccuracy,
+                                                             std::optional<QString> date,
+                                                             std::optional<QString> flowSource)
 {
-    OrderedJson body = jsonbody::ordered(
-        {{u"person_type"_s, personType}, {u"person_id"_s, personId}, {u"action"_s, action}});
+    OrderedJson body =
+        jsonbody::ordered({{u"person_type"_s, personType}, {u"person_id"_s, personId}, {u"action"_s, action}});
     putIfGiven(body, u"date"_s, date);
     putIfGiven(body, u"gps_lat"_s, gpsLat);
     putIfGiven(body, u"gps_lng"_s, gpsLng);
@@ -47,34 +48,29 @@ QCoro::Task<QJsonObject> AttendanceEndpoints::markAttendance(
     return call(token, ApiRequest::post(u"/attendance"_s).withBody(body), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> AttendanceEndpoints::qrMarkAttendance(QString token, qint64 daycareId,
-                                                               QString direction, QString signature,
-                                                               std::optional<QString> date,
+QCoro::Task<QJsonObject> AttendanceEndpoints::qrMarkAttendance(QString token, qint64 daycareId, QString direction,
+                                                               QString signature, std::optional<QString> date,
                                                                std::optional<qint64> personId,
                                                                std::optional<QString> personType)
 {
-    OrderedJson body = jsonbody::ordered(
-        {{u"daycare_id"_s, daycareId}, {u"direction"_s, direction}, {u"signature"_s, signature}});
+    OrderedJson body =
+        jsonbody::ordered({{u"daycare_id"_s, daycareId}, {u"direction"_s, direction}, {u"signature"_s, signature}});
     putIfGiven(body, u"person_type"_s, personType);
     putIfGiven(body, u"person_id"_s, personId);
     putIfGiven(body, u"date"_s, date);
-    return call(token, ApiRequest::post(u"/attendance/qr-mark"_s).withBody(body), shape::object,
-                rethrow());
+    return call(token, ApiRequest::post(u"/attendance/qr-mark"_s).withBody(body), shape::object, rethrow());
 }
 
 QCoro::Task<> AttendanceEndpoints::reportAbsence(QString token, qint64 childId, QString status,
-                                                 std::optional<QString> date,
-                                                 std::optional<QString> notes)
+                                                 std::optional<QString> date, std::optional<QString> notes)
 {
     OrderedJson body = jsonbody::ordered({{u"child_id"_s, childId}, {u"status"_s, status}});
     putIfGiven(body, u"date"_s, date);
     putIfGiven(body, u"notes"_s, notes);
-    return call(token, ApiRequest::post(u"/attendance/report-absence"_s).withBody(body),
-                shape::nothing, parse());
+    return call(token, ApiRequest::post(u"/attendance/report-absence"_s).withBody(body), shape::nothing, parse());
 }
 
-QCoro::Task<QList<QJsonObject>> AttendanceEndpoints::getChildren(QString token,
-                                                                 std::optional<qint64> classId)
+QCoro::Task<QList<QJsonObject>> AttendanceEndpoints::getChildren(QString token, std::optional<qint64> classId)
 {
     auto children = [](const ApiReply &reply) {
         if (!reply.hasBody() || reply.body.isNull())
@@ -85,19 +81,15 @@ QCoro::Task<QList<QJsonObject>> AttendanceEndpoints::getChildren(QString token,
             daycarePreferencesStore() = preferences.toObject();
         return list;
     };
-    return call(token,
-                ApiRequest::get(u"/children"_s).withOptionalQuery(u"class_id"_s, classId),
-                children, parse());
+    return call(token, ApiRequest::get(u"/children"_s).withOptionalQuery(u"class_id"_s, classId), children, parse());
 }
 
 QCoro::Task<QList<DaycareClass>> AttendanceEndpoints::getClasses(QString token)
 {
-    return call(token, ApiRequest::get(u"/classes"_s), shape::records<DaycareClass>(u"classes"_s),
-                parse());
+    return call(token, ApiRequest::get(u"/classes"_s), shape::records<DaycareClass>(u"classes"_s), parse());
 }
 
-QCoro::Task<QList<QJsonObject>> AttendanceEndpoints::getGallery(QString token,
-                                                                std::optional<QString> month,
+QCoro::Task<QList<QJsonObject>> AttendanceEndpoints::getGallery(QString token, std::optional<QString> month,
                                                                 std::optional<qint64> limit,
                                                                 std::optional<qint64> offset)
 {
@@ -109,22 +101,17 @@ QCoro::Task<QList<QJsonObject>> AttendanceEndpoints::getGallery(QString token,
                 shape::list(u"photos"_s), parse());
 }
 
-QCoro::Task<QList<QJsonObject>> AttendanceEndpoints::getJournal(QString token,
-                                                                std::optional<qint64> childId,
+QCoro::Task<QList<QJsonObject>> AttendanceEndpoints::getJournal(QString token, std::optional<qint64> childId,
                                                                 QString date)
 {
     return call(token,
-                ApiRequest::get(u"/journal"_s)
-                    .withQuery(u"date"_s, date)
-                    .withOptionalQuery(u"child_id"_s, childId),
+                ApiRequest::get(u"/journal"_s).withQuery(u"date"_s, date).withOptionalQuery(u"child_id"_s, childId),
                 shape::list(u"entries"_s), parse());
 }
 
-QCoro::Task<QList<JournalEntry>> AttendanceEndpoints::getChildJournal(QString token,
-                                                                      qint64 childId, QString from)
+QCoro::Task<QList<JournalEntry>> AttendanceEndpoints::getChildJournal(QString token, qint64 childId, QString from)
 {
-    return call(token,
-                ApiRequest::get(ApiPath(u"/journal/child") / childId).withQuery(u"from"_s, from),
+    return call(token, ApiRequest::get(ApiPath(u"/journal/child") / childId).withQuery(u"from"_s, from),
                 shape::records<JournalEntry>(u"entries"_s), parse());
 }
 
@@ -141,8 +128,7 @@ QCoro::Task<QJsonObject> AttendanceEndpoints::getScheduleDaily(QString token, QS
                 shape::objectOrEmpty, rethrow());
 }
 
-QCoro::Task<QJsonObject> AttendanceEndpoints::getScheduleWeek(QString token,
-                                                              std::optional<qint64> classId,
+QCoro::Task<QJsonObject> AttendanceEndpoints::getScheduleWeek(QString token, std::optional<qint64> classId,
                                                               QString start)
 {
     return call(token,
@@ -155,8 +141,7 @@ QCoro::Task<QJsonObject> AttendanceEndpoints::getScheduleWeek(QString token,
 
 QCoro::Task<QJsonObject> AttendanceEndpoints::getScheduleTemplates(QString token)
 {
-    return call(token, ApiRequest::get(u"/schedule/templates"_s).typed(), shape::objectOrEmpty,
-                rethrow());
+    return call(token, ApiRequest::get(u"/schedule/templates"_s).typed(), shape::objectOrEmpty, rethrow());
 }
 
 std::optional<QJsonObject> AttendanceEndpoints::lastDaycarePreferences()

@@ -17,11 +17,9 @@ namespace nuvela {
 class AttendanceEndpoints : public virtual ApiCore {
 public:
     // Attendance.
-    QCoro::Task<QJsonObject> getAttendance(QString token, QString date,
-                                           std::optional<qint64> childId = std::nullopt,
+    QCoro::Task<QJsonObject> getAttendance(QString token, QString date, std::optional<qint64> childId = std::nullopt,
                                            std::optional<QString> personType = std::nullopt);
-    QCoro::Task<QJsonObject> markAttendance(QString token, QString action, qint64 personId,
-                                            QString personType,
+    QCoro::Task<QJsonObject> markAttendance(QString token, QString action, qint64 personId, QString personType,
                                             std::optional<double> gpsLat = std::nullopt,
                                             std::optional<double> gpsLng = std::nullopt,
                                             std::optional<double> gpsAccuracy = std::nullopt,
@@ -29,8 +27,7 @@ public:
                                             std::optional<QString> flowSource = std::nullopt);
     // Failures other than transport failures reach the caller unchanged, so
     // that a refusal by the backend can be told from anything else.
-    QCoro::Task<QJsonObject> qrMarkAttendance(QString token, qint64 daycareId, QString direction,
-                                              QString signature,
+    QCoro::Task<QJsonObject> qrMarkAttendance(QString token, qint64 daycareId, QString direction, QString signature,
                                               std::optional<QString> date = std::nullopt,
                                               std::optional<qint64> personId = std::nullopt,
                                               std::optional<QString> personType = std::nullopt);
@@ -41,24 +38,20 @@ public:
     // Children and classes. getChildren keeps the reply's daycare
     // preferences as lastDaycarePreferences().
     // TODO(records): a list of Child once that record exists.
-    QCoro::Task<QList<QJsonObject>> getChildren(QString token,
-                                                std::optional<qint64> classId = std::nullopt);
+    QCoro::Task<QList<QJsonObject>> getChildren(QString token, std::optional<qint64> classId = std::nullopt);
     QCoro::Task<QList<DaycareClass>> getClasses(QString token);
 
     // Gallery and journal.
-    QCoro::Task<QList<QJsonObject>> getGallery(QString token,
-                                               std::optional<QString> month = std::nullopt,
+    QCoro::Task<QList<QJsonObject>> getGallery(QString token, std::optional<QString> month = std::nullopt,
                                                std::optional<qint64> limit = std::nullopt,
                                                std::optional<qint64> offset = std::nullopt);
-    QCoro::Task<QList<QJsonObject>> getJournal(QString token, std::optional<qint64> childId,
-                                               QString date);
+    QCoro::Task<QList<QJsonObject>> getJournal(QString token, std::optional<qint64> childId, QString date);
     QCoro::Task<QList<JournalEntry>> getChildJournal(QString token, qint64 childId, QString from);
 
     // Schedules. A class id of 0 or less is not sent.
     QCoro::Task<QJsonObject> getScheduleDaily(QString token, QString date,
                                               std::optional<qint64> classId = std::nullopt);
-    QCoro::Task<QJsonObject> getScheduleWeek(QString token, std::optional<qint64> classId,
-                                             QString start);
+    QCoro::Task<QJsonObject> getScheduleWeek(QString token, std::optional<qint64> classId, QString start);
     QCoro::Task<QJsonObject> getScheduleTemplates(QString token);
 
     // The `daycare_preferences` object of the last children-list reply that

@@ -45,17 +45,22 @@ QJsonArray arrayOrEmpty(const ApiReply &reply)
 QString fieldText(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Bool: return value.toBool() ? u"true"_s : u"false"_s;
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? u"true"_s : u"false"_s;
     case QJsonValue::Double: {
         const double number = value.toDouble();
         if (std::trunc(number) == number && std::fabs(number) < 9007199254740992.0)
             return QString::number(qint64(number));
         return QString::number(number, 'g', QLocale::FloatingPointShortest);
     }
-    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default: return QString();
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return QString();
     }
 }
 
@@ -91,8 +96,7 @@ QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerGetVacationCalendar(QStrin
 
 QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerPostVacationCalendar(QString token, QJsonObject calendarData)
 {
-    return call(token, ApiRequest::post(u"/owner/vacation-calendars"_s).withBody(calendarData), shape::object,
-                parse());
+    return call(token, ApiRequest::post(u"/owner/vacation-calendars"_s).withBody(calendarData), shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerPutVacationCalendar(QString token, qint64 calendarId,
@@ -104,8 +108,7 @@ QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerPutVacationCalendar(QStrin
 QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerDuplicateVacationCalendar(QString token, qint64 calendarId,
                                                                                 QJsonObject options)
 {
-    return call(token, ApiRequest::post(calendar(calendarId) / u"duplicate").withBody(options), shape::object,
-                parse());
+    return call(token, ApiRequest::post(calendar(calendarId) / u"duplicate").withBody(options), shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerListVacationCalendarEvents(QString token, qint64 calendarId)
@@ -158,14 +161,15 @@ QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerGetRecommendedVacationTemp
     return call(token, ApiRequest::get(u"/owner/vacation-calendar/recommended-template"_s), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerApplyRecommendedVacationTemplate(
-    QString token, std::optional<QString> sector, std::optional<QString> audience)
+QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerApplyRecommendedVacationTemplate(QString token,
+                                                                                       std::optional<QString> sector,
+                                                                                       std::optional<QString> audience)
 {
     QJsonObject body;
     jsonbody::putIfGiven(body, u"sector"_s, sector);
     jsonbody::putIfGiven(body, u"audience"_s, audience);
-    return call(token, ApiRequest::post(u"/owner/vacation-calendar/apply-recommended"_s).withBody(body),
-                shape::object, parse());
+    return call(token, ApiRequest::post(u"/owner/vacation-calendar/apply-recommended"_s).withBody(body), shape::object,
+                parse());
 }
 
 // Events.
@@ -197,8 +201,8 @@ QCoro::Task<QJsonArray> CalendarDailyEndpoints::getQuorvelEvents(int year)
     // own namespace.
     QString root = ApiCore::baseUrl();
     root.chop(QStringView(u"/nuvela/v1").size());
-    ApiRequest request = ApiRequest::get(QString(ApiPath(root) / u"quorvel" / u"v1" / u"events" / year))
-                             .withTimeout(10s);
+    ApiRequest request =
+        ApiRequest::get(QString(ApiPath(root) / u"quorvel" / u"v1" / u"events" / year)).withTimeout(10s);
     request.absoluteUrl = true;
     request.withoutAuthorization = true;
     return call(noToken(), std::move(request), arrayOrEmpty, swallowTo(QJsonArray()));

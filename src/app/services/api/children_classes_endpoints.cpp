@@ -40,8 +40,7 @@ MultipartForm childrenSheetForm(const QString &filePath, bool flexible, bool pre
 
 QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerGetChildDocuments(QString token, qint64 childId)
 {
-    return call(token, ApiRequest::get(ApiPath(u"/owner/children") / childId / u"documents"), shape::object,
-                parse());
+    return call(token, ApiRequest::get(ApiPath(u"/owner/children") / childId / u"documents"), shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerUploadChildDocument(QString token, qint64 childId,
@@ -50,15 +49,14 @@ QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerUploadChildDocument(QStr
     MultipartForm form;
     form.addFile(u"file"_s, filePath, MultipartForm::lastSegmentName(filePath));
     form.addText(u"document_type"_s, documentType);
-    return call(token,
-                ApiRequest::post(ApiPath(u"/owner/children") / childId / u"documents").withForm(std::move(form)),
+    return call(token, ApiRequest::post(ApiPath(u"/owner/children") / childId / u"documents").withForm(std::move(form)),
                 shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerGetChildHealthDeclarations(QString token, qint64 childId)
 {
-    return call(token, ApiRequest::get(ApiPath(u"/owner/children") / childId / u"health-declarations"),
-                shape::object, parse());
+    return call(token, ApiRequest::get(ApiPath(u"/owner/children") / childId / u"health-declarations"), shape::object,
+                parse());
 }
 
 QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerAddChildHealthDeclaration(QString token, qint64 childId,
@@ -94,8 +92,9 @@ QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerImportChildrenExcel(QStr
                 shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerImportChildrenExcelPreview(
-    QString token, std::optional<QJsonObject> columnMapping, QString filePath, bool flexible)
+QCoro::Task<QJsonObject>
+ChildrenClassesEndpoints::ownerImportChildrenExcelPreview(QString token, std::optional<QJsonObject> columnMapping,
+                                                          QString filePath, bool flexible)
 {
     return call(token,
                 ApiRequest::post(u"/owner/children/import/preview"_s)
@@ -110,11 +109,9 @@ QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerAddClass(QString token, 
     return call(token, ApiRequest::post(u"/owner/classes"_s).withBody(daycareClass), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerUpdateClass(QString token, qint64 classId,
-                                                                    QJsonObject changes)
+QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerUpdateClass(QString token, qint64 classId, QJsonObject changes)
 {
-    return call(token, ApiRequest::put(ApiPath(u"/owner/classes") / classId).withBody(changes), shape::object,
-                parse());
+    return call(token, ApiRequest::put(ApiPath(u"/owner/classes") / classId).withBody(changes), shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerGetClass(QString token, qint64 classId)
@@ -122,8 +119,8 @@ QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerGetClass(QString token, 
     return call(token, ApiRequest::get(ApiPath(u"/owner/classes") / classId), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerAssignStaffToClassWithPercent(
-    QString token, qint64 classId, QList<QJsonObject> assignments)
+QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerAssignStaffToClassWithPercent(QString token, qint64 classId,
+                                                                                      QList<QJsonObject> assignments)
 {
     return call(token,
                 ApiRequest::post(ApiPath(u"/owner/classes") / classId / u"assign-staff")
@@ -148,14 +145,14 @@ QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerClassGeneratorGenerate(Q
 {
     return call(token,
                 ApiRequest::post(u"/owner/classes/generator/generate"_s)
-                    .withBody(jsonbody::ordered({{u"daycare_type"_s, daycareType},
-                                                 {u"recommendations"_s, objectArray(recommendations)}})),
+                    .withBody(jsonbody::ordered(
+                        {{u"daycare_type"_s, daycareType}, {u"recommendations"_s, objectArray(recommendations)}})),
                 shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerClassGeneratorAnalyze(QString token, bool allowMixed,
-                                                                              QString calcMethod,
-                                                                              QString daycareType, double roomSize)
+                                                                              QString calcMethod, QString daycareType,
+                                                                              double roomSize)
 {
     return call(token,
                 ApiRequest::post(u"/owner/classes/generator/analyze"_s)
@@ -174,14 +171,12 @@ QCoro::Task<QJsonObject> ChildrenClassesEndpoints::getChildMilestones(QString to
                 shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> ChildrenClassesEndpoints::updateMilestone(QString token, qint64 childId,
-                                                                   qint64 milestoneId,
+QCoro::Task<QJsonObject> ChildrenClassesEndpoints::updateMilestone(QString token, qint64 childId, qint64 milestoneId,
                                                                    std::optional<QString> notes, QString status)
 {
     OrderedJson body = jsonbody::ordered({{u"status"_s, status}});
     jsonbody::putIfGiven(body, u"notes"_s, notes);
-    return call(token,
-                ApiRequest::put(ApiPath(u"/milestones/child") / childId / milestoneId).withBody(body),
+    return call(token, ApiRequest::put(ApiPath(u"/milestones/child") / childId / milestoneId).withBody(body),
                 shape::object, parse());
 }
 

@@ -31,8 +31,7 @@ public:
     // to receive). The mapping is sent only when it holds an entry.
     QCoro::Task<QJsonObject> ownerImportChildrenExcel(QString token, std::optional<QJsonObject> columnMapping,
                                                       QString filePath, bool flexible);
-    QCoro::Task<QJsonObject> ownerImportChildrenExcelPreview(QString token,
-                                                             std::optional<QJsonObject> columnMapping,
+    QCoro::Task<QJsonObject> ownerImportChildrenExcelPreview(QString token, std::optional<QJsonObject> columnMapping,
                                                              QString filePath, bool flexible);
 
     // Classes.

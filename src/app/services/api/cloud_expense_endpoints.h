@@ -20,8 +20,7 @@ public:
     // The reply's `auth_url` is the provider's authorisation page.
     QCoro::Task<QJsonObject> initiateCloudConnect(QString token, QString provider);
     // Passes on what the provider returned to its callback.
-    QCoro::Task<QJsonObject> completeCloudCallback(QString token, QString provider, QString code,
-                                                   QString state);
+    QCoro::Task<QJsonObject> completeCloudCallback(QString token, QString provider, QString code, QString state);
     QCoro::Task<QJsonObject> disconnectCloud(QString token, qint64 connectionId);
     QCoro::Task<QJsonObject> setCloudPrimary(QString token, qint64 connectionId);
 

@@ -36,8 +36,7 @@ QCoro::Task<QJsonObject> ContractEndpoints::ownerAddContract(QString token, QJso
     return call(token, ApiRequest::post(u"/owner/contracts"_s).withBody(contract), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> ContractEndpoints::ownerUpdateContract(QString token, qint64 contractId,
-                                                                QJsonObject contract)
+QCoro::Task<QJsonObject> ContractEndpoints::ownerUpdateContract(QString token, qint64 contractId, QJsonObject contract)
 {
     return call(token, ApiRequest::put(ApiPath(u"/owner/contracts") / contractId).withBody(contract), shape::object,
                 parse());
@@ -71,8 +70,8 @@ QCoro::Task<QJsonObject> ContractEndpoints::ownerPreviewTemplate(QString token, 
                 shape::objectOrEmpty, rethrow());
 }
 
-QCoro::Task<QJsonObject> ContractEndpoints::ownerUploadTemplateLogo(QString token, qint64 templateId,
-                                                                    QString fileName, QString imageBase64)
+QCoro::Task<QJsonObject> ContractEndpoints::ownerUploadTemplateLogo(QString token, qint64 templateId, QString fileName,
+                                                                    QString imageBase64)
 {
     return call(token,
                 ApiRequest::post(templatePath(templateId) / u"logo")
@@ -83,14 +82,12 @@ QCoro::Task<QJsonObject> ContractEndpoints::ownerUploadTemplateLogo(QString toke
 
 QCoro::Task<QJsonObject> ContractEndpoints::ownerDeleteTemplateLogo(QString token, qint64 templateId)
 {
-    return call(token, ApiRequest::del(templatePath(templateId) / u"logo").typed(), shape::objectOrEmpty,
-                rethrow());
+    return call(token, ApiRequest::del(templatePath(templateId) / u"logo").typed(), shape::objectOrEmpty, rethrow());
 }
 
 QCoro::Task<QJsonObject> ContractEndpoints::ownerGetTemplateSchema(QString token, qint64 templateId)
 {
-    return call(token, ApiRequest::get(templatePath(templateId) / u"schema").typed(), shape::objectOrEmpty,
-                rethrow());
+    return call(token, ApiRequest::get(templatePath(templateId) / u"schema").typed(), shape::objectOrEmpty, rethrow());
 }
 
 QCoro::Task<QJsonObject> ContractEndpoints::ownerUpdateTemplateSchema(QString token, qint64 templateId,

@@ -21,8 +21,7 @@ ApiPath monthlyReportPath(int year, int month)
     return ApiPath(u"/employee/monthly-report") / year / month;
 }
 
-QJsonObject gpsBody(std::optional<double> accuracy, std::optional<double> latitude,
-                    std::optional<double> longitude)
+QJsonObject gpsBody(std::optional<double> accuracy, std::optional<double> latitude, std::optional<double> longitude)
 {
     QJsonObject body;
     putIfGiven(body, u"gps_lat"_s, latitude);
@@ -88,9 +87,11 @@ QCoro::Task<QJsonObject> EmployeeEndpoints::getMyData(QString token)
     return call(token, ApiRequest::get(u"/employee/my-data"_s), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> EmployeeEndpoints::updateEmployeeProfile(
-    QString token, std::optional<QString> address, std::optional<QString> city,
-    std::optional<QString> email, std::optional<QString> phone, std::optional<QString> phoneSecondary)
+QCoro::Task<QJsonObject> EmployeeEndpoints::updateEmployeeProfile(QString token, std::optional<QString> address,
+                                                                  std::optional<QString> city,
+                                                                  std::optional<QString> email,
+                                                                  std::optional<QString> phone,
+                                                                  std::optional<QString> phoneSecondary)
 {
     OrderedJson body;
     putIfGiven(body, u"email"_s, email);
@@ -98,31 +99,26 @@ QCoro::Task<QJsonObject> EmployeeEndpoints::updateEmployeeProfile(
     putIfGiven(body, u"phone_secondary"_s, phoneSecondary);
     putIfGiven(body, u"address"_s, address);
     putIfGiven(body, u"city"_s, city);
-    return call(token, ApiRequest::put(u"/employee/profile"_s).withBody(body), shape::object,
-                parse());
+    return call(token, ApiRequest::put(u"/employee/profile"_s).withBody(body), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> EmployeeEndpoints::uploadEmployeeProfilePhoto(QString token,
-                                                                      QString imagePath)
+QCoro::Task<QJsonObject> EmployeeEndpoints::uploadEmployeeProfilePhoto(QString token, QString imagePath)
 {
     MultipartForm form;
     form.addFile(u"photo"_s, imagePath, MultipartForm::baseName(imagePath));
-    return call(token, ApiRequest::post(u"/employee/profile/photo"_s).withForm(std::move(form)),
-                shape::object, parse());
+    return call(token, ApiRequest::post(u"/employee/profile/photo"_s).withForm(std::move(form)), shape::object,
+                parse());
 }
 
 QCoro::Task<> EmployeeEndpoints::updateGpsConsent(QString token, bool consent)
 {
-    return call(token,
-                ApiRequest::post(u"/employee/gps-consent"_s).withBody(QJsonObject{{u"consent"_s, consent}}),
+    return call(token, ApiRequest::post(u"/employee/gps-consent"_s).withBody(QJsonObject{{u"consent"_s, consent}}),
                 shape::nothing, parse());
 }
 
-QCoro::Task<QJsonObject> EmployeeEndpoints::employeeClockIn(QString token,
-                                                            std::optional<double> accuracy,
+QCoro::Task<QJsonObject> EmployeeEndpoints::employeeClockIn(QString token, std::optional<double> accuracy,
                                                             std::optional<double> latitude,
-                                                            std::optional<double> longitude,
-                                                            bool force,
+                                                            std::optional<double> longitude, bool force,
                                                             std::optional<QString> forceReason)
 {
     QJsonObject body = gpsBody(accuracy, latitude, longitude);
@@ -130,21 +126,17 @@ QCoro::Task<QJsonObject> EmployeeEndpoints::employeeClockIn(QString token,
         body.insert(u"force"_s, 1);
         jsonbody::putIfNotEmpty(body, u"force_reason"_s, forceReason);
     }
-    return call(token, ApiRequest::post(u"/employee/clock-in"_s).withBody(body), shape::object,
-                parse());
+    return call(token, ApiRequest::post(u"/employee/clock-in"_s).withBody(body), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> EmployeeEndpoints::employeeClockOut(QString token,
-                                                             std::optional<double> accuracy,
+QCoro::Task<QJsonObject> EmployeeEndpoints::employeeClockOut(QString token, std::optional<double> accuracy,
                                                              std::optional<double> latitude,
-                                                             std::optional<double> longitude,
-                                                             bool confirmUnderstaffed)
+                                                             std::optional<double> longitude, bool confirmUnderstaffed)
 {
     QJsonObject body = gpsBody(accuracy, latitude, longitude);
     if (confirmUnderstaffed)
         body.insert(u"confirm_understaffed"_s, 1);
-    return call(token, ApiRequest::post(u"/employee/clock-out"_s).withBody(body), shape::object,
-                parse());
+    return call(token, ApiRequest::post(u"/employee/clock-out"_s).withBody(body), shape::object, parse());
 }
 
 QJsonObject EmployeeEndpoints::defaultWorkHoursFrame()
@@ -177,11 +169,10 @@ QCoro::Task<QJsonObject> EmployeeEndpoints::getEmployeeWorkHoursFrame(QString to
 
 QCoro::Task<QJsonObject> EmployeeEndpoints::getAttendanceHistory(QString token, int month, int year)
 {
-    return call(token,
-                ApiRequest::get(u"/employee/attendance-history"_s)
-                    .withQuery(u"year"_s, year)
-                    .withQuery(u"month"_s, month),
-                shape::object, parse());
+    return call(
+        token,
+        ApiRequest::get(u"/employee/attendance-history"_s).withQuery(u"year"_s, year).withQuery(u"month"_s, month),
+        shape::object, parse());
 }
 
 QCoro::Task<QList<QJsonObject>> EmployeeEndpoints::getRecentActivity(QString token)
@@ -192,14 +183,12 @@ QCoro::Task<QList<QJsonObject>> EmployeeEndpoints::getRecentActivity(QString tok
             return QList<QJsonObject>();
         return shape::listUnder(reply, u"activities"_s);
     };
-    return call(token, ApiRequest::get(u"/employee/recent-activity"_s).withQuery(u"limit"_s, 5),
-                activities, parse());
+    return call(token, ApiRequest::get(u"/employee/recent-activity"_s).withQuery(u"limit"_s, 5), activities, parse());
 }
 
 QCoro::Task<QList<QJsonObject>> EmployeeEndpoints::employeeGetWaitingAtGate(QString token)
 {
-    return call(token, ApiRequest::get(u"/employee/waiting-at-gate"_s), shape::list(u"children"_s),
-                rethrow());
+    return call(token, ApiRequest::get(u"/employee/waiting-at-gate"_s), shape::list(u"children"_s), rethrow());
 }
 
 QCoro::Task<QJsonObject> EmployeeEndpoints::getMonthlyReport(QString token, int year, int month)
@@ -209,27 +198,23 @@ QCoro::Task<QJsonObject> EmployeeEndpoints::getMonthlyReport(QString token, int 
 
 QCoro::Task<> EmployeeEndpoints::approveMonthlyReport(QString token, int year, int month)
 {
-    return call(token, ApiRequest::post(monthlyReportPath(year, month) / u"approve"),
-                shape::nothing, parse());
+    return call(token, ApiRequest::post(monthlyReportPath(year, month) / u"approve"), shape::nothing, parse());
 }
 
-QCoro::Task<> EmployeeEndpoints::disputeMonthlyReport(QString token, int year, int month,
-                                                      QString message)
+QCoro::Task<> EmployeeEndpoints::disputeMonthlyReport(QString token, int year, int month, QString message)
 {
-    return call(token,
-                ApiRequest::post(monthlyReportPath(year, month) / u"dispute")
-                    .withBody(QJsonObject{{u"message"_s, message}}),
-                shape::nothing, parse());
+    return call(
+        token,
+        ApiRequest::post(monthlyReportPath(year, month) / u"dispute").withBody(QJsonObject{{u"message"_s, message}}),
+        shape::nothing, parse());
 }
 
-QCoro::Task<QJsonObject> EmployeeEndpoints::employeeGetWorkHoursApproval(QString token, int year,
-                                                                         int month)
+QCoro::Task<QJsonObject> EmployeeEndpoints::employeeGetWorkHoursApproval(QString token, int year, int month)
 {
-    return call(token,
-                ApiRequest::get(u"/employee/work-hours-approval"_s)
-                    .withQuery(u"year"_s, year)
-                    .withQuery(u"month"_s, month),
-                shape::object, rethrow());
+    return call(
+        token,
+        ApiRequest::get(u"/employee/work-hours-approval"_s).withQuery(u"year"_s, year).withQuery(u"month"_s, month),
+        shape::object, rethrow());
 }
 
 QCoro::Task<QJsonObject> EmployeeEndpoints::employeeSignWorkHours(QString token, int year, int month)
@@ -245,34 +230,28 @@ QCoro::Task<QJsonObject> EmployeeEndpoints::getLeaveBalance(QString token)
     return call(token, ApiRequest::get(u"/employee/leave-balance"_s), shape::object, parse());
 }
 
-QCoro::Task<qint64> EmployeeEndpoints::submitLeaveRequest(QString token, QString endDate,
-                                                          QString leaveType, QString reason,
-                                                          QString startDate)
+QCoro::Task<qint64> EmployeeEndpoints::submitLeaveRequest(QString token, QString endDate, QString leaveType,
+                                                          QString reason, QString startDate)
 {
-    const QJsonObject body{{u"leave_type"_s, leaveType},
-                           {u"start_date"_s, startDate},
-                           {u"end_date"_s, endDate},
-                           {u"reason"_s, reason}};
+    const QJsonObject body{
+        {u"leave_type"_s, leaveType}, {u"start_date"_s, startDate}, {u"end_date"_s, endDate}, {u"reason"_s, reason}};
     auto requestId = [](const ApiReply &reply) -> qint64 {
         const QJsonValue id = replyObject(reply, u"leave-request").value(u"request_id"_s);
         if (!isWholeNumber(id))
             throw ReplyShapeError(u"request_id is not a whole number"_s);
         return *safeInt(id);
     };
-    return call(token, ApiRequest::post(u"/employee/leave-requests"_s).withBody(body), requestId,
-                parse());
+    return call(token, ApiRequest::post(u"/employee/leave-requests"_s).withBody(body), requestId, parse());
 }
 
 QCoro::Task<QJsonObject> EmployeeEndpoints::getInternalMessages(QString token)
 {
-    return call(token, ApiRequest::get(u"/employee/messages"_s).withQuery(u"limit"_s, 50),
-                shape::object, parse());
+    return call(token, ApiRequest::get(u"/employee/messages"_s).withQuery(u"limit"_s, 50), shape::object, parse());
 }
 
 QCoro::Task<> EmployeeEndpoints::markMessageRead(QString token, qint64 messageId)
 {
-    return call(token, ApiRequest::post(ApiPath(u"/employee/messages") / messageId / u"read"),
-                shape::nothing, parse());
+    return call(token, ApiRequest::post(ApiPath(u"/employee/messages") / messageId / u"read"), shape::nothing, parse());
 }
 
 QCoro::Task<qint64> EmployeeEndpoints::sendInternalMessage(QString token, QString content)
@@ -287,14 +266,12 @@ QCoro::Task<qint64> EmployeeEndpoints::sendInternalMessage(QString token, QStrin
             return *safeInt(id);
         return decimalFromText(id).value_or(0);
     };
-    return call(token,
-                ApiRequest::post(u"/employee/messages"_s).withBody(QJsonObject{{u"content"_s, content}}),
+    return call(token, ApiRequest::post(u"/employee/messages"_s).withBody(QJsonObject{{u"content"_s, content}}),
                 messageId, parse());
 }
 
 QCoro::Task<qint64> EmployeeEndpoints::submitIncidentReport(QString token, QStringList channels,
-                                                            std::optional<qint64> childId,
-                                                            QString description,
+                                                            std::optional<qint64> childId, QString description,
                                                             QString incidentType)
 {
     QJsonObject body{{u"incident_type"_s, incidentType}, {u"description"_s, description}};
@@ -304,17 +281,15 @@ QCoro::Task<qint64> EmployeeEndpoints::submitIncidentReport(QString token, QStri
     auto reportId = [](const ApiReply &reply) -> qint64 {
         const QJsonValue id = replyObject(reply, u"incident-report").value(u"report_id"_s);
         if (id.isDouble() && std::isfinite(id.toDouble()))
-            return *safeInt(id);  // a fraction is cut toward zero
+            return *safeInt(id); // a fraction is cut toward zero
         if (const std::optional<qint64> fromText = decimalFromText(id))
             return *fromText;
         throw ReplyShapeError(u"report_id is missing or not a number"_s);
     };
-    return call(token, ApiRequest::post(u"/employee/incident-report"_s).withBody(body), reportId,
-                parse());
+    return call(token, ApiRequest::post(u"/employee/incident-report"_s).withBody(body), reportId, parse());
 }
 
-QCoro::Task<QJsonObject> EmployeeEndpoints::getEmployeeUnifiedJournal(QString token, QString dateFrom,
-                                                                      QString dateTo,
+QCoro::Task<QJsonObject> EmployeeEndpoints::getEmployeeUnifiedJournal(QString token, QString dateFrom, QString dateTo,
                                                                       QString listOrder)
 {
     return call(token,
@@ -325,13 +300,10 @@ QCoro::Task<QJsonObject> EmployeeEndpoints::getEmployeeUnifiedJournal(QString to
                 shape::objectOrEmpty, rethrow());
 }
 
-QCoro::Task<QJsonObject> EmployeeEndpoints::getEmployeeCalendarEvents(QString token, int month,
-                                                                      int year)
+QCoro::Task<QJsonObject> EmployeeEndpoints::getEmployeeCalendarEvents(QString token, int month, int year)
 {
     return call(token,
-                ApiRequest::get(u"/employee/calendar/events"_s)
-                    .withQuery(u"month"_s, month)
-                    .withQuery(u"year"_s, year),
+                ApiRequest::get(u"/employee/calendar/events"_s).withQuery(u"month"_s, month).withQuery(u"year"_s, year),
                 shape::object, parse());
 }
 

@@ -16,8 +16,7 @@ class EmployeeEndpoints : public virtual ApiCore {
 public:
     QCoro::Task<QJsonObject> getMyData(QString token);
     // Sends only the fields given; an empty text is sent as it is.
-    QCoro::Task<QJsonObject> updateEmployeeProfile(QString token,
-                                                   std::optional<QString> address = std::nullopt,
+    QCoro::Task<QJsonObject> updateEmployeeProfile(QString token, std::optional<QString> address = std::nullopt,
                                                    std::optional<QString> city = std::nullopt,
                                                    std::optional<QString> email = std::nullopt,
                                                    std::optional<QString> phone = std::nullopt,
@@ -25,14 +24,11 @@ public:
     QCoro::Task<QJsonObject> uploadEmployeeProfilePhoto(QString token, QString imagePath);
     QCoro::Task<> updateGpsConsent(QString token, bool consent);
 
-    QCoro::Task<QJsonObject> employeeClockIn(QString token,
-                                             std::optional<double> accuracy = std::nullopt,
+    QCoro::Task<QJsonObject> employeeClockIn(QString token, std::optional<double> accuracy = std::nullopt,
                                              std::optional<double> latitude = std::nullopt,
-                                             std::optional<double> longitude = std::nullopt,
-                                             bool force = false,
+                                             std::optional<double> longitude = std::nullopt, bool force = false,
                                              std::optional<QString> forceReason = std::nullopt);
-    QCoro::Task<QJsonObject> employeeClockOut(QString token,
-                                              std::optional<double> accuracy = std::nullopt,
+    QCoro::Task<QJsonObject> employeeClockOut(QString token, std::optional<double> accuracy = std::nullopt,
                                               std::optional<double> latitude = std::nullopt,
                                               std::optional<double> longitude = std::nullopt,
                                               bool confirmUnderstaffed = false);
@@ -55,8 +51,8 @@ public:
 
     QCoro::Task<QJsonObject> getLeaveBalance(QString token);
     // The new request's id.
-    QCoro::Task<qint64> submitLeaveRequest(QString token, QString endDate, QString leaveType,
-                                           QString reason, QString startDate);
+    QCoro::Task<qint64> submitLeaveRequest(QString token, QString endDate, QString leaveType, QString reason,
+                                           QString startDate);
 
     QCoro::Task<QJsonObject> getInternalMessages(QString token);
     QCoro::Task<> markMessageRead(QString token, qint64 messageId);
@@ -64,14 +60,12 @@ public:
     QCoro::Task<qint64> sendInternalMessage(QString token, QString content);
     // The new report's id. A child id of 0 or less and an empty channel
     // list are not sent.
-    QCoro::Task<qint64> submitIncidentReport(QString token, QStringList channels,
-                                             std::optional<qint64> childId, QString description,
-                                             QString incidentType);
+    QCoro::Task<qint64> submitIncidentReport(QString token, QStringList channels, std::optional<qint64> childId,
+                                             QString description, QString incidentType);
 
     // A reply without a body gives {}; failures other than transport
     // failures reach the caller unchanged.
-    QCoro::Task<QJsonObject> getEmployeeUnifiedJournal(QString token, QString dateFrom,
-                                                       QString dateTo,
+    QCoro::Task<QJsonObject> getEmployeeUnifiedJournal(QString token, QString dateFrom, QString dateTo,
                                                        QString listOrder = QStringLiteral("oldest_first"));
     QCoro::Task<QJsonObject> getEmployeeCalendarEvents(QString token, int month, int year);
 };

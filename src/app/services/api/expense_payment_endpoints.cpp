@@ -152,8 +152,7 @@ QCoro::Task<QJsonObject> ExpensePaymentEndpoints::buyPackageBank(QString token, 
                 shape::objectOrEmpty, rethrow());
 }
 
-QCoro::Task<QJsonObject> ExpensePaymentEndpoints::uploadPackageProof(QString token, qint64 packageId,
-                                                                     QString proofPath)
+QCoro::Task<QJsonObject> ExpensePaymentEndpoints::uploadPackageProof(QString token, qint64 packageId, QString proofPath)
 {
     MultipartForm form;
     form.addFile(u"file"_s, proofPath,
@@ -175,16 +174,15 @@ QCoro::Task<QJsonObject> ExpensePaymentEndpoints::ownerGetMembership(QString tok
 
 QCoro::Task<QString> ExpensePaymentEndpoints::ownerCardUpdateUrl(QString token)
 {
-    return call(token, ApiRequest::post(u"/owner/membership/card-update-url"_s), cardUpdateUrlOf,
-                quietTo(QString()));
+    return call(token, ApiRequest::post(u"/owner/membership/card-update-url"_s), cardUpdateUrlOf, quietTo(QString()));
 }
 
 // The association's billing.
 
 QCoro::Task<QByteArray> ExpensePaymentEndpoints::ownerQuorvelAssociationDocumentFile(QString token,
-                                                                                      qint64 documentNumber,
-                                                                                      QString documentType,
-                                                                                      qint64 storeId)
+                                                                                     qint64 documentNumber,
+                                                                                     QString documentType,
+                                                                                     qint64 storeId)
 {
     return call(token,
                 ApiRequest::get(u"/quorvel-association/document-file"_s)
@@ -201,26 +199,27 @@ QCoro::Task<QJsonObject> ExpensePaymentEndpoints::ownerQuorvelAssociationDocumen
                                                                                      qint64 storeId)
 {
     return call(token,
-                associationPost(u"document-url"_s, QJsonObject{{u"store_id"_s, storeId},
-                                                               {u"document_type"_s, documentType},
-                                                               {u"document_number"_s, documentNumber}}),
+                associationPost(u"document-url"_s,
+                                QJsonObject{{u"store_id"_s, storeId},
+                                            {u"document_type"_s, documentType},
+                                            {u"document_number"_s, documentNumber}}),
                 objectWithSecure(u"url"_s), rethrow());
 }
 
 QCoro::Task<QJsonObject> ExpensePaymentEndpoints::ownerQuorvelAssociationCancelSubscription(QString token,
                                                                                             qint64 storeId)
 {
-    return call(token,
-                associationPost(u"cancel-subscription"_s,
-                                QJsonObject{{u"store_id"_s, storeId}, {u"confirmation"_s, true}}),
-                shape::objectOrEmpty, rethrow());
+    return call(
+        token,
+        associationPost(u"cancel-subscription"_s, QJsonObject{{u"store_id"_s, storeId}, {u"confirmation"_s, true}}),
+        shape::objectOrEmpty, rethrow());
 }
 
 QCoro::Task<QJsonObject> ExpensePaymentEndpoints::ownerQuorvelAssociationUpdateBankInfo(
     QString token, QString accountNumber, int bank, int branch, std::optional<QString> description, qint64 storeId)
 {
-    QJsonObject body{{u"store_id"_s, storeId}, {u"bank"_s, bank}, {u"branch"_s, branch},
-                     {u"account_number"_s, accountNumber}};
+    QJsonObject body{
+        {u"store_id"_s, storeId}, {u"bank"_s, bank}, {u"branch"_s, branch}, {u"account_number"_s, accountNumber}};
     jsonbody::putIfNotEmpty(body, u"description"_s, description);
     return call(token, associationPost(u"update-bank-info"_s, body), shape::objectOrEmpty, rethrow());
 }
@@ -239,8 +238,9 @@ QCoro::Task<QJsonObject> ExpensePaymentEndpoints::ownerQuorvelAssociationUpdateA
     return call(token, associationPost(u"update-account-details"_s, body), shape::objectOrEmpty, rethrow());
 }
 
-QCoro::Task<QJsonObject> ExpensePaymentEndpoints::ownerQuorvelAssociationSendDocumentsEmail(
-    QString token, QList<QJsonObject> documents, QString email, qint64 storeId)
+QCoro::Task<QJsonObject>
+ExpensePaymentEndpoints::ownerQuorvelAssociationSendDocumentsEmail(QString token, QList<QJsonObject> documents,
+                                                                   QString email, qint64 storeId)
 {
     QJsonArray list;
     for (const QJsonObject &document : documents)
@@ -251,8 +251,7 @@ QCoro::Task<QJsonObject> ExpensePaymentEndpoints::ownerQuorvelAssociationSendDoc
                 shape::objectOrEmpty, rethrow());
 }
 
-QCoro::Task<QJsonObject> ExpensePaymentEndpoints::ownerQuorvelAssociationRecurringInfo(QString token,
-                                                                                       qint64 storeId)
+QCoro::Task<QJsonObject> ExpensePaymentEndpoints::ownerQuorvelAssociationRecurringInfo(QString token, qint64 storeId)
 {
     return call(token, associationPost(u"recurring-info"_s, QJsonObject{{u"store_id"_s, storeId}}),
                 shape::objectOrEmpty, rethrow());
@@ -269,8 +268,7 @@ QCoro::Task<QJsonObject> ExpensePaymentEndpoints::ownerQuorvelAssociationDocumen
     return call(token, associationPost(u"documents"_s, body), shape::objectOrEmpty, rethrow());
 }
 
-QCoro::Task<QJsonObject> ExpensePaymentEndpoints::ownerQuorvelAssociationStartCardUpdate(QString token,
-                                                                                         qint64 storeId)
+QCoro::Task<QJsonObject> ExpensePaymentEndpoints::ownerQuorvelAssociationStartCardUpdate(QString token, qint64 storeId)
 {
     return call(token, associationPost(u"start-card-update"_s, QJsonObject{{u"store_id"_s, storeId}}),
                 objectWithSecure(u"url"_s), rethrow());
@@ -317,8 +315,7 @@ QCoro::Task<QJsonObject> ExpensePaymentEndpoints::saveSupplierOrderTemplate(QStr
 
 QCoro::Task<QJsonObject> ExpensePaymentEndpoints::getSupplierExpenses(QString token, qint64 supplierId)
 {
-    return call(token, ApiRequest::get(supplier(supplierId) / u"expenses").typed(), shape::objectOrEmpty,
-                rethrow());
+    return call(token, ApiRequest::get(supplier(supplierId) / u"expenses").typed(), shape::objectOrEmpty, rethrow());
 }
 
 } // namespace nuvela

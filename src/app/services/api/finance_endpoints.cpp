@@ -45,33 +45,36 @@ QCoro::Task<QJsonObject> FinanceEndpoints::ownerListDocuments(QString token, QSt
                                                               std::optional<QString> creditSubTab,
                                                               std::optional<QString> payrollSubTab)
 {
-    return lenient(token, ApiRequest::get(u"/owner/documents"_s)
-                              .withQuery(u"tab"_s, tab)
-                              .withQuery(u"page"_s, page)
-                              .withOptionalQuery(u"search"_s, nonEmpty(search))
-                              .withOptionalQuery(u"month"_s, nonEmpty(month))
-                              .withOptionalQuery(u"year"_s, nonEmpty(year))
-                              .withOptionalQuery(u"source"_s, nonEmpty(source))
-                              .withOptionalQuery(u"credit_sub_tab"_s, nonEmpty(creditSubTab))
-                              .withOptionalQuery(u"payroll_sub_tab"_s, nonEmpty(payrollSubTab)));
+    return lenient(token,
+                   ApiRequest::get(u"/owner/documents"_s)
+                       .withQuery(u"tab"_s, tab)
+                       .withQuery(u"page"_s, page)
+                       .withOptionalQuery(u"search"_s, nonEmpty(search))
+                       .withOptionalQuery(u"month"_s, nonEmpty(month))
+                       .withOptionalQuery(u"year"_s, nonEmpty(year))
+                       .withOptionalQuery(u"source"_s, nonEmpty(source))
+                       .withOptionalQuery(u"credit_sub_tab"_s, nonEmpty(creditSubTab))
+                       .withOptionalQuery(u"payroll_sub_tab"_s, nonEmpty(payrollSubTab)));
 }
 
 QCoro::Task<QJsonObject> FinanceEndpoints::ownerFixSuspiciousBatch(QString token, int offset)
 {
-    return lenient(token, ApiRequest::post(u"/owner/documents/fix-suspicious"_s)
-                              .withBody(jsonbody::ordered({{u"batch_size"_s, 5}, {u"batch_offset"_s, offset}})));
+    return lenient(token,
+                   ApiRequest::post(u"/owner/documents/fix-suspicious"_s)
+                       .withBody(jsonbody::ordered({{u"batch_size"_s, 5}, {u"batch_offset"_s, offset}})));
 }
 
 QCoro::Task<QJsonObject> FinanceEndpoints::ownerCleanupDocuments(QString token, QString action)
 {
-    return lenient(token,
-                   ApiRequest::post(u"/owner/documents/cleanup"_s).withBody(QJsonObject{{u"cleanup_action"_s, action}}));
+    return lenient(
+        token, ApiRequest::post(u"/owner/documents/cleanup"_s).withBody(QJsonObject{{u"cleanup_action"_s, action}}));
 }
 
 QCoro::Task<QJsonObject> FinanceEndpoints::ownerReprocessOcrBatch(QString token, int offset)
 {
-    return lenient(token, ApiRequest::post(u"/owner/documents/reprocess-ocr"_s)
-                              .withBody(jsonbody::ordered({{u"batch_offset"_s, offset}, {u"batch_size"_s, 50}})));
+    return lenient(token,
+                   ApiRequest::post(u"/owner/documents/reprocess-ocr"_s)
+                       .withBody(jsonbody::ordered({{u"batch_offset"_s, offset}, {u"batch_size"_s, 50}})));
 }
 
 QCoro::Task<QJsonObject> FinanceEndpoints::ownerProcessAiBatch(QString token, bool countOnly, int offset)
@@ -148,8 +151,7 @@ QCoro::Task<QJsonObject> FinanceEndpoints::ownerCreateBankAccount(QString token,
     return lenient(token, ApiRequest::post(u"/owner/bank-accounts"_s).withBody(account));
 }
 
-QCoro::Task<QJsonObject> FinanceEndpoints::ownerUpdateBankAccount(QString token, qint64 accountId,
-                                                                  QJsonObject account)
+QCoro::Task<QJsonObject> FinanceEndpoints::ownerUpdateBankAccount(QString token, qint64 accountId, QJsonObject account)
 {
     return lenient(token, ApiRequest::post(at(u"/owner/bank-accounts", accountId)).withBody(account));
 }
@@ -162,8 +164,9 @@ QCoro::Task<QJsonObject> FinanceEndpoints::ownerDeleteBankAccount(QString token,
 QCoro::Task<QJsonObject> FinanceEndpoints::ownerImportBankTransactions(QString token, qint64 accountId,
                                                                        QString fileBase64, QString fileName)
 {
-    return lenient(token, ApiRequest::post(at(u"/owner/bank-accounts", accountId) / u"import")
-                              .withBody(jsonbody::ordered({{u"file_base64"_s, fileBase64}, {u"file_name"_s, fileName}})));
+    return lenient(token,
+                   ApiRequest::post(at(u"/owner/bank-accounts", accountId) / u"import")
+                       .withBody(jsonbody::ordered({{u"file_base64"_s, fileBase64}, {u"file_name"_s, fileName}})));
 }
 
 QCoro::Task<QJsonObject> FinanceEndpoints::ownerListCreditCards(QString token)
@@ -196,8 +199,7 @@ QCoro::Task<QJsonObject> FinanceEndpoints::ownerCreateMobileWallet(QString token
     return lenient(token, ApiRequest::post(u"/owner/mobile-wallets"_s).withBody(wallet));
 }
 
-QCoro::Task<QJsonObject> FinanceEndpoints::ownerUpdateMobileWallet(QString token, qint64 walletId,
-                                                                   QJsonObject wallet)
+QCoro::Task<QJsonObject> FinanceEndpoints::ownerUpdateMobileWallet(QString token, qint64 walletId, QJsonObject wallet)
 {
     return lenient(token, ApiRequest::post(at(u"/owner/mobile-wallets", walletId)).withBody(wallet));
 }
@@ -228,10 +230,11 @@ QCoro::Task<QJsonObject> FinanceEndpoints::ownerGetUnreconciled(QString token, Q
 QCoro::Task<QJsonObject> FinanceEndpoints::ownerMatchReconciliation(QString token, qint64 documentId,
                                                                     qint64 transactionId, QString transactionType)
 {
-    return lenient(token, ApiRequest::post(u"/owner/reconciliation/match"_s)
-                              .withBody(jsonbody::ordered({{u"transaction_id"_s, transactionId},
-                                                           {u"document_id"_s, documentId},
-                                                           {u"transaction_type"_s, transactionType}})));
+    return lenient(token,
+                   ApiRequest::post(u"/owner/reconciliation/match"_s)
+                       .withBody(jsonbody::ordered({{u"transaction_id"_s, transactionId},
+                                                    {u"document_id"_s, documentId},
+                                                    {u"transaction_type"_s, transactionType}})));
 }
 
 QCoro::Task<QJsonObject> FinanceEndpoints::ownerUpdateQuickExpense(QString token, qint64 quickExpenseId,

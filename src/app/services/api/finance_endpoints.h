@@ -76,7 +76,6 @@ public:
     QCoro::Task<QJsonObject> ownerUpdateDocumentTag(QString token, qint64 tagId, QString color, QString description,
                                                     QString name);
     QCoro::Task<QJsonObject> ownerDeleteDocumentTag(QString token, qint64 tagId);
-
 };
 
 } // namespace nuvela

@@ -30,8 +30,7 @@ QCoro::Task<QList<QJsonObject>> GalleryEndpoints::getGalleryCorrectionsQueue(QSt
     return call(token, ApiRequest::get(u"/owner/gallery/corrections"_s), shape::list(u"corrections"_s), parse());
 }
 
-QCoro::Task<QJsonObject> GalleryEndpoints::resolveGalleryCorrection(QString token, qint64 correctionId,
-                                                                    QString action,
+QCoro::Task<QJsonObject> GalleryEndpoints::resolveGalleryCorrection(QString token, qint64 correctionId, QString action,
                                                                     std::optional<qint64> correctedChildId)
 {
     QJsonObject body{{u"action"_s, action}};
@@ -67,8 +66,7 @@ QCoro::Task<QJsonObject> GalleryEndpoints::updateGalleryFaceEngine(QString token
 }
 
 QCoro::Task<QJsonObject> GalleryEndpoints::shareGalleryWithParents(QString token, QList<qint64> childIds,
-                                                                   std::optional<QString> photoDate,
-                                                                   QString sendMethod)
+                                                                   std::optional<QString> photoDate, QString sendMethod)
 {
     QJsonArray ids;
     for (const qint64 id : childIds)
@@ -100,11 +98,10 @@ QCoro::Task<QJsonObject> GalleryEndpoints::triggerCloudMigration(QString token)
 
 QCoro::Task<QList<QJsonObject>> GalleryEndpoints::getChildPhotos(QString token, qint64 childId, int offset)
 {
-    return call(token,
-                ApiRequest::get(ApiPath(u"/gallery/child") / childId)
-                    .withQuery(u"limit"_s, 30)
-                    .withQuery(u"offset"_s, offset),
-                shape::list(u"photos"_s), parse());
+    return call(
+        token,
+        ApiRequest::get(ApiPath(u"/gallery/child") / childId).withQuery(u"limit"_s, 30).withQuery(u"offset"_s, offset),
+        shape::list(u"photos"_s), parse());
 }
 
 QCoro::Task<QJsonObject> GalleryEndpoints::uploadGalleryPhoto(QString token, QString filePath,
@@ -133,11 +130,11 @@ QCoro::Task<QList<QJsonObject>> GalleryEndpoints::getGalleryComments(QString tok
 
 QCoro::Task<QJsonObject> GalleryEndpoints::addGalleryComment(QString token, qint64 galleryId, QString comment)
 {
-    return call(token,
-                ApiRequest::post(photo(galleryId) / u"comments")
-                    .withBody(jsonbody::ordered(
-                        {{u"comment_text"_s, comment}, {u"text"_s, comment}, {u"comment"_s, comment}})),
-                shape::object, parse());
+    return call(
+        token,
+        ApiRequest::post(photo(galleryId) / u"comments")
+            .withBody(jsonbody::ordered({{u"comment_text"_s, comment}, {u"text"_s, comment}, {u"comment"_s, comment}})),
+        shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> GalleryEndpoints::toggleGalleryFavorite(QString token, qint64 galleryId)
@@ -155,8 +152,7 @@ QCoro::Task<QJsonObject> GalleryEndpoints::reportGalleryMismatch(QString token, 
 {
     QJsonObject body{{u"original_child_id"_s, originalChildId}};
     jsonbody::putIfNotEmpty(body, u"reason"_s, reason);
-    return call(token, ApiRequest::post(photo(galleryId) / u"report-mismatch").withBody(body), shape::object,
-                parse());
+    return call(token, ApiRequest::post(photo(galleryId) / u"report-mismatch").withBody(body), shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> GalleryEndpoints::shareGalleryAsParent(QString token, qint64 galleryId)

@@ -42,8 +42,7 @@ void putIfGiven(Body &body, const QString &key, const std::optional<T> &value)
 
 // Puts `key` only when the text is given and not empty.
 template <JsonBody Body>
-void putIfNotEmpty(Body &body, const QString &key,
-                   const std::optional<QString> &value)
+void putIfNotEmpty(Body &body, const QString &key, const std::optional<QString> &value)
 {
     if (value && !value->isEmpty())
         body.insert(key, *value);

@@ -34,8 +34,7 @@ QCoro::Task<QList<Message>> MessagingEndpoints::getMessages(QString token)
     return call(token, ApiRequest::get(u"/messages"_s), shape::records<Message>(u"messages"_s), parse());
 }
 
-QCoro::Task<QJsonObject> MessagingEndpoints::getMessageBox(QString token, QString path,
-                                                           std::optional<QString> channel)
+QCoro::Task<QJsonObject> MessagingEndpoints::getMessageBox(QString token, QString path, std::optional<QString> channel)
 {
     return call(token,
                 ApiRequest::get(path)
@@ -60,14 +59,13 @@ QCoro::Task<QJsonObject> MessagingEndpoints::respondToMessage(QString token, qin
 {
     OrderedJson body = jsonbody::ordered({{u"action_code"_s, actionCode}});
     putIfGiven(body, u"free_text"_s, freeText);
-    return call(token, ApiRequest::post(ApiPath(u"/messages/respond") / messageId).withBody(body),
-                shape::object, parse());
+    return call(token, ApiRequest::post(ApiPath(u"/messages/respond") / messageId).withBody(body), shape::object,
+                parse());
 }
 
 QCoro::Task<> MessagingEndpoints::markNuvelaMessageManagerRead(QString token, qint64 messageId)
 {
-    return call(token, ApiRequest::post(ApiPath(u"/messages") / messageId / u"manager-read"), shape::nothing,
-                parse());
+    return call(token, ApiRequest::post(ApiPath(u"/messages") / messageId / u"manager-read"), shape::nothing, parse());
 }
 
 QCoro::Task<> MessagingEndpoints::declineParentEventRequest(QString token, qint64 messageId,
@@ -75,8 +73,7 @@ QCoro::Task<> MessagingEndpoints::declineParentEventRequest(QString token, qint6
 {
     OrderedJson body;
     putIfNotEmpty(body, u"manager_note"_s, managerNote);
-    return call(token,
-                ApiRequest::post(ApiPath(u"/messages") / messageId / u"decline-event-request").withBody(body),
+    return call(token, ApiRequest::post(ApiPath(u"/messages") / messageId / u"decline-event-request").withBody(body),
                 shape::nothing, parse());
 }
 
@@ -91,8 +88,7 @@ QCoro::Task<QJsonObject> MessagingEndpoints::approveParentEventRequest(QString t
     putIfNotEmpty(body, u"event_date"_s, eventDate);
     putIfNotEmpty(body, u"start_time"_s, startTime);
     putIfNotEmpty(body, u"manager_note"_s, managerNote);
-    return call(token,
-                ApiRequest::post(ApiPath(u"/messages") / messageId / u"approve-event-request").withBody(body),
+    return call(token, ApiRequest::post(ApiPath(u"/messages") / messageId / u"approve-event-request").withBody(body),
                 shape::object, parse());
 }
 

@@ -16,10 +16,10 @@ namespace nuvela {
 // What the broadcast composer sends. Empty texts and an empty recipient
 // list are left out; the channels always go.
 struct MessagingBroadcast {
-    QStringList channels;               // e.g. "push", "email"
+    QStringList channels; // e.g. "push", "email"
     std::optional<qint64> classId;
     std::optional<QString> group;
-    std::optional<QString> imagePath;   // given and not empty: sent as a multipart form
+    std::optional<QString> imagePath; // given and not empty: sent as a multipart form
     QString message;
     QList<QJsonObject> recipients;
     std::optional<QDateTime> scheduledAt; // sent as "yyyy-MM-dd HH:mm:00" of its own fields

@@ -16,8 +16,7 @@ QCoro::Task<QJsonObject> MessagingPushAiEndpoints::typedObjectOrEmpty(QString to
 
 // Messaging, chat, broadcast and push preferences.
 
-QCoro::Task<> MessagingPushAiEndpoints::sendMessage(QString token, qint64 recipientId,
-                                                    QString message)
+QCoro::Task<> MessagingPushAiEndpoints::sendMessage(QString token, qint64 recipientId, QString message)
 {
     OrderedJson body = jsonbody::ordered({{u"message"_s, message}, {u"recipient_type"_s, u"parent"_s}});
     QString path = u"/messages"_s;
@@ -28,15 +27,12 @@ QCoro::Task<> MessagingPushAiEndpoints::sendMessage(QString token, qint64 recipi
     return call(token, ApiRequest::post(path).withBody(body), shape::nothing, parse());
 }
 
-QCoro::Task<QJsonObject> MessagingPushAiEndpoints::getMessageConversation(QString token,
-                                                                          qint64 messageId)
+QCoro::Task<QJsonObject> MessagingPushAiEndpoints::getMessageConversation(QString token, qint64 messageId)
 {
-    return call(token, ApiRequest::get(ApiPath(u"/messages/conversation") / messageId),
-                shape::object, parse());
+    return call(token, ApiRequest::get(ApiPath(u"/messages/conversation") / messageId), shape::object, parse());
 }
 
-QCoro::Task<QList<QJsonObject>> MessagingPushAiEndpoints::getChatMessages(QString token,
-                                                                          QString conversationId,
+QCoro::Task<QList<QJsonObject>> MessagingPushAiEndpoints::getChatMessages(QString token, QString conversationId,
                                                                           std::optional<QString> since)
 {
     return call(token,
@@ -46,9 +42,8 @@ QCoro::Task<QList<QJsonObject>> MessagingPushAiEndpoints::getChatMessages(QStrin
                 shape::list(u"messages"_s), parse());
 }
 
-QCoro::Task<QJsonObject> MessagingPushAiEndpoints::broadcastSend(QString token, QString audience,
-                                                                 QString subject, QString body,
-                                                                 QStringList channels)
+QCoro::Task<QJsonObject> MessagingPushAiEndpoints::broadcastSend(QString token, QString audience, QString subject,
+                                                                 QString body, QStringList channels)
 {
     const OrderedJson json = jsonbody::ordered({{u"audience"_s, audience},
                                                 {u"subject"_s, subject},
@@ -59,8 +54,7 @@ QCoro::Task<QJsonObject> MessagingPushAiEndpoints::broadcastSend(QString token, 
 
 QCoro::Task<QJsonObject> MessagingPushAiEndpoints::broadcastPreview(QString token, QString audience)
 {
-    return typedObjectOrEmpty(token,
-                         ApiRequest::get(u"/broadcast/preview"_s).withQuery(u"audience"_s, audience));
+    return typedObjectOrEmpty(token, ApiRequest::get(u"/broadcast/preview"_s).withQuery(u"audience"_s, audience));
 }
 
 QCoro::Task<QJsonObject> MessagingPushAiEndpoints::messagingQuickReply(QString token, QString key,
@@ -73,12 +67,10 @@ QCoro::Task<QJsonObject> MessagingPushAiEndpoints::messagingQuickReply(QString t
     putIfGiven(body, u"missing_item_id"_s, missingItemId);
     body.insert(u"key"_s, key);
     putIfGiven(body, u"label"_s, label);
-    return call(token, ApiRequest::post(u"/messaging/quick-reply"_s).withBody(body), shape::object,
-                parse());
+    return call(token, ApiRequest::post(u"/messaging/quick-reply"_s).withBody(body), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> MessagingPushAiEndpoints::messagingAck(QString token, qint64 messageId,
-                                                                QString action)
+QCoro::Task<QJsonObject> MessagingPushAiEndpoints::messagingAck(QString token, qint64 messageId, QString action)
 {
     return call(token,
                 ApiRequest::post(u"/messaging/ack"_s)
@@ -115,8 +107,8 @@ QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiTools(QString token)
 
 QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiActionPostPubler(QString token, QString text)
 {
-    return typedObjectOrEmpty(token, ApiRequest::post(u"/ai/action/post-publer"_s)
-                                    .withBody(QJsonObject{{u"text"_s, text}}));
+    return typedObjectOrEmpty(token,
+                              ApiRequest::post(u"/ai/action/post-publer"_s).withBody(QJsonObject{{u"text"_s, text}}));
 }
 
 QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiActionSaveToJournal(QString token, QString text,
@@ -128,45 +120,38 @@ QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiActionSaveToJournal(QString
 }
 
 QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiActionAddToSchedule(QString token, QString title,
-                                                                         QString startTime,
-                                                                         QString endTime,
+                                                                         QString startTime, QString endTime,
                                                                          QString description,
                                                                          std::optional<qint64> classId)
 {
-    OrderedJson body = jsonbody::ordered({{u"title"_s, title},
-                                          {u"start_time"_s, startTime},
-                                          {u"end_time"_s, endTime},
-                                          {u"description"_s, description}});
+    OrderedJson body = jsonbody::ordered(
+        {{u"title"_s, title}, {u"start_time"_s, startTime}, {u"end_time"_s, endTime}, {u"description"_s, description}});
     putIfGiven(body, u"class_id"_s, classId);
     return typedObjectOrEmpty(token, ApiRequest::post(u"/ai/action/add-to-schedule"_s).withBody(body));
 }
 
-QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiActionSendParents(QString token,
-                                                                       qint64 sessionId, QString text)
+QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiActionSendParents(QString token, qint64 sessionId, QString text)
 {
-    return typedObjectOrEmpty(token, ApiRequest::post(u"/ai/action/send-parents"_s)
-                                    .withBody(jsonbody::ordered({{u"session_id"_s, sessionId},
-                                                                 {u"text"_s, text}})));
+    return typedObjectOrEmpty(token,
+                              ApiRequest::post(u"/ai/action/send-parents"_s)
+                                  .withBody(jsonbody::ordered({{u"session_id"_s, sessionId}, {u"text"_s, text}})));
 }
 
-QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiTranslate(QString token, QString text,
-                                                               QString targetLang)
+QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiTranslate(QString token, QString text, QString targetLang)
 {
-    return typedObjectOrEmpty(token, ApiRequest::post(u"/ai/translate"_s)
-                                    .withBody(jsonbody::ordered({{u"text"_s, text},
-                                                                 {u"target_lang"_s, targetLang}})));
+    return typedObjectOrEmpty(token,
+                              ApiRequest::post(u"/ai/translate"_s)
+                                  .withBody(jsonbody::ordered({{u"text"_s, text}, {u"target_lang"_s, targetLang}})));
 }
 
-QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiFeedback(QString token, qint64 sessionId,
-                                                              int rating)
+QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiFeedback(QString token, qint64 sessionId, int rating)
 {
-    return typedObjectOrEmpty(token, ApiRequest::post(u"/ai/feedback"_s)
-                                    .withBody(jsonbody::ordered({{u"session_id"_s, sessionId},
-                                                                 {u"rating"_s, rating}})));
+    return typedObjectOrEmpty(token,
+                              ApiRequest::post(u"/ai/feedback"_s)
+                                  .withBody(jsonbody::ordered({{u"session_id"_s, sessionId}, {u"rating"_s, rating}})));
 }
 
-QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiUserSettingsSet(QString token,
-                                                                     QJsonObject settings)
+QCoro::Task<QJsonObject> MessagingPushAiEndpoints::aiUserSettingsSet(QString token, QJsonObject settings)
 {
     return typedObjectOrEmpty(token, ApiRequest::put(u"/ai/user-settings"_s).withBody(settings));
 }

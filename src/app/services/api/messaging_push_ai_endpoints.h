@@ -27,8 +27,8 @@ public:
     QCoro::Task<QList<QJsonObject>> getChatMessages(QString token, QString conversationId,
                                                     std::optional<QString> since = std::nullopt);
     // `channels` holds "email" and/or "push".
-    QCoro::Task<QJsonObject> broadcastSend(QString token, QString audience, QString subject,
-                                           QString body, QStringList channels);
+    QCoro::Task<QJsonObject> broadcastSend(QString token, QString audience, QString subject, QString body,
+                                           QStringList channels);
     QCoro::Task<QJsonObject> broadcastPreview(QString token, QString audience);
     QCoro::Task<QJsonObject> messagingQuickReply(QString token, QString key,
                                                  std::optional<QString> label = std::nullopt,
@@ -46,9 +46,8 @@ public:
     QCoro::Task<QJsonObject> aiActionPostPubler(QString token, QString text);
     QCoro::Task<QJsonObject> aiActionSaveToJournal(QString token, QString text,
                                                    std::optional<qint64> classId = std::nullopt);
-    QCoro::Task<QJsonObject> aiActionAddToSchedule(QString token, QString title, QString startTime,
-                                                   QString endTime, QString description,
-                                                   std::optional<qint64> classId = std::nullopt);
+    QCoro::Task<QJsonObject> aiActionAddToSchedule(QString token, QString title, QString startTime, QString endTime,
+                                                   QString description, std::optional<qint64> classId = std::nullopt);
     QCoro::Task<QJsonObject> aiActionSendParents(QString token, qint64 sessionId, QString text);
     QCoro::Task<QJsonObject> aiTranslate(QString token, QString text, QString targetLang);
     // `rating` is 1 or -1.

@@ -103,10 +103,10 @@ QCoro::Task<QJsonObject> OwnerDailyEndpoints::ownerMissingItemsCreate(QString to
 
 QCoro::Task<QJsonObject> OwnerDailyEndpoints::ownerMissingItemsUpdate(QString token, qint64 reportId)
 {
-    return call(token,
-                ApiRequest::put(ApiPath(u"/owner/missing-items") / reportId)
-                    .withBody(QJsonObject{{u"status"_s, u"closed"_s}}),
-                shape::object, parse());
+    return call(
+        token,
+        ApiRequest::put(ApiPath(u"/owner/missing-items") / reportId).withBody(QJsonObject{{u"status"_s, u"closed"_s}}),
+        shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> OwnerDailyEndpoints::ownerMissingItemsDelete(QString token, qint64 reportId)
@@ -148,8 +148,7 @@ QCoro::Task<QJsonObject> OwnerDailyEndpoints::ownerMissingItemsRecurringCreate(
     if (dayOfWeek)
         body.insert(u"day_of_week"_s, *dayOfWeek);
     body.insert(u"schedule_time"_s, scheduleTime);
-    return call(token, ApiRequest::post(u"/owner/missing-items/recurring"_s).withBody(body), shape::object,
-                parse());
+    return call(token, ApiRequest::post(u"/owner/missing-items/recurring"_s).withBody(body), shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> OwnerDailyEndpoints::ownerMissingItemsRecurringDelete(QString token, qint64 recurringId)
@@ -179,10 +178,10 @@ QCoro::Task<QJsonObject> OwnerDailyEndpoints::ownerGetShabbatRotation(QString to
 
 QCoro::Task<QJsonObject> OwnerDailyEndpoints::ownerInitShabbatRotation(QString token, qint64 classId)
 {
-    return call(token,
-                ApiRequest::post(u"/owner/shabbat-parents/init-rotation"_s)
-                    .withBody(QJsonObject{{u"class_id"_s, classId}}),
-                shape::object, parse());
+    return call(
+        token,
+        ApiRequest::post(u"/owner/shabbat-parents/init-rotation"_s).withBody(QJsonObject{{u"class_id"_s, classId}}),
+        shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> OwnerDailyEndpoints::ownerGetShabbatSchedule(QString token, std::optional<qint64> classId,
@@ -214,8 +213,7 @@ QCoro::Task<QJsonObject> OwnerDailyEndpoints::ownerGenerateShabbatCertificate(QS
                 shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> OwnerDailyEndpoints::ownerSwapShabbatChild(QString token, qint64 scheduleId,
-                                                                    QString gender)
+QCoro::Task<QJsonObject> OwnerDailyEndpoints::ownerSwapShabbatChild(QString token, qint64 scheduleId, QString gender)
 {
     return call(token,
                 ApiRequest::post(ApiPath(u"/owner/shabbat-parents/schedule") / scheduleId / u"swap")
@@ -251,24 +249,20 @@ QCoro::Task<QJsonObject> OwnerDailyEndpoints::deleteSupplier(QString token, qint
                 rethrow());
 }
 
-QCoro::Task<QJsonObject> OwnerDailyEndpoints::saveSupplierContact(QString token, qint64 supplierId,
-                                                                  QJsonObject contact)
+QCoro::Task<QJsonObject> OwnerDailyEndpoints::saveSupplierContact(QString token, qint64 supplierId, QJsonObject contact)
 {
     return call(token,
                 ApiRequest::post(ApiPath(u"/owner/suppliers") / supplierId / u"contacts").withBody(contact).typed(),
                 shape::objectOrEmpty, rethrow());
 }
 
-QCoro::Task<QJsonObject> OwnerDailyEndpoints::deleteSupplierContact(QString token, qint64 supplierId,
-                                                                    qint64 contactId)
+QCoro::Task<QJsonObject> OwnerDailyEndpoints::deleteSupplierContact(QString token, qint64 supplierId, qint64 contactId)
 {
-    return call(token,
-                ApiRequest::del(ApiPath(u"/owner/suppliers") / supplierId / u"contacts" / contactId).typed(),
+    return call(token, ApiRequest::del(ApiPath(u"/owner/suppliers") / supplierId / u"contacts" / contactId).typed(),
                 shape::objectOrEmpty, rethrow());
 }
 
-QCoro::Task<QJsonObject> OwnerDailyEndpoints::uploadSupplierDocument(QString token, qint64 supplierId,
-                                                                     QString docType,
+QCoro::Task<QJsonObject> OwnerDailyEndpoints::uploadSupplierDocument(QString token, qint64 supplierId, QString docType,
                                                                      std::optional<QString> expiresOn,
                                                                      std::optional<QString> filePath)
 {
@@ -278,18 +272,16 @@ QCoro::Task<QJsonObject> OwnerDailyEndpoints::uploadSupplierDocument(QString tok
         form.addText(u"expires_on"_s, *expiresOn);
     if (filePath && !filePath->isEmpty())
         form.addFile(u"file"_s, *filePath, MultipartForm::baseName(*filePath));
-    return call(token,
-                ApiRequest::post(ApiPath(u"/owner/suppliers") / supplierId / u"documents")
-                    .withForm(std::move(form))
-                    .typed(),
-                shape::objectOrEmpty, rethrow());
+    return call(
+        token,
+        ApiRequest::post(ApiPath(u"/owner/suppliers") / supplierId / u"documents").withForm(std::move(form)).typed(),
+        shape::objectOrEmpty, rethrow());
 }
 
 QCoro::Task<QJsonObject> OwnerDailyEndpoints::deleteSupplierDocument(QString token, qint64 supplierId,
                                                                      qint64 documentId)
 {
-    return call(token,
-                ApiRequest::del(ApiPath(u"/owner/suppliers") / supplierId / u"documents" / documentId).typed(),
+    return call(token, ApiRequest::del(ApiPath(u"/owner/suppliers") / supplierId / u"documents" / documentId).typed(),
                 shape::objectOrEmpty, rethrow());
 }
 
@@ -300,16 +292,13 @@ QCoro::Task<QJsonObject> OwnerDailyEndpoints::saveSupplierBudget(QString token, 
     OrderedJson body = jsonbody::ordered({{u"class_id"_s, classId}});
     jsonbody::putIfGiven(body, u"monthly_budget"_s, monthlyBudget);
     jsonbody::putIfGiven(body, u"notes"_s, notes);
-    return call(token,
-                ApiRequest::post(ApiPath(u"/owner/suppliers") / supplierId / u"budgets").withBody(body).typed(),
+    return call(token, ApiRequest::post(ApiPath(u"/owner/suppliers") / supplierId / u"budgets").withBody(body).typed(),
                 shape::objectOrEmpty, rethrow());
 }
 
-QCoro::Task<QJsonObject> OwnerDailyEndpoints::deleteSupplierBudget(QString token, qint64 supplierId,
-                                                                   qint64 budgetId)
+QCoro::Task<QJsonObject> OwnerDailyEndpoints::deleteSupplierBudget(QString token, qint64 supplierId, qint64 budgetId)
 {
-    return call(token,
-                ApiRequest::del(ApiPath(u"/owner/suppliers") / supplierId / u"budgets" / budgetId).typed(),
+    return call(token, ApiRequest::del(ApiPath(u"/owner/suppliers") / supplierId / u"budgets" / budgetId).typed(),
                 shape::objectOrEmpty, rethrow());
 }
 
@@ -408,13 +397,12 @@ QCoro::Task<QJsonObject> OwnerDailyEndpoints::sendEmergencyBroadcast(QString tok
     QJsonObject body;
     if (location)
         body.insert(u"location"_s, *location);
-    return call(token, ApiRequest::post(u"/owner/emergency/broadcast"_s).withBody(body).typed(),
-                shape::objectOrEmpty, rethrow());
+    return call(token, ApiRequest::post(u"/owner/emergency/broadcast"_s).withBody(body).typed(), shape::objectOrEmpty,
+                rethrow());
 }
 
-QCoro::Task<QJsonObject> OwnerDailyEndpoints::logEmergencyIncident(QString token, QString description,
-                                                                   QString severity, QString type,
-                                                                   std::optional<double> lat,
+QCoro::Task<QJsonObject> OwnerDailyEndpoints::logEmergencyIncident(QString token, QString description, QString severity,
+                                                                   QString type, std::optional<double> lat,
                                                                    std::optional<double> lng,
                                                                    std::optional<QString> locationUrl)
 {
@@ -423,8 +411,8 @@ QCoro::Task<QJsonObject> OwnerDailyEndpoints::logEmergencyIncident(QString token
     jsonbody::putIfGiven(body, u"location_lat"_s, lat);
     jsonbody::putIfGiven(body, u"location_lng"_s, lng);
     jsonbody::putIfGiven(body, u"location_url"_s, locationUrl);
-    return call(token, ApiRequest::post(u"/owner/emergency/incidents"_s).withBody(body).typed(),
-                shape::objectOrEmpty, rethrow());
+    return call(token, ApiRequest::post(u"/owner/emergency/incidents"_s).withBody(body).typed(), shape::objectOrEmpty,
+                rethrow());
 }
 
 QCoro::Task<QJsonObject> OwnerDailyEndpoints::ownerGetEmergencyDossierPdf(QString token)

@@ -40,8 +40,7 @@ public:
     QCoro::Task<QJsonObject> ownerMissingItemsRecurringList(QString token);
     QCoro::Task<QJsonObject> ownerMissingItemsRecurringCreate(QString token, std::optional<qint64> childId,
                                                               std::optional<qint64> classId,
-                                                              std::optional<int> dayOfWeek,
-                                                              QList<QJsonObject> items,
+                                                              std::optional<int> dayOfWeek, QList<QJsonObject> items,
                                                               std::optional<QString> notes, QString scheduleTime);
     QCoro::Task<QJsonObject> ownerMissingItemsRecurringDelete(QString token, qint64 recurringId);
 
@@ -50,8 +49,7 @@ public:
     QCoro::Task<QJsonObject> ownerUpdateShabbatSettings(QString token, QJsonObject settings);
     QCoro::Task<QJsonObject> ownerGetShabbatRotation(QString token, qint64 classId);
     QCoro::Task<QJsonObject> ownerInitShabbatRotation(QString token, qint64 classId);
-    QCoro::Task<QJsonObject> ownerGetShabbatSchedule(QString token, std::optional<qint64> classId, int month,
-                                                     int year);
+    QCoro::Task<QJsonObject> ownerGetShabbatSchedule(QString token, std::optional<qint64> classId, int month, int year);
     QCoro::Task<QJsonObject> ownerGenerateShabbatSchedule(QString token, qint64 classId, int weeksAhead);
     QCoro::Task<QJsonObject> ownerGenerateShabbatCertificate(QString token, qint64 scheduleId, QString gender);
     QCoro::Task<QJsonObject> ownerSwapShabbatChild(QString token, qint64 scheduleId, QString gender);
@@ -86,8 +84,8 @@ public:
     // `time` is sent only when not empty, `child_id` only when above 0 and
     // `notify` only when not empty. Failures reach the caller unchanged.
     QCoro::Task<qint64> submitOwnerIncidentWorkLog(QString token, qint64 employeeId, QString date, QString time,
-                                                   QString entryType, QString title, QString content,
-                                                   QString severity, std::optional<qint64> childId = std::nullopt,
+                                                   QString entryType, QString title, QString content, QString severity,
+                                                   std::optional<qint64> childId = std::nullopt,
                                                    std::optional<QJsonObject> notify = std::nullopt);
 
     // Work journal (lenient). An entry type of "all" sends no filter.
@@ -98,8 +96,8 @@ public:
     // Lenient; without a location the body is an empty object.
     QCoro::Task<QJsonObject> sendEmergencyBroadcast(QString token, std::optional<QString> location = std::nullopt);
     // Lenient.
-    QCoro::Task<QJsonObject> logEmergencyIncident(QString token, QString description, QString severity,
-                                                  QString type, std::optional<double> lat = std::nullopt,
+    QCoro::Task<QJsonObject> logEmergencyIncident(QString token, QString description, QString severity, QString type,
+                                                  std::optional<double> lat = std::nullopt,
                                                   std::optional<double> lng = std::nullopt,
                                                   std::optional<QString> locationUrl = std::nullopt);
     // Answers the `pdf_url` of the generated dossier, not the document.

@@ -75,8 +75,7 @@ QCoro::Task<QJsonObject> OwnerDashboardEndpoints::uploadOwnerProfilePhoto(QStrin
 {
     MultipartForm form;
     form.addFile(u"photo"_s, imagePath, MultipartForm::baseName(imagePath));
-    return call(token, ApiRequest::post(u"/owner/profile/photo"_s).withForm(std::move(form)), shape::object,
-                parse());
+    return call(token, ApiRequest::post(u"/owner/profile/photo"_s).withForm(std::move(form)), shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> OwnerDashboardEndpoints::ownerGetUiLayout(QString token)

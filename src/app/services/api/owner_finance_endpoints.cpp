@@ -12,9 +12,9 @@ namespace {
 ApiRequest cashflowExport(const QString &path, int startYear, int startMonth, int endYear, int endMonth)
 {
     return ApiRequest::post(path).withBody(jsonbody::ordered({{u"start_year"_s, startYear},
-                                                            {u"start_month"_s, startMonth},
-                                                            {u"end_year"_s, endYear},
-                                                            {u"end_month"_s, endMonth}}));
+                                                              {u"start_month"_s, startMonth},
+                                                              {u"end_year"_s, endYear},
+                                                              {u"end_month"_s, endMonth}}));
 }
 
 } // namespace
@@ -36,8 +36,8 @@ QCoro::Task<QJsonObject> OwnerFinanceEndpoints::ownerGetCashflow(QString token, 
                 shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> OwnerFinanceEndpoints::ownerGetCashflowForecast(QString token, int startMonth,
-                                                                         int startYear, int yearsAhead)
+QCoro::Task<QJsonObject> OwnerFinanceEndpoints::ownerGetCashflowForecast(QString token, int startMonth, int startYear,
+                                                                         int yearsAhead)
 {
     return call(token,
                 ApiRequest::get(u"/owner/finance/forecast"_s)
@@ -62,15 +62,15 @@ QCoro::Task<QJsonObject> OwnerFinanceEndpoints::ownerDeleteFinanceEntry(QString 
     return call(token, ApiRequest::del(ApiPath(u"/owner/finance/entries") / entryId), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> OwnerFinanceEndpoints::ownerExportCashflowPdf(QString token, int startYear,
-                                                                       int startMonth, int endYear, int endMonth)
+QCoro::Task<QJsonObject> OwnerFinanceEndpoints::ownerExportCashflowPdf(QString token, int startYear, int startMonth,
+                                                                       int endYear, int endMonth)
 {
     return call(token, cashflowExport(u"/owner/finance/export/pdf"_s, startYear, startMonth, endYear, endMonth),
                 shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> OwnerFinanceEndpoints::ownerExportCashflowExcel(QString token, int startYear,
-                                                                         int startMonth, int endYear, int endMonth)
+QCoro::Task<QJsonObject> OwnerFinanceEndpoints::ownerExportCashflowExcel(QString token, int startYear, int startMonth,
+                                                                         int endYear, int endMonth)
 {
     return call(token, cashflowExport(u"/owner/finance/export/excel"_s, startYear, startMonth, endYear, endMonth),
                 shape::object, parse());

@@ -20,8 +20,7 @@ public:
     QCoro::Task<QJsonObject> ownerGetFinanceSummary(QString token, std::optional<int> month = std::nullopt,
                                                     std::optional<int> year = std::nullopt);
     QCoro::Task<QJsonObject> ownerGetCashflow(QString token, int month, int year);
-    QCoro::Task<QJsonObject> ownerGetCashflowForecast(QString token, int startMonth, int startYear,
-                                                      int yearsAhead);
+    QCoro::Task<QJsonObject> ownerGetCashflowForecast(QString token, int startMonth, int startYear, int yearsAhead);
     // The owner-data holder reads the categories through this one...
     QCoro::Task<QJsonObject> ownerGetFinanceCategories(QString token);
     // ...and the expense holder through this one; the request is the same.

@@ -87,8 +87,7 @@ QCoro::Task<QJsonObject> OwnerOperationsEndpoints::ownerGetNotificationsHistory(
 
 QCoro::Task<QJsonObject> OwnerOperationsEndpoints::ownerSendNotification(QString token, QJsonObject notification)
 {
-    return call(token, ApiRequest::post(u"/owner/notifications/send"_s).withBody(notification), shape::object,
-                parse());
+    return call(token, ApiRequest::post(u"/owner/notifications/send"_s).withBody(notification), shape::object, parse());
 }
 
 // The bell sound.
@@ -138,9 +137,8 @@ QCoro::Task<QJsonObject> OwnerOperationsEndpoints::ownerRejectPendingAttendance(
 
 QJsonObject OwnerOperationsEndpoints::defaultTabletPermissions()
 {
-    return QJsonObject{{u"can_mark_children"_s, true},
-                       {u"can_mark_employees"_s, true},
-                       {u"can_access_settings"_s, false}};
+    return QJsonObject{
+        {u"can_mark_children"_s, true}, {u"can_mark_employees"_s, true}, {u"can_access_settings"_s, false}};
 }
 
 QCoro::Task<QList<QJsonObject>> OwnerOperationsEndpoints::ownerListTablets(QString token)
@@ -149,8 +147,8 @@ QCoro::Task<QList<QJsonObject>> OwnerOperationsEndpoints::ownerListTablets(QStri
 }
 
 QCoro::Task<QJsonObject> OwnerOperationsEndpoints::ownerCreateTablet(QString token, std::optional<QString> deviceName,
-                                                                     std::optional<qint64> classId,
-                                                                     QString tabletType, QJsonObject permissions)
+                                                                     std::optional<qint64> classId, QString tabletType,
+                                                                     QJsonObject permissions)
 {
     OrderedJson body;
     jsonbody::putIfGiven(body, u"device_name"_s, deviceName);
@@ -158,12 +156,10 @@ QCoro::Task<QJsonObject> OwnerOperationsEndpoints::ownerCreateTablet(QString tok
     body.insert(u"tablet_type"_s, tabletType);
     permissions.insert(u"can_access_settings"_s, false);
     body.insert(u"permissions"_s, permissions);
-    return call(token, ApiRequest::post(u"/owner/tablets"_s).withBody(body).typed(), shape::objectOrEmpty,
-                rethrow());
+    return call(token, ApiRequest::post(u"/owner/tablets"_s).withBody(body).typed(), shape::objectOrEmpty, rethrow());
 }
 
-QCoro::Task<QJsonObject> OwnerOperationsEndpoints::ownerUpdateTablet(QString token, qint64 tabletId,
-                                                                     QString tabletType,
+QCoro::Task<QJsonObject> OwnerOperationsEndpoints::ownerUpdateTablet(QString token, qint64 tabletId, QString tabletType,
                                                                      std::optional<qint64> classId,
                                                                      std::optional<QString> deviceName)
 {

@@ -56,8 +56,7 @@ QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerGetChild(QString token, qint
 
 QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerUpdateChild(QString token, qint64 childId, QJsonObject fields)
 {
-    return call(token, ApiRequest::put(ApiPath(u"/owner/children") / childId).withBody(fields), shape::object,
-                parse());
+    return call(token, ApiRequest::put(ApiPath(u"/owner/children") / childId).withBody(fields), shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerDeleteChild(QString token, qint64 childId)
@@ -68,15 +67,13 @@ QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerDeleteChild(QString token, q
 QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerUpdateChildAttendance(QString token, qint64 childId,
                                                                           QJsonObject attendance)
 {
-    return call(token,
-                ApiRequest::put(ApiPath(u"/owner/children") / childId / u"attendance").withBody(attendance),
+    return call(token, ApiRequest::put(ApiPath(u"/owner/children") / childId / u"attendance").withBody(attendance),
                 shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerGetChildParents(QString token, qint64 childId)
 {
-    return call(token, ApiRequest::get(ApiPath(u"/owner/children") / childId / u"parents"), shape::object,
-                parse());
+    return call(token, ApiRequest::get(ApiPath(u"/owner/children") / childId / u"parents"), shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> OwnerPeopleEndpoints::getChildQrData(QString token, qint64 childId)
@@ -97,12 +94,11 @@ QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerGetChildDevelopment(QString 
 QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerUpdateChildDevelopment(QString token, qint64 childId,
                                                                            QJsonObject development)
 {
-    return call(token, ApiRequest::post(ApiPath(u"/owner/development") / childId).withBody(development),
-                shape::object, parse());
+    return call(token, ApiRequest::post(ApiPath(u"/owner/development") / childId).withBody(development), shape::object,
+                parse());
 }
 
-QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerUploadParentPhoto(QString token, qint64 parentId,
-                                                                      QString imagePath)
+QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerUploadParentPhoto(QString token, qint64 parentId, QString imagePath)
 {
     MultipartForm form;
     form.addFile(u"image"_s, imagePath, MultipartForm::baseName(imagePath));
@@ -123,11 +119,10 @@ QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerGetEmployee(QString token, q
     return call(token, ApiRequest::get(ApiPath(u"/owner/employees") / employeeId), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerUpdateEmployee(QString token, qint64 employeeId,
-                                                                   QJsonObject fields)
+QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerUpdateEmployee(QString token, qint64 employeeId, QJsonObject fields)
 {
-    return call(token, ApiRequest::put(ApiPath(u"/owner/employees") / employeeId).withBody(fields),
-                shape::object, parse());
+    return call(token, ApiRequest::put(ApiPath(u"/owner/employees") / employeeId).withBody(fields), shape::object,
+                parse());
 }
 
 QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerDeleteEmployee(QString token, qint64 employeeId)
@@ -138,8 +133,7 @@ QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerDeleteEmployee(QString token
 QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerUpdateEmployeeAttendance(QString token, qint64 employeeId,
                                                                              QJsonObject attendance)
 {
-    return call(token,
-                ApiRequest::put(ApiPath(u"/owner/employees") / employeeId / u"attendance").withBody(attendance),
+    return call(token, ApiRequest::put(ApiPath(u"/owner/employees") / employeeId / u"attendance").withBody(attendance),
                 shape::object, parse());
 }
 
@@ -175,8 +169,7 @@ QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerPatchEmployeeManagerNote(QSt
 
 QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerGetHolidayPaySettings(QString token)
 {
-    return call(token, ApiRequest::get(u"/owner/holiday-pay-settings"_s).typed(), shape::objectOrEmpty,
-                rethrow());
+    return call(token, ApiRequest::get(u"/owner/holiday-pay-settings"_s).typed(), shape::objectOrEmpty, rethrow());
 }
 
 QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerUpdateHolidayPaySettings(QString token, QJsonObject settings)
@@ -236,9 +229,9 @@ QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerExportAttendanceReport(QStri
                 shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerExportChildrenReport(QString token,
-                                                                         std::optional<qint64> classId, int month,
-                                                                         std::optional<QString> status, int year)
+QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerExportChildrenReport(QString token, std::optional<qint64> classId,
+                                                                         int month, std::optional<QString> status,
+                                                                         int year)
 {
     return call(token,
                 ApiRequest::get(u"/owner/reports/children/export"_s)

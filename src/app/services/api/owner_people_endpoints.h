@@ -40,8 +40,7 @@ public:
     QCoro::Task<QJsonObject> ownerGetEmployee(QString token, qint64 employeeId);
     QCoro::Task<QJsonObject> ownerUpdateEmployee(QString token, qint64 employeeId, QJsonObject fields);
     QCoro::Task<QJsonObject> ownerDeleteEmployee(QString token, qint64 employeeId);
-    QCoro::Task<QJsonObject> ownerUpdateEmployeeAttendance(QString token, qint64 employeeId,
-                                                           QJsonObject attendance);
+    QCoro::Task<QJsonObject> ownerUpdateEmployeeAttendance(QString token, qint64 employeeId, QJsonObject attendance);
     // `search` is sent trimmed, and only when it is not blank.
     QCoro::Task<QJsonObject> ownerGetEmployeeManagerNotes(QString token, qint64 employeeId,
                                                           std::optional<QString> search = std::nullopt);

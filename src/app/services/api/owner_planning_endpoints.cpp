@@ -58,14 +58,14 @@ QCoro::Task<QJsonObject> OwnerPlanningEndpoints::ownerCopyScheduleFromWeek(QStri
 
 QCoro::Task<QJsonObject> OwnerPlanningEndpoints::ownerSaveScheduleEntry(QString token, QJsonObject entry)
 {
-    return call(token, ApiRequest::post(u"/owner/schedule/entries"_s).withBody(entry).typed(),
-                shape::objectOrEmpty, rethrow());
+    return call(token, ApiRequest::post(u"/owner/schedule/entries"_s).withBody(entry).typed(), shape::objectOrEmpty,
+                rethrow());
 }
 
 QCoro::Task<QJsonObject> OwnerPlanningEndpoints::ownerDeleteScheduleEntry(QString token, qint64 entryId)
 {
-    return call(token, ApiRequest::del(ApiPath(u"/owner/schedule/entries") / entryId).typed(),
-                shape::objectOrEmpty, rethrow());
+    return call(token, ApiRequest::del(ApiPath(u"/owner/schedule/entries") / entryId).typed(), shape::objectOrEmpty,
+                rethrow());
 }
 
 QCoro::Task<QJsonObject> OwnerPlanningEndpoints::ownerSetScheduleEntryParent(QString token, qint64 entryId,
@@ -123,11 +123,10 @@ QCoro::Task<QJsonObject> OwnerPlanningEndpoints::ownerCreateAnnualWorkPlan(QStri
     return call(token, ApiRequest::post(u"/owner/annual-work-plan"_s).withBody(plan), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> OwnerPlanningEndpoints::ownerPutAnnualWorkPlan(QString token, qint64 planId,
-                                                                        QJsonObject plan)
+QCoro::Task<QJsonObject> OwnerPlanningEndpoints::ownerPutAnnualWorkPlan(QString token, qint64 planId, QJsonObject plan)
 {
-    return call(token, ApiRequest::put(ApiPath(u"/owner/annual-work-plan") / planId).withBody(plan),
-                shape::object, parse());
+    return call(token, ApiRequest::put(ApiPath(u"/owner/annual-work-plan") / planId).withBody(plan), shape::object,
+                parse());
 }
 
 QCoro::Task<QJsonObject> OwnerPlanningEndpoints::ownerDeleteAnnualWorkPlan(QString token, qint64 planId)
@@ -156,13 +155,11 @@ QCoro::Task<QJsonObject> OwnerPlanningEndpoints::ownerImportAnnualWorkPlanDocx(Q
                 shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> OwnerPlanningEndpoints::ownerExportAnnualWorkPlan(QString token, qint64 planId,
-                                                                           QString format)
+QCoro::Task<QJsonObject> OwnerPlanningEndpoints::ownerExportAnnualWorkPlan(QString token, qint64 planId, QString format)
 {
-    return call(token,
-                ApiRequest::get(ApiPath(u"/owner/annual-work-plan") / planId / u"export")
-                    .withQuery(u"format"_s, format),
-                shape::object, parse());
+    return call(
+        token, ApiRequest::get(ApiPath(u"/owner/annual-work-plan") / planId / u"export").withQuery(u"format"_s, format),
+        shape::object, parse());
 }
 
 // Classes.

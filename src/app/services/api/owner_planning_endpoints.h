@@ -25,8 +25,7 @@ public:
     QCoro::Task<QJsonObject> ownerSaveSchedule(QString token, QJsonArray schedule, QString weekStart);
     QCoro::Task<QJsonObject> ownerGenerateSchedule(QString token, QJsonObject preferences, QString weekStart);
     // `source_week_start` is sent only when the source is not empty.
-    QCoro::Task<QJsonObject> ownerCopyScheduleFromWeek(QString token, QString sourceWeekStart,
-                                                       QString targetWeekStart);
+    QCoro::Task<QJsonObject> ownerCopyScheduleFromWeek(QString token, QString sourceWeekStart, QString targetWeekStart);
 
     // Daily schedule entries. Lenient: a reply without a body gives an
     // empty object; failures other than the transport's pass on unchanged.

@@ -30,12 +30,10 @@ QStringList streetsOf(const ApiReply &reply)
 
 QCoro::Task<QList<QJsonObject>> OwnerStaffEndpoints::ownerGetPendingMedicalDocuments(QString token)
 {
-    return call(token, ApiRequest::get(u"/owner/medical-documents/pending"_s), shape::list(u"documents"_s),
-                rethrow());
+    return call(token, ApiRequest::get(u"/owner/medical-documents/pending"_s), shape::list(u"documents"_s), rethrow());
 }
 
-QCoro::Task<QJsonObject> OwnerStaffEndpoints::ownerVerifyMedicalDocument(QString token, qint64 documentId,
-                                                                         bool approve)
+QCoro::Task<QJsonObject> OwnerStaffEndpoints::ownerVerifyMedicalDocument(QString token, qint64 documentId, bool approve)
 {
     return call(token,
                 ApiRequest::post(ApiPath(u"/owner/medical-documents") / documentId / u"verify")
@@ -45,8 +43,7 @@ QCoro::Task<QJsonObject> OwnerStaffEndpoints::ownerVerifyMedicalDocument(QString
 
 QCoro::Task<QStringList> OwnerStaffEndpoints::ownerSearchStreets(QString token, QString city, QString typed)
 {
-    return call(token,
-                ApiRequest::get(u"/owner/search-streets"_s).withQuery(u"q"_s, typed).withQuery(u"city"_s, city),
+    return call(token, ApiRequest::get(u"/owner/search-streets"_s).withQuery(u"q"_s, typed).withQuery(u"city"_s, city),
                 streetsOf, swallowTo(QStringList()));
 }
 
@@ -96,13 +93,11 @@ QCoro::Task<QJsonObject> OwnerStaffEndpoints::ownerUploadEmployeeDocument(QStrin
                 shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> OwnerStaffEndpoints::uploadEmployeePhoto(QString token, qint64 employeeId,
-                                                                  QString photoPath)
+QCoro::Task<QJsonObject> OwnerStaffEndpoints::uploadEmployeePhoto(QString token, qint64 employeeId, QString photoPath)
 {
     MultipartForm form;
     form.addFile(u"photo"_s, photoPath, MultipartForm::lastSegmentName(photoPath));
-    return call(token,
-                ApiRequest::post(ApiPath(u"/owner/employees") / employeeId / u"photo").withForm(std::move(form)),
+    return call(token, ApiRequest::post(ApiPath(u"/owner/employees") / employeeId / u"photo").withForm(std::move(form)),
                 shape::object, parse());
 }
 
@@ -120,17 +115,15 @@ QCoro::Task<QJsonObject> OwnerStaffEndpoints::ownerGetEmployeeHolidayProfile(QSt
 QCoro::Task<QJsonObject> OwnerStaffEndpoints::ownerUpdateEmployeeHolidayProfile(QString token, qint64 employeeId,
                                                                                 QJsonObject profile)
 {
-    return call(token,
-                ApiRequest::put(ApiPath(u"/owner/employees") / employeeId / u"holiday-profile")
-                    .withBody(profile)
-                    .typed(),
-                shape::objectOrEmpty, rethrow());
+    return call(
+        token,
+        ApiRequest::put(ApiPath(u"/owner/employees") / employeeId / u"holiday-profile").withBody(profile).typed(),
+        shape::objectOrEmpty, rethrow());
 }
 
 QCoro::Task<QJsonObject> OwnerStaffEndpoints::ownerComputeTravelDistance(QString token, QString address,
                                                                          QString houseNumber, QString street,
-                                                                         QString city,
-                                                                         std::optional<qint64> employeeId)
+                                                                         QString city, std::optional<qint64> employeeId)
 {
     OrderedJson body;
     jsonbody::putIfGiven(body, u"employee_id"_s, employeeId);
@@ -138,12 +131,10 @@ QCoro::Task<QJsonObject> OwnerStaffEndpoints::ownerComputeTravelDistance(QString
     body.insert(u"address_house_number"_s, houseNumber);
     body.insert(u"address"_s, address);
     body.insert(u"city"_s, city);
-    return call(token, ApiRequest::post(u"/owner/compute-travel-distance"_s).withBody(body), shape::object,
-                parse());
+    return call(token, ApiRequest::post(u"/owner/compute-travel-distance"_s).withBody(body), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> OwnerStaffEndpoints::ownerImportEmployeesExcel(QString token, QString filePath,
-                                                                        bool flexible)
+QCoro::Task<QJsonObject> OwnerStaffEndpoints::ownerImportEmployeesExcel(QString token, QString filePath, bool flexible)
 {
     MultipartForm form;
     form.addFile(u"file"_s, filePath, MultipartForm::baseName(filePath));
@@ -181,8 +172,8 @@ QCoro::Task<QJsonObject> OwnerStaffEndpoints::ownerGetLeaveRequests(QString toke
 QCoro::Task<QJsonObject> OwnerStaffEndpoints::ownerUpdateLeaveRequest(QString token, qint64 requestId,
                                                                       QJsonObject changes)
 {
-    return call(token, ApiRequest::put(ApiPath(u"/owner/leave-requests") / requestId).withBody(changes),
-                shape::object, parse());
+    return call(token, ApiRequest::put(ApiPath(u"/owner/leave-requests") / requestId).withBody(changes), shape::object,
+                parse());
 }
 
 QCoro::Task<> OwnerStaffEndpoints::ownerLockoutUnlock(QString token, qint64 lockoutId)

@@ -45,8 +45,7 @@ public:
     QCoro::Task<QJsonObject> uploadEmployeePhoto(QString token, qint64 employeeId, QString photoPath);
     QCoro::Task<QJsonObject> ownerAddEmployee(QString token, QJsonObject employee);
     QCoro::Task<QJsonObject> ownerGetEmployeeHolidayProfile(QString token, qint64 employeeId);
-    QCoro::Task<QJsonObject> ownerUpdateEmployeeHolidayProfile(QString token, qint64 employeeId,
-                                                               QJsonObject profile);
+    QCoro::Task<QJsonObject> ownerUpdateEmployeeHolidayProfile(QString token, qint64 employeeId, QJsonObject profile);
     // The four address texts are always sent, empty ones included.
     QCoro::Task<QJsonObject> ownerComputeTravelDistance(QString token, QString address, QString houseNumber,
                                                         QString street, QString city,

@@ -23,20 +23,17 @@ QJsonObject objectOrNothing(const ApiReply &reply)
 
 QCoro::Task<QJsonObject> ParentEndpoints::parentGetDailyReport(QString token, qint64 childId)
 {
-    return call(token, ApiRequest::get(childPath(childId) / u"daily-report"), shape::object,
-                parse());
+    return call(token, ApiRequest::get(childPath(childId) / u"daily-report"), shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> ParentEndpoints::parentMarkChildAtGate(QString token, qint64 childId)
 {
-    return call(token, ApiRequest::post(childPath(childId) / u"arrive-at-gate"), shape::object,
-                rethrow());
+    return call(token, ApiRequest::post(childPath(childId) / u"arrive-at-gate"), shape::object, rethrow());
 }
 
 QCoro::Task<QJsonObject> ParentEndpoints::getParentMonthlyReport(QString token, qint64 childId)
 {
-    return call(token, ApiRequest::get(ApiPath(u"/parent/reports/monthly") / childId),
-                shape::object, parse());
+    return call(token, ApiRequest::get(ApiPath(u"/parent/reports/monthly") / childId), shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> ParentEndpoints::parentMissingItemsList(QString token)
@@ -44,12 +41,10 @@ QCoro::Task<QJsonObject> ParentEndpoints::parentMissingItemsList(QString token)
     return call(token, ApiRequest::get(u"/parent/missing-items"_s), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> ParentEndpoints::parentMissingItemsAcknowledge(QString token,
-                                                                       qint64 reportId)
+QCoro::Task<QJsonObject> ParentEndpoints::parentMissingItemsAcknowledge(QString token, qint64 reportId)
 {
-    return call(token,
-                ApiRequest::post(ApiPath(u"/parent/missing-items") / reportId / u"acknowledge"),
-                shape::object, parse());
+    return call(token, ApiRequest::post(ApiPath(u"/parent/missing-items") / reportId / u"acknowledge"), shape::object,
+                parse());
 }
 
 QCoro::Task<QJsonObject> ParentEndpoints::parentPaymentsSummary(QString token)
@@ -59,30 +54,24 @@ QCoro::Task<QJsonObject> ParentEndpoints::parentPaymentsSummary(QString token)
 
 QCoro::Task<QJsonObject> ParentEndpoints::parentUpcoming(QString token)
 {
-    return call(token, ApiRequest::get(u"/parent/upcoming"_s).withQuery(u"days"_s, 7),
-                objectOrNothing, parse());
+    return call(token, ApiRequest::get(u"/parent/upcoming"_s).withQuery(u"days"_s, 7), objectOrNothing, parse());
 }
 
 QCoro::Task<QJsonObject> ParentEndpoints::getParentCalendarEvents(QString token, int month, int year)
 {
     return call(token,
-                ApiRequest::get(u"/parent/calendar/events"_s)
-                    .withQuery(u"month"_s, month)
-                    .withQuery(u"year"_s, year),
+                ApiRequest::get(u"/parent/calendar/events"_s).withQuery(u"month"_s, month).withQuery(u"year"_s, year),
                 shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> ParentEndpoints::parentCreateEventRequest(QString token,
-                                                                   std::optional<qint64> childId,
-                                                                   std::optional<QString> notes,
-                                                                   QString preferredDate,
+QCoro::Task<QJsonObject> ParentEndpoints::parentCreateEventRequest(QString token, std::optional<qint64> childId,
+                                                                   std::optional<QString> notes, QString preferredDate,
                                                                    QString title)
 {
     QJsonObject body{{u"title"_s, title}, {u"preferred_date"_s, preferredDate}};
     jsonbody::putIfNotEmpty(body, u"notes"_s, notes);
     jsonbody::putIfPositive(body, u"child_id"_s, childId);
-    return call(token, ApiRequest::post(u"/parent/event-request"_s).withBody(body), shape::object,
-                parse());
+    return call(token, ApiRequest::post(u"/parent/event-request"_s).withBody(body), shape::object, parse());
 }
 
 } // namespace nuvela

@@ -26,8 +26,8 @@ public:
     QCoro::Task<QJsonObject> getParentCalendarEvents(QString token, int month, int year);
     // `notes` is sent only when not empty, `childId` only when above 0.
     QCoro::Task<QJsonObject> parentCreateEventRequest(QString token, std::optional<qint64> childId,
-                                                      std::optional<QString> notes,
-                                                      QString preferredDate, QString title);
+                                                      std::optional<QString> notes, QString preferredDate,
+                                                      QString title);
 };
 
 } // namespace nuvela

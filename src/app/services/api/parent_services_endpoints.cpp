@@ -74,32 +74,27 @@ QCoro::Task<QJsonObject> ParentServicesEndpoints::getParentProfile(QString token
     return call(token, ApiRequest::get(u"/parent/profile"_s), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> ParentServicesEndpoints::updateParentProfile(QString token, QString email,
-                                                                      QString firstName,
-                                                                      QString lastName,
-                                                                      std::optional<QString> phone)
+QCoro::Task<QJsonObject> ParentServicesEndpoints::updateParentProfile(QString token, QString email, QString firstName,
+                                                                      QString lastName, std::optional<QString> phone)
 {
     QJsonObject body{{u"first_name"_s, firstName}, {u"last_name"_s, lastName}, {u"email"_s, email}};
     putIfGiven(body, u"phone"_s, phone);
     return call(token, ApiRequest::put(u"/parent/profile"_s).withBody(body), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> ParentServicesEndpoints::uploadPhoto(QString token, QString path,
-                                                              QString filePath)
+QCoro::Task<QJsonObject> ParentServicesEndpoints::uploadPhoto(QString token, QString path, QString filePath)
 {
     MultipartForm form;
     form.addFile(u"photo"_s, filePath, MultipartForm::baseName(filePath));
     return call(token, ApiRequest::post(path).withForm(std::move(form)), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> ParentServicesEndpoints::uploadParentProfilePhoto(QString token,
-                                                                           QString filePath)
+QCoro::Task<QJsonObject> ParentServicesEndpoints::uploadParentProfilePhoto(QString token, QString filePath)
 {
     return uploadPhoto(token, u"/parent/profile/photo"_s, filePath);
 }
 
-QCoro::Task<QJsonObject> ParentServicesEndpoints::updateParentChildProfile(QString token,
-                                                                           qint64 childId,
+QCoro::Task<QJsonObject> ParentServicesEndpoints::updateParentChildProfile(QString token, qint64 childId,
                                                                            ParentChildDetails details)
 {
     OrderedJson body;
@@ -116,91 +111,77 @@ QCoro::Task<QJsonObject> ParentServicesEndpoints::updateParentChildProfile(QStri
     return call(token, ApiRequest::put(childPath(childId)).withBody(body), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> ParentServicesEndpoints::uploadParentChildPhoto(QString token,
-                                                                         qint64 childId,
+QCoro::Task<QJsonObject> ParentServicesEndpoints::uploadParentChildPhoto(QString token, qint64 childId,
                                                                          QString filePath)
 {
     return uploadPhoto(token, childPath(childId) / u"photo", filePath);
 }
 
-QCoro::Task<QList<QJsonObject>> ParentServicesEndpoints::getPickupAuthorizations(QString token,
-                                                                                 qint64 childId)
+QCoro::Task<QList<QJsonObject>> ParentServicesEndpoints::getPickupAuthorizations(QString token, qint64 childId)
 {
     return call(token, ApiRequest::get(pickupPath(childId)), pickupListOf, parse());
 }
 
-QCoro::Task<QJsonObject> ParentServicesEndpoints::addPickupAuthorization(QString token,
-                                                                         qint64 childId,
+QCoro::Task<QJsonObject> ParentServicesEndpoints::addPickupAuthorization(QString token, qint64 childId,
                                                                          PickupPerson person)
 {
     OrderedJson body = pickupRequiredFields(person);
     putIfNotEmpty(body, u"valid_from"_s, person.validFrom);
     putIfNotEmpty(body, u"valid_until"_s, person.validUntil);
     putIfNotEmpty(body, u"notes"_s, person.notes);
-    return call(token, ApiRequest::post(pickupPath(childId)).withBody(body), objectOrSuccess,
-                parse());
+    return call(token, ApiRequest::post(pickupPath(childId)).withBody(body), objectOrSuccess, parse());
 }
 
-QCoro::Task<QJsonObject> ParentServicesEndpoints::updatePickupAuthorization(QString token,
-                                                                            qint64 childId,
-                                                                            qint64 authorizationId,
-                                                                            PickupPerson person)
+QCoro::Task<QJsonObject> ParentServicesEndpoints::updatePickupAuthorization(QString token, qint64 childId,
+                                                                            qint64 authorizationId, PickupPerson person)
 {
     OrderedJson body = pickupRequiredFields(person);
     body.insert(u"valid_from"_s, jsonbody::textOrNull(person.validFrom));
     body.insert(u"valid_until"_s, jsonbody::textOrNull(person.validUntil));
     body.insert(u"notes"_s, jsonbody::textOrNull(person.notes));
-    return call(token, ApiRequest::put(pickupPath(childId) / authorizationId).withBody(body),
-                objectOrSuccess, parse());
+    return call(token, ApiRequest::put(pickupPath(childId) / authorizationId).withBody(body), objectOrSuccess, parse());
 }
 
-QCoro::Task<> ParentServicesEndpoints::removePickupAuthorization(QString token, qint64 childId,
-                                                                 qint64 authorizationId)
+QCoro::Task<> ParentServicesEndpoints::removePickupAuthorization(QString token, qint64 childId, qint64 authorizationId)
 {
-    return call(token, ApiRequest::del(pickupPath(childId) / authorizationId), shape::nothing,
-                parse());
+    return call(token, ApiRequest::del(pickupPath(childId) / authorizationId), shape::nothing, parse());
 }
 
-QCoro::Task<QJsonObject> ParentServicesEndpoints::parentReportAbsence(QString token, qint64 childId,
-                                                                      QString reason, QString date,
-                                                                      std::optional<QString> endDate,
+QCoro::Task<QJsonObject> ParentServicesEndpoints::parentReportAbsence(QString token, qint64 childId, QString reason,
+                                                                      QString date, std::optional<QString> endDate,
                                                                       std::optional<QString> reasonText)
 {
     OrderedJson body = jsonbody::ordered({{u"child_id"_s, childId}, {u"reason"_s, reason}});
     putIfGiven(body, u"reason_text"_s, reasonText);
     body.insert(u"date"_s, date);
     putIfGiven(body, u"end_date"_s, endDate);
-    return call(token, ApiRequest::post(u"/parent/report-absence"_s).withBody(body).typed(),
-                shape::objectOrEmpty, parse());
+    return call(token, ApiRequest::post(u"/parent/report-absence"_s).withBody(body).typed(), shape::objectOrEmpty,
+                parse());
 }
 
-QCoro::Task<> ParentServicesEndpoints::submitHealthDeclaration(QString token, qint64 childId,
-                                                               QJsonObject declaration)
+QCoro::Task<> ParentServicesEndpoints::submitHealthDeclaration(QString token, qint64 childId, QJsonObject declaration)
 {
     OrderedJson body = jsonbody::ordered({{u"child_id"_s, childId}});
     for (auto it = declaration.constBegin(); it != declaration.constEnd(); ++it)
         body.insert(it.key(), it.value());
-    return call(token, ApiRequest::post(u"/health-declaration"_s).withBody(body), shape::nothing,
-                parse());
+    return call(token, ApiRequest::post(u"/health-declaration"_s).withBody(body), shape::nothing, parse());
 }
 
-QCoro::Task<QList<QJsonObject>> ParentServicesEndpoints::illnessMatrixLookup(QString token,
-                                                                             QString text)
+QCoro::Task<QList<QJsonObject>> ParentServicesEndpoints::illnessMatrixLookup(QString token, QString text)
 {
     return call(token, ApiRequest::get(u"/illness-matrix/lookup"_s).withQuery(u"text"_s, text),
                 shape::list(u"matches"_s), rethrow());
 }
 
-QCoro::Task<QJsonObject> ParentServicesEndpoints::getMedicalClearanceStatus(QString token,
-                                                                            qint64 childId)
+QCoro::Task<QJsonObject> ParentServicesEndpoints::getMedicalClearanceStatus(QString token, qint64 childId)
 {
-    return call(token,
-                ApiRequest::get(ApiPath(u"/children") / childId / u"medical-clearance"),
-                shape::object, rethrow());
+    return call(token, ApiRequest::get(ApiPath(u"/children") / childId / u"medical-clearance"), shape::object,
+                rethrow());
 }
 
-QCoro::Task<QJsonObject> ParentServicesEndpoints::parentUploadMedicalClearanceFile(
-    QString token, qint64 childId, QString filePath, std::optional<QString> notes)
+QCoro::Task<QJsonObject> ParentServicesEndpoints::parentUploadMedicalClearanceFile(QString token, qint64 childId,
+                                                                                   QString filePath,
+                                                                                   std::optional<QString> notes)
 {
     MultipartForm form;
     form.addFile(u"file"_s, filePath, MultipartForm::lastSegmentName(filePath));
@@ -208,21 +189,18 @@ QCoro::Task<QJsonObject> ParentServicesEndpoints::parentUploadMedicalClearanceFi
         form.addText(u"notes"_s, *notes);
     // An unreadable file reaches the caller as the file error itself.
     return call(token,
-                ApiRequest::post(childPath(childId) / u"medical-clearance" / u"upload")
-                    .withForm(std::move(form)),
+                ApiRequest::post(childPath(childId) / u"medical-clearance" / u"upload").withForm(std::move(form)),
                 shape::object, rethrow());
 }
 
 QCoro::Task<QJsonObject> ParentServicesEndpoints::parentGetShabbatSchedule(QString token)
 {
-    return call(token, ApiRequest::get(u"/parent/shabbat-parents/my-schedule"_s), shape::object,
-                parse());
+    return call(token, ApiRequest::get(u"/parent/shabbat-parents/my-schedule"_s), shape::object, parse());
 }
 
 QCoro::Task<QList<QJsonObject>> ParentServicesEndpoints::getParentMessagingManagers(QString token)
 {
-    return call(token, ApiRequest::get(u"/parent/messaging-managers"_s),
-                shape::list(u"managers"_s), parse());
+    return call(token, ApiRequest::get(u"/parent/messaging-managers"_s), shape::list(u"managers"_s), parse());
 }
 
 QCoro::Task<QJsonObject> ParentServicesEndpoints::parentWidgetSnapshot(QString token)

@@ -16,8 +16,8 @@ namespace nuvela {
 // are always sent (an empty list when none is chosen).
 struct ParentChildDetails {
     std::optional<QString> address;
-    std::optional<QString> allergies;  // the free allergies line
-    QStringList allergyCodes;          // codes from the allergy catalogue
+    std::optional<QString> allergies; // the free allergies line
+    QStringList allergyCodes; // codes from the allergy catalogue
     std::optional<QString> city;
     std::optional<QString> emergencyContact;
     std::optional<QString> emergencyPhone;
@@ -48,12 +48,10 @@ class ParentServicesEndpoints : public virtual ApiCore {
 public:
     QCoro::Task<QJsonObject> getParentProfile(QString token);
     // The reply's `phone_changed` asks for a new sign-in.
-    QCoro::Task<QJsonObject> updateParentProfile(QString token, QString email, QString firstName,
-                                                 QString lastName,
+    QCoro::Task<QJsonObject> updateParentProfile(QString token, QString email, QString firstName, QString lastName,
                                                  std::optional<QString> phone = std::nullopt);
     QCoro::Task<QJsonObject> uploadParentProfilePhoto(QString token, QString filePath);
-    QCoro::Task<QJsonObject> updateParentChildProfile(QString token, qint64 childId,
-                                                      ParentChildDetails details);
+    QCoro::Task<QJsonObject> updateParentChildProfile(QString token, qint64 childId, ParentChildDetails details);
     QCoro::Task<QJsonObject> uploadParentChildPhoto(QString token, qint64 childId, QString filePath);
 
     // The list under the first of `authorizations`, `pickups`, `data`,
@@ -62,15 +60,13 @@ public:
     // Adding sends the optional texts only when not empty; updating sends
     // all eight keys (absent ones as null). A reply that is not an object
     // gives {"success": true}.
-    QCoro::Task<QJsonObject> addPickupAuthorization(QString token, qint64 childId,
-                                                    PickupPerson person);
-    QCoro::Task<QJsonObject> updatePickupAuthorization(QString token, qint64 childId,
-                                                       qint64 authorizationId, PickupPerson person);
+    QCoro::Task<QJsonObject> addPickupAuthorization(QString token, qint64 childId, PickupPerson person);
+    QCoro::Task<QJsonObject> updatePickupAuthorization(QString token, qint64 childId, qint64 authorizationId,
+                                                       PickupPerson person);
     QCoro::Task<> removePickupAuthorization(QString token, qint64 childId, qint64 authorizationId);
 
     // `reason` is "sick", "vacation", "doctor", "family" or "other".
-    QCoro::Task<QJsonObject> parentReportAbsence(QString token, qint64 childId, QString reason,
-                                                 QString date,
+    QCoro::Task<QJsonObject> parentReportAbsence(QString token, qint64 childId, QString reason, QString date,
                                                  std::optional<QString> endDate = std::nullopt,
                                                  std::optional<QString> reasonText = std::nullopt);
     // The declaration's own entries follow `child_id` (and replace it when
@@ -81,8 +77,7 @@ public:
     // unchanged.
     QCoro::Task<QList<QJsonObject>> illnessMatrixLookup(QString token, QString text);
     QCoro::Task<QJsonObject> getMedicalClearanceStatus(QString token, qint64 childId);
-    QCoro::Task<QJsonObject> parentUploadMedicalClearanceFile(QString token, qint64 childId,
-                                                              QString filePath,
+    QCoro::Task<QJsonObject> parentUploadMedicalClearanceFile(QString token, qint64 childId, QString filePath,
                                                               std::optional<QString> notes = std::nullopt);
 
     QCoro::Task<QJsonObject> parentGetShabbatSchedule(QString token);

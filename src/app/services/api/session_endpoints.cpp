@@ -43,8 +43,7 @@ namespace nuvela {
 
 // ---- Sign-in and session ----
 
-QCoro::Task<QJsonObject> SessionEndpoints::requestOtp(QString phone, QString userType,
-                                                      std::optional<QString> channel,
+QCoro::Task<QJsonObject> SessionEndpoints::requestOtp(QString phone, QString userType, std::optional<QString> channel,
                                                       std::optional<QStringList> channels)
 {
     QJsonObject body{{u"phone"_s, phone}, {u"user_type"_s, userType}};
@@ -68,8 +67,8 @@ QCoro::Task<QJsonObject> SessionEndpoints::requestOtp(QString phone, QString use
     throw AppException(u"שגיאה בפענוח הנתונים מהשרת"_s);
 }
 
-QCoro::Task<QJsonObject> SessionEndpoints::verifyOtp(QString code, QString phone,
-                                                     std::optional<QString> pushToken, QString userType)
+QCoro::Task<QJsonObject> SessionEndpoints::verifyOtp(QString code, QString phone, std::optional<QString> pushToken,
+                                                     QString userType)
 {
     QJsonObject body{{u"phone"_s, phone},
                      {u"user_type"_s, userType},
@@ -102,10 +101,11 @@ QCoro::Task<QJsonObject> SessionEndpoints::recoveryRequest(QString phone, QStrin
 
 QCoro::Task<QJsonObject> SessionEndpoints::recoveryVerify(QString emailCode, QString phone, QString userType)
 {
-    return call(noToken(),
-                ApiRequest::post(u"/auth/recovery/verify"_s)
-                    .withBody(QJsonObject{{u"phone"_s, phone}, {u"user_type"_s, userType}, {u"email_code"_s, emailCode}}),
-                shape::object, rethrow());
+    return call(
+        noToken(),
+        ApiRequest::post(u"/auth/recovery/verify"_s)
+            .withBody(QJsonObject{{u"phone"_s, phone}, {u"user_type"_s, userType}, {u"email_code"_s, emailCode}}),
+        shape::object, rethrow());
 }
 
 QCoro::Task<std::optional<QJsonObject>> SessionEndpoints::getParentDaycares(QString token)
@@ -122,8 +122,8 @@ QCoro::Task<std::optional<QJsonObject>> SessionEndpoints::getParentDaycares(QStr
         qCDebug(lcApiSession).noquote() << u"getParentDaycares failed: "_s + failure.message;
         co_return std::nullopt;
     } catch (...) {
-        failureLine = u"getParentDaycares parse error: "_s + errorText(std::current_exception())
-            + u"\n(no stack trace)"_s;
+        failureLine =
+            u"getParentDaycares parse error: "_s + errorText(std::current_exception()) + u"\n(no stack trace)"_s;
     }
     qCDebug(lcApiSession).noquote() << failureLine;
     co_return std::nullopt;
@@ -203,15 +203,13 @@ QCoro::Task<> SessionEndpoints::registerPushToken(QString token, QString pushTok
 
 QCoro::Task<> SessionEndpoints::updatePushPreferences(QString token, QJsonObject preferences)
 {
-    return call(token,
-                ApiRequest::post(u"/push/preferences"_s).withBody(QJsonObject{{u"preferences"_s, preferences}}),
+    return call(token, ApiRequest::post(u"/push/preferences"_s).withBody(QJsonObject{{u"preferences"_s, preferences}}),
                 shape::nothing, parse());
 }
 
 QCoro::Task<> SessionEndpoints::setPushSoundPref(QString token, QString soundName)
 {
-    return call(token,
-                ApiRequest::post(u"/push/sound-prefs"_s).withBody(QJsonObject{{u"sound_name"_s, soundName}}),
+    return call(token, ApiRequest::post(u"/push/sound-prefs"_s).withBody(QJsonObject{{u"sound_name"_s, soundName}}),
                 shape::nothing, parse());
 }
 
@@ -222,8 +220,7 @@ QCoro::Task<QJsonObject> SessionEndpoints::getWidgetPreferences(QString token)
 
 QCoro::Task<QJsonObject> SessionEndpoints::setWidgetPreferences(QString token, QJsonObject surfaces)
 {
-    return lenient(token,
-                   ApiRequest::post(u"/widgets/preferences"_s).withBody(QJsonObject{{u"surfaces"_s, surfaces}}));
+    return lenient(token, ApiRequest::post(u"/widgets/preferences"_s).withBody(QJsonObject{{u"surfaces"_s, surfaces}}));
 }
 
 QCoro::Task<QJsonObject> SessionEndpoints::registerLiveActivityToken(QString token, QString activityId,

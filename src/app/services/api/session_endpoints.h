@@ -17,13 +17,11 @@ public:
     // POST /auth/request-otp (no token). `channel` and `channels` go out only
     // when given and not empty. A refusal whose body is a JSON object raises
     // OtpRequestException (no local log entry).
-    QCoro::Task<QJsonObject> requestOtp(QString phone, QString userType,
-                                        std::optional<QString> channel = std::nullopt,
+    QCoro::Task<QJsonObject> requestOtp(QString phone, QString userType, std::optional<QString> channel = std::nullopt,
                                         std::optional<QStringList> channels = std::nullopt);
     // POST /auth/verify-otp (no token). Only the digits of `code` are sent;
     // `push_token` only when given.
-    QCoro::Task<QJsonObject> verifyOtp(QString code, QString phone, std::optional<QString> pushToken,
-                                       QString userType);
+    QCoro::Task<QJsonObject> verifyOtp(QString code, QString phone, std::optional<QString> pushToken, QString userType);
     // POST /auth/refresh (no token: the held token still goes out).
     QCoro::Task<QJsonObject> refreshToken(QString refreshToken);
     // POST /auth/logout; clears the held token once the backend confirmed.
@@ -63,7 +61,6 @@ public:
     QCoro::Task<> reportClientDiagnostic(QString token, QString context, QString errorCode, QString message);
     QCoro::Task<QJsonObject> getPendingInvitations(QString token);
     QCoro::Task<QJsonObject> respondToInvitation(QString token, qint64 invitationId, QString resolution);
-
 };
 
 } // namespace nuvela

@@ -65,8 +65,7 @@ QCoro::Task<QJsonObject> StaffRoleEndpoints::hardenedRequestOtp(QString token, Q
 
 QCoro::Task<QJsonObject> StaffRoleEndpoints::hardenedConsent(QString token)
 {
-    return call(token,
-                ApiRequest::post(u"/attendance/hardened/consent"_s).withBody(QJsonObject{{u"consent"_s, true}}),
+    return call(token, ApiRequest::post(u"/attendance/hardened/consent"_s).withBody(QJsonObject{{u"consent"_s, true}}),
                 shape::object, rethrow());
 }
 
@@ -94,8 +93,8 @@ QCoro::Task<QJsonObject> StaffRoleEndpoints::hardenedSubmit(QString token, qint6
 
 QCoro::Task<QJsonObject> StaffRoleEndpoints::employeeGetShabbatUpcoming(QString token)
 {
-    return call(token, ApiRequest::get(u"/employee/shabbat-parents/upcoming"_s).withQuery(u"weeks"_s, 4),
-                shape::object, parse());
+    return call(token, ApiRequest::get(u"/employee/shabbat-parents/upcoming"_s).withQuery(u"weeks"_s, 4), shape::object,
+                parse());
 }
 
 QCoro::Task<QJsonObject> StaffRoleEndpoints::postEmployeeStaffWorklog(QString token, QJsonObject entry)
@@ -111,8 +110,8 @@ QCoro::Task<QJsonObject> StaffRoleEndpoints::getEmployeeWorklogChildren(QString 
 
 QCoro::Task<QJsonObject> StaffRoleEndpoints::employeeMarkChildReceived(QString token, qint64 childId)
 {
-    return call(token, ApiRequest::post(ApiPath(u"/employee/children") / childId / u"mark-received"),
-                shape::object, rethrow());
+    return call(token, ApiRequest::post(ApiPath(u"/employee/children") / childId / u"mark-received"), shape::object,
+                rethrow());
 }
 
 QCoro::Task<QJsonObject> StaffRoleEndpoints::employeeAcknowledgeOnTheWay(QString token, qint64 childId)
@@ -187,8 +186,7 @@ QCoro::Task<std::optional<LinkedRoles>> StaffRoleEndpoints::getLinkedRoles(QStri
 
 QCoro::Task<QJsonObject> StaffRoleEndpoints::switchParentDaycare(QString token, qint64 daycareId)
 {
-    return call(token,
-                ApiRequest::post(u"/auth/switch-daycare"_s).withBody(QJsonObject{{u"daycare_id"_s, daycareId}}),
+    return call(token, ApiRequest::post(u"/auth/switch-daycare"_s).withBody(QJsonObject{{u"daycare_id"_s, daycareId}}),
                 switchedDaycareOf, rethrow());
 }
 

@@ -30,8 +30,7 @@ public:
                                                 std::optional<double> longitude, std::optional<qint64> personId,
                                                 QString personType);
     QCoro::Task<QJsonObject> hardenedConsent(QString token);
-    QCoro::Task<QJsonObject> hardenedVerifyOtp(QString token, qint64 attemptId, QString emailCode,
-                                               QString pushCode);
+    QCoro::Task<QJsonObject> hardenedVerifyOtp(QString token, qint64 attemptId, QString emailCode, QString pushCode);
     // Uploads the selfie as `photo`, named "hardened-<now ms><extension>",
     // with 45 seconds to send and 45 for the reply. A file that cannot be
     // read fails the call before anything is sent.

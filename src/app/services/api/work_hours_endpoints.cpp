@@ -40,8 +40,7 @@ ApiPath approvalPath(qint64 employeeId)
     return ApiPath(u"/owner/employees") / employeeId / u"work-hours-approval";
 }
 
-ApiRequest managementRequest(const QString &fromDate, const QString &reportType, const QString &toDate,
-                             bool asExport)
+ApiRequest managementRequest(const QString &fromDate, const QString &reportType, const QString &toDate, bool asExport)
 {
     ApiPath path = ApiPath(u"/owner/reports/management") / reportType;
     if (asExport)
@@ -150,8 +149,8 @@ QCoro::Task<QJsonObject> WorkHoursEndpoints::ownerSaveWorkHoursDraft(QString tok
                 shape::object, rethrow());
 }
 
-QCoro::Task<QJsonObject> WorkHoursEndpoints::ownerSendWorkHoursForApproval(QString token, qint64 employeeId,
-                                                                           int year, int month, QStringList channels,
+QCoro::Task<QJsonObject> WorkHoursEndpoints::ownerSendWorkHoursForApproval(QString token, qint64 employeeId, int year,
+                                                                           int month, QStringList channels,
                                                                            std::optional<QString> overrideEmail,
                                                                            std::optional<QString> overridePhone)
 {
@@ -160,19 +159,17 @@ QCoro::Task<QJsonObject> WorkHoursEndpoints::ownerSendWorkHoursForApproval(QStri
         body.insert(u"channels"_s, jsonbody::textArray(channels));
     jsonbody::putIfNotEmpty(body, u"override_email"_s, overrideEmail);
     jsonbody::putIfNotEmpty(body, u"override_phone"_s, overridePhone);
-    return call(token, ApiRequest::post(approvalPath(employeeId) / u"send").withBody(body), shape::object,
-                rethrow());
+    return call(token, ApiRequest::post(approvalPath(employeeId) / u"send").withBody(body), shape::object, rethrow());
 }
 
-QCoro::Task<QJsonObject> WorkHoursEndpoints::ownerSignWorkHours(QString token, qint64 employeeId, int year,
-                                                                int month)
+QCoro::Task<QJsonObject> WorkHoursEndpoints::ownerSignWorkHours(QString token, qint64 employeeId, int year, int month)
 {
     return call(token, ApiRequest::post(approvalPath(employeeId) / u"sign").withBody(monthBody(year, month)),
                 shape::object, rethrow());
 }
 
-QCoro::Task<QJsonObject> WorkHoursEndpoints::ownerSendWorkHoursToAccountant(QString token, qint64 employeeId,
-                                                                            int year, int month)
+QCoro::Task<QJsonObject> WorkHoursEndpoints::ownerSendWorkHoursToAccountant(QString token, qint64 employeeId, int year,
+                                                                            int month)
 {
     return call(token,
                 ApiRequest::post(approvalPath(employeeId) / u"send-to-accountant").withBody(monthBody(year, month)),
@@ -241,8 +238,8 @@ QCoro::Task<QJsonObject> WorkHoursEndpoints::ownerGetEmployeesReport(QString tok
                 shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> WorkHoursEndpoints::ownerGetAttendanceReport(QString token, QString startDate,
-                                                                      QString endDate, std::optional<qint64> classId,
+QCoro::Task<QJsonObject> WorkHoursEndpoints::ownerGetAttendanceReport(QString token, QString startDate, QString endDate,
+                                                                      std::optional<qint64> classId,
                                                                       std::optional<QString> personType)
 {
     return call(token,
@@ -263,11 +260,10 @@ QCoro::Task<QJsonObject> WorkHoursEndpoints::ownerGetFinancialReport(QString tok
 
 QCoro::Task<QJsonObject> WorkHoursEndpoints::ownerExportFinancialReport(QString token, int year, int month)
 {
-    return call(token,
-                ApiRequest::get(u"/owner/reports/financial/export"_s)
-                    .withQuery(u"year"_s, year)
-                    .withQuery(u"month"_s, month),
-                shape::object, parse());
+    return call(
+        token,
+        ApiRequest::get(u"/owner/reports/financial/export"_s).withQuery(u"year"_s, year).withQuery(u"month"_s, month),
+        shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> WorkHoursEndpoints::getManagementReport(QString token, QString fromDate, QString reportType,
@@ -276,27 +272,25 @@ QCoro::Task<QJsonObject> WorkHoursEndpoints::getManagementReport(QString token, 
     return call(token, managementRequest(fromDate, reportType, toDate, false), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> WorkHoursEndpoints::exportManagementReport(QString token, QString fromDate,
-                                                                    QString reportType, QString toDate)
+QCoro::Task<QJsonObject> WorkHoursEndpoints::exportManagementReport(QString token, QString fromDate, QString reportType,
+                                                                    QString toDate)
 {
     return call(token, managementRequest(fromDate, reportType, toDate, true), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> WorkHoursEndpoints::getAccountantReport(QString token, int year, int month,
-                                                                 QString reportType)
+QCoro::Task<QJsonObject> WorkHoursEndpoints::getAccountantReport(QString token, int year, int month, QString reportType)
 {
     ApiRequest request =
         ApiRequest::get(ApiPath(u"/owner/reports/accountant") / year / month).withQuery(u"type"_s, reportType);
-    co_return co_await objectOrWhenMissing(*this, token, std::move(request),
-                                           [this, token, year, month, reportType]() -> QCoro::Task<QJsonObject> {
-                                               const QJsonObject employees =
-                                                   co_await ownerGetEmployeesReport(token, year, month);
-                                               co_return buildAccountantReportFromEmployees(employees, reportType);
-                                           });
+    co_return co_await objectOrWhenMissing(
+        *this, token, std::move(request), [this, token, year, month, reportType]() -> QCoro::Task<QJsonObject> {
+            const QJsonObject employees = co_await ownerGetEmployeesReport(token, year, month);
+            co_return buildAccountantReportFromEmployees(employees, reportType);
+        });
 }
 
-QCoro::Task<QJsonObject> WorkHoursEndpoints::exportAccountantReport(QString token, QString format, int year,
-                                                                    int month, QString type)
+QCoro::Task<QJsonObject> WorkHoursEndpoints::exportAccountantReport(QString token, QString format, int year, int month,
+                                                                    QString type)
 {
     ApiRequest request = ApiRequest::get(ApiPath(u"/owner/reports/accountant") / year / month / u"export")
                              .withQuery(u"format"_s, format)
@@ -306,8 +300,7 @@ QCoro::Task<QJsonObject> WorkHoursEndpoints::exportAccountantReport(QString toke
     });
 }
 
-QCoro::Task<QJsonObject> WorkHoursEndpoints::exportReport(QString token, QString reportType,
-                                                          ReportExportOptions o)
+QCoro::Task<QJsonObject> WorkHoursEndpoints::exportReport(QString token, QString reportType, ReportExportOptions o)
 {
     const auto require = [](bool given, const QString &text) {
         if (!given)
@@ -332,7 +325,7 @@ QCoro::Task<QJsonObject> WorkHoursEndpoints::exportReport(QString token, QString
         require(monthGiven, u"חסר חודש לייצוא דוח ילדים"_s);
         co_return co_await peopleExports().ownerExportChildrenReport(token, o.classId, *o.month, o.status, *o.year);
     }
-    static const QStringList management{u"lateness"_s, u"absences"_s, u"sick"_s,
+    static const QStringList management{u"lateness"_s,  u"absences"_s,   u"sick"_s,
                                         u"sick_days"_s, u"comparison"_s, u"performance"_s};
     if (management.contains(reportType)) {
         require(o.startDate.has_value(), u"חסר טווח תאריכים לדוח ניהולי"_s);
@@ -360,7 +353,7 @@ QJsonObject WorkHoursEndpoints::buildAccountantReportFromEmployees(const QJsonOb
     double totalSick = 0.0;
     for (const QJsonObject &e : safeObjectList(list)) {
         const QString fullName = safeString(e.value(u"first_name"_s)).value_or(QString()) + u' '
-                                 + safeString(e.value(u"last_name"_s)).value_or(QString());
+            + safeString(e.value(u"last_name"_s)).value_or(QString());
         QString name = fullName.trimmed();
         if (name.isEmpty())
             name = u"\u2014"_s;
@@ -387,11 +380,12 @@ QJsonObject WorkHoursEndpoints::buildAccountantReportFromEmployees(const QJsonOb
         {u"success"_s, true},
         {u"source"_s, u"employees_report"_s},
         {u"report_type"_s, reportType},
-        {u"summary"_s, QJsonObject{{u"total_employees"_s, rows.size()},
-                                   {u"total_hours"_s, totalHours},
-                                   {u"total_overtime"_s, totalOvertime},
-                                   {u"total_vacation_days"_s, totalVacation},
-                                   {u"total_sick_days"_s, totalSick}}},
+        {u"summary"_s,
+         QJsonObject{{u"total_employees"_s, rows.size()},
+                     {u"total_hours"_s, totalHours},
+                     {u"total_overtime"_s, totalOvertime},
+                     {u"total_vacation_days"_s, totalVacation},
+                     {u"total_sick_days"_s, totalSick}}},
         {u"employees"_s, rows},
     };
 }

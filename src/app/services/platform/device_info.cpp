@@ -20,8 +20,7 @@ qint64 installedMemoryMb()
     QFile meminfo(u"/proc/meminfo"_s);
     if (!meminfo.open(QIODevice::ReadOnly))
         return 0;
-    static const QRegularExpression total(uR"(^MemTotal:\s+(\d+)\s+kB)"_s,
-                                          QRegularExpression::MultilineOption);
+    static const QRegularExpression total(uR"(^MemTotal:\s+(\d+)\s+kB)"_s, QRegularExpression::MultilineOption);
     const auto match = total.match(QString::fromLatin1(meminfo.readAll()));
     return match.hasMatch() ? match.captured(1).toLongLong() / 1024 : 0;
 }

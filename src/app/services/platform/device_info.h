@@ -26,7 +26,7 @@ struct DeviceDetails {
 class DeviceInfo {
 public:
     struct VersionParts {
-        QString version;     // "1.0.1"
+        QString version; // "1.0.1"
         QString buildNumber; // "6"; empty when the text carries none
     };
     // Splits "1.0.1+6" at its first "+".

@@ -22,7 +22,7 @@ struct DeleteLater {
 // The keyring of the desktop session through qtkeychain.
 class QtKeychainBackend final : public KeyringBackend {
 public:
-    explicit QtKeychainBackend(QString service) : m_service(std::move(service)) {}
+    explicit QtKeychainBackend(QString service) : m_service(std::move(service)) { }
 
     QCoro::Task<KeyringReply> readEntry(QString key) override
     {
@@ -49,7 +49,7 @@ public:
 private:
     // Runs one job to its end. Jobs start from the event loop, so the wait
     // for `finished` is in place before anything can be reported.
-    template<typename JobT>
+    template <typename JobT>
     static QCoro::Task<KeyringReply> run(std::unique_ptr<JobT, DeleteLater> job)
     {
         job->setAutoDelete(false);
@@ -106,11 +106,14 @@ QStringList parseIndex(const QString &text)
 
 KeychainSecureStorage::KeychainSecureStorage(QString service, QObject *parent)
     : KeychainSecureStorage(std::make_unique<QtKeychainBackend>(std::move(service)), parent)
-{}
+{
+}
 
 KeychainSecureStorage::KeychainSecureStorage(std::unique_ptr<KeyringBackend> backend, QObject *parent)
-    : QObject(parent), m_backend(std::move(backend))
-{}
+    : QObject(parent),
+      m_backend(std::move(backend))
+{
+}
 
 KeychainSecureStorage::~KeychainSecureStorage() = default;
 
@@ -215,8 +218,8 @@ QCoro::Task<bool> KeychainSecureStorage::write(QString key, QString value)
     }
     const KeyringReply reply = co_await m_backend->writeEntry(key, value);
     if (reply.status != Status::ok) {
-        qCWarning(lcPlatform).noquote()
-            << u"[secureStorage/write] storing %1 failed - not stored: %2"_s.arg(key, reply.error);
+        qCWarning(lcPlatform).noquote() << u"[secureStorage/write] storing %1 failed - not stored: %2"_s.arg(
+            key, reply.error);
         co_return false;
     }
     co_return true;
@@ -257,7 +260,8 @@ QCoro::Task<> KeychainSecureStorage::removeAll()
         } else {
             failed.append(key);
             qCWarning(lcPlatform).noquote()
-                << u"[secureStorage/removeAll] deleting %1 failed - it stays in the keyring: %2"_s.arg(key, reply.error);
+                << u"[secureStorage/removeAll] deleting %1 failed - it stays in the keyring: %2"_s.arg(key,
+                                                                                                       reply.error);
         }
     }
     co_await saveIndex();

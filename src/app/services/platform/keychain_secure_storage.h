@@ -13,10 +13,10 @@ namespace nuvela {
 // What a keyring answered to one entry operation.
 struct KeyringReply {
     enum class Status {
-        ok,        // done; `text` holds a read value
-        absent,    // the keyring has no such entry
+        ok, // done; `text` holds a read value
+        absent, // the keyring has no such entry
         noKeyring, // no keyring took the request at all
-        failed,    // the keyring refused or failed it (locked, denied, …)
+        failed, // the keyring refused or failed it (locked, denied, …)
     };
     Status status = Status::ok;
     QString text;

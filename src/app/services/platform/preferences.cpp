@@ -14,8 +14,8 @@ namespace {
 // the permissions of the file it replaces, so the mode holds from then on.
 QString preparedSettingsFile()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/nuvela");
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/nuvela");
     const QString path = folder + QStringLiteral("/preferences.ini");
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
@@ -33,7 +33,7 @@ QString preparedSettingsFile()
 // user alone.
 class SettingsPreferences final : public Preferences {
 public:
-    SettingsPreferences() : m_settings(preparedSettingsFile(), QSettings::IniFormat) {}
+    SettingsPreferences() : m_settings(preparedSettingsFile(), QSettings::IniFormat) { }
 
     QVariant value(const QString &key, const QVariant &fallback) const override
     {

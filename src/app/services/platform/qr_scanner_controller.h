@@ -2,7 +2,7 @@
 
 // The QR camera scanner's controller: it owns a camera source, reads the
 // QR codes in its pictures and reports each detection. The scanner surface
-// (widgets/platform_qr_scanner.h) shows the same camera and is driven by it.
+// (widgets/attendance/platform_qr_scanner.h) shows the same camera and is driven by it.
 //
 // Two detection modes:
 //   normal        a code that stays in view is reported again, at most

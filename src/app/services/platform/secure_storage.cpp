@@ -13,7 +13,8 @@ SecureStorage *g_override = nullptr;
 
 SecureStorageException::SecureStorageException(const QString &detail)
     : std::runtime_error(QString(u"SecureStorageException: "_s + detail).toStdString())
-{}
+{
+}
 
 QString SecureStorageException::toString() const
 {

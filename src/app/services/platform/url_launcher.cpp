@@ -48,13 +48,13 @@ bool UrlLauncher::canOpen(const QUrl &url) const
 bool UrlLauncher::open(const QUrl &url)
 {
     if (!isAllowed(url)) {
-        qCWarning(lcPlatform).noquote()
-            << u"[url/open] refused an address of scheme \"%1\" (%2) - not opened"_s.arg(url.scheme(), loggable(url));
+        qCWarning(lcPlatform).noquote() << u"[url/open] refused an address of scheme \"%1\" (%2) - not opened"_s.arg(
+            url.scheme(), loggable(url));
         return false;
     }
     if (!isAvailable()) {
-        qCWarning(lcPlatform).noquote()
-            << u"[url/open] no desktop to open a %1 address - not opened"_s.arg(url.scheme());
+        qCWarning(lcPlatform).noquote() << u"[url/open] no desktop to open a %1 address - not opened"_s.arg(
+            url.scheme());
         return false;
     }
     if (!hasHandler(url)) {
@@ -63,8 +63,8 @@ bool UrlLauncher::open(const QUrl &url)
         return false;
     }
     if (!launch(url)) {
-        qCWarning(lcPlatform).noquote()
-            << u"[url/open] the system did not open a %1 address - not opened"_s.arg(url.scheme());
+        qCWarning(lcPlatform).noquote() << u"[url/open] the system did not open a %1 address - not opened"_s.arg(
+            url.scheme());
         return false;
     }
     return true;

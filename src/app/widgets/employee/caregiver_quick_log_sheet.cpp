@@ -2,12 +2,12 @@
 
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
-#include "services/ui_bridge.h"
+#include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/flow_layout.h"
-#include "widgets/layout_icons.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/base/flow_layout.h"
+#include "widgets/base/layout_icons.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

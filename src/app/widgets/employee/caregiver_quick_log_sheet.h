@@ -5,8 +5,8 @@
 // saves one journal entry and closes the sheet. Nothing is answered to the
 // opener.
 
-#include "services/caregiver_quick_log.h"
-#include "widgets/bottom_sheet.h"
+#include "services/staff/caregiver_quick_log.h"
+#include "widgets/frame/bottom_sheet.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -1,17 +1,17 @@
 #include "widgets/parent/parent_global_distress_fab.h"
 
-#include "services/emergency_dial.h"
-#include "services/mda_emergency.h"
-#include "services/ui_bridge.h"
+#include "services/owner/emergency_dial.h"
+#include "services/owner/mda_emergency.h"
+#include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "utils/log_categories.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/emergency_quick_dial.h"
-#include "widgets/layout_icons.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/base/screen_a11y.h"
+#include "widgets/frame/bottom_sheet.h"
 #include "widgets/platform/image_picker.h"
-#include "widgets/screen_a11y.h"
+#include "widgets/shell/emergency_quick_dial.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDateTime>

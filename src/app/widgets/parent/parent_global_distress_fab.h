@@ -7,7 +7,7 @@
 // (an ordinary call through the dialler) and a personal photo record that
 // goes only to the parent's own storage, never to the daycare.
 
-#include "widgets/distress_fab.h"
+#include "widgets/shell/distress_fab.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -1,15 +1,15 @@
 #include "widgets/platform/camera_capture_card.h"
 
-#include "services/ui_bridge.h"
+#include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/log_categories.h"
-#include "widgets/custom_button.h"
-#include "widgets/layout_icons.h"
-#include "widgets/navigator.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/base/progress_ring.h"
+#include "widgets/frame/navigator.h"
 #include "widgets/platform/qt_camera_source.h"
-#include "widgets/progress_ring.h"
 
 #include <QDir>
 #include <QFile>

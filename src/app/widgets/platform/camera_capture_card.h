@@ -10,7 +10,7 @@
 // which closes the card asking for an image file instead.
 
 #include "services/platform/camera_source.h"
-#include "widgets/modal_card.h"
+#include "widgets/frame/modal_card.h"
 #include "widgets/platform/image_picker.h"
 
 #include <QImage>

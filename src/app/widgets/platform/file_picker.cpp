@@ -1,6 +1,6 @@
 #include "widgets/platform/file_picker.h"
 
-#include "widgets/file_dialog_size.h"
+#include "widgets/frame/file_dialog_size.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFileDialog>

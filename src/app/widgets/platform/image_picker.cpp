@@ -1,6 +1,6 @@
 #include "widgets/platform/image_picker.h"
-#include "widgets/file_dialog_size.h"
-#include "widgets/navigator.h"
+#include "widgets/frame/file_dialog_size.h"
+#include "widgets/frame/navigator.h"
 #include "widgets/platform/camera_capture_card.h"
 
 #include "utils/errors.h"

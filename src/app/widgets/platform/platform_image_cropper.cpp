@@ -1,13 +1,13 @@
 #include "widgets/platform/platform_image_cropper.h"
 
-#include "services/image_crop_geometry.h"
-#include "services/ui_bridge.h"
+#include "services/parent/image_crop_geometry.h"
+#include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/layout_icons.h"
-#include "widgets/navigator.h"
-#include "widgets/nuvela_app_bar.h"
-#include "widgets/progress_ring.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/base/progress_ring.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/nuvela_app_bar.h"
 
 #include <QBuffer>
 #include <QDateTime>

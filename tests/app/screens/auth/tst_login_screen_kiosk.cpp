@@ -6,14 +6,15 @@
 #include "providers/auth_provider.h"
 #include "screens/auth/login_screen.h"
 #include "services/api/api_core.h"
-#include "services/deep_link_service.h"
+#include "services/shell/deep_link_service.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/navigator.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/recording_server.h"
 #include "support/screenshot.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,9 +32,8 @@ namespace {
 
 QJsonObject tabletReply()
 {
-    return {{u"success"_s, true},     {u"token"_s, u"tab-1"_s},   {u"user_type"_s, u"tablet"_s},
-            {u"daycare_id"_s, 1},     {u"daycare_name"_s, u"גן"_s}, {u"class_id"_s, 2},
-            {u"class_name"_s, u"א"_s}};
+    return {{u"success"_s, true},         {u"token"_s, u"tab-1"_s}, {u"user_type"_s, u"tablet"_s}, {u"daycare_id"_s, 1},
+            {u"daycare_name"_s, u"גן"_s}, {u"class_id"_s, 2},       {u"class_name"_s, u"א"_s}};
 }
 
 } // namespace
@@ -205,7 +205,8 @@ private Q_SLOTS:
         QFETCH(QString, role);
         open();
         enterKioskMode();
-        fx->server.setDefaultReply(CannedReply::json(400, QJsonObject{{u"code"_s, u"invalid_otp"_s}, {u"message"_s, u"x"_s}}));
+        fx->server.setDefaultReply(
+            CannedReply::json(400, QJsonObject{{u"code"_s, u"invalid_otp"_s}, {u"message"_s, u"x"_s}}));
         OtpDeepLinkEvent event;
         event.otpCode = u"123456"_s;
         if (!linkType.isEmpty())
@@ -243,8 +244,8 @@ private Q_SLOTS:
     {
         open();
         enterKioskMode();
-        fx->server.enqueue(CannedReply::json(404, QJsonObject{{u"code"_s, u"invalid_device_key"_s},
-                                                           {u"message"_s, u"קוד ההפעלה אינו תקף."_s}}));
+        fx->server.enqueue(CannedReply::json(
+            404, QJsonObject{{u"code"_s, u"invalid_device_key"_s}, {u"message"_s, u"קוד ההפעלה אינו תקף."_s}}));
         QTest::keyClicks(screen->deviceKeyField(), u"AAAA-BBBB-CCCC"_s);
         screen->submitButton()->click();
         QVERIFY(screen->isLoading());
@@ -279,10 +280,11 @@ private Q_SLOTS:
     void codeStepFitsAShortWindow()
     {
         open({1280, 720});
-        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true},
-                                                           {u"channels_used"_s, QJsonArray{u"email"_s, u"push"_s}},
-                                                           {u"available_channels"_s, QJsonArray{u"push"_s, u"email"_s}},
-                                                           {u"daycare_name"_s, u"גן נובלה הדגמה"_s}}));
+        fx->server.enqueue(CannedReply::json(200,
+                                             QJsonObject{{u"success"_s, true},
+                                                         {u"channels_used"_s, QJsonArray{u"email"_s, u"push"_s}},
+                                                         {u"available_channels"_s, QJsonArray{u"push"_s, u"email"_s}},
+                                                         {u"daycare_name"_s, u"גן נובלה הדגמה"_s}}));
         QTest::keyClicks(screen->phoneField(), u"0501234567"_s);
         screen->submitButton()->click();
         QTRY_VERIFY(screen->otpSent());
@@ -303,5 +305,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstLoginScreenKiosk)
+NUVELA_TEST_MAIN(TstLoginScreenKiosk)
 #include "tst_login_screen_kiosk.moc"

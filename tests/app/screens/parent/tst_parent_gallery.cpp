@@ -6,15 +6,15 @@
 
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
-#include "screens/parent/gallery_lightbox.h"
-#include "screens/parent/gallery_photo_fields.h"
-#include "screens/parent/parent_gallery_card.h"
-#include "screens/parent/parent_gallery_screen.h"
+#include "screens/parent/gallery/gallery_lightbox.h"
+#include "screens/parent/gallery/gallery_photo_fields.h"
+#include "screens/parent/gallery/parent_gallery_screen.h"
+#include "screens/parent/home/parent_gallery_card.h"
 #include "theme/theme.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/gallery_image_view.h"
-#include "widgets/modal_card.h"
-#include "widgets/navigator.h"
+#include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/modal_card.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/media/gallery_image_view.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/home_window.h"
@@ -22,6 +22,7 @@
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -542,5 +543,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestParentGallery)
+NUVELA_TEST_MAIN(TestParentGallery)
 #include "tst_parent_gallery.moc"

@@ -8,21 +8,22 @@
 
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
-#include "screens/parent/parent_day_cards.h"
-#include "screens/parent/parent_home_customize_sheet.h"
-#include "screens/parent/parent_home_tab.h"
-#include "screens/parent/parent_missing_items_card.h"
-#include "screens/parent/parent_missing_items_screen.h"
-#include "screens/parent/parent_notice_cards.h"
-#include "services/app_lifecycle.h"
+#include "screens/parent/home/parent_day_cards.h"
+#include "screens/parent/home/parent_home_customize_sheet.h"
+#include "screens/parent/home/parent_home_tab.h"
+#include "screens/parent/home/parent_missing_items_card.h"
+#include "screens/parent/home/parent_notice_cards.h"
+#include "screens/parent/services/parent_missing_items_screen.h"
+#include "services/shell/app_lifecycle.h"
 #include "theme/theme.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/navigator.h"
+#include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/home_window.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -455,5 +456,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestParentHomeCardWidgets)
+NUVELA_TEST_MAIN(TestParentHomeCardWidgets)
 #include "tst_parent_home_cards.moc"

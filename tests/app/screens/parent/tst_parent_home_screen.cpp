@@ -11,34 +11,35 @@
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
 #include "providers/session_view.h"
-#include "screens/employee/staff_nav_item.h"
+#include "screens/employee/home/staff_nav_item.h"
 #include "screens/homes/role_home_drawer_host.h"
 #include "screens/linked_role_modes.h"
-#include "screens/parent/parent_daycare_switcher.h"
-#include "screens/parent/parent_drawer.h"
-#include "screens/parent/parent_home_screen.h"
-#include "screens/parent/parent_medical_clearance_screen.h"
+#include "screens/parent/home/parent_daycare_switcher.h"
+#include "screens/parent/home/parent_drawer.h"
+#include "screens/parent/home/parent_home_screen.h"
+#include "screens/parent/services/parent_medical_clearance_screen.h"
 #include "services/api/api_core.h"
-#include "services/parent_home_layout.h"
+#include "services/parent/parent_home_layout.h"
 #include "services/platform/preferences.h"
 #include "theme/theme.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/drawer_branded_header.h"
-#include "widgets/drawer_reorder_view.h"
-#include "widgets/impersonation_frame.h"
-#include "widgets/navigator.h"
+#include "widgets/base/placeholder_page.h"
+#include "widgets/base/sheet_list_row.h"
+#include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/drawer_branded_header.h"
+#include "widgets/frame/drawer_reorder_view.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/snack_bar.h"
 #include "widgets/parent/parent_global_distress_fab.h"
-#include "widgets/placeholder_page.h"
-#include "widgets/profile_photo_picker.h"
-#include "widgets/search_bar_visibility.h"
-#include "widgets/sheet_list_row.h"
-#include "widgets/snack_bar.h"
+#include "widgets/pickers/profile_photo_picker.h"
+#include "widgets/shell/impersonation_frame.h"
+#include "widgets/shell/search_bar_visibility.h"
 
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/home_window.h"
 #include "support/local_backend_fixture.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -458,5 +459,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestParentHomeScreen)
+NUVELA_TEST_MAIN(TestParentHomeScreen)
 #include "tst_parent_home_screen.moc"

@@ -7,23 +7,24 @@
 
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
-#include "screens/parent/parent_attendance_sheet.h"
-#include "screens/parent/parent_home_tab.h"
-#include "screens/parent/parent_menu_card.h"
-#include "screens/parent/parent_report_sheets.h"
-#include "services/app_lifecycle.h"
-#include "services/attendance_gps.h"
+#include "screens/parent/attendance/parent_attendance_sheet.h"
+#include "screens/parent/home/parent_home_tab.h"
+#include "screens/parent/home/parent_menu_card.h"
+#include "screens/parent/home/parent_report_sheets.h"
+#include "services/attendance/attendance_gps.h"
+#include "services/shell/app_lifecycle.h"
 #include "theme/theme.h"
-#include "widgets/custom_button.h"
-#include "widgets/date_picker_dialog.h"
-#include "widgets/gps_failure_recovery_sheet.h"
-#include "widgets/navigator.h"
+#include "widgets/attendance/gps_failure_recovery_sheet.h"
+#include "widgets/base/custom_button.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/pickers/date_picker_dialog.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/fake_position_source.h"
 #include "support/home_window.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -478,5 +479,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestParentHomeTab)
+NUVELA_TEST_MAIN(TestParentHomeTab)
 #include "tst_parent_home_tab.moc"

@@ -4,16 +4,17 @@
 // back to scanning, and a refused code left in view is not sent again
 // before the pause after the failure.
 
-#include "screens/parent/parent_qr_attendance_screen.h"
-#include "screens/parent/qr_child_picker_sheet.h"
+#include "screens/parent/attendance/parent_qr_attendance_screen.h"
+#include "screens/parent/attendance/qr_child_picker_sheet.h"
 #include "theme/theme.h"
-#include "widgets/nuvela_app_bar.h"
-#include "widgets/qr_mark_success_view.h"
-#include "widgets/qr_scan_layers.h"
+#include "widgets/attendance/qr_mark_success_view.h"
+#include "widgets/attendance/qr_scan_layers.h"
+#include "widgets/frame/nuvela_app_bar.h"
 
 #include "support/qr_screen_fixture.h"
 #include "support/qr_test_frames.h"
 #include "support/screenshot.h"
+#include "support/test_main.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -153,5 +154,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstParentQrAttendanceScreen)
+NUVELA_TEST_MAIN(TstParentQrAttendanceScreen)
 #include "tst_parent_qr_attendance_screen.moc"

@@ -7,18 +7,18 @@
 
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
-#include "screens/parent/monthly_report_dialog.h"
-#include "screens/parent/parent_attendance_tab.h"
-#include "screens/parent/parent_events_screen.h"
-#include "screens/parent/parent_journal_screen.h"
-#include "screens/parent/parent_messages_screen.h"
-#include "screens/parent/parent_shabbat_screen.h"
+#include "screens/parent/attendance/monthly_report_dialog.h"
+#include "screens/parent/attendance/parent_attendance_tab.h"
+#include "screens/parent/services/parent_events_screen.h"
+#include "screens/parent/services/parent_journal_screen.h"
+#include "screens/parent/services/parent_messages_screen.h"
+#include "screens/parent/services/parent_shabbat_screen.h"
 #include "services/api_service.h"
-#include "services/attendance_gps.h"
+#include "services/attendance/attendance_gps.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/navigator.h"
+#include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/navigator.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/fake_position_source.h"
@@ -28,6 +28,7 @@
 #include "support/recording_server.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -543,5 +544,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestParentTabs)
+NUVELA_TEST_MAIN(TestParentTabs)
 #include "tst_parent_tabs.moc"

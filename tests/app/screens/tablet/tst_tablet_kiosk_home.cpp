@@ -16,6 +16,7 @@
 #include "support/navigator_window.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/test_main.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -251,5 +252,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstTabletKioskHome)
+NUVELA_TEST_MAIN(TstTabletKioskHome)
 #include "tst_tablet_kiosk_home.moc"

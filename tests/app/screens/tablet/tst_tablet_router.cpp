@@ -7,16 +7,17 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/session_view.h"
-#include "screens/owner/owner_home_screen.h"
+#include "screens/owner/home/owner_home_screen.h"
 #include "screens/tablet/tablet_kiosk_home.h"
 #include "screens/tablet/tablet_router.h"
-#include "services/tablet_mode.h"
+#include "services/attendance/tablet_mode.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/navigator_window.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
+#include "support/test_main.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -260,5 +261,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstTabletRouter)
+NUVELA_TEST_MAIN(TstTabletRouter)
 #include "tst_tablet_router.moc"

@@ -1,9 +1,9 @@
 #include "screens/employee/dashboard/employee_clock_card.h"
 
-#include "services/employee_clock_state.h"
+#include "services/attendance/employee_clock_state.h"
 #include "theme/theme.h"
-#include "widgets/layout_icons.h"
-#include "widgets/progress_ring.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/base/progress_ring.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,8 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-EmployeeClockCard::EmployeeClockCard(const EmployeeClockState *state, QWidget *parent)
-    : QFrame(parent), m_state(state)
+EmployeeClockCard::EmployeeClockCard(const EmployeeClockState *state, QWidget *parent) : QFrame(parent), m_state(state)
 {
     setObjectName(u"EmployeeClockCard"_s);
     setFocusPolicy(Qt::ClickFocus);

@@ -1,14 +1,14 @@
 #include "screens/employee/dashboard/employee_clock_dialogs.h"
 
 #include "providers/app_scope.h"
-#include "screens/employee/hardened_attendance_flow.h"
+#include "screens/employee/attendance/hardened_attendance_flow.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/dismissible_modal_card.h"
-#include "widgets/gps_failure_recovery_sheet.h"
-#include "widgets/layout_icons.h"
-#include "widgets/navigator.h"
+#include "widgets/attendance/gps_failure_recovery_sheet.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/dismissible_modal_card.h"
+#include "widgets/frame/navigator.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -27,7 +27,8 @@ namespace {
 class ClockDialog final : public DismissibleModalCard {
 public:
     ClockDialog(const QString &objectName, const QString &title, bool closesOutside)
-        : DismissibleModalCard(title, QString()), m_closesOutside(closesOutside)
+        : DismissibleModalCard(title, QString()),
+          m_closesOutside(closesOutside)
     {
         setObjectName(objectName);
         setDirection(this, Direction::rightToLeft);
@@ -43,8 +44,7 @@ public:
         body()->addWidget(label);
         return label;
     }
-    QPushButton *addAction(const QString &objectName, const QString &text, const QString &style,
-                           QVariant result)
+    QPushButton *addAction(const QString &objectName, const QString &text, const QString &style, QVariant result)
     {
         auto *button = new QPushButton(text, box());
         button->setObjectName(objectName);
@@ -60,12 +60,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         DismissibleModalCard::resizeEvent(event);
-        QMetaObject::invokeMethod(this, [this] { fitWrappedTexts(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { fitWrappedTexts(); }, Qt::QueuedConnection);
     }
     void showEvent(QShowEvent *event) override
     {
         DismissibleModalCard::showEvent(event);
-        QMetaObject::invokeMethod(this, [this] { fitWrappedTexts(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { fitWrappedTexts(); }, Qt::QueuedConnection);
     }
     void mousePressEvent(QMouseEvent *event) override
     {
@@ -105,19 +107,17 @@ QCoro::Task<std::optional<QString>> showUnscheduledReasonDialog(QWidget *context
     // bounds it.
     QWidget *inner = dialog->box();
     QVBoxLayout *column = dialog->body();
-    auto *text = new QLabel(u"בסידור העבודה של המעון יש משבצות להיום, ואינך רשום/ה בהן. בחרי/ה את המצב המתאים:"_s,
-                            inner);
+    auto *text =
+        new QLabel(u"בסידור העבודה של המעון יש משבצות להיום, ואינך רשום/ה בהן. בחרי/ה את המצב המתאים:"_s, inner);
     text->setWordWrap(true);
     column->addWidget(text);
-    auto addReason = [&](const QString &objectName, const QString &label, const QString &style,
-                         const QString &reason) {
+    auto addReason = [&](const QString &objectName, const QString &label, const QString &style, const QString &reason) {
         auto *button = new QPushButton(label, inner);
         button->setObjectName(objectName);
         button->setProperty("buttonStyle", style);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         column->addWidget(button);
-        QObject::connect(button, &QPushButton::clicked, dialog,
-                         [dialog, reason] { dialog->finish(reason); });
+        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, reason] { dialog->finish(reason); });
     };
     addReason(u"ReasonEmployeeMistake"_s, u"אינני אמור/ה להיום — סימון בטעות"_s, u"tonal"_s,
               QString::fromUtf16(kReasonEmployeeMistake));
@@ -142,8 +142,8 @@ QCoro::Task<bool> showUnscheduledConfirmDialog(QWidget *context, QString reason)
 
 QCoro::Task<> showPendingScheduleApprovalDialog(QWidget *context)
 {
-    auto *dialog = new ClockDialog(u"PendingScheduleApprovalDialog"_s,
-                                   u"הכניסה נרשמה — ממתינים לאישור מנהל/ת"_s, false);
+    auto *dialog =
+        new ClockDialog(u"PendingScheduleApprovalDialog"_s, u"הכניסה נרשמה — ממתינים לאישור מנהל/ת"_s, false);
     dialog->addText(u"נרשמת כנוכח/ת היום. עדכון סידור העבודה במערכת יתבצע רק אחרי שמנהל/ת המעון "
                     u"יאשר/תאשרי את הבקשה בלוח הניהול (התראות). עד אז אפשר לעבוד כרגיל לפי הכניסה שנרשמה."_s);
     dialog->addAction(u"PendingApprovalOk"_s, u"הבנתי"_s, u"filled"_s, true);
@@ -176,10 +176,12 @@ QCoro::Task<> showUnderstaffedWarningDialog(QWidget *context, UnderstaffedWarnin
     co_await openPopup(context, dialog, u"/understaffed-warning"_s);
 }
 
-ScreenClockConversation::ScreenClockConversation(QWidget *screen, QString personName,
-                                                 QString daycareName)
-    : m_screen(screen), m_personName(std::move(personName)), m_daycareName(std::move(daycareName))
-{}
+ScreenClockConversation::ScreenClockConversation(QWidget *screen, QString personName, QString daycareName)
+    : m_screen(screen),
+      m_personName(std::move(personName)),
+      m_daycareName(std::move(daycareName))
+{
+}
 
 bool ScreenClockConversation::isShown() const
 {

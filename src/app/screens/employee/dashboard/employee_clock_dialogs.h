@@ -4,7 +4,7 @@
 // conversation that puts them in front of the staff member over the
 // dashboard.
 
-#include "services/employee_schedule_clock_in.h"
+#include "services/attendance/employee_schedule_clock_in.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

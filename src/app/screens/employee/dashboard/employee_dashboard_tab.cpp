@@ -3,32 +3,32 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/common/pending_invitations_screen.h"
-#include "screens/employee/daily_report_sheet.h"
+#include "screens/employee/attendance/mark_attendance_sheet.h"
+#include "screens/employee/children/daily_report_sheet.h"
+#include "screens/employee/children/incident_report_sheet.h"
 #include "screens/employee/dashboard/employee_clock_card.h"
 #include "screens/employee/dashboard/employee_clock_dialogs.h"
 #include "screens/employee/dashboard/employee_week_strip.h"
-#include "screens/employee/incident_report_sheet.h"
-#include "screens/employee/mark_attendance_sheet.h"
-#include "screens/employee/staff_home_actions.h"
-#include "screens/employee/staff_home_tiles.h"
+#include "screens/employee/home/staff_home_actions.h"
+#include "screens/employee/home/staff_home_tiles.h"
 #include "screens/linked_role_components.h"
 #include "services/api_service.h"
-#include "services/attendance_marked_tick.h"
-#include "services/employee_clock_state.h"
-#include "services/employee_schedule_clock_in.h"
-#include "services/ui_bridge.h"
+#include "services/attendance/attendance_marked_tick.h"
+#include "services/attendance/employee_clock_state.h"
+#include "services/attendance/employee_schedule_clock_in.h"
+#include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
-#include "widgets/floating_button_area.h"
-#include "widgets/flow_layout.h"
-#include "widgets/gps_failure_recovery_sheet.h"
-#include "widgets/layout_icons.h"
-#include "widgets/modal_card.h"
-#include "widgets/navigator.h"
-#include "widgets/progress_ring.h"
+#include "widgets/attendance/gps_failure_recovery_sheet.h"
+#include "widgets/base/flow_layout.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/base/progress_ring.h"
+#include "widgets/frame/modal_card.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/shell/floating_button_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,10 +115,12 @@ QCoro::Task<std::optional<T>> orNothing(QCoro::Task<T> task)
 
 } // namespace
 
-EmployeeDashboardTab::EmployeeDashboardTab(QWidget *parent) : EmployeeDashboardTab(nullptr, parent) {}
+EmployeeDashboardTab::EmployeeDashboardTab(QWidget *parent) : EmployeeDashboardTab(nullptr, parent) { }
 
 EmployeeDashboardTab::EmployeeDashboardTab(AuthProvider *auth, QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_clock(new EmployeeClockState(this))
+    : QWidget(parent),
+      m_auth(auth),
+      m_clock(new EmployeeClockState(this))
 {
     setObjectName(u"EmployeeDashboardTab"_s);
     setAccessibleName(u"מסך ראשי עובד — בית"_s);
@@ -221,8 +223,7 @@ void EmployeeDashboardTab::build()
         icon->setPixmap(appIcon(u"warning_2"_s, QColor(AppTheme::kWarningInk)).pixmap(22, 22));
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        auto *line = new QLabel(u"שים לב: אם לא תדפיס כרטיס יציאה, המערכת תסמן יציאה אוטומטית"_s,
-                                m_autoClockOutBanner);
+        auto *line = new QLabel(u"שים לב: אם לא תדפיס כרטיס יציאה, המערכת תסמן יציאה אוטומטית"_s, m_autoClockOutBanner);
         line->setWordWrap(true);
         m_plannedEndLine = new QLabel(m_autoClockOutBanner);
         m_plannedEndLine->setObjectName(u"PlannedEndLine"_s);
@@ -402,15 +403,13 @@ void EmployeeDashboardTab::start()
     loadDashboardData();
     loadLeaveBalance();
     loadWorkHourFrame();
-    connect(&AttendanceMarkedTick::instance(), &AttendanceMarkedTick::changed, this,
-            [this] { loadDashboardData(); });
+    connect(&AttendanceMarkedTick::instance(), &AttendanceMarkedTick::changed, this, [this] { loadDashboardData(); });
 }
 
 void EmployeeDashboardTab::renderHeader()
 {
     const AuthProvider *a = auth();
-    m_greeting->setText(dashboard::greetingWithName(Clock::instance().now().time(),
-                                                    a ? a->userName() : std::nullopt));
+    m_greeting->setText(dashboard::greetingWithName(Clock::instance().now().time(), a ? a->userName() : std::nullopt));
     m_daycareName->setText(a ? daycareNameOf(a) : u"מעון"_s);
     const QDate today = Clock::instance().now().date();
     const QLocale hebrew(QLocale::Hebrew, QLocale::Israel);
@@ -452,8 +451,7 @@ void EmployeeDashboardTab::renderChips()
                   [this] { staff_home_actions::openScreen(this, u"LeaveRequestSheet"_s); }});
     chips.append({u"יומן עבודה"_s, u"book_1"_s,
                   [this] { staff_home_actions::openScreen(this, u"EmployeeWorkJournalScreen"_s); }});
-    chips.append({u"יומן ילד"_s, u"book_1"_s,
-                  [this] { staff_home_actions::openScreen(this, u"JournalScreen"_s); }});
+    chips.append({u"יומן ילד"_s, u"book_1"_s, [this] { staff_home_actions::openScreen(this, u"JournalScreen"_s); }});
     for (const Chip &chip : std::as_const(chips)) {
         auto *tile = new ActionChip(appIcon(chip.icon, QColor(AppTheme::kMain)), chip.label, chip.action);
         tile->setObjectName(u"ActionChip"_s);
@@ -480,7 +478,8 @@ void EmployeeDashboardTab::showLeaveSourceInfo()
     dialog->setObjectName(u"LeaveSourceDialog"_s);
     setDirection(dialog, Direction::rightToLeft);
     auto *text = new QLabel(
-        u"הזכאות השנתית נלקחת מהגדרות המעון (vacation_days_per_year, sick_days_per_year). אם אין הגדרה — חישוב לפי חוק העבודה לפי שנות וותק.\n\n"
+        u"הזכאות השנתית נלקחת מהגדרות המעון (vacation_days_per_year, sick_days_per_year). אם אין הגדרה — חישוב לפי חוק "
+        u"העבודה לפי שנות וותק.\n\n"
         u"נוצל = ימי חופשה במצב \"מאושר\".\n"
         u"בהמתנה = ימי חופשה במצב \"ממתין\".\n"
         u"נשאר = זכאות פחות נוצל פחות בהמתנה.\n\n"
@@ -539,11 +538,11 @@ void EmployeeDashboardTab::renderActivity()
             AppTheme::setStyle(divider, u"background: @divider;"_s);
             m_activityBox->addWidget(divider);
         }
-        const QColor color = QColor::fromRgba(
-            dashboard::activityColor(safeString(item.value(u"color"_s)).value_or(QString())));
+        const QColor color =
+            QColor::fromRgba(dashboard::activityColor(safeString(item.value(u"color"_s)).value_or(QString())));
         auto *row = new ActivityItem(
-            appIcon(dashboard::activityIconName(safeString(item.value(u"icon"_s)).value_or(QString())), color),
-            color, safeString(item.value(u"title"_s)).value_or(QString()),
+            appIcon(dashboard::activityIconName(safeString(item.value(u"icon"_s)).value_or(QString())), color), color,
+            safeString(item.value(u"title"_s)).value_or(QString()),
             safeString(item.value(u"time"_s)).value_or(QString()), host);
         row->setObjectName(u"ActivityItem"_s);
         m_activityBox->addWidget(row);
@@ -776,8 +775,7 @@ QCoro::Task<> EmployeeDashboardTab::handleClockOut()
     } else if (recorded) {
         m_clock->setClockedOut(Clock::instance().now().toString(u"HH:mm"_s));
         m_clock->persist(userId);
-        UiBridge::snack(confirm ? u"יציאה נרשמה. נשלחה הודעה למנהל/ת."_s : u"יציאה נרשמה בהצלחה"_s,
-                        SnackKind::success);
+        UiBridge::snack(confirm ? u"יציאה נרשמה. נשלחה הודעה למנהל/ת."_s : u"יציאה נרשמה בהצלחה"_s, SnackKind::success);
     } else {
         m_clock->acknowledgeUnderstaffing();
     }

@@ -3,7 +3,7 @@
 // The first page of the staff member's home: greeting, clock card, work
 // hours, week strip, today's figures, quick actions, activity and leave.
 
-#include "services/employee_dashboard_figures.h"
+#include "services/staff/employee_dashboard_figures.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

@@ -1,11 +1,11 @@
 #include "screens/employee/dashboard/employee_week_strip.h"
 
-#include "services/employee_clock_state.h"
-#include "services/week_schedule_strip.h"
+#include "services/attendance/employee_clock_state.h"
+#include "services/staff/week_schedule_strip.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
-#include "widgets/bottom_sheet.h"
+#include "widgets/frame/bottom_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +22,9 @@ namespace {
 QString rgba(quint32 argb)
 {
     const QColor color = QColor::fromRgba(argb);
-    return u"rgba(%1,%2,%3,%4)"_s.arg(color.red()).arg(color.green()).arg(color.blue())
+    return u"rgba(%1,%2,%3,%4)"_s.arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
         .arg(QString::number(color.alphaF(), 'f', 2));
 }
 
@@ -62,8 +64,7 @@ public:
 
 } // namespace
 
-EmployeeWeekStrip::EmployeeWeekStrip(const EmployeeClockState *state, QWidget *parent)
-    : QFrame(parent), m_state(state)
+EmployeeWeekStrip::EmployeeWeekStrip(const EmployeeClockState *state, QWidget *parent) : QFrame(parent), m_state(state)
 {
     setObjectName(u"EmployeeWeekStrip"_s);
     AppTheme::setStyle(this,
@@ -135,8 +136,8 @@ void EmployeeWeekStrip::refresh()
         box->setFixedWidth(width);
         box->setFixedHeight(62);
         box->setCursor(Qt::PointingHandCursor);
-        const weekstrip::CellState state = weekstrip::cellState(
-            m_state->weeklySchedule(), m_state->historyDays(), dateText, dow, todayText);
+        const weekstrip::CellState state =
+            weekstrip::cellState(m_state->weeklySchedule(), m_state->historyDays(), dateText, dow, todayText);
         box->setProperty("cellState", int(state));
         AppTheme::setStyle(box,
                            u"QPushButton#WeekDayBox { background: "_s + rgba(weekstrip::cellColor(state))
@@ -172,8 +173,8 @@ void EmployeeWeekStrip::refresh()
 void EmployeeWeekStrip::openDay(int dow)
 {
     const QDate day = m_sunday.addDays(dow);
-    const QList<weekstrip::DetailLine> lines = weekstrip::dayDetails(
-        m_state->weeklySchedule(), m_state->historyDays(), day.toString(u"yyyy-MM-dd"_s), dow);
+    const QList<weekstrip::DetailLine> lines =
+        weekstrip::dayDetails(m_state->weeklySchedule(), m_state->historyDays(), day.toString(u"yyyy-MM-dd"_s), dow);
     BottomSheet::open(this, new WeekDaySheet(day, lines), u"/week-day"_s);
 }
 

@@ -1,0 +1,197 @@
+#include "screens/employee/home/employee_drawer.h"
+
+#include "l10n/app_localizations.h"
+#include "providers/auth_provider.h"
+#include "screens/employee/home/employee_home_screen.h"
+#include "screens/employee/home/staff_home_actions.h"
+#include "services/staff/staff_home_layout.h"
+#include "theme/theme.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/frame/drawer_branded_header.h"
+#include "widgets/frame/drawer_rows.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+EmployeeDrawer::EmployeeDrawer(EmployeeHomeScreen *home, QWidget *parent) : QWidget(parent), m_home(home)
+{
+    setObjectName(u"EmployeeDrawer"_s);
+    m_longPress = new DrawerLongPress(kLongPressMs, this);
+    connect(m_longPress, &DrawerLongPress::longPressed, this, &EmployeeDrawer::longPressed);
+    build();
+}
+
+void EmployeeDrawer::build()
+{
+    QVBoxLayout *list = setUpDrawerList(this, m_longPress, u"EmployeeDrawerContent"_s);
+    QWidget *content = list->parentWidget();
+
+    EmployeeHomeScreen *home = m_home;
+    AuthProvider *auth = home ? home->auth() : nullptr;
+    const bool manager = home && home->isManager();
+    QPointer<EmployeeHomeScreen> guard(home);
+
+    DrawerBrandedHeader::Options header;
+    if (auth) {
+        header.logoUrl = auth->daycareLogoUrl().value_or(QString());
+        header.photoUrl = auth->employeeProfilePhotoUrl().value_or(QString());
+        header.title = auth->userName().value_or(u"עובד/ת"_s);
+        header.subtitle = auth->daycareName().value_or(QString());
+    } else {
+        header.title = u"עובד/ת"_s;
+    }
+    header.onChangePhoto = [guard] {
+        if (guard)
+            staff_home_actions::changeProfilePhoto(guard, false, u"שגיאה בעדכון תמונה: "_s);
+    };
+    auto *headerWidget = new DrawerBrandedHeader(header, content);
+    list->addWidget(headerWidget);
+    watchLongPress(headerWidget);
+
+    const bool hasLayout = home && home->uiLayout().has_value();
+    auto *caption = drawerCaption(hasLayout ? u"תפריט מהשרת (040 T8)"_s : u"תפריט ברירת מחדל באפליקציה"_s, content);
+    caption->setObjectName(u"EmployeeDrawerCaption"_s);
+    list->addWidget(caption);
+
+    const auto openScreen = [guard](const QString &screen) {
+        return [guard, screen] {
+            if (guard)
+                guard->popThen([guard, screen] { staff_home_actions::openScreen(guard, screen); });
+        };
+    };
+    addEntry(list, u"ai_assistant"_s, u"תמריל — עוזרת AI"_s, u"chart_2"_s, false, openScreen(u"AiAssistantScreen"_s));
+
+    const staff_home::StaffViewer viewer = home ? home->viewer() : staff_home::StaffViewer();
+    const QStringList order = home ? home->drawerOrder().value_or(QStringList()) : QStringList();
+    std::optional<QList<staff_home::DrawerEntry>> entries =
+        home ? staff_home::serverDrawer(home->uiLayout(), home->uiModules(), viewer, order) : std::nullopt;
+    const bool fromServer = entries.has_value();
+    if (!entries)
+        entries = staff_home::legacyDrawer(viewer, order, AppLocalizations::current().accountDeletion());
+    for (const staff_home::DrawerEntry &entry : *entries) {
+        m_entryIds.append(entry.id);
+        switch (entry.kind) {
+        case staff_home::DrawerEntryKind::placeholder:
+            break;
+        case staff_home::DrawerEntryKind::daycareGroup:
+            addDaycareGroup(list, entry.label);
+            break;
+        case staff_home::DrawerEntryKind::logout:
+            list->addWidget(drawerDivider(24, content));
+            addEntry(list, entry.id, entry.label, entry.iconKey, true, [guard] {
+                if (guard)
+                    guard->popThen([guard] { staff_home_actions::confirmLogout(guard); });
+            });
+            break;
+        case staff_home::DrawerEntryKind::module: {
+            const QString id = entry.id;
+            addEntry(list, id, entry.label, entry.iconKey, false, [guard, id, fromServer] {
+                if (!guard)
+                    return;
+                guard->popThen([guard, id, fromServer] {
+                    if (!guard)
+                        return;
+                    if (fromServer)
+                        guard->handleModuleTap(id);
+                    else
+                        guard->runLegacyEntry(id);
+                });
+            });
+            break;
+        }
+        }
+    }
+    Q_UNUSED(manager);
+
+    addEntry(list, u"local_error_log"_s, u"📋 יומן שגיאות (מכשיר זה)"_s, u"warning_2"_s, false,
+             openScreen(u"LocalErrorLogScreen"_s));
+    addEntry(list, u"app_logs"_s, u"📤 שלח לוג מלא לתמיכה"_s, u"document_upload"_s, false,
+             openScreen(u"AppLogsScreen"_s));
+    list->addWidget(drawerDivider(16, content));
+    auto *hint = drawerCaption(u"לחיצה ארוכה לסידור מחדש"_s, content);
+    hint->setAlignment(Qt::AlignCenter);
+    list->addWidget(hint);
+    list->addWidget(new DrawerAppVersionLine(content));
+    list->addStretch();
+}
+
+void EmployeeDrawer::addEntry(QVBoxLayout *list, const QString &id, const QString &label, const QString &iconKey,
+                              bool logout, std::function<void()> action)
+{
+    const QColor iconColor = QColor::fromRgb(logout ? staff_home_actions::kLogoutColor : AppTheme::kMain);
+    const QIcon icon = logout ? appIcon(u"arrow_forward"_s, iconColor) : uiLayoutIconFromKey(iconKey, iconColor);
+    QPushButton *button =
+        drawerRowButton(label, icon, logout ? iconColor : QColor::fromRgb(AppTheme::kText), list->parentWidget());
+    button->setObjectName(u"emp_drawer_"_s + id);
+    connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
+        if (m_longPress->consumeLongPress())
+            return;
+        action();
+    });
+    watchLongPress(button);
+    list->addWidget(button);
+}
+
+void EmployeeDrawer::addDaycareGroup(QVBoxLayout *list, const QString &title)
+{
+    QWidget *parent = list->parentWidget();
+    auto *group = new QWidget(parent);
+    group->setObjectName(u"emp_drawer_daycare_settings"_s);
+    auto *column = new QVBoxLayout(group);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *toggle = new QToolButton(group);
+    toggle->setObjectName(u"DaycareManagementToggle"_s);
+    toggle->setCheckable(true);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setIcon(uiLayoutIconFromKey(u"setting_2"_s, QColor::fromRgb(AppTheme::kMain)));
+    toggle->setIconSize(QSize(22, 22));
+    toggle->setText(title + u"\n"_s + u"הגדרות מעון — בחרו אפליקציה או אתר"_s);
+    toggle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    AppTheme::setStyle(
+        toggle,
+        u"QToolButton { border: none; background: transparent; padding: 6px 16px; font-weight: bold; text-align: right; }"_s);
+    column->addWidget(toggle);
+    auto *entries = new QWidget(group);
+    auto *entriesColumn = new QVBoxLayout(entries);
+    entriesColumn->setContentsMargins(24, 0, 0, 0);
+    QPointer<EmployeeHomeScreen> guard(m_home);
+    const auto addChoice = [&](const QString &name, const QString &label, const QString &subtitle,
+                               void (*action)(QWidget *)) {
+        QPushButton *button = drawerRowButton(label, QIcon(), QColor::fromRgb(AppTheme::kText), entries, subtitle);
+        button->setObjectName(name);
+        connect(button, &QPushButton::clicked, this, [guard, action] {
+            if (guard)
+                guard->popThen([guard, action] {
+                    if (guard)
+                        action(guard);
+                });
+        });
+        entriesColumn->addWidget(button);
+    };
+    addChoice(u"DaycareSettingsInApp"_s, u"הגדרות מעון באפליקציה"_s, u"עריכה מלאה — מקביל לטאב «הגדרות» בדשבורד האתר"_s,
+              &staff_home_actions::openDaycareSettingsForManager);
+    addChoice(u"DaycareSettingsOnWeb"_s, u"הגדרות בדשבורד האתר"_s, u"נפתח בדפדפן (התחברות בדפדפן)"_s,
+              &staff_home_actions::openDaycareWebSettings);
+    entries->hide();
+    column->addWidget(entries);
+    connect(toggle, &QToolButton::toggled, entries, &QWidget::setVisible);
+    watchLongPress(toggle);
+    list->addWidget(group);
+}
+
+void EmployeeDrawer::watchLongPress(QWidget *widget)
+{
+    m_longPress->watch(widget);
+}
+
+} // namespace nuvela
+
+#include "moc_employee_drawer.cpp"

@@ -1,0 +1,12 @@
+#include "screens/role_homes.h"
+
+#include "screens/employee/home/employee_home_screen.h"
+
+namespace nuvela {
+
+QWidget *createEmployeeHome(QWidget *parent)
+{
+    return new EmployeeHomeScreen(false, 0, parent);
+}
+
+} // namespace nuvela

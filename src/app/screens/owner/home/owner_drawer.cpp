@@ -1,0 +1,424 @@
+#include "screens/owner/home/owner_drawer.h"
+
+#include "l10n/app_localizations.h"
+#include "providers/app_scope.h"
+#include "providers/auth_provider.h"
+#include "providers/owner_provider.h"
+#include "screens/owner/home/owner_drawer_items.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "services/api_service.h"
+#include "services/shell/app_log_service.h"
+#include "services/shell/ui_bridge.h"
+#include "theme/theme.h"
+#include "utils/errors.h"
+#include "utils/friendly_error.h"
+#include "utils/json_readers.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/frame/drawer_branded_header.h"
+#include "widgets/pickers/image_source_picker.h"
+#include "widgets/pickers/profile_photo_picker.h"
+#include "widgets/platform/platform_image_cropper.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+// The daycare's logo: an image from the source sheet, cropped square
+// unless it is a GIF (the uncropped image when the crop page is left
+// without a result or fails).
+QCoro::Task<std::optional<QString>> pickDaycareLogo(QWidget *context)
+{
+    QPointer<QWidget> caller(context);
+    const std::optional<QString> file = co_await pickImageSource(context, 2048, 88);
+    if (!file || !caller)
+        co_return std::nullopt;
+    if (file->toLower().endsWith(u".gif"_s))
+        co_return file;
+    try {
+        const std::optional<QString> cropped =
+            co_await PlatformImageCropper::crop(context, *file, u"התאמת לוגו המעון"_s);
+        if (cropped)
+            co_return cropped;
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        AppLogService::instance().log(u"error"_s, u"daycare_logo_upload"_s, u"PlatformImageCropper failed: "_s + error,
+                                      {{u"stack"_s, error}, {u"source_path"_s, *file}});
+    }
+    co_return file;
+}
+
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setProperty("textStyle", u"bodySmall"_s);
+    AppTheme::setStyle(label, u"color: @muted; padding: 2px 16px;"_s);
+    return label;
+}
+
+} // namespace
+
+OwnerDrawer::OwnerDrawer(OwnerHomeScreen *home, QWidget *parent) : QWidget(parent), m_home(home)
+{
+    setObjectName(u"OwnerDrawer"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    // One sheet for every row: the drawer is rebuilt at each change of the data.
+    AppTheme::setStyle(this,
+                       u"#OwnerDrawer, #OwnerDrawerContent, QScrollArea#OwnerDrawerScroll { background: white; }"
+                       " #OwnerDrawerItem:hover, #OwnerDrawerItem:focus, #OwnerDrawerGroupHeader:hover,"
+                       " #OwnerDrawerGroupHeader:focus { background: @mainTint; border-radius: 6px; }"_s);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(u"OwnerDrawerScroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    m_content = new QWidget;
+    m_content->setObjectName(u"OwnerDrawerContent"_s);
+    m_content->setAttribute(Qt::WA_StyledBackground);
+    m_list = new QVBoxLayout(m_content);
+    m_list->setContentsMargins(0, 0, 0, 8);
+    m_list->setSpacing(0);
+    scroll->setWidget(m_content);
+    rebuild();
+}
+
+QWidget *OwnerDrawer::divider()
+{
+    auto *line = new QFrame(m_content);
+    line->setObjectName(u"OwnerDrawerDivider"_s);
+    line->setFrameShape(QFrame::HLine);
+    AppTheme::setStyle(line, u"color: @divider; margin: 4px 0;"_s);
+    return line;
+}
+
+void OwnerDrawer::addModuleEntry(QWidget *entry)
+{
+    m_list->addWidget(entry);
+    m_moduleEntries.append(entry);
+}
+
+void OwnerDrawer::onTap(OwnerDrawerItem *item, std::function<void(OwnerHomeScreen *)> action)
+{
+    connect(item, &OwnerDrawerItem::clicked, this, [this, action = std::move(action)] {
+        if (m_home)
+            m_home->popThen([home = m_home, action] {
+                if (home)
+                    action(home);
+            });
+    });
+}
+
+void OwnerDrawer::runRoute(const owner_home::ModuleRoute &route)
+{
+    using Kind = owner_home::ModuleRoute::Kind;
+    OwnerHomeScreen *home = m_home;
+    if (!home)
+        return;
+    switch (route.kind) {
+    case Kind::tab:
+        home->selectModuleTab(route.target);
+        break;
+    case Kind::notifications:
+        home->showNotifications();
+        break;
+    case Kind::logout:
+        home->showLogoutConfirmation();
+        break;
+    case Kind::page:
+    case Kind::supportOnlyPage:
+    case Kind::childDetail:
+    case Kind::employeeDetail:
+        home->openPage(route.screen, route.title);
+        break;
+    case Kind::none:
+        break;
+    }
+}
+
+QWidget *OwnerDrawer::buildRow(const owner_home::DrawerRow &row)
+{
+    using Kind = owner_home::DrawerRow::Kind;
+    if (row.kind == Kind::separator)
+        return divider();
+    if (row.kind == Kind::group) {
+        auto *group = new OwnerDrawerGroup(row.icon, row.label, m_content);
+        for (const owner_home::DrawerRow &child : row.children)
+            if (auto *item = qobject_cast<OwnerDrawerItem *>(buildRow(child)))
+                group->addItem(item);
+        return group;
+    }
+    const qint64 badge = row.unreadBadge ? unreadCount() : 0;
+    const std::optional<QColor> color =
+        row.danger ? std::optional<QColor>(QColor(AppTheme::kErrorStrong)) : std::nullopt;
+    auto *item = new OwnerDrawerItem(row.icon, row.label, badge, color, m_content);
+    if (row.unreadBadge)
+        m_badgeItems.append(item);
+    const owner_home::ModuleRoute route = row.action;
+    onTap(item, [this, route](OwnerHomeScreen *) { runRoute(route); });
+    return item;
+}
+
+qint64 OwnerDrawer::unreadCount() const
+{
+    OwnerProvider *owner = m_home ? m_home->owner() : nullptr;
+    return owner && owner->dashboard() ? owner->dashboard()->unreadMessages : 0;
+}
+
+OwnerDrawer::Inputs OwnerDrawer::currentInputs() const
+{
+    Inputs in;
+    OwnerHomeScreen *home = m_home;
+    if (!home)
+        return in;
+    AuthProvider *auth = home->auth();
+    OwnerProvider *owner = home->owner();
+    if (auth) {
+        in.logoUrl = auth->daycareLogoUrl().value_or(QString());
+        in.photoUrl = auth->ownerProfilePhotoUrl().value_or(auth->employeeProfilePhotoUrl().value_or(QString()));
+        in.userType = auth->userType();
+    }
+    in.title =
+        owner_home::ownerDaycareTitle(auth ? auth->daycareName() : std::nullopt,
+                                      owner && owner->dashboard() ? owner->dashboard()->storeName : std::nullopt,
+                                      owner && owner->settings() ? owner->settings()->daycareName : std::nullopt);
+    in.ownClock = home->ownClockInDrawer();
+    if (owner) {
+        in.layout = owner->ownerUiLayoutEffective();
+        in.catalog = owner->ownerUiModuleCatalog();
+    }
+    in.accountDeletionLabel = AppLocalizations::current().accountDeletion();
+    return in;
+}
+
+void OwnerDrawer::refresh()
+{
+    if (m_built && *m_built == currentInputs()) {
+        const qint64 unread = unreadCount();
+        for (const QPointer<OwnerDrawerItem> &item : std::as_const(m_badgeItems))
+            if (item)
+                item->setBadgeCount(unread);
+        return;
+    }
+    rebuild();
+}
+
+void OwnerDrawer::rebuild()
+{
+    ++m_rebuilds;
+    m_built = currentInputs();
+    m_badgeItems.clear();
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            // Out of the tree at once (a row's own tap may be rebuilding the
+            // drawer), deleted once control is back in the event loop.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_moduleEntries.clear();
+    OwnerHomeScreen *home = m_home;
+    if (!home)
+        return;
+    AuthProvider *auth = home->auth();
+    OwnerProvider *owner = home->owner();
+    const std::optional<QJsonObject> layout = owner ? owner->ownerUiLayoutEffective() : std::nullopt;
+    const std::optional<QJsonObject> catalog = owner ? owner->ownerUiModuleCatalog() : std::nullopt;
+    const std::optional<UserType> type = auth ? auth->userType() : std::nullopt;
+
+    // 1. Header.
+    DrawerBrandedHeader::Options header;
+    if (auth) {
+        header.logoUrl = auth->daycareLogoUrl().value_or(QString());
+        header.photoUrl = auth->ownerProfilePhotoUrl().value_or(auth->employeeProfilePhotoUrl().value_or(QString()));
+    }
+    m_headerTitle =
+        owner_home::ownerDaycareTitle(auth ? auth->daycareName() : std::nullopt,
+                                      owner && owner->dashboard() ? owner->dashboard()->storeName : std::nullopt,
+                                      owner && owner->settings() ? owner->settings()->daycareName : std::nullopt);
+    header.title = m_headerTitle;
+    header.subtitle = u"מנהל/ת מעון"_s;
+    if (type == UserType::owner || type == UserType::employee)
+        header.onChangePhoto = [this] { changePhoto(); };
+    header.onChangeLogo = [this] { changeLogo(); };
+    m_list->addWidget(new DrawerBrandedHeader(header, m_content));
+
+    // 2. The manager's own clock, when it is not in the app bar.
+    if (home->ownClockInDrawer()) {
+        auto *clock = new OwnerDrawerItem(
+            u"timer_1"_s, u"🪪 שעון נוכחות והדפסת כרטיס (הפרופיל שלי כעובד/ת)"_s,
+            0, std::nullopt, m_content);
+        onTap(clock, [](OwnerHomeScreen *home) { home->openManagerSelfEmployeeClock(); });
+        m_list->addWidget(clock);
+        m_list->addWidget(divider());
+    }
+
+    // 3. The note on the menu, with the layout editor.
+    m_list->addWidget(caption(u"מודולי Nuvela — אותו סדר כמו טאבים באתר"_s, m_content));
+    m_list->addWidget(caption(layout ? u"תפריט נטען מהשרת (040 T8) — שיקוף מלא"_s
+                                     : u"תפריט מודולרי (גרירה/היררכיה) — בתוכנית 040 T8 / 041 S15"_s,
+                              m_content));
+    auto *editor = new QPushButton(u"סידור מגירה (גרירה)"_s, m_content);
+    editor->setObjectName(u"OwnerDrawerLayoutEditor"_s);
+    editor->setProperty("buttonStyle", u"text"_s);
+    editor->setCursor(Qt::PointingHandCursor);
+    connect(editor, &QPushButton::clicked, this, [this] {
+        if (m_home)
+            m_home->openPage(u"OwnerUiLayoutEditorScreen"_s, u"סידור מגירה"_s);
+    });
+    m_list->addWidget(editor, 0, Qt::AlignLeading);
+
+    // 4. The assistant.
+    auto *assistant = new OwnerDrawerItem(u"ai"_s, u"✨ תמריל — עוזרת AI"_s, 0, std::nullopt, m_content);
+    onTap(assistant, [](OwnerHomeScreen *home) { home->openPage(u"AiAssistantScreen"_s, u"תמריל — עוזרת AI"_s); });
+    m_list->addWidget(assistant);
+
+    // 5. The module entries.
+    const std::optional<QList<owner_home::DrawerNode>> nodes =
+        layout ? owner_home::drawerNodesFromLayout(layout, catalog) : std::nullopt;
+    m_fixedList = !nodes;
+    if (!nodes) {
+        const bool supportAdmin = type == UserType::supportAdmin;
+        for (const owner_home::DrawerRow &row :
+             owner_home::legacyDrawerRows(supportAdmin, AppLocalizations::current().accountDeletion()))
+            addModuleEntry(buildRow(row));
+    } else {
+        using Kind = owner_home::DrawerNode::Kind;
+        for (const owner_home::DrawerNode &node : *nodes) {
+            switch (node.kind) {
+            case Kind::divider:
+                addModuleEntry(divider());
+                break;
+            case Kind::heading: {
+                QLabel *heading = caption(node.label, m_content);
+                heading->setObjectName(u"OwnerDrawerHeading"_s);
+                addModuleEntry(heading);
+                break;
+            }
+            case Kind::logout: {
+                owner_home::DrawerRow row;
+                row.label = node.label;
+                row.icon = u"logout"_s;
+                row.danger = true;
+                row.action.kind = owner_home::ModuleRoute::Kind::logout;
+                addModuleEntry(buildRow(row));
+                break;
+            }
+            case Kind::module: {
+                auto *item =
+                    new OwnerDrawerItem(uiLayoutIconName(node.iconKey), node.label, 0, std::nullopt, m_content);
+                const QString id = node.moduleId;
+                onTap(item, [id](OwnerHomeScreen *home) { home->handleOwnerModuleTap(id); });
+                addModuleEntry(item);
+                break;
+            }
+            }
+        }
+        addModuleEntry(divider());
+        addModuleEntry(buildRow(owner_home::layoutSettingsGroup()));
+    }
+
+    // 6.–8. Device logs and the version.
+    for (const auto &[label, screen, title] :
+         {std::tuple{u"📋 יומן שגיאות (מכשיר זה)"_s, u"LocalErrorLogScreen"_s, u"יומן שגיאות"_s},
+          std::tuple{u"📤 שלח לוג מלא לתמיכה"_s, u"AppLogsScreen"_s, u"שליחת לוג לתמיכה"_s}}) {
+        auto *item = new OwnerDrawerItem(screen == u"AppLogsScreen" ? u"open_in_new"_s : u"document_text"_s, label, 0,
+                                         std::nullopt, m_content);
+        onTap(item, [screen = screen, title = title](OwnerHomeScreen *home) { home->openPage(screen, title); });
+        m_list->addWidget(item);
+    }
+    m_list->addWidget(divider());
+    m_list->addWidget(new DrawerAppVersionLine(m_content));
+    m_list->addStretch();
+}
+
+OwnerDrawerItem *OwnerDrawer::itemLabelled(const QString &label) const
+{
+    const QList<OwnerDrawerItem *> items = m_content->findChildren<OwnerDrawerItem *>();
+    for (OwnerDrawerItem *item : items)
+        if (item->label() == label)
+            return item;
+    return nullptr;
+}
+
+QCoro::Task<> OwnerDrawer::changePhoto()
+{
+    const QPointer<OwnerDrawer> self(this);
+    if (!m_home || !m_home->auth() || !m_home->auth()->token())
+        co_return;
+    const bool forStaff = m_home->auth()->userType() == UserType::employee;
+    const std::optional<QString> file = co_await pickAndCropProfilePhoto(this);
+    if (!file || !self || !m_home || !m_home->auth())
+        co_return;
+    const QString token = m_home->auth()->token().value_or(QString());
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
+    try {
+        // Each await on its own line: GCC 12 mishandles an await inside "?:".
+        QJsonObject reply;
+        if (forStaff)
+            reply = co_await api.uploadEmployeeProfilePhoto(token, *file);
+        else
+            reply = co_await api.uploadOwnerProfilePhoto(token, *file);
+        if (!self || !m_home || !m_home->auth())
+            co_return;
+        const QJsonValue url = reply.value(u"profile_photo_url"_s);
+        if (url.isString() && !url.toString().isEmpty()) {
+            if (forStaff)
+                m_home->auth()->patchEmployeeProfilePhotoUrl(url.toString());
+            else
+                m_home->auth()->patchOwnerProfilePhotoUrl(url.toString());
+        }
+        UiBridge::snack(u"תמונת הפרופיל עודכנה"_s, SnackKind::success);
+    } catch (const std::exception &error) {
+        if (self)
+            UiBridge::snack(u"שגיאה בעדכון תמונה: "_s + friendlyErrorMessage(error), SnackKind::failure);
+    }
+}
+
+QCoro::Task<> OwnerDrawer::changeLogo()
+{
+    const QPointer<OwnerDrawer> self(this);
+    if (!m_home || !m_home->auth() || !m_home->auth()->token())
+        co_return;
+    const std::optional<QString> file = co_await pickDaycareLogo(this);
+    if (!file || !self || !m_home || !m_home->auth())
+        co_return;
+    const QString token = m_home->auth()->token().value_or(QString());
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
+    try {
+        const QJsonObject reply = co_await api.uploadDaycareLogo(token, *file);
+        if (!self || !m_home || !m_home->auth())
+            co_return;
+        const QJsonValue url = reply.value(u"logo_url"_s);
+        if (!url.isString() || url.toString().isEmpty())
+            throw AppException(u"תשובת שרת ללא logo_url"_s);
+        m_home->auth()->patchDaycareLogoUrl(url.toString());
+        if (OwnerProvider *owner = m_home->owner())
+            owner->loadSettings(true);
+        UiBridge::snack(safeBool(reply.value(u"wpsl_featured_image_updated"_s)).value_or(false)
+                            ? u"הלוגו עודכן — גם בדף המעון ובמפת האתר"_s
+                            : u"הלוגו עודכן במערכת"_s,
+                        SnackKind::success);
+    } catch (const std::exception &error) {
+        if (self)
+            UiBridge::snack(friendlyErrorMessage(error), SnackKind::failure);
+    }
+}
+
+} // namespace nuvela
+
+#include "moc_owner_drawer.cpp"

@@ -1,0 +1,132 @@
+#include "screens/parent/home/parent_drawer.h"
+
+#include "l10n/app_localizations.h"
+#include "providers/auth_provider.h"
+#include "providers/children_provider.h"
+#include "screens/parent/home/parent_home_screen.h"
+#include "services/parent/parent_home_layout.h"
+#include "theme/theme.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/frame/drawer_branded_header.h"
+#include "widgets/frame/drawer_rows.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+ParentDrawer::ParentDrawer(ParentHomeScreen *home, QWidget *parent) : QWidget(parent), m_home(home)
+{
+    setObjectName(u"ParentDrawer"_s);
+    m_longPress = new DrawerLongPress(kLongPressMs, this);
+    connect(m_longPress, &DrawerLongPress::longPressed, this, &ParentDrawer::longPressed);
+    build();
+}
+
+void ParentDrawer::build()
+{
+    QVBoxLayout *list = setUpDrawerList(this, m_longPress, u"ParentDrawerContent"_s);
+    QWidget *content = list->parentWidget();
+
+    ParentHomeScreen *home = m_home;
+    AuthProvider *auth = home ? home->auth() : nullptr;
+    QPointer<ParentHomeScreen> guard(home);
+
+    DrawerBrandedHeader::Options header;
+    header.title = u"הורה"_s;
+    if (auth) {
+        const QList<Child> noChildren;
+        const QList<Child> &children = home->childrenHolder() ? home->childrenHolder()->children() : noChildren;
+        header.logoUrl = auth->daycareLogoUrl().value_or(QString());
+        header.photoUrl = parent_home::headerPhotoUrl(auth->parentProfilePhotoUrl(), children).value_or(QString());
+        header.title = auth->userName().value_or(u"הורה"_s);
+        header.subtitle = auth->daycareName().value_or(QString());
+    }
+    header.onChangePhoto = [guard] {
+        if (guard)
+            guard->changeProfilePhoto();
+    };
+    auto *headerWidget = new DrawerBrandedHeader(header, content);
+    headerWidget->setObjectName(u"ParentDrawerHeader"_s);
+    list->addWidget(headerWidget);
+    m_longPress->watch(headerWidget);
+
+    const bool hasLayout = home && home->uiLayout().has_value();
+    auto *caption = drawerCaption(hasLayout ? u"תפריט מהשרת (040 T8)"_s : u"תפריט ברירת מחדל באפליקציה"_s, content);
+    caption->setObjectName(u"ParentDrawerCaption"_s);
+    list->addWidget(caption);
+
+    const QStringList order = home ? home->drawerOrder().value_or(QStringList()) : QStringList();
+    std::optional<QList<parent_home::DrawerNode>> entries =
+        home ? parent_home::serverDrawer(home->uiLayout(), home->uiModules(), order) : std::nullopt;
+    m_fromServer = entries.has_value();
+    if (!entries)
+        entries = parent_home::builtInDrawer(order, AppLocalizations::current().accountDeletion());
+    const QColor accent = QColor::fromRgb(AppTheme::kMain);
+    const QColor warning = QColor::fromRgb(AppTheme::kError);
+    const bool fromServer = m_fromServer;
+    for (const parent_home::DrawerNode &entry : std::as_const(*entries)) {
+        m_entryIds.append(entry.id);
+        const QString id = entry.id;
+        if (entry.logout) {
+            list->addWidget(drawerDivider(24, content));
+            addEntry(list, id, entry.label, appIcon(u"logout"_s, warning), true, [guard] {
+                if (guard)
+                    guard->popThen([guard] {
+                        if (guard)
+                            guard->confirmLogout();
+                    });
+            });
+            continue;
+        }
+        addEntry(list, id, entry.label, uiLayoutIconFromKey(entry.iconKey, accent), false, [guard, id, fromServer] {
+            if (!guard)
+                return;
+            guard->popThen([guard, id, fromServer] {
+                if (!guard)
+                    return;
+                if (fromServer)
+                    guard->handleModuleTap(id);
+                else
+                    guard->runBuiltInEntry(id);
+            });
+        });
+    }
+
+    list->addWidget(drawerDivider(16, content));
+    addEntry(list, u"local_error_log"_s, u"📋 יומן שגיאות (מכשיר זה)"_s, uiLayoutIconFromKey(u"document_text"_s, accent),
+             false, [guard] {
+                 if (guard)
+                     guard->popThen([guard] {
+                         if (guard)
+                             guard->openScreen(u"LocalErrorLogScreen"_s);
+                     });
+             });
+    auto *hint = drawerCaption(u"לחיצה ארוכה לסידור מחדש"_s, content);
+    hint->setAlignment(Qt::AlignCenter);
+    list->addWidget(hint);
+    list->addWidget(new DrawerAppVersionLine(content));
+    list->addStretch();
+}
+
+void ParentDrawer::addEntry(QVBoxLayout *list, const QString &id, const QString &label, const QIcon &icon, bool logout,
+                            std::function<void()> action)
+{
+    const QColor textColor = QColor::fromRgb(logout ? AppTheme::kError : AppTheme::kText);
+    QPushButton *button = drawerRowButton(label, icon, textColor, list->parentWidget());
+    button->setObjectName(u"par_drawer_"_s + id);
+    connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
+        if (m_longPress->consumeLongPress())
+            return;
+        action();
+    });
+    m_longPress->watch(button);
+    list->addWidget(button);
+}
+
+} // namespace nuvela
+
+#include "moc_parent_drawer.cpp"

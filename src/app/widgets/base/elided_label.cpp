@@ -1,0 +1,101 @@
+#include "widgets/base/elided_label.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+namespace nuvela {
+
+ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
+    : QFrame(parent),
+      m_text(text),
+      m_maxLines(std::max(1, maxLines))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setAccessibleName(text);
+}
+
+void ElidedLabel::setText(const QString &text)
+{
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+QStringList elidedLines(const QString &text, const QFont &font, int width, int maxLines)
+{
+    QStringList lines;
+    if (text.isEmpty() || width <= 0)
+        return lines;
+    const QFontMetrics metrics(font);
+    QString paragraph = text;
+    paragraph.replace(u'\n', u' ');
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == std::max(1, maxLines) - 1) {
+            lines.append(metrics.elidedText(paragraph.mid(line.textStart()).trimmed(), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(paragraph.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList ElidedLabel::linesFor(int width) const
+{
+    return elidedLines(m_text, font(), width, m_maxLines);
+}
+
+int ElidedLabel::heightForWidth(int width) const
+{
+    const int count =
+        std::max<qsizetype>(1, linesFor(width - contentsMargins().left() - contentsMargins().right()).size());
+    return count * fontMetrics().lineSpacing() + contentsMargins().top() + contentsMargins().bottom();
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const int width =
+        std::min(fontMetrics().horizontalAdvance(m_text), 240) + contentsMargins().left() + contentsMargins().right();
+    return {width, heightForWidth(width)};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 2,
+            fontMetrics().lineSpacing() + contentsMargins().top() + contentsMargins().bottom()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QRect area = contentsRect();
+    int y = area.top();
+    const int step = fontMetrics().lineSpacing();
+    Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
+    for (const QString &line : linesFor(area.width())) {
+        painter.drawText(QRect(area.left(), y, area.width(), step), int(horizontal | Qt::AlignVCenter), line);
+        y += step;
+    }
+}
+
+} // namespace nuvela
+
+#include "moc_elided_label.cpp"

@@ -1,0 +1,163 @@
+#include "widgets/base/layout_icons.h"
+
+#include "theme/theme.h"
+
+#include <QFile>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QSvgRenderer>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+QString svgPath(const QString &name)
+{
+    return u":/icons/"_s + name + u".svg"_s;
+}
+
+// A parsed glyph in one colour, shared by every icon that draws it.
+QSvgRenderer *tintedRenderer(const QString &name, const QByteArray &svg, QRgb rgb)
+{
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
+    const QString key = name + u'#' + QString::number(rgb, 16);
+    if (const auto it = renderers.constFind(key); it != renderers.cend())
+        return it->get();
+    QByteArray tinted = svg;
+    tinted.replace("#4A5568", QColor(rgb).name(QColor::HexRgb).toLatin1());
+    auto renderer = std::make_shared<QSvgRenderer>(tinted);
+    QSvgRenderer *out = renderer.get();
+    renderers.insert(key, std::move(renderer));
+    return out;
+}
+
+// Draws the outline glyph in one colour at any size; pixmaps are kept per
+// size and colour.
+class TintedSvgEngine final : public QIconEngine {
+public:
+    TintedSvgEngine(QString name, QByteArray svg, QColor color)
+        : m_name(std::move(name)),
+          m_svg(std::move(svg)),
+          m_color(std::move(color))
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const QColor color = colorFor(mode);
+        painter->save();
+        painter->setOpacity(painter->opacity() * color.alphaF());
+        tintedRenderer(m_name, m_svg, color.rgb())->render(painter, QRectF(rect));
+        painter->restore();
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QString key = u"nuvela-icon:"_s + m_name + u':' + QString::number(colorFor(mode).rgba(), 16) + u':'
+            + QString::number(size.width()) + u'x' + QString::number(size.height());
+        QPixmap pm;
+        if (QPixmapCache::find(key, &pm))
+            return pm;
+        pm = QPixmap(size);
+        pm.fill(Qt::transparent);
+        {
+            QPainter p(&pm);
+            paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        }
+        QPixmapCache::insert(key, pm);
+        return pm;
+    }
+    QIconEngine *clone() const override { return new TintedSvgEngine(m_name, m_svg, m_color); }
+
+private:
+    QColor colorFor(QIcon::Mode mode) const
+    {
+        QColor color = m_color;
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(0.45f);
+        return color;
+    }
+
+    QString m_name;
+    QByteArray m_svg;
+    QColor m_color;
+};
+
+QByteArray svgSource(const QString &name)
+{
+    static QHash<QString, QByteArray> cache;
+    if (const auto it = cache.constFind(name); it != cache.cend())
+        return *it;
+    ensureBundledAssets();
+    QFile file(svgPath(name));
+    QByteArray data;
+    if (file.open(QIODevice::ReadOnly))
+        data = file.readAll();
+    cache.insert(name, data);
+    return data;
+}
+
+} // namespace
+
+const QStringList &uiLayoutIconKeys()
+{
+    static const QStringList keys{
+        u"home"_s,
+        u"timer_1"_s,
+        u"notification"_s,
+        u"profile_2user"_s,
+        u"people"_s,
+        u"category"_s,
+        u"document_upload"_s,
+        u"calendar_1"_s,
+        u"chart_2"_s,
+        u"message"_s,
+        u"coffee"_s,
+        u"shopping_cart"_s,
+        u"calendar"_s,
+        u"calendar_tick"_s,
+        u"gallery"_s,
+        u"book_1"_s,
+        u"money"_s,
+        u"document"_s,
+        u"chart"_s,
+        u"setting_2"_s,
+        u"clipboard_text"_s,
+        u"card"_s,
+        u"calculator"_s,
+        u"chart_square"_s,
+        u"sms"_s,
+        u"warning_2"_s,
+        u"cake"_s,
+        u"document_text"_s,
+    };
+    return keys;
+}
+
+QString uiLayoutIconName(const QString &key)
+{
+    return uiLayoutIconKeys().contains(key) ? key : u"menu"_s;
+}
+
+QIcon uiLayoutIconFromKey(const QString &key, const QColor &color)
+{
+    return appIcon(uiLayoutIconName(key), color);
+}
+
+QIcon appIcon(const QString &name, const QColor &color)
+{
+    QByteArray svg = svgSource(name);
+    QString shown = name;
+    if (svg.isEmpty()) {
+        shown = u"menu"_s;
+        svg = svgSource(shown);
+    }
+    return QIcon(new TintedSvgEngine(shown, svg, color));
+}
+
+} // namespace nuvela

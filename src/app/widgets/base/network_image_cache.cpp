@@ -1,0 +1,92 @@
+#include "widgets/base/network_image_cache.h"
+
+#include "providers/app_scope.h"
+#include "providers/auth_provider.h"
+#include "services/api/secure_reply_address.h"
+
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QUrl>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+QNetworkAccessManager &imageClient()
+{
+    static QNetworkAccessManager *client = [] {
+        auto *nam = new QNetworkAccessManager;
+        auto *cache = new QNetworkDiskCache(nam);
+        cache->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/avatars"_s);
+        nam->setCache(cache);
+        return nam;
+    }();
+    return *client;
+}
+
+QHash<QString, QPixmap> &pictures()
+{
+    static QHash<QString, QPixmap> held;
+    return held;
+}
+
+} // namespace
+
+QPixmap NetworkImageCache::cached(const QString &url)
+{
+    return pictures().value(url);
+}
+
+QNetworkReply *NetworkImageCache::fetch(const QString &url, QObject *context, std::function<void(const QPixmap &)> done)
+{
+    const QUrl address(url);
+    if (!address.isValid() || (address.scheme() != u"https"_s && address.scheme() != u"http"_s))
+        return nullptr;
+    QNetworkRequest request(address);
+    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    // Files the backend keeps are served to the signed-in session only; the
+    // token goes to the backend's own addresses and nowhere else.
+    if (isBackendAddress(address)) {
+        const AppScope *scope = AppScope::current();
+        if (const std::optional<QString> token = scope && scope->auth() ? scope->auth()->token() : std::nullopt)
+            request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    }
+    QNetworkReply *reply = imageClient().get(request);
+    QObject::connect(reply, &QNetworkReply::finished, context, [reply, url, done = std::move(done)] {
+        QPixmap picture;
+        if (reply->error() == QNetworkReply::NoError && picture.loadFromData(reply->readAll()))
+            pictures().insert(url, picture);
+        else
+            picture = QPixmap();
+        done(picture);
+    });
+    // A reply whose context went first still frees itself.
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    return reply;
+}
+
+void NetworkImageCache::paintRound(QPainter &painter, const QRectF &circle, const QPixmap &picture)
+{
+    QPainterPath clip;
+    clip.addEllipse(circle);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setClipPath(clip);
+    const QPixmap scaled =
+        picture.scaled(circle.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    painter.drawPixmap(QPointF(circle.x() + (circle.width() - scaled.width()) / 2,
+                               circle.y() + (circle.height() - scaled.height()) / 2),
+                       scaled);
+    painter.restore();
+}
+
+} // namespace nuvela

@@ -1,0 +1,406 @@
+#include "widgets/frame/navigator.h"
+
+#include <QEvent>
+#include <QHash>
+#include <QMetaObject>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <coroutine>
+#include <utility>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+// The answer a page is closed with, and the caller waiting for it.
+struct Navigator::Completion {
+    bool done = false;
+    QVariant result;
+    std::coroutine_handle<> waiter;
+
+    void complete(QVariant value)
+    {
+        if (done)
+            return;
+        done = true;
+        result = std::move(value);
+        if (const std::coroutine_handle<> handle = std::exchange(waiter, {}))
+            handle.resume();
+    }
+};
+
+struct Navigator::Entry {
+    QPointer<QWidget> page;
+    RouteInfo info;
+    std::shared_ptr<Completion> completion = std::make_shared<Completion>();
+};
+
+class Navigator::CompletionAwaiter {
+public:
+    explicit CompletionAwaiter(std::shared_ptr<Completion> completion) : m_completion(std::move(completion)) { }
+    bool await_ready() const noexcept { return m_completion->done; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { m_completion->waiter = handle; }
+    QVariant await_resume() const { return m_completion->result; }
+
+private:
+    std::shared_ptr<Completion> m_completion;
+};
+
+namespace {
+
+QHash<QString, Navigator::PageFactory> &pageRegistry()
+{
+    static QHash<QString, Navigator::PageFactory> registry;
+    return registry;
+}
+
+// The navigator a pop-up laid into a host belongs to.
+constexpr char kOwnerProperty[] = "nuvelaNavigator";
+
+QString kindOf(const QWidget *page)
+{
+    QString name = QString::fromLatin1(page->metaObject()->className());
+    const qsizetype colons = name.lastIndexOf(u"::"_s);
+    return colons >= 0 ? name.mid(colons + 2) : name;
+}
+
+} // namespace
+
+Navigator::Navigator(QWidget *parent) : QWidget(parent), m_stack(new QStackedWidget(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+}
+
+Navigator::~Navigator()
+{
+    // Whoever still waits for a page hears that it closed without a value.
+    m_closing = true;
+    const auto entries = std::exchange(m_entries, {});
+    for (const auto &entry : entries) {
+        if (entry->page)
+            disconnect(entry->page, &QObject::destroyed, this, nullptr);
+    }
+    // Pop-ups in a host are not the navigator's children: they go with it.
+    for (const auto &entry : entries) {
+        if (entry->info.isPopup && entry->page && entry->page->parentWidget() != this)
+            delete entry->page.data();
+    }
+    if (m_popupHost)
+        m_popupHost->hide();
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it)
+        (*it)->completion->complete(QVariant());
+}
+
+Navigator *Navigator::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *navigator = qobject_cast<Navigator *>(const_cast<QWidget *>(w)))
+            return navigator;
+        if (auto *owner = qobject_cast<Navigator *>(w->property(kOwnerProperty).value<QObject *>()))
+            return owner;
+    }
+    return nullptr;
+}
+
+void Navigator::setPopupHost(QWidget *host)
+{
+    if (m_popupHost)
+        m_popupHost->removeEventFilter(this);
+    m_popupHost = host;
+    if (host) {
+        host->installEventFilter(this);
+        host->hide();
+    }
+}
+
+void Navigator::placePopups()
+{
+    QWidget *area = m_popupHost ? m_popupHost.data() : this;
+    for (const auto &entry : std::as_const(m_entries)) {
+        if (entry->info.isPopup && entry->page)
+            entry->page->setGeometry(area->rect());
+    }
+}
+
+bool Navigator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_popupHost && event->type() == QEvent::Resize)
+        placePopups();
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<QVariant> Navigator::waitFor(std::shared_ptr<Completion> completion)
+{
+    co_return co_await CompletionAwaiter(std::move(completion));
+}
+
+std::shared_ptr<Navigator::Entry> Navigator::makeEntry(QWidget *page, RouteSettings settings)
+{
+    auto entry = std::make_shared<Entry>();
+    entry->page = page;
+    entry->info.name = std::move(settings.name);
+    entry->info.typeName = kindOf(page);
+    entry->info.arguments = std::move(settings.arguments);
+    entry->info.isPopup = settings.isPopup;
+    // A page deleted by someone else leaves the stack as if removed.
+    std::weak_ptr<Entry> weak = entry;
+    connect(page, &QObject::destroyed, this, [this, weak] {
+        const std::shared_ptr<Entry> gone = weak.lock();
+        if (!gone || m_closing)
+            return;
+        const qsizetype index = m_entries.indexOf(gone);
+        if (index < 0)
+            return;
+        m_entries.removeAt(index);
+        showTop();
+        notify([&](NavigatorObserver &o) { o.didRemove(&gone->info, infoAt(index - 1)); });
+        Q_EMIT stackChanged();
+        gone->completion->complete(QVariant());
+    });
+    return entry;
+}
+
+void Navigator::mount(const std::shared_ptr<Entry> &entry)
+{
+    QWidget *page = entry->page;
+    if (entry->info.isPopup) {
+        QWidget *area = m_popupHost ? m_popupHost.data() : this;
+        page->setParent(area);
+        page->setProperty(kOwnerProperty, QVariant::fromValue<QObject *>(this));
+        page->setGeometry(area->rect());
+    } else {
+        m_stack->addWidget(page);
+    }
+}
+
+void Navigator::takeOut(const std::shared_ptr<Entry> &entry)
+{
+    QWidget *page = entry->page;
+    if (!page)
+        return;
+    disconnect(page, &QObject::destroyed, this, nullptr);
+    if (!entry->info.isPopup)
+        m_stack->removeWidget(page);
+    page->hide();
+    // Later: the page may be the one whose slot is closing it.
+    page->deleteLater();
+}
+
+// The topmost full page is current; pop-ups above it lie over it in order,
+// pop-ups below it are hidden.
+void Navigator::showTop()
+{
+    qsizetype top = -1;
+    for (qsizetype i = m_entries.size() - 1; i >= 0; --i) {
+        if (!m_entries.at(i)->info.isPopup) {
+            top = i;
+            break;
+        }
+    }
+    if (top >= 0 && m_entries.at(top)->page)
+        m_stack->setCurrentWidget(m_entries.at(top)->page);
+    QWidget *area = m_popupHost ? m_popupHost.data() : this;
+    bool popupShown = false;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const auto &entry = m_entries.at(i);
+        if (!entry->info.isPopup || !entry->page)
+            continue;
+        if (i > top) {
+            entry->page->setGeometry(area->rect());
+            entry->page->show();
+            entry->page->raise();
+            popupShown = true;
+        } else {
+            entry->page->hide();
+        }
+    }
+    if (m_popupHost) {
+        m_popupHost->setVisible(popupShown);
+        if (popupShown)
+            m_popupHost->raise();
+    }
+    if (QWidget *page = currentPage())
+        page->setFocus();
+}
+
+const RouteInfo *Navigator::infoAt(qsizetype index) const
+{
+    if (index < 0 || index >= m_entries.size())
+        return nullptr;
+    return &m_entries.at(index)->info;
+}
+
+template <typename F>
+void Navigator::notify(F &&call)
+{
+    const auto observers = m_observers;
+    for (const auto &observer : observers)
+        call(*observer);
+}
+
+QCoro::Task<QVariant> Navigator::push(QWidget *page, RouteSettings settings)
+{
+    Q_ASSERT(page);
+    auto entry = makeEntry(page, std::move(settings));
+    if (m_closing) {
+        delete page;
+        entry->completion->complete(QVariant());
+        return waitFor(entry->completion);
+    }
+    m_entries.append(entry);
+    mount(entry);
+    showTop();
+    notify([&](NavigatorObserver &o) { o.didPush(&entry->info, infoAt(m_entries.size() - 2)); });
+    Q_EMIT stackChanged();
+    return waitFor(entry->completion);
+}
+
+QCoro::Task<QVariant> Navigator::pushReplacement(QWidget *page, RouteSettings settings, QVariant result)
+{
+    if (m_entries.isEmpty() || m_closing)
+        return push(page, std::move(settings));
+    auto entry = makeEntry(page, std::move(settings));
+    const std::shared_ptr<Entry> old = m_entries.takeLast();
+    m_entries.append(entry);
+    mount(entry);
+    takeOut(old);
+    showTop();
+    notify([&](NavigatorObserver &o) { o.didReplace(&entry->info, &old->info); });
+    Q_EMIT stackChanged();
+    old->completion->complete(std::move(result));
+    return waitFor(entry->completion);
+}
+
+QCoro::Task<QVariant> Navigator::pushAndRemoveAll(QWidget *page, RouteSettings settings)
+{
+    if (m_closing)
+        return push(page, std::move(settings));
+    auto entry = makeEntry(page, std::move(settings));
+    m_entries.append(entry);
+    mount(entry);
+    showTop();
+    notify([&](NavigatorObserver &o) { o.didPush(&entry->info, infoAt(m_entries.size() - 2)); });
+    QList<std::shared_ptr<Entry>> removed;
+    while (m_entries.size() > 1) {
+        const qsizetype index = m_entries.size() - 2;
+        const std::shared_ptr<Entry> gone = m_entries.takeAt(index);
+        takeOut(gone);
+        notify([&](NavigatorObserver &o) { o.didRemove(&gone->info, infoAt(index - 1)); });
+        removed.append(gone);
+    }
+    showTop();
+    Q_EMIT stackChanged();
+    for (const auto &gone : removed)
+        gone->completion->complete(QVariant());
+    return waitFor(entry->completion);
+}
+
+bool Navigator::pop(QVariant result)
+{
+    if (m_entries.size() <= 1 || m_closing)
+        return false;
+    const std::shared_ptr<Entry> entry = m_entries.takeLast();
+    takeOut(entry);
+    showTop();
+    notify([&](NavigatorObserver &o) { o.didPop(&entry->info, infoAt(m_entries.size() - 1)); });
+    Q_EMIT stackChanged();
+    entry->completion->complete(std::move(result));
+    return true;
+}
+
+bool Navigator::popPage(QWidget *page, QVariant result)
+{
+    if (!page || currentPage() != page)
+        return false;
+    return pop(std::move(result));
+}
+
+void Navigator::popUntilFirst()
+{
+    while (canPop() && pop()) { }
+}
+
+bool Navigator::remove(QWidget *page)
+{
+    if (m_closing || m_entries.size() <= 1)
+        return false;
+    for (qsizetype index = 0; index < m_entries.size(); ++index) {
+        if (m_entries.at(index)->page != page)
+            continue;
+        const std::shared_ptr<Entry> gone = m_entries.takeAt(index);
+        takeOut(gone);
+        showTop();
+        notify([&](NavigatorObserver &o) { o.didRemove(&gone->info, infoAt(index - 1)); });
+        Q_EMIT stackChanged();
+        gone->completion->complete(QVariant());
+        return true;
+    }
+    return false;
+}
+
+QWidget *Navigator::currentPage() const
+{
+    return m_entries.isEmpty() ? nullptr : m_entries.last()->page.data();
+}
+
+QWidget *Navigator::pageAt(int index) const
+{
+    if (index < 0 || index >= m_entries.size())
+        return nullptr;
+    return m_entries.at(index)->page.data();
+}
+
+std::optional<RouteInfo> Navigator::routeOf(const QWidget *page) const
+{
+    for (const auto &entry : m_entries) {
+        if (entry->page == page)
+            return entry->info;
+    }
+    return std::nullopt;
+}
+
+void Navigator::addObserver(std::shared_ptr<NavigatorObserver> observer)
+{
+    if (observer)
+        m_observers.append(std::move(observer));
+}
+
+void Navigator::registerPage(const QString &routeName, PageFactory factory)
+{
+    pageRegistry().insert(routeName, std::move(factory));
+}
+
+bool Navigator::hasPage(const QString &routeName)
+{
+    return pageRegistry().contains(routeName);
+}
+
+QWidget *Navigator::createPage(const QString &routeName, const QVariantMap &arguments)
+{
+    const auto it = pageRegistry().constFind(routeName);
+    return it == pageRegistry().constEnd() ? nullptr : (*it)(arguments);
+}
+
+bool Navigator::pushNamed(const QString &routeName, const QVariantMap &arguments)
+{
+    if (m_closing)
+        return false;
+    QWidget *page = createPage(routeName, arguments);
+    if (!page)
+        return false;
+    push(page, RouteSettings(routeName, arguments));
+    return true;
+}
+
+void Navigator::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placePopups();
+}
+
+} // namespace nuvela
+
+#include "moc_navigator.cpp"

@@ -1,0 +1,526 @@
+// The owner's home as shown: tabs that follow the layout, the two window
+// layouts, the drawer from the layout and the fixed one, the module router
+// and the notifications sheet, against a scripted backend.
+
+#include "providers/auth_provider.h"
+#include "providers/owner_provider.h"
+#include "screens/employee/home/employee_home_screen.h"
+#include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_drawer_items.h"
+#include "screens/owner/home/owner_home_screen.h"
+#include "screens/owner/home/owner_logout_dialog.h"
+#include "screens/owner/home/owner_notifications_sheet.h"
+#include "screens/owner/settings/owner_settings_screen.h"
+#include "services/api/api_core.h"
+#include "services/shell/ui_bridge.h"
+#include "theme/theme.h"
+#include "widgets/base/placeholder_page.h"
+#include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/pickers/profile_photo_picker.h"
+#include "widgets/platform/platform_image_cropper.h"
+#include "widgets/shell/search_bar_visibility.h"
+
+#include "app/screens/owner/owner_screenshots.h"
+#include "support/api_test_fixture.h"
+#include "support/auth_test_fixture.h"
+#include "support/fake_image_picker.h"
+#include "support/recording_server.h"
+#include "support/recording_ui_bridge.h"
+#include "support/task_runner.h"
+#include "support/test_main.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using namespace nuvela::test;
+
+namespace {
+
+QJsonObject moduleNode(const QString &id, int order)
+{
+    return {{u"node_type"_s, u"module"_s}, {u"module_id"_s, id}, {u"order"_s, order}, {u"visible"_s, true}};
+}
+
+QJsonObject layoutReply(const QJsonValue &drawerNodes, const QJsonArray &strip)
+{
+    QJsonObject surfaces{{u"owner_bottom_nav_strip"_s, QJsonObject{{u"nodes"_s, strip}}}};
+    if (!drawerNodes.isUndefined())
+        surfaces.insert(u"owner_drawer"_s, QJsonObject{{u"nodes"_s, drawerNodes}});
+    return {{u"success"_s, true},
+            {u"effective"_s, QJsonObject{{u"surfaces"_s, surfaces}}},
+            {u"catalog"_s,
+             QJsonObject{
+                 {u"modules"_s,
+                  QJsonObject{{u"classes"_s, QJsonObject{{u"label_he"_s, u"כיתות"_s}, {u"icon"_s, u"category"_s}}}}}}}};
+}
+
+QStringList entryLabels(OwnerDrawer *drawer)
+{
+    QStringList out;
+    for (QWidget *entry : drawer->moduleEntries()) {
+        if (auto *item = qobject_cast<OwnerDrawerItem *>(entry))
+            out.append(item->label());
+        else if (auto *group = qobject_cast<OwnerDrawerGroup *>(entry))
+            out.append(group->title());
+        else if (auto *label = qobject_cast<QLabel *>(entry))
+            out.append(label->text());
+        else
+            out.append(u"—"_s);
+    }
+    return out;
+}
+
+OwnerDrawerGroup *groupTitled(OwnerDrawer *drawer, const QString &title)
+{
+    for (QWidget *entry : drawer->moduleEntries())
+        if (auto *group = qobject_cast<OwnerDrawerGroup *>(entry); group && group->title() == title)
+            return group;
+    return nullptr;
+}
+
+} // namespace
+
+class TstOwnerHomeScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AuthTestFixture> fx;
+    std::unique_ptr<AuthProvider> auth;
+    std::unique_ptr<OwnerProvider> owner;
+    std::unique_ptr<Navigator> nav;
+    RecordingUiBridge bridge;
+    OwnerHomeScreen *home = nullptr;
+
+    void showHome(int width)
+    {
+        nav = std::make_unique<Navigator>();
+        home = new OwnerHomeScreen(auth.get(), owner.get());
+        nav->push(home, {u"home"_s});
+        nav->resize(width, 800);
+        nav->show();
+        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+        QTRY_COMPARE(home->width(), width);
+    }
+    void loadLayout(const QJsonObject &reply)
+    {
+        fx->server.enqueue(CannedReply::json(200, reply));
+        QVERIFY(runTask(owner->loadOwnerUiLayout()).ok());
+        QCoreApplication::processEvents();
+    }
+    void signInAs(UserType type, bool acting = false)
+    {
+        AuthProvider::Identity id;
+        id.userType = type;
+        id.daycareName = u"גן נובלה הדגמה"_s;
+        auth->setIdentity(id);
+        if (acting) {
+            // The acting state comes from the backend's assume-state reply.
+            fx->server.enqueue(CannedReply::json(
+                200, QJsonObject{{u"assume"_s, QJsonObject{{u"active"_s, true}, {u"store_name"_s, u""_s}}}}));
+            auth->setIdentity([&] {
+                AuthProvider::Identity withToken = id;
+                withToken.token = u"tok"_s;
+                return withToken;
+            }());
+            QVERIFY(runTask(auth->refreshSupportAssumeState()).ok());
+        }
+        auth->notifyListeners();
+        QCoreApplication::processEvents();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { ensureBundledAssets(); }
+    void init()
+    {
+        fx = std::make_unique<AuthTestFixture>();
+        auth = std::make_unique<AuthProvider>();
+        QTRY_VERIFY(!auth->isLoading());
+        owner = std::make_unique<OwnerProvider>();
+        owner->setToken(u"tok"_s);
+        UiBridge::setInstance(&bridge);
+        bridge.clear();
+    }
+    void cleanup()
+    {
+        UiBridge::setInstance(nullptr);
+        nav.reset();
+        home = nullptr;
+        owner.reset();
+        auth.reset();
+        fx.reset(); // runs the deferred deletions first
+    }
+
+    void defaultTabsAndReorderKeepsSelection()
+    {
+        showHome(420);
+        QCOMPARE(home->tabLabels(),
+                 (QStringList{u"בית"_s, u"נוכחות"_s, u"צוות"_s, u"ילדים"_s, u"לוח אירועים"_s, u"דוחות"_s}));
+        QCOMPARE(home->currentTabId(), u"attendance_today"_s);
+        QVERIFY(SearchBarVisibility::instance().isVisible());
+        QCOMPARE(home->titleLabel()->text(), u"ניהול מעון\nכובע: בעלים"_s);
+        saveOwnerHomeShot(nav.get(), u"1_narrow"_s);
+
+        // "צוות" selected, then a layout that moves it first.
+        home->findChild<QToolButton *>(u"OwnerTabButton_employees"_s)->click();
+        QCOMPARE(home->currentBodyTitle(), u"צוות"_s);
+        loadLayout(layoutReply(QJsonValue::Undefined, {moduleNode(u"employees"_s, 10), moduleNode(u"reports"_s, 20)}));
+        QCOMPARE(home->navModuleIds().first(), u"employees"_s);
+        QCOMPARE(home->currentIndex(), 0);
+        QCOMPARE(home->currentTabId(), u"employees"_s);
+        QCOMPARE(home->tabLabels().mid(0, 3), (QStringList{u"צוות"_s, u"דוחות"_s, u"בית"_s}));
+
+        // A notification with the same nodes changes nothing.
+        home->selectTab(1);
+        const std::optional<QString> signature = home->navLayoutSignature();
+        owner->_setError(u"x"_s);
+        QCOMPARE(home->navLayoutSignature(), signature);
+        QCOMPARE(home->currentTabId(), u"reports"_s);
+
+        // The three tab rows of the drawer reach their tab wherever it stands.
+        home->selectModuleTab(u"children"_s);
+        QCOMPARE(home->currentBodyTitle(), u"ילדים"_s);
+    }
+
+    void windowWidths_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("599: slide-out") << 599 << false;
+        QTest::newRow("600: permanent") << 600 << true;
+    }
+    void windowWidths()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        showHome(width);
+        QCOMPARE(home->isWideLayout(), wide);
+        auto *permanent = home->findChild<QWidget *>(u"OwnerPermanentDrawer"_s);
+        QCOMPARE(permanent->isVisible(), wide);
+        QCOMPARE(home->drawer()->isVisible(), wide);
+        home->menuButton()->click();
+        QCOMPARE(home->isDrawerOpen(), !wide);
+        if (wide) {
+            QCOMPARE(permanent->width(), 280); // the permanent drawer's width, not the constant it is made from
+            QVERIFY(home->drawer()->isVisible());
+        } else {
+            QVERIFY(home->drawer()->isVisible());
+            QVERIFY(!SearchBarVisibility::instance().isVisible());
+            saveOwnerHomeShot(nav.get(), u"2_slide_out"_s);
+            home->closeDrawer();
+            QVERIFY(SearchBarVisibility::instance().isVisible());
+        }
+    }
+
+    void fixedDrawerWithoutLayout()
+    {
+        showHome(700);
+        OwnerDrawer *drawer = home->drawer();
+        QVERIFY(drawer->showsFixedList());
+        QCOMPARE(drawer->moduleEntries().size(), 16);
+        OwnerDrawerGroup *settings = groupTitled(drawer, u"⚙️ הגדרות"_s);
+        QVERIFY(settings);
+        QCOMPARE(settings->items().size(), 10);
+        QVERIFY(!settings->isExpanded());
+        QCOMPARE(drawer->headerTitle(), u"—"_s);
+
+        // Unread counts from the dashboard: 99 reads "99", 100 "99+". The
+        // first reply brings the header's name (the rows are built again),
+        // the second only a count (the badge changes in place).
+        const int builds = drawer->rebuildCount();
+        auto loadUnread = [&](int count) {
+            fx->server.enqueue(
+                CannedReply::json(200, QJsonObject{{u"store_name"_s, u"גן"_s}, {u"unread_messages"_s, count}}));
+            QVERIFY(runTask(owner->loadDashboard()).ok());
+        };
+        loadUnread(99);
+        OwnerDrawerItem *messages = drawer->itemLabelled(u"💬 תקשורת"_s);
+        QVERIFY(messages);
+        QCOMPARE(messages->badgeText(), u"99"_s);
+        QCOMPARE(drawer->rebuildCount(), builds + 1);
+        loadUnread(100);
+        QCOMPARE(drawer->itemLabelled(u"💬 תקשורת"_s), messages);
+        QCOMPARE(messages->badgeText(), u"99+"_s);
+        QCOMPARE(messages->accessibleName(), u"💬 תקשורת (99+)"_s);
+        QCOMPARE(drawer->rebuildCount(), builds + 1);
+        QCOMPARE(drawer->headerTitle(), u"גן"_s);
+        saveOwnerHomeShot(nav.get(), u"3_wide_fixed_drawer"_s);
+
+        // A support administrator sees the form comparison row too.
+        signInAs(UserType::supportAdmin);
+        QCOMPARE(groupTitled(drawer, u"⚙️ הגדרות"_s)->items().size(), 11);
+        QCOMPARE(drawer->headerTitle(), u"גן נובלה הדגמה"_s);
+    }
+
+    void drawerFromLayout()
+    {
+        showHome(700);
+        QJsonObject unordered = moduleNode(u"children"_s, 0);
+        unordered.remove(u"order"_s);
+        QJsonObject hidden = moduleNode(u"gallery"_s, 5);
+        hidden.insert(u"visible"_s, false);
+        loadLayout(
+            layoutReply(QJsonArray{moduleNode(u"classes"_s, 30), moduleNode(u"reports"_s, 10), unordered, hidden}, {}));
+        OwnerDrawer *drawer = home->drawer();
+        QVERIFY(!drawer->showsFixedList());
+        QCOMPARE(entryLabels(drawer),
+                 (QStringList{u"children"_s, u"reports"_s, u"כיתות"_s, u"—"_s, u"⚙️ הגדרות"_s}));
+
+        // A module row goes through the router: "reports" selects its tab.
+        qobject_cast<OwnerDrawerItem *>(drawer->moduleEntries().at(1))->click();
+        QCOMPARE(home->currentTabId(), u"reports"_s);
+
+        // The same layout again, and the holder's other notices, build nothing anew.
+        const int builds = drawer->rebuildCount();
+        QToolButton *tab = home->findChild<QToolButton *>(u"OwnerTabButton_reports"_s);
+        loadLayout(
+            layoutReply(QJsonArray{moduleNode(u"classes"_s, 30), moduleNode(u"reports"_s, 10), unordered, hidden}, {}));
+        owner->_setLoading(true);
+        owner->_setLoading(false);
+        QCOMPARE(drawer->rebuildCount(), builds);
+        QCOMPARE(home->findChild<QToolButton *>(u"OwnerTabButton_reports"_s), tab);
+
+        loadLayout(layoutReply(QJsonArray{}, {}));
+        QCOMPARE(drawer->rebuildCount(), builds + 1);
+        QCOMPARE(entryLabels(drawer), (QStringList{u"—"_s, u"⚙️ הגדרות"_s}));
+        QCOMPARE(groupTitled(drawer, u"⚙️ הגדרות"_s)->items().size(), 4);
+    }
+
+    void router()
+    {
+        showHome(700);
+        const int depth = nav->depth();
+        home->handleOwnerModuleTap(u"child:ab"_s);
+        home->handleOwnerModuleTap(u"not_a_module"_s);
+        QCOMPARE(nav->depth(), depth);
+        QVERIFY(bridge.snacks.isEmpty());
+
+        home->handleOwnerModuleTap(u"child:12"_s);
+        QCOMPARE(nav->depth(), depth + 1);
+        const std::optional<RouteInfo> route = nav->routeOf(nav->currentPage());
+        QVERIFY(route);
+        QCOMPARE(route->name, u"ChildDetailScreen"_s);
+        QCOMPARE(route->arguments.toMap().value(u"id"_s).toLongLong(), 12);
+        QCOMPARE(nav->currentPage()->objectName(), u"ChildDetailScreen"_s);
+        QVERIFY(!qobject_cast<PlaceholderPage *>(nav->currentPage()));
+        nav->pop();
+        QTRY_COMPARE(nav->depth(), depth);
+
+        home->handleOwnerModuleTap(u"settings"_s);
+        auto *settings = qobject_cast<OwnerSettingsScreen *>(nav->currentPage());
+        QVERIFY(settings);
+        QVERIFY(!settings->wizardMode());
+        nav->pop();
+        QTRY_COMPARE(nav->depth(), depth);
+
+        home->handleOwnerModuleTap(u"form_parity"_s);
+        QCOMPARE(nav->depth(), depth);
+        QCOMPARE(bridge.snacks, QStringList{u"המסך הזה זמין רק לאדמין תמיכה."_s});
+
+        signInAs(UserType::supportAdmin);
+        home->handleOwnerModuleTap(u"form_parity"_s);
+        QCOMPARE(nav->routeOf(nav->currentPage())->name, u"FormParityScreen"_s);
+    }
+
+    void actingSupportTitle()
+    {
+        signInAs(UserType::supportAdmin, true);
+        showHome(420);
+        QCOMPARE(home->titleLabel()->text(), u"ניהול מעון\nמצב תמיכה\nכובע: אדמין מערכת"_s);
+        QVERIFY(home->supportExitButton()->isVisible());
+    }
+
+    void managerOwnClock_data()
+    {
+        QTest::addColumn<int>("prominent");
+        QTest::newRow("clock off: in the drawer") << 0;
+        QTest::newRow("clock on: in the app bar") << 1;
+    }
+    void managerOwnClock()
+    {
+        QFETCH(int, prominent);
+        AuthProvider::Identity id;
+        id.userType = UserType::employee;
+        id.user = QJsonObject{
+            {u"employee"_s,
+             QJsonObject{{u"id"_s, 5}, {u"is_manager"_s, true}, {u"app_prominent_staff_clock"_s, prominent}}}};
+        auth->setIdentity(id);
+        showHome(700);
+        const QString entry =
+            u"🪪 שעון נוכחות והדפסת כרטיס (הפרופיל שלי כעובד/ת)"_s;
+        QCOMPARE(home->drawer()->itemLabelled(entry) != nullptr, prominent == 0);
+        auto *barClock = home->findChild<QToolButton *>(u"OwnerOwnClock"_s);
+        QCOMPARE(barClock->isVisible(), prominent == 1);
+        if (prominent)
+            barClock->click();
+        else
+            home->drawer()->itemLabelled(entry)->click();
+        QCOMPARE(nav->routeOf(nav->currentPage())->name, u"EmployeeHomeScreen"_s);
+        auto *staffHome = qobject_cast<EmployeeHomeScreen *>(nav->currentPage());
+        QVERIFY(staffHome);
+        QVERIFY(staffHome->openedFromOwner());
+    }
+
+    void photoAndLogo()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"me.png"_s);
+        {
+            QImage image(4, 4, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QVERIFY(image.save(file));
+        }
+        setProfilePhotoChooserForTests([file](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return file; });
+        // Signed in once the home is up, so that no start-up load takes the replies below.
+        showHome(700);
+        QTest::qWait(20);
+        AuthProvider::Identity id;
+        id.token = u"tok"_s;
+        id.userType = UserType::owner;
+        id.user = QJsonObject{};
+        auth->setIdentity(id);
+        auth->notifyListeners();
+
+        const QString notice = u"חיתוך עגול מלא זמין באנדרואיד ובאייפון. כאן התמונה תישלח כפי שנבחרה."_s;
+        fx->server.enqueue(
+            CannedReply::json(200, QJsonObject{{u"profile_photo_url"_s, u"https://cdn.example/me.png"_s}}));
+        auto *change = home->drawer()->findChild<QToolButton *>(u"changePhotoButton"_s);
+        QVERIFY(change);
+        change->click();
+        QTRY_COMPARE(bridge.snacks, (QStringList{notice, u"תמונת הפרופיל עודכנה"_s}));
+        QCOMPARE(fx->server.last().apiPath(), u"/owner/profile/photo"_s);
+        QVERIFY(fx->server.last().part(u"photo"_s));
+        QCOMPARE(auth->ownerProfilePhotoUrl(), std::optional<QString>(u"https://cdn.example/me.png"_s));
+
+        fx->server.enqueue(CannedReply::json(
+            400, QJsonObject{{u"code"_s, u"invalid_image"_s}, {u"message"_s, u"הקובץ אינו תמונה נתמכת."_s}}));
+        home->drawer()->findChild<QToolButton *>(u"changePhotoButton"_s)->click();
+        QTRY_COMPARE(bridge.snacks.size(), 4);
+        QCOMPARE(bridge.snacks.last(), u"שגיאה בעדכון תמונה: הקובץ אינו תמונה נתמכת."_s);
+
+        // The logo: from the source sheet, cropped square; the new address
+        // goes into the session; a reply without one fails.
+        FakeImagePicker picker;
+        picker.answer = PickedImage{file, false};
+        const auto chooseFile = [this] {
+            auto *sheet = qobject_cast<BottomSheet *>(nav->currentPage());
+            QVERIFY(sheet);
+            sheet->findChild<QPushButton *>(u"ImageSourceGallery"_s)->click();
+        };
+        fx->server.enqueue(CannedReply::json(
+            200,
+            QJsonObject{{u"logo_url"_s, u"https://cdn.example/logo.png"_s}, {u"wpsl_featured_image_updated"_s, true}}));
+        home->drawer()->findChild<QToolButton *>(u"changeLogoButton"_s)->click();
+        chooseFile();
+        QTRY_VERIFY(qobject_cast<InteractiveCropScreen *>(nav->currentPage()));
+        auto *crop = qobject_cast<InteractiveCropScreen *>(nav->currentPage());
+        QCOMPARE(crop->findChild<QLabel *>(u"NuvelaAppBarTitle"_s)->text(), u"התאמת לוגו המעון"_s);
+        QTRY_VERIFY(crop->isLoaded());
+        crop->confirm();
+        QTRY_COMPARE(bridge.snacks.size(), 5);
+        QCOMPARE(bridge.snacks.last(), u"הלוגו עודכן — גם בדף המעון ובמפת האתר"_s);
+        QCOMPARE(picker.requests.first().limits.maxWidth, std::optional<int>(2048));
+        QCOMPARE(picker.requests.first().limits.quality, std::optional<int>(88));
+        QTRY_COMPARE(fx->server.last().apiPath(), u"/owner/settings"_s); // reloaded quietly
+        const RecordedRequest *upload = nullptr;
+        for (const RecordedRequest &request : fx->server.requests())
+            if (request.apiPath() == u"/owner/daycare/logo"_s)
+                upload = &request;
+        QVERIFY(upload && upload->part(u"logo"_s));
+        const QImage sent = QImage::fromData(upload->part(u"logo"_s)->data);
+        QVERIFY(!sent.isNull());
+        QCOMPARE(sent.width(), sent.height());
+        QCOMPARE(auth->daycareLogoUrl(), std::optional<QString>(u"https://cdn.example/logo.png"_s));
+
+        // A GIF goes uncropped.
+        const QString gif = dir.filePath(u"logo.GIF"_s);
+        QVERIFY(writeTestFile(gif, "GIF89a"));
+        picker.answer = PickedImage{gif, false};
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+        home->drawer()->findChild<QToolButton *>(u"changeLogoButton"_s)->click();
+        chooseFile();
+        QTRY_COMPARE(bridge.snacks.size(), 6);
+        QCOMPARE(bridge.snacks.last(), u"תשובת שרת ללא logo_url"_s);
+        QCOMPARE(fx->server.last().part(u"logo"_s)->data, QByteArray("GIF89a"));
+        setProfilePhotoChooserForTests({});
+    }
+
+    void logoutQuestion()
+    {
+        showHome(420);
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"store_name"_s, u"גן"_s}}));
+        QVERIFY(runTask(owner->loadDashboard()).ok());
+        home->showLogoutConfirmation();
+        auto *dialog = qobject_cast<OwnerLogoutDialog *>(nav->currentPage());
+        QVERIFY(dialog);
+        dialog->cancelButton()->click();
+        QTRY_VERIFY(!qobject_cast<OwnerLogoutDialog *>(nav->currentPage()));
+        QVERIFY(owner->dashboard().has_value());
+
+        // A tap outside the box closes it too, without signing out.
+        home->showLogoutConfirmation();
+        dialog = qobject_cast<OwnerLogoutDialog *>(nav->currentPage());
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+        QTRY_VERIFY(!qobject_cast<OwnerLogoutDialog *>(nav->currentPage()));
+        QVERIFY(owner->dashboard().has_value());
+
+        home->showLogoutConfirmation();
+        dialog = qobject_cast<OwnerLogoutDialog *>(nav->currentPage());
+        QVERIFY(dialog);
+        dialog->confirmButton()->click();
+        QTRY_VERIFY(!owner->dashboard().has_value());
+        QVERIFY(!owner->token().has_value());
+    }
+
+    void notificationsSheet()
+    {
+        showHome(420);
+        QJsonArray history{
+            QJsonObject{
+                {u"title"_s, u"אסיפת הורים"_s}, {u"body"_s, u"ביום רביעי"_s}, {u"sent_at"_s, u"2025-03-04 08:05:00"_s}},
+            QJsonObject{{u"notification_type"_s, u"staff_birthday"_s}, {u"total_sent"_s, 12}}, u"not an object"_s};
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"notifications"_s, history}}));
+        home->notificationsButton()->click();
+        auto *sheet = qobject_cast<OwnerNotificationsSheet *>(nav->currentPage());
+        QVERIFY(sheet);
+        QTRY_VERIFY(!sheet->isLoading());
+        QCOMPARE(fx->server.last().apiPath(), u"/owner/notifications/history"_s);
+        QCOMPARE(fx->server.last().queryValue(u"limit"_s), u"50"_s);
+        QCOMPARE(sheet->items().size(), 2);
+        QTRY_COMPARE(sheet->rows().size(), 2);
+        QCOMPARE(sheet->rows().at(0)->findChild<QLabel *>(u"OwnerNotificationTime"_s)->text(), u"04/03/25 08:05"_s);
+        QCOMPARE(sheet->rows().at(1)->property("lines").toInt(), 3);
+        QVERIFY(!sheet->errorLabel()->isVisible());
+        saveOwnerHomeShot(nav.get(), u"4_sheet"_s);
+
+        // A failed refresh keeps the rows and shows the error.
+        fx->server.enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"boom"_s}, {u"message"_s, u"תקלה בשרת"_s}}));
+        sheet->refreshButton()->click();
+        QTRY_VERIFY(!sheet->isLoading());
+        QTRY_COMPARE(sheet->rows().size(), 2);
+        QVERIFY(sheet->errorLabel()->isVisible());
+        QVERIFY(!sheet->errorLabel()->text().isEmpty());
+
+        // An empty list: the empty text, no error.
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"notifications"_s, QJsonArray{}}}));
+        sheet->refreshButton()->click();
+        QTRY_VERIFY(!sheet->isLoading());
+        QTRY_VERIFY(sheet->emptyLabel()->isVisible());
+        QVERIFY(!sheet->errorLabel()->isVisible());
+
+        // The drag keeps between half and 95 %.
+        sheet->setHeightFraction(0.2);
+        QCOMPARE(sheet->heightFraction(), 0.5);
+        sheet->setHeightFraction(1.5);
+        QCOMPARE(sheet->heightFraction(), 0.95);
+    }
+};
+
+NUVELA_TEST_MAIN(TstOwnerHomeScreen)
+#include "tst_owner_home_screen.moc"

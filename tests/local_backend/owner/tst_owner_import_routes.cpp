@@ -1,0 +1,200 @@
+// The owner's spreadsheet import over HTTP: the children preview with its
+// matched and unmatched columns and the mapping sent back, the children and
+// staff imports into the caller's daycare, the refusal of Excel files and
+// of malformed mappings, and who may call them.
+
+#include "local_backend/seed_helpers.h"
+#include "support/local_backend_fixture.h"
+#include "support/test_main.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using nuvela::test::BackendReply;
+using nuvela::test::DemoBackendFixture;
+
+namespace {
+
+// A multipart form with the file part and text fields.
+QByteArray form(const QByteArray &fileName, const QByteArray &data,
+                const QList<QPair<QByteArray, QByteArray>> &fields = {})
+{
+    QByteArray out;
+    for (const auto &[name, value] : fields)
+        out += "--XyZ\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+    out += "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + fileName
+        + "\"\r\nContent-Type: text/csv\r\n\r\n" + data + "\r\n--XyZ--\r\n";
+    return out;
+}
+
+QByteArray sample()
+{
+    QFile file(QStringLiteral(NUVELA_TEST_SOURCE_DIR "/../tools/local_backend/seed/children_import_sample.csv"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestOwnerImportRoutes : public QObject, protected DemoBackendFixture {
+    Q_OBJECT
+
+    QJsonArray children(const QString &bearer)
+    {
+        return backend.send("GET", u"/owner/children"_s, {}, bearer).json().value(u"children"_s).toArray();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(backend.isRunning(), qPrintable(backend.errorString()));
+        QVERIFY(!sample().isEmpty());
+    }
+
+    void onlyAnOwner()
+    {
+        for (const QString &path :
+             {u"/owner/children/import/preview"_s, u"/owner/children/import"_s, u"/owner/employees/import"_s}) {
+            QCOMPARE(upload(path, form("a.csv", sample()), staff()).status, 403);
+            QCOMPARE(upload(path, form("a.csv", sample()), QString()).status, 401);
+        }
+    }
+
+    void previewReportsWhatItCouldNotMatch()
+    {
+        // The sample's "משפחה" column is no known caption: flexibly, the last
+        // name needs a column and that column is unrecognised.
+        const BackendReply reply =
+            upload(u"/owner/children/import/preview"_s,
+                   form("sample.csv", sample(), {{"flexible_import", "1"}, {"max_preview", "2"}}), northOwner());
+        QCOMPARE(reply.status, 200);
+        const QJsonObject preview = reply.json().value(u"preview"_s).toObject();
+        QCOMPARE(preview.value(u"header_row_cells"_s).toArray().size(), 11);
+        QCOMPARE(preview.value(u"columns_needing_mapping"_s).toArray(), QJsonArray{u"last_name"_s});
+        QCOMPARE(preview.value(u"unmapped_source_columns"_s).toArray(),
+                 (QJsonArray{QJsonObject{{u"index"_s, 1}, {u"label"_s, u"משפחה"_s}}}));
+        const QJsonArray rows = preview.value(u"preview"_s).toArray();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(preview.value(u"total_rows"_s).toInt(), 3);
+        QCOMPARE(rows.at(1)[u"sheet_row"].toInt(), 3);
+        QCOMPARE(rows.at(1)[u"valid"].toBool(), false);
+        QCOMPARE(rows.at(1)[u"errors"].toArray(), QJsonArray{u"חסר שם משפחה"_s});
+        // A date written day first is read as one; a quoted cell keeps its comma.
+        QCOMPARE(rows.at(1)[u"data"][u"date_of_birth"].toString(), u"2022-09-14"_s);
+        QCOMPARE(rows.at(1)[u"data"][u"notes"].toString(), u"אוהב לצייר, שר בבוקר"_s);
+
+        // With the column given, every row is fine and nothing is left over.
+        const QJsonObject mapped =
+            upload(u"/owner/children/import/preview"_s,
+                   form("sample.csv", sample(), {{"flexible_import", "1"}, {"column_mapping", R"({"last_name":1})"}}),
+                   northOwner())
+                .json()
+                .value(u"preview"_s)
+                .toObject();
+        QVERIFY(mapped.value(u"columns_needing_mapping"_s).toArray().isEmpty());
+        QVERIFY(mapped.value(u"unmapped_source_columns"_s).toArray().isEmpty());
+        for (const QJsonValue &row : mapped.value(u"preview"_s).toArray())
+            QVERIFY2(row[u"valid"].toBool(), QJsonDocument(row.toObject()).toJson().constData());
+        // Previews store nothing.
+        QCOMPARE(children(northOwner()).size(), 1);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("no file") << QByteArray("--XyZ\r\nContent-Disposition: form-data; name=\"max_preview\"\r\n\r\n5"
+                                               "\r\n--XyZ--\r\n")
+                                 << u"rest_missing_callback_param"_s;
+        QTest::newRow("xlsx") << form("kids.xlsx", "PK\x03\x04zzzz") << u"unsupported_format"_s;
+        QTest::newRow("xls by its bytes") << form("kids.csv", "\xD0\xCF\x11\xE0\xA1\xB1") << u"unsupported_format"_s;
+        QTest::newRow("other kind") << form("kids.exe", "a,b") << u"unsupported_format"_s;
+        QTest::newRow("not utf-8") << form("kids.csv", "\xF9\xED,\xE0\r\n") << u"invalid_encoding"_s;
+        QTest::newRow("mapping not json")
+            << form("k.csv", sample(), {{"column_mapping", "{last_name:1"}}) << u"invalid_mapping"_s;
+        QTest::newRow("mapping past the columns")
+            << form("k.csv", sample(), {{"column_mapping", R"({"last_name":11})"}}) << u"invalid_mapping"_s;
+        QTest::newRow("mapping of an unknown field")
+            << form("k.csv", sample(), {{"column_mapping", R"({"salary":1})"}}) << u"invalid_mapping"_s;
+    }
+    void refusals()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, code);
+        const BackendReply reply = upload(u"/owner/children/import/preview"_s, body, northOwner());
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), code);
+        QVERIFY(!reply.json().value(u"message"_s).toString().isEmpty());
+    }
+
+    void importAddsTheValidRowsToTheCallersDaycare()
+    {
+        const int ownDaycare = children(owner()).size();
+        // Without the mapping the last names are missing: nothing is added.
+        QJsonObject results =
+            upload(u"/owner/children/import"_s, form("s.csv", sample()), northOwner()).json()[u"results"].toObject();
+        QCOMPARE(results.value(u"success"_s).toInt(), 0);
+        QCOMPARE(results.value(u"failed"_s).toInt(), 3);
+
+        results = upload(u"/owner/children/import"_s,
+                         form("s.csv", sample(), {{"column_mapping", R"({"last_name":1})"}}), northOwner())
+                      .json()[u"results"]
+                      .toObject();
+        QCOMPARE(results.value(u"success"_s).toInt(), 3);
+        QCOMPARE(results.value(u"failed"_s).toInt(), 0);
+        const QJsonArray list = children(northOwner());
+        QCOMPARE(list.size(), 4);
+        QJsonObject yoav;
+        for (const QJsonValue &child : list)
+            if (child[u"first_name"].toString() == u"יואב")
+                yoav = child.toObject();
+        QCOMPARE(yoav.value(u"last_name"_s).toString(), u"סלע"_s);
+        QCOMPARE(yoav.value(u"gender"_s).toString(), u"male"_s);
+        QCOMPARE(yoav.value(u"class_name"_s).toString(), u"כיתת הרקפות"_s);
+        QCOMPARE(yoav.value(u"father_phone"_s).toString(), u"0527000201"_s);
+        QCOMPARE(children(owner()).size(), ownDaycare);
+
+        // A class of another daycare is refused for the row.
+        const QByteArray other = "שם פרטי,שם משפחה,כיתה\r\nרון,לב,כיתת החצבים\r\n";
+        const QJsonObject refused =
+            upload(u"/owner/children/import"_s, form("o.csv", other), northOwner()).json()[u"results"].toObject();
+        QCOMPARE(refused.value(u"failed"_s).toInt(), 1);
+        QVERIFY(refused.value(u"errors"_s)[0][u"errors"][0].toString().contains(u"כיתת החצבים"_s));
+    }
+
+    void staffImportTakesTheFullName()
+    {
+        // Semicolons, a BOM, a formula-looking cell kept as text.
+        const QByteArray sheet =
+            "\xEF\xBB\xBFשם מלא;טלפון;תפקיד\r\nנועה ברק;0527000401;=1+1\r\n;;\r\nמיטל;0527000402;\r\n";
+        const BackendReply reply = upload(u"/owner/employees/import"_s, form("staff.csv", sheet), northOwner());
+        QCOMPARE(reply.status, 200);
+        const QJsonObject results = reply.json()[u"results"].toObject();
+        QCOMPARE(results.value(u"success"_s).toInt(), 1);
+        QCOMPARE(results.value(u"failed"_s).toInt(), 1);
+        QCOMPARE(results.value(u"errors"_s)[0][u"sheet_row"].toInt(), 4);
+        const QJsonArray staff =
+            backend.send("GET", u"/owner/employees"_s, {}, northOwner()).json().value(u"employees"_s).toArray();
+        bool found = false;
+        for (const QJsonValue &e : staff)
+            if (e[u"first_name"].toString() == u"נועה" && e[u"last_name"].toString() == u"ברק")
+                found = e[u"role"].toString() == u"=1+1";
+        QVERIFY(found);
+    }
+
+    void actingSupportAdministrator()
+    {
+        const QString admin = token(u"0509876543"_s, u"support_admin"_s);
+        QCOMPARE(backend
+                     .send("POST", u"/admin/support/assume-daycare"_s,
+                           QJsonObject{{u"daycare_id"_s, 2}, {u"gdpr_ack"_s, true}}, admin)
+                     .status,
+                 200);
+        QCOMPARE(upload(u"/owner/children/import/preview"_s, form("s.csv", sample()), admin).status, 200);
+    }
+};
+
+NUVELA_TEST_GUILESS_MAIN(TestOwnerImportRoutes)
+#include "tst_owner_import_routes.moc"

@@ -1,0 +1,188 @@
+// The owner's agreements and templates over HTTP: who may call them, a
+// draft from a template, editing and sending it (to a child of the
+// caller's daycare only), the file import, and the template's schema.
+
+#include "local_backend/seed_helpers.h"
+#include "support/local_backend_fixture.h"
+#include "support/test_main.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using nuvela::test::BackendReply;
+using nuvela::test::DemoBackendFixture;
+
+class TestOwnerContractRoutes : public QObject, protected DemoBackendFixture {
+    Q_OBJECT
+
+    qint64 draftFrom(qint64 templateId)
+    {
+        const BackendReply reply =
+            backend.send("POST", u"/owner/contracts/from-template/%1"_s.arg(templateId), {}, owner());
+        return reply.json().value(u"contract_id"_s).toInteger();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(backend.isRunning(), qPrintable(backend.errorString())); }
+
+    void onlyTheOwnerOfTheDaycare_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("get") << "GET"_ba << u"/owner/contracts/5001"_s;
+        QTest::newRow("update") << "PUT"_ba << u"/owner/contracts/5001"_s;
+        QTest::newRow("send") << "POST"_ba << u"/owner/contracts/5001/send"_s;
+        QTest::newRow("draft") << "POST"_ba << u"/owner/contracts/from-template/5001"_s;
+        QTest::newRow("schema") << "GET"_ba << u"/owner/contracts/templates/5002/schema"_s;
+        QTest::newRow("save schema") << "PUT"_ba << u"/owner/contracts/templates/5002/schema"_s;
+        QTest::newRow("preview") << "POST"_ba << u"/owner/contracts/templates/5002/preview"_s;
+        QTest::newRow("logo") << "DELETE"_ba << u"/owner/contracts/templates/5002/logo"_s;
+        QTest::newRow("suggest") << "POST"_ba << u"/owner/contracts/templates/5001/suggest-from-legacy"_s;
+    }
+    void onlyTheOwnerOfTheDaycare()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        const QJsonObject body{{u"fields_json"_s, QJsonArray()}, {u"child_ids"_s, QJsonArray{3}}};
+        QCOMPARE(backend.send(method, path, body, staff()).status, 403);
+        QCOMPARE(backend.send(method, path, body, northOwner()).status, 404);
+        QCOMPARE(backend.send("GET", u"/owner/contracts/form-builder/catalog"_s, {}, staff()).status, 403);
+    }
+
+    void draftEditAndSend()
+    {
+        const qint64 id = draftFrom(5001);
+        QVERIFY(id > 0);
+        QJsonObject contract =
+            backend.send("GET", u"/owner/contracts/%1"_s.arg(id), {}, owner()).json()[u"contract"].toObject();
+        QCOMPARE(contract.value(u"status"_s).toString(), u"draft"_s);
+        QCOMPARE(contract.value(u"template_id"_s).toInteger(), 5001);
+        QVERIFY(contract.value(u"filled_content"_s).toString().contains(u"<script>"_s)); // the old HTML, as stored
+
+        const BackendReply edited =
+            backend.send("PUT", u"/owner/contracts/%1"_s.arg(id),
+                         QJsonObject{{u"title"_s, u"חדש"_s}, {u"content"_s, u"<p>x</p>"_s}}, owner());
+        QCOMPARE(edited.status, 200);
+        contract = backend.send("GET", u"/owner/contracts/%1"_s.arg(id), {}, owner()).json()[u"contract"].toObject();
+        QCOMPARE(contract.value(u"title"_s).toString(), u"חדש"_s);
+        QCOMPARE(contract.value(u"filled_content"_s).toString(), u"<p>x</p>"_s);
+
+        // Another daycare's child (עומרי of daycare 2) is refused; one of ours is taken.
+        const QString send = u"/owner/contracts/%1/send"_s.arg(id);
+        QCOMPARE(backend.send("POST", send, QJsonObject{{u"child_ids"_s, QJsonArray{14}}}, owner()).status, 404);
+        QCOMPARE(backend.send("POST", send, QJsonObject{{u"child_ids"_s, QJsonArray()}}, owner()).status, 400);
+        const BackendReply sent = backend.send("POST", send, QJsonObject{{u"child_ids"_s, QJsonArray{1}}}, owner());
+        QCOMPARE(sent.status, 200);
+        QCOMPARE(sent.json().value(u"sent_count"_s).toInt(), 1);
+        contract = backend.send("GET", u"/owner/contracts/%1"_s.arg(id), {}, owner()).json()[u"contract"].toObject();
+        QCOMPARE(contract.value(u"status"_s).toString(), u"sent"_s);
+        QCOMPARE(contract.value(u"child_id"_s).toInteger(), 1);
+        // Sent: no longer edited or sent again.
+        QCOMPARE(
+            backend.send("PUT", u"/owner/contracts/%1"_s.arg(id), QJsonObject{{u"title"_s, u"y"_s}}, owner()).status,
+            409);
+        QCOMPARE(backend.send("POST", send, QJsonObject{{u"child_ids"_s, QJsonArray{1}}}, owner()).status, 409);
+
+        // The list shows the library: the two global templates and the daycare's own.
+        const QJsonArray templates =
+            backend.send("GET", u"/owner/contracts"_s, {}, owner()).json()[u"templates"].toArray();
+        QCOMPARE(templates.size(), 4);
+        QVERIFY(!templates.at(2).toObject().contains(u"legacy_html"_s));
+    }
+
+    void addAndImport()
+    {
+        const BackendReply added = backend.send(
+            "POST", u"/owner/contracts"_s,
+            QJsonObject{{u"title"_s, u" הסכם "_s}, {u"template"_s, u"<p>t</p>"_s}, {u"parent_name"_s, u"דנה"_s}},
+            owner());
+        QCOMPARE(added.status, 201);
+        QCOMPARE(backend.send("POST", u"/owner/contracts"_s, QJsonObject{{u"title"_s, u" "_s}}, owner()).status, 400);
+
+        const QByteArray form = "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"<i>x.docx\"\r\n"
+                                "Content-Type: application/octet-stream\r\n\r\n<script>alert(1)</script>\r\n"
+                                "--XyZ\r\nContent-Disposition: form-data; name=\"smart_ai\"\r\n\r\n1\r\n--XyZ--\r\n";
+        const BackendReply imported = upload(u"/owner/contracts/import-file"_s, form, owner());
+        QCOMPARE(imported.status, 200);
+        const QString html = imported.json().value(u"template_html"_s).toString();
+        QVERIFY(html.contains(u"&lt;i&gt;x"_s));
+        QVERIFY(!html.contains(u"<script"_s));
+        QVERIFY(imported.json().value(u"smart_ai"_s).toBool());
+        const BackendReply none = upload(u"/owner/contracts/import-file"_s, "--XyZ--\r\n", owner());
+        QCOMPARE(none.status, 400);
+    }
+
+    void templateSchema()
+    {
+        const QString path = u"/owner/contracts/templates/5002/schema"_s;
+        QJsonObject schema = backend.send("GET", path, {}, owner()).json();
+        QCOMPARE(schema.value(u"success"_s).toBool(), true);
+        QCOMPARE(schema.value(u"editor_mode"_s).toString(), u"form_builder"_s);
+        QCOMPARE(schema.value(u"fields"_s).toArray().size(), 4);
+        QCOMPARE(backend.send("PUT", path, QJsonObject{{u"fields_json"_s, u"[]"_s}}, owner()).status, 400);
+        QCOMPARE(backend.send("PUT", path, QJsonObject{{u"fields_json"_s, QJsonArray{3}}}, owner()).status, 400);
+        const QJsonArray fields{QJsonObject{{u"id"_s, u"f_text_1"_s}, {u"type"_s, u"text"_s}, {u"extra"_s, 5}}};
+        const BackendReply saved = backend.send(
+            "PUT", path, QJsonObject{{u"fields_json"_s, fields}, {u"editor_mode"_s, u"form_builder"_s}}, owner());
+        QCOMPARE(saved.json().value(u"fields_count"_s).toInt(), 1);
+        schema = backend.send("GET", path, {}, owner()).json();
+        QCOMPARE(schema.value(u"fields"_s).toArray(), fields);
+
+        // The old template: in legacy mode, with suggestions; a global one is read only.
+        const QJsonObject legacy = backend.send("GET", u"/owner/contracts/templates/5001/schema"_s, {}, owner()).json();
+        QCOMPARE(legacy.value(u"editor_mode"_s).toString(), u"html_legacy"_s);
+        QVERIFY(legacy.value(u"has_legacy_html"_s).toBool());
+        const QJsonArray suggested =
+            backend.send("POST", u"/owner/contracts/templates/5001/suggest-from-legacy"_s, {}, owner())
+                .json()[u"suggested_fields"]
+                .toArray();
+        QVERIFY(suggested.size() >= 3);
+        for (const QJsonValue &field : suggested)
+            QVERIFY(!field[u"html"].toString().contains(u"script"_s));
+        QCOMPARE(backend
+                     .send("PUT", u"/owner/contracts/templates/101/schema"_s,
+                           QJsonObject{{u"fields_json"_s, QJsonArray()}}, owner())
+                     .status,
+                 403);
+        const QJsonObject preview =
+            backend.send("POST", u"/owner/contracts/templates/5002/preview"_s, QJsonObject(), owner()).json();
+        QCOMPARE(preview.value(u"placeholder_values"_s)[u"DAYCARE_NAME"].toString(), u"גן נובלה הדגמה"_s);
+        const QJsonObject catalog = backend.send("GET", u"/owner/contracts/form-builder/catalog"_s, {}, owner()).json();
+        QVERIFY(catalog.value(u"field_types"_s).toArray().size() >= 10);
+        QVERIFY(catalog.value(u"auto_placeholders"_s).toObject().contains(u"CHILD_NAME"_s));
+    }
+
+    void templateLogo()
+    {
+        // A one-pixel PNG.
+        const QByteArray png = QByteArray::fromBase64(
+            "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+        const QString path = u"/owner/contracts/templates/5002/logo"_s;
+        QCOMPARE(backend
+                     .send("POST", path,
+                           QJsonObject{{u"image_base64"_s, u"bm90IGFuIGltYWdl"_s}, {u"filename"_s, u"a.png"_s}},
+                           owner())
+                     .status,
+                 400);
+        const BackendReply uploaded = backend.send(
+            "POST", path,
+            QJsonObject{{u"image_base64"_s, QString::fromLatin1(png.toBase64())}, {u"filename"_s, u"a.png"_s}},
+            owner());
+        QCOMPARE(uploaded.status, 200);
+        const QString url = uploaded.json().value(u"logo_url"_s).toString();
+        QVERIFY(!url.isEmpty());
+        QCOMPARE(backend.send("GET", u"/owner/contracts/templates/5002/schema"_s, {}, owner())
+                     .json()
+                     .value(u"logo_url"_s)
+                     .toString(),
+                 url);
+        QCOMPARE(backend.send("DELETE", path, {}, owner()).json().value(u"success"_s).toBool(), true);
+        QVERIFY(!backend.send("GET", u"/owner/contracts/templates/5002/schema"_s, {}, owner())
+                     .json()
+                     .contains(u"logo_url"_s));
+    }
+};
+
+NUVELA_TEST_GUILESS_MAIN(TestOwnerContractRoutes)
+#include "tst_owner_contract_routes.moc"

@@ -1,0 +1,193 @@
+// The local backend's month board with its batch sends and the owner's
+// reports computed from the day rows: who may call them, the board's
+// statuses, the sends' skipped members, the variance and anomaly counts,
+// and the accountant export's kinds of answer.
+
+#include "local_backend/seed_helpers.h"
+#include "support/local_backend_fixture.h"
+#include "support/test_main.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using nuvela::test::BackendReply;
+using nuvela::test::LocalBackend;
+
+namespace {
+
+struct Month {
+    int year;
+    int month;
+    QString query() const { return u"year=%1&month=%2"_s.arg(year).arg(month); }
+    QString range() const
+    {
+        const QDate first(year, month, 1);
+        return u"start_date=%1&end_date=%2"_s.arg(first.toString(Qt::ISODate),
+                                                  first.addMonths(1).addDays(-1).toString(Qt::ISODate));
+    }
+    QString path() const { return u"%1/%2"_s.arg(year).arg(month); }
+};
+
+// The seed's months count back from the day the backend starts.
+Month monthsBack(int n)
+{
+    const QDate first = QDate::currentDate().addMonths(-n);
+    return {first.year(), first.month()};
+}
+
+QJsonObject rowOf(const QJsonArray &rows, qint64 employeeId)
+{
+    for (const QJsonValue &row : rows)
+        if (row.toObject().value(u"employee_id"_s).toInteger() == employeeId)
+            return row.toObject();
+    return {};
+}
+
+} // namespace
+
+class TstWorkHoursReportRoutes : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LocalBackend> backend;
+    QString owner;
+    QString dana;
+
+    BackendReply get(const QString &path, const QString &token) { return backend->send("GET", path, {}, token); }
+    BackendReply post(const QString &path, const QJsonObject &body, const QString &token)
+    {
+        return backend->send("POST", path, body, token);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        backend = std::make_unique<LocalBackend>(nuvela::test::demoBackendOptions());
+        QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
+    }
+    void init()
+    {
+        QVERIFY(backend->reset());
+        owner = backend->signIn(u"0501234567"_s, u"owner"_s).value(u"token"_s).toString();
+        dana = backend->signIn(u"0503456789"_s, u"employee"_s).value(u"token"_s).toString();
+        QVERIFY(!owner.isEmpty() && !dana.isEmpty());
+    }
+    void cleanupTestCase() { backend.reset(); }
+
+    void staffMemberIsRefused()
+    {
+        const Month m = monthsBack(1);
+        const QStringList paths{
+            u"/owner/work-hours-approval/month-board?"_s + m.query(),
+            u"/owner/reports/work-hours-variance?"_s + m.query(),
+            u"/owner/reports/attendance-anomalies?"_s + m.range(),
+            u"/owner/reports/attendance?"_s + m.range(),
+            u"/owner/reports/employees?"_s + m.query(),
+            u"/owner/reports/management/lateness?from_date=2026-01-01&to_date=2026-01-31"_s,
+            u"/owner/reports/management/lateness/export?from_date=2026-01-01&to_date=2026-01-31"_s,
+            u"/owner/reports/accountant/"_s + m.path(),
+            u"/owner/reports/accountant/"_s + m.path() + u"/export?format=csv_accountant"_s,
+        };
+        for (const QString &path : paths) {
+            QCOMPARE(get(path, dana).status, 403);
+            QCOMPARE(get(path, owner).status, 200);
+        }
+        const QJsonObject body{{u"employee_ids"_s, QJsonArray{2}}, {u"channels"_s, QJsonArray{u"push"_s}}};
+        QCOMPARE(post(u"/owner/work-hours-approval/batch-send?"_s + m.query(), body, dana).status, 403);
+        QCOMPARE(post(u"/owner/work-hours-approval/bulk-send-to-accountant"_s, body, dana).status, 403);
+    }
+
+    void boardAndSends()
+    {
+        // Two months back: Dana signed, Ronit's report has the manager's signature, Shira has none.
+        const Month m = monthsBack(2);
+        const QJsonArray rows =
+            get(u"/owner/work-hours-approval/month-board?"_s + m.query(), owner).json().value(u"rows"_s).toArray();
+        QCOMPARE(rowOf(rows, 2).value(u"status"_s).toString(), u"employee_signed"_s);
+        QCOMPARE(rowOf(rows, 1).value(u"status"_s).toString(), u"manager_signed"_s);
+        QCOMPARE(rowOf(rows, 3).value(u"status"_s).toString(), u"none"_s);
+        QVERIFY(rowOf(rows, 6).isEmpty()); // left the daycare
+
+        const QJsonObject toAccountant{
+            {u"year"_s, m.year}, {u"month"_s, m.month}, {u"employee_ids"_s, QJsonArray{2, 3}}};
+        const QJsonObject sent =
+            post(u"/owner/work-hours-approval/bulk-send-to-accountant"_s, toAccountant, owner).json();
+        QCOMPARE(sent.value(u"sent"_s).toArray(), QJsonArray{2});
+        QCOMPARE(sent.value(u"skipped"_s).toArray().size(), 1);
+        QCOMPARE(sent.value(u"skipped"_s)[0].toObject().value(u"employee_id"_s).toInteger(), 3);
+
+        // Sending for signature skips the report that went to the accountant.
+        const QJsonObject batch{{u"employee_ids"_s, QJsonArray{3, 2}},
+                                {u"channels"_s, QJsonArray{u"push"_s, u"sms"_s, u"email"_s}}};
+        const QJsonObject signature =
+            post(u"/owner/work-hours-approval/batch-send?"_s + m.query(), batch, owner).json();
+        QCOMPARE(signature.value(u"sent"_s).toArray(), QJsonArray{3});
+        QCOMPARE(signature.value(u"skipped"_s).toArray().size(), 1);
+        const QJsonArray after =
+            get(u"/owner/work-hours-approval/month-board?"_s + m.query(), owner).json().value(u"rows"_s).toArray();
+        QCOMPARE(rowOf(after, 3).value(u"status"_s).toString(), u"pending_employee"_s);
+        QCOMPARE(rowOf(after, 2).value(u"status"_s).toString(), u"sent_to_accountant"_s);
+        QCOMPARE(post(u"/owner/work-hours-approval/batch-send?"_s + m.query(),
+                      {{u"employee_ids"_s, QJsonArray{99}}, {u"channels"_s, QJsonArray{u"push"_s}}}, owner)
+                     .status,
+                 404);
+    }
+
+    void figuresFromDayRows()
+    {
+        const Month m = monthsBack(1);
+        const QJsonObject anomalies = get(u"/owner/reports/attendance-anomalies?"_s + m.range(), owner).json();
+        // Late: Dana once, Noa twice; Noa's open day; Noa's two records of one day, one outside the fence.
+        QCOMPARE(anomalies.value(u"late_count"_s).toInt(), 3);
+        QCOMPARE(anomalies.value(u"missing_exit_count"_s).toInt(), 1);
+        QCOMPARE(anomalies.value(u"count"_s).toInt(), 4);
+        QCOMPARE(anomalies.value(u"duplicate_days_count"_s).toInt(), 1);
+        QCOMPARE(anomalies.value(u"gps_out_of_fence_count"_s).toInt(), 1);
+
+        const QJsonArray variance = get(u"/owner/reports/work-hours-variance?employee_id=2&"_s + m.query(), owner)
+                                        .json()
+                                        .value(u"rows"_s)
+                                        .toArray();
+        QCOMPARE(variance.size(), 1);
+        const QJsonObject dana = variance.at(0).toObject();
+        QCOMPARE(dana.value(u"variance_hours"_s).toDouble(),
+                 dana.value(u"actual_hours_from_attendance"_s).toDouble()
+                     - dana.value(u"planned_monthly_hours"_s).toDouble());
+
+        const QJsonObject report = get(u"/owner/reports/attendance?person_type=employees&"_s + m.range(), owner)
+                                       .json()
+                                       .value(u"report"_s)
+                                       .toObject();
+        QVERIFY(report.value(u"children"_s).toArray().isEmpty());
+        QVERIFY(report.value(u"summary"_s).toObject().value(u"total_working_days"_s).toInt() >= 19);
+
+        const QJsonArray staff =
+            get(u"/owner/reports/employees?"_s + m.query(), owner).json().value(u"employees"_s).toArray();
+        QJsonObject noa;
+        for (const QJsonValue &row : staff)
+            if (row.toObject().value(u"id"_s).toInteger() == 8)
+                noa = row.toObject();
+        QCOMPARE(noa.value(u"salary_type"_s).toString(), u"MONTHLY"_s);
+        QCOMPARE(noa.value(u"salary_amount"_s).toDouble(), 9500.4);
+        QCOMPARE(get(u"/owner/reports/management/unknown?from_date=2026-01-01&to_date=2026-01-31"_s, owner).status,
+                 404);
+        QCOMPARE(get(u"/owner/reports/management/sick"_s, owner).status, 400);
+    }
+
+    void accountantAnswers()
+    {
+        const QString base = u"/owner/reports/accountant/"_s + monthsBack(1).path() + u"/export?type=summary&format="_s;
+        QCOMPARE(get(base + u"michpal"_s, owner).status, 404);
+        QVERIFY(get(base + u"oketz"_s, owner).json().value(u"filename"_s).toString().startsWith(u"../"_s));
+        QVERIFY(get(base + u"hilan"_s, owner).json().value(u"url"_s).toString().startsWith(u"http://127.0.0.1"_s));
+        QCOMPARE(get(base + u"bituach_leumi"_s, owner).json().keys(), (QStringList{u"filename"_s, u"message"_s}));
+        const QByteArray zip = QByteArray::fromBase64(
+            get(base + u"zip"_s, owner).json().value(u"export_zip_base64"_s).toString().toLatin1());
+        QVERIFY(zip.startsWith("PK\x03\x04"));
+        QCOMPARE(get(base + u"nonsense"_s, owner).status, 400);
+    }
+};
+
+NUVELA_TEST_GUILESS_MAIN(TstWorkHoursReportRoutes)
+#include "tst_work_hours_report_routes.moc"

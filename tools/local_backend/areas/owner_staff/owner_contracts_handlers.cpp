@@ -1,0 +1,396 @@
+#include "areas/owner_staff/owner_contracts_handlers.h"
+
+#include "core/api_error.h"
+#include "core/backend.h"
+#include "core/file_handlers.h"
+#include "core/handler_support.h"
+#include "core/record_fields.h"
+#include "core/store.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QRegularExpression>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::backend::owner_contracts {
+
+namespace {
+
+const QString kContracts = u"contracts"_s;
+const QString kTemplates = u"contract_templates"_s;
+// An agreement's HTML is kept up to this many characters.
+constexpr qsizetype kMaxContentChars = 200 * 1000;
+constexpr qsizetype kMaxFields = 200;
+
+QJsonObject contractOf(Backend &backend, const RouteRequest &request)
+{
+    const std::optional<QJsonObject> doc =
+        backend.store().document(kContracts, request.idParam(), request.who().daycareId);
+    if (!doc)
+        throw ApiError(404, u"not_found"_s, u"החוזה לא נמצא במעון."_s);
+    return *doc;
+}
+
+QString contentText(const QJsonValue &value)
+{
+    if (!value.isString())
+        throw ApiError(400, u"rest_invalid_param"_s, u"תוכן החוזה אינו תקין."_s,
+                       {{u"params"_s, QJsonArray{u"content"_s}}});
+    const QString text = value.toString();
+    if (text.size() > kMaxContentChars)
+        throw ApiError(413, u"content_too_large"_s, u"תוכן החוזה ארוך מדי."_s);
+    return text;
+}
+
+QString escaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+// A template the caller's daycare may see: one of its own (editable) or a
+// global one of the fixture (read only).
+struct TemplateRef {
+    QJsonObject doc;
+    bool own = false;
+};
+
+std::optional<TemplateRef> findTemplate(Backend &backend, const RouteRequest &request, qint64 id)
+{
+    if (const std::optional<QJsonObject> own = backend.store().document(kTemplates, id, request.who().daycareId))
+        return TemplateRef{*own, true};
+    for (const QJsonValue &value : backend.fixture(u"contract_templates"_s).toObject().value(u"templates"_s).toArray())
+        if (value.toObject().value(u"id"_s).toInteger() == id)
+            return TemplateRef{value.toObject(), false};
+    return std::nullopt;
+}
+
+TemplateRef templateOf(Backend &backend, const RouteRequest &request)
+{
+    std::optional<TemplateRef> found = findTemplate(backend, request, request.idParam());
+    if (!found)
+        throw ApiError(404, u"not_found"_s, u"התבנית לא נמצאה."_s);
+    return *found;
+}
+
+TemplateRef ownTemplateOf(Backend &backend, const RouteRequest &request)
+{
+    TemplateRef found = templateOf(backend, request);
+    if (!found.own)
+        throw ApiError(403, u"template_read_only"_s, u"תבנית גלובלית אינה ניתנת לעריכה. צרו טיוטה ממנה."_s);
+    return found;
+}
+
+QString templateName(const QJsonObject &doc)
+{
+    const QString title = doc.value(u"title"_s).toString();
+    return title.isEmpty() ? doc.value(u"name"_s).toString() : title;
+}
+
+QString legacyHtml(const QJsonObject &doc)
+{
+    return doc.value(u"legacy_html"_s).toString(doc.value(u"html"_s).toString());
+}
+
+QJsonObject placeholderValues(Backend &backend, const RouteRequest &request)
+{
+    const QJsonObject daycare = daycareOf(backend, request.who().daycareId);
+    return {{u"CHILD_NAME"_s, u"(שם הילד/ה)"_s},
+            {u"PARENT_NAME"_s, u"(שם ההורה)"_s},
+            {u"DAYCARE_NAME"_s, daycare.value(u"name"_s).toString()},
+            {u"TODAY"_s, backend.today().toString(u"dd/MM/yyyy"_s)}};
+}
+
+// The agreement's first HTML from a form-builder template: each field as a line.
+QString htmlOfFields(const QJsonArray &fields, const QJsonObject &values)
+{
+    QString html;
+    for (const QJsonValue &value : fields) {
+        const QJsonObject field = value.toObject();
+        const QString type = field.value(u"type"_s).toString();
+        const QString label = escaped(field.value(u"label"_s).toString());
+        if (type == u"header" || type == u"paragraph" || type == u"html")
+            html += field.value(u"html"_s).toString();
+        else if (type == u"divider")
+            html += u"<hr/>"_s;
+        else if (type == u"signature")
+            html += u"<p>%1: ____________________</p>"_s.arg(label);
+        else if (type == u"auto")
+            html += u"<p>%1: %2</p>"_s.arg(
+                label, escaped(values.value(field.value(u"auto_placeholder"_s).toString()).toString()));
+        else
+            html += u"<p>%1: __________</p>"_s.arg(label);
+    }
+    return html;
+}
+
+QString nextNumber(Backend &backend, qint64 daycareId)
+{
+    return u"C-%1-%2"_s.arg(daycareId).arg(backend.store().documents(kContracts, daycareId).size() + 1, 4, 10,
+                                           QLatin1Char('0'));
+}
+
+qint64 insertDraft(Backend &backend, const RouteRequest &request, QJsonObject doc)
+{
+    const qint64 daycare = request.who().daycareId;
+    doc.insert(u"status"_s, u"draft"_s);
+    doc.insert(u"contract_number"_s, nextNumber(backend, daycare));
+    doc.insert(u"created_at"_s, Backend::formatTime(backend.now()));
+    return backend.store().insert(kContracts, daycare, doc);
+}
+
+} // namespace
+
+QJsonArray libraryTemplates(RouteRequest &request, Backend &backend)
+{
+    QJsonArray out = backend.fixture(u"contract_templates"_s).toObject().value(u"templates"_s).toArray();
+    for (QJsonObject doc : backend.store().documents(kTemplates, request.who().daycareId)) {
+        // The list shows what a template is, not its contents.
+        for (const QString &key : {u"legacy_html"_s, u"fields"_s, u"logo_url"_s})
+            doc.remove(key);
+        out.append(doc);
+    }
+    return out;
+}
+
+RouteReply contract(RouteRequest &request, Backend &backend)
+{
+    QJsonObject doc = contractOf(backend, request);
+    if (!doc.contains(u"filled_content"_s))
+        doc.insert(u"filled_content"_s, QString());
+    return RouteReply::ok({{u"success"_s, true}, {u"contract"_s, doc}});
+}
+
+RouteReply update(RouteRequest &request, Backend &backend)
+{
+    QJsonObject doc = contractOf(backend, request);
+    if (doc.value(u"status"_s).toString() != u"draft")
+        throw ApiError(409, u"contract_not_editable"_s, u"ניתן לערוך רק טיוטה."_s);
+    const QJsonObject body = request.bodyObject();
+    if (body.contains(u"title"_s))
+        doc.insert(u"title"_s, storedText(requiredText(body, u"title"_s)));
+    if (body.contains(u"content"_s))
+        doc.insert(u"filled_content"_s, contentText(body.value(u"content"_s)));
+    doc.insert(u"updated_at"_s, Backend::formatTime(backend.now()));
+    const qint64 id = request.idParam();
+    backend.store().update(kContracts, id, doc);
+    return RouteReply::ok({{u"success"_s, true}, {u"message"_s, u"החוזה עודכן"_s}, {u"contract_id"_s, id}});
+}
+
+RouteReply create(RouteRequest &request, Backend &backend)
+{
+    const QJsonObject body = request.bodyObject();
+    QJsonObject doc{{u"title"_s, storedText(requiredText(body, u"title"_s))},
+                    {u"contract_type"_s, u"custom"_s},
+                    {u"filled_content"_s, contentText(body.value(u"template"_s).toString())},
+                    {u"parent_name"_s, storedText(textField(body, u"parent_name"_s))}};
+    const qint64 id = insertDraft(backend, request, doc);
+    return RouteReply::ok({{u"success"_s, true}, {u"message"_s, u"החוזה נוסף"_s}, {u"contract_id"_s, id}}, 201);
+}
+
+RouteReply fromTemplate(RouteRequest &request, Backend &backend)
+{
+    const TemplateRef source = templateOf(backend, request);
+    const QJsonArray fields = source.doc.value(u"fields"_s).toArray();
+    const QString html = source.doc.value(u"editor_mode"_s).toString() == u"form_builder"
+        ? htmlOfFields(fields, placeholderValues(backend, request))
+        : legacyHtml(source.doc);
+    QJsonObject doc{{u"title"_s, templateName(source.doc)},
+                    {u"contract_type"_s, source.doc.value(u"contract_type"_s).toString(u"custom"_s)},
+                    {u"template_id"_s, request.idParam()},
+                    {u"filled_content"_s, html}};
+    const qint64 id = insertDraft(backend, request, doc);
+    return RouteReply::ok({{u"success"_s, true}, {u"contract_id"_s, id}}, 201);
+}
+
+RouteReply send(RouteRequest &request, Backend &backend)
+{
+    QJsonObject doc = contractOf(backend, request);
+    const QString status = doc.value(u"status"_s).toString();
+    if (status != u"draft" && status != u"pending")
+        throw ApiError(409, u"contract_not_sendable"_s, u"החוזה כבר נשלח."_s);
+    const QJsonObject body = request.bodyObject();
+    const QJsonArray ids = body.value(u"child_ids"_s).toArray();
+    if (ids.isEmpty())
+        throw ApiError(400, u"rest_missing_callback_param"_s, u"לא נבחר ילד."_s,
+                       {{u"params"_s, QJsonArray{u"child_ids"_s}}});
+    QJsonArray children;
+    for (const QJsonValue &value : ids) {
+        const qint64 childId = value.isString() ? value.toString().toLongLong() : value.toInteger();
+        if (childId <= 0 || !backend.store().document(u"children"_s, childId, request.who().daycareId))
+            throw ApiError(404, u"invalid_child"_s, u"הילד לא נמצא במעון."_s,
+                           {{u"params"_s, QJsonArray{u"child_ids"_s}}});
+        children.append(childId);
+    }
+    doc.insert(u"status"_s, u"sent"_s);
+    doc.insert(u"child_id"_s, children.first());
+    doc.insert(u"sent_to_child_ids"_s, children);
+    doc.insert(u"sent_at"_s, Backend::formatTime(backend.now()));
+    doc.insert(u"smart_ai"_s, textField(body, u"smart_ai"_s) == u"1");
+    backend.store().update(kContracts, request.idParam(), doc);
+    return RouteReply::ok({{u"success"_s, true}, {u"sent_count"_s, children.size()}, {u"message"_s, u"נשלח לחתימה"_s}});
+}
+
+RouteReply importFile(RouteRequest &request, Backend &backend)
+{
+    Q_UNUSED(backend);
+    const std::optional<FormFile> file = formFile(request, "file");
+    if (!file || file->data.isEmpty())
+        throw ApiError(400, u"rest_missing_callback_param"_s, u"לא נשלח קובץ."_s,
+                       {{u"params"_s, QJsonArray{u"file"_s}}});
+    static const QStringList kKinds{u"docx"_s, u"doc"_s,  u"pdf"_s, u"xlsx"_s, u"xls"_s,
+                                    u"jpg"_s,  u"jpeg"_s, u"png"_s, u"gif"_s,  u"webp"_s};
+    // The name only labels the answer; the file's bytes are never read as anything.
+    const QFileInfo name(QFileInfo(file->fileName).fileName());
+    const QString kind = name.suffix().toLower();
+    if (!kKinds.contains(kind))
+        throw ApiError(400, u"unsupported_file"_s, u"סוג הקובץ אינו נתמך."_s);
+    const std::optional<FormFile> smart = formFile(request, "smart_ai");
+    const bool smartAi = smart && smart->data.trimmed() == "1";
+    const QString title = storedText(name.completeBaseName());
+    const QString html = u"<h2>%1</h2><p>הטקסט שיובא מהקובץ (%2, %3 בתים)%4.</p><p>ערכו את הנוסח ולחצו שמור.</p>"_s.arg(
+        escaped(title), kind, QString::number(file->data.size()), smartAi ? u" בזיהוי חכם"_s : QString());
+    return RouteReply::ok(
+        {{u"success"_s, true}, {u"template_html"_s, html}, {u"file_name"_s, title}, {u"smart_ai"_s, smartAi}});
+}
+
+RouteReply catalog(RouteRequest &request, Backend &backend)
+{
+    Q_UNUSED(request);
+    QJsonObject reply = backend.fixture(u"contract_form_catalog"_s).toObject();
+    reply.insert(u"success"_s, true);
+    return RouteReply::ok(reply);
+}
+
+RouteReply schema(RouteRequest &request, Backend &backend)
+{
+    const TemplateRef found = templateOf(backend, request);
+    const QJsonObject &doc = found.doc;
+    QJsonObject reply{{u"success"_s, true},
+                      {u"name"_s, templateName(doc)},
+                      {u"editor_mode"_s, doc.value(u"editor_mode"_s).toString(u"html_legacy"_s)},
+                      {u"has_legacy_html"_s, !legacyHtml(doc).trimmed().isEmpty()},
+                      {u"fields"_s, doc.value(u"fields"_s).toArray()}};
+    if (!doc.value(u"logo_url"_s).toString().isEmpty())
+        reply.insert(u"logo_url"_s, doc.value(u"logo_url"_s));
+    return RouteReply::ok(reply);
+}
+
+RouteReply saveSchema(RouteRequest &request, Backend &backend)
+{
+    QJsonObject doc = ownTemplateOf(backend, request).doc;
+    const QJsonObject body = request.bodyObject();
+    const QJsonValue list = body.value(u"fields_json"_s);
+    if (!list.isArray())
+        throw ApiError(400, u"rest_invalid_param"_s, u"fields_json חייב להיות מערך."_s,
+                       {{u"params"_s, QJsonArray{u"fields_json"_s}}});
+    const QJsonArray fields = list.toArray();
+    if (fields.size() > kMaxFields)
+        throw ApiError(400, u"too_many_fields"_s, u"יותר מדי שדות בתבנית."_s);
+    for (const QJsonValue &field : fields)
+        if (!field.isObject() || field.toObject().value(u"id"_s).toString().isEmpty())
+            throw ApiError(400, u"rest_invalid_param"_s, u"שדה בסכמה אינו תקין."_s,
+                           {{u"params"_s, QJsonArray{u"fields_json"_s}}});
+    doc.insert(u"fields"_s, withStoredTexts(QJsonValue(fields)));
+    doc.insert(u"editor_mode"_s, u"form_builder"_s);
+    backend.store().update(kTemplates, request.idParam(), doc);
+    return RouteReply::ok({{u"success"_s, true}, {u"fields_count"_s, fields.size()}});
+}
+
+RouteReply preview(RouteRequest &request, Backend &backend)
+{
+    const TemplateRef found = templateOf(backend, request);
+    QString logo = found.doc.value(u"logo_url"_s).toString();
+    if (logo.isEmpty())
+        logo = daycareOf(backend, request.who().daycareId).value(u"logo_url"_s).toString();
+    QJsonObject reply{{u"success"_s, true}, {u"placeholder_values"_s, placeholderValues(backend, request)}};
+    if (!logo.isEmpty())
+        reply.insert(u"logo_url"_s, logo);
+    return RouteReply::ok(reply);
+}
+
+RouteReply uploadLogo(RouteRequest &request, Backend &backend)
+{
+    QJsonObject doc = ownTemplateOf(backend, request).doc;
+    const QJsonObject body = request.bodyObject();
+    const auto decoded = QByteArray::fromBase64Encoding(requiredText(body, u"image_base64"_s).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const QString kind = decoded ? imageKind(*decoded) : QString();
+    if (kind.isEmpty())
+        throw ApiError(400, u"invalid_image"_s, u"הקובץ אינו תמונה נתמכת."_s);
+    const QString url =
+        storeFile(backend, request.who(), {u"logo"_s, u"daycare"_s, request.who().daycareId, *decoded, kind});
+    doc.insert(u"logo_url"_s, url);
+    backend.store().update(kTemplates, request.idParam(), doc);
+    return RouteReply::ok({{u"success"_s, true}, {u"logo_url"_s, url}});
+}
+
+RouteReply deleteLogo(RouteRequest &request, Backend &backend)
+{
+    QJsonObject doc = ownTemplateOf(backend, request).doc;
+    doc.remove(u"logo_url"_s);
+    backend.store().update(kTemplates, request.idParam(), doc);
+    QJsonObject reply{{u"success"_s, true}};
+    const QString fallback = daycareOf(backend, request.who().daycareId).value(u"logo_url"_s).toString();
+    if (!fallback.isEmpty())
+        reply.insert(u"fallback_logo_url"_s, fallback);
+    return RouteReply::ok(reply);
+}
+
+RouteReply suggestFromLegacy(RouteRequest &request, Backend &backend)
+{
+    const TemplateRef found = templateOf(backend, request);
+    const QString html = legacyHtml(found.doc);
+    if (html.trimmed().isEmpty())
+        throw ApiError(400, u"no_legacy_html"_s, u"אין בתבנית HTML ישן להצעה."_s);
+    // The headings become header fields, the text under them one paragraph;
+    // then the child's name and a signature. Scripts are dropped.
+    QString clean = html;
+    clean.remove(
+        QRegularExpression(u"<script[^>]*>.*?</script>"_s,
+                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption));
+    QJsonArray fields;
+    int order = 0;
+    static const QRegularExpression kHeading(u"<h[1-3][^>]*>(.*?)</h[1-3]>"_s,
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kTag(u"<[^>]+>"_s);
+    QRegularExpressionMatchIterator it = kHeading.globalMatch(clean);
+    while (it.hasNext()) {
+        const QString text = it.next().captured(1).remove(kTag).trimmed();
+        ++order;
+        fields.append(QJsonObject{{u"id"_s, u"f_header_%1"_s.arg(order)},
+                                  {u"type"_s, u"header"_s},
+                                  {u"label"_s, text},
+                                  {u"required"_s, false},
+                                  {u"width"_s, u"full"_s},
+                                  {u"order"_s, order},
+                                  {u"html"_s, u"<h2>%1</h2>"_s.arg(escaped(text))}});
+    }
+    const QString body = QString(clean).remove(kHeading).remove(kTag).simplified();
+    if (!body.isEmpty()) {
+        ++order;
+        fields.append(QJsonObject{{u"id"_s, u"f_paragraph_1"_s},
+                                  {u"type"_s, u"paragraph"_s},
+                                  {u"label"_s, u"נוסח"_s},
+                                  {u"required"_s, false},
+                                  {u"width"_s, u"full"_s},
+                                  {u"order"_s, order},
+                                  {u"html"_s, u"<p>%1</p>"_s.arg(escaped(body))}});
+    }
+    fields.append(QJsonObject{{u"id"_s, u"f_auto_1"_s},
+                              {u"type"_s, u"auto"_s},
+                              {u"label"_s, u"שם הילד/ה"_s},
+                              {u"required"_s, false},
+                              {u"width"_s, u"full"_s},
+                              {u"order"_s, ++order},
+                              {u"auto_placeholder"_s, u"CHILD_NAME"_s}});
+    fields.append(QJsonObject{{u"id"_s, u"f_signature_1"_s},
+                              {u"type"_s, u"signature"_s},
+                              {u"label"_s, u"חתימת הורה"_s},
+                              {u"required"_s, true},
+                              {u"width"_s, u"full"_s},
+                              {u"order"_s, ++order}});
+    return RouteReply::ok({{u"success"_s, true}, {u"suggested_fields"_s, fields}});
+}
+
+} // namespace nuvela::backend::owner_contracts

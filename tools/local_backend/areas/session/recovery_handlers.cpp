@@ -1,0 +1,95 @@
+#include "areas/session/recovery_handlers.h"
+
+#include "core/api_error.h"
+#include "core/backend.h"
+#include "core/console.h"
+#include "core/handler_support.h"
+#include "core/otp_codes.h"
+#include "core/record_fields.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::backend::recovery {
+
+namespace {
+
+struct Account {
+    UserType type;
+    QString phone;
+    QJsonObject doc;
+};
+
+Account accountOf(const QJsonObject &body)
+{
+    const QString phone = digitsOnly(requiredText(body, u"phone"_s));
+    if (phone.size() < 9 || phone.size() > 15)
+        throw ApiError(400, u"invalid_phone"_s, u"מספר טלפון לא תקין."_s);
+    const auto type = userTypeFromText(requiredText(body, u"user_type"_s));
+    if (!type || *type == UserType::Tablet) {
+        throw ApiError(400, u"rest_invalid_param"_s, u"סוג משתמש לא תקין."_s,
+                       {{u"params"_s, QJsonArray{u"user_type"_s}}});
+    }
+    return {*type, phone, {}};
+}
+
+// Recovery codes are kept apart from the sign-in codes.
+QString codeKey(UserType type)
+{
+    return u"recovery:"_s + userTypeText(type);
+}
+
+Account findAccount(Backend &backend, const QJsonObject &body)
+{
+    Account account = accountOf(body);
+    const QList<QJsonObject> found = peopleWithPhone(backend, account.type, account.phone);
+    if (found.isEmpty())
+        throw ApiError(404, u"user_not_found"_s, u"מספר הטלפון אינו רשום במערכת."_s);
+    account.doc = found.first();
+    return account;
+}
+
+} // namespace
+
+QString maskedEmail(const QString &email)
+{
+    const qsizetype at = email.indexOf(u'@');
+    if (at <= 0)
+        return u"***"_s;
+    return QString(email.left(1) + u"***"_s + email.mid(at));
+}
+
+RouteReply request(RouteRequest &request, Backend &backend)
+{
+    const Account account = findAccount(backend, request.bodyObject());
+    const QString email = account.doc.value(u"email"_s).toString().trimmed();
+    if (email.isEmpty())
+        throw ApiError(400, u"no_email"_s, u"אין כתובת מייל רשומה לחשבון."_s);
+    const QString code = backend.otpCodes().issue(account.phone, codeKey(account.type), backend.now());
+    console::printLine(u"[otp] %1 %2: %3"_s.arg(account.phone, codeKey(account.type), code));
+    return RouteReply::ok({{u"success"_s, true},
+                           {u"email_masked"_s, maskedEmail(email)},
+                           {u"expires_in"_s, backend.settings().otpTtlSeconds}});
+}
+
+RouteReply verify(RouteRequest &request, Backend &backend)
+{
+    const QJsonObject body = request.bodyObject();
+    const Account account = findAccount(backend, body);
+    const QString code = digitsOnly(requiredText(body, u"email_code"_s));
+    switch (backend.otpCodes().check(account.phone, codeKey(account.type), code, backend.now())) {
+    case OtpCodes::Result::Accepted:
+        break;
+    case OtpCodes::Result::Wrong:
+    case OtpCodes::Result::None:
+        throw ApiError(400, u"invalid_code"_s, u"הקוד שגוי."_s);
+    case OtpCodes::Result::Expired:
+        throw ApiError(400, u"code_expired"_s, u"תוקף הקוד פג. בקשו קוד חדש."_s);
+    case OtpCodes::Result::TooManyAttempts:
+        throw ApiError(429, u"too_many_attempts"_s, u"יותר מדי ניסיונות שגויים. בקשו קוד חדש."_s);
+    }
+    return RouteReply::ok({{u"success"_s, true}, {u"released"_s, true}, {u"message"_s, u"החשבון שוחרר."_s}});
+}
+
+} // namespace nuvela::backend::recovery

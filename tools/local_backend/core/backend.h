@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/backend_settings.h"
+#include "core/otp_codes.h"
+#include "core/route_table.h"
+#include "core/session_tokens.h"
+#include "core/store.h"
+
+#include <QDate>
+#include <QHash>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace nuvela::backend {
+
+// The backend proper: the data, the tokens and codes, the route table and
+// the checks every request passes (route, token, role, daycare).
+class Backend {
+public:
+    explicit Backend(BackendSettings settings);
+
+    // Opens the data file, seeds it when it is new (or when asked to),
+    // reads the fixtures and builds the route table.
+    bool start(QString *error);
+    // Puts the data back as the seed has it; every token and code is dropped.
+    bool reseed(QString *error);
+
+    // Answers one request below the namespace.
+    RouteReply handle(RouteRequest &request);
+
+    Store &store() { return m_store; }
+    const BackendSettings &settings() const { return m_settings; }
+    SessionTokens &tokens() { return m_tokens; }
+    OtpCodes &otpCodes() { return m_otpCodes; }
+
+    // Seconds since the epoch, moved on by the test clock.
+    qint64 now() const;
+    // The local day of now().
+    QDate today() const;
+    void advanceClock(qint64 seconds) { m_clockOffset += seconds; }
+    void resetClock() { m_clockOffset = 0; }
+    // A time as the service writes it: local "YYYY-MM-DD HH:MM:SS".
+    static QString formatTime(qint64 secondsSinceEpoch);
+
+    // The daycare a support administrator acts for, with the time acting
+    // began ({admin_id, daycare_id, store_name, started_at}); none when not acting.
+    std::optional<QJsonObject> supportAssumption(qint64 adminId);
+    // Starts acting for the daycare (replacing any earlier one), or stops with none.
+    void setSupportAssumption(qint64 adminId, std::optional<QJsonObject> daycare);
+
+    // The API namespace's absolute address as callers reach it
+    // ("http://127.0.0.1:<port>/wp-json/nuvela/v1"), known once listening;
+    // addresses the backend hands out (uploaded files) lie under it.
+    const QString &apiBase() const { return m_apiBase; }
+    void setApiBase(QString base) { m_apiBase = std::move(base); }
+
+    // The reply kept in seed/fixtures/<name>.json; undefined when there is none.
+    QJsonValue fixture(const QString &name) const { return m_fixtures.value(name); }
+
+private:
+    void authenticate(RouteRequest &request, const Route &route);
+    static void decodeBody(RouteRequest &request);
+    bool readSeed(QHash<QString, QList<QJsonObject>> *collections, QString *fingerprint, QString *error) const;
+    bool readFixtures(QString *error);
+    // Writes the seed's relative days out for today in the documents that
+    // still hold what an earlier day's load gave them.
+    void moveSeedDay(const QHash<QString, QList<QJsonObject>> &seed);
+
+    BackendSettings m_settings;
+    Store m_store;
+    SessionTokens m_tokens;
+    OtpCodes m_otpCodes;
+    RouteTable m_routes;
+    QHash<QString, QJsonValue> m_fixtures;
+    qint64 m_clockOffset = 0;
+    QString m_apiBase;
+};
+
+} // namespace nuvela::backend

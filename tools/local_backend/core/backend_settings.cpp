@@ -1,0 +1,66 @@
+#include "core/backend_settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::backend {
+
+bool BackendSettings::loadSeedConfig(QString *error)
+{
+    QFile file(QDir(seedDir).filePath(u"config.json"_s));
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = u"cannot read "_s + file.fileName();
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!doc.isObject()) {
+        *error = file.fileName() + u": "_s + parseError.errorString();
+        return false;
+    }
+    const QJsonObject config = doc.object();
+    demoOtp = config.value(u"demo_otp"_s).toString(demoOtp);
+    managerPin = config.value(u"manager_pin"_s).toString(managerPin).trimmed();
+    otpTtlSeconds = config.value(u"otp_ttl_seconds"_s).toInt(otpTtlSeconds);
+    otpMaxAttempts = config.value(u"otp_max_attempts"_s).toInt(otpMaxAttempts);
+    otpRequestWindowSeconds = config.value(u"otp_request_window_seconds"_s).toInteger(otpRequestWindowSeconds);
+    otpRequestsPerPhone = config.value(u"otp_requests_per_phone"_s).toInt(otpRequestsPerPhone);
+    otpRequestsPerAddress = config.value(u"otp_requests_per_address"_s).toInt(otpRequestsPerAddress);
+    accessTokenTtlSeconds = config.value(u"access_token_ttl_seconds"_s).toInteger(accessTokenTtlSeconds);
+    refreshTokenTtlSeconds = config.value(u"refresh_token_ttl_seconds"_s).toInteger(refreshTokenTtlSeconds);
+    tabletTokenTtlSeconds = config.value(u"tablet_token_ttl_seconds"_s).toInteger(tabletTokenTtlSeconds);
+    if (config.value(u"otp_channels"_s).isArray()) {
+        otpChannels.clear();
+        for (const QJsonValue &channel : config.value(u"otp_channels"_s).toArray())
+            otpChannels.append(channel.toString());
+    }
+    const QJsonObject collections = config.value(u"user_collections"_s).toObject();
+    for (auto it = collections.begin(); it != collections.end(); ++it) {
+        const auto type = userTypeFromText(it.key());
+        if (!type) {
+            *error = u"config.json: unknown user type "_s + it.key();
+            return false;
+        }
+        userCollections.insert(*type, it.value().toString());
+    }
+    return true;
+}
+
+QString defaultSeedDir()
+{
+#ifdef NUVELA_LOCAL_BACKEND_SEED_DIR
+    const QString source = QStringLiteral(NUVELA_LOCAL_BACKEND_SEED_DIR);
+    if (QFileInfo::exists(source + u"/config.json"_s))
+        return source;
+#endif
+    return QDir(QCoreApplication::applicationDirPath()).filePath(u"seed"_s);
+}
+
+} // namespace nuvela::backend

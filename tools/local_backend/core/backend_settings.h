@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/user_types.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace nuvela::backend {
+
+// What the backend runs with: the command line, the environment and the
+// seed folder's config.json.
+struct BackendSettings {
+    quint16 port = 0; // 0: any free port
+    QString dataPath; // the SQLite file; empty keeps the data in memory
+    QString seedDir;
+    bool reset = false; // reload the seed into an existing data file
+    bool testControls = false;
+    bool quiet = false; // no access log on the console
+    int seedScale = 0; // fill the first daycare up to this many children (and a fifth as many staff)
+
+    QString demoOtp; // the one-time code every request gets; empty: random codes
+    int otpTtlSeconds = 300;
+    int otpMaxAttempts = 5;
+    // Code requests admitted within the window, per phone and per address.
+    qint64 otpRequestWindowSeconds = 600;
+    int otpRequestsPerPhone = 5;
+    int otpRequestsPerAddress = 30;
+    qint64 accessTokenTtlSeconds = 24 * 3600;
+    qint64 refreshTokenTtlSeconds = 30 * 24 * 3600;
+    qint64 tabletTokenTtlSeconds = 365 * 24 * 3600;
+    QStringList otpChannels{QStringLiteral("sms"), QStringLiteral("email")};
+    QHash<UserType, QString> userCollections; // where each role's people are kept
+
+    // The daycare manager's PIN that authorises a first face enrolment.
+    QString managerPin;
+
+    QString collectionFor(UserType type) const { return userCollections.value(type); }
+
+    // Reads the seed folder's config.json over the values above.
+    bool loadSeedConfig(QString *error);
+};
+
+// The seed folder to use when none is given: the source folder the build
+// was made from, else the copy beside the program.
+QString defaultSeedDir();
+
+} // namespace nuvela::backend

@@ -1,0 +1,442 @@
+#include "core/http_frontend.h"
+
+#include "core/api_error.h"
+#include "core/backend.h"
+#include "core/console.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::backend {
+
+const QString HttpFrontend::kNamespace = u"/wp-json/nuvela/v1"_s;
+
+namespace {
+
+QString methodText(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return u"GET"_s;
+    case QHttpServerRequest::Method::Put:
+        return u"PUT"_s;
+    case QHttpServerRequest::Method::Delete:
+        return u"DELETE"_s;
+    case QHttpServerRequest::Method::Post:
+        return u"POST"_s;
+    case QHttpServerRequest::Method::Head:
+        return u"HEAD"_s;
+    case QHttpServerRequest::Method::Options:
+        return u"OPTIONS"_s;
+    case QHttpServerRequest::Method::Patch:
+        return u"PATCH"_s;
+    default:
+        return u"OTHER"_s;
+    }
+}
+
+QByteArray header(const QHttpServerRequest &request, const QByteArray &name)
+{
+    for (const auto &[key, value] : request.headers()) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+QByteArray toJsonText(const QJsonValue &value);
+
+// Looks at the head of each request on one connection as it arrives,
+// before Qt's request reader takes the body in, and refuses a body that is
+// over its limit (or of no stated length) there: the refusal is written
+// at once, Qt's reader is taken off the connection, and whatever else the
+// client sends is dropped unread until it closes.
+class RequestHeadGuard final : public QObject {
+public:
+    RequestHeadGuard(QTcpSocket *socket, HttpFrontend *frontend)
+        : QObject(socket),
+          m_socket(socket),
+          m_frontend(frontend)
+    {
+        // Connected before Qt's reader, so it runs first on every arrival.
+        connect(socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
+    }
+
+private:
+    struct Head {
+        QString method;
+        QString path;
+        qint64 contentLength = 0;
+        bool chunked = false;
+        bool form = false;
+    };
+
+    static Head parseHead(const QByteArray &head)
+    {
+        Head out;
+        const QList<QByteArray> lines = head.split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        out.method = QString::fromLatin1(requestLine.value(0));
+        out.path = QString::fromLatin1(requestLine.value(1).split('?').value(0));
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines.at(i).trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-length")
+                out.contentLength = qMax<qint64>(out.contentLength, value.toLongLong());
+            else if (name == "transfer-encoding")
+                out.chunked = out.chunked || value.toLower().contains("chunked");
+            else if (name == "content-type")
+                out.form = value.toLower().startsWith("multipart/");
+        }
+        return out;
+    }
+
+    void onReadyRead()
+    {
+        if (m_refused) {
+            dropUnread(m_socket->readAll().size());
+            return;
+        }
+        const QByteArray chunk = m_socket->peek(m_socket->bytesAvailable());
+        qsizetype at = 0;
+        while (at < chunk.size()) {
+            if (m_bodyLeft > 0) {
+                const qint64 taken = qMin<qint64>(m_bodyLeft, chunk.size() - at);
+                at += taken;
+                m_bodyLeft -= taken;
+                continue;
+            }
+            const qsizetype before = m_head.size();
+            m_head += chunk.mid(at);
+            const qsizetype end = m_head.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (m_head.size() > HttpFrontend::kMaxHeadBytes)
+                    refuse({}, 431, u"request_header_too_large"_s, u"כותרות הבקשה גדולות מדי."_s, -1);
+                return;
+            }
+            at += end + 4 - before;
+            const Head head = parseHead(m_head.left(end));
+            m_head.clear();
+            const qint64 limit = head.form ? HttpFrontend::kMaxFormBodyBytes : HttpFrontend::kMaxBodyBytes;
+            if (head.chunked)
+                return refuse(head, 411, u"length_required"_s, u"יש לשלוח את גוף הבקשה עם אורכו."_s, -1);
+            if (head.contentLength > limit) {
+                return refuse(head, 413, u"payload_too_large"_s,
+                              head.form ? u"הקובץ גדול מדי (עד 5MB)."_s : u"גוף הבקשה גדול מדי (עד 1MB)."_s,
+                              head.contentLength - (chunk.size() - at));
+            }
+            m_bodyLeft = head.contentLength;
+        }
+    }
+
+    // `stillToCome`: the bytes of the refused body not yet arrived (-1: unknown).
+    void refuse(const Head &head, int status, const QString &code, const QString &message, qint64 stillToCome)
+    {
+        m_refused = true;
+        m_dropLeft = stillToCome;
+        // Qt's reader no longer sees this connection; what it kept is let go.
+        disconnect(m_socket, &QTcpSocket::readyRead, m_frontend, nullptr);
+        if (m_socket->isTransactionStarted())
+            m_socket->commitTransaction();
+        m_socket->readAll();
+        m_head.clear();
+
+        static const QHash<int, QByteArray> kReasons{
+            {411, "Length Required"}, {413, "Payload Too Large"}, {431, "Request Header Fields Too Large"}};
+        const QByteArray body = toJsonText(ApiError(status, code, message).body());
+        m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + kReasons.value(status)
+                        + "\r\n"
+                          "Content-Type: application/json; charset=UTF-8\r\n"
+                          "Content-Length: "
+                        + QByteArray::number(body.size())
+                        + "\r\n"
+                          "Connection: close\r\n\r\n"
+                        + body);
+        m_socket->flush();
+        m_frontend->noteRefused(head.method, head.path, status);
+        // Once the declared body is in (and dropped) the connection ends
+        // cleanly; a client that goes on sending is cut off after a while.
+        dropUnread(0);
+        QTimer::singleShot(10'000, m_socket, [socket = m_socket] { socket->abort(); });
+    }
+
+    void dropUnread(qint64 dropped)
+    {
+        if (m_dropLeft < 0)
+            return;
+        m_dropLeft -= dropped;
+        if (m_dropLeft <= 0)
+            m_socket->disconnectFromHost();
+    }
+
+    QTcpSocket *m_socket;
+    HttpFrontend *m_frontend;
+    QByteArray m_head; // the part of the next request's head seen so far
+    qint64 m_bodyLeft = 0; // bytes of the current request's body still to come
+    bool m_refused = false;
+    qint64 m_dropLeft = -1; // bytes of a refused body still to drop (-1: unknown)
+};
+
+// A server whose connections get their head guard before Qt's request
+// reader takes them.
+class GuardedTcpServer final : public QTcpServer {
+public:
+    GuardedTcpServer(HttpFrontend *frontend) : QTcpServer(frontend), m_frontend(frontend) { }
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(handle)) {
+            delete socket;
+            return;
+        }
+        new RequestHeadGuard(socket, m_frontend);
+        addPendingConnection(socket);
+    }
+
+private:
+    HttpFrontend *m_frontend;
+};
+
+QByteArray toJsonText(const QJsonValue &value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+} // namespace
+
+HttpFrontend::HttpFrontend(Backend &backend, bool testControls, bool quiet, QObject *parent)
+    : QAbstractHttpServer(parent),
+      m_backend(backend),
+      m_controls(testControls ? std::make_unique<TestControls>(backend) : nullptr),
+      m_quiet(quiet)
+{
+}
+
+HttpFrontend::~HttpFrontend() = default;
+
+quint16 HttpFrontend::listen(const QHostAddress &address, quint16 port)
+{
+    auto *server = new GuardedTcpServer(this);
+    if (!server->listen(address, port)) {
+        delete server;
+        return 0;
+    }
+    bind(server);
+    return server->serverPort();
+}
+
+void HttpFrontend::noteRefused(const QString &method, const QString &path, int status)
+{
+    if (m_controls) {
+        const qsizetype index =
+            m_controls->record({{u"method"_s, method},
+                                {u"path"_s, path},
+                                {u"query"_s, QJsonObject()},
+                                {u"headers"_s, QJsonObject()},
+                                {u"authorization"_s, QJsonObject{{u"present"_s, false}, {u"scheme"_s, QString()}}}});
+        m_controls->recordStatus(index, status);
+    }
+    logAccess(method, path, status);
+}
+
+HttpFrontend::Answer HttpFrontend::jsonAnswer(const RouteReply &reply)
+{
+    Answer answer;
+    answer.status = reply.status;
+    if (!reply.fileType.isEmpty()) {
+        answer.body = reply.fileData;
+        answer.contentType = reply.fileType;
+        answer.noStore = true;
+    } else if (!reply.body.isUndefined()) {
+        answer.body = toJsonText(reply.body);
+        answer.contentType = "application/json; charset=UTF-8";
+    }
+    return answer;
+}
+
+HttpFrontend::Answer HttpFrontend::faultAnswer(const Fault &fault)
+{
+    Answer answer;
+    answer.status = fault.status ? fault.status : 200;
+    answer.contentType =
+        fault.contentType.isEmpty() ? QByteArray("application/json; charset=UTF-8") : fault.contentType;
+    if (fault.emptyBody) {
+        return answer;
+    } else if (fault.nonJson) {
+        answer.body = "<html><body><h1>" + QByteArray::number(answer.status) + "</h1></body></html>";
+        if (fault.contentType.isEmpty())
+            answer.contentType = "text/html; charset=UTF-8";
+    } else if (fault.hasBody) {
+        answer.body = fault.body;
+    } else {
+        answer.body = toJsonText(ApiError(answer.status, u"test_fault"_s, u"תקלה מדומה לבדיקה."_s).body());
+    }
+    return answer;
+}
+
+QJsonObject HttpFrontend::describe(const QHttpServerRequest &request, const QString &method, const QString &path) const
+{
+    QJsonObject headers;
+    QJsonObject authorization{{u"present"_s, false}, {u"scheme"_s, QString()}};
+    for (const auto &[key, value] : request.headers()) {
+        const QString name = QString::fromLatin1(key).toLower();
+        if (name == u"authorization"_s) {
+            // Only that the header came and its scheme: the credential itself is never kept.
+            const QByteArray trimmed = value.trimmed();
+            const qsizetype space = trimmed.indexOf(' ');
+            authorization = {{u"present"_s, true},
+                             {u"scheme"_s, QString::fromLatin1(space < 0 ? trimmed : trimmed.left(space))}};
+            continue;
+        }
+        const QString text = QString::fromUtf8(value);
+        headers.insert(name, headers.contains(name) ? headers.value(name).toString() + u", "_s + text : text);
+    }
+    QJsonObject query;
+    for (const auto &[key, value] : request.query().queryItems(QUrl::FullyDecoded))
+        query.insert(key, value);
+    QJsonObject record{{u"method"_s, method},
+                       {u"path"_s, path},
+                       {u"query"_s, query},
+                       {u"headers"_s, headers},
+                       {u"authorization"_s, authorization}};
+    const QByteArray body = request.body();
+    if (!body.isEmpty()) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+        if (error.error == QJsonParseError::NoError)
+            record.insert(u"body"_s, doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
+        else
+            record.insert(u"body"_s, QString::fromUtf8(body));
+    }
+    return record;
+}
+
+void HttpFrontend::send(QHttpServerResponder &responder, const Answer &answer, const QString &method,
+                        const QString &path, qsizetype recordIndex)
+{
+    const auto status = QHttpServerResponder::StatusCode(answer.status);
+    if (answer.contentType.isEmpty())
+        responder.write(QByteArray(), "application/x-empty", status);
+    else if (answer.noStore)
+        responder.write(answer.body, {{"Content-Type", answer.contentType}, {"Cache-Control", "private, no-store"}},
+                        status);
+    else
+        responder.write(answer.body, answer.contentType, status);
+    if (m_controls && recordIndex >= 0)
+        m_controls->recordStatus(recordIndex, answer.status);
+    logAccess(method, path, answer.status);
+}
+
+void HttpFrontend::sendTruncated(QTcpSocket *socket, const Answer &answer, const QString &method, const QString &path,
+                                 qsizetype recordIndex)
+{
+    const QByteArray contentType =
+        answer.contentType.isEmpty() ? QByteArray("application/x-empty") : answer.contentType;
+    socket->write("HTTP/1.1 " + QByteArray::number(answer.status)
+                  + " Truncated\r\n"
+                    "Content-Type: "
+                  + contentType + "\r\nContent-Length: " + QByteArray::number(answer.body.size())
+                  + "\r\nConnection: close\r\n\r\n" + answer.body.left(answer.body.size() / 2));
+    socket->flush();
+    socket->disconnectFromHost();
+    if (m_controls && recordIndex >= 0)
+        m_controls->recordStatus(recordIndex, answer.status);
+    logAccess(method, path, answer.status);
+}
+
+void HttpFrontend::logAccess(const QString &method, const QString &path, int status) const
+{
+    // Put together, not substituted: a path may hold "%1" or "%2A" itself.
+    if (!m_quiet)
+        console::printError(u"[http] "_s + method + u' ' + path + u" → "_s + QString::number(status));
+}
+
+bool HttpFrontend::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    const QString method = methodText(request.method());
+    const QString path = request.url().path(QUrl::FullyEncoded);
+
+    if (m_controls && TestControls::isControlPath(path)) {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        send(responder, jsonAnswer(m_controls->handle(method, path, request.body())), method, path, -1);
+        return true;
+    }
+
+    RouteRequest routed;
+    routed.method = method;
+    routed.query = request.query();
+    routed.rawBody = request.body();
+    routed.contentType = header(request, "content-type");
+    routed.authorization = header(request, "authorization");
+    routed.peer = request.remoteAddress().toString();
+    const bool inNamespace = path == kNamespace || path.startsWith(kNamespace + u'/');
+    routed.path = inNamespace ? path.mid(kNamespace.size()) : path;
+
+    const qsizetype recordIndex = m_controls ? m_controls->record(describe(request, method, path)) : -1;
+    const std::optional<Fault> fault = m_controls ? m_controls->takeFault(method, path) : std::nullopt;
+
+    const auto answerNow = [this, inNamespace, routed] {
+        if (!inNamespace)
+            return jsonAnswer(
+                {404, ApiError(404, u"rest_no_route"_s, u"לא נמצא נתיב התואם לכתובת ולשיטת הבקשה."_s).body()});
+        RouteRequest request = routed;
+        return jsonAnswer(m_backend.handle(request));
+    };
+
+    if (!fault) {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        send(responder, answerNow(), method, path, recordIndex);
+        return true;
+    }
+
+    QPointer<QTcpSocket> connection(socket);
+    if (fault->closeConnection) {
+        QTimer::singleShot(fault->delayMs, socket, [connection] {
+            if (connection)
+                connection->abort();
+        });
+        return true;
+    }
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    const Fault chosen = *fault;
+    QTimer::singleShot(chosen.delayMs, this,
+                       [this, responder, connection, chosen, answerNow, method, path, recordIndex] {
+                           // The client may have given up while the answer was held back.
+                           if (!connection || connection->state() != QAbstractSocket::ConnectedState)
+                               return;
+                           const Answer answer = chosen.status || chosen.emptyBody || chosen.nonJson || chosen.hasBody
+                               ? faultAnswer(chosen)
+                               : answerNow();
+                           if (chosen.truncated)
+                               sendTruncated(connection, answer, method, path, recordIndex);
+                           else
+                               send(*responder, answer, method, path, recordIndex);
+                       });
+    return true;
+}
+
+void HttpFrontend::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    QHttpServerResponder responder = makeResponder(request, socket);
+    responder.write(QHttpServerResponder::StatusCode::NotFound);
+}
+
+} // namespace nuvela::backend

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/test_controls.h"
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHostAddress>
+#include <QString>
+
+#include <memory>
+
+class QHttpServerResponder;
+
+namespace nuvela::backend {
+
+class Backend;
+
+// The HTTP side: turns each request into a RouteRequest for the backend,
+// applies the test switches when they are on, and writes the JSON answer.
+class HttpFrontend final : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    static const QString kNamespace; // "/wp-json/nuvela/v1"
+
+    // Bodies larger than these are refused with 413 from the request's head,
+    // before they are read: JSON (and anything else) up to 1 MB; a
+    // multipart form up to the largest upload a route takes (a 5 MB photo)
+    // with room for the rest of the form.
+    static constexpr qint64 kMaxBodyBytes = 1024 * 1024;
+    static constexpr qint64 kMaxFormBodyBytes = 5 * 1024 * 1024 + 64 * 1024;
+    // A request head (request line and headers) larger than this: 431.
+    static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+
+    HttpFrontend(Backend &backend, bool testControls, bool quiet, QObject *parent = nullptr);
+    ~HttpFrontend() override;
+
+    // Listens on the address through a server of its own that looks at the
+    // head of every request before Qt reads its body (used instead of
+    // QAbstractHttpServer::listen). The port listened on, 0 on failure.
+    quint16 listen(const QHostAddress &address, quint16 port);
+    // A request refused from its head: the access log and the record of
+    // requests note it.
+    void noteRefused(const QString &method, const QString &path, int status);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType;
+        bool noStore = false; // a stored file: kept by no cache on the way
+    };
+    static Answer jsonAnswer(const RouteReply &reply);
+    static Answer faultAnswer(const Fault &fault);
+    void send(QHttpServerResponder &responder, const Answer &answer, const QString &method, const QString &path,
+              qsizetype recordIndex);
+    // Writes the answer's head and half its body on the connection, then closes it.
+    void sendTruncated(QTcpSocket *socket, const Answer &answer, const QString &method, const QString &path,
+                       qsizetype recordIndex);
+    QJsonObject describe(const QHttpServerRequest &request, const QString &method, const QString &path) const;
+    // One line of the access log on standard error (unless quiet).
+    void logAccess(const QString &method, const QString &path, int status) const;
+
+    Backend &m_backend;
+    std::unique_ptr<TestControls> m_controls;
+    bool m_quiet;
+};
+
+} // namespace nuvela::backend

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/store.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace nuvela::backend {
+
+struct BackendSettings;
+
+// One-time sign-in codes: six digits (the demo code when one is set), kept
+// only as a keyed hash (HMAC-SHA256 under a secret made for this run, so a
+// stored hash cannot be turned back into its six digits), for a limited
+// time and a limited number of wrong tries. The tries belong to the phone
+// and role while a code is live: a new request while one is live carries
+// its tries over, and once they are used up no new code is issued until
+// the used-up one would have expired.
+class OtpCodes {
+public:
+    OtpCodes(Store &store, const BackendSettings &settings);
+
+    // A new code for the phone and role; replaces any earlier one.
+    QString issue(const QString &phone, const QString &userType, qint64 now);
+    // Six new digits (the demo code when one is set), kept nowhere.
+    QString newCode() const;
+    // Keeps `code` as the live code of the phone and role, as issue() does.
+    void issueCode(const QString &phone, const QString &userType, const QString &code, qint64 now);
+
+    enum class Result { Accepted, Wrong, Expired, None, TooManyAttempts };
+    // Checks a code; an accepted code is used up, and so is one that has
+    // been guessed wrong too often.
+    Result check(const QString &phone, const QString &userType, const QString &code, qint64 now);
+    // Whether the live code of the phone and role has used up its tries.
+    bool isLocked(const QString &phone, const QString &userType, qint64 now) const;
+
+    // Request limits within the settings' window: per phone (any role) and
+    // per client address. A request that is admitted counts; the result is
+    // 0 when admitted, else the seconds until the next one would be.
+    qint64 admitFromAddress(const QString &address, qint64 now);
+    qint64 admitForPhone(const QString &phone, qint64 now);
+    // Forgets every counted request (the seed is loaded again).
+    void forgetRequests();
+
+private:
+    QString hashOf(const QString &phone, const QString &userType, const QString &code) const;
+    static qint64 admit(QList<qint64> &times, int limit, qint64 window, qint64 now);
+
+    Store &m_store;
+    const BackendSettings &m_settings;
+    QByteArray m_secret;
+    QHash<QString, QList<qint64>> m_byAddress;
+    QHash<QString, QList<qint64>> m_byPhone;
+};
+
+} // namespace nuvela::backend

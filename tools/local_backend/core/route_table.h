@@ -1,0 +1,124 @@
+#pragma once
+
+#include "core/user_types.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <functional>
+#include <optional>
+
+namespace nuvela::backend {
+
+class Backend;
+
+// Who is calling, as the bearer token says.
+struct Caller {
+    UserType type = UserType::Parent;
+    qint64 userId = 0;
+    qint64 daycareId = 0;
+    QString sessionId;
+    QJsonObject record; // the caller's own document (staff member, parent, tablet, …)
+    // A support administrator acting for `daycareId`: passes the owner's
+    // routes of that daycare under the administrator's own token.
+    bool actingForDaycare = false;
+};
+
+// One request below the API namespace, as a handler sees it.
+struct RouteRequest {
+    QString method; // "GET", "POST", …
+    QString path; // below /wp-json/nuvela/v1, e.g. "/owner/classes/2"
+    QUrlQuery query;
+    QByteArray rawBody;
+    QByteArray contentType;
+    QJsonValue body; // the decoded JSON body; undefined when none was sent
+    QByteArray authorization; // the Authorization header as sent
+    QString peer; // the client's address
+    QHash<QString, QString> params; // placeholders of the route's pattern
+    std::optional<Caller> caller; // set for every route that needs a token
+
+    // The integer placeholder `name` of the pattern.
+    qint64 idParam(const QString &name = QStringLiteral("id")) const;
+    // The body as a JSON object: an absent body is an empty object, any
+    // other kind of body is refused with 400.
+    QJsonObject bodyObject() const;
+    // The caller; only routes that need a token have one.
+    const Caller &who() const;
+};
+
+struct RouteReply {
+    RouteReply(int status = 200, QJsonValue body = {}) : status(status), body(std::move(body)) { }
+
+    int status = 200;
+    QJsonValue body;
+    // A stored file, sent as its bytes with this type instead of a JSON body.
+    QByteArray fileData;
+    QByteArray fileType;
+
+    static RouteReply ok(QJsonObject body, int status = 200) { return {status, std::move(body)}; }
+    static RouteReply file(QByteArray data, QByteArray type)
+    {
+        RouteReply reply;
+        reply.fileData = std::move(data);
+        reply.fileType = std::move(type);
+        return reply;
+    }
+};
+
+using RouteHandler = std::function<RouteReply(RouteRequest &, Backend &)>;
+
+// One row of the route table. `pattern` is a path below the namespace whose
+// segments may be placeholders: "{name}" matches a decimal integer, "{name:text}"
+// any one segment.
+struct Route {
+    QString method;
+    QString pattern;
+    UserTypes allowed; // kPublic: no token needed
+    RouteHandler handler;
+    // Whether a support administrator acting for a daycare may call it where
+    // the owner may; false for routes about the caller's own person.
+    bool forActingSupport = true;
+};
+
+inline constexpr bool kOwnPersonOnly = false;
+
+class RouteTable {
+public:
+    void add(Route route);
+    void add(const QString &method, const QString &pattern, UserTypes allowed, RouteHandler handler,
+             bool forActingSupport = true)
+    {
+        add(Route{method, pattern, allowed, std::move(handler), forActingSupport});
+    }
+
+    struct Match {
+        const Route *route = nullptr;
+        QHash<QString, QString> params;
+    };
+    // The route for the verb and the decoded path segments, or none.
+    std::optional<Match> match(const QString &method, const QStringList &segments) const;
+
+    int size() const { return int(m_routes.size()); }
+
+private:
+    struct Segment {
+        enum Kind { Literal, Integer, Text } kind = Literal;
+        QString text; // the literal, or the placeholder's name
+    };
+    struct Entry {
+        Route route;
+        QList<Segment> segments;
+    };
+    QList<Entry> m_routes;
+};
+
+// Splits a path ("/a/b%2Fc") into its decoded segments (["a", "b/c"]).
+QStringList pathSegments(const QString &encodedPath);
+
+} // namespace nuvela::backend

@@ -1,0 +1,248 @@
+#include "core/routes.h"
+
+#include "areas/owner/owner_data_handlers.h"
+#include "areas/session/account_handlers.h"
+#include "areas/session/attendance_handlers.h"
+#include "areas/session/identity_handlers.h"
+#include "areas/session/recovery_handlers.h"
+#include "areas/session/session_handlers.h"
+#include "core/api_error.h"
+#include "core/backend.h"
+#include "core/collection_handlers.h"
+#include "core/file_handlers.h"
+#include "core/route_table.h"
+
+#include <QRandomGenerator>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::backend {
+
+namespace {
+
+const QString GET = u"GET"_s;
+const QString POST = u"POST"_s;
+
+// A new activation code: twelve characters that cannot be mistaken for each other.
+QString newDeviceKey(Backend &backend)
+{
+    static constexpr char16_t kAlphabet[] = u"ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    const QList<QJsonObject> tablets = backend.store().documents(backend.settings().collectionFor(UserType::Tablet));
+    for (;;) {
+        QString key;
+        for (int i = 0; i < 12; ++i)
+            key.append(QChar(kAlphabet[QRandomGenerator::system()->bounded(int(std::size(kAlphabet)) - 1)]));
+        const bool taken = std::any_of(tablets.begin(), tablets.end(), [&key](const QJsonObject &tablet) {
+            return session::cleanDeviceKey(tablet.value(u"device_key"_s).toString()) == key;
+        });
+        if (!taken)
+            return key;
+    }
+}
+
+void prepareTablet(QJsonObject &doc, const QJsonObject *previous, RouteRequest &request, Backend &backend)
+{
+    static const QStringList kTypes{u"manager"_s, u"all_classes"_s, u"class"_s};
+    const QString type = doc.value(u"tablet_type"_s).toString(u"all_classes"_s);
+    if (!kTypes.contains(type)) {
+        throw ApiError(400, u"rest_invalid_param"_s, u"סוג טאבלט לא תקין."_s,
+                       {{u"params"_s, QJsonArray{u"tablet_type"_s}}});
+    }
+    doc.insert(u"tablet_type"_s, type);
+    const QJsonValue classId = doc.value(u"class_id"_s);
+    if (classId.isDouble()) {
+        const auto cls = backend.store().document(u"classes"_s, classId.toInteger(), request.who().daycareId);
+        if (!cls)
+            throw ApiError(400, u"invalid_class"_s, u"הכיתה לא נמצאה במעון."_s);
+        doc.insert(u"class_name"_s, cls->value(u"name"_s).toString());
+    } else {
+        doc.insert(u"class_id"_s, QJsonValue::Null);
+        doc.insert(u"class_name"_s, QString());
+        if (type == u"class"_s)
+            throw ApiError(400, u"rest_missing_callback_param"_s, u"יש לבחור כיתה לטאבלט כיתה."_s,
+                           {{u"params"_s, QJsonArray{u"class_id"_s}}});
+    }
+    if (!previous) {
+        doc.insert(u"device_key"_s, newDeviceKey(backend));
+        doc.insert(u"is_active"_s, 1);
+        doc.insert(u"last_seen"_s, QString());
+        if (!doc.value(u"permissions"_s).isObject())
+            doc.insert(u"permissions"_s,
+                       QJsonObject{{u"can_mark_children"_s, true},
+                                   {u"can_mark_employees"_s, true},
+                                   {u"can_access_settings"_s, false}});
+    }
+}
+
+void prepareClass(QJsonObject &doc, const QJsonObject *, RouteRequest &, Backend &)
+{
+    if (doc.value(u"name"_s).toString().trimmed().isEmpty()) {
+        throw ApiError(400, u"rest_missing_callback_param"_s, u"חסר שם כיתה."_s,
+                       {{u"params"_s, QJsonArray{u"name"_s}}});
+    }
+}
+
+const CollectionSpec kClasses{
+    .collection = u"classes"_s, .itemKey = u"class"_s, .listKey = u"classes"_s, .prepare = prepareClass};
+
+const CollectionSpec kTablets{
+    .collection = u"tablets"_s,
+    .itemKey = u"tablet"_s,
+    .listKey = u"tablets"_s,
+    .protectedFields = {u"device_key"_s, u"is_active"_s, u"last_seen"_s, u"class_name"_s},
+    .replyFields = {u"device_key"_s},
+    .softDeleteField = u"is_active"_s,
+    .prepare = prepareTablet,
+};
+
+// The month filter of the quick expenses reads the month of the expense date.
+void prepareQuickExpense(QJsonObject &doc, const QJsonObject *, RouteRequest &, Backend &)
+{
+    if (doc.value(u"amount"_s).toDouble() <= 0) {
+        throw ApiError(400, u"rest_invalid_param"_s, u"יש להזין סכום."_s, {{u"params"_s, QJsonArray{u"amount"_s}}});
+    }
+    doc.insert(u"month"_s, doc.value(u"expense_date"_s).toString().left(7));
+    if (!doc.contains(u"status"_s))
+        doc.insert(u"status"_s, u"pending"_s);
+}
+
+const CollectionSpec kQuickExpenses{.collection = u"quick_expenses"_s,
+                                    .itemKey = u"expense"_s,
+                                    .listKey = u"expenses"_s,
+                                    .protectedFields = {u"month"_s},
+                                    .queryFilters = {u"month"_s},
+                                    .prepare = prepareQuickExpense};
+
+const CollectionSpec kEvents{.collection = u"events"_s, .itemKey = u"event"_s, .listKey = u"events"_s};
+const CollectionSpec kMessages{.collection = u"messages"_s, .itemKey = u"message"_s, .listKey = u"messages"_s};
+const CollectionSpec kLeaveRequests{.collection = u"leave_requests"_s,
+                                    .itemKey = u"leave_request"_s,
+                                    .listKey = u"leave_requests"_s,
+                                    .protectedFields = {u"employee_id"_s, u"employee_name"_s}};
+
+const CollectionSpec kCloudConnections{
+    .collection = u"cloud_connections"_s, .itemKey = u"connection"_s, .listKey = u"connections"_s};
+
+} // namespace
+
+void registerRoutes(RouteTable &t)
+{
+    const UserTypes owner = UserType::Owner;
+
+    // Sign-in and session upkeep.
+    t.add(POST, u"/auth/request-otp"_s, kPublic, session::requestOtp);
+    t.add(POST, u"/auth/verify-otp"_s, kPublic, session::verifyOtp);
+    t.add(POST, u"/auth/recovery/request"_s, kPublic, recovery::request);
+    t.add(POST, u"/auth/recovery/verify"_s, kPublic, recovery::verify);
+    t.add(POST, u"/auth/refresh"_s, kPublic, session::refreshToken);
+    t.add(POST, u"/auth/logout"_s, kAnyUser, session::logout);
+    t.add(GET, u"/app/session-refresh"_s, kAnyUser, session::sessionRefresh);
+    t.add(GET, u"/app/version"_s, kPublic, fixtureReply(u"app_version"_s));
+    t.add(GET, u"/daycare"_s, UserType::Owner | UserType::Employee | UserType::Parent | UserType::Tablet,
+          session::daycareInfo);
+
+    // Whom the session acts as: a parent's daycares, one person's linked roles.
+    const UserTypes daycarePeople = UserType::Owner | UserType::Employee | UserType::Parent;
+    t.add(GET, u"/auth/parent-daycares"_s, UserType::Parent, identity::parentDaycares);
+    t.add(POST, u"/auth/switch-daycare"_s, UserType::Parent, identity::switchParentDaycare);
+    t.add(GET, u"/auth/linked-roles"_s, daycarePeople, identity::linkedRoles, kOwnPersonOnly);
+
+    // The person's own account, devices and invitations.
+    t.add(POST, u"/consent"_s, kPeople, account::recordConsent);
+    t.add(GET, u"/account/deletion/status"_s, daycarePeople, account::deletionStatus, kOwnPersonOnly);
+    t.add(GET, u"/account/deletion/info"_s, daycarePeople, account::deletionInfo, kOwnPersonOnly);
+    t.add(POST, u"/account/deletion/request"_s, daycarePeople, account::deletionRequest, kOwnPersonOnly);
+    t.add(POST, u"/account/deletion/confirm"_s, daycarePeople, account::deletionConfirm, kOwnPersonOnly);
+    t.add(POST, u"/account/deletion/cancel"_s, daycarePeople, account::deletionCancel, kOwnPersonOnly);
+    t.add(POST, u"/feedback/app-rating"_s, kPeople, account::appRating);
+    t.add(POST, u"/push/register"_s, kPeople, account::pushRegister);
+    t.add(POST, u"/push/preferences"_s, kPeople, account::pushPreferences);
+    t.add(POST, u"/push/sound-prefs"_s, kPeople, account::pushSoundPrefs);
+    t.add(POST, u"/client-diagnostic"_s, kAnyUser, account::clientDiagnostic);
+    t.add(GET, u"/invitations/pending"_s, kPeople, account::pendingInvitations);
+    t.add(POST, u"/invitations/{invitationId}/respond"_s, kPeople, account::respondToInvitation);
+
+    // Uploaded files, served to the people of their daycare who may see them.
+    t.add(GET, u"/files/{id}/{name:text}"_s, UserType::Owner | UserType::Employee | UserType::Parent | UserType::Tablet,
+          files::serve);
+
+    // The kiosk tablet.
+    t.add(POST, u"/tablet/connect"_s, kPublic, session::connectTablet);
+    t.add(GET, u"/tablet/info"_s, UserType::Tablet, session::tabletInfo);
+
+    // Support administration: acting for a daycare (the owner's routes of that
+    // daycare then accept the administrator's token).
+    t.add(GET, u"/admin/support/assume-state"_s, UserType::SupportAdmin, identity::supportAssumeState);
+    t.add(POST, u"/admin/support/assume-daycare"_s, UserType::SupportAdmin, identity::supportAssumeDaycare);
+    t.add(POST, u"/admin/support/release-assume"_s, UserType::SupportAdmin, identity::supportReleaseAssume);
+
+    // The day's children, classes and attendance marks.
+    const UserTypes staffSide = UserType::Owner | UserType::Employee | UserType::Tablet;
+    t.add(GET, u"/children"_s, staffSide | UserType::Parent, attendance::listChildren);
+    t.add(GET, u"/classes"_s, staffSide | UserType::Parent, attendance::listClasses);
+    t.add(GET, u"/attendance"_s, staffSide | UserType::Parent, attendance::dayAttendance);
+    t.add(POST, u"/attendance"_s, staffSide | UserType::Parent, attendance::mark);
+    t.add(POST, u"/attendance/mark"_s, staffSide, attendance::mark);
+    t.add(POST, u"/attendance/qr-mark"_s, UserType::Employee | UserType::Parent, attendance::qrMark);
+
+    // The owner's records.
+    const QString PUT = u"PUT"_s;
+    t.add(GET, u"/owner/dashboard"_s, owner, owner_data::dashboard);
+    t.add(GET, u"/owner/employees"_s, owner, owner_data::employees);
+    t.add(GET, u"/owner/children"_s, owner, owner_data::children);
+    t.add(GET, u"/owner/classes"_s, owner, owner_data::classes);
+    t.add(GET, u"/owner/registered-children"_s, owner, owner_data::registeredChildren);
+    t.add(GET, u"/owner/settings"_s, owner, owner_data::settings);
+    t.add(PUT, u"/owner/settings"_s, owner, owner_data::updateSettings);
+    t.add(GET, u"/owner/ui-layout"_s, owner, owner_data::uiLayout);
+    t.add(PUT, u"/owner/ui-layout"_s, owner, owner_data::saveUiLayout);
+    t.add(POST, u"/owner/ui-layout/reset"_s, owner, owner_data::resetUiLayout);
+    t.add(GET, u"/owner/contracts"_s, owner, owner_data::contracts);
+    addCollectionRoutes(t, u"/owner/events"_s, owner, kEvents);
+    addCollectionRoutes(t, u"/owner/messages"_s, owner, kMessages, CollectionVerb::List | CollectionVerb::Get);
+    t.add(u"POST"_s, u"/owner/messages"_s, owner, owner_data::sendToChildParents);
+    addCollectionRoutes(t, u"/owner/leave-requests"_s, owner, kLeaveRequests,
+                        CollectionVerb::List | CollectionVerb::Get | CollectionVerb::Update);
+    addCollectionRoutes(t, u"/owner/classes"_s, owner, kClasses, CollectionVerb::Create | CollectionVerb::Update);
+    t.add(u"DELETE"_s, u"/owner/classes/{id}"_s, owner, owner_data::deleteClass);
+    addCollectionRoutes(t, u"/owner/tablets"_s, owner, kTablets);
+
+    // Quick expenses, their figures and receipts; cloud storage.
+    const UserTypes expenseStaff = UserType::Owner | UserType::Employee;
+    addCollectionRoutes(t, u"/expense/quick"_s, expenseStaff, kQuickExpenses,
+                        CollectionVerb::List | CollectionVerb::Create | CollectionVerb::Update
+                            | CollectionVerb::Delete);
+    t.add(GET, u"/expense/stats"_s, expenseStaff, fixtureReply(u"expense_stats"_s));
+    t.add(GET, u"/expense/wallets"_s, expenseStaff, fixtureReply(u"expense_wallets"_s));
+    t.add(GET, u"/owner/finance/categories"_s, expenseStaff, fixtureReply(u"expense_categories"_s));
+    t.add(POST, u"/expense/ocr"_s, expenseStaff, fixtureReply(u"expense_ocr"_s));
+    addCollectionRoutes(t, u"/cloud/connections"_s, owner, kCloudConnections,
+                        CollectionVerb::List | CollectionVerb::Delete);
+
+    registerStaffHomeRoutes(t);
+    registerStaffClockRoutes(t);
+    registerOwnerHomeRoutes(t);
+    registerLinkedRoleRoutes(t);
+    registerEmergencyRoutes(t);
+    registerWorkHoursRoutes(t);
+    registerWorkHoursReportRoutes(t);
+    registerParentHomeRoutes(t);
+    registerStaffChildrenRoutes(t);
+    registerStaffMessageRoutes(t);
+    registerStaffPersonalRoutes(t);
+    registerHardenedAttendanceRoutes(t);
+    registerOwnerPeopleRoutes(t);
+    registerOwnerChildrenRoutes(t);
+    registerTabletKioskRoutes(t);
+    registerOwnerStaffRoutes(t);
+    registerGalleryRoutes(t);
+    registerOwnerGalleryRoutes(t);
+    registerParentServicesRoutes(t);
+    registerBiometricRoutes(t);
+    registerOwnerContractRoutes(t);
+    registerOwnerStaffRecordRoutes(t);
+    registerChildRecordRoutes(t);
+    registerClassStaffingRoutes(t);
+}
+
+} // namespace nuvela::backend

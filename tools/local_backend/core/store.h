@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+#include <stdexcept>
+
+class QSqlQuery;
+
+namespace nuvela::backend {
+
+// A failure of the database itself; the server answers it with 500.
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TokenRecord {
+    QString hash; // SHA-256 of the token; the token itself is never stored
+    QString kind; // "access" or "refresh"
+    QString sessionId; // shared by every token of one sign-in
+    QString userType;
+    qint64 userId = 0;
+    qint64 daycareId = 0;
+    qint64 expiresAt = 0; // seconds since the epoch
+    bool revoked = false;
+};
+
+struct OtpRecord {
+    QString codeHash;
+    qint64 expiresAt = 0;
+    int attempts = 0;
+};
+
+// The SQLite file of the backend: JSON documents in named collections
+// (each keyed by id and daycare), issued tokens and pending one-time codes.
+// Every statement binds its values; none is built from request input.
+class Store {
+public:
+    Store();
+    ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    // Opens (creating when missing) the file; an empty path keeps the data in memory.
+    bool open(const QString &path, QString *error);
+
+    QString metaValue(const QString &key) const;
+    void setMetaValue(const QString &key, const QString &value);
+
+    // Replaces every document, token and code by the given collections, in one transaction.
+    void replaceAll(const QHash<QString, QList<QJsonObject>> &collections);
+
+    QList<QJsonObject> documents(const QString &collection) const;
+    QList<QJsonObject> documents(const QString &collection, qint64 daycareId) const;
+    std::optional<QJsonObject> document(const QString &collection, qint64 id) const;
+    std::optional<QJsonObject> document(const QString &collection, qint64 id, qint64 daycareId) const;
+    // Stores a new document under the next free id; the stored copy carries
+    // `id` and `daycare_id`. Returns the id.
+    qint64 insert(const QString &collection, qint64 daycareId, QJsonObject doc);
+    // Replaces the document (its `id` and `daycare_id` stay as stored).
+    void update(const QString &collection, qint64 id, QJsonObject doc);
+    void remove(const QString &collection, qint64 id);
+
+    void saveToken(const TokenRecord &token);
+    std::optional<TokenRecord> token(const QString &hash) const;
+    void revokeToken(const QString &hash);
+    void revokeSession(const QString &sessionId);
+    // Moves the tokens of one identity within a session (role and user id) to
+    // another user id and daycare.
+    void rescopeTokens(const QString &sessionId, const QString &userType, qint64 fromUserId, qint64 toUserId,
+                       qint64 toDaycareId);
+
+    void saveOtp(const QString &phone, const QString &userType, const OtpRecord &otp);
+    std::optional<OtpRecord> otp(const QString &phone, const QString &userType) const;
+    void setOtpAttempts(const QString &phone, const QString &userType, int attempts);
+    void removeOtp(const QString &phone, const QString &userType);
+
+private:
+    QSqlQuery run(const QString &sql, const QVariantList &values = {}) const;
+    QList<QJsonObject> readDocuments(QSqlQuery &query) const;
+    void insertRow(const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc);
+
+    QString m_connection;
+};
+
+} // namespace nuvela::backend

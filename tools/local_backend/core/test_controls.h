@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/route_table.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace nuvela::backend {
+
+// A switch that makes the next matching requests misbehave.
+struct Fault {
+    QString method; // empty: any verb
+    QString pathPrefix; // full path prefix ("/wp-json/nuvela/v1/auth/…")
+    int status = 0; // 0: answer as usual (after the delay)
+    QByteArray body;
+    QByteArray contentType;
+    bool hasBody = false;
+    int delayMs = 0;
+    bool emptyBody = false;
+    bool nonJson = false;
+    bool closeConnection = false; // drop the connection without an answer
+    // The answer's head with its full length, half its body, then the
+    // connection closed.
+    bool truncated = false;
+    int remaining = 1; // 0 or less: until reset
+};
+
+// The controls a test drives from outside, under /__test/ (only with
+// --test-controls): faults, the record of requests, the clock and a reset.
+class TestControls {
+public:
+    explicit TestControls(Backend &backend) : m_backend(backend) { }
+
+    static bool isControlPath(const QString &path) { return path.startsWith(QStringLiteral("/__test/")); }
+    RouteReply handle(const QString &method, const QString &path, const QByteArray &body);
+
+    // The fault for this request, counted as used; none when no switch matches.
+    std::optional<Fault> takeFault(const QString &method, const QString &fullPath);
+
+    // Keeps a request (already stripped of secrets); returns its index.
+    qsizetype record(QJsonObject request);
+    void recordStatus(qsizetype index, int status);
+
+private:
+    RouteReply addFault(const QJsonObject &body);
+    RouteReply reset(const QJsonObject &body);
+
+    Backend &m_backend;
+    QList<Fault> m_faults;
+    QJsonArray m_requests;
+    qsizetype m_nextIndex = 0;
+};
+
+} // namespace nuvela::backend
