@@ -18,6 +18,8 @@
 
 #include "core/api_error.h"
 #include "core/backend.h"
+#include "core/record_fields.h"
+#include "support/backend_fuzz.h"
 #include "support/fuzz_support.h"
 
 #include <QHash>
@@ -30,82 +32,11 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::backend;
+using namespace nuvela::fuzz::backend_fuzz;
 using nuvela::fuzz::jsonText;
 using nuvela::fuzz::require;
 
 namespace {
-
-struct Person {
-    UserType type;
-    qint64 id;
-    qint64 daycareId;
-    bool ofTheFirstDaycareOnly = true;
-};
-
-// The seed's people each `as:` names.
-const QHash<QByteArray, Person> &people()
-{
-    static const QHash<QByteArray, Person> table{
-        {"owner", {UserType::Owner, 1, 1}},
-        {"manager", {UserType::Employee, 1, 1}},
-        {"employee", {UserType::Employee, 2, 1}},
-        {"parent", {UserType::Parent, 2, 1}},
-        {"parent_of_both", {UserType::Parent, 1, 1, false}},
-        {"tablet", {UserType::Tablet, 1, 1}},
-        {"support_admin", {UserType::SupportAdmin, 1, 0, false}},
-    };
-    return table;
-}
-
-struct Service {
-    std::unique_ptr<Backend> backend;
-    QHash<QByteArray, QString> tokens;
-    int runs = 0;
-};
-
-// Kept to the end of the process: its database must not close after Qt's
-// own statics are gone.
-Service &service()
-{
-    static Service *s = new Service;
-    return *s;
-}
-
-// The seed again (every change and token dropped), now and then, so that
-// the data stay the seed's and do not grow without end.
-void freshBackend()
-{
-    Service &s = service();
-    BackendSettings settings;
-    settings.seedDir = QStringLiteral(NUVELA_LOCAL_BACKEND_SEED_DIR);
-    settings.quiet = true;
-    QString error;
-    if (!settings.loadSeedConfig(&error))
-        fuzz::finding("the seed's settings cannot be read", error);
-    s.backend.reset();
-    s.backend = std::make_unique<Backend>(settings);
-    if (!s.backend->start(&error))
-        fuzz::finding("the backend does not start", error);
-    s.tokens.clear();
-}
-
-// A valid token of the person, issued again when a sign-out or a deletion ended the last one.
-QString tokenOf(const QByteArray &name)
-{
-    Service &s = service();
-    const auto person = people().constFind(name);
-    if (person == people().constEnd())
-        return {};
-    Backend &backend = *s.backend;
-    const QString known = s.tokens.value(name);
-    if (!known.isEmpty() && backend.tokens().resolveAccess(known, backend.now()).check == SessionTokens::Check::Valid)
-        return known;
-    const QString token = person->type == UserType::Tablet
-        ? backend.tokens().issueTablet(person->id, person->daycareId, backend.now()).token
-        : backend.tokens().issue(person->type, person->id, person->daycareId, backend.now()).token;
-    s.tokens.insert(name, token);
-    return token;
-}
 
 // Texts found only in the second daycare's records (a child, its class, the
 // daycare, its manager, a sent notification).
@@ -121,7 +52,7 @@ struct Sent {
     bool firstDaycareCaller = false; // the token is of a person of the first daycare only
 };
 
-Sent requestOf(const QByteArray &raw)
+Sent sentOf(const QByteArray &raw)
 {
     qsizetype headEnd = raw.indexOf("\n\n");
     qsizetype bodyStart = headEnd < 0 ? raw.size() : headEnd + 2;
@@ -173,32 +104,27 @@ Sent requestOf(const QByteArray &raw)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::startQt();
-    // The backend prints sign-in codes on standard output.
-    if (!std::freopen("/dev/null", "w", stdout))
-        return 1;
-    freshBackend();
-    return 0;
+    return startBackend();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    Service &s = service();
-    if (++s.runs % 5000 == 0)
-        freshBackend();
+    Backend &backend = backendForRun(5000);
 
     const QByteArray raw = fuzz::bytesOf(data, size);
-    Sent sent = requestOf(raw);
+    Sent sent = sentOf(raw);
     RouteRequest &request = sent.request;
     const QString shown = request.method + u' ' + request.path;
-    const RouteReply reply = s.backend->handle(request);
+    const RouteReply reply = backend.handle(request);
 
     require(reply.status != 500, "the backend failed inside (500)",
-            [&] { return shown + u" → "_s + jsonText(reply.body); });
+            [&]() -> QString { return shown + u" → "_s + jsonText(reply.body); });
     require(reply.status >= 200 && reply.status < 600, "a status the service does not use",
-            [&] { return shown + u" → "_s + QString::number(reply.status); });
-    require(reply.body.isObject() || reply.body.isArray(), "an answer that is no JSON object or list",
-            [&] { return shown + u" → "_s + jsonText(reply.body); });
+            [&]() -> QString { return shown + u" → "_s + QString::number(reply.status); });
+    // A stored file (a photo, a document) is sent as its bytes.
+    require(reply.body.isObject() || reply.body.isArray() || !reply.fileType.isEmpty(),
+            "an answer that is no JSON object or list, nor a file",
+            [&]() -> QString { return shown + u" → "_s + jsonText(reply.body); });
     // A photo is taken only from the form's part named "photo" (not from a
     // part whose file name is "photo").
     if (reply.status == 200 && request.method == u"POST"_s
@@ -211,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QString text = jsonText(reply.body);
         for (const QString &mark : secondDaycareMarks())
             require(!text.contains(mark) || QString::fromUtf8(raw).contains(mark),
-                    "a caller of one daycare is shown a record of another", [&] { return shown + u" → "_s + text; });
+                    "a caller of one daycare is shown a record of another",
+                    [&]() -> QString { return shown + u" → "_s + text; });
     }
     if (reply.status >= 400) {
         const QJsonObject body = reply.body.toObject();
@@ -219,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     && body.value(u"message"_s).isString()
                     && body.value(u"data"_s).toObject().value(u"status"_s).toInt() == reply.status,
                 "a refusal that is not {code, message, data.status}",
-                [&] { return shown + u" → "_s + jsonText(reply.body); });
+                [&]() -> QString { return shown + u" → "_s + jsonText(reply.body); });
     }
     return 0;
 }

@@ -34,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray written = QJsonDocument(array).toJson(QJsonDocument::Compact);
     const QList<Child> again = readChildrenCache(written);
     require(again == children, "the cache written again reads back other children",
-            [&] { return QString::fromUtf8(written); });
+            [&]() -> QString { return QString::fromUtf8(written); });
     return 0;
 }

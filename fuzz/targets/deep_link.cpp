@@ -80,17 +80,17 @@ void checkLink(const QString &link)
         return;
 
     const auto kind = kinds().constFind(result->kind);
-    require(kind != kinds().constEnd(), "parse gives an unknown kind", [&] { return result->kind; });
+    require(kind != kinds().constEnd(), "parse gives an unknown kind", [&]() -> QString { return result->kind; });
     for (const QPair<QString, QString> &parameter : result->parameters) {
         const QString &key = parameter.first;
         const QString &value = parameter.second;
         require(kind->contains(key), "parse gives a parameter the kind does not have",
-                [&] { return key + u" in "_s + link; });
+                [&]() -> QString { return key + u" in "_s + link; });
         if (key.endsWith(u"_id"_s) || key == u"year"_s || key == u"month"_s)
             require(
                 isDigits(value)
                     || ((key == u"year"_s || key == u"month"_s) && value.startsWith(u'-') && isDigits(value.mid(1))),
-                "a number parameter is not in ASCII digits", [&] { return key + u": "_s + value; });
+                "a number parameter is not in ASCII digits", [&]() -> QString { return key + u": "_s + value; });
     }
 
     const QString text = result->toString();
@@ -125,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The same bytes as the program's arguments.
     const QList<QByteArray> arguments = raw.split('\0');
     if (const std::optional<QString> start = AppLinkSource::linkFromArguments(arguments)) {
-        require(AppLinkSource::isAppLink(*start), "the start-up link is no app link", [&] { return *start; });
+        require(AppLinkSource::isAppLink(*start), "the start-up link is no app link",
+                [&]() -> QString { return *start; });
         checkLink(*start);
     }
     return 0;

@@ -82,7 +82,7 @@ void checkNumber(const QJsonValue &value)
     const std::optional<QString> text = safeString(value);
     require(text.has_value() && !text->isEmpty(), "safeString gives no text for a number", shown);
     require(safeDouble(QJsonValue(*text)) == number, "safeString of a number does not read back",
-            [&] { return shown + u" → "_s + *text; });
+            [&]() -> QString { return shown + u" → "_s + *text; });
     if (whole && value.toInteger(-1) == *whole && double(*whole) == number && text->indexOf(u'.') < 0
         && text->indexOf(u'e') < 0)
         require(safeInt(QJsonValue(*text)) == whole, "safeString of a whole number does not read back", shown);
@@ -118,7 +118,7 @@ void visit(const QJsonValue &value, int depth)
         const std::optional<QString> text = safeString(value);
         require(text.has_value(), "safeString gives nothing for a list or map");
         require(fuzz::jsonValueOf(text->toUtf8()) == value, "safeString of a list or map is not its JSON",
-                [&] { return *text; });
+                [&]() -> QString { return *text; });
         if (depth > 64)
             break;
         if (value.isArray()) {

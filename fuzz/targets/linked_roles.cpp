@@ -20,11 +20,11 @@ namespace {
 void checkRoleObject(const QJsonObject &object, const QString &type, qint64 daycareId, const QString &token)
 {
     require(object.value(u"user_type"_s).toString() == type, "a role object of another type",
-            [&] { return jsonText(object); });
+            [&]() -> QString { return jsonText(object); });
     require(object.value(u"token"_s).toString() == token, "a role object with another token",
-            [&] { return jsonText(object); });
+            [&]() -> QString { return jsonText(object); });
     require(auth_user::toInt(object.value(u"daycare_id"_s)) == daycareId, "a role object of another daycare",
-            [&] { return jsonText(object); });
+            [&]() -> QString { return jsonText(object); });
     const std::optional<QJsonObject> user = object;
     (void)auth_user::userName(user);
     (void)auth_user::signedInUserId(object, type);
@@ -65,14 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // The staff record a swap keeps reads back the same staff member.
         const std::optional<QJsonObject> user = employee.roleObject();
         require(auth_user::employeeRecordId(user) == employee.id,
-                "the swapped-to staff record names another staff member", [&] { return jsonText(*user); });
+                "the swapped-to staff record names another staff member", [&]() -> QString { return jsonText(*user); });
     }
     if (roles.alsoParent) {
         const LinkedRoleParent &parent = *roles.alsoParent;
         checkRoleObject(parent.roleObject(), u"parent"_s, parent.daycareId, parent.token);
         if (parent.id > 0)
             require(auth_user::signedInUserId(parent.roleObject(), u"parent"_s) == parent.id,
-                    "the swapped-to parent record names another parent", [&] { return jsonText(parent.roleObject()); });
+                    "the swapped-to parent record names another parent",
+                    [&]() -> QString { return jsonText(parent.roleObject()); });
         for (const LinkedRoleChild &child : parent.children)
             (void)child.displayName();
         (void)roles.hasAlsoParent();

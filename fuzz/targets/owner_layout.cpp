@@ -47,11 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         QStringList tabs = defaultTabIds();
         std::sort(sorted.begin(), sorted.end());
         std::sort(tabs.begin(), tabs.end());
-        require(sorted == tabs, "the tab order is not the six tabs once each", [&] { return order->join(u','); });
+        require(sorted == tabs, "the tab order is not the six tabs once each",
+                [&]() -> QString { return order->join(u','); });
         const int oldIndex = int(reply.value(u"selected"_s).toInt());
         const int index = reselectedIndex(defaultTabIds(), oldIndex, *order);
         require(index >= 0 && index < order->size(), "a reselected tab that does not exist",
-                [&] { return QString::number(index); });
+                [&]() -> QString { return QString::number(index); });
         for (const QString &id : *order) {
             const TabLook look = tabLook(id, catalog);
             require(!look.label.isEmpty(), "a tab without a label", id);
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 const ModuleRoute route = routeForModule(node.moduleId);
                 if (route.kind == ModuleRoute::Kind::tab)
                     require(isTabId(route.target), "a module routes to a tab that does not exist",
-                            [&] { return node.moduleId; });
+                            [&]() -> QString { return node.moduleId; });
             }
         }
     }

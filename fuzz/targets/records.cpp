@@ -39,8 +39,9 @@ namespace {
 void orderedBytesAreTheObject(const char *record, const OrderedJson &ordered)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(ordered.toBytes());
-    require(doc.isObject() && doc.object() == ordered.toObject(), record,
-            [&] { return u"ordered bytes differ from the object: "_s + QString::fromUtf8(ordered.toBytes()); });
+    require(doc.isObject() && doc.object() == ordered.toObject(), record, [&]() -> QString {
+        return u"ordered bytes differ from the object: "_s + QString::fromUtf8(ordered.toBytes());
+    });
 }
 
 // The written form of a record read back writes the same.
@@ -50,7 +51,7 @@ void writtenFormIsStable(const char *record, const Record &read)
     const OrderedJson once = read.toOrderedJson();
     orderedBytesAreTheObject(record, once);
     const QJsonObject twice = Record::fromJson(once.toObject()).toOrderedJson().toObject();
-    require(twice == once.toObject(), record, [&] {
+    require(twice == once.toObject(), record, [&]() -> QString {
         return u"written form changes when read back: "_s + jsonText(once.toObject()) + u" → "_s + jsonText(twice);
     });
 }
@@ -62,7 +63,7 @@ void child(const QJsonObject &json)
     const QJsonObject cached = read.toCacheJson();
     const Child restored = Child::fromJson(cached);
     require(restored == read, "Child: the cache form does not give back an equal child",
-            [&] { return jsonText(cached); });
+            [&]() -> QString { return jsonText(cached); });
     (void)read.allergiesNoticeForCaregivers();
     (void)read.toString();
     (void)read.withDayAttendance(u"present"_s, u"arrived"_s);
@@ -80,7 +81,7 @@ void dashboard(const QJsonObject &json)
                 && again.unreadMessages == read.unreadMessages && again.monthlyRevenue == read.monthlyRevenue
                 && again.monthlyExpenses == read.monthlyExpenses && again.additionalStats == read.additionalStats,
             "DashboardData: the flat form does not give the same figures",
-            [&] { return jsonText(written.toObject()); });
+            [&]() -> QString { return jsonText(written.toObject()); });
 }
 
 void planning(const QJsonObject &json)

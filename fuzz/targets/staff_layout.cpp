@@ -91,9 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(layoutSignature(surfaces) == layoutSignature(surfaces), "the layout signature is not stable");
         const QStringList strip = deriveStrip(surfaces, viewer);
         require(strip.size() <= kMaxStripEntries, "the strip holds more than six entries",
-                [&] { return strip.join(u','); });
+                [&]() -> QString { return strip.join(u','); });
         QStringList unique = strip;
-        require(unique.removeDuplicates() == 0, "the strip holds an entry twice", [&] { return strip.join(u','); });
+        require(unique.removeDuplicates() == 0, "the strip holds an entry twice",
+                [&]() -> QString { return strip.join(u','); });
         for (const QString &id : strip) {
             require(stripCandidates().contains(id), "the strip holds an id that is no candidate", id);
             require(viewer.canViewModule(id) && (id != u"finance"_s || manager),

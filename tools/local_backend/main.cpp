@@ -2,6 +2,7 @@
 // Serves /wp-json/nuvela/v1/… on 127.0.0.1 from an SQLite file seeded from
 // seed/*.json. The first line on standard output is "listening on port N".
 
+#include "areas/messaging/messaging_handlers.h"
 #include "areas/session/attendance_handlers.h"
 #include "core/backend.h"
 #include "core/backend_settings.h"
@@ -11,6 +12,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela::backend;
@@ -106,6 +108,10 @@ int main(int argc, char **argv)
     // The door codes, for a printed code or a test camera.
     for (const QString &line : attendance::doorCodes(backend))
         console::printLine(line);
+    // Scheduled messages go out once their time has come.
+    QTimer scheduledMessages;
+    QObject::connect(&scheduledMessages, &QTimer::timeout, [&backend] { messaging::deliverDueMessages(backend); });
+    scheduledMessages.start(30000);
     if (!settings.quiet) {
         console::printError(u"[backend] data: %1; seed: %2"_s.arg(
             settings.dataPath.isEmpty() ? u"in memory"_s : settings.dataPath, settings.seedDir));

@@ -115,9 +115,7 @@ bool employeeAppProminentStaffClock(const std::optional<QJsonObject> &user)
     const auto employee = roleObject(user, u"employee"_s);
     if (!employee)
         return false;
-    const QJsonValue value = employee->value(u"app_prominent_staff_clock"_s);
-    return (value.isBool() && value.toBool()) || (value.isDouble() && value.toDouble() == 1.0)
-        || (value.isString() && value.toString() == u"1"_s);
+    return strictFlag(employee->value(u"app_prominent_staff_clock"_s));
 }
 
 std::optional<qint64> positiveId(const QJsonValue &value)

@@ -1,6 +1,7 @@
 #include "models/daycare_settings.h"
 
 #include "models/record_fields.h"
+#include "utils/json_readers.h"
 
 #include <cmath>
 
@@ -87,11 +88,7 @@ DaycareSettings DaycareSettings::fromJson(const QJsonObject &json)
     s.daycarePhone = optText(src, u"daycare_phone"_s);
     s.email = optText(src, u"email"_s);
     s.managerName = optText(src, u"manager_name"_s);
-    {
-        const QJsonValue paycall = v(u"paycall_active");
-        s.paycallActive = (paycall.isBool() && paycall.toBool()) || (paycall.isDouble() && paycall.toDouble() == 1.0)
-            || (paycall.isString() && paycall.toString() == u"1");
-    }
+    s.paycallActive = strictFlag(v(u"paycall_active"));
     s.paycallVirtualPhone = optText(src, u"paycall_virtual_phone"_s);
     s.paycallRealPhone = optText(src, u"paycall_real_phone"_s);
     s.smsSenderName = optText(src, u"sms_sender_name"_s);

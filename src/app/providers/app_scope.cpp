@@ -12,6 +12,7 @@
 #include "providers/session_view.h"
 #include "services/api_service.h"
 #include "services/attendance/biometric_service.h"
+#include "services/calendars/vacation_calendar_cache.h"
 #include "services/shell/connectivity_service.h"
 #include "services/shell/offline_queue_service.h"
 
@@ -145,6 +146,8 @@ void AppScope::registerRoleSwapResets()
     });
     // The biometric client keeps the last token handed to it.
     m_session->addRoleSwapListener(u"biometric"_s, [] { BiometricService::forgetToken(); });
+    // The vacation-calendar days belong to the identity that loaded them.
+    m_session->addRoleSwapListener(u"vacation_calendar"_s, [] { VacationCalendarCache::instance().clear(); });
 }
 
 } // namespace nuvela

@@ -19,6 +19,7 @@
 #include "models/message.h"
 #include "models/staff_office.h"
 #include "services/api/work_hours_endpoints.h"
+#include "utils/ordered_json.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -300,6 +301,8 @@ public:
 
     // Settings, integrations.
     QCoro::Task<Reply> updateSettings(QJsonObject settings, bool quiet = false);
+    // The same with the document's members sent in its own order.
+    QCoro::Task<Reply> updateSettings(OrderedJson settings, bool quiet = false);
     QCoro::Task<Reply> getHolidayPaySettings();
     QCoro::Task<TextResult> updateHolidayPaySettings(QJsonObject body);
     QCoro::Task<Reply> getNotificationsHistory();

@@ -1141,6 +1141,20 @@ QCoro::Task<OwnerProvider::Reply> OwnerProvider::updateSettings(QJsonObject sett
     co_return co_await pass<QJsonObject>(rule, std::move(call));
 }
 
+QCoro::Task<OwnerProvider::Reply> OwnerProvider::updateSettings(OrderedJson settings, bool quietSave)
+{
+    if (!m_token)
+        co_return std::nullopt;
+    Rule rule = cleared();
+    rule.busy = !quietSave;
+    rule.reload = [this] { return loadSettings(true); };
+    std::function<QCoro::Task<QJsonObject>(QString)> call = OWNER_CALL(settings)
+    {
+        return a->ownerUpdateSettings(t, settings);
+    };
+    co_return co_await pass<QJsonObject>(rule, std::move(call));
+}
+
 QCoro::Task<OwnerProvider::Reply> OwnerProvider::getHolidayPaySettings()
 {
     return pass<QJsonObject>(

@@ -2,7 +2,9 @@
 
 #include "screens/employee/attendance/waiting_at_gate_screen.h"
 #include "screens/employee/self_service/employee_work_hours_approval_screen.h"
+#include "screens/owner/messaging/messages_screen.h"
 #include "screens/owner/people/pending_attendance_screen.h"
+#include "screens/owner/safety/emergency_report_screen.h"
 #include "widgets/frame/navigator.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -18,6 +20,9 @@ void registerLinkPages()
         return EmployeeWorkHoursApprovalScreen::fromArguments(arguments);
     });
     Navigator::registerPage(u"pending_attendance"_s, [](const QVariantMap &) { return new PendingAttendanceScreen; });
+    // The communication centre opens on its compose tab.
+    Navigator::registerPage(u"messages"_s, [](const QVariantMap &) { return new MessagesScreen; });
+    Navigator::registerPage(u"emergency_report"_s, [](const QVariantMap &) { return new EmergencyReportScreen; });
 }
 
 } // namespace nuvela

@@ -246,6 +246,8 @@ LinkedRoleTile::LinkedRoleTile(UserType role, const std::optional<QString> &phot
     QFont bold = titleLabel->font();
     bold.setBold(true);
     titleLabel->setFont(bold);
+    // A narrow window wraps the title rather than growing wider.
+    titleLabel->setWordWrap(true);
     lines->addWidget(titleLabel);
     auto *sub = new ShadowedText(subtitle, 2, false, QColor(AppTheme::kSecondaryText), 12, this);
     sub->setShadowColor(Qt::transparent);

@@ -8,6 +8,7 @@
 #include "screens/auth_wrapper.h"
 #include "screens/common/pending_invitations_screen.h"
 #include "screens/employee/self_service/employee_messages_screen.h"
+#include "screens/owner/messaging/messages_screen.h"
 #include "screens/parent/services/parent_messages_screen.h"
 #include "screens/parent/services/parent_missing_items_screen.h"
 #include "services/api_service.h"
@@ -161,7 +162,7 @@ void openForTap(const QVariantMap &payload)
             break;
         case UserType::owner:
         case UserType::supportAdmin:
-            openOnNavigator(new PlaceholderPage(u"מרכז תקשורת"_s), u"/messages"_s);
+            openOnNavigator(new MessagesScreen, u"/messages"_s);
             break;
         case UserType::tablet:
             break;
@@ -203,54 +204,6 @@ void onPushData(QWidget *router, const QVariantMap &payload)
         return;
     }
     openForTap(payload);
-}
-
-std::optional<QString> labelForQuickReply(const QVariantMap &payload, const QString &key)
-{
-    const QString text = textOf(payload, u"quick_replies"_s);
-    if (text.isEmpty())
-        return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qCInfo(lcPushTap).noquote() << QString(
-            u"[main/labelForQuickReply] jsonDecode of quick_replies failed — falling back to key as label: "_s
-            + error.errorString());
-        return std::nullopt;
-    }
-    if (!document.isArray())
-        return std::nullopt;
-    for (const QJsonObject &reply : safeObjectList(document.array())) {
-        if (reply.value(u"key"_s).toVariant().toString() != key)
-            continue;
-        const QString label = reply.value(u"label"_s).toVariant().toString();
-        if (label.isEmpty())
-            return std::nullopt;
-        return label;
-    }
-    return std::nullopt;
-}
-
-QList<int> notificationActionCodes(const QString &text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qCInfo(lcPushTap).noquote() << QString(u"[main/notificationTap] jsonDecode action_codes \""_s + text
-                                               + u"\" failed — opening detail screen with no reply buttons: "_s
-                                               + error.errorString());
-        return {};
-    }
-    QList<int> codes;
-    if (!document.isArray())
-        return codes;
-    for (const QJsonValue &entry : document.array()) {
-        bool ok = false;
-        const int code = entry.toVariant().toString().trimmed().toInt(&ok, 10);
-        if (ok && code > 0)
-            codes.append(code);
-    }
-    return codes;
 }
 
 void navigateToPendingInvitations()

@@ -8,6 +8,8 @@
 // handler; nothing happens once it is gone. Nothing here is waited for and
 // no failure reaches the user.
 
+#include "services/shell/notification_payload.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -19,14 +21,6 @@ class QWidget;
 namespace nuvela {
 
 void onPushData(QWidget *router, const QVariantMap &payload);
-
-// The label under `key` in the payload's "quick_replies" (a JSON array of
-// {key, label} as text); none when absent, empty or not found.
-std::optional<QString> labelForQuickReply(const QVariantMap &payload, const QString &key);
-
-// The reply codes above 0 of an "action_codes" text (a JSON array); an
-// unreadable text gives none and a diagnostic line.
-QList<int> notificationActionCodes(const QString &text);
 
 // Opens the pending invitations after the next frame (and tries once more
 // 700 ms later if it could not); remembers them for the next sign-in while

@@ -10,6 +10,9 @@
 
 namespace nuvela {
 
+// Whose calendar a component loads: the owner's, a staff member's or a parent's.
+enum class CalendarRole { owner, employee, parent };
+
 namespace calendar_icons {
 inline constexpr char16_t birthday[] = u"cake";
 inline constexpr char16_t weekendParents[] = u"people";

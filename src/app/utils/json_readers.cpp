@@ -168,6 +168,15 @@ std::optional<QString> safeString(const QJsonValue &value)
     }
 }
 
+bool strictFlag(const QJsonValue &value)
+{
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() == 1.0;
+    return value.isString() && value.toString() == u"1";
+}
+
 QList<QJsonObject> safeObjectList(const QJsonValue &value)
 {
     QList<QJsonObject> out;

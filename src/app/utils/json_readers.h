@@ -18,6 +18,9 @@ std::optional<qint64> safeInt(const QJsonValue &value);
 std::optional<double> safeDouble(const QJsonValue &value);
 std::optional<bool> safeBool(const QJsonValue &value);
 std::optional<QString> safeString(const QJsonValue &value);
+// A flag that holds only when it is the boolean true, the number 1 or the
+// text "1"; everything else ("true", "yes", 0, a missing value) is off.
+bool strictFlag(const QJsonValue &value);
 // The objects of a list, in order; elements that are not objects are
 // skipped, and a value that is no list gives none.
 QList<QJsonObject> safeObjectList(const QJsonValue &value);

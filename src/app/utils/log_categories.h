@@ -41,3 +41,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcWidgetSync) // the home-screen tile store
 Q_DECLARE_LOGGING_CATEGORY(lcCamera) // the camera and the QR scanner on its pictures
 Q_DECLARE_LOGGING_CATEGORY(lcQrAttendance) // attendance marks by the daycare's door QR codes
 Q_DECLARE_LOGGING_CATEGORY(lcCapacityCalc) // the capacity calculator and its saved scenarios
+Q_DECLARE_LOGGING_CATEGORY(lcCalendars) // the vacation calendars and their cache (never the session key)

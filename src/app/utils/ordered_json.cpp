@@ -19,6 +19,7 @@ QByteArray encodeValue(const QJsonValue &value)
 
 void OrderedJson::insert(const QString &key, const QJsonValue &value)
 {
+    m_nested.remove(key);
     for (Entry &entry : m_entries) {
         if (entry.first == key) {
             entry.second = value;
@@ -26,6 +27,12 @@ void OrderedJson::insert(const QString &key, const QJsonValue &value)
         }
     }
     m_entries.append({key, value});
+}
+
+void OrderedJson::insert(const QString &key, const OrderedJson &object)
+{
+    insert(key, QJsonValue(object.toObject()));
+    m_nested.insert(key, object.toBytes());
 }
 
 bool OrderedJson::contains(const QString &key) const
@@ -73,7 +80,8 @@ QByteArray OrderedJson::toBytes() const
         first = false;
         out.append(encodeValue(entry.first));
         out.append(':');
-        out.append(encodeValue(entry.second));
+        const auto nested = m_nested.constFind(entry.first);
+        out.append(nested != m_nested.cend() ? *nested : encodeValue(entry.second));
     }
     out.append('}');
     return out;

@@ -6,6 +6,7 @@
 // QJsonObject.
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -23,6 +24,8 @@ public:
 
     // Appends `key`; a key already present keeps its place and takes the new value.
     void insert(const QString &key, const QJsonValue &value);
+    // The same with an object whose own members keep their order in toBytes().
+    void insert(const QString &key, const OrderedJson &object);
 
     // Appends `key` only when `value` holds something.
     template <typename T>
@@ -47,6 +50,8 @@ public:
 
 private:
     QList<Entry> m_entries;
+    // The ordered text of the members inserted as an OrderedJson.
+    QHash<QString, QByteArray> m_nested;
 };
 
 } // namespace nuvela

@@ -47,6 +47,14 @@ QList<Row> rows(const QString &picture)
     const QString t = kTestToken;
     const QJsonObject map{{u"title"_s, u"חנוכה"_s}, {u"start_date"_s, u"2026-12-14"_s}, {u"note"_s, QJsonValue::Null}};
     const QJsonObject event{{u"id"_s, 5}, {u"date"_s, u"2026-04-01"_s}, {u"title"_s, u"מסיבה"_s}};
+    // An event body keeps its order: the title before the dates.
+    const OrderedJson eventBody = ordered({{u"title"_s, u"חנוכה"_s},
+                                           {u"start_date"_s, u"2026-12-14"_s},
+                                           {u"end_date"_s, u"2026-12-14"_s},
+                                           {u"skip_schedule"_s, true}});
+    ExpectedBody importBody(
+        QJsonObject{{u"events"_s, QJsonArray{eventBody.toObject(), eventBody.toObject()}}, {u"replace_all"_s, 1}});
+    importBody.bytes = "{\"events\":[" + eventBody.toBytes() + "," + eventBody.toBytes() + "],\"replace_all\":1}";
     return {
         Row("ownerListVacationCalendars", [=](Api &a) { return a.ownerListVacationCalendars(t); })
             .get(u"/owner/vacation-calendars"_s),
@@ -63,12 +71,12 @@ QList<Row> rows(const QString &picture)
             .json(map),
         Row("ownerListVacationCalendarEvents", [=](Api &a) { return a.ownerListVacationCalendarEvents(t, 4); })
             .get(u"/owner/vacation-calendars/4/events"_s),
-        Row("ownerPostVacationCalendarEvent", [=](Api &a) { return a.ownerPostVacationCalendarEvent(t, 4, map); })
+        Row("ownerPostVacationCalendarEvent", [=](Api &a) { return a.ownerPostVacationCalendarEvent(t, 4, eventBody); })
             .post(u"/owner/vacation-calendars/4/events"_s)
-            .json(map),
-        Row("ownerPutVacationCalendarEvent", [=](Api &a) { return a.ownerPutVacationCalendarEvent(t, 40, map); })
+            .json(eventBody),
+        Row("ownerPutVacationCalendarEvent", [=](Api &a) { return a.ownerPutVacationCalendarEvent(t, 40, eventBody); })
             .put(u"/owner/vacation-calendar/events/40"_s)
-            .json(map),
+            .json(eventBody),
         Row("ownerDeleteVacationCalendarEvent", [=](Api &a) { return a.ownerDeleteVacationCalendarEvent(t, 40); })
             .del(u"/owner/vacation-calendar/events/40"_s),
         Row("ownerVacationCalendarImportImage",
@@ -77,9 +85,11 @@ QList<Row> rows(const QString &picture)
             .form({{u"file"_s, u"luach.png"_s, "PNG"}})
             .reads(requiredProbes()),
         Row("ownerVacationCalendarImportApply replacing",
-            [=](Api &a) { return a.ownerVacationCalendarImportApply(t, 4, {map}, true); })
+            [=](Api &a) {
+                return a.ownerVacationCalendarImportApply(t, 4, {eventBody, eventBody}, true);
+            })
             .post(u"/owner/vacation-calendars/4/import-apply"_s)
-            .json(QJsonObject{{u"events"_s, QJsonArray{map}}, {u"replace_all"_s, 1}})
+            .json(importBody)
             .reads(requiredProbes()),
         Row("ownerVacationCalendarImportApply adding",
             [=](Api &a) { return a.ownerVacationCalendarImportApply(t, 4, {}, false); })

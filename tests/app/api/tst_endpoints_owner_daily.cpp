@@ -34,9 +34,11 @@ QList<Probe> entryIdProbes()
         {"integer", reply(R"({"entry_id":501})"), valueOf(501)},
         {"digits text", reply(R"({"entry_id":"1234"})"), valueOf(1234)},
         {"real number", reply(R"({"entry_id":12.9})"), valueOf(12)},
-        {"absent", reply(R"({"success":true})"), passedOn(u"FormatException"_s)},
-        {"not digits", reply(R"({"entry_id":"12a"})"), passedOn(u"FormatException"_s)},
-        {"flag", reply(R"({"entry_id":true})"), passedOn(u"FormatException"_s)},
+        // A reply that went through stores the entry, readable id or not.
+        {"absent", reply(R"({"success":true})"), valueOf(QJsonValue::Null)},
+        {"not digits", reply(R"({"entry_id":"12a"})"), valueOf(QJsonValue::Null)},
+        {"flag", reply(R"({"entry_id":true})"), valueOf(QJsonValue::Null)},
+        {"not an object", reply(R"([1])"), appError(kParseFailure)},
     };
 }
 

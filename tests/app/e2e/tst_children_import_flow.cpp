@@ -25,9 +25,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -39,16 +41,36 @@ using View = AuthWrapper::View;
 
 namespace {
 
+const QString kSample =
+    QStringLiteral(NUVELA_TEST_SOURCE_DIR "/../tools/local_backend/seed/children_import_sample.csv");
+
+// Answers every file dialog with `path` (the project's sample by default).
 class SampleFilePicker final : public FilePicker {
 public:
     SampleFilePicker() { FilePicker::setInstance(this); }
     ~SampleFilePicker() override { FilePicker::setInstance(nullptr); }
     QCoro::Task<std::optional<QString>> pick(QWidget *, QString, QStringList) override
     {
-        co_return std::optional<QString>(
-            QStringLiteral(NUVELA_TEST_SOURCE_DIR "/../tools/local_backend/seed/children_import_sample.csv"));
+        co_return std::optional<QString>(path);
     }
+    QString path = kSample;
 };
+
+// A copy of the sample whose last-name caption reads "משפחה", which the
+// server does not know; empty when it could not be written.
+QString sampleWithUnknownCaption(const QTemporaryDir &dir)
+{
+    QFile in(kSample);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(in.readAll());
+    text.replace(text.indexOf(u"שם משפחה"_s), 8, u"משפחה"_s);
+    const QString path = dir.filePath(u"kids.csv"_s);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0)
+        return {};
+    return path;
+}
 
 } // namespace
 
@@ -139,11 +161,33 @@ private Q_SLOTS:
         home->drawer()->itemLabelled(u"📥 ייבוא מאקסל"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(page<ExcelImportScreen>(), 10000);
         QPointer<ExcelImportScreen> screen = page<ExcelImportScreen>();
-        screen->flexibleSwitch()->setChecked(true);
         shoot(u"3_import"_s);
-        screen->childrenButton()->click();
 
-        // The sheet's "משפחה" is not a caption the server knows.
+        // The project's sample, as a new owner imports it: the preview, then every row.
+        screen->childrenButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(page<ExcelPreviewDialog>(), 15000);
+        QCOMPARE(page<ExcelPreviewDialog>()->findChildren<QLabel *>(u"ExcelPreviewRow"_s).size(), 3);
+        page<ExcelPreviewDialog>()->findChild<QPushButton *>(u"ExcelPreviewConfirm"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->resultLabel()->text(), u"הצלחות: 3, כשלונות: 0"_s, 15000);
+        QCOMPARE(lastSnack(), u"הייבוא הושלם"_s);
+
+        // A sheet whose "משפחה" is no caption the server knows: without the
+        // flexible switch every row is refused, and the screen says so.
+        QTemporaryDir dir;
+        picker.path = sampleWithUnknownCaption(dir);
+        QVERIFY(!picker.path.isEmpty());
+        screen->childrenButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(page<ExcelPreviewDialog>(), 15000);
+        page<ExcelPreviewDialog>()->findChild<QPushButton *>(u"ExcelPreviewConfirm"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->resultLabel()->text().startsWith(u"הצלחות: 0, כשלונות: 3"_s), 15000);
+        QVERIFY2(screen->resultLabel()->text().contains(u"שורה 2: חסר שם משפחה"_s),
+                 qPrintable(screen->resultLabel()->text()));
+        QCOMPARE(lastSnack(), u"לא יובאו שורות: 3 שורות נדחו. הפירוט במסך."_s);
+        shoot(u"3b_refused"_s);
+
+        // Flexibly, the owner gives the last name its column.
+        screen->flexibleSwitch()->setChecked(true);
+        screen->childrenButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(page<ExcelColumnMappingDialog>(), 15000);
         auto *mapping = page<ExcelColumnMappingDialog>();
         QComboBox *lastName = mapping->pickerFor(u"last_name"_s);

@@ -141,21 +141,18 @@ private Q_SLOTS:
         QTRY_VERIFY(page<LeaveRequestsScreen>());
         QPointer<LeaveRequestsScreen> leave = page<LeaveRequestsScreen>();
         QWidget *request = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (QWidget *card : leave->findChildren<QWidget *>(u"LeaveRequestCard"_s))
-                    if (card->isVisibleTo(leave) && card->property("requestId").toLongLong() == 1)
-                        request = card;
-                return request != nullptr;
-            }(),
-            10000);
+        const auto shownCard = [&] {
+            request = nullptr;
+            for (QWidget *card : leave->findChildren<QWidget *>(u"LeaveRequestCard"_s))
+                if (card->isVisibleTo(leave) && card->property("requestId").toLongLong() == 1)
+                    request = card;
+            return request != nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shownCard(), 10000);
         shoot(u"4_leave_requests"_s);
-        // The list may have been rebuilt meanwhile: take the card shown now.
-        request = nullptr;
-        for (QWidget *card : leave->findChildren<QWidget *>(u"LeaveRequestCard"_s))
-            if (card->isVisibleTo(leave) && card->property("requestId").toLongLong() == 1)
-                request = card;
-        QVERIFY(request);
+        // The list may have been rebuilt meanwhile (a later load answering):
+        // wait for the card shown now.
+        QTRY_VERIFY_WITH_TIMEOUT(shownCard(), 10000);
         QSignalSpy confirmation(leave.data(), &LeaveRequestsScreen::confirmationOpened);
         QSignalSpy updated(leave.data(), &LeaveRequestsScreen::updateEnded);
         request->findChild<QPushButton *>(u"LeaveApprove"_s)->click();

@@ -96,7 +96,7 @@ void TestOwnerProviderOperations::withoutTokenNothingIsSent()
     QCOMPARE(result(owner->updateEmployeeHolidayProfile(1, {})), std::optional<QString>(u"לא מחובר"_s));
     QVERIFY(!result(owner->deleteAnnualWorkPlan(1)).has_value());
     QVERIFY(!result(owner->putShoppingList({})).has_value());
-    QVERIFY(!result(owner->updateSettings({})));
+    QVERIFY(!result(owner->updateSettings(QJsonObject{})));
     QVERIFY(!result(owner->createContractDraftFromLibraryTemplate(1)));
     QVERIFY(!result(owner->quorvelAssociationDocumentFile(1, u"x"_s, 2)));
     QCOMPARE(fx->server.count(), 0);
@@ -322,7 +322,7 @@ void TestOwnerProviderOperations::updateSettingsReloadsSilently()
     fx->server.enqueue(ok());
     fx->server.enqueue(failure());
     busy.clear();
-    QVERIFY(result(owner->updateSettings({})));
+    QVERIFY(result(owner->updateSettings(QJsonObject{})));
     QCOMPARE(busy.constFirst(), true);
     QVERIFY(!owner->isLoading());
     QVERIFY(owner->error().has_value()); // the failed reload's text

@@ -143,7 +143,8 @@ private Q_SLOTS:
         QCOMPARE(m_prefs->value(u"onboarding_complete"_s), QVariant(true));
         QCOMPARE(step(), u"nuvela_flow_auth"_s);
         QTRY_COMPARE(m_session->registered,
-                     (QStringList{u"children"_s, u"owner"_s, u"expenses"_s, u"attendance"_s, u"biometric"_s}));
+                     (QStringList{u"children"_s, u"owner"_s, u"expenses"_s, u"attendance"_s, u"biometric"_s,
+                                  u"vacation_calendar"_s}));
     }
 
     void laterStartGoesStraightToRouter()

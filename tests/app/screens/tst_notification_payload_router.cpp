@@ -221,6 +221,8 @@ private Q_SLOTS:
             QCOMPARE(navigator->currentPage()->objectName(), u"EmployeeMessagesScreen"_s);
         if (role == int(UserType::parent))
             QCOMPARE(navigator->currentPage()->objectName(), u"ParentMessagesScreen"_s);
+        if (role == int(UserType::owner) || role == int(UserType::supportAdmin))
+            QCOMPARE(navigator->currentPage()->objectName(), u"MessagesScreen"_s);
     }
 
     void invitations()

@@ -71,6 +71,7 @@ void TestAllergyCatalogue::roleLabel_data()
     QTest::addColumn<QJsonValue>("role");
     QTest::addColumn<QString>("expected");
     QTest::newRow("capital and blank") << QJsonValue(u"Manager "_s) << u"מנהל/ת"_s;
+    QTest::newRow("caregiver") << QJsonValue(u"caregiver"_s) << u"מטפל/ת / מחנך/ת"_s;
     QTest::newRow("outside the table") << QJsonValue(u" Driver "_s) << u"Driver"_s;
     QTest::newRow("empty") << QJsonValue(u""_s) << u"—"_s;
     QTest::newRow("blanks") << QJsonValue(u"   "_s) << u"—"_s;

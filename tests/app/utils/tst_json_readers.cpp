@@ -93,6 +93,30 @@ private Q_SLOTS:
         QCOMPARE(safeBool(value), expected);
     }
 
+    // Only the boolean true, the number 1 and the text "1" set a strict flag.
+    void readsStrictFlag_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("true") << QJsonValue(true) << true;
+        QTest::newRow("number 1") << decoded("1") << true;
+        QTest::newRow("text 1") << QJsonValue(u"1"_s) << true;
+        QTest::newRow("text true") << QJsonValue(u"true"_s) << false;
+        QTest::newRow("text yes") << QJsonValue(u"yes"_s) << false;
+        QTest::newRow("text 1 with blanks") << QJsonValue(u" 1"_s) << false;
+        QTest::newRow("number 0") << decoded("0") << false;
+        QTest::newRow("number 2") << decoded("2") << false;
+        QTest::newRow("false") << QJsonValue(false) << false;
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << false;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << false;
+    }
+    void readsStrictFlag()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(bool, expected);
+        QCOMPARE(strictFlag(value), expected);
+    }
+
     void readsDouble_data()
     {
         QTest::addColumn<QJsonValue>("value");

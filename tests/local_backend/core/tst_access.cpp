@@ -212,7 +212,9 @@ private Q_SLOTS:
                                          {u"device_key"_s, u"CHANGED00001"_s}},
                              owner);
         QCOMPARE(reply.status, 200);
-        QCOMPARE(reply.json().value(u"tablet"_s).toObject().value(u"device_key"_s).toString(), key);
+        // The code is answered at creation only; the list shows its last characters.
+        QCOMPARE(reply.json().value(u"tablet"_s).toObject().value(u"device_key"_s).toString(),
+                 u"••••-••••-"_s + key.right(4));
         QCOMPARE(reply.json().value(u"tablet"_s).toObject().value(u"device_name"_s).toString(), u"טאבלט הכלניות"_s);
         reply = backend.send("PUT", u"/owner/tablets/%1"_s.arg(id), QJsonObject{{u"tablet_type"_s, u"kiosk"_s}}, owner);
         QCOMPARE(reply.status, 400);

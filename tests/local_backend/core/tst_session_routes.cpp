@@ -404,12 +404,23 @@ private Q_SLOTS:
         QCOMPARE(reply.json().value(u"preferences"_s).toObject().value(u"note"_s).toString().size(), 2000);
         reply = backend.send(
             "POST", u"/owner/events"_s,
-            QJsonObject{{u"title"_s, u"טיול"_s}, {u"details"_s, QJsonObject{{u"notes"_s, QJsonArray{longText}}}}},
+            QJsonObject{{u"title"_s, u"טיול"_s}, {u"description"_s, longText}, {u"class_ids"_s, QJsonArray{1, 2}}},
             token(u"owner"_s));
         QCOMPARE(reply.status, 201);
         const QJsonObject event = reply.json().value(u"event"_s).toObject();
-        QCOMPARE(event.value(u"details"_s).toObject().value(u"notes"_s).toArray().first().toString().size(), 2000);
+        QCOMPARE(event.value(u"description"_s).toString().size(), 2000);
         QCOMPARE(event.value(u"title"_s).toString(), u"טיול"_s);
+        // A field of another kind than it holds is refused, and nothing is stored.
+        const qsizetype events = get(u"/owner/events"_s, u"owner"_s).value(u"events"_s).toArray().size();
+        for (const QJsonObject &wrong : {QJsonObject{{u"title"_s, QJsonObject{{u"a"_s, 1}}}},
+                                         QJsonObject{{u"title"_s, u"טיול"_s}, {u"location"_s, QJsonArray{u"x"_s}}},
+                                         QJsonObject{{u"title"_s, u"טיול"_s}, {u"class_ids"_s, u"1"_s}}}) {
+            reply = backend.send("POST", u"/owner/events"_s, wrong, token(u"owner"_s));
+            QCOMPARE(reply.status, 400);
+            QCOMPARE(reply.json().value(u"code"_s).toString(), u"rest_invalid_param"_s);
+            QVERIFY(reply.json().value(u"message"_s).toString().startsWith(u"השדה "_s));
+        }
+        QCOMPARE(get(u"/owner/events"_s, u"owner"_s).value(u"events"_s).toArray().size(), events);
 
         QString purpose;
         {
@@ -547,9 +558,10 @@ private Q_SLOTS:
             db.close();
         }
         QSqlDatabase::removeDatabase(u"inactive"_s);
+        // A person made inactive holds no session, even with a token issued before.
         const BackendReply reply = backend.send("GET", u"/app/session-refresh"_s, {}, token(u"employee"_s));
-        QCOMPARE(reply.status, 200);
-        QCOMPARE(reply.json().value(u"is_active"_s).toInt(), 0);
+        QCOMPARE(reply.status, 401);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), u"account_inactive"_s);
     }
 };
 

@@ -91,8 +91,12 @@ private Q_SLOTS:
 
     void staffMayNotCallThem()
     {
-        QCOMPARE(backend.send("GET", u"/owner/settings"_s, {}, staff()).status, 403);
-        QCOMPARE(backend.send("PUT", u"/owner/settings"_s, QJsonObject{{u"name"_s, u"x"_s}}, staff()).status, 403);
+        // The settings themselves are open to a manager (see the settings routes), not to other staff.
+        const QString dana = token(u"0503456789"_s, u"employee"_s);
+        QCOMPARE(backend.send("GET", u"/owner/settings"_s, {}, dana).status, 403);
+        QCOMPARE(
+            backend.send("PUT", u"/owner/settings"_s, QJsonObject{{u"birthday_reminder_enabled"_s, 0}}, dana).status,
+            403);
         const QJsonObject body{{u"message"_s, u"x"_s}, {u"recipient_type"_s, u"parent"_s}, {u"recipient_id"_s, 7}};
         QCOMPARE(backend.send("POST", u"/owner/messages"_s, body, staff()).status, 403);
     }

@@ -133,6 +133,48 @@ private Q_SLOTS:
         QCOMPARE(stored(u"emergency_incidents"_s).size(), incidents + added);
     }
 
+    // The message reaches its readers: the daycare's parents in their
+    // messages, each staff member in theirs, with the location's link.
+    void theBroadcastReachesParentsAndStaff()
+    {
+        const auto emergencyOf = [this](const QString &who, const QString &path, const QString &key) {
+            QJsonArray found;
+            for (const QJsonValue &message :
+                 backend->send("GET", path, {}, tokens.value(who)).json().value(u"messages"_s).toArray())
+                if (message[key].toString().contains(u"הודעת חירום"_s))
+                    found.append(message);
+            return found;
+        };
+        const qsizetype parentBefore = emergencyOf(u"parent"_s, u"/messages"_s, u"subject"_s).size();
+        const qsizetype staffBefore = emergencyOf(u"staff"_s, u"/employee/messages"_s, u"subject"_s).size();
+        const QString link = u"https://maps.nuvela.example/?q=32.08,34.78"_s;
+        QCOMPARE(backend
+                     ->send("POST", u"/owner/emergency/broadcast"_s, QJsonObject{{u"location"_s, link}},
+                            tokens.value(u"owner"_s))
+                     .status,
+                 200);
+        // Two broadcasts of the same second are in either order: look for the one with the link.
+        const auto holdsLink = [&link](const QJsonArray &messages, const QString &key) {
+            for (const QJsonValue &message : messages)
+                if (message[key].toString().contains(link))
+                    return true;
+            return false;
+        };
+        const QJsonArray toParent = emergencyOf(u"parent"_s, u"/messages"_s, u"subject"_s);
+        QCOMPARE(toParent.size(), parentBefore + 1);
+        QVERIFY(holdsLink(toParent, u"body"_s));
+        const QJsonArray toStaff = emergencyOf(u"staff"_s, u"/employee/messages"_s, u"subject"_s);
+        QCOMPARE(toStaff.size(), staffBefore + 1);
+        QVERIFY(holdsLink(toStaff, u"content"_s));
+        // A manager who sends it does not get it back; the owner's message reaches the manager.
+        const qsizetype managerBefore = emergencyOf(u"manager"_s, u"/employee/messages"_s, u"subject"_s).size();
+        QCOMPARE(
+            backend->send("POST", u"/owner/emergency/broadcast"_s, QJsonObject(), tokens.value(u"manager"_s)).status,
+            200);
+        QCOMPARE(emergencyOf(u"manager"_s, u"/employee/messages"_s, u"subject"_s).size(), managerBefore);
+        QCOMPARE(emergencyOf(u"staff"_s, u"/employee/messages"_s, u"subject"_s).size(), staffBefore + 2);
+    }
+
     // What is stored, stamped by the backend's clock (moved a day on here).
     void rowsCarryTheBackendsClock()
     {
@@ -167,6 +209,41 @@ private Q_SLOTS:
         // A record without what it is about is refused.
         QCOMPARE(
             backend->send("POST", u"/owner/emergency/incidents"_s, QJsonObject{{u"type"_s, u"photo"_s}}, owner).status,
+            400);
+    }
+
+    // The audit's reproduction: the emergency texts were stored at 3,000
+    // characters, past the 2,000 of every stored text, and a text field
+    // took an object.
+    void textsAreCappedAndOfTheirKind()
+    {
+        const QString owner = backend->signIn(u"0501234567"_s, u"owner"_s).value(u"token"_s).toString();
+        const QString longText(3000, u'א');
+        QCOMPARE(backend->send("POST", u"/owner/emergency/broadcast"_s, QJsonObject{{u"location"_s, longText}}, owner)
+                     .status,
+                 200);
+        QCOMPARE(
+            backend
+                ->send("POST", u"/owner/emergency/incidents"_s,
+                       QJsonObject{{u"type"_s, longText}, {u"description"_s, longText}, {u"location_url"_s, longText}},
+                       owner)
+                .status,
+            200);
+        QCOMPARE(stored(u"emergency_broadcasts"_s).last().value(u"location"_s).toString().size(), 2000);
+        const QJsonObject incident = stored(u"emergency_incidents"_s).last();
+        for (const QString &key : {u"type"_s, u"description"_s, u"location_url"_s})
+            QCOMPARE(incident.value(key).toString().size(), 2000);
+
+        const qsizetype incidents = stored(u"emergency_incidents"_s).size();
+        const BackendReply wrong =
+            backend->send("POST", u"/owner/emergency/incidents"_s,
+                          QJsonObject{{u"type"_s, u"fire"_s}, {u"description"_s, QJsonObject{{u"a"_s, 1}}}}, owner);
+        QCOMPARE(wrong.status, 400);
+        QCOMPARE(wrong.json().value(u"code"_s).toString(), u"rest_invalid_param"_s);
+        QCOMPARE(stored(u"emergency_incidents"_s).size(), incidents);
+        QCOMPARE(
+            backend->send("POST", u"/owner/emergency/broadcast"_s, QJsonObject{{u"location"_s, QJsonArray{1}}}, owner)
+                .status,
             400);
     }
 };

@@ -36,6 +36,15 @@ QByteArray sample()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The sample with "משפחה" for its last-name caption, which the server does not know.
+QByteArray unknownCaption()
+{
+    QByteArray sheet = sample();
+    const QByteArray known = QStringLiteral("שם משפחה").toUtf8();
+    sheet.replace(sheet.indexOf(known), known.size(), QStringLiteral("משפחה").toUtf8());
+    return sheet;
+}
+
 } // namespace
 
 class TestOwnerImportRoutes : public QObject, protected DemoBackendFixture {
@@ -64,11 +73,11 @@ private Q_SLOTS:
 
     void previewReportsWhatItCouldNotMatch()
     {
-        // The sample's "משפחה" column is no known caption: flexibly, the last
-        // name needs a column and that column is unrecognised.
-        const BackendReply reply =
-            upload(u"/owner/children/import/preview"_s,
-                   form("sample.csv", sample(), {{"flexible_import", "1"}, {"max_preview", "2"}}), northOwner());
+        // "משפחה" is no known caption: flexibly, the last name needs a column
+        // and that column is unrecognised.
+        const BackendReply reply = upload(
+            u"/owner/children/import/preview"_s,
+            form("sample.csv", unknownCaption(), {{"flexible_import", "1"}, {"max_preview", "2"}}), northOwner());
         QCOMPARE(reply.status, 200);
         const QJsonObject preview = reply.json().value(u"preview"_s).toObject();
         QCOMPARE(preview.value(u"header_row_cells"_s).toArray().size(), 11);
@@ -86,13 +95,13 @@ private Q_SLOTS:
         QCOMPARE(rows.at(1)[u"data"][u"notes"].toString(), u"אוהב לצייר, שר בבוקר"_s);
 
         // With the column given, every row is fine and nothing is left over.
-        const QJsonObject mapped =
-            upload(u"/owner/children/import/preview"_s,
-                   form("sample.csv", sample(), {{"flexible_import", "1"}, {"column_mapping", R"({"last_name":1})"}}),
-                   northOwner())
-                .json()
-                .value(u"preview"_s)
-                .toObject();
+        const QJsonObject mapped = upload(u"/owner/children/import/preview"_s,
+                                          form("sample.csv", unknownCaption(),
+                                               {{"flexible_import", "1"}, {"column_mapping", R"({"last_name":1})"}}),
+                                          northOwner())
+                                       .json()
+                                       .value(u"preview"_s)
+                                       .toObject();
         QVERIFY(mapped.value(u"columns_needing_mapping"_s).toArray().isEmpty());
         QVERIFY(mapped.value(u"unmapped_source_columns"_s).toArray().isEmpty());
         for (const QJsonValue &row : mapped.value(u"preview"_s).toArray())
@@ -132,16 +141,16 @@ private Q_SLOTS:
     void importAddsTheValidRowsToTheCallersDaycare()
     {
         const int ownDaycare = children(owner()).size();
-        // Without the mapping the last names are missing: nothing is added.
-        QJsonObject results =
-            upload(u"/owner/children/import"_s, form("s.csv", sample()), northOwner()).json()[u"results"].toObject();
+        // Without a known last-name caption the last names are missing: nothing is added.
+        QJsonObject results = upload(u"/owner/children/import"_s, form("s.csv", unknownCaption()), northOwner())
+                                  .json()[u"results"]
+                                  .toObject();
         QCOMPARE(results.value(u"success"_s).toInt(), 0);
         QCOMPARE(results.value(u"failed"_s).toInt(), 3);
 
-        results = upload(u"/owner/children/import"_s,
-                         form("s.csv", sample(), {{"column_mapping", R"({"last_name":1})"}}), northOwner())
-                      .json()[u"results"]
-                      .toObject();
+        // The project's sample follows the template: every row comes in as it is.
+        results =
+            upload(u"/owner/children/import"_s, form("s.csv", sample()), northOwner()).json()[u"results"].toObject();
         QCOMPARE(results.value(u"success"_s).toInt(), 3);
         QCOMPARE(results.value(u"failed"_s).toInt(), 0);
         const QJsonArray list = children(northOwner());
@@ -162,6 +171,43 @@ private Q_SLOTS:
             upload(u"/owner/children/import"_s, form("o.csv", other), northOwner()).json()[u"results"].toObject();
         QCOMPARE(refused.value(u"failed"_s).toInt(), 1);
         QVERIFY(refused.value(u"errors"_s)[0][u"errors"][0].toString().contains(u"כיתת החצבים"_s));
+    }
+
+    // The audit's reproduction: a cell that a spreadsheet would run as a
+    // formula comes back from the children export as plain text.
+    void formulaCellsLeaveTheExportAsText()
+    {
+        const QByteArray csv = "שם פרטי,משפחה,תאריך לידה\r\n"
+                               "=cmd|' /C calc'!A0,כהן,2023-01-01\r\n"
+                               " =HYPERLINK(\"http://x\"),לוי,2023-01-02\r\n"
+                               "@SUM(1+1),רז,2023-01-03\r\n"
+                               "\xEF\xBC\x9D"
+                               "cmd|' /C notepad'!A0,בר,2023-01-04\r\n";
+        const QJsonObject results = upload(u"/owner/children/import"_s,
+                                           form("f.csv", csv, {{"column_mapping", R"({"last_name":1})"}}), northOwner())
+                                        .json()[u"results"]
+                                        .toObject();
+        QCOMPARE(results.value(u"success"_s).toInt(), 4);
+        const QDate today = QDate::currentDate();
+        const QString exported =
+            backend
+                .send("GET", u"/owner/reports/children/export?year=%1&month=%2"_s.arg(today.year()).arg(today.month()),
+                      {}, northOwner())
+                .json()
+                .value(u"export_csv"_s)
+                .toString();
+        int formulas = 0;
+        for (const QString &line : exported.split(u"\r\n"_s)) {
+            if (!line.contains(u"SUM"_s) && !line.contains(u"cmd"_s) && !line.contains(u"HYPERLINK"_s))
+                continue;
+            ++formulas;
+            // The name is the second cell; quoted when it holds a quote.
+            QString cell = line.section(u',', 1);
+            if (cell.startsWith(u'"'))
+                cell = cell.mid(1);
+            QVERIFY2(cell.startsWith(u'\''), qPrintable(line));
+        }
+        QCOMPARE(formulas, 4);
     }
 
     void staffImportTakesTheFullName()

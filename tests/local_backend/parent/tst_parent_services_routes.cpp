@@ -9,6 +9,7 @@
 #include "support/test_main.h"
 
 #include <QJsonArray>
+#include <QUrl>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -114,8 +115,12 @@ private Q_SLOTS:
     void aNewPhoneEndsTheSession()
     {
         const QString bearer = parent();
-        const auto changed =
-            backend.send("PUT", u"/parent/profile"_s, QJsonObject{{u"phone"_s, u"0541000099"_s}}, bearer);
+        // The new number takes the code sent to it.
+        QCOMPARE(backend.send("PUT", u"/parent/profile"_s, QJsonObject{{u"phone"_s, u"0541000099"_s}}, bearer).status,
+                 409);
+        const auto changed = backend.send(
+            "PUT", u"/parent/profile"_s,
+            QJsonObject{{u"phone"_s, u"0541000099"_s}, {u"phone_code"_s, backend.otpFor(u"0541000099"_s)}}, bearer);
         QCOMPARE(changed.json().value(u"phone_changed"_s).toBool(), true);
         QCOMPARE(backend.send("GET", u"/parent/profile"_s, {}, bearer).status, 401);
         // The new number signs in.
@@ -250,6 +255,19 @@ private Q_SLOTS:
                  .toArray())
             pending = pending || doc.toObject().value(u"description"_s).toString() == u"אחרי החלמה"_s;
         QVERIFY(pending);
+        // The staff member who verifies the documents opens the uploaded
+        // file; another staff member may not.
+        // The upload is the document with the highest id (the seed's may be
+        // dated later today than the moment the test runs).
+        QJsonObject uploaded;
+        for (const QJsonValue &doc : after)
+            if (doc[u"id"_s].toInteger() > uploaded.value(u"id"_s).toInteger())
+                uploaded = doc.toObject();
+        const QString file = QUrl(uploaded.value(u"file_url"_s).toString()).path();
+        QVERIFY2(file.startsWith(u"/wp-json/"_s), qPrintable(file));
+        QCOMPARE(backend.send("GET", file, {}, token(u"0502345678"_s, u"employee"_s)).status, 200);
+        QCOMPARE(backend.send("GET", file, {}, token(u"0503456789"_s, u"employee"_s)).status, 403);
+        QCOMPARE(backend.send("GET", file, {}, parent()).status, 200);
     }
 };
 

@@ -99,6 +99,21 @@ private Q_SLOTS:
         const auto sent = backend->send("POST", u"/owner/notifications/send"_s, alert, tokens.value(u"class tablet"_s));
         QCOMPARE(sent.status, 200);
         QVERIFY(sent.json().value(u"success"_s).toBool());
+        // A class tablet reaches the daycare's staff only, never every parent;
+        // a tablet of all classes reaches everyone it names.
+        const qint64 toStaff = sent.json().value(u"total_sent"_s).toInteger();
+        const auto fromAllClasses =
+            backend->send("POST", u"/owner/notifications/send"_s, alert, tokens.value(u"tablet"_s));
+        QCOMPARE(fromAllClasses.status, 200);
+        QVERIFY(fromAllClasses.json().value(u"total_sent"_s).toInteger() > toStaff);
+        QCOMPARE(backend
+                     ->send("POST", u"/owner/notifications/send"_s,
+                            QJsonObject{{u"message"_s, u"x"_s}, {u"target"_s, u"parents"_s}},
+                            tokens.value(u"class tablet"_s))
+                     .json()
+                     .value(u"total_sent"_s)
+                     .toInteger(),
+                 toStaff);
         const QJsonArray history = backend->send("GET", u"/owner/notifications/history"_s, {}, tokens.value(u"owner"_s))
                                        .json()
                                        .value(u"notifications"_s)

@@ -111,6 +111,19 @@ private Q_SLOTS:
         QCOMPARE(todayRow(dana, u"employee"_s, 2).value(u"status"_s).toString(), u"arrived"_s);
     }
 
+    // A member the owner put on the verified route gets no arrival by the
+    // door code either: the same refusal as the clock's own route.
+    void theDoorCodeKeepsTheClocksRules()
+    {
+        const QString noa = tokenOf(u"0507000008"_s, u"employee"_s);
+        QCOMPARE(backend->send("POST", u"/employee/clock-in"_s, QJsonObject{}, noa).json().value(u"code"_s).toString(),
+                 u"hardened_required"_s);
+        const BackendReply reply = qrMark(markOf(doorCode(1, u"in"_s)), noa);
+        QCOMPARE(reply.status, 403);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), u"hardened_required"_s);
+        QVERIFY(todayRow(tokenOf(u"0501234567"_s, u"owner"_s), u"employee"_s, 8).isEmpty());
+    }
+
     void wrongSignatureWaitsForAManager()
     {
         const QString dana = tokenOf(u"0503456789"_s, u"employee"_s);

@@ -109,6 +109,13 @@ private Q_SLOTS:
         QCOMPARE(
             backend.send("PUT", u"/employee/profile"_s, QJsonObject{{u"phone"_s, u"052-7654321"_s}}, byName(u"dana"_s))
                 .status,
+            409);
+        QCOMPARE(
+            backend
+                .send("PUT", u"/employee/profile"_s,
+                      QJsonObject{{u"phone"_s, u"052-7654321"_s}, {u"phone_code"_s, backend.otpFor(u"0527654321"_s)}},
+                      byName(u"dana"_s))
+                .status,
             200);
         QVERIFY(!backend.signIn(u"0527654321"_s, u"employee"_s).value(u"token"_s).toString().isEmpty());
     }

@@ -41,4 +41,12 @@ private:
     QJsonObject m_data;
 };
 
+// A refusal because of who the caller is (the role, the manager flag, the
+// kind of tablet), not because of the object asked for: 403 whose `data`
+// says `reason` "role".
+inline ApiError roleRefusal(QString message, QString code = QStringLiteral("rest_forbidden"))
+{
+    return ApiError(403, std::move(code), std::move(message), {{QStringLiteral("reason"), QStringLiteral("role")}});
+}
+
 } // namespace nuvela::backend

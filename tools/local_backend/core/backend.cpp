@@ -6,6 +6,7 @@
 #include "core/routes.h"
 #include "core/seed_dates.h"
 #include "core/seed_scale.h"
+#include "core/stored_secrets.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -85,6 +86,8 @@ bool Backend::readSeed(QHash<QString, QList<QJsonObject>> *collections, QString 
         hash.addData(name.toUtf8());
         hash.addData(doc.toJson(QJsonDocument::Compact));
     }
+    // The data file keeps no secret of the seed in the clear.
+    sealSeedSecrets(*collections);
     if (m_settings.seedScale > 0) {
         scaleSeed(*collections, m_settings.seedScale);
         hash.addData(QByteArray("seed-scale:" + QByteArray::number(m_settings.seedScale)));
@@ -220,8 +223,17 @@ void Backend::authenticate(RouteRequest &request, const Route &route)
         throw ApiError(401, u"invalid_token"_s, u"אסימון ההתחברות אינו תקף."_s);
     if (*type == UserType::Tablet && !isActiveRecord(*record))
         throw ApiError(401, u"invalid_token"_s, u"הטאבלט נותק מהמעון."_s);
-    request.caller =
-        Caller{*type, resolved.record.userId, resolved.record.daycareId, resolved.record.sessionId, *record};
+    // A person whose record was made inactive (a staff member who left)
+    // holds no session: the tokens ended at that change, and any still
+    // presented are refused.
+    if (!isActiveRecord(*record))
+        throw ApiError(401, u"account_inactive"_s, u"החשבון אינו פעיל. פנו להנהלת המעון."_s);
+    request.caller = Caller{*type,
+                            resolved.record.userId,
+                            resolved.record.daycareId,
+                            resolved.record.sessionId,
+                            *record,
+                            m_tokens.sessionPhone(resolved.record.sessionId)};
     // A support administrator acting for a daycare acts inside it on every
     // route about the daycare: the routes that name the administrator as
     // well as the owner's.
@@ -235,8 +247,10 @@ void Backend::authenticate(RouteRequest &request, const Route &route)
     }
     if (allowed.testFlag(*type))
         return;
+    if (*type == UserType::Employee && allowed.testFlag(kManagers) && isManagerRecord(*record))
+        return;
     request.caller.reset();
-    throw ApiError(403, u"rest_forbidden"_s, u"אין לך הרשאה לבצע פעולה זו."_s);
+    throw roleRefusal(u"אין לך הרשאה לבצע פעולה זו."_s);
 }
 
 std::optional<QJsonObject> Backend::supportAssumption(qint64 adminId)

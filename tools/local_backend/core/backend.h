@@ -34,6 +34,7 @@ public:
     const BackendSettings &settings() const { return m_settings; }
     SessionTokens &tokens() { return m_tokens; }
     OtpCodes &otpCodes() { return m_otpCodes; }
+    const RouteTable &routes() const { return m_routes; }
 
     // Seconds since the epoch, moved on by the test clock.
     qint64 now() const;

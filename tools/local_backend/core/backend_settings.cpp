@@ -33,6 +33,14 @@ bool BackendSettings::loadSeedConfig(QString *error)
     otpRequestWindowSeconds = config.value(u"otp_request_window_seconds"_s).toInteger(otpRequestWindowSeconds);
     otpRequestsPerPhone = config.value(u"otp_requests_per_phone"_s).toInt(otpRequestsPerPhone);
     otpRequestsPerAddress = config.value(u"otp_requests_per_address"_s).toInt(otpRequestsPerAddress);
+    tabletCodeFailuresPerAddress =
+        config.value(u"tablet_code_failures_per_address"_s).toInt(tabletCodeFailuresPerAddress);
+    managerPinMaxAttempts = config.value(u"manager_pin_max_attempts"_s).toInt(managerPinMaxAttempts);
+    managerPinLockSeconds = config.value(u"manager_pin_lock_seconds"_s).toInteger(managerPinLockSeconds);
+    httpHeadTimeoutMs = config.value(u"http_head_timeout_ms"_s).toInt(httpHeadTimeoutMs);
+    httpBodyTimeoutMs = config.value(u"http_body_timeout_ms"_s).toInt(httpBodyTimeoutMs);
+    httpIdleTimeoutMs = config.value(u"http_idle_timeout_ms"_s).toInt(httpIdleTimeoutMs);
+    httpConnectionsPerAddress = config.value(u"http_connections_per_address"_s).toInt(httpConnectionsPerAddress);
     accessTokenTtlSeconds = config.value(u"access_token_ttl_seconds"_s).toInteger(accessTokenTtlSeconds);
     refreshTokenTtlSeconds = config.value(u"refresh_token_ttl_seconds"_s).toInteger(refreshTokenTtlSeconds);
     tabletTokenTtlSeconds = config.value(u"tablet_token_ttl_seconds"_s).toInteger(tabletTokenTtlSeconds);

@@ -26,6 +26,19 @@ struct BackendSettings {
     qint64 otpRequestWindowSeconds = 600;
     int otpRequestsPerPhone = 5;
     int otpRequestsPerAddress = 30;
+    // Wrong tablet activation codes admitted per address within the window.
+    int tabletCodeFailuresPerAddress = 10;
+    // Wrong manager PINs before the PIN locks (per daycare), and for how long.
+    int managerPinMaxAttempts = 5;
+    qint64 managerPinLockSeconds = 15 * 60;
+    // A request head begun and not ended within this time, or a body not all
+    // in within this time of its head, is answered 408 and its connection
+    // closed; a connection that carries nothing for the idle time is closed.
+    int httpHeadTimeoutMs = 10'000;
+    int httpBodyTimeoutMs = 30'000;
+    int httpIdleTimeoutMs = 120'000;
+    // Connections one client address may hold open at once.
+    int httpConnectionsPerAddress = 64;
     qint64 accessTokenTtlSeconds = 24 * 3600;
     qint64 refreshTokenTtlSeconds = 30 * 24 * 3600;
     qint64 tabletTokenTtlSeconds = 365 * 24 * 3600;

@@ -17,6 +17,11 @@ namespace {
 
 using SpecPtr = std::shared_ptr<const CollectionSpec>;
 
+QJsonObject shownOf(const CollectionSpec &spec, QJsonObject doc)
+{
+    return spec.shown ? spec.shown(std::move(doc)) : doc;
+}
+
 QJsonObject stored(const CollectionSpec &spec, RouteRequest &request, Backend &backend)
 {
     const auto doc = backend.store().document(spec.collection, request.idParam(), request.who().daycareId);
@@ -25,16 +30,16 @@ QJsonObject stored(const CollectionSpec &spec, RouteRequest &request, Backend &b
     return *doc;
 }
 
-// The body without the keys a caller may not set, its texts kept to their
-// stored length.
+// The body without the keys a caller may not set, each field of its kind
+// and its texts kept to their stored length.
 QJsonObject writableFields(const CollectionSpec &spec, const RouteRequest &request)
 {
-    QJsonObject fields = withStoredTexts(request.bodyObject());
-    fields.remove(u"id"_s);
-    fields.remove(u"daycare_id"_s);
+    QJsonObject body = request.bodyObject();
+    body.remove(u"id"_s);
+    body.remove(u"daycare_id"_s);
     for (const QString &key : spec.protectedFields)
-        fields.remove(key);
-    return fields;
+        body.remove(key);
+    return checkedFields(body, spec.fields);
 }
 
 bool matchesFilters(const CollectionSpec &spec, const QJsonObject &doc, const QUrlQuery &query)
@@ -56,7 +61,7 @@ RouteHandler listDocuments(CollectionSpec spec)
         QJsonArray items;
         for (const QJsonObject &doc : backend.store().documents(s->collection, request.who().daycareId)) {
             if (matchesFilters(*s, doc, request.query))
-                items.append(doc);
+                items.append(shownOf(*s, doc));
         }
         return RouteReply::ok({{u"success"_s, true}, {s->listKey, items}});
     };
@@ -66,7 +71,7 @@ RouteHandler getDocument(CollectionSpec spec)
 {
     const SpecPtr s = std::make_shared<const CollectionSpec>(std::move(spec));
     return [s](RouteRequest &request, Backend &backend) {
-        return RouteReply::ok({{u"success"_s, true}, {s->itemKey, stored(*s, request, backend)}});
+        return RouteReply::ok({{u"success"_s, true}, {s->itemKey, shownOf(*s, stored(*s, request, backend))}});
     };
 }
 
@@ -78,11 +83,16 @@ RouteHandler createDocument(CollectionSpec spec)
         if (s->prepare)
             s->prepare(doc, nullptr, request, backend);
         doc.insert(u"created_at"_s, Backend::formatTime(backend.now()));
+        QJsonObject once;
+        for (const QString &key : s->onceFields)
+            once.insert(key, doc.take(key));
         const qint64 id = backend.store().insert(s->collection, request.who().daycareId, doc);
         const QJsonObject created = backend.store().document(s->collection, id).value_or(QJsonObject());
-        QJsonObject reply{{u"success"_s, true}, {u"id"_s, id}, {s->itemKey, created}};
+        QJsonObject reply{{u"success"_s, true}, {u"id"_s, id}, {s->itemKey, shownOf(*s, created)}};
         for (const QString &key : s->replyFields)
             reply.insert(key, created.value(key));
+        for (auto it = once.begin(); it != once.end(); ++it)
+            reply.insert(it.key(), it.value());
         return RouteReply::ok(reply, 201);
     };
 }
@@ -102,7 +112,8 @@ RouteHandler updateDocument(CollectionSpec spec)
         const qint64 id = request.idParam();
         backend.store().update(s->collection, id, doc);
         return RouteReply::ok(
-            {{u"success"_s, true}, {s->itemKey, backend.store().document(s->collection, id).value_or(QJsonObject())}});
+            {{u"success"_s, true},
+             {s->itemKey, shownOf(*s, backend.store().document(s->collection, id).value_or(QJsonObject()))}});
     };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/record_fields.h"
 #include "core/route_table.h"
 
 #include <QJsonObject>
@@ -23,6 +24,14 @@ struct CollectionSpec {
     // Checks and completes a document before it is stored; `previous` is the
     // stored document on an update, null on a create. Throws ApiError to refuse.
     std::function<void(QJsonObject &doc, const QJsonObject *previous, RouteRequest &, Backend &)> prepare{};
+    // The kinds of the fields the collection knows; any other field a body
+    // sets must be a text, a number, a flag or null (checkedFields).
+    FieldKinds fields{};
+    // Fields `prepare` sets on a new document for the create reply only
+    // (repeated at its top) and never stored: a secret shown once.
+    QStringList onceFields{};
+    // What callers see of a stored document; none: the document as stored.
+    std::function<QJsonObject(QJsonObject)> shown{};
 };
 
 RouteHandler listDocuments(CollectionSpec spec);

@@ -7,6 +7,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::backend {
@@ -32,14 +34,28 @@ QString randomPart()
     return QString::number(QRandomGenerator::system()->generate64() & 0xFFFFFFFFFFFFULL, 16).rightJustified(12, u'0');
 }
 
-bool mayView(const QJsonObject &file, const Caller &who)
+// Whether the file is the upload of one of the daycare's medical documents.
+bool isMedicalUpload(Backend &backend, const QJsonObject &file, qint64 daycareId)
+{
+    const QString address =
+        u"/files/%1/"_s.arg(file.value(u"id"_s).toInteger()) + file.value(u"file_name"_s).toString();
+    const QList<QJsonObject> documents = backend.store().documents(u"medical_documents"_s, daycareId);
+    return std::any_of(documents.begin(), documents.end(), [&address](const QJsonObject &doc) {
+        return doc.value(u"file_url"_s).toString().endsWith(address);
+    });
+}
+
+bool mayView(Backend &backend, const QJsonObject &file, const Caller &who)
 {
     if (file.value(u"kind"_s).toString() != u"document")
         return true;
     if (who.type == UserType::Owner || who.actingForDaycare)
         return true;
-    return file.value(u"subject_type"_s).toString() == userTypeText(who.type)
-        && file.value(u"subject_id"_s).toInteger() == who.userId;
+    if (file.value(u"subject_type"_s).toString() == userTypeText(who.type)
+        && file.value(u"subject_id"_s).toInteger() == who.userId)
+        return true;
+    // A parent's medical clearance goes to the staff member who verifies it.
+    return isMedicalVerifier(who) && isMedicalUpload(backend, file, who.daycareId);
 }
 
 } // namespace
@@ -107,7 +123,7 @@ RouteReply serve(RouteRequest &request, Backend &backend)
     const std::optional<QJsonObject> file = backend.store().document(kFiles, request.idParam(), who.daycareId);
     if (!file || file->value(u"file_name"_s).toString() != request.params.value(u"name"_s))
         throw ApiError(404, u"not_found"_s, u"הקובץ לא נמצא."_s);
-    if (!mayView(*file, who))
+    if (!mayView(backend, *file, who))
         throw ApiError(403, u"rest_forbidden"_s, u"אין לך הרשאה לצפות בקובץ זה."_s);
     return RouteReply::file(QByteArray::fromBase64(file->value(u"data"_s).toString().toLatin1()),
                             file->value(u"content_type"_s).toString().toLatin1());

@@ -162,10 +162,17 @@ QList<qint64> positiveIds(const QJsonValue &value)
 
 QString csvField(QString text)
 {
-    // A leading formula sign would run in a spreadsheet.
-    if (!text.isEmpty() && QStringView(u"=+-@").contains(text.at(0)))
+    // A formula sign would run in a spreadsheet: first in the cell, after
+    // blanks, tabs or line breaks a spreadsheet may strip, or in its
+    // full-width form; so would a cell that starts with a tab or a carriage
+    // return. Such a cell is made plain text by a leading quote.
+    qsizetype first = 0;
+    while (first < text.size() && text.at(first).isSpace())
+        ++first;
+    const bool formula = first < text.size() && QStringView(u"=+-@\uFF1D\uFF0B\uFF0D\uFF20").contains(text.at(first));
+    if (formula || text.startsWith(u'\t') || text.startsWith(u'\r'))
         text.prepend(u'\'');
-    if (text.contains(u',') || text.contains(u'"') || text.contains(u'\n'))
+    if (text.contains(u',') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r'))
         return u'"' + text.replace(u"\""_s, u"\"\""_s) + u'"';
     return text;
 }
@@ -229,6 +236,26 @@ QString classNameOf(Backend &backend, qint64 classId, qint64 daycareId)
 QDate weekStart(const QDate &day)
 {
     return day.addDays(-(day.dayOfWeek() % 7));
+}
+
+bool isMedicalVerifier(const Caller &who)
+{
+    if (who.type == UserType::Owner || who.actingForDaycare)
+        return true;
+    const QJsonValue flag = who.record.value(u"permissions"_s)
+                                .toObject()
+                                .value(u"features"_s)
+                                .toObject()
+                                .value(u"can_verify_medical_documents"_s);
+    return who.type == UserType::Employee && (flag.toBool(false) || (flag.isDouble() && flag.toInteger() == 1));
+}
+
+std::optional<qint64> tabletClassOf(const Caller &who)
+{
+    const QJsonValue classId = who.record.value(u"class_id"_s);
+    if (who.type != UserType::Tablet || !classId.isDouble() || classId.toInteger() <= 0)
+        return std::nullopt;
+    return classId.toInteger();
 }
 
 bool isParentOf(const QJsonObject &child, const Caller &who)

@@ -55,8 +55,10 @@ QDate dayParam(const RouteRequest &request, const QString &key);
 QString recentDateField(Backend &backend, const QJsonObject &body, int daysBack, const QString &refusal);
 // The positive ids of a JSON array, in order; anything else is passed over.
 QList<qint64> positiveIds(const QJsonValue &value);
-// The text as a CSV field: a leading formula sign (= + - @) made plain text
-// by a quote, and the whole quoted when it holds a comma, a quote or a line break.
+// The text as a CSV field: a formula sign (= + - @, or their full-width
+// forms) first in it or after leading blanks, or a leading tab or carriage
+// return, made plain text by a quote; and the whole quoted when it holds a
+// comma, a quote or a line break.
 QString csvField(QString text);
 
 // The documents in the order of their text member `key`, earliest first
@@ -81,6 +83,15 @@ bool applyNameOrClass(Backend &backend, const RouteRequest &request, const QStri
 QString classNameOf(Backend &backend, qint64 classId, qint64 daycareId);
 // The Sunday that begins the week of `day`.
 QDate weekStart(const QDate &day);
+
+// Whether the caller verifies the daycare's medical documents: the owner (or
+// an administrator acting for the daycare), or a staff member whose
+// `permissions.features` grant `can_verify_medical_documents`.
+bool isMedicalVerifier(const Caller &who);
+
+// The class of a class tablet (a tablet whose record names a class); none for
+// any other caller. Such a tablet reaches its class's children only.
+std::optional<qint64> tabletClassOf(const Caller &who);
 
 // ---- A parent's children ----
 

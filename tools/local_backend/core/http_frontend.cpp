@@ -67,9 +67,21 @@ public:
     {
         // Connected before Qt's reader, so it runs first on every arrival.
         connect(socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
+        // An answer going out is activity too: a slow handler or a held-back
+        // answer keeps its connection.
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+            if (m_phase == Phase::Idle)
+                m_timer.start(m_frontend->idleTimeoutMs());
+        });
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] { onTimeout(); });
+        m_timer.start(m_frontend->idleTimeoutMs());
     }
 
 private:
+    // What the connection waits for: the next request's head (none of it
+    // yet), the rest of a head, or the rest of a body.
+    enum class Phase { Idle, Head, Body };
     struct Head {
         QString method;
         QString path;
@@ -108,6 +120,33 @@ private:
             dropUnread(m_socket->readAll().size());
             return;
         }
+        readHeads();
+        if (m_refused)
+            return;
+        // The time-out of what is awaited now; it starts when that begins.
+        const Phase now = m_bodyLeft > 0 ? Phase::Body : !m_head.isEmpty() ? Phase::Head : Phase::Idle;
+        if (now != m_phase || now == Phase::Idle) {
+            m_phase = now;
+            m_timer.start(now == Phase::Body       ? m_frontend->bodyTimeoutMs()
+                              : now == Phase::Head ? m_frontend->headTimeoutMs()
+                                                   : m_frontend->idleTimeoutMs());
+        }
+    }
+
+    void onTimeout()
+    {
+        if (m_refused)
+            return;
+        if (m_phase == Phase::Idle) {
+            m_socket->disconnectFromHost();
+            return;
+        }
+        const Head head = m_phase == Phase::Body ? m_current : parseHead(m_head);
+        refuse(head, 408, u"request_timeout"_s, u"הבקשה לא הגיעה במלואה בזמן."_s, 0);
+    }
+
+    void readHeads()
+    {
         const QByteArray chunk = m_socket->peek(m_socket->bytesAvailable());
         qsizetype at = 0;
         while (at < chunk.size()) {
@@ -128,6 +167,7 @@ private:
             at += end + 4 - before;
             const Head head = parseHead(m_head.left(end));
             m_head.clear();
+            m_current = head;
             const qint64 limit = head.form ? HttpFrontend::kMaxFormBodyBytes : HttpFrontend::kMaxBodyBytes;
             if (head.chunked)
                 return refuse(head, 411, u"length_required"_s, u"יש לשלוח את גוף הבקשה עם אורכו."_s, -1);
@@ -152,8 +192,12 @@ private:
         m_socket->readAll();
         m_head.clear();
 
-        static const QHash<int, QByteArray> kReasons{
-            {411, "Length Required"}, {413, "Payload Too Large"}, {431, "Request Header Fields Too Large"}};
+        m_timer.stop();
+        static const QHash<int, QByteArray> kReasons{{408, "Request Timeout"},
+                                                     {411, "Length Required"},
+                                                     {413, "Payload Too Large"},
+                                                     {431, "Request Header Fields Too Large"},
+                                                     {503, "Service Unavailable"}};
         const QByteArray body = toJsonText(ApiError(status, code, message).body());
         m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + kReasons.value(status)
                         + "\r\n"
@@ -182,6 +226,9 @@ private:
 
     QTcpSocket *m_socket;
     HttpFrontend *m_frontend;
+    QTimer m_timer;
+    Phase m_phase = Phase::Idle;
+    Head m_current; // the head of the request whose body is awaited
     QByteArray m_head; // the part of the next request's head seen so far
     qint64 m_bodyLeft = 0; // bytes of the current request's body still to come
     bool m_refused = false;
@@ -202,12 +249,33 @@ protected:
             delete socket;
             return;
         }
+        // One address holds only so many connections at once.
+        const QString address = socket->peerAddress().toString();
+        if (m_open.value(address) >= m_frontend->maxConnectionsPerAddress()) {
+            const QByteArray body = toJsonText(
+                ApiError(503, u"too_many_connections"_s, u"יותר מדי חיבורים פתוחים. נסו שוב בעוד רגע."_s).body());
+            socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; charset=UTF-8\r\n"
+                          "Content-Length: "
+                          + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            socket->flush();
+            socket->disconnectFromHost();
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QTimer::singleShot(1000, socket, [socket] { socket->abort(); });
+            m_frontend->noteRefused(QString(), QString(), 503);
+            return;
+        }
+        ++m_open[address];
+        connect(socket, &QObject::destroyed, this, [this, address] {
+            if (--m_open[address] <= 0)
+                m_open.remove(address);
+        });
         new RequestHeadGuard(socket, m_frontend);
         addPendingConnection(socket);
     }
 
 private:
     HttpFrontend *m_frontend;
+    QHash<QString, int> m_open; // open connections by client address
 };
 
 QByteArray toJsonText(const QJsonValue &value)
@@ -231,6 +299,26 @@ HttpFrontend::HttpFrontend(Backend &backend, bool testControls, bool quiet, QObj
 }
 
 HttpFrontend::~HttpFrontend() = default;
+
+int HttpFrontend::headTimeoutMs() const
+{
+    return m_backend.settings().httpHeadTimeoutMs;
+}
+
+int HttpFrontend::bodyTimeoutMs() const
+{
+    return m_backend.settings().httpBodyTimeoutMs;
+}
+
+int HttpFrontend::idleTimeoutMs() const
+{
+    return m_backend.settings().httpIdleTimeoutMs;
+}
+
+int HttpFrontend::maxConnectionsPerAddress() const
+{
+    return m_backend.settings().httpConnectionsPerAddress;
+}
 
 quint16 HttpFrontend::listen(const QHostAddress &address, quint16 port)
 {
@@ -364,9 +452,18 @@ void HttpFrontend::sendTruncated(QTcpSocket *socket, const Answer &answer, const
 
 void HttpFrontend::logAccess(const QString &method, const QString &path, int status) const
 {
+    if (m_quiet)
+        return;
+    // A share link's token is a key to the photo: the log keeps its place only.
+    QString shown = path;
+    static const QString kShared = u"/gallery/shared/"_s;
+    if (const qsizetype at = shown.indexOf(kShared); at >= 0) {
+        const qsizetype start = at + kShared.size();
+        const qsizetype end = shown.indexOf(u'/', start);
+        shown.replace(start, (end < 0 ? shown.size() : end) - start, u"…"_s);
+    }
     // Put together, not substituted: a path may hold "%1" or "%2A" itself.
-    if (!m_quiet)
-        console::printError(u"[http] "_s + method + u' ' + path + u" → "_s + QString::number(status));
+    console::printError(u"[http] "_s + method + u' ' + shown + u" → "_s + QString::number(status));
 }
 
 bool HttpFrontend::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)

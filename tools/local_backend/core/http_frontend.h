@@ -30,6 +30,17 @@ public:
     static constexpr qint64 kMaxFormBodyBytes = 5 * 1024 * 1024 + 64 * 1024;
     // A request head (request line and headers) larger than this: 431.
     static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+    // A head begun and not ended within this time, or a body not all in
+    // within this time of its head, is answered 408 and the connection
+    // closed; a connection that carries nothing for the idle time is closed.
+    // (The times and the cap of connections per address below are the
+    // backend's settings, seed `config.json`.)
+    int headTimeoutMs() const;
+    int bodyTimeoutMs() const;
+    int idleTimeoutMs() const;
+    // Connections one client address may hold open at once; one more is
+    // answered 503 and closed.
+    int maxConnectionsPerAddress() const;
 
     HttpFrontend(Backend &backend, bool testControls, bool quiet, QObject *parent = nullptr);
     ~HttpFrontend() override;

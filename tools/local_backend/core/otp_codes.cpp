@@ -94,10 +94,32 @@ qint64 OtpCodes::admitForPhone(const QString &phone, qint64 now)
     return admit(m_byPhone[phone], m_settings.otpRequestsPerPhone, m_settings.otpRequestWindowSeconds, now);
 }
 
+qint64 OtpCodes::waitFor(const QString &kind, const QString &key, int limit, qint64 now)
+{
+    QList<qint64> &times = m_events[kind + u'\n' + key];
+    const qint64 window = m_settings.otpRequestWindowSeconds;
+    times.removeIf([&](qint64 at) { return at <= now - window; });
+    return times.size() >= limit ? std::max<qint64>(1, times.first() + window - now) : 0;
+}
+
+void OtpCodes::count(const QString &kind, const QString &key, qint64 now)
+{
+    m_events[kind + u'\n' + key].append(now);
+}
+
+qint64 OtpCodes::admit(const QString &kind, const QString &key, int limit, qint64 now)
+{
+    const qint64 wait = waitFor(kind, key, limit, now);
+    if (wait == 0)
+        count(kind, key, now);
+    return wait;
+}
+
 void OtpCodes::forgetRequests()
 {
     m_byAddress.clear();
     m_byPhone.clear();
+    m_events.clear();
 }
 
 } // namespace nuvela::backend

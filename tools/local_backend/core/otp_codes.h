@@ -41,6 +41,16 @@ public:
     // 0 when admitted, else the seconds until the next one would be.
     qint64 admitFromAddress(const QString &address, qint64 now);
     qint64 admitForPhone(const QString &phone, qint64 now);
+    // Any other events counted within the window, by kind and key (wrong
+    // activation codes from one address, code requests for one member, …):
+    // the seconds until fewer than `limit` of them lie in the window (0 when
+    // they already do)…
+    qint64 waitFor(const QString &kind, const QString &key, int limit, qint64 now);
+    // …and one more of them.
+    void count(const QString &kind, const QString &key, qint64 now);
+    // Admits one more unless `limit` of them lie in the window: 0 when
+    // admitted (and counted), else the seconds to wait.
+    qint64 admit(const QString &kind, const QString &key, int limit, qint64 now);
     // Forgets every counted request (the seed is loaded again).
     void forgetRequests();
 
@@ -53,6 +63,7 @@ private:
     QByteArray m_secret;
     QHash<QString, QList<qint64>> m_byAddress;
     QHash<QString, QList<qint64>> m_byPhone;
+    QHash<QString, QList<qint64>> m_events; // by kind, a line break and key
 };
 
 } // namespace nuvela::backend

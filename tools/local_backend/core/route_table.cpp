@@ -90,6 +90,15 @@ std::optional<RouteTable::Match> RouteTable::match(const QString &method, const 
     return std::nullopt;
 }
 
+QList<const Route *> RouteTable::routes() const
+{
+    QList<const Route *> out;
+    out.reserve(m_routes.size());
+    for (const Entry &entry : m_routes)
+        out.append(&entry.route);
+    return out;
+}
+
 QStringList pathSegments(const QString &encodedPath)
 {
     QStringList segments;

@@ -25,6 +25,9 @@ struct Caller {
     qint64 daycareId = 0;
     QString sessionId;
     QJsonObject record; // the caller's own document (staff member, parent, tablet, …)
+    // The phone (digits) the session's sign-in proved by its code; empty for
+    // a tablet. The caller's other roles are the records with this phone.
+    QString verifiedPhone{};
     // A support administrator acting for `daycareId`: passes the owner's
     // routes of that daycare under the administrator's own token.
     bool actingForDaycare = false;
@@ -105,6 +108,8 @@ public:
     std::optional<Match> match(const QString &method, const QStringList &segments) const;
 
     int size() const { return int(m_routes.size()); }
+    // Every route, in the order they were added.
+    QList<const Route *> routes() const;
 
 private:
     struct Segment {

@@ -1,5 +1,7 @@
 #include "core/routes.h"
 
+#include "areas/finance/finance_handlers.h"
+#include "areas/owner/expense_handlers.h"
 #include "areas/owner/owner_data_handlers.h"
 #include "areas/session/account_handlers.h"
 #include "areas/session/attendance_handlers.h"
@@ -11,6 +13,7 @@
 #include "core/collection_handlers.h"
 #include "core/file_handlers.h"
 #include "core/route_table.h"
+#include "core/stored_secrets.h"
 
 #include <QRandomGenerator>
 
@@ -32,8 +35,9 @@ QString newDeviceKey(Backend &backend)
         QString key;
         for (int i = 0; i < 12; ++i)
             key.append(QChar(kAlphabet[QRandomGenerator::system()->bounded(int(std::size(kAlphabet)) - 1)]));
-        const bool taken = std::any_of(tablets.begin(), tablets.end(), [&key](const QJsonObject &tablet) {
-            return session::cleanDeviceKey(tablet.value(u"device_key"_s).toString()) == key;
+        const QString hash = deviceKeyHash(key);
+        const bool taken = std::any_of(tablets.begin(), tablets.end(), [&hash](const QJsonObject &tablet) {
+            return tablet.value(u"device_key_hash"_s).toString() == hash;
         });
         if (!taken)
             return key;
@@ -63,7 +67,12 @@ void prepareTablet(QJsonObject &doc, const QJsonObject *previous, RouteRequest &
                            {{u"params"_s, QJsonArray{u"class_id"_s}}});
     }
     if (!previous) {
-        doc.insert(u"device_key"_s, newDeviceKey(backend));
+        // The code is answered once, at creation; the data keep its hash
+        // and the last four characters the owner's list shows.
+        const QString key = newDeviceKey(backend);
+        doc.insert(u"device_key"_s, key);
+        doc.insert(u"device_key_hash"_s, deviceKeyHash(key));
+        doc.insert(u"device_key_hint"_s, deviceKeyHint(key));
         doc.insert(u"is_active"_s, 1);
         doc.insert(u"last_seen"_s, QString());
         if (!doc.value(u"permissions"_s).isObject())
@@ -74,6 +83,14 @@ void prepareTablet(QJsonObject &doc, const QJsonObject *previous, RouteRequest &
     }
 }
 
+// The owner's list shows the code's last characters only.
+QJsonObject shownTablet(QJsonObject tablet)
+{
+    tablet.remove(u"device_key_hash"_s);
+    tablet.insert(u"device_key"_s, tablet.take(u"device_key_hint"_s).toString());
+    return tablet;
+}
+
 void prepareClass(QJsonObject &doc, const QJsonObject *, RouteRequest &, Backend &)
 {
     if (doc.value(u"name"_s).toString().trimmed().isEmpty()) {
@@ -82,17 +99,46 @@ void prepareClass(QJsonObject &doc, const QJsonObject *, RouteRequest &, Backend
     }
 }
 
-const CollectionSpec kClasses{
-    .collection = u"classes"_s, .itemKey = u"class"_s, .listKey = u"classes"_s, .prepare = prepareClass};
+using K = FieldKind;
+
+const CollectionSpec kClasses{.collection = u"classes"_s,
+                              .itemKey = u"class"_s,
+                              .listKey = u"classes"_s,
+                              .prepare = prepareClass,
+                              .fields = {{u"name"_s, K::Text},
+                                         {u"age_group_type"_s, K::Text},
+                                         {u"regulation_type"_s, K::Text},
+                                         {u"notes"_s, K::Text},
+                                         {u"min_age"_s, K::Number},
+                                         {u"max_age"_s, K::Number},
+                                         {u"capacity"_s, K::Number},
+                                         {u"room_size_sqm"_s, K::Number},
+                                         {u"licensed_staff"_s, K::Number},
+                                         {u"min_staff"_s, K::Number},
+                                         {u"sort_order"_s, K::Number},
+                                         {u"children_per_staff"_s, K::Number},
+                                         {u"mixed_count_0_15"_s, K::Number},
+                                         {u"mixed_count_15_24"_s, K::Number},
+                                         {u"mixed_count_24_plus"_s, K::Number},
+                                         {u"override_compliance"_s, K::Flag},
+                                         {u"staff_ids"_s, K::IdList},
+                                         {u"child_ids"_s, K::IdList},
+                                         {u"staff_assignments"_s, K::ObjectList}}};
 
 const CollectionSpec kTablets{
     .collection = u"tablets"_s,
     .itemKey = u"tablet"_s,
     .listKey = u"tablets"_s,
-    .protectedFields = {u"device_key"_s, u"is_active"_s, u"last_seen"_s, u"class_name"_s},
-    .replyFields = {u"device_key"_s},
+    .protectedFields = {u"device_key"_s, u"device_key_hash"_s, u"device_key_hint"_s, u"is_active"_s, u"last_seen"_s,
+                        u"class_name"_s},
     .softDeleteField = u"is_active"_s,
     .prepare = prepareTablet,
+    .fields = {{u"device_name"_s, K::Text},
+               {u"tablet_type"_s, K::Text},
+               {u"class_id"_s, K::Id},
+               {u"permissions"_s, K::Object}},
+    .onceFields = {u"device_key"_s},
+    .shown = shownTablet,
 };
 
 // The month filter of the quick expenses reads the month of the expense date.
@@ -111,14 +157,43 @@ const CollectionSpec kQuickExpenses{.collection = u"quick_expenses"_s,
                                     .listKey = u"expenses"_s,
                                     .protectedFields = {u"month"_s},
                                     .queryFilters = {u"month"_s},
-                                    .prepare = prepareQuickExpense};
+                                    .prepare = prepareQuickExpense,
+                                    .fields = {{u"employee_id"_s, K::Id},
+                                               {u"category_id"_s, K::Id},
+                                               {u"expense_date"_s, K::Text},
+                                               {u"description"_s, K::Text},
+                                               {u"vendor_name"_s, K::Text},
+                                               {u"payment_source"_s, K::Text},
+                                               {u"document_type"_s, K::Text},
+                                               {u"status"_s, K::Text},
+                                               {u"amount"_s, K::Number},
+                                               {u"vat_amount"_s, K::Number},
+                                               {u"amount_before_vat"_s, K::Number},
+                                               {u"has_vat"_s, K::Flag},
+                                               {u"is_credit"_s, K::Flag}}};
 
-const CollectionSpec kEvents{.collection = u"events"_s, .itemKey = u"event"_s, .listKey = u"events"_s};
+const CollectionSpec kEvents{.collection = u"events"_s,
+                             .itemKey = u"event"_s,
+                             .listKey = u"events"_s,
+                             .fields = {{u"title"_s, K::Text},
+                                        {u"description"_s, K::Text},
+                                        {u"event_date"_s, K::Text},
+                                        {u"start_time"_s, K::Text},
+                                        {u"end_time"_s, K::Text},
+                                        {u"event_type"_s, K::Text},
+                                        {u"class_id"_s, K::Id},
+                                        {u"class_ids"_s, K::IdList}}};
 const CollectionSpec kMessages{.collection = u"messages"_s, .itemKey = u"message"_s, .listKey = u"messages"_s};
 const CollectionSpec kLeaveRequests{.collection = u"leave_requests"_s,
                                     .itemKey = u"leave_request"_s,
                                     .listKey = u"leave_requests"_s,
-                                    .protectedFields = {u"employee_id"_s, u"employee_name"_s}};
+                                    .protectedFields = {u"employee_id"_s, u"employee_name"_s},
+                                    .fields = {{u"leave_type"_s, K::Text},
+                                               {u"start_date"_s, K::Text},
+                                               {u"end_date"_s, K::Text},
+                                               {u"reason"_s, K::Text},
+                                               {u"status"_s, K::Text},
+                                               {u"manager_note"_s, K::Text}}};
 
 const CollectionSpec kCloudConnections{
     .collection = u"cloud_connections"_s, .itemKey = u"connection"_s, .listKey = u"connections"_s};
@@ -192,8 +267,6 @@ void registerRoutes(RouteTable &t)
     t.add(GET, u"/owner/children"_s, owner, owner_data::children);
     t.add(GET, u"/owner/classes"_s, owner, owner_data::classes);
     t.add(GET, u"/owner/registered-children"_s, owner, owner_data::registeredChildren);
-    t.add(GET, u"/owner/settings"_s, owner, owner_data::settings);
-    t.add(PUT, u"/owner/settings"_s, owner, owner_data::updateSettings);
     t.add(GET, u"/owner/ui-layout"_s, owner, owner_data::uiLayout);
     t.add(PUT, u"/owner/ui-layout"_s, owner, owner_data::saveUiLayout);
     t.add(POST, u"/owner/ui-layout/reset"_s, owner, owner_data::resetUiLayout);
@@ -207,14 +280,15 @@ void registerRoutes(RouteTable &t)
     t.add(u"DELETE"_s, u"/owner/classes/{id}"_s, owner, owner_data::deleteClass);
     addCollectionRoutes(t, u"/owner/tablets"_s, owner, kTablets);
 
-    // Quick expenses, their figures and receipts; cloud storage.
-    const UserTypes expenseStaff = UserType::Owner | UserType::Employee;
+    // Quick expenses, their figures and receipts (the owner and staff members
+    // with the manager flag); cloud storage.
+    const UserTypes expenseStaff = UserType::Owner | kManagers;
     addCollectionRoutes(t, u"/expense/quick"_s, expenseStaff, kQuickExpenses,
                         CollectionVerb::List | CollectionVerb::Create | CollectionVerb::Update
                             | CollectionVerb::Delete);
-    t.add(GET, u"/expense/stats"_s, expenseStaff, fixtureReply(u"expense_stats"_s));
-    t.add(GET, u"/expense/wallets"_s, expenseStaff, fixtureReply(u"expense_wallets"_s));
-    t.add(GET, u"/owner/finance/categories"_s, expenseStaff, fixtureReply(u"expense_categories"_s));
+    t.add(GET, u"/expense/stats"_s, expenseStaff, expenses::stats);
+    t.add(GET, u"/expense/wallets"_s, expenseStaff, expenses::wallets);
+    t.add(GET, u"/owner/finance/categories"_s, expenseStaff, finance::categories);
     t.add(POST, u"/expense/ocr"_s, expenseStaff, fixtureReply(u"expense_ocr"_s));
     addCollectionRoutes(t, u"/cloud/connections"_s, owner, kCloudConnections,
                         CollectionVerb::List | CollectionVerb::Delete);
@@ -243,6 +317,12 @@ void registerRoutes(RouteTable &t)
     registerOwnerStaffRecordRoutes(t);
     registerChildRecordRoutes(t);
     registerClassStaffingRoutes(t);
+    registerSettingsRoutes(t);
+    registerVacationCalendarRoutes(t);
+    registerRoleCalendarRoutes(t);
+    registerMessagingRoutes(t);
+    registerOperationsRoutes(t);
+    registerFinanceRoutes(t);
 }
 
 } // namespace nuvela::backend

@@ -32,5 +32,11 @@ void registerOwnerContractRoutes(RouteTable &table);
 void registerOwnerStaffRecordRoutes(RouteTable &table);
 void registerChildRecordRoutes(RouteTable &table);
 void registerClassStaffingRoutes(RouteTable &table);
+void registerSettingsRoutes(RouteTable &table);
+void registerVacationCalendarRoutes(RouteTable &table);
+void registerRoleCalendarRoutes(RouteTable &table);
+void registerMessagingRoutes(RouteTable &table);
+void registerOperationsRoutes(RouteTable &table);
+void registerFinanceRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

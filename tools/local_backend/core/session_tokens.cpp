@@ -40,10 +40,12 @@ SessionTokens::Issued SessionTokens::issuePair(const QString &sessionId, const Q
     return issued;
 }
 
-SessionTokens::Issued SessionTokens::issue(UserType type, qint64 userId, qint64 daycareId, qint64 now)
+SessionTokens::Issued SessionTokens::issue(UserType type, qint64 userId, qint64 daycareId, qint64 now,
+                                           const QString &phone)
 {
-    return issuePair(QUuid::createUuid().toString(QUuid::WithoutBraces), userTypeText(type), userId, daycareId, now,
-                     m_settings.accessTokenTtlSeconds, true);
+    const QString sessionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_store.saveSessionPhone(sessionId, phone);
+    return issuePair(sessionId, userTypeText(type), userId, daycareId, now, m_settings.accessTokenTtlSeconds, true);
 }
 
 SessionTokens::Issued SessionTokens::issueTablet(qint64 tabletId, qint64 daycareId, qint64 now)
@@ -58,13 +60,19 @@ SessionTokens::Issued SessionTokens::issueInSession(const QString &sessionId, Us
     return issuePair(sessionId, userTypeText(type), userId, daycareId, now, m_settings.accessTokenTtlSeconds, true);
 }
 
-std::optional<SessionTokens::Issued> SessionTokens::refresh(const QString &refreshToken, qint64 now)
+std::optional<SessionTokens::Issued>
+SessionTokens::refresh(const QString &refreshToken, qint64 now,
+                       const std::function<bool(const TokenRecord &)> &stillAllowed)
 {
     if (refreshToken.isEmpty())
         return std::nullopt;
     const auto record = m_store.token(hashOf(refreshToken));
     if (!record || record->kind != u"refresh"_s || record->revoked || record->expiresAt <= now)
         return std::nullopt;
+    if (!stillAllowed(*record)) {
+        m_store.revokeSession(record->sessionId);
+        return std::nullopt;
+    }
     m_store.revokeToken(record->hash);
     return issuePair(record->sessionId, record->userType, record->userId, record->daycareId, now,
                      m_settings.accessTokenTtlSeconds, true);
@@ -86,6 +94,16 @@ SessionTokens::Resolved SessionTokens::resolveAccess(const QString &token, qint6
 void SessionTokens::endSession(const QString &sessionId)
 {
     m_store.revokeSession(sessionId);
+}
+
+void SessionTokens::endSessionsOf(UserType type, qint64 userId, const QString &keepSessionId)
+{
+    m_store.revokeSessionsOf(userTypeText(type), userId, keepSessionId);
+}
+
+QString SessionTokens::sessionPhone(const QString &sessionId) const
+{
+    return m_store.sessionPhone(sessionId);
 }
 
 } // namespace nuvela::backend

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace nuvela::backend {
@@ -25,13 +26,17 @@ public:
         qint64 expiresAt = 0; // of the access token, seconds since the epoch
     };
 
-    Issued issue(UserType type, qint64 userId, qint64 daycareId, qint64 now);
+    // A new session for a person who proved `phone` (its digits) by a code.
+    Issued issue(UserType type, qint64 userId, qint64 daycareId, qint64 now, const QString &phone);
     Issued issueTablet(qint64 tabletId, qint64 daycareId, qint64 now);
     // A pair for another identity of the same person within an existing
     // session, so that ending the session ends it too.
     Issued issueInSession(const QString &sessionId, UserType type, qint64 userId, qint64 daycareId, qint64 now);
-    // A new pair for a valid refresh token, or none.
-    std::optional<Issued> refresh(const QString &refreshToken, qint64 now);
+    // A new pair for a valid refresh token, or none. `stillAllowed` says
+    // whether the identity may still hold a session; when it may not, the
+    // session ends.
+    std::optional<Issued> refresh(const QString &refreshToken, qint64 now,
+                                  const std::function<bool(const TokenRecord &)> &stillAllowed);
 
     enum class Check { Valid, Unknown, Expired };
     struct Resolved {
@@ -40,6 +45,10 @@ public:
     };
     Resolved resolveAccess(const QString &token, qint64 now) const;
     void endSession(const QString &sessionId);
+    // Ends every session of the identity but `keepSessionId` (empty: all).
+    void endSessionsOf(UserType type, qint64 userId, const QString &keepSessionId = {});
+    // The phone the session's sign-in proved; empty for none.
+    QString sessionPhone(const QString &sessionId) const;
 
     static QString hashOf(const QString &token);
 

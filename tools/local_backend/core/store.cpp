@@ -1,5 +1,6 @@
 #include "core/store.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -21,6 +22,8 @@ const QString kSchema[] = {
     "session_id TEXT NOT NULL, user_type TEXT NOT NULL, user_id INTEGER NOT NULL, "
     "daycare_id INTEGER NOT NULL, expires_at INTEGER NOT NULL, revoked INTEGER NOT NULL DEFAULT 0)"_s,
     u"CREATE INDEX IF NOT EXISTS tokens_by_session ON tokens (session_id)"_s,
+    u"CREATE INDEX IF NOT EXISTS tokens_by_identity ON tokens (user_type, user_id)"_s,
+    u"CREATE TABLE IF NOT EXISTS sessions (session_id TEXT PRIMARY KEY, phone TEXT NOT NULL)"_s,
     u"CREATE TABLE IF NOT EXISTS otp_codes (phone TEXT NOT NULL, user_type TEXT NOT NULL, "
     "code_hash TEXT NOT NULL, expires_at INTEGER NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, "
     "PRIMARY KEY (phone, user_type))"_s,
@@ -47,6 +50,21 @@ Store::~Store()
 
 bool Store::open(const QString &path, QString *error)
 {
+    // The file holds people's records: readable and writable by its owner
+    // only, made so before SQLite first writes to it (its journal files take
+    // the same mode), and set again on a file made earlier.
+    if (!path.isEmpty()) {
+        QFile file(path);
+        if (!file.exists() && !file.open(QIODevice::WriteOnly)) {
+            *error = u"cannot create "_s + path;
+            return false;
+        }
+        file.close();
+        for (const QString &name : QStringList{path, path + u"-wal"_s, path + u"-shm"_s}) {
+            if (QFile::exists(name))
+                QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
     db.setDatabaseName(path.isEmpty() ? u":memory:"_s : path);
     if (!db.open()) {
@@ -94,6 +112,7 @@ void Store::replaceAll(const QHash<QString, QList<QJsonObject>> &collections)
     try {
         run(u"DELETE FROM documents"_s);
         run(u"DELETE FROM tokens"_s);
+        run(u"DELETE FROM sessions"_s);
         run(u"DELETE FROM otp_codes"_s);
         for (auto it = collections.begin(); it != collections.end(); ++it) {
             for (const QJsonObject &doc : it.value())
@@ -213,6 +232,24 @@ void Store::revokeToken(const QString &hash)
 void Store::revokeSession(const QString &sessionId)
 {
     run(u"UPDATE tokens SET revoked = 1 WHERE session_id = ?"_s, {sessionId});
+}
+
+void Store::revokeSessionsOf(const QString &userType, qint64 userId, const QString &keepSessionId)
+{
+    run(u"UPDATE tokens SET revoked = 1 WHERE session_id <> ? AND session_id IN "
+        "(SELECT session_id FROM tokens WHERE user_type = ? AND user_id = ?)"_s,
+        {keepSessionId.isNull() ? u""_s : keepSessionId, userType, userId});
+}
+
+void Store::saveSessionPhone(const QString &sessionId, const QString &phone)
+{
+    run(u"INSERT OR REPLACE INTO sessions (session_id, phone) VALUES (?, ?)"_s, {sessionId, phone});
+}
+
+QString Store::sessionPhone(const QString &sessionId) const
+{
+    QSqlQuery query = run(u"SELECT phone FROM sessions WHERE session_id = ?"_s, {sessionId});
+    return query.next() ? query.value(0).toString() : QString();
 }
 
 void Store::rescopeTokens(const QString &sessionId, const QString &userType, qint64 fromUserId, qint64 toUserId,

@@ -70,6 +70,12 @@ public:
     std::optional<TokenRecord> token(const QString &hash) const;
     void revokeToken(const QString &hash);
     void revokeSession(const QString &sessionId);
+    // Ends every session that holds a token of the identity (role and user
+    // id), all but `keepSessionId` (empty: none kept).
+    void revokeSessionsOf(const QString &userType, qint64 userId, const QString &keepSessionId = {});
+    // The phone a session's sign-in proved by its code; empty for none (a tablet).
+    void saveSessionPhone(const QString &sessionId, const QString &phone);
+    QString sessionPhone(const QString &sessionId) const;
     // Moves the tokens of one identity within a session (role and user id) to
     // another user id and daycare.
     void rescopeTokens(const QString &sessionId, const QString &userType, qint64 fromUserId, qint64 toUserId,

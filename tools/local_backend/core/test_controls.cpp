@@ -30,6 +30,8 @@ RouteReply TestControls::handle(const QString &method, const QString &path, cons
             return reset(object);
         if (method == u"GET"_s && path == u"/__test/requests"_s)
             return RouteReply::ok({{u"success"_s, true}, {u"requests"_s, m_requests}});
+        if (method == u"GET"_s && path == u"/__test/routes"_s)
+            return RouteReply::ok({{u"success"_s, true}, {u"routes"_s, routeList()}});
         if (method == u"POST"_s && path == u"/__test/clock"_s) {
             m_backend.advanceClock(object.value(u"advance_seconds"_s).toInteger());
             return RouteReply::ok({{u"success"_s, true}, {u"now"_s, Backend::formatTime(m_backend.now())}});
@@ -38,6 +40,26 @@ RouteReply TestControls::handle(const QString &method, const QString &path, cons
     } catch (const ApiError &e) {
         return {e.status(), e.body()};
     }
+}
+
+QJsonArray TestControls::routeList() const
+{
+    QJsonArray out;
+    for (const Route *route : m_backend.routes().routes()) {
+        QJsonArray roles;
+        for (const UserType type :
+             {UserType::Parent, UserType::Employee, UserType::Tablet, UserType::Owner, UserType::SupportAdmin}) {
+            if (route->allowed.testFlag(type))
+                roles.append(userTypeText(type));
+        }
+        if (route->allowed.testFlag(kManagers))
+            roles.append(u"manager"_s);
+        out.append(QJsonObject{{u"method"_s, route->method},
+                               {u"pattern"_s, route->pattern},
+                               {u"roles"_s, roles},
+                               {u"for_acting_support"_s, route->forActingSupport}});
+    }
+    return out;
 }
 
 RouteReply TestControls::addFault(const QJsonObject &body)

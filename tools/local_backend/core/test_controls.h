@@ -49,6 +49,8 @@ public:
 private:
     RouteReply addFault(const QJsonObject &body);
     RouteReply reset(const QJsonObject &body);
+    // {method, pattern, roles, for_acting_support} of every route the backend serves.
+    QJsonArray routeList() const;
 
     Backend &m_backend;
     QList<Fault> m_faults;

@@ -20,6 +20,11 @@ enum class UserType : quint8 {
 Q_DECLARE_FLAGS(UserTypes, UserType)
 Q_DECLARE_OPERATORS_FOR_FLAGS(UserTypes)
 
+// Only among a route's callers, never a caller's own type: the staff members
+// with the manager flag. A route that names UserType::Employee admits every
+// staff member; one that names kManagers instead admits only those with the flag.
+inline constexpr UserType kManagers = static_cast<UserType>(0x20);
+
 inline constexpr UserTypes kPublic{};
 inline constexpr UserTypes kPeople = UserType::Parent | UserType::Employee | UserType::Owner | UserType::SupportAdmin;
 inline constexpr UserTypes kAnyUser = kPeople | UserType::Tablet;

@@ -49,10 +49,14 @@ Child lastListedChild(OwnerProvider *owner, qint64 id);
 Employee lastListedEmployee(OwnerProvider *owner, qint64 id);
 
 // The areas' registrations.
+void registerCalendarsPages(PageTable &table);
 void registerChildrenPages(PageTable &table);
 void registerClassesPages(PageTable &table);
+void registerFinancePages(PageTable &table);
 void registerGalleryPages(PageTable &table);
+void registerMessagingPages(PageTable &table);
 void registerPeoplePages(PageTable &table);
+void registerSafetyPages(PageTable &table);
 void registerSecurityPages(PageTable &table);
 void registerSettingsPages(PageTable &table);
 void registerStaffPages(PageTable &table);

@@ -66,10 +66,14 @@ const PageTable &pages()
 {
     static const PageTable table = [] {
         PageTable filled;
+        registerCalendarsPages(filled);
         registerChildrenPages(filled);
         registerClassesPages(filled);
+        registerFinancePages(filled);
         registerGalleryPages(filled);
+        registerMessagingPages(filled);
         registerPeoplePages(filled);
+        registerSafetyPages(filled);
         registerSecurityPages(filled);
         registerSettingsPages(filled);
         registerStaffPages(filled);

@@ -117,13 +117,13 @@ QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerListVacationCalendarEvents
 }
 
 QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerPostVacationCalendarEvent(QString token, qint64 calendarId,
-                                                                                QJsonObject event)
+                                                                                OrderedJson event)
 {
     return call(token, ApiRequest::post(calendar(calendarId) / u"events").withBody(event), shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerPutVacationCalendarEvent(QString token, qint64 eventId,
-                                                                               QJsonObject event)
+                                                                               OrderedJson event)
 {
     return call(token, ApiRequest::put(calendarEvent(eventId)).withBody(event), shape::object, parse());
 }
@@ -143,17 +143,25 @@ QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerVacationCalendarImportImag
 }
 
 QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerVacationCalendarImportApply(QString token, qint64 calendarId,
-                                                                                  QList<QJsonObject> events,
+                                                                                  QList<OrderedJson> events,
                                                                                   bool replaceAll)
 {
+    // Each event keeps its own key order inside the list.
     QJsonArray list;
-    for (const QJsonObject &event : events)
-        list.append(event);
-    return call(token,
-                ApiRequest::post(calendar(calendarId) / u"import-apply")
-                    .withBody(QJsonObject{{u"events"_s, list}, {u"replace_all"_s, replaceAll ? 1 : 0}})
-                    .typed(),
-                requiredObject, parse());
+    QByteArray text("{\"events\":[");
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        list.append(events.at(i).toObject());
+        if (i > 0)
+            text.append(',');
+        text.append(events.at(i).toBytes());
+    }
+    const int flag = replaceAll ? 1 : 0;
+    text.append("],\"replace_all\":" + QByteArray::number(flag) + '}');
+    ApiRequest request = ApiRequest::post(calendar(calendarId) / u"import-apply")
+                             .withBody(QJsonObject{{u"events"_s, list}, {u"replace_all"_s, flag}})
+                             .typed();
+    request.jsonText = text;
+    return call(token, std::move(request), requiredObject, parse());
 }
 
 QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerGetRecommendedVacationTemplate(QString token)

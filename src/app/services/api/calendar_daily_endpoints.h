@@ -2,6 +2,7 @@
 
 #include "models/calendar_event.h"
 #include "services/api/api_core.h"
+#include "utils/ordered_json.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -29,13 +30,14 @@ public:
     QCoro::Task<QJsonObject> ownerPutVacationCalendar(QString token, qint64 calendarId, QJsonObject changes);
     QCoro::Task<QJsonObject> ownerDuplicateVacationCalendar(QString token, qint64 calendarId, QJsonObject options);
     QCoro::Task<QJsonObject> ownerListVacationCalendarEvents(QString token, qint64 calendarId);
-    QCoro::Task<QJsonObject> ownerPostVacationCalendarEvent(QString token, qint64 calendarId, QJsonObject event);
-    QCoro::Task<QJsonObject> ownerPutVacationCalendarEvent(QString token, qint64 eventId, QJsonObject event);
+    // An event's body goes out with its keys in the order given.
+    QCoro::Task<QJsonObject> ownerPostVacationCalendarEvent(QString token, qint64 calendarId, OrderedJson event);
+    QCoro::Task<QJsonObject> ownerPutVacationCalendarEvent(QString token, qint64 eventId, OrderedJson event);
     QCoro::Task<QJsonObject> ownerDeleteVacationCalendarEvent(QString token, qint64 eventId);
     // The two import steps need a reply; an empty one is the parse failure.
     QCoro::Task<QJsonObject> ownerVacationCalendarImportImage(QString token, qint64 calendarId, QString filePath);
     QCoro::Task<QJsonObject> ownerVacationCalendarImportApply(QString token, qint64 calendarId,
-                                                              QList<QJsonObject> events, bool replaceAll);
+                                                              QList<OrderedJson> events, bool replaceAll);
     QCoro::Task<QJsonObject> ownerGetRecommendedVacationTemplate(QString token);
     QCoro::Task<QJsonObject> ownerApplyRecommendedVacationTemplate(QString token,
                                                                    std::optional<QString> sector = std::nullopt,

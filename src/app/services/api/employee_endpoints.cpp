@@ -87,15 +87,15 @@ QCoro::Task<QJsonObject> EmployeeEndpoints::getMyData(QString token)
     return call(token, ApiRequest::get(u"/employee/my-data"_s), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> EmployeeEndpoints::updateEmployeeProfile(QString token, std::optional<QString> address,
-                                                                  std::optional<QString> city,
-                                                                  std::optional<QString> email,
-                                                                  std::optional<QString> phone,
-                                                                  std::optional<QString> phoneSecondary)
+QCoro::Task<QJsonObject>
+EmployeeEndpoints::updateEmployeeProfile(QString token, std::optional<QString> address, std::optional<QString> city,
+                                         std::optional<QString> email, std::optional<QString> phone,
+                                         std::optional<QString> phoneSecondary, std::optional<QString> phoneCode)
 {
     OrderedJson body;
     putIfGiven(body, u"email"_s, email);
     putIfGiven(body, u"phone"_s, phone);
+    putIfGiven(body, u"phone_code"_s, phoneCode);
     putIfGiven(body, u"phone_secondary"_s, phoneSecondary);
     putIfGiven(body, u"address"_s, address);
     putIfGiven(body, u"city"_s, city);

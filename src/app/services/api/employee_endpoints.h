@@ -20,7 +20,8 @@ public:
                                                    std::optional<QString> city = std::nullopt,
                                                    std::optional<QString> email = std::nullopt,
                                                    std::optional<QString> phone = std::nullopt,
-                                                   std::optional<QString> phoneSecondary = std::nullopt);
+                                                   std::optional<QString> phoneSecondary = std::nullopt,
+                                                   std::optional<QString> phoneCode = std::nullopt);
     QCoro::Task<QJsonObject> uploadEmployeeProfilePhoto(QString token, QString imagePath);
     QCoro::Task<> updateGpsConsent(QString token, bool consent);
 

@@ -59,8 +59,9 @@ bool isIncidentType(const QString &type)
 }
 
 // The id of the new work-log entry: an integer as it is, another number cut
-// to its integer part, a text read as a decimal integer.
-qint64 entryIdOf(const QJsonObject &reply)
+// to its integer part, a text read as a decimal integer; none when the reply
+// carries no such id (the entry is stored all the same).
+std::optional<qint64> entryIdOf(const QJsonObject &reply)
 {
     const QJsonValue id = reply.value(u"entry_id"_s);
     if (id.isDouble()) {
@@ -75,7 +76,7 @@ qint64 entryIdOf(const QJsonObject &reply)
         if (ok)
             return parsed;
     }
-    throw ReplyShapeError(u"FormatException: the new work-log entry has no integer entry_id"_s);
+    return std::nullopt;
 }
 
 } // namespace
@@ -352,11 +353,10 @@ QCoro::Task<QList<QJsonObject>> OwnerDailyEndpoints::getIncidentReports(QString 
     co_return out;
 }
 
-QCoro::Task<qint64> OwnerDailyEndpoints::submitOwnerIncidentWorkLog(QString token, qint64 employeeId, QString date,
-                                                                    QString time, QString entryType, QString title,
-                                                                    QString content, QString severity,
-                                                                    std::optional<qint64> childId,
-                                                                    std::optional<QJsonObject> notify)
+QCoro::Task<std::optional<qint64>>
+OwnerDailyEndpoints::submitOwnerIncidentWorkLog(QString token, qint64 employeeId, QString date, QString time,
+                                                QString entryType, QString title, QString content, QString severity,
+                                                std::optional<qint64> childId, std::optional<QJsonObject> notify)
 {
     OrderedJson body = jsonbody::ordered({{u"employee_id"_s, employeeId}, {u"date"_s, date}});
     jsonbody::putIfNotEmpty(body, u"time"_s, time);

@@ -80,13 +80,16 @@ public:
     // The health, incident, safety and other entries of the last 730 days up
     // to today, newest first. Failures reach the caller unchanged.
     QCoro::Task<QList<QJsonObject>> getIncidentReports(QString token);
-    // Adds an incident to the work log and answers the new entry's id.
+    // Adds an incident to the work log and answers the new entry's id, or
+    // none when the reply names no readable id: a reply that went through
+    // means the entry is stored, so the caller must not send it again.
     // `time` is sent only when not empty, `child_id` only when above 0 and
     // `notify` only when not empty. Failures reach the caller unchanged.
-    QCoro::Task<qint64> submitOwnerIncidentWorkLog(QString token, qint64 employeeId, QString date, QString time,
-                                                   QString entryType, QString title, QString content, QString severity,
-                                                   std::optional<qint64> childId = std::nullopt,
-                                                   std::optional<QJsonObject> notify = std::nullopt);
+    QCoro::Task<std::optional<qint64>> submitOwnerIncidentWorkLog(QString token, qint64 employeeId, QString date,
+                                                                  QString time, QString entryType, QString title,
+                                                                  QString content, QString severity,
+                                                                  std::optional<qint64> childId = std::nullopt,
+                                                                  std::optional<QJsonObject> notify = std::nullopt);
 
     // Work journal (lenient). An entry type of "all" sends no filter.
     QCoro::Task<QJsonObject> ownerListWorkJournal(QString token, std::optional<qint64> employeeId,

@@ -75,10 +75,12 @@ QCoro::Task<QJsonObject> ParentServicesEndpoints::getParentProfile(QString token
 }
 
 QCoro::Task<QJsonObject> ParentServicesEndpoints::updateParentProfile(QString token, QString email, QString firstName,
-                                                                      QString lastName, std::optional<QString> phone)
+                                                                      QString lastName, std::optional<QString> phone,
+                                                                      std::optional<QString> phoneCode)
 {
     QJsonObject body{{u"first_name"_s, firstName}, {u"last_name"_s, lastName}, {u"email"_s, email}};
     putIfGiven(body, u"phone"_s, phone);
+    putIfGiven(body, u"phone_code"_s, phoneCode);
     return call(token, ApiRequest::put(u"/parent/profile"_s).withBody(body), shape::object, parse());
 }
 

@@ -47,9 +47,12 @@ struct PickupPerson {
 class ParentServicesEndpoints : public virtual ApiCore {
 public:
     QCoro::Task<QJsonObject> getParentProfile(QString token);
-    // The reply's `phone_changed` asks for a new sign-in.
+    // The reply's `phone_changed` asks for a new sign-in. A new phone is
+    // refused (409 `phone_verification_required`) until it comes with
+    // `phoneCode`, the code the backend sent to that number.
     QCoro::Task<QJsonObject> updateParentProfile(QString token, QString email, QString firstName, QString lastName,
-                                                 std::optional<QString> phone = std::nullopt);
+                                                 std::optional<QString> phone = std::nullopt,
+                                                 std::optional<QString> phoneCode = std::nullopt);
     QCoro::Task<QJsonObject> uploadParentProfilePhoto(QString token, QString filePath);
     QCoro::Task<QJsonObject> updateParentChildProfile(QString token, qint64 childId, ParentChildDetails details);
     QCoro::Task<QJsonObject> uploadParentChildPhoto(QString token, qint64 childId, QString filePath);

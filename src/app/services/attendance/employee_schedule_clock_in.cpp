@@ -2,6 +2,7 @@
 
 #include "services/api_service.h"
 #include "utils/errors.h"
+#include "utils/json_readers.h"
 #include "utils/reply_members.h"
 
 #include <exception>
@@ -75,12 +76,7 @@ bool responseNeedsScheduleApproval(const QJsonValue &reply)
 {
     if (!reply.isObject())
         return false;
-    const QJsonValue flag = reply.toObject().value(u"pending_schedule_approval_required"_s);
-    if (flag.isBool())
-        return flag.toBool();
-    if (flag.isDouble())
-        return flag.toDouble() == 1.0;
-    return flag.isString() && flag.toString() == u"1";
+    return strictFlag(reply.toObject().value(u"pending_schedule_approval_required"_s));
 }
 
 QCoro::Task<EmployeeScheduleClockInResult> employeeClockInRespectingSchedule(ClockConversation &screen, ApiService &api,

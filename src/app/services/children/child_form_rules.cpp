@@ -1,5 +1,6 @@
 #include "services/children/child_form_rules.h"
 
+#include "utils/field_checks.h"
 #include "utils/json_readers.h"
 #include "utils/labels/allergy_catalogue.h"
 #include "utils/log_categories.h"
@@ -75,11 +76,10 @@ void insertIfNotEmpty(QJsonObject &body, const QString &key, const QString &text
         body.insert(key, trimmed);
 }
 
+// The form refuses a text it cannot read before it builds the body.
 double numberOr0(const QString &text)
 {
-    bool ok = false;
-    const double number = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(number) ? number : 0.0;
+    return field_checks::readNumber(text).value_or(0.0);
 }
 
 QString legacyFullName(const QString &first, const QString &last)

@@ -443,6 +443,11 @@ DrawerRow layoutSettingsGroup()
                   routed(u"📈 מעקב התפתחות"_s, u"chart"_s, u"milestones")});
 }
 
+bool drawerShowsModule(const QString &moduleId, bool supportAdmin)
+{
+    return supportAdmin || routeForModule(moduleId).kind != ModuleRoute::Kind::supportOnlyPage;
+}
+
 QList<DrawerRow> legacyDrawerRows(bool supportAdmin, const QString &accountDeletionTitle)
 {
     DrawerRow messages = routed(u"💬 תקשורת"_s, u"message"_s, u"messages");

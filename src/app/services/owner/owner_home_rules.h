@@ -102,6 +102,9 @@ struct DrawerNode {
 // `nodes` is missing or of the wrong kind (the fixed drawer stands in).
 std::optional<QList<DrawerNode>> drawerNodesFromLayout(const std::optional<QJsonObject> &effective,
                                                        const std::optional<QJsonObject> &catalog);
+// Whether the drawer shows a module node of the layout: the form comparison
+// is a support administrator's page, and its row shows to nobody else.
+bool drawerShowsModule(const QString &moduleId, bool supportAdmin);
 
 // One entry of a fixed drawer list: a row, a group of rows or a separator.
 struct DrawerRow {

@@ -3,6 +3,7 @@
 #include "models/child.h"
 #include "models/employee.h"
 #include "services/owner/owner_home_rules.h"
+#include "services/owner/owner_people_rules.h"
 
 #include <algorithm>
 
@@ -262,7 +263,7 @@ DynamicSearchEntry employeeEntry(const Employee &employee)
     const QString role = employee.role.value_or(QString());
     return {id,
             employee.firstName + u' ' + employee.lastName,
-            role.isEmpty() ? u"עובד/ת במעון"_s : role,
+            role.isEmpty() ? u"עובד/ת במעון"_s : owner_people::roleLabel(role),
             kStaffIcon,
             u"צוות"_s,
             id};

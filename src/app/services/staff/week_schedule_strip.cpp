@@ -52,12 +52,7 @@ bool hasShift(const QList<QJsonObject> &weekly, int dow)
 {
     if (dow < 0 || dow >= weekly.size())
         return false;
-    const QJsonValue flag = weekly.at(dow).value(u"has_shift"_s);
-    if (flag.isBool())
-        return flag.toBool();
-    if (flag.isDouble())
-        return flag.toDouble() == 1.0;
-    return flag.isString() && flag.toString() == u"1";
+    return strictFlag(weekly.at(dow).value(u"has_shift"_s));
 }
 
 QString hoursSnippet(const QList<QJsonObject> &weekly, int dow)

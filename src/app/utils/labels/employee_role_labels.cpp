@@ -10,8 +10,15 @@ namespace nuvela {
 namespace {
 
 const LabelRow kRoles[] = {
-    {u"manager", u"מנהל/ת"}, {u"teacher", u"גננת"}, {u"assistant", u"סייעת"}, {u"cleaner", u"עובד/ת נקיון"},
-    {u"cook", u"טבח/ית"},    {u"guard", u"שומר/ת"}, {u"other", u"אחר"},
+    {u"manager", u"מנהל/ת"},
+    {u"teacher", u"גננת"},
+    {u"assistant", u"סייעת"},
+    {u"caregiver", u"מטפל/ת / מחנך/ת"},
+    {u"educator", u"מטפל/ת / מחנך/ת"},
+    {u"cleaner", u"עובד/ת נקיון"},
+    {u"cook", u"טבח/ית"},
+    {u"guard", u"שומר/ת"},
+    {u"other", u"אחר"},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "widgets/frame/navigator.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -69,6 +70,16 @@ void BottomSheet::mousePressEvent(QMouseEvent *event)
     event->accept();
     if (!m_panel->geometry().contains(event->position().toPoint()))
         finish();
+}
+
+void BottomSheet::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    finish();
 }
 
 void BottomSheet::resizeEvent(QResizeEvent *event)

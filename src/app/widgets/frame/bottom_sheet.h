@@ -2,7 +2,8 @@
 
 // A modal bottom sheet drawn inside the window: a dimmed barrier over the
 // page below and a white panel with curved top corners at the bottom, with
-// a small grey drag handle. A tap on the barrier closes it without a value.
+// a small grey drag handle. A tap on the barrier, or Escape, closes it
+// without a value.
 // Open it through the navigator as a pop-up:
 //
 //   auto *sheet = new BottomSheet(0.0);
@@ -40,6 +41,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

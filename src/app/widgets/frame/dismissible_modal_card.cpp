@@ -2,6 +2,7 @@
 
 #include "widgets/frame/navigator.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace nuvela {
@@ -17,6 +18,17 @@ void DismissibleModalCard::mousePressEvent(QMouseEvent *event)
     event->accept();
     if (box()->geometry().contains(event->position().toPoint()))
         return;
+    Q_EMIT dismissed();
+    finish();
+}
+
+void DismissibleModalCard::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        ModalCard::keyPressEvent(event);
+        return;
+    }
+    event->accept();
     Q_EMIT dismissed();
     finish();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// A modal card that a tap outside its box closes without a value, for the
-// dialogs the user may wave away (the update and rating prompts).
+// A modal card that a tap outside its box, or Escape, closes without a
+// value, for the dialogs the user may wave away (the update and rating
+// prompts).
 
 #include "widgets/frame/modal_card.h"
 
@@ -18,11 +19,12 @@ public:
     void finish(const QVariant &result = {});
 
 Q_SIGNALS:
-    // A tap outside the box closed the card.
+    // A tap outside the box, or Escape, closed the card.
     void dismissed();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 } // namespace nuvela

@@ -83,10 +83,14 @@ Navigator::~Navigator()
         if (entry->page)
             disconnect(entry->page, &QObject::destroyed, this, nullptr);
     }
-    // Pop-ups in a host are not the navigator's children: they go with it.
-    for (const auto &entry : entries) {
-        if (entry->info.isPopup && entry->page && entry->page->parentWidget() != this)
-            delete entry->page.data();
+    // Every page goes, topmost first, before anyone waiting for one hears of
+    // it: a waiting sheet or screen wakes to find itself gone (its guard is
+    // null) and touches nothing of a window that is being taken apart.
+    // Pop-ups in a host are not the navigator's children, the pages are; both
+    // go here, while the navigator is still whole.
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+        if (QWidget *page = (*it)->page.data())
+            delete page;
     }
     if (m_popupHost)
         m_popupHost->hide();

@@ -351,8 +351,8 @@ private Q_SLOTS:
         QCOMPARE(home->titleText(), u"גן נובלה צפון"_s);
         QCOMPARE(auth()->daycareId(), std::optional<qint64>(2));
         QTRY_VERIFY(m_snacks->contains(u"עברת לגן גן נובלה צפון"_s));
-        QCOMPARE(requestCount(*m_backend, u"GET"_s, u"/parent/ui-layout"_s), 1);
-        QVERIFY(m_scope->children()->children().isEmpty()); // emptied, not reloaded
+        // The home reloads the new daycare's layout and children at once.
+        QTRY_COMPARE(requestCount(*m_backend, u"GET"_s, u"/parent/ui-layout"_s), 2);
 
         restartScope();
         QCOMPARE(auth()->daycareId(), std::optional<qint64>(2));

@@ -17,6 +17,7 @@
 #include "services/attendance/attendance_gps.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
+#include "widgets/calendars/vacation_day_banner.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/navigator.h"
 
@@ -392,6 +393,9 @@ private Q_SLOTS:
         QCOMPARE(requestsTo(u"/journal"_s).at(2).queryValue(u"child_id"_s), u"8"_s); // the choice stays
         QCOMPARE(requestsTo(u"/journal"_s).at(2).queryValue(u"date"_s),
                  Clock::instance().now().date().addDays(-1).toString(u"yyyy-MM-dd"_s));
+        // The vacation-day warning follows the shown day, in the parent's calendar.
+        QCOMPARE(journal->dayBanner()->role(), CalendarRole::parent);
+        QCOMPARE(journal->dayBanner()->date(), Clock::instance().now().date().addDays(-1));
     }
 
     void theEventsSoonestFirst()

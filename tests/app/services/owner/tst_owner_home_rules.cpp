@@ -251,6 +251,15 @@ private Q_SLOTS:
         QCOMPARE(route.id, number);
     }
 
+    // The form comparison's row is a support administrator's; every other module shows to all.
+    void drawerModulesByUser()
+    {
+        QVERIFY(!drawerShowsModule(u"form_parity"_s, false));
+        QVERIFY(drawerShowsModule(u"form_parity"_s, true));
+        QVERIFY(drawerShowsModule(u"classes"_s, false));
+        QVERIFY(drawerShowsModule(u"rocket_launch"_s, false));
+    }
+
     void titles()
     {
         QCOMPARE(ownerDaycareTitle(u"  "_s, u" גן א "_s, u"גן ב"_s), u"גן א"_s);

@@ -128,7 +128,10 @@ private Q_SLOTS:
             peopleEntries({child(7, u"נועה"_s, u"לוי"_s), child(12, u"ילדן"_s, u"כהן"_s)},
                           {staff(3, u"רונית"_s, u"כהן"_s, u"manager"_s), staff(4, u"דנה"_s, u"אברהם"_s, u""_s)});
         QCOMPARE(people.at(3).subtitle, u"עובד/ת במעון"_s);
-        QCOMPARE(people.at(2).subtitle, u"manager"_s);
+        // A role is shown by its label.
+        QCOMPARE(people.at(2).subtitle, u"מנהל/ת"_s);
+        QCOMPARE(peopleEntries({}, {staff(5, u"שירה"_s, u"מזרחי"_s, u"caregiver"_s)}).first().subtitle,
+                 u"מטפל/ת / מחנך/ת"_s);
         QCOMPARE(people.at(1).id, u"child:12"_s);
         QCOMPARE(people.at(2).route, u"employee:3"_s);
         QCOMPARE(personScore(people.at(1), u"ילד"_s), 24.0);

@@ -2,6 +2,7 @@
 
 #include "core/api_error.h"
 #include "core/backend.h"
+#include "core/handler_support.h"
 #include "core/record_fields.h"
 #include "core/store.h"
 
@@ -28,13 +29,53 @@ bool mayRaise(const Caller &caller)
     return false;
 }
 
+// The emergency message as the daycare's parents read it (a message to all
+// parents) and as each active staff member reads it (an internal message),
+// the sender left out.
+void deliverBroadcast(Backend &backend, const Caller &caller, const QString &location, const QString &now)
+{
+    const QJsonObject daycare = daycareOf(backend, caller.daycareId);
+    const QString daycareName = daycare.value(u"name"_s).toString().trimmed();
+    QString sender = displayName(caller.record).trimmed();
+    if (sender.isEmpty())
+        sender = daycareName.isEmpty() ? u"הנהלת המעון"_s : daycareName;
+    const QString title = u"🚨 הודעת חירום מהמעון"_s;
+    QString content = (daycareName.isEmpty() ? u"הנהלת המעון"_s : u"הנהלת "_s + daycareName)
+        + u" שלחה הודעת חירום. נא להישאר זמינים בטלפון ולעקוב אחר העדכונים מהמעון."_s;
+    if (!location.isEmpty())
+        content += u"\nמיקום: "_s + location;
+    backend.store().insert(u"messages"_s, caller.daycareId,
+                           {{u"title"_s, title},
+                            {u"content"_s, content},
+                            {u"sender_type"_s, userTypeText(caller.type)},
+                            {u"sender_name"_s, sender},
+                            {u"recipient_type"_s, u"parents"_s},
+                            {u"message_type"_s, u"emergency"_s},
+                            {u"created_at"_s, now},
+                            {u"is_read"_s, 0}});
+    for (const QJsonObject &staff : backend.store().documents(u"employees"_s, caller.daycareId)) {
+        const qint64 staffId = staff.value(u"id"_s).toInteger();
+        if (!isActiveRecord(staff) || (caller.type == UserType::Employee && staffId == caller.userId))
+            continue;
+        backend.store().insert(u"internal_messages"_s, caller.daycareId,
+                               {{u"employee_id"_s, staffId},
+                                {u"subject"_s, title},
+                                {u"content"_s, content},
+                                {u"sender_type"_s, userTypeText(caller.type)},
+                                {u"sender_id"_s, caller.userId},
+                                {u"sender_name"_s, sender},
+                                {u"is_read"_s, 0},
+                                {u"created_at"_s, now}});
+    }
+}
+
 } // namespace
 
 RouteReply triggerPanic(RouteRequest &request, Backend &backend)
 {
     const Caller &caller = request.who();
     if (!mayRaise(caller))
-        throw ApiError(403, u"forbidden"_s, u"אין הרשאה לשלוח התראת חירום"_s);
+        throw roleRefusal(u"אין הרשאה לשלוח התראת חירום"_s, u"forbidden"_s);
     QJsonObject alert{{u"raised_by_type"_s, userTypeText(caller.type)},
                       {u"raised_by_id"_s, caller.userId},
                       {u"created_at"_s, Backend::formatTime(backend.now())}};
@@ -46,15 +87,16 @@ RouteReply sendBroadcast(RouteRequest &request, Backend &backend)
 {
     const Caller &caller = request.who();
     if (!mayRaise(caller))
-        throw ApiError(403, u"forbidden"_s, u"אין הרשאה לשלוח הודעת חירום"_s);
+        throw roleRefusal(u"אין הרשאה לשלוח הודעת חירום"_s, u"forbidden"_s);
     const QJsonObject body = request.bodyObject();
     QJsonObject row{{u"sent_by_type"_s, userTypeText(caller.type)},
                     {u"sent_by_id"_s, caller.userId},
                     {u"created_at"_s, Backend::formatTime(backend.now())}};
-    const QString location = body.value(u"location"_s).toString().trimmed();
+    const QString location = storedTextField(body, u"location"_s);
     if (!location.isEmpty())
         row.insert(u"location"_s, location);
     const qint64 id = backend.store().insert(u"emergency_broadcasts"_s, caller.daycareId, row);
+    deliverBroadcast(backend, caller, location, row.value(u"created_at"_s).toString());
     return RouteReply::ok({{u"success"_s, true}, {u"broadcast_id"_s, id}});
 }
 
@@ -62,15 +104,15 @@ RouteReply logIncident(RouteRequest &request, Backend &backend)
 {
     const Caller &caller = request.who();
     if (!mayRaise(caller))
-        throw ApiError(403, u"forbidden"_s, u"אין הרשאה לתעד אירוע חירום"_s);
+        throw roleRefusal(u"אין הרשאה לתעד אירוע חירום"_s, u"forbidden"_s);
     const QJsonObject body = request.bodyObject();
-    const QString type = body.value(u"type"_s).toString().trimmed();
-    const QString description = body.value(u"description"_s).toString().trimmed();
+    const QString type = storedTextField(body, u"type"_s);
+    const QString description = storedTextField(body, u"description"_s);
     if (type.isEmpty() || description.isEmpty())
         throw ApiError(400, u"missing_fields"_s, u"חסרים סוג האירוע או תיאורו"_s);
     QJsonObject row{{u"type"_s, type},
                     {u"description"_s, description},
-                    {u"severity"_s, body.value(u"severity"_s).toString(u"high"_s)},
+                    {u"severity"_s, storedTextField(body, u"severity"_s, u"high"_s)},
                     {u"reported_by_type"_s, userTypeText(caller.type)},
                     {u"reported_by_id"_s, caller.userId},
                     {u"created_at"_s, Backend::formatTime(backend.now())}};
@@ -78,7 +120,7 @@ RouteReply logIncident(RouteRequest &request, Backend &backend)
         if (body.value(key).isDouble())
             row.insert(key, body.value(key).toDouble());
     }
-    const QString url = body.value(u"location_url"_s).toString().trimmed();
+    const QString url = storedTextField(body, u"location_url"_s);
     if (!url.isEmpty())
         row.insert(u"location_url"_s, url);
     const qint64 id = backend.store().insert(u"emergency_incidents"_s, caller.daycareId, row);

@@ -11,8 +11,10 @@ namespace nuvela::backend::emergency {
 RouteReply triggerPanic(RouteRequest &request, Backend &backend);
 
 // POST /owner/emergency/broadcast {location?}: the emergency message to the
-// daycare's parents and staff, stored in emergency_broadcasts; answers
-// {success: true, broadcast_id}. The same callers as /panic.
+// daycare's parents and staff, stored in emergency_broadcasts and delivered
+// as a message to all parents (messages) and to each active staff member
+// (internal_messages), the location's link in its text; answers {success:
+// true, broadcast_id}. The same callers as /panic.
 RouteReply sendBroadcast(RouteRequest &request, Backend &backend);
 
 // POST /owner/emergency/incidents {type, description, severity,

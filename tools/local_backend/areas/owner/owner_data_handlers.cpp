@@ -53,46 +53,6 @@ QJsonObject defaultLayout(Backend &backend)
     return backend.fixture(u"owner_ui_layout"_s).toObject();
 }
 
-// The birthday message tracks as the backend starts them: the greeting on
-// the day and the staff greeting on, the celebration reminder off.
-const QList<QPair<QString, QJsonValue>> &birthdayDefaults()
-{
-    static const QList<QPair<QString, QJsonValue>> defaults{
-        {u"birthday_reminder_enabled"_s, 1},
-        {u"birthday_reminder_send_time"_s, u"06:30"_s},
-        {u"birthday_reminder_template"_s, u""_s},
-        {u"birthday_reminder_channels"_s, QJsonArray{u"push"_s}},
-        {u"birthday_celebration_enabled"_s, 0},
-        {u"birthday_celebration_days_before"_s, 3},
-        {u"birthday_celebration_send_time"_s, u"08:00"_s},
-        {u"birthday_celebration_template"_s, u""_s},
-        {u"birthday_celebration_channels"_s, QJsonArray{u"push"_s}},
-        {u"staff_birthday_reminder_enabled"_s, 1},
-        {u"staff_birthday_reminder_send_time"_s, u"06:30"_s},
-        {u"staff_birthday_reminder_template"_s, u""_s},
-        {u"staff_birthday_reminder_channels"_s, QJsonArray{u"push"_s}},
-    };
-    return defaults;
-}
-
-// The daycare's settings as the owner reads them: its document (without the
-// QR secret), `daycare_name` from its name, the birthday keys it lacks at
-// their defaults.
-QJsonObject settingsOf(RouteRequest &request, Backend &backend)
-{
-    QJsonObject settings = daycareOf(backend, request.who().daycareId);
-    if (settings.isEmpty())
-        throw ApiError(404, u"daycare_not_found"_s, u"המעון לא נמצא."_s);
-    if (!settings.contains(u"daycare_name"_s))
-        settings.insert(u"daycare_name"_s, settings.value(u"name"_s).toString());
-    if (!settings.contains(u"manager_name"_s))
-        settings.insert(u"manager_name"_s, u""_s);
-    for (const auto &[key, value] : birthdayDefaults())
-        if (!settings.contains(key))
-            settings.insert(key, value);
-    return settings;
-}
-
 std::optional<QJsonObject> storedLayout(RouteRequest &request, Backend &backend)
 {
     const QList<QJsonObject> layouts = backend.store().documents(kLayouts, request.who().daycareId);
@@ -349,41 +309,11 @@ RouteReply contracts(RouteRequest &request, Backend &backend)
                            {u"templates"_s, owner_contracts::libraryTemplates(request, backend)}});
 }
 
-RouteReply settings(RouteRequest &request, Backend &backend)
-{
-    const QJsonObject stored = settingsOf(request, backend);
-    // The settings at the top, as older clients read them, and as `settings`.
-    QJsonObject reply = stored;
-    reply.insert(u"settings"_s, stored);
-    reply.insert(u"success"_s, true);
-    return RouteReply::ok(reply);
-}
-
-RouteReply updateSettings(RouteRequest &request, Backend &backend)
-{
-    const qint64 daycare = request.who().daycareId;
-    const QJsonObject body = request.bodyObject();
-    if (body.isEmpty())
-        throw ApiError(400, u"rest_invalid_param"_s, u"לא נשלחו הגדרות."_s);
-    QJsonObject doc =
-        daycare > 0 ? backend.store().document(u"daycares"_s, daycare).value_or(QJsonObject()) : QJsonObject();
-    if (doc.isEmpty())
-        throw ApiError(404, u"daycare_not_found"_s, u"המעון לא נמצא."_s);
-    // Only the keys sent change; the record's identity and the door codes'
-    // key are never taken from a body.
-    static const QStringList kFixed{u"id"_s, u"daycare_id"_s, u"qr_secret"_s, u"success"_s, u"settings"_s};
-    for (auto it = body.begin(); it != body.end(); ++it)
-        if (!kFixed.contains(it.key()))
-            doc.insert(it.key(), it.value());
-    backend.store().update(u"daycares"_s, daycare, doc);
-    return RouteReply::ok({{u"success"_s, true}, {u"settings"_s, settingsOf(request, backend)}});
-}
-
 RouteReply sendToChildParents(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const QJsonObject body = request.bodyObject();
-    const QString message = body.value(u"message"_s).toString();
+    const QString message = storedTextField(body, u"message"_s);
     const QString recipientType = body.value(u"recipient_type"_s).toString(u"parent"_s);
     if (recipientType != u"parent")
         throw ApiError(400, u"rest_invalid_param"_s, u"סוג נמען לא נתמך."_s,

@@ -2,7 +2,7 @@
 
 // The owner's shared data: the dashboard figures, staff with their
 // employment-status counts, children, classes with the registration
-// pipeline, the daycare settings and the owner's home layout.
+// pipeline and the owner's home layout.
 
 #include "core/route_table.h"
 
@@ -22,11 +22,6 @@ RouteReply deleteClass(RouteRequest &request, Backend &backend);
 RouteReply registeredChildren(RouteRequest &request, Backend &backend);
 // The agreements (`status` filters) with the library templates.
 RouteReply contracts(RouteRequest &request, Backend &backend);
-// The daycare's settings (with `daycare_name`, `manager_name` and the
-// thirteen birthday keys), flat and as `settings`.
-RouteReply settings(RouteRequest &request, Backend &backend);
-// Changes only the keys sent (never the ids or the QR secret); answers the settings.
-RouteReply updateSettings(RouteRequest &request, Backend &backend);
 // A message to the parents of `recipient_id`, a child of the caller's
 // daycare: one message to each parent listed on the child.
 RouteReply sendToChildParents(RouteRequest &request, Backend &backend);

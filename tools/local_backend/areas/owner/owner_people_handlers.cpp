@@ -432,6 +432,7 @@ RouteReply deleteEmployee(RouteRequest &request, Backend &backend)
     const qint64 id = request.idParam();
     personOf(backend, u"employees"_s, id, request.who().daycareId, u"העובד לא נמצא במעון."_s);
     backend.store().remove(u"employees"_s, id);
+    backend.tokens().endSessionsOf(UserType::Employee, id);
     return success({{u"deleted"_s, true}, {u"id"_s, id}});
 }
 

@@ -23,6 +23,11 @@ namespace {
 const QString kWorklog = u"staff_worklog"_s;
 const QString kNotes = u"employee_manager_notes"_s;
 const QStringList kEntryTypes{u"general"_s, u"incident"_s, u"parent_talk"_s, u"health"_s, u"safety"_s, u"other"_s};
+// An incident report's severity (with the older keys), whom its notice is
+// for and over which channels.
+const QStringList kSeverities{u"info"_s, u"notice"_s, u"warning"_s, u"urgent"_s, u"low"_s, u"medium"_s, u"critical"_s};
+const QStringList kNotifyTargets{u"parents"_s, u"employees"_s, u"service_contacts"_s, u"all_app_users"_s};
+const QStringList kNotifyChannels{u"push"_s, u"sms"_s, u"whatsapp"_s, u"email"_s, u"inapp"_s};
 
 RouteReply success(QJsonObject body = {}, int status = 200)
 {
@@ -64,6 +69,54 @@ QJsonArray newestFirstArray(QList<QJsonObject> docs)
     for (const QJsonObject &doc : std::as_const(docs))
         out.append(doc);
     return out;
+}
+
+ApiError invalidParam(const QString &param, const QString &message)
+{
+    return ApiError(400, u"rest_invalid_param"_s, message, {{u"params"_s, QJsonArray{param}}});
+}
+
+// The keys of `list`, each one of `allowed` and kept once, in the order sent.
+QJsonArray chosenKeys(const QJsonValue &list, const QStringList &allowed, const QString &param)
+{
+    if (!list.isUndefined() && !list.isNull() && !list.isArray())
+        throw invalidParam(param, u"רשימת נמענים לא תקינה."_s);
+    QStringList keys;
+    for (const QJsonValue &item : list.toArray()) {
+        const QString key = item.toString();
+        if (!allowed.contains(key))
+            throw invalidParam(param, u"רשימת נמענים לא תקינה."_s);
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    return QJsonArray::fromStringList(keys);
+}
+
+// The severity and the notice asked for an incident report, laid over the
+// stored entry. The notice is recorded for the backend's sender; the local
+// backend sends nothing.
+void applyIncidentFields(const QJsonObject &body, QJsonObject &doc)
+{
+    const QJsonValue severity = body.value(u"severity"_s);
+    if (!severity.isUndefined() && !severity.isNull()) {
+        if (!kSeverities.contains(severity.toString()))
+            throw invalidParam(u"severity"_s, u"דרגת חומרה לא תקינה."_s);
+        doc.insert(u"severity"_s, severity.toString());
+    }
+    const QJsonValue notify = body.value(u"notify"_s);
+    if (notify.isUndefined() || notify.isNull())
+        return;
+    if (!notify.isObject())
+        throw invalidParam(u"notify"_s, u"רשימת נמענים לא תקינה."_s);
+    const QJsonArray targets = chosenKeys(notify.toObject().value(u"targets"_s), kNotifyTargets, u"notify"_s);
+    const QJsonArray channels = chosenKeys(notify.toObject().value(u"channels"_s), kNotifyChannels, u"notify"_s);
+    if (targets.isEmpty())
+        return;
+    if (channels.isEmpty())
+        throw invalidParam(u"notify"_s, u"נבחרו נמענים — יש לסמן לפחות ערוץ אחד."_s);
+    doc.insert(u"notify_targets"_s, targets);
+    doc.insert(u"notify_channels"_s, channels);
+    doc.insert(u"notify_status"_s, u"recorded"_s);
 }
 
 } // namespace
@@ -123,6 +176,7 @@ RouteReply addWorkLogEntry(RouteRequest &request, Backend &backend)
                     {u"share_with_supervisor"_s, isYes(body.value(u"share_with_supervisor"_s)) ? 1 : 0},
                     {u"author_type"_s, userTypeText(request.who().type)},
                     {u"author_id"_s, request.who().userId}};
+    applyIncidentFields(body, doc);
     const QJsonValue child = body.value(u"child_id"_s);
     if (!child.isUndefined() && !child.isNull()) {
         const qint64 childId = requiredId(body, u"child_id"_s);

@@ -13,7 +13,9 @@ namespace nuvela::backend::owner_journal {
 // and an optional `employee_id` (checked once, 404 outside the daycare);
 // `entries`: the journal's newest first, then the staff clock's days by date.
 RouteReply workLog(RouteRequest &request, Backend &backend);
-// `employee_id`, `type`, `title`, `content`, `date`, `time`, optional `child_id`.
+// `employee_id`, `type`, `title`, `content`, `date`, `time`, optional
+// `child_id`; an incident report adds `severity` and `notify` ({targets,
+// channels}), which are kept with the entry (the notice is recorded, not sent).
 RouteReply addWorkLogEntry(RouteRequest &request, Backend &backend);
 // `employee_id` and an optional `search` (contained in the note); `notes` newest first.
 RouteReply managerNotes(RouteRequest &request, Backend &backend);

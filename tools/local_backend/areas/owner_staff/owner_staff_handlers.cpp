@@ -129,12 +129,18 @@ RouteReply create(RouteRequest &request, Backend &backend)
 
 RouteReply update(RouteRequest &request, Backend &backend)
 {
-    QJsonObject doc = employeeOf(backend, request);
+    const QJsonObject previous = employeeOf(backend, request);
+    QJsonObject doc = previous;
     apply(backend, request, request.bodyObject(), doc);
     makeAddress(doc);
     doc.insert(u"updated_at"_s, Backend::formatTime(backend.now()));
     const qint64 id = request.idParam();
     backend.store().update(kEmployees, id, doc);
+    // A member who is no longer active, or whose phone (the sign-in
+    // identity) changed, keeps no session.
+    if ((isActiveRecord(previous) && !isActiveRecord(doc))
+        || digitsOnly(previous.value(u"phone"_s).toString()) != digitsOnly(doc.value(u"phone"_s).toString()))
+        backend.tokens().endSessionsOf(UserType::Employee, id);
     return RouteReply::ok({{u"success"_s, true}, {u"message"_s, u"העובד עודכן בהצלחה"_s}, {u"employee_id"_s, id}});
 }
 

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -554,24 +555,59 @@ RouteReply accountantReport(RouteRequest &request, Backend &backend)
     const Period period = pathPeriod(request);
     const qint64 daycareId = request.who().daycareId;
     QJsonArray rows;
-    double total = 0;
+    double hours = 0, overtime = 0, vacation = 0, sick = 0;
+    bool anyDay = false;
     for (const QJsonObject &employee : activeStaff(backend, daycareId)) {
         const qint64 id = employee.value(u"id"_s).toInteger();
-        const double hours = monthHours(backend, daycareId, id, period);
-        total += hours;
+        const QList<QJsonObject> days = work_hours::dayRows(backend, daycareId, id, period);
+        double extra = 0;
+        for (const QJsonObject &day : days) {
+            anyDay = anyDay || day.value(u"status"_s).toString() != u"unmarked"_s;
+            extra += std::max(0, day.value(u"total_minutes"_s).toInt() - 9 * 60) / 60.0;
+        }
+        const QJsonObject summary = work_hours::monthSummary(days);
+        const double total = summary.value(u"total_hours"_s).toDouble();
+        hours += total;
+        overtime += extra;
+        vacation += summary.value(u"vacation_count"_s).toDouble();
+        sick += summary.value(u"sick_count"_s).toDouble();
         rows.append(QJsonObject{
             {u"employee_id"_s, id},
             {u"name"_s, displayName(employee)},
-            {u"total_hours"_s, hours},
+            {u"work_days"_s, summary.value(u"work_days"_s)},
+            {u"total_hours"_s, total},
+            {u"overtime"_s, rounded(extra)},
+            {u"vacation"_s, summary.value(u"vacation_count"_s)},
+            {u"sick"_s, summary.value(u"sick_count"_s)},
+            {u"net_hours"_s, rounded(total - extra)},
             {u"approval_status"_s, work_hours::statusOf(work_hours::approvalOf(backend, daycareId, id, period))}});
     }
+    // Without day rows there is no report of the month; the client builds
+    // one from the employees report.
+    if (!anyDay)
+        throw ApiError(404, u"not_found"_s, u"אין נתוני שעות לחודש זה."_s);
+    const QJsonObject formats{{u"makpel"_s, u"מכפל (מערכת שכר)"_s},
+                              {u"oketz"_s, u"עוקץ (מתומצת)"_s},
+                              {u"oketz_extended"_s, u"עוקץ מורחב"_s},
+                              {u"csv_accountant"_s, u"CSV לרואה חשבון"_s},
+                              {u"hashavshevet"_s, u"חשבשבת"_s},
+                              {u"priority"_s, u"Priority"_s},
+                              {u"detailed_timesheet"_s, u"דוח שעות מפורט"_s},
+                              {u"hilan"_s, u"חילן"_s},
+                              {u"michpal"_s, u"מיכפל"_s},
+                              {u"bituach_leumi"_s, u"ביטוח לאומי"_s}};
     return RouteReply::ok({{u"success"_s, true},
-                           {u"report"_s,
-                            QJsonObject{{u"year"_s, period.year},
-                                        {u"month"_s, period.month},
-                                        {u"type"_s, request.query.queryItemValue(u"type"_s)},
-                                        {u"employees"_s, rows},
-                                        {u"total_hours"_s, rounded(total)}}}});
+                           {u"year"_s, period.year},
+                           {u"month"_s, period.month},
+                           {u"type"_s, request.query.queryItemValue(u"type"_s)},
+                           {u"summary"_s,
+                            QJsonObject{{u"total_employees"_s, rows.size()},
+                                        {u"total_hours"_s, rounded(hours)},
+                                        {u"total_overtime"_s, rounded(overtime)},
+                                        {u"total_vacation_days"_s, vacation},
+                                        {u"total_sick_days"_s, sick}}},
+                           {u"employees"_s, rows},
+                           {u"export_formats"_s, formats}});
 }
 
 RouteReply accountantExport(RouteRequest &request, Backend &backend)

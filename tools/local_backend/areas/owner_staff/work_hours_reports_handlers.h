@@ -42,7 +42,12 @@ RouteReply employeesReport(RouteRequest &request, Backend &backend);
 RouteReply managementReport(RouteRequest &request, Backend &backend);
 // GET /owner/reports/management/{type}/export: the address of its CSV.
 RouteReply managementExport(RouteRequest &request, Backend &backend);
-// GET /owner/reports/accountant/{year}/{month} (type).
+// GET /owner/reports/accountant/{year}/{month} (type): the month's `summary`
+// (`total_employees`, `total_hours`, `total_overtime`, `total_vacation_days`,
+// `total_sick_days`), one `employees` row per active staff member (`name`,
+// `work_days`, `total_hours`, `overtime` beyond nine hours a day,
+// `vacation`, `sick`, `net_hours`) and the `export_formats` with their
+// labels; 404 for a month without day rows.
 RouteReply accountantReport(RouteRequest &request, Backend &backend);
 // GET /owner/reports/accountant/{year}/{month}/export (format, type): the
 // payroll file in the asked format; one format has no export (404).

@@ -355,7 +355,7 @@ RouteReply shareAsParent(RouteRequest &request, Backend &backend)
     const QString expires = backend.today().addDays(kShareDays).toString(Qt::ISODate);
     insertCallerDocument(backend, kShares, who,
                          {{u"gallery_id"_s, photo.value(u"id"_s).toInteger()},
-                          {u"token"_s, token},
+                          {u"token_hash"_s, SessionTokens::hashOf(token)},
                           {u"file_name"_s, file},
                           {u"expires_at"_s, expires}});
     const QString link = backend.apiBase() + u"/gallery/shared/"_s + token;
@@ -376,9 +376,10 @@ RouteReply media(RouteRequest &request, Backend &backend)
 RouteReply shared(RouteRequest &request, Backend &backend)
 {
     const QString token = request.params.value(u"token"_s);
+    const QString hash = SessionTokens::hashOf(token);
     const QString today = backend.today().toString(Qt::ISODate);
     for (const QJsonObject &share : backend.store().documents(kShares)) {
-        if (token.isEmpty() || share.value(u"token"_s).toString() != token)
+        if (token.isEmpty() || share.value(u"token_hash"_s).toString() != hash)
             continue;
         if (share.value(u"expires_at"_s).toString() < today)
             break;

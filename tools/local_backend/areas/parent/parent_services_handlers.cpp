@@ -4,6 +4,7 @@
 #include "core/backend.h"
 #include "core/file_handlers.h"
 #include "core/handler_support.h"
+#include "core/phone_identity.h"
 #include "core/record_fields.h"
 #include "core/session_tokens.h"
 #include "core/store.h"
@@ -204,25 +205,16 @@ RouteReply updateProfile(RouteRequest &request, Backend &backend)
             throw invalidParam(u"email"_s, u"כתובת מייל לא תקינה."_s);
         parent.insert(u"email"_s, *email);
     }
-    bool phoneChanged = false;
-    if (const std::optional<QString> phone = optionalText(body, u"phone"_s)) {
-        if (!isPhone(*phone))
-            throw ApiError(400, u"invalid_phone"_s, u"מספר טלפון לא תקין."_s, {{u"params"_s, QJsonArray{u"phone"_s}}});
-        const QString digits = digitsOnly(*phone);
-        if (digits != digitsOnly(parent.value(u"phone"_s).toString())) {
-            for (const QJsonObject &other : peopleWithPhone(backend, UserType::Parent, digits)) {
-                if (other.value(u"daycare_id"_s).toInteger() == who.daycareId)
-                    throw ApiError(409, u"phone_taken"_s, u"המספר כבר רשום להורה אחר במעון."_s);
-            }
-            parent.insert(u"phone"_s, digits);
-            phoneChanged = true;
-        }
-    }
+    // A new phone is stored only with the code sent to it; until then nothing is.
+    const std::optional<QString> newPhone = verifiedNewPhone(request, backend, body);
+    if (newPhone)
+        parent.insert(u"phone"_s, *newPhone);
     backend.store().update(kParents, who.userId, parent);
-    // The phone is the sign-in identity: the session made for the old one ends.
-    if (phoneChanged)
-        backend.tokens().endSession(who.sessionId);
-    return RouteReply::ok({{u"success"_s, true}, {u"phone_changed"_s, phoneChanged}});
+    // The phone is the sign-in identity: every session made for the old one
+    // ends, this one too (the parent signs in again with the new number).
+    if (newPhone)
+        backend.tokens().endSessionsOf(who.type, who.userId);
+    return RouteReply::ok({{u"success"_s, true}, {u"phone_changed"_s, newPhone.has_value()}});
 }
 
 RouteReply updateChild(RouteRequest &request, Backend &backend)

@@ -234,7 +234,10 @@ RouteReply listClasses(RouteRequest &request, Backend &backend)
             ++counts[child.value(u"class_id"_s).toInteger()];
     }
     QJsonArray classes;
+    const std::optional<qint64> tabletClass = tabletClassOf(request.who());
     for (QJsonObject cls : backend.store().documents(u"classes"_s, request.who().daycareId)) {
+        if (tabletClass && cls.value(u"id"_s).toInteger() != *tabletClass)
+            continue;
         cls.insert(u"children_count"_s, counts.value(cls.value(u"id"_s).toInteger()));
         classes.append(cls);
     }
@@ -249,8 +252,10 @@ RouteReply dayAttendance(RouteRequest &request, Backend &backend)
         throw ApiError(400, u"rest_missing_callback_param"_s, u"חסר תאריך."_s, {{u"params"_s, QJsonArray{u"date"_s}}});
     const QString childFilter = request.query.queryItemValue(u"child_id"_s);
     const QString typeFilter = request.query.queryItemValue(u"person_type"_s);
+    // A parent sees their own children's rows, a class tablet its class's.
+    const bool someChildren = who.type == UserType::Parent || tabletClassOf(who).has_value();
     QList<qint64> allowedChildren;
-    if (who.type == UserType::Parent) {
+    if (someChildren) {
         for (const QJsonObject &child : visibleChildren(who, backend))
             allowedChildren.append(child.value(u"id"_s).toInteger());
     }
@@ -263,6 +268,8 @@ RouteReply dayAttendance(RouteRequest &request, Backend &backend)
         if (!childFilter.isEmpty() && (type != u"child" || QString::number(personId) != childFilter))
             continue;
         if (who.type == UserType::Parent && (type != u"child" || !allowedChildren.contains(personId)))
+            continue;
+        if (someChildren && type == u"child" && !allowedChildren.contains(personId))
             continue;
         rows.append(row);
     }
@@ -390,6 +397,12 @@ RouteReply qrMark(RouteRequest &request, Backend &backend)
     const QJsonObject person = markablePerson(backend, who, personType, personId);
     const QString date = today(backend);
     const QString action = direction == u"in" ? u"check_in"_s : u"check_out"_s;
+    // A staff member's own arrival or departure by the door code keeps the
+    // rules of the clock's own routes: an arrival the verified route (when
+    // the owner set it) and the schedule, a departure the class's staffing.
+    const bool ownClock = who.type == UserType::Employee && personType == u"employee";
+    if (ownClock && action == u"check_in"_s)
+        staff_clock::refuseUnlessDirectClock(who);
 
     if (body.value(u"signature"_s).toString().toLatin1() != doorSignature(daycareId, direction, secret)) {
         backend.store().insert(
@@ -411,7 +424,9 @@ RouteReply qrMark(RouteRequest &request, Backend &backend)
                                {u"message"_s, u"הסימון נקלט וממתין לאישור מנהל/ת."_s}});
     }
 
-    RouteReply reply = record(backend, who, personType, personId, action, date);
+    RouteReply reply = !ownClock  ? record(backend, who, personType, personId, action, date)
+        : action == u"check_in"_s ? staff_clock::clockInFor(backend, who, body)
+                                  : staff_clock::clockOutFor(backend, who, body);
     QJsonObject answer = reply.body.toObject();
     answer.insert(u"direction"_s, direction);
     reply.body = answer;

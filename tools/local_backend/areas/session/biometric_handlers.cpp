@@ -4,8 +4,10 @@
 #include "core/backend.h"
 #include "core/console.h"
 #include "core/handler_support.h"
+#include "core/record_fields.h"
 #include "core/session_tokens.h"
 #include "core/store.h"
+#include "core/stored_secrets.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -145,6 +147,31 @@ QString issueEnrollToken(Backend &backend, qint64 daycareId, qint64 employeeId)
     return token;
 }
 
+const QString kPinTries = u"manager_pin_tries"_s;
+
+std::optional<QJsonObject> pinTries(Backend &backend, qint64 daycareId)
+{
+    const QList<QJsonObject> docs = backend.store().documents(kPinTries, daycareId);
+    return docs.isEmpty() ? std::nullopt : std::optional<QJsonObject>(docs.first());
+}
+
+void savePinTries(Backend &backend, qint64 daycareId, const std::optional<QJsonObject> &stored,
+                  const QJsonObject &tries)
+{
+    if (stored)
+        backend.store().update(kPinTries, stored->value(u"id"_s).toInteger(), tries);
+    else
+        backend.store().insert(kPinTries, daycareId, tries);
+}
+
+ApiError pinLocked(qint64 lockedUntil, qint64 now)
+{
+    const qint64 seconds = std::max<qint64>(1, lockedUntil - now);
+    return ApiError(429, u"too_many_attempts"_s,
+                    u"יותר מדי ניסיונות שגויים של PIN מנהל. נסו שוב בעוד %1 דקות."_s.arg((seconds + 59) / 60),
+                    {{u"retry_after"_s, seconds}, {u"locked_until"_s, Backend::formatTime(lockedUntil)}});
+}
+
 // The 128 floats of the wire form, or none.
 std::optional<QList<float>> decodeEmbedding(const QJsonValue &value)
 {
@@ -263,10 +290,29 @@ RouteReply faceEnrollRequest(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const qint64 employeeId = ownedMember(request, backend);
+    // The daycare's wrong PINs are counted; after a few the PIN is locked
+    // for a while, the right one too.
+    const BackendSettings &settings = backend.settings();
+    const std::optional<QJsonObject> stored = pinTries(backend, who.daycareId);
+    QJsonObject tries = stored.value_or(QJsonObject{{u"failures"_s, 0}, {u"locked_until"_s, 0}});
+    const qint64 lockedUntil = tries.value(u"locked_until"_s).toInteger();
+    if (lockedUntil > backend.now())
+        throw pinLocked(lockedUntil, backend.now());
     const QString pin = textField(request.bodyObject(), u"manager_pin"_s).trimmed();
-    const QString expected = backend.settings().managerPin;
-    if (expected.isEmpty() || pin.isEmpty() || !sameText(pin, expected))
-        throw ApiError(403, u"invalid_manager_pin"_s, u"PIN מנהל שגוי."_s);
+    const QString expected = settings.managerPin;
+    if (expected.isEmpty() || pin.isEmpty() || !sameText(pin, expected)) {
+        const int failures = (lockedUntil > 0 ? 0 : tries.value(u"failures"_s).toInt()) + 1;
+        const bool lock = failures >= settings.managerPinMaxAttempts;
+        tries.insert(u"failures"_s, lock ? 0 : failures);
+        tries.insert(u"locked_until"_s, lock ? backend.now() + settings.managerPinLockSeconds : 0);
+        savePinTries(backend, who.daycareId, stored, tries);
+        if (lock)
+            throw pinLocked(backend.now() + settings.managerPinLockSeconds, backend.now());
+        throw ApiError(403, u"invalid_manager_pin"_s, u"PIN מנהל שגוי."_s,
+                       {{u"attempts_left"_s, settings.managerPinMaxAttempts - failures}});
+    }
+    if (stored)
+        backend.store().remove(kPinTries, stored->value(u"id"_s).toInteger());
     return RouteReply::ok(
         {{u"success"_s, true}, {u"enroll_token"_s, issueEnrollToken(backend, who.daycareId, employeeId)}});
 }
@@ -275,6 +321,20 @@ RouteReply changeRequest(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const qint64 employeeId = ownedMember(request, backend);
+    // Each request gives a few tries at its code; the requests themselves are
+    // limited as the sign-in codes are: per the manager's phone, per address,
+    // and per staff member.
+    OtpCodes &codes = backend.otpCodes();
+    const QString phone = who.record.value(u"phone"_s).toString();
+    const auto refuseTooMany = [](qint64 wait) {
+        if (wait > 0)
+            throw ApiError(429, u"too_many_requests"_s, u"יותר מדי בקשות לקוד. נסו שוב בעוד מספר דקות."_s,
+                           {{u"retry_after"_s, wait}});
+    };
+    refuseTooMany(codes.admitFromAddress(request.peer, backend.now()));
+    refuseTooMany(codes.admitForPhone(digitsOnly(phone), backend.now()));
+    refuseTooMany(codes.admit(u"biometric_change"_s, QString::number(employeeId),
+                              backend.settings().otpRequestsPerPhone, backend.now()));
     for (const QJsonObject &doc : backend.store().documents(kChangeRequests, who.daycareId)) {
         if (doc.value(u"employee_id"_s).toInteger() == employeeId)
             backend.store().remove(kChangeRequests, doc.value(u"id"_s).toInteger());
@@ -288,7 +348,6 @@ RouteReply changeRequest(RouteRequest &request, Backend &backend)
                             {u"expires_at"_s, backend.now() + kChangeCodeSeconds},
                             {u"attempts"_s, 0}});
     // The local stand-in sends nothing: the manager's code is shown on this console only.
-    const QString phone = who.record.value(u"phone"_s).toString();
     console::printLine(u"[otp] %1 biometric_change: %2"_s.arg(phone, code));
     return RouteReply::ok({{u"success"_s, true}, {u"change_token"_s, changeToken}});
 }
@@ -352,7 +411,10 @@ RouteReply faceEnroll(RouteRequest &request, Backend &backend)
                                                    {u"fingerprint_enrolled"_s, false},
                                                    {u"fingerprint_display_name"_s, QString()}});
     changed.insert(u"face_enrolled"_s, true);
-    changed.insert(u"face_embedding_base64"_s, body.value(u"embedding_base64"_s).toString());
+    // The template itself is not kept (nothing here matches faces): only its
+    // fingerprint, which tells a later enrolment of the same template.
+    changed.remove(u"face_embedding_base64"_s);
+    changed.insert(u"face_template_sha256"_s, faceTemplateFingerprint(body.value(u"embedding_base64"_s).toString()));
     changed.insert(u"face_consent_signature_base64"_s, textField(body, u"consent_signature_base64"_s));
     changed.insert(u"face_enrolled_at"_s, backend.formatTime(backend.now()));
     if (doc)

@@ -23,17 +23,19 @@ qint64 daycareIdOf(const QJsonObject &doc)
     return doc.value(u"daycare_id"_s).toInteger();
 }
 
-QString phoneOf(const Caller &caller)
-{
-    return digitsOnly(caller.record.value(u"phone"_s).toString());
-}
-
-// The active records of the role with the caller's phone, those at the caller's daycare first.
+// The active records of the role that belong to the caller's person: those
+// whose phone is the one the session's sign-in proved by its code (a record
+// whose phone changed since holds no session), at the caller's daycare
+// first. None for a session that proved no phone, and none while the
+// caller's own record no longer has that phone.
 QList<QJsonObject> samePerson(Backend &backend, UserType type, const Caller &caller)
 {
     QList<QJsonObject> here;
     QList<QJsonObject> elsewhere;
-    for (const QJsonObject &doc : peopleWithPhone(backend, type, phoneOf(caller))) {
+    const QString phone = caller.verifiedPhone;
+    if (phone.isEmpty() || digitsOnly(caller.record.value(u"phone"_s).toString()) != phone)
+        return {};
+    for (const QJsonObject &doc : peopleWithPhone(backend, type, phone)) {
         if (!isActiveRecord(doc))
             continue;
         (daycareIdOf(doc) == caller.daycareId ? here : elsewhere).append(doc);

@@ -50,6 +50,15 @@ Account findAccount(Backend &backend, const QJsonObject &body)
     return account;
 }
 
+// Refuses a code request over its limit; `retryAfter` is 0 when admitted.
+void refuseTooMany(qint64 retryAfter)
+{
+    if (retryAfter > 0) {
+        throw ApiError(429, u"too_many_requests"_s, u"יותר מדי בקשות לקוד. נסו שוב בעוד מספר דקות."_s,
+                       {{u"retry_after"_s, retryAfter}});
+    }
+}
+
 } // namespace
 
 QString maskedEmail(const QString &email)
@@ -62,7 +71,13 @@ QString maskedEmail(const QString &email)
 
 RouteReply request(RouteRequest &request, Backend &backend)
 {
+    // The same request limits as the sign-in codes: per address, per phone.
+    OtpCodes &codes = backend.otpCodes();
+    refuseTooMany(codes.admitFromAddress(request.peer, backend.now()));
     const Account account = findAccount(backend, request.bodyObject());
+    refuseTooMany(codes.admitForPhone(account.phone, backend.now()));
+    if (codes.isLocked(account.phone, codeKey(account.type), backend.now()))
+        throw ApiError(429, u"too_many_attempts"_s, u"יותר מדי ניסיונות שגויים. נסו שוב בעוד מספר דקות."_s);
     const QString email = account.doc.value(u"email"_s).toString().trimmed();
     if (email.isEmpty())
         throw ApiError(400, u"no_email"_s, u"אין כתובת מייל רשומה לחשבון."_s);

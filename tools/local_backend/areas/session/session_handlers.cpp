@@ -5,6 +5,7 @@
 #include "core/console.h"
 #include "core/handler_support.h"
 #include "core/record_fields.h"
+#include "core/stored_secrets.h"
 
 #include <QJsonArray>
 
@@ -61,6 +62,8 @@ Person findPerson(Backend &backend, UserType type, const QString &phone)
 QJsonObject publicRecord(QJsonObject doc)
 {
     doc.remove(u"device_key"_s);
+    doc.remove(u"device_key_hash"_s);
+    doc.remove(u"device_key_hint"_s);
     return doc;
 }
 
@@ -133,19 +136,6 @@ QJsonObject tabletFields(Backend &backend, const QJsonObject &tablet)
 
 } // namespace
 
-QString cleanDeviceKey(QStringView key)
-{
-    QString cleaned;
-    for (QChar c : key) {
-        const char16_t u = c.unicode();
-        if ((u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))
-            cleaned.append(c);
-        else if (u >= u'a' && u <= u'z')
-            cleaned.append(QChar(char16_t(u - u'a' + u'A')));
-    }
-    return cleaned;
-}
-
 RouteReply requestOtp(RouteRequest &request, Backend &backend)
 {
     OtpCodes &codes = backend.otpCodes();
@@ -217,14 +207,23 @@ RouteReply verifyOtp(RouteRequest &request, Backend &backend)
     if (!isActiveRecord(person.doc))
         throw ApiError(403, u"account_inactive"_s, u"החשבון אינו פעיל. פנו להנהלת המעון."_s);
 
-    const SessionTokens::Issued issued = backend.tokens().issue(type, person.id(), person.daycareId(), backend.now());
+    const SessionTokens::Issued issued =
+        backend.tokens().issue(type, person.id(), person.daycareId(), backend.now(), phone);
     return RouteReply::ok(sessionReply(backend, person, issued));
 }
 
 RouteReply refreshToken(RouteRequest &request, Backend &backend)
 {
     const QJsonObject body = request.bodyObject();
-    const auto issued = backend.tokens().refresh(textField(body, u"refresh_token"_s), backend.now());
+    // Only while the identity is still there and active: a staff member who
+    // left, a deleted record or a disconnected tablet gets no new tokens.
+    const auto stillActive = [&backend](const TokenRecord &token) {
+        const auto type = userTypeFromText(token.userType);
+        const auto record =
+            type ? backend.store().document(backend.settings().collectionFor(*type), token.userId) : std::nullopt;
+        return record && isActiveRecord(*record);
+    };
+    const auto issued = backend.tokens().refresh(textField(body, u"refresh_token"_s), backend.now(), stillActive);
     if (!issued)
         throw ApiError(401, u"invalid_token"_s, u"אסימון הרענון אינו תקף."_s);
     return RouteReply::ok({
@@ -243,15 +242,26 @@ RouteReply logout(RouteRequest &request, Backend &backend)
 
 RouteReply connectTablet(RouteRequest &request, Backend &backend)
 {
+    // Wrong codes are limited per address, so the codes cannot be tried out.
+    OtpCodes &codes = backend.otpCodes();
+    const QString kind = u"tablet_code_failure"_s;
+    const int limit = backend.settings().tabletCodeFailuresPerAddress;
+    if (const qint64 wait = codes.waitFor(kind, request.peer, limit, backend.now()); wait > 0) {
+        throw ApiError(429, u"too_many_attempts"_s, u"יותר מדי קודי הפעלה שגויים. נסו שוב בעוד מספר דקות."_s,
+                       {{u"retry_after"_s, wait}});
+    }
     const QString key = cleanDeviceKey(textField(request.bodyObject(), u"device_key"_s));
     const QString collection = backend.settings().collectionFor(UserType::Tablet);
     std::optional<QJsonObject> tablet;
+    const QString hash = deviceKeyHash(key);
     for (const QJsonObject &doc : backend.store().documents(collection)) {
-        if (!key.isEmpty() && cleanDeviceKey(doc.value(u"device_key"_s).toString()) == key)
+        if (!key.isEmpty() && doc.value(u"device_key_hash"_s).toString() == hash)
             tablet = doc;
     }
-    if (!tablet)
+    if (!tablet) {
+        codes.count(kind, request.peer, backend.now());
         throw ApiError(404, u"invalid_device_key"_s, u"קוד ההפעלה אינו תקף."_s);
+    }
     if (!isActiveRecord(*tablet))
         throw ApiError(403, u"tablet_inactive"_s, u"קוד ההפעלה בוטל. פנו למנהל/ת לקבלת קוד חדש."_s);
 

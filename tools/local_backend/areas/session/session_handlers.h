@@ -15,8 +15,4 @@ RouteReply tabletInfo(RouteRequest &request, Backend &backend);
 RouteReply daycareInfo(RouteRequest &request, Backend &backend);
 RouteReply sessionRefresh(RouteRequest &request, Backend &backend);
 
-// The activation code as the service compares it: ASCII letters and digits
-// only, upper case.
-QString cleanDeviceKey(QStringView key);
-
 } // namespace nuvela::backend::session

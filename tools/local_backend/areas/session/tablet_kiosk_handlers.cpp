@@ -50,12 +50,16 @@ RouteReply sendNotification(RouteRequest &request, Backend &backend)
     const QJsonObject body = request.bodyObject();
     const QString title = textField(body, u"title"_s);
     const QString message = requiredText(body, u"message"_s);
-    const QString target = body.contains(u"target"_s) ? textField(body, u"target"_s) : u"all"_s;
+    QString target = body.contains(u"target"_s) ? textField(body, u"target"_s) : u"all"_s;
     static const QStringList kTargets{u"all"_s, u"parents"_s, u"employees"_s};
     if (!kTargets.contains(target)) {
         throw ApiError(400, u"rest_invalid_param"_s, u"יעד ההודעה אינו תקין."_s,
                        {{u"params"_s, QJsonArray{u"target"_s}}});
     }
+    // A class tablet reaches its class only: its kiosk's emergency alert goes
+    // to the daycare's staff, never to every parent.
+    if (tabletClassOf(caller))
+        target = u"employees"_s;
     qint64 recipients = 0;
     if (target != u"employees")
         recipients += activePeople(backend, UserType::Parent, caller.daycareId).size();

@@ -91,7 +91,12 @@ RouteReply createJournalEntry(RouteRequest &request, Backend &backend)
         throw ApiError(400, u"rest_invalid_param"_s, u"סוג רשומה לא תקין."_s,
                        {{u"params"_s, QJsonArray{u"entry_type"_s}}});
     childOfDaycare(backend, childId, who.daycareId);
-    QJsonObject doc = withStoredTexts(body);
+    // The entry's own fields are texts, numbers or flags, never objects or lists.
+    QJsonObject doc = checkedFields(body,
+                                    {{u"content"_s, FieldKind::Text},
+                                     {u"entry_time"_s, FieldKind::Text},
+                                     {u"notes"_s, FieldKind::Text},
+                                     {u"child_id"_s, FieldKind::Id}});
     doc.remove(u"id"_s);
     doc.remove(u"daycare_id"_s);
     doc.insert(u"child_id"_s, childId);

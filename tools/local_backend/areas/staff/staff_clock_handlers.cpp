@@ -198,12 +198,17 @@ void checkLocation(Backend &backend, const Caller &who, const QJsonObject &body)
     }
 }
 
-RouteReply clockIn(RouteRequest &request, Backend &backend)
+void refuseUnlessDirectClock(const Caller &member)
 {
     // A member the owner put on the verified route marks only through it.
-    const QJsonValue hardened = request.who().record.value(u"force_hardened"_s);
+    const QJsonValue hardened = member.record.value(u"force_hardened"_s);
     if (hardened == QJsonValue(true) || hardened.toInt() == 1)
         throw ApiError(403, u"hardened_required"_s, u"נדרש סימון במסלול המאומת (קודים וצילום)."_s);
+}
+
+RouteReply clockIn(RouteRequest &request, Backend &backend)
+{
+    refuseUnlessDirectClock(request.who());
     return clockInFor(backend, request.who(), request.bodyObject());
 }
 

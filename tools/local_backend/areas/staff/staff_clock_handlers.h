@@ -10,6 +10,9 @@
 namespace nuvela::backend::staff_clock {
 
 RouteReply clockIn(RouteRequest &request, Backend &backend);
+// Refuses (403 `hardened_required`) a member the owner put on the verified
+// route: their own marks go only through it.
+void refuseUnlessDirectClock(const Caller &member);
 RouteReply clockOut(RouteRequest &request, Backend &backend);
 // The same clock for one staff member of the daycare, whoever marks them
 // (the member, a manager, the owner or the kiosk): the same checks, the

@@ -32,12 +32,14 @@ void newestFirst(QList<QJsonObject> &docs, const QString &key)
     });
 }
 
-// The owner, or a staff member with the manager flag; 403 for anyone else.
+// The owner (or an administrator acting for the daycare), or a staff member
+// with the manager flag; 403 for anyone else.
 void requireManagement(const Caller &who)
 {
-    if (who.type == UserType::Owner || (who.type == UserType::Employee && isManagerRecord(who.record)))
+    if (who.type == UserType::Owner || who.actingForDaycare
+        || (who.type == UserType::Employee && isManagerRecord(who.record)))
         return;
-    throw ApiError(403, u"forbidden"_s, u"רק הנהלת המעון רשאית לצפות בהודעות ההורים."_s);
+    throw roleRefusal(u"רק הנהלת המעון רשאית לצפות בהודעות ההורים."_s, u"forbidden"_s);
 }
 
 QJsonObject ownInternalMessage(Backend &backend, const Caller &who, qint64 id)

@@ -4,6 +4,7 @@
 #include "core/backend.h"
 #include "core/backend_settings.h"
 #include "core/handler_support.h"
+#include "core/phone_identity.h"
 #include "core/record_fields.h"
 #include "core/store.h"
 
@@ -30,21 +31,12 @@ ApiError invalidParam(const QString &param, const QString &message)
     return ApiError(400, u"rest_invalid_param"_s, message, {{u"params"_s, QJsonArray{param}}});
 }
 
-bool flagIsOn(const QJsonValue &value)
-{
-    return value.toBool(false) || (value.isDouble() && value.toInteger() == 1);
-}
-
 // The owner (or an administrator acting for the daycare), or a staff member
 // whose features entrust them with the medical documents; 403 otherwise.
 void requireMedicalVerifier(const Caller &who)
 {
-    if (who.type == UserType::Owner || who.actingForDaycare)
-        return;
-    const QJsonObject features = who.record.value(u"permissions"_s).toObject().value(u"features"_s).toObject();
-    if (who.type == UserType::Employee && flagIsOn(features.value(QString::fromUtf16(kMedicalFeature))))
-        return;
-    throw ApiError(403, u"rest_forbidden"_s, u"אין לך הרשאה לאמת אישורים רפואיים."_s);
+    if (!isMedicalVerifier(who))
+        throw roleRefusal(u"אין לך הרשאה לאמת אישורים רפואיים."_s);
 }
 
 QString childName(const QJsonObject &child)
@@ -62,16 +54,25 @@ RouteReply updateProfile(RouteRequest &request, Backend &backend)
     std::optional<QJsonObject> person = backend.store().document(collection, caller.userId);
     if (!person)
         throw ApiError(404, u"employee_not_found"_s, u"העובד/ת לא נמצא/ה."_s);
+    for (const QString &key : {u"email"_s, u"phone_secondary"_s, u"address"_s, u"city"_s}) {
+        if (body.contains(key) && !body.value(key).isString())
+            throw invalidParam(key, u"הערך חייב להיות טקסט."_s);
+    }
+    // A new phone is stored only with the code sent to it; until then nothing is.
+    const std::optional<QString> newPhone = verifiedNewPhone(request, backend, body);
     QJsonObject changed;
-    for (const QString &key : {u"email"_s, u"phone"_s, u"phone_secondary"_s, u"address"_s, u"city"_s}) {
+    if (newPhone) {
+        person->insert(u"phone"_s, *newPhone);
+        changed.insert(u"phone"_s, *newPhone);
+    }
+    for (const QString &key : {u"email"_s, u"phone_secondary"_s, u"address"_s, u"city"_s}) {
         if (!body.contains(key))
             continue;
         const QJsonValue value = body.value(key);
         if (!value.isString())
             throw invalidParam(key, u"הערך חייב להיות טקסט."_s);
         const QString text = storedText(value.toString().trimmed());
-        const bool phone = key == u"phone"_s || key == u"phone_secondary"_s;
-        if (phone && (!text.isEmpty() || key == u"phone"_s)) {
+        if (key == u"phone_secondary"_s && !text.isEmpty()) {
             const qsizetype digits = digitsOnly(text).size();
             if (digits < 9 || digits > 15)
                 throw ApiError(400, u"invalid_phone"_s, u"מספר טלפון לא תקין."_s, {{u"params"_s, QJsonArray{key}}});
@@ -81,7 +82,12 @@ RouteReply updateProfile(RouteRequest &request, Backend &backend)
     }
     if (!changed.isEmpty())
         backend.store().update(collection, caller.userId, *person);
-    return RouteReply::ok({{u"success"_s, true}, {u"updated"_s, changed}});
+    if (newPhone) {
+        // The person's other sessions were signed in with the old number.
+        backend.tokens().endSessionsOf(caller.type, caller.userId, caller.sessionId);
+        backend.store().saveSessionPhone(caller.sessionId, *newPhone);
+    }
+    return RouteReply::ok({{u"success"_s, true}, {u"updated"_s, changed}, {u"phone_changed"_s, newPhone.has_value()}});
 }
 
 RouteReply shabbatUpcoming(RouteRequest &request, Backend &backend)

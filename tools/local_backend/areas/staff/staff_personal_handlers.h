@@ -27,8 +27,4 @@ RouteReply pendingMedicalDocuments(RouteRequest &request, Backend &backend);
 // 409 `already_verified` for a document that no longer waits.
 RouteReply verifyMedicalDocument(RouteRequest &request, Backend &backend);
 
-// The feature flag of `permissions.features` that entrusts a staff member
-// with the medical documents.
-inline constexpr char16_t kMedicalFeature[] = u"can_verify_medical_documents";
-
 } // namespace nuvela::backend::staff_personal

@@ -150,6 +150,10 @@ EmployeeAttendanceTab::EmployeeAttendanceTab(AuthProvider *auth, QWidget *parent
     outer->addWidget(m_body, 1);
 
     staff_views::onRefreshKey(this, [this] { loadChildren(); });
+    connect(&AttendanceMarkedTick::instance(), &AttendanceMarkedTick::changed, this, [this] {
+        if (!m_marking)
+            refreshStatuses();
+    });
 
     renderHeader();
     render();
@@ -253,6 +257,30 @@ QCoro::Task<> EmployeeAttendanceTab::loadChildren()
     render();
 }
 
+QCoro::Task<> EmployeeAttendanceTab::refreshStatuses()
+{
+    QPointer<EmployeeAttendanceTab> self(this);
+    AuthProvider *a = auth();
+    if (m_loading || m_error || !m_selectedClass || !a || !a->token())
+        co_return;
+    const QString day = m_selectedDate.date().toString(u"yyyy-MM-dd"_s);
+    QHash<qint64, QString> statuses;
+    try {
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        statuses = staff_children::childStatuses(co_await api->getAttendance(*a->token(), day));
+    } catch (...) {
+        co_return; // the list keeps what it shows; a reload tries again
+    }
+    if (!self || m_loading || day != m_selectedDate.date().toString(u"yyyy-MM-dd"_s))
+        co_return;
+    for (const Child &child : std::as_const(m_children)) {
+        if (statuses.value(child.id, u"unmarked"_s) == statusOf(child.id))
+            continue;
+        m_statuses.insert(child.id, statuses.value(child.id, u"unmarked"_s));
+        replaceCard(child.id);
+    }
+}
+
 QCoro::Task<> EmployeeAttendanceTab::selectDate()
 {
     QPointer<EmployeeAttendanceTab> self(this);
@@ -296,7 +324,7 @@ QCoro::Task<> EmployeeAttendanceTab::markAttendance(qint64 childId, QString kind
     if (!failure) {
         if (self)
             markSaved(childId, kind);
-        AttendanceMarkedTick::signalAttendanceMarked();
+        signalOwnMark(self);
         co_return;
     }
     if (!self)
@@ -318,7 +346,17 @@ QCoro::Task<> EmployeeAttendanceTab::markAttendance(qint64 childId, QString kind
     if (!recorded || !self)
         co_return;
     markSaved(childId, kind);
+    signalOwnMark(self);
+}
+
+void EmployeeAttendanceTab::signalOwnMark(const QPointer<EmployeeAttendanceTab> &tab)
+{
+    // The tab shows its own mark already: the others hear of it.
+    if (tab)
+        tab->m_marking = true;
     AttendanceMarkedTick::signalAttendanceMarked();
+    if (tab)
+        tab->m_marking = false;
 }
 
 void EmployeeAttendanceTab::markSaved(qint64 childId, const QString &kind)

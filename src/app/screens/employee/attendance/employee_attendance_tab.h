@@ -52,6 +52,9 @@ public:
 
     QCoro::Task<> loadClasses();
     QCoro::Task<> loadChildren();
+    // The day's statuses again, the list kept as it is: a mark made
+    // elsewhere (the quick sheet, another screen) shows here too.
+    QCoro::Task<> refreshStatuses();
     QCoro::Task<> selectDate();
     void setSelectedDate(QDate day);
     // `kind`: "in", "out", "late", "absent", "sick" or "vacation".
@@ -64,12 +67,14 @@ private:
     QWidget *childCard(const Child &child);
     void markSaved(qint64 childId, const QString &kind);
     void replaceCard(qint64 childId);
+    static void signalOwnMark(const QPointer<EmployeeAttendanceTab> &tab);
 
     QPointer<AuthProvider> m_auth;
     QDateTime m_selectedDate;
     QList<Child> m_children;
     QHash<qint64, QString> m_statuses;
     bool m_loading = true;
+    bool m_marking = false; // this tab's own mark is being told to the others
     std::optional<qint64> m_selectedClass;
     QList<DaycareClass> m_classes;
     std::optional<QString> m_error;

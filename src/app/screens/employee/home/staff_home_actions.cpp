@@ -20,6 +20,8 @@
 #include "screens/employee/self_service/leave_request_sheet.h"
 #include "screens/employee/self_service/monthly_reports_sheet.h"
 #include "screens/employee/self_service/staff_messages_sheet.h"
+#include "screens/owner/owner_screens.h"
+#include "screens/owner/settings/owner_settings_screen.h"
 #include "screens/parent/gallery/parent_gallery_screen.h"
 #include "services/api/api_core.h"
 #include "services/api_service.h"
@@ -180,6 +182,19 @@ QWidget *createScreen(const QString &screenId)
     }
     if (screenId == u"EmployeeBiometricSelfScreen"_s)
         return new EmployeeBiometricSelfScreen(authOf(nullptr));
+    // A manager's way to the daycare's settings (the owner's holder has the token by then).
+    if (screenId == u"OwnerSettingsScreen"_s)
+        return new OwnerSettingsScreen(false);
+    if (screenId == u"FinanceScreen"_s) {
+        // A manager keeps the daycare's books through the owner's holder,
+        // with the manager's own session.
+        AppScope *scope = AppScope::current();
+        AuthProvider *auth = scope ? scope->auth() : nullptr;
+        if (auth && auth->isManager() && auth->token() && scope->owner()) {
+            scope->owner()->setToken(*auth->token());
+            return owner_screens::create(screenId, staff_home::screenTitle(screenId), {});
+        }
+    }
     const QString title = screenId == u"AccountDeletionScreen"_s ? AppLocalizations::current().accountDeletion()
                                                                  : staff_home::screenTitle(screenId);
     auto *page = new PlaceholderPage(title);

@@ -16,6 +16,7 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/frame/phone_code_dialog.h"
 #include "widgets/pickers/profile_photo_picker.h"
 
 #include <QHBoxLayout>
@@ -252,17 +253,34 @@ QCoro::Task<> EmployeeEditProfileScreen::save()
     const sp::ProfileUpdate update = sp::profileUpdate(fields());
     setSaving(true);
     bool saved = false;
-    try {
-        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
-        co_await api->updateEmployeeProfile(token, update.address, update.city, update.email, update.phone,
-                                            update.phoneSecondary);
-        saved = true;
-    } catch (...) {
-        if (self)
-            UiBridge::snack(friendlyErrorMessage(std::current_exception()), SnackKind::failure);
+    // A new phone is saved with the code the backend sent to it: asked for
+    // once the first save says so, then the save again with it.
+    std::optional<QString> phoneCode;
+    for (;;) {
+        std::exception_ptr failure;
+        try {
+            const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+            co_await api->updateEmployeeProfile(token, update.address, update.city, update.email, update.phone,
+                                                update.phoneSecondary, phoneCode);
+            saved = true;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (!failure)
+            break;
+        if (!phoneCode && update.phone && isPhoneVerificationRequired(failure)) {
+            phoneCode = co_await askPhoneCode(this, *update.phone);
+            if (!self)
+                co_return;
+            if (phoneCode)
+                continue;
+            break;
+        }
+        UiBridge::snack(friendlyErrorMessage(failure), SnackKind::failure);
+        break;
     }
-    if (!self)
-        co_return;
     setSaving(false);
     if (!saved)
         co_return;

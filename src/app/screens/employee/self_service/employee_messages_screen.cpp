@@ -2,6 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "screens/common/messaging/compose_message_sheet.h"
 #include "screens/employee/children/staff_children_views.h"
 #include "services/api_service.h"
 #include "services/staff/staff_self_service_rules.h"
@@ -11,7 +12,6 @@
 #include "utils/json_readers.h"
 #include "widgets/base/elided_label.h"
 #include "widgets/base/layout_icons.h"
-#include "widgets/base/placeholder_page.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
@@ -343,8 +343,8 @@ EmployeeMessagesScreen::EmployeeMessagesScreen(AuthProvider *auth, QWidget *pare
     column->addWidget(bar);
 
     m_pages = new QStackedWidget(this);
-    // The composer of its own is not part of this build; the tab names it.
-    m_pages->addWidget(PlaceholderPage::tabBody(u"שליחת הודעה"_s, u"ComposeMessageSheet"_s));
+    m_compose = new ComposeMessageSheet(auth, true);
+    m_pages->addWidget(m_compose);
     m_inbox = new MessageListTab(MessageListTab::Box::inbox, auth);
     m_outbox = new MessageListTab(MessageListTab::Box::outbox, auth);
     m_pages->addWidget(m_inbox);

@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace nuvela {
 
 class AuthProvider;
+class ComposeMessageSheet;
 
 // One list tab: loading, the error, the empty text or the rows.
 class MessageListTab : public QWidget {
@@ -69,6 +70,7 @@ public:
     // 0 "שלח", 1 "נכנס", 2 "יוצא".
     int currentTab() const;
     void selectTab(int index);
+    ComposeMessageSheet *composeTab() const { return m_compose; }
     MessageListTab *inboxTab() const { return m_inbox; }
     MessageListTab *outboxTab() const { return m_outbox; }
 
@@ -76,6 +78,7 @@ private:
     QWidget *m_tabs = nullptr;
     QButtonGroup *m_tabGroup = nullptr;
     QStackedWidget *m_pages = nullptr;
+    ComposeMessageSheet *m_compose = nullptr;
     MessageListTab *m_inbox = nullptr;
     MessageListTab *m_outbox = nullptr;
 };

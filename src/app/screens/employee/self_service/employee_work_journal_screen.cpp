@@ -14,6 +14,7 @@
 #include "widgets/base/elided_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/calendars/vacation_day_banner.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
 #include <QComboBox>
@@ -192,8 +193,9 @@ EmployeeWorkJournalScreen::EmployeeWorkJournalScreen(AuthProvider *auth, QWidget
     auto *bar = new NuvelaAppBar(u"יומן עבודה"_s, this);
     bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
     column->addWidget(bar);
-    // The day banner for closed days belongs to the vacation calendar, which
-    // this build does not have yet; nothing shows in its place.
+    // Today's warning when the daycare's vacation calendar closes or marks it.
+    column->addWidget(new VacationDayBanner(m_auth, CalendarRole::employee, Clock::instance().now().date(),
+                                            u"רישום חדש יישמר לתאריך היום."_s, QMargins(12, 8, 12, 4), this));
 
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(staff_views::loadingView(u"טוען יומן"_s));

@@ -2,6 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "screens/common/messaging/compose_message_sheet.h"
 #include "screens/employee/children/staff_children_views.h"
 #include "screens/employee/self_service/staff_message_dialogs.h"
 #include "services/api_service.h"
@@ -12,7 +13,6 @@
 #include "utils/log_categories.h"
 #include "widgets/base/elided_label.h"
 #include "widgets/base/layout_icons.h"
-#include "widgets/base/placeholder_page.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 
@@ -395,8 +395,7 @@ QCoro::Task<> StaffMessagesSheet::openComposer()
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         co_return;
-    auto *page = new PlaceholderPage(u"הודעה חדשה"_s);
-    page->setObjectName(u"ComposeMessageSheet"_s);
+    auto *page = new ComposeMessageSheet(m_auth);
     const QVariant answer = co_await navigator->push(page, RouteSettings(u"/compose-message"_s));
     if (answer.toBool() && self)
         co_await load();

@@ -3,6 +3,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "screens/common/messaging/compose_message_sheet.h"
 #include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/children/child_form_screen.h"
 #include "screens/owner/children/child_health_screen.h"
@@ -291,9 +292,9 @@ void ChildDetailScreen::openMessageParents()
     QString name = m_child->fullName().trimmed();
     if (name.isEmpty())
         name = m_child->firstName;
-    // The composer stands in a page of its own until it is built.
-    auto *page = new PlaceholderPage(u"שלח הודעה להורי "_s + name);
-    page->setProperty("initial_search", name);
+    // The recipient lists open filtered to this child's parents.
+    auto *page = new ComposeMessageSheet(m_auth, false, {}, name);
+    page->setTitle(u"שלח הודעה להורי "_s + name);
     openPage(page, u"ComposeMessageSheet"_s);
 }
 

@@ -111,6 +111,7 @@ QLineEdit *ChildFormScreen::text(const QString &key, const QString &label, TextM
 {
     const QString name = u"ChildForm_"_s + key;
     QLineEdit *field = digits == Qt::ImhNone ? lineField(name, label) : digitsField(name, label, digits);
+    owner_form::setFormat(field, owner_form::formatForHints(digits));
     connect(field, &QLineEdit::textChanged, this, [this, member](const QString &typed) { m_v.*member = typed; });
     m_bound.texts.append({field, member});
     return field;
@@ -167,6 +168,7 @@ void ChildFormScreen::buildChildSection(QVBoxLayout *body)
     AppTheme::setStyle(shekel, u"color: @secondaryText; font-size: @fs(15);"_s);
     paymentRow->addWidget(shekel);
     QLineEdit *amount = text(u"monthly_payment"_s, u"תשלום חודשי"_s, &V::monthlyPayment, Qt::ImhFormattedNumbersOnly);
+    owner_form::setFormat(amount, field_checks::Format::amount);
     amount->setParent(payment);
     paymentRow->addWidget(amount, 1);
     body->addWidget(pair(box(u"סטטוס"_s, status), box(u"תשלום חודשי"_s, payment)));
@@ -551,7 +553,10 @@ bool ChildFormScreen::validate()
         shown << u"first_name"_s << u"last_name"_s;
     if (m_parentsSection->isExpanded())
         shown << u"parent1_first_name"_s << u"parent1_last_name"_s << u"parent1_phone"_s;
-    return m_required.mark(cf::kRequired, [&shown](const QString &key) { return shown.contains(key); });
+    bool valid = m_required.mark(cf::kRequired, [&shown](const QString &key) { return shown.contains(key); });
+    for (ChildContactCard *card : std::as_const(m_cards))
+        valid = card->checkFields() && valid;
+    return valid;
 }
 
 QCoro::Task<bool> ChildFormScreen::confirmNoAllergies()

@@ -2,6 +2,7 @@
 
 #include "theme/direction.h"
 #include "theme/theme.h"
+#include "utils/field_checks.h"
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/network_image_cache.h"
@@ -245,7 +246,11 @@ ChildContactCard::ChildContactCard(const child_form::Contact &contact, QWidget *
     column->addWidget(fieldBox(u"שם מלא"_s, m_name, nullptr, this));
     m_phone = digitsField(u"ContactPhone"_s, u"טלפון"_s, Qt::ImhDialableCharactersOnly);
     m_phone->setText(contact.phone);
-    column->addWidget(fieldBox(u"טלפון"_s, m_phone, nullptr, this));
+    column->addWidget(fieldBox(u"טלפון"_s, m_phone, &m_phoneError, this));
+    connect(m_phone, &QLineEdit::textChanged, this, [this] {
+        if (!m_phoneError->isHidden())
+            checkFields();
+    });
     m_relationship = dropDown(u"ContactRelationship"_s, u"קרבה"_s, child_form::relationshipOptions());
     showValue(m_relationship, contact.relationship);
     connect(m_relationship, &QComboBox::activated, this, [this](int index) {
@@ -287,6 +292,14 @@ child_form::Contact ChildContactCard::contact() const
     out.phone = m_phone->text();
     out.relationshipOther = m_other->text();
     return out;
+}
+
+bool ChildContactCard::checkFields()
+{
+    const std::optional<QString> problem = field_checks::problem(field_checks::Format::phone, m_phone->text());
+    m_phoneError->setText(problem.value_or(QString()));
+    m_phoneError->setVisible(problem.has_value());
+    return !problem;
 }
 
 void ChildContactCard::setPosition(int position)

@@ -91,6 +91,8 @@ public:
     QLineEdit *otherField() const { return m_other; }
     // The box of one flag by its key ("can_pickup", "app_access", …).
     QCheckBox *flagBox(const QString &key) const;
+    // Shows under the phone why it cannot be read; true when it can (or is empty).
+    bool checkFields();
 
 Q_SIGNALS:
     void removeRequested();
@@ -103,6 +105,7 @@ private:
     QToolButton *m_delete = nullptr;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_phone = nullptr;
+    QLabel *m_phoneError = nullptr;
     QComboBox *m_relationship = nullptr;
     QWidget *m_otherBox = nullptr;
     QLineEdit *m_other = nullptr;

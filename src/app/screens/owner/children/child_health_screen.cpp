@@ -7,6 +7,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
+#include "utils/field_checks.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/bottom_sheet.h"
@@ -221,10 +222,27 @@ QCoro::Task<> ChildHealthScreen::openAddSheet()
     AppTheme::setStyle(save,
                        u"QPushButton { background: @main; color: white; border: none; border-radius: 12px;"
                        u" font-weight: bold; font-size: @fs(15); }"_s);
-    connect(save, &QPushButton::clicked, sheet, [sheet, temperature, symptoms, notes] {
+    // A temperature that cannot be read is refused under its field, and nothing is sent.
+    auto *temperatureError = new QLabel(sheet->panel());
+    temperatureError->setObjectName(u"HealthTemperatureError"_s);
+    AppTheme::setStyle(temperatureError, u"color: @errorStrong; font-size: @fs(12);"_s);
+    temperatureError->hide();
+    const auto checkTemperature = [temperature, temperatureError] {
+        const std::optional<QString> problem = field_checks::problem(field_checks::Format::number, temperature->text());
+        temperatureError->setText(problem.value_or(QString()));
+        temperatureError->setVisible(problem.has_value());
+        return !problem;
+    };
+    connect(temperature, &QLineEdit::textChanged, temperatureError, [temperatureError, checkTemperature] {
+        if (!temperatureError->isHidden())
+            checkTemperature();
+    });
+    connect(save, &QPushButton::clicked, sheet, [sheet, temperature, symptoms, notes, checkTemperature] {
+        if (!checkTemperature())
+            return;
         sheet->finish(QStringList{temperature->text(), symptoms->toPlainText(), notes->toPlainText()});
     });
-    for (QWidget *field : std::initializer_list<QWidget *>{temperature, symptoms, notes, save})
+    for (QWidget *field : std::initializer_list<QWidget *>{temperature, temperatureError, symptoms, notes, save})
         sheet->content()->addWidget(field);
     const QVariant answer = co_await BottomSheet::open(this, sheet, u"/owner/child/health/new"_s);
     const QStringList fields = answer.toStringList();

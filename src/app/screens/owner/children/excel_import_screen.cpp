@@ -82,6 +82,36 @@ QString childFieldLabel(const QString &key)
     return key;
 }
 
+ImportOutcome importOutcome(const QJsonValue &results)
+{
+    ImportOutcome outcome;
+    if (!results.isObject())
+        return outcome;
+    const QJsonObject object = results.toObject();
+    const auto count = [](const QJsonValue &value) {
+        if (value.isDouble())
+            return qint64(value.toDouble());
+        bool ok = false;
+        const qint64 number = value.toString().trimmed().toLongLong(&ok);
+        return ok ? number : qint64(0);
+    };
+    outcome.imported = count(object.value(u"success"_s));
+    outcome.failed = count(object.value(u"failed"_s));
+    for (const QJsonValue &entry : object.value(u"errors"_s).toArray()) {
+        const QJsonObject row = entry.toObject();
+        QStringList reasons;
+        for (const QJsonValue &reason : row.value(u"errors"_s).toArray())
+            if (reason.isString() && !reason.toString().trimmed().isEmpty())
+                reasons.append(reason.toString().trimmed());
+        if (reasons.isEmpty())
+            continue;
+        const QJsonValue at = row.value(u"sheet_row"_s);
+        const QString where = at.isDouble() ? u"שורה "_s + QString::number(qint64(at.toDouble())) + u": "_s : QString();
+        outcome.refusedRows.append(where + reasons.join(u", "_s));
+    }
+    return outcome;
+}
+
 } // namespace excel_import
 
 namespace {
@@ -598,13 +628,26 @@ void ExcelImportScreen::showOutcome(const std::optional<QJsonObject> &reply)
         UiBridge::snack(*m_owner->error(), SnackKind::failure);
     } else if (reply) {
         const QJsonValue results = reply->value(u"results"_s);
+        const ei::ImportOutcome outcome = ei::importOutcome(results);
         if (results.isObject())
             m_resultLine = u"הצלחות: "_s + cellText(results.toObject().value(u"success"_s)) + u", כשלונות: "_s
                 + cellText(results.toObject().value(u"failed"_s));
         else
             m_resultLine = QString::fromUtf8(QJsonDocument(*reply).toJson(QJsonDocument::Compact));
+        // The rows the server refused, each with its reasons.
+        for (const QString &line : outcome.refusedRows)
+            *m_resultLine += u'\n' + line;
         render();
-        UiBridge::snack(u"הייבוא הושלם"_s, SnackKind::info, std::chrono::seconds(4));
+        // Rows refused are said as such: a sheet none of whose rows came in
+        // has not been imported.
+        if (outcome.failed <= 0)
+            UiBridge::snack(u"הייבוא הושלם"_s, SnackKind::info, std::chrono::seconds(4));
+        else if (outcome.imported <= 0)
+            UiBridge::snack(u"לא יובאו שורות: %1 שורות נדחו. הפירוט במסך."_s.arg(outcome.failed), SnackKind::failure,
+                            std::chrono::seconds(4));
+        else
+            UiBridge::snack(u"יובאו %1 שורות, %2 שורות נדחו. הפירוט במסך."_s.arg(outcome.imported).arg(outcome.failed),
+                            SnackKind::warning, std::chrono::seconds(4));
     }
     Q_EMIT importEnded();
 }

@@ -38,6 +38,15 @@ const QList<ImportField> &childFields();
 // The label of a field key, or the key itself when it is not a known field.
 QString childFieldLabel(const QString &key);
 
+// What an import reply's `results` says: the rows imported and refused,
+// and for each refused row its sheet row and reasons ("שורה 3: חסר שם משפחה").
+struct ImportOutcome {
+    qint64 imported = 0;
+    qint64 failed = 0;
+    QStringList refusedRows;
+};
+ImportOutcome importOutcome(const QJsonValue &results);
+
 } // namespace excel_import
 
 // "מיפוי עמודות (S14)": a column for each field the server did not match.

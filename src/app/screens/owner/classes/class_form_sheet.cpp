@@ -246,9 +246,9 @@ QWidget *ClassFormSheet::buildForm()
         auto *ages = new QVBoxLayout(m_agesRow);
         ages->setContentsMargins(0, 0, 0, 0);
         ages->addWidget(caption(u"גיל מינ׳/מקס׳ בחודשים (תקינה עצמאית — כמו באתר)"_s, m_agesRow));
-        ages->addWidget(sideBySide(
-            m_agesRow,
-            {labelledField(u"מינימום (חודשים)"_s, m_minAge), labelledField(u"מקסימום (חודשים)"_s, m_maxAge)}));
+        ages->addWidget(sideBySide(m_agesRow,
+                                   {checkedField(u"מינימום (חודשים)"_s, m_minAge, field_checks::Format::wholeNumber),
+                                    checkedField(u"מקסימום (חודשים)"_s, m_maxAge, field_checks::Format::wholeNumber)}));
     }
     column->addWidget(m_agesRow);
 
@@ -256,21 +256,24 @@ QWidget *ClassFormSheet::buildForm()
     m_roomSize->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_capacity = field(u"ClassCapacityField"_s, u"30"_s, form);
     m_capacity->setInputMethodHints(Qt::ImhDigitsOnly);
-    QWidget *capacityBox = labelledField(u"קיבולת (רישיון)"_s, m_capacity);
+    QWidget *capacityBox = checkedField(u"קיבולת (רישיון)"_s, m_capacity, field_checks::Format::wholeNumber);
     m_capacityHint = hint(u"מחושב לפי סכום הילדים בשכבות"_s, capacityBox);
     m_capacityHint->setObjectName(u"ClassCapacityHint"_s);
     capacityBox->layout()->addWidget(m_capacityHint);
-    column->addWidget(sideBySide(form, {labelledField(u"גודל חדר (מ״ר)"_s, m_roomSize), capacityBox}));
+    column->addWidget(
+        sideBySide(form, {checkedField(u"גודל חדר (מ״ר)"_s, m_roomSize, field_checks::Format::number), capacityBox}));
 
     column->addWidget(caption(u"כוח אדם (כמו ב־AJAX באתר)"_s, form));
     m_licensedStaff = field(u"ClassLicensedStaffField"_s, u"2"_s, form);
     m_minStaff = field(u"ClassMinStaffField"_s, u"1"_s, form);
-    column->addWidget(sideBySide(form,
-                                 {labelledField(u"מספר עובדות לפי רישיון"_s, m_licensedStaff),
-                                  labelledField(u"מינימום עובדות בכיתה"_s, m_minStaff)}));
+    column->addWidget(
+        sideBySide(form,
+                   {checkedField(u"מספר עובדות לפי רישיון"_s, m_licensedStaff, field_checks::Format::wholeNumber),
+                    checkedField(u"מינימום עובדות בכיתה"_s, m_minStaff, field_checks::Format::wholeNumber)}));
     m_childrenPerStaff = field(u"ClassChildrenPerStaffField"_s, u"8"_s, form);
     m_childrenPerStaff->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    column->addWidget(labelledField(u"יחס ילדים למטפלת (מעוגל למספר שלם)"_s, m_childrenPerStaff, form));
+    column->addWidget(
+        checkedField(u"יחס ילדים למטפלת (מעוגל למספר שלם)"_s, m_childrenPerStaff, field_checks::Format::number, form));
 
     m_notes = new QPlainTextEdit(form);
     m_notes->setObjectName(u"ClassNotesField"_s);
@@ -292,10 +295,10 @@ QWidget *ClassFormSheet::buildForm()
         m_mixed0 = field(u"ClassMixed0Field"_s, u"0"_s, m_mixedSection);
         m_mixed15 = field(u"ClassMixed15Field"_s, u"0"_s, m_mixedSection);
         m_mixed24 = field(u"ClassMixed24Field"_s, u"0"_s, m_mixedSection);
-        mixed->addWidget(
-            sideBySide(m_mixedSection,
-                       {labelledField(u"לידה–15 חודשים"_s, m_mixed0), labelledField(u"15–24 חודשים"_s, m_mixed15),
-                        labelledField(u"מעל 24"_s, m_mixed24)}));
+        mixed->addWidget(sideBySide(m_mixedSection,
+                                    {checkedField(u"לידה–15 חודשים"_s, m_mixed0, field_checks::Format::wholeNumber),
+                                     checkedField(u"15–24 חודשים"_s, m_mixed15, field_checks::Format::wholeNumber),
+                                     checkedField(u"מעל 24"_s, m_mixed24, field_checks::Format::wholeNumber)}));
     }
     column->addWidget(m_mixedSection);
 
@@ -339,6 +342,72 @@ QWidget *ClassFormSheet::buildForm()
     connect(m_override, &QCheckBox::toggled, this, [this](bool on) { m_overrideCompliance = on; });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     return form;
+}
+
+QWidget *ClassFormSheet::checkedField(const QString &label, QLineEdit *field, field_checks::Format format,
+                                      QWidget *parent)
+{
+    QWidget *box = labelledField(label, field, parent);
+    auto *error = new QLabel(box);
+    error->setObjectName(u"ClassFieldError"_s);
+    error->setWordWrap(true);
+    AppTheme::setStyle(error, u"color: @errorStrong; font-size: @fs(12);"_s);
+    error->hide();
+    box->layout()->addWidget(error);
+    m_checked.insert(field, Checked{format, error});
+    // A line shown goes, or changes, as the field is put right.
+    connect(field, &QLineEdit::textChanged, error, [this, field, error] {
+        if (!error->isHidden())
+            showProblem(field);
+    });
+    return box;
+}
+
+std::optional<QString> ClassFormSheet::problemOf(const QLineEdit *field) const
+{
+    const auto checked = m_checked.constFind(field);
+    if (checked == m_checked.constEnd())
+        return std::nullopt;
+    if (std::optional<QString> problem = field_checks::problem(checked->format, field->text()))
+        return problem;
+    // The ages are a range: the maximum is not below the minimum.
+    if (field == m_maxAge) {
+        const std::optional<qint64> low = field_checks::readWholeNumber(m_minAge->text());
+        const std::optional<qint64> high = field_checks::readWholeNumber(m_maxAge->text());
+        if (low && high && *high < *low)
+            return u"הגיל המקסימלי קטן מהגיל המינימלי"_s;
+    }
+    return std::nullopt;
+}
+
+void ClassFormSheet::showProblem(QLineEdit *field)
+{
+    const Checked checked = m_checked.value(field);
+    // A field the form does not show now is not sent for what it holds.
+    const std::optional<QString> problem = field->isVisibleTo(this) ? problemOf(field) : std::nullopt;
+    checked.error->setText(problem.value_or(QString()));
+    checked.error->setVisible(problem.has_value());
+}
+
+bool ClassFormSheet::checkFields()
+{
+    QWidget *first = nullptr;
+    for (QLineEdit *field : {m_minAge, m_maxAge, m_roomSize, m_capacity, m_licensedStaff, m_minStaff,
+                             m_childrenPerStaff, m_mixed0, m_mixed15, m_mixed24}) {
+        showProblem(field);
+        if (!first && !m_checked.value(field).error->isHidden())
+            first = field;
+    }
+    if (first)
+        if (auto *scroll = findChild<QScrollArea *>(u"ClassFormScroll"_s))
+            scroll->ensureWidgetVisible(first);
+    return !first;
+}
+
+QString ClassFormSheet::fieldError(const QLineEdit *field) const
+{
+    const Checked checked = m_checked.value(field);
+    return checked.error && !checked.error->isHidden() ? checked.error->text() : QString();
 }
 
 void ClassFormSheet::applyClass(const DaycareClass &c)
@@ -539,6 +608,10 @@ QCoro::Task<> ClassFormSheet::save()
     };
     if (m_name->text().trimmed().isEmpty()) {
         report(u"נא להזין שם כיתה"_s);
+        Q_EMIT saveEnded();
+        co_return;
+    }
+    if (!checkFields()) {
         Q_EMIT saveEnded();
         co_return;
     }

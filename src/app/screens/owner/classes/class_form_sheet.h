@@ -9,10 +9,12 @@
 
 #include "models/daycare_class.h"
 #include "utils/class_regulation_calculator.h"
+#include "utils/field_checks.h"
 #include "utils/ordered_json.h"
 #include "widgets/frame/bottom_sheet.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QPointer>
 
 #include <functional>
@@ -78,6 +80,11 @@ public:
     OrderedJson requestBody() const;
 
     void recalculate();
+    // Shows under each shown number field whose text cannot be read, and
+    // under a maximum age below the minimum, why; true when all can be saved.
+    bool checkFields();
+    // The line under a field (empty: none shown).
+    QString fieldError(const QLineEdit *field) const;
     QCoro::Task<> save();
 
 Q_SIGNALS:
@@ -91,6 +98,11 @@ protected:
 
 private:
     QWidget *buildForm();
+    // The labelled field with a line under it for why its text cannot be saved.
+    QWidget *checkedField(const QString &label, QLineEdit *field, field_checks::Format format,
+                          QWidget *parent = nullptr);
+    std::optional<QString> problemOf(const QLineEdit *field) const;
+    void showProblem(QLineEdit *field);
     void applyClass(const DaycareClass &daycareClass);
     void refreshSections();
     void refreshPanel();
@@ -135,6 +147,11 @@ private:
     QLabel *m_capacityHint = nullptr;
     QFrame *m_panel = nullptr;
     QVBoxLayout *m_panelLines = nullptr;
+    struct Checked {
+        field_checks::Format format;
+        QLabel *error = nullptr;
+    };
+    QHash<const QLineEdit *, Checked> m_checked;
 };
 
 } // namespace nuvela

@@ -1,5 +1,6 @@
 #include "screens/owner/home/owner_dashboard_tab.h"
 
+#include "providers/app_lock_provider.h"
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
@@ -12,6 +13,7 @@
 #include "screens/owner/home/smart_alerts_card.h"
 #include "services/api_service.h"
 #include "services/platform/preferences.h"
+#include "services/settings/owner_settings_completion.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
@@ -21,6 +23,8 @@
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/tap_frame.h"
 #include "widgets/media/daycare_allergies_summary_card.h"
+#include "widgets/settings/owner_settings_progress_meter.h"
+#include "widgets/shell/floating_button_area.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -102,6 +106,8 @@ OwnerDashboardTab::OwnerDashboardTab(OwnerHomeScreen *home, QWidget *parent) : Q
         connect(home->owner(), &OwnerProvider::changed, this, [this] { scheduleRebuild(); });
     if (home && home->auth())
         connect(home->auth(), &AuthProvider::changed, this, [this] { scheduleRebuild(); });
+    if (AppScope *scope = AppScope::of(home ? static_cast<QObject *>(home) : this); scope && scope->appLock())
+        connect(scope->appLock(), &AppLockProvider::changed, this, [this] { scheduleRebuild(); });
     rebuild();
 }
 
@@ -178,11 +184,15 @@ QWidget *OwnerDashboardTab::buildNormal()
     auto *page = new QWidget;
     page->setObjectName(u"OwnerDashboardPage"_s);
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::xxl);
+    // The last row scrolls clear of the floating buttons in the lower corners.
+    column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l,
+                               FloatingButtonArea::kListRoom);
     column->setSpacing(AppTheme::Space::l);
     OwnerProvider *owner = m_home ? m_home->owner() : nullptr;
 
     column->addWidget(smartAlertsCard());
+    if (QWidget *settings = buildSettingsCard(page))
+        column->addWidget(settings);
     column->addWidget(buildGreeting(page));
     column->addWidget(new LinkedRolesDashboardCard(page));
     const QPointer<OwnerHomeScreen> home(m_home);
@@ -207,6 +217,28 @@ QWidget *OwnerDashboardTab::buildNormal()
         column->addWidget(pending);
     column->addStretch();
     return page;
+}
+
+QWidget *OwnerDashboardTab::buildSettingsCard(QWidget *parent)
+{
+    OwnerProvider *owner = m_home ? m_home->owner() : nullptr;
+    if (!owner)
+        return nullptr;
+    AppScope *scope = AppScope::of(this);
+    const AppLockProvider *lock = scope ? scope->appLock() : nullptr;
+    const bool lockSet = lock && lock->settings().method() != AppLockMethod::none;
+    const OwnerSettingsCompletionResult result =
+        OwnerSettingsCompletion::compute(owner->settings(), owner->settingsRaw(), lockSet);
+    if (!OwnerSettingsCompletion::dashboardShowsCard(owner->settings(), result))
+        return nullptr;
+    const QPointer<OwnerHomeScreen> home(m_home);
+    return OwnerSettingsProgressMeter::fromCompletion(
+        result,
+        [home] {
+            if (home)
+                home->openPage(u"OwnerSettingsScreen"_s, u"הגדרות מעון"_s);
+        },
+        false, parent);
 }
 
 QWidget *OwnerDashboardTab::buildGreeting(QWidget *parent)
@@ -575,10 +607,13 @@ QWidget *OwnerDashboardTab::buildEdit()
     auto *page = new QWidget;
     page->setObjectName(u"OwnerDashboardEditPage"_s);
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::xxl);
+    column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l,
+                               FloatingButtonArea::kListRoom);
     column->setSpacing(AppTheme::Space::l);
     column->addWidget(buildEditBanner(page));
     column->addWidget(smartAlertsCard());
+    if (QWidget *settings = buildSettingsCard(page))
+        column->addWidget(settings);
     column->addWidget(buildGreeting(page));
     column->addWidget(morningBoard());
     column->addWidget(heading(u"סדר סעיפי דשבורד:"_s, page));

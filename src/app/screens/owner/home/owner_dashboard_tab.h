@@ -79,6 +79,8 @@ private:
     void scheduleRebuild();
     QWidget *buildNormal();
     QWidget *buildEdit();
+    // The settings meter while required settings are missing; null otherwise.
+    QWidget *buildSettingsCard(QWidget *parent);
     QWidget *buildGreeting(QWidget *parent);
     QWidget *buildKpiHeader(QWidget *parent);
     QWidget *buildQuickStats(QWidget *parent);

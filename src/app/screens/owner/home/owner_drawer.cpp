@@ -317,6 +317,8 @@ void OwnerDrawer::rebuild()
                 break;
             }
             case Kind::module: {
+                if (!owner_home::drawerShowsModule(node.moduleId, type == UserType::supportAdmin))
+                    break;
                 auto *item =
                     new OwnerDrawerItem(uiLayoutIconName(node.iconKey), node.label, 0, std::nullopt, m_content);
                 const QString id = node.moduleId;

@@ -18,6 +18,7 @@
 #include "screens/owner/people/owner_employees_tab.h"
 #include "screens/owner/people/owner_people_state.h"
 #include "screens/owner/settings/owner_settings_screen.h"
+#include "services/attendance/attendance_marked_tick.h"
 #include "services/owner/owner_home_rules.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
@@ -189,6 +190,7 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
         connect(m_auth, &AuthProvider::changed, this, [this] {
             refreshAppBar();
             m_drawer->refresh();
+            reloadAfterIdentityReturn();
         });
     if (m_owner)
         connect(m_owner, &OwnerProvider::changed, this, [this] {
@@ -196,6 +198,12 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
                 refreshBottomNav();
             m_drawer->refresh();
         });
+    // A child marked elsewhere (the staff home's quick sheet, its tabs)
+    // shows in the home's lists too.
+    connect(&AttendanceMarkedTick::instance(), &AttendanceMarkedTick::changed, this, [this] {
+        if (m_owner && m_owner->token())
+            m_owner->loadChildren(std::nullopt, false);
+    });
 
     refreshAppBar();
     if (!maybeSyncBottomNav())
@@ -585,10 +593,20 @@ QCoro::Task<> OwnerHomeScreen::loadOwnerData()
     update();
 }
 
+void OwnerHomeScreen::reloadAfterIdentityReturn()
+{
+    if (!m_loadedFor || !m_auth || !m_owner || m_owner->token() || !m_auth->token())
+        return;
+    if (*m_loadedFor != std::pair(m_auth->userType(), m_auth->daycareId()))
+        return;
+    loadInitialData();
+}
+
 void OwnerHomeScreen::loadInitialData()
 {
     if (!m_auth)
         return;
+    m_loadedFor = std::pair(m_auth->userType(), m_auth->daycareId());
     const std::optional<QString> token = m_auth->token();
     if (token && m_owner) {
         m_owner->setToken(*token);

@@ -6,6 +6,7 @@
 // body of the selected tab. Also opened for a support administrator acting
 // for a daycare.
 
+#include "models/user_type.h"
 #include "services/owner/owner_home_rules.h"
 
 #include <QCoro/QCoroTask>
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QButtonGroup;
 class QHBoxLayout;
@@ -120,6 +122,9 @@ private:
     QList<owner_home::TabLook> tabLooks() const;
     void applyWindowWidth(int width);
     void loadInitialData();
+    // Back in the identity the home was loaded for, after a linked role
+    // whose swap and return cleared the holders: the home loads again.
+    void reloadAfterIdentityReturn();
     QCoro::Task<> loadOwnerData();
     QCoro::Task<> confirmLogout();
     bool actingSupport() const;
@@ -134,6 +139,8 @@ private:
     std::optional<QString> m_navLayoutSignature;
     bool m_wide = false;
     bool m_started = false;
+    // The identity (user type, daycare) the home's data were loaded for.
+    std::optional<std::pair<std::optional<UserType>, std::optional<qint64>>> m_loadedFor;
     OwnerPeopleState *m_people = nullptr;
     OwnerDashboardTab *m_dashboard = nullptr;
 

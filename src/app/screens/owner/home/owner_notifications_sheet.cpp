@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -268,6 +269,16 @@ void OwnerNotificationsSheet::mousePressEvent(QMouseEvent *event)
     event->accept();
     if (!m_panel->geometry().contains(event->position().toPoint()))
         close();
+}
+
+void OwnerNotificationsSheet::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    close();
 }
 
 bool OwnerNotificationsSheet::eventFilter(QObject *watched, QEvent *event)

@@ -47,6 +47,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // Escape closes the sheet, as a tap outside it does.
+    void keyPressEvent(QKeyEvent *event) override;
     // Dragging the handle resizes the sheet.
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

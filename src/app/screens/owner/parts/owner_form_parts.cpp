@@ -128,28 +128,113 @@ void Frame::showSaving(bool saving) const
 
 // ---- Required fields ----
 
+namespace {
+
+constexpr char kFormatProperty[] = "nuvelaFieldFormat";
+
+// The text field a laid-out field is, or holds (a field with a unit beside it).
+QLineEdit *editOf(QWidget *field)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        return edit;
+    return field ? field->findChild<QLineEdit *>() : nullptr;
+}
+
+// Opens every section that holds `widget`.
+void openSectionsOf(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *section = qobject_cast<ExpandableSection *>(w))
+            section->setExpanded(true);
+}
+
+} // namespace
+
+void setFormat(QWidget *field, field_checks::Format format)
+{
+    field->setProperty(kFormatProperty, int(format));
+}
+
+field_checks::Format formatOf(const QWidget *field)
+{
+    const QVariant format = field ? field->property(kFormatProperty) : QVariant();
+    return format.isValid() ? field_checks::Format(format.toInt()) : field_checks::Format::text;
+}
+
+field_checks::Format formatForHints(Qt::InputMethodHints hints)
+{
+    using F = field_checks::Format;
+    if (hints.testFlag(Qt::ImhDialableCharactersOnly))
+        return F::phone;
+    if (hints.testFlag(Qt::ImhEmailCharactersOnly))
+        return F::email;
+    if (hints.testFlag(Qt::ImhDigitsOnly))
+        return F::digits;
+    if (hints.testFlag(Qt::ImhFormattedNumbersOnly))
+        return F::number;
+    return F::text;
+}
+
 QWidget *RequiredFields::box(const QString &label, QWidget *field, const QString &key)
 {
     QLabel *error = nullptr;
     QWidget *out = child_form_ui::fieldBox(label, field, &error);
-    if (!key.isEmpty()) {
-        m_errors.insert(key, error);
-        m_fields.insert(key, field);
+    QLineEdit *edit = editOf(field);
+    if (key.isEmpty() && formatOf(edit) == field_checks::Format::text)
+        return out;
+    m_entries.append({key, error, edit, {}, true});
+    if (edit) {
+        // A line shown goes, or changes, as the field is put right.
+        const qsizetype at = m_entries.size() - 1;
+        QObject::connect(edit, &QLineEdit::textChanged, error, [this, at] {
+            Entry &entry = m_entries[at];
+            if (!entry.error->isHidden())
+                show(entry, problemOf(entry));
+        });
     }
     return out;
 }
 
+QString RequiredFields::problemOf(const Entry &entry) const
+{
+    const QString text = entry.edit ? entry.edit->text() : QString();
+    if (!entry.key.isEmpty() && entry.requiredChecked && entry.edit && text.trimmed().isEmpty())
+        return entry.requiredMessage;
+    return field_checks::problem(formatOf(entry.edit), text).value_or(QString());
+}
+
+void RequiredFields::show(Entry &entry, const QString &problem)
+{
+    entry.error->setText(problem);
+    entry.error->setVisible(!problem.isEmpty());
+}
+
 bool RequiredFields::mark(QStringView message, const std::function<bool(const QString &key)> &checked)
 {
-    bool valid = true;
-    for (auto it = m_errors.cbegin(); it != m_errors.cend(); ++it) {
-        const auto *field = qobject_cast<const QLineEdit *>(m_fields.value(it.key()));
-        const bool empty = (!checked || checked(it.key())) && field && field->text().trimmed().isEmpty();
-        it.value()->setText(empty ? message.toString() : QString());
-        it.value()->setVisible(empty);
-        valid = valid && !empty;
+    QWidget *first = nullptr;
+    for (Entry &entry : m_entries) {
+        entry.requiredMessage = message.toString();
+        entry.requiredChecked = !checked || entry.key.isEmpty() || checked(entry.key);
+        const QString problem = problemOf(entry);
+        show(entry, problem);
+        if (!problem.isEmpty()) {
+            openSectionsOf(entry.error);
+            if (!first)
+                first = entry.error->parentWidget();
+        }
     }
-    return valid;
+    // The first field marked comes into view.
+    if (first) {
+        for (QWidget *w = first->parentWidget(); w; w = w->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+                if (QLayout *column = scroll->widget() ? scroll->widget()->layout() : nullptr)
+                    column->activate();
+                scroll->ensureWidgetVisible(first);
+                break;
+            }
+        }
+    }
+    return !first;
 }
 
 // ---- Fields ----

@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QString>
 
+#include "utils/field_checks.h"
+
 #include <functional>
 
 class QComboBox;
@@ -73,18 +75,41 @@ struct Frame {
     void showSaving(bool saving) const;
 };
 
-// The required fields of a form and the validation line under each.
+// What a text field must hold (a number, a phone, an e-mail address…);
+// read by RequiredFields for the field it lays out.
+void setFormat(QWidget *field, field_checks::Format format);
+field_checks::Format formatOf(const QWidget *field);
+// The format a field's keyboard hints stand for: a phone for dialable
+// characters, an e-mail address, digits, a number; none for plain text.
+field_checks::Format formatForHints(Qt::InputMethodHints hints);
+
+// The required fields of a form, the fields that must be readable (a
+// number, a phone…), and the validation line under each.
 class RequiredFields {
 public:
-    // The field under its label; with a key it is required.
+    // The field under its label; with a key it is required. A text field
+    // with a format (setFormat) is checked as well, key or not.
     QWidget *box(const QString &label, QWidget *field, const QString &key = {});
     // Shows `message` under each empty required field `checked` accepts
-    // (each one without it) and clears the others; true when none is empty.
+    // (each one without it), and the format's line under each field whose
+    // text cannot be read; clears the others and opens the sections of the
+    // fields it marked. True when nothing was marked. A line shown goes as
+    // soon as its field is right.
     bool mark(QStringView message, const std::function<bool(const QString &key)> &checked = {});
 
 private:
-    QHash<QString, QLabel *> m_errors;
-    QHash<QString, QWidget *> m_fields;
+    struct Entry {
+        QString key; // empty: not required
+        QLabel *error = nullptr;
+        QLineEdit *edit = nullptr; // the text the entry reads (null: a drop-down)
+        QString requiredMessage; // the message of the last mark()
+        bool requiredChecked = true;
+    };
+    // The line an entry shows now (empty: none).
+    QString problemOf(const Entry &entry) const;
+    void show(Entry &entry, const QString &problem);
+
+    QList<Entry> m_entries;
 };
 
 // What a record form shows of its frame, and its labelled fields.

@@ -1,46 +1,176 @@
 #pragma once
 
-// The daycare's settings screen. The role router shows it in its start-up
-// wizard form in place of the home (title "התאמה אישית של המעון", no way
-// back, "השלם מאוחר יותר" in the app bar and "סיום התאמה — נשמר אוטומטית"
-// at the bottom, both ending the wizard); other screens open it as an
-// ordinary page ("הגדרות מעון").
+// The daycare's settings screen ("הגדרות מעון"), for the owner, a staff
+// member with the manager flag and a support administrator acting for a
+// daycare. Under the app bar with its Save button: the application's
+// version, the search, accessibility, the completion meter and seven groups
+// of section cards, each card with its status badge; group C ends with the
+// locked users and the personal membership, group G with the app lock.
 //
-// This build has the screen's frame and the locked-users row (which opens
-// the lockouts); the settings sections come with the daycare settings
-// screens.
+// The screen keeps its own copy of the settings document from the first
+// loaded record on. Every change restarts a two-second wait after which the
+// whole document is saved quietly; "שמירה" asks the sensitive-action check,
+// validates the fields, saves aloud and shows the stored record again.
+// Saves never overlap: one is sent at a time and the newest document waits
+// for it. Closing the screen sends a waiting change at once.
+//
+// The role router also shows it as the start-up wizard (title "התאמה
+// אישית של המעון", no way back, "השלם מאוחר יותר" in the app bar and
+// "סיום התאמה — נשמר אוטומטית" at the bottom, both ending the wizard); in
+// that form it is only the frame for now.
 
+#include "services/settings/settings_document.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 
+class QLabel;
+class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
+class QVBoxLayout;
 
 namespace nuvela {
 
+class AccessibilitySettingsProvider;
+class AppLockProvider;
+class AppLockSettingsBlock;
+class ClockTimer;
 class NuvelaAppBar;
+class OwnerProvider;
+class OwnerSettingsProgressMeter;
+class ProgressRing;
+class SettingsControls;
+class SettingsGroupCard;
+class SettingsSaveQueue;
+class SettingsSectionCard;
 
 class OwnerSettingsScreen : public QWidget {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds kAutoSaveDelay{2000};
+
+    // The holders it reads; null ones are taken from the window's scope.
+    struct Holders {
+        OwnerProvider *owner = nullptr;
+        AppLockProvider *lock = nullptr;
+        AccessibilitySettingsProvider *accessibility = nullptr;
+    };
+
     explicit OwnerSettingsScreen(bool wizardMode = false, std::function<void()> onWizardDone = {},
                                  QWidget *parent = nullptr);
+    // The ordinary page over the given holders.
+    explicit OwnerSettingsScreen(Holders holders, QWidget *parent = nullptr);
+    ~OwnerSettingsScreen() override;
 
     bool wizardMode() const { return m_wizardMode; }
+    OwnerProvider *owner() const;
     NuvelaAppBar *appBar() const { return m_bar; }
     // Wizard form only (null otherwise).
     QToolButton *laterButton() const { return m_later; }
     QPushButton *finishButton() const { return m_finish; }
 
+    // ---- The ordinary page ----
+    QToolButton *saveButton() const { return m_save; }
+    QLineEdit *searchField() const { return m_searchField; }
+    QToolButton *searchClearButton() const { return m_searchClear; }
+    OwnerSettingsProgressMeter *meter() const { return m_meter; }
+    QLabel *errorLabel() const { return m_error; }
+    QWidget *versionCard() const { return m_versionCard; }
+    QWidget *accessibilityCard() const { return m_accessibilityCard; }
+    QWidget *lockedUsersTile() const { return m_lockedUsersTile; }
+    QWidget *membershipTile() const { return m_membershipTile; }
+    AppLockSettingsBlock *appLockBlock() const { return m_appLockBlock; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    const QList<SettingsGroupCard *> &groupCards() const { return m_groups; }
+    const QList<SettingsSectionCard *> &sectionCards() const { return m_sections; }
+    // The card of a body key ("gps", "permissions", …); null for none.
+    SettingsSectionCard *sectionCard(const QString &body) const;
+
+    // The working copy of the settings document, and whether a loaded
+    // record has been copied into it (before that nothing is saved).
+    const SettingsValues &values() const { return m_values; }
+    SettingsValues &values() { return m_values; }
+    bool settingsApplied() const { return m_settingsApplied; }
+    bool isSaving() const;
+    SettingsControls &controls() const { return *m_controls; }
+
+    // Restarts the two-second wait of the automatic save (every control
+    // calls it after a change); nothing before the first apply.
+    void scheduleAutoSave();
+    bool autoSavePending() const;
+    // Saves the whole document: quietly and as it stands (the automatic
+    // save), or aloud after the sensitive-action check and the fields'
+    // validation (Save).
+    QCoro::Task<> persistSettings(bool silent, bool validate);
+    // Opens the sheet of the missing required sections.
+    QCoro::Task<> showMissingRequiredSheet();
+    // Opens the section's group and card and brings it into view.
+    void jumpToSection(const QString &id);
+
+Q_SIGNALS:
+    // A loaded record has been copied into the working copy.
+    void recordApplied();
+    // A save has ended: aloud or quiet, and whether the backend took it.
+    void saveFinished(bool silent, bool ok);
+
 private:
+    void buildWizardFrame(const QString &title);
+    void buildPage();
+    QWidget *buildList();
     void endWizard();
+    QCoro::Task<> loadSettings();
+    void onOwnerChanged();
+    void applyFromSettings();
+    void refreshState();
+    void refreshStatuses();
+    void applySearch(const QString &typed);
+    void buildBody(SettingsSectionCard *card);
+    void onSaved(bool silent, bool ok);
+    void showSaving(bool saving);
+    bool appLockSet() const;
 
     bool m_wizardMode;
     std::function<void()> m_onWizardDone;
+    QPointer<OwnerProvider> m_owner;
+    QPointer<AppLockProvider> m_lock;
+    QPointer<AccessibilitySettingsProvider> m_accessibility;
+
+    SettingsValues m_values;
+    bool m_settingsApplied = false;
+    bool m_applyQueued = false;
+    bool m_changedSinceApply = false;
+    QString m_searchQuery;
+    std::unique_ptr<SettingsControls> m_controls;
+    ClockTimer *m_autoSaveTimer = nullptr;
+    SettingsSaveQueue *m_saves = nullptr;
+
     NuvelaAppBar *m_bar = nullptr;
     QToolButton *m_later = nullptr;
     QPushButton *m_finish = nullptr;
+    QToolButton *m_save = nullptr;
+    ProgressRing *m_savingRing = nullptr;
+    QWidget *m_loading = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QLabel *m_error = nullptr;
+    QWidget *m_versionCard = nullptr;
+    QLineEdit *m_searchField = nullptr;
+    QToolButton *m_searchClear = nullptr;
+    QWidget *m_accessibilityCard = nullptr;
+    OwnerSettingsProgressMeter *m_meter = nullptr;
+    QWidget *m_lockedUsersTile = nullptr;
+    QWidget *m_membershipTile = nullptr;
+    AppLockSettingsBlock *m_appLockBlock = nullptr;
+    QList<SettingsGroupCard *> m_groups;
+    QList<SettingsSectionCard *> m_sections;
 };
 
 } // namespace nuvela

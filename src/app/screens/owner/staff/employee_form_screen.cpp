@@ -109,6 +109,7 @@ QLineEdit *EmployeeFormScreen::text(const QString &key, const QString &label, Te
 {
     const QString name = u"EmployeeForm_"_s + key;
     QLineEdit *field = hints == Qt::ImhNone ? lineField(name, label) : digitsField(name, label, hints);
+    owner_form::setFormat(field, owner_form::formatForHints(hints));
     // Text put in by the form itself comes with its signals blocked.
     connect(field, &QLineEdit::textChanged, this, [this, member](const QString &typed) {
         m_v.*member = typed;
@@ -574,11 +575,8 @@ QCoro::Task<> EmployeeFormScreen::refreshFromBackend()
 
 bool EmployeeFormScreen::validate()
 {
-    const bool valid = m_required.mark(ef::kRequired);
-    // The required fields are all in the personal section: show them.
-    if (!valid)
-        m_personal->setExpanded(true);
-    return valid;
+    // The sections of the fields marked open to show them.
+    return m_required.mark(ef::kRequired);
 }
 
 void EmployeeFormScreen::setSaving(bool saving)

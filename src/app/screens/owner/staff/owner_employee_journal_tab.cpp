@@ -1,6 +1,7 @@
 #include "screens/owner/staff/owner_employee_journal_tab.h"
 
 #include "providers/app_scope.h"
+#include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/parts/owner_list_parts.h"
@@ -11,6 +12,7 @@
 #include "widgets/base/layout_helpers.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/calendars/vacation_day_banner.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/dismissible_modal_card.h"
 
@@ -285,6 +287,11 @@ OwnerEmployeeJournalTab::OwnerEmployeeJournalTab(OwnerProvider *owner, QWidget *
     m_tabs->addTab(u"הערות מנהל"_s);
     m_tabs->setExpanding(true);
     column->addWidget(m_tabs);
+    // Today's warning when the daycare's vacation calendar closes or marks it.
+    AppScope *scope = AppScope::of(this);
+    m_dayBanner = new VacationDayBanner(scope ? scope->auth() : nullptr, CalendarRole::owner,
+                                        Clock::instance().now().date(), std::nullopt, {}, m_panel);
+    column->addWidget(m_dayBanner);
     m_pages = new QStackedWidget(m_panel);
     column->addWidget(m_pages, 1);
 

@@ -25,6 +25,7 @@ namespace nuvela {
 
 class ModalCard;
 class OwnerProvider;
+class VacationDayBanner;
 
 namespace employee_journal_ui {
 
@@ -62,6 +63,7 @@ public:
     // The entries and notes on show now.
     QList<QWidget *> entryCards() const;
     QList<QWidget *> noteCards() const;
+    VacationDayBanner *dayBanner() const { return m_dayBanner; }
 
     QCoro::Task<> bootstrap();
     QCoro::Task<> loadWork();
@@ -104,6 +106,7 @@ private:
     QWidget *m_panel = nullptr;
     QComboBox *m_staff = nullptr;
     QTabBar *m_tabs = nullptr;
+    VacationDayBanner *m_dayBanner = nullptr;
     QStackedWidget *m_pages = nullptr;
     QStackedWidget *m_workStates = nullptr;
     QWidget *m_workLoading = nullptr;

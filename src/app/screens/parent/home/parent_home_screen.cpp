@@ -191,6 +191,7 @@ void ParentHomeScreen::start()
     QPointer<ParentHomeScreen> self(this);
     if (m_auth && m_auth->token()) {
         const QString token = *m_auth->token();
+        m_loadedFor = std::pair(ChildrenCacheOwner::of(*m_auth), m_auth->sessionGeneration());
         loadUiLayout(token);
         if (m_children)
             m_children->loadChildren(token, ChildrenCacheOwner::of(*m_auth));
@@ -235,6 +236,24 @@ void ParentHomeScreen::loadDrawerOrder()
 void ParentHomeScreen::onAuthChanged()
 {
     rebuildTitle();
+    rebuildDrawer();
+    reloadForIdentity();
+}
+
+void ParentHomeScreen::reloadForIdentity()
+{
+    if (!m_loadedFor || !m_auth || !m_auth->token() || m_auth->userType() != UserType::parent)
+        return;
+    const std::pair now(ChildrenCacheOwner::of(*m_auth), m_auth->sessionGeneration());
+    if (now == *m_loadedFor)
+        return;
+    m_loadedFor = now;
+    const QString token = *m_auth->token();
+    loadUiLayout(token);
+    if (m_children)
+        m_children->loadChildren(token, now.first, true);
+    m_drawerOrder.reset();
+    loadDrawerOrder();
     rebuildDrawer();
 }
 

@@ -8,6 +8,8 @@
 // side from 600 on; and the emergency button over the body. Every module
 // chosen from the drawer goes through one router.
 
+#include "providers/children_provider.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -18,6 +20,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QStackedWidget;
@@ -108,6 +111,11 @@ private:
     void start();
     void loadDrawerOrder();
     void onAuthChanged();
+    // The children, the layout and the drawer order of the identity the
+    // session acts as now, when it is another parent identity than the one
+    // they were loaded for (a daycare switch), or the same one after a
+    // linked role whose swap and return cleared the holders.
+    void reloadForIdentity();
     void rebuildTitle();
     void rebuildDrawer();
     void updateSelection();
@@ -121,6 +129,8 @@ private:
     std::optional<QJsonObject> m_uiModules;
     bool m_drawerEditMode = false;
     std::optional<QStringList> m_drawerOrder;
+    // Whose data the home loaded: the parent identity and the session's generation then.
+    std::optional<std::pair<ChildrenCacheOwner, quint64>> m_loadedFor;
 
     NuvelaAppBar *m_appBar = nullptr;
     QWidget *m_titleBlock = nullptr;

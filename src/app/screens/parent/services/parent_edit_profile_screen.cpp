@@ -15,6 +15,7 @@
 #include "widgets/base/labelled_field.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/frame/phone_code_dialog.h"
 #include "widgets/pickers/profile_photo_picker.h"
 
 #include <QLabel>
@@ -251,13 +252,39 @@ QCoro::Task<> ParentEditProfileScreen::save()
     const QString token = *m_auth->token();
     setBusy(true);
     QPointer<AuthProvider> auth(m_auth);
+    // A new phone is saved with the code the backend sent to it: asked for
+    // once the first save says so, then the save again with it.
+    std::optional<QString> phoneCode;
     try {
         const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
-        const QJsonObject reply = co_await api->updateParentProfile(
-            token, m_email->text().trimmed(), m_firstName->text().trimmed(), m_lastName->text().trimmed(),
-            phoneChanged ? std::optional<QString>(m_phone->text().trimmed()) : std::nullopt);
-        if (!self)
-            co_return;
+        const std::optional<QString> phone =
+            phoneChanged ? std::optional<QString>(m_phone->text().trimmed()) : std::nullopt;
+        QJsonObject reply;
+        for (;;) {
+            std::exception_ptr failure;
+            try {
+                reply =
+                    co_await api->updateParentProfile(token, m_email->text().trimmed(), m_firstName->text().trimmed(),
+                                                      m_lastName->text().trimmed(), phone, phoneCode);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!self)
+                co_return;
+            if (!failure)
+                break;
+            if (phoneCode || !phone || !isPhoneVerificationRequired(failure))
+                std::rethrow_exception(failure);
+            phoneCode = co_await askPhoneCode(this, *phone);
+            if (!self)
+                co_return;
+            if (!phoneCode) {
+                setBusy(false);
+                render();
+                Q_EMIT actionEnded();
+                co_return;
+            }
+        }
         if (pss::isJsonTrue(reply.value(u"phone_changed"_s))) {
             if (auth)
                 co_await auth->logout();

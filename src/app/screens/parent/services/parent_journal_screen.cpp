@@ -13,6 +13,7 @@
 #include "utils/log_categories.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/calendars/vacation_day_banner.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/pickers/date_picker_dialog.h"
 
@@ -140,6 +141,10 @@ ParentJournalScreen::ParentJournalScreen(AuthProvider *auth, ChildrenProvider *c
     dayRow->addWidget(m_dayBox, 1);
     dayRow->addWidget(next);
     bodyColumn->addLayout(dayRow);
+    // The shown day's warning when the vacation calendar closes or marks it.
+    m_dayBanner = new VacationDayBanner(m_auth, CalendarRole::parent, m_day, u"בדקו עם המעון לפני תכנון פגישות."_s,
+                                        QMargins(AppTheme::Space::l, 0, AppTheme::Space::l, AppTheme::Space::s), body);
+    bodyColumn->addWidget(m_dayBanner);
     connect(previous, &QToolButton::clicked, this, [this] { showDay(m_day.addDays(-1)); });
     connect(next, &QToolButton::clicked, this, [this] { showDay(m_day.addDays(1)); });
     connect(m_dayBox, &QPushButton::clicked, this, [this] { pickDay(); });
@@ -189,6 +194,7 @@ void ParentJournalScreen::showDay(const QDate &day)
     if (!day.isValid())
         return;
     m_day = day;
+    m_dayBanner->setDate(day);
     loadJournal();
 }
 

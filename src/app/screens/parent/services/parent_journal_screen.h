@@ -21,6 +21,7 @@ namespace nuvela {
 
 class AuthProvider;
 class ChildrenProvider;
+class VacationDayBanner;
 
 class ParentJournalScreen : public QWidget {
     Q_OBJECT
@@ -35,6 +36,7 @@ public:
     std::optional<qint64> chosenChild() const { return m_child; }
     bool isLoading() const { return m_loading; }
     const QList<QJsonObject> &entries() const { return m_entries; }
+    VacationDayBanner *dayBanner() const { return m_dayBanner; }
 
     QCoro::Task<> loadJournal();
     QCoro::Task<> pickDay();
@@ -55,6 +57,7 @@ private:
     std::optional<qint64> m_child;
 
     QPushButton *m_dayBox = nullptr;
+    VacationDayBanner *m_dayBanner = nullptr;
     QWidget *m_chips = nullptr;
     QStackedWidget *m_stack = nullptr;
     QVBoxLayout *m_list = nullptr;

@@ -3,6 +3,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "screens/common/messaging/compose_message_sheet.h"
 #include "services/api_service.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -12,7 +13,6 @@
 #include "widgets/base/elided_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/network_image_cache.h"
-#include "widgets/base/placeholder_page.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
@@ -425,8 +425,8 @@ ParentMessagesContent::ParentMessagesContent(AuthProvider *auth, QWidget *parent
     m_tabs->setObjectName(u"ParentMessagesTabs"_s);
     m_tabs->setDocumentMode(true);
     m_tabs->tabBar()->setExpanding(true);
-    // The compose sheet takes this tab's place once it is in.
-    m_tabs->addTab(PlaceholderPage::tabBody(u"שליחת הודעה"_s, u"ComposeMessageSheet"_s), u"שלח"_s);
+    m_compose = new ComposeMessageSheet(auth, true);
+    m_tabs->addTab(m_compose, u"שלח"_s);
     m_inbox = new ParentInboxTab(auth);
     m_tabs->addTab(m_inbox, u"נכנס"_s);
     m_outbox = new ParentOutboxTab(auth);

@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace nuvela {
 
 class AuthProvider;
+class ComposeMessageSheet;
 
 // The incoming tab.
 class ParentInboxTab : public QWidget {
@@ -92,11 +93,13 @@ public:
     explicit ParentMessagesContent(AuthProvider *auth, QWidget *parent = nullptr);
 
     QTabWidget *tabs() const { return m_tabs; }
+    ComposeMessageSheet *compose() const { return m_compose; }
     ParentInboxTab *inbox() const { return m_inbox; }
     ParentOutboxTab *outbox() const { return m_outbox; }
 
 private:
     QTabWidget *m_tabs = nullptr;
+    ComposeMessageSheet *m_compose = nullptr;
     ParentInboxTab *m_inbox = nullptr;
     ParentOutboxTab *m_outbox = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "services/api_service.h"
 #include "services/attendance/attendance_gps.h"
 #include "services/attendance/attendance_marked_tick.h"
+#include "theme/attendance_status_palette.h"
 #include "theme/theme.h"
 #include "widgets/attendance/gps_failure_recovery_sheet.h"
 #include "widgets/base/custom_button.h"
@@ -470,6 +471,60 @@ private Q_SLOTS:
         QCOMPARE(bridge->snacks.constLast(), u"נוכחות נרשמה ל-3 ילדים"_s);
         QCOMPARE(AttendanceMarkedTick::instance().value(), tick + 2);
         QCOMPARE(markedIds().mid(4), (QList<qint64>{6, 9, 1}));
+    }
+
+    // The window closes while the recovery sheet lies over the quick sheet:
+    // the waiting mark ends without touching either, or the window.
+    void closingTheWindowOverTheRecoverySheet()
+    {
+        signIn(kStaff);
+        showWindow(new QWidget);
+        MarkAttendanceSheet::show(nav(), auth());
+        QTRY_VERIFY(shown<MarkAttendanceSheet>(nav()));
+        QPointer<MarkAttendanceSheet> sheet = shown<MarkAttendanceSheet>(nav());
+        QTRY_VERIFY(!sheet->isLoading());
+        sheet->toggleChild(2);
+        QVERIFY(backend->setFault(refuseOnce(u"POST"_s, u"/attendance"_s, 403, u"gps_required"_s, u"נדרש מיקום"_s)));
+        sheet->markButton()->click();
+        QTRY_VERIFY(recoverySheet());
+        QVERIFY(sheet->isSaving());
+        const qsizetype snacks = bridge->snacks.size();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!sheet);
+        QCOMPARE(bridge->snacks.size(), snacks);
+        // The same for the window of a page that opened the sheet itself.
+        auto *tab = new EmployeeAttendanceTab(auth(), nullptr);
+        showWindow(tab);
+        QTRY_VERIFY(!tab->isLoading());
+        QVERIFY(backend->setFault(
+            refuseOnce(u"POST"_s, u"/attendance"_s, 403, u"gps_out_of_range"_s, u"את/ה מחוץ לטווח המעון"_s)));
+        markTile(tab->cardOf(5), u"out"_s)->click();
+        QTRY_VERIFY(recoverySheet());
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(bridge->snacks.size(), snacks);
+    }
+
+    // A mark of the quick sheet shows at once in the attendance tab that
+    // lists the child, so a second mark there is not needed (nor refused).
+    void aQuickMarkShowsInTheAttendanceTab()
+    {
+        signIn(kManager);
+        auto *tab = new EmployeeAttendanceTab(auth(), nullptr);
+        showWindow(tab);
+        QTRY_VERIFY(!tab->isLoading());
+        QCOMPARE(tab->statusOf(1), u"unmarked"_s);
+        MarkAttendanceSheet::show(nav(), auth());
+        QTRY_VERIFY(shown<MarkAttendanceSheet>(nav()));
+        auto *sheet = shown<MarkAttendanceSheet>(nav());
+        QTRY_VERIFY(!sheet->isLoading());
+        sheet->toggleChild(1);
+        sheet->markButton()->click();
+        QTRY_VERIFY(!shown<MarkAttendanceSheet>(nav()));
+        QTRY_COMPARE(tab->statusOf(1), u"present"_s);
+        QVERIFY(tab->cardOf(1)->accessibleName().endsWith(AttendanceStatusPalette::forStatus(u"present"_s).label));
+        QCOMPARE(markedIds(), QList<qint64>{1});
     }
 
     void gateListActions()

@@ -170,6 +170,11 @@ private Q_SLOTS:
         QCOMPARE(home->tabCount(), 4);
         const auto items = home->findChildren<StaffNavItem *>();
         QCOMPARE(items.size(), 5);
+        // The strip runs left to right in any text direction: "בית" first, at the left.
+        QTRY_VERIFY(home->findChild<StaffNavItem *>(u"EmployeeNav_employee_clock"_s)->width() > 0);
+        for (const StaffNavItem *item : items)
+            QVERIFY(home->findChild<StaffNavItem *>(u"EmployeeNav_employee_clock"_s)->x() <= item->x());
+        QCOMPARE(home->findChild<StaffNavItem *>(u"EmployeeNav_employee_clock"_s)->label(), u"בית"_s);
         QCOMPARE(home->findChild<QLabel *>(u"EmployeeTitleName"_s)->text(), u"דנה אברהם"_s);
         QCOMPARE(home->findChild<QLabel *>(u"EmployeeTitleRole"_s)->text(), u"כובע: עובד/ת"_s);
         saveShot(m_window.get(), u"staff-home"_s);

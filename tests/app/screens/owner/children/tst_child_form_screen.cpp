@@ -60,7 +60,7 @@ QJsonObject listsReply()
 const char *kRecord = R"({"id": 7, "first_name": "ליה", "last_name": "פרידמן", "status": "waiting", "class_id": 99,
     "father_name": "עומר פרידמן", "father_phone": "0541000006", "mother_name": "דנה פרידמן",
     "allergies": "שומשום", "allergies_json": ["sesame"],
-    "contacts": [{"name": "רחל", "phone": "0527", "relationship": "grandmother", "can_pickup": "0"}],
+    "contacts": [{"name": "רחל", "phone": "0527000101", "relationship": "grandmother", "can_pickup": "0"}],
     "registration_checklist_json": {"contract_ok": 1, "entrance_questionnaire_ok": "true"}})";
 
 } // namespace
@@ -145,6 +145,58 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(server->count(), 0);
         QVERIFY(!result->finished);
+    }
+
+    // What cannot be read is refused under its field and nothing is sent;
+    // the line goes as the field is put right, and the text typed stays.
+    void unreadableNumbersAndPhonesAreRefused()
+    {
+        std::shared_ptr<Outcome<QVariant>> result;
+        ChildFormScreen *form = open(std::nullopt, &result);
+        field(form, u"first_name"_s)->setText(u"גל"_s);
+        field(form, u"last_name"_s)->setText(u"ים"_s);
+        field(form, u"monthly_payment"_s)->setText(u"2700abc"_s);
+        form->findChild<QPlainTextEdit *>(u"ChildForm_allergies"_s)->setPlainText(u"אבקנים"_s);
+        // A field of a closed section: the section opens to show it.
+        field(form, u"parent1_email"_s)->setText(u"not-an-email"_s);
+        QVERIFY(!form->section(u"פרטי הורים"_s)->isExpanded());
+        form->mainButton()->click();
+        QCOMPARE(errors(form), (QStringList{u"נא להזין סכום תקין"_s, u"כתובת מייל לא תקינה"_s}));
+        QVERIFY(form->section(u"פרטי הורים"_s)->isExpanded());
+        QCOMPARE(field(form, u"monthly_payment"_s)->text(), u"2700abc"_s);
+        saveShotShowing(nav.get(), field(form, u"monthly_payment"_s), u"child_form_refused_payment"_s);
+        QTest::qWait(50);
+        QCOMPARE(server->count(), 0);
+
+        // The payment put right: its line goes at once. An empty required
+        // name is marked, and its line goes once it is filled.
+        field(form, u"monthly_payment"_s)->setText(u"2700"_s);
+        QCOMPARE(errors(form), QStringList{u"כתובת מייל לא תקינה"_s});
+        field(form, u"parent1_email"_s)->setText(u"avi@nuvela.example"_s);
+        field(form, u"first_name"_s)->clear();
+        form->mainButton()->click();
+        QCOMPARE(errors(form), (QStringList{u"שדה חובה"_s, u"שדה חובה"_s, u"שדה חובה"_s, u"שדה חובה"_s}));
+        field(form, u"first_name"_s)->setText(u"גל"_s);
+        QCOMPARE(errors(form).size(), 3);
+        form->section(u"פרטי הורים"_s)->setExpanded(false);
+
+        // A contact's phone is read too.
+        form->section(u"אנשי קשר נוספים / מורשי איסוף"_s)->setExpanded(true);
+        form->findChild<QPushButton *>(u"AddContact"_s)->click();
+        QTRY_VERIFY(form->findChild<ChildContactCard *>());
+        form->findChild<ChildContactCard *>()->phoneField()->setText(u"abcd"_s);
+        form->mainButton()->click();
+        QCOMPARE(errors(form), QStringList{u"מספר טלפון לא תקין"_s});
+        QTest::qWait(50);
+        QCOMPARE(server->count(), 0);
+        form->findChild<ChildContactCard *>()->phoneField()->setText(u"052-700-0101"_s);
+        QVERIFY(errors(form).isEmpty());
+
+        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "child_id": 0})")));
+        form->mainButton()->click();
+        QTRY_VERIFY(result->finished);
+        const QJsonObject body = requestsTo("POST", u"/owner/children"_s).first().json.toObject();
+        QCOMPARE(body.value(u"monthly_payment"_s).toDouble(), 2700.0);
     }
 
     void theAllergyQuestionComesFirst()

@@ -11,6 +11,7 @@
 #include "screens/owner/children/child_health_screen.h"
 #include "screens/owner/people/owner_people_dialogs.h"
 #include "theme/theme.h"
+#include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/pickers/profile_photo_picker.h"
@@ -28,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -238,9 +240,34 @@ private Q_SLOTS:
         QTRY_VERIFY(bridge->snacks.contains(u"נשמר"_s));
         QCOMPARE(requestsTo("POST", u"/owner/children/9/health-declarations"_s).first().json.toObject(),
                  parse(R"({"symptoms": "חום", "notes": "", "temperature": 37.8})"));
+        // In the sheet, a temperature that cannot be read is refused under
+        // its field, the text kept, and nothing is sent until it reads.
+        screen->addButton()->click();
+        QTRY_VERIFY(shown<BottomSheet>(nav(), u"HealthDeclarationSheet"_s));
+        BottomSheet *sheet = shown<BottomSheet>(nav(), u"HealthDeclarationSheet"_s);
+        auto *temperature = sheet->findChild<QLineEdit *>(u"HealthTemperature"_s);
+        temperature->setText(u"abc"_s);
+        sheet->findChild<QPushButton *>(u"HealthDeclarationSave"_s)->click();
+        QTest::qWait(50);
+        QVERIFY(shown<BottomSheet>(nav(), u"HealthDeclarationSheet"_s));
+        QCOMPARE(sheet->findChild<QLabel *>(u"HealthTemperatureError"_s)->text(), u"נא להזין מספר תקין"_s);
+        QVERIFY(!sheet->findChild<QLabel *>(u"HealthTemperatureError"_s)->isHidden());
+        QCOMPARE(temperature->text(), u"abc"_s);
+        QCOMPARE(requestsTo("POST", u"/owner/children/9/health-declarations"_s).size(), 1);
+        temperature->setText(u"38.1"_s);
+        QVERIFY(sheet->findChild<QLabel *>(u"HealthTemperatureError"_s)->isHidden());
+        server().enqueue(CannedReply::json(200, parse(R"({"success": true})")));
+        server().enqueue(CannedReply::json(200, parse(R"({"declarations": []})")));
+        sheet->findChild<QPushButton *>(u"HealthDeclarationSave"_s)->click();
+        QTRY_COMPARE(requestsTo("POST", u"/owner/children/9/health-declarations"_s).size(), 2);
+        QCOMPARE(requestsTo("POST", u"/owner/children/9/health-declarations"_s).last().json[u"temperature"],
+                 QJsonValue(38.1));
+        QTRY_VERIFY(!shown<BottomSheet>(nav(), u"HealthDeclarationSheet"_s));
+        QTRY_VERIFY(!screen->isLoading());
+
         server().enqueue(CannedReply::json(200, parse(R"({"success": true})")));
         screen->addDeclaration(u"חם"_s, QString(), QString());
-        QTRY_COMPARE(requestsTo("POST", u"/owner/children/9/health-declarations"_s).size(), 2);
+        QTRY_COMPARE(requestsTo("POST", u"/owner/children/9/health-declarations"_s).size(), 3);
         QVERIFY(!requestsTo("POST", u"/owner/children/9/health-declarations"_s)
                      .last()
                      .json.toObject()

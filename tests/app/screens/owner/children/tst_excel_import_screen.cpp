@@ -150,8 +150,9 @@ private Q_SLOTS:
         saveShot(nav.get(), u"excel_import_preview"_s);
 
         click(u"ExcelPreviewConfirm"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->resultLabel()->text(), u"הצלחות: 2, כשלונות: 1"_s, 10000);
-        QCOMPARE(bridge->snacks, QStringList{u"הייבוא הושלם"_s});
+        // A row refused is said as such, with its reason.
+        QTRY_VERIFY_WITH_TIMEOUT(screen->resultLabel()->text().startsWith(u"הצלחות: 2, כשלונות: 1"_s), 10000);
+        QCOMPARE(bridge->snacks, QStringList{u"יובאו 2 שורות, 1 שורות נדחו. הפירוט במסך."_s});
         const RecordedRequest import = requestsTo(u"/owner/children/import"_s).constFirst();
         QVERIFY(!import.part(u"flexible_import"_s));
         QVERIFY(!import.part(u"column_mapping"_s));

@@ -353,6 +353,51 @@ private Q_SLOTS:
         closeSheet(sheet);
     }
 
+    // A count that is not a number, or ages whose maximum is below their
+    // minimum, are refused under their fields; the ages saved are the ages typed.
+    void unreadableCountsAndRangesAreRefused()
+    {
+        QStringList errors;
+        auto *sheet = new ClassFormSheet(
+            owner.get(), std::nullopt, [] {}, [&errors](const QString &text) { errors << text; });
+        QPointer<ClassFormSheet> guard(sheet);
+        BottomSheet::open(screen, sheet, u"/test/class"_s);
+        QTRY_COMPARE(sheet->licensedStaffField()->text(), u"3"_s);
+        sheet->nameField()->setText(u"פרפרים"_s);
+        sheet->capacityField()->setText(u"abc"_s);
+        QSignalSpy ended(sheet, &ClassFormSheet::saveEnded);
+        sheet->saveButton()->click();
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(sheet->fieldError(sheet->capacityField()), u"נא להזין מספר שלם"_s);
+        QCOMPARE(sheet->capacityField()->text(), u"abc"_s);
+        QCOMPARE(requestsTo("POST", u"/owner/classes"_s).size(), 0);
+        sheet->capacityField()->setText(u"12"_s);
+        QCOMPARE(sheet->fieldError(sheet->capacityField()), QString());
+
+        // The independent regulation shows the ages: 15 to 3 is no range.
+        choose(sheet->regulationBox(), u"custom"_s);
+        sheet->minAgeField()->setText(u"15"_s);
+        sheet->maxAgeField()->setText(u"3"_s);
+        sheet->saveButton()->click();
+        QCOMPARE(ended.size(), 2);
+        QCOMPARE(sheet->fieldError(sheet->maxAgeField()), u"הגיל המקסימלי קטן מהגיל המינימלי"_s);
+        saveShot(nav.get(), u"class_form_refused_range"_s);
+        QCOMPARE(requestsTo("POST", u"/owner/classes"_s).size(), 0);
+        sheet->minAgeField()->setText(u"3"_s);
+        sheet->maxAgeField()->setText(u"15"_s);
+        QCOMPARE(sheet->fieldError(sheet->maxAgeField()), QString());
+        sheet->saveButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 3, 10000);
+        QCOMPARE(errors, QStringList());
+        const QJsonObject body = requestsTo("POST", u"/owner/classes"_s).constFirst().json.toObject();
+        QCOMPARE(body.value(u"min_age"_s), QJsonValue(3));
+        QCOMPARE(body.value(u"max_age"_s), QJsonValue(15));
+        QCOMPARE(body.value(u"capacity"_s), QJsonValue(12));
+        QTRY_VERIFY_WITH_TIMEOUT(!owner->isLoading(), 10000);
+        if (guard)
+            closeSheet(sheet);
+    }
+
     void saveWithoutAReplyIsAFailure()
     {
         // Nobody signed in: nothing is sent and the holder keeps no text.

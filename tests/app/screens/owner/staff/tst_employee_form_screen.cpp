@@ -167,6 +167,38 @@ private Q_SLOTS:
         QVERIFY(!result->finished);
     }
 
+    // A phone or an e-mail address that cannot be read is refused under its
+    // field, in whatever section it stands; nothing is saved until it is right.
+    void unreadablePhonesAndAddressesAreRefused()
+    {
+        std::shared_ptr<Outcome<QVariant>> result;
+        EmployeeFormScreen *form = open(std::nullopt, &result);
+        fillRequired(form);
+        type(field(form, u"phone"_s), u"abcd"_s);
+        type(field(form, u"email"_s), u"not-an-email"_s);
+        ExpandableSection *emergency = form->section(u"איש קשר לחירום"_s);
+        QVERIFY(!emergency->isExpanded());
+        type(field(form, u"emergency_contact_phone"_s), u"050-12"_s);
+        form->saveAction()->click();
+        QCOMPARE(errors(form),
+                 (QStringList{u"מספר טלפון לא תקין"_s, u"כתובת מייל לא תקינה"_s, u"מספר טלפון לא תקין"_s}));
+        QVERIFY(emergency->isExpanded());
+        QCOMPARE(field(form, u"phone"_s)->text(), u"abcd"_s);
+        saveShot(nav.get(), u"employee_form_refused_fields"_s);
+        QTest::qWait(50);
+        QCOMPARE(server->count(), 0);
+
+        type(field(form, u"phone"_s), u"054-123-4567"_s);
+        type(field(form, u"email"_s), u"neta@nuvela.example"_s);
+        type(field(form, u"emergency_contact_phone"_s), u"0501234567"_s);
+        QVERIFY(errors(form).isEmpty());
+        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "employee_id": 0})")));
+        form->saveAction()->click();
+        QTRY_VERIFY(result->finished);
+        const QJsonObject body = requestsTo("POST", u"/owner/employees"_s).first().json.toObject();
+        QCOMPARE(body.value(u"email"_s).toString(), u"neta@nuvela.example"_s);
+    }
+
     void theWeekAndItsSummary()
     {
         std::shared_ptr<Outcome<QVariant>> result;

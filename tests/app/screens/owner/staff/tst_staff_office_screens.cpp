@@ -10,6 +10,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
+#include "widgets/calendars/vacation_day_banner.h"
 #include "widgets/frame/modal_card.h"
 #include "widgets/frame/navigator.h"
 
@@ -304,6 +305,8 @@ private Q_SLOTS:
         nav->push(tab, {u"journal"_s});
         QVERIFY(booted.wait(10000));
         QCOMPARE(tab->selectedEmployeeId().value_or(-1), 11);
+        QCOMPARE(tab->dayBanner()->role(), CalendarRole::owner);
+        QCOMPARE(tab->dayBanner()->date(), Clock::instance().now().date());
         const RecordedRequest log = requestsTo("GET", u"/owner/work-log"_s).constFirst();
         QCOMPARE(log.queryValue(u"employee_id"_s), u"11"_s);
         const QDateTime now = Clock::instance().now();

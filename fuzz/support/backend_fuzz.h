@@ -1,0 +1,217 @@
+#pragma once
+
+// What the local backend's targets share: the backend over its seed in
+// memory (made again now and then so the data stay the seed's), a valid
+// token of each of the seed's people, requests sent as the HTTP side
+// builds them, and the checks every answer passes.
+
+#include "core/backend.h"
+#include "core/record_fields.h"
+#include "support/fuzz_support.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QUrlQuery>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace nuvela::fuzz::backend_fuzz {
+
+using nuvela::backend::Backend;
+using nuvela::backend::BackendSettings;
+using nuvela::backend::RouteReply;
+using nuvela::backend::RouteRequest;
+using nuvela::backend::SessionTokens;
+using nuvela::backend::UserType;
+
+struct Person {
+    UserType type;
+    qint64 id;
+    qint64 daycareId;
+    bool ofTheFirstDaycareOnly = true;
+};
+
+// The seed's people a request can be sent as.
+inline const QHash<QByteArray, Person> &people()
+{
+    static const QHash<QByteArray, Person> table{
+        {"owner", {UserType::Owner, 1, 1}},
+        {"manager", {UserType::Employee, 1, 1}},
+        {"employee", {UserType::Employee, 2, 1}},
+        {"parent", {UserType::Parent, 2, 1}},
+        {"parent_of_both", {UserType::Parent, 1, 1, false}},
+        {"tablet", {UserType::Tablet, 1, 1}},
+        {"support_admin", {UserType::SupportAdmin, 1, 0, false}},
+    };
+    return table;
+}
+
+struct Service {
+    std::function<void(BackendSettings &)> adjust; // settings of the target's own, over the seed's
+    std::unique_ptr<Backend> backend;
+    QHash<QByteArray, QString> tokens;
+    int runs = 0;
+};
+
+// Kept to the end of the process: its database must not close after Qt's
+// own statics are gone.
+inline Service &service()
+{
+    static Service *s = new Service;
+    return *s;
+}
+
+// The seed again (every change and token dropped).
+inline void freshBackend()
+{
+    Service &s = service();
+    BackendSettings settings;
+    settings.seedDir = QStringLiteral(NUVELA_LOCAL_BACKEND_SEED_DIR);
+    settings.quiet = true;
+    QString error;
+    if (!settings.loadSeedConfig(&error))
+        finding("the seed's settings cannot be read", error);
+    if (s.adjust)
+        s.adjust(settings);
+    s.backend.reset();
+    s.backend = std::make_unique<Backend>(settings);
+    if (!s.backend->start(&error))
+        finding("the backend does not start", error);
+    s.tokens.clear();
+}
+
+// Starts Qt and the backend; the backend prints sign-in codes on standard
+// output, which is dropped.
+inline int startBackend(std::function<void(BackendSettings &)> adjust = {})
+{
+    startQt();
+    service().adjust = std::move(adjust);
+    if (!std::freopen("/dev/null", "w", stdout))
+        return 1;
+    freshBackend();
+    return 0;
+}
+
+// Counts a run and makes the backend again after every `every` runs.
+inline Backend &backendForRun(int every)
+{
+    Service &s = service();
+    if (++s.runs % every == 0)
+        freshBackend();
+    return *s.backend;
+}
+
+// A valid token of the person, issued again when a sign-out or a deletion ended the last one.
+inline QString tokenOf(const QByteArray &name)
+{
+    Service &s = service();
+    const auto person = people().constFind(name);
+    if (person == people().constEnd())
+        return {};
+    Backend &backend = *s.backend;
+    const QString known = s.tokens.value(name);
+    if (!known.isEmpty() && backend.tokens().resolveAccess(known, backend.now()).check == SessionTokens::Check::Valid)
+        return known;
+    // A person's session holds the phone their code proved, as a sign-in gives it.
+    const QString phone =
+        nuvela::backend::digitsOnly(backend.store()
+                                        .document(backend.settings().collectionFor(person->type), person->id)
+                                        .value_or(QJsonObject())
+                                        .value(QStringLiteral("phone"))
+                                        .toString());
+    // A record left without a phone (a change an input made) still has a session.
+    const QString sessionPhone = phone.isNull() ? QStringLiteral("") : phone;
+    const QString token = person->type == UserType::Tablet
+        ? backend.tokens().issueTablet(person->id, person->daycareId, backend.now()).token
+        : backend.tokens().issue(person->type, person->id, person->daycareId, backend.now(), sessionPhone).token;
+    s.tokens.insert(name, token);
+    return token;
+}
+
+// A request as the HTTP side hands it on: `target` is the path below the
+// namespace with any query, `as` one of people().
+inline RouteRequest requestOf(const QString &method, const QString &target, const QByteArray &as,
+                              const QByteArray &body = {}, const QByteArray &contentType = "application/json")
+{
+    RouteRequest request;
+    request.method = method;
+    const qsizetype question = target.indexOf(u'?');
+    request.path = question < 0 ? target : target.left(question);
+    if (question >= 0)
+        request.query = QUrlQuery(target.mid(question + 1));
+    request.peer = QStringLiteral("127.0.0.1");
+    request.rawBody = body;
+    request.contentType = contentType;
+    if (!as.isEmpty())
+        request.authorization = "Bearer " + tokenOf(as).toLatin1();
+    return request;
+}
+
+// A multipart form of the parts (name, file name or empty for a text field, bytes).
+struct FormPart {
+    QByteArray name;
+    QByteArray fileName;
+    QByteArray data;
+};
+inline QByteArray formBody(const QList<FormPart> &parts, const QByteArray &boundary)
+{
+    QByteArray body;
+    for (const FormPart &part : parts) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + part.name + '"';
+        if (!part.fileName.isEmpty())
+            body += "; filename=\"" + part.fileName + "\"\r\nContent-Type: application/octet-stream";
+        body += "\r\n\r\n" + part.data + "\r\n";
+    }
+    body += "--" + boundary + "--\r\n";
+    return body;
+}
+// A boundary that does not occur in any of the parts.
+inline QByteArray boundaryFor(const QList<FormPart> &parts)
+{
+    QByteArray boundary = "nuvela-fuzz-boundary";
+    for (int n = 0;; ++n) {
+        bool clash = false;
+        for (const FormPart &part : parts)
+            clash = clash || part.data.contains(boundary) || part.fileName.contains(boundary);
+        if (!clash)
+            return boundary;
+        boundary = "nuvela-fuzz-" + QByteArray::number(n) + "-boundary";
+    }
+}
+inline RouteRequest formRequestOf(const QString &method, const QString &target, const QByteArray &as,
+                                  const QList<FormPart> &parts)
+{
+    const QByteArray boundary = boundaryFor(parts);
+    return requestOf(method, target, as, formBody(parts, boundary), "multipart/form-data; boundary=" + boundary);
+}
+
+// Sends the request and checks what every answer must be: a status the
+// service uses with a JSON body (or a file), nothing failed inside (500),
+// and a refusal as {code, message, data.status}.
+inline RouteReply send(RouteRequest request)
+{
+    const QString shown = request.method + u' ' + request.path;
+    const RouteReply reply = service().backend->handle(request);
+    require(reply.status != 500, "the backend failed inside (500)",
+            [&]() -> QString { return shown + QStringLiteral(" → ") + jsonText(reply.body); });
+    require(reply.status >= 200 && reply.status < 600, "a status the service does not use",
+            [&]() -> QString { return shown + QStringLiteral(" → ") + QString::number(reply.status); });
+    require(reply.body.isObject() || reply.body.isArray() || !reply.fileType.isEmpty(),
+            "an answer that is no JSON object or list",
+            [&]() -> QString { return shown + QStringLiteral(" → ") + jsonText(reply.body); });
+    if (reply.status >= 400) {
+        const QJsonObject body = reply.body.toObject();
+        require(body.value(QStringLiteral("code")).isString()
+                    && !body.value(QStringLiteral("code")).toString().isEmpty()
+                    && body.value(QStringLiteral("message")).isString()
+                    && body.value(QStringLiteral("data")).toObject().value(QStringLiteral("status")).toInt()
+                        == reply.status,
+                "a refusal that is not {code, message, data.status}",
+                [&]() -> QString { return shown + QStringLiteral(" → ") + jsonText(reply.body); });
+    }
+    return reply;
+}
+
+} // namespace nuvela::fuzz::backend_fuzz

@@ -1,0 +1,125 @@
+// The owner's agreement texts on the local backend: the first input byte
+// picks what the rest is. 0: a template's old HTML (as stored), from which
+// fields are suggested; the suggestion carries no script and is taken as
+// the template's schema as it stands. 1: the body of a schema save (the
+// `fields_json` list); a saved schema reads back and drafts an agreement.
+// 2: an agreement's edited content. Every answer passes the backend's
+// checks.
+
+#include "support/backend_fuzz.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using namespace nuvela::fuzz::backend_fuzz;
+using nuvela::fuzz::require;
+
+namespace {
+
+// The seed's templates of the first daycare: one of old HTML, one of fields.
+constexpr qint64 kLegacyTemplate = 5001;
+constexpr qint64 kFieldsTemplate = 5002;
+// The seed's draft agreement of the first daycare.
+constexpr qint64 kDraft = 5001;
+
+QString templatePath(qint64 id, const QString &rest)
+{
+    return u"/owner/contracts/templates/"_s + QString::number(id) + rest;
+}
+
+QByteArray jsonOf(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// The agreement drafted from the template, and the template's own views.
+void draftFrom(qint64 id)
+{
+    send(requestOf(u"GET"_s, templatePath(id, u"/schema"_s), "owner"));
+    send(requestOf(u"POST"_s, templatePath(id, u"/preview"_s), "owner"));
+    const RouteReply drafted =
+        send(requestOf(u"POST"_s, u"/owner/contracts/from-template/"_s + QString::number(id), "owner"));
+    if (drafted.status == 201)
+        send(requestOf(u"GET"_s,
+                       u"/owner/contracts/"_s
+                           + QString::number(drafted.body.toObject().value(u"contract_id"_s).toInteger()),
+                       "owner"));
+}
+
+void legacyHtml(Backend &backend, const QString &html)
+{
+    std::optional<QJsonObject> doc = backend.store().document(u"contract_templates"_s, kLegacyTemplate);
+    require(bool(doc), "the seed's template of old HTML is gone");
+    doc->insert(u"legacy_html"_s, html);
+    doc->insert(u"editor_mode"_s, u"html_legacy"_s);
+    backend.store().update(u"contract_templates"_s, kLegacyTemplate, *doc);
+
+    const RouteReply suggested =
+        send(requestOf(u"POST"_s, templatePath(kLegacyTemplate, u"/suggest-from-legacy"_s), "owner"));
+    if (suggested.status != 200) {
+        require(html.trimmed().isEmpty(), "no fields suggested from old HTML",
+                [&]() -> QString { return fuzz::jsonText(suggested.body); });
+        return;
+    }
+    const QJsonArray fields = suggested.body.toObject().value(u"suggested_fields"_s).toArray();
+    for (const QJsonValue &field : fields)
+        require(!field.toObject().value(u"html"_s).toString().contains(u"<script"_s, Qt::CaseInsensitive),
+                "a suggested field carries a script", [&]() -> QString { return fuzz::jsonText(field); });
+    const RouteReply saved = send(requestOf(u"PUT"_s, templatePath(kLegacyTemplate, u"/schema"_s), "owner",
+                                            jsonOf({{u"fields_json"_s, fields}})));
+    require(saved.status == 200, "the suggested fields are refused as the template's schema",
+            [&]() -> QString { return fuzz::jsonText(saved.body); });
+    draftFrom(kLegacyTemplate);
+}
+
+void schema(const QByteArray &body)
+{
+    const RouteReply saved = send(requestOf(u"PUT"_s, templatePath(kFieldsTemplate, u"/schema"_s), "owner", body));
+    if (saved.status != 200)
+        return;
+    const RouteReply read = send(requestOf(u"GET"_s, templatePath(kFieldsTemplate, u"/schema"_s), "owner"));
+    require(read.body.toObject().value(u"fields"_s).toArray().size()
+                == saved.body.toObject().value(u"fields_count"_s).toInteger(),
+            "a saved schema reads back with another number of fields");
+    draftFrom(kFieldsTemplate);
+}
+
+void content(const QString &text)
+{
+    const RouteReply updated = send(
+        requestOf(u"PUT"_s, u"/owner/contracts/"_s + QString::number(kDraft), "owner", jsonOf({{u"content"_s, text}})));
+    const RouteReply read = send(requestOf(u"GET"_s, u"/owner/contracts/"_s + QString::number(kDraft), "owner"));
+    if (updated.status == 200)
+        require(read.body.toObject().value(u"contract"_s).toObject().value(u"filled_content"_s).toString() == text,
+                "an agreement's content reads back changed");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    return startBackend();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    // Drafts pile up: the seed again every so often.
+    Backend &backend = backendForRun(1000);
+    const QByteArray rest = fuzz::bytesOf(data + 1, size - 1);
+    switch (data[0] % 3) {
+    case 0:
+        legacyHtml(backend, QString::fromUtf8(rest));
+        break;
+    case 1:
+        schema(rest);
+        break;
+    default:
+        content(QString::fromUtf8(rest));
+        break;
+    }
+    return 0;
+}

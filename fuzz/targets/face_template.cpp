@@ -1,0 +1,89 @@
+// A staff member's face template as the owner's enrolment sends it: the
+// first input byte says whether the rest is the template's bytes (sent as
+// their base64) or the `embedding_base64` text itself; an enrolment token
+// of the member is asked for with the manager's PIN first. The enrolment is
+// taken exactly when the template is 128 finite little-endian floats; the
+// template itself is never stored, only its SHA-256.
+
+#include "support/backend_fuzz.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using namespace nuvela::fuzz::backend_fuzz;
+using nuvela::fuzz::require;
+
+namespace {
+
+const QString kMember = u"/owner/employees/2/biometric/face/"_s;
+
+bool isTemplate(const QByteArray &bytes)
+{
+    if (bytes.size() != 128 * 4)
+        return false;
+    for (int i = 0; i < 128; ++i) {
+        const quint32 bits = qFromLittleEndian<quint32>(bytes.constData() + 4 * i);
+        float f = 0;
+        std::memcpy(&f, &bits, sizeof f);
+        if (!std::isfinite(f))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    return startBackend();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    Backend &backend = backendForRun(2000);
+    const QByteArray rest = fuzz::bytesOf(data + 1, size - 1);
+    const bool asBytes = (data[0] & 1) != 0;
+    const QString text = asBytes ? QString::fromLatin1(rest.toBase64()) : QString::fromUtf8(rest);
+
+    const RouteReply asked = send(requestOf(u"POST"_s, kMember + u"enroll-request"_s, "owner",
+                                            QJsonDocument(QJsonObject{{u"manager_pin"_s, u"2468"_s}}).toJson()));
+    require(asked.status == 200, "the enrolment token is refused for the right PIN",
+            [&]() -> QString { return fuzz::jsonText(asked.body); });
+    const QString token = asked.body.toObject().value(u"enroll_token"_s).toString();
+
+    const QJsonObject body{{u"enroll_token"_s, token},
+                           {u"embedding_base64"_s, text},
+                           {u"consent_signature_base64"_s, u"iVBORw0KGgo="_s},
+                           {u"device_id"_s, u"fuzz-device"_s}};
+    const RouteReply enrolled =
+        send(requestOf(u"POST"_s, kMember + u"enroll"_s, "owner", QJsonDocument(body).toJson()));
+    if (asBytes)
+        require((enrolled.status == 200) == isTemplate(rest), "a template taken or refused against its form",
+                [&]() -> QString { return QString::number(enrolled.status) + u' ' + QString::number(rest.size()); });
+    if (enrolled.status != 200) {
+        require(enrolled.status == 400, "a refused template not answered 400",
+                [&]() -> QString { return fuzz::jsonText(enrolled.body); });
+        return 0;
+    }
+
+    const QString fingerprint =
+        QString::fromLatin1(QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Sha256).toHex());
+    bool found = false;
+    for (const QJsonObject &doc : backend.store().documents(u"biometric_enrollments"_s, 1)) {
+        const QString stored = QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact));
+        require(text.size() < 16 || !stored.contains(text), "a face template stored in the clear", stored);
+        if (doc.value(u"employee_id"_s).toInteger() == 2)
+            found = found || doc.value(u"face_template_sha256"_s).toString() == fingerprint;
+    }
+    require(found, "the enrolment does not keep the template's fingerprint");
+    return 0;
+}

@@ -1,0 +1,75 @@
+// The face boxes an owner's device sends with a gallery upload: the input
+// is the `faces` part of POST /gallery/upload (a small picture goes with
+// it). Every answer passes the backend's checks; a stored photo keeps only
+// clean boxes (whole-number edges, a positive size, a confidence from 0 to
+// 1) and counts them; the unmatched list, a manual match and the parent's
+// view of the matched photo read it back without fault.
+
+#include "support/backend_fuzz.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using namespace nuvela::fuzz::backend_fuzz;
+using nuvela::fuzz::require;
+
+namespace {
+
+const QByteArray kPicture("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);
+
+bool isWhole(const QJsonValue &value)
+{
+    return value.isDouble() && value.toDouble() == double(value.toInteger());
+}
+
+void checkFaces(const QJsonArray &faces)
+{
+    for (const QJsonValue &item : faces) {
+        const QJsonObject box = item.toObject();
+        require(box.size() == 5, "a stored face box with other members than its edges and confidence",
+                [&]() -> QString { return fuzz::jsonText(box); });
+        for (const QString &key : {u"x"_s, u"y"_s, u"w"_s, u"h"_s})
+            require(isWhole(box.value(key)), "a stored face edge that is no whole number",
+                    [&]() -> QString { return fuzz::jsonText(box); });
+        require(box.value(u"w"_s).toInteger() > 0 && box.value(u"h"_s).toInteger() > 0,
+                "a stored face box without a size", [&]() -> QString { return fuzz::jsonText(box); });
+        const double confidence = box.value(u"confidence"_s).toDouble(-1);
+        require(confidence >= 0 && confidence <= 1, "a stored face confidence out of range",
+                [&]() -> QString { return fuzz::jsonText(box); });
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    return startBackend();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    Backend &backend = backendForRun(2000);
+    const QByteArray faces = fuzz::bytesOf(data, size);
+    const RouteReply upload = send(formRequestOf(u"POST"_s, u"/gallery/upload"_s, "owner",
+                                                 {{"photo", "photo.gif", kPicture},
+                                                  {"photo_date", {}, "2026-12-01"},
+                                                  {"title", {}, "fuzz"},
+                                                  {"faces", {}, faces}}));
+    if (upload.status != 201)
+        return 0;
+    const qint64 id = upload.body.toObject().value(u"gallery_id"_s).toInteger();
+    const std::optional<QJsonObject> stored = backend.store().document(u"gallery"_s, id);
+    if (stored) {
+        const QJsonArray kept = stored->value(u"faces"_s).toArray();
+        checkFaces(kept);
+        require(stored->value(u"face_count"_s).toInteger() == kept.size(), "a face count other than the boxes kept");
+    }
+
+    send(requestOf(u"GET"_s, u"/owner/gallery/unmatched"_s, "owner"));
+    const QByteArray match = "{\"gallery_id\":" + QByteArray::number(id) + ",\"child_id\":2}";
+    send(requestOf(u"POST"_s, u"/owner/gallery/match"_s, "owner", match));
+    send(requestOf(u"GET"_s, u"/gallery?month=2026-12"_s, "parent"));
+    send(requestOf(u"DELETE"_s, u"/owner/gallery/"_s + QString::number(id), "owner"));
+    return 0;
+}

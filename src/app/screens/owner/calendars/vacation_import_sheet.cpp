@@ -1,0 +1,312 @@
+#include "screens/owner/calendars/vacation_import_sheet.h"
+
+#include "screens/owner/people/owner_people_dialogs.h"
+#include "services/api_service.h"
+#include "services/calendars/vacation_calendar_rules.h"
+#include "services/shell/ui_bridge.h"
+#include "theme/direction.h"
+#include "theme/theme.h"
+#include "utils/friendly_error.h"
+#include "widgets/base/expansion_card.h"
+#include "widgets/base/layout_helpers.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/base/sheet_list_row.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace vc = vacation_calendar;
+
+namespace vacation_import_ui {
+
+QCheckBox *switchRow(const QString &label, const QString &objectName, QWidget *parent, QWidget **row)
+{
+    auto *line = new QWidget(parent);
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 2, 0, 2);
+    auto *text = new QLabel(label, line);
+    text->setWordWrap(true);
+    AppTheme::setStyle(text, u"color: @text; font-size: @fs(14);"_s);
+    layout->addWidget(text, 1);
+    auto *toggle = new QCheckBox(line);
+    toggle->setObjectName(objectName);
+    toggle->setAccessibleName(label);
+    toggle->setCursor(Qt::PointingHandCursor);
+    AppTheme::setStyle(toggle,
+                       u"QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px;"
+                       u" background: @border; } QCheckBox::indicator:checked { background: @main; }"_s);
+    layout->addWidget(toggle, 0, Qt::AlignVCenter);
+    if (row)
+        *row = line;
+    return toggle;
+}
+
+} // namespace vacation_import_ui
+
+namespace {
+
+QLineEdit *field(const QString &label, const QString &name, const QString &value, QWidget *parent, QVBoxLayout *column)
+{
+    column->addWidget(layouts::wrappedLabel(label, u"color: @secondaryText; font-size: @fs(12);"_s, parent));
+    auto *edit = new QLineEdit(value, parent);
+    edit->setObjectName(name);
+    edit->setAccessibleName(label);
+    AppTheme::setStyle(edit,
+                       u"QLineEdit { border: 1px solid @border; border-radius: 8px; padding: 6px;"
+                       u" font-size: @fs(14); background: @surface; }"_s);
+    column->addWidget(edit);
+    return edit;
+}
+
+} // namespace
+
+VacationImportSourceSheet::VacationImportSourceSheet(QWidget *parent) : BottomSheet(0.0, parent)
+{
+    setObjectName(u"VacationImportSourceSheet"_s);
+    setDirection(this, Direction::rightToLeft);
+    setAccessibleName(u"בחירת מקור קובץ לייבוא לוח באמצעות בינה מלאכותית"_s);
+    const QColor ink = QColor::fromRgba(AppTheme::kMain);
+    auto *gallery = new SheetListRow({.icon = appIcon(u"gallery"_s, ink), .title = u"תמונה מגלריה"_s}, panel());
+    gallery->setObjectName(u"VacationImportFromGallery"_s);
+    connect(gallery, &QPushButton::clicked, this, [this] { finish(u"gallery"_s); });
+    content()->addWidget(gallery);
+    auto *file =
+        new SheetListRow({.icon = appIcon(u"document_upload"_s, ink), .title = u"קובץ (PDF או תמונה)"_s}, panel());
+    file->setObjectName(u"VacationImportFromFile"_s);
+    connect(file, &QPushButton::clicked, this, [this] { finish(u"file"_s); });
+    content()->addWidget(file);
+}
+
+vc::EventFields VacationImportPreviewSheet::Row::fields() const
+{
+    vc::EventFields out;
+    out.title = title->text();
+    out.start = start->text();
+    out.end = end->text();
+    out.note = note->text();
+    out.minutes = minutes->text();
+    out.skipSchedule = skipSchedule->isChecked();
+    out.affectsOpening = affectsOpening->isChecked();
+    out.affectsClosing = affectsClosing->isChecked();
+    return out;
+}
+
+VacationImportPreviewSheet::VacationImportPreviewSheet(QString token, qint64 calendarId,
+                                                       const QList<QJsonObject> &suggestions,
+                                                       std::shared_ptr<ApiService> api, std::function<void()> onApplied,
+                                                       QWidget *parent)
+    : BottomSheet(0.92, parent),
+      m_token(std::move(token)),
+      m_calendarId(calendarId),
+      m_api(std::move(api)),
+      m_onApplied(std::move(onApplied))
+{
+    setObjectName(u"VacationImportPreviewSheet"_s);
+    setDirection(this, Direction::rightToLeft);
+    setAccessibleName(u"תצוגה מקדימה לייבוא אירועי חופשה. עריכה, סימון שורות ואישור"_s);
+    setContentFills(true);
+    QWidget *host = panel();
+
+    auto *header = new QHBoxLayout;
+    QLabel *heading = layouts::wrappedLabel(vc::importHeader(suggestions.size()),
+                                            u"color: @heading; font-size: @fs(17); font-weight: bold;"_s, host);
+    heading->setObjectName(u"VacationImportHeader"_s);
+    heading->setAccessibleName(vc::importHeaderSpoken(suggestions.size()));
+    header->addWidget(heading, 1);
+    m_selectAll = new QPushButton(u"סמן הכל"_s, host);
+    m_selectAll->setObjectName(u"VacationImportSelectAll"_s);
+    m_selectAll->setProperty("buttonStyle", u"text"_s);
+    m_clear = new QPushButton(u"בטל סימון"_s, host);
+    m_clear->setObjectName(u"VacationImportClear"_s);
+    m_clear->setProperty("buttonStyle", u"text"_s);
+    header->addWidget(m_selectAll);
+    header->addWidget(m_clear);
+    content()->addLayout(header);
+    connect(m_selectAll, &QPushButton::clicked, this, [this] { setAllSelected(true); });
+    connect(m_clear, &QPushButton::clicked, this, [this] { setAllSelected(false); });
+
+    auto *scroll = new QScrollArea(host);
+    scroll->setObjectName(u"VacationImportRows"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *page = new QWidget;
+    auto *list = new QVBoxLayout(page);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(8);
+    for (qsizetype i = 0; i < suggestions.size(); ++i) {
+        const vc::EventFields start = vc::EventFields::fromSuggestion(suggestions.at(i));
+        Row row;
+        row.card = new ExpansionCard(QString(), page);
+        row.card->setObjectName(u"VacationImportRow"_s);
+        row.selected = new QCheckBox(row.card->header());
+        row.selected->setObjectName(u"VacationImportRowSelected"_s);
+        row.selected->setChecked(true);
+        row.selected->setAccessibleName(u"סימון שורה "_s + QString::number(i + 1) + u" לייבוא"_s);
+        if (auto *headerRow = qobject_cast<QHBoxLayout *>(row.card->header()->layout()))
+            headerRow->insertWidget(0, row.selected, 0, Qt::AlignVCenter);
+        QWidget *body = row.card->bodyWidget();
+        QVBoxLayout *column = row.card->body();
+        row.title = field(u"כותרת"_s, u"VacationImportTitle"_s, start.title, body, column);
+        row.start = field(u"מתאריך YYYY-MM-DD"_s, u"VacationImportStart"_s, start.start, body, column);
+        row.end = field(u"עד תאריך"_s, u"VacationImportEnd"_s, start.end, body, column);
+        row.note = field(u"הערה ציבורית"_s, u"VacationImportNote"_s, start.note, body, column);
+        row.minutes = field(u"דקות Δ"_s, u"VacationImportMinutes"_s, start.minutes, body, column);
+        QWidget *line = nullptr;
+        row.skipSchedule = vacation_import_ui::switchRow(u"דילוג במחולל"_s, u"VacationImportSkip"_s, body, &line);
+        column->addWidget(line);
+        row.affectsOpening =
+            vacation_import_ui::switchRow(u"השפעה על פתיחה"_s, u"VacationImportOpening"_s, body, &line);
+        column->addWidget(line);
+        row.affectsClosing =
+            vacation_import_ui::switchRow(u"השפעה על סגירה"_s, u"VacationImportClosing"_s, body, &line);
+        column->addWidget(line);
+        row.skipSchedule->setChecked(start.skipSchedule);
+        row.affectsOpening->setChecked(start.affectsOpening);
+        row.affectsClosing->setChecked(start.affectsClosing);
+        for (QCheckBox *box : {row.selected, row.skipSchedule, row.affectsOpening, row.affectsClosing})
+            connect(box, &QCheckBox::toggled, this, [this] { refreshHeadings(); });
+        row.card->setExpanded(i == 0);
+        list->addWidget(row.card);
+        m_rows.append(row);
+    }
+    list->addStretch();
+    scroll->setWidget(page);
+    content()->addWidget(scroll, 1);
+
+    m_add = new QPushButton(u"יישום מסומנים — הוספה ללוח (ללא מחיקת קיים)"_s, host);
+    m_add->setObjectName(u"VacationImportAdd"_s);
+    m_add->setCursor(Qt::PointingHandCursor);
+    AppTheme::setStyle(m_add,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 20px;"
+                       u" padding: 10px; font-size: @fs(14); font-weight: bold; }"
+                       u" QPushButton:disabled { background: @buttonDisabled; }"_s);
+    content()->addWidget(m_add);
+    m_replace = new QPushButton(u"החלפת כל אירועי הלוח במסומנים"_s, host);
+    m_replace->setObjectName(u"VacationImportReplace"_s);
+    m_replace->setCursor(Qt::PointingHandCursor);
+    AppTheme::setStyle(m_replace,
+                       u"QPushButton { background: transparent; color: @emergencyTab;"
+                       u" border: 1px solid @border; border-radius: 20px; padding: 10px; font-size: @fs(14); }"
+                       u" QPushButton:disabled { color: @disabledText; }"_s);
+    content()->addWidget(m_replace);
+    connect(m_add, &QPushButton::clicked, this, [this] { apply(false); });
+    connect(m_replace, &QPushButton::clicked, this, [this] { confirmReplaceAll(); });
+    refreshHeadings();
+}
+
+QList<bool> VacationImportPreviewSheet::selection() const
+{
+    QList<bool> out;
+    for (const Row &row : m_rows)
+        out.append(row.selected->isChecked());
+    return out;
+}
+
+void VacationImportPreviewSheet::setAllSelected(bool selected)
+{
+    for (const Row &row : std::as_const(m_rows)) {
+        const QSignalBlocker block(row.selected);
+        row.selected->setChecked(selected);
+    }
+    refreshHeadings();
+}
+
+void VacationImportPreviewSheet::refreshHeadings()
+{
+    for (const Row &row : std::as_const(m_rows))
+        row.card->setTitle(vc::importRowHeading(row.fields()));
+}
+
+void VacationImportPreviewSheet::refreshButtons()
+{
+    m_add->setEnabled(!m_applying);
+    m_replace->setEnabled(!m_applying);
+}
+
+QList<OrderedJson> VacationImportPreviewSheet::payloadsForSelected() const
+{
+    QList<vc::EventFields> fields;
+    for (const Row &row : m_rows)
+        fields.append(row.fields());
+    return vc::importBodies(fields, selection());
+}
+
+QCoro::Task<> VacationImportPreviewSheet::apply(bool replaceAll)
+{
+    const QPointer<VacationImportPreviewSheet> self(this);
+    if (m_applying)
+        co_return;
+    const QList<OrderedJson> bodies = payloadsForSelected();
+    if (bodies.isEmpty()) {
+        UiBridge::snack(u"אין שורות תקינות: סמנו לפחות אחת והזינו תאריך התחלה בפורמט YYYY-MM-DD"_s);
+        Q_EMIT applyEnded();
+        co_return;
+    }
+    // Both buttons wait for the answer: a second tap would send the rows again.
+    m_applying = true;
+    refreshButtons();
+    try {
+        const std::shared_ptr<ApiService> api = m_api;
+        const QJsonObject reply =
+            co_await api->ownerVacationCalendarImportApply(m_token, m_calendarId, bodies, replaceAll);
+        if (!self)
+            co_return;
+        UiBridge::snack(vc::appliedText(vc::addedCount(reply, bodies.size()), replaceAll), SnackKind::success);
+        const std::function<void()> applied = m_onApplied;
+        m_applying = false;
+        Q_EMIT applyEnded();
+        finish();
+        if (applied)
+            applied();
+        co_return;
+    } catch (...) {
+        if (self)
+            UiBridge::snack(friendlyErrorMessage(std::current_exception()), SnackKind::failure);
+    }
+    if (!self)
+        co_return;
+    m_applying = false;
+    refreshButtons();
+    Q_EMIT applyEnded();
+}
+
+QCoro::Task<> VacationImportPreviewSheet::confirmReplaceAll()
+{
+    const QPointer<VacationImportPreviewSheet> self(this);
+    if (m_applying)
+        co_return;
+    const QList<bool> marks = selection();
+    const qsizetype selected = std::count(marks.cbegin(), marks.cend(), true);
+    const qsizetype valid = payloadsForSelected().size();
+    if (valid == 0) {
+        UiBridge::snack(u"אין שורות תקינות ליישום — בדקו תאריכים"_s);
+        Q_EMIT applyEnded();
+        co_return;
+    }
+    auto *dialog = new OwnerConfirmDialog(u"מחיקת כל האירועים בלוח"_s, vc::replaceAllQuestion(valid, selected),
+                                          u"ביטול"_s, u"החלף לוח"_s, true);
+    dialog->setObjectName(u"VacationReplaceAllDialog"_s);
+    const QVariant answer = co_await openPopup(this, dialog, u"/owner/vacation-calendars/replace-all"_s);
+    if (!self)
+        co_return;
+    if (answer.toBool() == true)
+        co_await apply(true);
+    else
+        Q_EMIT applyEnded();
+}
+
+} // namespace nuvela
+
+#include "moc_vacation_import_sheet.cpp"

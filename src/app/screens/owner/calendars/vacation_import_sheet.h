@@ -1,0 +1,100 @@
+#pragma once
+
+// The two sheets of a vacation-calendar import: where the file comes from
+// (a picture from the gallery, or a file: PDF or picture), and the preview
+// of the events the analysis suggested, where the owner corrects each row,
+// marks the rows to keep and adds them to the calendar or replaces every
+// event of the calendar with them.
+
+#include "services/calendars/vacation_calendar_document.h"
+#include "widgets/frame/bottom_sheet.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace nuvela {
+
+class ApiService;
+class ExpansionCard;
+
+// Closes with "gallery" or "file".
+class VacationImportSourceSheet : public BottomSheet {
+    Q_OBJECT
+public:
+    explicit VacationImportSourceSheet(QWidget *parent = nullptr);
+};
+
+class VacationImportPreviewSheet : public BottomSheet {
+    Q_OBJECT
+public:
+    // One editable row: five fields and three switches.
+    struct Row {
+        ExpansionCard *card = nullptr;
+        QCheckBox *selected = nullptr;
+        QLineEdit *title = nullptr;
+        QLineEdit *start = nullptr;
+        QLineEdit *end = nullptr;
+        QLineEdit *note = nullptr;
+        QLineEdit *minutes = nullptr;
+        QCheckBox *skipSchedule = nullptr;
+        QCheckBox *affectsOpening = nullptr;
+        QCheckBox *affectsClosing = nullptr;
+
+        vacation_calendar::EventFields fields() const;
+    };
+
+    VacationImportPreviewSheet(QString token, qint64 calendarId, const QList<QJsonObject> &suggestions,
+                               std::shared_ptr<ApiService> api, std::function<void()> onApplied,
+                               QWidget *parent = nullptr);
+
+    const QList<Row> &rows() const { return m_rows; }
+    QList<bool> selection() const;
+    QPushButton *selectAllButton() const { return m_selectAll; }
+    QPushButton *clearButton() const { return m_clear; }
+    QPushButton *addButton() const { return m_add; }
+    QPushButton *replaceButton() const { return m_replace; }
+    bool isApplying() const { return m_applying; }
+
+    QList<OrderedJson> payloadsForSelected() const;
+    QCoro::Task<> apply(bool replaceAll);
+    QCoro::Task<> confirmReplaceAll();
+
+Q_SIGNALS:
+    void applyEnded();
+
+private:
+    void setAllSelected(bool selected);
+    void refreshHeadings();
+    void refreshButtons();
+
+    QString m_token;
+    qint64 m_calendarId;
+    std::shared_ptr<ApiService> m_api;
+    std::function<void()> m_onApplied;
+    QList<Row> m_rows;
+    bool m_applying = false;
+    QPushButton *m_selectAll = nullptr;
+    QPushButton *m_clear = nullptr;
+    QPushButton *m_add = nullptr;
+    QPushButton *m_replace = nullptr;
+};
+
+namespace vacation_import_ui {
+
+// A switch row: the label at the start, the switch at the end.
+QCheckBox *switchRow(const QString &label, const QString &objectName, QWidget *parent, QWidget **row);
+
+} // namespace vacation_import_ui
+
+} // namespace nuvela

@@ -1,0 +1,144 @@
+#include "screens/owner/finance/finance_categories_tab.h"
+
+#include "screens/owner/finance/finance_screen.h"
+#include "screens/owner/parts/owner_list_parts.h"
+#include "services/finance/forecast_rules.h"
+#include "theme/theme.h"
+#include "widgets/base/layout_icons.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+using namespace finance_parts;
+
+QWidget *categoryCard(const QJsonObject &category, FinanceScreen *screen, QWidget *parent)
+{
+    QVBoxLayout *column = nullptr;
+    QFrame *frame = card(u"FinanceCategoryCard"_s, parent, &column);
+    const qint64 id = finance::categoryId(category);
+    const QString name = finance::categoryName(category);
+    const QString colorText = finance::categoryColorText(category);
+    const QColor color = QColor::fromRgba(finance::categoryDisplayColor(category));
+    const QPointer<FinanceScreen> owner(screen);
+    const auto pick = [owner, id, name, colorText] {
+        if (owner)
+            owner->pickCategoryColor(id, name, colorText);
+    };
+    auto *row = new QHBoxLayout;
+    row->setSpacing(AppTheme::Space::m);
+    auto *square = new QToolButton(frame);
+    square->setObjectName(u"FinanceCategorySquare"_s);
+    square->setProperty("shownColor", color.name(QColor::HexArgb));
+    square->setFixedSize(40, 40);
+    square->setIcon(appIcon(u"category"_s, Qt::white));
+    square->setIconSize(QSize(22, 22));
+    square->setAccessibleName(name);
+    AppTheme::setStyle(
+        square, u"QToolButton { background: %1; border: none; border-radius: 8px; }"_s.arg(color.name(QColor::HexRgb)));
+    square->setEnabled(id >= 1);
+    QObject::connect(square, &QToolButton::clicked, frame, pick);
+    row->addWidget(square);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *title = coloured(name, u"@text"_s, true, frame, 15);
+    title->setObjectName(u"FinanceCategoryName"_s);
+    title->setWordWrap(true);
+    texts->addWidget(title);
+    const QString subtitle = finance::categorySubtitle(category);
+    if (!subtitle.isEmpty())
+        texts->addWidget(note(subtitle, frame, u"FinanceCategoryLine"_s));
+    row->addLayout(texts, 1);
+    if (id >= 1) {
+        auto *change = new QToolButton(frame);
+        change->setObjectName(u"FinanceCategoryColor"_s);
+        change->setToolTip(u"שינוי צבע"_s);
+        change->setAccessibleName(u"שינוי צבע"_s);
+        change->setIcon(appIcon(u"edit"_s, QColor::fromRgba(AppTheme::kMainDeep)));
+        change->setIconSize(QSize(22, 22));
+        change->setAutoRaise(true);
+        QObject::connect(change, &QToolButton::clicked, frame, pick);
+        row->addWidget(change, 0, Qt::AlignVCenter);
+    }
+    column->addLayout(row);
+    return frame;
+}
+
+} // namespace
+
+FinanceCategoriesTab::FinanceCategoriesTab(FinanceScreen *screen) : FinanceTab(screen, u"FinanceCategoriesTab"_s)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_views = new QStackedWidget(this);
+    m_spinner = spinner(m_views);
+    m_empty = new QWidget(m_views);
+    auto *emptyColumn = new QVBoxLayout(m_empty);
+    QLabel *none = note(u"אין קטגוריות"_s, m_empty, u"FinanceCategoriesEmpty"_s);
+    none->setAlignment(Qt::AlignCenter);
+    AppTheme::setStyle(none, u"color: @secondaryText; font-size: @fs(15);"_s);
+    emptyColumn->addWidget(none, 0, Qt::AlignCenter);
+    m_scroll = scrollingColumn(m_views, u"FinanceCategoriesList"_s, &m_rows);
+    m_views->addWidget(m_spinner);
+    m_views->addWidget(m_empty);
+    m_views->addWidget(m_scroll);
+    outer->addWidget(m_views);
+}
+
+QString FinanceCategoriesTab::state() const
+{
+    if (m_views->currentWidget() == m_spinner)
+        return u"loading"_s;
+    return m_views->currentWidget() == m_empty ? u"empty"_s : u"list"_s;
+}
+
+QList<QWidget *> FinanceCategoriesTab::cards() const
+{
+    return owner_list::shownChildren(m_scroll, u"FinanceCategoryCard"_s);
+}
+
+void FinanceCategoriesTab::refresh()
+{
+    FinanceScreen *frame = screen();
+    if (!frame)
+        return;
+    const FinanceMonth &month = frame->month();
+    if (month.loading) {
+        m_views->setCurrentWidget(m_spinner);
+        return;
+    }
+    const QList<QJsonObject> categories = finance::shownCategories(month.cashflowCategories, month.categoryList);
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    clear(m_rows);
+    if (categories.isEmpty()) {
+        m_views->setCurrentWidget(m_empty);
+        return;
+    }
+    QWidget *body = m_rows->parentWidget();
+    for (const QJsonObject &category : categories)
+        m_rows->addWidget(categoryCard(category, frame, body));
+    m_rows->addStretch(1);
+    m_views->setCurrentWidget(m_scroll);
+    const QPointer<QScrollArea> scroll(m_scroll);
+    QTimer::singleShot(0, this, [scroll, scrolled] {
+        if (scroll)
+            scroll->verticalScrollBar()->setValue(scrolled);
+    });
+}
+
+} // namespace nuvela
+
+#include "moc_finance_categories_tab.cpp"

@@ -1,0 +1,137 @@
+#include "screens/owner/finance/finance_expense_tab.h"
+
+#include "screens/owner/finance/finance_screen.h"
+#include "screens/owner/parts/owner_list_parts.h"
+#include "services/finance/finance_rules.h"
+#include "theme/theme.h"
+#include "utils/labels/finance_labels.h"
+#include "widgets/base/layout_icons.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+using namespace finance_parts;
+
+QWidget *expenseCard(const QJsonObject &entry, FinanceScreen *screen, QWidget *parent)
+{
+    QVBoxLayout *column = nullptr;
+    QFrame *frame = card(u"FinanceExpenseCard"_s, parent, &column);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(AppTheme::Space::s);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    const QString description = finance::entryDesc(entry);
+    QLabel *title = coloured(description.isEmpty() ? u"(ללא תיאור)"_s : description, u"@text"_s, true, frame, 15);
+    title->setObjectName(u"FinanceEntryTitle"_s);
+    title->setWordWrap(true);
+    texts->addWidget(title);
+    texts->addWidget(note(finance::expenseSubtitle(entry), frame, u"FinanceEntryLine"_s));
+    const QString category = financeEntryCategoryLabel(entry);
+    if (!category.isEmpty())
+        texts->addWidget(note(u"קטגוריה: "_s + category, frame, u"FinanceEntryLine"_s));
+    const QString sector = finance::entrySector(entry);
+    if (!sector.isEmpty())
+        texts->addWidget(note(u"מגזר: "_s + sector, frame, u"FinanceEntryLine"_s));
+    row->addLayout(texts, 1);
+    QLabel *amount =
+        coloured(u"-"_s + finance::moneyDecimal(finance::entryAmount(entry)), u"@errorStrong"_s, true, frame, 15);
+    amount->setObjectName(u"FinanceEntryAmount"_s);
+    row->addWidget(amount, 0, Qt::AlignVCenter);
+    if (const std::optional<qint64> id = finance::entryId(entry)) {
+        auto *remove = new QToolButton(frame);
+        remove->setObjectName(u"FinanceEntryDelete"_s);
+        remove->setToolTip(u"מחיקה"_s);
+        remove->setAccessibleName(u"מחיקה"_s);
+        remove->setIcon(appIcon(u"delete"_s, QColor::fromRgba(AppTheme::kErrorStrong)));
+        remove->setIconSize(QSize(22, 22));
+        remove->setAutoRaise(true);
+        const QPointer<FinanceScreen> frameScreen(screen);
+        const qint64 entryId = *id;
+        QObject::connect(remove, &QToolButton::clicked, frame, [frameScreen, entryId] {
+            if (frameScreen)
+                frameScreen->confirmDeleteEntry(entryId);
+        });
+        row->addWidget(remove, 0, Qt::AlignVCenter);
+    }
+    column->addLayout(row);
+    return frame;
+}
+
+} // namespace
+
+FinanceExpenseTab::FinanceExpenseTab(FinanceScreen *screen) : FinanceTab(screen, u"FinanceExpenseTab"_s)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_views = new QStackedWidget(this);
+    m_spinner = spinner(m_views);
+    m_scroll = scrollingColumn(m_views, u"FinanceExpenseList"_s, &m_rows);
+    m_views->addWidget(m_spinner);
+    m_views->addWidget(m_scroll);
+    outer->addWidget(m_views);
+}
+
+QString FinanceExpenseTab::state() const
+{
+    if (m_views->currentWidget() == m_spinner)
+        return u"loading"_s;
+    return cards().isEmpty() ? u"empty"_s : u"list"_s;
+}
+
+QList<QWidget *> FinanceExpenseTab::cards() const
+{
+    return owner_list::shownChildren(m_scroll, u"FinanceExpenseCard"_s);
+}
+
+void FinanceExpenseTab::refresh()
+{
+    FinanceScreen *frame = screen();
+    if (!frame)
+        return;
+    const FinanceMonth &month = frame->month();
+    if (month.loading) {
+        m_views->setCurrentWidget(m_spinner);
+        return;
+    }
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    clear(m_rows);
+    QWidget *body = m_rows->parentWidget();
+    for (const QJsonObject &entry : month.expenseEntries)
+        m_rows->addWidget(expenseCard(entry, frame, body));
+    if (month.expenseEntries.isEmpty()) {
+        QLabel *line = nullptr;
+        const int top = std::max(AppTheme::Space::xl, int(frame->height() * 0.35) / 3);
+        QWidget *empty = owner_list::emptyNote(body, u"money"_s, 64, top, u"אין הוצאות לחודש זה"_s,
+                                               u"color: @secondaryText; font-size: @fs(15);"_s, &line);
+        empty->setObjectName(u"FinanceExpenseEmpty"_s);
+        empty->setMinimumHeight(int(frame->height() * 0.35));
+        m_rows->addWidget(empty);
+    }
+    m_rows->addStretch(1);
+    m_views->setCurrentWidget(m_scroll);
+    const QPointer<QScrollArea> scroll(m_scroll);
+    QTimer::singleShot(0, this, [scroll, scrolled] {
+        if (scroll)
+            scroll->verticalScrollBar()->setValue(scrolled);
+    });
+}
+
+} // namespace nuvela
+
+#include "moc_finance_expense_tab.cpp"

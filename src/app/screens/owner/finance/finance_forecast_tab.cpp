@@ -1,0 +1,281 @@
+#include "screens/owner/finance/finance_forecast_tab.h"
+
+#include "screens/employee/children/staff_children_views.h"
+#include "screens/owner/finance/finance_screen.h"
+#include "services/finance/finance_rules.h"
+#include "services/finance/forecast_rules.h"
+#include "theme/theme.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QEasingCurve>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPen>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+using namespace finance_parts;
+
+constexpr QRgb kBrand = 0xFF7C9EB2;
+
+// A category axis needs a label of its own for every position.
+QString unique(QString label, QStringList &taken)
+{
+    while (taken.contains(label))
+        label += QChar(0x200B);
+    taken.append(label);
+    return label;
+}
+
+QStringList labelsOf(QCategoryAxis *axis)
+{
+    QStringList out;
+    if (!axis)
+        return out;
+    for (QString label : axis->categoriesLabels())
+        out.append(label.remove(QChar(0x200B)));
+    return out;
+}
+
+QWidget *forecastRow(const QStringList &cells, const QList<QString> &styles, const QString &objectName, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(objectName);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(AppTheme::Space::xs, 3, AppTheme::Space::xs, 3);
+    line->setSpacing(AppTheme::Space::xs);
+    const int stretch[] = {2, 2, 2, 2, 2, 1};
+    for (int i = 0; i < cells.size(); ++i) {
+        auto *label = new QLabel(cells.at(i), row);
+        label->setWordWrap(true);
+        AppTheme::setStyle(label, styles.at(i));
+        line->addWidget(label, stretch[i]);
+    }
+    return row;
+}
+
+QPushButton *outlined(const QString &text, const QString &objectName, bool enabled, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setProperty("buttonStyle", u"outlined"_s);
+    button->setMinimumHeight(AppTheme::scaledPx(42));
+    button->setEnabled(enabled);
+    return button;
+}
+
+} // namespace
+
+FinanceForecastTab::FinanceForecastTab(FinanceScreen *screen) : FinanceTab(screen, u"FinanceForecastTab"_s)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = scrollingColumn(this, u"FinanceForecastList"_s, &m_rows);
+    outer->addWidget(m_scroll);
+}
+
+QStringList FinanceForecastTab::axisLabels() const
+{
+    if (!m_chart)
+        return {};
+    const QList<QAbstractAxis *> axes = m_chart->chart()->axes(Qt::Horizontal);
+    return axes.isEmpty() ? QStringList() : labelsOf(qobject_cast<QCategoryAxis *>(axes.first()));
+}
+
+QStringList FinanceForecastTab::valueLabels() const
+{
+    if (!m_chart)
+        return {};
+    const QList<QAbstractAxis *> axes = m_chart->chart()->axes(Qt::Vertical);
+    return axes.isEmpty() ? QStringList() : labelsOf(qobject_cast<QCategoryAxis *>(axes.first()));
+}
+
+QChartView *FinanceForecastTab::makeChart(const QList<QJsonObject> &months, QWidget *parent)
+{
+    auto *series = new QLineSeries;
+    QList<double> closings;
+    for (int i = 0; i < months.size(); ++i) {
+        const double closing = finance::num(months.at(i).value(u"closing"_s));
+        closings.append(closing);
+        series->append(i, closing);
+    }
+    QPen pen(QColor::fromRgba(kBrand));
+    pen.setWidthF(2.5);
+    series->setPen(pen);
+    series->setPointsVisible(false);
+
+    auto *chart = new QChart;
+    chart->addSeries(series);
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setPlotAreaBackgroundVisible(true);
+    chart->setPlotAreaBackgroundBrush(Qt::NoBrush);
+    chart->setPlotAreaBackgroundPen(QPen(QColor::fromRgba(AppTheme::kBorder), 1));
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->setAnimationDuration(150);
+    chart->setAnimationEasingCurve(QEasingCurve::Linear);
+
+    QFont small = chart->font();
+    auto *xAxis = new QCategoryAxis;
+    xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const int count = int(months.size());
+    xAxis->setRange(0, std::max(1, count - 1));
+    xAxis->setStartValue(0);
+    QStringList taken;
+    for (int i = 0; i < count; ++i) {
+        if (finance::axisLabelAt(i, count))
+            xAxis->append(unique(finance::axisLabel(months.at(i)), taken), i);
+    }
+    small.setPixelSize(AppTheme::scaledPx(9));
+    xAxis->setLabelsFont(small);
+    xAxis->setLabelsColor(QColor::fromRgba(AppTheme::kSecondaryText));
+    xAxis->setTruncateLabels(false);
+
+    const finance::ChartRange range = finance::closingRange(closings);
+    auto *yAxis = new QCategoryAxis;
+    yAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    yAxis->setRange(range.low, range.high);
+    yAxis->setStartValue(range.low);
+    taken.clear();
+    for (const double value : finance::gridValues(range))
+        yAxis->append(unique(finance::compactNumber(value), taken), value);
+    small.setPixelSize(AppTheme::scaledPx(10));
+    yAxis->setLabelsFont(small);
+    yAxis->setLabelsColor(QColor::fromRgba(AppTheme::kSecondaryText));
+
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    chart->addAxis(yAxis, Qt::AlignLeft);
+    series->attachAxis(xAxis);
+    series->attachAxis(yAxis);
+
+    auto *view = new QChartView(chart, parent);
+    view->setObjectName(u"FinanceForecastChart"_s);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFixedHeight(AppTheme::scaledPx(260));
+    // Months run left to right like the numbers on the axes.
+    view->setLayoutDirection(Qt::LeftToRight);
+    view->setAccessibleName(u"יתרת סגירה חודשית"_s);
+    return view;
+}
+
+void FinanceForecastTab::refresh()
+{
+    FinanceScreen *frame = screen();
+    if (!frame)
+        return;
+    const FinanceMonth &month = frame->month();
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    clear(m_rows);
+    m_chart = nullptr;
+    m_excel = nullptr;
+    m_pdf = nullptr;
+    QWidget *body = m_rows->parentWidget();
+    m_rows->addWidget(heading(u"תחזית"_s, body, 18));
+
+    auto *range = new QHBoxLayout;
+    range->addWidget(coloured(u"טווח תחזית:"_s, u"@text"_s, false, body, 14));
+    m_range = new QComboBox(body);
+    m_range->setObjectName(u"FinanceForecastRange"_s);
+    staff_views::styleDropDown(m_range);
+    for (int years = 1; years <= 5; ++years)
+        m_range->addItem(finance::yearsLabel(years), years);
+    m_range->setCurrentIndex(finance::clampedYears(month.yearsAhead) - 1);
+    m_range->setEnabled(!month.loading);
+    const QPointer<FinanceScreen> owner(frame);
+    connect(m_range, &QComboBox::activated, this, [owner, box = m_range](int index) {
+        if (owner)
+            owner->setYearsAhead(box->itemData(index).toInt());
+    });
+    range->addWidget(m_range);
+    range->addStretch(1);
+    m_rows->addLayout(range);
+
+    QLabel *balance =
+        coloured(u"יתרה נוכחית (לפי סיכום): "_s + finance::moneyWhole(finance::summaryBalance(frame->summaryMap())),
+                 u"@text"_s, true, body, 14);
+    balance->setObjectName(u"FinanceForecastBalance"_s);
+    m_rows->addWidget(balance);
+    if (const std::optional<QJsonObject> summary = finance::forecastSummary(month.forecastReply)) {
+        QLabel *line = coloured(finance::forecastSummaryLine(*summary), u"@text"_s, false, body, 12);
+        line->setObjectName(u"FinanceForecastSummary"_s);
+        line->setWordWrap(true);
+        m_rows->addWidget(line);
+    }
+
+    const QList<QJsonObject> months = finance::forecastMonths(month.forecastReply);
+    if (month.loading) {
+        m_rows->addWidget(spinner(body), 1);
+    } else if (months.isEmpty()) {
+        m_rows->addWidget(note(u"אין נתוני תחזית מהשרת לחודש זה."_s, body, u"FinanceForecastEmpty"_s));
+    } else {
+        m_chart = makeChart(months, body);
+        m_rows->addWidget(m_chart);
+        m_rows->addWidget(note(u"יתרת סגירה חודשית (קו) — אותה לוגיקה כמו בדשבורד האתר."_s, body));
+        auto *buttons = new QHBoxLayout;
+        m_excel = outlined(u"📊 ייצוא ל-Excel"_s, u"FinanceForecastExcel"_s, !month.exportingExcel, body);
+        m_pdf = outlined(u"📄 PDF"_s, u"FinanceForecastPdf"_s, !month.exportingPdf, body);
+        connect(m_excel, &QPushButton::clicked, this, [owner] {
+            if (owner)
+                owner->exportCashflowExcel();
+        });
+        connect(m_pdf, &QPushButton::clicked, this, [owner] {
+            if (owner)
+                owner->exportCashflowPdf();
+        });
+        buttons->addWidget(m_excel, 1);
+        buttons->addWidget(m_pdf, 1);
+        m_rows->addLayout(buttons);
+
+        QVBoxLayout *table = nullptr;
+        QFrame *tableCard = card(u"FinanceForecastTable"_s, body, &table);
+        table->setSpacing(0);
+        const QString head = u"color: @secondaryText; font-size: @fs(11); font-weight: 700;"_s;
+        auto *header = forecastRow({u"חודש"_s, u"יתרת פתיחה"_s, u"הכנסות"_s, u"הוצאות"_s, u"יתרת סגירה"_s, u"סטטוס"_s},
+                                   {head, head, head, head, head, head}, u"FinanceForecastHeader"_s, tableCard);
+        header->setAttribute(Qt::WA_StyledBackground);
+        AppTheme::setStyle(header, u"#FinanceForecastHeader { background: @cardTint; border-radius: 6px; }"_s);
+        table->addWidget(header);
+        const QString plain = u"color: @text; font-size: @fs(12);"_s;
+        for (const QJsonObject &row : months) {
+            const double closing = finance::num(row.value(u"closing"_s));
+            const bool healthy = finance::isHealthyClosing(closing);
+            table->addWidget(forecastRow(
+                {finance::tableMonthLabel(row), finance::moneyWhole(finance::num(row.value(u"opening"_s))),
+                 u"+"_s + finance::moneyWhole(finance::num(row.value(u"income"_s))),
+                 u"-"_s + finance::moneyWhole(finance::num(row.value(u"expense"_s))), finance::moneyWhole(closing),
+                 finance::closingStatus(closing)},
+                {plain, plain, u"color: @successDark; font-size: @fs(12);"_s,
+                 u"color: @errorStrong; font-size: @fs(12);"_s,
+                 (healthy ? u"color: @text;"_s : u"color: @errorStrong;"_s)
+                     + u" font-size: @fs(12); font-weight: 600;"_s,
+                 (healthy ? u"color: @successDark;"_s : u"color: @errorStrong;"_s) + u" font-size: @fs(12);"_s},
+                u"FinanceForecastRow"_s, tableCard));
+        }
+        m_rows->addWidget(tableCard);
+    }
+    m_rows->addStretch(1);
+    const QPointer<QScrollArea> scroll(m_scroll);
+    QTimer::singleShot(0, this, [scroll, scrolled] {
+        if (scroll)
+            scroll->verticalScrollBar()->setValue(scrolled);
+    });
+}
+
+} // namespace nuvela
+
+#include "moc_finance_forecast_tab.cpp"

@@ -1,0 +1,51 @@
+#include "screens/owner/finance/finance_tab_table.h"
+
+#include "screens/owner/finance/finance_categories_tab.h"
+#include "screens/owner/finance/finance_expense_tab.h"
+#include "screens/owner/finance/finance_forecast_tab.h"
+#include "screens/owner/finance/finance_income_tab.h"
+#include "screens/owner/finance/finance_overview_tab.h"
+#include "widgets/base/placeholder_page.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+template <class Tab>
+FinanceTabEntry built(const QString &title, const QString &name)
+{
+    return {title, name, [](FinanceScreen *screen) -> QWidget * { return new Tab(screen); }};
+}
+
+// A tab this build does not have yet: its title in the middle of the tab.
+FinanceTabEntry titled(const QString &title, const QString &name)
+{
+    return {title, name, [title, name](FinanceScreen *) -> QWidget * { return PlaceholderPage::tabBody(title, name); }};
+}
+
+} // namespace
+
+const QList<FinanceTabEntry> &financeTabEntries()
+{
+    static const QList<FinanceTabEntry> entries{
+        built<FinanceOverviewTab>(u"סקירה כללית"_s, u"FinanceOverviewTab"_s),
+        built<FinanceIncomeTab>(u"הכנסות"_s, u"FinanceIncomeTab"_s),
+        built<FinanceExpenseTab>(u"הוצאות"_s, u"FinanceExpenseTab"_s),
+        built<FinanceForecastTab>(u"תחזית"_s, u"FinanceForecastTab"_s),
+        titled(u"📄 מסמכים"_s, u"FinanceDocumentsTab"_s),
+        titled(u"🔗 חיבורים"_s, u"FinanceConnectionsTab"_s),
+        titled(u"🏪 ספקים"_s, u"FinanceVendorsTab"_s),
+        built<FinanceCategoriesTab>(u"🎨 קטגוריות"_s, u"FinanceCategoriesTab"_s),
+        titled(u"🏷\uFE0F תגיות"_s, u"FinanceDocumentTagsTab"_s),
+        titled(u"🏦 חשבונות בנק"_s, u"FinanceBankAccountsTab"_s),
+        titled(u"💳 כרטיסי אשראי"_s, u"FinanceCreditCardsTab"_s),
+        titled(u"🔄 התאמות"_s, u"FinanceReconciliationTab"_s),
+        titled(u"📱 ארנקים ניידים"_s, u"FinanceMobileWalletsTab"_s),
+        titled(u"⚡ הוצאות מהירות"_s, u"FinanceQuickExpensesTab"_s),
+    };
+    return entries;
+}
+
+} // namespace nuvela

@@ -1,0 +1,243 @@
+#include "screens/owner/settings/settings_controls.h"
+
+#include "services/platform/url_launcher.h"
+#include "services/settings/settings_links.h"
+#include "services/shell/ui_bridge.h"
+#include "theme/direction.h"
+#include "theme/theme.h"
+#include "widgets/base/layout_icons.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+const QString kFieldStyle = u"QLineEdit, QComboBox { border: 1px solid @border; border-radius: 12px;"
+                            u" padding: 14px 12px; background: @surface; color: @text; font-size: @fs(14); }"
+                            u" QLineEdit:focus, QComboBox:focus { border: 2px solid @main; }"_s;
+
+// A control with its label above it and `below` pixels under it.
+QWidget *labelled(const QString &label, QWidget *control, int below)
+{
+    auto *box = new QWidget;
+    box->setObjectName(u"SettingsControl"_s);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, below);
+    column->setSpacing(4);
+    if (!label.isEmpty()) {
+        auto *caption = new QLabel(label, box);
+        caption->setObjectName(u"SettingsControlLabel"_s);
+        caption->setWordWrap(true);
+        AppTheme::setStyle(caption, u"color: @secondaryText; font-size: @fs(13);"_s);
+        column->addWidget(caption);
+    }
+    control->setParent(box);
+    column->addWidget(control);
+    return box;
+}
+
+QString shownKey(const QString &value, const SettingsControls::Options &options)
+{
+    for (const auto &[key, label] : options)
+        if (key == value)
+            return key;
+    return options.isEmpty() ? QString() : options.constFirst().first;
+}
+
+void showKey(QComboBox *box, const QString &key)
+{
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(box->findData(key));
+}
+
+} // namespace
+
+SettingsControls::SettingsControls(QWidget *context, std::function<void()> scheduleAutoSave)
+    : m_context(context),
+      m_scheduleAutoSave(std::move(scheduleAutoSave))
+{
+}
+
+QWidget *SettingsControls::textField(const QString &label, QString *value, const QString &icon, FieldOptions options)
+{
+    auto *field = new QLineEdit;
+    field->setObjectName(u"SettingsTextField"_s);
+    field->setAccessibleName(label);
+    AppTheme::setStyle(field, kFieldStyle);
+    if (!icon.isEmpty())
+        field->addAction(appIcon(icon, QColor::fromRgb(AppTheme::kMain)), QLineEdit::LeadingPosition);
+    switch (options.keyboard) {
+    case SettingsKeyboard::phone:
+    case SettingsKeyboard::email:
+        setDirection(field, Direction::digits);
+        field->setInputMethodHints(options.keyboard == SettingsKeyboard::phone ? Qt::ImhDialableCharactersOnly
+                                                                               : Qt::ImhEmailCharactersOnly);
+        break;
+    case SettingsKeyboard::number:
+        field->setInputMethodHints(Qt::ImhDigitsOnly);
+        break;
+    case SettingsKeyboard::decimal:
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        break;
+    case SettingsKeyboard::url:
+        field->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+        break;
+    case SettingsKeyboard::text:
+        break;
+    }
+    field->setText(*value);
+    QWidget *box = labelled(label, field, 10);
+    auto *message = new QLabel(box);
+    message->setObjectName(u"SettingsFieldError"_s);
+    message->setWordWrap(true);
+    AppTheme::setStyle(message, u"color: @errorText; font-size: @fs(12);"_s);
+    message->hide();
+    qobject_cast<QVBoxLayout *>(box->layout())->addWidget(message);
+
+    const bool autoSave = options.autoSave;
+    QObject::connect(field, &QLineEdit::textEdited, field,
+                     [this, value, onChanged = options.onChanged, autoSave](const QString &text) {
+                         *value = text;
+                         if (onChanged)
+                             onChanged(text);
+                         if (autoSave)
+                             scheduleAutoSave();
+                     });
+    const QPointer<QLineEdit> shown(field);
+    m_refreshers.append([shown, value] {
+        if (shown && shown->text() != *value) {
+            const QSignalBlocker quiet(shown);
+            shown->setText(*value);
+        }
+    });
+    if (options.validator)
+        m_checked.append({shown, message, options.validator});
+    return box;
+}
+
+QWidget *SettingsControls::dropdown(const QString &label, QString *value, const Options &options,
+                                    std::function<void(const QString &)> onChanged)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(u"SettingsDropdown"_s);
+    box->setAccessibleName(label);
+    AppTheme::setStyle(box, kFieldStyle);
+    for (const auto &[key, text] : options)
+        box->addItem(text, key);
+    showKey(box, shownKey(*value, options));
+    QObject::connect(box, &QComboBox::activated, box, [this, box, value, onChanged](int index) {
+        const QString key = box->itemData(index).toString();
+        *value = key;
+        if (onChanged)
+            onChanged(key);
+        scheduleAutoSave();
+    });
+    const QPointer<QComboBox> shown(box);
+    m_refreshers.append([shown, value, options] {
+        if (shown)
+            showKey(shown, shownKey(*value, options));
+    });
+    return labelled(label, box, 10);
+}
+
+QCheckBox *SettingsControls::checkRow(const QString &label, bool *value, std::function<void()> afterToggle)
+{
+    return checkRow(
+        label, [value] { return *value; }, [value](bool on) { *value = on; }, std::move(afterToggle));
+}
+
+QCheckBox *SettingsControls::checkRow(const QString &label, std::function<bool()> read, std::function<void(bool)> write,
+                                      std::function<void()> afterToggle)
+{
+    auto *check = new QCheckBox(label);
+    check->setObjectName(u"SettingsCheckRow"_s);
+    AppTheme::setStyle(check, u"QCheckBox { font-size: @fs(14); color: @text; spacing: 8px; padding: 2px 0; }"_s);
+    check->setChecked(read());
+    QObject::connect(check, &QCheckBox::toggled, check, [this, write, afterToggle](bool on) {
+        write(on);
+        if (!m_context)
+            return;
+        // Once the screen shows the new state.
+        QTimer::singleShot(0, m_context.data(), [this, afterToggle] {
+            if (afterToggle)
+                afterToggle();
+            scheduleAutoSave();
+        });
+    });
+    const QPointer<QCheckBox> shown(check);
+    m_refreshers.append([shown, read] {
+        if (shown && shown->isChecked() != read()) {
+            const QSignalBlocker quiet(shown);
+            shown->setChecked(read());
+        }
+    });
+    return check;
+}
+
+QWidget *SettingsControls::helperText(const QString &text)
+{
+    auto *line = new QLabel(u"<div style=\"line-height: 135%;\">"_s + text.toHtmlEscaped() + u"</div>"_s);
+    line->setObjectName(u"SettingsHelperText"_s);
+    line->setTextFormat(Qt::RichText);
+    line->setWordWrap(true);
+    line->setAccessibleName(text);
+    AppTheme::setStyle(line, u"color: #616161; font-size: @fs(12);"_s);
+    return labelled(QString(), line, 8);
+}
+
+QWidget *SettingsControls::comingLater(const QString &title)
+{
+    auto *box = new QWidget;
+    box->setObjectName(u"SettingsSectionComingLater"_s);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *heading = new QLabel(title, box);
+    heading->setObjectName(u"SettingsSectionComingLaterTitle"_s);
+    heading->setWordWrap(true);
+    AppTheme::setStyle(heading, u"color: @text; font-size: @fs(14); font-weight: 600;"_s);
+    column->addWidget(heading);
+    column->addWidget(helperText(u"ההגדרות של קטע זה יתווספו בקרוב."_s));
+    return box;
+}
+
+void SettingsControls::openExternalWeb(const QString &address)
+{
+    const QUrl url = settings_links::webAddressOf(address);
+    UrlLauncher &launcher = UrlLauncher::instance();
+    if (settings_links::isExternalWebAddress(url) && launcher.canOpen(url) && launcher.open(url))
+        return;
+    if (m_context)
+        UiBridge::snack(u"לא ניתן לפתוח את הקישור"_s, SnackKind::info);
+}
+
+void SettingsControls::refreshAll()
+{
+    for (const std::function<void()> &refresh : std::as_const(m_refreshers))
+        refresh();
+}
+
+bool SettingsControls::validate()
+{
+    bool valid = true;
+    for (const Checked &checked : std::as_const(m_checked)) {
+        if (!checked.field || !checked.message)
+            continue;
+        const std::optional<QString> error = checked.validator(checked.field->text());
+        checked.message->setText(error.value_or(QString()));
+        checked.message->setVisible(error.has_value());
+        valid = valid && !error;
+    }
+    return valid;
+}
+
+} // namespace nuvela

@@ -1,0 +1,193 @@
+// The finance screen's rules: the lenient amount, both summary shapes and
+// the overview's fallback to the entries, the entry readers, the typed
+// amount and the body it gives, the category choices, the money formats
+// and which reply addresses open.
+
+#include "services/api/api_core.h"
+#include "services/finance/finance_rules.h"
+#include "support/fake_url_launcher.h"
+#include "support/test_main.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using namespace nuvela::finance;
+
+namespace {
+
+QJsonObject object(const char *text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+// Without the marks and spaces the locale puts around numbers.
+QString plain(QString text)
+{
+    text.remove(QChar(0x200F));
+    text.remove(QChar(0x200E));
+    text.remove(QChar(0x00A0));
+    text.remove(QChar(0x202F));
+    text.remove(u' ');
+    return text;
+}
+
+} // namespace
+
+class TstFinanceRules : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lenientAmounts_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << 0.0;
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << 0.0;
+        QTest::newRow("number") << QJsonValue(42.25) << 42.25;
+        QTest::newRow("numeric text") << QJsonValue(u"1200.50"_s) << 1200.5;
+        QTest::newRow("spaced text") << QJsonValue(u" 7 "_s) << 7.0;
+        QTest::newRow("thousands comma") << QJsonValue(u"1,200"_s) << 0.0;
+        QTest::newRow("word") << QJsonValue(u"abc"_s) << 0.0;
+        QTest::newRow("flag") << QJsonValue(true) << 0.0;
+    }
+    void lenientAmounts()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(double, expected);
+        QCOMPARE(num(value), expected);
+    }
+
+    void summaryShapes()
+    {
+        // The nested shape wins and gives its three numbers.
+        const auto nested = asSummaryMap(object(
+            "{\"total_income\":5,\"summary\":{\"this_month\":{\"income\":1000,\"expenses\":\"400\",\"net\":600}}}"));
+        QCOMPARE(summaryIncome(nested), 1000.0);
+        QCOMPARE(summaryExpense(nested), 400.0);
+        QCOMPARE(summaryBalance(nested), 600.0);
+        // A flat one without a balance gives the difference.
+        const auto flat = asSummaryMap(object("{\"income_total\":500,\"expense_total\":200}"));
+        QCOMPARE(summaryBalance(flat), 300.0);
+        // `balance` present but null reads 0; the keys are taken in order.
+        QCOMPARE(summaryBalance(asSummaryMap(object("{\"income\":9,\"balance\":null}"))), 0.0);
+        QCOMPARE(summaryIncome(asSummaryMap(object("{\"income\":9,\"sum_income\":3}"))), 9.0);
+        QCOMPARE(summaryIncome(std::nullopt), 0.0);
+        QVERIFY(!asSummaryMap(std::nullopt));
+    }
+
+    void overviewFallsBackToEntries()
+    {
+        const QList<QJsonObject> entries{object("{\"category_type\":\"INCOME\",\"amount\":\"300\"}"),
+                                         object("{\"category_type\":\"\",\"type\":\"income\",\"sum\":200}"),
+                                         object("{\"value\":50}")};
+        // Both figures 0: the entries are summed, the balance is their difference...
+        OverviewTotals totals = overviewTotals(asSummaryMap(object("{\"total_income\":0}")), entries);
+        QCOMPARE(totals.income, 500.0);
+        QCOMPARE(totals.expense, 50.0);
+        QCOMPARE(totals.balance, 450.0);
+        // ...unless the summary holds a balance of its own.
+        totals = overviewTotals(asSummaryMap(object("{\"total_income\":0,\"balance\":77}")), entries);
+        QCOMPARE(totals.income, 500.0);
+        QCOMPARE(totals.balance, 77.0);
+        // With figures of its own the summary stands.
+        totals = overviewTotals(asSummaryMap(object("{\"total_income\":10}")), entries);
+        QCOMPARE(totals.income, 10.0);
+        QCOMPARE(totals.expense, 0.0);
+        QCOMPARE(overviewTotals(std::nullopt, entries).balance, 450.0);
+    }
+
+    void listsAndMonths()
+    {
+        const QJsonValue list = QJsonDocument::fromJson("[{\"a\":1},3,{},\"x\",{\"b\":2}]").array();
+        QCOMPARE(parseMapList(list).size(), 2);
+        QVERIFY(parseMapList(QJsonValue(u"x"_s)).isEmpty());
+        QCOMPARE(listFrom(object("{\"items\":\"no\",\"data\":[1,2]}")).size(), 2);
+        QCOMPARE(listFrom(object("{\"categories\":[1],\"data\":[1,2]}")).size(), 1);
+        QVERIFY(listFrom(std::nullopt).isEmpty());
+        QCOMPARE(openingBalance(object("{\"opening_balance\":\"18500.50\"}")), 18500.5);
+        QCOMPARE(shiftedMonth(QDate(2025, 1, 1), -1), QDate(2024, 12, 1));
+        QCOMPARE(shiftedMonth(QDate(2024, 12, 1), 1), QDate(2025, 1, 1));
+    }
+
+    void entryReaders()
+    {
+        QCOMPARE(entryDate(object("{\"date\":\"2025-03-09\"}")), u"09/03/2025"_s);
+        QCOMPARE(entryDate(object("{\"date\":null,\"entry_date\":\"2025-03-09 10:30:00\"}")), u"09/03/2025"_s);
+        QCOMPARE(entryDate(object("{\"created_at\":\"2025-03-09T10:30:00Z\"}")), u"09/03/2025"_s);
+        QCOMPARE(entryDate(object("{\"date\":\"אתמול\"}")), u"אתמול"_s);
+        QCOMPARE(entryDate(object("{}")), QString());
+        QCOMPARE(entryDesc(object("{\"title\":\"שכר דירה\",\"note\":\"x\"}")), u"שכר דירה"_s);
+        QCOMPARE(entryAmount(object("{\"amount\":\"1250.50\"}")), 1250.5);
+        QCOMPARE(entryId(object("{\"id\":\"12\"}")), 12);
+        QCOMPARE(entryId(object("{\"entry_id\":7}")), 7);
+        QVERIFY(!entryId(object("{\"id\":\"abc\"}")));
+        QVERIFY(!entryId(object("{\"id\":7.5}")));
+        QCOMPARE(entrySector(object("{\"section\":\"home\"}")), u"ביתי"_s);
+        QCOMPARE(entrySector(object("{\"section\":\"business\"}")), u"עסקי"_s);
+        QCOMPARE(entrySector(object("{\"section\":\"other\"}")), u"other"_s);
+        QCOMPARE(expenseSubtitle(object("{\"date\":\"2025-03-09\"}")), u"09/03/2025 · הוצאה"_s);
+        QCOMPARE(expenseSubtitle(object("{}")), u"הוצאה"_s);
+        QCOMPARE(incomeSubtitle(object("{\"category\":\"children_fees\"}")), u"תשלומי הורים"_s);
+        QVERIFY(!isIncomeEntry(object("{\"category_type\":\"expense\",\"type\":\"income\"}")));
+    }
+
+    void typedAmountsAndBody()
+    {
+        QCOMPARE(typedAmount(u"1,250.5"_s), 1250.5);
+        for (const QString &refused : {u"0"_s, u"-3"_s, u"abc"_s, QString(), u"1e999"_s})
+            QVERIFY2(!typedAmount(refused), qPrintable(refused));
+        const QJsonObject body = entryBody(1250.5, u"   "_s, QDate(2024, 12, 1), std::nullopt);
+        QCOMPARE(body, object("{\"amount\":1250.5,\"description\":\"\",\"year\":2024,\"month\":12}"));
+        QCOMPARE(entryBody(5, u" חשמל "_s, QDate(2025, 2, 1), 7).value(u"category_id"_s), QJsonValue(7));
+
+        const QJsonArray categories =
+            QJsonDocument::fromJson(
+                "[{\"id\":\"7\",\"name_he\":\"\",\"name\":\"water\"},{\"id\":\"x\",\"name\":\"bad\"},"
+                "{\"id\":3,\"name_he\":\"חשמל\"},{\"id\":4},5]")
+                .array();
+        QCOMPARE(categoryOptions(categories),
+                 (QList<CategoryOption>{{7, u"water"_s}, {3, u"חשמל"_s}, {4, u"קטגוריה"_s}}));
+    }
+
+    void moneyFormats()
+    {
+        QCOMPARE(plain(moneyWhole(1234.6)), u"1,235₪"_s);
+        QCOMPARE(plain(moneyDecimal(1250.5)), u"1,250.5₪"_s);
+        QCOMPARE(plain(moneyDecimal(3)), u"3₪"_s);
+        QVERIFY(moneyDecimal(3).endsWith(u" ₪"_s));
+        QVERIFY(!compactNumber(12000).contains(u"12000"_s));
+    }
+
+    void childrenTotalCountsEveryStatus()
+    {
+        Child active;
+        active.monthlyPayment = 2800;
+        Child left;
+        left.status = u"inactive"_s;
+        left.monthlyPayment = 2700.5;
+        QCOMPARE(childrenIncomeTotal({active, left, Child()}), 5500.5);
+    }
+
+    void replyAddresses()
+    {
+        test::FakeUrlLauncher launcher;
+        ApiCore::setSiteUrl(u"https://example.org"_s);
+        QCOMPARE(openReplyAddress(u"https://files.example.org/c.pdf"_s), AddressOpening::opened);
+        // An address on this machine from a remote backend, plain http, a file.
+        QCOMPARE(openReplyAddress(u"http://127.0.0.1:9/c.pdf"_s), AddressOpening::insecure);
+        QCOMPARE(openReplyAddress(u"http://files.example.org/c.pdf"_s), AddressOpening::insecure);
+        QCOMPARE(openReplyAddress(u"file:///etc/passwd"_s), AddressOpening::insecure);
+        QCOMPARE(launcher.opened.size(), 1);
+        // A backend on this machine may hand over its own addresses.
+        ApiCore::setSiteUrl(u"http://127.0.0.1:8788"_s);
+        QCOMPARE(openReplyAddress(u"http://127.0.0.1:8788/x/c.pdf"_s), AddressOpening::opened);
+        launcher.systemOpens = false;
+        QCOMPARE(openReplyAddress(u"https://files.example.org/c.pdf"_s), AddressOpening::notOpened);
+    }
+};
+
+NUVELA_TEST_GUILESS_MAIN(TstFinanceRules)
+#include "tst_finance_rules.moc"

@@ -1,0 +1,192 @@
+// A phone is a person's identity at the local backend: a staff member's or
+// a parent's own phone changes only with a code sent to the new number and
+// never to a number someone else signs in with; the person's other sessions
+// end; linked roles are the records of the phone the session's sign-in
+// proved. A staff member who is no longer active keeps no session.
+
+#include "local_backend/seed_helpers.h"
+#include "support/local_backend_fixture.h"
+#include "support/test_main.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using nuvela::test::BackendReply;
+using nuvela::test::LocalBackend;
+
+namespace {
+const QString kDana = u"0503456789"_s; // a staff member of daycare 1
+const QString kNorthOwner = u"0505678901"_s; // the owner of daycare 2
+const QString kOrit = u"0541000002"_s; // a parent of daycare 1
+const QString kYael = u"0541000001"_s; // a parent at daycares 1 and 2
+} // namespace
+
+class TestPhoneIdentityRoutes : public QObject {
+    Q_OBJECT
+
+    LocalBackend backend;
+
+    QString signIn(const QString &phone, const QString &role)
+    {
+        return backend.signIn(phone, role).value(u"token"_s).toString();
+    }
+    BackendReply put(const QString &path, const QJsonObject &body, const QString &token)
+    {
+        return backend.send("PUT", path, body, token);
+    }
+    int probe(const QString &token) { return backend.send("GET", u"/daycare"_s, {}, token).status; }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(backend.isRunning(), qPrintable(backend.errorString())); }
+    void init() { QVERIFY(backend.reset()); }
+
+    // The audit's reproduction: a staff member who writes another daycare's
+    // owner's phone into her profile gets neither that owner's token nor
+    // the number.
+    void aStaffMemberCannotTakeAnotherPersonsPhone()
+    {
+        const QString dana = signIn(kDana, u"employee"_s);
+        QVERIFY(!dana.isEmpty());
+        BackendReply reply = put(u"/employee/profile"_s, {{u"phone"_s, kNorthOwner}}, dana);
+        QCOMPARE(reply.status, 409);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), u"phone_taken"_s);
+        // Not even with a code: the number is someone else's.
+        reply = put(u"/employee/profile"_s, {{u"phone"_s, kNorthOwner}, {u"phone_code"_s, u"123456"_s}}, dana);
+        QCOMPARE(reply.status, 409);
+        const QJsonObject linked = backend.send("GET", u"/auth/linked-roles"_s, {}, dana).json();
+        QVERIFY(!linked.contains(u"also_owner"_s));
+        QCOMPARE(backend.send("GET", u"/employee/my-data"_s, {}, dana)
+                     .json()
+                     .value(u"personal_info"_s)
+                     .toObject()
+                     .value(u"phone"_s)
+                     .toString(),
+                 kDana);
+        // The north owner still signs in as herself.
+        QCOMPARE(backend.signIn(kNorthOwner, u"owner"_s).value(u"user_id"_s).toInt(), 2);
+    }
+
+    void aNewPhoneTakesTheCodeSentToIt()
+    {
+        const QString dana = signIn(kDana, u"employee"_s);
+        const QString otherDevice = signIn(kDana, u"employee"_s);
+        const QString fresh = u"0529990001"_s;
+        // The first save sends the code and changes nothing.
+        BackendReply reply = put(u"/employee/profile"_s, {{u"phone"_s, fresh}, {u"city"_s, u"חיפה"_s}}, dana);
+        QCOMPARE(reply.status, 409);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), u"phone_verification_required"_s);
+        QCOMPARE(reply.json().value(u"data"_s).toObject().value(u"phone"_s).toString(), fresh);
+        const QString code = backend.otpFor(fresh);
+        QCOMPARE(code.size(), 6);
+        QVERIFY(backend.consoleOutput().contains(u"[otp] "_s + fresh + u" phone_change:employee: "_s + code));
+        QJsonObject info =
+            backend.send("GET", u"/employee/my-data"_s, {}, dana).json().value(u"personal_info"_s).toObject();
+        QCOMPARE(info.value(u"phone"_s).toString(), kDana);
+        QVERIFY(info.value(u"city"_s).toString() != u"חיפה"_s);
+
+        const QString wrong = code == u"000000"_s ? u"111111"_s : u"000000"_s;
+        reply = put(u"/employee/profile"_s, {{u"phone"_s, fresh}, {u"phone_code"_s, wrong}}, dana);
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), u"invalid_otp"_s);
+
+        reply =
+            put(u"/employee/profile"_s, {{u"phone"_s, fresh}, {u"phone_code"_s, code}, {u"city"_s, u"חיפה"_s}}, dana);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json().value(u"phone_changed"_s).toBool(), true);
+        // The session that changed it goes on; the person's other sessions end.
+        QCOMPARE(probe(dana), 200);
+        QCOMPARE(probe(otherDevice), 401);
+        info = backend.send("GET", u"/employee/my-data"_s, {}, dana).json().value(u"personal_info"_s).toObject();
+        QCOMPARE(info.value(u"phone"_s).toString(), fresh);
+        QCOMPARE(info.value(u"city"_s).toString(), u"חיפה"_s);
+        QVERIFY(!signIn(fresh, u"employee"_s).isEmpty());
+        QCOMPARE(
+            backend
+                .send("POST", u"/auth/request-otp"_s, QJsonObject{{u"phone"_s, kDana}, {u"user_type"_s, u"employee"_s}})
+                .status,
+            404);
+        // The same number written otherwise is no change and needs no code.
+        QCOMPARE(put(u"/employee/profile"_s, {{u"phone"_s, u"052-999-0001"_s}}, dana).status, 200);
+    }
+
+    // The same through the parent's profile, from a second session: no
+    // other person's number, at any daycare or in any role.
+    void aParentCannotTakeAnotherPersonsPhone_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::newRow("another daycare's owner") << kNorthOwner;
+        QTest::newRow("a parent at two daycares") << kYael;
+        QTest::newRow("a staff member") << kDana;
+    }
+    void aParentCannotTakeAnotherPersonsPhone()
+    {
+        QFETCH(QString, phone);
+        signIn(kOrit, u"parent"_s);
+        const QString second = signIn(kOrit, u"parent"_s);
+        const BackendReply reply = put(u"/parent/profile"_s, {{u"phone"_s, phone}}, second);
+        QCOMPARE(reply.status, 409);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), u"phone_taken"_s);
+        QCOMPARE(backend.send("GET", u"/parent/profile"_s, {}, second).json().value(u"phone"_s).toString(), kOrit);
+        QCOMPARE(
+            backend.send("GET", u"/auth/parent-daycares"_s, {}, second).json().value(u"daycares"_s).toArray().size(),
+            1);
+        QVERIFY(!backend.send("GET", u"/auth/linked-roles"_s, {}, second).json().contains(u"also_owner"_s));
+    }
+
+    void aParentsNewPhoneEndsEverySession()
+    {
+        const QString first = signIn(kOrit, u"parent"_s);
+        const QString second = signIn(kOrit, u"parent"_s);
+        const QString fresh = u"0529990002"_s;
+        QCOMPARE(put(u"/parent/profile"_s, {{u"phone"_s, fresh}}, second).status, 409);
+        const QString code = backend.otpFor(fresh);
+        QVERIFY(!code.isEmpty());
+        const BackendReply reply = put(u"/parent/profile"_s, {{u"phone"_s, fresh}, {u"phone_code"_s, code}}, second);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json().value(u"phone_changed"_s).toBool(), true);
+        QCOMPARE(probe(first), 401);
+        QCOMPARE(probe(second), 401);
+        QVERIFY(!signIn(fresh, u"parent"_s).isEmpty());
+    }
+
+    // One person's linked roles still come with the session's own phone.
+    void linkedRolesAreThePersonsOwn()
+    {
+        const QString owner = signIn(u"0501234567"_s, u"owner"_s);
+        const QJsonObject linked = backend.send("GET", u"/auth/linked-roles"_s, {}, owner).json();
+        QCOMPARE(linked.value(u"also_employee"_s).toObject().value(u"id"_s).toInt(), 4);
+        QCOMPARE(linked.value(u"also_parent"_s).toObject().value(u"id"_s).toInt(), 11);
+        const QString yael = signIn(kYael, u"parent"_s);
+        QCOMPARE(backend.send("GET", u"/auth/parent-daycares"_s, {}, yael).json().value(u"daycares"_s).toArray().size(),
+                 2);
+    }
+
+    // The audit's reproduction: after the owner ends a staff member's
+    // employment her token no longer answers and no refresh renews it.
+    void aMemberWhoLeftKeepsNoSession()
+    {
+        const QJsonObject session = backend.signIn(kDana, u"employee"_s);
+        const QString dana = session.value(u"token"_s).toString();
+        const QString owner = signIn(u"0501234567"_s, u"owner"_s);
+        QCOMPARE(probe(dana), 200);
+        QCOMPARE(put(u"/owner/employees/2"_s, {{u"status"_s, u"terminated"_s}}, owner).status, 200);
+        QCOMPARE(probe(dana), 401);
+        const BackendReply refreshed = backend.send(
+            "POST", u"/auth/refresh"_s, QJsonObject{{u"refresh_token"_s, session.value(u"refresh_token"_s)}});
+        QCOMPARE(refreshed.status, 401);
+        QCOMPARE(
+            backend
+                .send("POST", u"/auth/request-otp"_s, QJsonObject{{u"phone"_s, kDana}, {u"user_type"_s, u"employee"_s}})
+                .json()
+                .value(u"code"_s)
+                .toString(),
+            u"account_inactive"_s);
+        // Back at work, she signs in again.
+        QCOMPARE(put(u"/owner/employees/2"_s, {{u"status"_s, u"active"_s}}, owner).status, 200);
+        QVERIFY(!signIn(kDana, u"employee"_s).isEmpty());
+    }
+};
+
+NUVELA_TEST_GUILESS_MAIN(TestPhoneIdentityRoutes)
+#include "tst_phone_identity_routes.moc"
