@@ -97,7 +97,6 @@ private:
     bool m_slowNotice = false;
     std::optional<QDateTime> m_watchStart;
     std::optional<QString> m_lastToken;
-    bool m_tokenSeen = false;
 
     QLabel *m_daycareName = nullptr;
     QVBoxLayout *m_childrenBlock = nullptr;
