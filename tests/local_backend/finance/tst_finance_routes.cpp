@@ -4,6 +4,7 @@
 // categories and their colours, the financial report, and the accountant
 // report's shape with its 404 for a month without day rows.
 
+#include "documents/sheet_reader.h"
 #include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
 #include "support/test_main.h"
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
+namespace sheets = nuvela::backend::sheets;
 using nuvela::test::BackendReply;
 using nuvela::test::LocalBackend;
 
@@ -209,7 +211,7 @@ private Q_SLOTS:
         // The browser has no token.
         const BackendReply pdf = backend->send("GET", apiPathOf(pdfUrl));
         QCOMPARE(pdf.status, 200);
-        QVERIFY(pdf.body.startsWith("%PDF-1.4"));
+        QVERIFY(pdf.body.startsWith("%PDF-"));
         QVERIFY(pdf.body.contains("%%EOF"));
         QCOMPARE(pdf.header("Content-Type"), "application/pdf");
         // Any other key or name is not found.
@@ -222,8 +224,12 @@ private Q_SLOTS:
         const QString sheetUrl =
             post(u"/owner/finance/export/excel"_s, period, manager).json().value(u"download_url"_s).toString();
         const BackendReply sheet = backend->send("GET", apiPathOf(sheetUrl));
-        QVERIFY(sheet.body.startsWith("\xEF\xBB\xBF"));
-        QVERIFY(QString::fromUtf8(sheet.body).contains(u"תאריך,סוג,קטגוריה,תיאור,סכום"_s));
+        QVERIFY(sheetUrl.endsWith(u".xlsx"_s));
+        QCOMPARE(sheet.header("Content-Type"), "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+        const sheets::Sheet book = sheets::read(sheet.body, u"cashflow.xlsx"_s);
+        QCOMPARE(book.kind, sheets::Kind::xlsx);
+        QVERIFY2(book.error.isEmpty(), qPrintable(book.message));
+        QCOMPARE(book.rows.value(0), (QStringList{u"תאריך"_s, u"סוג"_s, u"קטגוריה"_s, u"תיאור"_s, u"סכום"_s}));
 
         QJsonObject backwards = period;
         backwards.insert(u"end_year"_s, today.year() - 1);

@@ -1,13 +1,18 @@
 // The owner dashboard's routes over HTTP: today's counts, the key figures
-// per period, the two report exports, and who may ask for them.
+// per period, the report exports (a workbook read back to the rows of the
+// CSV), and who may ask for them.
 
+#include "documents/sheet_reader.h"
 #include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
 #include "support/test_main.h"
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
+namespace sheets = nuvela::backend::sheets;
 using nuvela::test::DemoBackendFixture;
 
 class TestOwnerDashboardRoutes : public QObject, protected DemoBackendFixture {
@@ -68,6 +73,26 @@ private Q_SLOTS:
         QVERIFY(content.startsWith(u"תאריך,סוג,שם"_s));
         QVERIFY2(!content.contains(u"גן נובלה צפון"_s), "the other daycare's rows stay out");
 
+        // The same rows as a workbook, read back with the import's reader.
+        const QJsonObject excel =
+            backend
+                .send("GET",
+                      u"/owner/reports/attendance/export?start_date=%1&end_date=%2&format=xlsx"_s.arg(month, today()),
+                      {}, owner())
+                .json();
+        QCOMPARE(excel.value(u"success"_s), QJsonValue(true));
+        const QByteArray book =
+            QByteArray::fromBase64Encoding(excel.value(u"export_xlsx_base64"_s).toString().toLatin1(),
+                                           QByteArray::AbortOnBase64DecodingErrors)
+                .decoded;
+        QVERIFY(book.startsWith("PK\x03\x04"));
+        const sheets::Sheet fromBook = sheets::read(book, excel.value(u"filename"_s).toString());
+        QCOMPARE(fromBook.kind, sheets::Kind::xlsx);
+        QVERIFY2(fromBook.error.isEmpty(), qPrintable(fromBook.message));
+        const sheets::Sheet fromCsv = sheets::read(content.toUtf8(), u"a.csv"_s);
+        QVERIFY(fromCsv.rows.size() > 1);
+        QCOMPARE(fromBook.rows, fromCsv.rows);
+
         const QJsonObject word =
             backend
                 .send("GET",
@@ -86,7 +111,14 @@ private Q_SLOTS:
                     {}, owner())
                 .json();
         QCOMPARE(staff.value(u"success"_s), QJsonValue(true));
-        QVERIFY(staff.value(u"export_csv"_s).toString().contains(u"רונית כהן"_s));
+        QCOMPARE(staff.value(u"format"_s).toString(), u"xlsx"_s);
+        QVERIFY(staff.value(u"filename"_s).toString().endsWith(u".xlsx"_s));
+        QVERIFY(!staff.contains(u"export_csv"_s));
+        const sheets::Sheet staffBook = sheets::read(
+            QByteArray::fromBase64(staff.value(u"export_xlsx_base64"_s).toString().toLatin1()), u"s.xlsx"_s);
+        QVERIFY2(staffBook.error.isEmpty(), qPrintable(staffBook.message));
+        QVERIFY(std::any_of(staffBook.rows.begin(), staffBook.rows.end(),
+                            [](const QStringList &row) { return row.contains(u"רונית כהן"_s); }));
         QCOMPARE(
             backend.send("GET", u"/owner/reports/employees/export?year=2026&month=13&format=csv"_s, {}, owner()).status,
             400);

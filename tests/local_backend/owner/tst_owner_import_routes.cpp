@@ -1,7 +1,8 @@
 // The owner's spreadsheet import over HTTP: the children preview with its
 // matched and unmatched columns and the mapping sent back, the children and
-// staff imports into the caller's daycare, the refusal of Excel files and
-// of malformed mappings, and who may call them.
+// staff imports into the caller's daycare, the same rows from a workbook,
+// an Excel 97–2003 file and a CSV file, the refusal of broken files and of
+// malformed mappings, and who may call them.
 
 #include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
@@ -11,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
@@ -33,6 +36,14 @@ QByteArray form(const QByteArray &fileName, const QByteArray &data,
 QByteArray sample()
 {
     QFile file(QStringLiteral(NUVELA_TEST_SOURCE_DIR "/../tools/local_backend/seed/children_import_sample.csv"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The sample as a spreadsheet program keeps it (fixtures/make_children_sheets.pl):
+// "xlsx" or "xls", the dates of birth as date cells.
+QByteArray sampleSheet(const QString &kind)
+{
+    QFile file(QStringLiteral(NUVELA_TEST_SOURCE_DIR "/local_backend/fixtures/children_import_sample.") + kind);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -110,6 +121,30 @@ private Q_SLOTS:
         QCOMPARE(children(northOwner()).size(), 1);
     }
 
+    void everyKindPreviewsTheSameRows()
+    {
+        const auto preview = [&](const QByteArray &name, const QByteArray &data) {
+            const BackendReply reply =
+                upload(u"/owner/children/import/preview"_s, form(name, data, {{"flexible_import", "1"}}), northOwner());
+            return reply.json().value(u"preview"_s).toObject();
+        };
+        const QJsonObject csv = preview("children.csv", sample());
+        QCOMPARE(csv.value(u"preview"_s).toArray().size(), 3);
+        // The sample's second child is born on 14/09/2022; every kind gives it as a date.
+        QCOMPARE(csv.value(u"preview"_s)[1][u"data"][u"date_of_birth"].toString(), u"2022-09-14"_s);
+        for (const QString &kind : {u"xlsx"_s, u"xls"_s}) {
+            const QByteArray data = sampleSheet(kind);
+            QVERIFY2(!data.isEmpty(), qPrintable(kind));
+            const QJsonObject sheet = preview("children." + kind.toLatin1(), data);
+            QCOMPARE(sheet.value(u"header_row_cells"_s), csv.value(u"header_row_cells"_s));
+            QCOMPARE(sheet.value(u"preview"_s), csv.value(u"preview"_s));
+            QCOMPARE(sheet.value(u"columns_needing_mapping"_s), csv.value(u"columns_needing_mapping"_s));
+            QCOMPARE(sheet.value(u"unmapped_source_columns"_s), csv.value(u"unmapped_source_columns"_s));
+        }
+        // The kind is the file's own, whatever its name says.
+        QCOMPARE(preview("children.xls", sampleSheet(u"xlsx"_s)).value(u"preview"_s), csv.value(u"preview"_s));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -117,8 +152,11 @@ private Q_SLOTS:
         QTest::newRow("no file") << QByteArray("--XyZ\r\nContent-Disposition: form-data; name=\"max_preview\"\r\n\r\n5"
                                                "\r\n--XyZ--\r\n")
                                  << u"rest_missing_callback_param"_s;
-        QTest::newRow("xlsx") << form("kids.xlsx", "PK\x03\x04zzzz") << u"unsupported_format"_s;
-        QTest::newRow("xls by its bytes") << form("kids.csv", "\xD0\xCF\x11\xE0\xA1\xB1") << u"unsupported_format"_s;
+        QTest::newRow("broken xlsx") << form("kids.xlsx", "PK\x03\x04zzzz") << u"unreadable_file"_s;
+        QTest::newRow("broken xls by its bytes")
+            << form("kids.csv", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0'))
+            << u"unreadable_file"_s;
+        QTest::newRow("named xlsx, holds text") << form("kids.xlsx", sample()) << u"unreadable_file"_s;
         QTest::newRow("other kind") << form("kids.exe", "a,b") << u"unsupported_format"_s;
         QTest::newRow("not utf-8") << form("kids.csv", "\xF9\xED,\xE0\r\n") << u"invalid_encoding"_s;
         QTest::newRow("mapping not json")
@@ -239,6 +277,22 @@ private Q_SLOTS:
                      .status,
                  200);
         QCOMPARE(upload(u"/owner/children/import/preview"_s, form("s.csv", sample()), admin).status, 200);
+    }
+
+    void anExcelFileImportsLikeTheCsv()
+    {
+        const qsizetype before = children(northOwner()).size();
+        const QJsonObject results =
+            upload(u"/owner/children/import"_s, form("children.xls", sampleSheet(u"xls"_s)), northOwner())
+                .json()[u"results"]
+                .toObject();
+        QCOMPARE(results.value(u"success"_s).toInt(), 3);
+        const QJsonArray list = children(northOwner());
+        QCOMPARE(list.size(), before + 3);
+        QVERIFY(std::any_of(list.begin(), list.end(), [](const QJsonValue &child) {
+            return child[u"first_name"].toString() == u"יואב" && child[u"date_of_birth"].toString() == u"2022-09-14"
+                && child[u"father_phone"].toString() == u"0527000201";
+        }));
     }
 };
 

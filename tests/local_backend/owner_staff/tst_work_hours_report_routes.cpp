@@ -3,6 +3,7 @@
 // statuses, the sends' skipped members, the variance and anomaly counts,
 // and the accountant export's kinds of answer.
 
+#include "documents/sheet_reader.h"
 #include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
 #include "support/test_main.h"
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
+namespace sheets = nuvela::backend::sheets;
 using nuvela::test::BackendReply;
 using nuvela::test::LocalBackend;
 
@@ -185,6 +187,15 @@ private Q_SLOTS:
         const QByteArray zip = QByteArray::fromBase64(
             get(base + u"zip"_s, owner).json().value(u"export_zip_base64"_s).toString().toLatin1());
         QVERIFY(zip.startsWith("PK\x03\x04"));
+        // The accountant's template is a workbook of the same rows as the CSV.
+        const QJsonObject xlsx = get(base + u"template_xlsx"_s, owner).json();
+        QVERIFY(xlsx.value(u"filename"_s).toString().endsWith(u".xlsx"_s));
+        const sheets::Sheet book = sheets::read(
+            QByteArray::fromBase64(xlsx.value(u"export_xlsx_base64"_s).toString().toLatin1()), u"t.xlsx"_s);
+        QCOMPARE(book.kind, sheets::Kind::xlsx);
+        QVERIFY2(book.error.isEmpty(), qPrintable(book.message));
+        const QString csv = get(base + u"csv_accountant"_s, owner).json().value(u"export_csv"_s).toString();
+        QCOMPARE(book.rows, sheets::read(csv.toUtf8(), u"t.csv"_s).rows);
         QCOMPARE(get(base + u"nonsense"_s, owner).status, 400);
     }
 };

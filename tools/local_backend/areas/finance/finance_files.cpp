@@ -1,6 +1,7 @@
 #include "areas/finance/finance_files.h"
 
-#include "core/handler_support.h"
+#include "documents/pdf_document.h"
+#include "documents/workbook_writer.h"
 
 #include <QStringList>
 
@@ -10,101 +11,59 @@ namespace nuvela::backend::finance {
 
 namespace {
 
-constexpr int kRowsPerPage = 44;
-
 QString money(double value)
 {
     return QString::number(value, 'f', 2);
 }
 
-// The text as a PDF string of the standard Latin font: Hebrew and other
-// letters it cannot draw become "?", and the string's delimiters are escaped.
-QByteArray pdfText(const QString &text)
+QString cashflowCategory(const CashflowRow &row)
 {
-    QByteArray out;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'(' || u == u')' || u == u'\\')
-            out += '\\';
-        out += (u >= 0x20 && u < 0x7F) ? char(u) : '?';
-    }
-    return out;
-}
-
-QByteArray pageStream(const QStringList &lines)
-{
-    QByteArray stream = "BT /F1 11 Tf 14 TL 50 800 Td\n";
-    for (const QString &line : lines)
-        stream += '(' + pdfText(line) + ") Tj T*\n";
-    stream += "ET\n";
-    return stream;
+    return row.categoryName.isEmpty() ? row.category : row.categoryName;
 }
 
 } // namespace
 
 QByteArray cashflowPdf(const CashflowExport &data)
 {
+    using pdf::Block;
     double income = 0;
     double expense = 0;
-    QStringList lines{u"Nuvela - cash flow "_s + data.period, QString(),
-                      u"Opening balance: "_s + money(data.openingBalance)};
-    QStringList entries;
-    for (const CashflowRow &row : data.rows) {
+    for (const CashflowRow &row : data.rows)
         (row.income ? income : expense) += row.amount;
-        entries.append(u"%1   %2   %3   %4"_s.arg(row.date, row.income ? u"income "_s : u"expense"_s,
-                                                  row.category.isEmpty() ? u"-"_s : row.category,
-                                                  (row.income ? u"+"_s : u"-"_s) + money(row.amount)));
+    const QString title = u"תזרים מזומנים "_s + data.period;
+    QList<Block> blocks{{Block::Style::title, title},
+                        {Block::Style::note, data.daycareName},
+                        {Block::Style::heading, u"סיכום"_s},
+                        {Block::Style::body, u"יתרת פתיחה: "_s + money(data.openingBalance)},
+                        {Block::Style::body, u"הכנסות: "_s + money(income)},
+                        {Block::Style::body, u"הוצאות: "_s + money(expense)},
+                        {Block::Style::body, u"נטו: "_s + money(income - expense)},
+                        {Block::Style::strong, u"יתרת סגירה: "_s + money(data.openingBalance + income - expense)},
+                        {Block::Style::heading, u"תנועות (%1)"_s.arg(data.rows.size())}};
+    for (const CashflowRow &row : data.rows) {
+        QStringList parts{row.date, row.income ? u"הכנסה"_s : u"הוצאה"_s};
+        if (const QString category = cashflowCategory(row); !category.isEmpty())
+            parts.append(category);
+        if (!row.description.isEmpty())
+            parts.append(row.description);
+        // The amount keeps its sign on the reading side of the number.
+        parts.append(u"\u200E"_s + (row.income ? u"+"_s : u"-"_s) + money(row.amount));
+        blocks.append({Block::Style::body, parts.join(u" · "_s)});
     }
-    lines << u"Income: "_s + money(income) << u"Expenses: "_s + money(expense) << u"Net: "_s + money(income - expense)
-          << u"Closing balance: "_s + money(data.openingBalance + income - expense) << QString()
-          << u"Entries (%1):"_s.arg(data.rows.size());
-    lines += entries;
-
-    QList<QStringList> pages;
-    for (qsizetype at = 0; at < lines.size(); at += kRowsPerPage)
-        pages.append(lines.mid(at, kRowsPerPage));
-
-    // Objects: 1 catalog, 2 pages, 3 font, then a page and its contents for each page.
-    QList<QByteArray> objects;
-    QByteArray kids;
-    for (int i = 0; i < pages.size(); ++i)
-        kids += QByteArray::number(4 + 2 * i) + " 0 R ";
-    objects.append("<< /Type /Catalog /Pages 2 0 R >>");
-    objects.append("<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pages.size()) + " >>");
-    objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-    for (int i = 0; i < pages.size(); ++i) {
-        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >>"
-                       " /Contents "
-                       + QByteArray::number(5 + 2 * i) + " 0 R >>");
-        const QByteArray stream = pageStream(pages.at(i));
-        objects.append("<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "endstream");
-    }
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    if (data.rows.isEmpty())
+        blocks.append({Block::Style::note, u"אין תנועות בתקופה."_s});
+    return pdf::render(title, blocks);
 }
 
-QByteArray cashflowCsv(const CashflowExport &data)
+QByteArray cashflowWorkbook(const CashflowExport &data)
 {
-    QStringList lines{csvField(data.daycareName) + u","_s + csvField(u"תזרים מזומנים "_s + data.period),
-                      u"יתרת פתיחה,"_s + money(data.openingBalance), u"תאריך,סוג,קטגוריה,תיאור,סכום"_s};
-    for (const CashflowRow &row : data.rows) {
-        const QString category = row.categoryName.isEmpty() ? row.category : row.categoryName;
-        lines.append(QStringList{row.date, row.income ? u"הכנסה"_s : u"הוצאה"_s, csvField(category),
-                                 csvField(row.description), (row.income ? QString() : u"-"_s) + money(row.amount)}
-                         .join(u','));
-    }
-    return "\xEF\xBB\xBF" + lines.join(u"\r\n"_s).toUtf8() + "\r\n";
+    QList<QStringList> rows{{u"תאריך"_s, u"סוג"_s, u"קטגוריה"_s, u"תיאור"_s, u"סכום"_s}};
+    for (const CashflowRow &row : data.rows)
+        rows.append({row.date, row.income ? u"הכנסה"_s : u"הוצאה"_s, cashflowCategory(row), row.description,
+                     (row.income ? QString() : u"-"_s) + money(row.amount)});
+    rows.append(QStringList());
+    rows.append({u"יתרת פתיחה"_s, QString(), QString(), QString(), money(data.openingBalance)});
+    return sheets::workbook(u"תזרים מזומנים"_s, data.daycareName + u" — תזרים מזומנים "_s + data.period, rows);
 }
 
 } // namespace nuvela::backend::finance

@@ -1,8 +1,7 @@
 #pragma once
 
-// The files of the cash-flow exports: a one-page PDF of the period's
-// figures and entries, and the same as a spreadsheet (CSV in UTF-8 with its
-// byte-order mark, which spreadsheet programs open as a sheet).
+// The files of the cash-flow exports: a right-to-left PDF of the period's
+// figures and entries, and the entries as an Excel workbook.
 
 #include <QByteArray>
 #include <QList>
@@ -27,6 +26,6 @@ struct CashflowExport {
 };
 
 QByteArray cashflowPdf(const CashflowExport &data);
-QByteArray cashflowCsv(const CashflowExport &data);
+QByteArray cashflowWorkbook(const CashflowExport &data);
 
 } // namespace nuvela::backend::finance

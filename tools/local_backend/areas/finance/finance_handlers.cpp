@@ -321,16 +321,19 @@ RouteReply exportCashflow(RouteRequest &request, Backend &backend, bool pdf)
 
     const QString stem =
         u"cashflow_%1"_s.arg(start.key() == end.key() ? start.key() : start.key() + u"_"_s + end.key());
-    const QString name = stem + (pdf ? u".pdf"_s : u".csv"_s);
-    const QByteArray file = pdf ? cashflowPdf(data) : cashflowCsv(data);
+    const QString name = stem + (pdf ? u".pdf"_s : u".xlsx"_s);
+    const QByteArray file = pdf ? cashflowPdf(data) : cashflowWorkbook(data);
+    if (file.isEmpty())
+        throw ApiError(500, u"export_failed"_s, u"יצירת קובץ הייצוא נכשלה."_s);
     const QString key = randomKey();
-    const qint64 id =
-        backend.store().insert(kExports, caller.daycareId,
-                               {{u"key"_s, key},
-                                {u"file_name"_s, name},
-                                {u"content_type"_s, pdf ? u"application/pdf"_s : u"text/csv; charset=utf-8"_s},
-                                {u"data"_s, QString::fromLatin1(file.toBase64())},
-                                {u"expires_at"_s, now + kExportLifetimeSeconds}});
+    const qint64 id = backend.store().insert(
+        kExports, caller.daycareId,
+        {{u"key"_s, key},
+         {u"file_name"_s, name},
+         {u"content_type"_s,
+          pdf ? u"application/pdf"_s : u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s},
+         {u"data"_s, QString::fromLatin1(file.toBase64())},
+         {u"expires_at"_s, now + kExportLifetimeSeconds}});
     const QString url = backend.apiBase() + u"/finance-exports/%1/%2/%3"_s.arg(id).arg(key, name);
     return RouteReply::ok({{u"success"_s, true}, {u"download_url"_s, url}, {u"filename"_s, name}});
 }

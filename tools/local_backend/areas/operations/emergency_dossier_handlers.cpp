@@ -1,11 +1,11 @@
 #include "areas/operations/emergency_dossier_handlers.h"
 
-#include "areas/operations/dossier_pdf.h"
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
 #include "core/record_fields.h"
 #include "core/store.h"
+#include "documents/pdf_document.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -4,6 +4,7 @@
 #include "core/backend.h"
 #include "core/handler_support.h"
 #include "core/store.h"
+#include "documents/workbook_writer.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -63,8 +64,9 @@ QString htmlOf(const QString &title, const QList<QStringList> &rows)
     return out + u"</table></body></html>"_s;
 }
 
-// The reply of an export in the format asked for. The spreadsheet format is
-// answered as CSV (the local stand-in makes no workbooks).
+// The reply of an export in the format asked for: a workbook for "xlsx",
+// the HTML page that the print and Word formats save for "pdf" and "doc",
+// CSV otherwise.
 RouteReply exportReply(const QString &format, const QString &baseName, const QString &title,
                        const QList<QStringList> &rows)
 {
@@ -73,6 +75,15 @@ RouteReply exportReply(const QString &format, const QString &baseName, const QSt
                                {u"format"_s, format},
                                {u"filename"_s, QString(baseName + (format == u"doc" ? u".doc"_s : u".html"_s))},
                                {u"export_html"_s, htmlOf(title, rows)}});
+    if (format == u"xlsx") {
+        const QByteArray book = sheets::workbook(title, title, rows);
+        if (book.isEmpty())
+            throw ApiError(500, u"export_failed"_s, u"יצירת קובץ ה-Excel נכשלה."_s);
+        return RouteReply::ok({{u"success"_s, true},
+                               {u"format"_s, u"xlsx"_s},
+                               {u"filename"_s, QString(baseName + u".xlsx"_s)},
+                               {u"export_xlsx_base64"_s, QString::fromLatin1(book.toBase64())}});
+    }
     return RouteReply::ok({{u"success"_s, true},
                            {u"format"_s, u"csv"_s},
                            {u"filename"_s, QString(baseName + u".csv"_s)},

@@ -11,14 +11,15 @@ namespace nuvela::backend::owner_dashboard {
 // the classes' capacity), open invoices and pending leave requests now.
 RouteReply kpis(RouteRequest &request, Backend &backend);
 // GET /owner/reports/attendance/export (start_date, end_date, format): the
-// daycare's attendance rows of the range as CSV, or as HTML for pdf/doc.
+// daycare's attendance rows of the range as CSV, as a workbook for xlsx
+// (`export_xlsx_base64`), or as HTML for pdf/doc.
 RouteReply attendanceExport(RouteRequest &request, Backend &backend);
 // GET /owner/reports/employees/export (year, month, format): the staff list
-// with the month's days of attendance, as CSV.
+// with the month's days of attendance, as CSV or a workbook.
 RouteReply employeesExport(RouteRequest &request, Backend &backend);
 // GET /owner/reports/children/export (year, month; optional class_id and
 // status, "all" for every status): the children with their class and the
-// month's days of attendance, as CSV.
+// month's days of attendance, as CSV or a workbook.
 RouteReply childrenExport(RouteRequest &request, Backend &backend);
 
 } // namespace nuvela::backend::owner_dashboard

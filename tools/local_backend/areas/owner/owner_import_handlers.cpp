@@ -5,11 +5,11 @@
 #include "core/handler_support.h"
 #include "core/record_fields.h"
 #include "core/store.h"
+#include "documents/sheet_reader.h"
 
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStringDecoder>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -120,107 +120,23 @@ std::optional<QString> fieldOfCaption(const QList<Field> &fields, const QString 
 
 // ---- Reading the sheet ----
 
-using Rows = QList<QStringList>;
-
-QChar delimiterOf(QStringView text)
-{
-    const qsizetype end = text.indexOf(u'\n');
-    const QStringView first = end < 0 ? text : text.first(end);
-    QChar best = u',';
-    qsizetype bestCount = 0;
-    for (const QChar candidate : {QChar(u','), QChar(u';'), QChar(u'\t')}) {
-        const qsizetype count = first.count(candidate);
-        if (count > bestCount) {
-            best = candidate;
-            bestCount = count;
-        }
-    }
-    return best;
-}
-
-// Quoted cells may hold the separator, line breaks and doubled quotes.
-Rows parseCsv(const QString &text)
-{
-    const QChar separator = delimiterOf(text);
-    Rows rows;
-    QStringList row;
-    QString cell;
-    bool quoted = false;
-    bool rowHasContent = false;
-    const auto endCell = [&] {
-        row.append(cell);
-        cell.clear();
-    };
-    const auto endRow = [&] {
-        endCell();
-        if (rowHasContent || row.size() > 1 || !row.constFirst().isEmpty())
-            rows.append(row);
-        row.clear();
-        rowHasContent = false;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < text.size() && text.at(i + 1) == u'"') {
-                    cell.append(u'"');
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                cell.append(c);
-            }
-            continue;
-        }
-        if (c == u'"' && cell.isEmpty()) {
-            quoted = true;
-            rowHasContent = true;
-        } else if (c == separator) {
-            endCell();
-        } else if (c == u'\r') {
-            continue;
-        } else if (c == u'\n') {
-            endRow();
-        } else {
-            cell.append(c);
-        }
-    }
-    if (!cell.isEmpty() || !row.isEmpty() || rowHasContent)
-        endRow();
-    return rows;
-}
-
 // The sheet of the request's `file` part: the header row and the data rows.
-Rows readSheet(const RouteRequest &request)
+sheets::Sheet readSheet(const RouteRequest &request)
 {
     const std::optional<FormFile> file = formFile(request, "file");
     if (!file || file->data.isEmpty())
         throw ApiError(400, u"rest_missing_callback_param"_s, u"לא נשלח קובץ לייבוא."_s,
                        {{u"params"_s, QJsonArray{u"file"_s}}});
-    const QString name = file->fileName.toLower();
-    const bool zipped = file->data.startsWith("PK\x03\x04");
-    const bool compound = file->data.startsWith("\xD0\xCF\x11\xE0");
-    if (name.endsWith(u".xlsx"_s) || name.endsWith(u".xls"_s) || zipped || compound)
-        throw ApiError(
-            400, u"unsupported_format"_s,
-            u"קובצי Excel (‎.xlsx / .xls) אינם נקראים בשרת זה. יש לשמור את הגיליון כקובץ CSV ולייבא שוב."_s);
-    if (!name.isEmpty() && !name.endsWith(u".csv"_s) && !name.endsWith(u".txt"_s))
-        throw ApiError(400, u"unsupported_format"_s,
-                       u"סוג הקובץ אינו נתמך (‎.xlsx / .xls / .csv)."_s);
-    QByteArray bytes = file->data;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes);
-    if (decoder.hasError())
-        throw ApiError(400, u"invalid_encoding"_s, u"הקובץ אינו בקידוד UTF-8. יש לשמור אותו כ-CSV UTF-8."_s);
-    Rows rows = parseCsv(text);
-    if (rows.isEmpty())
+    sheets::Limits limits;
+    limits.maxRows = kMaxRows + 1;
+    const sheets::Sheet sheet = sheets::read(file->data, file->fileName, limits);
+    if (!sheet.error.isEmpty())
+        throw ApiError(400, sheet.error, sheet.message);
+    if (sheet.rows.isEmpty())
         throw ApiError(400, u"empty_file"_s, u"הקובץ ריק או ללא שורת כותרות."_s);
-    if (rows.size() - 1 > kMaxRows)
+    if (sheet.truncated)
         throw ApiError(400, u"too_many_rows"_s, u"הקובץ ארוך מדי (עד %1 שורות)."_s.arg(kMaxRows));
-    return rows;
+    return sheet;
 }
 
 QString formText(const RouteRequest &request, const QByteArray &field)
@@ -306,13 +222,13 @@ std::optional<QDate> dateOf(const QString &text)
     return std::nullopt;
 }
 
-QList<ParsedRow> parseRows(const Rows &rows, const Matching &m, const QStringList &dateKeys)
+QList<ParsedRow> parseRows(const sheets::Sheet &sheet, const Matching &m, const QStringList &dateKeys)
 {
     QList<ParsedRow> out;
-    for (qsizetype r = 1; r < rows.size(); ++r) {
-        const QStringList &cells = rows.at(r);
+    for (qsizetype r = 1; r < sheet.rows.size(); ++r) {
+        const QStringList &cells = sheet.rows.at(r);
         ParsedRow row;
-        row.sheetRow = int(r) + 1;
+        row.sheetRow = sheet.rowNumbers.value(r, int(r) + 1);
         for (auto it = m.columnOf.cbegin(); it != m.columnOf.cend(); ++it) {
             const QString value = it.value() < cells.size() ? cells.at(it.value()).trimmed() : QString();
             if (!value.isEmpty())
@@ -458,8 +374,8 @@ QJsonObject rowErrors(const ParsedRow &row)
 
 RouteReply previewChildren(RouteRequest &request, Backend &backend)
 {
-    const Rows rows = readSheet(request);
-    const Matching m = matchColumns(request, childFields(), rows.constFirst());
+    const sheets::Sheet rows = readSheet(request);
+    const Matching m = matchColumns(request, childFields(), rows.rows.constFirst());
     QList<ParsedRow> parsed = parseRows(rows, m, kChildDates);
     checkClasses(parsed, classesByName(backend, request.who().daycareId));
     bool countOk = false;
@@ -484,8 +400,8 @@ RouteReply previewChildren(RouteRequest &request, Backend &backend)
 
 RouteReply importChildren(RouteRequest &request, Backend &backend)
 {
-    const Rows rows = readSheet(request);
-    const Matching m = matchColumns(request, childFields(), rows.constFirst());
+    const sheets::Sheet rows = readSheet(request);
+    const Matching m = matchColumns(request, childFields(), rows.rows.constFirst());
     const qint64 daycare = request.who().daycareId;
     const QHash<QString, qint64> classes = classesByName(backend, daycare);
     QList<ParsedRow> parsed = parseRows(rows, m, kChildDates);
@@ -506,8 +422,8 @@ RouteReply importChildren(RouteRequest &request, Backend &backend)
 
 RouteReply importEmployees(RouteRequest &request, Backend &backend)
 {
-    const Rows rows = readSheet(request);
-    const Matching m = matchColumns(request, employeeFields(), rows.constFirst());
+    const sheets::Sheet rows = readSheet(request);
+    const Matching m = matchColumns(request, employeeFields(), rows.rows.constFirst());
     const qint64 daycare = request.who().daycareId;
     const QString now = Backend::formatTime(backend.now());
     int imported = 0;

@@ -2,10 +2,11 @@
 
 // The owner's spreadsheet import: children through a preview that reports
 // the columns it could not match, and staff members in one step. The sheet
-// comes as the multipart part `file`; a CSV file (UTF-8, comma, semicolon
-// or tab separated, the first line the headers) is read here, an Excel file
-// (xlsx, xls) is refused with 400 `unsupported_format` and the advice to
-// save it as CSV. Cells are data only: they are stored as texts, nothing in
+// comes as the multipart part `file`: an Excel workbook (.xlsx), an Excel
+// 97–2003 file (.xls) or a CSV file (UTF-8, comma, semicolon or tab
+// separated), its first sheet's first row the headers (documents/
+// sheet_reader.h). A file that cannot be read is refused with 400 and the
+// reader's code. Cells are data only: they are stored as texts, nothing in
 // them is evaluated. Always the caller's daycare.
 
 #include "core/route_table.h"

@@ -5,6 +5,7 @@
 #include "core/backend.h"
 #include "core/handler_support.h"
 #include "core/store.h"
+#include "documents/workbook_writer.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -160,17 +161,28 @@ double monthHours(Backend &backend, qint64 daycareId, qint64 employeeId, const P
         .toDouble();
 }
 
-QString payrollCsv(Backend &backend, qint64 daycareId, const Period &period)
+// The payroll rows of the month: a header row, then one row per active staff member.
+QList<QStringList> payrollRows(Backend &backend, qint64 daycareId, const Period &period)
 {
-    QString out = u"מספר עובד,שם,שעות,סוג שכר,סכום\r\n"_s;
+    QList<QStringList> rows{{u"מספר עובד"_s, u"שם"_s, u"שעות"_s, u"סוג שכר"_s, u"סכום"_s}};
     for (const QJsonObject &employee : activeStaff(backend, daycareId)) {
         const qint64 id = employee.value(u"id"_s).toInteger();
-        out += QStringList{csvField(employee.value(u"external_employee_number"_s).toString(QString::number(id))),
-                           csvField(displayName(employee)), QString::number(monthHours(backend, daycareId, id, period)),
-                           csvField(employee.value(u"salary_type"_s).toString()),
-                           QString::number(employee.value(u"salary_amount"_s).toDouble())}
-                   .join(u',')
-            + u"\r\n"_s;
+        rows.append({employee.value(u"external_employee_number"_s).toString(QString::number(id)), displayName(employee),
+                     QString::number(monthHours(backend, daycareId, id, period)),
+                     employee.value(u"salary_type"_s).toString(),
+                     QString::number(employee.value(u"salary_amount"_s).toDouble())});
+    }
+    return rows;
+}
+
+QString payrollCsv(const QList<QStringList> &rows)
+{
+    QString out;
+    for (const QStringList &row : rows) {
+        QStringList fields;
+        for (const QString &field : row)
+            fields.append(csvField(field));
+        out += fields.join(u',') + u"\r\n"_s;
     }
     return out;
 }
@@ -627,7 +639,8 @@ RouteReply accountantExport(RouteRequest &request, Backend &backend)
         throw ApiError(404, u"rest_no_route"_s, u"אין ייצוא בפורמט זה"_s);
     const qint64 daycareId = request.who().daycareId;
     const QString base = u"%1_%2_%3"_s.arg(format).arg(period.year).arg(period.month, 2, 10, QChar(u'0'));
-    const QString csv = payrollCsv(backend, daycareId, period);
+    const QList<QStringList> payroll = payrollRows(backend, daycareId, period);
+    const QString csv = payrollCsv(payroll);
     if (format == u"hilan")
         return RouteReply::ok({{u"success"_s, true},
                                {u"filename"_s, QString(base + u".csv"_s)},
@@ -647,6 +660,14 @@ RouteReply accountantExport(RouteRequest &request, Backend &backend)
                                {u"filename"_s, base},
                                {u"export_file_base64"_s, QString::fromLatin1(csv.toUtf8().toBase64())},
                                {u"export_extension"_s, u"txt"_s}});
+    if (format == u"template_xlsx") {
+        const QByteArray book = sheets::workbook(u"שכר"_s, u"דוח שכר "_s + base, payroll);
+        if (book.isEmpty())
+            throw ApiError(500, u"export_failed"_s, u"יצירת קובץ ה-Excel נכשלה."_s);
+        return RouteReply::ok({{u"success"_s, true},
+                               {u"filename"_s, QString(base + u".xlsx"_s)},
+                               {u"export_xlsx_base64"_s, QString::fromLatin1(book.toBase64())}});
+    }
     // The name a client must not take as a path.
     const QString name = format == u"oketz" ? u"../"_s + base : base;
     return RouteReply::ok({{u"success"_s, true}, {u"filename"_s, name}, {u"export_csv"_s, csv}});

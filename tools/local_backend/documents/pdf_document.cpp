@@ -1,4 +1,4 @@
-#include "areas/operations/dossier_pdf.h"
+#include "documents/pdf_document.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>

@@ -1,0 +1,21 @@
+// An Excel workbook as the spreadsheet import reads it: a zip unpacked from
+// memory, its parts read with Qt's XML reader. Whatever the
+// bytes, the reader gives rows within its limits, none blank and none
+// ending in a blank cell, or a refusal with a message and no rows.
+
+#include "support/sheet_fuzz.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    nuvela::fuzz::startQt();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    nuvela::fuzz::sheet_fuzz::readAndCheck(nuvela::fuzz::bytesOf(data, size), u"children.xlsx"_s,
+                                           nuvela::backend::sheets::Kind::xlsx);
+    return 0;
+}

@@ -1,0 +1,787 @@
+#include "documents/sheet_reader.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+#include <QXmlStreamReader>
+
+#include <freexl.h>
+#include <unzip.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::backend::sheets {
+
+namespace {
+
+Sheet refusal(Kind kind, const QString &code, const QString &message)
+{
+    Sheet sheet;
+    sheet.kind = kind;
+    sheet.error = code;
+    sheet.message = message;
+    return sheet;
+}
+
+Sheet unreadable(Kind kind)
+{
+    return refusal(kind, u"unreadable_file"_s, u"לא ניתן לקרוא את קובץ ה-Excel. ייתכן שהקובץ פגום או מוגן בסיסמה."_s);
+}
+
+// Collects rows as they are read: trailing blank cells are dropped, rows
+// without any text are left out, and reading stops past the row limit.
+class RowSink {
+public:
+    explicit RowSink(const Limits &limits) : m_limits(limits) { }
+
+    // False once the limit is passed: the caller stops reading.
+    bool add(QStringList row, int sheetRow)
+    {
+        if (row.size() > m_limits.maxColumns)
+            row.resize(m_limits.maxColumns);
+        while (!row.isEmpty() && row.constLast().isEmpty())
+            row.removeLast();
+        if (row.isEmpty())
+            return true;
+        if (m_rows.size() >= m_limits.maxRows) {
+            m_truncated = true;
+            return false;
+        }
+        m_rows.append(std::move(row));
+        m_numbers.append(sheetRow);
+        return true;
+    }
+
+    Sheet sheet(Kind kind) &&
+    {
+        Sheet out;
+        out.kind = kind;
+        out.rows = std::move(m_rows);
+        out.rowNumbers = std::move(m_numbers);
+        out.truncated = m_truncated;
+        return out;
+    }
+
+private:
+    const Limits &m_limits;
+    Rows m_rows;
+    QList<int> m_numbers;
+    bool m_truncated = false;
+};
+
+// ---- CSV ----
+
+QChar delimiterOf(QStringView text)
+{
+    const qsizetype end = text.indexOf(u'\n');
+    const QStringView first = end < 0 ? text : text.first(end);
+    QChar best = u',';
+    qsizetype bestCount = 0;
+    for (const QChar candidate : {QChar(u','), QChar(u';'), QChar(u'\t')}) {
+        const qsizetype count = first.count(candidate);
+        if (count > bestCount) {
+            best = candidate;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+// Quoted cells may hold the separator, line breaks and doubled quotes.
+Sheet readCsv(const QByteArray &data, const Limits &limits)
+{
+    QByteArray bytes = data;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        return refusal(Kind::csv, u"invalid_encoding"_s, u"הקובץ אינו בקידוד UTF-8. יש לשמור אותו כ-CSV UTF-8."_s);
+
+    const QChar separator = delimiterOf(text);
+    RowSink sink(limits);
+    QStringList row;
+    QString cell;
+    bool quoted = false;
+    bool open = true;
+    int record = 0;
+    const auto endRow = [&] {
+        row.append(cell);
+        cell.clear();
+        open = sink.add(std::move(row), ++record);
+        row = QStringList();
+    };
+    for (qsizetype i = 0; i < text.size() && open; ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < text.size() && text.at(i + 1) == u'"') {
+                    cell.append(u'"');
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                cell.append(c);
+            }
+            continue;
+        }
+        if (c == u'"' && cell.isEmpty()) {
+            quoted = true;
+        } else if (c == separator) {
+            row.append(cell);
+            cell.clear();
+        } else if (c == u'\r') {
+            continue;
+        } else if (c == u'\n') {
+            endRow();
+        } else {
+            cell.append(c);
+        }
+    }
+    if (open && (!cell.isEmpty() || !row.isEmpty()))
+        endRow();
+    return std::move(sink).sheet(Kind::csv);
+}
+
+// ---- Excel workbooks (.xlsx) ----
+
+// The workbook's zip, read from memory through minizip's file functions.
+struct MemoryFile {
+    const QByteArray *data = nullptr;
+    ZPOS64_T at = 0;
+};
+
+voidpf memoryOpen(voidpf opaque, const void *, int mode)
+{
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
+        return nullptr;
+    auto *file = static_cast<MemoryFile *>(opaque);
+    file->at = 0;
+    return file;
+}
+
+uLong memoryRead(voidpf, voidpf stream, void *buffer, uLong size)
+{
+    auto *file = static_cast<MemoryFile *>(stream);
+    const ZPOS64_T left = ZPOS64_T(file->data->size()) - std::min<ZPOS64_T>(file->at, file->data->size());
+    const uLong count = uLong(std::min<ZPOS64_T>(size, left));
+    if (count > 0)
+        std::memcpy(buffer, file->data->constData() + file->at, count);
+    file->at += count;
+    return count;
+}
+
+uLong memoryWrite(voidpf, voidpf, const void *, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T memoryTell(voidpf, voidpf stream)
+{
+    return static_cast<MemoryFile *>(stream)->at;
+}
+
+long memorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto *file = static_cast<MemoryFile *>(stream);
+    const ZPOS64_T size = ZPOS64_T(file->data->size());
+    ZPOS64_T base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        base = file->at;
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        base = size;
+    else if (origin != ZLIB_FILEFUNC_SEEK_SET)
+        return -1;
+    if (offset > size || base > size - offset)
+        return -1;
+    file->at = base + offset;
+    return 0;
+}
+
+int memoryClose(voidpf, voidpf)
+{
+    return 0;
+}
+
+int memoryError(voidpf, voidpf)
+{
+    return 0;
+}
+
+// An open zip, closed when it goes.
+class Zip {
+public:
+    explicit Zip(const QByteArray &data) : m_file{&data, 0}
+    {
+        zlib_filefunc64_def functions{};
+        functions.zopen64_file = memoryOpen;
+        functions.zread_file = memoryRead;
+        functions.zwrite_file = memoryWrite;
+        functions.ztell64_file = memoryTell;
+        functions.zseek64_file = memorySeek;
+        functions.zclose_file = memoryClose;
+        functions.zerror_file = memoryError;
+        functions.opaque = &m_file;
+        m_zip = unzOpen2_64("workbook", &functions);
+    }
+    ~Zip()
+    {
+        if (m_zip)
+            unzClose(m_zip);
+    }
+    Zip(const Zip &) = delete;
+    Zip &operator=(const Zip &) = delete;
+
+    bool isOpen() const { return m_zip != nullptr; }
+
+    // One part, unpacked up to the limit; none when it is missing,
+    // encrypted, larger than the limit or broken.
+    std::optional<QByteArray> part(const QString &name, const Limits &limits)
+    {
+        const QByteArray wanted = name.toUtf8();
+        if (!m_zip || unzLocateFile(m_zip, wanted.constData(), 2) != UNZ_OK)
+            return std::nullopt;
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK || (info.flag & 1))
+            return std::nullopt;
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+            return std::nullopt;
+        QByteArray out;
+        char chunk[16384];
+        bool ok = true;
+        for (;;) {
+            const int got = unzReadCurrentFile(m_zip, chunk, sizeof chunk);
+            if (got < 0) {
+                ok = false;
+                break;
+            }
+            if (got == 0)
+                break;
+            out.append(chunk, got);
+            if (out.size() > limits.maxPartBytes) {
+                ok = false;
+                break;
+            }
+        }
+        // Closing checks the part's checksum.
+        if (unzCloseCurrentFile(m_zip) != UNZ_OK || !ok)
+            return std::nullopt;
+        return out;
+    }
+
+private:
+    MemoryFile m_file;
+    unzFile m_zip = nullptr;
+};
+
+QString attribute(const QXmlStreamReader &xml, QStringView name)
+{
+    // By local name: workbooks name the relationship namespace differently.
+    for (const QXmlStreamAttribute &a : xml.attributes())
+        if (a.name() == name)
+            return a.value().toString();
+    return {};
+}
+
+struct WorkbookInfo {
+    QString sheetPart = u"xl/worksheets/sheet1.xml"_s;
+    bool date1904 = false;
+};
+
+WorkbookInfo workbookInfo(Zip &zip, const Limits &limits)
+{
+    WorkbookInfo info;
+    const std::optional<QByteArray> workbook = zip.part(u"xl/workbook.xml"_s, limits);
+    if (!workbook)
+        return info;
+    QString firstId;
+    QXmlStreamReader xml(*workbook);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"workbookPr") {
+            const QString value = attribute(xml, u"date1904");
+            info.date1904 = value == u"1" || value == u"true";
+        } else if (xml.name() == u"sheet" && firstId.isEmpty()) {
+            firstId = attribute(xml, u"id");
+        }
+    }
+    if (firstId.isEmpty())
+        return info;
+    const std::optional<QByteArray> rels = zip.part(u"xl/_rels/workbook.xml.rels"_s, limits);
+    if (!rels)
+        return info;
+    QXmlStreamReader relsXml(*rels);
+    while (!relsXml.atEnd()) {
+        if (relsXml.readNext() != QXmlStreamReader::StartElement || relsXml.name() != u"Relationship")
+            continue;
+        if (attribute(relsXml, u"Id") != firstId)
+            continue;
+        QString target = attribute(relsXml, u"Target");
+        if (target.isEmpty() || target.contains(u"..") || target.contains(u'\\'))
+            break;
+        info.sheetPart = target.startsWith(u'/') ? target.mid(1) : u"xl/"_s + target;
+        break;
+    }
+    return info;
+}
+
+// The text of the element the reader stands on, the runs of rich text
+// joined; phonetic guides (rPh) are not part of it.
+QString textOf(QXmlStreamReader &xml)
+{
+    const QString element = xml.name().toString();
+    QString out;
+    int phonetic = 0;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (xml.name() == u"rPh")
+                ++phonetic;
+            else if (xml.name() == u"t" && phonetic == 0)
+                out += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (xml.name() == u"rPh")
+                --phonetic;
+            else if (xml.name() == element)
+                break;
+        }
+    }
+    return out;
+}
+
+QStringList sharedStrings(Zip &zip, const Limits &limits)
+{
+    QStringList out;
+    const std::optional<QByteArray> part = zip.part(u"xl/sharedStrings.xml"_s, limits);
+    if (!part)
+        return out;
+    QXmlStreamReader xml(*part);
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
+            out.append(textOf(xml));
+    return out;
+}
+
+// Whether a number format shows a date: the built-in date formats, or a
+// format of its own with a day, month or year outside quotes and brackets.
+bool dateFormat(int id, const QString &code)
+{
+    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
+        return true;
+    bool quoted = false;
+    int bracket = 0;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i).toLower();
+        if (c == u'\\') {
+            ++i;
+        } else if (c == u'"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c == u'[') {
+            ++bracket;
+        } else if (c == u']') {
+            bracket = std::max(0, bracket - 1);
+        } else if (bracket == 0 && (c == u'd' || c == u'm' || c == u'y')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// For each cell style (the `s` of a cell), whether it shows a date.
+QList<bool> dateStyles(Zip &zip, const Limits &limits)
+{
+    QList<bool> out;
+    const std::optional<QByteArray> part = zip.part(u"xl/styles.xml"_s, limits);
+    if (!part)
+        return out;
+    QHash<int, QString> codes;
+    bool inCellXfs = false;
+    QXmlStreamReader xml(*part);
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == u"cellXfs")
+            inCellXfs = false;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"numFmt") {
+            codes.insert(attribute(xml, u"numFmtId").toInt(), attribute(xml, u"formatCode"));
+        } else if (xml.name() == u"cellXfs") {
+            inCellXfs = true;
+        } else if (xml.name() == u"xf" && inCellXfs) {
+            const int id = attribute(xml, u"numFmtId").toInt();
+            out.append(dateFormat(id, codes.value(id)));
+        }
+    }
+    return out;
+}
+
+QString dateText(double serial, bool date1904)
+{
+    if (!std::isfinite(serial) || serial < 1 || serial > 2958465) // 9999-12-31
+        return numberText(serial);
+    double days = std::floor(serial);
+    const double fraction = serial - days;
+    // The 1900 system counts a 29 February 1900 that never was.
+    if (!date1904 && days < 61)
+        days += 1;
+    const QDate date = (date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30)).addDays(qint64(days));
+    const int seconds = int(std::lround(fraction * 86400.0));
+    if (seconds == 0 || seconds == 86400)
+        return date.toString(Qt::ISODate);
+    return date.toString(Qt::ISODate) + u' ' + QTime(0, 0).addSecs(seconds).toString(u"HH:mm:ss"_s);
+}
+
+// The 0-based column of a cell reference such as "AB12"; none when it has no letters.
+std::optional<int> columnOf(QStringView reference)
+{
+    int column = 0;
+    qsizetype letters = 0;
+    for (const QChar c : reference) {
+        const char16_t u = c.toUpper().unicode();
+        if (u < u'A' || u > u'Z')
+            break;
+        column = column * 26 + (u - u'A' + 1);
+        if (++letters > 3)
+            return std::nullopt;
+    }
+    if (letters == 0)
+        return std::nullopt;
+    return column - 1;
+}
+
+Sheet readXlsx(const QByteArray &data, const Limits &limits)
+{
+    Zip zip(data);
+    if (!zip.isOpen())
+        return unreadable(Kind::xlsx);
+    const WorkbookInfo info = workbookInfo(zip, limits);
+    const std::optional<QByteArray> part = zip.part(info.sheetPart, limits);
+    if (!part)
+        return unreadable(Kind::xlsx);
+    const QStringList strings = sharedStrings(zip, limits);
+    const QList<bool> dates = dateStyles(zip, limits);
+
+    RowSink sink(limits);
+    QXmlStreamReader xml(*part);
+    QStringList row;
+    bool inRow = false;
+    int rowNumber = 0;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == u"row" && inRow) {
+            inRow = false;
+            if (!sink.add(std::move(row), rowNumber))
+                break;
+            row = QStringList();
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"row") {
+            inRow = true;
+            row.clear();
+            bool numbered = false;
+            const int number = attribute(xml, u"r").toInt(&numbered);
+            rowNumber = numbered && number > rowNumber ? number : rowNumber + 1;
+            continue;
+        }
+        if (xml.name() != u"c" || !inRow)
+            continue;
+        const std::optional<int> at = columnOf(attribute(xml, u"r"));
+        const int column = at ? *at : int(row.size());
+        const QString type = attribute(xml, u"t");
+        bool styleOk = false;
+        const int style = attribute(xml, u"s").toInt(&styleOk);
+        // The cell's value: <v>, or the text of <is> for an inline string;
+        // a formula (<f>) is passed over, its kept value is the cell.
+        QString value;
+        QString inlineText;
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType inner = xml.readNext();
+            if (inner == QXmlStreamReader::EndElement && xml.name() == u"c")
+                break;
+            if (inner != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == u"v")
+                value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            else if (xml.name() == u"is")
+                inlineText = textOf(xml);
+            else
+                xml.skipCurrentElement();
+        }
+        if (column >= limits.maxColumns)
+            continue;
+        QString text;
+        if (type == u"s") {
+            bool ok = false;
+            const qsizetype index = value.trimmed().toLongLong(&ok);
+            text = ok && index >= 0 && index < strings.size() ? strings.at(index) : QString();
+        } else if (type == u"inlineStr") {
+            text = inlineText;
+        } else if (type == u"b") {
+            text = value.trimmed() == u"1" ? u"TRUE"_s : u"FALSE"_s;
+        } else if (type == u"str" || type == u"e" || type == u"d") {
+            text = value;
+        } else if (!value.isEmpty()) {
+            bool ok = false;
+            const double number = value.trimmed().toDouble(&ok);
+            if (!ok)
+                text = value;
+            else if (styleOk && style >= 0 && style < dates.size() && dates.at(style))
+                text = dateText(number, info.date1904);
+            else
+                text = numberText(number);
+        }
+        if (row.size() <= column)
+            row.resize(column + 1);
+        row[column] = text;
+    }
+    if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        return unreadable(Kind::xlsx);
+    if (inRow)
+        sink.add(std::move(row), rowNumber);
+    return std::move(sink).sheet(Kind::xlsx);
+}
+
+// ---- Excel 97–2003 files (.xls) ----
+
+// FreeXL reads past its buffers on some malformed files, so it runs in a
+// child process of its own: the child opens the file, sends the cells of
+// the first sheet through a pipe and ends; a child that dies or takes too
+// long leaves the file unreadable, and nothing it read past reaches the
+// server. The pipe carries, per row, its number, its cell count and each
+// cell as a length and UTF-8 bytes (32-bit numbers in the machine's order).
+constexpr int kXlsSeconds = 10;
+constexpr qsizetype kXlsMaxReply = 64 * 1024 * 1024;
+
+void putNumber(std::string &out, quint32 value)
+{
+    out.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+std::string cellBytes(const FreeXL_CellValue &cell)
+{
+    char number[64];
+    switch (cell.type) {
+    case FREEXL_CELL_INT:
+        std::snprintf(number, sizeof number, "%d", cell.value.int_value);
+        return number;
+    case FREEXL_CELL_DOUBLE: {
+        const double value = cell.value.double_value;
+        if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
+            std::snprintf(number, sizeof number, "%lld", static_cast<long long>(value));
+        else
+            std::snprintf(number, sizeof number, "%.15g", value);
+        return number;
+    }
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME:
+        return cell.value.text_value ? cell.value.text_value : "";
+    default:
+        return {};
+    }
+}
+
+bool writeAll(int fd, const std::string &data)
+{
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// In the child: the first sheet's rows to `fd`; the exit code tells whether it could be read.
+[[noreturn]] void sendXlsRows(const char *path, int fd, const Limits &limits)
+{
+    const void *handle = nullptr;
+    unsigned int info = 0;
+    unsigned int rowCount = 0;
+    unsigned short columnCount = 0;
+    const bool ok = freexl_open(path, &handle) == FREEXL_OK
+        && !(freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
+        && freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &info) == FREEXL_OK && info > 0
+        && freexl_select_active_worksheet(handle, 0) == FREEXL_OK
+        && freexl_worksheet_dimensions(handle, &rowCount, &columnCount) == FREEXL_OK;
+    if (!ok)
+        ::_exit(2);
+    const unsigned short columns = std::min<unsigned short>(columnCount, limits.maxColumns);
+    qsizetype kept = 0;
+    for (unsigned int r = 0; r < rowCount && kept <= limits.maxRows; ++r) {
+        std::string row;
+        bool any = false;
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue cell{};
+            const std::string text = freexl_get_cell_value(handle, r, c, &cell) == FREEXL_OK ? cellBytes(cell) : "";
+            any = any || !text.empty();
+            putNumber(row, quint32(text.size()));
+            row += text;
+        }
+        if (!any)
+            continue;
+        ++kept;
+        std::string head;
+        putNumber(head, std::min<unsigned int>(r, INT_MAX - 1) + 1);
+        putNumber(head, columns);
+        if (!writeAll(fd, head + row))
+            ::_exit(3);
+    }
+    freexl_close(handle);
+    ::_exit(0);
+}
+
+Sheet readXls(const QByteArray &data, const Limits &limits)
+{
+    // FreeXL reads from a path only.
+    QTemporaryFile file;
+    if (!file.open() || file.write(data) != data.size() || !file.flush())
+        return unreadable(Kind::xls);
+    const QByteArray path = QFile::encodeName(file.fileName());
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return unreadable(Kind::xls);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        return unreadable(Kind::xls);
+    }
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        sendXlsRows(path.constData(), pipeEnds[1], limits);
+    }
+    ::close(pipeEnds[1]);
+
+    QByteArray reply;
+    bool complete = false;
+    QElapsedTimer clock;
+    clock.start();
+    char chunk[65536];
+    for (;;) {
+        const qint64 left = qint64(kXlsSeconds) * 1000 - clock.elapsed();
+        pollfd wait{pipeEnds[0], POLLIN, 0};
+        if (left <= 0 || ::poll(&wait, 1, int(left)) <= 0) {
+            if (errno == EINTR && left > 0)
+                continue;
+            break;
+        }
+        const ssize_t n = ::read(pipeEnds[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            complete = n == 0;
+            break;
+        }
+        reply.append(chunk, n);
+        if (reply.size() > kXlsMaxReply)
+            break;
+    }
+    ::close(pipeEnds[0]);
+    if (!complete)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return unreadable(Kind::xls);
+
+    RowSink sink(limits);
+    qsizetype at = 0;
+    const auto number = [&](quint32 *value) {
+        if (reply.size() - at < qsizetype(sizeof *value))
+            return false;
+        std::memcpy(value, reply.constData() + at, sizeof *value);
+        at += sizeof *value;
+        return true;
+    };
+    while (at < reply.size()) {
+        quint32 rowNumber = 0;
+        quint32 cells = 0;
+        if (!number(&rowNumber) || !number(&cells) || cells > quint32(limits.maxColumns))
+            return unreadable(Kind::xls);
+        QStringList row;
+        for (quint32 c = 0; c < cells; ++c) {
+            quint32 length = 0;
+            if (!number(&length) || reply.size() - at < qsizetype(length))
+                return unreadable(Kind::xls);
+            row.append(QString::fromUtf8(reply.constData() + at, qsizetype(length)));
+            at += length;
+        }
+        if (!sink.add(std::move(row), int(std::min<quint32>(rowNumber, INT_MAX))))
+            break;
+    }
+    return std::move(sink).sheet(Kind::xls);
+}
+
+} // namespace
+
+Kind kindOf(const QByteArray &data)
+{
+    if (data.startsWith("PK\x03\x04"))
+        return Kind::xlsx;
+    if (data.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return Kind::xls;
+    return Kind::csv;
+}
+
+QString numberText(double value)
+{
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', 15);
+}
+
+Sheet read(const QByteArray &data, const QString &fileName, const Limits &limits)
+{
+    const QString name = fileName.toLower();
+    const Kind kind = kindOf(data);
+    const bool excelName = name.endsWith(u".xlsx"_s) || name.endsWith(u".xls"_s);
+    if (!name.isEmpty() && !excelName && !name.endsWith(u".csv"_s) && !name.endsWith(u".txt"_s))
+        return refusal(kind, u"unsupported_format"_s,
+                       u"סוג הקובץ אינו נתמך (‎.xlsx / .xls / .csv)."_s);
+    if (data.size() > limits.maxFileBytes)
+        return refusal(kind, u"file_too_large"_s,
+                       u"הקובץ גדול מדי (עד %1MB)."_s.arg(limits.maxFileBytes / (1024 * 1024)));
+    switch (kind) {
+    case Kind::xlsx:
+        return readXlsx(data, limits);
+    case Kind::xls:
+        return readXls(data, limits);
+    case Kind::csv:
+        break;
+    }
+    // A file named as a workbook that is none.
+    if (excelName)
+        return unreadable(kind);
+    return readCsv(data, limits);
+}
+
+} // namespace nuvela::backend::sheets
