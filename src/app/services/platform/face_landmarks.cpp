@@ -1,13 +1,15 @@
 #include "services/platform/face_landmarks.h"
 
+#include "services/platform/face_pose.h"
+
 #include "utils/errors.h"
 #include "utils/log_categories.h"
 
 #include <QFileInfo>
+#include <QRect>
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #ifdef NUVELA_HAVE_DLIB
 #include <dlib/image_io.h>
@@ -74,16 +76,34 @@ double eyeOpenness(const dlib::full_object_detection &shape, unsigned long first
     return std::clamp((ratio - 0.15) / 0.15, 0.0, 1.0);
 }
 
-double degrees(double radians)
+// The mouth (points 48 to 67) with a margin of half its height above and
+// below and a quarter of its width at each side, as a grey picture.
+GreyPicture mouthOf(const dlib::full_object_detection &shape, const dlib::array2d<unsigned char> &image)
 {
-    return radians * 180.0 / std::numbers::pi;
+    QRectF mouth(pointOf(shape, 48), QSizeF());
+    for (unsigned long i = 49; i <= 67; ++i)
+        mouth = mouth.united(QRectF(pointOf(shape, i), QSizeF(1, 1)));
+    const QRect wanted = mouth.adjusted(-mouth.width() / 4, -mouth.height() / 2, mouth.width() / 4, mouth.height() / 2)
+                             .toAlignedRect()
+                             .intersected(QRect(0, 0, int(image.nc()), int(image.nr())));
+    GreyPicture out;
+    if (wanted.width() < 4 || wanted.height() < 2)
+        return out;
+    out.width = wanted.width();
+    out.height = wanted.height();
+    out.pixels.resize(qsizetype(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            out.pixels[qsizetype(y) * out.width + x] = char(image[wanted.top() + y][wanted.left() + x]);
+    return out;
 }
 
 // The 68 points of the shape model: 0-16 the jaw from the photo's left,
 // 30 and 33 the nose tip and base, 36-41 and 42-47 the eyes on the photo's
 // left and right, 48 and 54 the mouth corners, 57 the bottom of the lower
 // lip. The person's left is the photo's right.
-DetectedFace faceOf(const dlib::full_object_detection &shape, const dlib::rectangle &box)
+DetectedFace faceOf(const dlib::full_object_detection &shape, const dlib::rectangle &box,
+                    const dlib::array2d<unsigned char> &image)
 {
     DetectedFace face;
     face.box = QRectF(QPointF(double(box.left()), double(box.top())),
@@ -102,18 +122,17 @@ DetectedFace faceOf(const dlib::full_object_detection &shape, const dlib::rectan
     face.at(FaceLandmark::rightEye) = centreOf(shape, 36, 41);
     face.at(FaceLandmark::mouthRight) = pointOf(shape, 48);
 
-    // Z: the tilt of the line between the eyes; Y: how far the nose tip
-    // lies from the middle of the jaw's width (positive towards the photo's
-    // right). The nod (X) cannot be told from one photo's outline.
-    const QPointF photoLeftEye = *face.at(FaceLandmark::rightEye);
-    const QPointF photoRightEye = *face.at(FaceLandmark::leftEye);
-    face.angleZ = degrees(std::atan2(photoLeftEye.y() - photoRightEye.y(), photoRightEye.x() - photoLeftEye.x()));
-    const double jawLeft = pointOf(shape, 0).x();
-    const double jawRight = pointOf(shape, 16).x();
-    if (jawRight - jawLeft > 0) {
-        const double offset = 2 * (pointOf(shape, 30).x() - jawLeft) / (jawRight - jawLeft) - 1;
-        face.angleY = degrees(std::asin(std::clamp(offset, -1.0, 1.0)));
+    // The head's rotation, fitted to a generic head; the smile, told by
+    // the smile cascade over the mouth.
+    if (const std::optional<HeadPose> pose =
+            headPoseOf(PosePoints{pointOf(shape, 30), pointOf(shape, 8), pointOf(shape, 36), pointOf(shape, 45),
+                                  pointOf(shape, 48), pointOf(shape, 54)},
+                       QSize(int(image.nc()), int(image.nr())))) {
+        face.angleX = pose->aboutX;
+        face.angleY = pose->aboutY;
+        face.angleZ = pose->aboutZ;
     }
+    face.smiling = SmileDetector::instance().smileProbability(mouthOf(shape, image));
     face.leftEyeOpen = eyeOpenness(shape, 42);
     face.rightEyeOpen = eyeOpenness(shape, 36);
     return face;
@@ -160,7 +179,7 @@ public:
             for (const dlib::rectangle &found : m_finder(image)) {
                 if (double(found.width()) / scale < shorter * kMinFaceShare)
                     continue;
-                DetectedFace face = faceOf(m_shapes(image, found), found);
+                DetectedFace face = faceOf(m_shapes(image, found), found, image);
                 if (scale != 1)
                     face = scaled(face, 1 / scale);
                 faces.append(face);

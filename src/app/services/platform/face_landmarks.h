@@ -13,8 +13,10 @@
 // 68-point shape model (Debian's libdlib-data), in its accurate form: the
 // photo is searched enlarged once, and faces narrower than 0.15 of the
 // photo's shorter side are left out. The landmarks are read off the 68
-// points, the head's rotation is fitted to a generic head, and the eye-open
-// probabilities come from the eyes' opening; the smile is not told. Without
+// points, the head's rotation about the three axes is fitted to a generic
+// head and the smile is told by OpenCV's smile cascade over the mouth
+// (face_pose.h), and the eye-open probabilities come from the eyes'
+// opening. Without
 // dlib in the build, or without the model file, the detector is
 // unavailable and every detection throws.
 
