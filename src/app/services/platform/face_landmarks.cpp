@@ -80,7 +80,7 @@ double eyeOpenness(const dlib::full_object_detection &shape, unsigned long first
 // below and a quarter of its width at each side, as a grey picture.
 GreyPicture mouthOf(const dlib::full_object_detection &shape, const dlib::array2d<unsigned char> &image)
 {
-    QRectF mouth(pointOf(shape, 48), QSizeF());
+    QRectF mouth(pointOf(shape, 48), QSizeF(1, 1));
     for (unsigned long i = 49; i <= 67; ++i)
         mouth = mouth.united(QRectF(pointOf(shape, i), QSizeF(1, 1)));
     const QRect wanted = mouth.adjusted(-mouth.width() / 4, -mouth.height() / 2, mouth.width() / 4, mouth.height() / 2)
