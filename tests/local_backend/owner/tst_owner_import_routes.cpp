@@ -41,10 +41,15 @@ QByteArray sample()
 
 // The sample as a spreadsheet program keeps it (fixtures/make_children_sheets.pl):
 // "xlsx" or "xls", the dates of birth as date cells.
+QByteArray importFixture(const QString &name)
+{
+    QFile file(QStringLiteral(NUVELA_TEST_SOURCE_DIR "/local_backend/fixtures/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QByteArray sampleSheet(const QString &kind)
 {
-    QFile file(QStringLiteral(NUVELA_TEST_SOURCE_DIR "/local_backend/fixtures/children_import_sample.") + kind);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return importFixture(u"children_import_sample."_s + kind);
 }
 
 // The sample with "משפחה" for its last-name caption, which the server does not know.
@@ -157,6 +162,9 @@ private Q_SLOTS:
             << form("kids.csv", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0'))
             << u"unreadable_file"_s;
         QTest::newRow("named xlsx, holds text") << form("kids.xlsx", sample()) << u"unreadable_file"_s;
+        // FreeXL reads past a buffer on this one: its child process dies, the server goes on.
+        QTest::newRow("xls that FreeXL overreads")
+            << form("kids.xls", importFixture(u"freexl_overread.xls"_s)) << u"unreadable_file"_s;
         QTest::newRow("other kind") << form("kids.exe", "a,b") << u"unsupported_format"_s;
         QTest::newRow("not utf-8") << form("kids.csv", "\xF9\xED,\xE0\r\n") << u"invalid_encoding"_s;
         QTest::newRow("mapping not json")

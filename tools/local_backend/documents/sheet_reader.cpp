@@ -677,6 +677,9 @@ Sheet readXls(const QByteArray &data, const Limits &limits)
     }
     if (child == 0) {
         ::close(pipeEnds[0]);
+        // What a failing read would print stays out of the server's log.
+        if (const int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0)
+            ::dup2(quiet, STDERR_FILENO);
         sendXlsRows(path.constData(), pipeEnds[1], limits);
     }
     ::close(pipeEnds[1]);
