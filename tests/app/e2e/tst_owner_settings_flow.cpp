@@ -3,10 +3,12 @@
 // sender: 75 %), opens "⚙️ הגדרות מעון" from the drawer, lets a staff
 // permission save itself and finds it stored when the screen opens again,
 // searches "Gps" and saves with "שמירה"; the seed's manager reaches the
-// same screen through "ניהול מעון" → "הגדרות מעון באפליקציה".
+// same screen through "ניהול מעון" → "הגדרות מעון באפליקציה"; other staff
+// members have no way there.
 
 #include "providers/owner_provider.h"
 #include "screens/employee/home/employee_home_screen.h"
+#include "screens/employee/home/staff_home_actions.h"
 #include "screens/owner/home/owner_dashboard_tab.h"
 #include "screens/owner/home/owner_drawer.h"
 #include "screens/owner/home/owner_drawer_items.h"
@@ -182,6 +184,23 @@ private Q_SLOTS:
         openPermissions(screen);
         QVERIFY(permissionBox(screen, u"employee.view_payroll"_s)->isChecked());
         shoot(u"6_manager"_s);
+        navigator()->pop();
+        QTRY_COMPARE(navigator()->depth(), 1);
+        QVERIFY(runTask(auth()->logout()).ok());
+        QTRY_COMPARE(router()->view(), AuthWrapper::View::login);
+    }
+
+    void otherStaffHaveNoWayThere()
+    {
+        auto *home = signIn<EmployeeHomeScreen>(u"0503456789"_s, u"employee"_s);
+        QVERIFY(home);
+        home->openDrawer();
+        QTest::qWait(300);
+        QVERIFY(!home->findChild<QPushButton *>(u"DaycareSettingsInApp"_s));
+        // Even asked for by name, the screen is not built for them.
+        const std::unique_ptr<QWidget> page(staff_home_actions::createScreen(u"OwnerSettingsScreen"_s));
+        QVERIFY(page);
+        QVERIFY(!qobject_cast<OwnerSettingsScreen *>(page.get()));
     }
 };
 
