@@ -44,14 +44,15 @@ class TstOwnerSettingsFlow : public QObject, AppProgram {
         (void)QTest::qWaitFor([&] { return (page = qobject_cast<T *>(navigator()->currentPage())) != nullptr; }, 10000);
         return page;
     }
-    void shoot(const QString &name)
+    // `shown`, when given, is scrolled into view first.
+    void shoot(const QString &name, QWidget *shown = nullptr)
     {
         if (qEnvironmentVariableIsEmpty("NUVELA_SCREENSHOT_DIR"))
             return;
         for (int width : {500, 1400}) {
             app->resize(width, 860);
             QTest::qWait(300);
-            saveShot(app.get(), u"owner_settings_flow_"_s + name + u'_' + QString::number(width));
+            saveShotShowing(app.get(), shown, u"owner_settings_flow_"_s + name + u'_' + QString::number(width));
         }
         app->resize(1100, 800);
         QTest::qWait(100);
@@ -118,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(payroll);
         QVERIFY(!payroll->isChecked());
         payroll->click();
-        shoot(u"3_permissions"_s);
+        shoot(u"3_permissions"_s, screen->sectionCard(u"permissions"_s));
         const QString ownerToken = backend->signIn(u"0501234567"_s, u"owner"_s).value(u"token"_s).toString();
         QTRY_VERIFY_WITH_TIMEOUT(
             storedPermissions(ownerToken).value(u"employee"_s).toObject().value(u"view_payroll"_s).toBool(), 8000);
