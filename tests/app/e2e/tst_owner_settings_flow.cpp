@@ -157,7 +157,8 @@ private Q_SLOTS:
 
         // "שמירה": no lock is set, so it saves at once.
         screen->saveButton()->click();
-        QVERIFY(sawSnack(u"ההגדרות נשמרו בהצלחה"_s, 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(snacksShown.contains(u"ההגדרות נשמרו בהצלחה"_s), 10000);
+        shoot(u"7_saved"_s);
         QVERIFY(storedPermissions(ownerToken).value(u"employee"_s).toObject().value(u"view_payroll"_s).toBool());
         navigator()->pop();
         QTRY_COMPARE(navigator()->depth(), 1);
