@@ -311,6 +311,7 @@ void OwnerProvider::storeSettings(const QJsonObject &reply)
     m_settingsRaw = reply;
     m_settingsReadMs = Clock::instance().nowMs();
     m_settingsGeneration = m_generation;
+    ++m_settingsReads;
 }
 
 void OwnerProvider::adoptSettingsReply(const QString &token, const QJsonObject &reply)

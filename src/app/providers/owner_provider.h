@@ -51,6 +51,9 @@ public:
     const std::optional<DashboardData> &dashboard() const { return m_dashboard; }
     const std::optional<DaycareSettings> &settings() const { return m_settings; }
     const std::optional<QJsonObject> &settingsRaw() const { return m_settingsRaw; }
+    // Counts the settings replies kept so far: a caller tells by it whether
+    // the record was read again after a moment of its own.
+    quint64 settingsReads() const { return m_settingsReads; }
     const QList<Employee> &employees() const { return m_employees; }
     const QList<Child> &children() const { return m_children; }
     const QList<DaycareClass> &classes() const { return m_classes; }
@@ -353,6 +356,7 @@ private:
     std::optional<QJsonObject> m_settingsRaw;
     std::optional<qint64> m_settingsReadMs; // when, for m_settingsGeneration
     quint64 m_settingsGeneration = 0;
+    quint64 m_settingsReads = 0;
     QList<Employee> m_employees;
     QList<Child> m_children;
     QList<DaycareClass> m_classes;

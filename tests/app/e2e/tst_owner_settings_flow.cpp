@@ -3,10 +3,12 @@
 // sender: 75 %), opens "⚙️ הגדרות מעון" from the drawer, lets a staff
 // permission save itself and finds it stored when the screen opens again,
 // searches "Gps" and saves with "שמירה"; the seed's manager reaches the
-// same screen through "ניהול מעון" → "הגדרות מעון באפליקציה".
+// same screen through "ניהול מעון" → "הגדרות מעון באפליקציה"; other staff
+// members have no way there.
 
 #include "providers/owner_provider.h"
 #include "screens/employee/home/employee_home_screen.h"
+#include "screens/employee/home/staff_home_actions.h"
 #include "screens/owner/home/owner_dashboard_tab.h"
 #include "screens/owner/home/owner_drawer.h"
 #include "screens/owner/home/owner_drawer_items.h"
@@ -42,14 +44,15 @@ class TstOwnerSettingsFlow : public QObject, AppProgram {
         (void)QTest::qWaitFor([&] { return (page = qobject_cast<T *>(navigator()->currentPage())) != nullptr; }, 10000);
         return page;
     }
-    void shoot(const QString &name)
+    // `shown`, when given, is scrolled into view first.
+    void shoot(const QString &name, QWidget *shown = nullptr)
     {
         if (qEnvironmentVariableIsEmpty("NUVELA_SCREENSHOT_DIR"))
             return;
         for (int width : {500, 1400}) {
             app->resize(width, 860);
             QTest::qWait(300);
-            saveShot(app.get(), u"owner_settings_flow_"_s + name + u'_' + QString::number(width));
+            saveShotShowing(app.get(), shown, u"owner_settings_flow_"_s + name + u'_' + QString::number(width));
         }
         app->resize(1100, 800);
         QTest::qWait(100);
@@ -116,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(payroll);
         QVERIFY(!payroll->isChecked());
         payroll->click();
-        shoot(u"3_permissions"_s);
+        shoot(u"3_permissions"_s, screen->sectionCard(u"permissions"_s));
         const QString ownerToken = backend->signIn(u"0501234567"_s, u"owner"_s).value(u"token"_s).toString();
         QTRY_VERIFY_WITH_TIMEOUT(
             storedPermissions(ownerToken).value(u"employee"_s).toObject().value(u"view_payroll"_s).toBool(), 8000);
@@ -154,7 +157,8 @@ private Q_SLOTS:
 
         // "שמירה": no lock is set, so it saves at once.
         screen->saveButton()->click();
-        QVERIFY(sawSnack(u"ההגדרות נשמרו בהצלחה"_s, 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(snacksShown.contains(u"ההגדרות נשמרו בהצלחה"_s), 10000);
+        shoot(u"7_saved"_s);
         QVERIFY(storedPermissions(ownerToken).value(u"employee"_s).toObject().value(u"view_payroll"_s).toBool());
         navigator()->pop();
         QTRY_COMPARE(navigator()->depth(), 1);
@@ -182,6 +186,23 @@ private Q_SLOTS:
         openPermissions(screen);
         QVERIFY(permissionBox(screen, u"employee.view_payroll"_s)->isChecked());
         shoot(u"6_manager"_s);
+        navigator()->pop();
+        QTRY_COMPARE(navigator()->depth(), 1);
+        QVERIFY(runTask(auth()->logout()).ok());
+        QTRY_COMPARE(router()->view(), AuthWrapper::View::login);
+    }
+
+    void otherStaffHaveNoWayThere()
+    {
+        auto *home = signIn<EmployeeHomeScreen>(u"0503456789"_s, u"employee"_s);
+        QVERIFY(home);
+        home->openDrawer();
+        QTest::qWait(300);
+        QVERIFY(!home->findChild<QPushButton *>(u"DaycareSettingsInApp"_s));
+        // Even asked for by name, the screen is not built for them.
+        const std::unique_ptr<QWidget> page(staff_home_actions::createScreen(u"OwnerSettingsScreen"_s));
+        QVERIFY(page);
+        QVERIFY(!qobject_cast<OwnerSettingsScreen *>(page.get()));
     }
 };
 

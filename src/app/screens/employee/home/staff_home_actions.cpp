@@ -182,9 +182,16 @@ QWidget *createScreen(const QString &screenId)
     }
     if (screenId == u"EmployeeBiometricSelfScreen"_s)
         return new EmployeeBiometricSelfScreen(authOf(nullptr));
-    // A manager's way to the daycare's settings (the owner's holder has the token by then).
-    if (screenId == u"OwnerSettingsScreen"_s)
-        return new OwnerSettingsScreen(false);
+    // A manager's way to the daycare's settings, through the owner's holder
+    // with the manager's own session; any other staff member gets no such screen.
+    if (screenId == u"OwnerSettingsScreen"_s) {
+        AppScope *scope = AppScope::current();
+        AuthProvider *auth = scope ? scope->auth() : nullptr;
+        if (auth && auth->isManager() && auth->token() && scope->owner()) {
+            scope->owner()->setToken(*auth->token());
+            return new OwnerSettingsScreen(false);
+        }
+    }
     if (screenId == u"FinanceScreen"_s) {
         // A manager keeps the daycare's books through the owner's holder,
         // with the manager's own session.

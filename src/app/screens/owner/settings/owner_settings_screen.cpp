@@ -54,17 +54,6 @@ QCoro::Task<std::optional<QJsonObject>> noReply()
     co_return std::nullopt;
 }
 
-// The settings the screen sends go to the owner's holder, which outlives
-// the screen and reloads the record after each save.
-SettingsSaveQueue::Sender senderFor(OwnerProvider *owner)
-{
-    return [holder = QPointer<OwnerProvider>(owner)](OrderedJson document, bool quiet) {
-        if (!holder)
-            return noReply();
-        return holder->updateSettings(std::move(document), quiet);
-    };
-}
-
 OwnerSettingsScreen::Holders fromScope(OwnerSettingsScreen::Holders holders)
 {
     if (AppScope *scope = AppScope::current()) {
@@ -181,7 +170,19 @@ void OwnerSettingsScreen::buildPage()
     m_controls = std::make_unique<SettingsControls>(this, [this] { scheduleAutoSave(); });
     m_autoSaveTimer = Clock::instance().createTimer(this);
     connect(m_autoSaveTimer, &ClockTimer::timeout, this, [this] { persistSettings(true, false); });
-    m_saves = new SettingsSaveQueue(senderFor(m_owner), this);
+    // The settings go to the owner's holder, which outlives the screen and
+    // reloads the record after each save; the screen notes which reading
+    // of the record a save started from.
+    m_saves = new SettingsSaveQueue(
+        [holder = QPointer<OwnerProvider>(m_owner), self = QPointer<OwnerSettingsScreen>(this)](OrderedJson document,
+                                                                                                bool quiet) {
+            if (!holder)
+                return noReply();
+            if (self)
+                self->m_readsAtSend = holder->settingsReads();
+            return holder->updateSettings(std::move(document), quiet);
+        },
+        this);
     connect(m_saves, &SettingsSaveQueue::saved, this, &OwnerSettingsScreen::onSaved);
     connect(m_saves, &SettingsSaveQueue::savingChanged, this, &OwnerSettingsScreen::showSaving);
 
@@ -473,8 +474,11 @@ void OwnerSettingsScreen::onSaved(bool silent, bool ok)
     if (!silent) {
         if (ok) {
             // The fields show what the backend stored, unless newer changes
-            // are already on their way.
-            if (m_owner && m_owner->settings() && !m_saves->hasWaiting() && !autoSavePending())
+            // are already on their way, or the record could not be read
+            // again after the save (the one held is older than the values
+            // just stored, and a later save would send it back).
+            const bool readAgain = m_owner && m_owner->settingsReads() != m_readsAtSend;
+            if (readAgain && m_owner->settings() && !m_saves->hasWaiting() && !autoSavePending())
                 applyFromSettings();
             UiBridge::snack(u"ההגדרות נשמרו בהצלחה"_s, SnackKind::success);
         } else if (m_owner && m_owner->error()) {

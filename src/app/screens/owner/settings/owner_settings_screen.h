@@ -152,6 +152,7 @@ private:
     std::unique_ptr<SettingsControls> m_controls;
     ClockTimer *m_autoSaveTimer = nullptr;
     SettingsSaveQueue *m_saves = nullptr;
+    quint64 m_readsAtSend = 0; // the holder's settings reads when the last save went out
 
     NuvelaAppBar *m_bar = nullptr;
     QToolButton *m_later = nullptr;

@@ -313,6 +313,27 @@ private Q_SLOTS:
         QVERIFY(screen->saveButton()->isEnabled());
     }
 
+    void aSaveWhoseRecordCannotBeReadAgainKeepsTheValues()
+    {
+        // The backend took the document but the reload after it failed: the
+        // record still held is the one from before, and showing it would put
+        // the old values back (and a later save would send them).
+        OwnerSettingsScreen *screen = open();
+        screen->values().manager = u"רונית כהן"_s;
+        server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+        server->enqueue(CannedReply::json(500, QJsonObject{{u"message"_s, u"תקלה בטעינה"_s}}));
+        screen->saveButton()->click();
+        QTRY_COMPARE(bridge->snacks, QStringList{u"ההגדרות נשמרו בהצלחה"_s});
+        QCOMPARE(requestsTo("GET", u"/owner/settings"_s).size(), 1);
+        QCOMPARE(screen->values().manager, u"רונית כהן"_s);
+        QCOMPARE(owner->settings()->managerName.value_or(QString()), u"מיכל לוי"_s);
+        // The next save sends the owner's value, not the older one.
+        runTask(screen->persistSettings(true, false));
+        QTRY_COMPARE(puts().size(), 2);
+        QCOMPARE(puts().last().json[u"manager_name"].toString(), u"רונית כהן"_s);
+        QTRY_VERIFY(!screen->isSaving());
+    }
+
     void anInvalidFormSendsNothing()
     {
         OwnerSettingsScreen *screen = open();
