@@ -65,6 +65,7 @@ constexpr int kImageQuality = 82;
 constexpr int kPreviewHeight = 160;
 constexpr int kSendButtonWidth = 220;
 constexpr int kSendButtonHeight = 52;
+constexpr int kCornerButtonsRoom = 110;
 
 const QString kChipStyle =
     u"QPushButton { border: 1px solid @border; border-radius: 16px; padding: 6px 14px; background: @surface;"
@@ -509,8 +510,10 @@ QWidget *ComposeMessageSheet::buildContent()
     m_summary->setTextFormat(Qt::PlainText);
     summaryRow->addWidget(m_summary, 1);
     column->addWidget(summaryBox);
-    // Room under the last line for the floating send button.
-    column->addSpacing(kSendButtonHeight + AppTheme::Space::xxl);
+    // Room under the last line for the floating send button and the
+    // window's own floating buttons in the bottom corners, so that the
+    // summary can be read above them.
+    column->addSpacing(kSendButtonHeight + kCornerButtonsRoom);
     column->addStretch(1);
 
     renderImage();
@@ -775,7 +778,7 @@ void ComposeMessageSheet::renderImage()
     clearBox(box);
     m_imageButton = nullptr;
     if (!m_image) {
-        auto *row = new QHBoxLayout;
+        // Straight into the shown box (a widget of a new inner row would stay hidden).
         m_imageButton = new QPushButton(u"צרף תמונה"_s, m_imageBox);
         m_imageButton->setObjectName(u"ComposeImageButton"_s);
         m_imageButton->setIcon(appIcon(u"image"_s, QColor::fromRgba(AppTheme::kMain)));
@@ -785,9 +788,7 @@ void ComposeMessageSheet::renderImage()
                            u"QPushButton { background: @surface; color: @main; border: 1px solid @main;"
                            u" border-radius: 12px; font-size: @fs(14); padding: 0 14px; text-align: center; }"_s);
         connect(m_imageButton, &QPushButton::clicked, this, [this] { pickImage(); });
-        row->addWidget(m_imageButton);
-        row->addStretch(1);
-        box->addLayout(row);
+        box->addWidget(m_imageButton, 0, Qt::AlignLeading);
         return;
     }
     auto *preview = new ImagePreview(*m_image, m_imageBox);

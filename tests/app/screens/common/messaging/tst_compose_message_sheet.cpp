@@ -285,6 +285,7 @@ private Q_SLOTS:
         QVERIFY(sheet->messageField()->toPlainText().isEmpty() && sheet->subjectField()->text().isEmpty());
         QVERIFY(!sheet->selection().group && sheet->selection().recipients.isEmpty());
         QCOMPARE(sheet->selection().channels, channels);
+        QTRY_VERIFY(sheet->imageButton() && sheet->imageButton()->isVisibleTo(sheet));
         fill();
         script(u"POST"_s, u"/messaging/broadcast"_s, QJsonObject{{u"scheduled"_s, true}});
         runTask(sheet->send());
