@@ -41,6 +41,8 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,6 +65,7 @@ constexpr int kImageQuality = 82;
 constexpr int kPreviewHeight = 160;
 constexpr int kSendButtonWidth = 220;
 constexpr int kSendButtonHeight = 52;
+constexpr int kCornerButtonsRoom = 110;
 
 const QString kChipStyle =
     u"QPushButton { border: 1px solid @border; border-radius: 16px; padding: 6px 14px; background: @surface;"
@@ -99,6 +102,16 @@ QPushButton *chip(const QString &text, bool checked, const QString &objectName, 
     button->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyle(button, kChipStyle);
     return button;
+}
+
+// A plain text field keeps its paragraphs at the left edge whatever their
+// direction; the message is written right to left from the right edge.
+void writeFromTheRight(QPlainTextEdit *field)
+{
+    QTextOption option = field->document()->defaultTextOption();
+    option.setTextDirection(Qt::RightToLeft);
+    option.setAlignment(Qt::AlignAbsolute | Qt::AlignRight);
+    field->document()->setDefaultTextOption(option);
 }
 
 // The picked picture across the full width, filled and cropped, with
@@ -206,10 +219,10 @@ void ComposeSendButton::setSending(bool sending)
 void ComposeSendButton::restyle()
 {
     setIcon(m_sending ? QIcon() : appIcon(u"message_text"_s, Qt::white));
-    AppTheme::setStyle(
-        this,
-        u"QPushButton { background: %1; color: white; border: none; border-radius: 26px;"
-        u" font-weight: bold; font-size: @fs(16); padding: 0 24px; }"_s.arg(m_sending ? u"@muted"_s : u"@main"_s));
+    AppTheme::setStyle(this,
+                       u"QPushButton { background: %1; color: white; border: none; border-radius: 26px;"
+                       u" font-weight: bold; font-size: @fs(16); padding: 0 24px; text-align: center; }"_s.arg(
+                           m_sending ? u"@muted"_s : u"@main"_s));
 }
 
 void ComposeSendButton::setScale(qreal scale)
@@ -309,7 +322,7 @@ ComposeMessageSheet::ComposeMessageSheet(AuthProvider *auth, bool embedded, std:
     auto *errorPage = new QWidget(m_states);
     auto *errorBox = new QVBoxLayout(errorPage);
     errorBox->setContentsMargins(AppTheme::Space::xxl, 0, AppTheme::Space::xxl, 0);
-    m_errorText = wrappedLabel(QString(), u"color: @text; font-size: @fs(15);"_s, errorPage);
+    m_errorText = wrappedLabel(QString(), u"color: @errorText; font-size: @fs(15);"_s, errorPage);
     m_errorText->setObjectName(u"ComposeError"_s);
     m_errorText->setTextFormat(Qt::PlainText);
     m_errorText->setAlignment(Qt::AlignCenter);
@@ -431,6 +444,7 @@ QWidget *ComposeMessageSheet::buildContent()
     m_message->setObjectName(u"ComposeMessage"_s);
     m_message->setAccessibleName(u"תוכן ההודעה"_s);
     m_message->setTabChangesFocus(true);
+    writeFromTheRight(m_message);
     AppTheme::setStyle(m_message, fieldStyle);
     const int line = m_message->fontMetrics().lineSpacing();
     m_message->setMinimumHeight(line * 3 + 24);
@@ -476,7 +490,7 @@ QWidget *ComposeMessageSheet::buildContent()
     m_scheduleButton->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyle(m_scheduleButton,
                        u"QPushButton { background: @surface; color: @text; border: 1px solid @main;"
-                       u" border-radius: 12px; font-size: @fs(14); padding: 0 12px; }"_s);
+                       u" border-radius: 12px; font-size: @fs(14); padding: 0 12px; text-align: center; }"_s);
     connect(m_scheduleButton, &QPushButton::clicked, this, [this] { pickScheduledAt(); });
     scheduleColumn->addWidget(m_scheduleButton);
     column->addWidget(schedule);
@@ -496,8 +510,10 @@ QWidget *ComposeMessageSheet::buildContent()
     m_summary->setTextFormat(Qt::PlainText);
     summaryRow->addWidget(m_summary, 1);
     column->addWidget(summaryBox);
-    // Room under the last line for the floating send button.
-    column->addSpacing(kSendButtonHeight + AppTheme::Space::xxl);
+    // Room under the last line for the floating send button and the
+    // window's own floating buttons in the bottom corners, so that the
+    // summary can be read above them.
+    column->addSpacing(kSendButtonHeight + kCornerButtonsRoom);
     column->addStretch(1);
 
     renderImage();
@@ -762,7 +778,7 @@ void ComposeMessageSheet::renderImage()
     clearBox(box);
     m_imageButton = nullptr;
     if (!m_image) {
-        auto *row = new QHBoxLayout;
+        // Straight into the shown box (a widget of a new inner row would stay hidden).
         m_imageButton = new QPushButton(u"צרף תמונה"_s, m_imageBox);
         m_imageButton->setObjectName(u"ComposeImageButton"_s);
         m_imageButton->setIcon(appIcon(u"image"_s, QColor::fromRgba(AppTheme::kMain)));
@@ -770,11 +786,9 @@ void ComposeMessageSheet::renderImage()
         m_imageButton->setMinimumHeight(40);
         AppTheme::setStyle(m_imageButton,
                            u"QPushButton { background: @surface; color: @main; border: 1px solid @main;"
-                           u" border-radius: 12px; font-size: @fs(14); padding: 0 14px; }"_s);
+                           u" border-radius: 12px; font-size: @fs(14); padding: 0 14px; text-align: center; }"_s);
         connect(m_imageButton, &QPushButton::clicked, this, [this] { pickImage(); });
-        row->addWidget(m_imageButton);
-        row->addStretch(1);
-        box->addLayout(row);
+        box->addWidget(m_imageButton, 0, Qt::AlignLeading);
         return;
     }
     auto *preview = new ImagePreview(*m_image, m_imageBox);

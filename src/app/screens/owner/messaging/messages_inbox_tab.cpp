@@ -218,7 +218,7 @@ QWidget *MessagesInboxTab::card(const Message &message, QWidget *parent)
     title->setObjectName(u"InboxCardTitle"_s);
     AppTheme::setStyle(title,
                        u"font-size: @fs(15); color: @text; font-weight: %1; border: none;"_s.arg(unread ? 700 : 600));
-    titleRow->addWidget(title, 1);
+    titleRow->addWidget(title);
     if (unread) {
         auto *badge = new QLabel(u"חדש"_s, card);
         badge->setObjectName(u"InboxNewBadge"_s);
@@ -227,6 +227,8 @@ QWidget *MessagesInboxTab::card(const Message &message, QWidget *parent)
                            u" padding: 1px 8px;"_s);
         titleRow->addWidget(badge, 0, Qt::AlignVCenter);
     }
+    // The badge follows the subject; the rest of the row stays empty.
+    titleRow->addStretch(1);
     texts->addLayout(titleRow);
     auto *sender = new QLabel(inbox::sender(message), card);
     sender->setObjectName(u"InboxCardSender"_s);
@@ -244,6 +246,8 @@ QWidget *MessagesInboxTab::card(const Message &message, QWidget *parent)
     if (!date.isEmpty()) {
         auto *when = new QLabel(date, card);
         when->setObjectName(u"InboxCardDate"_s);
+        // Digits keep to the right edge under the Hebrew lines.
+        when->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
         AppTheme::setStyle(when, u"font-size: @fs(11); color: @muted; border: none;"_s);
         texts->addWidget(when);
     }
@@ -281,6 +285,7 @@ QCoro::Task<> MessagesInboxTab::showMessageDetail(Message message)
     if (!date.isEmpty()) {
         auto *when = new QLabel(date, content);
         when->setObjectName(u"InboxSheetDate"_s);
+        when->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
         AppTheme::setStyle(when, u"font-size: @fs(12); color: @muted;"_s);
         column->addWidget(when);
     }

@@ -6,9 +6,11 @@
 #include "providers/app_lock_provider.h"
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/owner_provider.h"
 #include "providers/session_view.h"
 #include "screens/common/messaging/compose_message_sheet.h"
 #include "screens/employee/self_service/employee_messages_screen.h"
+#include "screens/owner/children/child_detail_screen.h"
 #include "screens/parent/services/parent_messages_screen.h"
 #include "services/shell/app_lock_settings.h"
 #include "widgets/base/expandable_section.h"
@@ -124,6 +126,18 @@ private Q_SLOTS:
         shot(u"compose_owner"_s);
 
         // Spaces only, even with someone chosen; then a group that reaches nobody.
+        // The message is written from the right edge.
+        sheet->messageField()->setPlainText(u"שלום רב"_s);
+        QTest::qWait(50);
+        {
+            const QImage drawn = sheet->messageField()->viewport()->grab().toImage();
+            int leftmostInk = drawn.width();
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (qGray(drawn.pixel(x, y)) < 128)
+                        leftmostInk = std::min(leftmostInk, x);
+            QVERIFY2(leftmostInk > drawn.width() / 2, qPrintable(QString::number(leftmostInk)));
+        }
         sheet->toggleRecipient(u"parent"_s, 3);
         sheet->messageField()->setPlainText(u"    "_s);
         runTask(sheet->send());
@@ -271,6 +285,7 @@ private Q_SLOTS:
         QVERIFY(sheet->messageField()->toPlainText().isEmpty() && sheet->subjectField()->text().isEmpty());
         QVERIFY(!sheet->selection().group && sheet->selection().recipients.isEmpty());
         QCOMPARE(sheet->selection().channels, channels);
+        QTRY_VERIFY(sheet->imageButton() && sheet->imageButton()->isVisibleTo(sheet));
         fill();
         script(u"POST"_s, u"/messaging/broadcast"_s, QJsonObject{{u"scheduled"_s, true}});
         runTask(sheet->send());
@@ -349,9 +364,17 @@ private Q_SLOTS:
     {
         signIn(kOwner, u"owner"_s);
         showWindow();
-        auto *page = new ComposeMessageSheet(auth(), false, {}, u"תמר גולן"_s);
-        page->setTitle(u"שלח הודעה להורי תמר גולן"_s);
-        ComposeMessageSheet *sheet = openPage(page);
+        // The card's menu entry pushes the sheet as a page named for the child.
+        scope->owner()->setToken(*auth()->token());
+        auto *card = new ChildDetailScreen(3, scope->owner(), auth());
+        nav()->push(card, RouteSettings(u"ChildDetailScreen"_s));
+        QTRY_VERIFY(!card->isLoading() && card->child());
+        runTask(card->handleMenu(u"message_parents"_s));
+        ComposeMessageSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = qobject_cast<ComposeMessageSheet *>(nav()->currentPage())));
+        QVERIFY(!sheet->isEmbedded());
+        QCOMPARE(sheet->appBar()->titleLabel()->text(), u"שלח הודעה להורי תמר גולן"_s);
+        QTRY_VERIFY(!sheet->isLoading());
         QCOMPARE(sheet->searchField()->text(), u"תמר גולן"_s);
         ExpandableSection *parents = sheet->parentsSection();
         QVERIFY(parents && parents->isExpanded());
