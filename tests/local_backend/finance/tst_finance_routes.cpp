@@ -165,6 +165,10 @@ private Q_SLOTS:
             {{{u"amount"_s, u"-3"_s}}, u"amount"_s},
             {{{u"amount"_s, u"1,200"_s}}, u"amount"_s},
             {{{u"amount"_s, 20'000'000}}, u"amount"_s},
+            // Finer than an agora: refused, never rounded away.
+            {{{u"amount"_s, 1250.555}}, u"amount"_s},
+            {{{u"amount"_s, u"12.345"_s}}, u"amount"_s},
+            {{{u"amount"_s, u"1e3"_s}}, u"amount"_s},
             {{{u"amount"_s, 5}, {u"description"_s, QString(501, u'א')}}, u"description"_s},
             {{{u"amount"_s, 5}, {u"category_id"_s, 1}}, u"category_id"_s}, // an income category
             {{{u"amount"_s, 5}, {u"category_id"_s, 102}}, u"category_id"_s}, // another daycare's
@@ -177,6 +181,21 @@ private Q_SLOTS:
             const BackendReply reply = post(u"/owner/finance/expenses"_s, wrong, owner);
             QCOMPARE(reply.status, 400);
             QVERIFY2(reply.json().value(u"data"_s)[u"params"_s].toArray().contains(param), qPrintable(param));
+        }
+
+        // What is typed is what is stored, to the agora.
+        for (const auto &[typed, stored] : QList<std::pair<QJsonValue, QString>>{
+                 {0.29, u"0.29"_s}, {9'999'999.99, u"9999999.99"_s}, {u"1250.10"_s, u"1250.10"_s}}) {
+            QJsonObject exact{{u"amount"_s, typed}, {u"year"_s, back.year()}, {u"month"_s, back.month()}};
+            const BackendReply saved = post(u"/owner/finance/expenses"_s, exact, owner);
+            QCOMPARE(saved.status, 201);
+            QCOMPARE(saved.json().value(u"entry"_s)[u"amount"_s].toString(), stored);
+            QCOMPARE(backend
+                         ->send("DELETE",
+                                u"/owner/finance/entries/%1"_s.arg(saved.json().value(u"entry_id"_s).toInteger()), {},
+                                owner)
+                         .status,
+                     200);
         }
 
         QCOMPARE(backend->send("DELETE", u"/owner/finance/entries/%1"_s.arg(id), {}, otherOwner).status, 404);

@@ -97,6 +97,29 @@ double amountOf(const QJsonObject &entry)
     return value.isDouble() ? value.toDouble() : value.toString().trimmed().toDouble();
 }
 
+// An amount of a request body: a number, or a text of digits with an
+// optional decimal point (no exponent, no grouping).
+std::optional<double> moneyOf(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return std::isfinite(value.toDouble()) ? std::optional<double>(value.toDouble()) : std::nullopt;
+    if (!value.isString())
+        return std::nullopt;
+    static const QRegularExpression kPlain(u"^-?[0-9]{1,12}(\\.[0-9]{1,12})?$"_s);
+    const QString text = value.toString().trimmed();
+    if (!kPlain.match(text).hasMatch())
+        return std::nullopt;
+    return text.toDouble();
+}
+
+// Whether the amount (at most kMaxAmount) is a whole number of agorot: the
+// tolerance covers the binary form of a decimal such as 0.29, far below an agora.
+bool inAgorot(double value)
+{
+    const double scaled = value * 100;
+    return std::abs(scaled - std::round(scaled)) <= 1e-6;
+}
+
 double cents(double value)
 {
     return std::round(value * 100) / 100;
@@ -215,13 +238,19 @@ RouteReply addEntry(RouteRequest &request, Backend &backend, bool income)
     requireBooks(caller);
     const QJsonObject body = request.bodyObject();
     const QJsonValue amountValue = body.value(u"amount"_s);
-    bool numeric = amountValue.isDouble();
-    double amount = amountValue.toDouble();
-    if (amountValue.isString())
-        amount = amountValue.toString().trimmed().toDouble(&numeric);
-    if (!numeric || !std::isfinite(amount) || amount <= 0 || amount > kMaxAmount)
+    const std::optional<double> typed = moneyOf(amountValue);
+    if (!typed || *typed <= 0)
         throw ApiError(400, u"rest_invalid_param"_s, u"יש להזין סכום חיובי."_s,
                        {{u"params"_s, QJsonArray{u"amount"_s}}});
+    if (*typed > kMaxAmount)
+        throw ApiError(400, u"rest_invalid_param"_s, u"הסכום גדול מדי (עד 10,000,000 ₪)."_s,
+                       {{u"params"_s, QJsonArray{u"amount"_s}}});
+    // The books keep whole agorot: an amount finer than that is refused
+    // rather than rounded, so what was typed is what is stored.
+    if (!inAgorot(*typed))
+        throw ApiError(400, u"rest_invalid_param"_s, u"הסכום יכול לכלול עד שתי ספרות אחרי הנקודה."_s,
+                       {{u"params"_s, QJsonArray{u"amount"_s}}});
+    const double amount = *typed;
     const QJsonValue descriptionValue = body.value(u"description"_s);
     if (!descriptionValue.isUndefined() && !descriptionValue.isNull() && !descriptionValue.isString())
         throw ApiError(400, u"rest_invalid_param"_s, u"התיאור אינו טקסט."_s,

@@ -49,12 +49,26 @@ QLabel *heading(const QString &text, QWidget *parent)
 
 QPushButton *exportButton(const finance::Choice &format, QWidget *parent)
 {
-    auto *button = new QPushButton(format.label, parent);
+    // The icon and the label sit together in the middle of the button (a
+    // style-sheet button draws its own icon apart from its text).
+    auto *button = new QPushButton(parent);
     button->setObjectName(u"AccountantExport"_s);
     button->setProperty("formatKey", format.key);
     button->setProperty("buttonStyle", u"outlined"_s);
-    button->setIcon(appIcon(u"cloud_download"_s, QColor::fromRgba(AppTheme::kMainDeep)));
+    button->setAccessibleName(format.label);
     button->setMinimumHeight(AppTheme::scaledPx(44));
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(AppTheme::Space::m, 0, AppTheme::Space::m, 0);
+    row->setSpacing(AppTheme::Space::s);
+    row->addStretch(1);
+    auto *glyph = new QLabel(button);
+    glyph->setPixmap(appIcon(u"cloud_download"_s, QColor::fromRgba(AppTheme::kMainDeep)).pixmap(18, 18));
+    row->addWidget(glyph);
+    auto *label = new QLabel(format.label, button);
+    label->setObjectName(u"AccountantExportLabel"_s);
+    AppTheme::setStyle(label, u"color: @main; font-size: @fs(16); font-weight: 500; background: transparent;"_s);
+    row->addWidget(label);
+    row->addStretch(1);
     return button;
 }
 

@@ -32,8 +32,9 @@ namespace finance_parts {
 QScrollArea *scrollingColumn(QWidget *tab, const QString &objectName, QVBoxLayout **rows)
 {
     const int side = AppTheme::Space::l;
-    // The add button floats over the end of the column.
-    return owner_list::rowsScroll(tab, objectName, QMargins(side, side, side, 88), AppTheme::Space::m, rows);
+    // The add button and, above it, the window's emergency button float over
+    // the end of the column: the last row's delete button stays clear of both.
+    return owner_list::rowsScroll(tab, objectName, QMargins(side, side, side, 160), AppTheme::Space::m, rows);
 }
 
 QWidget *spinner(QWidget *parent)

@@ -182,7 +182,7 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->exportButtons().size(), 3);
         QStringList labels;
         for (QPushButton *button : screen->exportButtons())
-            labels.append(button->text());
+            labels.append(button->accessibleName());
         QCOMPARE(labels, (QStringList{u"מכפל"_s, u"Priority"_s, u"חילן"_s}));
         QVERIFY(owner_list::shownChild(screen, u"AccountantPayrollHeading"_s));
         QTRY_COMPARE(texts(screen, u"AccountantSummaryValue"_s).value(0), u"8"_s);
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->exportButtons().size(), 3);
         labels.clear();
         for (QPushButton *button : screen->exportButtons())
-            labels.append(button->text());
+            labels.append(button->accessibleName());
         QCOMPARE(labels, (QStringList{u"מכפל (מערכת שכר)"_s, u"עוקץ (מתומצת)"_s, u"עוקץ מורחב"_s}));
         QVERIFY(!owner_list::shownChild(screen, u"AccountantPayrollHeading"_s));
 
