@@ -37,6 +37,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -99,6 +100,38 @@ QPlainTextEdit *textBox(const QString &name, const QString &hint, int lines, QWi
     const int line = box->fontMetrics().lineSpacing();
     box->setFixedHeight(line * lines + 18);
     return box;
+}
+
+// A drop-down that the wheel changes only while it has the focus: scrolling
+// the page across the form leaves the subtype, severity and staff member as
+// they were, and the page scrolls on.
+class ReportDropDown : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        if (hasFocus())
+            QComboBox::wheelEvent(event);
+        else
+            event->ignore();
+    }
+};
+
+QComboBox *reportDropDown(const QString &name, QWidget *parent)
+{
+    auto *box = new ReportDropDown(parent);
+    box->setObjectName(name);
+    box->setFocusPolicy(Qt::StrongFocus);
+    return box;
+}
+
+// Texts that may open with digits or Latin (a day, a time, a report's body)
+// still stand against the right edge of the right-to-left screen.
+void alignRight(QLabel *label)
+{
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
 }
 
 // A combo box of (value, label) rows, signals blocked, only when the rows changed.
@@ -392,6 +425,7 @@ QWidget *EmergencyReportScreen::buildForm(QWidget *parent)
     whenTexts->addWidget(wrappedLabel(u"תאריך ושעה"_s, u"color: @heading; font-size: @fs(14); border: none;"_s, when));
     m_dateValue = wrappedLabel(QString(), u"color: @secondaryText; font-size: @fs(13); border: none;"_s, when);
     m_dateValue->setObjectName(u"EmergencyDateValue"_s);
+    alignRight(m_dateValue);
     whenTexts->addWidget(m_dateValue);
     whenRow->addLayout(whenTexts, 1);
     auto *calendar = new QLabel(when);
@@ -401,8 +435,7 @@ QWidget *EmergencyReportScreen::buildForm(QWidget *parent)
     column->addWidget(when);
 
     // The kind within the tab.
-    m_subtype = new QComboBox(form);
-    m_subtype->setObjectName(u"EmergencySubtype"_s);
+    m_subtype = reportDropDown(u"EmergencySubtype"_s, form);
     m_subtype->setAccessibleName(u"סוג אירוע"_s);
     connect(m_subtype, &QComboBox::activated, this, [this](int index) {
         m_draft.setSubtypeForTab(currentTab(), m_subtype->itemData(index).toString());
@@ -462,8 +495,7 @@ QWidget *EmergencyReportScreen::buildForm(QWidget *parent)
     connect(m_actions, &QPlainTextEdit::textChanged, this, [this] { m_draft.actionsTaken = m_actions->toPlainText(); });
     column->addWidget(labelledField(u"פעולות שבוצעו"_s, m_actions, form));
 
-    m_severity = new QComboBox(form);
-    m_severity->setObjectName(u"EmergencySeverity"_s);
+    m_severity = reportDropDown(u"EmergencySeverity"_s, form);
     m_severity->setAccessibleName(u"חומרה"_s);
     for (const safety::KeyLabel &severity : safety::severities())
         m_severity->addItem(severity.label, severity.key);
@@ -473,8 +505,7 @@ QWidget *EmergencyReportScreen::buildForm(QWidget *parent)
     });
     column->addWidget(labelledField(u"חומרה"_s, m_severity, form));
 
-    m_employee = new QComboBox(form);
-    m_employee->setObjectName(u"EmergencyReportingEmployee"_s);
+    m_employee = reportDropDown(u"EmergencyReportingEmployee"_s, form);
     m_employee->setAccessibleName(u"עובד משויך לרישום (נדרש)"_s);
     connect(m_employee, &QComboBox::activated, this, [this](int index) {
         m_draft.reportingEmployeeId = m_employee->itemData(index).toLongLong();
@@ -604,6 +635,7 @@ void EmergencyReportScreen::rebuildPastList()
         QLabel *when = wrappedLabel(safety::pastReportHeading(report),
                                     u"color: @heading; font-weight: 600; font-size: @fs(14); border: none;"_s, card);
         when->setObjectName(u"EmergencyPastHeading"_s);
+        alignRight(when);
         top->addWidget(when, 1);
         auto *type =
             new QLabel(safety::entryTypeLabel(safeString(report.value(u"entry_type"_s)).value_or(QString())), card);
@@ -616,11 +648,13 @@ void EmergencyReportScreen::rebuildPastList()
         QLabel *severity = wrappedLabel(safety::pastReportSeverityLine(report),
                                         u"color: @secondaryText; font-size: @fs(13); border: none;"_s, card);
         severity->setObjectName(u"EmergencyPastSeverity"_s);
+        alignRight(severity);
         rows->addWidget(severity);
         QLabel *body =
             wrappedLabel(safety::pastReportBody(report), u"color: @text; font-size: @fs(14); border: none;"_s, card);
         body->setObjectName(u"EmergencyPastBody"_s);
         body->setTextFormat(Qt::PlainText);
+        alignRight(body);
         rows->addWidget(body);
         m_pastList->addWidget(card);
     }

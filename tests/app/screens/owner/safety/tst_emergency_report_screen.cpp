@@ -35,6 +35,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -111,6 +112,15 @@ private Q_SLOTS:
         QCOMPARE(screen->subtypeBox()->currentText(), u"רפואי"_s);
         QCOMPARE(screen->subtypeBox()->count(), 4);
         QCOMPARE(screen->severityBox()->currentText(), u"בינוני"_s);
+        // Scrolling the page across the drop-downs leaves them as they were.
+        for (QComboBox *box : {screen->severityBox(), screen->subtypeBox()}) {
+            const QString before = box->currentText();
+            const QPointF at(box->rect().center());
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &wheel);
+            QCOMPARE(box->currentText(), before);
+        }
         QVERIFY(screen->targetChip(u"parents"_s)->isChecked() && screen->targetChip(u"employees"_s)->isChecked());
         QVERIFY(!screen->targetChip(u"all_app_users"_s)->isChecked());
         QVERIFY(screen->channelChip(u"push"_s)->isChecked() && !screen->channelChip(u"email"_s)->isChecked());
