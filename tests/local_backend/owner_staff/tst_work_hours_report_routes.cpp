@@ -1,7 +1,8 @@
 // The local backend's month board with its batch sends and the owner's
 // reports computed from the day rows: who may call them, the board's
 // statuses, the sends' skipped members, the variance and anomaly counts,
-// and the accountant export's kinds of answer.
+// the accountant export's kinds of answer and the one-time addresses of
+// the CSV exports.
 
 #include "documents/sheet_reader.h"
 #include "local_backend/seed_helpers.h"
@@ -10,6 +11,7 @@
 
 #include <QDate>
 #include <QJsonArray>
+#include <QUrl>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -45,6 +47,30 @@ QJsonObject rowOf(const QJsonArray &rows, qint64 employeeId)
         if (row.toObject().value(u"employee_id"_s).toInteger() == employeeId)
             return row.toObject();
     return {};
+}
+
+QString apiPathOf(const QString &address)
+{
+    const QString path = QUrl(address).path();
+    const QString base = u"/wp-json/nuvela/v1"_s;
+    return path.startsWith(base) ? path.mid(base.size()) : path;
+}
+
+// The address with one digit of its key changed.
+QString otherKey(const QString &path)
+{
+    QStringList parts = path.split(u'/');
+    QString &key = parts[parts.size() - 2];
+    key[0] = key[0] == u'0' ? u'1' : u'0';
+    return parts.join(u'/');
+}
+
+// An address made of one link's id and another's key and name.
+QString crossed(const QString &idOf, const QString &keyOf)
+{
+    QStringList parts = keyOf.split(u'/');
+    parts[parts.size() - 3] = idOf.split(u'/').value(parts.size() - 3);
+    return parts.join(u'/');
 }
 
 } // namespace
@@ -175,6 +201,70 @@ private Q_SLOTS:
         QCOMPARE(get(u"/owner/reports/management/unknown?from_date=2026-01-01&to_date=2026-01-31"_s, owner).status,
                  404);
         QCOMPARE(get(u"/owner/reports/management/sick"_s, owner).status, 400);
+    }
+
+    void exportLinksAnswerOnce_data()
+    {
+        QTest::addColumn<QString>("exportPath");
+        QTest::addColumn<QString>("fetch"); // good, wrong_key, used_key, other_daycare
+        QTest::addColumn<int>("status");
+        const Month m = monthsBack(1);
+        const QDate first(m.year, m.month, 1);
+        const QString hilan = u"/owner/reports/accountant/"_s + m.path() + u"/export?type=summary&format=hilan"_s;
+        const QString management =
+            u"/owner/reports/management/comparison/export?employee_id=all&from_date=%1"
+            u"&to_date=%2&format=csv"_s.arg(first.toString(Qt::ISODate),
+                                            first.addMonths(1).addDays(-1).toString(Qt::ISODate));
+        for (const auto &[kind, path] : {std::pair{"hilan", hilan}, std::pair{"management", management}}) {
+            QTest::addRow("%s good key", kind) << path << u"good"_s << 200;
+            QTest::addRow("%s wrong key", kind) << path << u"wrong_key"_s << 404;
+            QTest::addRow("%s used key", kind) << path << u"used_key"_s << 404;
+            QTest::addRow("%s other daycare", kind) << path << u"other_daycare"_s << 404;
+        }
+    }
+
+    void exportLinksAnswerOnce()
+    {
+        QFETCH(QString, exportPath);
+        QFETCH(QString, fetch);
+        QFETCH(int, status);
+        const QJsonObject answer = get(exportPath, owner).json();
+        const QString url = answer.value(u"url"_s).toString();
+        QVERIFY2(url.startsWith(u"http://127.0.0.1:"_s), qPrintable(url));
+        QVERIFY(url.endsWith(u"/"_s + answer.value(u"filename"_s).toString()));
+        const QString link = apiPathOf(url);
+
+        QString asked = link;
+        if (fetch == u"wrong_key") {
+            asked = otherKey(link);
+        } else if (fetch == u"used_key") {
+            QCOMPARE(backend->send("GET", link).status, 200);
+        } else if (fetch == u"other_daycare") {
+            // Another daycare's owner holds a link of their own; its key opens
+            // nothing of this daycare, and its file holds only their people.
+            const QString northOwner = backend->signIn(u"0505678901"_s, u"owner"_s).value(u"token"_s).toString();
+            const QString north = apiPathOf(get(exportPath, northOwner).json().value(u"url"_s).toString());
+            QVERIFY(north != link);
+            asked = crossed(link, north);
+            const BackendReply theirs = backend->send("GET", north);
+            QCOMPARE(theirs.status, 200);
+            QVERIFY(theirs.body.contains(u"הילה שמש"_s.toUtf8()));
+            QVERIFY(!theirs.body.contains(u"דנה אברהם"_s.toUtf8()));
+        }
+        // The browser has no token.
+        const BackendReply file = backend->send("GET", asked);
+        QCOMPARE(file.status, status);
+        if (status != 200)
+            return;
+        QCOMPARE(file.header("Content-Type"), "text/csv; charset=utf-8");
+        QVERIFY(file.body.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(file.body.contains(u"דנה אברהם"_s.toUtf8()));
+        QVERIFY(!file.body.contains(u"הילה שמש"_s.toUtf8()));
+        const sheets::Sheet sheet = sheets::read(file.body.mid(3), u"t.csv"_s);
+        QVERIFY(sheet.rows.size() > 1);
+        QCOMPARE(sheet.rows.value(0).value(0), exportPath.contains(u"hilan"_s) ? u"מספר עובד"_s : u"עובד"_s);
+        // Once only, and by no other name.
+        QCOMPARE(backend->send("GET", link).status, 404);
     }
 
     void accountantAnswers()

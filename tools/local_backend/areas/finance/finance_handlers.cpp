@@ -3,13 +3,13 @@
 #include "areas/finance/finance_files.h"
 #include "core/api_error.h"
 #include "core/backend.h"
+#include "core/download_links.h"
 #include "core/handler_support.h"
 #include "core/record_fields.h"
 #include "core/store.h"
 
 #include <QJsonArray>
 #include <QMap>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -24,8 +24,8 @@ namespace {
 const QString kEntries = u"finance_entries"_s;
 const QString kCategories = u"finance_categories"_s;
 const QString kSettings = u"finance_settings"_s;
-const QString kExports = u"finance_exports"_s;
-constexpr qint64 kExportLifetimeSeconds = 3600;
+// Kept an hour; the browser may fetch a file again while it lasts.
+const download_links::Shelf kExports{u"finance_exports"_s, u"/finance-exports"_s, false, 3600};
 constexpr double kMaxAmount = 10'000'000;
 constexpr int kMaxDescription = 500;
 constexpr int kMaxExportMonths = 36;
@@ -297,25 +297,6 @@ RouteReply addEntry(RouteRequest &request, Backend &backend, bool income)
     return RouteReply::ok({{u"success"_s, true}, {u"entry_id"_s, id}, {u"entry"_s, entry}}, 201);
 }
 
-// A key nobody can guess, for an address that needs no token.
-QString randomKey()
-{
-    QString key;
-    for (int i = 0; i < 4; ++i)
-        key += QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, u'0');
-    return key;
-}
-
-bool sameKey(const QString &a, const QString &b)
-{
-    if (a.size() != b.size())
-        return false;
-    char16_t diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= a.at(i).unicode() ^ b.at(i).unicode();
-    return diff == 0;
-}
-
 RouteReply exportCashflow(RouteRequest &request, Backend &backend, bool pdf)
 {
     const Caller &caller = request.who();
@@ -342,28 +323,15 @@ RouteReply exportCashflow(RouteRequest &request, Backend &backend, bool pdf)
                           amountOf(entry)});
     }
 
-    // Expired exports go first.
-    const qint64 now = backend.now();
-    for (const QJsonObject &old : backend.store().documents(kExports))
-        if (old.value(u"expires_at"_s).toInteger() < now)
-            backend.store().remove(kExports, old.value(u"id"_s).toInteger());
-
     const QString stem =
         u"cashflow_%1"_s.arg(start.key() == end.key() ? start.key() : start.key() + u"_"_s + end.key());
     const QString name = stem + (pdf ? u".pdf"_s : u".xlsx"_s);
     const QByteArray file = pdf ? cashflowPdf(data) : cashflowWorkbook(data);
     if (file.isEmpty())
         throw ApiError(500, u"export_failed"_s, u"יצירת קובץ הייצוא נכשלה."_s);
-    const QString key = randomKey();
-    const qint64 id = backend.store().insert(
-        kExports, caller.daycareId,
-        {{u"key"_s, key},
-         {u"file_name"_s, name},
-         {u"content_type"_s,
-          pdf ? u"application/pdf"_s : u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s},
-         {u"data"_s, QString::fromLatin1(file.toBase64())},
-         {u"expires_at"_s, now + kExportLifetimeSeconds}});
-    const QString url = backend.apiBase() + u"/finance-exports/%1/%2/%3"_s.arg(id).arg(key, name);
+    const QString url = download_links::offer(
+        backend, kExports, caller.daycareId, name,
+        pdf ? "application/pdf" : "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", file);
     return RouteReply::ok({{u"success"_s, true}, {u"download_url"_s, url}, {u"filename"_s, name}});
 }
 
@@ -498,14 +466,7 @@ RouteReply exportExcel(RouteRequest &request, Backend &backend)
 
 RouteReply download(RouteRequest &request, Backend &backend)
 {
-    const std::optional<QJsonObject> file = backend.store().document(kExports, request.idParam());
-    const bool found = file && sameKey(file->value(u"key"_s).toString(), request.params.value(u"key"_s))
-        && file->value(u"file_name"_s).toString() == request.params.value(u"name"_s)
-        && file->value(u"expires_at"_s).toInteger() >= backend.now();
-    if (!found)
-        throw ApiError(404, u"not_found"_s, u"הקובץ לא נמצא או שפג תוקפו."_s);
-    return RouteReply::file(QByteArray::fromBase64(file->value(u"data"_s).toString().toLatin1()),
-                            file->value(u"content_type"_s).toString().toLatin1());
+    return download_links::serve(request, backend, kExports);
 }
 
 RouteReply categories(RouteRequest &request, Backend &backend)

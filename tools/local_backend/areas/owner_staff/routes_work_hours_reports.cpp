@@ -28,6 +28,7 @@ void registerWorkHoursReportRoutes(RouteTable &t)
     t.add(GET, u"/owner/reports/management/{type:text}/export"_s, owner, work_hours_reports::managementExport);
     t.add(GET, u"/owner/reports/accountant/{year}/{month}"_s, owner, work_hours_reports::accountantReport);
     t.add(GET, u"/owner/reports/accountant/{year}/{month}/export"_s, owner, work_hours_reports::accountantExport);
+    t.add(GET, u"/exports/{id}/{key:text}/{name:text}"_s, kPublic, work_hours_reports::downloadExport);
 }
 
 } // namespace nuvela::backend

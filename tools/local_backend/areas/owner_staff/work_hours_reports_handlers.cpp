@@ -3,6 +3,7 @@
 #include "areas/owner_staff/work_hours_store.h"
 #include "core/api_error.h"
 #include "core/backend.h"
+#include "core/download_links.h"
 #include "core/handler_support.h"
 #include "core/store.h"
 #include "documents/workbook_writer.h"
@@ -250,6 +251,17 @@ QByteArray storedZip(const QList<std::pair<QByteArray, QByteArray>> &files)
     putLe(out, start, 4);
     putLe(out, 0, 2);
     return out;
+}
+
+// The CSV files of the reports, fetched once by the browser from the
+// address the export answers.
+const download_links::Shelf kReportFiles{u"report_exports"_s, u"/exports"_s, true, 3600};
+
+QString offerCsv(Backend &backend, qint64 daycareId, const QString &name, const QString &csv)
+{
+    // The mark in front tells spreadsheet programs the Hebrew is UTF-8.
+    return download_links::offer(backend, kReportFiles, daycareId, name, "text/csv; charset=utf-8",
+                                 "\xEF\xBB\xBF" + csv.toUtf8());
 }
 
 } // namespace
@@ -553,13 +565,26 @@ RouteReply managementReport(RouteRequest &request, Backend &backend)
 
 RouteReply managementExport(RouteRequest &request, Backend &backend)
 {
-    // The report's own checks, then the address its CSV is served at.
-    managementReport(request, backend);
+    // The report's own checks and rows, then the address its CSV is served at.
+    const QJsonObject data = managementReport(request, backend).body[u"data"_s].toObject();
+    const QString type = request.params.value(u"type"_s);
+    const QStringList columns = type == u"comparison"
+        ? QStringList{u"עובד"_s, u"נוכחות"_s, u"איחורים"_s, u"מחלה"_s, u"היעדרות"_s}
+        : type == u"lateness" ? QStringList{u"עובד"_s, u"תאריך"_s, u"כניסה"_s}
+                              : QStringList{u"עובד"_s, u"תאריך"_s};
+    QList<QStringList> rows{columns};
+    for (const QJsonValue &record : data.value(type == u"comparison" ? u"employees"_s : u"records"_s).toArray()) {
+        QStringList row;
+        for (const QString &column : columns)
+            row.append(record[column].toVariant().toString());
+        rows.append(row);
+    }
     const QString name =
-        u"management_%1_%2_%3.csv"_s.arg(request.params.value(u"type"_s), request.query.queryItemValue(u"from_date"_s),
-                                         request.query.queryItemValue(u"to_date"_s));
-    return RouteReply::ok(
-        {{u"success"_s, true}, {u"filename"_s, name}, {u"url"_s, QString(backend.apiBase() + u"/exports/"_s + name)}});
+        u"management_%1_%2_%3.csv"_s.arg(type, dateParam(request, u"from_date"_s).toString(Qt::ISODate),
+                                         dateParam(request, u"to_date"_s).toString(Qt::ISODate));
+    return RouteReply::ok({{u"success"_s, true},
+                           {u"filename"_s, name},
+                           {u"url"_s, offerCsv(backend, request.who().daycareId, name, payrollCsv(rows))}});
 }
 
 RouteReply accountantReport(RouteRequest &request, Backend &backend)
@@ -641,10 +666,11 @@ RouteReply accountantExport(RouteRequest &request, Backend &backend)
     const QString base = u"%1_%2_%3"_s.arg(format).arg(period.year).arg(period.month, 2, 10, QChar(u'0'));
     const QList<QStringList> payroll = payrollRows(backend, daycareId, period);
     const QString csv = payrollCsv(payroll);
-    if (format == u"hilan")
-        return RouteReply::ok({{u"success"_s, true},
-                               {u"filename"_s, QString(base + u".csv"_s)},
-                               {u"url"_s, QString(backend.apiBase() + u"/exports/"_s + base + u".csv"_s)}});
+    if (format == u"hilan") {
+        const QString name = base + u".csv"_s;
+        return RouteReply::ok(
+            {{u"success"_s, true}, {u"filename"_s, name}, {u"url"_s, offerCsv(backend, daycareId, name, csv)}});
+    }
     if (format == u"bituach_leumi")
         return RouteReply::ok({{u"message"_s, u"הדוח לביטוח לאומי יישלח במייל לרואה החשבון"_s},
                                {u"filename"_s, QString(base + u".xml"_s)}});
@@ -671,6 +697,11 @@ RouteReply accountantExport(RouteRequest &request, Backend &backend)
     // The name a client must not take as a path.
     const QString name = format == u"oketz" ? u"../"_s + base : base;
     return RouteReply::ok({{u"success"_s, true}, {u"filename"_s, name}, {u"export_csv"_s, csv}});
+}
+
+RouteReply downloadExport(RouteRequest &request, Backend &backend)
+{
+    return download_links::serve(request, backend, kReportFiles);
 }
 
 } // namespace nuvela::backend::work_hours_reports

@@ -52,5 +52,8 @@ RouteReply accountantReport(RouteRequest &request, Backend &backend);
 // GET /owner/reports/accountant/{year}/{month}/export (format, type): the
 // payroll file in the asked format; one format has no export (404).
 RouteReply accountantExport(RouteRequest &request, Backend &backend);
+// GET /exports/{id}/{key}/{name} (no token: the browser opens it): the CSV
+// of a management or "חילן" export, once, while it lasts; 404 otherwise.
+RouteReply downloadExport(RouteRequest &request, Backend &backend);
 
 } // namespace nuvela::backend::work_hours_reports
