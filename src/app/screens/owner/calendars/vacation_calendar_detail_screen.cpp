@@ -191,7 +191,7 @@ VacationCalendarDetailScreen::VacationCalendarDetailScreen(OwnerProvider *owner,
                        u" border-radius: 16px; padding: 8px 16px; font-weight: bold; }"
                        u" QPushButton:disabled { color: @disabledText; }"_s);
     connect(m_saveMeta, &QPushButton::clicked, this, [this] { saveCalendarMeta(); });
-    body->addWidget(m_saveMeta, 0, Qt::AlignRight);
+    body->addWidget(m_saveMeta, 0, Qt::AlignRight | Qt::AlignAbsolute); // at the right edge, under the fields
 
     body->addWidget(heading(u"אירועים"_s, u"כותרת משנה: רשימת אירועים"_s, host));
     m_eventList = new QVBoxLayout;
@@ -333,11 +333,12 @@ QWidget *VacationCalendarDetailScreen::eventCard(const QJsonObject &event, QWidg
     row->setContentsMargins(14, 8, 8, 8);
     auto *text = new QVBoxLayout;
     text->setSpacing(2);
-    QLabel *title = wrappedLabel(vc::textOf(event.value(u"title"_s)),
+    QLabel *title = wrappedLabel(vacation_import_ui::rightToLeftLine(vc::textOf(event.value(u"title"_s))),
                                  u"color: @heading; font-size: @fs(14); font-weight: bold;"_s, card);
     title->setObjectName(u"VacationEventTitle"_s);
     text->addWidget(title);
-    QLabel *dates = wrappedLabel(vc::eventDates(event), u"color: @secondaryText; font-size: @fs(13);"_s, card);
+    QLabel *dates = wrappedLabel(vacation_import_ui::rightToLeftLine(vc::eventDates(event)),
+                                 u"color: @secondaryText; font-size: @fs(13);"_s, card);
     dates->setObjectName(u"VacationEventDates"_s);
     text->addWidget(dates);
     row->addLayout(text, 1);

@@ -3,6 +3,7 @@
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
 #include "screens/owner/calendars/vacation_calendar_detail_screen.h"
+#include "screens/owner/calendars/vacation_import_sheet.h"
 #include "screens/owner/parts/owner_list_parts.h"
 #include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
@@ -69,10 +70,11 @@ public:
         auto *column = new QVBoxLayout(page);
         column->setContentsMargins(0, 0, 0, 0);
         for (const QJsonObject &calendar : calendars) {
-            auto *row = new SheetListRow({.icon = appIcon(u"calendar"_s, QColor::fromRgba(AppTheme::kMain)),
-                                          .title = vc::calendarTitle(calendar),
-                                          .subtitle = vc::calendarSubtitle(calendar)},
-                                         page);
+            auto *row =
+                new SheetListRow({.icon = appIcon(u"calendar"_s, QColor::fromRgba(AppTheme::kMain)),
+                                  .title = vacation_import_ui::rightToLeftLine(vc::calendarTitle(calendar)),
+                                  .subtitle = vacation_import_ui::rightToLeftLine(vc::calendarSubtitle(calendar))},
+                                 page);
             row->setObjectName(u"VacationImportTargetRow"_s);
             const qint64 id = vc::intOf(calendar.value(u"id"_s));
             row->setProperty("calendarId", id);
@@ -351,12 +353,12 @@ QWidget *VacationCalendarsScreen::calendarCard(const QJsonObject &calendar, QWid
     row->setContentsMargins(16, 12, 12, 12);
     auto *text = new QVBoxLayout;
     text->setSpacing(2);
-    QLabel *title =
-        wrappedLabel(vc::calendarTitle(calendar), u"color: @heading; font-size: @fs(15); font-weight: bold;"_s, card);
+    QLabel *title = wrappedLabel(vacation_import_ui::rightToLeftLine(vc::calendarTitle(calendar)),
+                                 u"color: @heading; font-size: @fs(15); font-weight: bold;"_s, card);
     title->setObjectName(u"VacationCalendarTitle"_s);
     text->addWidget(title);
-    QLabel *subtitle =
-        wrappedLabel(vc::calendarSubtitle(calendar), u"color: @secondaryText; font-size: @fs(13);"_s, card);
+    QLabel *subtitle = wrappedLabel(vacation_import_ui::rightToLeftLine(vc::calendarSubtitle(calendar)),
+                                    u"color: @secondaryText; font-size: @fs(13);"_s, card);
     subtitle->setObjectName(u"VacationCalendarSubtitle"_s);
     text->addWidget(subtitle);
     row->addLayout(text, 1);

@@ -52,6 +52,11 @@ QCheckBox *switchRow(const QString &label, const QString &objectName, QWidget *p
     return toggle;
 }
 
+QString rightToLeftLine(const QString &text)
+{
+    return text.isEmpty() || text.isRightToLeft() ? text : QChar(0x200F) + text;
+}
+
 } // namespace vacation_import_ui
 
 namespace {

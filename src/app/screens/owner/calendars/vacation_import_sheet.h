@@ -94,6 +94,11 @@ namespace vacation_import_ui {
 
 // A switch row: the label at the start, the switch at the end.
 QCheckBox *switchRow(const QString &label, const QString &objectName, QWidget *parent, QWidget **row);
+// A card line that reads right to left even when it starts with a Latin
+// word or a date ("draft · …", "2026-12-27 — …"): such a text gets an
+// invisible right-to-left mark in front, so that it lines up on the right
+// like the Hebrew lines around it.
+QString rightToLeftLine(const QString &text);
 
 } // namespace vacation_import_ui
 

@@ -138,7 +138,9 @@ private Q_SLOTS:
         QCOMPARE(screen->appBar()->titleLabel()->text(), u"לוח חופשות"_s);
         QVERIFY(shown<QWidget>(screen, u"VacationRecommendedCard"_s));
         QCOMPARE(shown<QLabel>(screen, u"VacationRecommendedCount"_s)->text(), u"כ־11 אירועים בלוח"_s);
-        QCOMPARE(shown<QLabel>(screen, u"VacationCalendarSubtitle"_s)->text(), u"draft · תשפ״ו"_s);
+        // A line that starts with the Latin status still reads right to left.
+        QCOMPARE(shown<QLabel>(screen, u"VacationCalendarSubtitle"_s)->text(), u"\u200Fdraft · תשפ״ו"_s);
+        QVERIFY(shown<QLabel>(screen, u"VacationCalendarSubtitle"_s)->text().isRightToLeft());
         saveShot(nav.get(), u"vacation_calendars_list"_s);
 
         // A template call that fails leaves the list without the card, and says nothing.
