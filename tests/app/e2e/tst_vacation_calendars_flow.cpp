@@ -28,8 +28,8 @@
 #include "widgets/calendars/vacation_day_banner.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
-#include "widgets/platform/file_picker.h"
 
+#include "support/fake_file_picker.h"
 #include "support/router_program.h"
 #include "support/screenshot.h"
 #include "support/test_main.h"
@@ -50,21 +50,6 @@ using namespace nuvela;
 using namespace nuvela::test;
 
 using View = AuthWrapper::View;
-
-namespace {
-
-class ScriptedFilePicker final : public FilePicker {
-public:
-    ScriptedFilePicker() { FilePicker::setInstance(this); }
-    ~ScriptedFilePicker() override { FilePicker::setInstance(nullptr); }
-    QCoro::Task<std::optional<QString>> pick(QWidget *, QString, QStringList) override
-    {
-        co_return std::optional<QString>(answer);
-    }
-    std::optional<QString> answer;
-};
-
-} // namespace
 
 class TstVacationCalendarsFlow : public QObject, public RouterProgram {
     Q_OBJECT
@@ -173,7 +158,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString picture = dir.filePath(u"luach.png"_s);
         QImage(64, 48, QImage::Format_RGB32).save(picture);
-        ScriptedFilePicker files;
+        FakeFilePicker files;
         files.answer = picture;
         detail->importAction()->click();
         QTRY_VERIFY(shown<VacationImportSourceSheet>());

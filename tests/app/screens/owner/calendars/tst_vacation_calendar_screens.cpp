@@ -11,8 +11,8 @@
 #include "widgets/base/expansion_card.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
-#include "widgets/platform/file_picker.h"
 
+#include "support/fake_file_picker.h"
 #include "support/fake_image_picker.h"
 #include "support/owner_screen_fixture.h"
 #include "support/screenshot.h"
@@ -51,19 +51,6 @@ T *shown(QWidget *root, const QString &name = {})
             return widget;
     return nullptr;
 }
-
-class ScriptedFilePicker final : public FilePicker {
-public:
-    ScriptedFilePicker() { FilePicker::setInstance(this); }
-    ~ScriptedFilePicker() override { FilePicker::setInstance(nullptr); }
-    QCoro::Task<std::optional<QString>> pick(QWidget *, QString, QStringList kinds) override
-    {
-        asked = kinds;
-        co_return std::optional<QString>(answer);
-    }
-    std::optional<QString> answer;
-    QStringList asked;
-};
 
 // The reply every request gets unless a case says otherwise: one draft
 // calendar with two events (one without a readable id), the recommended
@@ -425,7 +412,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("%PDF-1.4 test");
         }
-        ScriptedFilePicker files;
+        FakeFilePicker files;
         files.answer = pdf;
         VacationCalendarDetailScreen *screen = openDetail();
         QSignalSpy ended(screen, &VacationCalendarDetailScreen::importEnded);
@@ -479,7 +466,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString png = dir.filePath(u"luach.png"_s);
         QImage(10, 10, QImage::Format_RGB32).save(png);
-        ScriptedFilePicker files;
+        FakeFilePicker files;
         files.answer = png;
         shown<QPushButton>(nav.get(), u"VacationImportFromFile"_s)->click();
         QTRY_VERIFY(shown<VacationImportPreviewSheet>(nav.get()));
