@@ -289,33 +289,13 @@ void VacationCalendarDetailScreen::renderEvents()
 QWidget *VacationCalendarDetailScreen::eventCard(const QJsonObject &event, QWidget *parent)
 {
     const qint64 id = vc::intOf(event.value(u"id"_s));
-    auto *card = new TapFrame(
-        [this, event, id] {
-            if (id >= 1)
-                startEditEvent(event, id);
-        },
-        parent);
-    card->setObjectName(u"VacationEventCard"_s);
-    card->setProperty("eventId", id);
-    card->setAccessibleName(vc::eventSpoken(event));
-    if (id < 1)
-        card->setCursor(Qt::ArrowCursor);
-    AppTheme::setStyle(card,
-                       u"QFrame#VacationEventCard { background: @surface; border: 1px solid @border;"
-                       u" border-radius: 10px; }"_s);
+    QFrame *card = vacation_ui::idCard(parent, u"VacationEventCard"_s, "eventId", id, vc::eventSpoken(event), 10,
+                                       [this, event, id] { startEditEvent(event, id); });
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 8, 8, 8);
-    auto *text = new QVBoxLayout;
-    text->setSpacing(2);
-    QLabel *title = wrappedLabel(vacation_ui::rightToLeftLine(vc::textOf(event.value(u"title"_s))),
-                                 u"color: @heading; font-size: @fs(14); font-weight: bold;"_s, card);
-    title->setObjectName(u"VacationEventTitle"_s);
-    text->addWidget(title);
-    QLabel *dates = wrappedLabel(vacation_ui::rightToLeftLine(vc::eventDates(event)),
-                                 u"color: @secondaryText; font-size: @fs(13);"_s, card);
-    dates->setObjectName(u"VacationEventDates"_s);
-    text->addWidget(dates);
-    row->addLayout(text, 1);
+    row->addLayout(vacation_ui::cardLines(card, vc::textOf(event.value(u"title"_s)), u"VacationEventTitle"_s, 14,
+                                          vc::eventDates(event), u"VacationEventDates"_s),
+                   1);
     auto *bin = new QToolButton(card);
     bin->setObjectName(u"VacationEventDelete"_s);
     bin->setProperty("eventId", id);

@@ -313,33 +313,13 @@ QWidget *VacationCalendarsScreen::recommendedCard(QWidget *parent)
 QWidget *VacationCalendarsScreen::calendarCard(const QJsonObject &calendar, QWidget *parent)
 {
     const qint64 id = vc::intOf(calendar.value(u"id"_s));
-    auto *card = new TapFrame(
-        [this, id] {
-            if (id >= 1)
-                openCalendar(id, false);
-        },
-        parent);
-    card->setObjectName(u"VacationCalendarCard"_s);
-    card->setProperty("calendarId", id);
-    card->setAccessibleName(vc::calendarSpoken(calendar));
-    if (id < 1)
-        card->setCursor(Qt::ArrowCursor);
-    AppTheme::setStyle(card,
-                       u"QFrame#VacationCalendarCard { background: @surface; border: 1px solid @border;"
-                       u" border-radius: 12px; }"_s);
+    QFrame *card = vacation_ui::idCard(parent, u"VacationCalendarCard"_s, "calendarId", id,
+                                       vc::calendarSpoken(calendar), 12, [this, id] { openCalendar(id, false); });
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 12, 12);
-    auto *text = new QVBoxLayout;
-    text->setSpacing(2);
-    QLabel *title = wrappedLabel(vacation_ui::rightToLeftLine(vc::calendarTitle(calendar)),
-                                 u"color: @heading; font-size: @fs(15); font-weight: bold;"_s, card);
-    title->setObjectName(u"VacationCalendarTitle"_s);
-    text->addWidget(title);
-    QLabel *subtitle = wrappedLabel(vacation_ui::rightToLeftLine(vc::calendarSubtitle(calendar)),
-                                    u"color: @secondaryText; font-size: @fs(13);"_s, card);
-    subtitle->setObjectName(u"VacationCalendarSubtitle"_s);
-    text->addWidget(subtitle);
-    row->addLayout(text, 1);
+    row->addLayout(vacation_ui::cardLines(card, vc::calendarTitle(calendar), u"VacationCalendarTitle"_s, 15,
+                                          vc::calendarSubtitle(calendar), u"VacationCalendarSubtitle"_s),
+                   1);
     auto *arrow = new QLabel(card);
     arrow->setPixmap(appIcon(u"chevron"_s, QColor::fromRgba(AppTheme::kMuted)).pixmap(20, 20));
     row->addWidget(arrow);

@@ -11,6 +11,7 @@
 #include "widgets/base/layout_helpers.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/sheet_list_row.h"
+#include "widgets/base/tap_frame.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
 #include <QCheckBox>
@@ -71,6 +72,43 @@ QToolButton *barAction(NuvelaAppBar *bar, const QString &objectName, const QStri
     action->setAutoRaise(true);
     bar->addAction(action);
     return action;
+}
+
+QFrame *idCard(QWidget *parent, const QString &objectName, const char *idProperty, qint64 id, const QString &spoken,
+               int radius, std::function<void()> onTap)
+{
+    auto *card = new TapFrame(
+        [id, onTap = std::move(onTap)] {
+            if (id >= 1)
+                onTap();
+        },
+        parent);
+    card->setObjectName(objectName);
+    card->setProperty(idProperty, id);
+    card->setAccessibleName(spoken);
+    if (id < 1)
+        card->setCursor(Qt::ArrowCursor);
+    AppTheme::setStyle(
+        card,
+        u"QFrame#%1 { background: @surface; border: 1px solid @border; border-radius: %2px; }"_s.arg(objectName)
+            .arg(radius));
+    return card;
+}
+
+QVBoxLayout *cardLines(QWidget *card, const QString &title, const QString &titleName, int titleSize,
+                       const QString &subtitle, const QString &subtitleName)
+{
+    auto *text = new QVBoxLayout;
+    text->setSpacing(2);
+    QLabel *top = layouts::wrappedLabel(
+        rightToLeftLine(title), u"color: @heading; font-size: @fs(%1); font-weight: bold;"_s.arg(titleSize), card);
+    top->setObjectName(titleName);
+    text->addWidget(top);
+    QLabel *under =
+        layouts::wrappedLabel(rightToLeftLine(subtitle), u"color: @secondaryText; font-size: @fs(13);"_s, card);
+    under->setObjectName(subtitleName);
+    text->addWidget(under);
+    return text;
 }
 
 QLabel *textPage(QStackedWidget *states, const QString &objectName)

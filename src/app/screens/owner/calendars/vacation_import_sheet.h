@@ -20,6 +20,7 @@
 #include <memory>
 
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -108,6 +109,16 @@ QString rightToLeftLine(const QString &text);
 // An icon button named `objectName` among the actions of `bar`: `icon` in
 // the text colour, `label` as its tooltip and screen-reader name.
 QToolButton *barAction(NuvelaAppBar *bar, const QString &objectName, const QString &icon, const QString &label);
+// A card named `objectName` that keeps `id` in its `idProperty`, read as
+// `spoken`, on the surface with a thin border and corners of `radius`
+// pixels; a tap runs `onTap` while the id is readable (1 or more), and a
+// card without one takes no tap.
+QFrame *idCard(QWidget *parent, const QString &objectName, const char *idProperty, qint64 id, const QString &spoken,
+               int radius, std::function<void()> onTap);
+// The card's two lines, each reading right to left: `title` in bold of
+// `titleSize` over `subtitle` in the secondary colour.
+QVBoxLayout *cardLines(QWidget *card, const QString &title, const QString &titleName, int titleSize,
+                       const QString &subtitle, const QString &subtitleName);
 // A page of `states` with one centred line (an error), named `objectName`.
 QLabel *textPage(QStackedWidget *states, const QString &objectName);
 // Takes the rows out of `rows` at once; each is deleted once what it
