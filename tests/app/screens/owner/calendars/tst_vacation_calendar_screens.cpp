@@ -16,6 +16,7 @@
 #include "support/fake_image_picker.h"
 #include "support/owner_screen_fixture.h"
 #include "support/screenshot.h"
+#include "support/shown_widget.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
 
@@ -41,15 +42,6 @@ namespace {
 QJsonObject parse(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-template <typename T>
-T *shown(QWidget *root, const QString &name = {})
-{
-    for (T *widget : root->findChildren<T *>(name))
-        if (widget->isVisibleTo(root->window()))
-            return widget;
-    return nullptr;
 }
 
 // The reply every request gets unless a case says otherwise: one draft
