@@ -18,8 +18,8 @@
 #include "screens/owner/home/owner_home_screen.h"
 #include "screens/owner/home/owner_reports_tab.h"
 #include "widgets/frame/navigator.h"
-#include "widgets/platform/file_picker.h"
 
+#include "support/fake_file_picker.h"
 #include "support/router_program.h"
 #include "support/test_main.h"
 
@@ -43,18 +43,6 @@ namespace {
 
 const QString kSample =
     QStringLiteral(NUVELA_TEST_SOURCE_DIR "/../tools/local_backend/seed/children_import_sample.csv");
-
-// Answers every file dialog with `path` (the project's sample by default).
-class SampleFilePicker final : public FilePicker {
-public:
-    SampleFilePicker() { FilePicker::setInstance(this); }
-    ~SampleFilePicker() override { FilePicker::setInstance(nullptr); }
-    QCoro::Task<std::optional<QString>> pick(QWidget *, QString, QStringList) override
-    {
-        co_return std::optional<QString>(path);
-    }
-    QString path = kSample;
-};
 
 // A copy of the sample whose last-name caption reads "משפחה", which the
 // server does not know; empty when it could not be written.
@@ -153,7 +141,8 @@ private Q_SLOTS:
 
     void northOwnerImportsTheSampleSheet()
     {
-        SampleFilePicker picker;
+        FakeFilePicker picker; // answers every file dialog with the project's sample
+        picker.answer = kSample;
         auto *home = signInHome<OwnerHomeScreen>(u"0505678901"_s, u"owner"_s);
         QVERIFY(home);
         // Daycare 2's layout has no drawer nodes: the fixed drawer has the row.
@@ -174,8 +163,8 @@ private Q_SLOTS:
         // A sheet whose "משפחה" is no caption the server knows: without the
         // flexible switch every row is refused, and the screen says so.
         QTemporaryDir dir;
-        picker.path = sampleWithUnknownCaption(dir);
-        QVERIFY(!picker.path.isEmpty());
+        picker.answer = sampleWithUnknownCaption(dir);
+        QVERIFY(!picker.answer->isEmpty());
         screen->childrenButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(page<ExcelPreviewDialog>(), 15000);
         page<ExcelPreviewDialog>()->findChild<QPushButton *>(u"ExcelPreviewConfirm"_s)->click();

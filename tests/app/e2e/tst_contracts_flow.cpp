@@ -20,8 +20,8 @@
 #include "widgets/base/safe_rich_text.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
-#include "widgets/platform/file_picker.h"
 
+#include "support/fake_file_picker.h"
 #include "support/router_program.h"
 #include "support/test_main.h"
 
@@ -68,17 +68,6 @@ void tap(QWidget *widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(10, widget->height() / 2));
 }
-
-class ScriptedFilePicker final : public FilePicker {
-public:
-    ScriptedFilePicker() { FilePicker::setInstance(this); }
-    ~ScriptedFilePicker() override { FilePicker::setInstance(nullptr); }
-    QCoro::Task<std::optional<QString>> pick(QWidget *, QString, QStringList) override
-    {
-        co_return std::optional<QString>(answer); // a copy: the promise moves what it is given
-    }
-    std::optional<QString> answer;
-};
 
 } // namespace
 
@@ -211,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("PK\x03\x04 data only");
         file.close();
-        ScriptedFilePicker picker;
+        FakeFilePicker picker;
         picker.answer = path;
         QSignalSpy sheets(list.data(), &ContractsScreen::addSheetOpened);
         list->addButton()->click();

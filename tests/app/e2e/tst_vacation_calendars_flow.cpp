@@ -4,7 +4,9 @@
 // events, publishes it, copies it to the next year and imports a picture
 // into it, applying two of the suggested rows; each change shows when the
 // list is opened again. Then a staff member of the first daycare, whose
-// calendar marks today, sees the violet banner over her work journal.
+// calendar marks today, sees the violet banner over her work journal, and a
+// parent of that daycare sees it over the journal's shown day; each
+// sign-out leaves the day cache empty for whoever signs in next.
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
@@ -20,11 +22,14 @@
 #include "screens/owner/home/owner_drawer_items.h"
 #include "screens/owner/home/owner_home_screen.h"
 #include "screens/owner/people/owner_people_dialogs.h"
+#include "screens/parent/home/parent_home_screen.h"
+#include "screens/parent/services/parent_journal_screen.h"
+#include "services/calendars/vacation_calendar_cache.h"
 #include "widgets/calendars/vacation_day_banner.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
-#include "widgets/platform/file_picker.h"
 
+#include "support/fake_file_picker.h"
 #include "support/router_program.h"
 #include "support/screenshot.h"
 #include "support/test_main.h"
@@ -45,21 +50,6 @@ using namespace nuvela;
 using namespace nuvela::test;
 
 using View = AuthWrapper::View;
-
-namespace {
-
-class ScriptedFilePicker final : public FilePicker {
-public:
-    ScriptedFilePicker() { FilePicker::setInstance(this); }
-    ~ScriptedFilePicker() override { FilePicker::setInstance(nullptr); }
-    QCoro::Task<std::optional<QString>> pick(QWidget *, QString, QStringList) override
-    {
-        co_return std::optional<QString>(answer);
-    }
-    std::optional<QString> answer;
-};
-
-} // namespace
 
 class TstVacationCalendarsFlow : public QObject, public RouterProgram {
     Q_OBJECT
@@ -168,7 +158,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString picture = dir.filePath(u"luach.png"_s);
         QImage(64, 48, QImage::Format_RGB32).save(picture);
-        ScriptedFilePicker files;
+        FakeFilePicker files;
         files.answer = picture;
         detail->importAction()->click();
         QTRY_VERIFY(shown<VacationImportSourceSheet>());
@@ -234,9 +224,35 @@ private Q_SLOTS:
         QCOMPARE(banner->kindLine()->text(), u"הדרכת צוות"_s);
         QCOMPARE(banner->hintLine()->text(), u"רישום חדש יישמר לתאריך היום."_s);
         shoot(u"5_staff_journal_banner"_s);
+        QVERIFY(!VacationCalendarCache::instance().eventsForDate(QDate::currentDate()).isEmpty());
         navigator->popUntilFirst();
         runTask(auth()->logout());
         QTRY_COMPARE(router->view(), View::login);
+        // The staff member's days do not outlive her session.
+        QVERIFY(VacationCalendarCache::instance().eventsForDate(QDate::currentDate()).isEmpty());
+        QVERIFY(!VacationCalendarCache::instance().recordedWindow());
+    }
+
+    void parentSeesTheShownDayMarkedOverTheJournal()
+    {
+        auto *home = signInHome<ParentHomeScreen>(u"0541000003"_s, u"parent"_s);
+        QVERIFY(home);
+        home->setCurrentIndex(4);
+        auto *journal = qobject_cast<ParentJournalScreen *>(home->currentTab());
+        QVERIFY(journal);
+        VacationDayBanner *banner = journal->dayBanner();
+        QVERIFY(banner);
+        QCOMPARE(banner->role(), CalendarRole::parent);
+        QCOMPARE(banner->date(), QDate::currentDate());
+        QTRY_VERIFY_WITH_TIMEOUT(banner->isShowing(), 10000);
+        QVERIFY(!banner->showsClosure());
+        QCOMPARE(banner->headline()->text(), u"יום מסומן בלוח חופשות המעון"_s);
+        QCOMPARE(banner->titleLine()->text(), u"יום השתלמות צוות — פעילות מקוצרת"_s);
+        QCOMPARE(banner->hintLine()->text(), u"בדקו עם המעון לפני תכנון פגישות."_s);
+        shoot(u"6_parent_journal_banner"_s);
+        runTask(auth()->logout());
+        QTRY_COMPARE(router->view(), View::login);
+        QVERIFY(VacationCalendarCache::instance().eventsForDate(QDate::currentDate()).isEmpty());
     }
 };
 

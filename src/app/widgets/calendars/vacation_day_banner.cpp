@@ -32,7 +32,9 @@ QLabel *line(const QString &name, const QString &style, QWidget *parent)
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setWordWrap(true);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Right-aligned on the screen: a plain AlignRight would be mirrored to
+    // the left for these right-to-left texts.
+    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     label->setTextFormat(Qt::PlainText);
     AppTheme::setStyle(label, style);
     return label;

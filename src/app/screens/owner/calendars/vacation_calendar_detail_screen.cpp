@@ -112,15 +112,9 @@ VacationCalendarDetailScreen::VacationCalendarDetailScreen(OwnerProvider *owner,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_bar = new NuvelaAppBar(u"לוח"_s, this);
-    m_importAction = new QToolButton(m_bar);
-    m_importAction->setObjectName(u"VacationDetailImport"_s);
-    m_importAction->setIcon(appIcon(u"document_upload"_s, QColor::fromRgba(AppTheme::kText)));
-    m_importAction->setIconSize(QSize(24, 24));
-    m_importAction->setToolTip(u"ייבוא ממסמך או תמונה באמצעות בינה מלאכותית"_s);
-    m_importAction->setAccessibleName(m_importAction->toolTip());
-    m_importAction->setAutoRaise(true);
+    m_importAction = vacation_ui::barAction(m_bar, u"VacationDetailImport"_s, u"document_upload"_s,
+                                            u"ייבוא ממסמך או תמונה באמצעות בינה מלאכותית"_s);
     connect(m_importAction, &QToolButton::clicked, this, [this] { openVacationImport(); });
-    m_bar->addAction(m_importAction);
     m_publish = new QPushButton(u"פרסם"_s, m_bar);
     m_publish->setObjectName(u"VacationDetailPublish"_s);
     m_publish->setCursor(Qt::PointingHandCursor);
@@ -130,26 +124,14 @@ VacationCalendarDetailScreen::VacationCalendarDetailScreen(OwnerProvider *owner,
                        u" QPushButton:disabled { background: @buttonDisabled; }"_s);
     connect(m_publish, &QPushButton::clicked, this, [this] { publish(); });
     m_bar->addAction(m_publish);
-    m_duplicate = new QToolButton(m_bar);
-    m_duplicate->setObjectName(u"VacationDetailDuplicate"_s);
-    m_duplicate->setIcon(appIcon(u"bookmark_add"_s, QColor::fromRgba(AppTheme::kText)));
-    m_duplicate->setIconSize(QSize(24, 24));
-    m_duplicate->setToolTip(u"שכפול לוח לשנה הבאה"_s);
-    m_duplicate->setAccessibleName(m_duplicate->toolTip());
-    m_duplicate->setAutoRaise(true);
+    m_duplicate =
+        vacation_ui::barAction(m_bar, u"VacationDetailDuplicate"_s, u"bookmark_add"_s, u"שכפול לוח לשנה הבאה"_s);
     connect(m_duplicate, &QToolButton::clicked, this, [this] { duplicateYear(); });
-    m_bar->addAction(m_duplicate);
     column->addWidget(m_bar);
 
     m_states = new QStackedWidget(this);
     m_states->addWidget(owner_list::spinnerPage(m_states, u"טוען פרטי לוח חופשות"_s));
-    auto *textPage = new QWidget(m_states);
-    auto *textBox = new QVBoxLayout(textPage);
-    m_stateText = wrappedLabel(QString(), u"color: @secondaryText; font-size: @fs(15);"_s, textPage);
-    m_stateText->setObjectName(u"VacationDetailError"_s);
-    m_stateText->setAlignment(Qt::AlignCenter);
-    textBox->addWidget(m_stateText, 0, Qt::AlignCenter);
-    m_states->addWidget(textPage);
+    m_stateText = vacation_ui::textPage(m_states, u"VacationDetailError"_s);
 
     QVBoxLayout *body = nullptr;
     QScrollArea *scroll = owner_list::centredRowsScroll(m_states, u"VacationDetailBody"_s, 10, &body);
@@ -191,7 +173,7 @@ VacationCalendarDetailScreen::VacationCalendarDetailScreen(OwnerProvider *owner,
                        u" border-radius: 16px; padding: 8px 16px; font-weight: bold; }"
                        u" QPushButton:disabled { color: @disabledText; }"_s);
     connect(m_saveMeta, &QPushButton::clicked, this, [this] { saveCalendarMeta(); });
-    body->addWidget(m_saveMeta, 0, Qt::AlignRight);
+    body->addWidget(m_saveMeta, 0, Qt::AlignRight | Qt::AlignAbsolute); // at the right edge, under the fields
 
     body->addWidget(heading(u"אירועים"_s, u"כותרת משנה: רשימת אירועים"_s, host));
     m_eventList = new QVBoxLayout;
@@ -218,11 +200,11 @@ VacationCalendarDetailScreen::VacationCalendarDetailScreen(OwnerProvider *owner,
     for (QLineEdit *edit : {m_eventTitle, m_start, m_end, m_note, m_minutes})
         body->addWidget(edit);
     QWidget *line = nullptr;
-    m_skip = vacation_import_ui::switchRow(u"דילוג מלא במחולל"_s, u"VacationFormSkip"_s, host, &line);
+    m_skip = vacation_ui::switchRow(u"דילוג מלא במחולל"_s, u"VacationFormSkip"_s, host, &line);
     body->addWidget(line);
-    m_opening = vacation_import_ui::switchRow(u"השפעה על פתיחה"_s, u"VacationFormOpening"_s, host, &line);
+    m_opening = vacation_ui::switchRow(u"השפעה על פתיחה"_s, u"VacationFormOpening"_s, host, &line);
     body->addWidget(line);
-    m_closing = vacation_import_ui::switchRow(u"השפעה על סגירה"_s, u"VacationFormClosing"_s, host, &line);
+    m_closing = vacation_ui::switchRow(u"השפעה על סגירה"_s, u"VacationFormClosing"_s, host, &line);
     body->addWidget(line);
     m_saveEvent = new QPushButton(host);
     m_saveEvent->setObjectName(u"VacationFormSave"_s);
@@ -298,15 +280,7 @@ void VacationCalendarDetailScreen::render()
 
 void VacationCalendarDetailScreen::renderEvents()
 {
-    while (QLayoutItem *item = m_eventList->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // Out of the page at once, deleted once what it started has returned.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    vacation_ui::clearRows(m_eventList);
     QWidget *host = m_eventList->parentWidget();
     for (const QJsonObject &event : std::as_const(m_events))
         m_eventList->addWidget(eventCard(event, host));
@@ -315,32 +289,13 @@ void VacationCalendarDetailScreen::renderEvents()
 QWidget *VacationCalendarDetailScreen::eventCard(const QJsonObject &event, QWidget *parent)
 {
     const qint64 id = vc::intOf(event.value(u"id"_s));
-    auto *card = new TapFrame(
-        [this, event, id] {
-            if (id >= 1)
-                startEditEvent(event, id);
-        },
-        parent);
-    card->setObjectName(u"VacationEventCard"_s);
-    card->setProperty("eventId", id);
-    card->setAccessibleName(vc::eventSpoken(event));
-    if (id < 1)
-        card->setCursor(Qt::ArrowCursor);
-    AppTheme::setStyle(card,
-                       u"QFrame#VacationEventCard { background: @surface; border: 1px solid @border;"
-                       u" border-radius: 10px; }"_s);
+    QFrame *card = vacation_ui::idCard(parent, u"VacationEventCard"_s, "eventId", id, vc::eventSpoken(event), 10,
+                                       [this, event, id] { startEditEvent(event, id); });
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 8, 8, 8);
-    auto *text = new QVBoxLayout;
-    text->setSpacing(2);
-    QLabel *title = wrappedLabel(vc::textOf(event.value(u"title"_s)),
-                                 u"color: @heading; font-size: @fs(14); font-weight: bold;"_s, card);
-    title->setObjectName(u"VacationEventTitle"_s);
-    text->addWidget(title);
-    QLabel *dates = wrappedLabel(vc::eventDates(event), u"color: @secondaryText; font-size: @fs(13);"_s, card);
-    dates->setObjectName(u"VacationEventDates"_s);
-    text->addWidget(dates);
-    row->addLayout(text, 1);
+    row->addLayout(vacation_ui::cardLines(card, vc::textOf(event.value(u"title"_s)), u"VacationEventTitle"_s, 14,
+                                          vc::eventDates(event), u"VacationEventDates"_s),
+                   1);
     auto *bin = new QToolButton(card);
     bin->setObjectName(u"VacationEventDelete"_s);
     bin->setProperty("eventId", id);
@@ -432,26 +387,17 @@ QCoro::Task<> VacationCalendarDetailScreen::saveCalendarMeta()
     const QString bearer = token();
     if (bearer.isEmpty() || m_savingMeta)
         co_return;
-    m_savingMeta = true;
-    refreshActions();
-    try {
+    co_await runWrite(m_savingMeta, [this, self, bearer]() -> QCoro::Task<bool> {
         const std::shared_ptr<ApiService> api = m_api;
         co_await api->ownerPutVacationCalendar(bearer, m_calendarId,
                                                vc::metaBody(m_calendarTitle->text(), m_year->text()));
         if (!self)
-            co_return;
+            co_return false;
         UiBridge::snack(u"פרטי הלוח נשמרו"_s);
         m_savingMeta = false;
         co_await load();
-    } catch (...) {
-        if (self)
-            UiBridge::snack(friendlyErrorMessage(std::current_exception()), SnackKind::failure);
-    }
-    if (!self)
-        co_return;
-    m_savingMeta = false;
-    refreshActions();
-    Q_EMIT actionEnded();
+        co_return true;
+    });
 }
 
 QCoro::Task<> VacationCalendarDetailScreen::saveEvent()
@@ -472,31 +418,20 @@ QCoro::Task<> VacationCalendarDetailScreen::saveEvent()
     const OrderedJson body = vc::eventBody(fields, true);
     const std::optional<qint64> edited = m_editedId;
     // A second tap while the save runs would add the event twice.
-    m_savingEvent = true;
-    refreshActions();
-    try {
+    co_await runWrite(m_savingEvent, [this, self, bearer, body, edited]() -> QCoro::Task<bool> {
         const std::shared_ptr<ApiService> api = m_api;
         if (edited)
             co_await api->ownerPutVacationCalendarEvent(bearer, *edited, body);
         else
             co_await api->ownerPostVacationCalendarEvent(bearer, m_calendarId, body);
-    } catch (...) {
-        if (self) {
-            UiBridge::snack(friendlyErrorMessage(std::current_exception()), SnackKind::failure);
-            m_savingEvent = false;
-            refreshActions();
-            Q_EMIT actionEnded();
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    UiBridge::snack(edited ? u"עודכן"_s : u"נשמר"_s, SnackKind::success);
-    m_savingEvent = false;
-    clearEventForm();
-    co_await load();
-    if (self)
-        Q_EMIT actionEnded();
+        if (!self)
+            co_return false;
+        UiBridge::snack(edited ? u"עודכן"_s : u"נשמר"_s, SnackKind::success);
+        m_savingEvent = false;
+        clearEventForm();
+        co_await load();
+        co_return true;
+    });
 }
 
 QCoro::Task<> VacationCalendarDetailScreen::deleteEvent(qint64 id)
@@ -504,31 +439,22 @@ QCoro::Task<> VacationCalendarDetailScreen::deleteEvent(qint64 id)
     const QPointer<VacationCalendarDetailScreen> self(this);
     if (token().isEmpty() || m_deleting)
         co_return;
-    auto *dialog = new OwnerConfirmDialog(u"מחיקה"_s, u"למחוק אירוע?"_s, u"ביטול"_s, u"מחק"_s, true);
-    dialog->setObjectName(u"VacationDeleteEventDialog"_s);
-    const QVariant answer = co_await openPopup(this, dialog, u"/owner/vacation-calendars/delete-event"_s);
-    if (!self || answer.toBool() != true || m_deleting)
+    const bool yes =
+        co_await vacation_ui::confirm(this, u"מחיקה"_s, u"למחוק אירוע?"_s, u"מחק"_s, true,
+                                      u"VacationDeleteEventDialog"_s, u"/owner/vacation-calendars/delete-event"_s);
+    if (!self || !yes || m_deleting)
         co_return;
-    m_deleting = true;
-    refreshActions();
-    try {
+    co_await runWrite(m_deleting, [this, self, id]() -> QCoro::Task<bool> {
         const std::shared_ptr<ApiService> api = m_api;
         co_await api->ownerDeleteVacationCalendarEvent(token(), id);
         if (!self)
-            co_return;
+            co_return false;
         if (m_editedId == id)
             clearEventForm();
         m_deleting = false;
         co_await load();
-    } catch (...) {
-        if (self)
-            UiBridge::snack(friendlyErrorMessage(std::current_exception()), SnackKind::failure);
-    }
-    if (!self)
-        co_return;
-    m_deleting = false;
-    refreshActions();
-    Q_EMIT actionEnded();
+        co_return true;
+    });
 }
 
 QCoro::Task<> VacationCalendarDetailScreen::duplicateYear()
@@ -536,36 +462,25 @@ QCoro::Task<> VacationCalendarDetailScreen::duplicateYear()
     const QPointer<VacationCalendarDetailScreen> self(this);
     if (token().isEmpty() || m_duplicating)
         co_return;
-    auto *dialog = new OwnerConfirmDialog(
-        u"שכפול לוח לשנה הבאה"_s, u"ייווצר לוח טיוטה חדש עם אותם אירועים, עם הזחת תאריכים בשנה אחת קדימה. להמשיך?"_s,
-        u"ביטול"_s, u"שכפל"_s, false);
-    dialog->setObjectName(u"VacationDuplicateDialog"_s);
-    const QVariant answer = co_await openPopup(this, dialog, u"/owner/vacation-calendars/duplicate"_s);
-    if (!self || answer.toBool() != true || m_duplicating)
+    const bool yes = co_await vacation_ui::confirm(
+        this, u"שכפול לוח לשנה הבאה"_s,
+        u"ייווצר לוח טיוטה חדש עם אותם אירועים, עם הזחת תאריכים בשנה אחת קדימה. להמשיך?"_s, u"שכפל"_s, false,
+        u"VacationDuplicateDialog"_s, u"/owner/vacation-calendars/duplicate"_s);
+    if (!self || !yes || m_duplicating)
         co_return;
-    m_duplicating = true;
-    refreshActions();
-    try {
+    co_await runWrite(m_duplicating, [this, self]() -> QCoro::Task<bool> {
         const std::shared_ptr<ApiService> api = m_api;
         co_await api->ownerDuplicateVacationCalendar(token(), m_calendarId,
                                                      QJsonObject{{u"shift_years"_s, 1}, {u"status"_s, u"draft"_s}});
         if (!self)
-            co_return;
+            co_return false;
         UiBridge::snack(u"נוצר עותק"_s, SnackKind::success);
         Q_EMIT actionEnded();
         // Back on the list, which reads itself again and shows the copy.
         if (Navigator *navigator = Navigator::of(this))
             navigator->popPage(this);
-        co_return;
-    } catch (...) {
-        if (self)
-            UiBridge::snack(friendlyErrorMessage(std::current_exception()), SnackKind::failure);
-    }
-    if (!self)
-        co_return;
-    m_duplicating = false;
-    refreshActions();
-    Q_EMIT actionEnded();
+        co_return false; // the page has gone
+    });
 }
 
 QCoro::Task<> VacationCalendarDetailScreen::publish()
@@ -573,33 +488,28 @@ QCoro::Task<> VacationCalendarDetailScreen::publish()
     const QPointer<VacationCalendarDetailScreen> self(this);
     if (token().isEmpty() || m_publishing)
         co_return;
-    auto *dialog = new OwnerConfirmDialog(
-        u"פרסום לוח חופשות"_s,
-        u"לאחר הפרסום הלוח יוצג להורים לפי ההגדרות באתר. ודאו שהתאריכים וההערות נכונים. להמשיך?"_s, u"ביטול"_s,
-        u"פרסם"_s, false);
-    dialog->setObjectName(u"VacationPublishDialog"_s);
-    const QVariant answer = co_await openPopup(this, dialog, u"/owner/vacation-calendars/publish"_s);
-    if (!self || answer.toBool() != true || m_publishing)
+    const bool yes = co_await vacation_ui::confirm(
+        this, u"פרסום לוח חופשות"_s,
+        u"לאחר הפרסום הלוח יוצג להורים לפי ההגדרות באתר. ודאו שהתאריכים וההערות נכונים. להמשיך?"_s, u"פרסם"_s, false,
+        u"VacationPublishDialog"_s, u"/owner/vacation-calendars/publish"_s);
+    if (!self || !yes || m_publishing)
         co_return;
-    m_publishing = true;
-    refreshActions();
-    try {
+    co_await runWrite(m_publishing, [this, self]() -> QCoro::Task<bool> {
         const std::shared_ptr<ApiService> api = m_api;
         co_await api->ownerPutVacationCalendar(token(), m_calendarId, QJsonObject{{u"status"_s, u"published"_s}});
         if (!self)
-            co_return;
+            co_return false;
         UiBridge::snack(u"פורסם"_s, SnackKind::success);
         m_publishing = false;
         co_await load();
-    } catch (...) {
-        if (self)
-            UiBridge::snack(friendlyErrorMessage(std::current_exception()), SnackKind::failure);
-    }
-    if (!self)
-        co_return;
-    m_publishing = false;
-    refreshActions();
-    Q_EMIT actionEnded();
+        co_return true;
+    });
+}
+
+QCoro::Task<> VacationCalendarDetailScreen::runWrite(bool &busy, std::function<QCoro::Task<bool>()> write)
+{
+    return vacation_ui::runWrite(
+        this, busy, [this] { refreshActions(); }, std::move(write), [this] { Q_EMIT actionEnded(); });
 }
 
 QCoro::Task<> VacationCalendarDetailScreen::openVacationImport()

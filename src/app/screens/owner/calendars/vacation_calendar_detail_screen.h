@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -87,6 +88,8 @@ private:
     void refreshActions();
     QWidget *eventCard(const QJsonObject &event, QWidget *parent);
     QCoro::Task<> showImportPreviewSheet(QString token, QList<QJsonObject> suggestions);
+    // A write behind a button, `busy` keeping it off (vacation_ui::runWrite).
+    QCoro::Task<> runWrite(bool &busy, std::function<QCoro::Task<bool>()> write);
 
     QPointer<OwnerProvider> m_owner;
     qint64 m_calendarId;

@@ -3,6 +3,7 @@
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
 #include "screens/owner/calendars/vacation_calendar_detail_screen.h"
+#include "screens/owner/calendars/vacation_import_sheet.h"
 #include "screens/owner/parts/owner_list_parts.h"
 #include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
@@ -70,8 +71,8 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         for (const QJsonObject &calendar : calendars) {
             auto *row = new SheetListRow({.icon = appIcon(u"calendar"_s, QColor::fromRgba(AppTheme::kMain)),
-                                          .title = vc::calendarTitle(calendar),
-                                          .subtitle = vc::calendarSubtitle(calendar)},
+                                          .title = vacation_ui::rightToLeftLine(vc::calendarTitle(calendar)),
+                                          .subtitle = vacation_ui::rightToLeftLine(vc::calendarSubtitle(calendar))},
                                          page);
             row->setObjectName(u"VacationImportTargetRow"_s);
             const qint64 id = vc::intOf(calendar.value(u"id"_s));
@@ -115,29 +116,16 @@ VacationCalendarsScreen::VacationCalendarsScreen(OwnerProvider *owner, QWidget *
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_bar = new NuvelaAppBar(u"לוח חופשות"_s, this);
-    m_importAction = new QToolButton(m_bar);
-    m_importAction->setObjectName(u"VacationCalendarsImport"_s);
-    m_importAction->setIcon(appIcon(u"document_upload"_s, QColor::fromRgba(AppTheme::kText)));
-    m_importAction->setIconSize(QSize(24, 24));
-    m_importAction->setToolTip(kImportTip);
-    m_importAction->setAccessibleName(kImportTip);
-    m_importAction->setAutoRaise(true);
+    m_importAction = vacation_ui::barAction(m_bar, u"VacationCalendarsImport"_s, u"document_upload"_s, kImportTip);
     connect(m_importAction, &QToolButton::clicked, this, [this] { openImportFromList(); });
-    m_bar->addAction(m_importAction);
     m_refresh = m_bar->addRefreshAction(u"VacationCalendarsRefresh"_s, u"רענון רשימת לוחות"_s, [this] { load(); });
     column->addWidget(m_bar);
 
     m_states = new QStackedWidget(this);
     ScreenA11y::body(m_states, u"לוחות חופשות"_s);
     m_states->addWidget(owner_list::spinnerPage(m_states, u"טוען לוחות חופשות"_s));
-    auto *errorPage = new QWidget(m_states);
-    auto *errorBox = new QVBoxLayout(errorPage);
-    m_errorLabel = wrappedLabel(QString(), u"color: @secondaryText; font-size: @fs(15);"_s, errorPage);
-    m_errorLabel->setObjectName(u"VacationCalendarsError"_s);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel = vacation_ui::textPage(m_states, u"VacationCalendarsError"_s);
     m_errorLabel->setAccessibleName(u"שגיאה בטעינת לוחות חופשות"_s);
-    errorBox->addWidget(m_errorLabel, 0, Qt::AlignCenter);
-    m_states->addWidget(errorPage);
     m_states->addWidget(owner_list::centredRowsScroll(m_states, u"VacationCalendarsList"_s, 10, &m_list));
     m_list->setContentsMargins(16, 16, 16, 150); // room for the two buttons under the last card
     column->addWidget(m_states, 1);
@@ -262,15 +250,7 @@ void VacationCalendarsScreen::render()
         m_states->setCurrentIndex(1);
         return;
     }
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // Out of the page at once, deleted once what it started has returned.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    vacation_ui::clearRows(m_list);
     m_apply = nullptr;
     QWidget *host = m_list->parentWidget();
     if (m_template)
@@ -333,33 +313,13 @@ QWidget *VacationCalendarsScreen::recommendedCard(QWidget *parent)
 QWidget *VacationCalendarsScreen::calendarCard(const QJsonObject &calendar, QWidget *parent)
 {
     const qint64 id = vc::intOf(calendar.value(u"id"_s));
-    auto *card = new TapFrame(
-        [this, id] {
-            if (id >= 1)
-                openCalendar(id, false);
-        },
-        parent);
-    card->setObjectName(u"VacationCalendarCard"_s);
-    card->setProperty("calendarId", id);
-    card->setAccessibleName(vc::calendarSpoken(calendar));
-    if (id < 1)
-        card->setCursor(Qt::ArrowCursor);
-    AppTheme::setStyle(card,
-                       u"QFrame#VacationCalendarCard { background: @surface; border: 1px solid @border;"
-                       u" border-radius: 12px; }"_s);
+    QFrame *card = vacation_ui::idCard(parent, u"VacationCalendarCard"_s, "calendarId", id,
+                                       vc::calendarSpoken(calendar), 12, [this, id] { openCalendar(id, false); });
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 12, 12);
-    auto *text = new QVBoxLayout;
-    text->setSpacing(2);
-    QLabel *title =
-        wrappedLabel(vc::calendarTitle(calendar), u"color: @heading; font-size: @fs(15); font-weight: bold;"_s, card);
-    title->setObjectName(u"VacationCalendarTitle"_s);
-    text->addWidget(title);
-    QLabel *subtitle =
-        wrappedLabel(vc::calendarSubtitle(calendar), u"color: @secondaryText; font-size: @fs(13);"_s, card);
-    subtitle->setObjectName(u"VacationCalendarSubtitle"_s);
-    text->addWidget(subtitle);
-    row->addLayout(text, 1);
+    row->addLayout(vacation_ui::cardLines(card, vc::calendarTitle(calendar), u"VacationCalendarTitle"_s, 15,
+                                          vc::calendarSubtitle(calendar), u"VacationCalendarSubtitle"_s),
+                   1);
     auto *arrow = new QLabel(card);
     arrow->setPixmap(appIcon(u"chevron"_s, QColor::fromRgba(AppTheme::kMuted)).pixmap(20, 20));
     row->addWidget(arrow);
@@ -384,33 +344,23 @@ QCoro::Task<> VacationCalendarsScreen::applyRecommended()
     const QString bearer = token();
     if (!m_template || bearer.isEmpty() || m_applying)
         co_return;
-    auto *dialog = new OwnerConfirmDialog(u"החלת לוח חופשות מומלץ"_s, vc::applyRecommendedQuestion(*m_template),
-                                          u"ביטול"_s, u"החל לוח מומלץ"_s, false);
-    dialog->setObjectName(u"VacationApplyRecommendedDialog"_s);
-    const QVariant answer = co_await openPopup(this, dialog, u"/owner/vacation-calendars/apply-recommended"_s);
-    if (!self || answer.toBool() != true)
+    const bool yes = co_await vacation_ui::confirm(
+        this, u"החלת לוח חופשות מומלץ"_s, vc::applyRecommendedQuestion(*m_template), u"החל לוח מומלץ"_s, false,
+        u"VacationApplyRecommendedDialog"_s, u"/owner/vacation-calendars/apply-recommended"_s);
+    if (!self || !yes)
         co_return;
-    m_applying = true;
-    refreshActions();
-    try {
+    co_await runWrite(m_applying, [this, self, bearer]() -> QCoro::Task<bool> {
         const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
         const QJsonObject reply = co_await api->ownerApplyRecommendedVacationTemplate(bearer);
         if (!self)
-            co_return;
+            co_return false;
         UiBridge::snack(vc::applyRecommendedOutcome(reply));
         co_await load();
         const qint64 id = vc::intOf(reply.value(u"calendar_id"_s));
         if (self && id > 0)
             co_await openCalendar(id, false);
-    } catch (...) {
-        if (self)
-            UiBridge::snack(friendlyErrorMessage(std::current_exception()), SnackKind::failure);
-    }
-    if (!self)
-        co_return;
-    m_applying = false;
-    refreshActions();
-    Q_EMIT actionEnded();
+        co_return true;
+    });
 }
 
 QCoro::Task<> VacationCalendarsScreen::newDraft()
@@ -420,23 +370,20 @@ QCoro::Task<> VacationCalendarsScreen::newDraft()
     if (bearer.isEmpty() || m_creating)
         co_return;
     // A second tap while the draft is being made would make a second draft.
-    m_creating = true;
-    refreshActions();
-    try {
+    co_await runWrite(m_creating, [this, self, bearer]() -> QCoro::Task<bool> {
         const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
         co_await api->ownerPostVacationCalendar(bearer,
                                                 QJsonObject{{u"title"_s, u"לוח חופשות"_s}, {u"status"_s, u"draft"_s}});
         if (self)
             co_await load();
-    } catch (...) {
-        if (self)
-            UiBridge::snack(friendlyErrorMessage(std::current_exception()), SnackKind::failure);
-    }
-    if (!self)
-        co_return;
-    m_creating = false;
-    refreshActions();
-    Q_EMIT actionEnded();
+        co_return true;
+    });
+}
+
+QCoro::Task<> VacationCalendarsScreen::runWrite(bool &busy, std::function<QCoro::Task<bool>()> write)
+{
+    return vacation_ui::runWrite(
+        this, busy, [this] { refreshActions(); }, std::move(write), [this] { Q_EMIT actionEnded(); });
 }
 
 QCoro::Task<qint64> VacationCalendarsScreen::createImportTarget()

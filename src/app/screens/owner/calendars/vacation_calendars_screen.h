@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -67,6 +68,8 @@ private:
     QWidget *recommendedCard(QWidget *parent);
     QWidget *calendarCard(const QJsonObject &calendar, QWidget *parent);
     QCoro::Task<qint64> createImportTarget();
+    // A write behind a button, `busy` keeping it off (vacation_ui::runWrite).
+    QCoro::Task<> runWrite(bool &busy, std::function<QCoro::Task<bool>()> write);
 
     QPointer<OwnerProvider> m_owner;
     QList<QJsonObject> m_calendars;

@@ -11,6 +11,8 @@
 #include "widgets/base/layout_helpers.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/sheet_list_row.h"
+#include "widgets/base/tap_frame.h"
+#include "widgets/frame/nuvela_app_bar.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -18,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,7 +32,7 @@ namespace nuvela {
 
 namespace vc = vacation_calendar;
 
-namespace vacation_import_ui {
+namespace vacation_ui {
 
 QCheckBox *switchRow(const QString &label, const QString &objectName, QWidget *parent, QWidget **row)
 {
@@ -52,7 +56,116 @@ QCheckBox *switchRow(const QString &label, const QString &objectName, QWidget *p
     return toggle;
 }
 
-} // namespace vacation_import_ui
+QString rightToLeftLine(const QString &text)
+{
+    return text.isEmpty() || text.isRightToLeft() ? text : QChar(0x200F) + text;
+}
+
+QToolButton *barAction(NuvelaAppBar *bar, const QString &objectName, const QString &icon, const QString &label)
+{
+    auto *action = new QToolButton(bar);
+    action->setObjectName(objectName);
+    action->setIcon(appIcon(icon, QColor::fromRgba(AppTheme::kText)));
+    action->setIconSize(QSize(24, 24));
+    action->setToolTip(label);
+    action->setAccessibleName(label);
+    action->setAutoRaise(true);
+    bar->addAction(action);
+    return action;
+}
+
+QFrame *idCard(QWidget *parent, const QString &objectName, const char *idProperty, qint64 id, const QString &spoken,
+               int radius, std::function<void()> onTap)
+{
+    auto *card = new TapFrame(
+        [id, onTap = std::move(onTap)] {
+            if (id >= 1)
+                onTap();
+        },
+        parent);
+    card->setObjectName(objectName);
+    card->setProperty(idProperty, id);
+    card->setAccessibleName(spoken);
+    if (id < 1)
+        card->setCursor(Qt::ArrowCursor);
+    AppTheme::setStyle(
+        card,
+        u"QFrame#%1 { background: @surface; border: 1px solid @border; border-radius: %2px; }"_s.arg(objectName)
+            .arg(radius));
+    return card;
+}
+
+QVBoxLayout *cardLines(QWidget *card, const QString &title, const QString &titleName, int titleSize,
+                       const QString &subtitle, const QString &subtitleName)
+{
+    auto *text = new QVBoxLayout;
+    text->setSpacing(2);
+    QLabel *top = layouts::wrappedLabel(
+        rightToLeftLine(title), u"color: @heading; font-size: @fs(%1); font-weight: bold;"_s.arg(titleSize), card);
+    top->setObjectName(titleName);
+    text->addWidget(top);
+    QLabel *under =
+        layouts::wrappedLabel(rightToLeftLine(subtitle), u"color: @secondaryText; font-size: @fs(13);"_s, card);
+    under->setObjectName(subtitleName);
+    text->addWidget(under);
+    return text;
+}
+
+QLabel *textPage(QStackedWidget *states, const QString &objectName)
+{
+    auto *page = new QWidget(states);
+    auto *box = new QVBoxLayout(page);
+    QLabel *line = layouts::wrappedLabel(QString(), u"color: @secondaryText; font-size: @fs(15);"_s, page);
+    line->setObjectName(objectName);
+    line->setAlignment(Qt::AlignCenter);
+    box->addWidget(line, 0, Qt::AlignCenter);
+    states->addWidget(page);
+    return line;
+}
+
+void clearRows(QVBoxLayout *rows)
+{
+    while (QLayoutItem *item = rows->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            // Out of the page at once, deleted once what it started has returned.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QCoro::Task<bool> confirm(QWidget *context, QString title, QString text, QString confirmLabel, bool danger,
+                          QString objectName, QString routeName)
+{
+    auto *dialog = new OwnerConfirmDialog(title, text, u"ביטול"_s, confirmLabel, danger);
+    dialog->setObjectName(objectName);
+    const QVariant answer = co_await openPopup(context, dialog, routeName);
+    co_return answer.toBool() == true;
+}
+
+QCoro::Task<> runWrite(QObject *context, bool &busy, std::function<void()> refresh,
+                       std::function<QCoro::Task<bool>()> write, std::function<void()> ended)
+{
+    const QPointer<QObject> self(context);
+    busy = true;
+    refresh();
+    bool going = true;
+    try {
+        going = co_await write();
+    } catch (...) {
+        if (self)
+            UiBridge::snack(friendlyErrorMessage(std::current_exception()), SnackKind::failure);
+    }
+    if (!self || !going)
+        co_return;
+    busy = false;
+    refresh();
+    ended();
+}
+
+} // namespace vacation_ui
 
 namespace {
 
@@ -164,13 +277,11 @@ VacationImportPreviewSheet::VacationImportPreviewSheet(QString token, qint64 cal
         row.note = field(u"הערה ציבורית"_s, u"VacationImportNote"_s, start.note, body, column);
         row.minutes = field(u"דקות Δ"_s, u"VacationImportMinutes"_s, start.minutes, body, column);
         QWidget *line = nullptr;
-        row.skipSchedule = vacation_import_ui::switchRow(u"דילוג במחולל"_s, u"VacationImportSkip"_s, body, &line);
+        row.skipSchedule = vacation_ui::switchRow(u"דילוג במחולל"_s, u"VacationImportSkip"_s, body, &line);
         column->addWidget(line);
-        row.affectsOpening =
-            vacation_import_ui::switchRow(u"השפעה על פתיחה"_s, u"VacationImportOpening"_s, body, &line);
+        row.affectsOpening = vacation_ui::switchRow(u"השפעה על פתיחה"_s, u"VacationImportOpening"_s, body, &line);
         column->addWidget(line);
-        row.affectsClosing =
-            vacation_import_ui::switchRow(u"השפעה על סגירה"_s, u"VacationImportClosing"_s, body, &line);
+        row.affectsClosing = vacation_ui::switchRow(u"השפעה על סגירה"_s, u"VacationImportClosing"_s, body, &line);
         column->addWidget(line);
         row.skipSchedule->setChecked(start.skipSchedule);
         row.affectsOpening->setChecked(start.affectsOpening);
@@ -255,31 +366,24 @@ QCoro::Task<> VacationImportPreviewSheet::apply(bool replaceAll)
         co_return;
     }
     // Both buttons wait for the answer: a second tap would send the rows again.
-    m_applying = true;
-    refreshButtons();
-    try {
-        const std::shared_ptr<ApiService> api = m_api;
-        const QJsonObject reply =
-            co_await api->ownerVacationCalendarImportApply(m_token, m_calendarId, bodies, replaceAll);
-        if (!self)
-            co_return;
-        UiBridge::snack(vc::appliedText(vc::addedCount(reply, bodies.size()), replaceAll), SnackKind::success);
-        const std::function<void()> applied = m_onApplied;
-        m_applying = false;
-        Q_EMIT applyEnded();
-        finish();
-        if (applied)
-            applied();
-        co_return;
-    } catch (...) {
-        if (self)
-            UiBridge::snack(friendlyErrorMessage(std::current_exception()), SnackKind::failure);
-    }
-    if (!self)
-        co_return;
-    m_applying = false;
-    refreshButtons();
-    Q_EMIT applyEnded();
+    co_await vacation_ui::runWrite(
+        this, m_applying, [this] { refreshButtons(); },
+        [this, self, bodies, replaceAll]() -> QCoro::Task<bool> {
+            const std::shared_ptr<ApiService> api = m_api;
+            const QJsonObject reply =
+                co_await api->ownerVacationCalendarImportApply(m_token, m_calendarId, bodies, replaceAll);
+            if (!self)
+                co_return false;
+            UiBridge::snack(vc::appliedText(vc::addedCount(reply, bodies.size()), replaceAll), SnackKind::success);
+            const std::function<void()> applied = m_onApplied;
+            m_applying = false;
+            Q_EMIT applyEnded();
+            finish();
+            if (applied)
+                applied();
+            co_return false; // the sheet has closed
+        },
+        [this] { Q_EMIT applyEnded(); });
 }
 
 QCoro::Task<> VacationImportPreviewSheet::confirmReplaceAll()
@@ -295,13 +399,12 @@ QCoro::Task<> VacationImportPreviewSheet::confirmReplaceAll()
         Q_EMIT applyEnded();
         co_return;
     }
-    auto *dialog = new OwnerConfirmDialog(u"מחיקת כל האירועים בלוח"_s, vc::replaceAllQuestion(valid, selected),
-                                          u"ביטול"_s, u"החלף לוח"_s, true);
-    dialog->setObjectName(u"VacationReplaceAllDialog"_s);
-    const QVariant answer = co_await openPopup(this, dialog, u"/owner/vacation-calendars/replace-all"_s);
+    const bool yes = co_await vacation_ui::confirm(
+        this, u"מחיקת כל האירועים בלוח"_s, vc::replaceAllQuestion(valid, selected), u"החלף לוח"_s, true,
+        u"VacationReplaceAllDialog"_s, u"/owner/vacation-calendars/replace-all"_s);
     if (!self)
         co_return;
-    if (answer.toBool() == true)
+    if (yes)
         co_await apply(true);
     else
         Q_EMIT applyEnded();

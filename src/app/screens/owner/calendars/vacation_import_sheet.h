@@ -4,7 +4,8 @@
 // (a picture from the gallery, or a file: PDF or picture), and the preview
 // of the events the analysis suggested, where the owner corrects each row,
 // marks the rows to keep and adds them to the calendar or replaces every
-// event of the calendar with them.
+// event of the calendar with them. Below them, the parts the vacation
+// screens and these sheets share (vacation_ui).
 
 #include "services/calendars/vacation_calendar_document.h"
 #include "widgets/frame/bottom_sheet.h"
@@ -19,14 +20,19 @@
 #include <memory>
 
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
 
 namespace nuvela {
 
 class ApiService;
 class ExpansionCard;
+class NuvelaAppBar;
 
 // Closes with "gallery" or "file".
 class VacationImportSourceSheet : public BottomSheet {
@@ -90,11 +96,45 @@ private:
     QPushButton *m_replace = nullptr;
 };
 
-namespace vacation_import_ui {
+// What the vacation screens and sheets build alike.
+namespace vacation_ui {
 
 // A switch row: the label at the start, the switch at the end.
 QCheckBox *switchRow(const QString &label, const QString &objectName, QWidget *parent, QWidget **row);
+// A card line that reads right to left even when it starts with a Latin
+// word or a date ("draft · …", "2026-12-27 — …"): such a text gets an
+// invisible right-to-left mark in front, so that it lines up on the right
+// like the Hebrew lines around it.
+QString rightToLeftLine(const QString &text);
+// An icon button named `objectName` among the actions of `bar`: `icon` in
+// the text colour, `label` as its tooltip and screen-reader name.
+QToolButton *barAction(NuvelaAppBar *bar, const QString &objectName, const QString &icon, const QString &label);
+// A card named `objectName` that keeps `id` in its `idProperty`, read as
+// `spoken`, on the surface with a thin border and corners of `radius`
+// pixels; a tap runs `onTap` while the id is readable (1 or more), and a
+// card without one takes no tap.
+QFrame *idCard(QWidget *parent, const QString &objectName, const char *idProperty, qint64 id, const QString &spoken,
+               int radius, std::function<void()> onTap);
+// The card's two lines, each reading right to left: `title` in bold of
+// `titleSize` over `subtitle` in the secondary colour.
+QVBoxLayout *cardLines(QWidget *card, const QString &title, const QString &titleName, int titleSize,
+                       const QString &subtitle, const QString &subtitleName);
+// A page of `states` with one centred line (an error), named `objectName`.
+QLabel *textPage(QStackedWidget *states, const QString &objectName);
+// Takes the rows out of `rows` at once; each is deleted once what it
+// started has returned.
+void clearRows(QVBoxLayout *rows);
+// Asks `text` under `title` ("ביטול" or `confirmLabel`) in a dialog named
+// `objectName`; true only for the confirm button.
+QCoro::Task<bool> confirm(QWidget *context, QString title, QString text, QString confirmLabel, bool danger,
+                          QString objectName, QString routeName);
+// One write behind a button: `busy` is set and `refresh` run (the button
+// goes off) while `write` runs, and a failure is told in a snack. Once it
+// has ended, unless `context` has gone or `write` gave false (it has ended
+// the work itself), `busy` is cleared, `refresh` run and `ended` called.
+QCoro::Task<> runWrite(QObject *context, bool &busy, std::function<void()> refresh,
+                       std::function<QCoro::Task<bool>()> write, std::function<void()> ended);
 
-} // namespace vacation_import_ui
+} // namespace vacation_ui
 
 } // namespace nuvela

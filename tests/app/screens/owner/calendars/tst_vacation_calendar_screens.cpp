@@ -11,11 +11,12 @@
 #include "widgets/base/expansion_card.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
-#include "widgets/platform/file_picker.h"
 
+#include "support/fake_file_picker.h"
 #include "support/fake_image_picker.h"
 #include "support/owner_screen_fixture.h"
 #include "support/screenshot.h"
+#include "support/shown_widget.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
 
@@ -42,28 +43,6 @@ QJsonObject parse(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
-
-template <typename T>
-T *shown(QWidget *root, const QString &name = {})
-{
-    for (T *widget : root->findChildren<T *>(name))
-        if (widget->isVisibleTo(root->window()))
-            return widget;
-    return nullptr;
-}
-
-class ScriptedFilePicker final : public FilePicker {
-public:
-    ScriptedFilePicker() { FilePicker::setInstance(this); }
-    ~ScriptedFilePicker() override { FilePicker::setInstance(nullptr); }
-    QCoro::Task<std::optional<QString>> pick(QWidget *, QString, QStringList kinds) override
-    {
-        asked = kinds;
-        co_return std::optional<QString>(answer);
-    }
-    std::optional<QString> answer;
-    QStringList asked;
-};
 
 // The reply every request gets unless a case says otherwise: one draft
 // calendar with two events (one without a readable id), the recommended
@@ -138,7 +117,9 @@ private Q_SLOTS:
         QCOMPARE(screen->appBar()->titleLabel()->text(), u"לוח חופשות"_s);
         QVERIFY(shown<QWidget>(screen, u"VacationRecommendedCard"_s));
         QCOMPARE(shown<QLabel>(screen, u"VacationRecommendedCount"_s)->text(), u"כ־11 אירועים בלוח"_s);
-        QCOMPARE(shown<QLabel>(screen, u"VacationCalendarSubtitle"_s)->text(), u"draft · תשפ״ו"_s);
+        // A line that starts with the Latin status still reads right to left.
+        QCOMPARE(shown<QLabel>(screen, u"VacationCalendarSubtitle"_s)->text(), u"\u200Fdraft · תשפ״ו"_s);
+        QVERIFY(shown<QLabel>(screen, u"VacationCalendarSubtitle"_s)->text().isRightToLeft());
         saveShot(nav.get(), u"vacation_calendars_list"_s);
 
         // A template call that fails leaves the list without the card, and says nothing.
@@ -423,7 +404,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("%PDF-1.4 test");
         }
-        ScriptedFilePicker files;
+        FakeFilePicker files;
         files.answer = pdf;
         VacationCalendarDetailScreen *screen = openDetail();
         QSignalSpy ended(screen, &VacationCalendarDetailScreen::importEnded);
@@ -477,7 +458,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString png = dir.filePath(u"luach.png"_s);
         QImage(10, 10, QImage::Format_RGB32).save(png);
-        ScriptedFilePicker files;
+        FakeFilePicker files;
         files.answer = png;
         shown<QPushButton>(nav.get(), u"VacationImportFromFile"_s)->click();
         QTRY_VERIFY(shown<VacationImportPreviewSheet>(nav.get()));

@@ -7,8 +7,8 @@
 #include "services/api/api_core.h"
 #include "theme/theme.h"
 #include "widgets/frame/navigator.h"
-#include "widgets/platform/file_picker.h"
 
+#include "support/fake_file_picker.h"
 #include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
@@ -36,19 +36,6 @@ QJsonObject parse(const char *text)
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
 
-class ScriptedFilePicker final : public FilePicker {
-public:
-    ScriptedFilePicker() { FilePicker::setInstance(this); }
-    ~ScriptedFilePicker() override { FilePicker::setInstance(nullptr); }
-    QCoro::Task<std::optional<QString>> pick(QWidget *, QString, QStringList extensions) override
-    {
-        asked = extensions;
-        co_return std::optional<QString>(answer);
-    }
-    std::optional<QString> answer;
-    QStringList asked;
-};
-
 // A preview reply of two header cells with what the server could not match.
 QJsonObject previewReply(const QJsonArray &needing, const QJsonArray &unmapped, int rows = 1)
 {
@@ -74,7 +61,7 @@ const QJsonObject kImported =
 class TstExcelImportScreen : public QObject, OwnerScreenFixture {
     Q_OBJECT
 
-    std::unique_ptr<ScriptedFilePicker> picker;
+    std::unique_ptr<FakeFilePicker> picker;
     QTemporaryDir dir;
     QPointer<ExcelImportScreen> screen;
 
@@ -106,7 +93,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         startOwner();
-        picker = std::make_unique<ScriptedFilePicker>();
+        picker = std::make_unique<FakeFilePicker>();
         QFile file(dir.filePath(u"kids.csv"_s));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("first_name,last_name\nעדי,נחום\n");

@@ -22,6 +22,7 @@
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -75,15 +76,6 @@ QJsonObject reply()
 }
 
 const DaycareClass kClass = DaycareClass::fromJson(parse(R"({"id": 7, "name": "פרפרים"})"));
-
-template <typename T>
-T *shown(QWidget *root, const QString &name = {})
-{
-    for (T *widget : root->findChildren<T *>(name))
-        if (widget->isVisibleTo(root->window()))
-            return widget;
-    return nullptr;
-}
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/shown_widget.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
 
@@ -64,15 +65,6 @@ QJsonObject listsReply()
         "class": {"id": 7, "name": "פרפרים מהשרת", "age_group_type": "mixed", "regulation_type": "standard",
                   "capacity": 9, "room_size_sqm": 45, "mixed_count_0_15": 3, "mixed_count_15_24": 3,
                   "mixed_count_24_plus": 3, "licensed_staff": 2, "children_per_staff": 8, "notes": "הערה"}})");
-}
-
-template <typename T>
-T *shown(QWidget *root, const QString &name = {})
-{
-    for (T *widget : root->findChildren<T *>(name))
-        if (widget->isVisibleTo(root->window()))
-            return widget;
-    return nullptr;
 }
 
 QString statValue(QWidget *card, const QString &label)

@@ -21,6 +21,7 @@
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/shown_widget.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
 
@@ -62,16 +63,6 @@ QJsonObject listsReply()
 QPushButton *tile(QWidget *card, const QString &key)
 {
     return card ? card->findChild<QPushButton *>(u"MarkTile_"_s + key) : nullptr;
-}
-
-// The one of that kind and name that shows now (rebuilt parts linger hidden for a moment).
-template <typename T>
-T *shown(QWidget *root, const QString &name = {})
-{
-    for (T *widget : root->findChildren<T *>(name))
-        if (widget->isVisibleTo(root->window()))
-            return widget;
-    return nullptr;
 }
 
 QString clockLine(QWidget *card)

@@ -11,12 +11,13 @@
 #include "widgets/base/safe_rich_text.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
-#include "widgets/platform/file_picker.h"
 
+#include "support/fake_file_picker.h"
 #include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -46,15 +47,6 @@ QJsonObject parse(const char *text)
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
 
-template <typename T>
-T *shown(QWidget *root, const QString &name = {})
-{
-    for (T *widget : root->findChildren<T *>(name))
-        if (widget->isVisibleTo(root->window()))
-            return widget;
-    return nullptr;
-}
-
 QStringList shownTexts(QWidget *root, const QString &name)
 {
     QStringList out;
@@ -63,19 +55,6 @@ QStringList shownTexts(QWidget *root, const QString &name)
             out << label->text();
     return out;
 }
-
-class ScriptedFilePicker final : public FilePicker {
-public:
-    ScriptedFilePicker() { FilePicker::setInstance(this); }
-    ~ScriptedFilePicker() override { FilePicker::setInstance(nullptr); }
-    QCoro::Task<std::optional<QString>> pick(QWidget *, QString, QStringList extensions) override
-    {
-        asked = extensions;
-        co_return std::optional<QString>(answer); // a copy: the promise moves what it is given
-    }
-    std::optional<QString> answer;
-    QStringList asked;
-};
 
 } // namespace
 
@@ -197,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("PK\x03\x04 not really a document");
         file.close();
-        ScriptedFilePicker picker;
+        FakeFilePicker picker;
         picker.answer = path;
         server->setDefaultReply(CannedReply::json(200, parse(R"({"success": true, "template_html": "<p>יובא</p>",
                                                                   "file_name": "summer"})")));
