@@ -1,6 +1,7 @@
 // A new user's walk through the built screens, the whole root at 500
-// pixels wide against the local backend: the owner approves pending marks
-// (a long note, leaving at once, the list again), closes the
+// pixels wide against the local backend: every tab of the owner's, a staff
+// member's and a parent's home fits the window; the owner approves pending
+// marks (a long note, leaving at once, the list again), closes the
 // notifications sheet with Escape, opens the linked staff and parent roles
 // and comes back to the same home, and sends the emergency message, which
 // reaches a parent's messages; a parent of two daycares switches to the second and
@@ -34,7 +35,11 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -56,6 +61,37 @@ bool showsText(const QWidget *root, const QString &text)
         if (button->isVisibleTo(root->window()) && button->text().contains(text))
             return true;
     return false;
+}
+
+// What does not fit the window sideways under `root`, each as a line: a
+// scroll area that scrolls sideways, a widget standing past the window's
+// edges, a bottom-strip title cut short.
+QStringList sidewaysOverflow(QWidget *root)
+{
+    QStringList found;
+    QWidget *window = root->window();
+    const int width = window->width();
+    for (QScrollArea *area : root->findChildren<QScrollArea *>()) {
+        if (!area->isVisibleTo(window))
+            continue;
+        // A strip meant to scroll sideways (chips, a wide table) may; a page may not.
+        if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+            continue;
+        if (area->horizontalScrollBar()->maximum() > 0)
+            found << u"%1 scrolls sideways by %2"_s.arg(area->objectName()).arg(area->horizontalScrollBar()->maximum());
+    }
+    if (root->width() > width)
+        found << u"%1 is %2 wide in a window of %3"_s.arg(root->objectName()).arg(root->width()).arg(width);
+    for (QToolButton *button : root->findChildren<QToolButton *>()) {
+        if (!button->isVisibleTo(window) || button->toolButtonStyle() != Qt::ToolButtonTextUnderIcon
+            || button->text().isEmpty())
+            continue;
+        if (button->fontMetrics().horizontalAdvance(button->text()) > button->width())
+            found << u"the title \"%1\" is cut (%2 of %3)"_s.arg(button->text())
+                         .arg(button->width())
+                         .arg(button->fontMetrics().horizontalAdvance(button->text()));
+    }
+    return found;
 }
 
 } // namespace
@@ -138,6 +174,134 @@ private Q_SLOTS:
         QTest::keyClick(page<OwnerNotificationsSheet>(), Qt::Key_Escape);
         QTRY_VERIFY(!page<OwnerNotificationsSheet>());
         QCOMPARE(navigator()->depth(), 1);
+    }
+
+    // The pending marks, as a new user approves them: the first with a long
+    // note (an emoji in it), leaving the screen at once while its reload is
+    // on the way, then the screen again and two approvals one after the
+    // other, the second note dialog closed with Escape first. Every load
+    // ends (no spinner is left turning) and the marks approved are gone.
+    // Under the test build's sanitizers a card, reply or dialog used after
+    // it went ends the run.
+    void pendingMarksApproveLeaveAndAgain()
+    {
+        OwnerHomeScreen *home = ownerHome();
+        QVERIFY(home);
+        const auto settled = [](PendingAttendanceScreen *screen) {
+            const auto *views = screen ? screen->findChild<QStackedWidget *>() : nullptr;
+            return views && !screen->isLoading() && views->currentIndex() != 0;
+        };
+        QPointer<PendingAttendanceScreen> screen = openPending(home);
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(screen) && screen->card(1), 10000);
+        const qsizetype pending = screen->items().size();
+        QVERIFY(pending >= 3);
+        screen->card(1)->findChild<QPushButton *>(u"PendingApprove"_s)->click();
+        QTRY_VERIFY(noteDialog());
+        noteDialog()->field()->setPlainText(u"הגיעה עם סבתא, אישור טלפוני 📞 "_s.repeated(120));
+        noteDialog()->confirmButton()->click();
+        // Leave at once, then let every late reply land.
+        QTRY_VERIFY(!noteDialog());
+        backHome();
+        QTest::qWait(1500);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!screen);
+
+        screen = openPending(home);
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(screen) && screen->items().size() == pending - 1, 10000);
+        QVERIFY(!screen->card(1));
+        const QList<qint64> ids{2, 3};
+        for (const qint64 id : ids) {
+            QTRY_VERIFY_WITH_TIMEOUT(screen->card(id), 10000);
+            screen->card(id)->findChild<QPushButton *>(u"PendingApprove"_s)->click();
+            QTRY_VERIFY(noteDialog());
+            if (id == ids.last()) {
+                // Escape closes the dialog and approves nothing; the button again.
+                QTest::keyClick(noteDialog(), Qt::Key_Escape);
+                QTRY_VERIFY(!noteDialog());
+                QVERIFY(screen->card(id));
+                screen->card(id)->findChild<QPushButton *>(u"PendingApprove"_s)->click();
+                QTRY_VERIFY(noteDialog());
+            }
+            noteDialog()->confirmButton()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(settled(screen) && !screen->card(id), 10000);
+        }
+        QCOMPARE(screen->items().size(), pending - 3);
+        shoot(u"1_pending_after_approvals"_s);
+        backHome();
+        QTest::qWait(300);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // At 500 pixels every tab of the owner's home fits the window: nothing
+    // scrolls sideways, nothing stands past its edges, no title of the
+    // bottom strip is cut; the staff member's and the parent's homes too.
+    void everyHomeFitsTheNarrowWindow()
+    {
+        QCOMPARE(app->width(), 500);
+        OwnerHomeScreen *home = ownerHome();
+        QVERIFY(home);
+        QVERIFY(home->navModuleIds().size() >= 4);
+        for (const QString &id : home->navModuleIds()) {
+            home->selectModuleTab(id);
+            QTest::qWait(600);
+            const QStringList overflow = sidewaysOverflow(home);
+            QVERIFY2(overflow.isEmpty(), qPrintable(id + u": "_s + overflow.join(u"; "_s)));
+            if (id == home->navModuleIds().first())
+                shoot(u"0_owner_home_500"_s);
+        }
+        // The dashboard's last line scrolls clear of every floating button.
+        home->selectModuleTab(home->navModuleIds().first());
+        QTest::qWait(300);
+        auto *scroll = home->dashboard()->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTest::qWait(200);
+        const QLabel *last = nullptr;
+        const auto bottomOf = [&](const QWidget *w) { return w->mapTo(app.get(), QPoint(0, w->height())).y(); };
+        for (const QLabel *label : scroll->widget()->findChildren<QLabel *>())
+            if (label->isVisibleTo(app.get()) && !label->text().trimmed().isEmpty()
+                && (!last || bottomOf(label) > bottomOf(last)))
+                last = label;
+        QVERIFY(last);
+        const QRect lastRect(last->mapTo(app.get(), QPoint(0, 0)), last->size());
+        for (const QWidget *fab : app->findChildren<QWidget *>()) {
+            const QString kind = QString::fromLatin1(fab->metaObject()->className());
+            if (!fab->isVisible() || !(kind.endsWith(u"Fab"_s)))
+                continue;
+            const QRect fabRect(fab->mapTo(app.get(), QPoint(0, 0)), fab->size());
+            QVERIFY2(!fabRect.intersects(lastRect),
+                     qPrintable(kind + u" covers \""_s + last->text().left(40) + u"\""_s));
+        }
+        shoot(u"0_owner_dashboard_end_500"_s);
+        scroll->verticalScrollBar()->setValue(0);
+        home->selectModuleTab(home->navModuleIds().first());
+        signOut();
+
+        auto *staff = signIn<EmployeeHomeScreen>(u"0502345678"_s, u"employee"_s);
+        QVERIFY(staff);
+        for (int i = 0; i < staff->tabCount(); ++i) {
+            staff->setCurrentIndex(i);
+            QTest::qWait(600);
+            const QStringList overflow = sidewaysOverflow(staff);
+            QVERIFY2(overflow.isEmpty(), qPrintable(u"staff tab %1: "_s.arg(i) + overflow.join(u"; "_s)));
+        }
+        shoot(u"0_staff_home_500"_s);
+        staff->setCurrentIndex(0);
+        signOut();
+
+        auto *parent = signIn<ParentHomeScreen>(u"0541000002"_s, u"parent"_s);
+        QVERIFY(parent);
+        for (int i = 0; i < parent->tabCount(); ++i) {
+            parent->setCurrentIndex(i);
+            QTest::qWait(600);
+            const QStringList overflow = sidewaysOverflow(parent);
+            QVERIFY2(overflow.isEmpty(), qPrintable(u"parent tab %1: "_s.arg(i) + overflow.join(u"; "_s)));
+        }
+        shoot(u"0_parent_home_500"_s);
+        parent->setCurrentIndex(0);
+        signOut();
     }
 
     // The form comparison is a support administrator's: the owner's drawer has no row for it.

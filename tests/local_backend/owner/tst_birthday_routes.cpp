@@ -87,6 +87,34 @@ private Q_SLOTS:
         other.insert(u"recipient_id"_s, 6005);
         QCOMPARE(backend.send("POST", u"/owner/messages"_s, other, owner()).json().value(u"code"_s).toString(),
                  u"no_recipients"_s);
+
+        // The audit's reproduction: a body of 3,000 characters was stored
+        // whole, past the 2,000 of every stored text; one that is no text is refused.
+        QJsonObject longer = body;
+        longer.insert(u"message"_s, QString(3000, u'א'));
+        QCOMPARE(backend.send("POST", u"/owner/messages"_s, longer, owner()).status, 200);
+        const auto newest = [this] {
+            QJsonObject last;
+            for (const QJsonValue &message :
+                 backend.send("GET", u"/messages"_s, {}, token(u"0541000006"_s, u"parent"_s))
+                     .json()
+                     .value(u"messages"_s)
+                     .toArray())
+                if (message[u"id"_s].toInteger() > last.value(u"id"_s).toInteger())
+                    last = message.toObject();
+            return last;
+        };
+        QCOMPARE(newest().value(u"body"_s).toString().size(), 2000);
+        const qint64 newestId = newest().value(u"id"_s).toInteger();
+        for (const QJsonValue &wrong :
+             {QJsonValue(QJsonObject{{u"a"_s, 1}}), QJsonValue(QJsonArray{u"x"_s}), QJsonValue(12)}) {
+            QJsonObject refused = body;
+            refused.insert(u"message"_s, wrong);
+            const auto reply = backend.send("POST", u"/owner/messages"_s, refused, owner());
+            QCOMPARE(reply.status, 400);
+            QCOMPARE(reply.json().value(u"code"_s).toString(), u"rest_invalid_param"_s);
+        }
+        QCOMPARE(newest().value(u"id"_s).toInteger(), newestId);
     }
 
     void staffMayNotCallThem()

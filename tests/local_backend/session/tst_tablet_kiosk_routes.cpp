@@ -106,14 +106,6 @@ private Q_SLOTS:
             backend->send("POST", u"/owner/notifications/send"_s, alert, tokens.value(u"tablet"_s));
         QCOMPARE(fromAllClasses.status, 200);
         QVERIFY(fromAllClasses.json().value(u"total_sent"_s).toInteger() > toStaff);
-        QCOMPARE(backend
-                     ->send("POST", u"/owner/notifications/send"_s,
-                            QJsonObject{{u"message"_s, u"x"_s}, {u"target"_s, u"parents"_s}},
-                            tokens.value(u"class tablet"_s))
-                     .json()
-                     .value(u"total_sent"_s)
-                     .toInteger(),
-                 toStaff);
         const QJsonArray history = backend->send("GET", u"/owner/notifications/history"_s, {}, tokens.value(u"owner"_s))
                                        .json()
                                        .value(u"notifications"_s)
@@ -129,6 +121,15 @@ private Q_SLOTS:
                                      .toArray();
         for (const QJsonValue &row : other)
             QVERIFY(row.toObject().value(u"title"_s).toString() != u"🚨 חירום בקיוסק"_s);
+        // Asked for the parents, a class tablet still reaches the staff only.
+        QCOMPARE(backend
+                     ->send("POST", u"/owner/notifications/send"_s,
+                            QJsonObject{{u"message"_s, u"x"_s}, {u"target"_s, u"parents"_s}},
+                            tokens.value(u"class tablet"_s))
+                     .json()
+                     .value(u"total_sent"_s)
+                     .toInteger(),
+                 toStaff);
     }
 
     void childCode_data()

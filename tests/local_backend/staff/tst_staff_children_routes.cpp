@@ -10,6 +10,7 @@
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
+using nuvela::test::BackendReply;
 using nuvela::test::byId;
 using nuvela::test::DemoBackendFixture;
 
@@ -105,6 +106,52 @@ private Q_SLOTS:
                 .send("POST", u"/journal"_s, QJsonObject{{u"child_id"_s, 1}, {u"entry_type"_s, u"'; drop"_s}}, dana())
                 .status,
             400);
+    }
+
+    // The audit's reproduction: the journal stored an object, a list, a
+    // number or a flag where a text belongs. Each is refused and nothing is
+    // stored; a long text is kept to its stored length.
+    void journalFieldsAreOfTheirKind_data()
+    {
+        QTest::addColumn<QJsonObject>("fields");
+        QTest::newRow("an object for the content") << QJsonObject{{u"content"_s, QJsonObject{{u"a"_s, 1}}}};
+        QTest::newRow("a list for the notes") << QJsonObject{{u"notes"_s, QJsonArray{u"x"_s}}};
+        QTest::newRow("a number for the time") << QJsonObject{{u"entry_time"_s, 930}};
+        QTest::newRow("a flag for the content") << QJsonObject{{u"content"_s, true}};
+        QTest::newRow("an object for another field") << QJsonObject{{u"drink_type"_s, QJsonObject{{u"a"_s, 1}}}};
+        QTest::newRow("a list for another field") << QJsonObject{{u"drink_amount"_s, QJsonArray{1, 2}}};
+    }
+    void journalFieldsAreOfTheirKind()
+    {
+        QFETCH(QJsonObject, fields);
+        const QString parent = token(u"0541000001"_s, u"parent"_s);
+        const auto entries = [&] {
+            return backend.send("GET", u"/journal?child_id=1&date="_s + today(), {}, parent)
+                .json()
+                .value(u"entries"_s)
+                .toArray();
+        };
+        const qsizetype before = entries().size();
+        QJsonObject body{{u"child_id"_s, 1}, {u"entry_type"_s, u"note"_s}};
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            body.insert(it.key(), it.value());
+        const BackendReply refused = backend.send("POST", u"/journal"_s, body, dana());
+        QCOMPARE(refused.status, 400);
+        QCOMPARE(refused.json().value(u"code"_s).toString(), u"rest_invalid_param"_s);
+        QVERIFY(refused.json().value(u"message"_s).toString().startsWith(u"השדה "_s));
+        QCOMPARE(entries().size(), before);
+
+        const QString longText(3000, u'א');
+        QCOMPARE(backend
+                     .send("POST", u"/journal"_s,
+                           QJsonObject{{u"child_id"_s, 1}, {u"entry_type"_s, u"note"_s}, {u"content"_s, longText}},
+                           dana())
+                     .status,
+                 201);
+        const QJsonArray after = entries();
+        QCOMPARE(after.size(), before + 1);
+        for (const QJsonValue &entry : after)
+            QVERIFY(entry[u"content"_s].toString().size() <= 2000);
     }
 
     void theGateListAndItsTwoActions()

@@ -1,6 +1,7 @@
 #include "widgets/base/safe_rich_text.h"
 
 #include "services/api/secure_reply_address.h"
+#include "services/shell/safe_html_resources.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -40,12 +41,13 @@ QVariant SafeImageLoader::load(int type, const QUrl &url)
 {
     // A null answer lets the document look for the resource itself (a local
     // file, among others); a refusal is an empty, non-null value instead.
+    const safe_html::ResourceUse use = safe_html::resourceUse(type, url);
+    if (use == safe_html::ResourceUse::embedded)
+        return {}; // the picture's own bytes, decoded by the document
     if (type != QTextDocument::ImageResource)
         return QVariant(QString());
     const QString address = url.toString();
-    if (url.scheme().compare(u"data"_s, Qt::CaseInsensitive) == 0)
-        return {}; // the picture's own bytes, decoded by the document
-    if (!isSecureReplyAddress(address)) {
+    if (use == safe_html::ResourceUse::refuse) {
         if (!m_refused.contains(address))
             m_refused.append(address);
         return QVariant(QImage());
@@ -218,9 +220,7 @@ void RichHtmlEditor::makeRightToLeft()
 
 QString RichHtmlEditor::bodyOf(const QString &documentHtml)
 {
-    static const QRegularExpression kBody(u"<body[^>]*>(.*)</body>"_s, QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = kBody.match(documentHtml);
-    return match.hasMatch() ? match.captured(1).trimmed() : documentHtml;
+    return safe_html::bodyOf(documentHtml);
 }
 
 QString RichHtmlEditor::html() const

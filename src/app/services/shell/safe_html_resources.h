@@ -1,0 +1,45 @@
+#pragma once
+
+// What the rich-text engine may do for a resource that agreement HTML (from
+// the backend or an imported file) names: a picture's own bytes (a data
+// address) are decoded by the document, a picture at a secure address is
+// fetched in the background, and everything else (another scheme, a
+// relative or local address, a style sheet or any other kind of resource)
+// is refused without a request. Kept apart from the widgets so that the
+// rule can be checked on its own.
+
+#include "services/api/secure_reply_address.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace nuvela::safe_html {
+
+enum class ResourceUse {
+    refuse, // answered with an empty value; nothing is read or requested
+    embedded, // a data address: the document decodes the bytes it holds
+    fetch, // a picture at a secure address, fetched in the background
+};
+
+inline ResourceUse resourceUse(int type, const QUrl &url)
+{
+    if (type != QTextDocument::ImageResource)
+        return ResourceUse::refuse;
+    if (url.scheme().compare(QStringLiteral("data"), Qt::CaseInsensitive) == 0)
+        return ResourceUse::embedded;
+    return isSecureReplyAddress(url.toString()) ? ResourceUse::fetch : ResourceUse::refuse;
+}
+
+// The HTML inside the <body> element of Qt's whole-document HTML; the text
+// itself when it has no body element.
+inline QString bodyOf(const QString &documentHtml)
+{
+    static const QRegularExpression kBody(QStringLiteral("<body[^>]*>(.*)</body>"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = kBody.match(documentHtml);
+    return match.hasMatch() ? match.captured(1).trimmed() : documentHtml;
+}
+
+} // namespace nuvela::safe_html
