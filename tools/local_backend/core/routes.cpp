@@ -212,7 +212,7 @@ void registerRoutes(RouteTable &t)
     t.add(POST, u"/auth/refresh"_s, kPublic, session::refreshToken);
     t.add(POST, u"/auth/logout"_s, kAnyUser, session::logout);
     t.add(GET, u"/app/session-refresh"_s, kAnyUser, session::sessionRefresh);
-    t.add(GET, u"/app/version"_s, kPublic, fixtureReply(u"app_version"_s));
+    t.add(GET, u"/app/version"_s, kPublic, session::appVersion);
     t.add(GET, u"/daycare"_s, UserType::Owner | UserType::Employee | UserType::Parent | UserType::Tablet,
           session::daycareInfo);
 
