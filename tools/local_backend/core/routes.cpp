@@ -262,16 +262,21 @@ void registerRoutes(RouteTable &t)
 
     // The owner's records.
     const QString PUT = u"PUT"_s;
-    t.add(GET, u"/owner/dashboard"_s, owner, owner_data::dashboard);
-    t.add(GET, u"/owner/employees"_s, owner, owner_data::employees);
-    t.add(GET, u"/owner/children"_s, owner, owner_data::children);
-    t.add(GET, u"/owner/classes"_s, owner, owner_data::classes);
+    // What the owner home reads when it opens; a manager tablet shows that
+    // home, so it reads them too (its daycare's only, the pay fields left out).
+    const UserTypes ownerHome = UserType::Owner | kManagerTablets;
+    t.add(GET, u"/owner/dashboard"_s, ownerHome, owner_data::dashboard);
+    t.add(GET, u"/owner/employees"_s, ownerHome, owner_data::employees);
+    t.add(GET, u"/owner/children"_s, ownerHome, owner_data::children);
+    t.add(GET, u"/owner/classes"_s, ownerHome, owner_data::classes);
     t.add(GET, u"/owner/registered-children"_s, owner, owner_data::registeredChildren);
-    t.add(GET, u"/owner/ui-layout"_s, owner, owner_data::uiLayout);
+    t.add(GET, u"/owner/ui-layout"_s, ownerHome, owner_data::uiLayout);
     t.add(PUT, u"/owner/ui-layout"_s, owner, owner_data::saveUiLayout);
     t.add(POST, u"/owner/ui-layout/reset"_s, owner, owner_data::resetUiLayout);
     t.add(GET, u"/owner/contracts"_s, owner, owner_data::contracts);
-    addCollectionRoutes(t, u"/owner/events"_s, owner, kEvents);
+    addCollectionRoutes(t, u"/owner/events"_s, ownerHome, kEvents, CollectionVerb::List);
+    addCollectionRoutes(t, u"/owner/events"_s, owner, kEvents,
+                        CollectionVerb::Create | CollectionVerb::Get | CollectionVerb::Update | CollectionVerb::Delete);
     addCollectionRoutes(t, u"/owner/messages"_s, owner, kMessages, CollectionVerb::List | CollectionVerb::Get);
     t.add(u"POST"_s, u"/owner/messages"_s, owner, owner_data::sendToChildParents);
     addCollectionRoutes(t, u"/owner/leave-requests"_s, owner, kLeaveRequests,
