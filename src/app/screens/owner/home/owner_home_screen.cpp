@@ -535,6 +535,18 @@ void OwnerHomeScreen::openPage(const QString &screen, const QString &title, cons
     navigator->push(owner_screens::create(screen, title, arguments), RouteSettings(screen, arguments));
 }
 
+void OwnerHomeScreen::showAddEmployeeDialog()
+{
+    if (auto *tab = findChild<OwnerEmployeesTab *>())
+        tab->showAddDialog();
+}
+
+void OwnerHomeScreen::showAddChildDialog()
+{
+    if (auto *tab = findChild<OwnerChildrenTab *>())
+        tab->showAddDialog();
+}
+
 void OwnerHomeScreen::openManagerSelfEmployeeClock()
 {
     // The staff home on its first tab, with its way back to the owner's view.
