@@ -594,9 +594,12 @@ private Q_SLOTS:
         // Refused whole: more than 25, none, an entry of the wrong shape, a context too large.
         QJsonArray tooMany = full;
         tooMany.append(entry(u"info"_s, u"26"_s));
-        const QJsonObject huge{{u"blob"_s, QString(40 * 1024, u'x')}};
+        // Each text is cut to 2000 characters; 80 of them still make more than 64 KB.
+        QJsonObject huge;
+        for (int i = 0; i < 80; ++i)
+            huge.insert(u"k%1"_s.arg(i), QString(1000, u'x'));
         QJsonObject withHuge = entry(u"info"_s, u"huge"_s);
-        withHuge.insert(u"context"_s, QJsonObject{{u"a"_s, huge}, {u"b"_s, huge}});
+        withHuge.insert(u"context"_s, huge);
         for (const QJsonObject &bad : {batch(tooMany), batch({}), batch({entry(u"info"_s, u"ok"_s), 7}),
                                        batch({QJsonObject{{u"level"_s, 3}}}), batch({withHuge})}) {
             reply = backend.send("POST", u"/app/logs"_s, bad, token(u"owner"_s));

@@ -8,6 +8,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
+#include "providers/session_view.h"
 #include "screens/parent/services/parent_edit_child_screen.h"
 #include "screens/parent/services/parent_edit_profile_screen.h"
 #include "screens/parent/services/parent_medical_clearance_screen.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -149,8 +151,10 @@ private Q_SLOTS:
         QVERIFY(runTask(scope->children()->loadChildren(*auth()->token(), ChildrenCacheOwner::of(*auth()), true)).ok());
         showWindow();
         auto *page = new ParentPickupScreen(auth(), scope->children());
+        QSignalSpy listed(page, &ParentPickupScreen::changed);
         nav()->push(page, RouteSettings(u"/parent/pickup"_s));
-        QTRY_VERIFY(!page->isLoadingChild(kItai));
+        QTRY_VERIFY(listed.count() >= 1);
+        QVERIFY(!page->isLoadingChild(kItai));
         QVERIFY(page->loadError().isEmpty());
         const qsizetype before = page->listOf(kItai).size();
         QCOMPARE(before, pickupList().size());
@@ -195,8 +199,10 @@ private Q_SLOTS:
         QVERIFY(runTask(scope->children()->loadChildren(*auth()->token(), ChildrenCacheOwner::of(*auth()), true)).ok());
         showWindow();
         auto *page = new ParentPickupScreen(auth(), scope->children());
+        QSignalSpy listed(page, &ParentPickupScreen::changed);
         nav()->push(page, RouteSettings(u"/parent/pickup"_s));
-        QTRY_VERIFY(!page->isLoadingChild(kItai));
+        QTRY_VERIFY(listed.count() >= 1);
+        QVERIFY(!page->isLoadingChild(kItai));
         const qsizetype before = page->listOf(kItai).size();
         QVERIFY(backend->setFault({.pathPrefix = u"/parent/children/2/pickup"_s, .method = u"POST"_s, .status = 500}));
         auto opened = startTask(page->openAddDialog(kItai));

@@ -254,6 +254,8 @@ private Q_SLOTS:
     void exportReplies()
     {
         RecordingServer server;
+        // The home's update strip asks on its own; these replies are the export's.
+        server.setApart(u"/app/version"_s, CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
         FakeClock clock;
         clock.setNow(QDateTime(QDate(2027, 3, 31), QTime(10, 0)));
         Clock::setInstance(&clock);
@@ -390,7 +392,9 @@ private Q_SLOTS:
         saveOwnerHomeShot(s.nav.get(), u"quick_action_add_child"_s);
         s.nav->pop();
         QTRY_COMPARE(s.nav->currentPage(), s.home);
-        s.home->dashboard()->findChild<QToolButton *>(u"QuickAction_add_employee"_s)->click();
+        QToolButton *addEmployee = nullptr;
+        QTRY_VERIFY((addEmployee = s.home->dashboard()->findChild<QToolButton *>(u"QuickAction_add_employee"_s)));
+        addEmployee->click();
         QTRY_VERIFY(qobject_cast<EmployeeFormScreen *>(s.nav->currentPage()));
         QVERIFY(!qobject_cast<EmployeeFormScreen *>(s.nav->currentPage())->isEdit());
         s.nav->pop();
