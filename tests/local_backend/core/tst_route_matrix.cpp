@@ -288,6 +288,8 @@ private Q_SLOTS:
             u"GET /owner/employees"_s,
             u"GET /owner/children"_s,
             u"GET /owner/classes"_s,
+            u"GET /owner/registered-children"_s,
+            u"GET /owner/calendar/events"_s,
             u"GET /owner/ui-layout"_s,
             u"GET /owner/events"_s,
             u"GET /owner/notifications/history"_s,

@@ -274,7 +274,7 @@ void registerRoutes(RouteTable &t)
     t.add(GET, u"/owner/employees"_s, ownerHome, owner_data::employees);
     t.add(GET, u"/owner/children"_s, ownerHome, owner_data::children);
     t.add(GET, u"/owner/classes"_s, ownerHome, owner_data::classes);
-    t.add(GET, u"/owner/registered-children"_s, owner, owner_data::registeredChildren);
+    t.add(GET, u"/owner/registered-children"_s, ownerHome, owner_data::registeredChildren);
     t.add(GET, u"/owner/ui-layout"_s, ownerHome, owner_data::uiLayout);
     t.add(PUT, u"/owner/ui-layout"_s, owner, owner_data::saveUiLayout);
     t.add(POST, u"/owner/ui-layout/reset"_s, owner, owner_data::resetUiLayout);
