@@ -392,6 +392,10 @@ void RecordingServer::onReadyRead(QTcpSocket *socket)
         if (contentType.toLower().startsWith("multipart/"))
             request.parts = parseMultipart(contentType, request.body);
 
+        if (const auto apart = m_apart.constFind(request.apiPath()); apart != m_apart.cend()) {
+            answer(socket, *apart);
+            continue;
+        }
         m_requests.append(request);
         const int index = int(m_requests.size()) - 1;
         const CannedReply reply = m_queue.isEmpty() ? m_default : m_queue.takeFirst();

@@ -122,6 +122,11 @@ public:
     void enqueue(const CannedReply &reply, int times);
     // The reply for requests that find the queue empty.
     void setDefaultReply(CannedReply reply);
+    // Requests to `apiPath` (below the namespace) get `reply` and are neither
+    // queued nor recorded: for a background check that a screen starts on its
+    // own (the owner home's update strip asks GET /app/version) while a test
+    // scripts the other requests in order.
+    void setApart(const QString &apiPath, CannedReply reply) { m_apart.insert(apiPath, std::move(reply)); }
     int pendingReplies() const { return int(m_queue.size()); }
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
@@ -156,6 +161,7 @@ private:
     QTcpServer *m_server = nullptr;
     QList<CannedReply> m_queue;
     CannedReply m_default;
+    QHash<QString, CannedReply> m_apart;
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     bool m_readingPaused = false;

@@ -53,8 +53,10 @@ int main(int argc, char **argv)
     const QCommandLineOption otpLimitOption(
         u"otp-request-limit"_s, u"Code requests allowed per phone and per address in the window (measuring runs)."_s,
         u"N"_s);
+    const QCommandLineOption latestBuildOption(u"latest-build"_s,
+                                               u"The newest build GET /app/version announces (0: none)."_s, u"N"_s);
     parser.addOptions({portOption, dataOption, seedOption, resetOption, demoOption, controlsOption, quietOption,
-                       scaleOption, otpLimitOption});
+                       scaleOption, otpLimitOption, latestBuildOption});
     parser.process(app);
 
     BackendSettings settings;
@@ -77,6 +79,15 @@ int main(int argc, char **argv)
             return fail(u"--otp-request-limit takes a number above 0"_s);
         settings.otpRequestsPerPhone = limit;
         settings.otpRequestsPerAddress = limit;
+    }
+
+    const QString latestBuild =
+        parser.isSet(latestBuildOption) ? parser.value(latestBuildOption) : qEnvironmentVariable("NUVELA_LATEST_BUILD");
+    if (!latestBuild.trimmed().isEmpty()) {
+        bool buildOk = false;
+        settings.latestBuild = latestBuild.trimmed().toLongLong(&buildOk);
+        if (!buildOk || settings.latestBuild < 0)
+            return fail(u"--latest-build takes a whole number from 0"_s);
     }
 
     bool portOk = false;

@@ -233,7 +233,8 @@ public:
     // Invitations.
     QCoro::Task<Reply> getInvitations(std::optional<QString> entityType = std::nullopt,
                                       std::optional<QString> status = std::nullopt);
-    QCoro::Task<Reply> sendInvitation(QJsonObject body);
+    // The body goes out in its own key order.
+    QCoro::Task<Reply> sendInvitation(OrderedJson body);
     QCoro::Task<Reply> resolveInvitation(qint64 invitationId, QString resolution);
     QCoro::Task<Reply> cancelInvitation(qint64 invitationId);
     QCoro::Task<Reply> resendInvitation(qint64 invitationId);

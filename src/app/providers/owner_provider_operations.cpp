@@ -783,7 +783,7 @@ QCoro::Task<OwnerProvider::Reply> OwnerProvider::getInvitations(std::optional<QS
         {}, OWNER_CALL(entityType, status) { return a->ownerGetInvitations(t, entityType, status); });
 }
 
-QCoro::Task<OwnerProvider::Reply> OwnerProvider::sendInvitation(QJsonObject body)
+QCoro::Task<OwnerProvider::Reply> OwnerProvider::sendInvitation(OrderedJson body)
 {
     return pass<QJsonObject>(
         {}, OWNER_CALL(body) { return a->ownerSendInvitation(t, body); });

@@ -39,6 +39,9 @@ class TestEndpointsOwnerPeople : public QObject {
         const QString photo = m_photo;
         const QString gone = fx.dir.filePath(u"gone.jpg"_s);
         const QJsonObject fields{{u"first_name"_s, u"נועה"_s}, {u"note"_s, QJsonValue::Null}};
+        // An invitation keeps its order on the wire.
+        const OrderedJson invitation = ordered(
+            {{u"entity_type"_s, u"parent"_s}, {u"name"_s, u"דנה"_s}, {u"phone"_s, u"0541"_s}, {u"child_id"_s, 3}});
         return {
             // Children.
             Row("ownerGetChildren without arguments", [=](Api &a) { return a.ownerGetChildren(t); })
@@ -126,9 +129,9 @@ class TestEndpointsOwnerPeople : public QObject {
                 [=](Api &a) { return a.ownerGetInvitations(t, u"parent"_s, u"pending"_s); })
                 .get(u"/owner/invitations"_s, {{u"status"_s, u"pending"_s}, {u"entity_type"_s, u"parent"_s}})
                 .reads(ReplyRule::objectPassOn),
-            Row("ownerSendInvitation", [=](Api &a) { return a.ownerSendInvitation(t, fields); })
+            Row("ownerSendInvitation", [=](Api &a) { return a.ownerSendInvitation(t, invitation); })
                 .post(u"/owner/invitations"_s)
-                .json(fields)
+                .json(invitation)
                 .reads(ReplyRule::objectPassOn),
 
             // Report exports.

@@ -386,8 +386,10 @@ private Q_SLOTS:
         start();
         signIn(UserType::owner);
         QVERIFY(waitHome(u"OwnerHomeScreen"_s));
-        fx->clock.advance(AuthWrapper::kUpdateCheckDelayMs);
+        // The owner home's update strip asks once on its own; the dialog's check waits for its timer.
         QTRY_COMPARE(fx->server.countFor(u"/app/version"_s), 1);
+        fx->clock.advance(AuthWrapper::kUpdateCheckDelayMs);
+        QTRY_COMPARE(fx->server.countFor(u"/app/version"_s), 2);
 
         signOut();
         QCOMPARE(router->view(), View::login);
@@ -402,7 +404,7 @@ private Q_SLOTS:
         QVERIFY(router->flags().inviteChecked && router->flags().appLockOfferChecked);
         fx->clock.advance(AuthWrapper::kRatingDelayMs * 2);
         QCoreApplication::processEvents();
-        QCOMPARE(fx->server.countFor(u"/app/version"_s), 1);
+        QCOMPARE(fx->server.countFor(u"/app/version"_s), 2);
     }
 
     void lateCloudAnswerOfAnEarlierSignInIsDropped()

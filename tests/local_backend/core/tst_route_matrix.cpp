@@ -275,6 +275,87 @@ private Q_SLOTS:
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
+
+    // The kiosk tablets on the owner's routes: a manager tablet shows the
+    // owner home, so it reads what that home shows and corrects today's
+    // marks, and raises an emergency; staff administration and pay, finance
+    // and the settings stay the owner's. The other tablets reach no owner
+    // route but the kiosk's emergency notice.
+    void tabletsOnOwnerRoutes()
+    {
+        static const QSet<QString> managerTablet{
+            u"GET /owner/dashboard"_s,
+            u"GET /owner/employees"_s,
+            u"GET /owner/children"_s,
+            u"GET /owner/classes"_s,
+            u"GET /owner/registered-children"_s,
+            u"GET /owner/calendar/events"_s,
+            u"GET /owner/ui-layout"_s,
+            u"GET /owner/events"_s,
+            u"GET /owner/notifications/history"_s,
+            u"GET /owner/kpis"_s,
+            u"GET /owner/morning-board"_s,
+            u"GET /owner/smart-alerts"_s,
+            u"GET /owner/staffing-status"_s,
+            u"PUT /owner/children/{id}/attendance"_s,
+            u"PUT /owner/employees/{id}/attendance"_s,
+            u"POST /owner/emergency/broadcast"_s,
+            u"POST /owner/emergency/incidents"_s,
+            u"POST /owner/notifications/send"_s,
+        };
+        static const QSet<QString> otherTablets{u"POST /owner/notifications/send"_s};
+        QString error;
+        const QList<Line> lines = readMatrix(&error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QStringList problems;
+        QSet<QString> managerSeen;
+        for (const Line &line : lines) {
+            if (!line.pattern.startsWith(u"/owner/"))
+                continue;
+            const QString key = line.method + u' ' + line.pattern;
+            if (line.callers.contains(u"manager_tablet"_s)) {
+                managerSeen.insert(key);
+                if (!managerTablet.contains(key))
+                    problems.append(
+                        u"%1:%2: the manager tablet reaches %3"_s.arg(kMatrixFile).arg(line.number).arg(key));
+            }
+            for (const QString &tablet : {u"tablet"_s, u"class_tablet"_s}) {
+                if (line.callers.contains(tablet) && !otherTablets.contains(key))
+                    problems.append(u"%1:%2: the %3 reaches %4"_s.arg(kMatrixFile).arg(line.number).arg(tablet, key));
+            }
+        }
+        for (const QString &key : managerTablet) {
+            if (!managerSeen.contains(key))
+                problems.append(u"the manager tablet no longer reaches "_s + key);
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+
+        // Its daycare's data only, without what the staff are paid.
+        QVERIFY(ensureSession(u"manager_tablet"_s));
+        const QString token = tokens.value(u"manager_tablet"_s);
+        const QJsonArray staff =
+            backend.send("GET", u"/owner/employees"_s, {}, token).json().value(u"employees"_s).toArray();
+        QVERIFY(!staff.isEmpty());
+        for (const QJsonValue &member : staff) {
+            QCOMPARE(member.toObject().value(u"daycare_id"_s).toInteger(), 1);
+            QVERIFY(!member.toObject().contains(u"salary_amount"_s));
+            QVERIFY(!member.toObject().contains(u"salary_type"_s));
+        }
+        const QJsonArray ownersView = backend.send("GET", u"/owner/employees"_s, {}, tokens.value(u"owner"_s))
+                                          .json()
+                                          .value(u"employees"_s)
+                                          .toArray();
+        QVERIFY(!ownersView.isEmpty());
+        QVERIFY(ownersView.first().toObject().contains(u"salary_amount"_s));
+        for (const QJsonValue &child :
+             backend.send("GET", u"/owner/children"_s, {}, token).json().value(u"children"_s).toArray())
+            QCOMPARE(child.toObject().value(u"daycare_id"_s).toInteger(), 1);
+        // A child of another daycare (14, of daycare 2) is no child of this tablet's.
+        QCOMPARE(
+            backend.send("PUT", u"/owner/children/14/attendance"_s, QJsonObject{{u"status"_s, u"arrived"_s}}, token)
+                .status,
+            404);
+    }
 };
 
 NUVELA_TEST_GUILESS_MAIN(TestRouteMatrix)

@@ -563,6 +563,78 @@ private Q_SLOTS:
         QCOMPARE(reply.status, 401);
         QCOMPARE(reply.json().value(u"code"_s).toString(), u"account_inactive"_s);
     }
+
+    // The client log: batches of up to 25 from every signed-in caller, read
+    // back by an owner, who sees their own entries only, newest first.
+    void clientLog()
+    {
+        const auto entry = [](const QString &level, const QString &message) {
+            return QJsonObject{{u"level"_s, level},
+                               {u"source"_s, u"auth"_s},
+                               {u"message"_s, message},
+                               {u"context"_s, QJsonObject{{u"screen"_s, u"LoginScreen"_s}}},
+                               {u"created_at"_s, u"2026-12-17T08:00:00.000"_s}};
+        };
+        const auto batch = [](const QJsonArray &entries) {
+            return QJsonObject{{u"entries"_s, entries},           {u"app_version"_s, u"1.0.1+6"_s},
+                               {u"device_type"_s, u"linux"_s},    {u"device_model"_s, u"test-pc"_s},
+                               {u"os_version"_s, u"Test OS 1"_s}, {u"device_details"_s, QJsonObject{{u"cores"_s, 4}}}};
+        };
+        QJsonArray full;
+        for (int i = 0; i < 25; ++i)
+            full.append(entry(i == 24 ? u"error"_s : u"info"_s, u"entry %1"_s.arg(i)));
+        BackendReply reply = backend.send("POST", u"/app/logs"_s, batch(full), token(u"owner"_s));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json().value(u"stored"_s).toInt(), 25);
+        // Others upload too, and keep their entries to themselves.
+        for (const QString &who : {u"parent"_s, u"employee"_s, u"tablet"_s}) {
+            QCOMPARE(backend.send("POST", u"/app/logs"_s, batch({entry(u"warn"_s, who)}), token(who)).status, 200);
+        }
+
+        // Refused whole: more than 25, none, an entry of the wrong shape, a context too large.
+        QJsonArray tooMany = full;
+        tooMany.append(entry(u"info"_s, u"26"_s));
+        // Each text is cut to 2000 characters; 80 of them still make more than 64 KB.
+        QJsonObject huge;
+        for (int i = 0; i < 80; ++i)
+            huge.insert(u"k%1"_s.arg(i), QString(1000, u'x'));
+        QJsonObject withHuge = entry(u"info"_s, u"huge"_s);
+        withHuge.insert(u"context"_s, huge);
+        for (const QJsonObject &bad : {batch(tooMany), batch({}), batch({entry(u"info"_s, u"ok"_s), 7}),
+                                       batch({QJsonObject{{u"level"_s, 3}}}), batch({withHuge})}) {
+            reply = backend.send("POST", u"/app/logs"_s, bad, token(u"owner"_s));
+            QCOMPARE(reply.status, 400);
+            QCOMPARE(reply.json().value(u"code"_s).toString(), u"rest_invalid_param"_s);
+        }
+
+        QJsonArray logs = get(u"/app/logs?limit=200"_s, u"owner"_s).value(u"logs"_s).toArray();
+        QCOMPARE(logs.size(), 25);
+        QCOMPARE(logs.first()[u"message"_s].toString(), u"entry 24"_s);
+        QCOMPARE(logs.first()[u"level"_s].toString(), u"error"_s);
+        QCOMPARE(logs.first()[u"created_at"_s].toString(), u"2026-12-17T08:00:00.000"_s);
+        QCOMPARE(logs.first()[u"device_model"_s].toString(), u"test-pc"_s);
+        QCOMPARE(logs.first()[u"context"_s][u"screen"_s].toString(), u"LoginScreen"_s);
+        QCOMPARE(get(u"/app/logs?level=error"_s, u"owner"_s).value(u"logs"_s).toArray().size(), 1);
+        QCOMPARE(get(u"/app/logs?q=entry%201"_s, u"owner"_s).value(u"logs"_s).toArray().size(), 11);
+        QCOMPARE(get(u"/app/logs?limit=3"_s, u"owner"_s).value(u"logs"_s).toArray().size(), 3);
+        QCOMPARE(backend.send("GET", u"/app/logs?limit=500"_s, {}, token(u"owner"_s)).status, 400);
+        // Another owner sees none of them; the other roles read nothing.
+        const QString north = backend.signIn(u"0505678901"_s, u"owner"_s).value(u"token"_s).toString();
+        QVERIFY(!north.isEmpty());
+        QCOMPARE(backend.send("GET", u"/app/logs"_s, {}, north).json().value(u"logs"_s).toArray().size(), 0);
+        for (const QString &who : {u"parent"_s, u"employee"_s, u"tablet"_s, u"support_admin"_s})
+            QCOMPARE(backend.send("GET", u"/app/logs"_s, {}, token(who)).status, 403);
+        QCOMPARE(backend.send("POST", u"/app/logs"_s, batch(full)).status, 401);
+    }
+
+    // The version reply announces no build unless the backend is told one.
+    void versionAnnouncesNoBuildByDefault()
+    {
+        const BackendReply reply = backend.send("GET", u"/app/version"_s);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json().value(u"success"_s), QJsonValue(true));
+        QCOMPARE(reply.json().value(u"latest_build"_s).toInteger(), 0);
+    }
 };
 
 NUVELA_TEST_GUILESS_MAIN(TestSessionRoutes)

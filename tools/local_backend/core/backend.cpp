@@ -249,6 +249,8 @@ void Backend::authenticate(RouteRequest &request, const Route &route)
         return;
     if (*type == UserType::Employee && allowed.testFlag(kManagers) && isManagerRecord(*record))
         return;
+    if (*type == UserType::Tablet && allowed.testFlag(kManagerTablets) && isManagerTablet(*record))
+        return;
     request.caller.reset();
     throw roleRefusal(u"אין לך הרשאה לבצע פעולה זו."_s);
 }

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::backend {
@@ -44,6 +46,7 @@ bool BackendSettings::loadSeedConfig(QString *error)
     accessTokenTtlSeconds = config.value(u"access_token_ttl_seconds"_s).toInteger(accessTokenTtlSeconds);
     refreshTokenTtlSeconds = config.value(u"refresh_token_ttl_seconds"_s).toInteger(refreshTokenTtlSeconds);
     tabletTokenTtlSeconds = config.value(u"tablet_token_ttl_seconds"_s).toInteger(tabletTokenTtlSeconds);
+    latestBuild = std::max<qint64>(0, config.value(u"latest_build"_s).toInteger(latestBuild));
     if (config.value(u"otp_channels"_s).isArray()) {
         otpChannels.clear();
         for (const QJsonValue &channel : config.value(u"otp_channels"_s).toArray())

@@ -45,6 +45,11 @@ struct BackendSettings {
     QStringList otpChannels{QStringLiteral("sms"), QStringLiteral("email")};
     QHash<UserType, QString> userCollections; // where each role's people are kept
 
+    // The newest build GET /app/version announces; 0 announces none, so the
+    // demo offers no update unless asked to (config "latest_build", the
+    // environment's NUVELA_LATEST_BUILD or --latest-build).
+    qint64 latestBuild = 0;
+
     // The daycare manager's PIN that authorises a first face enrolment.
     QString managerPin;
 

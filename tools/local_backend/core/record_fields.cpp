@@ -29,6 +29,11 @@ bool isManagerRecord(const QJsonObject &doc)
     return flag.toInt() == 1 || flag.toBool();
 }
 
+bool isManagerTablet(const QJsonObject &doc)
+{
+    return doc.value(u"tablet_type"_s).toString() == u"manager";
+}
+
 QString digitsOnly(QStringView text)
 {
     QString digits;

@@ -16,6 +16,9 @@ bool isActiveRecord(const QJsonObject &doc);
 // true or 1).
 bool isManagerRecord(const QJsonObject &doc);
 
+// Whether a stored kiosk tablet is of the manager type.
+bool isManagerTablet(const QJsonObject &doc);
+
 // The digits 0 to 9 of a text, in order.
 QString digitsOnly(QStringView text);
 

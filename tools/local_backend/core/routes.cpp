@@ -5,6 +5,7 @@
 #include "areas/owner/owner_data_handlers.h"
 #include "areas/session/account_handlers.h"
 #include "areas/session/attendance_handlers.h"
+#include "areas/session/client_log_handlers.h"
 #include "areas/session/identity_handlers.h"
 #include "areas/session/recovery_handlers.h"
 #include "areas/session/session_handlers.h"
@@ -212,7 +213,7 @@ void registerRoutes(RouteTable &t)
     t.add(POST, u"/auth/refresh"_s, kPublic, session::refreshToken);
     t.add(POST, u"/auth/logout"_s, kAnyUser, session::logout);
     t.add(GET, u"/app/session-refresh"_s, kAnyUser, session::sessionRefresh);
-    t.add(GET, u"/app/version"_s, kPublic, fixtureReply(u"app_version"_s));
+    t.add(GET, u"/app/version"_s, kPublic, session::appVersion);
     t.add(GET, u"/daycare"_s, UserType::Owner | UserType::Employee | UserType::Parent | UserType::Tablet,
           session::daycareInfo);
 
@@ -234,6 +235,10 @@ void registerRoutes(RouteTable &t)
     t.add(POST, u"/push/preferences"_s, kPeople, account::pushPreferences);
     t.add(POST, u"/push/sound-prefs"_s, kPeople, account::pushSoundPrefs);
     t.add(POST, u"/client-diagnostic"_s, kAnyUser, account::clientDiagnostic);
+    // The client log: every signed-in program uploads its entries; an owner
+    // reads back their own.
+    t.add(POST, u"/app/logs"_s, kAnyUser, client_log::upload, kOwnPersonOnly);
+    t.add(GET, u"/app/logs"_s, UserType::Owner, client_log::list, kOwnPersonOnly);
     t.add(GET, u"/invitations/pending"_s, kPeople, account::pendingInvitations);
     t.add(POST, u"/invitations/{invitationId}/respond"_s, kPeople, account::respondToInvitation);
 
@@ -262,16 +267,21 @@ void registerRoutes(RouteTable &t)
 
     // The owner's records.
     const QString PUT = u"PUT"_s;
-    t.add(GET, u"/owner/dashboard"_s, owner, owner_data::dashboard);
-    t.add(GET, u"/owner/employees"_s, owner, owner_data::employees);
-    t.add(GET, u"/owner/children"_s, owner, owner_data::children);
-    t.add(GET, u"/owner/classes"_s, owner, owner_data::classes);
-    t.add(GET, u"/owner/registered-children"_s, owner, owner_data::registeredChildren);
-    t.add(GET, u"/owner/ui-layout"_s, owner, owner_data::uiLayout);
+    // What the owner home reads when it opens; a manager tablet shows that
+    // home, so it reads them too (its daycare's only, the pay fields left out).
+    const UserTypes ownerHome = UserType::Owner | kManagerTablets;
+    t.add(GET, u"/owner/dashboard"_s, ownerHome, owner_data::dashboard);
+    t.add(GET, u"/owner/employees"_s, ownerHome, owner_data::employees);
+    t.add(GET, u"/owner/children"_s, ownerHome, owner_data::children);
+    t.add(GET, u"/owner/classes"_s, ownerHome, owner_data::classes);
+    t.add(GET, u"/owner/registered-children"_s, ownerHome, owner_data::registeredChildren);
+    t.add(GET, u"/owner/ui-layout"_s, ownerHome, owner_data::uiLayout);
     t.add(PUT, u"/owner/ui-layout"_s, owner, owner_data::saveUiLayout);
     t.add(POST, u"/owner/ui-layout/reset"_s, owner, owner_data::resetUiLayout);
     t.add(GET, u"/owner/contracts"_s, owner, owner_data::contracts);
-    addCollectionRoutes(t, u"/owner/events"_s, owner, kEvents);
+    addCollectionRoutes(t, u"/owner/events"_s, ownerHome, kEvents, CollectionVerb::List);
+    addCollectionRoutes(t, u"/owner/events"_s, owner, kEvents,
+                        CollectionVerb::Create | CollectionVerb::Get | CollectionVerb::Update | CollectionVerb::Delete);
     addCollectionRoutes(t, u"/owner/messages"_s, owner, kMessages, CollectionVerb::List | CollectionVerb::Get);
     t.add(u"POST"_s, u"/owner/messages"_s, owner, owner_data::sendToChildParents);
     addCollectionRoutes(t, u"/owner/leave-requests"_s, owner, kLeaveRequests,

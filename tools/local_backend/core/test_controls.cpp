@@ -54,6 +54,8 @@ QJsonArray TestControls::routeList() const
         }
         if (route->allowed.testFlag(kManagers))
             roles.append(u"manager"_s);
+        if (route->allowed.testFlag(kManagerTablets))
+            roles.append(u"manager_tablet"_s);
         out.append(QJsonObject{{u"method"_s, route->method},
                                {u"pattern"_s, route->pattern},
                                {u"roles"_s, roles},

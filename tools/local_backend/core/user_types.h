@@ -24,6 +24,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(UserTypes)
 // with the manager flag. A route that names UserType::Employee admits every
 // staff member; one that names kManagers instead admits only those with the flag.
 inline constexpr UserType kManagers = static_cast<UserType>(0x20);
+// Likewise: the kiosk tablets of the manager type, which show the owner home.
+// A route that names it (and not UserType::Tablet) admits only those tablets.
+inline constexpr UserType kManagerTablets = static_cast<UserType>(0x40);
 
 inline constexpr UserTypes kPublic{};
 inline constexpr UserTypes kPeople = UserType::Parent | UserType::Employee | UserType::Owner | UserType::SupportAdmin;

@@ -195,7 +195,7 @@ QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerGetInvitations(QString token
                 shape::object, rethrow());
 }
 
-QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerSendInvitation(QString token, QJsonObject invitation)
+QCoro::Task<QJsonObject> OwnerPeopleEndpoints::ownerSendInvitation(QString token, OrderedJson invitation)
 {
     return call(token, ApiRequest::post(u"/owner/invitations"_s).withBody(invitation), shape::object, rethrow());
 }

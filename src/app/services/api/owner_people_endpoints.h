@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/api/api_core.h"
+#include "utils/ordered_json.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -58,7 +59,7 @@ public:
     // Invitations (failures other than the transport's pass on unchanged).
     QCoro::Task<QJsonObject> ownerGetInvitations(QString token, std::optional<QString> entityType = std::nullopt,
                                                  std::optional<QString> status = std::nullopt);
-    QCoro::Task<QJsonObject> ownerSendInvitation(QString token, QJsonObject invitation);
+    QCoro::Task<QJsonObject> ownerSendInvitation(QString token, OrderedJson invitation);
 
     // Report exports: the backend's reply object as it came.
     QCoro::Task<QJsonObject> ownerExportEmployeesReport(QString token, int month, int year,

@@ -265,12 +265,30 @@ InviteTarget inviteTarget(const Child &child)
             child.fatherEmail.value_or(QString()).trimmed()};
 }
 
-QJsonObject invitationBody(const Child &child, const InviteTarget &target)
+OrderedJson invitationBody(const Child &child, const InviteTarget &target)
 {
-    QJsonObject body{{u"entity_type"_s, u"parent"_s}, {u"name"_s, target.name}, {u"phone"_s, target.phone}};
+    OrderedJson body;
+    body.insert(u"entity_type"_s, u"parent"_s);
+    body.insert(u"name"_s, target.name);
+    body.insert(u"phone"_s, target.phone);
     if (!target.email.isEmpty())
         body.insert(u"email"_s, target.email);
     body.insert(u"child_id"_s, child.id);
+    return body;
+}
+
+OrderedJson invitationRequest(const QJsonObject &fields)
+{
+    static const QStringList kOrder{u"entity_type"_s, u"name"_s, u"phone"_s, u"email"_s, u"child_id"_s};
+    OrderedJson body;
+    for (const QString &key : kOrder) {
+        if (fields.contains(key))
+            body.insert(key, fields.value(key));
+    }
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (!kOrder.contains(it.key()))
+            body.insert(it.key(), it.value());
+    }
     return body;
 }
 

@@ -8,6 +8,7 @@
 
 #include "models/child.h"
 #include "models/employee.h"
+#include "utils/ordered_json.h"
 
 #include <QDate>
 #include <QJsonObject>
@@ -94,8 +95,12 @@ struct InviteTarget {
     QString email;
 };
 InviteTarget inviteTarget(const Child &child);
-// The body of the invitation; `email` only when not empty.
-QJsonObject invitationBody(const Child &child, const InviteTarget &target);
+// The body of the invitation: `entity_type`, `name`, `phone`, [`email`],
+// `child_id` in that order; `email` only when not empty.
+OrderedJson invitationBody(const Child &child, const InviteTarget &target);
+// An invitation's fields in the order they go out: `entity_type`, `name`,
+// `phone`, `email`, `child_id`, then any others as given.
+OrderedJson invitationRequest(const QJsonObject &fields);
 
 // ---- Staffing ----
 

@@ -189,10 +189,18 @@ private Q_SLOTS:
         const InviteTarget target = inviteTarget(c);
         QCOMPARE(target.name, u"משה"_s);
         QCOMPARE(target.phone, u"0541234567"_s);
-        QCOMPARE(invitationBody(c, target),
-                 parse(R"({"entity_type":"parent","name":"משה","phone":"0541234567","child_id":9})"));
+        // The keys go out in this order, not sorted.
+        QCOMPARE(invitationBody(c, target).toBytes(),
+                 QByteArray(R"({"entity_type":"parent","name":"משה","phone":"0541234567","child_id":9})"));
         c.fatherEmail = u"moshe@example.com"_s;
+        QCOMPARE(invitationBody(c, inviteTarget(c)).keys(),
+                 QStringList({u"entity_type"_s, u"name"_s, u"phone"_s, u"email"_s, u"child_id"_s}));
         QCOMPARE(invitationBody(c, inviteTarget(c)).value(u"email"_s).toString(), u"moshe@example.com"_s);
+        // The send dialog's fields, whatever order they came in.
+        QCOMPARE(invitationRequest(parse(R"({"phone":"0541","name":"דנה","entity_type":"employee"})")).toBytes(),
+                 QByteArray(R"({"entity_type":"employee","name":"דנה","phone":"0541"})"));
+        QCOMPARE(invitationRequest(parse(R"({"email":"a@b.c","phone":"1","name":"x","entity_type":"contact"})")).keys(),
+                 QStringList({u"entity_type"_s, u"name"_s, u"phone"_s, u"email"_s}));
         QVERIFY(inviteTarget(child(1, u"א"_s, u"ב"_s, std::nullopt)).phone.isEmpty());
     }
 

@@ -20,7 +20,7 @@ bool mayRaise(const Caller &caller)
     case UserType::Employee:
         return isManagerRecord(caller.record);
     case UserType::Tablet:
-        return caller.record.value(u"tablet_type"_s).toString() == u"manager"_s;
+        return isManagerTablet(caller.record);
     case UserType::SupportAdmin:
         return caller.actingForDaycare;
     case UserType::Parent:

@@ -200,6 +200,11 @@ RouteReply employees(RouteRequest &request, Backend &backend)
     for (QJsonObject employee : backend.store().documents(u"employees"_s, request.who().daycareId)) {
         const QString status = statusOf(employee, u"employment_status"_s, u"active"_s);
         employee.insert(u"employment_status"_s, status);
+        // A manager tablet shows the staff list, never what they are paid.
+        if (request.who().type == UserType::Tablet) {
+            employee.remove(u"salary_type"_s);
+            employee.remove(u"salary_amount"_s);
+        }
         counts.insert(status, counts.value(status).toInt() + 1);
         if (wanted.isEmpty() || wanted == u"all" || wanted == status)
             chosen.append(employee);

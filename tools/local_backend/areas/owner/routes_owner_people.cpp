@@ -15,11 +15,14 @@ namespace nuvela::backend {
 void registerOwnerPeopleRoutes(RouteTable &t)
 {
     const UserTypes owner = UserType::Owner;
-    t.add(u"PUT"_s, u"/owner/children/{id}/attendance"_s, owner, owner_people::childAttendance);
-    t.add(u"PUT"_s, u"/owner/employees/{id}/attendance"_s, owner, owner_people::employeeAttendance);
+    // Today's marks and staffing are the owner home's own; a manager tablet
+    // shows that home and corrects the day's marks from it.
+    const UserTypes ownerHome = UserType::Owner | kManagerTablets;
+    t.add(u"PUT"_s, u"/owner/children/{id}/attendance"_s, ownerHome, owner_people::childAttendance);
+    t.add(u"PUT"_s, u"/owner/employees/{id}/attendance"_s, ownerHome, owner_people::employeeAttendance);
     t.add(u"DELETE"_s, u"/owner/children/{id}"_s, owner, owner_people::deleteChild);
     t.add(u"DELETE"_s, u"/owner/employees/{id}"_s, owner, owner_people::deleteEmployee);
-    t.add(u"GET"_s, u"/owner/staffing-status"_s, owner, owner_people::staffingStatus);
+    t.add(u"GET"_s, u"/owner/staffing-status"_s, ownerHome, owner_people::staffingStatus);
     t.add(u"GET"_s, u"/owner/attendance/pending"_s, owner, owner_people::pendingAttendance);
     t.add(u"POST"_s, u"/owner/attendance/{id}/approve-pending"_s, owner, owner_people::approvePending);
     t.add(u"POST"_s, u"/owner/attendance/{id}/reject-pending"_s, owner, owner_people::rejectPending);

@@ -11,7 +11,8 @@ namespace nuvela::backend {
 
 void registerRoleCalendarRoutes(RouteTable &t)
 {
-    t.add(u"GET"_s, u"/owner/calendar/events"_s, UserType::Owner, role_calendars::ownerEvents);
+    // The owner home's schedule card reads it, on a manager tablet's home too.
+    t.add(u"GET"_s, u"/owner/calendar/events"_s, UserType::Owner | kManagerTablets, role_calendars::ownerEvents);
     t.add(u"GET"_s, u"/employee/calendar/events"_s, UserType::Employee, role_calendars::employeeEvents);
     t.add(u"GET"_s, u"/parent/calendar/events"_s, UserType::Parent, role_calendars::parentEvents);
 }

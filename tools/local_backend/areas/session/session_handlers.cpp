@@ -295,6 +295,15 @@ RouteReply daycareInfo(RouteRequest &request, Backend &backend)
     return RouteReply::ok({{u"success"_s, true}, {u"daycare"_s, daycare}, {u"classes"_s, classes}});
 }
 
+RouteReply appVersion(RouteRequest &, Backend &backend)
+{
+    QJsonObject reply = backend.fixture(u"app_version"_s).toObject();
+    if (reply.isEmpty())
+        throw ApiError(500, u"missing_fixture"_s, u"תשובה קבועה חסרה: app_version"_s);
+    reply.insert(u"latest_build"_s, backend.settings().latestBuild);
+    return RouteReply::ok(reply);
+}
+
 RouteReply sessionRefresh(RouteRequest &request, Backend &backend)
 {
     const Caller &caller = request.who();

@@ -14,5 +14,7 @@ RouteReply connectTablet(RouteRequest &request, Backend &backend);
 RouteReply tabletInfo(RouteRequest &request, Backend &backend);
 RouteReply daycareInfo(RouteRequest &request, Backend &backend);
 RouteReply sessionRefresh(RouteRequest &request, Backend &backend);
+// The version reply: the fixture, announcing the build the settings name.
+RouteReply appVersion(RouteRequest &request, Backend &backend);
 
 } // namespace nuvela::backend::session

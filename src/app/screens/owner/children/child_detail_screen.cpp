@@ -317,7 +317,7 @@ QCoro::Task<> ChildDetailScreen::inviteParent()
     if (!self || !answer.toBool() || !m_owner)
         co_return;
     const QPointer<OwnerProvider> owner(m_owner);
-    const OwnerProvider::Reply reply = co_await owner->sendInvitation(invitation.body.toObject());
+    const OwnerProvider::Reply reply = co_await owner->sendInvitation(invitation.body);
     if (!self)
         co_return;
     if (reply)

@@ -366,8 +366,16 @@ QWidget *OwnerDashboardTab::buildQuickActions(QWidget *parent)
          }},
         {u"pending_attendance"_s, u"warning_2"_s, u"ממתינים לאישור"_s,
          page(u"PendingAttendanceScreen"_s, u"ממתינים לאישור"_s)},
-        {u"add_employee"_s, u"person"_s, u"הוסף עובד"_s, page(u"AddEmployeeScreen"_s, u"הוסף עובד"_s)},
-        {u"add_child"_s, u"child"_s, u"הוסף ילד"_s, page(u"AddChildScreen"_s, u"הוסף ילד"_s)},
+        {u"add_employee"_s, u"person"_s, u"הוסף עובד"_s,
+         [h] {
+             if (h)
+                 h->showAddEmployeeDialog();
+         }},
+        {u"add_child"_s, u"child"_s, u"הוסף ילד"_s,
+         [h] {
+             if (h)
+                 h->showAddChildDialog();
+         }},
         {u"export_report"_s, u"document_upload"_s, u"ייצוא דוח"_s,
          [h] {
              if (h)

@@ -27,6 +27,7 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/shell/app_update_banner.h"
 #include "widgets/shell/floating_button_area.h"
 #include "widgets/shell/offline_banner.h"
 #include "widgets/shell/search_bar_visibility.h"
@@ -103,6 +104,7 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
     buildAppBar();
     column->addWidget(m_appBar);
     column->addWidget(new OfflineBanner(this));
+    column->addWidget(new AppUpdateBanner(this));
     // Banners of the home (the emergency app's install banner) lie here.
     m_bannerSlot = new QVBoxLayout;
     m_bannerSlot->setContentsMargins(0, 0, 0, 0);
@@ -531,6 +533,18 @@ void OwnerHomeScreen::openPage(const QString &screen, const QString &title, cons
     if (!navigator)
         return;
     navigator->push(owner_screens::create(screen, title, arguments), RouteSettings(screen, arguments));
+}
+
+void OwnerHomeScreen::showAddEmployeeDialog()
+{
+    if (auto *tab = findChild<OwnerEmployeesTab *>())
+        tab->showAddDialog();
+}
+
+void OwnerHomeScreen::showAddChildDialog()
+{
+    if (auto *tab = findChild<OwnerChildrenTab *>())
+        tab->showAddDialog();
 }
 
 void OwnerHomeScreen::openManagerSelfEmployeeClock()

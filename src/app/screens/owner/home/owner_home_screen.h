@@ -76,6 +76,10 @@ public:
     void handleOwnerModuleTap(const QString &moduleId);
     // Opens the screen of a later part of the program as a titled page.
     void openPage(const QString &screen, const QString &title, const QVariant &arguments = {});
+    // The empty staff and child forms, as the staff and children tabs open
+    // them; their list reloads after a save.
+    void showAddEmployeeDialog();
+    void showAddChildDialog();
     void showNotifications();
     void showLogoutConfirmation();
     // The staff home of a manager, for the manager's own clock.

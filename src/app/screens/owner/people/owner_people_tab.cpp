@@ -106,10 +106,9 @@ void OwnerPeopleTab::buildFrame(const Frame &frame, QWidget *journal)
     AppTheme::setStyle(m_add,
                        u"QPushButton { background: @main; color: white; border: none; border-radius: 12px;"
                        " padding: 8px 14px; font-size: @fs(14); }"_s);
-    const QString addScreen = frame.addScreen;
-    const QString addTitle = frame.addTitle;
-    connect(m_add, &QPushButton::clicked, this,
-            [this, addScreen, addTitle] { openAndReload(addScreen, addTitle, QVariant()); });
+    m_addScreen = frame.addScreen;
+    m_addTitle = frame.addTitle;
+    connect(m_add, &QPushButton::clicked, this, [this] { showAddDialog(); });
     searchRow->addWidget(m_add);
     m_listColumn->addLayout(searchRow);
 
@@ -202,6 +201,11 @@ QList<QWidget *> OwnerPeopleTab::cards() const
         if (QWidget *widget = m_list->itemAt(i)->widget(); widget && widget->objectName() == u"AttendanceCard")
             out.append(widget);
     return out;
+}
+
+QCoro::Task<> OwnerPeopleTab::showAddDialog()
+{
+    co_await openAndReload(m_addScreen, m_addTitle, QVariant());
 }
 
 QCoro::Task<> OwnerPeopleTab::openAndReload(QString screen, QString title, QVariant arguments)

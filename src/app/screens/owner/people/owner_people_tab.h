@@ -36,6 +36,8 @@ public:
     QLineEdit *searchField() const { return m_search; }
     QPushButton *segmentButton(int segment) const;
     QPushButton *addButton() const { return m_add; }
+    // The empty form of the list ("חדש"); the list reloads when it was saved.
+    QCoro::Task<> showAddDialog();
     // The cards shown now, in order.
     QList<QWidget *> cards() const;
 
@@ -73,6 +75,8 @@ protected:
     virtual QCoro::Task<> reload() = 0;
 
     QPointer<OwnerHomeScreen> m_home;
+    QString m_addScreen;
+    QString m_addTitle;
     QVBoxLayout *m_list = nullptr;
     bool m_rebuildPending = false;
 

@@ -4,6 +4,7 @@
 #include "providers/owner_provider.h"
 #include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/parts/owner_list_parts.h"
+#include "services/owner/owner_people_rules.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -765,7 +766,8 @@ QCoro::Task<> InvitationsScreen::showSendDialog()
             Q_EMIT self->actionEnded();
         co_return;
     }
-    const OwnerProvider::Reply reply = co_await owner->sendInvitation(QJsonObject::fromVariantMap(answer.toMap()));
+    const OwnerProvider::Reply reply =
+        co_await owner->sendInvitation(owner_people::invitationRequest(QJsonObject::fromVariantMap(answer.toMap())));
     if (!self)
         co_return;
     co_await endAction(bool(reply), u"ההזמנה נשלחה!"_s);

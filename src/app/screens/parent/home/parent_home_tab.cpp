@@ -2,6 +2,7 @@
 
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
+#include "screens/common/pending_invitations_screen.h"
 #include "screens/linked_role_components.h"
 #include "screens/parent/attendance/parent_attendance_sheet.h"
 #include "screens/parent/home/parent_day_cards.h"
@@ -204,6 +205,8 @@ ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, Swi
     greeting->addWidget(bellTile);
     column->addLayout(greeting);
 
+    // Invitations waiting for this parent (hidden while there are none).
+    column->addWidget(new PendingInvitationsBanner(m_auth, page));
     column->addWidget(new LinkedRolesDashboardCard(page));
 
     // The home cards in the parent's order, then the customise button.

@@ -5,10 +5,12 @@
 
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "screens/owner/children/child_form_screen.h"
 #include "screens/owner/home/owner_dashboard_tab.h"
 #include "screens/owner/home/owner_home_screen.h"
 #include "screens/owner/home/owner_report_export.h"
 #include "screens/owner/home/owner_reports_tab.h"
+#include "screens/owner/staff/employee_form_screen.h"
 #include "services/api/api_core.h"
 #include "services/shell/private_export_file.h"
 #include "theme/theme.h"
@@ -252,6 +254,8 @@ private Q_SLOTS:
     void exportReplies()
     {
         RecordingServer server;
+        // The home's update strip asks on its own; these replies are the export's.
+        server.setApart(u"/app/version"_s, CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
         FakeClock clock;
         clock.setNow(QDateTime(QDate(2027, 3, 31), QTime(10, 0)));
         Clock::setInstance(&clock);
@@ -374,6 +378,28 @@ private Q_SLOTS:
         QCOMPARE(home->childrenTabSegment(), 1);
         // Without a record the box of items that need attention stays away.
         QVERIFY(!home->dashboard()->findChild<QWidget *>(u"DashboardPendingItems"_s));
+    }
+
+    // "הוסף עובד" and "הוסף ילד" open the empty staff and child forms, as
+    // the tabs' "חדש" does.
+    void quickActionsOpenTheForms()
+    {
+        Shown s = show(460);
+        QCOMPARE(s.home->currentTabId(), u"attendance_today"_s);
+        s.home->dashboard()->findChild<QToolButton *>(u"QuickAction_add_child"_s)->click();
+        QTRY_VERIFY(qobject_cast<ChildFormScreen *>(s.nav->currentPage()));
+        QVERIFY(!qobject_cast<ChildFormScreen *>(s.nav->currentPage())->isEdit());
+        saveOwnerHomeShot(s.nav.get(), u"quick_action_add_child"_s);
+        s.nav->pop();
+        QTRY_COMPARE(s.nav->currentPage(), s.home);
+        QToolButton *addEmployee = nullptr;
+        QTRY_VERIFY((addEmployee = s.home->dashboard()->findChild<QToolButton *>(u"QuickAction_add_employee"_s)));
+        addEmployee->click();
+        QTRY_VERIFY(qobject_cast<EmployeeFormScreen *>(s.nav->currentPage()));
+        QVERIFY(!qobject_cast<EmployeeFormScreen *>(s.nav->currentPage())->isEdit());
+        s.nav->pop();
+        QTRY_COMPARE(s.nav->currentPage(), s.home);
+        close(s);
     }
 
     // The greeting follows the clock at each build.

@@ -139,6 +139,8 @@ private Q_SLOTS:
     void init()
     {
         fx = std::make_unique<AuthTestFixture>();
+        // The home's update strip asks on its own; the scripted replies are the home's loads.
+        fx->server.setApart(u"/app/version"_s, CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
         auth = std::make_unique<AuthProvider>();
         QTRY_VERIFY(!auth->isLoading());
         owner = std::make_unique<OwnerProvider>();
