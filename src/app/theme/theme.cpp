@@ -377,9 +377,12 @@ QString AppTheme::styleSheet(double textScale)
                                                                                                hex(kText));
     // Cards.
     css += u"QFrame[card=\"true\"] { background: %1; border-radius: 16px; border: none; }\n"_s.arg(hex(kSurface));
-    // Filled, outlined and text buttons.
+    // Filled, outlined and text buttons. Without a text-align of its own, a
+    // style-sheeted button with an icon draws, right to left, the icon in the
+    // middle and the text against the far edge; centred, the two stay
+    // together. A button's own text-align still wins.
     css += u"QPushButton { background: %1; color: white; font-size: %2; font-weight: 600;"
-           u" border: none; border-radius: 12px; padding: 14px 24px; }\n"
+           u" border: none; border-radius: 12px; padding: 14px 24px; text-align: center; }\n"
            u"QPushButton:disabled { background: %3; color: white; }\n"
            u"QPushButton:hover:!disabled { background: %4; }\n"_s.arg(
                hex(kMain), px(16), QColor(kMain).lighter(135).name(), QColor(kMain).darker(108).name());
