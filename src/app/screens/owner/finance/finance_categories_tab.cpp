@@ -59,13 +59,8 @@ QWidget *categoryCard(const QJsonObject &category, FinanceScreen *screen, QWidge
         texts->addWidget(note(subtitle, frame, u"FinanceCategoryLine"_s));
     row->addLayout(texts, 1);
     if (id >= 1) {
-        auto *change = new QToolButton(frame);
-        change->setObjectName(u"FinanceCategoryColor"_s);
-        change->setToolTip(u"שינוי צבע"_s);
-        change->setAccessibleName(u"שינוי צבע"_s);
-        change->setIcon(appIcon(u"edit"_s, QColor::fromRgba(AppTheme::kMainDeep)));
-        change->setIconSize(QSize(22, 22));
-        change->setAutoRaise(true);
+        QToolButton *change =
+            cardAction(u"FinanceCategoryColor"_s, u"שינוי צבע"_s, u"edit"_s, AppTheme::kMainDeep, frame);
         QObject::connect(change, &QToolButton::clicked, frame, pick);
         row->addWidget(change, 0, Qt::AlignVCenter);
     }

@@ -5,7 +5,6 @@
 #include "services/finance/finance_rules.h"
 #include "theme/theme.h"
 #include "utils/labels/finance_labels.h"
-#include "widgets/base/layout_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -43,13 +42,8 @@ QWidget *expenseCard(const QJsonObject &entry, FinanceScreen *screen, QWidget *p
     row->addLayout(texts, 1);
     row->addWidget(entryAmountLabel(entry, u"-"_s, u"@errorStrong"_s, frame), 0, Qt::AlignVCenter);
     if (const std::optional<qint64> id = finance::entryId(entry)) {
-        auto *remove = new QToolButton(frame);
-        remove->setObjectName(u"FinanceEntryDelete"_s);
-        remove->setToolTip(u"מחיקה"_s);
-        remove->setAccessibleName(u"מחיקה"_s);
-        remove->setIcon(appIcon(u"delete"_s, QColor::fromRgba(AppTheme::kErrorStrong)));
-        remove->setIconSize(QSize(22, 22));
-        remove->setAutoRaise(true);
+        QToolButton *remove =
+            cardAction(u"FinanceEntryDelete"_s, u"מחיקה"_s, u"delete"_s, AppTheme::kErrorStrong, frame);
         const QPointer<FinanceScreen> frameScreen(screen);
         const qint64 entryId = *id;
         QObject::connect(remove, &QToolButton::clicked, frame, [frameScreen, entryId] {

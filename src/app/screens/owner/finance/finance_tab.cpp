@@ -5,6 +5,7 @@
 #include "screens/owner/parts/owner_list_parts.h"
 #include "services/finance/finance_rules.h"
 #include "theme/theme.h"
+#include "widgets/base/layout_icons.h"
 
 #include <QFrame>
 #include <QJsonObject>
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -132,6 +134,19 @@ QLabel *coloured(const QString &text, const QString &color, bool bold, QWidget *
         label,
         u"color: %1; font-size: @fs(%2); font-weight: %3;"_s.arg(color).arg(size).arg(bold ? u"700"_s : u"400"_s));
     return label;
+}
+
+QToolButton *cardAction(const QString &objectName, const QString &label, const QString &icon, unsigned color,
+                        QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    button->setIcon(appIcon(icon, QColor::fromRgba(color)));
+    button->setIconSize(QSize(22, 22));
+    button->setAutoRaise(true);
+    return button;
 }
 
 void clear(QVBoxLayout *layout)

@@ -16,6 +16,7 @@ class QJsonObject;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 
 namespace nuvela {
@@ -76,6 +77,10 @@ QLabel *heading(const QString &text, QWidget *parent, int size = 16);
 QLabel *note(const QString &text, QWidget *parent, const QString &objectName = {});
 // A label in `color` (an @token or a #colour), bold when asked.
 QLabel *coloured(const QString &text, const QString &color, bool bold, QWidget *parent, int size = 14);
+// A card's flat icon button named `objectName`: `icon` in `color` (an ARGB
+// value), `label` as its tooltip and for screen readers.
+QToolButton *cardAction(const QString &objectName, const QString &label, const QString &icon, unsigned color,
+                        QWidget *parent);
 // Removes every row of `layout` (their widgets go later).
 void clear(QVBoxLayout *layout);
 // Scrolls `scroll` back to `value` once its rebuilt column is laid out.
