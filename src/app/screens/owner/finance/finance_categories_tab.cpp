@@ -10,10 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,13 +59,8 @@ QWidget *categoryCard(const QJsonObject &category, FinanceScreen *screen, QWidge
         texts->addWidget(note(subtitle, frame, u"FinanceCategoryLine"_s));
     row->addLayout(texts, 1);
     if (id >= 1) {
-        auto *change = new QToolButton(frame);
-        change->setObjectName(u"FinanceCategoryColor"_s);
-        change->setToolTip(u"שינוי צבע"_s);
-        change->setAccessibleName(u"שינוי צבע"_s);
-        change->setIcon(appIcon(u"edit"_s, QColor::fromRgba(AppTheme::kMainDeep)));
-        change->setIconSize(QSize(22, 22));
-        change->setAutoRaise(true);
+        QToolButton *change =
+            cardAction(u"FinanceCategoryColor"_s, u"שינוי צבע"_s, u"edit"_s, AppTheme::kMainDeep, frame);
         QObject::connect(change, &QToolButton::clicked, frame, pick);
         row->addWidget(change, 0, Qt::AlignVCenter);
     }
@@ -79,64 +70,40 @@ QWidget *categoryCard(const QJsonObject &category, FinanceScreen *screen, QWidge
 
 } // namespace
 
-FinanceCategoriesTab::FinanceCategoriesTab(FinanceScreen *screen) : FinanceTab(screen, u"FinanceCategoriesTab"_s)
+FinanceCategoriesTab::FinanceCategoriesTab(FinanceScreen *screen)
+    : FinanceListTab(screen, u"FinanceCategoriesTab"_s, u"FinanceCategoriesList"_s)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_views = new QStackedWidget(this);
-    m_spinner = spinner(m_views);
     m_empty = new QWidget(m_views);
     auto *emptyColumn = new QVBoxLayout(m_empty);
     QLabel *none = note(u"אין קטגוריות"_s, m_empty, u"FinanceCategoriesEmpty"_s);
     none->setAlignment(Qt::AlignCenter);
     AppTheme::setStyle(none, u"color: @secondaryText; font-size: @fs(15);"_s);
     emptyColumn->addWidget(none, 0, Qt::AlignCenter);
-    m_scroll = scrollingColumn(m_views, u"FinanceCategoriesList"_s, &m_rows);
-    m_views->addWidget(m_spinner);
     m_views->addWidget(m_empty);
-    m_views->addWidget(m_scroll);
-    outer->addWidget(m_views);
 }
 
 QString FinanceCategoriesTab::state() const
 {
-    if (m_views->currentWidget() == m_spinner)
+    if (isLoading())
         return u"loading"_s;
     return m_views->currentWidget() == m_empty ? u"empty"_s : u"list"_s;
 }
 
 QList<QWidget *> FinanceCategoriesTab::cards() const
 {
-    return owner_list::shownChildren(m_scroll, u"FinanceCategoryCard"_s);
+    return shownInList(u"FinanceCategoryCard"_s);
 }
 
-void FinanceCategoriesTab::refresh()
+bool FinanceCategoriesTab::fill(const FinanceMonth &month, FinanceScreen *frame, QWidget *body)
 {
-    FinanceScreen *frame = screen();
-    if (!frame)
-        return;
-    const FinanceMonth &month = frame->month();
-    if (month.loading) {
-        m_views->setCurrentWidget(m_spinner);
-        return;
-    }
     const QList<QJsonObject> categories = finance::shownCategories(month.cashflowCategories, month.categoryList);
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    clear(m_rows);
     if (categories.isEmpty()) {
         m_views->setCurrentWidget(m_empty);
-        return;
+        return false;
     }
-    QWidget *body = m_rows->parentWidget();
     for (const QJsonObject &category : categories)
         m_rows->addWidget(categoryCard(category, frame, body));
-    m_rows->addStretch(1);
-    m_views->setCurrentWidget(m_scroll);
-    const QPointer<QScrollArea> scroll(m_scroll);
-    QTimer::singleShot(0, this, [scroll, scrolled] {
-        if (scroll)
-            scroll->verticalScrollBar()->setValue(scrolled);
-    });
+    return true;
 }
 
 } // namespace nuvela

@@ -8,29 +8,22 @@
 
 #include <QList>
 
-class QScrollArea;
-class QStackedWidget;
-class QVBoxLayout;
-
 namespace nuvela {
 
-class FinanceCategoriesTab : public FinanceTab {
+class FinanceCategoriesTab : public FinanceListTab {
     Q_OBJECT
 public:
     explicit FinanceCategoriesTab(FinanceScreen *screen);
-
-    void refresh() override;
 
     // "loading", "empty" or "list".
     QString state() const;
     QList<QWidget *> cards() const;
 
+protected:
+    bool fill(const FinanceMonth &month, FinanceScreen *frame, QWidget *body) override;
+
 private:
-    QStackedWidget *m_views = nullptr;
-    QWidget *m_spinner = nullptr;
     QWidget *m_empty = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QVBoxLayout *m_rows = nullptr;
 };
 
 } // namespace nuvela

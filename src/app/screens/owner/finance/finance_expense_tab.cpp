@@ -5,16 +5,11 @@
 #include "services/finance/finance_rules.h"
 #include "theme/theme.h"
 #include "utils/labels/finance_labels.h"
-#include "widgets/base/layout_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,11 +31,7 @@ QWidget *expenseCard(const QJsonObject &entry, FinanceScreen *screen, QWidget *p
     row->setSpacing(AppTheme::Space::s);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    const QString description = finance::entryDesc(entry);
-    QLabel *title = coloured(description.isEmpty() ? u"(ללא תיאור)"_s : description, u"@text"_s, true, frame, 15);
-    title->setObjectName(u"FinanceEntryTitle"_s);
-    title->setWordWrap(true);
-    texts->addWidget(title);
+    texts->addWidget(entryTitleLabel(entry, frame));
     texts->addWidget(note(finance::expenseSubtitle(entry), frame, u"FinanceEntryLine"_s));
     const QString category = financeEntryCategoryLabel(entry);
     if (!category.isEmpty())
@@ -49,18 +40,10 @@ QWidget *expenseCard(const QJsonObject &entry, FinanceScreen *screen, QWidget *p
     if (!sector.isEmpty())
         texts->addWidget(note(u"מגזר: "_s + sector, frame, u"FinanceEntryLine"_s));
     row->addLayout(texts, 1);
-    QLabel *amount =
-        coloured(u"-"_s + finance::moneyDecimal(finance::entryAmount(entry)), u"@errorStrong"_s, true, frame, 15);
-    amount->setObjectName(u"FinanceEntryAmount"_s);
-    row->addWidget(amount, 0, Qt::AlignVCenter);
+    row->addWidget(entryAmountLabel(entry, u"-"_s, u"@errorStrong"_s, frame), 0, Qt::AlignVCenter);
     if (const std::optional<qint64> id = finance::entryId(entry)) {
-        auto *remove = new QToolButton(frame);
-        remove->setObjectName(u"FinanceEntryDelete"_s);
-        remove->setToolTip(u"מחיקה"_s);
-        remove->setAccessibleName(u"מחיקה"_s);
-        remove->setIcon(appIcon(u"delete"_s, QColor::fromRgba(AppTheme::kErrorStrong)));
-        remove->setIconSize(QSize(22, 22));
-        remove->setAutoRaise(true);
+        QToolButton *remove =
+            cardAction(u"FinanceEntryDelete"_s, u"מחיקה"_s, u"delete"_s, AppTheme::kErrorStrong, frame);
         const QPointer<FinanceScreen> frameScreen(screen);
         const qint64 entryId = *id;
         QObject::connect(remove, &QToolButton::clicked, frame, [frameScreen, entryId] {
@@ -75,43 +58,25 @@ QWidget *expenseCard(const QJsonObject &entry, FinanceScreen *screen, QWidget *p
 
 } // namespace
 
-FinanceExpenseTab::FinanceExpenseTab(FinanceScreen *screen) : FinanceTab(screen, u"FinanceExpenseTab"_s)
+FinanceExpenseTab::FinanceExpenseTab(FinanceScreen *screen)
+    : FinanceListTab(screen, u"FinanceExpenseTab"_s, u"FinanceExpenseList"_s)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_views = new QStackedWidget(this);
-    m_spinner = spinner(m_views);
-    m_scroll = scrollingColumn(m_views, u"FinanceExpenseList"_s, &m_rows);
-    m_views->addWidget(m_spinner);
-    m_views->addWidget(m_scroll);
-    outer->addWidget(m_views);
 }
 
 QString FinanceExpenseTab::state() const
 {
-    if (m_views->currentWidget() == m_spinner)
+    if (isLoading())
         return u"loading"_s;
     return cards().isEmpty() ? u"empty"_s : u"list"_s;
 }
 
 QList<QWidget *> FinanceExpenseTab::cards() const
 {
-    return owner_list::shownChildren(m_scroll, u"FinanceExpenseCard"_s);
+    return shownInList(u"FinanceExpenseCard"_s);
 }
 
-void FinanceExpenseTab::refresh()
+bool FinanceExpenseTab::fill(const FinanceMonth &month, FinanceScreen *frame, QWidget *body)
 {
-    FinanceScreen *frame = screen();
-    if (!frame)
-        return;
-    const FinanceMonth &month = frame->month();
-    if (month.loading) {
-        m_views->setCurrentWidget(m_spinner);
-        return;
-    }
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    clear(m_rows);
-    QWidget *body = m_rows->parentWidget();
     for (const QJsonObject &entry : month.expenseEntries)
         m_rows->addWidget(expenseCard(entry, frame, body));
     if (month.expenseEntries.isEmpty()) {
@@ -123,13 +88,7 @@ void FinanceExpenseTab::refresh()
         empty->setMinimumHeight(int(frame->height() * 0.35));
         m_rows->addWidget(empty);
     }
-    m_rows->addStretch(1);
-    m_views->setCurrentWidget(m_scroll);
-    const QPointer<QScrollArea> scroll(m_scroll);
-    QTimer::singleShot(0, this, [scroll, scrolled] {
-        if (scroll)
-            scroll->verticalScrollBar()->setValue(scrolled);
-    });
+    return true;
 }
 
 } // namespace nuvela

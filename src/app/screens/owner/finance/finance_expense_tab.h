@@ -8,30 +8,20 @@
 
 #include <QList>
 
-class QScrollArea;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
-
 namespace nuvela {
 
-class FinanceExpenseTab : public FinanceTab {
+class FinanceExpenseTab : public FinanceListTab {
     Q_OBJECT
 public:
     explicit FinanceExpenseTab(FinanceScreen *screen);
-
-    void refresh() override;
 
     // "loading", "empty" or "list".
     QString state() const;
     // The shown cards, in order.
     QList<QWidget *> cards() const;
 
-private:
-    QStackedWidget *m_views = nullptr;
-    QWidget *m_spinner = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QVBoxLayout *m_rows = nullptr;
+protected:
+    bool fill(const FinanceMonth &month, FinanceScreen *frame, QWidget *body) override;
 };
 
 } // namespace nuvela

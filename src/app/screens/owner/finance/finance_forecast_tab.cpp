@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -269,11 +268,7 @@ void FinanceForecastTab::refresh()
         m_rows->addWidget(tableCard);
     }
     m_rows->addStretch(1);
-    const QPointer<QScrollArea> scroll(m_scroll);
-    QTimer::singleShot(0, this, [scroll, scrolled] {
-        if (scroll)
-            scroll->verticalScrollBar()->setValue(scrolled);
-    });
+    restoreScrollSoon(this, m_scroll, scrolled);
 }
 
 } // namespace nuvela

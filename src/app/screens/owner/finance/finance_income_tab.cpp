@@ -9,11 +9,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -89,65 +84,40 @@ QWidget *incomeCard(const QJsonObject &entry, QWidget *parent)
     auto *row = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    const QString description = finance::entryDesc(entry);
-    QLabel *title = coloured(description.isEmpty() ? u"(ללא תיאור)"_s : description, u"@text"_s, true, frame, 15);
-    title->setObjectName(u"FinanceEntryTitle"_s);
-    title->setWordWrap(true);
-    texts->addWidget(title);
+    texts->addWidget(entryTitleLabel(entry, frame));
     const QString line = finance::incomeSubtitle(entry);
     if (!line.isEmpty())
         texts->addWidget(note(line, frame, u"FinanceEntryLine"_s));
     row->addLayout(texts, 1);
-    QLabel *amount =
-        coloured(u"+"_s + finance::moneyDecimal(finance::entryAmount(entry)), u"@successDark"_s, true, frame, 15);
-    amount->setObjectName(u"FinanceEntryAmount"_s);
-    row->addWidget(amount, 0, Qt::AlignVCenter);
+    row->addWidget(entryAmountLabel(entry, u"+"_s, u"@successDark"_s, frame), 0, Qt::AlignVCenter);
     column->addLayout(row);
     return frame;
 }
 
 } // namespace
 
-FinanceIncomeTab::FinanceIncomeTab(FinanceScreen *screen) : FinanceTab(screen, u"FinanceIncomeTab"_s)
+FinanceIncomeTab::FinanceIncomeTab(FinanceScreen *screen)
+    : FinanceListTab(screen, u"FinanceIncomeTab"_s, u"FinanceIncomeList"_s)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_views = new QStackedWidget(this);
-    m_spinner = spinner(m_views);
-    m_scroll = scrollingColumn(m_views, u"FinanceIncomeList"_s, &m_rows);
-    m_views->addWidget(m_spinner);
-    m_views->addWidget(m_scroll);
-    outer->addWidget(m_views);
 }
 
 bool FinanceIncomeTab::isShowingSpinner() const
 {
-    return m_views->currentWidget() == m_spinner;
+    return isLoading();
 }
 
 QList<QWidget *> FinanceIncomeTab::childRows() const
 {
-    return owner_list::shownChildren(m_scroll, u"FinanceChildRow"_s);
+    return shownInList(u"FinanceChildRow"_s);
 }
 
 QList<QWidget *> FinanceIncomeTab::entryCards() const
 {
-    return owner_list::shownChildren(m_scroll, u"FinanceIncomeCard"_s);
+    return shownInList(u"FinanceIncomeCard"_s);
 }
 
-void FinanceIncomeTab::refresh()
+bool FinanceIncomeTab::fill(const FinanceMonth &month, FinanceScreen *frame, QWidget *body)
 {
-    FinanceScreen *frame = screen();
-    if (!frame)
-        return;
-    const FinanceMonth &month = frame->month();
-    if (month.loading) {
-        m_views->setCurrentWidget(m_spinner);
-        return;
-    }
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    clear(m_rows);
-    QWidget *body = m_rows->parentWidget();
     OwnerProvider *owner = frame->owner();
     m_rows->addWidget(childrenCard(owner ? owner->children() : QList<Child>(), body));
     m_rows->addWidget(heading(u"📋 הכנסות נוספות"_s, body, 16));
@@ -159,13 +129,7 @@ void FinanceIncomeTab::refresh()
         column->addWidget(note(u"אין הכנסות נוספות. לחצו על + להוספת הכנסה."_s, empty));
         m_rows->addWidget(empty);
     }
-    m_rows->addStretch(1);
-    m_views->setCurrentWidget(m_scroll);
-    const QPointer<QScrollArea> scroll(m_scroll);
-    QTimer::singleShot(0, this, [scroll, scrolled] {
-        if (scroll)
-            scroll->verticalScrollBar()->setValue(scrolled);
-    });
+    return true;
 }
 
 } // namespace nuvela

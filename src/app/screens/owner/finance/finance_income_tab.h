@@ -8,29 +8,20 @@
 
 #include <QList>
 
-class QScrollArea;
-class QStackedWidget;
-class QVBoxLayout;
-
 namespace nuvela {
 
-class FinanceIncomeTab : public FinanceTab {
+class FinanceIncomeTab : public FinanceListTab {
     Q_OBJECT
 public:
     explicit FinanceIncomeTab(FinanceScreen *screen);
-
-    void refresh() override;
 
     bool isShowingSpinner() const;
     // The children card's rows and the income entry cards, as shown.
     QList<QWidget *> childRows() const;
     QList<QWidget *> entryCards() const;
 
-private:
-    QStackedWidget *m_views = nullptr;
-    QWidget *m_spinner = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QVBoxLayout *m_rows = nullptr;
+protected:
+    bool fill(const FinanceMonth &month, FinanceScreen *frame, QWidget *body) override;
 };
 
 } // namespace nuvela

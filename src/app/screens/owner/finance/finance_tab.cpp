@@ -3,12 +3,19 @@
 #include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/finance/finance_screen.h"
 #include "screens/owner/parts/owner_list_parts.h"
+#include "services/finance/finance_rules.h"
 #include "theme/theme.h"
+#include "widgets/base/layout_icons.h"
 
 #include <QFrame>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMargins>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,6 +32,48 @@ FinanceTab::FinanceTab(FinanceScreen *screen, const QString &objectName) : m_scr
 FinanceScreen *FinanceTab::screen() const
 {
     return m_screen;
+}
+
+FinanceListTab::FinanceListTab(FinanceScreen *screen, const QString &objectName, const QString &listName)
+    : FinanceTab(screen, objectName)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_views = new QStackedWidget(this);
+    m_spinner = finance_parts::spinner(m_views);
+    m_scroll = finance_parts::scrollingColumn(m_views, listName, &m_rows);
+    m_views->addWidget(m_spinner);
+    m_views->addWidget(m_scroll);
+    outer->addWidget(m_views);
+}
+
+void FinanceListTab::refresh()
+{
+    FinanceScreen *frame = screen();
+    if (!frame)
+        return;
+    const FinanceMonth &month = frame->month();
+    if (month.loading) {
+        m_views->setCurrentWidget(m_spinner);
+        return;
+    }
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    finance_parts::clear(m_rows);
+    if (!fill(month, frame, m_rows->parentWidget()))
+        return;
+    m_rows->addStretch(1);
+    m_views->setCurrentWidget(m_scroll);
+    finance_parts::restoreScrollSoon(this, m_scroll, scrolled);
+}
+
+bool FinanceListTab::isLoading() const
+{
+    return m_views->currentWidget() == m_spinner;
+}
+
+QList<QWidget *> FinanceListTab::shownInList(const QString &name) const
+{
+    return owner_list::shownChildren(m_scroll, name);
 }
 
 namespace finance_parts {
@@ -87,9 +136,47 @@ QLabel *coloured(const QString &text, const QString &color, bool bold, QWidget *
     return label;
 }
 
+QToolButton *cardAction(const QString &objectName, const QString &label, const QString &icon, unsigned color,
+                        QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    button->setIcon(appIcon(icon, QColor::fromRgba(color)));
+    button->setIconSize(QSize(22, 22));
+    button->setAutoRaise(true);
+    return button;
+}
+
 void clear(QVBoxLayout *layout)
 {
     staff_views::clearLayout(layout);
+}
+
+void restoreScrollSoon(QObject *context, QScrollArea *scroll, int value)
+{
+    const QPointer<QScrollArea> kept(scroll);
+    QTimer::singleShot(0, context, [kept, value] {
+        if (kept)
+            kept->verticalScrollBar()->setValue(value);
+    });
+}
+
+QLabel *entryTitleLabel(const QJsonObject &entry, QWidget *parent)
+{
+    const QString description = finance::entryDesc(entry);
+    QLabel *title = coloured(description.isEmpty() ? u"(ללא תיאור)"_s : description, u"@text"_s, true, parent, 15);
+    title->setObjectName(u"FinanceEntryTitle"_s);
+    title->setWordWrap(true);
+    return title;
+}
+
+QLabel *entryAmountLabel(const QJsonObject &entry, const QString &sign, const QString &color, QWidget *parent)
+{
+    QLabel *amount = coloured(sign + finance::moneyDecimal(finance::entryAmount(entry)), color, true, parent, 15);
+    amount->setObjectName(u"FinanceEntryAmount"_s);
+    return amount;
 }
 
 } // namespace finance_parts

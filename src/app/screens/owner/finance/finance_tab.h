@@ -6,18 +6,23 @@
 // tabs draw alike: headings, cards, the money line, the spinner and the
 // scrolling column with room for the add button at its end.
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class QFrame;
+class QJsonObject;
 class QLabel;
 class QScrollArea;
+class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 
 namespace nuvela {
 
 class FinanceScreen;
+struct FinanceMonth;
 
 class FinanceTab : public QWidget {
     Q_OBJECT
@@ -34,6 +39,30 @@ private:
     QPointer<FinanceScreen> m_screen;
 };
 
+// A tab that lists the month in a scrolling column: the spinner while the
+// month loads, else the column rebuilt by fill() where it was scrolled to.
+class FinanceListTab : public FinanceTab {
+    Q_OBJECT
+public:
+    FinanceListTab(FinanceScreen *screen, const QString &objectName, const QString &listName);
+
+    void refresh() final;
+
+protected:
+    // Adds the month's rows to the emptied column (`body` is its widget).
+    // False when the tab shows a page of its own instead of the list.
+    virtual bool fill(const FinanceMonth &month, FinanceScreen *frame, QWidget *body) = 0;
+
+    bool isLoading() const;
+    // The shown widgets of the list named `name`.
+    QList<QWidget *> shownInList(const QString &name) const;
+
+    QStackedWidget *m_views = nullptr;
+    QWidget *m_spinner = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_rows = nullptr;
+};
+
 namespace finance_parts {
 
 // The scrolling column of a tab, its last row clear of the add button;
@@ -48,8 +77,18 @@ QLabel *heading(const QString &text, QWidget *parent, int size = 16);
 QLabel *note(const QString &text, QWidget *parent, const QString &objectName = {});
 // A label in `color` (an @token or a #colour), bold when asked.
 QLabel *coloured(const QString &text, const QString &color, bool bold, QWidget *parent, int size = 14);
+// A card's flat icon button named `objectName`: `icon` in `color` (an ARGB
+// value), `label` as its tooltip and for screen readers.
+QToolButton *cardAction(const QString &objectName, const QString &label, const QString &icon, unsigned color,
+                        QWidget *parent);
 // Removes every row of `layout` (their widgets go later).
 void clear(QVBoxLayout *layout);
+// Scrolls `scroll` back to `value` once its rebuilt column is laid out.
+void restoreScrollSoon(QObject *context, QScrollArea *scroll, int value);
+// An entry card's bold title: its description, or "(ללא תיאור)".
+QLabel *entryTitleLabel(const QJsonObject &entry, QWidget *parent);
+// An entry card's amount, `sign` before it, in `color`.
+QLabel *entryAmountLabel(const QJsonObject &entry, const QString &sign, const QString &color, QWidget *parent);
 
 } // namespace finance_parts
 
