@@ -166,8 +166,12 @@ private Q_SLOTS:
         QCOMPARE(home->currentTabId(), u"attendance_today"_s);
         QTRY_VERIFY_WITH_TIMEOUT(home->dashboard()->kpis().has_value(), 10000);
         QTRY_COMPARE(home->dashboard()->findChildren<QWidget *>(u"DashTile"_s).size(), 7);
+        // The home's update strip asks for the version as it is shown; the
+        // update dialog's own check waits for its delay.
+        QTRY_VERIFY(versionChecks() >= 1);
+        const int strip = versionChecks();
         clock->advance(AuthWrapper::kUpdateCheckDelayMs);
-        QTRY_COMPARE(versionChecks(), 1);
+        QTRY_COMPARE(versionChecks(), strip + 1);
         signOut();
     }
 
@@ -222,9 +226,14 @@ private Q_SLOTS:
         QVERIFY(road.reached);
         QVERIFY(!road.wizard);
         QVERIFY(!road.lockOffer);
+        // Two checks came with the first owner sign-in (the strip's and the
+        // dialog's) and one with this home's strip; the dialog's check does
+        // not run again.
+        QTRY_VERIFY(versionChecks() >= 3);
+        const int strip = versionChecks();
         clock->advance(AuthWrapper::kRatingDelayMs * 2);
         QTest::qWait(100);
-        QCOMPARE(versionChecks(), 1);
+        QCOMPARE(versionChecks(), strip);
         signOut();
     }
 };
