@@ -10,6 +10,7 @@
 #include "services/platform/preferences.h"
 #include "services/shell/local_error_log.h"
 #include "support/fuzz_support.h"
+#include "support/memory_preferences.h"
 #include "utils/errors.h"
 
 #include <QCoreApplication>
@@ -22,27 +23,6 @@ using namespace nuvela;
 using nuvela::fuzz::require;
 
 namespace {
-
-// An in-memory preferences store (the local error log is kept there).
-class MemoryPreferences final : public Preferences {
-public:
-    QVariant value(const QString &key, const QVariant &fallback = {}) const override
-    {
-        return m_values.value(key, fallback);
-    }
-    void setValue(const QString &key, const QVariant &value) override { m_values.insert(key, value); }
-    void remove(const QString &key) override { m_values.remove(key); }
-    bool contains(const QString &key) const override { return m_values.contains(key); }
-    QStringList keys() const override { return m_values.keys(); }
-
-    QMap<QString, QVariant> m_values;
-};
-
-MemoryPreferences &store()
-{
-    static MemoryPreferences preferences;
-    return preferences;
-}
 
 constexpr int kStatuses[] = {200, 201, 204, 400, 401, 403, 404, 409, 413, 422, 429, 500, 502, 503};
 
@@ -90,7 +70,7 @@ void checkError(const ApiReply &reply)
     // The log entry is written by a queued task.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    const QVariant stored = store().value(QString::fromUtf16(LocalErrorLog::kKey));
+    const QVariant stored = fuzz::memoryPreferences().value(QString::fromUtf16(LocalErrorLog::kKey));
     if (stored.isValid()) {
         const QJsonDocument doc = QJsonDocument::fromJson(stored.toString().toUtf8());
         require(doc.isArray() && doc.array().size() <= LocalErrorLog::kCap, "the local error log is broken",
@@ -103,7 +83,7 @@ void checkError(const ApiReply &reply)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz::startQt();
-    Preferences::setInstance(&store());
+    Preferences::setInstance(&fuzz::memoryPreferences());
     return 0;
 }
 
@@ -111,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size == 0)
         return 0;
-    store().m_values.clear();
+    fuzz::memoryPreferences().m_values.clear();
     ApiReply reply;
     reply.status = kStatuses[data[0] % std::size(kStatuses)];
     reply.raw = fuzz::bytesOf(data + 1, size - 1);

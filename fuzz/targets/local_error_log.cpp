@@ -5,6 +5,7 @@
 #include "services/shell/local_error_log.h"
 #include "services/platform/preferences.h"
 #include "support/fuzz_support.h"
+#include "support/memory_preferences.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -17,27 +18,6 @@ using nuvela::fuzz::require;
 
 namespace {
 
-// An in-memory preferences store.
-class MemoryPreferences final : public Preferences {
-public:
-    QVariant value(const QString &key, const QVariant &fallback = {}) const override
-    {
-        return m_values.value(key, fallback);
-    }
-    void setValue(const QString &key, const QVariant &value) override { m_values.insert(key, value); }
-    void remove(const QString &key) override { m_values.remove(key); }
-    bool contains(const QString &key) const override { return m_values.contains(key); }
-    QStringList keys() const override { return m_values.keys(); }
-
-    QMap<QString, QVariant> m_values;
-};
-
-MemoryPreferences &store()
-{
-    static MemoryPreferences preferences;
-    return preferences;
-}
-
 const QString &key()
 {
     static const QString text = QString::fromUtf16(LocalErrorLog::kKey);
@@ -49,20 +29,20 @@ const QString &key()
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz::startQt();
-    Preferences::setInstance(&store());
+    Preferences::setInstance(&fuzz::memoryPreferences());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString stored = QString::fromUtf8(fuzz::bytesOf(data, size));
-    store().m_values.clear();
-    store().setValue(key(), stored);
+    fuzz::memoryPreferences().m_values.clear();
+    fuzz::memoryPreferences().setValue(key(), stored);
 
     (void)QCoro::waitFor(LocalErrorLog::load());
 
     QCoro::waitFor(LocalErrorLog::record(u"fuzz"_s, u"שגיאה בתקשורת עם השרת"_s, u"rest_forbidden"_s));
-    const QString written = store().value(key()).toString();
+    const QString written = fuzz::memoryPreferences().value(key()).toString();
     const QJsonDocument doc = QJsonDocument::fromJson(written.toUtf8());
     require(doc.isArray(), "the stored log is no JSON list after a record", written);
     require(doc.array().size() <= LocalErrorLog::kCap, "the stored log holds more than the cap");

@@ -6,6 +6,7 @@
 #include "services/parent/parent_home_card_layout.h"
 #include "services/platform/preferences.h"
 #include "support/fuzz_support.h"
+#include "support/memory_preferences.h"
 
 #include <QMap>
 #include <QSet>
@@ -15,27 +16,6 @@ using namespace nuvela;
 using nuvela::fuzz::require;
 
 namespace {
-
-// An in-memory preferences store.
-class MemoryPreferences final : public Preferences {
-public:
-    QVariant value(const QString &key, const QVariant &fallback = {}) const override
-    {
-        return m_values.value(key, fallback);
-    }
-    void setValue(const QString &key, const QVariant &value) override { m_values.insert(key, value); }
-    void remove(const QString &key) override { m_values.remove(key); }
-    bool contains(const QString &key) const override { return m_values.contains(key); }
-    QStringList keys() const override { return m_values.keys(); }
-
-    QMap<QString, QVariant> m_values;
-};
-
-MemoryPreferences &store()
-{
-    static MemoryPreferences preferences;
-    return preferences;
-}
 
 void requireClean(const ParentHomeLayout &layout)
 {
@@ -57,7 +37,7 @@ void requireClean(const ParentHomeLayout &layout)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz::startQt();
-    Preferences::setInstance(&store());
+    Preferences::setInstance(&fuzz::memoryPreferences());
     return 0;
 }
 
@@ -66,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray raw = fuzz::bytesOf(data, size);
     const QString scope = parentHomeLayoutScope(QString::fromUtf8(raw.left(20)));
     require(scope.size() <= 12, "a scope longer than 12 characters", scope);
-    store().m_values.clear();
-    store().setValue(ParentHomeLayoutStore::key(scope), QString::fromUtf8(raw));
+    fuzz::memoryPreferences().m_values.clear();
+    fuzz::memoryPreferences().setValue(ParentHomeLayoutStore::key(scope), QString::fromUtf8(raw));
 
     ParentHomeLayout layout = ParentHomeLayoutStore::load(scope);
     requireClean(layout);

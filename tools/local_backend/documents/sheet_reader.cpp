@@ -25,6 +25,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define NUVELA_SHEETS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NUVELA_SHEETS_SANITIZED 1
+#endif
+#endif
+#ifdef NUVELA_SHEETS_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::backend::sheets {
@@ -680,6 +691,12 @@ Sheet readXls(const QByteArray &data, const Limits &limits)
         // What a failing read would print stays out of the server's log.
         if (const int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0)
             ::dup2(quiet, STDERR_FILENO);
+#ifdef NUVELA_SHEETS_SANITIZED
+        // In a sanitized build a fault in the child ends it by its exit status
+        // alone: what the parent would do on its own death (a fuzzer's crash
+        // file, say) is not done for a fault the parent contains.
+        __sanitizer_set_death_callback([] { ::_exit(4); });
+#endif
         sendXlsRows(path.constData(), pipeEnds[1], limits);
     }
     ::close(pipeEnds[1]);
