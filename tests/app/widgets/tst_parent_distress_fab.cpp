@@ -85,6 +85,16 @@ private Q_SLOTS:
         saveShot(nav.get(), u"parent-distress-fab"_s);
     }
 
+    // The endless pulse repaints the box: nothing in it may carry a graphics
+    // effect (each frame of one would walk the whole window).
+    void pulseRepaintsNoGraphicsEffect()
+    {
+        QVERIFY(fab->isPulsing());
+        QVERIFY(!fab->graphicsEffect());
+        for (QWidget *child : fab->findChildren<QWidget *>())
+            QVERIFY2(!child->graphicsEffect(), qPrintable(child->objectName()));
+    }
+
     void foldAndUnfold()
     {
         fab->dragBy(QPointF(100, -100));

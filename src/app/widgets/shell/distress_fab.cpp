@@ -6,12 +6,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRadialGradient>
 #include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -23,25 +26,55 @@ constexpr int kMainSide = 56;
 constexpr int kCloseSide = 24;
 constexpr int kTabWidth = 58;
 constexpr int kTabHeight = 64;
+// Frames of one sweep of the pulse.
+constexpr double kPulseSteps = 24;
+
+// The pulse's fade and scale for `emphasis` 0 … 1.
+double pulseOpacity(double emphasis)
+{
+    return 0.82 + 0.18 * emphasis;
+}
+double pulseScale(double emphasis)
+{
+    return 0.94 + 0.06 * emphasis;
+}
+
+// A soft round shadow: `colour` under a disc of `radius` at `centre`,
+// fading out over `blur` pixels on either side of its edge, the way a
+// blurred drop shadow of a circle looks.
+void paintRoundShadow(QPainter &painter, QPointF centre, double radius, double blur, QColor colour)
+{
+    const double outer = radius + blur;
+    QRadialGradient gradient(centre, outer);
+    QColor half = colour;
+    half.setAlphaF(colour.alphaF() * 0.5f);
+    QColor clear = colour;
+    clear.setAlpha(0);
+    gradient.setColorAt(std::max(0.0, radius - blur) / outer, colour);
+    gradient.setColorAt(radius / outer, half);
+    gradient.setColorAt(1.0, clear);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawEllipse(centre, outer, outer);
+}
 
 // The red circle with the emergency glyph; `emphasis` 0 … 1 drives the pulse.
+// Its red glow is painted by the box under it: the pulse repaints only the
+// box, and no graphics effect sits on anything it repaints.
 class PulseButton final : public QAbstractButton {
 public:
     explicit PulseButton(QWidget *parent) : QAbstractButton(parent) { setFixedSize(kMainSide, kMainSide); }
 
-    void setEmphasis(double emphasis)
-    {
-        m_emphasis = emphasis;
-        update();
-    }
+    double emphasis() const { return m_emphasis; }
+    void setEmphasis(double emphasis) { m_emphasis = emphasis; }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double scale = 0.94 + 0.06 * m_emphasis;
-        painter.setOpacity(0.82 + 0.18 * m_emphasis);
+        const double scale = pulseScale(m_emphasis);
+        painter.setOpacity(pulseOpacity(m_emphasis));
         painter.translate(width() / 2.0, height() / 2.0);
         painter.scale(scale, scale);
         painter.setPen(Qt::NoPen);
@@ -91,11 +124,6 @@ QAbstractButton *closeCircle(QWidget *parent)
     button->setIcon(appIcon(u"close"_s, QColor::fromRgb(AppTheme::kText)));
     button->setIconSize(QSize(14, 14));
     AppTheme::setStyle(button, u"QPushButton { background: white; border: none; border-radius: 12px; padding: 0; }"_s);
-    auto *shadow = new QGraphicsDropShadowEffect(button);
-    shadow->setBlurRadius(6);
-    shadow->setOffset(0, 1);
-    shadow->setColor(QColor(0, 0, 0, 70));
-    button->setGraphicsEffect(shadow);
     return button;
 }
 
@@ -111,13 +139,6 @@ DistressFab::DistressFab(const QString &namePrefix, QWidget *parent) : QWidget(p
     dial->setAccessibleName(u"חיוג חירום — מוקדי חירום"_s);
     dial->setToolTip(u"חיוג חירום — מוקדי חירום"_s);
     dial->move(6, 8);
-    auto *shadow = new QGraphicsDropShadowEffect(dial);
-    QColor glow = QColor::fromRgb(AppTheme::kAlarm);
-    glow.setAlphaF(0.55f);
-    shadow->setColor(glow);
-    shadow->setBlurRadius(14);
-    shadow->setOffset(0, 3);
-    dial->setGraphicsEffect(shadow);
     m_dial = dial;
 
     m_collapse = closeCircle(this);
@@ -146,8 +167,15 @@ DistressFab::DistressFab(const QString &namePrefix, QWidget *parent) : QWidget(p
     m_pulse->setEndValue(1.0);
     m_pulse->setDuration(kPulseMs);
     m_pulse->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_pulse, &QVariantAnimation::valueChanged, this,
-            [dial](const QVariant &value) { dial->setEmphasis(value.toDouble()); });
+    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this, dial](const QVariant &value) {
+        // A frame only when the look changes by a visible step: the
+        // whole sweep is 46 levels of alpha and 3 pixels of size.
+        const double stepped = std::round(value.toDouble() * kPulseSteps) / kPulseSteps;
+        if (stepped == dial->emphasis())
+            return;
+        dial->setEmphasis(stepped);
+        update();
+    });
     // Forward and back without end.
     connect(m_pulse, &QVariantAnimation::finished, this, [this] {
         m_pulse->setDirection(m_pulse->direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
@@ -206,6 +234,24 @@ void DistressFab::expand()
     if (m_pulse->state() != QAbstractAnimation::Running)
         m_pulse->start();
     place();
+}
+
+void DistressFab::paintEvent(QPaintEvent *)
+{
+    if (m_collapsed)
+        return;
+    // The shadows of the two circles, under them: the red glow follows the
+    // pulse's fade and scale, the close circle's stays still.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double emphasis = static_cast<PulseButton *>(m_dial)->emphasis();
+    QColor glow = QColor::fromRgb(AppTheme::kAlarm);
+    glow.setAlphaF(float(0.55 * pulseOpacity(emphasis)));
+    paintRoundShadow(painter, QRectF(m_dial->geometry()).center() + QPointF(0, 3),
+                     kMainSide / 2.0 * pulseScale(emphasis), 7, glow);
+    if (m_collapse->isVisible())
+        paintRoundShadow(painter, QRectF(m_collapse->geometry()).center() + QPointF(0, 1), kCloseSide / 2.0, 3,
+                         QColor(0, 0, 0, 70));
 }
 
 void DistressFab::place()
