@@ -1,5 +1,8 @@
 #include "theme/direction.h"
 
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QWidget>
 
 namespace nuvela {
@@ -19,6 +22,14 @@ void setDirection(QWidget *widget, Direction direction)
         widget->setLayoutDirection(Qt::LeftToRight);
         break;
     }
+}
+
+void writeFromTheRight(QPlainTextEdit *field)
+{
+    QTextOption option = field->document()->defaultTextOption();
+    option.setTextDirection(Qt::RightToLeft);
+    option.setAlignment(Qt::AlignAbsolute | Qt::AlignRight);
+    field->document()->setDefaultTextOption(option);
 }
 
 } // namespace nuvela

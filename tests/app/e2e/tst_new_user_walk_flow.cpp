@@ -94,6 +94,22 @@ QStringList sidewaysOverflow(QWidget *root)
     return found;
 }
 
+// Every tab of a staff or parent home fits the window: the overflow of each
+// tab, named by the role and the tab's number.
+template <typename Home>
+QStringList overflowOfEveryTab(Home *home, const QString &role)
+{
+    QStringList found;
+    for (int i = 0; i < home->tabCount(); ++i) {
+        home->setCurrentIndex(i);
+        QTest::qWait(600);
+        const QStringList overflow = sidewaysOverflow(home);
+        if (!overflow.isEmpty())
+            found << u"%1 tab %2: "_s.arg(role).arg(i) + overflow.join(u"; "_s);
+    }
+    return found;
+}
+
 } // namespace
 
 class TstNewUserWalkFlow : public QObject, AppProgram {
@@ -281,24 +297,16 @@ private Q_SLOTS:
 
         auto *staff = signIn<EmployeeHomeScreen>(u"0502345678"_s, u"employee"_s);
         QVERIFY(staff);
-        for (int i = 0; i < staff->tabCount(); ++i) {
-            staff->setCurrentIndex(i);
-            QTest::qWait(600);
-            const QStringList overflow = sidewaysOverflow(staff);
-            QVERIFY2(overflow.isEmpty(), qPrintable(u"staff tab %1: "_s.arg(i) + overflow.join(u"; "_s)));
-        }
+        const QStringList staffOverflow = overflowOfEveryTab(staff, u"staff"_s);
+        QVERIFY2(staffOverflow.isEmpty(), qPrintable(staffOverflow.join(u"\n"_s)));
         shoot(u"0_staff_home_500"_s);
         staff->setCurrentIndex(0);
         signOut();
 
         auto *parent = signIn<ParentHomeScreen>(u"0541000002"_s, u"parent"_s);
         QVERIFY(parent);
-        for (int i = 0; i < parent->tabCount(); ++i) {
-            parent->setCurrentIndex(i);
-            QTest::qWait(600);
-            const QStringList overflow = sidewaysOverflow(parent);
-            QVERIFY2(overflow.isEmpty(), qPrintable(u"parent tab %1: "_s.arg(i) + overflow.join(u"; "_s)));
-        }
+        const QStringList parentOverflow = overflowOfEveryTab(parent, u"parent"_s);
+        QVERIFY2(parentOverflow.isEmpty(), qPrintable(parentOverflow.join(u"\n"_s)));
         shoot(u"0_parent_home_500"_s);
         parent->setCurrentIndex(0);
         signOut();

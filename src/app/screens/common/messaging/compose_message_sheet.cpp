@@ -41,8 +41,6 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
-#include <QTextDocument>
-#include <QTextOption>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -102,16 +100,6 @@ QPushButton *chip(const QString &text, bool checked, const QString &objectName, 
     button->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyle(button, kChipStyle);
     return button;
-}
-
-// A plain text field keeps its paragraphs at the left edge whatever their
-// direction; the message is written right to left from the right edge.
-void writeFromTheRight(QPlainTextEdit *field)
-{
-    QTextOption option = field->document()->defaultTextOption();
-    option.setTextDirection(Qt::RightToLeft);
-    option.setAlignment(Qt::AlignAbsolute | Qt::AlignRight);
-    field->document()->setDefaultTextOption(option);
 }
 
 // The picked picture across the full width, filled and cropped, with
@@ -219,10 +207,10 @@ void ComposeSendButton::setSending(bool sending)
 void ComposeSendButton::restyle()
 {
     setIcon(m_sending ? QIcon() : appIcon(u"message_text"_s, Qt::white));
-    AppTheme::setStyle(this,
-                       u"QPushButton { background: %1; color: white; border: none; border-radius: 26px;"
-                       u" font-weight: bold; font-size: @fs(16); padding: 0 24px; text-align: center; }"_s.arg(
-                           m_sending ? u"@muted"_s : u"@main"_s));
+    AppTheme::setStyle(
+        this,
+        u"QPushButton { background: %1; color: white; border: none; border-radius: 26px;"
+        u" font-weight: bold; font-size: @fs(16); padding: 0 24px; }"_s.arg(m_sending ? u"@muted"_s : u"@main"_s));
 }
 
 void ComposeSendButton::setScale(qreal scale)
@@ -490,7 +478,7 @@ QWidget *ComposeMessageSheet::buildContent()
     m_scheduleButton->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyle(m_scheduleButton,
                        u"QPushButton { background: @surface; color: @text; border: 1px solid @main;"
-                       u" border-radius: 12px; font-size: @fs(14); padding: 0 12px; text-align: center; }"_s);
+                       u" border-radius: 12px; font-size: @fs(14); padding: 0 12px; }"_s);
     connect(m_scheduleButton, &QPushButton::clicked, this, [this] { pickScheduledAt(); });
     scheduleColumn->addWidget(m_scheduleButton);
     column->addWidget(schedule);
@@ -786,7 +774,7 @@ void ComposeMessageSheet::renderImage()
         m_imageButton->setMinimumHeight(40);
         AppTheme::setStyle(m_imageButton,
                            u"QPushButton { background: @surface; color: @main; border: 1px solid @main;"
-                           u" border-radius: 12px; font-size: @fs(14); padding: 0 14px; text-align: center; }"_s);
+                           u" border-radius: 12px; font-size: @fs(14); padding: 0 14px; }"_s);
         connect(m_imageButton, &QPushButton::clicked, this, [this] { pickImage(); });
         box->addWidget(m_imageButton, 0, Qt::AlignLeading);
         return;

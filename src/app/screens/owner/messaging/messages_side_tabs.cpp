@@ -19,8 +19,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTextDocument>
-#include <QTextOption>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,16 +49,6 @@ QLabel *iconBadge(const QString &icon, const QColor &color, double background, Q
     return badge;
 }
 
-// The description is written right to left from the right edge (a plain
-// text field keeps its paragraphs at the left edge otherwise).
-void describeFromTheRight(QPlainTextEdit *field)
-{
-    QTextOption option = field->document()->defaultTextOption();
-    option.setTextDirection(Qt::RightToLeft);
-    option.setAlignment(Qt::AlignAbsolute | Qt::AlignRight);
-    field->document()->setDefaultTextOption(option);
-}
-
 // "הוסף פריט חסר": closes with the new entry, or nothing for "ביטול"; a blank
 // description keeps it open.
 class AddMissingThingDialog : public DismissibleModalCard {
@@ -81,7 +69,7 @@ public:
         m_description->setAccessibleName(u"תיאור הפריט החסר"_s);
         m_description->setPlaceholderText(u"למשל: חיתולים, מגבונים, בגדי החלפה..."_s);
         m_description->setTabChangesFocus(true);
-        describeFromTheRight(m_description);
+        writeFromTheRight(m_description);
         const int line = m_description->fontMetrics().lineSpacing();
         m_description->setFixedHeight(line * 3 + 20);
         AppTheme::setStyle(m_description, fieldStyle);
@@ -144,7 +132,7 @@ MissingThingsTab::MissingThingsTab(QWidget *parent) : QWidget(parent)
     m_add->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyle(m_add,
                        u"QPushButton { color: white; background: @main; border: none; border-radius: 10px;"
-                       u" font-size: @fs(14); padding: 8px 14px; text-align: center; }"_s);
+                       u" font-size: @fs(14); padding: 8px 14px; }"_s);
     connect(m_add, &QPushButton::clicked, this, [this] { showAddDialog(); });
     header->addWidget(m_add);
     column->addLayout(header);
@@ -341,7 +329,7 @@ PermissionsTab::PermissionsTab(QWidget *parent) : QWidget(parent)
     m_settings->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyle(m_settings,
                        u"QPushButton { background: @surface; color: @main; border: 1px solid @main;"
-                       u" border-radius: 12px; font-size: @fs(14); padding: 0 16px; text-align: center; }"_s);
+                       u" border-radius: 12px; font-size: @fs(14); padding: 0 16px; }"_s);
     connect(m_settings, &QPushButton::clicked, this, [this] {
         // The daycare's settings in their ordinary form, as the owner home opens them.
         if (Navigator *navigator = Navigator::of(this)) {
