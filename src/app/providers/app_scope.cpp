@@ -108,8 +108,10 @@ AppScope *AppScope::current()
 
 std::shared_ptr<ApiService> AppScope::api()
 {
-    if (!m_api)
+    if (!m_api) {
         m_api = std::make_shared<ApiService>();
+        ApiService::setShared(m_api);
+    }
     return m_api;
 }
 
@@ -117,7 +119,7 @@ std::shared_ptr<ApiService> AppScope::apiFor(const QObject *object)
 {
     if (AppScope *scope = of(object))
         return scope->api();
-    return std::make_shared<ApiService>();
+    return ApiService::shared();
 }
 
 void AppScope::followNetwork()

@@ -56,10 +56,10 @@ bool isMessageType(const QString &type)
     return types.contains(type);
 }
 
-// A backend answer on a client of its own; its failure is only printed.
+// A backend answer on the shared client; its failure is only printed.
 QCoro::Task<> sendQuietly(std::function<QCoro::Task<QJsonObject>(ApiService &)> call, QString failurePrefix)
 {
-    auto client = std::make_unique<ApiService>();
+    const std::shared_ptr<ApiService> client = ApiService::shared();
     try {
         co_await call(*client);
     } catch (...) {

@@ -5,6 +5,8 @@
 // ApiCore (the request machinery) through virtual inheritance, so every
 // method is reached as apiService.someOperation(token, ...).
 
+#include <memory>
+
 #include "services/api/admin_endpoints.h"
 #include "services/api/attendance_endpoints.h"
 #include "services/api/calendar_daily_endpoints.h"
@@ -58,6 +60,12 @@ class ApiService final : public SessionEndpoints,
                          public OwnerOperationsEndpoints {
 public:
     ApiService() = default;
+
+    // The client the running application shares (its scope registers it).
+    // Code below the providers, which has no scope to ask, takes it from
+    // here; with none registered it gets a client of its own.
+    static std::shared_ptr<ApiService> shared();
+    static void setShared(const std::shared_ptr<ApiService> &client);
 };
 
 } // namespace nuvela

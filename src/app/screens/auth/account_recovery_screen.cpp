@@ -1,5 +1,6 @@
 #include "screens/auth/account_recovery_screen.h"
 
+#include "providers/app_scope.h"
 #include "services/api_service.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -25,7 +26,7 @@ AccountRecoveryScreen::AccountRecoveryScreen(QString phone, QString userType, QW
     : QWidget(parent),
       m_phone(std::move(phone)),
       m_userType(std::move(userType)),
-      m_api(std::make_unique<ApiService>())
+      m_api(AppScope::apiFor(parent))
 {
     setObjectName(u"account_recovery_screen"_s);
     setDirection(this, Direction::rightToLeft);

@@ -51,7 +51,7 @@ private:
 
     const QString m_phone;
     const QString m_userType;
-    std::unique_ptr<ApiService> m_api;
+    std::shared_ptr<ApiService> m_api;
     bool m_codeSent = false;
     bool m_busy = false;
     std::optional<QString> m_error;

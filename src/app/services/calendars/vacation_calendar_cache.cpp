@@ -137,8 +137,8 @@ QCoro::Task<QList<CalendarEvent>> VacationCalendarCache::loadMonth(int month, in
 {
     QJsonObject reply;
     try {
-        ApiService api;
-        reply = co_await monthList(api, role, token, month, year);
+        const std::shared_ptr<ApiService> api = ApiService::shared();
+        reply = co_await monthList(*api, role, token, month, year);
     } catch (...) {
         qCWarning(lcCalendars).noquote() << u"VacationCalendarCache: load failed: "_s
                 + errorText(std::current_exception());

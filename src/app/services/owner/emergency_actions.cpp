@@ -67,8 +67,8 @@ QCoro::Task<std::optional<ActionOutcome>> sendEmergencyBroadcast(TokenSource tok
             qCInfo(lcEmergency).noquote() << u"[ownerDistress/broadcast] position lookup timed out or was refused - "
                                              u"the message goes without a location: no position"_s;
         }
-        ApiService api;
-        co_await api.sendEmergencyBroadcast(*current, location);
+        const std::shared_ptr<ApiService> api = ApiService::shared();
+        co_await api->sendEmergencyBroadcast(*current, location);
         co_return success(u"הודעת חירום נשלחה להורים ולצוות!"_s);
     } catch (...) {
         co_return sendFailure(friendlyErrorMessage(std::current_exception()));
@@ -88,9 +88,9 @@ QCoro::Task<ActionOutcome> sendLocationToManagers(TokenSource token)
     if (!current || current->isEmpty())
         co_return sendFailure(noTokenReason());
     try {
-        ApiService api;
-        co_await api.logEmergencyIncident(*current, u"שליחת מיקום למנהלים (פוש+מייל)"_s, u"high"_s, u"location"_s,
-                                          fix->lat, fix->lng, mapLink(fix->lat, fix->lng));
+        const std::shared_ptr<ApiService> api = ApiService::shared();
+        co_await api->logEmergencyIncident(*current, u"שליחת מיקום למנהלים (פוש+מייל)"_s, u"high"_s, u"location"_s,
+                                           fix->lat, fix->lng, mapLink(fix->lat, fix->lng));
     } catch (...) {
         const QString reason = errorText(std::current_exception());
         qCWarning(lcEmergency).noquote()
@@ -106,8 +106,8 @@ QCoro::Task<ActionOutcome> recordEmergencyPhoto(TokenSource token)
     if (!current || current->isEmpty())
         co_return sendFailure(noTokenReason());
     try {
-        ApiService api;
-        co_await api.logEmergencyIncident(*current, u"תמונת תיעוד חירום"_s, u"high"_s, u"photo"_s);
+        const std::shared_ptr<ApiService> api = ApiService::shared();
+        co_await api->logEmergencyIncident(*current, u"תמונת תיעוד חירום"_s, u"high"_s, u"photo"_s);
     } catch (...) {
         const QString reason = errorText(std::current_exception());
         qCWarning(lcEmergency).noquote()

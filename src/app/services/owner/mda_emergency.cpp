@@ -77,8 +77,8 @@ QCoro::Task<> MdaEmergency::logToServer(std::optional<QString> token, QString ev
         lng = fix->lng;
     }
     try {
-        ApiService api;
-        co_await api.logEmergencyIncident(*token, event, u"critical"_s, u"mda_app"_s, lat, lng);
+        const std::shared_ptr<ApiService> api = ApiService::shared();
+        co_await api->logEmergencyIncident(*token, event, u"critical"_s, u"mda_app"_s, lat, lng);
     } catch (...) {
         qCWarning(lcEmergency).noquote() << u"MdaEmergency._logToServer failed (non-blocking): "_s
                 + errorText(std::current_exception());

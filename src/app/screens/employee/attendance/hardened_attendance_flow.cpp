@@ -1,5 +1,6 @@
 #include "screens/employee/attendance/hardened_attendance_flow.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/attendance/watermarked_camera_service.h"
 #include "services/api_service.h"
@@ -178,7 +179,7 @@ HardenedAttendanceFlow::HardenedAttendanceFlow(AuthProvider *auth, HardenedAtten
     : QWidget(parent),
       m_auth(auth),
       m_input(std::move(input)),
-      m_api(std::make_shared<ApiService>()),
+      m_api(AppScope::apiFor(parent)),
       m_photos(std::make_unique<QTemporaryDir>(photoFolderTemplate()))
 {
     setObjectName(u"HardenedAttendanceFlow"_s);

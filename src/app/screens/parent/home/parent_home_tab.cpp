@@ -1,5 +1,6 @@
 #include "screens/parent/home/parent_home_tab.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
 #include "screens/common/pending_invitations_screen.h"
@@ -790,8 +791,8 @@ QCoro::Task<> ParentHomeTab::triggerGateBell(qint64 childId)
         const std::optional<QString> token = auth ? auth->token() : std::nullopt;
         if (!token)
             throw AppException(u"לא מחובר"_s);
-        ApiService api;
-        co_await api.parentMarkChildAtGate(*token, childId);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
+        co_await api->parentMarkChildAtGate(*token, childId);
         if (children)
             children->patchAttendance(childId, u"arrived"_s, u"waiting_at_gate"_s);
         UiBridge::snack(u"הצוות יודע שהילד/ה בשער. הצליל יישמע אצל המטפלים."_s, SnackKind::success, 4s);
