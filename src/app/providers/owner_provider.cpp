@@ -199,6 +199,7 @@ QCoro::Task<> OwnerProvider::loadAllData()
     if (!m_token)
         co_return;
     const QPointer<OwnerProvider> self(this);
+    ++m_loadAllRunning;
     _setLoading(true);
     _setError(std::nullopt);
     try {
@@ -215,11 +216,17 @@ QCoro::Task<> OwnerProvider::loadAllData()
         for (QCoro::Task<> &load : loads)
             co_await std::move(load);
     } catch (...) {
-        if (self)
+        if (self) {
+            --m_loadAllRunning;
             failWith(std::current_exception());
+            _setLoading(false);
+        }
+        co_return;
     }
-    if (self)
+    if (self) {
+        --m_loadAllRunning;
         _setLoading(false);
+    }
 }
 
 QCoro::Task<> OwnerProvider::loadDashboard()

@@ -72,6 +72,9 @@ public:
     const QString &employmentStatusFilter() const { return m_employmentFilter; }
     const QMap<QString, qint64> &employmentStatusCounts() const { return m_employmentCounts; }
     bool isLoading() const { return m_isLoading; }
+    // True while `loadAllData` still waits for one of its loads: the lists
+    // built from the holder wait for the whole load rather than each reply.
+    bool isLoadingAll() const { return m_loadAllRunning > 0; }
     const std::optional<QString> &error() const { return m_error; }
 
     // Whether editing the home layout starts with a long press.
@@ -376,6 +379,7 @@ private:
     QString m_employmentFilter;
     QMap<QString, qint64> m_employmentCounts;
     bool m_isLoading = false;
+    int m_loadAllRunning = 0;
     std::optional<QString> m_error;
     quint64 m_generation = 0;
 };

@@ -1,6 +1,7 @@
 #include "services/shell/connectivity_service.h"
 #include "support/test_main.h"
 #include "widgets/base/custom_button.h"
+#include "widgets/base/deferred_rebuild.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/frame/navigator.h"
@@ -19,6 +20,45 @@ using namespace Qt::Literals::StringLiterals;
 class TestSharedWidgets : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Requests of one turn run once, a hidden view waits until it is shown,
+    // and a held request waits for the next request after the hold ends.
+    void deferredRebuildRunsOncePerTurnOnScreenOnly()
+    {
+        QWidget view;
+        int rebuilds = 0;
+        bool holding = false;
+        DeferredRebuild deferred(
+            &view, [&] { ++rebuilds; }, [&] { return holding; });
+
+        deferred.request();
+        deferred.request();
+        QCoreApplication::processEvents();
+        QCOMPARE(rebuilds, 0); // not on screen
+        QVERIFY(deferred.pending());
+        view.show();
+        QTRY_COMPARE(rebuilds, 1);
+        QVERIFY(!deferred.pending());
+
+        for (int i = 0; i < 5; ++i)
+            deferred.request();
+        QTRY_COMPARE(rebuilds, 2);
+        QTest::qWait(20);
+        QCOMPARE(rebuilds, 2);
+
+        holding = true;
+        deferred.request();
+        QTest::qWait(20);
+        QCOMPARE(rebuilds, 2);
+        holding = false;
+        deferred.request();
+        QTRY_COMPARE(rebuilds, 3);
+
+        deferred.request();
+        deferred.done(); // the view rebuilt by itself before the turn ended
+        QTest::qWait(20);
+        QCOMPARE(rebuilds, 3);
+    }
+
     void avatarInitial_data()
     {
         QTest::addColumn<QString>("name");

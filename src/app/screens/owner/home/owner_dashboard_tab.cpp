@@ -17,6 +17,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
+#include "widgets/base/deferred_rebuild.h"
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/kpi_cards.h"
 #include "widgets/base/layout_icons.h"
@@ -84,6 +85,8 @@ QStringList defaultSectionKeys()
 OwnerDashboardTab::OwnerDashboardTab(OwnerHomeScreen *home, QWidget *parent) : QWidget(parent), m_home(home)
 {
     setObjectName(u"OwnerDashboardTab"_s);
+    m_rebuilds = new DeferredRebuild(
+        this, [this] { rebuild(); }, [this] { return m_home && m_home->owner() && m_home->owner()->isLoadingAll(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
@@ -118,18 +121,12 @@ OwnerDashboardTab::~OwnerDashboardTab()
 
 void OwnerDashboardTab::scheduleRebuild()
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_rebuildPending)
-            rebuild();
-    });
+    m_rebuilds->request();
 }
 
 void OwnerDashboardTab::rebuild()
 {
-    m_rebuildPending = false;
+    m_rebuilds->done();
     const int scrolled = m_scroll->verticalScrollBar()->value();
     OwnerProvider *owner = m_home ? m_home->owner() : nullptr;
     QWidget *content = nullptr;

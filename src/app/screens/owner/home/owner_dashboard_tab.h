@@ -23,6 +23,7 @@ class QTimer;
 namespace nuvela {
 
 class MorningBoard;
+class DeferredRebuild;
 class OwnerHomeScreen;
 class SmartAlertsCard;
 
@@ -92,7 +93,7 @@ private:
 
     QPointer<OwnerHomeScreen> m_home;
     QScrollArea *m_scroll = nullptr;
-    bool m_rebuildPending = false;
+    DeferredRebuild *m_rebuilds = nullptr;
     QTimer *m_longPress = nullptr;
     QPoint m_pressAt;
 

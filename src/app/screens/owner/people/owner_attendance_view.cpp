@@ -11,6 +11,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
+#include "widgets/base/deferred_rebuild.h"
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/person_avatar.h"
@@ -304,6 +305,8 @@ OwnerAttendanceView::OwnerAttendanceView(OwnerHomeScreen *home, int horizontalMa
       m_home(home)
 {
     setObjectName(u"OwnerAttendanceView"_s);
+    m_rebuilds = new DeferredRebuild(
+        this, [this] { rebuild(); }, [this] { return m_home && m_home->owner() && m_home->owner()->isLoadingAll(); });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppTheme::Space::s);
@@ -422,18 +425,12 @@ QPushButton *OwnerAttendanceView::tabButton(int page) const
 
 void OwnerAttendanceView::scheduleRebuild()
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_rebuildPending)
-            rebuild();
-    });
+    m_rebuilds->request();
 }
 
 void OwnerAttendanceView::rebuild()
 {
-    m_rebuildPending = false;
+    m_rebuilds->done();
     if (!m_home)
         return;
     const OwnerPeopleState *state = m_home->people();

@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace nuvela {
 
+class DeferredRebuild;
 class OwnerHomeScreen;
 
 class OwnerAttendanceView : public QWidget {
@@ -52,7 +53,7 @@ private:
     QWidget *employeeCardFor(const Employee &employee, QWidget *parent);
 
     QPointer<OwnerHomeScreen> m_home;
-    bool m_rebuildPending = false;
+    DeferredRebuild *m_rebuilds = nullptr;
     QPushButton *m_tabs[2] = {nullptr, nullptr};
     QStackedWidget *m_pages = nullptr;
     QWidget *m_filterRow = nullptr;

@@ -124,7 +124,7 @@ QPushButton *OwnerChildrenTab::sortButton(const QString &sortBy) const
 
 void OwnerChildrenTab::rebuild()
 {
-    m_rebuildPending = false;
+    m_rebuilds->done();
     if (!m_home)
         return;
     OwnerProvider *owner = m_home->owner();

@@ -127,7 +127,7 @@ QPushButton *OwnerEmployeesTab::chip(const QString &key) const
 
 void OwnerEmployeesTab::rebuild()
 {
-    m_rebuildPending = false;
+    m_rebuilds->done();
     if (!m_home)
         return;
     OwnerProvider *owner = m_home->owner();

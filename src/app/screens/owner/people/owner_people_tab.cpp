@@ -7,6 +7,7 @@
 #include "screens/owner/people/owner_attendance_view.h"
 #include "screens/owner/people/owner_people_state.h"
 #include "theme/theme.h"
+#include "widgets/base/deferred_rebuild.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/frame/navigator.h"
@@ -53,7 +54,13 @@ private:
 
 } // namespace
 
-OwnerPeopleTab::OwnerPeopleTab(OwnerHomeScreen *home, QWidget *parent) : QWidget(parent), m_home(home) { }
+OwnerPeopleTab::OwnerPeopleTab(OwnerHomeScreen *home, QWidget *parent)
+    : QWidget(parent),
+      m_home(home),
+      m_rebuilds(new DeferredRebuild(
+          this, [this] { rebuild(); }, [this] { return m_home && m_home->owner() && m_home->owner()->isLoadingAll(); }))
+{
+}
 
 void OwnerPeopleTab::buildFrame(const Frame &frame, QWidget *journal)
 {
@@ -157,13 +164,7 @@ void OwnerPeopleTab::showFrame(bool loading, int segment, const QString &search)
 
 void OwnerPeopleTab::scheduleRebuild()
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_rebuildPending)
-            rebuild();
-    });
+    m_rebuilds->request();
 }
 
 QWidget *OwnerPeopleTab::tapCard(std::function<void()> onTap, QWidget *parent) const

@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace nuvela {
 
+class DeferredRebuild;
 class OwnerHomeScreen;
 
 class OwnerPeopleTab : public QWidget {
@@ -78,7 +79,7 @@ protected:
     QString m_addScreen;
     QString m_addTitle;
     QVBoxLayout *m_list = nullptr;
-    bool m_rebuildPending = false;
+    DeferredRebuild *m_rebuilds = nullptr;
 
 private:
     QStackedWidget *m_body = nullptr; // loading, content

@@ -35,7 +35,7 @@ namespace nuvela {
 
 namespace {
 
-enum View { loadingView = 0, messageView = 1, codeView = 2 };
+enum QrPage { qrLoadingPage = 0, qrMessagePage = 1, qrCodePage = 2 };
 
 QLabel *styled(const QString &text, const QString &style, QWidget *parent)
 {
@@ -246,32 +246,32 @@ QCoro::Task<> QrGenerateScreen::generateQr()
 
 QString QrGenerateScreen::messageText() const
 {
-    return m_views->currentIndex() == messageView ? m_message->text() : QString();
+    return m_views->currentIndex() == qrMessagePage ? m_message->text() : QString();
 }
 
 void QrGenerateScreen::render()
 {
     if (m_loading) {
-        m_views->setCurrentIndex(loadingView);
+        m_views->setCurrentIndex(qrLoadingPage);
         return;
     }
     if (m_error) {
         m_messageIcon->setPixmap(appIcon(u"warning_2"_s, QColor(AppTheme::kBoardAbsence)).pixmap(48, 48));
         m_message->setText(*m_error);
         AppTheme::setStyle(m_message, u"color: @errorStrong; font-size: @fs(15);"_s);
-        m_views->setCurrentIndex(messageView);
+        m_views->setCurrentIndex(qrMessagePage);
         return;
     }
     if (!m_qrText) {
         m_messageIcon->setPixmap(appIcon(u"qr_scan"_s, QColor(AppTheme::kPlaceholderIcon)).pixmap(64, 64));
         m_message->setText(u"בחר ילד כדי ליצור קוד QR"_s);
         AppTheme::setStyle(m_message, u"color: @greyText; font-size: @fs(15);"_s);
-        m_views->setCurrentIndex(messageView);
+        m_views->setCurrentIndex(qrMessagePage);
         return;
     }
     m_name->setText(m_childName.value_or(QString()));
     m_code->setText(*m_qrText);
-    m_views->setCurrentIndex(codeView);
+    m_views->setCurrentIndex(qrCodePage);
 }
 
 QCoro::Task<> QrGenerateScreen::share()

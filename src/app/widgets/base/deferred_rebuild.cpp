@@ -1,0 +1,51 @@
+#include "widgets/base/deferred_rebuild.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace nuvela {
+
+DeferredRebuild::DeferredRebuild(QWidget *view, std::function<void()> rebuild, std::function<bool()> hold)
+    : QObject(view),
+      m_view(view),
+      m_rebuild(std::move(rebuild)),
+      m_hold(std::move(hold))
+{
+    view->installEventFilter(this);
+}
+
+void DeferredRebuild::request()
+{
+    m_pending = true;
+    if (m_queued)
+        return;
+    m_queued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_queued = false;
+        runIfReady();
+    });
+}
+
+void DeferredRebuild::runIfReady()
+{
+    if (!m_pending || !m_view->isVisible() || (m_hold && m_hold()))
+        return;
+    m_pending = false;
+    m_rebuild();
+}
+
+bool DeferredRebuild::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::Show && m_pending && !m_queued) {
+        // Built after the show has finished, so the rows are laid out once.
+        m_queued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_queued = false;
+            runIfReady();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace nuvela
