@@ -19,7 +19,7 @@ using nuvela::test::DemoBackendFixture;
 
 namespace {
 
-QString day(int offset)
+QString dayFromToday(int offset)
 {
     return QDate::currentDate().addDays(offset).toString(u"yyyy-MM-dd"_s);
 }
@@ -55,7 +55,7 @@ private Q_SLOTS:
         QCOMPARE(backend.send("GET", u"/parent/calendar/events"_s + query, {}, plainStaff()).status, 403);
         QCOMPARE(backend
                      .send("POST", u"/parent/event-request"_s,
-                           QJsonObject{{u"title"_s, u"x"_s}, {u"preferred_date"_s, day(3)}}, plainStaff())
+                           QJsonObject{{u"title"_s, u"x"_s}, {u"preferred_date"_s, dayFromToday(3)}}, plainStaff())
                      .status,
                  403);
         QCOMPARE(backend.send("GET", u"/owner/calendar/events?month=13&year=2026"_s, {}, owner()).status, 400);
@@ -68,7 +68,7 @@ private Q_SLOTS:
         for (const QJsonObject &event : itemsOf(reply, u"event"_s))
             if (event.value(u"event_id"_s).toInt() == 4) {
                 sports = true;
-                QCOMPARE(event.value(u"date"_s).toString(), day(0));
+                QCOMPARE(event.value(u"date"_s).toString(), dayFromToday(0));
                 QCOMPARE(event.value(u"event_time"_s).toString(), u"10:00"_s);
             }
         QVERIFY(sports);
@@ -76,7 +76,7 @@ private Q_SLOTS:
         bool ownBirthday = false;
         for (const QJsonObject &birthday : itemsOf(reply, u"birthday"_s)) {
             if (birthday.value(u"employee_id"_s).toInt() == 2)
-                ownBirthday = birthday.value(u"date"_s).toString() == day(0);
+                ownBirthday = birthday.value(u"date"_s).toString() == dayFromToday(0);
             if (birthday.contains(u"child_id"_s))
                 QVERIFY(birthday.value(u"class_id"_s).toInt() > 0);
         }
@@ -108,42 +108,43 @@ private Q_SLOTS:
 
     void theEditorsKeysAreStoredUnderTheListsKeys()
     {
-        const QJsonObject body{
-            {u"title"_s, u"מסיבת סוף שנה"_s}, {u"description"_s, u""_s},  {u"date"_s, day(4)},
-            {u"type"_s, u"show"_s},           {u"reminder_enabled"_s, 0}, {u"start_time"_s, u"17:30"_s}};
+        const QJsonObject body{{u"title"_s, u"מסיבת סוף שנה"_s}, {u"description"_s, u""_s},
+                               {u"date"_s, dayFromToday(4)},     {u"type"_s, u"show"_s},
+                               {u"reminder_enabled"_s, 0},       {u"start_time"_s, u"17:30"_s}};
         const auto created = backend.send("POST", u"/owner/events"_s, body, owner());
         QCOMPARE(created.status, 201);
         const int id = created.json().value(u"id"_s).toInt();
         QJsonObject stored =
             backend.send("GET", u"/owner/events/%1"_s.arg(id), {}, owner()).json()[u"event"].toObject();
-        QCOMPARE(stored.value(u"event_date"_s).toString(), day(4));
+        QCOMPARE(stored.value(u"event_date"_s).toString(), dayFromToday(4));
         QCOMPARE(stored.value(u"event_type"_s).toString(), u"show"_s);
         QCOMPARE(stored.value(u"event_time"_s).toString(), u"17:30"_s);
         QCOMPARE(stored.value(u"send_reminder"_s).toInt(), 0);
         // An edit keeps its day under the list's key; the calendar lists it there.
         QJsonObject edit = body;
-        edit.insert(u"date"_s, day(5));
+        edit.insert(u"date"_s, dayFromToday(5));
         edit.insert(u"start_time"_s, u""_s);
         QCOMPARE(backend.send("PUT", u"/owner/events/%1"_s.arg(id), edit, owner()).status, 200);
         stored = backend.send("GET", u"/owner/events/%1"_s.arg(id), {}, owner()).json()[u"event"].toObject();
-        QCOMPARE(stored.value(u"event_date"_s).toString(), day(5));
+        QCOMPARE(stored.value(u"event_date"_s).toString(), dayFromToday(5));
         bool listed = false;
         for (const QJsonObject &event :
              itemsOf(month(u"/owner/calendar/events"_s, owner(), QDate::currentDate().addDays(5)), u"event"_s))
-            listed =
-                listed || (event.value(u"event_id"_s).toInt() == id && event.value(u"date"_s).toString() == day(5));
+            listed = listed
+                || (event.value(u"event_id"_s).toInt() == id && event.value(u"date"_s).toString() == dayFromToday(5));
         QVERIFY(listed);
-        QCOMPARE(
-            backend.send("POST", u"/owner/events"_s, QJsonObject{{u"title"_s, u" "_s}, {u"date"_s, day(1)}}, owner())
-                .status,
-            400);
+        QCOMPARE(backend
+                     .send("POST", u"/owner/events"_s, QJsonObject{{u"title"_s, u" "_s}, {u"date"_s, dayFromToday(1)}},
+                           owner())
+                     .status,
+                 400);
     }
 
     void aParentsRequestWaitsForTheManagers()
     {
         const auto sent = backend.send("POST", u"/parent/event-request"_s,
                                        QJsonObject{{u"title"_s, u"יום הולדת בגן"_s},
-                                                   {u"preferred_date"_s, day(6)},
+                                                   {u"preferred_date"_s, dayFromToday(6)},
                                                    {u"notes"_s, u"עם עוגה"_s},
                                                    {u"child_id"_s, 3}},
                                        parent());
@@ -153,9 +154,10 @@ private Q_SLOTS:
             backend.send("POST", u"/messages/%1/approve-event-request"_s.arg(id), QJsonObject(), owner());
         QCOMPARE(approved.status, 200);
         // Someone else's child, a day gone by and a blank title are refused.
-        const QList<QJsonObject> refused{{{u"title"_s, u"x"_s}, {u"preferred_date"_s, day(6)}, {u"child_id"_s, 1}},
-                                         {{u"title"_s, u"x"_s}, {u"preferred_date"_s, day(-1)}},
-                                         {{u"title"_s, u"  "_s}, {u"preferred_date"_s, day(6)}}};
+        const QList<QJsonObject> refused{
+            {{u"title"_s, u"x"_s}, {u"preferred_date"_s, dayFromToday(6)}, {u"child_id"_s, 1}},
+            {{u"title"_s, u"x"_s}, {u"preferred_date"_s, dayFromToday(-1)}},
+            {{u"title"_s, u"  "_s}, {u"preferred_date"_s, dayFromToday(6)}}};
         for (const QJsonObject &body : refused)
             QVERIFY(backend.send("POST", u"/parent/event-request"_s, body, parent()).status >= 400);
     }

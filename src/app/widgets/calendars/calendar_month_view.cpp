@@ -32,8 +32,8 @@ CalendarMonthView::CalendarMonthView(QWidget *parent) : QCalendarWidget(parent)
     // The weekend keeps the colour of the other days.
     QTextCharFormat plain;
     plain.setForeground(QColor(AppTheme::kText));
-    setWeekdayTextFormat(Qt::Friday, plain);
-    setWeekdayTextFormat(Qt::Saturday, plain);
+    for (const Qt::DayOfWeek day : {Qt::Friday, Qt::Saturday, Qt::Sunday})
+        setWeekdayTextFormat(day, plain);
     setMinimumHeight(260);
 }
 

@@ -15,6 +15,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
+using nuvela::test::FakePreferences;
 namespace cc = nuvela::combined_calendar;
 
 namespace {

@@ -468,20 +468,21 @@ QCoro::Task<> CombinedCalendarScreen::loadEvents()
         co_return;
     }
     const QDate asked = m_focused;
+    const Flags view = m_flags;
     const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
     cc::DayMap days;
     cc::ScheduleContext context;
     std::optional<QString> failure;
     try {
         QJsonObject reply;
-        if (m_flags.isEmployeeView)
+        if (view.isEmployeeView)
             reply = co_await api->getEmployeeCalendarEvents(*bearer, asked.month(), asked.year());
-        else if (m_flags.isParentView)
+        else if (view.isParentView)
             reply = co_await api->getParentCalendarEvents(*bearer, asked.month(), asked.year());
         else
             reply = co_await api->getOwnerCalendarEvents(*bearer, asked.month(), asked.year());
         days = cc::dayMapOf(reply);
-        if (m_flags.isEmployeeView)
+        if (view.isEmployeeView)
             context = cc::scheduleContextOf(reply);
         cc::mergeBuiltInHolidays(days, asked.year());
     } catch (...) {
@@ -579,24 +580,17 @@ QCoro::Task<> CombinedCalendarScreen::showParentEventRequestDialog(QDate day)
         co_return;
     const QPointer<CombinedCalendarScreen> self(this);
     auto *dialog = new ParentEventRequestDialog(day, m_children);
-    const QPointer<ParentEventRequestDialog> open(dialog);
-    // The values are read before the dialog goes.
-    QString title;
-    std::optional<QString> notes;
-    std::optional<qint64> child;
-    connect(dialog->sendButton(), &QPushButton::clicked, this, [&title, &notes, &child, open] {
-        if (!open)
-            return;
-        title = open->title();
-        notes = open->notes();
-        child = open->childId();
-    });
-    const QVariant answer = co_await openPopup(this, dialog, u"/calendar/event-request"_s);
-    if (!self || !answer.toBool() || title.isEmpty()) {
+    const QVariantMap answer = (co_await openPopup(this, dialog, u"/calendar/event-request"_s)).toMap();
+    const QString title = answer.value(u"title"_s).toString();
+    if (!self || title.isEmpty()) {
         if (self)
             Q_EMIT actionEnded();
         co_return;
     }
+    const std::optional<QString> notes =
+        answer.contains(u"notes"_s) ? std::optional<QString>(answer.value(u"notes"_s).toString()) : std::nullopt;
+    const std::optional<qint64> child =
+        answer.contains(u"child_id"_s) ? std::optional<qint64>(answer.value(u"child_id"_s).toLongLong()) : std::nullopt;
     try {
         co_await AppScope::apiFor(this)->parentCreateEventRequest(*bearer, child, notes, cc::isoDate(day), title);
     } catch (...) {

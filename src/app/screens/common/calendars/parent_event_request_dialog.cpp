@@ -62,9 +62,16 @@ ParentEventRequestDialog::ParentEventRequestDialog(const QDate &day, const QList
     actions()->addWidget(m_cancel);
     actions()->addWidget(m_send);
     connect(m_cancel, &QPushButton::clicked, this, [this] { finish(false); });
+    // The answer carries what was entered, so nothing is read from the dialog once it closes.
     connect(m_send, &QPushButton::clicked, this, [this] {
-        if (!title().isEmpty())
-            finish(true);
+        if (title().isEmpty())
+            return;
+        QVariantMap answer{{u"title"_s, title()}};
+        if (const std::optional<QString> text = notes())
+            answer.insert(u"notes"_s, *text);
+        if (const std::optional<qint64> child = childId())
+            answer.insert(u"child_id"_s, *child);
+        finish(answer);
     });
 }
 

@@ -2,8 +2,9 @@
 
 // "בקשת אירוע במעון": the parent's request to the manager for an event on
 // a chosen day — a title, optional notes and optionally one of the
-// parent's children. "שליחה" closes it with true only when the title holds
-// more than spaces; "ביטול", a tap outside or Escape close it without one.
+// parent's children. "שליחה" closes it, only when the title holds more than
+// spaces, with a map of `title` and, when given, `notes` and `child_id`;
+// "ביטול" closes it with false, a tap outside or Escape without a value.
 
 #include "models/child.h"
 #include "widgets/frame/dismissible_modal_card.h"

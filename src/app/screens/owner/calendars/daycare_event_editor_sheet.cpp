@@ -57,6 +57,12 @@ DaycareEventEditorSheet::DaycareEventEditorSheet(QString token, QDate initialDat
     AppTheme::setStyle(m_titleError, u"color: @error; font-size: @fs(12);"_s);
     m_titleError->hide();
     column->addWidget(m_titleError);
+    connect(m_title, &QLineEdit::textEdited, this, [this] {
+        if (m_titleError->isVisible() && !m_title->text().trimmed().isEmpty()) {
+            m_titleError->hide();
+            refit();
+        }
+    });
 
     m_type = new QComboBox(host);
     m_type->setObjectName(u"DaycareEventType"_s);

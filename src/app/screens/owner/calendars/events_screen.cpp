@@ -340,9 +340,10 @@ QCoro::Task<> EventsScreen::load()
     if (!m_owner)
         co_return;
     const QPointer<EventsScreen> self(this);
-    co_await m_owner->loadEvents();
-    if (self && m_owner && m_owner->error())
-        UiBridge::snack(*m_owner->error(), SnackKind::failure);
+    const QPointer<OwnerProvider> owner = m_owner;
+    co_await owner->loadEvents();
+    if (self && owner && owner->error())
+        UiBridge::snack(*owner->error(), SnackKind::failure);
     if (self)
         refreshList();
 }
@@ -449,7 +450,8 @@ QCoro::Task<> EventsScreen::deleteEvent(Event event)
             Q_EMIT actionEnded();
         co_return;
     }
-    const bool deleted = co_await m_owner->deleteEvent(event.id);
+    const QPointer<OwnerProvider> owner = m_owner;
+    const bool deleted = co_await owner->deleteEvent(event.id);
     if (!self)
         co_return;
     if (deleted) {

@@ -4,6 +4,9 @@
 // owner's events screen with the association's entries, and the texts of a
 // signed-out calendar.
 
+#include "providers/app_lock_provider.h"
+#include "providers/owner_provider.h"
+#include "providers/session_view.h"
 #include "screens/common/calendars/combined_calendar_screen.h"
 #include "screens/common/calendars/parent_event_request_dialog.h"
 #include "screens/owner/calendars/daycare_event_editor_sheet.h"
@@ -42,7 +45,7 @@ QStringList titles(const QList<CalendarEvent> &items)
 
 QJsonObject bodyOf(const QJsonObject &request)
 {
-    return QJsonDocument::fromJson(request.value(u"body"_s).toString().toUtf8()).object();
+    return request.value(u"body"_s).toObject();
 }
 
 } // namespace
