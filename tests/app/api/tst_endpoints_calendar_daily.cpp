@@ -107,10 +107,12 @@ QList<Row> rows(const QString &picture)
             .post(u"/owner/vacation-calendar/apply-recommended"_s)
             .json(QJsonObject{{u"sector"_s, u"religious"_s}, {u"audience"_s, u"toddlers"_s}}),
         Row("ownerGetEvents", [=](Api &a) { return a.ownerGetEvents(t); }).get(u"/owner/events"_s),
-        Row("ownerAddEvent", [=](Api &a) { return a.ownerAddEvent(t, map); }).post(u"/owner/events"_s).json(map),
-        Row("ownerUpdateEvent", [=](Api &a) { return a.ownerUpdateEvent(t, 8, map); })
+        Row("ownerAddEvent", [=](Api &a) { return a.ownerAddEvent(t, eventBody); })
+            .post(u"/owner/events"_s)
+            .json(eventBody),
+        Row("ownerUpdateEvent", [=](Api &a) { return a.ownerUpdateEvent(t, 8, eventBody); })
             .put(u"/owner/events/8"_s)
-            .json(map),
+            .json(eventBody),
         Row("ownerGetMenus", [=](Api &a) { return a.ownerGetMenus(t, u"2024-12-29"_s); })
             .get(u"/owner/menus"_s, {{u"start_date"_s, u"2024-12-29"_s}, {u"end_date"_s, u"2025-01-03"_s}}),
         Row("ownerAddMenu", [=](Api &a) { return a.ownerAddMenu(t, map); }).post(u"/owner/menus"_s).json(map),

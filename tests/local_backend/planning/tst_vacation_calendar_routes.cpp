@@ -302,7 +302,8 @@ private Q_SLOTS:
             QVERIFY(item[u"vacation_event_id"].toInt() != 7316);
         // Daycare 2's calendar is its own.
         for (const QJsonValue &item : monthOf(u"/owner/calendar/events"_s, northOwner()))
-            QVERIFY(item[u"vacation_event_id"].toInt() >= 7318);
+            if (item[u"type"].toString() == u"vacation_calendar")
+                QVERIFY(item[u"vacation_event_id"].toInt() >= 7318);
 
         // Each role's list for that role only, with a month and a year.
         QCOMPARE(backend.send("GET", u"/employee/calendar/events?month=1&year=2026"_s, {}, owner()).status, 403);

@@ -1,5 +1,7 @@
 #include "core/http_frontend.h"
 
+#include "areas/planning/role_calendar_handlers.h"
+
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/console.h"
@@ -10,6 +12,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -491,6 +494,11 @@ bool HttpFrontend::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     const std::optional<Fault> fault = m_controls ? m_controls->takeFault(method, path) : std::nullopt;
 
     const auto answerNow = [this, inNamespace, routed] {
+        // The association's public events list lies beside the namespace and needs no token.
+        static const QRegularExpression kAssociationEvents(u"^/wp-json/quorvel/v1/events/(\\d{4})$"_s);
+        const QRegularExpressionMatch association = kAssociationEvents.match(routed.path);
+        if (!inNamespace && routed.method == u"GET"_s && association.hasMatch())
+            return jsonAnswer({200, role_calendars::associationEvents(m_backend, association.captured(1).toInt())});
         if (!inNamespace)
             return jsonAnswer(
                 {404, ApiError(404, u"rest_no_route"_s, u"לא נמצא נתיב התואם לכתובת ולשיטת הבקשה."_s).body()});

@@ -16,6 +16,8 @@
 #include "core/route_table.h"
 #include "core/stored_secrets.h"
 
+#include <QDate>
+#include <QJsonArray>
 #include <QRandomGenerator>
 
 using namespace Qt::Literals::StringLiterals;
@@ -173,17 +175,58 @@ const CollectionSpec kQuickExpenses{.collection = u"quick_expenses"_s,
                                                {u"has_vat"_s, K::Flag},
                                                {u"is_credit"_s, K::Flag}}};
 
+// The event editor writes `date`, `type`, `start_time` and
+// `reminder_enabled`; they are kept under the keys the event list reports
+// (`event_date`, `event_type`, `event_time` with `start_time`, `send_reminder`).
+void prepareDaycareEvent(QJsonObject &doc, const QJsonObject *, RouteRequest &, Backend &)
+{
+    if (doc.contains(u"date"_s))
+        doc.insert(u"event_date"_s, doc.take(u"date"_s));
+    if (doc.contains(u"type"_s))
+        doc.insert(u"event_type"_s, doc.take(u"type"_s));
+    if (doc.contains(u"reminder_enabled"_s)) {
+        const QJsonValue flag = doc.take(u"reminder_enabled"_s);
+        doc.insert(u"send_reminder"_s, flag.isBool() ? int(flag.toBool()) : flag.toVariant().toInt() != 0 ? 1 : 0);
+    }
+    if (doc.contains(u"event_time"_s) && !doc.contains(u"start_time"_s))
+        doc.insert(u"start_time"_s, doc.value(u"event_time"_s));
+    if (doc.contains(u"start_time"_s))
+        doc.insert(u"event_time"_s, doc.value(u"start_time"_s));
+    const QString date = doc.value(u"event_date"_s).toString();
+    if (!date.isEmpty() && !QDate::fromString(date, u"yyyy-MM-dd"_s).isValid())
+        throw ApiError(400, u"rest_invalid_param"_s, u"תאריך האירוע אינו תקין (YYYY-MM-DD)."_s,
+                       {{u"params"_s, QJsonArray{u"date"_s}}});
+    if (doc.value(u"title"_s).toString().trimmed().isEmpty())
+        throw ApiError(400, u"rest_missing_callback_param"_s, u"חסרה כותרת לאירוע."_s,
+                       {{u"params"_s, QJsonArray{u"title"_s}}});
+}
+
+// Events stored before the editor kept `event_time` show their start time under it.
+QJsonObject shownDaycareEvent(QJsonObject doc)
+{
+    if (!doc.contains(u"event_time"_s) && doc.value(u"start_time"_s).isString())
+        doc.insert(u"event_time"_s, doc.value(u"start_time"_s));
+    return doc;
+}
+
 const CollectionSpec kEvents{.collection = u"events"_s,
                              .itemKey = u"event"_s,
                              .listKey = u"events"_s,
+                             .prepare = prepareDaycareEvent,
                              .fields = {{u"title"_s, K::Text},
                                         {u"description"_s, K::Text},
                                         {u"event_date"_s, K::Text},
+                                        {u"date"_s, K::Text},
                                         {u"start_time"_s, K::Text},
+                                        {u"event_time"_s, K::Text},
                                         {u"end_time"_s, K::Text},
                                         {u"event_type"_s, K::Text},
+                                        {u"type"_s, K::Text},
+                                        {u"reminder_enabled"_s, K::Flag},
+                                        {u"send_reminder"_s, K::Flag},
                                         {u"class_id"_s, K::Id},
-                                        {u"class_ids"_s, K::IdList}}};
+                                        {u"class_ids"_s, K::IdList}},
+                             .shown = shownDaycareEvent};
 const CollectionSpec kMessages{.collection = u"messages"_s, .itemKey = u"message"_s, .listKey = u"messages"_s};
 const CollectionSpec kLeaveRequests{.collection = u"leave_requests"_s,
                                     .itemKey = u"leave_request"_s,

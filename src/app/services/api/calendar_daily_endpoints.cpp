@@ -187,12 +187,12 @@ QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerGetEvents(QString token)
     return call(token, ApiRequest::get(u"/owner/events"_s), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerAddEvent(QString token, QJsonObject event)
+QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerAddEvent(QString token, OrderedJson event)
 {
     return call(token, ApiRequest::post(u"/owner/events"_s).withBody(event), shape::object, parse());
 }
 
-QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerUpdateEvent(QString token, qint64 eventId, QJsonObject event)
+QCoro::Task<QJsonObject> CalendarDailyEndpoints::ownerUpdateEvent(QString token, qint64 eventId, OrderedJson event)
 {
     return call(token, ApiRequest::put(ApiPath(u"/owner/events") / eventId).withBody(event), shape::object, parse());
 }

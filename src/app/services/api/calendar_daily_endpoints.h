@@ -45,8 +45,9 @@ public:
 
     // Events.
     QCoro::Task<QJsonObject> ownerGetEvents(QString token);
-    QCoro::Task<QJsonObject> ownerAddEvent(QString token, QJsonObject event);
-    QCoro::Task<QJsonObject> ownerUpdateEvent(QString token, qint64 eventId, QJsonObject event);
+    // An event's body goes out with its keys in the order given.
+    QCoro::Task<QJsonObject> ownerAddEvent(QString token, OrderedJson event);
+    QCoro::Task<QJsonObject> ownerUpdateEvent(QString token, qint64 eventId, OrderedJson event);
     // Up to 200 events from the given day.
     QCoro::Task<QList<Event>> getEvents(QString token, QString from);
     // The association's public events of a year, read from its own site

@@ -26,5 +26,11 @@ using CalendarSource = QJsonArray (*)(Backend &backend, const CalendarMonth &mon
 RouteReply ownerEvents(RouteRequest &request, Backend &backend);
 RouteReply employeeEvents(RouteRequest &request, Backend &backend);
 RouteReply parentEvents(RouteRequest &request, Backend &backend);
+// POST /parent/event-request: the parent's request for a daycare event on a
+// coming day, left for the managers as a pending message.
+RouteReply parentEventRequest(RouteRequest &request, Backend &backend);
+// The association's public events of a year (outside the namespace, no
+// token), from the fixture association_events.json.
+QJsonArray associationEvents(Backend &backend, int year);
 
 } // namespace nuvela::backend::role_calendars

@@ -15,6 +15,7 @@ void registerRoleCalendarRoutes(RouteTable &t)
     t.add(u"GET"_s, u"/owner/calendar/events"_s, UserType::Owner | kManagerTablets, role_calendars::ownerEvents);
     t.add(u"GET"_s, u"/employee/calendar/events"_s, UserType::Employee, role_calendars::employeeEvents);
     t.add(u"GET"_s, u"/parent/calendar/events"_s, UserType::Parent, role_calendars::parentEvents);
+    t.add(u"POST"_s, u"/parent/event-request"_s, UserType::Parent, role_calendars::parentEventRequest);
 }
 
 } // namespace nuvela::backend

@@ -6,6 +6,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "screens/common/calendars/combined_calendar_screen.h"
 #include "screens/employee/attendance/attendance_history_sheet.h"
 #include "screens/employee/attendance/employee_biometric_self_screen.h"
 #include "screens/employee/attendance/waiting_at_gate_screen.h"
@@ -182,6 +183,8 @@ QWidget *createScreen(const QString &screenId)
     }
     if (screenId == u"EmployeeBiometricSelfScreen"_s)
         return new EmployeeBiometricSelfScreen(authOf(nullptr));
+    if (screenId == u"CombinedCalendarScreen"_s)
+        return new CombinedCalendarScreen(authOf(nullptr), {.isEmployeeView = true});
     // A manager's way to the daycare's settings, through the owner's holder
     // with the manager's own session; any other staff member gets no such screen.
     if (screenId == u"OwnerSettingsScreen"_s) {

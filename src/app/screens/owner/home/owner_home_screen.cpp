@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/home/employee_home_screen.h"
+#include "screens/owner/calendars/events_screen.h"
 #include "screens/linked_role_components.h"
 #include "screens/owner/home/owner_dashboard_tab.h"
 #include "screens/owner/home/owner_drawer.h"
@@ -139,6 +140,13 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
             // A narrow window squeezes the rows rather than growing wider.
             body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             layout->addWidget(body);
+            m_bodies->addWidget(page);
+            continue;
+        }
+        if (id == u"events") {
+            // The events calendar, without its own back button.
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(new EventsScreen(m_owner, m_auth, true, page));
             m_bodies->addWidget(page);
             continue;
         }

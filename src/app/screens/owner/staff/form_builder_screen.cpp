@@ -45,14 +45,14 @@ namespace {
 
 using layouts::wrappedLabel;
 
-void clearLayout(QLayout *layout)
+void clearBuilderLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
             widget->deleteLater();
         } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
+            clearBuilderLayout(inner);
         }
         delete item;
     }
@@ -258,7 +258,7 @@ void FieldPropertiesSheet::rebuildOptions()
 {
     if (!m_optionRows)
         return;
-    clearLayout(m_optionRows);
+    clearBuilderLayout(m_optionRows);
     const QJsonArray options = m_f.value(u"options").toArray();
     QWidget *page = m_addOption->parentWidget();
     for (int i = 0; i < options.size(); ++i) {
@@ -504,7 +504,7 @@ void FormBuilderScreen::refresh()
 void FormBuilderScreen::rebuildLogo()
 {
     auto *row = static_cast<QHBoxLayout *>(m_logoCard->layout());
-    clearLayout(row);
+    clearBuilderLayout(row);
     auto *picture = new QLabel(m_logoCard);
     picture->setObjectName(u"TemplateLogoPicture"_s);
     picture->setFixedSize(60, 60);
@@ -550,7 +550,7 @@ void FormBuilderScreen::rebuildLogo()
 
 void FormBuilderScreen::rebuildList()
 {
-    clearLayout(m_list);
+    clearBuilderLayout(m_list);
     if (m_fields.isEmpty()) {
         m_list->addStretch();
         auto *icon = new QLabel(m_listPage);
@@ -696,7 +696,7 @@ QWidget *FormBuilderScreen::fieldPreview(const QJsonObject &field, QWidget *pare
 
 void FormBuilderScreen::rebuildPreview()
 {
-    clearLayout(m_previewColumn);
+    clearBuilderLayout(m_previewColumn);
     if (m_logoUrl && isSecureReplyAddress(*m_logoUrl)) {
         auto *logo = new QLabel(m_previewPage);
         logo->setObjectName(u"PreviewLogo"_s);

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/app_scope.h"
 #include "providers/children_provider.h"
+#include "screens/common/calendars/combined_calendar_screen.h"
 #include "screens/accessibility_settings_screen.h"
 #include "screens/milestones_screen.h"
 #include "screens/parent/attendance/monthly_report_dialog.h"
@@ -79,6 +80,8 @@ QWidget *createScreen(const QString &screenId, const QVariantMap &arguments)
         return new ParentEventsScreen(auth);
     if (screenId == u"ParentShabbatScreen"_s)
         return new ParentShabbatScreen(auth);
+    if (screenId == u"CombinedCalendarScreen"_s)
+        return new CombinedCalendarScreen(auth, {.isParentView = true});
     if (screenId == u"ParentMissingItemsScreen"_s) {
         const qint64 focus = arguments.value(u"report_id"_s).toLongLong();
         return new ParentMissingItemsScreen(auth, focus >= 1 ? std::optional<qint64>(focus) : std::nullopt);
