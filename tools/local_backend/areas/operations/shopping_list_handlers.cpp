@@ -22,7 +22,7 @@ QJsonObject shoppingDefaultLabels()
     return QJsonObject{
         {u"dry_food"_s, u"מזון יבש"_s},        {u"fruits"_s, u"פירות"_s},      {u"vegetables"_s, u"ירקות"_s},
         {u"dairy"_s, u"מוצרי חלב"_s},          {u"protein"_s, u"חלבונים"_s},   {u"cleaning"_s, u"ניקיון"_s},
-        {u"hygiene"_s, u"היגיינה וטיטולים"_s}, {u"office"_s, u"ציוד משרדי"_s},
+        {u"hygiene"_s, u"היגיינה וטיטולים"_s}, {u"office"_s, u"ציוד משרדי"_s}, {u"custom"_s, u"מותאם אישית"_s},
     };
 }
 

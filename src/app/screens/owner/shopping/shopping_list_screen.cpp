@@ -367,7 +367,7 @@ QString ShoppingListScreen::shownState() const
 
 ExpansionCard *ShoppingListScreen::groupCard(const QString &category) const
 {
-    return owner_list::shownChild<ExpansionCard>(this, u"shop_cat_"_s + category);
+    return findChild<ExpansionCard *>(u"shop_cat_"_s + category);
 }
 
 std::optional<qint64> ShoppingListScreen::effectiveDaycareId() const
@@ -569,7 +569,11 @@ void ShoppingListScreen::rebuildList()
     holder->setUpdatesEnabled(false);
     while (QLayoutItem *item = m_dynamic->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
+            // Gone at the next turn of the event loop; no lookup finds it meanwhile.
             widget->hide();
+            widget->setObjectName(QString());
+            for (QWidget *inner : widget->findChildren<QWidget *>())
+                inner->setObjectName(QString());
             widget->deleteLater();
         }
         delete item;

@@ -134,7 +134,8 @@ SupplierDetailScreen::SupplierDetailScreen(std::optional<qint64> supplierId, Aut
     m_tabs->setDrawBase(false);
     for (const QString &title : kDetailTabTitles)
         m_tabs->addTab(title);
-    column->addWidget(m_tabs);
+    m_appBar->setBottom(m_tabs);
+    column->addWidget(m_appBar);
 
     m_outer = new QStackedWidget(this);
     m_loadingPage = owner_list::spinnerPage(m_outer);
@@ -185,7 +186,7 @@ QLabel *SupplierDetailScreen::savePrompt(int tab) const
 QWidget *SupplierDetailScreen::buildDetailsTab()
 {
     QVBoxLayout *rows = nullptr;
-    QScrollArea *scroll = owner_list::rowsScroll(m_pages, u"SupplierDetails"_s, QMargins(16, 16, 16, 16), 10, &rows);
+    QScrollArea *scroll = owner_list::centredRowsScroll(m_pages, u"SupplierDetails"_s, 10, &rows);
     QWidget *page = rows->parentWidget();
     const auto pair = [rows](QWidget *first, QWidget *second, int secondWidth = 0) {
         auto *line = new QHBoxLayout;

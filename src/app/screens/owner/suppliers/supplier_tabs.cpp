@@ -136,13 +136,15 @@ QWidget *SupplierRowsTab::row(const QString &icon, const QString &title, const Q
     return frame;
 }
 
-QPushButton *SupplierRowsTab::deleteButton(QWidget *rowWidget)
+QToolButton *SupplierRowsTab::deleteButton(QWidget *rowWidget)
 {
-    auto *button = new QPushButton(appIcon(u"delete"_s, QColor(kSupplierBinColor)), QString(), rowWidget);
+    auto *button = new QToolButton(rowWidget);
+    button->setIcon(appIcon(u"delete"_s, QColor(kSupplierBinColor)));
+    button->setIconSize(QSize(22, 22));
     button->setObjectName(u"SupplierRowDelete"_s);
     button->setToolTip(u"מחיקה"_s);
     button->setAccessibleName(u"מחיקה"_s);
-    button->setFlat(true);
+    button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     qobject_cast<QHBoxLayout *>(rowWidget->layout())->addWidget(button);
     return button;
@@ -154,6 +156,9 @@ void SupplierRowsTab::clearRows()
         QLayoutItem *item = m_rows->takeAt(0);
         if (QWidget *widget = item->widget()) {
             widget->hide();
+            widget->setObjectName(QString());
+            for (QWidget *inner : widget->findChildren<QWidget *>())
+                inner->setObjectName(QString());
             widget->deleteLater();
         }
         delete item;
@@ -202,7 +207,7 @@ void SupplierContactsTab::showRecord(const Supplier &supplier)
         QWidget *line = row(u"person"_s, suppliers::contactTitle(contact), suppliers::contactSubtitle(contact), holder);
         line->setProperty("contactId", contact.id);
         const qint64 id = contact.id;
-        connect(deleteButton(line), &QPushButton::clicked, this, [this, id] {
+        connect(deleteButton(line), &QToolButton::clicked, this, [this, id] {
             if (m_editor)
                 m_editor->deleteContact(id);
         });
@@ -279,20 +284,22 @@ void SupplierDocumentsTab::showRecord(const Supplier &supplier)
                                u"QFrame#SupplierTabRow { background: #FFEBEE; border: 1px solid @border;"
                                " border-radius: 10px; }"_s);
         if (document.url && !document.url->isEmpty()) {
-            auto *view = new QPushButton(appIcon(u"open_in_new"_s, QColor(AppTheme::kMain)), QString(), line);
+            auto *view = new QToolButton(line);
+            view->setIcon(appIcon(u"open_in_new"_s, QColor(AppTheme::kMain)));
+            view->setIconSize(QSize(22, 22));
             view->setObjectName(u"DocumentView"_s);
             view->setToolTip(u"צפייה"_s);
             view->setAccessibleName(u"צפייה"_s);
-            view->setFlat(true);
+            view->setAutoRaise(true);
             const QUrl url(*document.url);
-            connect(view, &QPushButton::clicked, this, [url] {
+            connect(view, &QToolButton::clicked, this, [url] {
                 if (const std::optional<QUrl> web = suppliers::webUrl(url.toString()))
                     SuppliersListScreen::launch(*web);
             });
             qobject_cast<QHBoxLayout *>(line->layout())->addWidget(view);
         }
         const qint64 id = document.id;
-        connect(deleteButton(line), &QPushButton::clicked, this, [this, id] {
+        connect(deleteButton(line), &QToolButton::clicked, this, [this, id] {
             if (m_editor)
                 m_editor->deleteDocument(id);
         });
@@ -355,7 +362,7 @@ void SupplierBudgetsTab::showRecord(const Supplier &supplier)
         QWidget *line = row(u"money"_s, suppliers::budgetTitle(budget), suppliers::budgetSubtitle(budget), holder);
         line->setProperty("budgetId", budget.id);
         const qint64 id = budget.id;
-        connect(deleteButton(line), &QPushButton::clicked, this, [this, id] {
+        connect(deleteButton(line), &QToolButton::clicked, this, [this, id] {
             if (m_editor)
                 m_editor->deleteBudget(id);
         });

@@ -21,6 +21,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 
 namespace nuvela {
@@ -37,7 +38,7 @@ public:
 
 protected:
     QWidget *row(const QString &icon, const QString &title, const QString &subtitle, QWidget *parent);
-    QPushButton *deleteButton(QWidget *row);
+    QToolButton *deleteButton(QWidget *row);
     void clearRows();
 
     QPointer<SupplierDetailScreen> m_editor;

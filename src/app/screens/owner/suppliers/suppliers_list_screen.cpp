@@ -2,6 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/parts/owner_card_parts.h"
 #include "screens/owner/parts/owner_list_parts.h"
 #include "screens/owner/suppliers/supplier_detail_screen.h"
@@ -128,6 +129,8 @@ SuppliersListScreen::SuppliersListScreen(AuthProvider *auth, OwnerProvider *owne
                        u"QPushButton { background: #F57C00; color: white; border: none; border-radius: 22px;"
                        " padding: 10px 18px; font-weight: bold; }"_s);
     connect(m_fab, &QPushButton::clicked, this, [this] { openDetail(std::nullopt); });
+    // The list's pull-down reload, on the keyboard.
+    staff_views::onRefreshKey(this, [this] { loadSuppliers(); });
     rebuildChips();
     refresh();
 }
@@ -135,6 +138,9 @@ SuppliersListScreen::SuppliersListScreen(AuthProvider *auth, OwnerProvider *owne
 void SuppliersListScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Sized by its styled (bold) text before it is placed.
+    m_fab->ensurePolished();
+    m_fab->resize(m_fab->sizeHint());
     owner_list::placeAtEnd(m_fab, this);
     owner_list::runOnceSoon(this, m_started, [this] { bootstrap(); });
 }
@@ -166,7 +172,7 @@ QString SuppliersListScreen::shownState() const
 QWidget *SuppliersListScreen::card(qint64 supplierId) const
 {
     for (QWidget *found : findChildren<QWidget *>(u"SupplierCard"_s))
-        if (!found->isHidden() && found->property("supplierId").toLongLong() == supplierId)
+        if (found->property("supplierId").toLongLong() == supplierId)
             return found;
     return nullptr;
 }
@@ -312,6 +318,7 @@ void SuppliersListScreen::rebuildCards()
         QLayoutItem *item = m_rows->takeAt(0);
         if (QWidget *widget = item->widget()) {
             widget->hide();
+            widget->setObjectName(QString());
             widget->deleteLater();
         }
         delete item;

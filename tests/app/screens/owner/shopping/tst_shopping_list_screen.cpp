@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -37,6 +38,19 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
+
+namespace {
+
+// Types `text` as the input method would: the field's edit signals fire as
+// for a person typing (QTest's key clicks take ASCII only).
+void typeInto(QWidget *field, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(field, &event);
+}
+
+} // namespace
 
 class TstShoppingListScreen : public QObject, BackendScreenFixture {
     Q_OBJECT
@@ -75,7 +89,7 @@ class TstShoppingListScreen : public QObject, BackendScreenFixture {
     QLineEdit *labelField(ShoppingListScreen *screen, int index)
     {
         for (QWidget *card : screen->findChildren<QWidget *>(u"ShoppingLineCard"_s))
-            if (!card->isHidden() && card->property("lineIndex").toInt() == index)
+            if (card->property("lineIndex").toInt() == index)
                 return card->findChild<QLineEdit *>(u"ShoppingLineLabel"_s);
         return nullptr;
     }
@@ -108,7 +122,7 @@ private Q_SLOTS:
         screen->addRow();
         QLineEdit *label = labelField(screen, seeded);
         QVERIFY(label);
-        QTest::keyClicks(label, u"  קוסקוס "_s);
+        typeInto(label, u"  קוסקוס "_s);
         QCOMPARE(screen->lines().at(seeded).label, u"  קוסקוס "_s);
         screen->setRowSelected(0, true);
         screen->versionNameField()->setText(u"שבוע א"_s);

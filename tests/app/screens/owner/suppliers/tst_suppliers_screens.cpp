@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +36,19 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
+
+namespace {
+
+// Types `text` as the input method would: the field's edit signals fire as
+// for a person typing (QTest's key clicks take ASCII only).
+void typeInto(QWidget *field, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(field, &event);
+}
+
+} // namespace
 
 class TstSuppliersScreens : public QObject, BackendScreenFixture {
     Q_OBJECT
@@ -129,7 +143,8 @@ private Q_SLOTS:
 
         // Typing sends one request, after the pause; blanks send no `q`.
         const qsizetype before = listRequests().size();
-        QTest::keyClicks(list->searchField(), u"ירק"_s);
+        for (const QString &typed : {u"י"_s, u"ר"_s, u"ק"_s})
+            typeInto(list->searchField(), typed);
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 5, 5000);
         QCOMPARE(listRequests().size(), before + 1);
         QCOMPARE(queryOf(listRequests().last()), (QJsonObject{{u"q"_s, u"ירק"_s}}));
@@ -182,8 +197,8 @@ private Q_SLOTS:
         QVERIFY(lastSnack().startsWith(u"שגיאה: "_s));
         QVERIFY(!detail->record());
 
-        QTest::keyClicks(detail->field(u"business_name"_s), u"חלב הגליל"_s);
-        QTest::keyClicks(detail->field(u"mobile"_s), u"050-1234567"_s);
+        typeInto(detail->field(u"business_name"_s), u"חלב הגליל"_s);
+        typeInto(detail->field(u"mobile"_s), u"050-1234567"_s);
         QVERIFY(detail->isDirty());
         detail->dayChips().at(2)->click();
         detail->dayChips().at(0)->click();
@@ -245,7 +260,8 @@ private Q_SLOTS:
         budgets->submit();
         QTRY_COMPARE(operations.size(), 4);
         QTRY_COMPARE(detail->record()->classBudgets.size(), 1);
-        QCOMPARE(shown<QLabel>(budgets, u"SupplierRowSubtitle"_s)->text(), u"תקרה: 1500.0 ₪/חודש"_s);
+        QTRY_VERIFY(budgets->findChild<QLabel *>(u"SupplierRowSubtitle"_s));
+        QCOMPARE(budgets->findChild<QLabel *>(u"SupplierRowSubtitle"_s)->text(), u"תקרה: 1500.0 ₪/חודש"_s);
 
         // A failing request keeps the form and says why.
         QVERIFY(backend->setFault({u"/owner/suppliers/"_s, u"POST"_s, 500}));
@@ -297,7 +313,7 @@ private Q_SLOTS:
 
         // Unsaved changes: "המשך עריכה" keeps the page and the text.
         detail->selectTab(0);
-        QTest::keyClicks(detail->field(u"address_city"_s), u" עילית"_s);
+        typeInto(detail->field(u"address_city"_s), u" עילית"_s);
         QVERIFY(detail->isDirty());
         detail->attemptLeave();
         OwnerConfirmDialog *ask = dialog<OwnerConfirmDialog>();
