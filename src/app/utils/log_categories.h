@@ -42,3 +42,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcCamera) // the camera and the QR scanner on its pic
 Q_DECLARE_LOGGING_CATEGORY(lcQrAttendance) // attendance marks by the daycare's door QR codes
 Q_DECLARE_LOGGING_CATEGORY(lcCapacityCalc) // the capacity calculator and its saved scenarios
 Q_DECLARE_LOGGING_CATEGORY(lcCalendars) // the vacation calendars and their cache (never the session key)
+Q_DECLARE_LOGGING_CATEGORY(lcShopping) // the shopping list, its local history and favourites
+Q_DECLARE_LOGGING_CATEGORY(lcSuppliers) // the suppliers and their tabs

@@ -375,6 +375,8 @@ void registerRoutes(RouteTable &t)
     registerRoleCalendarRoutes(t);
     registerMessagingRoutes(t);
     registerOperationsRoutes(t);
+    registerShoppingListRoutes(t);
+    registerSupplierRoutes(t);
     registerFinanceRoutes(t);
 }
 

@@ -38,5 +38,7 @@ void registerRoleCalendarRoutes(RouteTable &table);
 void registerMessagingRoutes(RouteTable &table);
 void registerOperationsRoutes(RouteTable &table);
 void registerFinanceRoutes(RouteTable &table);
+void registerShoppingListRoutes(RouteTable &table);
+void registerSupplierRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

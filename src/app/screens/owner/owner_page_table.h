@@ -61,5 +61,7 @@ void registerSecurityPages(PageTable &table);
 void registerSettingsPages(PageTable &table);
 void registerStaffPages(PageTable &table);
 void registerWorkHoursPages(PageTable &table);
+void registerShoppingPages(PageTable &table);
+void registerSuppliersPages(PageTable &table);
 
 } // namespace nuvela::owner_screens

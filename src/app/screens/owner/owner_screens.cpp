@@ -78,6 +78,8 @@ const PageTable &pages()
         registerSettingsPages(filled);
         registerStaffPages(filled);
         registerWorkHoursPages(filled);
+        registerShoppingPages(filled);
+        registerSuppliersPages(filled);
         return filled;
     }();
     return table;

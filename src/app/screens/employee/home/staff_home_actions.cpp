@@ -23,6 +23,8 @@
 #include "screens/employee/self_service/staff_messages_sheet.h"
 #include "screens/owner/owner_screens.h"
 #include "screens/owner/settings/owner_settings_screen.h"
+#include "screens/owner/shopping/shopping_list_screen.h"
+#include "screens/owner/suppliers/suppliers_list_screen.h"
 #include "screens/parent/gallery/parent_gallery_screen.h"
 #include "services/api/api_core.h"
 #include "services/api_service.h"
@@ -185,6 +187,14 @@ QWidget *createScreen(const QString &screenId)
         return new EmployeeBiometricSelfScreen(authOf(nullptr));
     if (screenId == u"CombinedCalendarScreen"_s)
         return new CombinedCalendarScreen(authOf(nullptr), {.isEmployeeView = true});
+    if (screenId == u"ShoppingListScreen"_s)
+        return new ShoppingListScreen(true, nullptr, authOf(nullptr));
+    if (screenId == u"SuppliersListScreen"_s) {
+        // The drawer offers it to managers (and by the module permission);
+        // the service decides what the staff member's session may see.
+        AppScope *scope = AppScope::current();
+        return new SuppliersListScreen(authOf(nullptr), scope ? scope->owner() : nullptr);
+    }
     // A manager's way to the daycare's settings, through the owner's holder
     // with the manager's own session; any other staff member gets no such screen.
     if (screenId == u"OwnerSettingsScreen"_s) {
