@@ -95,7 +95,6 @@ OpenDebtsScreen::OpenDebtsScreen(AuthProvider *auth, QWidget *parent) : QWidget(
 
     QVBoxLayout *column = staff_views::pageColumn(this, u"חובות פתוחים"_s);
     auto *bar = new NuvelaAppBar(u"חובות פתוחים"_s, this);
-    bar->setObjectName(u"OpenDebtsBar"_s);
     bar->setColors(QColor::fromRgba(kDebtAccent), Qt::white);
     bar->addRefreshAction(u"OpenDebtsRefresh"_s, u"רענון"_s, [this] { load(); });
     column->addWidget(bar);

@@ -51,8 +51,8 @@ DocumentCreationSheet::DocumentCreationSheet(OwnerProvider *owner, QWidget *pare
     m_docTypeField = labelledField(u"סוג מסמך"_s, m_docType, box);
     content()->addWidget(m_docTypeField);
 
-    m_amount = payment_sheets::amountField(u"DocumentAmount"_s, u"₪"_s, box);
-    content()->addWidget(labelledField(u"סכום"_s, m_amount, box));
+    m_amount = payment_sheets::amountField(u"DocumentAmount"_s, box);
+    content()->addWidget(labelledField(u"סכום"_s, payment_sheets::withSuffix(m_amount, u"₪"_s, box), box));
     m_clientName = new QLineEdit(box);
     m_clientName->setObjectName(u"DocumentClientName"_s);
     m_clientName->setMaxLength(120);
@@ -94,6 +94,9 @@ void DocumentCreationSheet::refresh()
     m_issue->setEnabled(!busy);
     m_issue->setBusy(busy);
     refit();
+    // Once the shown parts are laid out, the panel takes their height.
+    QMetaObject::invokeMethod(
+        this, [this] { refit(); }, Qt::QueuedConnection);
 }
 
 void DocumentCreationSheet::fillDocTypes()

@@ -53,8 +53,8 @@ ManualPaymentSheet::ManualPaymentSheet(OwnerProvider *owner, QWidget *parent)
     m_child->setCurrentIndex(-1);
     content()->addWidget(labelledField(u"ילד"_s, m_child, box));
 
-    m_amount = payment_sheets::amountField(u"ManualPaymentAmount"_s, u"₪"_s, box);
-    content()->addWidget(labelledField(u"סכום"_s, m_amount, box));
+    m_amount = payment_sheets::amountField(u"ManualPaymentAmount"_s, box);
+    content()->addWidget(labelledField(u"סכום"_s, payment_sheets::withSuffix(m_amount, u"₪"_s, box), box));
 
     m_method = payment_sheets::choiceBox(u"ManualPaymentMethod"_s, box);
     for (const auto &[value, label] : kManualMethods)
@@ -136,6 +136,9 @@ void ManualPaymentSheet::refresh()
     m_record->setEnabled(!busy);
     m_record->setBusy(busy);
     refit();
+    // Once the shown parts are laid out, the panel takes their height.
+    QMetaObject::invokeMethod(
+        this, [this] { refit(); }, Qt::QueuedConnection);
 }
 
 void ManualPaymentSheet::reportError(const QString &message)

@@ -29,7 +29,7 @@ PaymentRequestSheet::PaymentRequestSheet(OwnerProvider *owner, QWidget *parent)
     m_parent->setObjectName(u"PaymentRequestParent"_s);
     m_parent->setMaxLength(120);
     content()->addWidget(labelledField(u"הורה"_s, m_parent, box));
-    m_amount = payment_sheets::amountField(u"PaymentRequestAmount"_s, QString(), box);
+    m_amount = payment_sheets::amountField(u"PaymentRequestAmount"_s, box);
     content()->addWidget(labelledField(u"סכום"_s, m_amount, box));
     m_description = payment_sheets::descriptionField(u"PaymentRequestDescription"_s, box);
     content()->addWidget(labelledField(u"תיאור"_s, m_description, box));

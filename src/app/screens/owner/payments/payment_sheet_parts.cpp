@@ -24,23 +24,28 @@ QLabel *sheetTitle(const QString &text, const QString &objectName, QWidget *pare
     return title;
 }
 
-QLineEdit *amountField(const QString &objectName, const QString &suffix, QWidget *parent)
+QLineEdit *amountField(const QString &objectName, QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
     field->setObjectName(objectName);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     field->setMaxLength(20);
-    if (!suffix.isEmpty()) {
-        auto *mark = new QLabel(suffix, field);
-        mark->setObjectName(objectName + u"Suffix"_s);
-        AppTheme::setStyle(mark, u"color: @secondaryText; background: transparent; padding: 0 8px;"_s);
-        auto *row = new QHBoxLayout(field);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addStretch(1);
-        row->addWidget(mark);
-        field->setTextMargins(0, 0, 28, 0);
-    }
     return field;
+}
+
+QWidget *withSuffix(QLineEdit *field, const QString &suffix, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    field->setParent(row);
+    h->addWidget(field, 1);
+    auto *mark = new QLabel(suffix, row);
+    mark->setObjectName(field->objectName() + u"Suffix"_s);
+    AppTheme::setStyle(mark, u"color: @secondaryText; font-size: @fs(16);"_s);
+    h->addWidget(mark);
+    return row;
 }
 
 QPlainTextEdit *descriptionField(const QString &objectName, QWidget *parent)

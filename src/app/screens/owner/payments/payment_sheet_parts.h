@@ -24,8 +24,10 @@ class ProgressRing;
 namespace payment_sheets {
 
 QLabel *sheetTitle(const QString &text, const QString &objectName, QWidget *parent);
-// A one-line field for an amount (decimal point allowed), with `suffix` at its end when given.
-QLineEdit *amountField(const QString &objectName, const QString &suffix, QWidget *parent);
+// A one-line field for an amount (decimal point allowed).
+QLineEdit *amountField(const QString &objectName, QWidget *parent);
+// The field with `suffix` ("₪") after it, at the end of the line.
+QWidget *withSuffix(QLineEdit *field, const QString &suffix, QWidget *parent);
 QPlainTextEdit *descriptionField(const QString &objectName, QWidget *parent);
 QComboBox *choiceBox(const QString &objectName, QWidget *parent);
 

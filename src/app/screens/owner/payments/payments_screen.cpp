@@ -78,6 +78,8 @@ QLabel *payText(const QString &text, const QString &style, QWidget *parent, cons
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setWordWrap(true);
+    // Amounts and Latin statuses start the line from the right too.
+    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     AppTheme::setStyle(label, style);
     return label;
 }
@@ -132,7 +134,6 @@ PaymentsScreen::PaymentsScreen(OwnerProvider *owner, QWidget *parent) : QWidget(
 
     QVBoxLayout *column = staff_views::pageColumn(this, u"תשלומים"_s);
     auto *bar = new NuvelaAppBar(u"תשלומים"_s, this);
-    bar->setObjectName(u"PaymentsBar"_s);
     bar->titleLabel()->setAccessibleDescription(u"כותרת"_s);
     column->addWidget(bar);
 

@@ -118,6 +118,13 @@ QList<QJsonObject> objectsOf(const QJsonValue &value)
     return out;
 }
 
+// A line that starts with an amount still starts from the right.
+QLabel *fromRight(QLabel *label)
+{
+    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    return label;
+}
+
 std::optional<QString> optionalText(const QJsonValue &value)
 {
     if (value.isUndefined() || value.isNull())
@@ -140,7 +147,6 @@ ParentPaymentScreen::ParentPaymentScreen(AuthProvider *auth, QWidget *parent) : 
     column->setSpacing(0);
 
     auto *bar = new NuvelaAppBar(u"תשלומים"_s, this);
-    bar->setObjectName(u"ParentPaymentBar"_s);
     bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
     auto *back = new QToolButton(bar);
     back->setObjectName(u"ParentPaymentBack"_s);
@@ -374,9 +380,9 @@ void ParentPaymentScreen::renderRequests()
                        1);
         top->addWidget(statusChip(request.status, card), 0, Qt::AlignTop);
         column->addLayout(top);
-        column->addWidget(plain(u"₪"_s + payments::parentAmount(request.amount),
-                                u"color: @text; font-size: @fs(24); font-weight: 700;"_s, card,
-                                u"ParentPaymentRequestAmount"_s));
+        column->addWidget(fromRight(plain(u"₪"_s + payments::parentAmount(request.amount),
+                                          u"color: @text; font-size: @fs(24); font-weight: 700;"_s, card,
+                                          u"ParentPaymentRequestAmount"_s)));
         if (request.expiresAt)
             column->addWidget(plain(u"תאריך יעד: "_s + payments::parentDate(request.expiresAt),
                                     u"color: @secondaryText; font-size: @fs(14);"_s, card,
@@ -436,9 +442,10 @@ void ParentPaymentScreen::renderHistory()
         texts->addWidget(plain(optionalText(entry.value(u"description"_s)).value_or(u"תשלום"_s),
                                u"color: @text; font-size: @fs(15); font-weight: 600;"_s, card,
                                u"ParentPaymentHistoryTitle"_s));
-        texts->addWidget(plain(u"₪"_s + payments::parentAmount(entry.value(u"amount"_s)) + u"  ·  "_s
-                                   + payments::parentDate(optionalText(entry.value(u"created_at"_s))),
-                               u"color: @secondaryText; font-size: @fs(13);"_s, card, u"ParentPaymentHistoryLine"_s));
+        texts->addWidget(
+            fromRight(plain(u"₪"_s + payments::parentAmount(entry.value(u"amount"_s)) + u"  ·  "_s
+                                + payments::parentDate(optionalText(entry.value(u"created_at"_s))),
+                            u"color: @secondaryText; font-size: @fs(13);"_s, card, u"ParentPaymentHistoryLine"_s)));
         row->addLayout(texts, 1);
         row->addWidget(statusChip(status, card));
         m_historyList->addWidget(card);
@@ -467,12 +474,13 @@ void ParentPaymentScreen::renderInvoices()
         glyph->setPixmap(appIcon(u"document_text"_s, QColor::fromRgba(AppTheme::kMainDeep)).pixmap(28, 28));
         row->addWidget(glyph);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(plain(u"חשבונית "_s + payments::lenientText(invoice.value(u"invoice_number"_s)),
-                               u"color: @text; font-size: @fs(15); font-weight: 600;"_s, card,
-                               u"ParentPaymentInvoiceTitle"_s));
-        texts->addWidget(plain(u"₪"_s + payments::parentAmount(invoice.value(u"amount"_s)) + u"  ·  "_s
-                                   + payments::parentDate(optionalText(invoice.value(u"invoice_date"_s))),
-                               u"color: @secondaryText; font-size: @fs(13);"_s, card, u"ParentPaymentInvoiceLine"_s));
+        texts->addWidget(fromRight(plain(u"חשבונית "_s + payments::lenientText(invoice.value(u"invoice_number"_s)),
+                                         u"color: @text; font-size: @fs(15); font-weight: 600;"_s, card,
+                                         u"ParentPaymentInvoiceTitle"_s)));
+        texts->addWidget(
+            fromRight(plain(u"₪"_s + payments::parentAmount(invoice.value(u"amount"_s)) + u"  ·  "_s
+                                + payments::parentDate(optionalText(invoice.value(u"invoice_date"_s))),
+                            u"color: @secondaryText; font-size: @fs(13);"_s, card, u"ParentPaymentInvoiceLine"_s)));
         row->addLayout(texts, 1);
         const QJsonValue hasPdf = invoice.value(u"has_pdf"_s);
         if (hasPdf.isBool() && hasPdf.toBool()) {
