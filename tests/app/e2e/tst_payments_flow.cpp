@@ -227,7 +227,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shownTexts(screen, u"PaymentCardTitle"_s).contains(u"אורית פרץ"_s), 10000);
         QVERIFY(backend->requestsTo(u"GET"_s, u"/owner/payments"_s).size() >= 2);
         navigator->pop();
-        QTRY_VERIFY_WITH_TIMEOUT(page<OwnerHomeScreen>(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(navigator->depth(), 1, 5000);
         QWidget *tile = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
