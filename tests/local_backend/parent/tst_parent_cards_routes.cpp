@@ -124,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(mine.value(u"open_total"_s).toDouble(), 3550.5);
         QCOMPARE(mine.value(u"next"_s).toObject().value(u"id"_s).toInt(), 50);
         QCOMPARE(mine.value(u"next"_s).toObject().value(u"due_date"_s).toString(), day(5));
-        const QJsonObject none = get(u"/parent/payments/summary"_s, token(kPeretz));
+        const QJsonObject none = get(u"/parent/payments/summary"_s, token(u"0541000009"_s));
         QCOMPARE(none.value(u"open_count"_s).toInt(), 0);
         QVERIFY(none.value(u"next"_s).isNull());
     }

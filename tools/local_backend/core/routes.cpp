@@ -378,6 +378,7 @@ void registerRoutes(RouteTable &t)
     registerShoppingListRoutes(t);
     registerSupplierRoutes(t);
     registerFinanceRoutes(t);
+    registerPaymentRoutes(t);
 }
 
 } // namespace nuvela::backend

@@ -40,5 +40,6 @@ void registerOperationsRoutes(RouteTable &table);
 void registerFinanceRoutes(RouteTable &table);
 void registerShoppingListRoutes(RouteTable &table);
 void registerSupplierRoutes(RouteTable &table);
+void registerPaymentRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

@@ -55,6 +55,7 @@ void registerClassesPages(PageTable &table);
 void registerFinancePages(PageTable &table);
 void registerGalleryPages(PageTable &table);
 void registerMessagingPages(PageTable &table);
+void registerPaymentsPages(PageTable &table);
 void registerPeoplePages(PageTable &table);
 void registerSafetyPages(PageTable &table);
 void registerSecurityPages(PageTable &table);

@@ -72,6 +72,7 @@ const PageTable &pages()
         registerFinancePages(filled);
         registerGalleryPages(filled);
         registerMessagingPages(filled);
+        registerPaymentsPages(filled);
         registerPeoplePages(filled);
         registerSafetyPages(filled);
         registerSecurityPages(filled);

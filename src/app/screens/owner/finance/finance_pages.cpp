@@ -1,6 +1,7 @@
 #include "screens/owner/finance/accountant_report_screen.h"
 #include "screens/owner/finance/finance_screen.h"
 #include "screens/owner/finance/financial_report_screen.h"
+#include "screens/owner/finance/open_debts_screen.h"
 #include "screens/owner/owner_page_table.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -12,6 +13,7 @@ void registerFinancePages(PageTable &table)
     table.add(u"FinanceScreen"_s, [](const QVariant &) { return new FinanceScreen(scopeOwner(), scopeAuth()); });
     table.add(u"FinancialReportScreen"_s, [](const QVariant &) { return new FinancialReportScreen(scopeOwner()); });
     table.add(u"AccountantReportScreen"_s, [](const QVariant &) { return new AccountantReportScreen(scopeAuth()); });
+    table.add(u"OpenDebtsScreen"_s, [](const QVariant &) { return new OpenDebtsScreen(scopeAuth()); });
 }
 
 } // namespace nuvela::owner_screens

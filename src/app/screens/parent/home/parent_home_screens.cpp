@@ -9,6 +9,7 @@
 #include "screens/parent/attendance/monthly_report_dialog.h"
 #include "screens/parent/attendance/parent_attendance_tab.h"
 #include "screens/parent/gallery/parent_gallery_screen.h"
+#include "screens/parent/payments/parent_payment_screen.h"
 #include "screens/parent/services/parent_edit_child_screen.h"
 #include "screens/parent/services/parent_edit_profile_screen.h"
 #include "screens/parent/services/parent_events_screen.h"
@@ -91,6 +92,8 @@ QWidget *createScreen(const QString &screenId, const QVariantMap &arguments)
                                     arguments.value(u"child_name"_s).toString(), false, auth);
     if (screenId == u"ParentGalleryScreen"_s)
         return new ParentGalleryScreen(auth, scope ? scope->children() : nullptr);
+    if (screenId == u"ParentPaymentScreen"_s)
+        return new ParentPaymentScreen(auth);
     const QString title = screenId == u"AccountDeletionScreen"_s ? AppLocalizations::current().accountDeletion()
                                                                  : parent_home::screenTitle(screenId);
     auto *page = new PlaceholderPage(title);
