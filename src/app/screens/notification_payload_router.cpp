@@ -6,6 +6,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/auth_wrapper.h"
+#include "screens/common/messaging/notification_detail_screen.h"
 #include "screens/common/pending_invitations_screen.h"
 #include "screens/employee/self_service/employee_messages_screen.h"
 #include "screens/owner/messaging/messages_screen.h"
@@ -14,7 +15,6 @@
 #include "services/api_service.h"
 #include "services/platform/preferences.h"
 #include "utils/clock.h"
-#include "widgets/base/placeholder_page.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -130,7 +130,8 @@ void openForTap(const QVariantMap &payload)
         QVariantList codeList;
         for (const int code : codes)
             codeList.append(code);
-        openOnNavigator(new PlaceholderPage(u"הודעה"_s), u"/notification-detail"_s,
+        Navigator *navigator = nuvelaNavigatorKey().currentState();
+        openOnNavigator(new NotificationDetailScreen(outboxId, codes, authOf(navigator)), u"/notification-detail"_s,
                         QVariantMap{{u"outbox_id"_s, outboxId}, {u"action_codes"_s, codeList}});
         return;
     }

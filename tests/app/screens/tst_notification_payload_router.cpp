@@ -5,6 +5,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/session_view.h"
+#include "screens/common/messaging/notification_detail_screen.h"
 #include "screens/common/pending_invitations_screen.h"
 #include "screens/notification_payload_router.h"
 #include "screens/parent/services/parent_missing_items_screen.h"
@@ -176,6 +177,10 @@ private Q_SLOTS:
         const QVariantMap args = navigator->routeOf(navigator->currentPage())->arguments.toMap();
         QCOMPARE(args.value(u"outbox_id"_s).toLongLong(), 12);
         QCOMPARE(args.value(u"action_codes"_s).toList(), (QVariantList{3, 4}));
+        auto *detail = qobject_cast<NotificationDetailScreen *>(navigator->currentPage());
+        QVERIFY(detail);
+        QCOMPARE(detail->outboxId(), 12);
+        QCOMPARE(detail->actionCodes(), (QList<int>{3, 4}));
     }
 
     // A template key without an outbox falls through to the type.

@@ -175,8 +175,11 @@ private Q_SLOTS:
         const auto [messagesAfter, outboxAfter] = stored();
         QCOMPARE(messagesAfter, messagesBefore + 7);
         QCOMPARE(outboxAfter, outboxBefore + 7);
-        const QJsonObject row = get(u"/messages/outbox?channel=sms"_s, owner())[u"items"_s].toArray().at(0).toObject();
-        QCOMPARE(row[u"rendered_body"_s].toString(), u"מחר טיול"_s);
+        // The owner's list holds every sender's rows; seven of them are this one.
+        int rows = 0;
+        for (const QJsonValue &row : get(u"/messages/outbox?channel=sms"_s, owner())[u"items"_s].toArray())
+            rows += row[u"rendered_body"_s].toString() == u"מחר טיול"_s ? 1 : 0;
+        QCOMPARE(rows, 7);
     }
 
     void singlePeopleGetItWhereTheyRead()

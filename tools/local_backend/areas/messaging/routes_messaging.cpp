@@ -2,6 +2,7 @@
 
 #include "core/routes.h"
 
+#include "areas/messaging/message_followup_handlers.h"
 #include "areas/messaging/messaging_handlers.h"
 #include "core/route_table.h"
 
@@ -17,6 +18,20 @@ void registerMessagingRoutes(RouteTable &t)
     t.add(u"GET"_s, u"/messaging/compose-options"_s, senders, messaging::composeOptions);
     t.add(u"GET"_s, u"/messaging/templates"_s, senders, messaging::templates);
     t.add(u"POST"_s, u"/messaging/broadcast"_s, senders, messaging::broadcast);
+
+    // One outgoing message with its replies; each caller only what concerns them.
+    t.add(u"GET"_s, u"/messages/conversation/{id}"_s, UserType::Owner | UserType::Employee | UserType::Parent,
+          message_followup::conversation);
+    // The chat between parents and the managers: a person's own conversations.
+    const UserTypes chatters = UserType::Owner | kManagers | UserType::Parent;
+    t.add(u"GET"_s, u"/chat/conversations"_s, chatters, message_followup::chatConversations, kOwnPersonOnly);
+    t.add(u"GET"_s, u"/chat/messages"_s, chatters, message_followup::chatMessages, kOwnPersonOnly);
+    t.add(u"POST"_s, u"/chat/messages"_s, chatters, message_followup::sendChatMessage, kOwnPersonOnly);
+    t.add(u"GET"_s, u"/parent/messaging-managers"_s, UserType::Parent, message_followup::messagingManagers,
+          kOwnPersonOnly);
+    // The owner's operational mailing to a whole audience.
+    t.add(u"GET"_s, u"/broadcast/preview"_s, UserType::Owner, message_followup::broadcastPreview);
+    t.add(u"POST"_s, u"/broadcast/send"_s, UserType::Owner, message_followup::broadcastSend);
 }
 
 } // namespace nuvela::backend

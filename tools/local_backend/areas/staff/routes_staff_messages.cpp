@@ -31,22 +31,16 @@ void registerStaffMessageRoutes(RouteTable &t)
     t.add(POST, u"/messages/{id}/approve-event-request"_s, management, staff_messages::approveEventRequest);
     t.add(POST, u"/messages/{id}/decline-event-request"_s, management, staff_messages::declineEventRequest);
     // The management's communication centre; for a parent, what it sent them and their replies.
-    t.add(
-        GET, u"/messages/inbox"_s, management | UserType::Parent,
-        [](RouteRequest &request, Backend &backend) {
-            if (request.who().type == UserType::Parent)
-                return parent_tabs::inbox(request, backend);
-            return staff_messages::inbox(request, backend);
-        },
-        kOwnPersonOnly);
-    t.add(
-        GET, u"/messages/outbox"_s, management | UserType::Parent,
-        [](RouteRequest &request, Backend &backend) {
-            if (request.who().type == UserType::Parent)
-                return parent_tabs::outbox(request, backend);
-            return staff_messages::outbox(request, backend);
-        },
-        kOwnPersonOnly);
+    t.add(GET, u"/messages/inbox"_s, management | UserType::Parent, [](RouteRequest &request, Backend &backend) {
+        if (request.who().type == UserType::Parent)
+            return parent_tabs::inbox(request, backend);
+        return staff_messages::inbox(request, backend);
+    });
+    t.add(GET, u"/messages/outbox"_s, management | UserType::Parent, [](RouteRequest &request, Backend &backend) {
+        if (request.who().type == UserType::Parent)
+            return parent_tabs::outbox(request, backend);
+        return staff_messages::outbox(request, backend);
+    });
     t.add(POST, u"/employee/incident-report"_s, staff, staff_journal::incidentReport, kOwnPersonOnly);
     t.add(GET, u"/employee/unified-journal"_s, staff, staff_journal::unifiedJournal, kOwnPersonOnly);
     t.add(GET, u"/employee/worklog-children"_s, staff, staff_journal::worklogChildren, kOwnPersonOnly);

@@ -81,6 +81,9 @@ QJsonObject pendingEventRequest(Backend &backend, const Caller &who, qint64 id)
 
 bool isOwnOutboxItem(const QJsonObject &item, const Caller &who)
 {
+    // The owner (and an administrator acting for the daycare) sees what every sender sent.
+    if (who.type == UserType::Owner || who.actingForDaycare)
+        return true;
     // Items that name no sender went out from the daycare's owner.
     const QString senderType = item.value(u"sender_type"_s).toString(u"owner"_s);
     if (senderType != userTypeText(who.type))
@@ -263,8 +266,12 @@ RouteReply inbox(RouteRequest &request, Backend &backend)
     QList<QJsonObject> replies;
     for (QJsonObject reply : backend.store().documents(kInbox, who.daycareId)) {
         const auto sent = own.constFind(reply.value(u"matched_outbox_id"_s).toInteger());
-        if (sent == own.constEnd())
+        if (sent == own.constEnd()) {
+            // The owner also sees the replies that answer no known message.
+            if (who.type == UserType::Owner || who.actingForDaycare)
+                replies.append(reply);
             continue;
+        }
         reply.insert(u"matched_template"_s, sent->value(u"template_key"_s));
         if (sent->contains(u"topic_summary"_s))
             reply.insert(u"matched_topic"_s, sent->value(u"topic_summary"_s));

@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/common/messaging/compose_message_sheet.h"
+#include "screens/owner/messaging/messages_channel_tabs.h"
 #include "screens/owner/messaging/messages_inbox_tab.h"
 #include "screens/owner/messaging/messages_side_tabs.h"
 #include "screens/owner/staff/invitations_screen.h"
@@ -11,7 +12,6 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
-#include "widgets/base/placeholder_page.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
@@ -128,9 +128,10 @@ QList<MessagesScreen::TabSpec> MessagesScreen::tabSpecs()
              });
          }},
         {u"הודעות פנים"_s, u"mail"_s, false, [this, reload] { return new MessagesInboxTab(m_owner, reload); }},
-        {u"יוצאות"_s, u"arrow_back"_s, true, [] { return PlaceholderPage::tabBody(u"יוצאות"_s, u"OutboxTab"_s); }},
+        {u"יוצאות"_s, u"arrow_back"_s, true,
+         [this] { return new ChannelMessagesTab(ChannelMessagesTab::Kind::outbox, m_auth); }},
         {u"תגובות נכנסות"_s, u"arrow_forward"_s, true,
-         [] { return PlaceholderPage::tabBody(u"תגובות נכנסות"_s, u"ExternalRepliesTab"_s); }},
+         [this] { return new ChannelMessagesTab(ChannelMessagesTab::Kind::replies, m_auth); }},
         {u"דברים/חוסרים"_s, u"clipboard_text"_s, true, [] { return new MissingThingsTab; }},
         {u"הזמנות"_s, u"profile_2user"_s, true, [this] { return new InvitationsScreen(true, m_owner); }},
         {u"הרשאות"_s, u"shield_tick"_s, true, [] { return new PermissionsTab; }},

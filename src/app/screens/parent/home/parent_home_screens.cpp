@@ -5,6 +5,7 @@
 #include "providers/children_provider.h"
 #include "screens/common/calendars/combined_calendar_screen.h"
 #include "screens/accessibility_settings_screen.h"
+#include "screens/common/messaging/chat_screens.h"
 #include "screens/milestones_screen.h"
 #include "screens/parent/attendance/monthly_report_dialog.h"
 #include "screens/parent/attendance/parent_attendance_tab.h"
@@ -75,6 +76,8 @@ QWidget *createScreen(const QString &screenId, const QVariantMap &arguments)
         return new AccessibilitySettingsScreen(scope->accessibility());
     if (screenId == u"ParentMessagesScreen"_s)
         return new ParentMessagesScreen(auth);
+    if (screenId == u"ChatConversationsScreen"_s)
+        return new ChatConversationsScreen(auth);
     if (screenId == u"ParentJournalScreen"_s)
         return new ParentJournalScreen(auth, scope ? scope->children() : nullptr);
     if (screenId == u"ParentEventsScreen"_s)

@@ -10,6 +10,7 @@
 #include "providers/session_view.h"
 #include "screens/common/messaging/compose_message_sheet.h"
 #include "screens/link_pages.h"
+#include "screens/owner/messaging/messages_channel_tabs.h"
 #include "screens/owner/messaging/messages_inbox_tab.h"
 #include "screens/owner/messaging/messages_screen.h"
 #include "screens/owner/messaging/messages_side_tabs.h"
@@ -198,7 +199,7 @@ private Q_SLOTS:
 
         // The list stays while the owner moves between tabs.
         screen->selectTab(MessagesScreen::outbox);
-        QVERIFY(qobject_cast<PlaceholderPage *>(screen->tabPage(MessagesScreen::outbox)));
+        QVERIFY(qobject_cast<ChannelMessagesTab *>(screen->tabPage(MessagesScreen::outbox)));
         screen->selectTab(MessagesScreen::missingThings);
         QCOMPARE(screen->tabPage(MessagesScreen::missingThings), missing);
         QCOMPARE(missing->entries().size(), 1);
