@@ -2,6 +2,7 @@
 
 #include "screens/employee/attendance/waiting_at_gate_screen.h"
 #include "screens/employee/self_service/employee_work_hours_approval_screen.h"
+#include "screens/owner/journal/journal_screen.h"
 #include "screens/owner/messaging/messages_screen.h"
 #include "screens/owner/people/pending_attendance_screen.h"
 #include "screens/owner/safety/emergency_report_screen.h"
@@ -23,6 +24,7 @@ void registerLinkPages()
     // The communication centre opens on its compose tab.
     Navigator::registerPage(u"messages"_s, [](const QVariantMap &) { return new MessagesScreen; });
     Navigator::registerPage(u"emergency_report"_s, [](const QVariantMap &) { return new EmergencyReportScreen; });
+    Navigator::registerPage(u"journal"_s, [](const QVariantMap &) { return new JournalScreen; });
 }
 
 } // namespace nuvela

@@ -134,7 +134,8 @@ private Q_SLOTS:
     void missingItemsAndTheirAcknowledgement()
     {
         const QJsonArray reports = get(u"/parent/missing-items"_s, token(kGolan)).value(u"reports"_s).toArray();
-        QCOMPARE(ids(reports), (QList<qint64>{50, 51, 52, 53, 54, 55}));
+        // 56 is about the whole class of child 4.
+        QCOMPARE(ids(reports), (QList<qint64>{50, 51, 52, 53, 54, 55, 56}));
         QCOMPARE(reports.at(0).toObject().value(u"child_name"_s).toString(), u"תמר גולן"_s);
         QVERIFY(get(u"/parent/missing-items"_s, token(kPeretz)).value(u"reports"_s).toArray().isEmpty());
 

@@ -54,6 +54,7 @@ void registerChildrenPages(PageTable &table);
 void registerClassesPages(PageTable &table);
 void registerFinancePages(PageTable &table);
 void registerGalleryPages(PageTable &table);
+void registerJournalPages(PageTable &table);
 void registerMessagingPages(PageTable &table);
 void registerPaymentsPages(PageTable &table);
 void registerPeoplePages(PageTable &table);

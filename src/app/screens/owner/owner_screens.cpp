@@ -71,6 +71,7 @@ const PageTable &pages()
         registerClassesPages(filled);
         registerFinancePages(filled);
         registerGalleryPages(filled);
+        registerJournalPages(filled);
         registerMessagingPages(filled);
         registerPaymentsPages(filled);
         registerPeoplePages(filled);

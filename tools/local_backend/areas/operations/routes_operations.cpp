@@ -4,6 +4,8 @@
 #include "core/routes.h"
 
 #include "areas/operations/emergency_dossier_handlers.h"
+#include "areas/operations/journal_handlers.h"
+#include "areas/operations/missing_items_handlers.h"
 #include "core/route_table.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -15,6 +17,26 @@ void registerOperationsRoutes(RouteTable &t)
     t.add(u"GET"_s, u"/owner/emergency-dossier-pdf"_s, UserType::Owner, emergency_dossier::create);
     // The system's PDF viewer opens it without a session; the address is random and short-lived.
     t.add(u"GET"_s, u"/emergency-dossier/{token:text}"_s, kPublic, emergency_dossier::serve);
+
+    // The journals: a child's recent days, and the manager's work journal.
+    const UserTypes staffSide = UserType::Owner | UserType::Employee;
+    t.add(u"GET"_s, u"/journal/child/{id}"_s, staffSide, journals::childJournal);
+    t.add(u"POST"_s, u"/owner/journal/ai-describe"_s, staffSide, journals::aiDescribe);
+    t.add(u"GET"_s, u"/owner/work-journal"_s, staffSide, journals::workJournal);
+    t.add(u"POST"_s, u"/owner/work-journal"_s, staffSide, journals::addWorkJournalEntry);
+
+    // Missing items reported to the parents, their catalogue and reminders.
+    t.add(u"GET"_s, u"/owner/missing-items"_s, UserType::Owner, missing_items::list);
+    t.add(u"POST"_s, u"/owner/missing-items"_s, UserType::Owner, missing_items::create);
+    t.add(u"GET"_s, u"/owner/missing-items/templates"_s, UserType::Owner, missing_items::templates);
+    t.add(u"POST"_s, u"/owner/missing-items/templates"_s, UserType::Owner, missing_items::addTemplate);
+    t.add(u"DELETE"_s, u"/owner/missing-items/templates/{id}"_s, UserType::Owner, missing_items::removeTemplate);
+    t.add(u"GET"_s, u"/owner/missing-items/recurring"_s, UserType::Owner, missing_items::recurring);
+    t.add(u"POST"_s, u"/owner/missing-items/recurring"_s, UserType::Owner, missing_items::addRecurring);
+    t.add(u"DELETE"_s, u"/owner/missing-items/recurring/{id}"_s, UserType::Owner, missing_items::removeRecurring);
+    t.add(u"PUT"_s, u"/owner/missing-items/{id}"_s, UserType::Owner, missing_items::close);
+    t.add(u"DELETE"_s, u"/owner/missing-items/{id}"_s, UserType::Owner, missing_items::remove);
+    t.add(u"POST"_s, u"/owner/missing-items/{id}/photo"_s, UserType::Owner, missing_items::photo);
 }
 
 } // namespace nuvela::backend

@@ -49,6 +49,20 @@ QJsonObject reportOut(QJsonObject report, const QList<QJsonObject> &children)
     return report;
 }
 
+// Whether a report reaches the parent of `children`: one about one of the
+// children, or one about a whole class (no child) that one of them is in.
+bool reachesParent(const QJsonObject &report, const QList<QJsonObject> &children)
+{
+    const qint64 childId = report.value(u"child_id"_s).toInteger();
+    const qint64 classId = report.value(u"class_id"_s).toInteger();
+    for (const QJsonObject &child : children) {
+        const qint64 id = child.value(u"id"_s).toInteger();
+        if (childId > 0 ? id == childId : classId > 0 && child.value(u"class_id"_s).toInteger() == classId)
+            return true;
+    }
+    return false;
+}
+
 bool isOpenPayment(const QJsonObject &payment)
 {
     static const QStringList kOpen{u"pending"_s, u"unpaid"_s, u"open"_s, u"sent"_s};
@@ -213,10 +227,9 @@ RouteReply missingItems(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const QList<QJsonObject> children = parentChildren(backend, who);
-    const QList<qint64> ids = parentChildIds(backend, who);
     QJsonArray reports;
     for (const QJsonObject &report : backend.store().documents(kMissing, who.daycareId)) {
-        if (ids.contains(report.value(u"child_id"_s).toInteger()))
+        if (reachesParent(report, children))
             reports.append(reportOut(report, children));
     }
     return RouteReply::ok({{u"success"_s, true}, {u"reports"_s, reports}});
@@ -227,7 +240,7 @@ RouteReply acknowledgeMissingItem(RouteRequest &request, Backend &backend)
     const Caller &who = request.who();
     const qint64 id = request.idParam();
     std::optional<QJsonObject> report = backend.store().document(kMissing, id, who.daycareId);
-    if (!report || !parentChildIds(backend, who).contains(report->value(u"child_id"_s).toInteger()))
+    if (!report || !reachesParent(*report, parentChildren(backend, who)))
         throw ApiError(404, u"not_found"_s, u"הדיווח לא נמצא."_s);
     const QString status = report->value(u"status"_s).toString(u"open"_s);
     if (status == u"closed"_s)

@@ -2,6 +2,7 @@
 
 #include "core/api_error.h"
 #include "core/backend.h"
+#include "core/file_handlers.h"
 #include "core/handler_support.h"
 #include "core/record_fields.h"
 
@@ -80,11 +81,38 @@ void addParentContacts(QJsonObject &child, const QHash<qint64, QJsonObject> &par
     }
 }
 
+namespace {
+
+// The text parts of a journal entry sent as a multipart form (with a photo),
+// as the JSON body would carry them: the flags as flags.
+QJsonObject journalFormFields(const RouteRequest &request)
+{
+    static const QStringList kTexts{u"entry_type"_s,  u"content"_s,       u"severity"_s,   u"entry_time"_s,
+                                    u"notes"_s,       u"meal_type"_s,     u"meal_rating"_s, u"diaper_type"_s,
+                                    u"sleep_start"_s, u"sleep_end"_s,     u"sleep_quality"_s};
+    static const QStringList kFlags{u"share_with_parents"_s, u"follow_up_required"_s};
+    QJsonObject body;
+    for (const QString &key : kTexts)
+        if (const std::optional<FormFile> part = formFile(request, key.toLatin1()))
+            body.insert(key, QString::fromUtf8(part->data));
+    for (const QString &key : kFlags)
+        if (const std::optional<FormFile> part = formFile(request, key.toLatin1())) {
+            const QString text = QString::fromUtf8(part->data).trimmed();
+            body.insert(key, text == u"1"_s || text == u"true"_s);
+        }
+    if (const std::optional<FormFile> part = formFile(request, "child_id"))
+        body.insert(u"child_id"_s, QString::fromUtf8(part->data).trimmed());
+    return body;
+}
+
+} // namespace
+
 RouteReply createJournalEntry(RouteRequest &request, Backend &backend)
 {
     static const QRegularExpression kType(u"^[a-z_]{1,40}$"_s);
     const Caller &who = request.who();
-    const QJsonObject body = request.bodyObject();
+    const bool form = request.contentType.startsWith("multipart/form-data");
+    const QJsonObject body = form ? journalFormFields(request) : request.bodyObject();
     const qint64 childId = requiredId(body, u"child_id"_s);
     const QString type = requiredText(body, u"entry_type"_s);
     if (!kType.match(type).hasMatch())
@@ -106,6 +134,13 @@ RouteReply createJournalEntry(RouteRequest &request, Backend &backend)
     doc.insert(u"author_type"_s, userTypeText(who.type));
     doc.insert(u"author_id"_s, who.userId);
     doc.insert(u"author_name"_s, displayName(who.record));
+    if (textField(doc, u"entry_time"_s).isEmpty())
+        doc.insert(u"entry_time"_s, QDateTime::fromSecsSinceEpoch(backend.now()).toString(u"HH:mm:ss"_s));
+    if (form && formFile(request, "photo")) {
+        // The picture is checked by its first bytes and kept under the backend's own name.
+        const UploadedImage image = requireImage(request, "photo");
+        doc.insert(u"photo_url"_s, storeFile(backend, who, {u"photo"_s, u"child"_s, childId, image.data, image.kind}));
+    }
     const qint64 id = backend.store().insert(kJournal, who.daycareId, doc);
     return RouteReply::ok({{u"success"_s, true}, {u"entry_id"_s, id}}, 201);
 }

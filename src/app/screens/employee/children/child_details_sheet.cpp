@@ -1,4 +1,5 @@
 #include "screens/employee/children/child_details_sheet.h"
+#include "screens/owner/journal/journal_screen.h"
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
@@ -186,7 +187,7 @@ void ChildDetailsSheet::rebuild()
         detailRow(u"health"_s, u"מצב רפואי"_s, orDash(m_child.healthIssues), std::nullopt, u"DetailHealth"_s));
 
     const auto openJournal = [this] {
-        closeThenOpen(staff_home_actions::createScreen(u"JournalScreen"_s), u"/staff/JournalScreen"_s);
+        closeThenOpen(new JournalScreen(m_child), u"/staff/JournalScreen"_s);
     };
     auto *journal = new CustomButton(u"יומן ילד"_s, m_body);
     journal->setObjectName(u"ChildJournalButton"_s);

@@ -21,6 +21,7 @@
 #include "screens/employee/self_service/leave_request_sheet.h"
 #include "screens/employee/self_service/monthly_reports_sheet.h"
 #include "screens/employee/self_service/staff_messages_sheet.h"
+#include "screens/owner/journal/journal_screen.h"
 #include "screens/owner/owner_screens.h"
 #include "screens/owner/settings/owner_settings_screen.h"
 #include "screens/owner/shopping/shopping_list_screen.h"
@@ -160,6 +161,8 @@ QWidget *createScreen(const QString &screenId)
         return new StaffMessagesSheet(authOf(nullptr));
     if (screenId == u"EmployeeMessagesScreen"_s)
         return new EmployeeMessagesScreen(authOf(nullptr));
+    if (screenId == u"JournalScreen"_s)
+        return new JournalScreen;
     if (screenId == u"EmployeeWorkJournalScreen"_s)
         return new EmployeeWorkJournalScreen(authOf(nullptr));
     if (screenId == u"AttendanceHistorySheet"_s)

@@ -1,4 +1,6 @@
 #include "screens/owner/children/child_detail_screen.h"
+#include "screens/owner/journal/journal_screen.h"
+#include "screens/owner/missing_items/missing_items_screen.h"
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
@@ -19,7 +21,6 @@
 #include "widgets/base/expandable_section.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/person_avatar.h"
-#include "widgets/base/placeholder_page.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
@@ -256,18 +257,14 @@ QCoro::Task<> ChildDetailScreen::handleMenu(QString value)
     if (!m_child)
         co_return;
     if (value == u"journal") {
-        openPage(new PlaceholderPage(u"יומן"_s), u"JournalScreen"_s);
+        openPage(new JournalScreen(*m_child), u"JournalScreen"_s);
     } else if (value == u"health") {
         openPage(new ChildHealthScreen(*m_child, m_owner), u"ChildHealthScreen"_s);
     } else if (value == u"invite_parent") {
         co_await inviteParent();
     } else if (value == u"missing_items") {
-        auto *page = new PlaceholderPage(u"📦 דיווח חוסרים"_s);
-        page->setProperty("child_id", m_child->id);
-        if (m_child->classId)
-            page->setProperty("class_id", *m_child->classId);
-        page->setProperty("initial_tab", 1);
-        openPage(page, u"MissingItemsScreen"_s);
+        // On the new-report tab, with the child and its class chosen.
+        openPage(new MissingItemsScreen(m_child->id, m_child->classId, 1, m_owner, m_auth), u"MissingItemsScreen"_s);
     } else if (value == u"message_parents") {
         openMessageParents();
     } else if (value == u"deactivate") {

@@ -1,4 +1,5 @@
 #include "screens/owner/people/owner_children_tab.h"
+#include "screens/owner/journal/journal_screen.h"
 
 #include "providers/owner_provider.h"
 #include "screens/employee/children/staff_children_views.h"
@@ -13,7 +14,6 @@
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/person_avatar.h"
-#include "widgets/base/placeholder_page.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/frame/navigator.h"
 
@@ -54,14 +54,14 @@ const QList<OwnerPeopleTab::MenuItem> &childMenu()
 OwnerChildrenTab::OwnerChildrenTab(OwnerHomeScreen *home, QWidget *parent) : OwnerPeopleTab(home, parent)
 {
     setObjectName(u"OwnerChildrenTab"_s);
-    // The child journal is a screen of its own, not built yet.
+    // The second segment holds the journal itself, without its own bar.
     buildFrame({u"Children"_s,
                 {u"רשימת ילדים"_s, u"יומן ילד"_s},
                 {u"profile_2user"_s, u"book_1"_s},
                 u"חיפוש ילדים..."_s,
                 u"ChildFormScreen"_s,
                 u"הוספת ילד"_s},
-               PlaceholderPage::tabBody(u"יומן ילד"_s, u"JournalScreen"_s));
+               new JournalScreen(std::nullopt, true));
     QWidget *listPage = this->listPage();
 
     auto *sortRow = new QHBoxLayout;
