@@ -7,7 +7,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 namespace {
 
-SecureStorage *g_override = nullptr;
+SecureStorage *g_storageOverride = nullptr;
 
 } // namespace
 
@@ -24,12 +24,12 @@ QString SecureStorageException::toString() const
 SecureStorage &SecureStorage::instance()
 {
     static KeychainSecureStorage keychain(u"nuvela_attendance"_s);
-    return g_override ? *g_override : keychain;
+    return g_storageOverride ? *g_storageOverride : keychain;
 }
 
 void SecureStorage::setInstance(SecureStorage *storage)
 {
-    g_override = storage;
+    g_storageOverride = storage;
 }
 
 } // namespace nuvela
