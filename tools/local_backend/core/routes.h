@@ -39,5 +39,6 @@ void registerMessagingRoutes(RouteTable &table);
 void registerOperationsRoutes(RouteTable &table);
 void registerFinanceRoutes(RouteTable &table);
 void registerPaymentRoutes(RouteTable &table);
+void registerQuickExpenseRoutes(RouteTable &table);
 
 } // namespace nuvela::backend
