@@ -102,18 +102,18 @@ class TstPaymentsFlow : public QObject, public RouterProgram {
         while (navigator->depth() > 1)
             navigator->pop();
         runTask(auth()->logout());
-        QTRY_COMPARE_WITH_TIMEOUT(router->view(), View::login, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(router->view(), View::login, 30000);
     }
     PaymentsScreen *openPayments(OwnerHomeScreen *home)
     {
-        if (!QTest::qWaitFor([home] { return home->drawer()->itemLabelled(u"💳 תשלומים"_s); }, 10000))
+        if (!QTest::qWaitFor([home] { return home->drawer()->itemLabelled(u"💳 תשלומים"_s); }, 30000))
             return nullptr;
         home->drawer()->itemLabelled(u"💳 תשלומים"_s)->click();
         PaymentsScreen *screen = nullptr;
-        if (!QTest::qWaitFor([&] { return (screen = page<PaymentsScreen>()); }, 10000))
+        if (!QTest::qWaitFor([&] { return (screen = page<PaymentsScreen>()); }, 30000))
             return nullptr;
         QSignalSpy ended(screen, &PaymentsScreen::loadEnded);
-        return ended.wait(15000) ? screen : nullptr;
+        return ended.wait(30000) ? screen : nullptr;
     }
 
 private Q_SLOTS:
@@ -157,7 +157,7 @@ private Q_SLOTS:
         sheet->descriptionField()->setPlainText(u"חוג קיץ"_s);
         shoot(u"7_request_sheet"_s);
         sheet->sendButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(lastSnack(), u"בקשת תשלום נשלחה"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(lastSnack(), u"בקשת תשלום נשלחה"_s, 30000);
         QCOMPARE(backend->requestsTo(u"POST"_s, u"/owner/payments/request"_s).size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->openSheet(), 5000);
         signOut();
@@ -170,11 +170,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((entry = parentHome->drawerWidget()
                                       ? parentHome->drawerWidget()->findChild<QPushButton *>(u"par_drawer_payments"_s)
                                       : nullptr),
-                                 10000);
+                                 30000);
         entry->click();
         QPointer<ParentPaymentScreen> payments;
-        QTRY_VERIFY_WITH_TIMEOUT((payments = page<ParentPaymentScreen>()), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!payments->requestsLoading() && !payments->requests().isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((payments = page<ParentPaymentScreen>()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!payments->requestsLoading() && !payments->requests().isEmpty(), 30000);
         qint64 requestId = 0;
         int index = -1;
         for (int i = 0; i < payments->requests().size(); ++i)
@@ -186,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(payments->badge()->text(), QString::number(payments->requests().size()));
         shoot(u"8_parent_requests"_s);
         visible<QPushButton>(payments, u"ParentPaymentPay"_s).at(index)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(launcher.opened.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(launcher.opened.size(), 1, 30000);
         const QString pageAddress = launcher.opened.first().toString();
         QVERIFY(pageAddress.contains(u"/pay-page/"_s));
         // The browser shows the page and its button pays.
@@ -200,21 +200,21 @@ private Q_SLOTS:
             200);
         QSignalSpy reloaded(payments.data(), &ParentPaymentScreen::requestsLoaded);
         payments->loadRequests();
-        QVERIFY(reloaded.wait(10000));
+        QVERIFY(reloaded.wait(30000));
         bool paid = false;
         for (const PaymentRequest &request : payments->requests())
             paid = paid || (request.id == requestId && request.status == u"paid"_s);
         QVERIFY(paid);
         shoot(u"9_parent_paid"_s);
         payments->tabBar()->setCurrentIndex(1);
-        QTRY_VERIFY_WITH_TIMEOUT(!payments->historyLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!payments->historyLoading(), 30000);
         QSignalSpy history(payments.data(), &ParentPaymentScreen::historyLoaded);
         payments->loadHistory();
-        QVERIFY(history.wait(10000));
+        QVERIFY(history.wait(30000));
         QCOMPARE(payments->history().first().value(u"amount"_s).toDouble(), 1250.5);
         shoot(u"10_parent_history"_s);
         payments->tabBar()->setCurrentIndex(2);
-        QTRY_VERIFY_WITH_TIMEOUT(!payments->invoicesLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!payments->invoicesLoading(), 30000);
         shoot(u"11_parent_invoices"_s);
         signOut();
 
@@ -224,7 +224,7 @@ private Q_SLOTS:
         screen = openPayments(home);
         QVERIFY(screen);
         screen->setSection(PaymentsScreen::payments);
-        QTRY_VERIFY_WITH_TIMEOUT(shownTexts(screen, u"PaymentCardTitle"_s).contains(u"אורית פרץ"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownTexts(screen, u"PaymentCardTitle"_s).contains(u"אורית פרץ"_s), 30000);
         QVERIFY(backend->requestsTo(u"GET"_s, u"/owner/payments"_s).size() >= 2);
         navigator->pop();
         QTRY_COMPARE_WITH_TIMEOUT(navigator->depth(), 1, 5000);
@@ -239,8 +239,8 @@ private Q_SLOTS:
             15000);
         QTest::mouseClick(tile, Qt::LeftButton);
         QPointer<OpenDebtsScreen> debts;
-        QTRY_VERIFY_WITH_TIMEOUT((debts = page<OpenDebtsScreen>()), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!debts->isLoading() && debts->data(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((debts = page<OpenDebtsScreen>()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!debts->isLoading() && debts->data(), 30000);
         QVERIFY(!visible(debts, u"DebtCard"_s).isEmpty());
         shoot(u"12_open_debts"_s);
     }

@@ -144,37 +144,6 @@ const CollectionSpec kTablets{
     .shown = shownTablet,
 };
 
-// The month filter of the quick expenses reads the month of the expense date.
-void prepareQuickExpense(QJsonObject &doc, const QJsonObject *, RouteRequest &, Backend &)
-{
-    if (doc.value(u"amount"_s).toDouble() <= 0) {
-        throw ApiError(400, u"rest_invalid_param"_s, u"יש להזין סכום."_s, {{u"params"_s, QJsonArray{u"amount"_s}}});
-    }
-    doc.insert(u"month"_s, doc.value(u"expense_date"_s).toString().left(7));
-    if (!doc.contains(u"status"_s))
-        doc.insert(u"status"_s, u"pending"_s);
-}
-
-const CollectionSpec kQuickExpenses{.collection = u"quick_expenses"_s,
-                                    .itemKey = u"expense"_s,
-                                    .listKey = u"expenses"_s,
-                                    .protectedFields = {u"month"_s},
-                                    .queryFilters = {u"month"_s},
-                                    .prepare = prepareQuickExpense,
-                                    .fields = {{u"employee_id"_s, K::Id},
-                                               {u"category_id"_s, K::Id},
-                                               {u"expense_date"_s, K::Text},
-                                               {u"description"_s, K::Text},
-                                               {u"vendor_name"_s, K::Text},
-                                               {u"payment_source"_s, K::Text},
-                                               {u"document_type"_s, K::Text},
-                                               {u"status"_s, K::Text},
-                                               {u"amount"_s, K::Number},
-                                               {u"vat_amount"_s, K::Number},
-                                               {u"amount_before_vat"_s, K::Number},
-                                               {u"has_vat"_s, K::Flag},
-                                               {u"is_credit"_s, K::Flag}}};
-
 // The event editor writes `date`, `type`, `start_time` and
 // `reminder_enabled`; they are kept under the keys the event list reports
 // (`event_date`, `event_type`, `event_time` with `start_time`, `send_reminder`).
@@ -336,9 +305,6 @@ void registerRoutes(RouteTable &t)
     // Quick expenses, their figures and receipts (the owner and staff members
     // with the manager flag); cloud storage.
     const UserTypes expenseStaff = UserType::Owner | kManagers;
-    addCollectionRoutes(t, u"/expense/quick"_s, expenseStaff, kQuickExpenses,
-                        CollectionVerb::List | CollectionVerb::Create | CollectionVerb::Update
-                            | CollectionVerb::Delete);
     t.add(GET, u"/expense/stats"_s, expenseStaff, expenses::stats);
     t.add(GET, u"/expense/wallets"_s, expenseStaff, expenses::wallets);
     t.add(GET, u"/owner/finance/categories"_s, expenseStaff, finance::categories);
@@ -379,6 +345,7 @@ void registerRoutes(RouteTable &t)
     registerSupplierRoutes(t);
     registerFinanceRoutes(t);
     registerPaymentRoutes(t);
+    registerQuickExpenseRoutes(t);
 }
 
 } // namespace nuvela::backend

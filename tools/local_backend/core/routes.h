@@ -41,5 +41,6 @@ void registerFinanceRoutes(RouteTable &table);
 void registerShoppingListRoutes(RouteTable &table);
 void registerSupplierRoutes(RouteTable &table);
 void registerPaymentRoutes(RouteTable &table);
+void registerQuickExpenseRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

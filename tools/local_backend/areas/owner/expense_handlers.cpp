@@ -30,7 +30,7 @@ RouteReply stats(RouteRequest &request, Backend &backend)
     qint64 synced = 0;
     double pendingAmount = 0;
     for (const QJsonObject &expense : backend.store().documents(u"quick_expenses"_s, request.who().daycareId)) {
-        if (!month.isEmpty() && expense.value(u"month"_s).toString() != month)
+        if (!month.isEmpty() && expense.value(u"expense_date"_s).toString().left(7) != month)
             continue;
         const QString status = expense.value(u"status"_s).toString();
         if (status == u"pending") {

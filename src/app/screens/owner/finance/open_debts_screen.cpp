@@ -74,7 +74,10 @@ QWidget *debtRow(const QString &icon, const QString &text, QWidget *parent)
     auto *glyph = new QLabel(row);
     glyph->setPixmap(appIcon(icon, QColor::fromRgba(AppTheme::kSecondaryText)).pixmap(16, 16));
     h->addWidget(glyph);
-    h->addWidget(debtText(text, u"color: @text; font-size: @fs(14);"_s, row, u"DebtLine"_s), 1);
+    QLabel *line = debtText(text, u"color: @text; font-size: @fs(14);"_s, row, u"DebtLine"_s);
+    // A phone or a date starts from the right like the Hebrew lines.
+    line->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    h->addWidget(line, 1);
     return row;
 }
 
