@@ -333,6 +333,8 @@ void registerRoutes(RouteTable &t)
     registerMessagingRoutes(t);
     registerOperationsRoutes(t);
     registerFinanceRoutes(t);
+    registerDailyScheduleRoutes(t);
+    registerAnnualWorkPlanRoutes(t);
 }
 
 } // namespace nuvela::backend

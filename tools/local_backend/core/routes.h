@@ -38,5 +38,7 @@ void registerRoleCalendarRoutes(RouteTable &table);
 void registerMessagingRoutes(RouteTable &table);
 void registerOperationsRoutes(RouteTable &table);
 void registerFinanceRoutes(RouteTable &table);
+void registerDailyScheduleRoutes(RouteTable &table);
+void registerAnnualWorkPlanRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

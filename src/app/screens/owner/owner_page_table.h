@@ -56,6 +56,7 @@ void registerFinancePages(PageTable &table);
 void registerGalleryPages(PageTable &table);
 void registerMessagingPages(PageTable &table);
 void registerPeoplePages(PageTable &table);
+void registerPlanningPages(PageTable &table);
 void registerSafetyPages(PageTable &table);
 void registerSecurityPages(PageTable &table);
 void registerSettingsPages(PageTable &table);

@@ -73,6 +73,7 @@ const PageTable &pages()
         registerGalleryPages(filled);
         registerMessagingPages(filled);
         registerPeoplePages(filled);
+        registerPlanningPages(filled);
         registerSafetyPages(filled);
         registerSecurityPages(filled);
         registerSettingsPages(filled);

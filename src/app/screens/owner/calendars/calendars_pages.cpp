@@ -1,3 +1,4 @@
+#include "screens/common/schedule/daily_schedule_screen.h"
 #include "screens/owner/calendars/vacation_calendars_screen.h"
 #include "screens/owner/owner_page_table.h"
 
@@ -7,6 +8,7 @@ namespace nuvela::owner_screens {
 
 void registerCalendarsPages(PageTable &table)
 {
+    table.add(u"DailyScheduleScreen"_s, [](const QVariant &) { return new DailyScheduleScreen(scopeAuth()); });
     table.add(u"VacationCalendarsScreen"_s, [](const QVariant &) { return new VacationCalendarsScreen(scopeOwner()); });
 }
 
