@@ -35,6 +35,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QtTest>
 
@@ -51,6 +52,15 @@ class TstDailyScheduleFlow : public QObject, public RouterProgram {
     T *top() const
     {
         return qobject_cast<T *>(navigator->currentPage());
+    }
+    // Scrolls every area around `widget` until it is in view, then shoots.
+    void shootShowing(QWidget *widget, const QString &name)
+    {
+        for (QWidget *at = widget->parentWidget(); at; at = at->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(at))
+                area->ensureWidgetVisible(widget, 0, 0);
+        QTest::qWait(100);
+        shoot(name);
     }
     void shoot(const QString &name)
     {
@@ -105,7 +115,7 @@ private Q_SLOTS:
         TodayScheduleCard *card = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((card = cardIn(home)) && card->state() == TodayScheduleCard::State::showing, 15000);
         QVERIFY(card->showsOwnerActions());
-        shoot(u"0_owner_card"_s);
+        shootShowing(card, u"0_owner_card"_s);
 
         QTRY_VERIFY(!home->drawer()->showsFixedList());
         home->openDrawer();
@@ -185,7 +195,8 @@ private Q_SLOTS:
         QVERIFY(!card->showsOwnerActions());
         QCOMPARE(card->loadedClassId(), std::optional<qint64>(1));
         card->toggleExpanded();
-        shoot(u"5_staff_card"_s);
+        QTest::qWait(50);
+        shootShowing(card, u"5_staff_card"_s);
         staff_home_actions::openScreen(home, u"DailyScheduleScreen"_s);
         DailyScheduleScreen *screen = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((screen = top<DailyScheduleScreen>()) && !screen->isLoading(), 10000);
@@ -202,7 +213,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((card = cardIn(home)) && card->state() == TodayScheduleCard::State::showing, 15000);
         QCOMPARE(card->loadedClassId(), std::optional<qint64>(1));
         QVERIFY(!card->showsOwnerActions());
-        shoot(u"6_parent_card"_s);
+        shootShowing(card, u"6_parent_card"_s);
         signOutNow();
     }
 
@@ -221,7 +232,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((card = cardIn(kiosk)) && card->state() == TodayScheduleCard::State::showing, 15000);
         QVERIFY(!card->showsOwnerActions());
         QVERIFY(!card->findChild<QPushButton *>(u"TodayScheduleEdit"_s));
-        shoot(u"7_kiosk_card"_s);
+        shootShowing(card, u"7_kiosk_card"_s);
     }
 };
 

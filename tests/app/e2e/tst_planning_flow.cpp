@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -190,6 +191,9 @@ private Q_SLOTS:
         for (const auto &row : card->rows())
             found = found || row.description == u"פשטידת בטטה ואורז"_s;
         QVERIFY(found);
+        for (QWidget *at = card->parentWidget(); at; at = at->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(at))
+                area->ensureWidgetVisible(card, 0, 0);
         shoot(u"6_parent_menu"_s);
     }
 };

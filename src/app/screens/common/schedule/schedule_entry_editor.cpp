@@ -132,6 +132,9 @@ ScheduleEntryEditor::ScheduleEntryEditor(AuthProvider *auth, std::optional<QJson
 
     m_cancel = new QPushButton(u"ביטול"_s, box());
     m_cancel->setObjectName(u"ScheduleEditorCancel"_s);
+    AppTheme::setStyle(m_cancel,
+                       u"QPushButton { background: transparent; color: @main; border: none; padding: 8px 14px;"
+                       u" font-weight: 600; }"_s);
     m_save = new QPushButton(u"שמירה"_s, box());
     m_save->setObjectName(u"ScheduleEditorSave"_s);
     AppTheme::setStyle(

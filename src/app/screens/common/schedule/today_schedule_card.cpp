@@ -14,6 +14,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
+#include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/frame/navigator.h"
 
@@ -286,10 +287,10 @@ QWidget *TodayScheduleCard::activityRow(const QJsonObject &entry, const QString 
 
 QWidget *TodayScheduleCard::ownerActions(QWidget *parent)
 {
+    // The buttons wrap on a narrow window rather than widen the home.
     auto *host = new QWidget(parent);
-    auto *row = new QHBoxLayout(host);
+    auto *row = new FlowLayout(host, 6);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
     const QList<std::pair<QString, QString>> screens{{u"ערוך סדר יום"_s, u"TodayScheduleEdit"_s},
                                                      {u"בחר תבנית מוכנה"_s, u"TodayScheduleTemplates"_s},
                                                      {u"חילוץ מקובץ AI"_s, u"TodayScheduleExtract"_s}};
@@ -301,7 +302,6 @@ QWidget *TodayScheduleCard::ownerActions(QWidget *parent)
     auto *samples = smallButton(u"דוגמאות נוספות (PDF)"_s, u"TodaySchedulePdf"_s, false, host);
     connect(samples, &QPushButton::clicked, this, [this] { openSamplesPdf(); });
     row->addWidget(samples);
-    row->addStretch();
     return host;
 }
 
