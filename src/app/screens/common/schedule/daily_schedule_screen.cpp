@@ -968,8 +968,7 @@ QWidget *DailyScheduleScreen::templatesList(QWidget *parent)
         auto *texts = new QVBoxLayout;
         auto *titleRow = new QHBoxLayout;
         titleRow->addWidget(textLabel(ds::textOf(item.value(u"name"_s)), u"color: @heading; font-weight: 600;"_s, card,
-                                      u"DailyScheduleTemplateName"_s),
-                            1);
+                                      u"DailyScheduleTemplateName"_s));
         const bool system = item.value(u"is_system"_s) == QJsonValue(true);
         auto *badge = new QLabel(system ? u"מערכת"_s : u"המעון"_s, card);
         badge->setObjectName(u"DailyScheduleTemplateBadge"_s);
@@ -977,6 +976,7 @@ QWidget *DailyScheduleScreen::templatesList(QWidget *parent)
                            system ? u"background: #E3F2FD; color: #1565C0; border-radius: 8px; padding: 2px 8px;"_s
                                   : u"background: @greyTint; color: @text; border-radius: 8px; padding: 2px 8px;"_s);
         titleRow->addWidget(badge);
+        titleRow->addStretch();
         texts->addLayout(titleRow);
         const qsizetype count = item.value(u"entries"_s).toArray().size();
         texts->addWidget(
