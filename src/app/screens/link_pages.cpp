@@ -1,5 +1,6 @@
 #include "screens/link_pages.h"
 
+#include "screens/common/schedule/daily_schedule_screen.h"
 #include "screens/employee/attendance/waiting_at_gate_screen.h"
 #include "screens/employee/self_service/employee_work_hours_approval_screen.h"
 #include "screens/owner/journal/journal_screen.h"
@@ -23,6 +24,7 @@ void registerLinkPages()
     Navigator::registerPage(u"pending_attendance"_s, [](const QVariantMap &) { return new PendingAttendanceScreen; });
     // The communication centre opens on its compose tab.
     Navigator::registerPage(u"messages"_s, [](const QVariantMap &) { return new MessagesScreen; });
+    Navigator::registerPage(u"daily_schedule"_s, [](const QVariantMap &) { return new DailyScheduleScreen; });
     Navigator::registerPage(u"emergency_report"_s, [](const QVariantMap &) { return new EmergencyReportScreen; });
     Navigator::registerPage(u"journal"_s, [](const QVariantMap &) { return new JournalScreen; });
 }

@@ -346,6 +346,8 @@ void registerRoutes(RouteTable &t)
     registerFinanceRoutes(t);
     registerPaymentRoutes(t);
     registerQuickExpenseRoutes(t);
+    registerDailyScheduleRoutes(t);
+    registerAnnualWorkPlanRoutes(t);
 }
 
 } // namespace nuvela::backend

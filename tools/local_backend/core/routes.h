@@ -42,5 +42,7 @@ void registerShoppingListRoutes(RouteTable &table);
 void registerSupplierRoutes(RouteTable &table);
 void registerPaymentRoutes(RouteTable &table);
 void registerQuickExpenseRoutes(RouteTable &table);
+void registerDailyScheduleRoutes(RouteTable &table);
+void registerAnnualWorkPlanRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

@@ -804,4 +804,14 @@ Sheet read(const QByteArray &data, const QString &fileName, const Limits &limits
     return readCsv(data, limits);
 }
 
+std::optional<QByteArray> zipPart(const QByteArray &zip, const QString &name, qsizetype maxBytes)
+{
+    Zip archive(zip);
+    if (!archive.isOpen())
+        return std::nullopt;
+    Limits limits;
+    limits.maxPartBytes = maxBytes;
+    return archive.part(name, limits);
+}
+
 } // namespace nuvela::backend::sheets

@@ -49,4 +49,8 @@ Kind kindOf(const QByteArray &data);
 // values with up to 15 significant digits.
 QString numberText(double value);
 
+// One part of a zip held in memory (a Word document's word/document.xml),
+// unpacked up to `maxBytes`; none when the zip or the part cannot be read.
+std::optional<QByteArray> zipPart(const QByteArray &zip, const QString &name, qsizetype maxBytes);
+
 } // namespace nuvela::backend::sheets

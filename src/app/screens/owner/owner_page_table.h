@@ -58,6 +58,7 @@ void registerJournalPages(PageTable &table);
 void registerMessagingPages(PageTable &table);
 void registerPaymentsPages(PageTable &table);
 void registerPeoplePages(PageTable &table);
+void registerPlanningPages(PageTable &table);
 void registerSafetyPages(PageTable &table);
 void registerSecurityPages(PageTable &table);
 void registerSettingsPages(PageTable &table);

@@ -75,6 +75,7 @@ const PageTable &pages()
         registerMessagingPages(filled);
         registerPaymentsPages(filled);
         registerPeoplePages(filled);
+        registerPlanningPages(filled);
         registerSafetyPages(filled);
         registerSecurityPages(filled);
         registerSettingsPages(filled);

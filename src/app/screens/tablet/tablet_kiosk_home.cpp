@@ -4,6 +4,7 @@
 #include "providers/attendance_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
+#include "screens/common/schedule/today_schedule_card.h"
 #include "screens/employee/children/staff_children_views.h"
 #include "screens/tablet/emergency_kiosk_screen.h"
 #include "screens/tablet/tablet_router.h"
@@ -398,16 +399,8 @@ QWidget *TabletKioskHome::buildScheduleTab()
     note->setWordWrap(true);
     AppTheme::setStyle(note, u"color: @secondaryText; font-size: @fs(13);"_s);
     column->addWidget(note);
-    // Today's schedule card, read-only, comes with the daily schedule.
-    auto *today = new QFrame(card);
-    today->setObjectName(u"TodayScheduleCard"_s);
-    AppTheme::setStyle(today, u"#TodayScheduleCard { background: @mainTint; border-radius: 10px; }"_s);
-    auto *todayColumn = new QVBoxLayout(today);
-    auto *todayTitle = new QLabel(u"סדר היום של היום"_s, today);
-    todayTitle->setAlignment(Qt::AlignCenter);
-    AppTheme::setStyle(todayTitle, u"color: @text; font-size: @fs(15); font-weight: 600; padding: 24px;"_s);
-    todayColumn->addWidget(todayTitle);
-    column->addWidget(today);
+    // Today's schedule, read-only whoever holds the tablet.
+    column->addWidget(new TodayScheduleCard(true, m_auth, nullptr, card));
     outer->addWidget(card);
     outer->addStretch();
     return page;

@@ -22,6 +22,7 @@ enum class SnackKind {
     destructive, // dark red: a destructive action failed (a deletion)
     paleSuccess, // pale green with dark text
     paleFailure, // pale red with dark text
+    accent, // the screens' blue-grey accent
 };
 
 class UiBridge {

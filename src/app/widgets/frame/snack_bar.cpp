@@ -33,6 +33,8 @@ QColor SnackBar::colorFor(SnackKind kind)
         return QColor(AppTheme::kSuccess);
     case SnackKind::paleFailure:
         return QColor(AppTheme::kError);
+    case SnackKind::accent:
+        return QColor::fromRgba(AppTheme::kMain);
     case SnackKind::info:
         break;
     }

@@ -3,6 +3,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/common/pending_invitations_screen.h"
+#include "screens/common/schedule/today_schedule_card.h"
 #include "screens/employee/attendance/mark_attendance_sheet.h"
 #include "screens/employee/children/daily_report_sheet.h"
 #include "screens/employee/children/incident_report_sheet.h"
@@ -326,6 +327,9 @@ void EmployeeDashboardTab::build()
         row->addLayout(texts, 1);
     }
     column->addWidget(dateCard);
+
+    // 8. Today's schedule.
+    column->addWidget(new TodayScheduleCard(false, m_auth, nullptr, page));
 
     // 9. Recent activity.
     column->addWidget(sectionTitle(u"פעילות אחרונה"_s, page));

@@ -7,6 +7,7 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/common/calendars/combined_calendar_screen.h"
+#include "screens/common/schedule/daily_schedule_screen.h"
 #include "screens/employee/attendance/attendance_history_sheet.h"
 #include "screens/employee/attendance/employee_biometric_self_screen.h"
 #include "screens/employee/attendance/waiting_at_gate_screen.h"
@@ -186,6 +187,8 @@ QWidget *createScreen(const QString &screenId)
         AppScope *scope = AppScope::current();
         return new ParentGalleryScreen(authOf(nullptr), scope ? scope->children() : nullptr);
     }
+    if (screenId == u"DailyScheduleScreen"_s)
+        return new DailyScheduleScreen(authOf(nullptr));
     if (screenId == u"EmployeeBiometricSelfScreen"_s)
         return new EmployeeBiometricSelfScreen(authOf(nullptr));
     if (screenId == u"CombinedCalendarScreen"_s)

@@ -4,6 +4,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "screens/common/schedule/today_schedule_card.h"
 #include "screens/linked_role_components.h"
 #include "screens/owner/home/morning_board.h"
 #include "screens/owner/home/owner_home_screen.h"
@@ -174,6 +175,13 @@ MorningBoard *OwnerDashboardTab::morningBoard()
     return m_morningBoard;
 }
 
+TodayScheduleCard *OwnerDashboardTab::todayScheduleCard()
+{
+    if (!m_todaySchedule)
+        m_todaySchedule = new TodayScheduleCard(false, m_home ? m_home->auth() : nullptr, nullptr, this);
+    return m_todaySchedule;
+}
+
 // ---- Normal mode ----
 
 QWidget *OwnerDashboardTab::buildNormal()
@@ -190,6 +198,7 @@ QWidget *OwnerDashboardTab::buildNormal()
     column->addWidget(smartAlertsCard());
     if (QWidget *settings = buildSettingsCard(page))
         column->addWidget(settings);
+    column->addWidget(todayScheduleCard());
     column->addWidget(buildGreeting(page));
     column->addWidget(new LinkedRolesDashboardCard(page));
     const QPointer<OwnerHomeScreen> home(m_home);

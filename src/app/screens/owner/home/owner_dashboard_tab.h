@@ -26,6 +26,7 @@ class MorningBoard;
 class DeferredRebuild;
 class OwnerHomeScreen;
 class SmartAlertsCard;
+class TodayScheduleCard;
 
 class OwnerDashboardTab : public QWidget {
     Q_OBJECT
@@ -67,6 +68,7 @@ public:
     // The cards of the day (made on first use, kept across rebuilds).
     SmartAlertsCard *smartAlertsCard();
     MorningBoard *morningBoard();
+    TodayScheduleCard *todayScheduleCard();
 
     // How long a press must be held to enter edit mode.
     static constexpr int kLongPressMs = 600;
@@ -109,6 +111,7 @@ private:
 
     QPointer<SmartAlertsCard> m_smartAlerts;
     QPointer<MorningBoard> m_morningBoard;
+    QPointer<TodayScheduleCard> m_todaySchedule;
 };
 
 } // namespace nuvela

@@ -6,6 +6,7 @@
 #include "screens/common/calendars/combined_calendar_screen.h"
 #include "screens/accessibility_settings_screen.h"
 #include "screens/common/messaging/chat_screens.h"
+#include "screens/common/schedule/daily_schedule_screen.h"
 #include "screens/milestones_screen.h"
 #include "screens/parent/attendance/monthly_report_dialog.h"
 #include "screens/parent/attendance/parent_attendance_tab.h"
@@ -93,6 +94,8 @@ QWidget *createScreen(const QString &screenId, const QVariantMap &arguments)
     if (screenId == u"MilestonesScreen"_s)
         return new MilestonesScreen(arguments.value(u"child_id"_s).toLongLong(),
                                     arguments.value(u"child_name"_s).toString(), false, auth);
+    if (screenId == u"DailyScheduleScreen"_s)
+        return new DailyScheduleScreen(auth);
     if (screenId == u"ParentGalleryScreen"_s)
         return new ParentGalleryScreen(auth, scope ? scope->children() : nullptr);
     if (screenId == u"ParentPaymentScreen"_s)

@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
 #include "screens/common/pending_invitations_screen.h"
+#include "screens/common/schedule/today_schedule_card.h"
 #include "screens/linked_role_components.h"
 #include "screens/parent/attendance/parent_attendance_sheet.h"
 #include "screens/parent/home/parent_day_cards.h"
@@ -209,6 +210,7 @@ ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, Swi
     // Invitations waiting for this parent (hidden while there are none).
     column->addWidget(new PendingInvitationsBanner(m_auth, page));
     column->addWidget(new LinkedRolesDashboardCard(page));
+    column->addWidget(new TodayScheduleCard(false, m_auth, m_children, page));
 
     // The home cards in the parent's order, then the customise button.
     auto *cardsHost = new QWidget(page);
