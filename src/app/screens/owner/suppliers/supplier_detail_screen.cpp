@@ -49,14 +49,14 @@ struct DetailField {
     Qt::InputMethodHints hints;
 };
 
-QLineEdit *detailField(const DetailField &spec, QWidget *parent)
+QLineEdit *detailField(const DetailField &entry, QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
-    field->setObjectName(u"SupplierField_"_s + spec.key);
-    field->setPlaceholderText(spec.label);
-    field->setAccessibleName(spec.label);
-    field->setToolTip(spec.label);
-    field->setInputMethodHints(spec.hints);
+    field->setObjectName(u"SupplierField_"_s + entry.key);
+    field->setPlaceholderText(entry.label);
+    field->setAccessibleName(entry.label);
+    field->setToolTip(entry.label);
+    field->setInputMethodHints(entry.hints);
     return field;
 }
 
