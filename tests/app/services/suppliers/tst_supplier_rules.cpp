@@ -125,9 +125,10 @@ private Q_SLOTS:
 
         FakeClock clock(QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
         const auto documentAt = [](int days) {
-            return SupplierDocument::fromJson(QJsonObject{
-                {u"doc_type"_s, u"insurance"_s},
-                {u"expires_on"_s, QString(QDate(2026, 6, 1).addDays(days).toString(u"yyyy-MM-dd"_s) + u"T12:00:00"_s)}});
+            return SupplierDocument::fromJson(
+                QJsonObject{{u"doc_type"_s, u"insurance"_s},
+                            {u"expires_on"_s,
+                             QString(QDate(2026, 6, 1).addDays(days).toString(u"yyyy-MM-dd"_s) + u"T12:00:00"_s)}});
         };
         QVERIFY(documentTinted(documentAt(30)));
         QVERIFY(!documentTinted(documentAt(31)));

@@ -17,6 +17,7 @@
 #include "widgets/base/expansion_card.h"
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/page_drop_down.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
@@ -329,13 +330,13 @@ void ShoppingListScreen::buildBody(QVBoxLayout *rows)
         box->setAccessibleName(label);
         return holder;
     };
-    m_filterBox = new QComboBox(m_listTools);
+    m_filterBox = new PageDropDown(m_listTools);
     m_filterBox->setObjectName(u"ShoppingListFilter"_s);
     connect(m_filterBox, &QComboBox::activated, this, [this](int row) {
         const QString key = m_filterBox->itemData(row).toString();
         setCategoryFilter(row == 0 ? std::nullopt : std::optional<QString>(key));
     });
-    m_sortBox = new QComboBox(m_listTools);
+    m_sortBox = new PageDropDown(m_listTools);
     m_sortBox->setObjectName(u"ShoppingListSort"_s);
     m_sortBox->addItem(u"סדר שמירה"_s, int(shopping::Sort::savedOrder));
     m_sortBox->addItem(u"לפי שם פריט"_s, int(shopping::Sort::byLabel));
@@ -651,7 +652,7 @@ QWidget *ShoppingListScreen::lineCard(int index, QWidget *parent)
     tick->setAccessibleName(u"בחירה"_s);
     tick->setChecked(m_selected.contains(index));
     connect(tick, &QCheckBox::toggled, this, [this, index](bool on) { setRowSelected(index, on); });
-    auto *category = new QComboBox(card);
+    auto *category = new PageDropDown(card);
     category->setObjectName(u"ShoppingLineCategory"_s);
     category->setAccessibleName(u"קטגוריה"_s);
     category->setToolTip(u"קטגוריה"_s);
@@ -718,6 +719,8 @@ void ShoppingListScreen::appendLines(const QList<shopping::Line> &lines)
 
 void ShoppingListScreen::addRow()
 {
+    // The new row shows at once: its group opens.
+    m_groupExpanded.insert(shopping::kAddedRowCategory, true);
     appendLines({shopping::Line{shopping::kAddedRowCategory, {}, {}, {}, {}, {}}});
 }
 

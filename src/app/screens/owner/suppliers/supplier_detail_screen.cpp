@@ -13,6 +13,7 @@
 #include "utils/log_categories.h"
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/page_drop_down.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
@@ -48,14 +49,14 @@ struct DetailField {
     Qt::InputMethodHints hints;
 };
 
-QLineEdit *detailField(const DetailField &spec, QWidget *parent)
+QLineEdit *detailField(const DetailField &entry, QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
-    field->setObjectName(u"SupplierField_"_s + spec.key);
-    field->setPlaceholderText(spec.label);
-    field->setAccessibleName(spec.label);
-    field->setToolTip(spec.label);
-    field->setInputMethodHints(spec.hints);
+    field->setObjectName(u"SupplierField_"_s + entry.key);
+    field->setPlaceholderText(entry.label);
+    field->setAccessibleName(entry.label);
+    field->setToolTip(entry.label);
+    field->setInputMethodHints(entry.hints);
     return field;
 }
 
@@ -204,7 +205,7 @@ QWidget *SupplierDetailScreen::buildDetailsTab()
     };
 
     rows->addWidget(detailCaption(u"קטגוריה"_s, page));
-    m_categoryBox = new QComboBox(page);
+    m_categoryBox = new PageDropDown(page);
     m_categoryBox->setObjectName(u"SupplierCategoryBox"_s);
     m_categoryBox->setAccessibleName(u"קטגוריה"_s);
     connect(m_categoryBox, &QComboBox::activated, this, [this](int row) {
@@ -245,7 +246,7 @@ QWidget *SupplierDetailScreen::buildDetailsTab()
          make(u"delivery_eta_window"_s, u"חלון הגעה"_s));
 
     rows->addWidget(detailCaption(u"תנאי תשלום"_s, page));
-    m_paymentBox = new QComboBox(page);
+    m_paymentBox = new PageDropDown(page);
     m_paymentBox->setObjectName(u"SupplierPaymentBox"_s);
     m_paymentBox->setAccessibleName(u"תנאי תשלום"_s);
     for (const auto &method : suppliers::paymentMethods())

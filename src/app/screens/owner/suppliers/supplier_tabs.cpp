@@ -11,6 +11,7 @@
 #include "utils/friendly_error.h"
 #include "utils/log_categories.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/page_drop_down.h"
 #include "widgets/pickers/date_picker_dialog.h"
 
 #include <QCheckBox>
@@ -241,7 +242,7 @@ SupplierDocumentsTab::SupplierDocumentsTab(SupplierDetailScreen *editor, QWidget
     auto *typeCaption = new QLabel(u"סוג מסמך"_s, form);
     AppTheme::setStyle(typeCaption, u"QLabel { color: @secondaryText; font-size: @fs(12); }"_s);
     m_form->addWidget(typeCaption);
-    m_type = new QComboBox(form);
+    m_type = new PageDropDown(form);
     m_type->setObjectName(u"DocumentType"_s);
     m_type->setAccessibleName(u"סוג מסמך"_s);
     for (const auto &type : suppliers::documentTypes())
@@ -335,7 +336,7 @@ SupplierBudgetsTab::SupplierBudgetsTab(SupplierDetailScreen *editor, QWidget *pa
 {
     QWidget *form = m_form->parentWidget();
     m_form->addWidget(supplierTabHeading(u"תקציב לכיתה"_s, form));
-    m_class = new QComboBox(form);
+    m_class = new PageDropDown(form);
     m_class->setObjectName(u"BudgetClass"_s);
     m_class->setAccessibleName(u"כיתה"_s);
     m_class->setPlaceholderText(u"כיתה"_s);
