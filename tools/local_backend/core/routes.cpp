@@ -373,6 +373,7 @@ void registerRoutes(RouteTable &t)
     registerSettingsRoutes(t);
     registerVacationCalendarRoutes(t);
     registerRoleCalendarRoutes(t);
+    registerScheduleWeekRoutes(t);
     registerMessagingRoutes(t);
     registerOperationsRoutes(t);
     registerFinanceRoutes(t);

@@ -57,6 +57,7 @@ void registerGalleryPages(PageTable &table);
 void registerMessagingPages(PageTable &table);
 void registerPeoplePages(PageTable &table);
 void registerSafetyPages(PageTable &table);
+void registerSchedulePages(PageTable &table);
 void registerSecurityPages(PageTable &table);
 void registerSettingsPages(PageTable &table);
 void registerStaffPages(PageTable &table);

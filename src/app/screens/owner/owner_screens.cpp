@@ -74,6 +74,7 @@ const PageTable &pages()
         registerMessagingPages(filled);
         registerPeoplePages(filled);
         registerSafetyPages(filled);
+        registerSchedulePages(filled);
         registerSecurityPages(filled);
         registerSettingsPages(filled);
         registerStaffPages(filled);
