@@ -130,6 +130,29 @@ private Q_SLOTS:
         QVERIFY(sw_cells_nonempty(again));
     }
 
+    void aNarrowWindowKeepsTheStaffColumn()
+    {
+        ScheduleScreen *screen = open(u"0501234567"_s);
+        QTRY_VERIFY(screen->cellWidget(2, u"sunday"_s));
+        // The day area scrolls sideways; the staff column stays.
+        QVERIFY(screen->cellWidget(2, u"sunday"_s)->isVisibleTo(screen));
+        shot(u"schedule_grid_500"_s, 800);
+        screen->editCell(2, u"sunday"_s);
+        ShiftEditorDialog *editor = nullptr;
+        QTRY_VERIFY((editor = shown<ShiftEditorDialog>(nav())));
+        editor->placeBox()->setCurrentIndex(editor->placeBox()->findData(u"opening"_s));
+        editor->setTimes(u"07:00"_s, u"16:00"_s);
+        QCOMPARE(editor->warning()->text(),
+                 u"חלון השעות (07:00–16:00) חורג מזמינות העובד/ת בראשון (07:30–14:00). דרוש אישור מנהל לחריגה."_s);
+        shot(u"schedule_editor_500"_s);
+        editor->finish();
+        QTRY_VERIFY(!shown<ShiftEditorDialog>(nav()));
+        QVERIFY(!screen->hasUnsavedChanges());
+        screen->tabs()->setCurrentIndex(1);
+        QTRY_VERIFY(screen->generateButton() && screen->generateButton()->isVisible());
+        shot(u"schedule_generator_500"_s, 800);
+    }
+
     void theGateListsTheMissingHours()
     {
         signIn(u"0505678901"_s, u"owner"_s);
