@@ -135,7 +135,7 @@ private Q_SLOTS:
         ScheduleScreen *screen = open(u"0501234567"_s);
         QTRY_VERIFY(screen->cellWidget(2, u"sunday"_s));
         // The day area scrolls sideways; the staff column stays.
-        QVERIFY(screen->cellWidget(2, u"sunday"_s)->isVisibleTo(screen));
+        QTRY_VERIFY(screen->cellWidget(2, u"sunday"_s) && screen->cellWidget(2, u"sunday"_s)->isVisibleTo(screen));
         shot(u"schedule_grid_500"_s, 800);
         screen->editCell(2, u"sunday"_s);
         ShiftEditorDialog *editor = nullptr;
