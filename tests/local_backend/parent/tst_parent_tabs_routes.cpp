@@ -134,7 +134,7 @@ private Q_SLOTS:
     {
         const QJsonArray events =
             get(u"/events?from=%1&limit=200"_s.arg(today()), token(kGolan)).value(u"events"_s).toArray();
-        QCOMPARE(ids(events), (QList<qint64>{4, 1, 50, 2}));
+        QCOMPARE(ids(events), (QList<qint64>{4, 1, 50, 51, 2, 53, 52}));
         QCOMPARE(events.at(0).toObject().value(u"event_time"_s).toString(), u"10:00"_s);
         QCOMPARE(ids(get(u"/events?limit=1"_s, token(kGolan)).value(u"events"_s).toArray()), QList<qint64>{4});
         QCOMPARE(backend.send("GET", u"/events"_s, {}, token(u"0501234567"_s, u"owner"_s)).status, 403);

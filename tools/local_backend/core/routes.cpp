@@ -339,6 +339,7 @@ void registerRoutes(RouteTable &t)
     registerSettingsRoutes(t);
     registerVacationCalendarRoutes(t);
     registerRoleCalendarRoutes(t);
+    registerScheduleWeekRoutes(t);
     registerMessagingRoutes(t);
     registerOperationsRoutes(t);
     registerShoppingListRoutes(t);

@@ -35,6 +35,7 @@ void registerClassStaffingRoutes(RouteTable &table);
 void registerSettingsRoutes(RouteTable &table);
 void registerVacationCalendarRoutes(RouteTable &table);
 void registerRoleCalendarRoutes(RouteTable &table);
+void registerScheduleWeekRoutes(RouteTable &table);
 void registerMessagingRoutes(RouteTable &table);
 void registerOperationsRoutes(RouteTable &table);
 void registerFinanceRoutes(RouteTable &table);

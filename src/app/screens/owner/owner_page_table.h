@@ -60,6 +60,7 @@ void registerPaymentsPages(PageTable &table);
 void registerPeoplePages(PageTable &table);
 void registerPlanningPages(PageTable &table);
 void registerSafetyPages(PageTable &table);
+void registerSchedulePages(PageTable &table);
 void registerSecurityPages(PageTable &table);
 void registerSettingsPages(PageTable &table);
 void registerStaffPages(PageTable &table);

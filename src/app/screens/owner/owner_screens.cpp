@@ -77,6 +77,7 @@ const PageTable &pages()
         registerPeoplePages(filled);
         registerPlanningPages(filled);
         registerSafetyPages(filled);
+        registerSchedulePages(filled);
         registerSecurityPages(filled);
         registerSettingsPages(filled);
         registerStaffPages(filled);

@@ -1,5 +1,6 @@
 #include "areas/owner/owner_people_handlers.h"
 
+#include "areas/planning/schedule_week_handlers.h"
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/file_handlers.h"
@@ -356,10 +357,48 @@ RouteReply staffingStatus(RouteRequest &request, Backend &backend)
         presentNow.insert(key,
                           QJsonObject{{u"staff_present"_s, staffPresent}, {u"children_present"_s, childrenPresent}});
     }
+    // Once the week has a saved schedule, its planned figures are the
+    // class's shifts that day that start by the opening time and end by the
+    // closing time (a shift of the opening or closing role counts for its
+    // member's own class).
+    const std::optional<QList<QJsonObject>> saved = schedule_week::savedRows(backend, daycare, weekStart(week));
+    const QJsonObject settingsDoc = daycareOf(backend, daycare);
+    QHash<qint64, qint64> homeClass;
+    for (const QJsonObject &employee : backend.store().documents(u"employees"_s, daycare))
+        homeClass.insert(employee.value(u"id"_s).toInteger(), employee.value(u"class_id"_s).toInteger());
     QJsonObject days;
-    for (int i = 0; i < kWeekDays.size(); ++i)
+    for (int i = 0; i < kWeekDays.size(); ++i) {
+        QJsonObject dayClasses = perClass;
+        if (saved) {
+            const QString day = kWeekDays.at(i);
+            const QString opens = settingsDoc.value(u"open_time_"_s + day).toString(u"07:00"_s).left(5);
+            const QString closes = settingsDoc.value(u"close_time_"_s + day)
+                                       .toString(day == u"friday"_s ? u"13:00"_s : u"16:00"_s)
+                                       .left(5);
+            QHash<QString, qint64> open, close;
+            for (const QJsonObject &row : *saved) {
+                if (row.value(u"day"_s).toString() != day)
+                    continue;
+                QString place = row.value(u"class_id"_s).toString();
+                if (place == u"opening"_s || place == u"closing"_s || place == u"floating"_s)
+                    place = QString::number(homeClass.value(row.value(u"employee_id"_s).toInteger()));
+                if (row.value(u"shift_start"_s).toString() <= opens
+                    || row.value(u"class_id"_s).toString() == u"opening"_s)
+                    ++open[place];
+                if (row.value(u"shift_end"_s).toString() >= closes
+                    || row.value(u"class_id"_s).toString() == u"closing"_s)
+                    ++close[place];
+            }
+            for (auto it = dayClasses.begin(); it != dayClasses.end(); ++it) {
+                QJsonObject figures = it.value().toObject();
+                figures.insert(u"planned_open"_s, open.value(it.key()));
+                figures.insert(u"planned_close"_s, close.value(it.key()));
+                it.value() = figures;
+            }
+        }
         days.insert(kWeekDays.at(i),
-                    QJsonObject{{u"date"_s, week.addDays(i).toString(Qt::ISODate)}, {u"per_class"_s, perClass}});
+                    QJsonObject{{u"date"_s, week.addDays(i).toString(Qt::ISODate)}, {u"per_class"_s, dayClasses}});
+    }
     return success({{u"week"_s, weekText}, {u"classes"_s, classes}, {u"days"_s, days}, {u"present_now"_s, presentNow}});
 }
 
