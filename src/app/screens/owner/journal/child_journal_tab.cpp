@@ -181,7 +181,11 @@ QList<SummaryChip *> ChildJournalTab::summaryChips() const
 
 QList<QWidget *> ChildJournalTab::entryCards() const
 {
-    return m_listPage->findChildren<QWidget *>(u"ChildJournalCard"_s);
+    QList<QWidget *> out;
+    for (int i = 0; i < m_list->count(); ++i)
+        if (QWidget *card = m_list->itemAt(i)->widget())
+            out.append(card);
+    return out;
 }
 
 QString ChildJournalTab::shownState() const

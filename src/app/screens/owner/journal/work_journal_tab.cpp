@@ -303,7 +303,11 @@ QList<QPushButton *> WorkJournalTab::insuranceButtons() const
 
 QList<QWidget *> WorkJournalTab::entryCards() const
 {
-    return m_listPage->findChildren<QWidget *>(u"WorkJournalCard"_s, Qt::FindDirectChildrenOnly);
+    QList<QWidget *> out;
+    for (int i = 0; i < m_list->count(); ++i)
+        if (QWidget *card = m_list->itemAt(i)->widget())
+            out.append(card);
+    return out;
 }
 
 QString WorkJournalTab::shownState() const

@@ -312,6 +312,7 @@ void MissingItemsScreen::rebuildCatalogue()
 {
     while (QLayoutItem *item = m_catalogue->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
+            widget->setProperty("removed", true);
             widget->hide();
             widget->deleteLater();
         }
@@ -346,7 +347,7 @@ QList<QPushButton *> MissingItemsScreen::templateChips() const
 {
     QList<QPushButton *> out;
     for (QPushButton *chip : m_catalogue->parentWidget()->findChildren<QPushButton *>(u"MissingTemplateChip"_s))
-        if (!chip->isHidden() && !chip->parentWidget()->isHidden())
+        if (!chip->parentWidget()->property("removed").toBool())
             out.append(chip);
     return out;
 }

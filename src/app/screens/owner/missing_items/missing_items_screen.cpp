@@ -61,6 +61,16 @@ QToolButton *cardAction(const QString &icon, const QString &color, const QString
     return button;
 }
 
+// The widgets of a column, in their order.
+QList<QWidget *> rowsOf(const QVBoxLayout *rows, const QString &name)
+{
+    QList<QWidget *> out;
+    for (int i = 0; i < rows->count(); ++i)
+        if (QWidget *widget = rows->itemAt(i)->widget(); widget && widget->objectName() == name)
+            out.append(widget);
+    return out;
+}
+
 void clearRows(QVBoxLayout *rows)
 {
     while (QLayoutItem *item = rows->takeAt(0)) {
@@ -466,7 +476,7 @@ void MissingItemsScreen::rebuildReports()
 
 QList<QWidget *> MissingItemsScreen::reportCards() const
 {
-    return owner_list::shownChildren(m_reportsListBox, u"MissingReportCard"_s);
+    return rowsOf(m_reportList, u"MissingReportCard"_s);
 }
 
 QCoro::Task<> MissingItemsScreen::closeReport(MissingItemReport report)
@@ -617,7 +627,7 @@ void MissingItemsScreen::rebuildRecurring()
 
 QList<QWidget *> MissingItemsScreen::recurringCards() const
 {
-    return owner_list::shownChildren(m_recurringList->parentWidget(), u"MissingRecurringCard"_s);
+    return rowsOf(m_recurringList, u"MissingRecurringCard"_s);
 }
 
 QCoro::Task<> MissingItemsScreen::deleteRecurring(MissingItemRecurring reminder)
@@ -750,9 +760,7 @@ void MissingItemsScreen::rebuildTemplates()
 
 QList<QWidget *> MissingItemsScreen::templateTiles() const
 {
-    QList<QWidget *> tiles = owner_list::shownChildren(m_ownTemplates->parentWidget(), u"MissingTemplateTile"_s);
-    tiles += owner_list::shownChildren(m_globalTemplates->parentWidget(), u"MissingTemplateTile"_s);
-    return tiles;
+    return rowsOf(m_ownTemplates, u"MissingTemplateTile"_s) + rowsOf(m_globalTemplates, u"MissingTemplateTile"_s);
 }
 
 QCoro::Task<> MissingItemsScreen::addTemplate()

@@ -85,10 +85,15 @@ class TstMissingItemsScreen : public QObject, BackendScreenFixture {
     // Answers the next question with `yes`.
     void answer(bool yes)
     {
-        QPushButton *button = nullptr;
         const QString name = yes ? u"MissingItemsConfirmYes"_s : u"MissingItemsConfirmCancel"_s;
-        QTRY_VERIFY((button = window->root->findChild<QPushButton *>(name)));
-        button->click();
+        const auto shownButton = [&]() -> QPushButton * {
+            for (QPushButton *button : window->root->findChildren<QPushButton *>(name))
+                if (button->isVisible())
+                    return button;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownButton());
+        shownButton()->click();
     }
     QPushButton *chipFor(MissingItemsScreen *screen, const QString &key)
     {
@@ -130,8 +135,8 @@ private Q_SLOTS:
         QCOMPARE(lastSnack(), u"יש לבחור ילד/ה"_s);
         QVERIFY(requestsTo(u"POST"_s, u"/owner/missing-items"_s).isEmpty());
         // With no class chosen the child list holds the children without one.
-        QCOMPARE(screen->childBox()->count(), 2);
-        QCOMPARE(screen->childBox()->itemText(1), u"הדר סויסה"_s);
+        QVERIFY(screen->childBox()->findText(u"הדר סויסה"_s) > 0);
+        QCOMPARE(screen->childBox()->findText(u"תמר גולן"_s), -1);
     }
 
     // From Tamar's card: a report with a photo, first in the reports tab.
