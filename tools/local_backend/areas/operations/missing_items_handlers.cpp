@@ -148,8 +148,7 @@ QJsonObject reportOut(Backend &backend, QJsonObject report, qint64 daycareId)
     return report;
 }
 
-QJsonObject ownRecord(Backend &backend, const RouteRequest &request, const QString &collection,
-                      const QString &notFound)
+QJsonObject ownRecord(Backend &backend, const RouteRequest &request, const QString &collection, const QString &notFound)
 {
     return daycareRecord(backend, request, collection, notFound);
 }

@@ -89,7 +89,8 @@ AddWorkJournalEntry::AddWorkJournalEntry(QList<Employee> employees, AuthProvider
     auto *dateTile = new TapFrame([this] { pickDay(); }, this);
     dateTile->setObjectName(u"WorkEntryDateTile"_s);
     dateTile->setAccessibleName(u"תאריך"_s);
-    dateTile->setStyleSheet(u"#WorkEntryDateTile { background: white; border: 1px solid #CFD8DC; border-radius: 8px; }"_s);
+    dateTile->setStyleSheet(
+        u"#WorkEntryDateTile { background: white; border: 1px solid #CFD8DC; border-radius: 8px; }"_s);
     auto *dateRow = new QHBoxLayout(dateTile);
     dateRow->setContentsMargins(12, 8, 12, 8);
     auto *calendar = new QLabel(dateTile);
@@ -179,10 +180,10 @@ QCoro::Task<> AddWorkJournalEntry::submit()
         co_return;
     }
     const QVariant related = m_employee->currentData();
-    const QJsonObject body = journal::workEntryBody(
-        m_type->currentData().toString(), m_title->text(), m_content->toPlainText(), m_date,
-        m_priority->currentData().toString(), m_tags->text(),
-        related.isValid() ? std::optional<qint64>(related.toLongLong()) : std::nullopt);
+    const QJsonObject body =
+        journal::workEntryBody(m_type->currentData().toString(), m_title->text(), m_content->toPlainText(), m_date,
+                               m_priority->currentData().toString(), m_tags->text(),
+                               related.isValid() ? std::optional<qint64>(related.toLongLong()) : std::nullopt);
     const auto api = std::make_shared<ApiService>();
     try {
         const QJsonObject reply = co_await api->ownerCreateWorkJournal(*token, body);

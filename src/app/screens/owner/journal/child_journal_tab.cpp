@@ -228,8 +228,8 @@ void ChildJournalTab::rebuild()
         auto *row = static_cast<QHBoxLayout *>(m_summary->layout());
         for (const auto &chip : chips) {
             const QString type = chip.type;
-            auto *made = new SummaryChip(chip.emoji, chip.label, chip.count, chip.alert,
-                                         [this, type] { quickAdd(type); }, m_summary);
+            auto *made = new SummaryChip(
+                chip.emoji, chip.label, chip.count, chip.alert, [this, type] { quickAdd(type); }, m_summary);
             made->setProperty("entryType", type);
             row->addWidget(made, 1);
         }
@@ -331,10 +331,13 @@ void ChildJournalTab::openAddPage(std::optional<QString> type)
     if (!navigator)
         return;
     const QPointer<ChildJournalTab> self(this);
-    auto *page = new AddJournalEntryScreen(*m_selected, [self] {
-        if (self)
-            self->loadData();
-    }, std::move(type), m_holders);
+    auto *page = new AddJournalEntryScreen(
+        *m_selected,
+        [self] {
+            if (self)
+                self->loadData();
+        },
+        std::move(type), m_holders);
     navigator->push(page, RouteSettings(u"AddJournalEntryScreen"_s));
 }
 

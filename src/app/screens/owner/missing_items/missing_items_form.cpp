@@ -35,10 +35,11 @@ namespace nuvela {
 
 namespace {
 
-const QString kFormChipStyle = u"QPushButton { padding: 6px 12px; border: 1px solid #CFD8DC; border-radius: 16px;"
-                               u" background: white; color: #37474F; font-size: 13pt; }"
-                               u" QPushButton:checked { background: #D7E3EA; border-color: #7C9EB2; font-weight: bold; }"
-                               u" QPushButton:disabled { color: #607D8B; background: #ECEFF1; }"_s;
+const QString kFormChipStyle =
+    u"QPushButton { padding: 6px 12px; border: 1px solid #CFD8DC; border-radius: 16px;"
+    u" background: white; color: #37474F; font-size: 13pt; }"
+    u" QPushButton:checked { background: #D7E3EA; border-color: #7C9EB2; font-weight: bold; }"
+    u" QPushButton:disabled { color: #607D8B; background: #ECEFF1; }"_s;
 
 QLabel *formHeading(const QString &text, QWidget *parent)
 {

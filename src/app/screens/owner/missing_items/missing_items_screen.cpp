@@ -381,8 +381,8 @@ QWidget *MissingItemsScreen::buildReportsTab(QWidget *parent)
     empty->addWidget(toForm, 0, Qt::AlignCenter);
     empty->addStretch();
     column->addWidget(m_reportsEmptyBox);
-    QScrollArea *scroll = owner_list::rowsScroll(page, u"MissingReportsList"_s, QMargins(12, 12, 12, 12), 10,
-                                                 &m_reportList);
+    QScrollArea *scroll =
+        owner_list::rowsScroll(page, u"MissingReportsList"_s, QMargins(12, 12, 12, 12), 10, &m_reportList);
     m_reportsListBox = scroll;
     column->addWidget(scroll);
     staff_views::onRefreshKey(page, [this] { refreshReports(); });
@@ -665,7 +665,8 @@ QWidget *MissingItemsScreen::buildTemplatesTab(QWidget *parent)
     QWidget *body = scroll->widget();
     auto *card = new QFrame(body);
     card->setObjectName(u"MissingTemplateAddCard"_s);
-    card->setStyleSheet(u"#MissingTemplateAddCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"_s);
+    card->setStyleSheet(
+        u"#MissingTemplateAddCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"_s);
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(12, 12, 12, 12);
     cardColumn->addWidget(missingHeading(u"הוספת תבנית מותאמת אישית"_s, card));
@@ -713,7 +714,8 @@ QWidget *MissingItemsScreen::templateTile(const MissingItemTemplate &item, bool 
     auto *tile = new QFrame(parent);
     tile->setObjectName(u"MissingTemplateTile"_s);
     tile->setProperty("custom", deletable);
-    tile->setStyleSheet(u"#MissingTemplateTile { background: white; border: 1px solid #ECEFF1; border-radius: 10px; }"_s);
+    tile->setStyleSheet(
+        u"#MissingTemplateTile { background: white; border: 1px solid #ECEFF1; border-radius: 10px; }"_s);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 6, 8, 6);
     auto *icon = new QLabel(tile);
@@ -778,10 +780,9 @@ QCoro::Task<> MissingItemsScreen::addTemplate()
     m_templateAdd->setEnabled(false);
     const auto api = std::make_shared<ApiService>();
     try {
-        co_await api->ownerMissingItemsTemplatesCreate(*session, name,
-                                                       icon.isEmpty() ? std::nullopt : std::optional<QString>(icon),
-                                                       category.isEmpty() ? std::nullopt
-                                                                          : std::optional<QString>(category));
+        co_await api->ownerMissingItemsTemplatesCreate(
+            *session, name, icon.isEmpty() ? std::nullopt : std::optional<QString>(icon),
+            category.isEmpty() ? std::nullopt : std::optional<QString>(category));
         if (!self)
             co_return;
         m_templateName->clear();

@@ -222,7 +222,8 @@ private Q_SLOTS:
         const int loads = int(requestsTo(u"GET"_s, u"/owner/work-journal"_s).size());
         sheet->saveButton()->click();
         QTRY_COMPARE(lastSnack(), u"רשומה נוספה בהצלחה"_s);
-        const QJsonObject body = requestsTo(u"POST"_s, u"/owner/work-journal"_s).constLast().value(u"body"_s).toObject();
+        const QJsonObject body =
+            requestsTo(u"POST"_s, u"/owner/work-journal"_s).constLast().value(u"body"_s).toObject();
         QCOMPARE(body.value(u"title"_s).toString(), u"ישיבת הורים"_s);
         QCOMPARE(body.value(u"content"_s).toString(), u" סדר יום "_s);
         QCOMPARE(body.value(u"tags"_s).toString(), u"הורים, "_s);

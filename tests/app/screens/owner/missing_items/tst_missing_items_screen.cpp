@@ -250,9 +250,8 @@ private Q_SLOTS:
     void aReplyWithoutAReportAndAReminder()
     {
         signInOwner();
-        setProfilePhotoChooserForTests([this](QWidget *) -> QCoro::Task<std::optional<QString>> {
-            co_return m_files.filePath(u"none.png"_s);
-        });
+        setProfilePhotoChooserForTests(
+            [this](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return m_files.filePath(u"none.png"_s); });
         MissingItemsScreen *screen = open();
         chipFor(screen, u"diapers"_s)->click();
         screen->photoButton()->click();
@@ -313,8 +312,7 @@ private Q_SLOTS:
         const QJsonObject again = lastCreate();
         QVERIFY(!again.contains(u"channels"_s));
         QCOMPARE(again.value(u"child_id"_s).toInteger(), 4);
-        QTRY_COMPARE(labelIn(cardWith(screen->reportCards(), "reportId", 51), u"MissingReportReminders"_s),
-                     u"🔁 2"_s);
+        QTRY_COMPARE(labelIn(cardWith(screen->reportCards(), "reportId", 51), u"MissingReportReminders"_s), u"🔁 2"_s);
 
         // Delete asks first; "ביטול" does nothing.
         cardWith(screen->reportCards(), "reportId", 50)->findChild<QToolButton *>(u"MissingReportDelete"_s)->click();
