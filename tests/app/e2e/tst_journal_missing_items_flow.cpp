@@ -287,9 +287,8 @@ private Q_SLOTS:
         JournalScreen *journal = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((journal = top<JournalScreen>()) && !journal->childTab()->loading(), 10000);
         journal->selectTab(1);
-        // The staff home's children, once they are loaded.
-        QTRY_VERIFY_WITH_TIMEOUT(!scope->children()->children().isEmpty(), 15000);
-        journal->childTab()->loadData();
+        // The tab read the staff home's children itself.
+        QVERIFY(!journal->childTab()->children().isEmpty());
         journal->childTab()->selectChild(3);
         QTRY_VERIFY_WITH_TIMEOUT(!journal->childTab()->loading(), 10000);
         QVERIFY(journal->childTab()->selectedChild());

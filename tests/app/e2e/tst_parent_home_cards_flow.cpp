@@ -135,13 +135,13 @@ private Q_SLOTS:
         ParentMissingItemsScreen *screen = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((screen = qobject_cast<ParentMissingItemsScreen *>(navigator->currentPage())), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
-        QCOMPARE(screen->shownIds(), (QList<qint64>{51, 52, 53}));
+        QCOMPARE(screen->shownIds(), (QList<qint64>{51, 52, 53, 56}));
         shot(window->root.get(), u"parent_missing_items_open"_s);
         screen->segment(parent_cards::MissingFilter::acknowledged)->click();
         QCOMPARE(screen->shownIds(), (QList<qint64>{50, 54, 55}));
         shot(window->root.get(), u"parent_missing_items_brought"_s);
         screen->segment(parent_cards::MissingFilter::all)->click();
-        QCOMPARE(screen->shownIds().size(), 6);
+        QCOMPARE(screen->shownIds().size(), 7);
         shot(window->root.get(), u"parent_missing_items_all"_s);
     }
 };

@@ -51,6 +51,8 @@ AddWorkJournalEntry::AddWorkJournalEntry(QList<Employee> employees, AuthProvider
     m_close->setObjectName(u"WorkEntryClose"_s);
     m_close->setAccessibleName(u"סגור"_s);
     m_close->setFlat(true);
+    m_close->setStyleSheet(u"QPushButton { background: transparent; border: none; padding: 6px; }"
+                           u" QPushButton:hover { background: #ECEFF1; border-radius: 16px; }"_s);
     m_close->setCursor(Qt::PointingHandCursor);
     connect(m_close, &QPushButton::clicked, this, &AddWorkJournalEntry::closeRequested);
     header->addWidget(m_close);
@@ -100,6 +102,8 @@ AddWorkJournalEntry::AddWorkJournalEntry(QList<Employee> employees, AuthProvider
     m_dateText = new QLabel(dateTile);
     m_dateText->setObjectName(u"WorkEntryDate"_s);
     m_dateText->setStyleSheet(u"border: none; font-size: 14pt;"_s);
+    // A day in digits still stands against the right edge.
+    m_dateText->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     dateRow->addWidget(m_dateText, 1);
     column->addWidget(labelledField(u"תאריך"_s, dateTile, this));
     m_banner = new VacationDayBanner(auth, CalendarRole::owner, m_date, std::nullopt, QMargins(0, 8, 0, 0), this);

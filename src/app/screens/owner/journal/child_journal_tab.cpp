@@ -258,10 +258,18 @@ QCoro::Task<> ChildJournalTab::loadData()
 {
     const QPointer<ChildJournalTab> self(this);
     const bool staff = m_holders.staffSession();
-    // A staff member's session lists the staff home's children; the owner's its holder's.
-    if (staff)
-        m_children = m_holders.children ? m_holders.children->children() : QList<Child>();
-    else
+    // A staff member's session lists the staff home's children (read once
+    // here when the home has not read them yet); the owner's its holder's.
+    if (staff) {
+        const QPointer<ChildrenProvider> holder = m_holders.children;
+        const std::optional<QString> token = m_holders.token();
+        if (holder && holder->children().isEmpty() && token && m_holders.auth) {
+            co_await holder->loadChildren(*token, ChildrenCacheOwner::of(*m_holders.auth));
+            if (!self)
+                co_return;
+        }
+        m_children = holder ? holder->children() : QList<Child>();
+    } else
         m_children = m_holders.owner ? m_holders.owner->children() : QList<Child>();
     m_loading = true;
     if (!m_selected && !m_children.isEmpty())

@@ -369,7 +369,7 @@ void MissingItemsScreen::rebuildForm()
         chip->setToolTip(u"הסר"_s);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(u"QPushButton { padding: 4px 10px; border: 1px solid #FFB74D; border-radius: 14px;"
-                            u" background: white; font-size: 13pt; }"_s);
+                            u" background: white; color: #37474F; font-size: 13pt; }"_s);
         connect(chip, &QPushButton::clicked, this, [this, i] {
             m_draft.removeAt(i);
             rebuildForm();

@@ -428,7 +428,8 @@ QWidget *MissingItemsScreen::reportCard(const MissingItemReport &report, QWidget
     pill->setProperty("badgeColor", QColor::fromRgba(badge.color));
     pill->setStyleSheet(u"color: white; background: %1; border-radius: 8px; padding: 2px 8px; font-size: 10pt;"_s.arg(
         QColor::fromRgba(badge.color).name()));
-    first->addWidget(pill);
+    pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    first->addWidget(pill, 0, Qt::AlignVCenter);
     const QString counter = missing_items::reminderCounter(report);
     if (!counter.isEmpty()) {
         auto *count = new QLabel(counter, card);
