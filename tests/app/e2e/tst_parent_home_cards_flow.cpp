@@ -96,7 +96,8 @@ private Q_SLOTS:
             QTRY_VERIFY2_WITH_TIMEOUT(qobject_cast<ParentHomeCard *>(tab->card(id))->isCardShown(), qPrintable(id),
                                       10000);
         auto *missing = qobject_cast<ParentMissingItemsWidget *>(tab->card(u"missing_items"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(missing->shownIds(), (QList<qint64>{50, 51, 52, 53}), 10000);
+        // 56 is about the whole class of her second child.
+        QTRY_COMPARE_WITH_TIMEOUT(missing->shownIds(), (QList<qint64>{50, 51, 52, 53, 56}), 10000);
         QCOMPARE(missing->seeAllButton()->text(), u"ראה הכל"_s);
         QTRY_VERIFY_WITH_TIMEOUT(
             qobject_cast<ParentHomeCard *>(tab->card(u"daily_log"_s))->bodyTexts().contains(u"שתן • צואה (רכה)"_s),
@@ -129,18 +130,18 @@ private Q_SLOTS:
         missing->broughtButton(50)->click();
         QVERIFY(!missing->shownIds().contains(50));
         QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"סומן כהובא, תודה!"_s), 10000);
-        QCOMPARE(missing->shownIds(), (QList<qint64>{51, 52, 53}));
+        QCOMPARE(missing->shownIds(), (QList<qint64>{51, 52, 53, 56}));
         missing->seeAllButton()->click();
         ParentMissingItemsScreen *screen = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((screen = qobject_cast<ParentMissingItemsScreen *>(navigator->currentPage())), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
-        QCOMPARE(screen->shownIds(), (QList<qint64>{51, 52, 53}));
+        QCOMPARE(screen->shownIds(), (QList<qint64>{51, 52, 53, 56}));
         shot(window->root.get(), u"parent_missing_items_open"_s);
         screen->segment(parent_cards::MissingFilter::acknowledged)->click();
         QCOMPARE(screen->shownIds(), (QList<qint64>{50, 54, 55}));
         shot(window->root.get(), u"parent_missing_items_brought"_s);
         screen->segment(parent_cards::MissingFilter::all)->click();
-        QCOMPARE(screen->shownIds().size(), 6);
+        QCOMPARE(screen->shownIds().size(), 7);
         shot(window->root.get(), u"parent_missing_items_all"_s);
     }
 };

@@ -77,7 +77,8 @@ private Q_SLOTS:
     // From the day asked on, newest first, with who recorded each.
     void aChildsRecentDays()
     {
-        const BackendReply reply = backend.send("GET", u"/journal/child/3?from="_s + journalDay(-1), QJsonValue(), owner());
+        const BackendReply reply =
+            backend.send("GET", u"/journal/child/3?from="_s + journalDay(-1), QJsonValue(), owner());
         QCOMPARE(reply.status, 200);
         const QJsonArray entries = reply.json().value(u"entries"_s).toArray();
         QVERIFY(entries.size() >= 5);
@@ -110,10 +111,11 @@ private Q_SLOTS:
         QCOMPARE(made.status, 201);
         const qint64 id = made.json().value(u"entry_id"_s).toInteger();
         QVERIFY(id > 0);
-        const QJsonArray entries = backend.send("GET", u"/journal/child/3?from="_s + journalDay(0), QJsonValue(), owner())
-                                       .json()
-                                       .value(u"entries"_s)
-                                       .toArray();
+        const QJsonArray entries =
+            backend.send("GET", u"/journal/child/3?from="_s + journalDay(0), QJsonValue(), owner())
+                .json()
+                .value(u"entries"_s)
+                .toArray();
         const QJsonObject entry = nuvela::test::byId(entries, id);
         QCOMPARE(entry[u"content"_s].toString(), u"שינה מ-12:30 עד 14:00 — טובה"_s);
         QCOMPARE(entry[u"share_with_parents"_s], QJsonValue(true));
@@ -121,15 +123,14 @@ private Q_SLOTS:
         QVERIFY(!entry[u"entry_time"_s].toString().isEmpty());
         const QString photo = entry[u"photo_url"_s].toString();
         QVERIFY2(photo.startsWith(backend.apiUrl() + u"/files/"_s) && !photo.contains(u"x.png"_s), qPrintable(photo));
-        const BackendReply served =
-            backend.send("GET", photo.mid(backend.apiUrl().size()), QJsonValue(), owner());
+        const BackendReply served = backend.send("GET", photo.mid(backend.apiUrl().size()), QJsonValue(), owner());
         QCOMPARE(served.status, 200);
         QCOMPARE(served.body, kJournalPng);
 
         // Not a picture, or another daycare's child: refused, nothing kept.
-        QCOMPARE(upload(u"/journal"_s, fields + formPart("photo", "not a picture", "a.png") + "--XyZ--\r\n", owner())
-                     .status,
-                 400);
+        QCOMPARE(
+            upload(u"/journal"_s, fields + formPart("photo", "not a picture", "a.png") + "--XyZ--\r\n", owner()).status,
+            400);
         QCOMPARE(upload(u"/journal"_s, fields + "--XyZ--\r\n", northOwner()).status, 404);
     }
 
@@ -140,9 +141,9 @@ private Q_SLOTS:
         QCOMPARE(described.status, 200);
         QCOMPARE(described.json().value(u"success"_s), QJsonValue(true));
         QVERIFY(!described.json().value(u"description"_s).toString().isEmpty());
-        QCOMPARE(upload(u"/owner/journal/ai-describe"_s, formPart("image", "text", "a.png") + "--XyZ--\r\n", owner())
-                     .status,
-                 400);
+        QCOMPARE(
+            upload(u"/owner/journal/ai-describe"_s, formPart("image", "text", "a.png") + "--XyZ--\r\n", owner()).status,
+            400);
     }
 
     // The month's records of the caller's daycare, pinned first; the type
@@ -164,10 +165,10 @@ private Q_SLOTS:
 
     void aNewWorkRecord()
     {
-        const QJsonObject body{{u"entry_type"_s, u"idea"_s},     {u"title"_s, u"פינת קריאה"_s},
+        const QJsonObject body{{u"entry_type"_s, u"idea"_s},        {u"title"_s, u"פינת קריאה"_s},
                                {u"content"_s, u"  ספרים חדשים "_s}, {u"entry_date"_s, journalDay(0)},
-                               {u"priority"_s, u"high"_s},        {u"tags"_s, u"ספרייה, הורים "_s},
-                               {u"related_employee_id"_s, 3},     {u"is_pinned"_s, u"1"_s}};
+                               {u"priority"_s, u"high"_s},          {u"tags"_s, u"ספרייה, הורים "_s},
+                               {u"related_employee_id"_s, 3},       {u"is_pinned"_s, u"1"_s}};
         const BackendReply made = backend.send("POST", u"/owner/work-journal"_s, body, staff());
         QCOMPARE(made.status, 201);
         QCOMPARE(made.json().value(u"success"_s), QJsonValue(true));

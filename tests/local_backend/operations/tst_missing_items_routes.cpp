@@ -61,7 +61,11 @@ class TestMissingItemsRoutes : public QObject, DemoBackendFixture {
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(backend.isRunning(), qPrintable(backend.errorString())); }
-    void init() { QVERIFY(backend.reset()); tokens.clear(); }
+    void init()
+    {
+        QVERIFY(backend.reset());
+        tokens.clear();
+    }
 
     void onlyTheOwnerSide()
     {
@@ -75,9 +79,10 @@ private Q_SLOTS:
                 QCOMPARE(backend.send(method, path, QJsonObject(), bearer).status, 403);
         QCOMPARE(upload(u"/owner/missing-items/50/photo"_s, photoPart(kMissingPng), golan()).status, 403);
         // Another daycare's report, template or reminder is not found.
-        QCOMPARE(backend.send("PUT", u"/owner/missing-items/50"_s, QJsonObject{{u"status"_s, u"closed"_s}}, northOwner())
-                     .status,
-                 404);
+        QCOMPARE(
+            backend.send("PUT", u"/owner/missing-items/50"_s, QJsonObject{{u"status"_s, u"closed"_s}}, northOwner())
+                .status,
+            404);
         QCOMPARE(backend.send("DELETE", u"/owner/missing-items/50"_s, QJsonValue(), northOwner()).status, 404);
         QCOMPARE(backend.send("DELETE", u"/owner/missing-items/templates/20"_s, QJsonValue(), northOwner()).status,
                  404);
@@ -126,8 +131,9 @@ private Q_SLOTS:
         QCOMPARE(reminded.json().value(u"report"_s)[u"reminder_count"_s].toInteger(), 1);
 
         // A whole class: its class, no child.
-        const BackendReply forClass = backend.send(
-            "POST", u"/owner/missing-items"_s, QJsonObject{{u"class_id"_s, 1}, {u"items"_s, missingItems(u"כובע"_s)}}, owner());
+        const BackendReply forClass =
+            backend.send("POST", u"/owner/missing-items"_s,
+                         QJsonObject{{u"class_id"_s, 1}, {u"items"_s, missingItems(u"כובע"_s)}}, owner());
         QCOMPARE(forClass.status, 201);
         QCOMPARE(forClass.json().value(u"report"_s)[u"child_id"_s], QJsonValue(QJsonValue::Null));
 
@@ -136,8 +142,9 @@ private Q_SLOTS:
         };
         QCOMPARE(refused({{u"child_id"_s, 3}, {u"items"_s, QJsonArray()}}), 400);
         QCOMPARE(refused({{u"child_id"_s, 3}, {u"items"_s, QJsonArray{u"כובע"_s}}}), 400);
-        QCOMPARE(refused({{u"child_id"_s, 3}, {u"items"_s, missingItems(u"כובע"_s)}, {u"channels"_s, QJsonArray{u"fax"_s}}}),
-                 400);
+        QCOMPARE(
+            refused({{u"child_id"_s, 3}, {u"items"_s, missingItems(u"כובע"_s)}, {u"channels"_s, QJsonArray{u"fax"_s}}}),
+            400);
         QCOMPARE(refused({{u"items"_s, missingItems(u"כובע"_s)}}), 400);
         QCOMPARE(refused({{u"class_id"_s, 3}, {u"items"_s, missingItems(u"כובע"_s)}}), 404); // daycare 2's class
         QCOMPARE(refused({{u"child_id"_s, 3},
@@ -147,8 +154,9 @@ private Q_SLOTS:
 
     void closedDeletedAndAPhoto()
     {
-        QCOMPARE(backend.send("PUT", u"/owner/missing-items/50"_s, QJsonObject{{u"status"_s, u"open"_s}}, owner()).status,
-                 400);
+        QCOMPARE(
+            backend.send("PUT", u"/owner/missing-items/50"_s, QJsonObject{{u"status"_s, u"open"_s}}, owner()).status,
+            400);
         const BackendReply closed =
             backend.send("PUT", u"/owner/missing-items/50"_s, QJsonObject{{u"status"_s, u"closed"_s}}, owner());
         QCOMPARE(closed.status, 200);
@@ -184,8 +192,8 @@ private Q_SLOTS:
         // A global template is no daycare's to delete.
         QCOMPARE(backend.send("DELETE", u"/owner/missing-items/templates/1"_s, QJsonValue(), owner()).status, 404);
 
-        const BackendReply added = backend.send("POST", u"/owner/missing-items/templates"_s,
-                                                QJsonObject{{u"label"_s, u" סינר "_s}}, owner());
+        const BackendReply added =
+            backend.send("POST", u"/owner/missing-items/templates"_s, QJsonObject{{u"label"_s, u" סינר "_s}}, owner());
         QCOMPARE(added.status, 201);
         const QJsonObject made = added.json().value(u"template"_s).toObject();
         QCOMPARE(made[u"label"_s].toString(), u"סינר"_s);
@@ -242,9 +250,9 @@ private Q_SLOTS:
     {
         const auto parentIds = [&](const QString &bearer) {
             return missingIdsOf(backend.send("GET", u"/parent/missing-items"_s, QJsonValue(), bearer)
-                             .json()
-                             .value(u"reports"_s)
-                             .toArray());
+                                    .json()
+                                    .value(u"reports"_s)
+                                    .toArray());
         };
         QVERIFY(parentIds(golan()).contains(56)); // child 4 is in class 2
         QVERIFY(!parentIds(peretz()).contains(56));
@@ -255,8 +263,9 @@ private Q_SLOTS:
                               .value(u"report"_s)[u"id"_s]
                               .toInteger();
         QVERIFY(parentIds(peretz()).contains(id));
-        QCOMPARE(backend.send("POST", u"/parent/missing-items/%1/acknowledge"_s.arg(id), QJsonObject(), peretz()).status,
-                 200);
+        QCOMPARE(
+            backend.send("POST", u"/parent/missing-items/%1/acknowledge"_s.arg(id), QJsonObject(), peretz()).status,
+            200);
     }
 };
 

@@ -1,6 +1,5 @@
 #include "services/journal/journal_rules.h"
 
-
 #include <QDateTime>
 #include <QTime>
 
@@ -45,10 +44,10 @@ const Choice *findChoice(const QList<Choice> &choices, const QString &value)
 const QList<Choice> &workEntryTypes()
 {
     static const QList<Choice> kTypes{
-        {u"note"_s, u"הערה"_s, u"\U0001F4DD"_s},     {u"meeting"_s, u"פגישה"_s, u"\U0001F465"_s},
+        {u"note"_s, u"הערה"_s, u"\U0001F4DD"_s},       {u"meeting"_s, u"פגישה"_s, u"\U0001F465"_s},
         {u"reminder"_s, u"תזכורת"_s, u"\U0001F514"_s}, {u"task"_s, u"משימה"_s, u"\u2705"_s},
-        {u"idea"_s, u"רעיון"_s, u"\U0001F4A1"_s},     {u"call"_s, u"שיחה"_s, u"\U0001F4DE"_s},
-        {u"decision"_s, u"החלטה"_s, u"\u2696"_s},     {u"other"_s, u"אחר"_s, kOtherIcon},
+        {u"idea"_s, u"רעיון"_s, u"\U0001F4A1"_s},      {u"call"_s, u"שיחה"_s, u"\U0001F4DE"_s},
+        {u"decision"_s, u"החלטה"_s, u"\u2696"_s},      {u"other"_s, u"אחר"_s, kOtherIcon},
     };
     return kTypes;
 }
@@ -75,8 +74,10 @@ QString workTypeLabel(const QString &type)
 
 const QList<Choice> &workPriorities()
 {
-    static const QList<Choice> kPriorities{
-        {u"low"_s, u"נמוכה"_s, {}}, {u"normal"_s, u"רגילה"_s, {}}, {u"high"_s, u"גבוהה"_s, {}}, {u"urgent"_s, u"דחופה"_s, {}}};
+    static const QList<Choice> kPriorities{{u"low"_s, u"נמוכה"_s, {}},
+                                           {u"normal"_s, u"רגילה"_s, {}},
+                                           {u"high"_s, u"גבוהה"_s, {}},
+                                           {u"urgent"_s, u"דחופה"_s, {}}};
     return kPriorities;
 }
 
@@ -145,12 +146,9 @@ WorkEntryView workEntryView(const QJsonObject &entry)
 QJsonObject workEntryBody(const QString &type, const QString &title, const QString &content, const QDate &date,
                           const QString &priority, const QString &tags, std::optional<qint64> relatedEmployeeId)
 {
-    QJsonObject body{{u"entry_type"_s, type},
-                     {u"title"_s, title.trimmed()},
-                     {u"content"_s, content},
-                     {u"entry_date"_s, date.toString(u"yyyy-MM-dd"_s)},
-                     {u"priority"_s, priority},
-                     {u"tags"_s, tags}};
+    QJsonObject body{{u"entry_type"_s, type},   {u"title"_s, title.trimmed()},
+                     {u"content"_s, content},   {u"entry_date"_s, date.toString(u"yyyy-MM-dd"_s)},
+                     {u"priority"_s, priority}, {u"tags"_s, tags}};
     if (relatedEmployeeId)
         body.insert(u"related_employee_id"_s, *relatedEmployeeId);
     return body;
@@ -202,12 +200,9 @@ std::optional<Pill> severityPill(const std::optional<QString> &severity)
 const QList<Choice> &childEntryTypes()
 {
     static const QList<Choice> kTypes{
-        {u"general"_s, u"כללי"_s, u"\U0001F4DD"_s},
-        {u"meal"_s, u"ארוחה"_s, u"\U0001F37D\uFE0F"_s},
-        {u"sleep"_s, u"שינה"_s, u"\U0001F634"_s},
-        {u"diaper"_s, u"חיתול"_s, u"\U0001F476"_s},
-        {u"incident"_s, u"אירוע"_s, u"\u26A0\uFE0F"_s},
-        {u"safety"_s, u"בטיחות"_s, u"\U0001F6E1\uFE0F"_s},
+        {u"general"_s, u"כללי"_s, u"\U0001F4DD"_s},     {u"meal"_s, u"ארוחה"_s, u"\U0001F37D\uFE0F"_s},
+        {u"sleep"_s, u"שינה"_s, u"\U0001F634"_s},       {u"diaper"_s, u"חיתול"_s, u"\U0001F476"_s},
+        {u"incident"_s, u"אירוע"_s, u"\u26A0\uFE0F"_s}, {u"safety"_s, u"בטיחות"_s, u"\U0001F6E1\uFE0F"_s},
         {u"illness"_s, u"מחלה"_s, u"\U0001F912"_s},
     };
     return kTypes;
@@ -224,7 +219,8 @@ const QList<Choice> &severities()
 
 const QList<Choice> &mealKinds()
 {
-    static const QList<Choice> kKinds{{u"bottle"_s, u"\U0001F37C בקבוק"_s, {}}, {u"solid"_s, u"\U0001F963 מזון מוצק"_s, {}}};
+    static const QList<Choice> kKinds{{u"bottle"_s, u"\U0001F37C בקבוק"_s, {}},
+                                      {u"solid"_s, u"\U0001F963 מזון מוצק"_s, {}}};
     return kKinds;
 }
 
@@ -360,7 +356,8 @@ QString ChildEntryDraft::content() const
         return text;
     }
     if (entryType == u"sleep") {
-        QString text = u"שינה מ-"_s + sleepStart + u" עד "_s + sleepEnd + u" — "_s + labelOf(sleepQualities(), sleepQuality);
+        QString text =
+            u"שינה מ-"_s + sleepStart + u" עד "_s + sleepEnd + u" — "_s + labelOf(sleepQualities(), sleepQuality);
         if (!description.isEmpty())
             text += u'\n' + description;
         return text;

@@ -44,8 +44,8 @@ QList<MissingItemRecurring> recurringOf(const QJsonObject &reply)
 
 QString reportsTabTitle(const QList<MissingItemReport> &reports)
 {
-    const qsizetype open = std::count_if(reports.begin(), reports.end(),
-                                         [](const MissingItemReport &report) { return report.isOpen(); });
+    const qsizetype open =
+        std::count_if(reports.begin(), reports.end(), [](const MissingItemReport &report) { return report.isOpen(); });
     return open > 0 ? u"דיווחים (%1)"_s.arg(open) : u"דיווחים"_s;
 }
 

@@ -97,10 +97,11 @@ private Q_SLOTS:
     {
         QCOMPARE(childJournalFrom(QDateTime(QDate(2026, 3, 10), QTime(8, 0))), u"2026-03-03"_s);
         const QDate today(2026, 3, 10);
-        const QList<JournalEntry> entries{entryOf(u"meal"_s, u"2026-03-10"_s),    entryOf(u"meal"_s, u"2026-03-10"_s),
-                                          entryOf(u"illness"_s, u"2026-03-10"_s), entryOf(u"safety"_s, u"2026-03-10"_s),
-                                          entryOf(u"incident"_s, u"2026-03-09"_s), entryOf(u"sleep"_s, u"2026-03-09"_s),
-                                          entryOf(u"general"_s, u"2026-03-10"_s)};
+        const QList<JournalEntry> entries{
+            entryOf(u"meal"_s, u"2026-03-10"_s),     entryOf(u"meal"_s, u"2026-03-10"_s),
+            entryOf(u"illness"_s, u"2026-03-10"_s),  entryOf(u"safety"_s, u"2026-03-10"_s),
+            entryOf(u"incident"_s, u"2026-03-09"_s), entryOf(u"sleep"_s, u"2026-03-09"_s),
+            entryOf(u"general"_s, u"2026-03-10"_s)};
         const DailySummary summary = dailySummary(entries, today);
         QCOMPARE(summary.meals, 2);
         QCOMPARE(summary.sleeps, 0); // yesterday's is only listed

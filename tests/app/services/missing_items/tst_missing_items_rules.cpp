@@ -45,8 +45,9 @@ private Q_SLOTS:
     void readingTheLists()
     {
         const QJsonObject reply{
-            {u"reports"_s, QJsonArray{QJsonObject{{u"id"_s, 1}}, 5, QJsonObject{{u"id"_s, 2}, {u"status"_s, u"closed"_s}},
-                                      QJsonObject{{u"id"_s, 3}}, QJsonObject{{u"id"_s, 4}}}}};
+            {u"reports"_s,
+             QJsonArray{QJsonObject{{u"id"_s, 1}}, 5, QJsonObject{{u"id"_s, 2}, {u"status"_s, u"closed"_s}},
+                        QJsonObject{{u"id"_s, 3}}, QJsonObject{{u"id"_s, 4}}}}};
         const QList<MissingItemReport> reports = reportsOf(reply);
         QCOMPARE(reports.size(), 4); // the number is skipped
         QCOMPARE(reportsTabTitle(reports), u"דיווחים (3)"_s);
@@ -57,9 +58,9 @@ private Q_SLOTS:
 
     void theCatalogueInGroups()
     {
-        const QList<TemplateGroup> groups = templateGroups({item(u"a"_s, u"חיתולים"_s, u"היגיינה"_s),
-                                                            item(u"b"_s, u"בקבוק"_s),
-                                                            item(u"c"_s, u"מגבונים"_s, u"היגיינה"_s)});
+        const QList<TemplateGroup> groups =
+            templateGroups({item(u"a"_s, u"חיתולים"_s, u"היגיינה"_s), item(u"b"_s, u"בקבוק"_s),
+                            item(u"c"_s, u"מגבונים"_s, u"היגיינה"_s)});
         QCOMPARE(groups.size(), 2);
         QCOMPARE(groups.at(0).category, u"היגיינה"_s);
         QCOMPARE(groups.at(0).templates.size(), 2);
@@ -140,15 +141,16 @@ private Q_SLOTS:
         QCOMPARE(reportTitle(report), u"תמר גולן"_s);
         QCOMPARE(reportTitle(MissingItemReport::fromJson({})), QString());
 
-        for (const std::optional<qint64> day : {std::optional<qint64>(7), std::optional<qint64>(-1),
-                                                std::optional<qint64>()})
+        for (const std::optional<qint64> day :
+             {std::optional<qint64>(7), std::optional<qint64>(-1), std::optional<qint64>()})
             QCOMPARE(dayName(day), u"כל יום"_s);
         const MissingItemRecurring reminder = MissingItemRecurring::fromJson(
             {{u"day_of_week"_s, 2},
              {u"schedule_time"_s, u"07:30:00"_s},
              {u"last_fired_at"_s, u""_s},
-             {u"items"_s, QJsonArray{QJsonObject{{u"key"_s, u"a"_s}, {u"label"_s, u"חיתולים"_s}},
-                                     QJsonObject{{u"key"_s, u"b"_s}, {u"label"_s, u"מגבונים"_s}, {u"qty"_s, 3}}}}});
+             {u"items"_s,
+              QJsonArray{QJsonObject{{u"key"_s, u"a"_s}, {u"label"_s, u"חיתולים"_s}},
+                         QJsonObject{{u"key"_s, u"b"_s}, {u"label"_s, u"מגבונים"_s}, {u"qty"_s, 3}}}}});
         QCOMPARE(recurringTitle(reminder), u"חיתולים, מגבונים x3"_s);
         QCOMPARE(recurringSubtitle(reminder), u"יום שלישי · 07:30 · הופעל לאחרונה"_s);
         QCOMPARE(recurringSubtitle(MissingItemRecurring::fromJson({})), u"כל יום · 07:00"_s);

@@ -97,8 +97,8 @@ RouteReply childJournal(RouteRequest &request, Backend &backend)
 RouteReply aiDescribe(RouteRequest &request, Backend &)
 {
     requireImage(request, "image");
-    return RouteReply::ok({{u"success"_s, true},
-                           {u"description"_s, u"הילדים משחקים יחד בפינת היצירה ומציירים בצבעי גואש."_s}});
+    return RouteReply::ok(
+        {{u"success"_s, true}, {u"description"_s, u"הילדים משחקים יחד בפינת היצירה ומציירים בצבעי גואש."_s}});
 }
 
 RouteReply workJournal(RouteRequest &request, Backend &backend)
@@ -185,8 +185,7 @@ RouteReply addWorkJournalEntry(RouteRequest &request, Backend &backend)
         doc.insert(u"is_pinned"_s, 1);
     if (body.contains(u"related_employee_id"_s) && !body.value(u"related_employee_id"_s).isNull()) {
         const qint64 employeeId = requiredId(body, u"related_employee_id"_s);
-        const std::optional<QJsonObject> employee =
-            backend.store().document(u"employees"_s, employeeId, who.daycareId);
+        const std::optional<QJsonObject> employee = backend.store().document(u"employees"_s, employeeId, who.daycareId);
         if (!employee)
             throw ApiError(404, u"not_found"_s, u"העובד לא נמצא במעון."_s);
         doc.insert(u"related_employee_id"_s, employeeId);

@@ -68,6 +68,19 @@ QJsonArray itemsOf(const QJsonObject &body)
     return items;
 }
 
+// Item lines as they compare: a quantity of 1 is no quantity.
+QJsonArray comparable(const QJsonArray &items)
+{
+    QJsonArray out;
+    for (const QJsonValue &item : items) {
+        QJsonObject line{{u"key"_s, item[u"key"_s].toString(u"free"_s)}, {u"label"_s, item[u"label"_s].toString()}};
+        if (item[u"qty"_s].toInteger() > 1)
+            line.insert(u"qty"_s, item[u"qty"_s].toInteger());
+        out.append(line);
+    }
+    return out;
+}
+
 QString summaryOf(const QJsonArray &items)
 {
     QStringList labels;
@@ -135,8 +148,7 @@ QJsonObject reportOut(Backend &backend, QJsonObject report, qint64 daycareId)
     return report;
 }
 
-QJsonObject ownRecord(Backend &backend, const RouteRequest &request, const QString &collection,
-                      const QString &notFound)
+QJsonObject ownRecord(Backend &backend, const RouteRequest &request, const QString &collection, const QString &notFound)
 {
     return daycareRecord(backend, request, collection, notFound);
 }
@@ -204,7 +216,7 @@ RouteReply create(RouteRequest &request, Backend &backend)
         const bool sameChild = target.childId ? doc.value(u"child_id"_s).toInteger() == *target.childId
                                               : doc.value(u"child_id"_s).toInteger() <= 0
                 && doc.value(u"class_id"_s).toInteger() == target.classId.value_or(0);
-        if (!sameChild || doc.value(u"items"_s).toArray() != items)
+        if (!sameChild || comparable(doc.value(u"items"_s).toArray()) != items)
             continue;
         doc.insert(u"reminder_count"_s, doc.value(u"reminder_count"_s).toInteger() + 1);
         doc.insert(u"last_reminder_at"_s, now);

@@ -87,9 +87,9 @@ namespace {
 // as the JSON body would carry them: the flags as flags.
 QJsonObject journalFormFields(const RouteRequest &request)
 {
-    static const QStringList kTexts{u"entry_type"_s,  u"content"_s,       u"severity"_s,   u"entry_time"_s,
-                                    u"notes"_s,       u"meal_type"_s,     u"meal_rating"_s, u"diaper_type"_s,
-                                    u"sleep_start"_s, u"sleep_end"_s,     u"sleep_quality"_s};
+    static const QStringList kTexts{u"entry_type"_s,  u"content"_s,   u"severity"_s,     u"entry_time"_s,
+                                    u"notes"_s,       u"meal_type"_s, u"meal_rating"_s,  u"diaper_type"_s,
+                                    u"sleep_start"_s, u"sleep_end"_s, u"sleep_quality"_s};
     static const QStringList kFlags{u"share_with_parents"_s, u"follow_up_required"_s};
     QJsonObject body;
     for (const QString &key : kTexts)

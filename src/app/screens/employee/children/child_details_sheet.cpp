@@ -186,9 +186,7 @@ void ChildDetailsSheet::rebuild()
     list->addWidget(
         detailRow(u"health"_s, u"מצב רפואי"_s, orDash(m_child.healthIssues), std::nullopt, u"DetailHealth"_s));
 
-    const auto openJournal = [this] {
-        closeThenOpen(new JournalScreen(m_child), u"/staff/JournalScreen"_s);
-    };
+    const auto openJournal = [this] { closeThenOpen(new JournalScreen(m_child), u"/staff/JournalScreen"_s); };
     auto *journal = new CustomButton(u"יומן ילד"_s, m_body);
     journal->setObjectName(u"ChildJournalButton"_s);
     journal->setIcon(appIcon(u"book_1"_s, Qt::white));

@@ -42,7 +42,8 @@ QFrame *subFormCard(const QString &objectName, const QString &heading, QWidget *
 {
     auto *card = new QFrame(parent);
     card->setObjectName(objectName);
-    card->setStyleSheet(u"#%1 { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"_s.arg(objectName));
+    card->setStyleSheet(
+        u"#%1 { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"_s.arg(objectName));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
@@ -193,7 +194,8 @@ AddJournalEntryScreen::AddJournalEntryScreen(Child child, std::function<void()> 
     m_photoRow = photoRow;
     photoRow->setObjectName(u"JournalPhotoRow"_s);
     photoRow->setAccessibleName(u"הוסף תמונה"_s);
-    photoRow->setStyleSheet(u"#JournalPhotoRow { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"_s);
+    photoRow->setStyleSheet(
+        u"#JournalPhotoRow { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"_s);
     auto *photoLine = new QHBoxLayout(photoRow);
     photoLine->setContentsMargins(12, 8, 12, 8);
     auto *cameraIcon = new QLabel(photoRow);
@@ -221,10 +223,12 @@ AddJournalEntryScreen::AddJournalEntryScreen(Child child, std::function<void()> 
     rows->addWidget(photoRow);
 
     // 9 and 10. The AI description.
-    auto *aiRow = new TapFrame([this] {
-        if (!m_aiDescribing)
-            pickPhotoWithAi();
-    }, m_form);
+    auto *aiRow = new TapFrame(
+        [this] {
+            if (!m_aiDescribing)
+                pickPhotoWithAi();
+        },
+        m_form);
     m_aiRow = aiRow;
     aiRow->setObjectName(u"JournalAiRow"_s);
     aiRow->setAccessibleName(u"תעד פעילות עם AI"_s);
@@ -308,7 +312,8 @@ QWidget *AddJournalEntryScreen::buildMealCard(QWidget *parent)
 {
     QVBoxLayout *rows = nullptr;
     QFrame *card = subFormCard(u"JournalMealCard"_s, u"סוג ארוחה"_s, parent, &rows);
-    chipGroup(u"meal_kind"_s, journal::mealKinds(), [this](const QString &value) { m_draft.mealType = value; }, card);
+    chipGroup(
+        u"meal_kind"_s, journal::mealKinds(), [this](const QString &value) { m_draft.mealType = value; }, card);
     m_bottleBox = new QWidget(card);
     auto *bottleColumn = new QVBoxLayout(m_bottleBox);
     bottleColumn->setContentsMargins(0, 0, 0, 0);
@@ -330,8 +335,9 @@ QWidget *AddJournalEntryScreen::buildMealCard(QWidget *parent)
     auto *amountColumn = new QVBoxLayout(m_amountBox);
     amountColumn->setContentsMargins(0, 0, 0, 0);
     amountColumn->addWidget(new QLabel(u"כמה אכל/ה?"_s, m_amountBox));
-    chipGroup(u"meal_amount"_s, journal::mealAmounts(), [this](const QString &value) { m_draft.mealRating = value; },
-              m_amountBox);
+    chipGroup(
+        u"meal_amount"_s, journal::mealAmounts(), [this](const QString &value) { m_draft.mealRating = value; },
+        m_amountBox);
     rows->addWidget(m_amountBox);
     return card;
 }
@@ -340,8 +346,8 @@ QWidget *AddJournalEntryScreen::buildDiaperCard(QWidget *parent)
 {
     QVBoxLayout *rows = nullptr;
     QFrame *card = subFormCard(u"JournalDiaperCard"_s, u"סוג חיתול"_s, parent, &rows);
-    chipGroup(u"diaper_kind"_s, journal::diaperKinds(), [this](const QString &value) { m_draft.diaperType = value; },
-              card);
+    chipGroup(
+        u"diaper_kind"_s, journal::diaperKinds(), [this](const QString &value) { m_draft.diaperType = value; }, card);
     m_diarrheaBox = new QWidget(card);
     auto *column = new QVBoxLayout(m_diarrheaBox);
     column->setContentsMargins(0, 0, 0, 0);
@@ -374,8 +380,7 @@ QWidget *AddJournalEntryScreen::buildIllnessCard(QWidget *parent)
         refresh();
     });
     rows->addWidget(m_illness);
-    m_sendHomeNotice =
-        warningBox(u"JournalSendHomeNotice"_s, u"מחייב שליחה הביתה לפי הנחיות משרד הבריאות"_s, card);
+    m_sendHomeNotice = warningBox(u"JournalSendHomeNotice"_s, u"מחייב שליחה הביתה לפי הנחיות משרד הבריאות"_s, card);
     rows->addWidget(m_sendHomeNotice);
     m_illnessDetails = entryTextBox(u"JournalIllnessDetails"_s, 2, card);
     rows->addWidget(labelledField(u"פרטים נוספים"_s, m_illnessDetails, card));
@@ -409,8 +414,9 @@ QWidget *AddJournalEntryScreen::buildSleepCard(QWidget *parent)
     times->addWidget(labelledField(u"שעת סיום"_s, m_sleepEnd, card), 1);
     rows->addLayout(times);
     rows->addWidget(new QLabel(u"איכות שינה"_s, card));
-    chipGroup(u"sleep_quality"_s, journal::sleepQualities(),
-              [this](const QString &value) { m_draft.sleepQuality = value; }, card);
+    chipGroup(
+        u"sleep_quality"_s, journal::sleepQualities(), [this](const QString &value) { m_draft.sleepQuality = value; },
+        card);
     return card;
 }
 
@@ -418,7 +424,8 @@ QWidget *AddJournalEntryScreen::buildInsuranceCard(QWidget *parent)
 {
     auto *card = new QFrame(parent);
     card->setObjectName(u"JournalInsuranceCard"_s);
-    card->setStyleSheet(u"#JournalInsuranceCard { background: #E0F2F1; border: 1px solid #80CBC4; border-radius: 12px; }"_s);
+    card->setStyleSheet(
+        u"#JournalInsuranceCard { background: #E0F2F1; border: 1px solid #80CBC4; border-radius: 12px; }"_s);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
@@ -429,10 +436,11 @@ QWidget *AddJournalEntryScreen::buildInsuranceCard(QWidget *parent)
     intro->setWordWrap(true);
     intro->setStyleSheet(u"color: #004D40; font-size: 12pt; border: none;"_s);
     column->addWidget(intro);
-    column->addWidget(insuranceFormButtonColumn(
-        card, {u"דיווח תאונה או צד ג׳ — נפתח בתצוגת אתר בתוך האפליקציה, אתר חיצוני של Dorvan"_s,
-               u"דיווח פציעה או תאונה — נפתח בתצוגת אתר בתוך האפליקציה, אתר חיצוני של Dorvan"_s,
-               u"הנחיות לתביעה לגננות — קובץ PDF, נפתח בתצוגת אתר בתוך האפליקציה (אתר Dorvan)"_s}));
+    column->addWidget(
+        insuranceFormButtonColumn(card,
+                                  {u"דיווח תאונה או צד ג׳ — נפתח בתצוגת אתר בתוך האפליקציה, אתר חיצוני של Dorvan"_s,
+                                   u"דיווח פציעה או תאונה — נפתח בתצוגת אתר בתוך האפליקציה, אתר חיצוני של Dorvan"_s,
+                                   u"הנחיות לתביעה לגננות — קובץ PDF, נפתח בתצוגת אתר בתוך האפליקציה (אתר Dorvan)"_s}));
     return card;
 }
 

@@ -51,6 +51,8 @@ AddWorkJournalEntry::AddWorkJournalEntry(QList<Employee> employees, AuthProvider
     m_close->setObjectName(u"WorkEntryClose"_s);
     m_close->setAccessibleName(u"סגור"_s);
     m_close->setFlat(true);
+    m_close->setStyleSheet(u"QPushButton { background: transparent; border: none; padding: 6px; }"
+                           u" QPushButton:hover { background: #ECEFF1; border-radius: 16px; }"_s);
     m_close->setCursor(Qt::PointingHandCursor);
     connect(m_close, &QPushButton::clicked, this, &AddWorkJournalEntry::closeRequested);
     header->addWidget(m_close);
@@ -89,7 +91,8 @@ AddWorkJournalEntry::AddWorkJournalEntry(QList<Employee> employees, AuthProvider
     auto *dateTile = new TapFrame([this] { pickDay(); }, this);
     dateTile->setObjectName(u"WorkEntryDateTile"_s);
     dateTile->setAccessibleName(u"תאריך"_s);
-    dateTile->setStyleSheet(u"#WorkEntryDateTile { background: white; border: 1px solid #CFD8DC; border-radius: 8px; }"_s);
+    dateTile->setStyleSheet(
+        u"#WorkEntryDateTile { background: white; border: 1px solid #CFD8DC; border-radius: 8px; }"_s);
     auto *dateRow = new QHBoxLayout(dateTile);
     dateRow->setContentsMargins(12, 8, 12, 8);
     auto *calendar = new QLabel(dateTile);
@@ -99,6 +102,8 @@ AddWorkJournalEntry::AddWorkJournalEntry(QList<Employee> employees, AuthProvider
     m_dateText = new QLabel(dateTile);
     m_dateText->setObjectName(u"WorkEntryDate"_s);
     m_dateText->setStyleSheet(u"border: none; font-size: 14pt;"_s);
+    // A day in digits still stands against the right edge.
+    m_dateText->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     dateRow->addWidget(m_dateText, 1);
     column->addWidget(labelledField(u"תאריך"_s, dateTile, this));
     m_banner = new VacationDayBanner(auth, CalendarRole::owner, m_date, std::nullopt, QMargins(0, 8, 0, 0), this);
@@ -179,10 +184,10 @@ QCoro::Task<> AddWorkJournalEntry::submit()
         co_return;
     }
     const QVariant related = m_employee->currentData();
-    const QJsonObject body = journal::workEntryBody(
-        m_type->currentData().toString(), m_title->text(), m_content->toPlainText(), m_date,
-        m_priority->currentData().toString(), m_tags->text(),
-        related.isValid() ? std::optional<qint64>(related.toLongLong()) : std::nullopt);
+    const QJsonObject body =
+        journal::workEntryBody(m_type->currentData().toString(), m_title->text(), m_content->toPlainText(), m_date,
+                               m_priority->currentData().toString(), m_tags->text(),
+                               related.isValid() ? std::optional<qint64>(related.toLongLong()) : std::nullopt);
     const auto api = std::make_shared<ApiService>();
     try {
         const QJsonObject reply = co_await api->ownerCreateWorkJournal(*token, body);

@@ -181,7 +181,11 @@ QList<SummaryChip *> ChildJournalTab::summaryChips() const
 
 QList<QWidget *> ChildJournalTab::entryCards() const
 {
-    return m_listPage->findChildren<QWidget *>(u"ChildJournalCard"_s);
+    QList<QWidget *> out;
+    for (int i = 0; i < m_list->count(); ++i)
+        if (QWidget *card = m_list->itemAt(i)->widget())
+            out.append(card);
+    return out;
 }
 
 QString ChildJournalTab::shownState() const
@@ -224,8 +228,8 @@ void ChildJournalTab::rebuild()
         auto *row = static_cast<QHBoxLayout *>(m_summary->layout());
         for (const auto &chip : chips) {
             const QString type = chip.type;
-            auto *made = new SummaryChip(chip.emoji, chip.label, chip.count, chip.alert,
-                                         [this, type] { quickAdd(type); }, m_summary);
+            auto *made = new SummaryChip(
+                chip.emoji, chip.label, chip.count, chip.alert, [this, type] { quickAdd(type); }, m_summary);
             made->setProperty("entryType", type);
             row->addWidget(made, 1);
         }
@@ -254,10 +258,18 @@ QCoro::Task<> ChildJournalTab::loadData()
 {
     const QPointer<ChildJournalTab> self(this);
     const bool staff = m_holders.staffSession();
-    // A staff member's session lists the staff home's children; the owner's its holder's.
-    if (staff)
-        m_children = m_holders.children ? m_holders.children->children() : QList<Child>();
-    else
+    // A staff member's session lists the staff home's children (read once
+    // here when the home has not read them yet); the owner's its holder's.
+    if (staff) {
+        const QPointer<ChildrenProvider> holder = m_holders.children;
+        const std::optional<QString> token = m_holders.token();
+        if (holder && holder->children().isEmpty() && token && m_holders.auth) {
+            co_await holder->loadChildren(*token, ChildrenCacheOwner::of(*m_holders.auth));
+            if (!self)
+                co_return;
+        }
+        m_children = holder ? holder->children() : QList<Child>();
+    } else
         m_children = m_holders.owner ? m_holders.owner->children() : QList<Child>();
     m_loading = true;
     if (!m_selected && !m_children.isEmpty())
@@ -327,10 +339,13 @@ void ChildJournalTab::openAddPage(std::optional<QString> type)
     if (!navigator)
         return;
     const QPointer<ChildJournalTab> self(this);
-    auto *page = new AddJournalEntryScreen(*m_selected, [self] {
-        if (self)
-            self->loadData();
-    }, std::move(type), m_holders);
+    auto *page = new AddJournalEntryScreen(
+        *m_selected,
+        [self] {
+            if (self)
+                self->loadData();
+        },
+        std::move(type), m_holders);
     navigator->push(page, RouteSettings(u"AddJournalEntryScreen"_s));
 }
 

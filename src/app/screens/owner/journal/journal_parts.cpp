@@ -35,12 +35,12 @@ QLabel *tintedPill(const QString &text, const QColor &color, const QString &obje
     pill->setProperty("pillColor", color);
     QColor tint = color;
     tint.setAlpha(30);
-    pill->setStyleSheet(u"QLabel { color: %1; background: rgba(%2, %3, %4, 30); border: 0.5px solid %1;"
-                        u" border-radius: 8px; padding: 2px 8px; font-size: 10pt; font-weight: bold; }"_s
-                            .arg(color.name())
-                            .arg(tint.red())
-                            .arg(tint.green())
-                            .arg(tint.blue()));
+    pill->setStyleSheet(
+        u"QLabel { color: %1; background: rgba(%2, %3, %4, 30); border: 0.5px solid %1;"
+        u" border-radius: 8px; padding: 2px 8px; font-size: 10pt; font-weight: bold; }"_s.arg(color.name())
+            .arg(tint.red())
+            .arg(tint.green())
+            .arg(tint.blue()));
     return pill;
 }
 
@@ -84,10 +84,11 @@ QPushButton *choiceChip(const QString &label, const QString &value, const QStrin
     chip->setCheckable(true);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setProperty("chipValue", value);
-    AppTheme::setStyle(chip, u"QPushButton { padding: 6px 12px; border: 1px solid @border; border-radius: 16px;"
-                             u" background: @surface; color: @text; font-size: @fs(13); }"
-                             u" QPushButton:checked { background: #D7E3EA; border-color: #7C9EB2; color: #37474F;"
-                             u" font-weight: bold; }"_s);
+    AppTheme::setStyle(chip,
+                       u"QPushButton { padding: 6px 12px; border: 1px solid @border; border-radius: 16px;"
+                       u" background: @surface; color: @text; font-size: @fs(13); }"
+                       u" QPushButton:checked { background: #D7E3EA; border-color: #7C9EB2; color: #37474F;"
+                       u" font-weight: bold; }"_s);
     return chip;
 }
 

@@ -48,8 +48,8 @@ std::optional<QString> JournalHolders::token() const
     return auth->token();
 }
 
-SummaryChip::SummaryChip(const QString &emoji, const QString &label, int count, bool alert,
-                         std::function<void()> onTap, QWidget *parent)
+SummaryChip::SummaryChip(const QString &emoji, const QString &label, int count, bool alert, std::function<void()> onTap,
+                         QWidget *parent)
     : QWidget(parent),
       m_alert(alert),
       m_onTap(std::move(onTap))
@@ -128,9 +128,10 @@ JournalScreen::JournalScreen(std::optional<Child> child, bool embedded, JournalH
     m_tabs->setDrawBase(false);
     m_tabs->addTab(u"📔 יומן עבודה"_s);
     m_tabs->addTab(u"👶 יומן ילד"_s);
-    m_tabs->setStyleSheet(u"QTabBar::tab { padding: 12px 16px; color: #757575; font-size: 14pt; border: none;"
-                          u" border-bottom: 3px solid transparent; background: white; min-height: 24px; }"
-                          u" QTabBar::tab:selected { color: #7C9EB2; font-weight: bold; border-bottom-color: #7C9EB2; }"_s);
+    m_tabs->setStyleSheet(
+        u"QTabBar::tab { padding: 12px 16px; color: #757575; font-size: 14pt; border: none;"
+        u" border-bottom: 3px solid transparent; background: white; min-height: 24px; }"
+        u" QTabBar::tab:selected { color: #7C9EB2; font-weight: bold; border-bottom-color: #7C9EB2; }"_s);
     auto *strip = new QWidget(this);
     strip->setObjectName(u"JournalTabStrip"_s);
     strip->setAttribute(Qt::WA_StyledBackground, true);

@@ -106,7 +106,8 @@ QWidget *workEntryCard(const QJsonObject &entry, QWidget *parent)
     column->addLayout(first);
 
     if (!view.content.isEmpty()) {
-        QLabel *content = workCardLabel(view.content, u"WorkJournalContent"_s, u"font-size: 13pt; color: #37474F;"_s, card);
+        QLabel *content =
+            workCardLabel(view.content, u"WorkJournalContent"_s, u"font-size: 13pt; color: #37474F;"_s, card);
         content->setAlignment(Qt::AlignLeading | Qt::AlignTop);
         elideToLines(content, 3);
         column->addWidget(content);
@@ -126,8 +127,7 @@ QWidget *workEntryCard(const QJsonObject &entry, QWidget *parent)
             auto *icon = new QLabel(card);
             icon->setPixmap(appIcon(u"bookmark"_s, QColor::fromRgba(0xFF9E9E9E)).pixmap(12, 12));
             last->addWidget(icon);
-            QLabel *tags =
-                workCardLabel(view.tags, u"WorkJournalTags"_s, u"font-size: 11pt; color: #757575;"_s, card);
+            QLabel *tags = workCardLabel(view.tags, u"WorkJournalTags"_s, u"font-size: 11pt; color: #757575;"_s, card);
             tags->setMinimumWidth(1);
             last->addWidget(tags, 1);
         }
@@ -303,7 +303,11 @@ QList<QPushButton *> WorkJournalTab::insuranceButtons() const
 
 QList<QWidget *> WorkJournalTab::entryCards() const
 {
-    return m_listPage->findChildren<QWidget *>(u"WorkJournalCard"_s, Qt::FindDirectChildrenOnly);
+    QList<QWidget *> out;
+    for (int i = 0; i < m_list->count(); ++i)
+        if (QWidget *card = m_list->itemAt(i)->widget())
+            out.append(card);
+    return out;
 }
 
 QString WorkJournalTab::shownState() const
@@ -356,8 +360,7 @@ QCoro::Task<> WorkJournalTab::loadEntries()
     m_loading = true;
     m_error.reset();
     rebuildList();
-    const std::optional<QString> type =
-        m_typeFilter == u"all" ? std::nullopt : std::optional<QString>(m_typeFilter);
+    const std::optional<QString> type = m_typeFilter == u"all" ? std::nullopt : std::optional<QString>(m_typeFilter);
     const auto api = std::make_shared<ApiService>();
     QJsonObject reply;
     std::optional<QString> failure;

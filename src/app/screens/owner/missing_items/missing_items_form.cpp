@@ -35,10 +35,11 @@ namespace nuvela {
 
 namespace {
 
-const QString kFormChipStyle = u"QPushButton { padding: 6px 12px; border: 1px solid #CFD8DC; border-radius: 16px;"
-                               u" background: white; color: #37474F; font-size: 13pt; }"
-                               u" QPushButton:checked { background: #D7E3EA; border-color: #7C9EB2; font-weight: bold; }"
-                               u" QPushButton:disabled { color: #607D8B; background: #ECEFF1; }"_s;
+const QString kFormChipStyle =
+    u"QPushButton { padding: 6px 12px; border: 1px solid #CFD8DC; border-radius: 16px;"
+    u" background: white; color: #37474F; font-size: 13pt; }"
+    u" QPushButton:checked { background: #D7E3EA; border-color: #7C9EB2; font-weight: bold; }"
+    u" QPushButton:disabled { color: #607D8B; background: #ECEFF1; }"_s;
 
 QLabel *formHeading(const QString &text, QWidget *parent)
 {
@@ -312,6 +313,7 @@ void MissingItemsScreen::rebuildCatalogue()
 {
     while (QLayoutItem *item = m_catalogue->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
+            widget->setProperty("removed", true);
             widget->hide();
             widget->deleteLater();
         }
@@ -346,7 +348,7 @@ QList<QPushButton *> MissingItemsScreen::templateChips() const
 {
     QList<QPushButton *> out;
     for (QPushButton *chip : m_catalogue->parentWidget()->findChildren<QPushButton *>(u"MissingTemplateChip"_s))
-        if (!chip->isHidden() && !chip->parentWidget()->isHidden())
+        if (!chip->parentWidget()->property("removed").toBool())
             out.append(chip);
     return out;
 }
@@ -367,7 +369,7 @@ void MissingItemsScreen::rebuildForm()
         chip->setToolTip(u"הסר"_s);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(u"QPushButton { padding: 4px 10px; border: 1px solid #FFB74D; border-radius: 14px;"
-                            u" background: white; font-size: 13pt; }"_s);
+                            u" background: white; color: #37474F; font-size: 13pt; }"_s);
         connect(chip, &QPushButton::clicked, this, [this, i] {
             m_draft.removeAt(i);
             rebuildForm();

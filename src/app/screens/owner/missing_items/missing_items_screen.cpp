@@ -61,6 +61,16 @@ QToolButton *cardAction(const QString &icon, const QString &color, const QString
     return button;
 }
 
+// The widgets of a column, in their order.
+QList<QWidget *> rowsOf(const QVBoxLayout *rows, const QString &name)
+{
+    QList<QWidget *> out;
+    for (int i = 0; i < rows->count(); ++i)
+        if (QWidget *widget = rows->itemAt(i)->widget(); widget && widget->objectName() == name)
+            out.append(widget);
+    return out;
+}
+
 void clearRows(QVBoxLayout *rows)
 {
     while (QLayoutItem *item = rows->takeAt(0)) {
@@ -371,8 +381,8 @@ QWidget *MissingItemsScreen::buildReportsTab(QWidget *parent)
     empty->addWidget(toForm, 0, Qt::AlignCenter);
     empty->addStretch();
     column->addWidget(m_reportsEmptyBox);
-    QScrollArea *scroll = owner_list::rowsScroll(page, u"MissingReportsList"_s, QMargins(12, 12, 12, 12), 10,
-                                                 &m_reportList);
+    QScrollArea *scroll =
+        owner_list::rowsScroll(page, u"MissingReportsList"_s, QMargins(12, 12, 12, 12), 10, &m_reportList);
     m_reportsListBox = scroll;
     column->addWidget(scroll);
     staff_views::onRefreshKey(page, [this] { refreshReports(); });
@@ -418,7 +428,8 @@ QWidget *MissingItemsScreen::reportCard(const MissingItemReport &report, QWidget
     pill->setProperty("badgeColor", QColor::fromRgba(badge.color));
     pill->setStyleSheet(u"color: white; background: %1; border-radius: 8px; padding: 2px 8px; font-size: 10pt;"_s.arg(
         QColor::fromRgba(badge.color).name()));
-    first->addWidget(pill);
+    pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    first->addWidget(pill, 0, Qt::AlignVCenter);
     const QString counter = missing_items::reminderCounter(report);
     if (!counter.isEmpty()) {
         auto *count = new QLabel(counter, card);
@@ -466,7 +477,7 @@ void MissingItemsScreen::rebuildReports()
 
 QList<QWidget *> MissingItemsScreen::reportCards() const
 {
-    return owner_list::shownChildren(m_reportsListBox, u"MissingReportCard"_s);
+    return rowsOf(m_reportList, u"MissingReportCard"_s);
 }
 
 QCoro::Task<> MissingItemsScreen::closeReport(MissingItemReport report)
@@ -617,7 +628,7 @@ void MissingItemsScreen::rebuildRecurring()
 
 QList<QWidget *> MissingItemsScreen::recurringCards() const
 {
-    return owner_list::shownChildren(m_recurringList->parentWidget(), u"MissingRecurringCard"_s);
+    return rowsOf(m_recurringList, u"MissingRecurringCard"_s);
 }
 
 QCoro::Task<> MissingItemsScreen::deleteRecurring(MissingItemRecurring reminder)
@@ -655,7 +666,8 @@ QWidget *MissingItemsScreen::buildTemplatesTab(QWidget *parent)
     QWidget *body = scroll->widget();
     auto *card = new QFrame(body);
     card->setObjectName(u"MissingTemplateAddCard"_s);
-    card->setStyleSheet(u"#MissingTemplateAddCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"_s);
+    card->setStyleSheet(
+        u"#MissingTemplateAddCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"_s);
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(12, 12, 12, 12);
     cardColumn->addWidget(missingHeading(u"הוספת תבנית מותאמת אישית"_s, card));
@@ -703,7 +715,8 @@ QWidget *MissingItemsScreen::templateTile(const MissingItemTemplate &item, bool 
     auto *tile = new QFrame(parent);
     tile->setObjectName(u"MissingTemplateTile"_s);
     tile->setProperty("custom", deletable);
-    tile->setStyleSheet(u"#MissingTemplateTile { background: white; border: 1px solid #ECEFF1; border-radius: 10px; }"_s);
+    tile->setStyleSheet(
+        u"#MissingTemplateTile { background: white; border: 1px solid #ECEFF1; border-radius: 10px; }"_s);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 6, 8, 6);
     auto *icon = new QLabel(tile);
@@ -750,9 +763,7 @@ void MissingItemsScreen::rebuildTemplates()
 
 QList<QWidget *> MissingItemsScreen::templateTiles() const
 {
-    QList<QWidget *> tiles = owner_list::shownChildren(m_ownTemplates->parentWidget(), u"MissingTemplateTile"_s);
-    tiles += owner_list::shownChildren(m_globalTemplates->parentWidget(), u"MissingTemplateTile"_s);
-    return tiles;
+    return rowsOf(m_ownTemplates, u"MissingTemplateTile"_s) + rowsOf(m_globalTemplates, u"MissingTemplateTile"_s);
 }
 
 QCoro::Task<> MissingItemsScreen::addTemplate()
@@ -770,10 +781,9 @@ QCoro::Task<> MissingItemsScreen::addTemplate()
     m_templateAdd->setEnabled(false);
     const auto api = std::make_shared<ApiService>();
     try {
-        co_await api->ownerMissingItemsTemplatesCreate(*session, name,
-                                                       icon.isEmpty() ? std::nullopt : std::optional<QString>(icon),
-                                                       category.isEmpty() ? std::nullopt
-                                                                          : std::optional<QString>(category));
+        co_await api->ownerMissingItemsTemplatesCreate(
+            *session, name, icon.isEmpty() ? std::nullopt : std::optional<QString>(icon),
+            category.isEmpty() ? std::nullopt : std::optional<QString>(category));
         if (!self)
             co_return;
         m_templateName->clear();

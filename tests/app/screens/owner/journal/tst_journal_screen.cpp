@@ -87,10 +87,10 @@ class TstJournalScreen : public QObject, BackendScreenFixture {
     }
     QString photoFile()
     {
-        const QString path = m_files.filePath(u"photo.jpg"_s);
+        const QString path = m_files.filePath(u"photo.png"_s);
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::green);
-        image.save(path, "JPG");
+        [&] { QVERIFY(image.save(path)); }();
         return path;
     }
 
@@ -112,12 +112,14 @@ private Q_SLOTS:
         QCOMPARE(cards.size(), 3);
         QVERIFY(cards.at(0)->property("pinned").toBool());
         QVERIFY(cards.at(0)->findChild<QLabel *>(u"WorkJournalPin"_s));
-        QWidget *urgent = cards.at(1);
+        // Pinned first, then the newest: the call of 11:30, the urgent task of 09:00.
+        QWidget *urgent = cards.at(2);
         QVERIFY(urgent->property("urgent").toBool());
+        QVERIFY(!cards.at(1)->property("urgent").toBool());
         QCOMPARE(labelText(urgent, u"WorkJournalPriority"_s), u"דחופה"_s);
         QCOMPARE(labelText(urgent, u"WorkJournalStatus"_s), u"בתהליך"_s);
         // "0" as text pins nothing.
-        QVERIFY(!cards.at(2)->property("pinned").toBool());
+        QVERIFY(!cards.at(1)->property("pinned").toBool());
 
         // The first load sends neither a type nor a staff member.
         QJsonObject query = lastQuery(u"/owner/work-journal"_s);
@@ -220,7 +222,8 @@ private Q_SLOTS:
         const int loads = int(requestsTo(u"GET"_s, u"/owner/work-journal"_s).size());
         sheet->saveButton()->click();
         QTRY_COMPARE(lastSnack(), u"רשומה נוספה בהצלחה"_s);
-        const QJsonObject body = requestsTo(u"POST"_s, u"/owner/work-journal"_s).constLast().value(u"body"_s).toObject();
+        const QJsonObject body =
+            requestsTo(u"POST"_s, u"/owner/work-journal"_s).constLast().value(u"body"_s).toObject();
         QCOMPARE(body.value(u"title"_s).toString(), u"ישיבת הורים"_s);
         QCOMPARE(body.value(u"content"_s).toString(), u" סדר יום "_s);
         QCOMPARE(body.value(u"tags"_s).toString(), u"הורים, "_s);
@@ -363,9 +366,10 @@ private Q_SLOTS:
         QCOMPARE(picker.requests.constLast().limits.quality, std::optional<int>(80));
         QCOMPARE(picker.requests.constLast().source, ImageSource::camera);
 
+        picker.answer = PickedImage{photoFile(), false}; // the fake hands its answer over once
         page->pickPhotoWithAi();
         QTRY_COMPARE(ai.size(), 2);
-        QCOMPARE(page->draft().entryType, u"general"_s);
+        QVERIFY2(page->draft().entryType == u"general"_s, qPrintable(lastSnack()));
         QCOMPARE(page->draft().severity, u"warning"_s); // as the safety chip left it
         QVERIFY(!page->descriptionField()->toPlainText().isEmpty());
         QVERIFY(page->aiCard()->isVisible());

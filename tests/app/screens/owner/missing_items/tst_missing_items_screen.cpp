@@ -85,10 +85,15 @@ class TstMissingItemsScreen : public QObject, BackendScreenFixture {
     // Answers the next question with `yes`.
     void answer(bool yes)
     {
-        QPushButton *button = nullptr;
         const QString name = yes ? u"MissingItemsConfirmYes"_s : u"MissingItemsConfirmCancel"_s;
-        QTRY_VERIFY((button = window->root->findChild<QPushButton *>(name)));
-        button->click();
+        const auto shownButton = [&]() -> QPushButton * {
+            for (QPushButton *button : window->root->findChildren<QPushButton *>(name))
+                if (button->isVisible())
+                    return button;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownButton());
+        shownButton()->click();
     }
     QPushButton *chipFor(MissingItemsScreen *screen, const QString &key)
     {
@@ -130,8 +135,8 @@ private Q_SLOTS:
         QCOMPARE(lastSnack(), u"יש לבחור ילד/ה"_s);
         QVERIFY(requestsTo(u"POST"_s, u"/owner/missing-items"_s).isEmpty());
         // With no class chosen the child list holds the children without one.
-        QCOMPARE(screen->childBox()->count(), 2);
-        QCOMPARE(screen->childBox()->itemText(1), u"הדר סויסה"_s);
+        QVERIFY(screen->childBox()->findText(u"הדר סויסה"_s) > 0);
+        QCOMPARE(screen->childBox()->findText(u"תמר גולן"_s), -1);
     }
 
     // From Tamar's card: a report with a photo, first in the reports tab.
@@ -245,9 +250,8 @@ private Q_SLOTS:
     void aReplyWithoutAReportAndAReminder()
     {
         signInOwner();
-        setProfilePhotoChooserForTests([this](QWidget *) -> QCoro::Task<std::optional<QString>> {
-            co_return m_files.filePath(u"none.png"_s);
-        });
+        setProfilePhotoChooserForTests(
+            [this](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return m_files.filePath(u"none.png"_s); });
         MissingItemsScreen *screen = open();
         chipFor(screen, u"diapers"_s)->click();
         screen->photoButton()->click();
@@ -308,8 +312,7 @@ private Q_SLOTS:
         const QJsonObject again = lastCreate();
         QVERIFY(!again.contains(u"channels"_s));
         QCOMPARE(again.value(u"child_id"_s).toInteger(), 4);
-        QTRY_COMPARE(labelIn(cardWith(screen->reportCards(), "reportId", 51), u"MissingReportReminders"_s),
-                     u"🔁 2"_s);
+        QTRY_COMPARE(labelIn(cardWith(screen->reportCards(), "reportId", 51), u"MissingReportReminders"_s), u"🔁 2"_s);
 
         // Delete asks first; "ביטול" does nothing.
         cardWith(screen->reportCards(), "reportId", 50)->findChild<QToolButton *>(u"MissingReportDelete"_s)->click();
