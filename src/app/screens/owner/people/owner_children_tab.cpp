@@ -12,6 +12,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/attendance_status_palette.h"
 #include "theme/theme.h"
+#include "widgets/base/deferred_rebuild.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/progress_ring.h"

@@ -10,6 +10,7 @@
 #include "screens/owner/staff/owner_employee_journal_tab.h"
 #include "services/owner/owner_people_rules.h"
 #include "theme/theme.h"
+#include "widgets/base/deferred_rebuild.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/placeholder_page.h"
