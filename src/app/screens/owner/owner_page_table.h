@@ -61,5 +61,6 @@ void registerSecurityPages(PageTable &table);
 void registerSettingsPages(PageTable &table);
 void registerStaffPages(PageTable &table);
 void registerWorkHoursPages(PageTable &table);
+void registerWeekendRotaPages(PageTable &table);
 
 } // namespace nuvela::owner_screens

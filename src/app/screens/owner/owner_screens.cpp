@@ -78,6 +78,7 @@ const PageTable &pages()
         registerSettingsPages(filled);
         registerStaffPages(filled);
         registerWorkHoursPages(filled);
+        registerWeekendRotaPages(filled);
         return filled;
     }();
     return table;

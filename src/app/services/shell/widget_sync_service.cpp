@@ -14,7 +14,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 
 namespace {
-WidgetSyncService *g_replacement = nullptr;
+WidgetSyncService *g_widgetSyncReplacement = nullptr;
 }
 
 WidgetSyncService::WidgetSyncService(QObject *parent)
@@ -28,15 +28,15 @@ WidgetSyncService::~WidgetSyncService() = default;
 
 WidgetSyncService &WidgetSyncService::instance()
 {
-    if (g_replacement)
-        return *g_replacement;
+    if (g_widgetSyncReplacement)
+        return *g_widgetSyncReplacement;
     static WidgetSyncService shared;
     return shared;
 }
 
 void WidgetSyncService::setInstance(WidgetSyncService *service)
 {
-    g_replacement = service;
+    g_widgetSyncReplacement = service;
 }
 
 void WidgetSyncService::setTileWriter(std::function<void(const QJsonObject &)> writer)

@@ -4,6 +4,7 @@
 #include "core/routes.h"
 
 #include "areas/operations/emergency_dossier_handlers.h"
+#include "areas/operations/shabbat_parents_handlers.h"
 #include "core/route_table.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -15,6 +16,18 @@ void registerOperationsRoutes(RouteTable &t)
     t.add(u"GET"_s, u"/owner/emergency-dossier-pdf"_s, UserType::Owner, emergency_dossier::create);
     // The system's PDF viewer opens it without a session; the address is random and short-lived.
     t.add(u"GET"_s, u"/emergency-dossier/{token:text}"_s, kPublic, emergency_dossier::serve);
+
+    // The weekend-parent rota of the daycare's classes.
+    const QString rota = u"/owner/shabbat-parents"_s;
+    t.add(u"GET"_s, rota + u"/settings"_s, UserType::Owner, shabbat_parents::settings);
+    t.add(u"PUT"_s, rota + u"/settings"_s, UserType::Owner, shabbat_parents::updateSettings);
+    t.add(u"GET"_s, rota + u"/rotation"_s, UserType::Owner, shabbat_parents::rotation);
+    t.add(u"POST"_s, rota + u"/init-rotation"_s, UserType::Owner, shabbat_parents::initRotation);
+    t.add(u"POST"_s, rota + u"/generate"_s, UserType::Owner, shabbat_parents::generate);
+    t.add(u"GET"_s, rota + u"/schedule"_s, UserType::Owner, shabbat_parents::schedule);
+    t.add(u"POST"_s, rota + u"/schedule/{id}/complete"_s, UserType::Owner, shabbat_parents::complete);
+    t.add(u"POST"_s, rota + u"/schedule/{id}/certificate"_s, UserType::Owner, shabbat_parents::certificate);
+    t.add(u"POST"_s, rota + u"/schedule/{id}/swap"_s, UserType::Owner, shabbat_parents::swap);
 }
 
 } // namespace nuvela::backend
