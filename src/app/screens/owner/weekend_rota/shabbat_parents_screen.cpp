@@ -847,6 +847,8 @@ QWidget *ShabbatParentsScreen::buildSettingsTab()
         QLabel *subtitle = nullptr;
         if (!subtitleName.isEmpty()) {
             subtitle = rotaText(QString(), u"font-size: @fs(12); color: @secondaryText;"_s, inner, subtitleName);
+            // A time alone would read from the left; the tile keeps it at its start.
+            subtitle->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
             texts->addWidget(subtitle);
         }
         row->addLayout(texts, 1);
