@@ -139,7 +139,7 @@ private Q_SLOTS:
                      .status,
                  200);
         const QJsonObject acting = get(u"/messaging/compose-options"_s, admin);
-        QCOMPARE(idsOf(acting[u"class_parents"_s].toArray(), u"class_id"_s), QList<qint64>{3});
+        QCOMPARE(idsOf(acting[u"class_parents"_s].toArray(), u"class_id"_s), (QList<qint64>{3, 8}));
         QVERIFY(acting[u"is_manager"_s].toBool());
     }
 

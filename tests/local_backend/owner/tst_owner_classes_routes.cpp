@@ -64,7 +64,7 @@ private Q_SLOTS:
         QCOMPARE(mixed.value(u"staff_count"_s).toInt(), 0);
         QCOMPARE(byId(list, 5).value(u"age_group_type"_s).toString(), u"24_plus"_s);
         QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, northOwner()).json().value(u"classes"_s).toArray().size(),
-                 1);
+                 2);
     }
 
     void aClassIsKeptAsSent()

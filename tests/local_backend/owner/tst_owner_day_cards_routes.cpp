@@ -99,7 +99,7 @@ private Q_SLOTS:
         // The other daycare counts only its own.
         const QJsonObject north = get(u"/owner/morning-board"_s, northOwner()).value(u"cards"_s).toObject();
         QCOMPARE(north[u"attendance"][u"children"][u"present"].toInt(), 1);
-        QCOMPARE(north.value(u"classes"_s).toArray().size(), 1);
+        QCOMPARE(north.value(u"classes"_s).toArray().size(), 2);
         QCOMPARE(north[u"payments"][u"overdue_children"].toInt(), 1);
     }
 

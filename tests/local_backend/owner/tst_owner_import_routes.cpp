@@ -123,7 +123,7 @@ private Q_SLOTS:
         for (const QJsonValue &row : mapped.value(u"preview"_s).toArray())
             QVERIFY2(row[u"valid"].toBool(), QJsonDocument(row.toObject()).toJson().constData());
         // Previews store nothing.
-        QCOMPARE(children(northOwner()).size(), 1);
+        QCOMPARE(children(northOwner()).size(), 7);
     }
 
     void everyKindPreviewsTheSameRows()
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(results.value(u"success"_s).toInt(), 3);
         QCOMPARE(results.value(u"failed"_s).toInt(), 0);
         const QJsonArray list = children(northOwner());
-        QCOMPARE(list.size(), 4);
+        QCOMPARE(list.size(), 10);
         QJsonObject yoav;
         for (const QJsonValue &child : list)
             if (child[u"first_name"].toString() == u"יואב")

@@ -152,7 +152,7 @@ private Q_SLOTS:
                                      .toArray();
         QCOMPARE(north.size(), 4);
         QCOMPARE(north.at(0).toObject().value(u"boy_name"_s).toString(), u"עומרי ביטון"_s);
-        QCOMPARE(north.at(0).toObject().value(u"girl_name"_s).toString(), QString());
+        QCOMPARE(north.at(0).toObject().value(u"girl_name"_s).toString(), u"שירה אלון"_s);
     }
 
     void rotaRefusals_data()

@@ -67,5 +67,6 @@ void registerStaffPages(PageTable &table);
 void registerWorkHoursPages(PageTable &table);
 void registerShoppingPages(PageTable &table);
 void registerSuppliersPages(PageTable &table);
+void registerWeekendRotaPages(PageTable &table);
 
 } // namespace nuvela::owner_screens

@@ -84,6 +84,7 @@ const PageTable &pages()
         registerWorkHoursPages(filled);
         registerShoppingPages(filled);
         registerSuppliersPages(filled);
+        registerWeekendRotaPages(filled);
         return filled;
     }();
     return table;

@@ -6,6 +6,7 @@
 #include "areas/operations/emergency_dossier_handlers.h"
 #include "areas/operations/journal_handlers.h"
 #include "areas/operations/missing_items_handlers.h"
+#include "areas/operations/shabbat_parents_handlers.h"
 #include "core/route_table.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -37,6 +38,17 @@ void registerOperationsRoutes(RouteTable &t)
     t.add(u"PUT"_s, u"/owner/missing-items/{id}"_s, UserType::Owner, missing_items::close);
     t.add(u"DELETE"_s, u"/owner/missing-items/{id}"_s, UserType::Owner, missing_items::remove);
     t.add(u"POST"_s, u"/owner/missing-items/{id}/photo"_s, UserType::Owner, missing_items::photo);
+    // The weekend-parent rota of the daycare's classes.
+    const QString rota = u"/owner/shabbat-parents"_s;
+    t.add(u"GET"_s, rota + u"/settings"_s, UserType::Owner, shabbat_parents::settings);
+    t.add(u"PUT"_s, rota + u"/settings"_s, UserType::Owner, shabbat_parents::updateSettings);
+    t.add(u"GET"_s, rota + u"/rotation"_s, UserType::Owner, shabbat_parents::rotation);
+    t.add(u"POST"_s, rota + u"/init-rotation"_s, UserType::Owner, shabbat_parents::initRotation);
+    t.add(u"POST"_s, rota + u"/generate"_s, UserType::Owner, shabbat_parents::generate);
+    t.add(u"GET"_s, rota + u"/schedule"_s, UserType::Owner, shabbat_parents::schedule);
+    t.add(u"POST"_s, rota + u"/schedule/{id}/complete"_s, UserType::Owner, shabbat_parents::complete);
+    t.add(u"POST"_s, rota + u"/schedule/{id}/certificate"_s, UserType::Owner, shabbat_parents::certificate);
+    t.add(u"POST"_s, rota + u"/schedule/{id}/swap"_s, UserType::Owner, shabbat_parents::swap);
 }
 
 } // namespace nuvela::backend
