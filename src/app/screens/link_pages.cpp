@@ -1,5 +1,6 @@
 #include "screens/link_pages.h"
 
+#include "screens/admin/debug_state_screen.h"
 #include "screens/employee/attendance/waiting_at_gate_screen.h"
 #include "screens/employee/self_service/employee_work_hours_approval_screen.h"
 #include "screens/owner/messaging/messages_screen.h"
@@ -23,6 +24,8 @@ void registerLinkPages()
     // The communication centre opens on its compose tab.
     Navigator::registerPage(u"messages"_s, [](const QVariantMap &) { return new MessagesScreen; });
     Navigator::registerPage(u"emergency_report"_s, [](const QVariantMap &) { return new EmergencyReportScreen; });
+    // The long press on the drawers' version line.
+    Navigator::registerPage(u"/debug-state"_s, [](const QVariantMap &) { return new DebugStateScreen; });
 }
 
 } // namespace nuvela
