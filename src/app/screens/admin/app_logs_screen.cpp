@@ -687,6 +687,8 @@ QWidget *AppLogsScreen::row(const QVariantMap &entry, QWidget *parent)
     auto *title =
         layouts::wrappedLabel(entry.value(u"message"_s).toString(), u"color: @text; font-size: @fs(14);"_s, row);
     title->setObjectName(u"AppLogMessage"_s);
+    // Entries in English stand at the right edge like Hebrew ones.
+    title->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignTop);
     // At most three lines.
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 3 + 2);
     texts->addWidget(title);
@@ -696,6 +698,7 @@ QWidget *AppLogsScreen::row(const QVariantMap &entry, QWidget *parent)
         subtitle += u" · ctx"_s;
     auto *meta = new QLabel(subtitle, row);
     meta->setObjectName(u"AppLogMeta"_s);
+    meta->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     meta->setStyleSheet(u"color: #757575; font-size: 11pt;"_s);
     texts->addWidget(meta);
     line->addLayout(texts, 1);

@@ -266,6 +266,8 @@ QWidget *LocalErrorLogScreen::tile(const QVariantMap &entry, QWidget *parent)
     texts->setSpacing(2);
     auto *title = new QLabel(local_error_log_ui::formatTime(entry.value(u"t"_s)), header);
     title->setObjectName(u"LocalErrorEntryTitle"_s);
+    // Times and codes read left to right but stand at the right edge like the rest of the list.
+    title->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     AppTheme::setStyle(title, u"color: @heading; font-size: @fs(14); font-weight: 600;"_s);
     texts->addWidget(title);
     const QString code = entry.value(u"code"_s).toString();
@@ -273,6 +275,7 @@ QWidget *LocalErrorLogScreen::tile(const QVariantMap &entry, QWidget *parent)
     auto *subtitle = layouts::wrappedLabel(code.isEmpty() ? context : context + u" · "_s + code,
                                            u"color: @secondaryText; font-size: @fs(13);"_s, header);
     subtitle->setObjectName(u"LocalErrorEntrySubtitle"_s);
+    subtitle->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     texts->addWidget(subtitle);
     headerRow->addLayout(texts, 1);
     auto *copy = errorLogBarButton(u"copy"_s, u"העתק רישום זה"_s, u"LocalErrorEntryCopy"_s, header);
@@ -286,6 +289,7 @@ QWidget *LocalErrorLogScreen::tile(const QVariantMap &entry, QWidget *parent)
     auto *messageLabel = layouts::wrappedLabel(message.isEmpty() ? u"(ללא הודעה)"_s : message,
                                                u"color: @text; font-size: @fs(13);"_s, details);
     messageLabel->setObjectName(u"LocalErrorEntryMessage"_s);
+    messageLabel->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignTop);
     messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     detailRow->addWidget(messageLabel, 1);
     auto *copyText = new QPushButton(appIcon(u"copy"_s), u"העתק"_s, details);
