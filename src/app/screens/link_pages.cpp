@@ -1,6 +1,7 @@
 #include "screens/link_pages.h"
 
 #include "screens/common/schedule/daily_schedule_screen.h"
+#include "screens/admin/debug_state_screen.h"
 #include "screens/employee/attendance/waiting_at_gate_screen.h"
 #include "screens/employee/self_service/employee_work_hours_approval_screen.h"
 #include "screens/owner/journal/journal_screen.h"
@@ -27,6 +28,8 @@ void registerLinkPages()
     Navigator::registerPage(u"daily_schedule"_s, [](const QVariantMap &) { return new DailyScheduleScreen; });
     Navigator::registerPage(u"emergency_report"_s, [](const QVariantMap &) { return new EmergencyReportScreen; });
     Navigator::registerPage(u"journal"_s, [](const QVariantMap &) { return new JournalScreen; });
+    // The long press on the drawers' version line.
+    Navigator::registerPage(u"/debug-state"_s, [](const QVariantMap &) { return new DebugStateScreen; });
 }
 
 } // namespace nuvela

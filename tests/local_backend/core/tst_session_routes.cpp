@@ -565,7 +565,7 @@ private Q_SLOTS:
     }
 
     // The client log: batches of up to 25 from every signed-in caller, read
-    // back by an owner, who sees their own entries only, newest first.
+    // back by each caller, who sees their own entries only, newest first.
     void clientLog()
     {
         const auto entry = [](const QString &level, const QString &message) {
@@ -618,13 +618,33 @@ private Q_SLOTS:
         QCOMPARE(get(u"/app/logs?q=entry%201"_s, u"owner"_s).value(u"logs"_s).toArray().size(), 11);
         QCOMPARE(get(u"/app/logs?limit=3"_s, u"owner"_s).value(u"logs"_s).toArray().size(), 3);
         QCOMPARE(backend.send("GET", u"/app/logs?limit=500"_s, {}, token(u"owner"_s)).status, 400);
-        // Another owner sees none of them; the other roles read nothing.
+        // Another owner sees none of them; the other roles read their own.
         const QString north = backend.signIn(u"0505678901"_s, u"owner"_s).value(u"token"_s).toString();
         QVERIFY(!north.isEmpty());
         QCOMPARE(backend.send("GET", u"/app/logs"_s, {}, north).json().value(u"logs"_s).toArray().size(), 0);
-        for (const QString &who : {u"parent"_s, u"employee"_s, u"tablet"_s, u"support_admin"_s})
-            QCOMPARE(backend.send("GET", u"/app/logs"_s, {}, token(who)).status, 403);
+        for (const QString &who : {u"parent"_s, u"employee"_s, u"tablet"_s}) {
+            logs = get(u"/app/logs"_s, who).value(u"logs"_s).toArray();
+            QCOMPARE(logs.size(), 1);
+            QCOMPARE(logs.first()[u"message"_s].toString(), who);
+        }
+        QCOMPARE(get(u"/app/logs"_s, u"support_admin"_s).value(u"logs"_s).toArray().size(), 0);
         QCOMPARE(backend.send("POST", u"/app/logs"_s, batch(full)).status, 401);
+
+        // Secrets never reach the store: values under secret keys, at any depth, and bearer credentials.
+        QJsonObject leaky = entry(u"error"_s, u"failed with Bearer abc.DEF-123 sent"_s);
+        leaky.insert(u"context"_s,
+                     QJsonObject{{u"access_token"_s, u"abc"_s},
+                                 {u"request"_s,
+                                  QJsonObject{{u"Authorization"_s, u"Bearer abc"_s},
+                                              {u"path"_s, u"/x"_s},
+                                              {u"note"_s, u"bearer zzz"_s}}},
+                                 {u"otp_code"_s, 123456}});
+        QCOMPARE(backend.send("POST", u"/app/logs"_s, batch({leaky}), token(u"employee"_s)).status, 200);
+        const QJsonObject stored = get(u"/app/logs?level=error"_s, u"employee"_s).value(u"logs"_s)[0].toObject();
+        QCOMPARE(stored[u"message"_s].toString(), u"failed with Bearer [הוסר] sent"_s);
+        const QByteArray storedText = QJsonDocument(stored).toJson(QJsonDocument::Compact);
+        QVERIFY(!storedText.contains("abc") && !storedText.contains("zzz") && !storedText.contains("123456"));
+        QCOMPARE(stored[u"context"_s][u"request"_s][u"path"_s].toString(), u"/x"_s);
     }
 
     // The version reply announces no build unless the backend is told one.

@@ -247,10 +247,10 @@ void registerRoutes(RouteTable &t)
     t.add(POST, u"/push/preferences"_s, kPeople, account::pushPreferences);
     t.add(POST, u"/push/sound-prefs"_s, kPeople, account::pushSoundPrefs);
     t.add(POST, u"/client-diagnostic"_s, kAnyUser, account::clientDiagnostic);
-    // The client log: every signed-in program uploads its entries; an owner
-    // reads back their own.
+    // The client log: every signed-in program uploads its entries and reads
+    // back its own.
     t.add(POST, u"/app/logs"_s, kAnyUser, client_log::upload, kOwnPersonOnly);
-    t.add(GET, u"/app/logs"_s, UserType::Owner, client_log::list, kOwnPersonOnly);
+    t.add(GET, u"/app/logs"_s, kAnyUser, client_log::list, kOwnPersonOnly);
     t.add(GET, u"/invitations/pending"_s, kPeople, account::pendingInvitations);
     t.add(POST, u"/invitations/{invitationId}/respond"_s, kPeople, account::respondToInvitation);
 
@@ -349,6 +349,7 @@ void registerRoutes(RouteTable &t)
     registerQuickExpenseRoutes(t);
     registerDailyScheduleRoutes(t);
     registerAnnualWorkPlanRoutes(t);
+    registerSupportRoutes(t);
 }
 
 } // namespace nuvela::backend

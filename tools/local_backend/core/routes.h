@@ -45,5 +45,6 @@ void registerPaymentRoutes(RouteTable &table);
 void registerQuickExpenseRoutes(RouteTable &table);
 void registerDailyScheduleRoutes(RouteTable &table);
 void registerAnnualWorkPlanRoutes(RouteTable &table);
+void registerSupportRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

@@ -224,6 +224,17 @@ std::optional<TokenRecord> Store::token(const QString &hash) const
     return token;
 }
 
+QHash<QString, int> Store::activeAccessTokensByRole(qint64 now) const
+{
+    QHash<QString, int> counts;
+    QSqlQuery query = run(u"SELECT user_type, COUNT(*) FROM tokens WHERE kind = 'access' AND revoked = 0 "
+                          "AND expires_at > ? GROUP BY user_type"_s,
+                          {now});
+    while (query.next())
+        counts.insert(query.value(0).toString(), query.value(1).toInt());
+    return counts;
+}
+
 void Store::revokeToken(const QString &hash)
 {
     run(u"UPDATE tokens SET revoked = 1 WHERE token_hash = ?"_s, {hash});

@@ -67,6 +67,8 @@ public:
     void remove(const QString &collection, qint64 id);
 
     void saveToken(const TokenRecord &token);
+    // Access tokens neither revoked nor expired at `now` (seconds), counted by user type.
+    QHash<QString, int> activeAccessTokensByRole(qint64 now) const;
     std::optional<TokenRecord> token(const QString &hash) const;
     void revokeToken(const QString &hash);
     void revokeSession(const QString &sessionId);

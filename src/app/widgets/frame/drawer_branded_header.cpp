@@ -359,7 +359,10 @@ void DrawerAppVersionLine::openDiagnostics()
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         return;
-    navigator->push(new PlaceholderPage(u"Debug State"_s), RouteSettings(u"/debug-state"_s));
+    QWidget *page = Navigator::createPage(u"/debug-state"_s);
+    if (!page)
+        page = new PlaceholderPage(u"Debug State"_s);
+    navigator->push(page, RouteSettings(u"/debug-state"_s));
 }
 
 } // namespace nuvela

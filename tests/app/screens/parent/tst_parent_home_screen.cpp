@@ -295,9 +295,7 @@ private Q_SLOTS:
         home->runBuiltInEntry(u"push_settings"_s);
         QCOMPARE(m_navigator->currentPage()->objectName(), u"PushSettingsScreen"_s);
         m_navigator->pop();
-        home->findChild<QToolButton *>(u"SupportHelpRequestButton"_s)->click();
-        QCOMPARE(qobject_cast<PlaceholderPage *>(m_navigator->currentPage())->title(), u"SupportHelpRequest"_s);
-        m_navigator->pop();
+        QCOMPARE(home->findChild<QToolButton *>(u"SupportHelpRequestButton"_s)->toolTip(), u"עזרה מאדמין"_s);
 
         // No child: the message.
         m_scope->children()->resetForRoleSwap();

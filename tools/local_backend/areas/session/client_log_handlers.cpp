@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -22,6 +23,43 @@ const QString kClientLogs = u"client_logs"_s;
 constexpr qsizetype kMaxContextBytes = 64 * 1024;
 constexpr qsizetype kMaxDetailsBytes = 8 * 1024;
 constexpr int kDefaultLimit = 200;
+
+// Keys whose values are secrets wherever they appear in a context; their
+// values are never stored.
+bool isSecretLogKey(const QString &key)
+{
+    static const QStringList kParts{u"token"_s,         u"password"_s, u"secret"_s, u"otp"_s,
+                                    u"authorization"_s, u"cookie"_s,   u"api_key"_s};
+    const QString lower = key.toLower();
+    return std::any_of(kParts.begin(), kParts.end(), [&lower](const QString &part) { return lower.contains(part); });
+}
+
+// A bearer credential written into a text keeps only its scheme.
+QString withoutBearer(QString text)
+{
+    static const QRegularExpression kBearer(u"(Bearer)\\s+[A-Za-z0-9._~+/=-]+"_s,
+                                            QRegularExpression::CaseInsensitiveOption);
+    return text.replace(kBearer, u"\\1 [הוסר]"_s);
+}
+
+QJsonValue withoutSecrets(const QJsonValue &value)
+{
+    if (value.isString())
+        return withoutBearer(value.toString());
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &item : value.toArray())
+            out.append(withoutSecrets(item));
+        return out;
+    }
+    if (!value.isObject())
+        return value;
+    QJsonObject out;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        out.insert(it.key(), isSecretLogKey(it.key()) ? QJsonValue(u"[הוסר]"_s) : withoutSecrets(it.value()));
+    return out;
+}
 
 [[noreturn]] void refuseLogField(const QString &field, const QString &message)
 {
@@ -47,7 +85,7 @@ QJsonObject logObject(const QJsonObject &object, const QString &key, qsizetype m
         return {};
     if (!value.isObject())
         refuseLogField(field, u"שדה ביומן אינו אובייקט: "_s + field);
-    const QJsonObject kept = withStoredTexts(value.toObject());
+    const QJsonObject kept = withoutSecrets(withStoredTexts(value.toObject())).toObject();
     if (QJsonDocument(kept).toJson(QJsonDocument::Compact).size() > maxBytes)
         refuseLogField(field, u"שדה ביומן גדול מדי: "_s + field);
     return kept;
@@ -89,7 +127,7 @@ RouteReply upload(RouteRequest &request, Backend &backend)
         QJsonObject doc = device;
         doc.insert(u"level"_s, logText(entry, u"level"_s, 20, field + u".level"_s));
         doc.insert(u"source"_s, logText(entry, u"source"_s, 80, field + u".source"_s));
-        doc.insert(u"message"_s, logText(entry, u"message"_s, kMaxStoredText, field + u".message"_s));
+        doc.insert(u"message"_s, withoutBearer(logText(entry, u"message"_s, kMaxStoredText, field + u".message"_s)));
         doc.insert(u"logged_at"_s, logText(entry, u"created_at"_s, 40, field + u".created_at"_s));
         doc.insert(u"context"_s, logObject(entry, u"context"_s, kMaxContextBytes, field + u".context"_s));
         docs.append(doc);

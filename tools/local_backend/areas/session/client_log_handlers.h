@@ -3,7 +3,9 @@
 #include "core/route_table.h"
 
 // The client log: the program's own log entries, uploaded in batches by
-// every signed-in caller, and read back by an owner (their own entries).
+// every signed-in caller and read back by the same caller (their own
+// entries only). Values under secret-looking keys of a context, and bearer
+// credentials in a text, are never stored.
 namespace nuvela::backend::client_log {
 
 // At most this many entries in one upload.

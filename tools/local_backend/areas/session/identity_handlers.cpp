@@ -1,5 +1,7 @@
 #include "areas/session/identity_handlers.h"
 
+#include "areas/support/support_handlers.h"
+
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
@@ -208,6 +210,8 @@ RouteReply supportAssumeDaycare(RouteRequest &request, Backend &backend)
     if (daycare.isEmpty())
         throw ApiError(404, u"daycare_not_found"_s, u"המעון לא נמצא."_s);
     backend.setSupportAssumption(request.who().userId, daycare);
+    support::recordAudit(backend, request.who(), u"assume_daycare"_s, u"daycare"_s, daycareId, daycareId,
+                         {{u"gdpr_ack"_s, true}});
     return RouteReply::ok({{u"success"_s, true},
                            {u"message"_s, QString(u"נכנסת למעון: "_s + daycare.value(u"name"_s).toString())},
                            {u"assume"_s, assumeReply(backend.supportAssumption(request.who().userId))}});
@@ -215,7 +219,12 @@ RouteReply supportAssumeDaycare(RouteRequest &request, Backend &backend)
 
 RouteReply supportReleaseAssume(RouteRequest &request, Backend &backend)
 {
+    const std::optional<QJsonObject> acting = backend.supportAssumption(request.who().userId);
     backend.setSupportAssumption(request.who().userId, std::nullopt);
+    if (acting) {
+        const qint64 daycareId = acting->value(u"id"_s).toInteger();
+        support::recordAudit(backend, request.who(), u"release_assume"_s, u"daycare"_s, daycareId, daycareId);
+    }
     return RouteReply::ok({{u"success"_s, true}, {u"assume"_s, assumeReply(std::nullopt)}});
 }
 

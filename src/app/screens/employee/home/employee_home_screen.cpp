@@ -27,6 +27,7 @@
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/shell/offline_banner.h"
 #include "widgets/shell/search_bar_visibility.h"
+#include "widgets/support/support_help_request_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,14 +96,7 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
         });
     }
     m_appBar->addAction(new LinkedRoleAppBarActions);
-    auto *help = new QToolButton;
-    help->setObjectName(u"SupportHelpRequestButton"_s);
-    help->setToolTip(u"בקשת עזרה"_s);
-    help->setIcon(appIcon(u"info"_s, QColor::fromRgb(AppTheme::kText)));
-    help->setAutoRaise(true);
-    connect(help, &QToolButton::clicked, this,
-            [this] { staff_home_actions::openScreen(this, u"SupportHelpRequest"_s); });
-    m_appBar->addAction(help);
+    m_appBar->addAction(new SupportHelpRequestAppBarButton);
     connect(m_menuButton, &QToolButton::clicked, this, &EmployeeHomeScreen::openDrawer);
     outer->addWidget(m_appBar);
 

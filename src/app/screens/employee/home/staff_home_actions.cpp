@@ -8,6 +8,9 @@
 #include "providers/owner_provider.h"
 #include "screens/common/calendars/combined_calendar_screen.h"
 #include "screens/common/schedule/daily_schedule_screen.h"
+#include "screens/admin/app_logs_screen.h"
+#include "screens/common/account_deletion_screen.h"
+#include "screens/common/local_error_log_screen.h"
 #include "screens/employee/attendance/attendance_history_sheet.h"
 #include "screens/employee/attendance/employee_biometric_self_screen.h"
 #include "screens/employee/attendance/waiting_at_gate_screen.h"
@@ -221,8 +224,13 @@ QWidget *createScreen(const QString &screenId)
             return owner_screens::create(screenId, staff_home::screenTitle(screenId), {});
         }
     }
-    const QString title = screenId == u"AccountDeletionScreen"_s ? AppLocalizations::current().accountDeletion()
-                                                                 : staff_home::screenTitle(screenId);
+    if (screenId == u"AppLogsScreen"_s)
+        return new AppLogsScreen;
+    if (screenId == u"LocalErrorLogScreen"_s)
+        return new LocalErrorLogScreen;
+    if (screenId == u"AccountDeletionScreen"_s)
+        return new AccountDeletionScreen;
+    const QString title = staff_home::screenTitle(screenId);
     auto *page = new PlaceholderPage(title);
     page->setObjectName(screenId);
     return page;

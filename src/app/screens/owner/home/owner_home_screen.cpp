@@ -1,5 +1,6 @@
 #include "screens/owner/home/owner_home_screen.h"
 #include "widgets/shell/mda_install_banner.h"
+#include "widgets/support/support_help_request_button.h"
 
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
@@ -264,6 +265,7 @@ void OwnerHomeScreen::buildAppBar()
     m_appBar->addAction(m_ownClock);
 
     m_appBar->addAction(new LinkedRoleAppBarActions(m_appBar));
+    m_appBar->addAction(new SupportHelpRequestAppBarButton(m_auth, m_appBar));
 
     m_notificationsButton = barButton(u"notification"_s, u"התראות"_s, m_appBar);
     m_notificationsButton->setObjectName(u"OwnerNotificationsButton"_s);

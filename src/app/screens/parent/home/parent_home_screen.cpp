@@ -33,6 +33,7 @@
 #include "widgets/pickers/profile_photo_picker.h"
 #include "widgets/shell/offline_banner.h"
 #include "widgets/shell/search_bar_visibility.h"
+#include "widgets/support/support_help_request_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -101,9 +102,7 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
     m_switcher = new ParentDaycareSwitcherAppBarAction(m_auth);
     m_appBar->addAction(m_switcher);
     m_appBar->addAction(new LinkedRoleAppBarActions);
-    QToolButton *help = barButton(u"SupportHelpRequestButton"_s, u"info"_s, u"בקשת עזרה"_s);
-    connect(help, &QToolButton::clicked, this, [this] { openScreen(u"SupportHelpRequest"_s); });
-    m_appBar->addAction(help);
+    m_appBar->addAction(new SupportHelpRequestAppBarButton(m_auth));
     outer->addWidget(m_appBar);
 
     m_body = new QWidget;

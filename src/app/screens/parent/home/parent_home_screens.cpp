@@ -7,6 +7,9 @@
 #include "screens/common/messaging/chat_screens.h"
 #include "screens/common/schedule/daily_schedule_screen.h"
 #include "screens/common/calendars/combined_calendar_screen.h"
+#include "screens/admin/app_logs_screen.h"
+#include "screens/common/account_deletion_screen.h"
+#include "screens/common/local_error_log_screen.h"
 #include "screens/milestones_screen.h"
 #include "screens/parent/attendance/monthly_report_dialog.h"
 #include "screens/parent/attendance/parent_attendance_tab.h"
@@ -100,8 +103,13 @@ QWidget *createScreen(const QString &screenId, const QVariantMap &arguments)
         return new ParentGalleryScreen(auth, scope ? scope->children() : nullptr);
     if (screenId == u"ParentPaymentScreen"_s)
         return new ParentPaymentScreen(auth);
-    const QString title = screenId == u"AccountDeletionScreen"_s ? AppLocalizations::current().accountDeletion()
-                                                                 : parent_home::screenTitle(screenId);
+    if (screenId == u"AppLogsScreen"_s)
+        return new AppLogsScreen;
+    if (screenId == u"LocalErrorLogScreen"_s)
+        return new LocalErrorLogScreen;
+    if (screenId == u"AccountDeletionScreen"_s)
+        return new AccountDeletionScreen(auth);
+    const QString title = parent_home::screenTitle(screenId);
     auto *page = new PlaceholderPage(title);
     page->setObjectName(screenId);
     for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)

@@ -195,11 +195,8 @@ private Q_SLOTS:
         QCOMPARE(m_navigator->currentPage()->objectName(), u"EmployeeDaycareInfoScreen"_s);
         m_navigator->pop();
 
-        // The app bar's help button opens a page with a Hebrew title.
-        home->findChild<QToolButton *>(u"SupportHelpRequestButton"_s)->click();
-        QCOMPARE(m_navigator->depth(), 2);
-        QCOMPARE(m_navigator->currentPage()->accessibleName(), u"עזרה מאדמין"_s);
-        m_navigator->pop();
+        // The app bar carries the help-request menu.
+        QCOMPARE(home->findChild<QToolButton *>(u"SupportHelpRequestButton"_s)->toolTip(), u"עזרה מאדמין"_s);
 
         home->findChild<StaffNavItem *>(u"EmployeeNav_employee_my_data"_s)->tapped();
         QCOMPARE(home->currentIndex(), 3);

@@ -1,0 +1,128 @@
+// Help requests and the support administrator's tools over HTTP: each
+// requester sees and cancels only their own requests, the administrator
+// lists and changes them (an audit line each), finds daycares and users
+// (no secrets), reads the figures and broadcasts; everyone else is refused.
+
+#include "local_backend/seed_helpers.h"
+#include "support/test_main.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using nuvela::test::BackendReply;
+using nuvela::test::DemoBackendFixture;
+using nuvela::test::tabletToken;
+
+class TstSupportRoutes : public QObject, protected DemoBackendFixture {
+    Q_OBJECT
+
+    QString admin() { return token(u"0509876543"_s, u"support_admin"_s); }
+    QString dana() { return token(u"0503456789"_s, u"employee"_s); }
+    QString parent() { return token(u"0541000001"_s, u"parent"_s); }
+    QJsonObject get(const QString &path, const QString &who)
+    {
+        const BackendReply reply = backend.send("GET", path, {}, who);
+        [&] { QCOMPARE(reply.status, 200); }();
+        return reply.json();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(backend.isRunning(), qPrintable(backend.errorString())); }
+
+    void helpRequestsOfTheirOwn()
+    {
+        // The seed has one open request each of Dana and the parent.
+        QCOMPARE(get(u"/support/help-requests"_s, dana()).value(u"requests"_s).toArray().size(), 1);
+        BackendReply reply = backend.send("POST", u"/support/help-request"_s, QJsonObject{}, parent());
+        QCOMPARE(reply.status, 201);
+        const qint64 id = reply.json()[u"request"_s][u"id"_s].toInteger();
+        QCOMPARE(reply.json()[u"request"_s][u"message"_s].toString(), QString());
+        QCOMPARE(backend.send("POST", u"/support/help-request"_s, QJsonObject{{u"message"_s, 5}}, parent()).status,
+                 400);
+        QCOMPARE(
+            backend.send("POST", u"/support/help-request"_s, QJsonObject{{u"message"_s, QString(4001, u'x')}}, parent())
+                .status,
+            400);
+        const QJsonArray mine = get(u"/support/help-requests"_s, parent()).value(u"requests"_s).toArray();
+        QCOMPARE(mine.size(), 2);
+        QVERIFY(!mine.first().toObject().contains(u"requester_phone"_s));
+        // Another's request cannot be cancelled; one's own open request can, once.
+        const qint64 danas = get(u"/support/help-requests"_s, dana())[u"requests"_s][0][u"id"_s].toInteger();
+        QCOMPARE(backend.send("POST", u"/support/help-requests/%1/cancel"_s.arg(danas), {}, parent()).status, 404);
+        QCOMPARE(backend.send("POST", u"/support/help-requests/%1/cancel"_s.arg(id), {}, parent()).status, 200);
+        QCOMPARE(backend.send("POST", u"/support/help-requests/%1/cancel"_s.arg(id), {}, parent()).status, 409);
+        // Tablets and administrators send none.
+        QCOMPARE(backend.send("POST", u"/support/help-request"_s, {}, tabletToken(backend, u"DEMOTABL0001"_s)).status,
+                 403);
+        QCOMPARE(backend.send("POST", u"/support/help-request"_s, {}, admin()).status, 403);
+    }
+
+    void administratorsTools()
+    {
+        const QJsonArray all = get(u"/admin/support/help-requests"_s, admin()).value(u"requests"_s).toArray();
+        QVERIFY(all.size() >= 2);
+        const qint64 id = all.last()[u"id"_s].toInteger();
+        QVERIFY(!all.last()[u"requester_phone"_s].toString().isEmpty());
+        const QString path = u"/admin/support/help-requests/%1/status"_s.arg(id);
+        QCOMPARE(backend.send("PATCH", path, QJsonObject{{u"status"_s, u"cancelled_by_user"_s}}, admin()).status, 400);
+        QCOMPARE(backend.send("PATCH", path, QJsonObject{{u"status"_s, u"phone_resolved"_s}}, admin()).status, 200);
+        const QJsonArray audit = get(u"/admin/support/audit-log?limit=100"_s, admin()).value(u"entries"_s).toArray();
+        QCOMPARE(audit.first()[u"action"_s].toString(), u"help_request_status"_s);
+        QCOMPARE(audit.first()[u"entity_id"_s].toInteger(), id);
+        QCOMPARE(audit.first()[u"daycare_id"_s].toInteger(), 1);
+
+        const qsizetype daycareCount =
+            get(u"/admin/support/daycares?limit=50"_s, admin()).value(u"daycares"_s).toArray().size();
+        QVERIFY(daycareCount >= 2);
+        const QJsonArray found = get(u"/admin/support/daycares?q=%D7%A6%D7%A4%D7%95%D7%9F&limit=50"_s, admin())
+                                     .value(u"daycares"_s)
+                                     .toArray();
+        QCOMPARE(found.size(), 1);
+        QVERIFY(!found.first().toObject().contains(u"qr_secret"_s));
+
+        QCOMPARE(backend.send("GET", u"/admin/support/search-user?q=ab"_s, {}, admin()).status, 400);
+        const QJsonObject people = get(u"/admin/support/search-user?q=0503456789"_s, admin());
+        QCOMPARE(people.value(u"count"_s).toInt(), 1);
+        const QJsonObject person = people[u"results"_s][0].toObject();
+        QCOMPARE(person.value(u"role"_s).toString(), u"employee"_s);
+        const QStringList keys = person.keys();
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()),
+                 (QSet<QString>{u"role"_s, u"name"_s, u"phone"_s, u"email"_s, u"daycare_id"_s, u"context"_s}));
+
+        const QJsonObject stats = get(u"/admin/support/system-stats"_s, admin());
+        QCOMPARE(stats[u"daycares"_s][u"total"_s].toInt(), daycareCount);
+        QVERIFY(stats[u"sessions"_s][u"by_role"_s].toObject().contains(u"support_admin"_s));
+
+        BackendReply sent = backend.send(
+            "POST", u"/admin/support/org-broadcast"_s,
+            QJsonObject{{u"title"_s, u"t"_s}, {u"message"_s, u"m"_s}, {u"audience"_s, u"parents_all"_s}}, admin());
+        QCOMPARE(sent.status, 200);
+        QVERIFY(sent.json().value(u"sent_count"_s).isDouble());
+        QCOMPARE(backend
+                     .send("POST", u"/admin/support/org-broadcast"_s,
+                           QJsonObject{{u"title"_s, u" "_s}, {u"message"_s, u"m"_s}, {u"audience"_s, u"all_devices"_s}},
+                           admin())
+                     .status,
+                 400);
+
+        // Entering and leaving a daycare are written to the log.
+        QCOMPARE(backend
+                     .send("POST", u"/admin/support/assume-daycare"_s,
+                           QJsonObject{{u"daycare_id"_s, 1}, {u"gdpr_ack"_s, true}}, admin())
+                     .status,
+                 200);
+        QCOMPARE(backend.send("POST", u"/admin/support/release-assume"_s, {}, admin()).status, 200);
+        const QJsonArray after = get(u"/admin/support/audit-log"_s, admin()).value(u"entries"_s).toArray();
+        QCOMPARE(after.at(0)[u"action"_s].toString(), u"release_assume"_s);
+        QCOMPARE(after.at(1)[u"action"_s].toString(), u"assume_daycare"_s);
+
+        for (const QString &who : {owner(), staff(), parent()})
+            QCOMPARE(backend.send("GET", u"/admin/support/help-requests"_s, {}, who).status, 403);
+    }
+};
+
+NUVELA_TEST_GUILESS_MAIN(TstSupportRoutes)
+#include "tst_support_routes.moc"
