@@ -333,6 +333,7 @@ void registerRoutes(RouteTable &t)
     registerMessagingRoutes(t);
     registerOperationsRoutes(t);
     registerFinanceRoutes(t);
+    registerPushRoutes(t);
 }
 
 } // namespace nuvela::backend

@@ -38,5 +38,6 @@ void registerRoleCalendarRoutes(RouteTable &table);
 void registerMessagingRoutes(RouteTable &table);
 void registerOperationsRoutes(RouteTable &table);
 void registerFinanceRoutes(RouteTable &table);
+void registerPushRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

@@ -43,7 +43,7 @@ QDate today()
     return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()).date();
 }
 
-QString iconFor(const QString &kind)
+QString journalIconFor(const QString &kind)
 {
     if (kind == u"meal"_s)
         return u"restaurant"_s;
@@ -76,7 +76,7 @@ QWidget *entryCard(const QJsonObject &entry, QWidget *parent)
     icon->setFixedSize(32, 32);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(
-        appIcon(iconFor(parent_tabs::journalIconKind(type)), QColor::fromRgb(AppTheme::kMain)).pixmap(18, 18));
+        appIcon(journalIconFor(parent_tabs::journalIconKind(type)), QColor::fromRgb(AppTheme::kMain)).pixmap(18, 18));
     AppTheme::setStyle(icon, u"background: rgba(124, 158, 178, 0.15); border-radius: 8px; border: none;"_s);
     top->addWidget(icon);
     top->addWidget(plain(parent_tabs::journalLabel(type), u"font-weight: bold; color: @text; font-size: @fs(14);"_s,
