@@ -109,6 +109,9 @@ private Q_SLOTS:
                                                        {u"sms_enabled"_s, false}}));
         auto *screen = open(new PushSettingsScreen(auth.get()));
         saveShot(window->root.get(), u"push_settings_500"_s);
+        window->root->resize(1400, 900);
+        saveShot(window->root.get(), u"push_settings_1400"_s);
+        window->root->resize(500, 900);
         screen->switchFor(u"push_departure"_s)->click();
         QTRY_COMPARE(requestsTo("POST", u"/push/preferences"_s).size(), 1);
         QCOMPARE(lastTo(u"/push/preferences"_s)->json.toObject().value(u"preferences"_s).toObject(),
@@ -149,6 +152,9 @@ private Q_SLOTS:
         QCOMPARE(screen->current(), u"chime"_s);
         QCOMPARE(screen->catalog().size(), 3);
         saveShot(window->root.get(), u"push_sound_settings_500"_s);
+        window->root->resize(1400, 900);
+        saveShot(window->root.get(), u"push_sound_settings_1400"_s);
+        window->root->resize(500, 900);
 
         server().enqueue(CannedReply::json(200, QJsonObject{}).delayed(150));
         screen->playButtonFor(u"bell"_s)->click();
@@ -222,6 +228,9 @@ private Q_SLOTS:
         QCOMPARE(screen->listFor(u"home_screen"_s)->count(), 3);
         QCOMPARE(screen->listFor(u"home_screen"_s)->dragDropMode(), QAbstractItemView::InternalMove);
         saveShot(window->root.get(), u"widget_preferences_500"_s);
+        window->root->resize(1400, 900);
+        saveShot(window->root.get(), u"widget_preferences_1400"_s);
+        window->root->resize(500, 900);
 
         server().enqueue(CannedReply::json(200, QJsonObject{{u"ok"_s, true}}));
         screen->saveButton()->click();
