@@ -1,5 +1,6 @@
 #include "navigator_keys.h"
 
+#include "services/push/notification_snack.h"
 #include "services/shell/app_log_service.h"
 #include "services/shell/app_navigator_observer.h"
 #include "services/shell/ui_bridge.h"
@@ -66,6 +67,13 @@ void attachWindowServices(QWidget *window, Navigator *navigator, SnackBarMesseng
     nuvelaNavigatorKey().attach(navigator);
     nuvelaMessengerKey().attach(messenger);
     UiBridge::setInstance(&bridge);
+    NotificationSnack::setPresenter([](const QString &title, const QString &body, std::chrono::milliseconds duration) {
+        SnackBarMessenger *messenger = nuvelaMessengerKey().currentState();
+        if (!messenger)
+            return false;
+        messenger->showNotificationBar(title, body, duration);
+        return true;
+    });
     if (navigator)
         navigator->addObserver(std::make_shared<AppNavigatorObserver>());
 

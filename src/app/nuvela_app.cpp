@@ -13,6 +13,7 @@
 #include "screens/owner/home/smart_search_delegate.h"
 #include "screens/security/app_lock_gate.h"
 #include "services/api/api_core.h"
+#include "services/platform/host_channel.h"
 #include "services/platform/preferences.h"
 #include "services/shell/app_lifecycle.h"
 #include "services/shell/app_log_service.h"
@@ -422,6 +423,7 @@ void applyBenchSiteUrl()
 bool runNuvelaApp(const host::HostContext &context)
 {
     applyBenchSiteUrl();
+    HostChannel::setHostServices(context.services);
     // A later start with a link hands it to the window already open and ends.
     if (DeepLinkNavigation::handOverToRunningProgram(context.argumentsUtf8)) {
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });

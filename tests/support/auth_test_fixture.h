@@ -13,6 +13,7 @@
 
 #include "providers/auth_provider.h"
 #include "services/api/api_core.h"
+#include "services/push/windows_push_service.h"
 #include "support/fake_clock.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
@@ -36,9 +37,18 @@ struct AuthTestFixture {
     // The device binding a stored session carries.
     static QString installBinding() { return QStringLiteral("0123456789abcdef0123456789abcdef"); }
 
-    AuthTestFixture() { ApiCore::setSiteUrl(server.siteUrl()); }
+    // The desktop notification poll that a sign-in or a restore starts is
+    // answered apart, so it takes no scripted reply and is not recorded,
+    // unless a test of the poll itself asks to see it.
+    explicit AuthTestFixture(bool recordPolls = false)
+    {
+        ApiCore::setSiteUrl(server.siteUrl());
+        if (!recordPolls)
+            server.setApart(QStringLiteral("/push/poll-windows"), CannedReply::json(200, QJsonObject{}));
+    }
     ~AuthTestFixture()
     {
+        WindowsPushService::instance().shutdown();
         // Let deferred deletions run while the fakes live.
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -2,7 +2,8 @@
 
 // Walks the role router from a fresh sign-in to the role's home, passing
 // its gates the way a user would: the app-lock offer is skipped, the cloud
-// prompt skipped and the owner's settings wizard finished. Answers the home
+// prompt skipped, the owner's settings wizard finished and the
+// notifications prompt put off ("אולי אחר כך"). Answers the home
 // once it has settled (no check still running could bring a gate), or null
 // after `timeoutMs`.
 //
@@ -13,6 +14,7 @@
 #include "screens/owner/settings/owner_settings_screen.h"
 #include "screens/security/app_lock_setup_screen.h"
 #include "widgets/frame/navigator.h"
+#include "widgets/shell/push_permission_dialog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,6 +32,10 @@ Home *walkHome(Navigator *navigator, AuthWrapper *router, int timeoutMs = 15000)
     timer.start();
     while (timer.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (auto *prompt = qobject_cast<PushPermissionDialog *>(navigator->currentPage())) {
+            prompt->snoozeButton()->click();
+            continue;
+        }
         if (auto *offer = qobject_cast<AppLockSetupScreen *>(navigator->currentPage())) {
             if (offer->skipButton())
                 offer->skipButton()->click();

@@ -320,6 +320,9 @@ QCoro::Task<> AuthProvider::checkAuth()
         m_isAuthenticated = true;
     m_isLoading = false;
     startSessionRefreshTimer();
+    // A kiosk tablet gets no desktop notifications.
+    if (signedIn && m_id.token && !m_isTabletMode)
+        startDesktopPush(*m_id.token);
     notifyListeners();
 }
 
@@ -435,6 +438,9 @@ QCoro::Task<bool> AuthProvider::tryRefreshToken()
             throw AppException(u"the refresh reply holds no token"_s);
         m_api->setAuthToken(*m_id.token, expiry);
         AppLogService::instance().setAuthToken(m_id.token);
+        // A running poll goes on with the renewed token.
+        if (WindowsPushService::instance().hasToken())
+            WindowsPushService::instance().setAuthToken(*m_id.token);
         co_return true;
     } catch (...) {
         failure = std::current_exception();

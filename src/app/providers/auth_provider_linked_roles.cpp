@@ -155,7 +155,8 @@ QCoro::Task<bool> AuthProvider::swapToLinkedRole(UserType target)
     const QString token = chosen->token;
     m_api->setAuthToken(token);
     AppLogService::instance().setAuthToken(token);
-    WindowsPushService::instance().setAuthToken(token);
+    LiveActivityService::instance().setSessionToken(token);
+    startDesktopPush(token);
 
     notifyRoleSwap();
     if (supportsPush())
@@ -175,7 +176,7 @@ QCoro::Task<> AuthProvider::restorePrimaryRole()
         m_api->setAuthToken(token);
         AppLogService::instance().setAuthToken(token);
         // The desktop notification poll follows the identity the user acts as.
-        WindowsPushService::instance().setAuthToken(token);
+        startDesktopPush(token);
     }
     m_primarySnapshot.reset();
     notifyRoleSwap();

@@ -10,6 +10,7 @@
 #include "services/platform/secure_storage.h"
 #include "services/shell/app_log_service.h"
 #include "services/shell/push_services.h"
+#include "services/shell/widget_sync_service.h"
 #include "utils/clock.h"
 #include "utils/json_readers.h"
 
@@ -155,6 +156,8 @@ QCoro::Task<> AuthProvider::verifyOtp(QString code, QString phone, QString userT
     notifyListeners();
 
     detached(syncConsentsToServer(*token), u"Consent sync: "_s);
+    startDesktopPush(*token);
+    WidgetSyncService::instance().publishCredentials(*token, id.daycareId); // not waited for
 
     if (id.daycareId && *id.daycareId > 0) {
         try {

@@ -20,6 +20,7 @@
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
 #include "widgets/frame/navigator.h"
+#include "widgets/shell/push_permission_dialog.h"
 
 #include "support/fake_clock.h"
 #include "support/router_program.h"
@@ -44,6 +45,7 @@ struct Road {
     bool cloudPrompt = false;
     bool lockOffer = false;
     bool wizard = false;
+    bool pushPrompt = false; // the homes' notifications prompt, put off
     bool reached = false;
 };
 
@@ -95,6 +97,11 @@ class TstSignInRoles : public QObject, public RouterProgram {
         timer.start();
         while (timer.elapsed() < 15000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (auto *prompt = qobject_cast<PushPermissionDialog *>(navigator->currentPage())) {
+                road.pushPrompt = true;
+                prompt->snoozeButton()->click();
+                continue;
+            }
             if (auto *offer = qobject_cast<AppLockSetupScreen *>(navigator->currentPage())) {
                 road.lockOffer = true;
                 if (offer->skipButton())

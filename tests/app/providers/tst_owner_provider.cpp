@@ -507,9 +507,9 @@ void TestOwnerProvider::lateReplyAfterResetIsDropped()
 
 void TestOwnerProvider::tileSyncJoinsAndWaitsSixtySeconds()
 {
-    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"tiles"_s, 1}}).delayed(100));
-    int written = 0;
-    tiles->setTileWriter([&](const QJsonObject &) { ++written; });
+    const QString snapshot = u"/owner/widget/snapshot"_s;
+    fx->server.setApart(u"/schedule/daily"_s, CannedReply::json(200, QJsonObject{{u"ok"_s, false}}));
+    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"children_present"_s, 1}}).delayed(100));
     bool a = false;
     bool b = false;
     auto run = [](QCoro::Task<> task, bool &done) -> QCoro::Task<> {
@@ -519,15 +519,14 @@ void TestOwnerProvider::tileSyncJoinsAndWaitsSixtySeconds()
     run(tiles->sync(u"tok"_s), a);
     run(tiles->sync(u"tok"_s), b);
     QTRY_VERIFY(a && b);
-    QCOMPARE(fx->server.count(), 1);
-    QCOMPARE(written, 1);
+    QCOMPARE(fx->server.countFor(snapshot), 1);
 
     fx->clock.advance(59'000);
     QVERIFY(runTask(tiles->sync(u"tok"_s)).ok());
-    QCOMPARE(fx->server.count(), 1);
+    QCOMPARE(fx->server.countFor(snapshot), 1);
     fx->clock.advance(1'000);
     QVERIFY(runTask(tiles->sync(u"tok"_s)).ok());
-    QCOMPARE(fx->server.count(), 2);
+    QCOMPARE(fx->server.countFor(snapshot), 2);
 }
 
 NUVELA_TEST_GUILESS_MAIN(TestOwnerProvider)

@@ -20,6 +20,7 @@
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
 #include "widgets/frame/navigator.h"
+#include "widgets/shell/push_permission_dialog.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/fake_device_authentication.h"
@@ -139,6 +140,9 @@ private Q_SLOTS:
         scope = std::make_unique<AppScope>(std::move(options));
         // The lock offer is made in its own test only.
         fx->prefs.setValue(QString::fromLatin1(AppLockSetupScreen::kOfferedKey), true);
+        // The homes' notifications prompt was put off just now: these cases
+        // are about the router's own gates.
+        fx->prefs.setValue(PushPermissionDialog::kSnoozeKey, fx->clock.nowMs());
         RatingService::instance().resetForTests();
         in = AuthWrapper::Inputs{};
     }

@@ -350,6 +350,7 @@ void registerRoutes(RouteTable &t)
     registerDailyScheduleRoutes(t);
     registerAnnualWorkPlanRoutes(t);
     registerSupportRoutes(t);
+    registerPushRoutes(t);
 }
 
 } // namespace nuvela::backend

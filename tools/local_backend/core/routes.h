@@ -46,5 +46,6 @@ void registerQuickExpenseRoutes(RouteTable &table);
 void registerDailyScheduleRoutes(RouteTable &table);
 void registerAnnualWorkPlanRoutes(RouteTable &table);
 void registerSupportRoutes(RouteTable &table);
+void registerPushRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

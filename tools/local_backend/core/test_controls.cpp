@@ -1,5 +1,7 @@
 #include "core/test_controls.h"
 
+#include "areas/push/push_handlers.h"
+
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/http_frontend.h"
@@ -32,6 +34,8 @@ RouteReply TestControls::handle(const QString &method, const QString &path, cons
             return RouteReply::ok({{u"success"_s, true}, {u"requests"_s, m_requests}});
         if (method == u"GET"_s && path == u"/__test/routes"_s)
             return RouteReply::ok({{u"success"_s, true}, {u"routes"_s, routeList()}});
+        if (method == u"POST"_s && path == u"/__test/push-notification"_s)
+            return RouteReply::ok(push::queueForTest(m_backend, object));
         if (method == u"POST"_s && path == u"/__test/clock"_s) {
             m_backend.advanceClock(object.value(u"advance_seconds"_s).toInteger());
             return RouteReply::ok({{u"success"_s, true}, {u"now"_s, Backend::formatTime(m_backend.now())}});

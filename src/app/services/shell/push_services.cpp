@@ -2,6 +2,7 @@
 #include "utils/log_categories.h"
 
 #include "services/platform/preferences.h"
+#include "services/shell/widget_sync_service.h"
 #include "utils/json_readers.h"
 
 #include <QJsonValue>
@@ -35,50 +36,50 @@ QCoro::Task<> NotificationService::initialize()
 
 QCoro::Task<std::optional<QString>> NotificationService::getFreshToken()
 {
-    co_return std::nullopt;
+    co_return m_cachedToken;
 }
 
-QCoro::Task<> NotificationService::subscribeToDaycare(qint64, QString)
+QCoro::Task<QString> NotificationService::getPermissionStatus()
+{
+    co_return u"unknown"_s;
+}
+
+QCoro::Task<bool> NotificationService::requestPermissionOrOpenSettings()
+{
+    co_return false;
+}
+
+QCoro::Task<> NotificationService::subscribeToTopic(QString)
 {
     co_return;
 }
 
-QCoro::Task<> NotificationService::unsubscribeFromDaycare(qint64, QString)
+QCoro::Task<> NotificationService::unsubscribeFromTopic(QString)
 {
     co_return;
 }
 
-WindowsPushService &WindowsPushService::instance()
+QCoro::Task<> NotificationService::subscribeToDaycare(qint64 daycareId, QString role)
 {
-    static WindowsPushService service;
-    return service;
+    const QString daycare = u"daycare_"_s + QString::number(daycareId);
+    co_await subscribeToTopic(daycare);
+    co_await subscribeToTopic(daycare + u'_' + role);
+    co_await subscribeToTopic(u"all_users"_s);
 }
 
-QCoro::Task<> WindowsPushService::initialize()
+QCoro::Task<> NotificationService::unsubscribeFromDaycare(qint64 daycareId, QString role)
 {
-    if (m_initialized)
-        co_return;
-    m_initialized = true;
-    const QVariant stored = Preferences::instance().value(u"windows_push_last_id"_s);
-    m_lastSeenId = safeInt(QJsonValue::fromVariant(stored)).value_or(0);
+    const QString daycare = u"daycare_"_s + QString::number(daycareId);
+    co_await unsubscribeFromTopic(daycare);
+    co_await unsubscribeFromTopic(daycare + u'_' + role);
 }
 
-void WindowsPushService::setAuthToken(const QString &token)
+void startDesktopPush(const QString &token)
 {
-    m_token = token;
-    m_polling = !token.isEmpty();
-}
-
-void WindowsPushService::shutdown()
-{
-    m_polling = false;
-    m_token.clear();
-}
-
-WnsSubscriberService &WnsSubscriberService::instance()
-{
-    static WnsSubscriberService service;
-    return service;
+    if (token.isEmpty())
+        return;
+    WindowsPushService::instance().setAuthToken(token);
+    WnsSubscriberService::instance().registerAfterLogin(token); // not waited for
 }
 
 HomeTileStore &HomeTileStore::instance()
@@ -90,7 +91,7 @@ HomeTileStore &HomeTileStore::instance()
 QCoro::Task<> HomeTileStore::clear()
 {
     ++m_clears;
-    co_return;
+    co_await WidgetSyncService::instance().clear();
 }
 
 } // namespace nuvela

@@ -1,10 +1,16 @@
 #pragma once
 
 // The push services the session hands its token to and stops at sign-out.
-// On the desktop no cloud push SDK runs and the home tiles keep nothing, so
-// these are small: they hold what the session gives them and say what they
-// would do. Each is one process-wide instance; tests may install their own
-// NotificationService.
+// On the desktop no cloud push SDK runs, so the cloud-push front answers
+// every call at once with a neutral answer; desktop notifications come from
+// the poll (WindowsPushService) and the push channel's registration
+// (WnsSubscriberService). Each is one process-wide instance; tests may
+// install their own NotificationService.
+
+#include "services/push/live_activity_service.h"
+#include "services/push/push_health_service.h"
+#include "services/push/windows_push_service.h"
+#include "services/push/wns_subscriber_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -28,9 +34,22 @@ public:
     virtual QCoro::Task<> initialize();
     // The cloud-push token of this device: always none on the desktop.
     virtual QCoro::Task<std::optional<QString>> getFreshToken();
-    // The topics "daycare_<id>" and "daycare_<id>_<role>": nothing to do here.
+    // "authorized", "provisional", "denied" or "unknown": always "unknown"
+    // on the desktop, which the permission prompt counts as not granted.
+    virtual QCoro::Task<QString> getPermissionStatus();
+    // Asks the platform for the permission, or opens its settings; whether
+    // it was granted. Never on the desktop.
+    virtual QCoro::Task<bool> requestPermissionOrOpenSettings();
+    // A cloud-push topic: nothing to join or leave here.
+    virtual QCoro::Task<> subscribeToTopic(QString topic);
+    virtual QCoro::Task<> unsubscribeFromTopic(QString topic);
+    // The topics "daycare_<id>", "daycare_<id>_<role>" and "all_users"
+    // (joining only).
     virtual QCoro::Task<> subscribeToDaycare(qint64 daycareId, QString role);
     virtual QCoro::Task<> unsubscribeFromDaycare(qint64 daycareId, QString role);
+
+    bool isInitialized() const { return m_initialized; }
+    std::optional<QString> cachedToken() const { return m_cachedToken; }
 
     // Filled by the sign-in by code, emptied at sign-out; never called on
     // the desktop.
@@ -38,50 +57,22 @@ public:
     // Called with the data of a tapped notification or a pressed quick
     // action; the role router installs its handler here.
     std::function<void(const QVariantMap &)> onNotificationTap;
-};
-
-// The desktop notification poll of the signed-in session.
-class WindowsPushService {
-public:
-    static constexpr int kPollIntervalMs = 30000;
-
-    static WindowsPushService &instance();
-
-    // Reads the last seen notification id ("windows_push_last_id") once.
-    QCoro::Task<> initialize();
-    // A non-empty token marks the poll as running, an empty one stops it.
-    void setAuthToken(const QString &token);
-    // Stops the poll and forgets the token.
-    void shutdown();
-
-    bool isPolling() const { return m_polling; }
-    bool hasToken() const { return !m_token.isEmpty(); }
-    qint64 lastSeenId() const { return m_lastSeenId; }
+    // Called with the data of a push that arrives while the window is in
+    // front; the login screen sets it while it waits for a code.
+    std::function<void(const QVariantMap &)> onForegroundMessage;
 
 private:
-    QString m_token;
-    bool m_polling = false;
-    bool m_initialized = false;
-    qint64 m_lastSeenId = 0;
+    bool m_initialized = false; // no cloud push client sets it here
+    std::optional<QString> m_cachedToken; // likewise
 };
 
-// The push-channel registration of the signed-in session.
-class WnsSubscriberService {
-public:
-    static WnsSubscriberService &instance();
+// Hands `token` to the desktop notification poll and starts the push
+// channel's registration without waiting: at sign-in, for a restored
+// session and at every change of the identity the session acts as.
+void startDesktopPush(const QString &token);
 
-    // Forgets the registration, so the next sign-in registers again.
-    void shutdown() { m_registeredChannel.reset(); }
-    bool isRegistered() const { return m_registeredChannel.has_value(); }
-    // Noted once the backend accepted a channel address.
-    void markRegistered(const QString &channelUri) { m_registeredChannel = channelUri; }
-
-private:
-    std::optional<QString> m_registeredChannel;
-};
-
-// The home-tile data of the session. The desktop has no tiles, so nothing
-// is kept; sign-out still asks for the clear, which is counted.
+// The home-tile data of the session, emptied at sign-out (through
+// WidgetSyncService::clear); the clears are counted.
 class HomeTileStore {
 public:
     static HomeTileStore &instance();

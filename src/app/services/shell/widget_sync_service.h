@@ -1,16 +1,22 @@
 #pragma once
 
-// Refreshes the data of the owner's home-screen tiles after the dashboard has
-// been loaded. A call while a sync runs joins it; a call within 60 seconds of
-// the end of the last sync does nothing. This platform has no home-screen
-// tiles, so the fetched snapshot is handed to a writer that keeps nothing.
+// Keeps the data of the home-screen tiles up to date: fetches a compact
+// snapshot of the day (the owner's, or the parent's), turns it into small
+// JSON texts under fixed keys of the tile store, asks the tiles to refresh
+// and writes the same texts as files in the folder `widgets` of the
+// application data folder, for tiles on the desktop. It hands the tiles
+// what they need to reach the backend at sign-in and empties everything at
+// sign-out; a sync still running then publishes nothing. Nobody waits for
+// it: callers start its operations and go on.
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,6 +28,10 @@ class WidgetSyncService : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kQuietWindowMs = 60'000;
+    // The fourteen keys, in the order they are emptied.
+    static const QStringList &tileKeys();
+    static const QStringList &tileKinds();
+    static inline const QString kEmptySchedule = QStringLiteral("{\"current\":null,\"next\":null,\"upcoming\":[]}");
 
     explicit WidgetSyncService(QObject *parent = nullptr);
     ~WidgetSyncService() override;
@@ -30,23 +40,54 @@ public:
     // Installs a replacement (tests); nullptr returns to the shared one.
     static void setInstance(WidgetSyncService *service);
 
-    // Never fails; the outcome is not reported.
+    // The owner's tiles: joins a running sync, does nothing within 60 s of
+    // the last completed one. A snapshot of the wrong shape fails the call.
     QCoro::Task<> sync(QString token);
+    // The parent's tiles, with their own running sync and pause.
+    QCoro::Task<> syncParent(QString token);
+    // The token, the daycare and the backend's address for the tiles.
+    QCoro::Task<> publishCredentials(std::optional<QString> token, std::optional<qint64> daycareId);
+    // Empties every key, refreshes every tile, removes the files' folder
+    // and forgets the owner sync's completion time. Never fails.
+    QCoro::Task<> clear();
 
-    // Where the snapshot goes; by default nowhere (no tiles on this platform).
-    void setTileWriter(std::function<void(const QJsonObject &)> writer);
-    bool isRunning() const { return m_running; }
+    bool isRunning() const { return m_owner.running; }
+    bool isInitialized() const { return m_initialized; }
+
+    // The folder of the desktop tile files.
+    static QString filesFolder();
+    // Today's schedule as the tiles read it: the entry under way, the next
+    // one and at most five to come, at `minutesNow` since midnight.
+    static QString buildDailyScheduleJson(const QJsonArray &entries, int minutesNow);
+    // "HH:MM" (one or two digits for the hour) as minutes; 0 for anything else.
+    static int minutesOf(const QString &text);
 
 Q_SIGNALS:
     void syncEnded();
+    void parentSyncEnded();
 
 private:
-    QCoro::Task<> run(QString token);
+    struct Job {
+        bool running = false;
+        std::optional<qint64> lastEndMs;
+    };
+    struct OwnerValues;
 
-    std::unique_ptr<ApiService> m_api;
-    std::function<void(const QJsonObject &)> m_writer;
-    bool m_running = false;
-    std::optional<qint64> m_lastEndMs;
+    QCoro::Task<> runJob(Job &job, bool parent, QString token);
+    QCoro::Task<> doSync(QString token);
+    QCoro::Task<> doSyncParent(QString token);
+    QCoro::Task<> ensureInitialized();
+    static QCoro::Task<QString> scheduleDocument(QString token);
+    // Saves every pair, all started together; false when any failed.
+    static QCoro::Task<bool> saveAll(QList<QPair<QString, QString>> values);
+    static QCoro::Task<bool> refreshAll(QStringList kinds);
+    static void writeDesktopFiles(const QList<QPair<QString, QString>> &files);
+
+    bool m_initialized = false;
+    Job m_owner;
+    Job m_parent;
+    // Moves on at every clear(): a sync begun before it publishes nothing.
+    quint64 m_clearGeneration = 0;
 };
 
 } // namespace nuvela

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextLayout>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -62,9 +64,71 @@ SnackBar::SnackBar(const QString &text, SnackKind kind, QWidget *parent)
     setAccessibleName(text);
 }
 
+SnackBar::SnackBar(const QString &title, const QString &body, QWidget *parent)
+    : QFrame(parent),
+      m_label(new QLabel(this)),
+      m_title(new QLabel(this)),
+      m_fullTitle(title),
+      m_fullBody(body)
+{
+    setObjectName(u"snackBar"_s);
+    setAttribute(Qt::WA_StyledBackground, true);
+    AppTheme::setStyle(this,
+                       u"QFrame#snackBar { background: %1; border-radius: 6px; }"
+                       " QLabel { color: white; font-size: @fs(14); }"
+                       " QLabel#snackTitle { font-weight: bold; }"_s.arg(colorFor(SnackKind::info).name()));
+    m_title->setObjectName(u"snackTitle"_s);
+    for (QLabel *label : {m_title, m_label}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    }
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(2);
+    column->addWidget(m_title);
+    column->addWidget(m_label);
+    m_label->setVisible(!body.isEmpty());
+    setAccessibleName(text());
+    elideNotification();
+}
+
 QString SnackBar::text() const
 {
-    return m_label->text();
+    if (!m_title)
+        return m_label->text();
+    return m_fullBody.isEmpty() ? m_fullTitle : m_fullTitle + u'\n' + m_fullBody;
+}
+
+void SnackBar::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    elideNotification();
+}
+
+// One line of title and two of body, whatever the bar's width.
+void SnackBar::elideNotification()
+{
+    if (!m_title)
+        return;
+    const int width = qMax(40, contentsRect().width() - 32);
+    m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, width));
+    if (m_fullBody.isEmpty())
+        return;
+    const QString body = m_fullBody.simplified();
+    QTextLayout layout(body, m_label->font());
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    qsizetype firstEnd = body.size();
+    if (first.isValid()) {
+        first.setLineWidth(width);
+        firstEnd = first.textStart() + first.textLength();
+    }
+    layout.endLayout();
+    const QString rest = body.mid(firstEnd).trimmed();
+    const QString firstLine = body.left(firstEnd).trimmed();
+    m_label->setText(rest.isEmpty()
+                         ? firstLine
+                         : firstLine + u'\n' + m_label->fontMetrics().elidedText(rest, Qt::ElideRight, width));
 }
 
 SnackBarMessenger::SnackBarMessenger(QWidget *host)
@@ -78,7 +142,26 @@ SnackBarMessenger::SnackBarMessenger(QWidget *host)
 
 void SnackBarMessenger::showSnackBar(const QString &text, SnackKind kind, std::chrono::milliseconds duration)
 {
-    m_queue.append({text, kind, duration});
+    Pending pending;
+    pending.text = text;
+    pending.kind = kind;
+    pending.duration = duration;
+    m_queue.append(pending);
+    if (!m_current)
+        showNext();
+}
+
+void SnackBarMessenger::showNotificationBar(const QString &title, const QString &body,
+                                            std::chrono::milliseconds duration)
+{
+    Pending pending;
+    pending.text = body.isEmpty() ? title : title + u'\n' + body;
+    pending.kind = SnackKind::info;
+    pending.duration = duration;
+    pending.notification = true;
+    pending.title = title;
+    pending.body = body;
+    m_queue.append(pending);
     if (!m_current)
         showNext();
 }
@@ -113,7 +196,8 @@ void SnackBarMessenger::showNext()
     if (m_queue.isEmpty() || !m_host)
         return;
     const Pending next = m_queue.takeFirst();
-    m_current = new SnackBar(next.text, next.kind, m_host);
+    m_current =
+        next.notification ? new SnackBar(next.title, next.body, m_host) : new SnackBar(next.text, next.kind, m_host);
     place();
     m_current->show();
     m_current->raise();

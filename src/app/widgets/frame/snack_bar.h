@@ -22,15 +22,28 @@ class SnackBar : public QFrame {
     Q_OBJECT
 public:
     SnackBar(const QString &text, SnackKind kind, QWidget *parent = nullptr);
+    // A notification's bar: the title in bold on one line, the body (when
+    // not empty) on at most two, both cut with an ellipsis.
+    SnackBar(const QString &title, const QString &body, QWidget *parent = nullptr);
 
     QString text() const;
     SnackKind kind() const { return m_kind; }
     // The bar's background colour for `kind`.
     static QColor colorFor(SnackKind kind);
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *bodyLabel() const { return m_label; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void elideNotification();
+
     QLabel *m_label = nullptr;
-    SnackKind m_kind;
+    QLabel *m_title = nullptr;
+    QString m_fullTitle;
+    QString m_fullBody;
+    SnackKind m_kind = SnackKind::info;
 };
 
 class SnackBarMessenger : public QObject {
@@ -41,6 +54,9 @@ public:
 
     void showSnackBar(const QString &text, SnackKind kind = SnackKind::info,
                       std::chrono::milliseconds duration = UiBridge::kSnackDuration);
+    // A notification's two-part bar (SnackBar's second form); its text for
+    // snackBarShown is the title and the body on two lines.
+    void showNotificationBar(const QString &title, const QString &body, std::chrono::milliseconds duration);
     // Closes the bar shown now; the next queued one follows.
     void removeCurrentSnackBar();
     // Closes the bar shown now and drops the queued ones.
@@ -59,8 +75,11 @@ protected:
 private:
     struct Pending {
         QString text;
-        SnackKind kind;
-        std::chrono::milliseconds duration;
+        SnackKind kind = SnackKind::info;
+        std::chrono::milliseconds duration{0};
+        bool notification = false;
+        QString title;
+        QString body;
     };
     void showNext();
     void closeCurrent();

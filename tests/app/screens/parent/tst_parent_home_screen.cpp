@@ -22,6 +22,7 @@
 #include "services/parent/parent_home_layout.h"
 #include "services/platform/preferences.h"
 #include "theme/theme.h"
+#include "utils/clock.h"
 #include "widgets/base/placeholder_page.h"
 #include "widgets/base/sheet_list_row.h"
 #include "widgets/frame/bottom_sheet.h"
@@ -32,6 +33,7 @@
 #include "widgets/parent/parent_global_distress_fab.h"
 #include "widgets/pickers/profile_photo_picker.h"
 #include "widgets/shell/impersonation_frame.h"
+#include "widgets/shell/push_permission_dialog.h"
 #include "widgets/shell/search_bar_visibility.h"
 
 #include "support/fake_preferences.h"
@@ -148,6 +150,9 @@ private Q_SLOTS:
         QVERIFY2(m_backend->isRunning(), qPrintable(m_backend->errorString()));
         ApiCore::setSiteUrl(m_backend->siteUrl());
         m_prefs = std::make_unique<FakePreferences>();
+        // The home's notifications prompt was put off just now; these cases
+        // are about the home itself.
+        m_prefs->setValue(PushPermissionDialog::kSnoozeKey, Clock::instance().nowMs());
         m_secure = std::make_unique<FakeSecureStorage>();
         restartScope();
     }

@@ -1,4 +1,5 @@
 #include "areas/session/account_handlers.h"
+#include "areas/push/tile_settings_handlers.h"
 
 #include "core/api_error.h"
 #include "core/backend.h"
@@ -214,6 +215,9 @@ RouteReply pushPreferences(RouteRequest &request, Backend &backend)
 RouteReply pushSoundPrefs(RouteRequest &request, Backend &backend)
 {
     const QString sound = storedText(requiredText(request.bodyObject(), u"sound_name"_s));
+    if (!tiles::isSoundId(sound))
+        throw ApiError(400, u"rest_invalid_param"_s, u"הצליל אינו מוכר."_s,
+                       {{u"params"_s, QJsonArray{u"sound_name"_s}}});
     QJsonObject doc = ownDocument(backend, kPushPreferences, request.who());
     doc.insert(u"sound_name"_s, sound);
     backend.store().update(kPushPreferences, doc.value(u"id"_s).toInteger(), doc);

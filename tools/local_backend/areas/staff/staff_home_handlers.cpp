@@ -51,7 +51,9 @@ RouteReply pushPreferences(RouteRequest &request, Backend &backend)
                     // The parent's kinds of notifications, on until turned off.
                     {u"attendance_notifications"_s, flagOr(preferences, u"attendance_notifications"_s, true)},
                     {u"message_notifications"_s, flagOr(preferences, u"message_notifications"_s, true)},
-                    {u"reminder_notifications"_s, flagOr(preferences, u"reminder_notifications"_s, true)}});
+                    {u"reminder_notifications"_s, flagOr(preferences, u"reminder_notifications"_s, true)},
+                    // Every stored switch, for the push settings screen.
+                    {u"preferences"_s, preferences}});
 }
 
 RouteReply gpsConsent(RouteRequest &request, Backend &backend)

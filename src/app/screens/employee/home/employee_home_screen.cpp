@@ -26,6 +26,7 @@
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/shell/offline_banner.h"
+#include "widgets/shell/push_permission_dialog.h"
 #include "widgets/shell/search_bar_visibility.h"
 #include "widgets/support/support_help_request_button.h"
 
@@ -177,6 +178,7 @@ void EmployeeHomeScreen::start()
     // Then, without waiting: the person's other roles at the daycare.
     if (m_auth)
         m_auth->loadLinkedRoles();
+    PushPermissionDialog::showIfNeeded(this); // not waited for
 }
 
 void EmployeeHomeScreen::loadDrawerOrder()

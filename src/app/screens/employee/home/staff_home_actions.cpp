@@ -1,4 +1,6 @@
 #include "screens/employee/home/staff_home_actions.h"
+
+#include "screens/common/notifications/push_settings_screen.h"
 #include "utils/log_categories.h"
 
 #include "l10n/app_localizations.h"
@@ -159,6 +161,8 @@ QWidget *createScreen(const QString &screenId)
 {
     if (screenId == u"EmployeeSettingsScreen"_s)
         return new EmployeeSettingsScreen;
+    if (screenId == u"PushSettingsScreen"_s)
+        return new PushSettingsScreen(authOf(nullptr));
     if (screenId == u"WaitingAtGateScreen"_s)
         return new WaitingAtGateScreen;
     if (screenId == u"MessagesSheet"_s)

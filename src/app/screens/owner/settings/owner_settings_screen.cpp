@@ -46,7 +46,7 @@ namespace {
 
 using Completion = OwnerSettingsCompletion;
 
-const QString kTitle = u"הגדרות מעון"_s;
+const QString kSettingsScreenTitle = u"הגדרות מעון"_s;
 const QString kWizardTitle = u"התאמה אישית של המעון"_s;
 
 QCoro::Task<std::optional<QJsonObject>> noReply()
@@ -166,7 +166,7 @@ void OwnerSettingsScreen::buildPage()
 {
     setObjectName(u"OwnerSettingsScreen"_s);
     setDirection(this, Direction::rightToLeft);
-    ScreenA11y::body(this, kTitle);
+    ScreenA11y::body(this, kSettingsScreenTitle);
     m_controls = std::make_unique<SettingsControls>(this, [this] { scheduleAutoSave(); });
     m_autoSaveTimer = Clock::instance().createTimer(this);
     connect(m_autoSaveTimer, &ClockTimer::timeout, this, [this] { persistSettings(true, false); });
@@ -189,7 +189,7 @@ void OwnerSettingsScreen::buildPage()
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    m_bar = owner_card::appBar(kTitle, this);
+    m_bar = owner_card::appBar(kSettingsScreenTitle, this);
     m_savingRing = new ProgressRing(18, 2, m_bar);
     m_savingRing->setColor(Qt::white);
     m_savingRing->hide();

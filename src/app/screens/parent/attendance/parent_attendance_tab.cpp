@@ -15,6 +15,7 @@
 #include "utils/errors.h"
 #include "utils/log_categories.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/media/bell_sound_service.h"
 #include "widgets/pickers/date_picker_dialog.h"
 
 #include <QDateTime>
@@ -372,8 +373,9 @@ QCoro::Task<> ParentAttendanceTab::markAtGate(qint64 childId)
         }
         if (!self)
             co_return;
-        // The acknowledgement chime plays here once the bell sounds are in;
-        // the desktop has no haptic tap.
+        // The acknowledgement chime (not waited for); the desktop has no
+        // haptic tap.
+        BellSoundService::instance().playAcknowledgmentChime();
         if (model == u"bell"_s)
             UiBridge::snack(confirmation, kind, 4s);
         else

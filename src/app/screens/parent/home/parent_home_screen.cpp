@@ -18,6 +18,7 @@
 #include "services/parent/parent_home_layout.h"
 #include "services/platform/preferences.h"
 #include "services/shell/ui_bridge.h"
+#include "services/shell/widget_sync_service.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
@@ -32,6 +33,7 @@
 #include "widgets/parent/parent_global_distress_fab.h"
 #include "widgets/pickers/profile_photo_picker.h"
 #include "widgets/shell/offline_banner.h"
+#include "widgets/shell/push_permission_dialog.h"
 #include "widgets/shell/search_bar_visibility.h"
 #include "widgets/support/support_help_request_button.h"
 
@@ -46,6 +48,17 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
+
+namespace {
+
+// The children, then the parent's home tiles (neither waited for).
+QCoro::Task<> loadChildrenThenTiles(ChildrenProvider *provider, QString token, ChildrenCacheOwner owner, bool force)
+{
+    co_await provider->loadChildren(token, owner, force);
+    WidgetSyncService::instance().syncParent(token); // not waited for
+}
+
+} // namespace
 
 namespace {
 
@@ -193,12 +206,14 @@ void ParentHomeScreen::start()
         m_loadedFor = std::pair(ChildrenCacheOwner::of(*m_auth), m_auth->sessionGeneration());
         loadUiLayout(token);
         if (m_children)
-            m_children->loadChildren(token, ChildrenCacheOwner::of(*m_auth));
+            loadChildrenThenTiles(m_children, token, ChildrenCacheOwner::of(*m_auth), false);
         // Then, without waiting: the person's other roles at the daycare.
         m_auth->loadLinkedRoles();
     }
-    if (self)
-        loadDrawerOrder();
+    if (!self)
+        return;
+    loadDrawerOrder();
+    PushPermissionDialog::showIfNeeded(this); // not waited for
 }
 
 QCoro::Task<> ParentHomeScreen::loadUiLayout(QString token)
@@ -250,7 +265,7 @@ void ParentHomeScreen::reloadForIdentity()
     const QString token = *m_auth->token();
     loadUiLayout(token);
     if (m_children)
-        m_children->loadChildren(token, now.first, true);
+        loadChildrenThenTiles(m_children, token, now.first, true);
     m_drawerOrder.reset();
     loadDrawerOrder();
     rebuildDrawer();

@@ -1,5 +1,7 @@
 #include "screens/parent/home/parent_home_screens.h"
 
+#include "screens/common/notifications/push_settings_screen.h"
+
 #include "l10n/app_localizations.h"
 #include "providers/app_scope.h"
 #include "providers/children_provider.h"
@@ -70,6 +72,8 @@ QWidget *createScreen(const QString &screenId, const QVariantMap &arguments)
     AuthProvider *auth = scope ? scope->auth() : nullptr;
     if (screenId == u"ParentEditProfileScreen"_s)
         return new ParentEditProfileScreen(auth);
+    if (screenId == u"PushSettingsScreen"_s)
+        return new PushSettingsScreen(auth);
     if (screenId == u"ParentPickupScreen"_s)
         return new ParentPickupScreen(auth, scope ? scope->children() : nullptr);
     if (screenId == u"ParentEditChildScreen"_s)

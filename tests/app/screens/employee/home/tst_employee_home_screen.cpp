@@ -22,10 +22,12 @@
 #include "support/task_runner.h"
 #include "support/test_main.h"
 #include "theme/theme.h"
+#include "utils/clock.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/snack_bar.h"
 #include "widgets/pickers/profile_photo_picker.h"
+#include "widgets/shell/push_permission_dialog.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
@@ -142,6 +144,9 @@ private Q_SLOTS:
         QVERIFY2(m_backend->isRunning(), qPrintable(m_backend->errorString()));
         ApiCore::setSiteUrl(m_backend->siteUrl());
         m_prefs = std::make_unique<FakePreferences>();
+        // The home's notifications prompt was put off just now; these cases
+        // are about the home itself.
+        m_prefs->setValue(PushPermissionDialog::kSnoozeKey, Clock::instance().nowMs());
         m_secure = std::make_unique<FakeSecureStorage>();
         AppScope::Options scopeOptions;
         scopeOptions.followNetwork = false;

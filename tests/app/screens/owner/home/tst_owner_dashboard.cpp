@@ -19,6 +19,7 @@
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/share_dialog.h"
+#include "widgets/shell/push_permission_dialog.h"
 
 #include "app/screens/owner/owner_screenshots.h"
 #include "support/fake_clock.h"
@@ -101,6 +102,9 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(startBackend());
         signInOwner();
+        // The home's notifications prompt was put off just now; these cases
+        // are about the dashboard.
+        prefs->setValue(PushPermissionDialog::kSnoozeKey, Clock::instance().nowMs());
     }
     void cleanupTestCase() { stopBackend(); }
 
@@ -256,9 +260,13 @@ private Q_SLOTS:
         RecordingServer server;
         // The home's update strip asks on its own; these replies are the export's.
         server.setApart(u"/app/version"_s, CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+        // So are the home tiles' snapshot and day.
+        server.setApart(u"/owner/widget/snapshot"_s, CannedReply::json(200, QJsonObject{}));
+        server.setApart(u"/schedule/daily"_s, CannedReply::json(200, QJsonObject{{u"ok"_s, false}}));
         FakeClock clock;
         clock.setNow(QDateTime(QDate(2027, 3, 31), QTime(10, 0)));
         Clock::setInstance(&clock);
+        prefs->setValue(PushPermissionDialog::kSnoozeKey, clock.nowMs());
         ApiCore::setSiteUrl(server.siteUrl());
         OwnerProvider owner;
         owner.setToken(u"tok"_s);
