@@ -1,7 +1,7 @@
 #include "screens/link_pages.h"
 
-#include "screens/common/schedule/daily_schedule_screen.h"
 #include "screens/admin/debug_state_screen.h"
+#include "screens/common/schedule/daily_schedule_screen.h"
 #include "screens/employee/attendance/waiting_at_gate_screen.h"
 #include "screens/employee/self_service/employee_work_hours_approval_screen.h"
 #include "screens/owner/journal/journal_screen.h"

@@ -23,7 +23,6 @@ RouteReply soundPrefs(RouteRequest &request, Backend &backend);
 RouteReply ownerSnapshot(RouteRequest &request, Backend &backend);
 // GET /parent/widget/snapshot: the caller's own children and counters.
 RouteReply parentSnapshot(RouteRequest &request, Backend &backend);
-// GET /schedule/daily?date&class_id: {ok, entries} of the daycare's day.
 // GET and POST /widgets/preferences: the person's surfaces and the modules
 // their role may place.
 RouteReply widgetPreferences(RouteRequest &request, Backend &backend);

@@ -1,7 +1,7 @@
 #include "screens/owner/home/owner_home_screen.h"
 #include "widgets/shell/mda_install_banner.h"
-#include "widgets/support/support_help_request_button.h"
 #include "widgets/shell/push_permission_dialog.h"
+#include "widgets/support/support_help_request_button.h"
 
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
