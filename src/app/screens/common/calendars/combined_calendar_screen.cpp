@@ -546,29 +546,11 @@ QCoro::Task<> CombinedCalendarScreen::openEditor(std::optional<CalendarEvent> ex
 QCoro::Task<> CombinedCalendarScreen::confirmDeleteDaycareEvent(CalendarEvent item)
 {
     const QPointer<CombinedCalendarScreen> self(this);
-    auto *dialog = new OwnerConfirmDialog(u"מחיקת אירוע מעון"_s, u"למחוק את «"_s + item.title + u"»?"_s, u"ביטול"_s,
-                                          u"מחק"_s, true);
-    dialog->setObjectName(u"CombinedCalendarDeleteDialog"_s);
-    const QVariant answer = co_await openPopup(this, dialog, u"/calendar/delete-event"_s);
-    const std::optional<QString> bearer = self ? token() : std::nullopt;
-    if (!self || !answer.toBool() || !bearer || item.eventId.value_or(0) <= 0) {
-        if (self)
-            Q_EMIT actionEnded();
-        co_return;
-    }
-    try {
-        co_await AppScope::apiFor(this)->ownerDeleteEvent(*bearer, *item.eventId);
-    } catch (...) {
-        if (self) {
-            UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(std::current_exception()), SnackKind::failure);
-            Q_EMIT actionEnded();
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    UiBridge::snack(u"האירוע נמחק"_s, SnackKind::success);
-    co_await loadEvents();
+    const bool deleted = co_await confirmAndDeleteDaycareEvent(
+        this, std::move(item), [this] { return token(); },
+        {.dialogName = u"CombinedCalendarDeleteDialog"_s, .routeName = u"/calendar/delete-event"_s});
+    if (self && deleted)
+        co_await loadEvents();
     if (self)
         Q_EMIT actionEnded();
 }

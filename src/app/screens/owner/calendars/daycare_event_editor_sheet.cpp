@@ -2,6 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
@@ -208,6 +209,30 @@ QCoro::Task<> showOwnerDaycareEventEditorSheet(QWidget *context, std::optional<C
     const QDate start = cc::editorStartDate(existing, initialDate);
     auto *sheet = new DaycareEventEditorSheet(*auth->token(), start, std::move(existing), std::move(onSaved));
     co_await BottomSheet::open(context, sheet, u"/owner/daycare-event-editor"_s);
+}
+
+QCoro::Task<bool> confirmAndDeleteDaycareEvent(QWidget *context, CalendarEvent item,
+                                               std::function<std::optional<QString>()> token, DaycareEventDeleteAsk ask)
+{
+    const QPointer<QWidget> self(context);
+    auto *dialog = new OwnerConfirmDialog(u"מחיקת אירוע מעון"_s, u"למחוק את «"_s + item.title + u"»?"_s, u"ביטול"_s,
+                                          u"מחק"_s, ask.dangerLook);
+    dialog->setObjectName(ask.dialogName);
+    const QVariant answer = co_await openPopup(context, dialog, ask.routeName);
+    const std::optional<QString> bearer = self ? token() : std::nullopt;
+    if (!self || !answer.toBool() || !bearer || item.eventId.value_or(0) <= 0)
+        co_return false;
+    try {
+        co_await AppScope::apiFor(context)->ownerDeleteEvent(*bearer, *item.eventId);
+    } catch (...) {
+        if (self)
+            UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(std::current_exception()), SnackKind::failure);
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+    UiBridge::snack(u"האירוע נמחק"_s, SnackKind::success);
+    co_return true;
 }
 
 } // namespace nuvela

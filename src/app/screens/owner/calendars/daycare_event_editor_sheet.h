@@ -83,4 +83,17 @@ private:
 QCoro::Task<> showOwnerDaycareEventEditorSheet(QWidget *context, std::optional<CalendarEvent> existing,
                                                QDate initialDate, std::function<void()> onSaved);
 
+// Asks over `context` whether to delete the daycare event `item` (the
+// dialog named `dialogName`, opened under `routeName`) and deletes it with
+// the session `token` gives after the answer. True when the event is gone
+// (the "האירוע נמחק" snack bar shown); a failure shows its own snack bar.
+struct DaycareEventDeleteAsk {
+    QString dialogName;
+    QString routeName;
+    bool dangerLook = true;
+};
+QCoro::Task<bool> confirmAndDeleteDaycareEvent(QWidget *context, CalendarEvent item,
+                                               std::function<std::optional<QString>()> token,
+                                               DaycareEventDeleteAsk ask);
+
 } // namespace nuvela

@@ -412,29 +412,11 @@ QCoro::Task<> EventsScreen::openEditor(std::optional<CalendarEvent> existing)
 QCoro::Task<> EventsScreen::confirmDeleteCalendarEvent(CalendarEvent item)
 {
     const QPointer<EventsScreen> self(this);
-    auto *dialog = new OwnerConfirmDialog(u"מחיקת אירוע מעון"_s, u"למחוק את «"_s + item.title + u"»?"_s, u"ביטול"_s,
-                                          u"מחק"_s, false);
-    dialog->setObjectName(u"EventsDeleteDayDialog"_s);
-    const QVariant answer = co_await openPopup(this, dialog, u"/events/delete-day-event"_s);
-    const std::optional<QString> bearer = self ? token() : std::nullopt;
-    if (!self || !answer.toBool() || !bearer || item.eventId.value_or(0) <= 0) {
-        if (self)
-            Q_EMIT actionEnded();
-        co_return;
-    }
-    try {
-        co_await AppScope::apiFor(this)->ownerDeleteEvent(*bearer, *item.eventId);
-    } catch (...) {
-        if (self) {
-            UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(std::current_exception()), SnackKind::failure);
-            Q_EMIT actionEnded();
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    UiBridge::snack(u"האירוע נמחק"_s, SnackKind::success);
-    co_await syncAfterChange();
+    const bool deleted = co_await confirmAndDeleteDaycareEvent(
+        this, std::move(item), [this] { return token(); },
+        {.dialogName = u"EventsDeleteDayDialog"_s, .routeName = u"/events/delete-day-event"_s, .dangerLook = false});
+    if (self && deleted)
+        co_await syncAfterChange();
     if (self)
         Q_EMIT actionEnded();
 }
