@@ -116,23 +116,32 @@ void NotificationDetailScreen::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] { load(); });
 }
 
+QCoro::Task<ConversationLoad> loadMessageConversation(const QObject *context, AuthProvider *auth, qint64 outboxId)
+{
+    const QPointer<AuthProvider> session(auth);
+    ConversationLoad loaded;
+    try {
+        if (!session || !session->token())
+            throw AppException(u"לא מחובר"_s);
+        const std::shared_ptr<ApiService> api = AppScope::apiFor(context);
+        const QJsonObject reply = co_await api->getMessageConversation(*session->token(), outboxId);
+        loaded.conversation = Conversation::fromJson(reply);
+    } catch (...) {
+        loaded.error = friendlyErrorMessage(std::current_exception());
+    }
+    co_return loaded;
+}
+
 QCoro::Task<> NotificationDetailScreen::load()
 {
     QPointer<NotificationDetailScreen> self(this);
-    try {
-        if (!m_auth || !m_auth->token())
-            throw AppException(u"לא מחובר"_s);
-        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
-        const QJsonObject reply = co_await api->getMessageConversation(*m_auth->token(), m_outboxId);
-        Conversation conversation = Conversation::fromJson(reply);
-        if (!self)
-            co_return;
-        m_conversation = std::move(conversation);
-    } catch (...) {
-        if (!self)
-            co_return;
-        m_error = friendlyErrorMessage(std::current_exception());
-    }
+    ConversationLoad loaded = co_await loadMessageConversation(this, m_auth, m_outboxId);
+    if (!self)
+        co_return;
+    if (loaded.conversation)
+        m_conversation = std::move(loaded.conversation);
+    else
+        m_error = std::move(loaded.error);
     m_loading = false;
     render();
     Q_EMIT loadEnded();

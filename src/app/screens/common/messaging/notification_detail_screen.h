@@ -25,6 +25,14 @@ namespace nuvela {
 class AuthProvider;
 class NuvelaAppBar;
 
+// A sent message's conversation as the screens that show it read it: the
+// conversation, or the text of the failure ("לא מחובר" without a session).
+struct ConversationLoad {
+    std::optional<Conversation> conversation;
+    std::optional<QString> error;
+};
+QCoro::Task<ConversationLoad> loadMessageConversation(const QObject *context, AuthProvider *auth, qint64 outboxId);
+
 class NotificationDetailScreen : public QWidget {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "screens/common/messaging/notification_detail_screen.h"
 #include "screens/employee/self_service/employee_messages_screen.h"
 #include "screens/owner/parts/owner_list_parts.h"
 #include "services/api_service.h"
@@ -302,20 +303,13 @@ void ConversationScreen::showEvent(QShowEvent *event)
 QCoro::Task<> ConversationScreen::load()
 {
     QPointer<ConversationScreen> self(this);
-    try {
-        if (!m_auth || !m_auth->token())
-            throw AppException(u"לא מחובר"_s);
-        const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
-        const QJsonObject reply = co_await api->getMessageConversation(*m_auth->token(), m_outboxId);
-        Conversation conversation = Conversation::fromJson(reply);
-        if (!self)
-            co_return;
-        m_conversation = std::move(conversation);
-    } catch (...) {
-        if (!self)
-            co_return;
-        m_error = friendlyErrorMessage(std::current_exception());
-    }
+    ConversationLoad loaded = co_await loadMessageConversation(this, m_auth, m_outboxId);
+    if (!self)
+        co_return;
+    if (loaded.conversation)
+        m_conversation = std::move(loaded.conversation);
+    else
+        m_error = std::move(loaded.error);
     m_loading = false;
     render();
     Q_EMIT loadEnded();
