@@ -120,7 +120,8 @@ private Q_SLOTS:
         tapDrawer(u"events"_s);
         ParentEventsScreen *events = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((events = qobject_cast<ParentEventsScreen *>(navigator->currentPage())), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!events->isLoading() && events->events().size() == 4, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!events->isLoading() && !events->events().isEmpty(), 10000);
+        QCOMPARE(events->events().size(), 7);
         shot(u"e2e_parent_events"_s);
         navigator->pop();
 

@@ -71,7 +71,7 @@ void TestOwnerProviderLocalBackend::startUpLoadsAndLists()
     for (const Child &child : owner.children())
         QCOMPARE(child.classId, std::optional<qint64>(1));
     QVERIFY(runTask(owner.loadEvents()).ok());
-    QCOMPARE(owner.events().size(), 4);
+    QCOMPARE(owner.events().size(), 7);
     QVERIFY(runTask(owner.loadMessages()).ok());
     QCOMPARE(owner.messages().size(), 8);
     QVERIFY(runTask(owner.loadLeaveRequests()).ok());

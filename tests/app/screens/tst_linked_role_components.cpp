@@ -11,6 +11,7 @@
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/shell/impersonation_frame.h"
+#include "widgets/shell/push_permission_dialog.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/recording_server.h"
@@ -121,6 +122,8 @@ private Q_SLOTS:
     void init()
     {
         fx = std::make_unique<AuthTestFixture>();
+        // The borrowed homes' notifications prompt was put off just now.
+        fx->prefs.setValue(PushPermissionDialog::kSnoozeKey, fx->clock.nowMs());
         AppScope::Options options;
         options.followNetwork = false;
         options.loadSettings = false;
