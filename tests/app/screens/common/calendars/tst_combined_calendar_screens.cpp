@@ -121,13 +121,16 @@ private Q_SLOTS:
         QTRY_VERIFY(titles(screen->eventsForDay(twentieth)).contains(u"ערב הורים"_s));
 
         // Its card edits it with PUT under its id, keeping the day.
-        QWidget *card = nullptr;
-        QTRY_VERIFY((card = [&]() -> QWidget * {
+        const auto cardTitled = [&](const QString &title) -> QWidget * {
             for (QWidget *c : screen->dayCards())
-                if (c->property("eventTitle").toString() == u"ערב הורים")
+                if (c->property("eventTitle").toString() == title)
                     return c;
             return nullptr;
-        }()));
+        };
+        QWidget *card = nullptr;
+        QTRY_VERIFY((card = cardTitled(u"ערב הורים"_s)));
+        // The cards are built again after the save: keep the id, not the card.
+        const qint64 eventId = card->property("eventId").toLongLong();
         card->findChild<QToolButton *>(u"CalendarDayCardEdit"_s)->click();
         QTRY_VERIFY(sheet());
         QCOMPARE(sheet()->heading()->text(), u"עריכת אירוע מעון"_s);
@@ -135,13 +138,11 @@ private Q_SLOTS:
         sheet()->titleField()->setText(u"ערב הורים מעודכן"_s);
         sheet()->saveButton()->click();
         QTRY_VERIFY(!sheet());
-        QCOMPARE(requestsTo(u"PUT"_s, u"/owner/events/%1"_s.arg(card->property("eventId").toLongLong())).size(), 1);
+        QCOMPARE(requestsTo(u"PUT"_s, u"/owner/events/%1"_s.arg(eventId)).size(), 1);
         QTRY_VERIFY(titles(screen->eventsForDay(twentieth)).contains(u"ערב הורים מעודכן"_s));
 
         // And deletes it after the question.
-        for (QWidget *c : screen->dayCards())
-            if (c->property("eventTitle").toString() == u"ערב הורים מעודכן")
-                card = c;
+        QTRY_VERIFY((card = cardTitled(u"ערב הורים מעודכן"_s)));
         card->findChild<QToolButton *>(u"CalendarDayCardDelete"_s)->click();
         confirm();
         QTRY_COMPARE(lastSnack(), u"האירוע נמחק"_s);
