@@ -18,6 +18,11 @@ DeferredRebuild::DeferredRebuild(QWidget *view, std::function<void()> rebuild, s
 void DeferredRebuild::request()
 {
     m_pending = true;
+    queue();
+}
+
+void DeferredRebuild::queue()
+{
     if (m_queued)
         return;
     m_queued = true;
@@ -37,14 +42,9 @@ void DeferredRebuild::runIfReady()
 
 bool DeferredRebuild::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view && event->type() == QEvent::Show && m_pending && !m_queued) {
-        // Built after the show has finished, so the rows are laid out once.
-        m_queued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_queued = false;
-            runIfReady();
-        });
-    }
+    // Built after the show has finished, so the rows are laid out once.
+    if (watched == m_view && event->type() == QEvent::Show && m_pending)
+        queue();
     return QObject::eventFilter(watched, event);
 }
 

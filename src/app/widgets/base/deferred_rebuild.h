@@ -27,6 +27,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void queue();
     void runIfReady();
 
     QWidget *m_view;

@@ -2,7 +2,6 @@
 
 #include "screens/common/notifications/push_settings_screen.h"
 
-#include "l10n/app_localizations.h"
 #include "providers/app_scope.h"
 #include "providers/children_provider.h"
 #include "screens/accessibility_settings_screen.h"
