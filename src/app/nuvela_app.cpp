@@ -8,6 +8,7 @@
 #include "providers/session_view.h"
 #include "screens/app_wrapper.h"
 #include "screens/attendance_route_pages.h"
+#include "screens/common/assistant/ai_assistant_screen.h"
 #include "screens/deep_link_navigation.h"
 #include "screens/link_pages.h"
 #include "screens/owner/home/smart_search_delegate.h"
@@ -53,7 +54,6 @@ namespace nuvela {
 
 namespace {
 
-constexpr int kFabMargin = 16;
 // A root that is never painted (a hidden window) still runs its deferred
 // start-up work, as the host shows its window by then at the latest.
 constexpr int kFirstFrameFallbackMs = 2000;
@@ -155,6 +155,11 @@ NuvelaApp::NuvelaApp(Options options, QWidget *parent)
     connect(emergency, &DistressFab::dialRequested, this, [this] { showOwnerDistressDialSheet(m_navigator); });
     m_emergency = emergency;
     m_ai = new AiAssistantFab(m_stack);
+    connect(m_ai, &AiAssistantFab::openRequested, this, [this] {
+        if (m_navigator)
+            m_navigator->push(new AiAssistantScreen, RouteSettings(u"/ai"_s));
+    });
+    connect(m_ai, &AiAssistantFab::wantsToShowChanged, this, &NuvelaApp::layoutOverlays);
     m_pushBanner = new PushHealthBanner(m_stack);
     m_messenger = new SnackBarMessenger(m_stack);
 
@@ -209,6 +214,11 @@ void NuvelaApp::onFirstFrame()
 QWidget *NuvelaApp::emergencyButton() const
 {
     return m_emergency;
+}
+
+QWidget *NuvelaApp::aiButton() const
+{
+    return m_ai;
 }
 
 GlobalSearchFab *NuvelaApp::searchBar()
@@ -305,6 +315,7 @@ void NuvelaApp::refreshOverlays()
             AppTheme::apply(app, scale);
     }
     m_plan = AppOverlayPlan::plan(m_scope->session()->identity(), m_scope->accessibility()->showAiFab());
+    m_ai->setMounted(m_plan.aiButton);
     // The bar itself hides while the role homes have not turned it on.
     if (m_plan.searchBar)
         ensureSearchBar();
@@ -347,12 +358,13 @@ void NuvelaApp::layoutOverlays()
         hidden = c.hidden;
     }
     m_emergency->setVisible(m_plan.emergencyButton && !hidden);
-    m_ai->setVisible(m_plan.aiButton && !hidden);
+    m_ai->setVisible(m_ai->wantsToShow() && !hidden);
     // The emergency button's home is the bottom-left corner of what the page
     // leaves free, and its drag stays inside it (clear of a docked drawer and
-    // the bottom strip); the assistant takes the bottom-right corner.
+    // the bottom strip). The assistant stands where the user dragged it, by
+    // fractions of the whole window.
     m_emergency->setArea(free, QSizeF(free.size()));
-    m_ai->move(free.right() + 1 - kFabMargin - m_ai->width(), free.bottom() + 1 - kFabMargin - m_ai->height());
+    m_ai->setWindow(QSizeF(area.size()));
     if (m_searchBar)
         m_searchBar->raise();
     m_emergency->raise();

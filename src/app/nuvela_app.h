@@ -29,6 +29,7 @@ struct HostContext;
 
 namespace nuvela {
 
+class AiAssistantFab;
 class AppLockGate;
 class AppScope;
 class AppWrapper;
@@ -74,7 +75,8 @@ public:
     GlobalSearchFab *searchBar();
     QWidget *emergencyButton() const;
     OwnerGlobalDistressFab *distressFab() const { return m_emergency; }
-    QWidget *aiButton() const { return m_ai; }
+    QWidget *aiButton() const;
+    AiAssistantFab *aiFab() const { return m_ai; }
     QWidget *pushHealthBanner() const { return m_pushBanner; }
 
     // Runs `work` once the root's first frame has been painted (at once when
@@ -120,7 +122,7 @@ private:
     SnackBarMessenger *m_messenger = nullptr;
     GlobalSearchFab *m_searchBar = nullptr;
     OwnerGlobalDistressFab *m_emergency = nullptr;
-    QWidget *m_ai = nullptr;
+    AiAssistantFab *m_ai = nullptr;
     QWidget *m_pushBanner = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "screens/language_selection_screen.h"
 #include "screens/onboarding_screen.h"
 #include "screens/splash_screen.h"
+#include "services/assistant/ai_fab_position.h"
 #include "support/fake_clock.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
@@ -17,6 +18,7 @@
 #include "widgets/base/custom_button.h"
 #include "widgets/frame/modal_card.h"
 #include "widgets/frame/navigator.h"
+#include "widgets/shell/ai_assistant_fab.h"
 #include "widgets/shell/floating_button_area.h"
 #include "widgets/shell/global_search_fab.h"
 #include "widgets/shell/search_bar_visibility.h"
@@ -361,12 +363,15 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         const QRect page(home->mapTo(m_app.get(), QPoint(0, 0)), home->size());
         const QRect free = page.adjusted(0, 0, -120, -64); // right to left: the start side is the right
-        for (QWidget *button : {m_app->emergencyButton(), m_app->aiButton()}) {
-            QVERIFY(button->isVisible());
-            const QRect at(button->mapTo(m_app.get(), QPoint(0, 0)), button->size());
-            QVERIFY2(free.contains(at), qPrintable(u"%1 outside the free area"_s.arg(button->objectName())));
-        }
-        // The emergency button at the bottom-left corner, the assistant at the bottom-right.
+        QWidget *emergency = m_app->emergencyButton();
+        QVERIFY(emergency->isVisible());
+        QVERIFY2(free.contains(QRect(emergency->mapTo(m_app.get(), QPoint(0, 0)), emergency->size())),
+                 "the emergency button lies outside the free area");
+        // The emergency button at the bottom-left corner; the assistant where
+        // its fractions of the whole window put it (92 % across, 55 % down).
+        QVERIFY(m_app->aiButton()->isVisible());
+        QCOMPARE(m_app->aiFab()->centre(),
+                 ai_fab::centreFor(QPointF(0.92, 0.55), QSizeF(m_app->aiFab()->parentWidget()->size())));
         QVERIFY(m_app->emergencyButton()->x() < m_app->aiButton()->x());
         const QRect emergencyAt(m_app->emergencyButton()->mapTo(m_app.get(), QPoint(0, 0)),
                                 m_app->emergencyButton()->size());

@@ -85,6 +85,7 @@ const PageTable &pages()
         registerShoppingPages(filled);
         registerSuppliersPages(filled);
         registerWeekendRotaPages(filled);
+        registerAssistantPages(filled);
         return filled;
     }();
     return table;

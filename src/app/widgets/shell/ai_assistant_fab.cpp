@@ -1,22 +1,252 @@
 #include "widgets/shell/ai_assistant_fab.h"
 
+#include "services/api_service.h"
+#include "services/assistant/ai_assistant_rules.h"
+#include "services/assistant/ai_fab_position.h"
+#include "services/platform/preferences.h"
 #include "theme/theme.h"
+#include "utils/errors.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/shell/owner_global_distress_fab.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRadialGradient>
+
+#include <cmath>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-AiAssistantFab::AiAssistantFab(QWidget *parent) : QToolButton(parent)
+namespace {
+
+constexpr int kAiFabSide = ai_fab::kButtonSide;
+constexpr int kAiFabInset = (AiAssistantFab::kBoxSide - kAiFabSide) / 2;
+constexpr int kAiBadgeSide = 22;
+// The badge's corner lies 4 pixels beyond the circle's top and right edges.
+constexpr int kAiBadgeReach = 4;
+
+// The orange circle with "✨"; darker while pressed.
+class AiFabCircle final : public QAbstractButton {
+public:
+    explicit AiFabCircle(QWidget *parent) : QAbstractButton(parent) { setFixedSize(kAiFabSide, kAiFabSide); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
+        gradient.setColorAt(0, QColor(0xF5, 0x7C, 0x00));
+        gradient.setColorAt(1, QColor(0xD4, 0xA5, 0x74));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gradient);
+        painter.drawEllipse(QRectF(rect()));
+        if (isDown()) {
+            painter.setBrush(QColor(0, 0, 0, 40));
+            painter.drawEllipse(QRectF(rect()));
+        }
+        painter.setPen(Qt::white);
+        painter.setFont(AppTheme::font(24, QFont::Normal));
+        painter.drawText(rect(), Qt::AlignCenter, u"✨"_s);
+    }
+};
+
+// The small close badge: black at 70 %, a white rim and a white cross.
+class AiFabBadge final : public QAbstractButton {
+public:
+    explicit AiFabBadge(QWidget *parent) : QAbstractButton(parent) { setFixedSize(kAiBadgeSide, kAiBadgeSide); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.setBrush(QColor(0, 0, 0, 178));
+        painter.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+        appIcon(u"close"_s, Qt::white).paint(&painter, rect().adjusted(5, 5, -5, -5));
+    }
+};
+
+QCoro::Task<> syncAiFabPosition(QPointF position, QString token)
+{
+    ApiService api;
+    try {
+        co_await api.aiUserSettingsSet(token, ai_fab::userSettingsBody(position));
+    } catch (...) {
+        qCWarning(lcAssistant).noquote()
+            << "[aiFab/savePosition] aiUserSettingsSet failed — position saved locally but not synced to server:"
+            << errorText(std::current_exception());
+    }
+}
+
+} // namespace
+
+AiAssistantFab::AiAssistantFab(QWidget *parent) : QWidget(parent), m_position(ai_fab::initialPosition())
 {
     setObjectName(u"AiAssistantFab"_s);
-    setFixedSize(56, 56);
-    setIcon(appIcon(u"ai"_s, Qt::white));
-    setIconSize(QSize(26, 26));
-    setToolTip(u"עוזר AI"_s);
-    setAccessibleName(u"עוזר AI"_s);
-    AppTheme::setStyle(this,
-                       u"QToolButton { background: %1; border-radius: 16px; }"_s.arg(QColor(AppTheme::kMain).name()));
+    setFixedSize(kBoxSide, kBoxSide);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setCursor(Qt::PointingHandCursor);
+
+    m_button = new AiFabCircle(this);
+    m_button->setObjectName(u"AiAssistantFabButton"_s);
+    m_button->setAccessibleName(u"תמריל — העוזרת החכמה. גרור להזזה, לחיצה לפתיחה."_s);
+    m_button->setToolTip(u"תמריל — העוזרת החכמה"_s);
+    m_button->move(kAiFabInset, kAiFabInset);
+
+    m_close = new AiFabBadge(this);
+    m_close->setObjectName(u"AiAssistantFabClose"_s);
+    m_close->setToolTip(u"סגירה זמנית עד הפעם הבאה"_s);
+    m_close->setAccessibleName(u"סגירה זמנית עד הפעם הבאה"_s);
+    m_close->move(kAiFabInset + kAiFabSide + kAiBadgeReach - kAiBadgeSide, kAiFabInset - kAiBadgeReach);
+
+    // The box takes the pointer: a drag moves the button, a tap presses the
+    // part under it.
+    for (QAbstractButton *part : {m_button, m_close})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(m_button, &QAbstractButton::clicked, this, &AiAssistantFab::openRequested);
+    connect(m_close, &QAbstractButton::clicked, this, &AiAssistantFab::dismiss);
+}
+
+void AiAssistantFab::setMounted(bool mounted)
+{
+    if (mounted == m_mounted)
+        return;
+    m_mounted = mounted;
+    m_dragging = false;
+    if (mounted) {
+        m_dismissed = false;
+        m_position = ai_fab::initialPosition();
+        restorePosition();
+        place();
+    }
+    Q_EMIT wantsToShowChanged();
+}
+
+void AiAssistantFab::setWindow(QSizeF window, double topInset, double bottomInset)
+{
+    m_window = window;
+    m_topInset = topInset;
+    m_bottomInset = bottomInset;
+    place();
+}
+
+void AiAssistantFab::place()
+{
+    m_centre = ai_fab::centreFor(m_position, m_window, m_topInset, m_bottomInset);
+    move(int(std::lround(m_centre.x())) - kBoxSide / 2, int(std::lround(m_centre.y())) - kBoxSide / 2);
+}
+
+void AiAssistantFab::dragBy(QPointF delta)
+{
+    if (!wantsToShow())
+        return;
+    m_position = ai_fab::dragged(m_centre, delta, m_window);
+    place();
+}
+
+void AiAssistantFab::endDrag()
+{
+    savePosition();
+}
+
+void AiAssistantFab::dismiss()
+{
+    m_dismissed = true;
+    m_dragging = false;
+    hide();
+    Q_EMIT wantsToShowChanged();
+}
+
+void AiAssistantFab::restorePosition()
+{
+    const QString stored = Preferences::instance().string(QLatin1String(ai_fab::kPositionKey));
+    if (stored.isEmpty())
+        return;
+    const ai_fab::Restored read = ai_fab::restored(stored);
+    if (read.decodeError) {
+        qCWarning(lcAssistant).noquote()
+            << "[aiFab/restorePosition] decoding the stored position failed, the default position stays:"
+            << *read.decodeError;
+        return;
+    }
+    if (read.position)
+        m_position = *read.position;
+}
+
+void AiAssistantFab::savePosition()
+{
+    const QPointF position = m_position;
+    Preferences::instance().setValue(QLatin1String(ai_fab::kPositionKey), ai_fab::storedText(position));
+    if (!wantsToShow())
+        return;
+    const std::optional<QString> token = m_tokenSource ? m_tokenSource() : currentSessionToken();
+    if (!token || token->isEmpty())
+        return;
+    syncAiFabPosition(position, *token);
+}
+
+void AiAssistantFab::paintEvent(QPaintEvent *)
+{
+    // A soft orange shadow under the circle.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(m_button->geometry()).center() + QPointF(0, 3);
+    const double radius = kAiFabSide / 2.0;
+    const double blur = kAiFabInset - 1;
+    QRadialGradient gradient(centre, radius + blur);
+    gradient.setColorAt((radius - blur) / (radius + blur), QColor(0xF5, 0x7C, 0x00, 110));
+    gradient.setColorAt(radius / (radius + blur), QColor(0xF5, 0x7C, 0x00, 55));
+    gradient.setColorAt(1.0, QColor(0xF5, 0x7C, 0x00, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawEllipse(centre, radius + blur, radius + blur);
+}
+
+void AiAssistantFab::mousePressEvent(QMouseEvent *event)
+{
+    m_pressAt = event->globalPosition();
+    m_lastMove = m_pressAt;
+    m_dragging = false;
+    event->accept();
+}
+
+void AiAssistantFab::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    if (!m_dragging && (event->globalPosition() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_dragging = true;
+    dragBy(event->globalPosition() - m_lastMove);
+    m_lastMove = event->globalPosition();
+}
+
+void AiAssistantFab::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (std::exchange(m_dragging, false)) {
+        endDrag();
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint at = event->position().toPoint();
+    if (m_close->geometry().contains(at)) {
+        m_close->click();
+        return;
+    }
+    const QPointF fromCentre = QPointF(at) - QRectF(m_button->geometry()).center();
+    if (std::hypot(fromCentre.x(), fromCentre.y()) <= kAiFabSide / 2.0)
+        m_button->click();
 }
 
 } // namespace nuvela

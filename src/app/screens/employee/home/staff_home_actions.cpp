@@ -10,6 +10,7 @@
 #include "providers/owner_provider.h"
 #include "screens/admin/app_logs_screen.h"
 #include "screens/common/account_deletion_screen.h"
+#include "screens/common/assistant/ai_assistant_screen.h"
 #include "screens/common/calendars/combined_calendar_screen.h"
 #include "screens/common/local_error_log_screen.h"
 #include "screens/common/schedule/daily_schedule_screen.h"
@@ -234,6 +235,8 @@ QWidget *createScreen(const QString &screenId)
         return new LocalErrorLogScreen;
     if (screenId == u"AccountDeletionScreen"_s)
         return new AccountDeletionScreen;
+    if (screenId == u"AiAssistantScreen"_s)
+        return new AiAssistantScreen(authOf(nullptr));
     const QString title = staff_home::screenTitle(screenId);
     auto *page = new PlaceholderPage(title);
     page->setObjectName(screenId);

@@ -1,0 +1,123 @@
+// The assistant's floating button: its first place, the stored place it
+// restores, a drag that writes the preference and syncs the backend, the
+// close badge until the next mounting, and the tap that asks for the
+// assistant.
+
+#include "widgets/shell/ai_assistant_fab.h"
+
+#include "support/fake_preferences.h"
+#include "support/recording_server.h"
+#include "support/test_main.h"
+
+#include "services/api/api_core.h"
+
+#include <QAbstractButton>
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+using namespace nuvela::test;
+
+class TstAiAssistantFab : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakePreferences> prefs;
+    std::unique_ptr<RecordingServer> server;
+    std::unique_ptr<QWidget> window;
+
+    AiAssistantFab *mountedFab()
+    {
+        auto *fab = new AiAssistantFab(window.get());
+        fab->setTokenSource([] { return std::optional<QString>(u"tok"_s); });
+        fab->setWindow(QSizeF(window->size()));
+        fab->setMounted(true);
+        fab->setVisible(fab->wantsToShow());
+        return fab;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        prefs = std::make_unique<FakePreferences>();
+        server = std::make_unique<RecordingServer>();
+        ApiCore::setSiteUrl(server->siteUrl());
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 720);
+        window->show();
+    }
+    void cleanup()
+    {
+        window.reset();
+        server.reset();
+        prefs.reset();
+    }
+
+    void firstPlace()
+    {
+        AiAssistantFab *fab = mountedFab();
+        QCOMPARE(fab->centre(), QPointF(1177.6, 396));
+        QCOMPARE(fab->button()->mapTo(window.get(), fab->button()->rect().center()), QPoint(1177, 395));
+        QCOMPARE(fab->button()->size(), QSize(56, 56));
+        QCOMPARE(fab->button()->accessibleName(), u"תמריל — העוזרת החכמה. גרור להזזה, לחיצה לפתיחה."_s);
+    }
+
+    void restoredPlace()
+    {
+        prefs->setValue(u"ai_fab_position"_s, u"{\"x\":1.4,\"y\":-2}"_s);
+        QCOMPARE(mountedFab()->position(), QPointF(0.95, 0.05));
+        prefs->setValue(u"ai_fab_position"_s, u"{\"x\":\"0.5\",\"y\":0.2}"_s);
+        QCOMPARE(mountedFab()->position(), QPointF(0.92, 0.55));
+        prefs->setValue(u"ai_fab_position"_s, u"not json"_s);
+        QCOMPARE(mountedFab()->position(), QPointF(0.92, 0.55));
+    }
+
+    void dragWritesAndSyncs()
+    {
+        AiAssistantFab *fab = mountedFab();
+        QSignalSpy received(server.get(), &RecordingServer::requestReceived);
+        fab->dragBy(QPointF(-537.6, 36)); // to (640, 432)
+        fab->dragBy(QPointF(0, 0));
+        QCOMPARE(fab->position(), QPointF(0.5, 0.6));
+        fab->endDrag();
+        const QJsonObject stored =
+            QJsonDocument::fromJson(prefs->value(u"ai_fab_position"_s).toString().toUtf8()).object();
+        QCOMPARE(stored, (QJsonObject{{u"x"_s, 0.5}, {u"y"_s, 0.6}}));
+        QVERIFY(received.wait(10000));
+        QCOMPARE(server->last().verb, QByteArray("PUT"));
+        QCOMPARE(server->last().apiPath(), u"/ai/user-settings"_s);
+        QCOMPARE(server->last().json.toObject(),
+                 (QJsonObject{{u"fab_position"_s, QJsonObject{{u"x"_s, 0.5}, {u"y"_s, 0.6}}}}));
+        // Past the edges the fractions stop at 0.05 and 0.95.
+        fab->dragBy(QPointF(5000, 5000));
+        QCOMPARE(fab->position(), QPointF(0.95, 0.95));
+        QCOMPARE(fab->centre().y(), 656.0);
+    }
+
+    void badgeHidesUntilMountedAgain()
+    {
+        AiAssistantFab *fab = mountedFab();
+        fab->closeBadge()->click();
+        QVERIFY(fab->isDismissed());
+        QVERIFY(!fab->wantsToShow());
+        QVERIFY(!fab->isVisible());
+        fab->setMounted(false);
+        fab->setMounted(true);
+        QVERIFY(fab->wantsToShow());
+    }
+
+    void tapAsksForTheAssistant()
+    {
+        AiAssistantFab *fab = mountedFab();
+        QSignalSpy open(fab, &AiAssistantFab::openRequested);
+        const QPoint centre = fab->button()->geometry().center();
+        QTest::mouseClick(fab, Qt::LeftButton, {}, centre);
+        QCOMPARE(open.count(), 1);
+        // A click on the box's corner, outside the circle, asks nothing.
+        QTest::mouseClick(fab, Qt::LeftButton, {}, QPoint(1, AiAssistantFab::kBoxSide - 2));
+        QCOMPARE(open.count(), 1);
+    }
+};
+
+NUVELA_TEST_MAIN(TstAiAssistantFab)
+#include "tst_ai_assistant_fab.moc"
