@@ -535,7 +535,7 @@ QCoro::Task<> AiAssistantScreen::bootstrap()
         const std::exception_ptr failure = std::current_exception();
         if (!self)
             co_return;
-        const QString text = errorText(failure);
+        const QString text = nuvela::errorText(failure);
         qCWarning(lcAssistant).noquote() << "[aiAssistant/bootstrap] load failed:" << text;
         m_error = u"שגיאה: "_s + text;
         setPhase(Phase::error);

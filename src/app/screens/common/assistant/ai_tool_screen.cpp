@@ -268,7 +268,7 @@ AiToolScreen::AiToolScreen(AiTool tool, AuthProvider *auth, OwnerProvider *owner
     column->addWidget(ScreenA11y::body(scroll, m_tool.label), 1);
 
     fillClassChoices();
-    if (OwnerProvider *holder = owner())
+    if (OwnerProvider *holder = this->owner())
         connect(holder, &OwnerProvider::changed, this, &AiToolScreen::fillClassChoices);
     initSpeech();
 }
