@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QRadialGradient>
+#include <QRegion>
 
 #include <cmath>
 #include <utility>
@@ -113,6 +114,8 @@ AiAssistantFab::AiAssistantFab(QWidget *parent) : QWidget(parent), m_position(ai
     // part under it.
     for (QAbstractButton *part : {m_button, m_close})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Pointers beside the circle and its badge go through to the page.
+    setMask(QRegion(rect().adjusted(2, 2, -2, -2), QRegion::Ellipse) + QRegion(m_close->geometry(), QRegion::Ellipse));
     connect(m_button, &QAbstractButton::clicked, this, &AiAssistantFab::openRequested);
     connect(m_close, &QAbstractButton::clicked, this, &AiAssistantFab::dismiss);
 }

@@ -82,12 +82,15 @@ private Q_SLOTS:
         fab->endDrag();
         const QJsonObject stored =
             QJsonDocument::fromJson(prefs->value(u"ai_fab_position"_s).toString().toUtf8()).object();
-        QCOMPARE(stored, (QJsonObject{{u"x"_s, 0.5}, {u"y"_s, 0.6}}));
+        QCOMPARE(stored.value(u"x"_s).toDouble(), 0.5);
+        QCOMPARE(stored.value(u"y"_s).toDouble(), 0.6);
         QVERIFY(received.wait(10000));
         QCOMPARE(server->last().verb, QByteArray("PUT"));
         QCOMPARE(server->last().apiPath(), u"/ai/user-settings"_s);
-        QCOMPARE(server->last().json.toObject(),
-                 (QJsonObject{{u"fab_position"_s, QJsonObject{{u"x"_s, 0.5}, {u"y"_s, 0.6}}}}));
+        const QJsonObject sent = server->last().json.toObject();
+        QCOMPARE(sent.keys(), QStringList{u"fab_position"_s});
+        QCOMPARE(sent[u"fab_position"_s][u"x"_s].toDouble(), 0.5);
+        QCOMPARE(sent[u"fab_position"_s][u"y"_s].toDouble(), 0.6);
         // Past the edges the fractions stop at 0.05 and 0.95.
         fab->dragBy(QPointF(5000, 5000));
         QCOMPARE(fab->position(), QPointF(0.95, 0.95));

@@ -124,7 +124,8 @@ protected:
         const QFontMetrics emojiMetrics(emojiFont);
         const int emojiWidth = emojiMetrics.horizontalAdvance(m_tool.emoji) + 4;
         const int rowHeight = std::max(emojiMetrics.height(), 24);
-        const QRect row(pad, pad, width() - 2 * pad, rowHeight);
+        // A new tool's content starts below the badge in the top-left corner.
+        const QRect row(pad, pad + (m_tool.isNew ? 14 : 0), width() - 2 * pad, rowHeight);
         // The emoji at the row's far end, the label at its start.
         const QRect emojiBox = rtl ? QRect(row.left(), row.top(), emojiWidth, row.height())
                                    : QRect(row.right() - emojiWidth, row.top(), emojiWidth, row.height());

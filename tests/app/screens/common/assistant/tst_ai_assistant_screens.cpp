@@ -83,7 +83,7 @@ class TstAiAssistantScreens : public QObject {
     {
         QSignalSpy ended(screen, &AiToolScreen::actionEnded);
         screen->findChild<QPushButton *>(u"AiAction_"_s + key)->click();
-        [&] { QVERIFY(ended.wait(10000)); }();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000); }();
     }
     QString draftText(AiToolScreen *screen) const
     {
@@ -135,7 +135,9 @@ private Q_SLOTS:
 
     void homeWithoutTokenSendsNothing()
     {
+        fx->secure.values.clear();
         auto signedOut = fx->restore();
+        QVERIFY(!signedOut->token());
         AiAssistantScreen *screen = openHome(QJsonArray{}, QJsonObject{}, QJsonArray{}, signedOut.get());
         QVERIFY(screen);
         QCOMPARE(screen->phase(), Phase::error);
@@ -199,7 +201,7 @@ private Q_SLOTS:
             u"/ai/tools"_s,
             CannedReply::json(200, QJsonObject{{u"tools"_s, QJsonArray{QJsonObject{{u"slug"_s, u"a"_s}}}}}));
         fx->server.setApart(u"/ai/quota"_s, CannedReply::json(200, QJsonObject{{u"quota"_s, QJsonObject{}}}));
-        fx->server.setApart(u"/ai/history"_s, CannedReply::neverAnswer());
+        fx->server.enqueue(CannedReply::neverAnswer()); // the history
         auto *screen = new AiAssistantScreen(auth.get());
         QSignalSpy ended(screen, &AiAssistantScreen::loadEnded);
         nav->push(screen, {u"/ai"_s});
@@ -367,8 +369,10 @@ private Q_SLOTS:
         QWidget *dialog = nav->findChild<QWidget *>(u"AiScheduleDialog"_s);
         QCOMPARE(dialog->findChild<QLineEdit *>(u"AiScheduleTitle"_s)->text(), u"תכנית שבועית"_s);
         dialog->findChild<QPushButton *>(u"AiScheduleCancel"_s)->click();
-        QVERIFY(ended.wait(10000));
+        QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(fx->server.count(), before);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(!nav->findChild<QWidget *>(u"AiScheduleDialog"_s));
 
         screen->findChild<QPushButton *>(u"AiAction_add-to-schedule"_s)->click();
         QTRY_VERIFY(nav->findChild<QWidget *>(u"AiScheduleDialog"_s));
@@ -376,7 +380,7 @@ private Q_SLOTS:
         dialog->findChild<QLineEdit *>(u"AiScheduleStart"_s)->setText(u" 11:00 "_s);
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"ok"_s, true}}));
         dialog->findChild<QPushButton *>(u"AiScheduleAdd"_s)->click();
-        QVERIFY(ended.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 10000);
         QCOMPARE(fx->server.last().json.toObject(),
                  (QJsonObject{{u"title"_s, u"תכנית שבועית"_s},
                               {u"start_time"_s, u"11:00"_s},
