@@ -128,6 +128,16 @@ private Q_SLOTS:
         // The call is counted: the allowance reads one more.
         const QJsonObject quota = backend->send("GET", u"/ai/quota"_s, {}, *auth()->token()).json();
         QCOMPARE(quota[u"quota"_s][u"calls_made"_s].toInt(), 13);
+
+        // The drawer's row opens the same home, now with the new draft.
+        while (navigator()->depth() > 1)
+            navigator()->pop();
+        home->openPage(u"AiAssistantScreen"_s, u"תמריל — עוזרת AI"_s);
+        QTRY_VERIFY_WITH_TIMEOUT((assistant = top<AiAssistantScreen>()), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(assistant->phase(), AiAssistantScreen::Phase::content, 10000);
+        QCOMPARE(assistant->sessions().size(), 4);
+        QCOMPARE(assistant->findChild<QLabel *>(u"AiAssistantQuota"_s)->text(), u"השתמשת 13 פעמים החודש (נותרו 37)"_s);
+        navigator()->pop();
     }
 
     void theButtonKeepsItsPlaceAfterARestart()
