@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -35,20 +37,39 @@ protected:
         if (m_painted)
             return;
         m_painted = true;
-        QTimer::singleShot(0, qApp, [] {
-            QFile file(QStringLiteral("/proc/self/status"));
-            QByteArray status = "\n";
-            if (file.open(QIODevice::ReadOnly))
-                status += file.readAll();
-            const QByteArray line = "nuvela-bench painted=first-frame hwm_kb=" + statusValue(status, "VmHWM")
-                + " rss_kb=" + statusValue(status, "VmRSS") + '\n';
-            std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
+        // As the program does with NUVELA_BENCH_IDLE_MS: idle first, then
+        // report the processor time used meanwhile.
+        const int idleMs = qEnvironmentVariableIntValue("NUVELA_BENCH_IDLE_MS");
+        QTimer::singleShot(0, qApp, [idleMs] {
+            const double before = cpuMs();
+            QTimer::singleShot(std::max(0, idleMs), qApp, [idleMs, before] { report(idleMs, before); });
         });
     }
 
 private:
+    static double cpuMs()
+    {
+        timespec used{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+        return double(used.tv_sec) * 1000.0 + double(used.tv_nsec) / 1e6;
+    }
+    static void report(int idleMs, double before)
+    {
+        QFile file(QStringLiteral("/proc/self/status"));
+        QByteArray status = "\n";
+        if (file.open(QIODevice::ReadOnly))
+            status += file.readAll();
+        QByteArray line = "nuvela-bench painted=first-frame hwm_kb=" + statusValue(status, "VmHWM")
+            + " rss_kb=" + statusValue(status, "VmRSS");
+        if (idleMs > 0)
+            line += " idle_ms=" + QByteArray::number(idleMs)
+                + " idle_cpu_ms=" + QByteArray::number(cpuMs() - before, 'f', 1);
+        line += '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    }
+
     bool m_painted = false;
 };
 

@@ -6,6 +6,8 @@
 //   prepare        signs the owner in through AuthProvider (the session goes
 //                  to the keyring as the program keeps it) and marks the first
 //                  run, the app-lock offer and the settings wizard as done
+//   prepare-staff  the same for a staff member
+//   prepare-parent the same for a parent
 //   requests       N sequential GETs of /daycare through one ApiService
 //   requests-per-call  the same with a new ApiService for each request
 //   raw-requests   the same through a bare QNetworkAccessManager
@@ -56,6 +58,8 @@ namespace {
 
 constexpr char kOwnerPhone[] = "0501234567";
 constexpr char kDemoOtp[] = "123456";
+constexpr char kStaffPhone[] = "0503456789";
+constexpr char kParentPhone[] = "0541000001";
 
 struct Result {
     double ms = 0;
@@ -250,7 +254,7 @@ QCoro::Task<Result> owner(QString token)
 
 // ---- preparing the program's session ---------------------------------------
 
-QCoro::Task<int> prepare()
+QCoro::Task<int> prepare(QString phone, QString role)
 {
     Preferences &prefs = Preferences::instance();
     prefs.setValue(u"language_selected"_s, true);
@@ -265,8 +269,8 @@ QCoro::Task<int> prepare()
     auto *auth = new AuthProvider;
     while (auth->isLoading())
         co_await qCoro(auth, &AuthProvider::changed);
-    co_await auth->requestOtp(QString::fromLatin1(kOwnerPhone), u"owner"_s);
-    co_await auth->verifyOtp(QString::fromLatin1(kDemoOtp), QString::fromLatin1(kOwnerPhone), u"owner"_s);
+    co_await auth->requestOtp(phone, role);
+    co_await auth->verifyOtp(QString::fromLatin1(kDemoOtp), phone, role);
     if (!auth->isAuthenticated() || !auth->daycareId()) {
         std::fprintf(stderr, "prepare: the sign-in did not hold\n");
         co_return 1;
@@ -289,7 +293,11 @@ QCoro::Task<int> run(QString figure, int count)
 {
     try {
         if (figure == u"prepare")
-            co_return co_await prepare();
+            co_return co_await prepare(QString::fromLatin1(kOwnerPhone), u"owner"_s);
+        if (figure == u"prepare-staff")
+            co_return co_await prepare(QString::fromLatin1(kStaffPhone), u"employee"_s);
+        if (figure == u"prepare-parent")
+            co_return co_await prepare(QString::fromLatin1(kParentPhone), u"parent"_s);
         ApiService api;
         const QString token = co_await signIn(api);
         Result result;

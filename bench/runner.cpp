@@ -182,6 +182,7 @@ struct Row {
     Stats value;
     Stats floor;
     QString note; // why a row has no values
+    QString goal = u"—"_s; // the ratio (or value) the figure should keep to
 };
 
 QString number(double value, const QString &unit)
@@ -193,11 +194,11 @@ QString number(double value, const QString &unit)
 
 void printTable(const QList<Row> &rows, int runs)
 {
-    const QStringList head{u"figure"_s, u"floor"_s, u"ratio"_s, u"min"_s, u"median"_s, u"max"_s, u"runs"_s};
+    const QStringList head{u"figure"_s, u"floor"_s, u"ratio"_s, u"goal"_s, u"min"_s, u"median"_s, u"max"_s, u"runs"_s};
     QList<QStringList> lines;
     for (const Row &row : rows) {
         if (!row.note.isEmpty()) {
-            lines.append({row.figure, row.floorName, u"—"_s, u"—"_s, u"—"_s, u"—"_s, row.note});
+            lines.append({row.figure, row.floorName, u"—"_s, row.goal, u"—"_s, u"—"_s, u"—"_s, row.note});
             continue;
         }
         const double floorValue = row.floor.median();
@@ -205,7 +206,7 @@ void printTable(const QList<Row> &rows, int runs)
             floorValue > 0 ? QString::number(row.value.median() / floorValue, 'f', 2) + u"×"_s : u"—"_s;
         lines.append({row.figure + u" ("_s + row.unit + u')',
                       row.floorName + u' ' + (row.floor.values.isEmpty() ? u"—"_s : number(floorValue, row.unit)),
-                      ratio, number(row.value.min(), row.unit), number(row.value.median(), row.unit),
+                      ratio, row.goal, number(row.value.min(), row.unit), number(row.value.median(), row.unit),
                       number(row.value.max(), row.unit), QString::number(row.value.values.size())});
     }
     QList<qsizetype> widths(head.size(), 0);
@@ -235,7 +236,12 @@ void printTable(const QList<Row> &rows, int runs)
 
 class Bench {
 public:
-    Bench(Paths paths, int runs, bool keyring) : m_paths(std::move(paths)), m_runs(runs), m_keyring(keyring)
+    Bench(Paths paths, int runs, int idleSeconds, bool smoke, bool keyring)
+        : m_paths(std::move(paths)),
+          m_runs(runs),
+          m_smoke(smoke),
+          m_idleMs(idleSeconds * 1000),
+          m_keyring(keyring)
     {
         m_env = QProcessEnvironment::systemEnvironment();
         const QString home = m_home.path();
@@ -274,6 +280,30 @@ public:
         Row requestsPerCall{u"1,000 sequential GETs, a new ApiService for each"_s, u"raw client"_s, u"ms"_s};
         Row homeScaled{u"owner home painted, 500 children and 100 staff"_s, u"seed home"_s, u"ms"_s};
         Row homeScaledRss{u"peak RSS at the owner home, 500 children and 100 staff"_s, u"seed home"_s, u"MiB"_s};
+        Row homeHuge{u"owner home painted, 5,000 children and 1,000 staff"_s, u"seed home"_s, u"ms"_s};
+        Row homeHugeRss{u"peak RSS at the owner home, 5,000 children and 1,000 staff"_s, u"seed home"_s, u"MiB"_s};
+        Row idle{u"owner home idle, processor over "_s + QString::number(m_idleMs / 1000) + u" s, seed"_s,
+                 u"bare window"_s, u"%"_s};
+        Row staffHome{u"cold start to the staff home, restored session, seed"_s, u"bare window"_s, u"ms"_s};
+        Row staffHomeRss{u"peak RSS at the staff home, seed"_s, u"bare window"_s, u"MiB"_s};
+        Row staffScaled{u"staff home painted, 500 children and 100 staff"_s, u"seed staff home"_s, u"ms"_s};
+        Row staffScaledRss{u"peak RSS at the staff home, 500 children and 100 staff"_s, u"seed staff home"_s, u"MiB"_s};
+        Row parentHome{u"cold start to the parent home, restored session, seed"_s, u"bare window"_s, u"ms"_s};
+        Row parentHomeRss{u"peak RSS at the parent home, seed"_s, u"bare window"_s, u"MiB"_s};
+        Row parentScaled{u"parent home painted, 500 children and 100 staff"_s, u"seed parent home"_s, u"ms"_s};
+        Row parentScaledRss{u"peak RSS at the parent home, 500 children and 100 staff"_s, u"seed parent home"_s,
+                            u"MiB"_s};
+        firstFrame.goal = u"≤ 1.3×"_s;
+        signIn.goal = u"≤ 1.5×"_s;
+        signInRss.goal = u"≤ 1.5×"_s;
+        home.goal = u"≤ 4×"_s;
+        homeRss.goal = u"≤ 2.5×"_s;
+        homeScaled.goal = homeScaledRss.goal = u"≤ 1.5×"_s;
+        requests.goal = requestsPerCall.goal = u"≤ 1.2×"_s;
+        idle.goal = u"< 2 %"_s;
+        const QList<Row *> restored{&home,           &homeRss,    &homeScaled,    &homeScaledRss, &homeHuge,
+                                    &homeHugeRss,    &idle,       &staffHome,     &staffHomeRss,  &staffScaled,
+                                    &staffScaledRss, &parentHome, &parentHomeRss, &parentScaled,  &parentScaledRss};
 
         for (int i = 0; i < m_runs; ++i) {
             if (auto s = runToLine(m_paths.bare, {}, m_env, "nuvela-bench painted="); !s) {
@@ -284,6 +314,10 @@ public:
                 home.floor.values.append(s->ms);
                 signInRss.floor.values.append(s->field(u"hwm_kb"_s) / 1024);
                 homeRss.floor.values.append(s->field(u"hwm_kb"_s) / 1024);
+                for (Row *row : {&staffHome, &parentHome})
+                    row->floor.values.append(s->ms);
+                for (Row *row : {&staffHomeRss, &parentHomeRss})
+                    row->floor.values.append(s->field(u"hwm_kb"_s) / 1024);
             }
             if (auto s = program(u"first-frame"_s))
                 firstFrame.value.values.append(s->ms);
@@ -298,13 +332,26 @@ public:
                 if (auto s = program(u"OwnerHomeScreen"_s)) {
                     home.value.values.append(s->ms);
                     homeRss.value.values.append(s->field(u"hwm_kb"_s) / 1024);
-                    homeScaled.floor.values.append(s->ms);
-                    homeScaledRss.floor.values.append(s->field(u"hwm_kb"_s) / 1024);
+                    for (Row *row : {&homeScaled, &homeHuge})
+                        row->floor.values.append(s->ms);
+                    for (Row *row : {&homeScaledRss, &homeHugeRss})
+                        row->floor.values.append(s->field(u"hwm_kb"_s) / 1024);
                 }
             }
+            for (int i = 0; i < m_runs; ++i) {
+                if (auto s = program(u"OwnerHomeScreen"_s, m_idleMs))
+                    idle.value.values.append(idleShare(*s));
+                if (auto s =
+                        runToLine(m_paths.bare, {}, programEnv(u"first-frame"_s, m_idleMs), "nuvela-bench painted="))
+                    idle.floor.values.append(idleShare(*s));
+            }
+            homeOf(u"prepare-staff"_s, u"EmployeeHomeScreen"_s, staffHome, staffHomeRss, &staffScaled, &staffScaledRss);
+            homeOf(u"prepare-parent"_s, u"ParentHomeScreen"_s, parentHome, parentHomeRss, &parentScaled,
+                   &parentScaledRss);
         } else {
             const QString why = m_keyring ? u"sign-in failed"_s : u"no keyring"_s;
-            home.note = homeRss.note = homeScaled.note = homeScaledRss.note = why;
+            for (Row *row : restored)
+                row->note = why;
         }
 
         for (int i = 0; i < m_runs; ++i) {
@@ -334,17 +381,14 @@ public:
                 m_site = backend.site();
             }
             if (size.seedScale == 500 && homeScaled.note.isEmpty()) {
-                if (prepareSession()) {
-                    for (int i = 0; i < m_runs; ++i) {
-                        if (auto s = program(u"OwnerHomeScreen"_s)) {
-                            homeScaled.value.values.append(s->ms);
-                            homeScaledRss.value.values.append(s->field(u"hwm_kb"_s) / 1024);
-                        }
-                    }
-                } else {
-                    homeScaled.note = homeScaledRss.note = u"sign-in failed"_s;
-                }
+                homeOf(u"prepare"_s, u"OwnerHomeScreen"_s, homeScaled, homeScaledRss);
+                homeOf(u"prepare-staff"_s, u"EmployeeHomeScreen"_s, staffScaled, staffScaledRss);
+                homeOf(u"prepare-parent"_s, u"ParentHomeScreen"_s, parentScaled, parentScaledRss);
             }
+            if (size.seedScale == 5000 && homeHuge.note.isEmpty() && m_smoke)
+                homeHuge.note = homeHugeRss.note = u"not in a smoke run"_s;
+            if (size.seedScale == 5000 && homeHuge.note.isEmpty())
+                homeOf(u"prepare"_s, u"OwnerHomeScreen"_s, homeHuge, homeHugeRss);
             const Pairs holder = samplesOf(u"children"_s, u"raw-children"_s);
             const Pairs records = samplesOf(u"records"_s, u"raw-records"_s);
             const Pairs owner = samplesOf(u"owner"_s, u"raw-owner"_s);
@@ -355,8 +399,10 @@ public:
             scale.append(rowOf(u"owner holder memory, "_s + size.label, u"B/rec"_s, owner, u"heap_bytes"_s));
         }
 
-        QList<Row> rows{firstFrame, signIn,        signInRss, home,           homeRss,
-                        homeScaled, homeScaledRss, requests,  requestsPerCall};
+        QList<Row> rows{firstFrame,    signIn,        signInRss,       home,           homeRss,
+                        homeScaled,    homeScaledRss, homeHuge,        homeHugeRss,    idle,
+                        staffHome,     staffHomeRss,  staffScaled,     staffScaledRss, parentHome,
+                        parentHomeRss, parentScaled,  parentScaledRss, requests,       requestsPerCall};
         rows += scale;
         printTable(rows, m_runs);
         if (m_failures > 0)
@@ -365,21 +411,49 @@ public:
     }
 
 private:
-    QProcessEnvironment programEnv(const QString &screen) const
+    QProcessEnvironment programEnv(const QString &screen, int idleMs) const
     {
         QProcessEnvironment env = m_env;
         env.insert(u"NUVELA_BENCH_EXIT_AFTER"_s, screen);
         env.insert(u"NUVELA_BENCH_SITE_URL"_s, m_site);
+        if (idleMs > 0)
+            env.insert(u"NUVELA_BENCH_IDLE_MS"_s, QString::number(idleMs));
         return env;
     }
-    std::optional<Sample> program(const QString &screen) const
+    // The processor share of an idle run's sample, in per cent of one core.
+    static double idleShare(const Sample &s)
     {
-        std::optional<Sample> s = runToLine(m_paths.host, {}, programEnv(screen), "nuvela-bench painted=");
+        return s.field(u"idle_cpu_ms"_s) * 100.0 / std::max(1.0, s.field(u"idle_ms"_s));
+    }
+    std::optional<Sample> program(const QString &screen, int idleMs = 0) const
+    {
+        std::optional<Sample> s = runToLine(m_paths.host, {}, programEnv(screen, idleMs), "nuvela-bench painted=");
         if (!s) {
             std::fprintf(stderr, "bench: the program did not paint %s\n", qPrintable(screen));
             ++m_failures;
         }
         return s;
+    }
+    // Signs `who` in and measures their home `screen` into `time` and `rss`;
+    // `floorTime` and `floorRss` (the same home on a larger seed) take the
+    // same runs as their floor.
+    void homeOf(const QString &who, const QString &screen, Row &time, Row &rss, Row *floorTime = nullptr,
+                Row *floorRss = nullptr) const
+    {
+        if (!prepareSession(who)) {
+            time.note = rss.note = u"sign-in failed"_s;
+            return;
+        }
+        for (int i = 0; i < m_runs; ++i) {
+            if (auto s = program(screen)) {
+                time.value.values.append(s->ms);
+                rss.value.values.append(s->field(u"hwm_kb"_s) / 1024);
+                if (floorTime)
+                    floorTime->floor.values.append(s->ms);
+                if (floorRss)
+                    floorRss->floor.values.append(s->field(u"hwm_kb"_s) / 1024);
+            }
+        }
     }
     std::optional<Sample> client(const QString &figure) const
     {
@@ -427,17 +501,18 @@ private:
         prefs.sync();
         QFile::setPermissions(prefs.fileName(), QFile::ReadOwner | QFile::WriteOwner);
     }
-    bool prepareSession() const
+    // Signs in who the restored session belongs to: "prepare" (the owner),
+    // "prepare-staff" or "prepare-parent".
+    bool prepareSession(const QString &who = u"prepare"_s) const
     {
         QProcess process;
         process.setProcessEnvironment(m_env);
         process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(m_paths.client, {u"prepare"_s, u"--site"_s, m_site});
+        process.start(m_paths.client, {who, u"--site"_s, m_site});
         const bool ok = process.waitForFinished(kProcessLimitMs) && process.exitStatus() == QProcess::NormalExit
             && process.exitCode() == 0;
         if (!ok) {
-            std::fprintf(stderr, "bench: signing the owner in failed: %s\n",
-                         process.readAllStandardError().constData());
+            std::fprintf(stderr, "bench: %s failed: %s\n", qPrintable(who), process.readAllStandardError().constData());
             ++m_failures;
         }
         return ok;
@@ -445,6 +520,8 @@ private:
 
     Paths m_paths;
     int m_runs;
+    bool m_smoke;
+    int m_idleMs;
     bool m_keyring;
     QTemporaryDir m_home;
     QProcessEnvironment m_env;
@@ -465,8 +542,10 @@ int main(int argc, char **argv)
     const QCommandLineOption client(u"client"_s, u"nuvela_bench_client."_s, u"file"_s);
     const QCommandLineOption bare(u"bare"_s, u"nuvela_bench_bare_window."_s, u"file"_s);
     const QCommandLineOption runs(u"runs"_s, u"Runs of each benchmark (default 5)."_s, u"n"_s, u"5"_s);
-    const QCommandLineOption smoke(u"smoke"_s, u"Run each benchmark once."_s);
-    parser.addOptions({bundle, backend, client, bare, runs, smoke});
+    const QCommandLineOption smoke(u"smoke"_s, u"Run each benchmark once (idle figures over 2 s)."_s);
+    const QCommandLineOption idleSeconds(u"idle-seconds"_s, u"Length of an idle figure's run (default 30)."_s, u"s"_s,
+                                         u"30"_s);
+    parser.addOptions({bundle, backend, client, bare, runs, smoke, idleSeconds});
     parser.process(app);
     for (const QCommandLineOption &option : {bundle, backend, client, bare}) {
         if (!parser.isSet(option)) {
@@ -478,5 +557,6 @@ int main(int argc, char **argv)
                 parser.value(bare)};
     const int runCount = parser.isSet(smoke) ? 1 : std::max(1, parser.value(runs).toInt());
     const bool keyring = qEnvironmentVariable("NUVELA_BENCH_KEYRING") == u"1";
-    return Bench(paths, runCount, keyring).run();
+    const int idle = parser.isSet(smoke) ? 2 : std::max(1, parser.value(idleSeconds).toInt());
+    return Bench(paths, runCount, idle, parser.isSet(smoke), keyring).run();
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <ctime>
 
 namespace nuvela::host {
 
@@ -62,16 +63,33 @@ QByteArray PaintProbe::reportLine(const QByteArray &screen)
         + " rss_kb=" + statusField(status, "VmRSS");
 }
 
+double PaintProbe::processCpuMs()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return double(used.tv_sec) * 1000.0 + double(used.tv_nsec) / 1e6;
+}
+
 bool PaintProbe::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_seen && event->type() == QEvent::Paint && isScreen(watched, m_screen)) {
         m_seen = true;
-        // The rest of this frame is painted first.
-        QTimer::singleShot(0, this, [this] {
-            const QByteArray line = reportLine(m_screen) + '\n';
+        const int idleMs = qEnvironmentVariableIntValue(kBenchIdleEnv);
+        auto report = [this](QByteArray extra) {
+            const QByteArray line = reportLine(m_screen) + extra + '\n';
             std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
             std::fflush(stdout);
             QCoreApplication::exit(0);
+        };
+        // The rest of this frame is painted first.
+        QTimer::singleShot(0, this, [this, idleMs, report] {
+            if (idleMs <= 0)
+                return report({});
+            const double before = processCpuMs();
+            QTimer::singleShot(idleMs, this, [idleMs, before, report] {
+                report(" idle_ms=" + QByteArray::number(idleMs)
+                       + " idle_cpu_ms=" + QByteArray::number(processCpuMs() - before, 'f', 1));
+            });
         });
     }
     return QObject::eventFilter(watched, event);

@@ -7,7 +7,10 @@
 // and quits. <screen> is "first-frame" (any first paint of the window) or
 // the class name of a screen widget ("LoginScreen", "OwnerHomeScreen"); a
 // screen that sets the property "nuvelaBenchReady" to false is counted only
-// once it has set it to true again (its first data are shown). Used only by
+// once it has set it to true again (its first data are shown). With
+// NUVELA_BENCH_IDLE_MS=<ms> as well, the program first stays idle that long
+// after the frame and adds the processor time it used meanwhile to the line
+// (" idle_ms=<ms> idle_cpu_ms=<ms>"). Used only by
 // the benchmarks (bench/); without the variable nothing is watched.
 #pragma once
 
@@ -18,6 +21,7 @@ namespace nuvela::host {
 
 inline constexpr char kBenchExitAfterEnv[] = "NUVELA_BENCH_EXIT_AFTER";
 inline constexpr char kFirstFrameScreen[] = "first-frame";
+inline constexpr char kBenchIdleEnv[] = "NUVELA_BENCH_IDLE_MS";
 
 class PaintProbe : public QObject {
     Q_OBJECT
@@ -31,6 +35,8 @@ public:
     static bool isScreen(const QObject *widget, const QByteArray &screen);
     // The report line (without the line feed).
     static QByteArray reportLine(const QByteArray &screen);
+    // Processor time the process has used so far, user and system, in ms.
+    static double processCpuMs();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

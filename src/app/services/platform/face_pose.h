@@ -58,10 +58,18 @@ struct HeadPoint {
     double y = 0;
     double z = 0;
 };
-std::array<HeadPoint, 6> genericHeadPoints();
+inline std::array<HeadPoint, 6> genericHeadPoints()
+{
+    return {HeadPoint{0, 0, 0},        HeadPoint{0, 330, 65},     HeadPoint{-225, -170, 135},
+            HeadPoint{225, -170, 135}, HeadPoint{-150, 150, 125}, HeadPoint{150, 150, 125}};
+}
 
 // The head's rotation; none when the points give no fit.
 std::optional<HeadPose> headPoseOf(const PosePoints &points, QSize imageSize);
+
+namespace face_engine {
+class SmileCascade;
+}
 
 class SmileDetector {
 public:
@@ -77,6 +85,9 @@ public:
     // quarter of its width at each side. None when the detector is
     // unavailable or the picture is too small.
     std::optional<double> smileProbability(const GreyPicture &mouth) const;
+    // The face library's cascade behind it, for the landmark detector (null
+    // when unavailable).
+    const face_engine::SmileCascade *engineCascade() const;
 
     // The one for the run, over defaultCascadePath().
     static SmileDetector &instance();

@@ -14,6 +14,7 @@
 #include "widgets/base/deferred_rebuild.h"
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/on_demand_rows.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/progress_ring.h"
 
@@ -381,6 +382,7 @@ QWidget *OwnerAttendanceView::buildChildrenPage()
 
     QScrollArea *scroll = staff_views::scrollingList(u"ChildrenAttendanceList"_s, 900, &m_childList);
     scroll->setParent(page);
+    m_childRows = new OnDemandRows(scroll, m_childList);
     // The page's own margins hold the list too.
     scroll->widget()->layout()->setContentsMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::l);
     column->addWidget(scroll, 1);
@@ -408,6 +410,7 @@ QWidget *OwnerAttendanceView::buildStaffPage()
     column->addWidget(m_staffSearch);
     QScrollArea *scroll = staff_views::scrollingList(u"EmployeesAttendanceList"_s, 900, &m_staffList);
     scroll->setParent(page);
+    m_staffRows = new OnDemandRows(scroll, m_staffList);
     // The page's own margins hold the list too.
     scroll->widget()->layout()->setContentsMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::l);
     column->addWidget(scroll, 1);
@@ -468,8 +471,9 @@ void OwnerAttendanceView::rebuildChildren()
     else if (listed.isEmpty())
         m_childList->addWidget(owner_people_ui::emptyText(u"אין תוצאות לחיפוש"_s, host));
     else
-        for (const Child &child : listed)
-            m_childList->addWidget(childCardFor(child, host));
+        return m_childRows->fill(int(listed.size()), [this, listed](int index, QWidget *parent) {
+            return childCardFor(listed.at(index), parent);
+        });
     m_childList->addStretch();
 }
 
@@ -485,8 +489,9 @@ void OwnerAttendanceView::rebuildStaff()
     else if (listed.isEmpty())
         m_staffList->addWidget(owner_people_ui::emptyText(u"אין תוצאות לחיפוש"_s, host));
     else
-        for (const Employee &employee : listed)
-            m_staffList->addWidget(employeeCardFor(employee, host));
+        return m_staffRows->fill(int(listed.size()), [this, listed](int index, QWidget *parent) {
+            return employeeCardFor(listed.at(index), parent);
+        });
     m_staffList->addStretch();
 }
 

@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace nuvela {
 
 class DeferredRebuild;
+class OnDemandRows;
 class OwnerHomeScreen;
 
 class OwnerAttendanceView : public QWidget {
@@ -62,6 +63,8 @@ private:
     QLineEdit *m_staffSearch = nullptr;
     QVBoxLayout *m_childList = nullptr;
     QVBoxLayout *m_staffList = nullptr;
+    OnDemandRows *m_childRows = nullptr;
+    OnDemandRows *m_staffRows = nullptr;
 };
 
 namespace owner_attendance {

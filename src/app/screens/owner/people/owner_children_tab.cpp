@@ -14,6 +14,7 @@
 #include "theme/theme.h"
 #include "widgets/base/deferred_rebuild.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/on_demand_rows.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/frame/navigator.h"
@@ -141,6 +142,7 @@ void OwnerChildrenTab::rebuild()
         appIcon(grouped ? u"category"_s : u"people"_s, QColor::fromRgba(grouped ? AppTheme::kMain : AppTheme::kMuted)));
 
     staff_views::clearLayout(m_list);
+    m_groupTitles.clear();
     QWidget *host = m_list->parentWidget();
     const QList<Child> shown =
         owner_people::sortChildren(owner_people::filterChildren(all, state->childrenSearch()), state->childrenSortBy());
@@ -152,8 +154,28 @@ void OwnerChildrenTab::rebuild()
     } else if (shown.isEmpty()) {
         m_list->addWidget(owner_people_ui::emptyText(u"אין תוצאות לחיפוש"_s, host));
     } else if (grouped) {
-        for (const auto &[title, children] : owner_people::groupChildrenByClass(shown)) {
-            auto *header = new QWidget(host);
+        // Each group is its header followed by its children's cards.
+        struct Entry {
+            QString title;
+            qsizetype groupSize = 0;
+            const Child *child = nullptr;
+        };
+        auto groups = std::make_shared<QList<std::pair<QString, QList<Child>>>>();
+        for (auto &group : owner_people::groupChildrenByClass(shown))
+            groups->append({group.first, group.second});
+        auto entries = std::make_shared<QList<Entry>>();
+        for (const auto &[title, children] : *groups) {
+            m_groupTitles.append(title + u" ("_s + QString::number(children.size()) + u')');
+            entries->append({title, children.size(), nullptr});
+            for (const Child &child : children)
+                entries->append({QString(), 0, &child});
+        }
+        m_rows->fill(int(entries->size()), [this, groups, entries](int index, QWidget *parent) -> QWidget * {
+            const Entry &entry = entries->at(index);
+            if (entry.child)
+                return cardFor(*entry.child, parent);
+            const QString &title = entry.title;
+            auto *header = new QWidget(parent);
             header->setObjectName(u"ChildrenGroupHeader"_s);
             header->setProperty("groupTitle", title);
             auto *row = new QHBoxLayout(header);
@@ -161,17 +183,17 @@ void OwnerChildrenTab::rebuild()
             auto *icon = new QLabel(header);
             icon->setPixmap(appIcon(u"category"_s, QColor::fromRgba(AppTheme::kMain)).pixmap(18, 18));
             row->addWidget(icon);
-            auto *label = new QLabel(title + u" ("_s + QString::number(children.size()) + u')', header);
+            auto *label = new QLabel(title + u" ("_s + QString::number(entry.groupSize) + u')', header);
             label->setObjectName(u"ChildrenGroupTitle"_s);
             AppTheme::setStyle(label, u"color: @main; font-size: @fs(15); font-weight: bold;"_s);
             row->addWidget(label, 1);
-            m_list->addWidget(header);
-            for (const Child &child : children)
-                m_list->addWidget(cardFor(child, host));
-        }
+            return header;
+        });
+        return;
     } else {
-        for (const Child &child : shown)
-            m_list->addWidget(cardFor(child, host));
+        m_rows->fill(int(shown.size()),
+                     [this, shown](int index, QWidget *parent) { return cardFor(shown.at(index), parent); });
+        return;
     }
     m_list->addStretch();
 }
@@ -241,11 +263,7 @@ QWidget *OwnerChildrenTab::cardFor(const Child &child, QWidget *parent)
 
 QStringList OwnerChildrenTab::groupTitles() const
 {
-    QStringList out;
-    for (int i = 0; i < m_list->count(); ++i)
-        if (QWidget *widget = m_list->itemAt(i)->widget(); widget && widget->objectName() == u"ChildrenGroupHeader")
-            out.append(widget->findChild<QLabel *>(u"ChildrenGroupTitle"_s)->text());
-    return out;
+    return m_groupTitles;
 }
 
 QCoro::Task<> OwnerChildrenTab::handleChildAction(QString action, Child child)

@@ -39,6 +39,7 @@ private:
 
     QList<QPushButton *> m_sortButtons;
     QToolButton *m_group = nullptr;
+    QStringList m_groupTitles;
 };
 
 } // namespace nuvela

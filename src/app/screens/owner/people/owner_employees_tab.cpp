@@ -12,6 +12,7 @@
 #include "theme/theme.h"
 #include "widgets/base/deferred_rebuild.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/on_demand_rows.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/placeholder_page.h"
 #include "widgets/base/progress_ring.h"
@@ -153,8 +154,9 @@ void OwnerEmployeesTab::rebuild()
     } else if (shown.isEmpty()) {
         m_list->addWidget(owner_people_ui::emptyText(u"אין תוצאות לחיפוש"_s, host));
     } else {
-        for (const Employee &employee : shown)
-            m_list->addWidget(cardFor(employee, host));
+        m_rows->fill(int(shown.size()),
+                     [this, shown](int index, QWidget *parent) { return cardFor(shown.at(index), parent); });
+        return;
     }
     m_list->addStretch();
 }

@@ -9,6 +9,7 @@
 #include "theme/theme.h"
 #include "widgets/base/deferred_rebuild.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/on_demand_rows.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/frame/navigator.h"
 
@@ -122,6 +123,7 @@ void OwnerPeopleTab::buildFrame(const Frame &frame, QWidget *journal)
     QScrollArea *scroll = staff_views::scrollingList(frame.prefix + u"List"_s, 900, &m_list);
     scroll->setParent(page);
     scroll->widget()->layout()->setContentsMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::l);
+    m_rows = new OnDemandRows(scroll, m_list);
     m_listColumn->addWidget(scroll, 1);
     staff_views::onRefreshKey(page, [this] {
         if (m_home && m_home->owner())

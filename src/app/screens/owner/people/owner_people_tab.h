@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace nuvela {
 
 class DeferredRebuild;
+class OnDemandRows;
 class OwnerHomeScreen;
 
 class OwnerPeopleTab : public QWidget {
@@ -79,6 +80,8 @@ protected:
     QString m_addScreen;
     QString m_addTitle;
     QVBoxLayout *m_list = nullptr;
+    // The list's cards are made as the list scrolls to them.
+    OnDemandRows *m_rows = nullptr;
     DeferredRebuild *m_rebuilds = nullptr;
 
 private:

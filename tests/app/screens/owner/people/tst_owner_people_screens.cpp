@@ -30,6 +30,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -304,6 +307,73 @@ private Q_SLOTS:
         QVERIFY(runTask(screen->approve(QJsonObject{{u"id"_s, u"x"_s}})).ok());
         QCOMPARE(server->count(), before);
         nav->pop();
+    }
+
+    // Five hundred children and two hundred staff: the lists make the cards a
+    // person can see and the next screenful, and more as the list scrolls.
+    void longListsMakeOnlyTheRowsInView()
+    {
+        QJsonObject reply = listsReply();
+        QJsonArray children;
+        for (int i = 0; i < 500; ++i)
+            children.append(QJsonObject{{u"id"_s, 1000 + i},
+                                        {u"first_name"_s, u"ילד"_s},
+                                        {u"last_name"_s, QString::number(i)},
+                                        {u"class_name"_s, i % 2 ? u"כלניות"_s : u"חצבים"_s},
+                                        {u"attendance_status"_s, u"not_marked"_s}});
+        QJsonArray employees;
+        for (int i = 0; i < 200; ++i)
+            employees.append(QJsonObject{{u"id"_s, 5000 + i},
+                                         {u"first_name"_s, u"עובדת"_s},
+                                         {u"last_name"_s, QString::number(i)},
+                                         {u"role"_s, u"teacher"_s},
+                                         {u"today_status"_s, u"arrived"_s}});
+        reply[u"children"_s] = children;
+        reply[u"employees"_s] = employees;
+        server->setDefaultReply(CannedReply::json(200, reply));
+        QVERIFY(runTask(owner->loadChildren()).ok());
+        QVERIFY(runTask(owner->loadEmployees()).ok());
+
+        const auto cardsIn = [](QScrollArea *scroll, const char *idProperty) {
+            int made = 0;
+            for (QWidget *widget : scroll->widget()->findChildren<QWidget *>())
+                made += widget->property(idProperty).isValid() && !widget->isHidden();
+            return made;
+        };
+        home->showAttendanceTab(0);
+        OwnerAttendanceView *view = attendanceTab();
+        auto *scroll = view->findChild<QScrollArea *>(u"ChildrenAttendanceList"_s);
+        QTRY_VERIFY(view->childCard(1000) && cardsIn(scroll, "childId") > 0);
+        const int first = cardsIn(scroll, "childId");
+        QVERIFY2(first > 0 && first < 60, qPrintable(QString::number(first)));
+        QVERIFY(!view->childCard(1499));
+        // Scrolling to the end makes the rest, in order.
+        for (int i = 0; i < 200 && !view->childCard(1499); ++i) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(view->childCard(1499));
+        QTRY_COMPARE(cardsIn(scroll, "childId"), 500);
+
+        home->showAttendanceTab(1);
+        auto *staffScroll = view->findChild<QScrollArea *>(u"EmployeesAttendanceList"_s);
+        QTRY_VERIFY(view->employeeCard(5000) && cardsIn(staffScroll, "employeeId") > 0);
+        const int staff = cardsIn(staffScroll, "employeeId");
+        QVERIFY2(staff > 0 && staff < 60, qPrintable(QString::number(staff)));
+
+        home->selectModuleTab(u"children"_s);
+        auto *tab = home->findChild<OwnerChildrenTab *>();
+        QTRY_VERIFY(!tab->cards().isEmpty());
+        QVERIFY2(tab->cards().size() < 60, qPrintable(QString::number(tab->cards().size())));
+        // Grouped by class, every group's title is there even before its cards are.
+        tab->groupButton()->click();
+        QTRY_COMPARE(tab->groupTitles().size(), 2);
+        QVERIFY(tab->cards().size() < 60);
+        tab->groupButton()->click();
+
+        server->setDefaultReply(CannedReply::json(200, listsReply()));
+        QVERIFY(runTask(owner->loadChildren()).ok());
+        QVERIFY(runTask(owner->loadEmployees()).ok());
     }
 };
 
