@@ -524,10 +524,12 @@ RouteReply listTags(RouteRequest &request, Backend &backend)
     const QList<QJsonObject> docs = backend.store().documents(kFdDocs, caller.daycareId);
     QJsonArray tags;
     for (QJsonObject tag : fdById(backend.store().documents(kFdTags, caller.daycareId))) {
-        const QJsonValue id = tag.value(u"id"_s);
-        tag.insert(u"usage_count"_s, int(std::count_if(docs.begin(), docs.end(), [&id](const QJsonObject &doc) {
-                       return doc.value(u"tag_ids"_s).toArray().contains(id);
-                   })));
+        const qint64 id = tag.value(u"id"_s).toInteger();
+        int used = 0;
+        for (const QJsonObject &doc : docs)
+            for (const QJsonValue &tagged : doc.value(u"tag_ids"_s).toArray())
+                used += tagged.toInteger() == id ? 1 : 0;
+        tag.insert(u"usage_count"_s, used);
         tag.remove(u"daycare_id"_s);
         tags.append(tag);
     }

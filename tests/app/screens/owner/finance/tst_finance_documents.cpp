@@ -54,19 +54,31 @@ QJsonObject syncReply(int accounts, const QJsonValue &last = QJsonValue())
                                    {u"last_sync_at"_s, last}}}});
 }
 
-template <class T = QWidget>
-T *shown(const QWidget *root, const QString &name)
+// Lets the rebuilt widgets go and the new ones show.
+void settle()
 {
-    for (T *found : root->findChildren<T *>(name))
-        if (found->isVisibleTo(root))
-            return found;
-    return nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+template <class T = QWidget>
+T *find(const QWidget *root, const QString &name)
+{
+    settle();
+    return root->findChild<T *>(name);
+}
+
+template <class T = QWidget>
+QList<T *> findAll(const QWidget *root, const QString &name)
+{
+    settle();
+    return root->findChildren<T *>(name);
 }
 
 QStringList texts(const QWidget *root, const QString &name)
 {
     QStringList out;
-    for (QLabel *label : root->findChildren<QLabel *>(name))
+    for (QLabel *label : findAll<QLabel>(root, name))
         out.append(label->text());
     return out;
 }
@@ -144,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(lastList()->queryValue(u"month"_s), u"3"_s);
 
         // A source alone, and a search of spaces, are not sent.
-        docs->findChild<QPushButton *>(u"FinanceDocumentsAdvancedReset"_s)->click();
+        find<QPushButton>(docs, u"FinanceDocumentsAdvancedReset"_s)->click();
         QTRY_COMPARE(lists(), 5);
         QTRY_VERIFY(!docs->isLoading());
         QComboBox *source = docs->sourceBox();
@@ -183,19 +195,19 @@ private Q_SLOTS:
         QCOMPARE(texts(docs, u"FinanceDocumentPayment"_s), (QStringList{u"שולם"_s, u"ממתין"_s}));
         QCOMPARE(texts(docs, u"FinanceDocumentKind"_s), (QStringList{u"הוצאה"_s, u"הכנסה"_s}));
         QCOMPARE(texts(docs, u"FinanceDocumentIssue"_s), QStringList{u"סכום חסר"_s});
-        const QList<QWidget *> cards = docs->findChildren<QWidget *>(u"FinanceDocumentCard"_s);
+        const QList<QWidget *> cards = findAll<QWidget>(docs, u"FinanceDocumentCard"_s);
         QCOMPARE(cards.size(), 2);
         QVERIFY(!cards.at(0)->property("suspicious").toBool());
         QVERIFY(cards.at(1)->property("suspicious").toBool());
         QStringList chips;
-        for (QPushButton *chip : docs->findChildren<QPushButton *>(u"FinanceDocumentsChip"_s))
+        for (QPushButton *chip : findAll<QPushButton>(docs, u"FinanceDocumentsChip"_s))
             chips.append(chip->text());
         QVERIFY(chips.contains(u"💳 זיכויים (0)"_s));
         QVERIFY(chips.contains(u"📤 הוצאות"_s));
         QCOMPARE(texts(docs, u"FinanceDocumentsPageText"_s), QStringList{u"עמוד 1 מתוך 2"_s});
-        QVERIFY(!docs->findChild<QToolButton *>(u"FinanceDocumentsPrevious"_s)->isEnabled());
+        QVERIFY(!find<QToolButton>(docs, u"FinanceDocumentsPrevious"_s)->isEnabled());
         docs->toggleViewMode();
-        QVERIFY(docs->findChild<QWidget *>(u"FinanceDocumentsGrid"_s));
+        QVERIFY(find<QWidget>(docs, u"FinanceDocumentsGrid"_s));
         saveShot(window->root.get(), u"finance_documents_cards"_s);
 
         // A failed load shows its text in red; the documents wait behind it.
@@ -221,10 +233,10 @@ private Q_SLOTS:
         server().enqueue(CannedReply::json(201, QJsonObject{{u"ocr_failed"_s, true}}));
         server().enqueue(CannedReply::json(200, listReply()));
         docs->filters().page = 2;
-        docs->findChild<QToolButton *>(u"FinanceDocumentsUpload"_s)->click();
+        find<QToolButton>(docs, u"FinanceDocumentsUpload"_s)->click();
         QPointer<BottomSheet> sheet = waitPopup<BottomSheet>(u"FinanceDocumentsUploadSheet"_s);
         QVERIFY(sheet);
-        sheet->findChild<SheetListRow *>(u"FinanceDocumentsUpload_file"_s)->click();
+        find<SheetListRow>(sheet, u"FinanceDocumentsUpload_file"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(lists(), 2, 5000);
         QTRY_VERIFY(!docs->isUploading());
         QCOMPARE(files.asked, (QStringList{u"jpg"_s, u"jpeg"_s, u"png"_s, u"gif"_s, u"webp"_s, u"pdf"_s}));
@@ -238,10 +250,10 @@ private Q_SLOTS:
 
         FakeImagePicker camera;
         camera.failure = u"אין מצלמה"_s;
-        docs->findChild<QToolButton *>(u"FinanceDocumentsUpload"_s)->click();
+        find<QToolButton>(docs, u"FinanceDocumentsUpload"_s)->click();
         sheet = waitPopup<BottomSheet>(u"FinanceDocumentsUploadSheet"_s);
         QVERIFY(sheet);
-        sheet->findChild<SheetListRow *>(u"FinanceDocumentsUpload_camera"_s)->click();
+        find<SheetListRow>(sheet, u"FinanceDocumentsUpload_camera"_s)->click();
         QTRY_COMPARE(bridge->snacks.size(), 2);
         QCOMPARE(bridge->snacks.at(1), u"שגיאה בבחירת הקובץ: אין מצלמה"_s);
         QCOMPARE(camera.requests.value(0).source, ImageSource::camera);
@@ -268,7 +280,7 @@ private Q_SLOTS:
         docs->runAiBatch();
         // Another tool waits while this one runs.
         QCOMPARE(docs->runningTool(), u"ai"_s);
-        QVERIFY(!docs->findChild<QPushButton *>(u"FinanceDocumentsTool_ocr"_s)->isEnabled());
+        QVERIFY(!find<QPushButton>(docs, u"FinanceDocumentsTool_ocr"_s)->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(lists(), 2, 5000);
         QTRY_VERIFY(docs->runningTool().isEmpty());
         QCOMPARE(int(requestsTo("POST", u"/owner/documents/process-ai"_s).size()), 3);
@@ -300,7 +312,7 @@ private Q_SLOTS:
         QPointer<DismissibleModalCard> dialog = waitPopup<DismissibleModalCard>(u"FinanceDocumentsCleanupDialog"_s);
         QVERIFY(dialog);
         saveShot(window->root.get(), u"finance_documents_cleanup"_s);
-        dialog->findChild<QPushButton *>(u"FinanceDocumentsCleanupCancel"_s)->click();
+        find<QPushButton>(dialog, u"FinanceDocumentsCleanupCancel"_s)->click();
         QTRY_VERIFY(!dialog);
         QTest::qWait(100);
         QVERIFY(requestsTo("POST", u"/owner/documents/cleanup"_s).isEmpty());
@@ -310,7 +322,7 @@ private Q_SLOTS:
         dialog = waitPopup<DismissibleModalCard>(u"FinanceDocumentsCleanupDialog"_s);
         QVERIFY(dialog);
         server().enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"x"_s}, {u"message"_s, u"נכשל"_s}}));
-        dialog->findChild<QPushButton *>(u"FinanceDocumentsCleanup_duplicates"_s)->click();
+        find<QPushButton>(dialog, u"FinanceDocumentsCleanup_duplicates"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(bridge->snacks.size(), 4, 5000);
         QCOMPARE(bridge->snacks.at(3), u"שגיאה בניקוי: נכשל"_s);
         QCOMPARE(requestsTo("POST", u"/owner/documents/cleanup"_s).value(0).json[u"cleanup_action"_s].toString(),
@@ -323,16 +335,16 @@ private Q_SLOTS:
     {
         openDocuments(syncReply(0));
         QCOMPARE(texts(docs, u"FinanceSyncTitle"_s), QStringList{u"אין חשבונות מחוברים"_s});
-        QVERIFY(!docs->findChild<QToolButton *>(u"FinanceSyncToggle"_s));
-        QVERIFY(!docs->findChild<QToolButton *>(u"FinanceSyncPanelButton"_s)->isEnabled());
+        QVERIFY(!find<QToolButton>(docs, u"FinanceSyncToggle"_s));
+        QVERIFY(!find<QToolButton>(docs, u"FinanceSyncPanelButton"_s)->isEnabled());
 
         reload([&] { docs->load(); }, syncReply(2, u"2025-03-07 14:05:00"_s));
         QCOMPARE(texts(docs, u"FinanceSyncSubtitle"_s), QStringList{u"סנכרון אחרון: 07/03/2025 14:05"_s});
-        QCOMPARE(docs->findChild<QToolButton *>(u"FinanceSyncToggle"_s)->toolTip(), u"התחל סנכרון"_s);
+        QCOMPARE(find<QToolButton>(docs, u"FinanceSyncToggle"_s)->toolTip(), u"התחל סנכרון"_s);
 
         // Opening the panel asks at once and then every 5 seconds.
         server().enqueue(CannedReply::json(200, QJsonObject{{u"is_running"_s, true}, {u"progress_percent"_s, 140}}));
-        docs->findChild<QToolButton *>(u"FinanceSyncPanelButton"_s)->click();
+        find<QToolButton>(docs, u"FinanceSyncPanelButton"_s)->click();
         QTRY_COMPARE(texts(docs, u"FinanceSyncPercent"_s), QStringList{u"100%"_s});
         QCOMPARE(int(requestsTo("GET", u"/owner/documents/sync-progress"_s).size()), 1);
         fx->clock.advance(5000);
@@ -353,7 +365,7 @@ private Q_SLOTS:
         QTRY_COMPARE(bridge->snacks.value(1), u"סנכרון הופעל"_s);
         QVERIFY(docs->isPolling());
         // Closing the panel stops the requests.
-        QTRY_VERIFY(docs->findChild<QToolButton *>(u"FinanceSyncPanelButton"_s));
+        QTRY_VERIFY(find<QToolButton>(docs, u"FinanceSyncPanelButton"_s));
         docs->toggleProgressPanel();
         QVERIFY(!docs->isPolling());
         const int asked = int(requestsTo("GET", u"/owner/documents/sync-progress"_s).size());
@@ -385,7 +397,7 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(5000));
         QCOMPARE(tags->state(), u"list"_s);
         QCOMPARE(texts(tags, u"FinanceTagSubtitle"_s), QStringList{u"נעשה שימוש 3 פעמים"_s});
-        const QList<QWidget *> strips = tags->findChildren<QWidget *>(u"FinanceTagStrip"_s);
+        const QList<QWidget *> strips = findAll<QWidget>(tags, u"FinanceTagStrip"_s);
         QCOMPARE(strips.value(1)->property("shownColor").toString(), u"#ff9e9e9e"_s);
 
         // Editing: the first swatch is chosen whatever the letters' case; a
@@ -414,7 +426,7 @@ private Q_SLOTS:
         QVERIFY(update);
         QCOMPARE(update->json[u"name"_s].toString(), u"שכר ופנסיה"_s);
         QCOMPARE(update->json[u"color"_s].toString(), u"#388E3C"_s);
-        QVERIFY(tags->findChild<QLabel *>(u"FinanceTagsEmpty"_s));
+        QVERIFY(find<QLabel>(tags, u"FinanceTagsEmpty"_s));
 
         // Without a session the list says so and offers a retry.
         auth->setIdentity({});
@@ -442,23 +454,23 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(5000));
         QCOMPARE(links->state(), u"list"_s);
         QCOMPARE(texts(links, u"FinanceEmailLine"_s).value(0), u"Gmail  •  סנכרון: 07/03/2025 12:05"_s);
-        QVERIFY(links->findChild<QLabel *>(u"FinanceAccountantMissing"_s));
+        QVERIFY(find<QLabel>(links, u"FinanceAccountantMissing"_s));
         QVERIFY(texts(links, u"FinanceConnectionsChipValue"_s).contains(u"not a date"_s));
         QStringList states;
-        for (QWidget *row : links->findChildren<QWidget *>(u"FinanceProviderRow"_s))
+        for (QWidget *row : findAll<QWidget>(links, u"FinanceProviderRow"_s))
             if (row->property("providerKey").toString() == u"gmail")
                 states = texts(row, u"FinanceProviderState"_s);
         QCOMPARE(states, QStringList{u"2 מחוברים"_s});
-        const QList<QWidget *> rows = links->findChildren<QWidget *>(u"FinanceEmailRow"_s);
+        const QList<QWidget *> rows = findAll<QWidget>(links, u"FinanceEmailRow"_s);
         QCOMPARE(rows.size(), 2);
-        QVERIFY(!rows.at(1)->findChild<QToolButton *>(u"FinanceEmailSync"_s)->isEnabled());
-        QVERIFY(!rows.at(1)->findChild<QToolButton *>(u"FinanceEmailDisconnect"_s)->isEnabled());
+        QVERIFY(!find<QToolButton>(rows.at(1), u"FinanceEmailSync"_s)->isEnabled());
+        QVERIFY(!find<QToolButton>(rows.at(1), u"FinanceEmailDisconnect"_s)->isEnabled());
         saveShot(window->root.get(), u"finance_connections"_s);
 
         // A sync reports its counts (0 when absent) and reloads.
         server().enqueue(CannedReply::json(200, QJsonObject{}));
         server().enqueue(CannedReply::json(200, reply));
-        rows.at(0)->findChild<QToolButton *>(u"FinanceEmailSync"_s)->click();
+        find<QToolButton>(rows.at(0), u"FinanceEmailSync"_s)->click();
         QTRY_COMPARE(bridge->snacks.value(0), u"סנכרון a@gmail.example הסתיים — נסרקו 0 הודעות, 0 מסמכים"_s);
         QTRY_COMPARE(int(requestsTo("GET", u"/owner/connections"_s).size()), 2);
         QVERIFY(!links->syncingId());
@@ -468,7 +480,7 @@ private Q_SLOTS:
         links->load();
         QTRY_COMPARE(links->state(), u"error"_s);
         QCOMPARE(links->errorText(), u"לא מחובר"_s);
-        QVERIFY(links->findChild<QPushButton *>(u"FinanceConnectionsRetry"_s));
+        QVERIFY(find<QPushButton>(links, u"FinanceConnectionsRetry"_s));
     }
 };
 
