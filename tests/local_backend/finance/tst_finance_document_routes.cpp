@@ -18,12 +18,12 @@ using nuvela::test::BackendReply;
 
 namespace {
 
-QString monthQuery(const QDate &day)
+QString docsMonthQuery(const QDate &day)
 {
     return u"month=%1&year=%2"_s.arg(day.month()).arg(day.year());
 }
 
-QByteArray documentForm(const QByteArray &fileName, const QByteArray &data)
+QByteArray docsUploadForm(const QByteArray &fileName, const QByteArray &data)
 {
     return "--XyZ\r\nContent-Disposition: form-data; name=\"document\"; filename=\"" + fileName
         + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n--XyZ--\r\n";
@@ -58,7 +58,7 @@ private Q_SLOTS:
     void listFiltersCountsAndPages()
     {
         const QDate today = QDate::currentDate();
-        const QJsonObject all = list(u"tab=all&page=1&"_s + monthQuery(today));
+        const QJsonObject all = list(u"tab=all&page=1&"_s + docsMonthQuery(today));
         QCOMPARE(all[u"total"_s].toInt(), 16);
         QCOMPARE(all[u"total_pages"_s].toInt(), 2);
         QCOMPARE(all[u"documents"_s].toArray().size(), 10);
@@ -70,27 +70,29 @@ private Q_SLOTS:
         const QJsonObject status = all[u"sync_status"_s].toObject();
         QCOMPARE(status[u"connected_accounts"_s].toInt(), 2);
         QCOMPARE(status[u"running"_s].toBool(), false);
-        QCOMPARE(list(u"tab=all&page=2&"_s + monthQuery(today))[u"documents"_s].toArray().size(), 6);
+        QCOMPARE(list(u"tab=all&page=2&"_s + docsMonthQuery(today))[u"documents"_s].toArray().size(), 6);
 
-        const QJsonObject credit = list(u"tab=credit&page=1&credit_sub_tab=credit-from-vendors&"_s + monthQuery(today));
+        const QJsonObject credit =
+            list(u"tab=credit&page=1&credit_sub_tab=credit-from-vendors&"_s + docsMonthQuery(today));
         QCOMPARE(credit[u"total"_s].toInt(), 1);
-        QCOMPARE(list(u"tab=payroll&page=1&payroll_sub_tab=pension&"_s + monthQuery(today))[u"total"_s].toInt(), 1);
-        QCOMPARE(list(u"tab=all&page=1&source=whatsapp&"_s + monthQuery(today))[u"total"_s].toInt(), 2);
-        QCOMPARE(list(u"tab=all&page=1&search=%D7%97%D7%A9%D7%9E%D7%9C&"_s + monthQuery(today))[u"total"_s].toInt(), 1);
-        QCOMPARE(list(u"tab=all&page=1&"_s + monthQuery(today.addMonths(-1)))[u"total"_s].toInt(), 9);
+        QCOMPARE(list(u"tab=payroll&page=1&payroll_sub_tab=pension&"_s + docsMonthQuery(today))[u"total"_s].toInt(), 1);
+        QCOMPARE(list(u"tab=all&page=1&source=whatsapp&"_s + docsMonthQuery(today))[u"total"_s].toInt(), 2);
+        QCOMPARE(list(u"tab=all&page=1&search=%D7%97%D7%A9%D7%9E%D7%9C&"_s + docsMonthQuery(today))[u"total"_s].toInt(),
+                 1);
+        QCOMPARE(list(u"tab=all&page=1&"_s + docsMonthQuery(today.addMonths(-1)))[u"total"_s].toInt(), 9);
 
         // Odd filters are refused; another daycare sees only its own.
         QCOMPARE(get(u"/owner/documents?tab=secret&page=1"_s, owner()).status, 400);
         QCOMPARE(get(u"/owner/documents?tab=all&page=1&month=13"_s, owner()).status, 400);
-        QCOMPARE(list(u"tab=all&page=1&"_s + monthQuery(today), northOwner())[u"total"_s].toInt(), 2);
-        QCOMPARE(list(u"tab=all&page=1&"_s + monthQuery(today), staff())[u"total"_s].toInt(), 16);
+        QCOMPARE(list(u"tab=all&page=1&"_s + docsMonthQuery(today), northOwner())[u"total"_s].toInt(), 2);
+        QCOMPARE(list(u"tab=all&page=1&"_s + docsMonthQuery(today), staff())[u"total"_s].toInt(), 16);
         QCOMPARE(get(u"/owner/documents?tab=all&page=1"_s, dana()).status, 403);
     }
 
     void uploadKeepsTheFileUnderItsOwnName()
     {
         const BackendReply stored =
-            upload(u"/owner/documents/upload"_s, documentForm("../../etc/passwd.pdf", "%PDF-1.4\n%%EOF\n"), owner());
+            upload(u"/owner/documents/upload"_s, docsUploadForm("../../etc/passwd.pdf", "%PDF-1.4\n%%EOF\n"), owner());
         QCOMPARE(stored.status, 201);
         QCOMPARE(stored.json()[u"ocr_failed"_s].toBool(), true);
         const QString address = stored.json()[u"file_url"_s].toString();
@@ -103,13 +105,13 @@ private Q_SLOTS:
         QCOMPARE(get(path, dana()).status, 403);
         QCOMPARE(get(path, northOwner()).status, 404);
         const QJsonObject manual =
-            list(u"tab=all&page=1&source=manual&search=passwd&"_s + monthQuery(QDate::currentDate()));
+            list(u"tab=all&page=1&source=manual&search=passwd&"_s + docsMonthQuery(QDate::currentDate()));
         QCOMPARE(manual[u"total"_s].toInt(), 1);
         QCOMPARE(manual[u"documents"_s].toArray().at(0)[u"subject"_s].toString(), u"passwd.pdf"_s);
 
-        QCOMPARE(upload(u"/owner/documents/upload"_s, documentForm("a.exe", "MZ\x90\x00"), owner()).status, 400);
+        QCOMPARE(upload(u"/owner/documents/upload"_s, docsUploadForm("a.exe", "MZ\x90\x00"), owner()).status, 400);
         QCOMPARE(upload(u"/owner/documents/upload"_s,
-                        documentForm("big.pdf", "%PDF-" + QByteArray(11 * 1024 * 1024, 'x')), owner())
+                        docsUploadForm("big.pdf", "%PDF-" + QByteArray(11 * 1024 * 1024, 'x')), owner())
                      .status,
                  413);
     }

@@ -18,7 +18,7 @@ namespace links = nuvela::finance_links;
 
 namespace {
 
-QJsonObject object(const char *text)
+QJsonObject docsObject(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
@@ -85,7 +85,7 @@ private Q_SLOTS:
 
     void listReplies()
     {
-        const docs::ListPage page = docs::readListReply(object(
+        const docs::ListPage page = docs::readListReply(docsObject(
             R"({"documents":[{"id":1},"x"],"total":21.9,"total_pages":3,"counts":{"all":21,"income":null},
                 "sync_status":{"enabled":true}})"));
         QCOMPARE(page.documents.size(), 2);
@@ -96,13 +96,13 @@ private Q_SLOTS:
         QCOMPARE(page.counts->value(u"income"_s, -1), 0);
         QVERIFY(page.syncStatus);
         // Without counts the previous ones stay; without a status the card goes.
-        const docs::ListPage bare = docs::readListReply(object(R"({"documents":null})"));
+        const docs::ListPage bare = docs::readListReply(docsObject(R"({"documents":null})"));
         QVERIFY(!bare.counts);
         QVERIFY(!bare.syncStatus);
         QCOMPARE(bare.totalPages, 1);
         // Values of the wrong kind fail the load.
         for (const char *bad : {R"({"documents":{}})", R"({"total":"5"})", R"({"counts":{"all":"3"}})"})
-            QVERIFY_THROWS_EXCEPTION(std::exception, docs::readListReply(object(bad)));
+            QVERIFY_THROWS_EXCEPTION(std::exception, docs::readListReply(docsObject(bad)));
         QCOMPARE(docs::chipText(docs::categoryTabs().at(2), {{u"income"_s, 0}}), u"📥 הכנסות (0)"_s);
         QCOMPARE(docs::chipText(docs::categoryTabs().at(0), {}), u"📋 הכל"_s);
     }
@@ -139,45 +139,45 @@ private Q_SLOTS:
 
     void cardTexts()
     {
-        QCOMPARE(docs::title(object(R"({"subject":"חשבונית"})")), u"חשבונית"_s);
-        QCOMPARE(docs::title(object(R"({"vendor_name":"","subject":""})")), u"מסמך"_s);
-        QCOMPARE(docs::typeIcon(object(R"({"document_type":"Bank Statement"})")), u"🏦"_s);
-        QCOMPARE(docs::typeIcon(object(R"({"document_type":"invoice"})")), u"📎"_s);
-        QVERIFY(docs::isExpense(object(R"({"income_type":"הוצאה"})")));
-        QVERIFY(!docs::isExpense(object(R"({})")));
-        QCOMPARE(docs::issueType(object(R"({"has_issues":true})")), u"חשוד"_s);
-        QCOMPARE(docs::detailsLine(object(R"({"document_number":"A-1","source":"email"})")),
+        QCOMPARE(docs::title(docsObject(R"({"subject":"חשבונית"})")), u"חשבונית"_s);
+        QCOMPARE(docs::title(docsObject(R"({"vendor_name":"","subject":""})")), u"מסמך"_s);
+        QCOMPARE(docs::typeIcon(docsObject(R"({"document_type":"Bank Statement"})")), u"🏦"_s);
+        QCOMPARE(docs::typeIcon(docsObject(R"({"document_type":"invoice"})")), u"📎"_s);
+        QVERIFY(docs::isExpense(docsObject(R"({"income_type":"הוצאה"})")));
+        QVERIFY(!docs::isExpense(docsObject(R"({})")));
+        QCOMPARE(docs::issueType(docsObject(R"({"has_issues":true})")), u"חשוד"_s);
+        QCOMPARE(docs::detailsLine(docsObject(R"({"document_number":"A-1","source":"email"})")),
                  u"מס׳ A-1  •  מקור: email"_s);
-        QCOMPARE(docs::detailsLine(object(R"({"source":""})")), QString());
+        QCOMPARE(docs::detailsLine(docsObject(R"({"source":""})")), QString());
         QCOMPARE(docs::groupedNumber(1234567.891), u"1,234,567.89"_s);
 
-        const docs::SnackText noOcr = docs::uploadOutcome(object(R"({"ocr_failed":true})"));
+        const docs::SnackText noOcr = docs::uploadOutcome(docsObject(R"({"ocr_failed":true})"));
         QCOMPARE(noOcr.text, u"הועלה ללא OCR"_s);
         QVERIFY(noOcr.warning);
-        QCOMPARE(docs::uploadOutcome(object(R"({"message":"נשמר"})")).text, u"נשמר"_s);
-        QCOMPARE(docs::uploadOutcome(object(R"({})")).text, u"הועלה בהצלחה"_s);
+        QCOMPARE(docs::uploadOutcome(docsObject(R"({"message":"נשמר"})")).text, u"נשמר"_s);
+        QCOMPARE(docs::uploadOutcome(docsObject(R"({})")).text, u"הועלה בהצלחה"_s);
     }
 
     void toolRuns()
     {
         docs::AiRun ai;
         docs::ToolProgress shown = docs::addAiBatch(
-            ai, object(R"({"processed":5,"success_count":4,"errors":1,"total_processed":5,"total_pending":7})"));
+            ai, docsObject(R"({"processed":5,"success_count":4,"errors":1,"total_processed":5,"total_pending":7})"));
         QCOMPARE(shown.processed, 5);
         QCOMPARE(shown.total, 12);
         QCOMPARE(ai.offset, 5);
-        QVERIFY(!docs::aiGoesOn(object(R"({"processed":0,"has_more":true})")));
-        QVERIFY(!docs::aiGoesOn(object(R"({"processed":3,"has_more":"true"})")));
-        QVERIFY(docs::aiGoesOn(object(R"({"processed":3,"has_more":true})")));
+        QVERIFY(!docs::aiGoesOn(docsObject(R"({"processed":0,"has_more":true})")));
+        QVERIFY(!docs::aiGoesOn(docsObject(R"({"processed":3,"has_more":"true"})")));
+        QVERIFY(docs::aiGoesOn(docsObject(R"({"processed":3,"has_more":true})")));
         QCOMPARE(docs::aiClosing(ai).text, u"עיבוד AI הסתיים — 4 הצלחות, 1 שגיאות"_s);
         QVERIFY(docs::aiClosing(ai).warning);
-        QVERIFY_THROWS_EXCEPTION(std::exception, docs::addAiBatch(ai, object(R"({"success_count":"4"})")));
+        QVERIFY_THROWS_EXCEPTION(std::exception, docs::addAiBatch(ai, docsObject(R"({"success_count":"4"})")));
 
         // The suspicious offsets grow by each batch's count; 5 fixed of 7 is ✓5 ✗2.
         docs::SuspiciousRun fix;
-        docs::addSuspiciousBatch(fix, object(R"({"processed":5,"fixed":4,"remaining":2})"));
+        docs::addSuspiciousBatch(fix, docsObject(R"({"processed":5,"fixed":4,"remaining":2})"));
         QCOMPARE(fix.offset, 5);
-        shown = docs::addSuspiciousBatch(fix, object(R"({"processed":2,"fixed":1,"remaining":0})"));
+        shown = docs::addSuspiciousBatch(fix, docsObject(R"({"processed":2,"fixed":1,"remaining":0})"));
         QCOMPARE(fix.offset, 7);
         QCOMPARE(shown.success, 5);
         QCOMPARE(shown.errors, 2);
@@ -186,12 +186,12 @@ private Q_SLOTS:
         QVERIFY(docs::suspiciousClosing(docs::SuspiciousRun()).warning);
 
         docs::OcrRun ocr;
-        shown = docs::addOcrBatch(ocr, object(R"({"updated_count":3,"total_processed":50,"total_documents":120})"));
+        shown = docs::addOcrBatch(ocr, docsObject(R"({"updated_count":3,"total_processed":50,"total_documents":120})"));
         QCOMPARE(ocr.offset, 50);
         QCOMPARE(shown.total, 120);
         QCOMPARE(docs::ocrClosing(ocr), u"עיבוד OCR הסתיים — 3 מסמכים עודכנו"_s);
 
-        const docs::CleanupClosing nothing = docs::cleanupClosing(object(R"({"total_cleaned":0})"));
+        const docs::CleanupClosing nothing = docs::cleanupClosing(docsObject(R"({"total_cleaned":0})"));
         QCOMPARE(nothing.text, u"נוקו 0 מסמכים"_s);
         QVERIFY(nothing.nothing);
 
@@ -202,18 +202,18 @@ private Q_SLOTS:
 
     void syncCard()
     {
-        docs::SyncStatus status = docs::readSyncStatus(object(R"({"connected_accounts":0})"));
+        docs::SyncStatus status = docs::readSyncStatus(docsObject(R"({"connected_accounts":0})"));
         QCOMPARE(docs::syncTitle(status), u"אין חשבונות מחוברים"_s);
         QCOMPARE(docs::syncSubtitle(status), u"סנכרון אחרון: אף פעם"_s);
         status = docs::readSyncStatus(
-            object(R"({"enabled":"true","connected_accounts":2.7,"last_sync_at":" 2025-03-07 14:05:00 "})"));
+            docsObject(R"({"enabled":"true","connected_accounts":2.7,"last_sync_at":" 2025-03-07 14:05:00 "})"));
         QVERIFY(!status.active());
         QCOMPARE(docs::syncTitle(status), u"2 חשבונות מחוברים"_s);
         QCOMPARE(docs::syncSubtitle(status), u"סנכרון אחרון: 07/03/2025 14:05"_s);
         QCOMPARE(docs::formatHebDateTime(u"2025-03-07T14:05:00+02:00"_s), u"07/03/2025 14:05"_s);
         QCOMPARE(docs::formatHebDateTime(u"אתמול"_s), u"אתמול"_s);
 
-        const docs::SyncStatus running = docs::readSyncStatus(object(R"({"running":true})"));
+        const docs::SyncStatus running = docs::readSyncStatus(docsObject(R"({"running":true})"));
         QCOMPARE(docs::syncTitle(running), u"סנכרון פעיל כעת"_s);
         QCOMPARE(docs::syncPanel(std::nullopt, running).emoji, u"🤖"_s);
         const struct {
@@ -227,13 +227,13 @@ private Q_SLOTS:
         const docs::SyncPanel idle = docs::syncPanel(QJsonObject{{u"progress_percent"_s, 140}}, docs::SyncStatus());
         QCOMPARE(idle.percent, 100);
         QCOMPARE(idle.stage, u"בהמתנה"_s);
-        const docs::SyncProgress accounts = docs::readSyncProgress(object(R"({"accounts":[{"email":"a@x"},3]})"));
+        const docs::SyncProgress accounts = docs::readSyncProgress(docsObject(R"({"accounts":[{"email":"a@x"},3]})"));
         QCOMPARE(accounts.accounts.size(), 2);
         QCOMPARE(accounts.accounts.at(1).status, u"idle"_s);
 
-        QCOMPARE(docs::toggleOutcome(object(R"({"success":false})")).text, u"שגיאה: כשל בהפעלה"_s);
-        QCOMPARE(docs::toggleOutcome(object(R"({"success":true,"state":"running"})")).text, u"סנכרון הופעל"_s);
-        QCOMPARE(docs::toggleOutcome(object(R"({"success":1,"state":"running"})")).success, false);
+        QCOMPARE(docs::toggleOutcome(docsObject(R"({"success":false})")).text, u"שגיאה: כשל בהפעלה"_s);
+        QCOMPARE(docs::toggleOutcome(docsObject(R"({"success":true,"state":"running"})")).text, u"סנכרון הופעל"_s);
+        QCOMPARE(docs::toggleOutcome(docsObject(R"({"success":1,"state":"running"})")).success, false);
     }
 
     void tagColours_data()
@@ -254,15 +254,15 @@ private Q_SLOTS:
 
     void tagReaders()
     {
-        QCOMPARE(links::tagId(object(R"({"id":"12"})")), 12);
-        QCOMPARE(links::tagId(object(R"({"id":"x"})")), 0);
-        QCOMPARE(links::tagSubtitle(object(R"({"description":"d","usage_count":4})")), u"d"_s);
-        QCOMPARE(links::tagSubtitle(object(R"({"usage_count":"4"})")), u"נעשה שימוש 4 פעמים"_s);
-        QCOMPARE(links::tagSubtitle(object(R"({"usage_count":0})")), QString());
-        QCOMPARE(links::deleteQuestion(object(R"({})")), u"למחוק את התגית \"תגית\"?"_s);
-        QCOMPARE(links::tagColor(object(R"({})"), u"#999999"_s), u"#999999"_s);
-        QVERIFY_THROWS_EXCEPTION(std::exception, links::readTags(object(R"({"tags":[1]})")));
-        QCOMPARE(links::readTags(object(R"({})")).size(), 0);
+        QCOMPARE(links::tagId(docsObject(R"({"id":"12"})")), 12);
+        QCOMPARE(links::tagId(docsObject(R"({"id":"x"})")), 0);
+        QCOMPARE(links::tagSubtitle(docsObject(R"({"description":"d","usage_count":4})")), u"d"_s);
+        QCOMPARE(links::tagSubtitle(docsObject(R"({"usage_count":"4"})")), u"נעשה שימוש 4 פעמים"_s);
+        QCOMPARE(links::tagSubtitle(docsObject(R"({"usage_count":0})")), QString());
+        QCOMPARE(links::deleteQuestion(docsObject(R"({})")), u"למחוק את התגית \"תגית\"?"_s);
+        QCOMPARE(links::tagColor(docsObject(R"({})"), u"#999999"_s), u"#999999"_s);
+        QVERIFY_THROWS_EXCEPTION(std::exception, links::readTags(docsObject(R"({"tags":[1]})")));
+        QCOMPARE(links::readTags(docsObject(R"({})")).size(), 0);
     }
 
     void connectionReaders()
@@ -274,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(links::formatDate(u"לא ידוע"_s), u"לא ידוע"_s);
 
         const QList<QJsonObject> accounts =
-            links::mapList(object(R"({"a":[{"email":"a@x"},{"address":"b@x","provider":"GMAIL","id":"3"},{},7,
+            links::mapList(docsObject(R"({"a":[{"email":"a@x"},{"address":"b@x","provider":"GMAIL","id":"3"},{},7,
                                        {"email":"c@x","provider":"Outlook","sync_enabled":"1","id":0}]})")
                                .value(u"a"_s));
         QCOMPARE(accounts.size(), 3);
@@ -291,10 +291,10 @@ private Q_SLOTS:
         QCOMPARE(links::providers().size(), 6);
         QCOMPARE(links::providers().at(4).method, u"IMAP"_s);
 
-        QVERIFY(!links::readCloudConnection(object(R"({"is_primary":"1"})")).primary);
-        QVERIFY(links::readCloudConnection(object(R"({"is_primary":1})")).primary);
-        QVERIFY(!links::accountantConfigured(object(R"({"a":{"office_name":"","phone":"03"}})").value(u"a"_s)));
-        const QJsonValue office = object(R"({"a":{"office_name":"משרד"}})").value(u"a"_s);
+        QVERIFY(!links::readCloudConnection(docsObject(R"({"is_primary":"1"})")).primary);
+        QVERIFY(links::readCloudConnection(docsObject(R"({"is_primary":1})")).primary);
+        QVERIFY(!links::accountantConfigured(docsObject(R"({"a":{"office_name":"","phone":"03"}})").value(u"a"_s)));
+        const QJsonValue office = docsObject(R"({"a":{"office_name":"משרד"}})").value(u"a"_s);
         QVERIFY(links::accountantConfigured(office));
         QCOMPARE(links::accountantRows(office).size(), 1);
         QVERIFY(!links::accountantConfigured(QJsonArray{1}));

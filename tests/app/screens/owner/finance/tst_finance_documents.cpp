@@ -35,7 +35,7 @@ using namespace nuvela::test;
 
 namespace {
 
-QJsonObject listReply(const QJsonArray &documents = {}, const QJsonObject &extra = {})
+QJsonObject docListReply(const QJsonArray &documents = {}, const QJsonObject &extra = {})
 {
     QJsonObject reply{
         {u"documents"_s, documents}, {u"total"_s, documents.size()}, {u"page"_s, 1}, {u"total_pages"_s, 1}};
@@ -44,41 +44,41 @@ QJsonObject listReply(const QJsonArray &documents = {}, const QJsonObject &extra
     return reply;
 }
 
-QJsonObject syncReply(int accounts, const QJsonValue &last = QJsonValue())
+QJsonObject docSyncReply(int accounts, const QJsonValue &last = QJsonValue())
 {
-    return listReply({},
-                     {{u"sync_status"_s,
-                       QJsonObject{{u"enabled"_s, false},
-                                   {u"running"_s, false},
-                                   {u"connected_accounts"_s, accounts},
-                                   {u"last_sync_at"_s, last}}}});
+    return docListReply({},
+                        {{u"sync_status"_s,
+                          QJsonObject{{u"enabled"_s, false},
+                                      {u"running"_s, false},
+                                      {u"connected_accounts"_s, accounts},
+                                      {u"last_sync_at"_s, last}}}});
 }
 
 // Lets the rebuilt widgets go and the new ones show.
-void settle()
+void docSettle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
 
 template <class T = QWidget>
-T *find(const QWidget *root, const QString &name)
+T *docFind(const QWidget *root, const QString &name)
 {
-    settle();
+    docSettle();
     return root->findChild<T *>(name);
 }
 
 template <class T = QWidget>
-QList<T *> findAll(const QWidget *root, const QString &name)
+QList<T *> docFindAll(const QWidget *root, const QString &name)
 {
-    settle();
+    docSettle();
     return root->findChildren<T *>(name);
 }
 
-QStringList texts(const QWidget *root, const QString &name)
+QStringList docTexts(const QWidget *root, const QString &name)
 {
     QStringList out;
-    for (QLabel *label : findAll<QLabel>(root, name))
+    for (QLabel *label : docFindAll<QLabel>(root, name))
         out.append(label->text());
     return out;
 }
@@ -90,7 +90,7 @@ class TstFinanceDocuments : public QObject, SessionScreenFixture {
 
     QPointer<FinanceDocumentsTab> docs;
 
-    void openDocuments(const QJsonObject &first = listReply(), QSize size = QSize(500, 900))
+    void openDocuments(const QJsonObject &first = docListReply(), QSize size = QSize(500, 900))
     {
         docs = new FinanceDocumentsTab(nullptr, auth.get());
         docs->setPeriod(QDate(2025, 3, 1));
@@ -101,7 +101,7 @@ class TstFinanceDocuments : public QObject, SessionScreenFixture {
         QVERIFY(loaded.wait(5000));
     }
     // Runs `act` and waits for the list load it starts, answered by `reply`.
-    void reload(const std::function<void()> &act, const QJsonObject &reply = listReply())
+    void reload(const std::function<void()> &act, const QJsonObject &reply = docListReply())
     {
         server().enqueue(CannedReply::json(200, reply));
         QSignalSpy loaded(docs.data(), &FinanceDocumentsTab::loadEnded);
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(lastList()->queryValue(u"month"_s), u"3"_s);
 
         // A source alone, and a search of spaces, are not sent.
-        find<QPushButton>(docs, u"FinanceDocumentsAdvancedReset"_s)->click();
+        docFind<QPushButton>(docs, u"FinanceDocumentsAdvancedReset"_s)->click();
         QTRY_COMPARE(lists(), 5);
         QTRY_VERIFY(!docs->isLoading());
         QComboBox *source = docs->sourceBox();
@@ -187,27 +187,27 @@ private Q_SLOTS:
                         {u"income_type"_s, u"expense"_s}},
             QJsonObject{{u"subject"_s, u"זיכוי"_s}, {u"has_issues"_s, 1}, {u"issue_type"_s, u"סכום חסר"_s}},
         };
-        openDocuments(
-            listReply(documents, {{u"counts"_s, QJsonObject{{u"all"_s, 2}, {u"credit"_s, 0}}}, {u"total_pages"_s, 2}}));
+        openDocuments(docListReply(
+            documents, {{u"counts"_s, QJsonObject{{u"all"_s, 2}, {u"credit"_s, 0}}}, {u"total_pages"_s, 2}}));
         QCOMPARE(docs->state(), u"list"_s);
-        QCOMPARE(texts(docs, u"FinanceDocumentAmount"_s), QStringList{u"1,250.5 ILS"_s});
-        QCOMPARE(texts(docs, u"FinanceDocumentDate"_s), QStringList{u"07-03-2025"_s});
-        QCOMPARE(texts(docs, u"FinanceDocumentPayment"_s), (QStringList{u"שולם"_s, u"ממתין"_s}));
-        QCOMPARE(texts(docs, u"FinanceDocumentKind"_s), (QStringList{u"הוצאה"_s, u"הכנסה"_s}));
-        QCOMPARE(texts(docs, u"FinanceDocumentIssue"_s), QStringList{u"סכום חסר"_s});
-        const QList<QWidget *> cards = findAll<QWidget>(docs, u"FinanceDocumentCard"_s);
+        QCOMPARE(docTexts(docs, u"FinanceDocumentAmount"_s), QStringList{u"1,250.5 ILS"_s});
+        QCOMPARE(docTexts(docs, u"FinanceDocumentDate"_s), QStringList{u"07-03-2025"_s});
+        QCOMPARE(docTexts(docs, u"FinanceDocumentPayment"_s), (QStringList{u"שולם"_s, u"ממתין"_s}));
+        QCOMPARE(docTexts(docs, u"FinanceDocumentKind"_s), (QStringList{u"הוצאה"_s, u"הכנסה"_s}));
+        QCOMPARE(docTexts(docs, u"FinanceDocumentIssue"_s), QStringList{u"סכום חסר"_s});
+        const QList<QWidget *> cards = docFindAll<QWidget>(docs, u"FinanceDocumentCard"_s);
         QCOMPARE(cards.size(), 2);
         QVERIFY(!cards.at(0)->property("suspicious").toBool());
         QVERIFY(cards.at(1)->property("suspicious").toBool());
         QStringList chips;
-        for (QPushButton *chip : findAll<QPushButton>(docs, u"FinanceDocumentsChip"_s))
+        for (QPushButton *chip : docFindAll<QPushButton>(docs, u"FinanceDocumentsChip"_s))
             chips.append(chip->text());
         QVERIFY(chips.contains(u"💳 זיכויים (0)"_s));
         QVERIFY(chips.contains(u"📤 הוצאות"_s));
-        QCOMPARE(texts(docs, u"FinanceDocumentsPageText"_s), QStringList{u"עמוד 1 מתוך 2"_s});
-        QVERIFY(!find<QToolButton>(docs, u"FinanceDocumentsPrevious"_s)->isEnabled());
+        QCOMPARE(docTexts(docs, u"FinanceDocumentsPageText"_s), QStringList{u"עמוד 1 מתוך 2"_s});
+        QVERIFY(!docFind<QToolButton>(docs, u"FinanceDocumentsPrevious"_s)->isEnabled());
         docs->toggleViewMode();
-        QVERIFY(find<QWidget>(docs, u"FinanceDocumentsGrid"_s));
+        QVERIFY(docFind<QWidget>(docs, u"FinanceDocumentsGrid"_s));
         saveShot(window->root.get(), u"finance_documents_cards"_s);
 
         // A failed load shows its text in red; the documents wait behind it.
@@ -231,12 +231,12 @@ private Q_SLOTS:
         FakeFilePicker files;
         files.answer = path;
         server().enqueue(CannedReply::json(201, QJsonObject{{u"ocr_failed"_s, true}}));
-        server().enqueue(CannedReply::json(200, listReply()));
+        server().enqueue(CannedReply::json(200, docListReply()));
         docs->filters().page = 2;
-        find<QToolButton>(docs, u"FinanceDocumentsUpload"_s)->click();
+        docFind<QToolButton>(docs, u"FinanceDocumentsUpload"_s)->click();
         QPointer<BottomSheet> sheet = waitPopup<BottomSheet>(u"FinanceDocumentsUploadSheet"_s);
         QVERIFY(sheet);
-        find<SheetListRow>(sheet, u"FinanceDocumentsUpload_file"_s)->click();
+        docFind<SheetListRow>(sheet, u"FinanceDocumentsUpload_file"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(lists(), 2, 5000);
         QTRY_VERIFY(!docs->isUploading());
         QCOMPARE(files.asked, (QStringList{u"jpg"_s, u"jpeg"_s, u"png"_s, u"gif"_s, u"webp"_s, u"pdf"_s}));
@@ -250,10 +250,10 @@ private Q_SLOTS:
 
         FakeImagePicker camera;
         camera.failure = u"אין מצלמה"_s;
-        find<QToolButton>(docs, u"FinanceDocumentsUpload"_s)->click();
+        docFind<QToolButton>(docs, u"FinanceDocumentsUpload"_s)->click();
         sheet = waitPopup<BottomSheet>(u"FinanceDocumentsUploadSheet"_s);
         QVERIFY(sheet);
-        find<SheetListRow>(sheet, u"FinanceDocumentsUpload_camera"_s)->click();
+        docFind<SheetListRow>(sheet, u"FinanceDocumentsUpload_camera"_s)->click();
         QTRY_COMPARE(bridge->snacks.size(), 2);
         QCOMPARE(bridge->snacks.at(1), u"שגיאה בבחירת הקובץ: אין מצלמה"_s);
         QCOMPARE(camera.requests.value(0).source, ImageSource::camera);
@@ -276,11 +276,11 @@ private Q_SLOTS:
         server().enqueue(CannedReply::json(200, QJsonObject{{u"total_pending"_s, 4}}));
         server().enqueue(
             CannedReply::json(200, QJsonObject{{u"processed"_s, 0}, {u"has_more"_s, true}, {u"total_pending"_s, 4}}));
-        server().enqueue(CannedReply::json(200, listReply()));
+        server().enqueue(CannedReply::json(200, docListReply()));
         docs->runAiBatch();
         // Another tool waits while this one runs.
         QCOMPARE(docs->runningTool(), u"ai"_s);
-        QVERIFY(!find<QPushButton>(docs, u"FinanceDocumentsTool_ocr"_s)->isEnabled());
+        QVERIFY(!docFind<QPushButton>(docs, u"FinanceDocumentsTool_ocr"_s)->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(lists(), 2, 5000);
         QTRY_VERIFY(docs->runningTool().isEmpty());
         QCOMPARE(int(requestsTo("POST", u"/owner/documents/process-ai"_s).size()), 3);
@@ -298,7 +298,7 @@ private Q_SLOTS:
                                                        {u"total_processed"_s, 60},
                                                        {u"total_documents"_s, 60},
                                                        {u"has_more"_s, false}}));
-        server().enqueue(CannedReply::json(200, listReply()));
+        server().enqueue(CannedReply::json(200, docListReply()));
         docs->runOcrBatch();
         QTRY_COMPARE_WITH_TIMEOUT(lists(), 3, 5000);
         const QList<RecordedRequest> ocr = requestsTo("POST", u"/owner/documents/reprocess-ocr"_s);
@@ -312,7 +312,7 @@ private Q_SLOTS:
         QPointer<DismissibleModalCard> dialog = waitPopup<DismissibleModalCard>(u"FinanceDocumentsCleanupDialog"_s);
         QVERIFY(dialog);
         saveShot(window->root.get(), u"finance_documents_cleanup"_s);
-        find<QPushButton>(dialog, u"FinanceDocumentsCleanupCancel"_s)->click();
+        docFind<QPushButton>(dialog, u"FinanceDocumentsCleanupCancel"_s)->click();
         QTRY_VERIFY(!dialog);
         QTest::qWait(100);
         QVERIFY(requestsTo("POST", u"/owner/documents/cleanup"_s).isEmpty());
@@ -322,7 +322,7 @@ private Q_SLOTS:
         dialog = waitPopup<DismissibleModalCard>(u"FinanceDocumentsCleanupDialog"_s);
         QVERIFY(dialog);
         server().enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"x"_s}, {u"message"_s, u"נכשל"_s}}));
-        find<QPushButton>(dialog, u"FinanceDocumentsCleanup_duplicates"_s)->click();
+        docFind<QPushButton>(dialog, u"FinanceDocumentsCleanup_duplicates"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(bridge->snacks.size(), 4, 5000);
         QCOMPARE(bridge->snacks.at(3), u"שגיאה בניקוי: נכשל"_s);
         QCOMPARE(requestsTo("POST", u"/owner/documents/cleanup"_s).value(0).json[u"cleanup_action"_s].toString(),
@@ -333,19 +333,19 @@ private Q_SLOTS:
 
     void syncCardPollAndToggle()
     {
-        openDocuments(syncReply(0));
-        QCOMPARE(texts(docs, u"FinanceSyncTitle"_s), QStringList{u"אין חשבונות מחוברים"_s});
-        QVERIFY(!find<QToolButton>(docs, u"FinanceSyncToggle"_s));
-        QVERIFY(!find<QToolButton>(docs, u"FinanceSyncPanelButton"_s)->isEnabled());
+        openDocuments(docSyncReply(0));
+        QCOMPARE(docTexts(docs, u"FinanceSyncTitle"_s), QStringList{u"אין חשבונות מחוברים"_s});
+        QVERIFY(!docFind<QToolButton>(docs, u"FinanceSyncToggle"_s));
+        QVERIFY(!docFind<QToolButton>(docs, u"FinanceSyncPanelButton"_s)->isEnabled());
 
-        reload([&] { docs->load(); }, syncReply(2, u"2025-03-07 14:05:00"_s));
-        QCOMPARE(texts(docs, u"FinanceSyncSubtitle"_s), QStringList{u"סנכרון אחרון: 07/03/2025 14:05"_s});
-        QCOMPARE(find<QToolButton>(docs, u"FinanceSyncToggle"_s)->toolTip(), u"התחל סנכרון"_s);
+        reload([&] { docs->load(); }, docSyncReply(2, u"2025-03-07 14:05:00"_s));
+        QCOMPARE(docTexts(docs, u"FinanceSyncSubtitle"_s), QStringList{u"סנכרון אחרון: 07/03/2025 14:05"_s});
+        QCOMPARE(docFind<QToolButton>(docs, u"FinanceSyncToggle"_s)->toolTip(), u"התחל סנכרון"_s);
 
         // Opening the panel asks at once and then every 5 seconds.
         server().enqueue(CannedReply::json(200, QJsonObject{{u"is_running"_s, true}, {u"progress_percent"_s, 140}}));
-        find<QToolButton>(docs, u"FinanceSyncPanelButton"_s)->click();
-        QTRY_COMPARE(texts(docs, u"FinanceSyncPercent"_s), QStringList{u"100%"_s});
+        docFind<QToolButton>(docs, u"FinanceSyncPanelButton"_s)->click();
+        QTRY_COMPARE(docTexts(docs, u"FinanceSyncPercent"_s), QStringList{u"100%"_s});
         QCOMPARE(int(requestsTo("GET", u"/owner/documents/sync-progress"_s).size()), 1);
         fx->clock.advance(5000);
         QTRY_COMPARE(int(requestsTo("GET", u"/owner/documents/sync-progress"_s).size()), 2);
@@ -353,19 +353,19 @@ private Q_SLOTS:
 
         // A stop answering "stopped" ends the poll and leaves the panel open.
         server().enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"state"_s, u"stopped"_s}}));
-        server().enqueue(CannedReply::json(200, syncReply(2)));
+        server().enqueue(CannedReply::json(200, docSyncReply(2)));
         docs->onToggleSyncPressed();
         QTRY_COMPARE(bridge->snacks.value(0), u"סנכרון הופסק"_s);
         QVERIFY(docs->isPanelOpen());
         QVERIFY(!docs->isPolling());
         // A start answering "running" polls again.
         server().enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"state"_s, u"running"_s}}));
-        server().enqueue(CannedReply::json(200, syncReply(2)));
+        server().enqueue(CannedReply::json(200, docSyncReply(2)));
         docs->onToggleSyncPressed();
         QTRY_COMPARE(bridge->snacks.value(1), u"סנכרון הופעל"_s);
         QVERIFY(docs->isPolling());
         // Closing the panel stops the requests.
-        QTRY_VERIFY(find<QToolButton>(docs, u"FinanceSyncPanelButton"_s));
+        QTRY_VERIFY(docFind<QToolButton>(docs, u"FinanceSyncPanelButton"_s));
         docs->toggleProgressPanel();
         QVERIFY(!docs->isPolling());
         const int asked = int(requestsTo("GET", u"/owner/documents/sync-progress"_s).size());
@@ -396,8 +396,8 @@ private Q_SLOTS:
         window->navigator->push(tags, {u"FinanceDocumentTagsTab"_s});
         QVERIFY(loaded.wait(5000));
         QCOMPARE(tags->state(), u"list"_s);
-        QCOMPARE(texts(tags, u"FinanceTagSubtitle"_s), QStringList{u"נעשה שימוש 3 פעמים"_s});
-        const QList<QWidget *> strips = findAll<QWidget>(tags, u"FinanceTagStrip"_s);
+        QCOMPARE(docTexts(tags, u"FinanceTagSubtitle"_s), QStringList{u"נעשה שימוש 3 פעמים"_s});
+        const QList<QWidget *> strips = docFindAll<QWidget>(tags, u"FinanceTagStrip"_s);
         QCOMPARE(strips.value(1)->property("shownColor").toString(), u"#ff9e9e9e"_s);
 
         // Editing: the first swatch is chosen whatever the letters' case; a
@@ -426,7 +426,7 @@ private Q_SLOTS:
         QVERIFY(update);
         QCOMPARE(update->json[u"name"_s].toString(), u"שכר ופנסיה"_s);
         QCOMPARE(update->json[u"color"_s].toString(), u"#388E3C"_s);
-        QVERIFY(find<QLabel>(tags, u"FinanceTagsEmpty"_s));
+        QVERIFY(docFind<QLabel>(tags, u"FinanceTagsEmpty"_s));
 
         // Without a session the list says so and offers a retry.
         auth->setIdentity({});
@@ -453,24 +453,24 @@ private Q_SLOTS:
         window->navigator->push(links, {u"FinanceConnectionsTab"_s});
         QVERIFY(loaded.wait(5000));
         QCOMPARE(links->state(), u"list"_s);
-        QCOMPARE(texts(links, u"FinanceEmailLine"_s).value(0), u"Gmail  •  סנכרון: 07/03/2025 12:05"_s);
-        QVERIFY(find<QLabel>(links, u"FinanceAccountantMissing"_s));
-        QVERIFY(texts(links, u"FinanceConnectionsChipValue"_s).contains(u"not a date"_s));
+        QCOMPARE(docTexts(links, u"FinanceEmailLine"_s).value(0), u"Gmail  •  סנכרון: 07/03/2025 12:05"_s);
+        QVERIFY(docFind<QLabel>(links, u"FinanceAccountantMissing"_s));
+        QVERIFY(docTexts(links, u"FinanceConnectionsChipValue"_s).contains(u"not a date"_s));
         QStringList states;
-        for (QWidget *row : findAll<QWidget>(links, u"FinanceProviderRow"_s))
+        for (QWidget *row : docFindAll<QWidget>(links, u"FinanceProviderRow"_s))
             if (row->property("providerKey").toString() == u"gmail")
-                states = texts(row, u"FinanceProviderState"_s);
+                states = docTexts(row, u"FinanceProviderState"_s);
         QCOMPARE(states, QStringList{u"2 מחוברים"_s});
-        const QList<QWidget *> rows = findAll<QWidget>(links, u"FinanceEmailRow"_s);
+        const QList<QWidget *> rows = docFindAll<QWidget>(links, u"FinanceEmailRow"_s);
         QCOMPARE(rows.size(), 2);
-        QVERIFY(!find<QToolButton>(rows.at(1), u"FinanceEmailSync"_s)->isEnabled());
-        QVERIFY(!find<QToolButton>(rows.at(1), u"FinanceEmailDisconnect"_s)->isEnabled());
+        QVERIFY(!docFind<QToolButton>(rows.at(1), u"FinanceEmailSync"_s)->isEnabled());
+        QVERIFY(!docFind<QToolButton>(rows.at(1), u"FinanceEmailDisconnect"_s)->isEnabled());
         saveShot(window->root.get(), u"finance_connections"_s);
 
         // A sync reports its counts (0 when absent) and reloads.
         server().enqueue(CannedReply::json(200, QJsonObject{}));
         server().enqueue(CannedReply::json(200, reply));
-        find<QToolButton>(rows.at(0), u"FinanceEmailSync"_s)->click();
+        docFind<QToolButton>(rows.at(0), u"FinanceEmailSync"_s)->click();
         QTRY_COMPARE(bridge->snacks.value(0), u"סנכרון a@gmail.example הסתיים — נסרקו 0 הודעות, 0 מסמכים"_s);
         QTRY_COMPARE(int(requestsTo("GET", u"/owner/connections"_s).size()), 2);
         QVERIFY(!links->syncingId());
@@ -480,7 +480,7 @@ private Q_SLOTS:
         links->load();
         QTRY_COMPARE(links->state(), u"error"_s);
         QCOMPARE(links->errorText(), u"לא מחובר"_s);
-        QVERIFY(find<QPushButton>(links, u"FinanceConnectionsRetry"_s));
+        QVERIFY(docFind<QPushButton>(links, u"FinanceConnectionsRetry"_s));
     }
 };
 
