@@ -381,10 +381,10 @@ QString progressText(const ToolProgress &progress)
 
 const QList<ToolInfo> &tools()
 {
-    static const QList<ToolInfo> list{{u"ai"_s, u"עיבוד AI"_s, kDocPurple, u"psychology"_s},
-                                      {u"ocr"_s, u"עיבוד OCR"_s, kDocBlue, u"document_scanner"_s},
-                                      {u"cleanup"_s, u"נקה כפילויות"_s, kDocDarkOrange, u"cleaning_services"_s},
-                                      {u"suspicious"_s, u"תקן חשודים"_s, kDocDarkRed, u"warning"_s}};
+    static const QList<ToolInfo> list{{u"ai"_s, u"עיבוד AI"_s, kDocPurple, u"ai"_s},
+                                      {u"ocr"_s, u"עיבוד OCR"_s, kDocBlue, u"document_text"_s},
+                                      {u"cleanup"_s, u"נקה כפילויות"_s, kDocDarkOrange, u"delete"_s},
+                                      {u"suspicious"_s, u"תקן חשודים"_s, kDocDarkRed, u"warning_2"_s}};
     return list;
 }
 

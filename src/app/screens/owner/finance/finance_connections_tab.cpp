@@ -286,8 +286,9 @@ QWidget *FinanceConnectionsTab::emailAccountsCard(QWidget *parent)
                                     rowWidget, u"FinanceEmailAddress"_s);
         address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(address);
-        QLabel *line = linkGreyNote(u"%1  •  סנכרון: %2"_s.arg(account.provider, account.lastSync), rowWidget,
-                                    u"FinanceEmailLine"_s);
+        QLabel *line =
+            linkGreyNote(u"%1  •  סנכרון: %2"_s.arg(account.provider, QChar(0x2066) + account.lastSync + QChar(0x2069)),
+                         rowWidget, u"FinanceEmailLine"_s);
         line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(line);
         row->addLayout(texts, 1);

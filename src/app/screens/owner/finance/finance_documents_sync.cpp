@@ -185,8 +185,13 @@ void FinanceDocumentsTab::renderSyncCard()
                              u"FinanceSyncTitle"_s);
     title->setWordWrap(true);
     texts->addWidget(title);
-    texts->addWidget(syncText(docs::syncSubtitle(status), u"color: @secondaryText; font-size: @fs(12);"_s, card,
-                              u"FinanceSyncSubtitle"_s));
+    // The date and the time keep their order inside the Hebrew line.
+    QString subtitle = docs::syncSubtitle(status);
+    const qsizetype colon = subtitle.indexOf(u": "_s);
+    if (colon > 0)
+        subtitle = subtitle.left(colon + 2) + QChar(0x2066) + subtitle.mid(colon + 2) + QChar(0x2069);
+    texts->addWidget(
+        syncText(subtitle, u"color: @secondaryText; font-size: @fs(12);"_s, card, u"FinanceSyncSubtitle"_s));
     row->addLayout(texts, 1);
     if (status.connectedAccounts >= 1) {
         if (m_toggling) {

@@ -562,7 +562,7 @@ void FinanceDocumentsTab::renderDocuments()
         flow->setContentsMargins(0, 0, 0, 0);
         for (const QJsonObject &doc : m_documents) {
             QWidget *card = buildDocCard(doc, tiles);
-            card->setFixedWidth(220);
+            card->setFixedWidth(240);
             flow->addWidget(card);
         }
         m_docsSlot->addWidget(tiles);
@@ -620,20 +620,26 @@ QWidget *FinanceDocumentsTab::buildDocCard(const QJsonObject &doc, QWidget *pare
                                            u"FinanceDocumentKind"_s, card));
     column->addLayout(top);
 
+    // A tile is narrow: its date goes on a line of its own.
+    const bool tile = m_viewMode == u"grid";
     auto *money = new QHBoxLayout;
     const QString amount = docs::amountText(doc);
     if (!amount.isEmpty())
         money->addWidget(docLabel(amount, u"color: @text; font-size: @fs(14); font-weight: 600;"_s, card,
                                   u"FinanceDocumentAmount"_s));
     const QString date = docs::dateText(doc);
+    QLabel *dateLabel = nullptr;
     if (!date.isEmpty())
-        money->addWidget(
-            docLabel(date, u"color: @secondaryText; font-size: @fs(13);"_s, card, u"FinanceDocumentDate"_s));
+        dateLabel = docLabel(date, u"color: @secondaryText; font-size: @fs(13);"_s, card, u"FinanceDocumentDate"_s);
+    if (dateLabel && !tile)
+        money->addWidget(dateLabel);
     money->addStretch(1);
     const docs::Badge badge = docs::paymentBadge(doc);
     money->addWidget(
         owner_list::statusBadge(badge.text, QColor::fromRgba(badge.color), u"FinanceDocumentPayment"_s, card));
     column->addLayout(money);
+    if (dateLabel && tile)
+        column->addWidget(dateLabel);
 
     const QString details = docs::detailsLine(doc);
     if (!details.isEmpty()) {

@@ -229,7 +229,7 @@ QCoro::Task<> FinanceDocumentsTab::confirmCleanup()
         option->setObjectName(u"FinanceDocumentsCleanup_"_s + action.key);
         option->setProperty("buttonStyle", u"text"_s);
         AppTheme::setStyle(option,
-                           u"QPushButton { text-align: right; padding: 10px 8px; font-size: @fs(15);"
+                           u"QPushButton { text-align: left; padding: 10px 8px; font-size: @fs(15);"
                            u" color: @text; border: none; background: transparent; }"_s);
         const QString key = action.key;
         connect(option, &QPushButton::clicked, dialog, [guard, key] {

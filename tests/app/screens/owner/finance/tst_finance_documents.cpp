@@ -78,8 +78,12 @@ QList<T *> docFindAll(const QWidget *root, const QString &name)
 QStringList docTexts(const QWidget *root, const QString &name)
 {
     QStringList out;
-    for (QLabel *label : docFindAll<QLabel>(root, name))
-        out.append(label->text());
+    for (QLabel *label : docFindAll<QLabel>(root, name)) {
+        QString text = label->text();
+        text.remove(QChar(0x2066));
+        text.remove(QChar(0x2069));
+        out.append(text);
+    }
     return out;
 }
 
