@@ -9,6 +9,7 @@
 #include "screens/owner/finance/finance_documents_tab.h"
 #include "screens/owner/finance/finance_screen.h"
 #include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_drawer_items.h"
 #include "screens/owner/home/owner_home_screen.h"
 #include "widgets/base/sheet_list_row.h"
 #include "widgets/frame/bottom_sheet.h"
