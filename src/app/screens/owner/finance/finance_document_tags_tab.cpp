@@ -199,7 +199,7 @@ FinanceDocumentTagsTab::FinanceDocumentTagsTab(std::function<void()> onChanged, 
     m_add->setIcon(appIcon(u"add_circle"_s, Qt::white));
     m_add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     AppTheme::setStyle(m_add,
-                       u"QToolButton { background: @main; color: white; border: none; border-radius: 22px;"
+                       u"QToolButton { background: @main; color: white; border: none; border-radius: 16px;"
                        u" padding: 10px 18px; font-weight: 600; font-size: @fs(14); }"_s);
     connect(m_add, &QToolButton::clicked, this, [this] { openEditor(); });
     staff_views::onRefreshKey(this, [this] { load(); });
