@@ -20,6 +20,7 @@
 #include "screens/link_pages.h"
 #include "screens/owner/children/child_detail_screen.h"
 #include "screens/owner/home/owner_drawer.h"
+#include "screens/owner/home/owner_drawer_items.h"
 #include "screens/owner/home/owner_home_screen.h"
 #include "screens/owner/journal/add_journal_entry_screen.h"
 #include "screens/owner/journal/add_work_journal_entry.h"

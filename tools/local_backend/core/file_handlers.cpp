@@ -55,8 +55,10 @@ bool mayView(Backend &backend, const QJsonObject &file, const Caller &who)
     if (file.value(u"subject_type"_s).toString() == userTypeText(who.type)
         && file.value(u"subject_id"_s).toInteger() == who.userId)
         return true;
-    // A supplier's papers are the daycare's managers' too.
-    if (file.value(u"subject_type"_s).toString() == u"supplier"_s)
+    // A supplier's papers and the daycare's finance documents are the
+    // daycare's managers' too.
+    if (file.value(u"subject_type"_s).toString() == u"supplier"_s
+        || file.value(u"subject_type"_s).toString() == u"finance"_s)
         return who.type == UserType::Employee && isManagerRecord(who.record);
     // A parent's medical clearance goes to the staff member who verifies it.
     return isMedicalVerifier(who) && isMedicalUpload(backend, file, who.daycareId);

@@ -352,6 +352,7 @@ void registerRoutes(RouteTable &t)
     registerSupportRoutes(t);
     registerPushRoutes(t);
     registerAssistantRoutes(t);
+    registerFinanceDocumentRoutes(t);
 }
 
 } // namespace nuvela::backend

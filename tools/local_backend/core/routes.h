@@ -48,5 +48,6 @@ void registerAnnualWorkPlanRoutes(RouteTable &table);
 void registerSupportRoutes(RouteTable &table);
 void registerPushRoutes(RouteTable &table);
 void registerAssistantRoutes(RouteTable &table);
+void registerFinanceDocumentRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

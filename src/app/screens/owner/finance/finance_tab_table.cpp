@@ -1,10 +1,14 @@
 #include "screens/owner/finance/finance_tab_table.h"
 
 #include "screens/owner/finance/finance_categories_tab.h"
+#include "screens/owner/finance/finance_connections_tab.h"
+#include "screens/owner/finance/finance_document_tags_tab.h"
+#include "screens/owner/finance/finance_documents_tab.h"
 #include "screens/owner/finance/finance_expense_tab.h"
 #include "screens/owner/finance/finance_forecast_tab.h"
 #include "screens/owner/finance/finance_income_tab.h"
 #include "screens/owner/finance/finance_overview_tab.h"
+#include "screens/owner/finance/finance_screen.h"
 #include "widgets/base/placeholder_page.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -34,11 +38,19 @@ const QList<FinanceTabEntry> &financeTabEntries()
         built<FinanceIncomeTab>(u"הכנסות"_s, u"FinanceIncomeTab"_s),
         built<FinanceExpenseTab>(u"הוצאות"_s, u"FinanceExpenseTab"_s),
         built<FinanceForecastTab>(u"תחזית"_s, u"FinanceForecastTab"_s),
-        titled(u"📄 מסמכים"_s, u"FinanceDocumentsTab"_s),
-        titled(u"🔗 חיבורים"_s, u"FinanceConnectionsTab"_s),
+        built<FinanceDocumentsTab>(u"📄 מסמכים"_s, u"FinanceDocumentsTab"_s),
+        {u"🔗 חיבורים"_s, u"FinanceConnectionsTab"_s,
+         [](FinanceScreen *) -> QWidget * { return new FinanceConnectionsTab(); }},
         titled(u"🏪 ספקים"_s, u"FinanceVendorsTab"_s),
         built<FinanceCategoriesTab>(u"🎨 קטגוריות"_s, u"FinanceCategoriesTab"_s),
-        titled(u"🏷\uFE0F תגיות"_s, u"FinanceDocumentTagsTab"_s),
+        {u"🏷\uFE0F תגיות"_s, u"FinanceDocumentTagsTab"_s,
+         [](FinanceScreen *screen) -> QWidget * {
+             const QPointer<FinanceScreen> frame(screen);
+             return new FinanceDocumentTagsTab([frame] {
+                 if (frame)
+                     frame->loadAll();
+             });
+         }},
         titled(u"🏦 חשבונות בנק"_s, u"FinanceBankAccountsTab"_s),
         titled(u"💳 כרטיסי אשראי"_s, u"FinanceCreditCardsTab"_s),
         titled(u"🔄 התאמות"_s, u"FinanceReconciliationTab"_s),
