@@ -351,6 +351,7 @@ void registerRoutes(RouteTable &t)
     registerAnnualWorkPlanRoutes(t);
     registerSupportRoutes(t);
     registerPushRoutes(t);
+    registerLedgerRoutes(t);
 }
 
 } // namespace nuvela::backend

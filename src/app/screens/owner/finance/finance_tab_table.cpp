@@ -1,10 +1,16 @@
 #include "screens/owner/finance/finance_tab_table.h"
 
+#include "screens/owner/finance/finance_bank_accounts_tab.h"
 #include "screens/owner/finance/finance_categories_tab.h"
+#include "screens/owner/finance/finance_credit_cards_tab.h"
 #include "screens/owner/finance/finance_expense_tab.h"
 #include "screens/owner/finance/finance_forecast_tab.h"
 #include "screens/owner/finance/finance_income_tab.h"
+#include "screens/owner/finance/finance_mobile_wallets_tab.h"
 #include "screens/owner/finance/finance_overview_tab.h"
+#include "screens/owner/finance/finance_quick_expenses_tab.h"
+#include "screens/owner/finance/finance_reconciliation_tab.h"
+#include "screens/owner/finance/finance_vendors_tab.h"
 #include "widgets/base/placeholder_page.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -36,14 +42,14 @@ const QList<FinanceTabEntry> &financeTabEntries()
         built<FinanceForecastTab>(u"תחזית"_s, u"FinanceForecastTab"_s),
         titled(u"📄 מסמכים"_s, u"FinanceDocumentsTab"_s),
         titled(u"🔗 חיבורים"_s, u"FinanceConnectionsTab"_s),
-        titled(u"🏪 ספקים"_s, u"FinanceVendorsTab"_s),
+        built<FinanceVendorsTab>(u"🏪 ספקים"_s, u"FinanceVendorsTab"_s),
         built<FinanceCategoriesTab>(u"🎨 קטגוריות"_s, u"FinanceCategoriesTab"_s),
         titled(u"🏷\uFE0F תגיות"_s, u"FinanceDocumentTagsTab"_s),
-        titled(u"🏦 חשבונות בנק"_s, u"FinanceBankAccountsTab"_s),
-        titled(u"💳 כרטיסי אשראי"_s, u"FinanceCreditCardsTab"_s),
-        titled(u"🔄 התאמות"_s, u"FinanceReconciliationTab"_s),
-        titled(u"📱 ארנקים ניידים"_s, u"FinanceMobileWalletsTab"_s),
-        titled(u"⚡ הוצאות מהירות"_s, u"FinanceQuickExpensesTab"_s),
+        built<FinanceBankAccountsTab>(u"🏦 חשבונות בנק"_s, u"FinanceBankAccountsTab"_s),
+        built<FinanceCreditCardsTab>(u"💳 כרטיסי אשראי"_s, u"FinanceCreditCardsTab"_s),
+        built<FinanceReconciliationTab>(u"🔄 התאמות"_s, u"FinanceReconciliationTab"_s),
+        built<FinanceMobileWalletsTab>(u"📱 ארנקים ניידים"_s, u"FinanceMobileWalletsTab"_s),
+        built<FinanceQuickExpensesTab>(u"⚡ הוצאות מהירות"_s, u"FinanceQuickExpensesTab"_s),
     };
     return entries;
 }
