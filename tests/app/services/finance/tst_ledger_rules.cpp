@@ -18,12 +18,12 @@ using namespace nuvela::ledger;
 
 namespace {
 
-QJsonObject object(const char *text)
+QJsonObject ledgerObject(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
 
-QList<QJsonObject> records(const char *text)
+QList<QJsonObject> ledgerRecords(const char *text)
 {
     QList<QJsonObject> out;
     for (const QJsonValue &value : QJsonDocument::fromJson(QByteArray(text)).array())
@@ -31,7 +31,7 @@ QList<QJsonObject> records(const char *text)
     return out;
 }
 
-QString plain(QString text)
+QString ledgerPlain(QString text)
 {
     for (const QChar mark : {QChar(0x200F), QChar(0x200E), QChar(0x00A0)})
         text.remove(mark);
@@ -46,35 +46,36 @@ class TstLedgerRules : public QObject {
 private Q_SLOTS:
     void textForms()
     {
-        QCOMPARE(textForm(object(R"({"v":12})").value(u"v"_s)), u"12"_s);
-        QCOMPARE(textForm(object(R"({"v":12.0})").value(u"v"_s)), u"12.0"_s);
-        QCOMPARE(intOf(object(R"({"v":12.0})").value(u"v"_s)), 0);
-        QCOMPARE(intOf(object(R"({"v":" 7 "})").value(u"v"_s)), 7);
-        QCOMPARE(intOf(object(R"({"v":true})").value(u"v"_s)), 0);
+        QCOMPARE(textForm(ledgerObject(R"({"v":12})").value(u"v"_s)), u"12"_s);
+        // The JSON reader keeps 12.0 as the whole number 12; a fraction stays a real number.
+        QCOMPARE(textForm(ledgerObject(R"({"v":12.5})").value(u"v"_s)), u"12.5"_s);
+        QCOMPARE(intOf(ledgerObject(R"({"v":12.5})").value(u"v"_s)), 0);
+        QCOMPARE(intOf(ledgerObject(R"({"v":" 7 "})").value(u"v"_s)), 7);
+        QCOMPARE(intOf(ledgerObject(R"({"v":true})").value(u"v"_s)), 0);
         QCOMPARE(intOf(QJsonValue()), 0);
     }
 
     void vendorCounts()
     {
         // No summary: the total is the number of records, the rest 0.
-        VendorList list = parseVendors(object(R"({"vendors":[{"id":1},{"id":2}]})"));
+        VendorList list = parseVendors(ledgerObject(R"({"vendors":[{"id":1},{"id":2}]})"));
         QCOMPARE(list.counts.total, 2);
         QCOMPARE(list.counts.business, 0);
         // A real-number total reads 0.
-        list =
-            parseVendors(object(R"({"vendors":[{"id":1}],"summary":{"total":12.0,"business":"3","auto_learned":1}})"));
+        list = parseVendors(
+            ledgerObject(R"({"vendors":[{"id":1}],"summary":{"total":12.5,"business":"3","auto_learned":1}})"));
         QCOMPARE(list.counts.total, 0);
         QCOMPARE(list.counts.business, 3);
         QCOMPARE(list.counts.autoLearned, 1);
         QCOMPARE(vendorFooter({4, 2, 1, 1}), u"4 סה\"כ ספקים | 2 ספקי עסק | 1 ספקי בית | 1 נלמדו אוטומטית"_s);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, parseVendors(object(R"({"vendors":{}})")));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, parseVendors(object(R"({"vendors":[1]})")));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, parseVendors(object(R"({"vendors":[],"summary":[]})")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, parseVendors(ledgerObject(R"({"vendors":{}})")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, parseVendors(ledgerObject(R"({"vendors":[1]})")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, parseVendors(ledgerObject(R"({"vendors":[],"summary":[]})")));
     }
 
     void vendorFilters()
     {
-        const QList<QJsonObject> vendors = records(R"([
+        const QList<QJsonObject> vendors = ledgerRecords(R"([
             {"id":1,"vendor_display_name":"ABC Market","vendor_type":"Business","source":"manual"},
             {"id":2,"vendor_pattern":"xyz","category_name":"מזון","source":"AI"},
             {"id":3,"vendor_display_name":"בית","vendor_type":"home","source":"csv"}])");
@@ -93,13 +94,14 @@ private Q_SLOTS:
         QCOMPARE(vendorSourceLabel(u"AUTO"_s), u"אוטומטי"_s);
         QCOMPARE(vendorTypeIcon(QString()), u"❓"_s);
         QCOMPARE(vendorTitle(vendors.at(1)), u"xyz"_s);
-        QCOMPARE(vendorDeleteName(object(R"({"vendor_display_name":"","vendor_pattern":"p"})")), QString());
+        QCOMPARE(vendorDeleteName(ledgerObject(R"({"vendor_display_name":"","vendor_pattern":"p"})")), QString());
         QCOMPARE(vendorDeleteName(QJsonObject()), u"ספק"_s);
     }
 
     void vendorBodies()
     {
-        VendorDraft draft = vendorDraft(object(R"({"vendor_pattern":" PAZ ","vendor_display_name":"פז","source":"ai",
+        VendorDraft draft =
+            vendorDraft(ledgerObject(R"({"vendor_pattern":" PAZ ","vendor_display_name":"פז","source":"ai",
                                                    "match_type":"fuzzy"})"));
         QCOMPARE(draft.matchType, u"fuzzy"_s);
         QCOMPARE(draft.section, u"business"_s);
@@ -111,9 +113,9 @@ private Q_SLOTS:
         QVERIFY(!vendorDraftComplete(draft));
     }
 
-    void quickEntries()
+    void quickEntryRules()
     {
-        const QList<QJsonObject> entries = records(R"([
+        const QList<QJsonObject> entries = ledgerRecords(R"([
             {"id":1,"source":"quick_expense","status":"pending","amount":"12.5","payment_method":"Cash"},
             {"id":2,"section":"Quick","status":"approved","sum":30},
             {"id":3,"section":"business","source":"manual","status":"pending","amount":99},
@@ -128,7 +130,8 @@ private Q_SLOTS:
         QCOMPARE(filteredQuickEntries(entries, {u"approved"_s, u"all"_s}).size(), 1);
         QCOMPARE(filteredQuickEntries(entries, {u"all"_s, u"cash"_s}).size(), 1);
         QCOMPARE(quickTitle(QJsonObject(), u"(ללא כותרת)"_s), u"(ללא כותרת)"_s);
-        QCOMPARE(quickSubtitle(object(R"({"date":"2025-01-09","category_name_he":"מזון"})")), u"09/01/2025 · מזון"_s);
+        QCOMPARE(quickSubtitle(ledgerObject(R"({"date":"2025-01-09","category_name_he":"מזון"})")),
+                 u"09/01/2025 · מזון"_s);
     }
 
     void quickBodies()
@@ -145,11 +148,11 @@ private Q_SLOTS:
         QVERIFY(!typed.contains(u"receipt_image_base64"_s));
         QCOMPARE(typed.value(u"category_id"_s).toInteger(), 4);
         QVERIFY(!quickUpdateBody(5, u"x"_s, std::nullopt).contains(u"category_id"_s));
-        const QuickPreset preset = quickPreset(object(R"({"title":"T","amount":12.5,"category_id":"7"})"));
+        const QuickPreset preset = quickPreset(ledgerObject(R"({"title":"T","amount":12.5,"category_id":"7"})"));
         QCOMPARE(preset.amount, u"12.5"_s);
         QCOMPARE(preset.description, u"T"_s);
         QCOMPARE(preset.categoryId, std::optional<qint64>(7));
-        QCOMPARE(quickPreset(object(R"({"category_id":0})")).categoryId, std::nullopt);
+        QCOMPARE(quickPreset(ledgerObject(R"({"category_id":0})")).categoryId, std::nullopt);
     }
 
     void accountLists_data()
@@ -172,38 +175,38 @@ private Q_SLOTS:
 
     void accountTexts()
     {
-        QCOMPARE(bankName(object(R"({"name":"N"})")), u"N"_s);
+        QCOMPARE(bankName(ledgerObject(R"({"name":"N"})")), u"N"_s);
         QCOMPARE(bankName(QJsonObject()), u"חשבון"_s);
-        QCOMPARE(bankDetailLine(object(R"({"branch":"612","account_number":"345"})")), u"סניף 612 · חשבון 345"_s);
+        QCOMPARE(bankDetailLine(ledgerObject(R"({"branch":"612","account_number":"345"})")), u"סניף 612 · חשבון 345"_s);
         // The edit form reads branch_code; the card only branch.
-        const QJsonObject coded = object(R"({"branch_code":"77"})");
+        const QJsonObject coded = ledgerObject(R"({"branch_code":"77"})");
         QCOMPARE(bankDetailLine(coded), QString());
         QCOMPARE(bankDraft(coded).branch, u"77"_s);
-        QCOMPARE(plain(bankBalanceLine(object(R"({"last_balance":0})"))), u"יתרה אחרונה: 0 ₪"_s);
+        QCOMPARE(ledgerPlain(bankBalanceLine(ledgerObject(R"({"last_balance":0})"))), u"יתרה אחרונה: 0 ₪"_s);
         QCOMPARE(bankBalanceLine(QJsonObject()), QString());
         BankDraft draft{u" לאומי "_s, QString(), u"12"_s, u"home"_s};
         QCOMPARE(bankCreateBody(draft).value(u"branch"_s).toString(), QString());
         QVERIFY(bankUpdateBody(draft).contains(u"branch_code"_s));
         QVERIFY(!bankUpdateBody(draft).contains(u"branch"_s));
         QCOMPARE(importedCount(QJsonObject()), u"0"_s);
-        QCOMPARE(importedCount(object(R"({"count":5})")), u"5"_s);
+        QCOMPARE(importedCount(ledgerObject(R"({"count":5})")), u"5"_s);
         QCOMPARE(deletedText(u"החשבון"_s, u"X"_s), u"החשבון \"X\" נמחק"_s);
 
-        QCOMPARE(cardSubtitle(object(R"({"last4":"1234","card_type":"visa","section":"business"})")),
+        QCOMPARE(cardSubtitle(ledgerObject(R"({"last4":"1234","card_type":"visa","section":"business"})")),
                  u"•••• 1234 · VISA · עסקי"_s);
-        QCOMPARE(cardSubtitle(object(R"({"last_four":"9"})")), u"•••• 9 · OTHER"_s);
+        QCOMPARE(cardSubtitle(ledgerObject(R"({"last_four":"9"})")), u"•••• 9 · OTHER"_s);
         QCOMPARE(cardDraft(QJsonObject()).type, u"visa"_s);
         QVERIFY(cardUsesOutlinedIcon(u"AMEX"_s));
         QVERIFY(!cardUsesOutlinedIcon(u"visa"_s));
     }
 
-    void wallets()
+    void walletRules()
     {
         QVERIFY(walletIsBusiness(QJsonObject()));
-        QVERIFY(!walletIsBusiness(object(R"({"is_business":true})")));
-        QVERIFY(walletIsBusiness(object(R"({"is_business":"1"})")));
-        QVERIFY(!walletIsBusiness(object(R"({"is_business":0})")));
-        const QList<QJsonObject> entries = records(R"([
+        QVERIFY(!walletIsBusiness(ledgerObject(R"({"is_business":true})")));
+        QVERIFY(walletIsBusiness(ledgerObject(R"({"is_business":"1"})")));
+        QVERIFY(!walletIsBusiness(ledgerObject(R"({"is_business":0})")));
+        const QList<QJsonObject> entries = ledgerRecords(R"([
             {"mobile_wallet_id":3,"amount":100,"category_type":"INCOME"},
             {"mobile_wallet_id":"3","amount":"30","type":"income"},
             {"mobile_wallet_id":3,"amount":50,"type":"expense"},
@@ -211,7 +214,7 @@ private Q_SLOTS:
             {"amount":9,"type":"expense"}])");
         QCOMPARE(walletSum(entries, 3), 80.0);
         QCOMPARE(walletSum(entries, 0), -9.0);
-        QCOMPARE(walletSubtitle(object(R"({"wallet_type":"bit"})"), 0), u"bit · עסקי"_s);
+        QCOMPARE(walletSubtitle(ledgerObject(R"({"wallet_type":"bit"})"), 0), u"bit · עסקי"_s);
         QCOMPARE(parseHexColor(u"388e3c"_s), 0xFF388E3Cu);
         QCOMPARE(parseHexColor(u"#388E3C"_s), 0xFF388E3Cu);
         QCOMPARE(parseHexColor(u"#abc"_s), 0xFF7C9EB2u);
@@ -219,18 +222,20 @@ private Q_SLOTS:
         QCOMPARE(walletBody(walletDraft(QJsonObject())).value(u"is_business"_s).toInt(), 1);
     }
 
-    void reconciliation()
+    void reconciliationRules()
     {
-        ReconciliationFigures figures = reconciliationFigures(object(R"({"income_tx":"500","income_doc":320})"));
+        ReconciliationFigures figures = reconciliationFigures(ledgerObject(R"({"income_tx":"500","income_doc":320})"));
         QCOMPARE(figures.income.gap, 180.0);
         QVERIFY(!figures.income.balanced());
         QVERIFY(figures.expense.balanced());
-        figures = reconciliationFigures(object(R"({"income_gap":0.004,"expense_gap":-0.02,"uncategorized":2.7})"));
+        figures =
+            reconciliationFigures(ledgerObject(R"({"income_gap":0.004,"expense_gap":-0.02,"uncategorized":2.7})"));
         QVERIFY(figures.income.balanced());
         QVERIFY(!figures.expense.balanced());
         QCOMPARE(figures.uncategorized, 2);
 
-        const QJsonObject reply = object(R"({"transactions":[{"id":"4","amount":"-220","narration":"PAZ","date":"d"}],
+        const QJsonObject reply =
+            ledgerObject(R"({"transactions":[{"id":"4","amount":"-220","narration":"PAZ","date":"d"}],
                                              "documents":[{"id":9,"amount":220,"title":"t"},{"id":10,"amount":"x"}]})");
         const QList<UnreconciledItem> transactions = unreconciledTransactions(reply);
         QCOMPARE(transactions.first().id, 4);
@@ -241,7 +246,7 @@ private Q_SLOTS:
         QVERIFY(amountsMatch(transactions.first().amount, documents.first().amount));
         QVERIFY(!amountsMatch(220, 220.02));
         QVERIFY(openDocuments(QJsonObject()).isEmpty());
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, openDocuments(object(R"({"documents":"x"})")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, openDocuments(ledgerObject(R"({"documents":"x"})")));
     }
 };
 

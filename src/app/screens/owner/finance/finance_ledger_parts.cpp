@@ -77,6 +77,11 @@ void FinanceOwnListTab::showEvent(QShowEvent *event)
     owner_list::runOnceSoon(this, m_started, [this] { load(); });
 }
 
+FinanceScreen *FinanceOwnListTab::screen() const
+{
+    return m_screen;
+}
+
 std::optional<QString> FinanceOwnListTab::token() const
 {
     if (m_screen && m_screen->owner())

@@ -48,7 +48,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
 
-    FinanceScreen *screen() const { return m_screen; }
+    FinanceScreen *screen() const;
     // The session's token at this moment; none without one.
     std::optional<QString> token() const;
     std::shared_ptr<ApiService> api() const;

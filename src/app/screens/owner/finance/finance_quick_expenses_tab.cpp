@@ -138,8 +138,9 @@ QList<QWidget *> FinanceQuickExpensesTab::cards() const
 QStringList FinanceQuickExpensesTab::sumTexts() const
 {
     QStringList out;
-    for (const QLabel *sum : m_sums)
-        out.append(sum->text());
+    for (const QPointer<QLabel> &sum : m_sums)
+        if (sum)
+            out.append(sum->text());
     return out;
 }
 

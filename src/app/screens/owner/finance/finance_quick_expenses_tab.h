@@ -55,7 +55,7 @@ private:
                             std::optional<QString> receiptName, QByteArray receiptBytes);
 
     ledger::QuickFilter m_filter;
-    QList<QLabel *> m_sums;
+    QList<QPointer<QLabel>> m_sums;
 };
 
 // "הוצאה מהירה" / "עריכת הוצאה": closes with true after a save.

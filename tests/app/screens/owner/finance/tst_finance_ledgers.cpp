@@ -40,32 +40,39 @@ using namespace nuvela::test;
 
 namespace {
 
-enum Tab { kVendors = 6, kBank = 9, kCards = 10, kReconciliation = 11, kWallets = 12, kQuick = 13 };
+enum LedgerTab {
+    kVendorsTab = 6,
+    kBankTab = 9,
+    kCardsTab = 10,
+    kReconciliationTab = 11,
+    kWalletsTab = 12,
+    kQuickTab = 13
+};
 
-QJsonObject parse(const char *text)
+QJsonObject ledgerParse(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
 
-QString plain(QString text)
+QString ledgerPlain(QString text)
 {
     for (const QChar mark : {QChar(0x200F), QChar(0x200E), QChar(0x00A0)})
         text.remove(mark);
     return text;
 }
 
-QStringList lineTexts(const QList<QWidget *> &cards, const QString &name = u"FinanceAccountLine"_s)
+QStringList ledgerLines(const QList<QWidget *> &cards, const QString &name = u"FinanceAccountLine"_s)
 {
     QStringList out;
     for (QWidget *card : cards)
         if (auto *line = card->findChild<QLabel *>(name))
-            out.append(plain(line->text()));
+            out.append(ledgerPlain(line->text()));
     return out;
 }
 
 } // namespace
 
-class TstFinanceLedgers : public QObject {
+class TstFinanceLedgers : public QObject, SessionScreenFixture {
     Q_OBJECT
 
     QPointer<FinanceScreen> screen;
@@ -129,19 +136,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("cards");
         QTest::addColumn<QString>("deleted");
         QTest::addColumn<QString>("path");
-        QTest::newRow("bank accounts") << int(kBank)
-                                       << QByteArray(R"({"accounts":[{"id":3,"bank_name":"X"},{"id":4}]})") << 2
+        QTest::newRow("bank accounts") << int(kBankTab)
+                                       << QByteArray("{\"accounts\":[{\"id\":3,\"bank_name\":\"X\"},{\"id\":4}]}") << 2
                                        << u"החשבון \"X\" נמחק"_s << u"/owner/bank-accounts/3"_s;
-        QTest::newRow("bank data") << int(kBank) << QByteArray(R"({"data":[{"id":3,"name":"X"}]})") << 1
+        QTest::newRow("bank data") << int(kBankTab) << QByteArray("{\"data\":[{\"id\":3,\"name\":\"X\"}]}") << 1
                                    << u"החשבון \"X\" נמחק"_s << u"/owner/bank-accounts/3"_s;
-        QTest::newRow("bank items") << int(kBank) << QByteArray(R"({"items":[{"id":3,"bank_name":"X"}]})") << 1
+        QTest::newRow("bank items") << int(kBankTab) << QByteArray("{\"items\":[{\"id\":3,\"bank_name\":\"X\"}]}") << 1
                                     << u"החשבון \"X\" נמחק"_s << u"/owner/bank-accounts/3"_s;
         QTest::newRow("bank record where the list is due")
-            << int(kBank) << QByteArray(R"({"accounts":{"id":3},"items":[{"id":3}]})") << 0 << QString() << QString();
-        QTest::newRow("cards") << int(kCards) << QByteArray(R"({"cards":[{"id":3,"name":"X"}]})") << 1
+            << int(kBankTab) << QByteArray("{\"accounts\":{\"id\":3},\"items\":[{\"id\":3}]}") << 0 << QString()
+            << QString();
+        QTest::newRow("cards") << int(kCardsTab) << QByteArray("{\"cards\":[{\"id\":3,\"name\":\"X\"}]}") << 1
                                << u"הכרטיס \"X\" נמחק"_s << u"/owner/credit-cards/3"_s;
-        QTest::newRow("wallets") << int(kWallets) << QByteArray(R"({"wallets":[{"id":3,"wallet_name":"X"}]})") << 1
-                                 << u"הארנק \"X\" נמחק"_s << u"/owner/mobile-wallets/3"_s;
+        QTest::newRow("wallets") << int(kWalletsTab) << QByteArray("{\"wallets\":[{\"id\":3,\"wallet_name\":\"X\"}]}")
+                                 << 1 << u"הארנק \"X\" נמחק"_s << u"/owner/mobile-wallets/3"_s;
     }
     void accountTabs()
     {
@@ -154,7 +162,7 @@ private Q_SLOTS:
         auto *list = show<FinanceAccountTab>(tab, QJsonDocument::fromJson(reply).object());
         QVERIFY(list);
         QTRY_VERIFY_WITH_TIMEOUT(list->viewState() != u"loading"_s, 10000);
-        QCOMPARE(list->cards().size(), cards);
+        QTRY_COMPARE(int(list->cards().size()), cards);
         if (cards == 0) {
             QCOMPARE(list->viewState(), u"empty"_s);
             return;
@@ -172,11 +180,12 @@ private Q_SLOTS:
     void bankForms()
     {
         open();
-        auto *bank = show<FinanceBankAccountsTab>(kBank, parse(R"({"accounts":[{"bank_name":"לאומי","branch":"8"}]})"));
+        auto *bank = show<FinanceBankAccountsTab>(
+            kBankTab, ledgerParse("{\"accounts\":[{\"bank_name\":\"לאומי\",\"branch\":\"8\"}]}"));
         QTRY_COMPARE_WITH_TIMEOUT(bank->viewState(), u"list"_s, 10000);
         // An account without an id offers no import.
         QVERIFY(!bank->cards().first()->findChild<QPushButton *>(u"FinanceBankImport"_s));
-        QCOMPARE(lineTexts(bank->cards()), QStringList{u"סניף 8"_s});
+        QCOMPARE(ledgerLines(bank->cards()), QStringList{u"סניף 8"_s});
 
         auto adding = startTask(bank->showAddDialog());
         QPointer<FinanceBankAccountDialog> dialog = waitPopup<FinanceBankAccountDialog>();
@@ -189,7 +198,7 @@ private Q_SLOTS:
         dialog->bankNameField()->setText(u" הפועלים "_s);
         dialog->branchField()->setText(u"612"_s);
         server().enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
-        server().enqueue(CannedReply::json(200, parse(R"({"accounts":[{"id":5,"bank_name":"הפועלים"}]})")));
+        server().enqueue(CannedReply::json(200, ledgerParse("{\"accounts\":[{\"id\":5,\"bank_name\":\"הפועלים\"}]}")));
         dialog->confirmButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(adding->finished, 10000);
         QJsonObject body = lastBody("POST", u"/owner/bank-accounts"_s);
@@ -241,16 +250,17 @@ private Q_SLOTS:
 
     void cardsAndWallets()
     {
-        const QJsonArray entries{parse(R"({"mobile_wallet_id":1,"amount":100,"category_type":"income"})"),
-                                 parse(R"({"mobile_wallet_id":1,"amount":"40","type":"expense"})"),
-                                 parse(R"({"mobile_wallet_id":2,"amount":25,"type":"income"})"),
-                                 parse(R"({"mobile_wallet_id":2,"amount":25,"type":"expense"})")};
+        const QJsonArray entries{ledgerParse("{\"mobile_wallet_id\":1,\"amount\":100,\"category_type\":\"income\"}"),
+                                 ledgerParse("{\"mobile_wallet_id\":1,\"amount\":\"40\",\"type\":\"expense\"}"),
+                                 ledgerParse("{\"mobile_wallet_id\":2,\"amount\":25,\"type\":\"income\"}"),
+                                 ledgerParse("{\"mobile_wallet_id\":2,\"amount\":25,\"type\":\"expense\"}")};
         open(entries);
         auto *cards = show<FinanceCreditCardsTab>(
-            kCards, parse(R"({"cards":[{"id":1,"name":"עסק","last4":"1234","card_type":"visa","section":"business"},
-                                       {"name":"ללא מזהה","type":"amex"}]})"));
+            kCardsTab,
+            ledgerParse("{\"cards\":[{\"id\":1,\"name\":\"עסק\",\"last4\":\"1234\",\"card_type\":\"visa\",\"section\":"
+                        "\"business\"}, {\"name\":\"ללא מזהה\",\"type\":\"amex\"}]}"));
         QTRY_COMPARE_WITH_TIMEOUT(cards->viewState(), u"list"_s, 10000);
-        QCOMPARE(lineTexts(cards->cards()).first(), u"•••• 1234 · VISA · עסקי"_s);
+        QCOMPARE(ledgerLines(cards->cards()).first(), u"•••• 1234 · VISA · עסקי"_s);
         QVERIFY(cards->cards().first()->findChild<QToolButton *>(u"FinanceAccountEdit"_s));
         QVERIFY(!cards->cards().last()->findChild<QToolButton *>(u"FinanceAccountEdit"_s));
         QVERIFY(!cards->cards().last()->findChild<QToolButton *>(u"FinanceAccountDelete"_s));
@@ -264,11 +274,12 @@ private Q_SLOTS:
         QCOMPARE(requestsTo("POST", u"/owner/credit-cards"_s).size(), 0);
 
         auto *wallets = show<FinanceMobileWalletsTab>(
-            kWallets, parse(R"({"wallets":[{"id":1,"wallet_name":"ביט","wallet_type":"bit","color":"#abc"},
-                                           {"id":2,"wallet_name":"פייבוקס","is_business":true,"color":"388e3c"},
-                                           {"wallet_name":"בלי מזהה"}]})"));
+            kWalletsTab,
+            ledgerParse("{\"wallets\":[{\"id\":1,\"wallet_name\":\"ביט\",\"wallet_type\":\"bit\",\"color\":\"#abc\"}, "
+                        "{\"id\":2,\"wallet_name\":\"פייבוקס\",\"is_business\":true,\"color\":\"388e3c\"}, "
+                        "{\"wallet_name\":\"בלי מזהה\"}]}"));
         QTRY_COMPARE_WITH_TIMEOUT(wallets->viewState(), u"list"_s, 10000);
-        const QStringList lines = lineTexts(wallets->cards());
+        const QStringList lines = ledgerLines(wallets->cards());
         QCOMPARE(lines.at(0), u"bit · עסקי · יתרה: 60 ₪"_s);
         // A sum of 0 shows no balance; `true` is no business flag.
         QCOMPARE(lines.at(1), u" · ביתי"_s);
@@ -285,29 +296,33 @@ private Q_SLOTS:
     void quickExpenses()
     {
         const QJsonArray entries{
-            parse(
-                R"({"id":7,"source":"quick_expense","status":"pending","amount":"12.5","title":"חלב","category_id":4})"),
-            parse(R"({"id":"8","section":"Quick","status":"approved","sum":30,"payment_method":"cash"})"),
-            parse(R"({"id":9,"source":"quick","amount":100})"),
-            parse(R"({"source":"quick","status":"pending","amount":1,"title":"בלי מזהה"})"),
-            parse(R"({"id":10,"section":"business","amount":999})")};
-        const QJsonArray categories{parse(R"({"id":4,"name":"food","name_he":"מזון"})")};
+            ledgerParse("{\"id\":7,\"source\":\"quick_expense\",\"status\":\"pending\",\"amount\":\"12.5\",\"title\":"
+                        "\"חלב\",\"category_id\":4}"),
+            ledgerParse(
+                "{\"id\":\"8\",\"section\":\"Quick\",\"status\":\"approved\",\"sum\":30,\"payment_method\":\"cash\"}"),
+            ledgerParse("{\"id\":9,\"source\":\"quick\",\"amount\":100}"),
+            ledgerParse("{\"source\":\"quick\",\"status\":\"pending\",\"amount\":1,\"title\":\"בלי מזהה\"}"),
+            ledgerParse("{\"id\":10,\"section\":\"business\",\"amount\":999}")};
+        const QJsonArray categories{ledgerParse("{\"id\":4,\"name\":\"food\",\"name_he\":\"מזון\"}")};
+        // Every reload of the month answers the same month.
+        server().setDefaultReply(CannedReply::json(
+            200, QJsonObject{{u"success"_s, true}, {u"entries"_s, entries}, {u"categories"_s, categories}}));
         open(entries, categories);
-        screen->tabBar()->setCurrentIndex(kQuick);
-        auto *quick = qobject_cast<FinanceQuickExpensesTab *>(screen->tab(kQuick));
+        screen->tabBar()->setCurrentIndex(kQuickTab);
+        auto *quick = qobject_cast<FinanceQuickExpensesTab *>(screen->tab(kQuickTab));
         QTRY_COMPARE(quick->state(), u"list"_s);
         QCOMPARE(quick->cards().size(), 4);
         const QStringList sums{u"13.5 ₪"_s, u"30 ₪"_s, u"0 ₪"_s, u"143.5 ₪"_s};
         QStringList shown;
         for (const QString &sum : quick->sumTexts())
-            shown.append(plain(sum));
+            shown.append(ledgerPlain(sum));
         QCOMPARE(shown, sums);
         // The sums ignore the filters.
         quick->setStatusFilter(u"approved"_s);
         QTRY_COMPARE(quick->cards().size(), 1);
         shown.clear();
         for (const QString &sum : quick->sumTexts())
-            shown.append(plain(sum));
+            shown.append(ledgerPlain(sum));
         QCOMPARE(shown, sums);
         quick->setStatusFilter(u"all"_s);
         // An entry without an id has no menu.
@@ -323,7 +338,7 @@ private Q_SLOTS:
         QCOMPARE(lastSnack(), u"נא להזין סכום תקין"_s);
         sheet->amountField()->setText(u"1,250.5"_s);
         sheet->descriptionField()->setPlainText(u"מכולת"_s);
-        server().enqueue(CannedReply::json(200, parse(R"({"success":true,"entry_id":11})")));
+        server().enqueue(CannedReply::json(200, ledgerParse("{\"success\":true,\"entry_id\":11}")));
         sheet->saveButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(adding->finished, 15000);
         QJsonObject body = lastBody("POST", u"/owner/finance/expenses"_s);
@@ -349,7 +364,7 @@ private Q_SLOTS:
         QCOMPARE(picker.requests.first().limits.quality, std::optional<int>(85));
         QVERIFY(sheet->receiptView());
         sheet->amountField()->setText(u"20"_s);
-        server().enqueue(CannedReply::json(200, parse(R"({"success":true,"entry_id":12})")));
+        server().enqueue(CannedReply::json(200, ledgerParse("{\"success\":true,\"entry_id\":12}")));
         sheet->saveButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(camera->finished, 15000);
         body = lastBody("POST", u"/owner/finance/expenses"_s);
@@ -376,13 +391,14 @@ private Q_SLOTS:
     {
         open();
         auto *tab = show<FinanceVendorsTab>(
-            kVendors,
-            parse(R"({"vendors":[{"id":1,"vendor_display_name":"ABC Market","vendor_type":"business","source":"ai"},
-                                         {"id":2,"vendor_pattern":"xyz","vendor_type":"home","source":"manual"}],
-                               "summary":{"total":12.0,"business":1,"home":1,"auto_learned":0}})"));
+            kVendorsTab,
+            ledgerParse("{\"vendors\":[{\"id\":1,\"vendor_display_name\":\"ABC "
+                        "Market\",\"vendor_type\":\"business\",\"source\":\"ai\"}, "
+                        "{\"id\":2,\"vendor_pattern\":\"xyz\",\"vendor_type\":\"home\",\"source\":\"manual\"}], "
+                        "\"summary\":{\"total\":12.5,\"business\":1,\"home\":1,\"auto_learned\":0}}"));
         QTRY_COMPARE_WITH_TIMEOUT(tab->state(), u"list"_s, 10000);
         QCOMPARE(tab->figureTexts(), (QStringList{u"0"_s, u"1"_s, u"1"_s, u"0"_s}));
-        QCOMPARE(tab->cards().size(), 2);
+        QTRY_COMPARE(tab->cards().size(), 2);
         tab->searchField()->setText(u" abc"_s);
         QTRY_COMPARE(tab->cards().size(), 1);
         tab->searchField()->clear();
@@ -403,7 +419,7 @@ private Q_SLOTS:
         editor->displayNameField()->setText(u"ABC"_s);
         editor->patternField()->setText(u"ABC"_s);
         server().enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
-        server().enqueue(CannedReply::json(200, parse(R"({"vendors":[]})")));
+        server().enqueue(CannedReply::json(200, ledgerParse("{\"vendors\":[]}")));
         editor->confirmButton()->click();
         QVERIFY(!editor->confirmButton()->isEnabled());
         editor->confirmButton()->click();
@@ -420,13 +436,14 @@ private Q_SLOTS:
     void reconciliation()
     {
         open();
-        auto *tab = show<FinanceReconciliationTab>(kReconciliation, parse(R"({"income_tx":500,"income_doc":"320",
-                                                                           "uncategorized":2.7})"));
+        auto *tab = show<FinanceReconciliationTab>(
+            kReconciliationTab, ledgerParse("{\"income_tx\":500,\"income_doc\":\"320\", \"uncategorized\":2.7}"));
         QTRY_COMPARE_WITH_TIMEOUT(tab->state(), u"list"_s, 10000);
         QCOMPARE(requestsTo("GET", u"/owner/reconciliation"_s).first().queryValue(u"month"_s), u"1"_s);
+        QTRY_COMPARE(tab->rowTexts(u"הכנסות"_s).size(), 3);
         QStringList income;
         for (const QString &text : tab->rowTexts(u"הכנסות"_s))
-            income.append(plain(text));
+            income.append(ledgerPlain(text));
         QCOMPARE(income, (QStringList{u"500 ₪"_s, u"320 ₪"_s, u"180 ₪"_s}));
         QCOMPARE(tab->uncategorizedLabel()->text(), u"תנועות ללא קטגוריה: 2"_s);
         // The screen loading the same month again does not reload the tab.
@@ -437,8 +454,8 @@ private Q_SLOTS:
         QCOMPARE(requestsTo("GET", u"/owner/reconciliation"_s).size(), 1);
 
         // The sheet: credit asks type=credit, a match carries it, the star marks the equal amount.
-        server().enqueue(
-            CannedReply::json(200, parse(R"({"transactions":[{"id":1,"amount":-50,"description":"a"}]})")));
+        server().enqueue(CannedReply::json(
+            200, ledgerParse("{\"transactions\":[{\"id\":1,\"amount\":-50,\"description\":\"a\"}]}")));
         auto sheetTask = startTask(tab->showUnreconciled());
         QPointer<FinanceUnreconciledSheet> sheet = waitPopup<FinanceUnreconciledSheet>();
         QVERIFY(sheet);
@@ -448,8 +465,11 @@ private Q_SLOTS:
         QTRY_VERIFY(none->finished);
         QCOMPARE(lastSnack(), u"אין מסמכים פתוחים להתאמה"_s);
 
-        server().enqueue(CannedReply::json(200, parse(R"({"transactions":[{"id":4,"amount":"-220","description":"PAZ"}],
-                            "documents":[{"id":8,"amount":100,"title":"a"},{"id":9,"amount":220,"vendor_name":"פז"}]})")));
+        server().enqueue(
+            CannedReply::json(200,
+                              ledgerParse("{\"transactions\":[{\"id\":4,\"amount\":\"-220\",\"description\":\"PAZ\"}], "
+                                          "\"documents\":[{\"id\":8,\"amount\":100,\"title\":\"a\"},{\"id\":9,"
+                                          "\"amount\":220,\"vendor_name\":\"פז\"}]}")));
         sheet->segment(u"credit"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(sheet->documents().size(), 2, 10000);
         QCOMPARE(requestsTo("GET", u"/owner/reconciliation/unreconciled"_s).last().queryValue(u"type"_s), u"credit"_s);
