@@ -4,6 +4,9 @@
 // a credit card and a wallet, and matches a card transaction to a document;
 // each shows in its tab after the tab's reload.
 
+#include "providers/app_scope.h"
+#include "providers/auth_provider.h"
+#include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
 #include "screens/owner/finance/finance_bank_accounts_tab.h"
 #include "screens/owner/finance/finance_credit_cards_tab.h"
