@@ -95,9 +95,9 @@ private Q_SLOTS:
         QPointer<FinanceScreen> screen;
         QTRY_VERIFY_WITH_TIMEOUT((screen = page<FinanceScreen>()), 10000);
         waitLoaded(screen);
-        // This month of the seed: three income and five expense entries.
+        // This month of the seed: three income and ten expense entries (four of them quick).
         QCOMPARE(screen->month().incomeEntries.size(), 3);
-        QCOMPARE(screen->month().expenseEntries.size(), 5);
+        QCOMPARE(screen->month().expenseEntries.size(), 10);
         QVERIFY(!screen->month().categoryList.isEmpty());
         shoot(u"1_overview"_s);
 
@@ -115,7 +115,7 @@ private Q_SLOTS:
         shoot(u"2_sheet"_s);
         sheet->saveButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(lastSnack(), u"ההוצאה נוספה"_s, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->month().expenseEntries.size(), 6, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->month().expenseEntries.size(), 11, 15000);
         QCOMPARE(backend->requestsTo(u"POST"_s, u"/owner/finance/expenses"_s).size(), 1);
         qint64 added = 0;
         for (const QJsonObject &entry : screen->month().expenseEntries)
@@ -132,7 +132,7 @@ private Q_SLOTS:
         dialog->confirmButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(deleting->finished, 15000);
         QCOMPARE(lastSnack(), u"התנועה נמחקה"_s);
-        QCOMPARE(screen->month().expenseEntries.size(), 5);
+        QCOMPARE(screen->month().expenseEntries.size(), 10);
 
         // The month before, exported as a PDF the browser fetches without a session.
         const QDate before = screen->month().period.addMonths(-1);

@@ -105,7 +105,7 @@ private Q_SLOTS:
     {
         const QJsonObject flow = get(u"/owner/finance/cashflow?"_s + monthQuery(today), owner).json();
         const QJsonArray entries = flow.value(u"entries"_s).toArray();
-        QCOMPARE(entries.size(), 8);
+        QCOMPARE(entries.size(), 13);
         double income = 0;
         double expense = 0;
         for (const QJsonValue &entry : entries) {

@@ -353,6 +353,7 @@ void registerRoutes(RouteTable &t)
     registerPushRoutes(t);
     registerAssistantRoutes(t);
     registerFinanceDocumentRoutes(t);
+    registerLedgerRoutes(t);
 }
 
 } // namespace nuvela::backend

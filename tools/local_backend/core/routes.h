@@ -49,5 +49,6 @@ void registerSupportRoutes(RouteTable &table);
 void registerPushRoutes(RouteTable &table);
 void registerAssistantRoutes(RouteTable &table);
 void registerFinanceDocumentRoutes(RouteTable &table);
+void registerLedgerRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

@@ -1,6 +1,7 @@
 #include "areas/finance/finance_handlers.h"
 
 #include "areas/finance/finance_files.h"
+#include "areas/finance/ledger_handlers.h"
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/download_links.h"
@@ -292,9 +293,14 @@ RouteReply addEntry(RouteRequest &request, Backend &backend, bool income)
     const QDate today = backend.today();
     const QDate day = today.year() == month.year && today.month() == month.month ? today : month.first();
     entry.insert(u"date"_s, day.toString(Qt::ISODate));
+    // A quick expense is marked as one, with its receipt.
+    if (!income)
+        ledgers::applyQuickAdd(body, entry, request, backend);
     const qint64 id = backend.store().insert(kEntries, caller.daycareId, entry);
     entry.insert(u"id"_s, id);
-    return RouteReply::ok({{u"success"_s, true}, {u"entry_id"_s, id}, {u"entry"_s, entry}}, 201);
+    entry.insert(u"daycare_id"_s, caller.daycareId);
+    return RouteReply::ok(
+        {{u"success"_s, true}, {u"entry_id"_s, id}, {u"entry"_s, ledgers::shownEntry(backend, entry)}}, 201);
 }
 
 RouteReply exportCashflow(RouteRequest &request, Backend &backend, bool pdf)
@@ -363,7 +369,7 @@ RouteReply cashflow(RouteRequest &request, Backend &backend)
     QJsonArray list;
     for (const QJsonObject &entry : entries) {
         totals[entry.value(u"category"_s).toString()] += amountOf(entry);
-        list.append(entry);
+        list.append(ledgers::shownEntry(backend, entry));
     }
     QJsonArray categories;
     for (const QJsonObject &category : backend.store().documents(kCategories, caller.daycareId)) {

@@ -142,6 +142,9 @@ qint64 bookInCashflow(Backend &backend, const Caller &caller, const QJsonObject 
          {u"description"_s, description.left(500)},
          {u"date"_s, expense.value(u"expense_date"_s).toString()},
          {u"quick_expense_id"_s, expense.value(u"id"_s)},
+         // The owner's quick-expenses tab shows the entries marked quick.
+         {u"source"_s, u"quick_expense"_s},
+         {u"status"_s, u"synced"_s},
          {u"created_by_type"_s, userTypeText(caller.type)},
          {u"created_by_id"_s, caller.userId},
          {u"created_at"_s, Backend::formatTime(backend.now())}});

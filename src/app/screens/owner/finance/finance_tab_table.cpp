@@ -1,15 +1,20 @@
 #include "screens/owner/finance/finance_tab_table.h"
 
+#include "screens/owner/finance/finance_bank_accounts_tab.h"
 #include "screens/owner/finance/finance_categories_tab.h"
 #include "screens/owner/finance/finance_connections_tab.h"
+#include "screens/owner/finance/finance_credit_cards_tab.h"
 #include "screens/owner/finance/finance_document_tags_tab.h"
 #include "screens/owner/finance/finance_documents_tab.h"
 #include "screens/owner/finance/finance_expense_tab.h"
 #include "screens/owner/finance/finance_forecast_tab.h"
 #include "screens/owner/finance/finance_income_tab.h"
+#include "screens/owner/finance/finance_mobile_wallets_tab.h"
 #include "screens/owner/finance/finance_overview_tab.h"
+#include "screens/owner/finance/finance_quick_expenses_tab.h"
+#include "screens/owner/finance/finance_reconciliation_tab.h"
 #include "screens/owner/finance/finance_screen.h"
-#include "widgets/base/placeholder_page.h"
+#include "screens/owner/finance/finance_vendors_tab.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,12 +26,6 @@ template <class Tab>
 FinanceTabEntry built(const QString &title, const QString &name)
 {
     return {title, name, [](FinanceScreen *screen) -> QWidget * { return new Tab(screen); }};
-}
-
-// A tab this build does not have yet: its title in the middle of the tab.
-FinanceTabEntry titled(const QString &title, const QString &name)
-{
-    return {title, name, [title, name](FinanceScreen *) -> QWidget * { return PlaceholderPage::tabBody(title, name); }};
 }
 
 } // namespace
@@ -41,7 +40,7 @@ const QList<FinanceTabEntry> &financeTabEntries()
         built<FinanceDocumentsTab>(u"📄 מסמכים"_s, u"FinanceDocumentsTab"_s),
         {u"🔗 חיבורים"_s, u"FinanceConnectionsTab"_s,
          [](FinanceScreen *) -> QWidget * { return new FinanceConnectionsTab(); }},
-        titled(u"🏪 ספקים"_s, u"FinanceVendorsTab"_s),
+        built<FinanceVendorsTab>(u"🏪 ספקים"_s, u"FinanceVendorsTab"_s),
         built<FinanceCategoriesTab>(u"🎨 קטגוריות"_s, u"FinanceCategoriesTab"_s),
         {u"🏷\uFE0F תגיות"_s, u"FinanceDocumentTagsTab"_s,
          [](FinanceScreen *screen) -> QWidget * {
@@ -51,11 +50,11 @@ const QList<FinanceTabEntry> &financeTabEntries()
                      frame->loadAll();
              });
          }},
-        titled(u"🏦 חשבונות בנק"_s, u"FinanceBankAccountsTab"_s),
-        titled(u"💳 כרטיסי אשראי"_s, u"FinanceCreditCardsTab"_s),
-        titled(u"🔄 התאמות"_s, u"FinanceReconciliationTab"_s),
-        titled(u"📱 ארנקים ניידים"_s, u"FinanceMobileWalletsTab"_s),
-        titled(u"⚡ הוצאות מהירות"_s, u"FinanceQuickExpensesTab"_s),
+        built<FinanceBankAccountsTab>(u"🏦 חשבונות בנק"_s, u"FinanceBankAccountsTab"_s),
+        built<FinanceCreditCardsTab>(u"💳 כרטיסי אשראי"_s, u"FinanceCreditCardsTab"_s),
+        built<FinanceReconciliationTab>(u"🔄 התאמות"_s, u"FinanceReconciliationTab"_s),
+        built<FinanceMobileWalletsTab>(u"📱 ארנקים ניידים"_s, u"FinanceMobileWalletsTab"_s),
+        built<FinanceQuickExpensesTab>(u"⚡ הוצאות מהירות"_s, u"FinanceQuickExpensesTab"_s),
     };
     return entries;
 }
