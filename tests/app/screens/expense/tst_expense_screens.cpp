@@ -7,6 +7,7 @@
 
 #include "providers/expense_provider.h"
 #include "providers/session_view.h"
+#include "screens/employee/home/employee_home_screen.h"
 #include "screens/expense/add_expense_screen.h"
 #include "screens/expense/expense_detail_screen.h"
 #include "screens/expense/expenses_list_screen.h"
@@ -131,6 +132,67 @@ private Q_SLOTS:
     void init() { QVERIFY(startCase()); }
     void cleanup() { endCase(); }
     void cleanupTestCase() { backend.reset(); }
+
+    void fromTheStaffHomeThroughApprovalAndSync()
+    {
+        signIn(kManager);
+        FakeImagePicker picker;
+        picker.answer = PickedImage{receiptFile(), false};
+        auto *home = new EmployeeHomeScreen(false, 0, nullptr);
+        QSignalSpy laidOut(home, &EmployeeHomeScreen::layoutLoaded);
+        showWindow(home, QSize(1400, 900));
+        QVERIFY(laidOut.wait(10000));
+        home->handleModuleTap(u"finance"_s);
+        auto *list = qobject_cast<ExpensesListScreen *>(home->currentTab());
+        QVERIFY(list);
+        QTRY_COMPARE(list->shownState(), u"list"_s);
+        shot(u"manager-home-expenses-wide"_s);
+
+        // A new expense from a picked receipt, filled by the reading.
+        auto adding = startTask(list->addNewExpense());
+        auto *form = waitForTop<AddExpenseScreen>();
+        QVERIFY(form);
+        auto opening = startTask(form->openCamera());
+        ReceiptCameraScreen *camera = waitForTop<ReceiptCameraScreen>();
+        QVERIFY(camera && chooseSource(camera, u"ReceiptSourceGallery"_s));
+        QTRY_COMPARE(camera->shownState(), u"image"_s);
+        camera->confirmImage();
+        QVERIFY(QTest::qWaitFor([&] { return opening->finished; }, 10000));
+        QCOMPARE(form->vendorNameField()->text(), u"סופר הדגמה"_s);
+        runTask(form->submitForm());
+        QVERIFY(QTest::qWaitFor([&] { return adding->finished; }, 10000));
+        QTRY_VERIFY(!holder()->isLoading());
+        std::optional<Expense> added;
+        for (const Expense &expense : holder()->expenses())
+            if (expense.vendorName == u"סופר הדגמה"_s)
+                added = expense;
+        QVERIFY(added && added->status == ExpenseStatus::pending);
+
+        // Approved, then synced: the list's badge follows.
+        for (const QString &action : {u"approve"_s, u"sync"_s}) {
+            std::optional<Expense> current;
+            for (const Expense &expense : holder()->expenses())
+                if (expense.id == added->id)
+                    current = expense;
+            QVERIFY(current);
+            auto opened = startTask(list->openExpenseDetail(*current));
+            auto *detail = waitForTop<ExpenseDetailScreen>();
+            QVERIFY(detail);
+            runTask(detail->handleMenuAction(action));
+            QVERIFY(QTest::qWaitFor([&] { return opened->finished; }, 10000));
+            QTRY_VERIFY(!holder()->isLoading());
+        }
+        settle();
+        QTRY_COMPARE(list->shownState(), u"list"_s);
+        QStringList badges;
+        for (QLabel *badge : list->findChildren<QLabel *>(u"ExpenseStatusBadge"_s))
+            badges.append(badge->property("status").toString());
+        bool synced = false;
+        for (const Expense &expense : holder()->expenses())
+            synced = synced || (expense.id == added->id && expense.status == ExpenseStatus::synced);
+        QVERIFY(synced);
+        QVERIFY(badges.contains(u"synced"_s));
+    }
 
     void listMonthsTabsAndFilter()
     {
@@ -339,6 +401,9 @@ private Q_SLOTS:
         QCOMPARE(picker.requests.constLast().limits.maxHeight, std::optional<int>(1920));
         QCOMPARE(picker.requests.constLast().limits.quality, std::optional<int>(85));
         shot(u"receipt-camera-narrow"_s);
+        window->root->resize(1400, 900);
+        shot(u"receipt-camera-wide"_s);
+        window->root->resize(500, 1000);
         camera->confirmImage();
         QVERIFY(QTest::qWaitFor([&] { return opening->finished; }, 10000));
         QCOMPARE(requestsTo(u"POST"_s, u"/expense/ocr"_s).size(), 1);
@@ -353,6 +418,8 @@ private Q_SLOTS:
         form->creditSwitch()->setChecked(false);
         QVERIFY(form->receiptImage());
         shot(u"expense-form-filled-narrow"_s);
+        window->root->resize(1400, 900);
+        shot(u"expense-form-filled-wide"_s);
 
         runTask(form->submitForm());
         QCOMPARE(bridge->snacks.constLast(), u"ההוצאה נשמרה בהצלחה"_s);
@@ -470,6 +537,7 @@ private Q_SLOTS:
         loadAll();
         auto *detail = new ExpenseDetailScreen(*held(3));
         nav()->push(detail, {u"/expenses/detail"_s});
+        shot(u"expense-detail-narrow"_s);
         bridge->clear();
         auto cancelled = startTask(detail->handleMenuAction(u"delete"_s));
         QTRY_VERIFY(deleteDialog(nav()));
