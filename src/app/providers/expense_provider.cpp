@@ -60,7 +60,10 @@ QCoro::Task<> ExpenseProvider::loadExpenses(QString token, std::optional<QDate> 
 {
     const QPointer<ExpenseProvider> self(this);
     const quint64 generation = m_generation;
-    const auto dropped = [&] { return !self || self->m_generation != generation; };
+    // Loads overlap when the month changes quickly: only the one started
+    // last lands, so the list ends on the month asked for last.
+    const quint64 load = ++m_expenseLoad;
+    const auto dropped = [&] { return !self || self->m_generation != generation || self->m_expenseLoad != load; };
 
     m_shownMonth = month;
     m_isLoading = true;
@@ -278,6 +281,8 @@ QCoro::Task<QHash<QString, int>> ExpenseProvider::syncAllExpenses(QString token)
     const quint64 generation = m_generation;
     const auto dropped = [&] { return !self || self->m_generation != generation; };
     QHash<QString, int> counts{{u"synced"_s, 0}, {u"failed"_s, 0}};
+    // Until the counts are read the batch counts as failed.
+    counts.insert(kSyncFailedKey, 1);
 
     std::optional<QJsonObject> accepted;
     try {
@@ -302,6 +307,7 @@ QCoro::Task<QHash<QString, int>> ExpenseProvider::syncAllExpenses(QString token)
         const int failed = int(replyWholeNumber(*accepted, u"failed_count"_s).value_or(0));
         counts[u"synced"_s] = synced;
         counts[u"failed"_s] = failed;
+        counts.remove(kSyncFailedKey);
     } catch (...) {
         setCommunicationFailure(std::current_exception());
     }

@@ -66,7 +66,10 @@ public:
     QCoro::Task<bool> approveExpense(QString token, qint64 expenseId);
     QCoro::Task<bool> syncExpense(QString token, qint64 expenseId);
     // Synchronises every approved expense to the cash flow and reloads the
-    // month on show; gives `synced` and `failed` (both 0 when it failed).
+    // month on show; gives `synced` and `failed`. When the batch did not go
+    // through (refused, failed, or its counts unreadable) both are 0 and the
+    // map also holds kSyncFailedKey.
+    static inline const QString kSyncFailedKey = QStringLiteral("error");
     QCoro::Task<QHash<QString, int>> syncAllExpenses(QString token);
     // What the backend read from a receipt photo (`ocr_data`), or none.
     QCoro::Task<std::optional<QJsonObject>> uploadReceiptOCR(QString token, QString imagePath,
@@ -102,6 +105,7 @@ private:
     std::optional<double> m_pendingTotal;
     std::optional<QDate> m_shownMonth;
     quint64 m_generation = 0;
+    quint64 m_expenseLoad = 0;
 };
 
 } // namespace nuvela

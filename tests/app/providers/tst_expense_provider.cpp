@@ -73,6 +73,7 @@ private Q_SLOTS:
     void receiptReading();
     void clearKeepsCategoriesAndBusyFlag();
     void lateReplyAfterResetIsDropped();
+    void overlappingLoadsEndOnTheLastMonth();
 
 private:
     QCoro::Task<> loadThree(ExpenseProvider &holder, std::optional<QDate> month = std::nullopt);
@@ -401,13 +402,15 @@ void TestExpenseProvider::syncAllCounts()
     QCOMPARE(fx->server.at(2).queryValue(u"month"_s), u"2026-06"_s);
 
     fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, 1}}));
+    // A batch that did not go through is told apart from one with nothing to sync.
+    const QHash<QString, int> notThrough{{u"synced"_s, 0}, {u"failed"_s, 0}, {ExpenseProvider::kSyncFailedKey, 1}};
     auto refused = runTask(holder.syncAllExpenses(u"tok"_s));
-    QCOMPARE(*refused.value, (QHash<QString, int>{{u"synced"_s, 0}, {u"failed"_s, 0}}));
+    QCOMPARE(*refused.value, notThrough);
     QCOMPARE(fx->server.count(), 4); // no reload
 
     fx->server.enqueue(refusal(u"נכשל"_s));
     auto failed = runTask(holder.syncAllExpenses(u"tok"_s));
-    QCOMPARE(*failed.value, (QHash<QString, int>{{u"synced"_s, 0}, {u"failed"_s, 0}}));
+    QCOMPARE(*failed.value, notThrough);
     QCOMPARE(holder.message(), std::optional<QString>(kCommunication + u"נכשל"_s));
 }
 
@@ -491,6 +494,21 @@ void TestExpenseProvider::lateReplyAfterResetIsDropped()
     QVERIFY(holder.wallets().isEmpty());
     QCOMPARE(holder.totalExpenses(), 0.0);
     QCOMPARE(spy.count(), 1);
+}
+
+void TestExpenseProvider::overlappingLoadsEndOnTheLastMonth()
+{
+    ExpenseProvider holder;
+    // The first month's reply comes after the second's.
+    fx->server.enqueue(listReply(QJsonArray{expense(1, 10)}).delayed(300));
+    fx->server.enqueue(listReply(QJsonArray{expense(2, 20), expense(3, 30)}));
+    auto first = startTask(holder.loadExpenses(u"tok"_s, QDate(2026, 1, 1)));
+    auto second = startTask(holder.loadExpenses(u"tok"_s, QDate(2026, 2, 1)));
+    QVERIFY(QTest::qWaitFor([&] { return first->finished && second->finished; }, 10000));
+    QCOMPARE(holder.shownMonth(), std::optional<QDate>(QDate(2026, 2, 1)));
+    QCOMPARE(holder.expenses().size(), 2);
+    QCOMPARE(holder.totalExpenses(), 50.0);
+    QVERIFY(!holder.isLoading());
 }
 
 NUVELA_TEST_GUILESS_MAIN(TestExpenseProvider)

@@ -11,6 +11,7 @@
 #include "screens/employee/home/employee_profile_tab.h"
 #include "screens/employee/home/staff_home_actions.h"
 #include "screens/employee/home/staff_nav_item.h"
+#include "screens/expense/expenses_list_screen.h"
 #include "screens/homes/role_home_drawer_host.h"
 #include "screens/linked_role_components.h"
 #include "services/api_service.h"
@@ -21,7 +22,6 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
-#include "widgets/base/placeholder_page.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
@@ -45,13 +45,6 @@ namespace {
 
 const QColor kAccent = QColor::fromRgb(AppTheme::kMain);
 const QColor kGrey(0x8896A6);
-
-// A tab of a later part of the program: its title in the middle, without an
-// app bar of its own (the home has one).
-QWidget *tabPlaceholder(const QString &screenId)
-{
-    return PlaceholderPage::tabBody(staff_home::screenTitle(screenId), screenId);
-}
 
 } // namespace
 
@@ -256,7 +249,7 @@ void EmployeeHomeScreen::rebuildTabs()
 {
     const bool manager = isManager();
     if (manager && !m_expensesTab) {
-        m_expensesTab = tabPlaceholder(u"ExpensesListScreen"_s);
+        m_expensesTab = new ExpensesListScreen;
         m_tabs->insertWidget(3, m_expensesTab);
     } else if (!manager && m_expensesTab) {
         m_tabs->removeWidget(m_expensesTab);
