@@ -5,6 +5,7 @@
 // reopens the screen and finds them stored; the attendance model set to
 // `direct` then changes what the parent's home offers.
 
+#include "providers/owner_provider.h"
 #include "screens/owner/home/owner_drawer.h"
 #include "screens/owner/home/owner_drawer_items.h"
 #include "screens/owner/home/owner_home_screen.h"

@@ -76,7 +76,7 @@ QString codeCell(const QString &title, const QString &hint, const QString &text)
 {
     const QByteArray picture = qrPicture(text, 6);
     return u"<td align=\"center\" style=\"padding: 16px;\"><h2>"_s + title
-        + u"</h2><img width=\"240\" height=\"240\" "
+        + u"</h2><img width=\"200\" height=\"200\" "
           u"src=\"data:image/bmp;base64,"_s
         + QString::fromLatin1(picture.toBase64()) + u"\"/><p>"_s + hint + u"</p></td>"_s;
 }

@@ -46,7 +46,8 @@ QrPrintPage::QrPrintPage(const QString &html, QWidget *parent) : QWidget(parent)
     m_view = new SafeHtmlView(this);
     m_view->setObjectName(u"QrPrintView"_s);
     m_view->setContentsMargins(12, 12, 12, 12);
-    m_view->showHtml(html);
+    // As the page lays itself out (the view adds no line height of its own).
+    m_view->setHtml(html);
     column->addWidget(m_view, 1);
     connect(m_print, &QToolButton::clicked, this, [this] { print(); });
 }
