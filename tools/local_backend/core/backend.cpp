@@ -255,6 +255,19 @@ void Backend::authenticate(RouteRequest &request, const Route &route)
     throw roleRefusal(u"אין לך הרשאה לבצע פעולה זו."_s);
 }
 
+std::optional<Caller> Backend::callerOfToken(const QString &token, UserTypes allowed)
+{
+    RouteRequest request;
+    request.authorization = "Bearer " + token.toLatin1();
+    const Route route{u"GET"_s, QString(), allowed, {}};
+    try {
+        authenticate(request, route);
+    } catch (const ApiError &) {
+        return std::nullopt;
+    }
+    return request.caller;
+}
+
 std::optional<QJsonObject> Backend::supportAssumption(qint64 adminId)
 {
     for (const QJsonObject &doc : m_store.documents(kSupportAssumes)) {

@@ -57,6 +57,11 @@ public:
     const QString &apiBase() const { return m_apiBase; }
     void setApiBase(QString base) { m_apiBase = std::move(base); }
 
+    // The caller a bearer token stands for, held to the callers `allowed`
+    // as a route's token is (pages that carry the token in their address);
+    // none for a token that does not pass.
+    std::optional<Caller> callerOfToken(const QString &token, UserTypes allowed);
+
     // The reply kept in seed/fixtures/<name>.json; undefined when there is none.
     QJsonValue fixture(const QString &name) const { return m_fixtures.value(name); }
 

@@ -107,6 +107,18 @@ QCoro::Task<QJsonObject> OwnerOperationsEndpoints::updateOwnerBellSound(QString 
                 shape::object, rethrow());
 }
 
+QCoro::Task<QByteArray>
+OwnerOperationsEndpoints::getOwnerQrCodesPrintPage(QString token, std::optional<qint64> daycareId, qint64 nowMs)
+{
+    return call(token,
+                ApiRequest::get(u"/owner/qr-codes/print"_s)
+                    .withQuery(u"token"_s, token)
+                    .withQuery(u"daycare_id"_s, daycareId.value_or(0))
+                    .withQuery(u"t"_s, nowMs)
+                    .asBytes(),
+                shape::bytes, rethrow());
+}
+
 QCoro::Task<QJsonObject> OwnerOperationsEndpoints::ownerPostUiLayoutReset(QString token, QJsonObject request)
 {
     return call(token, ApiRequest::post(u"/owner/ui-layout/reset"_s).withBody(request), shape::object, parse());

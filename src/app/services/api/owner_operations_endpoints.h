@@ -37,6 +37,10 @@ public:
     QCoro::Task<QJsonObject> getOwnerBellSound(QString token);
     QCoro::Task<QJsonObject> updateOwnerBellSound(QString token, std::optional<QString> name,
                                                   std::optional<QString> url);
+    // The printing page of the door QR codes, as the backend's site serves
+    // it (HTML), asked for with the session token in its query as the site
+    // expects; the address is never logged (the client logs no query).
+    QCoro::Task<QByteArray> getOwnerQrCodesPrintPage(QString token, std::optional<qint64> daycareId, qint64 nowMs);
 
     QCoro::Task<QJsonObject> ownerPostUiLayoutReset(QString token, QJsonObject request);
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -234,6 +235,7 @@ void TileMapView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && !m_offline) {
         m_dragFrom = event->position();
+        m_dragMoved = false;
         setCursor(Qt::ClosedHandCursor);
     }
     QWidget::mousePressEvent(event);
@@ -244,7 +246,10 @@ void TileMapView::mouseMoveEvent(QMouseEvent *event)
     if (!m_dragFrom)
         return QWidget::mouseMoveEvent(event);
     const QPointF delta = event->position() - *m_dragFrom;
+    if (delta.isNull())
+        return;
     m_dragFrom = event->position();
+    m_dragMoved = true;
     const QPointF mid = project(m_center, m_zoom) - delta;
     moveCamera(unproject(mid, m_zoom), m_zoom);
 }
@@ -254,6 +259,8 @@ void TileMapView::mouseReleaseEvent(QMouseEvent *event)
     if (m_dragFrom) {
         m_dragFrom.reset();
         setCursor(Qt::OpenHandCursor);
+        if (std::exchange(m_dragMoved, false))
+            Q_EMIT dragEnded(m_center);
     }
     QWidget::mouseReleaseEvent(event);
 }

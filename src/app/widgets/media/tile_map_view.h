@@ -4,7 +4,8 @@
 // (centre and whole zoom level), an optional circle of a radius in metres,
 // the attribution line at the bottom left and a "⌖" button at the top
 // right that brings the camera back to the home point. The map can be
-// dragged and zoomed with the wheel; every camera move is reported. When
+// dragged and zoomed with the wheel; every camera move is reported, and the
+// end of each drag once more with the centre it left. When
 // no tile host can be reached the view shows the plain coordinates of the
 // circle (or the camera) instead.
 
@@ -68,6 +69,9 @@ public:
 
 Q_SIGNALS:
     void cameraMoved(nuvela::GeoPoint center, int zoom);
+    // A drag has ended (the button released after the camera moved): the
+    // camera's centre, once per drag. Wheel zooms and moveCamera() do not.
+    void dragEnded(nuvela::GeoPoint center);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -93,6 +97,7 @@ private:
     QHash<TileKey, bool> m_asked;
     bool m_offline = false;
     std::optional<QPointF> m_dragFrom;
+    bool m_dragMoved = false;
     QToolButton *m_recenter = nullptr;
     QLabel *m_attribution = nullptr;
     QLabel *m_coordinates = nullptr;

@@ -454,6 +454,19 @@ QStringList doorCodes(Backend &backend)
     return lines;
 }
 
+QString doorCodeText(Backend &backend, qint64 daycareId, const QString &direction)
+{
+    const auto daycare = backend.store().document(u"daycares"_s, daycareId);
+    const QString secret = daycare ? daycare->value(u"qr_secret"_s).toString() : QString();
+    if (secret.isEmpty() || daycareId <= 0)
+        return {};
+    const QJsonObject payload{{u"v"_s, u"1"_s},
+                              {u"d"_s, QString::number(daycareId)},
+                              {u"a"_s, direction},
+                              {u"s"_s, QString::fromLatin1(doorSignature(daycareId, direction, secret))}};
+    return QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
+}
+
 RouteReply reportAbsence(RouteRequest &request, Backend &backend)
 {
     static const QStringList kStatuses{u"not_coming"_s, u"late"_s, u"sick"_s, u"vacation"_s};

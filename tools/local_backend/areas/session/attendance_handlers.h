@@ -20,6 +20,9 @@ RouteReply recordChildMark(Backend &backend, const Caller &who, qint64 childId, 
 // The two door codes of every daycare with a QR secret, as console lines
 // "[qr] daycare <id> <in|out>: <code text>".
 QStringList doorCodes(Backend &backend);
+// The text of one door code of a daycare ("in" or "out"), signed with its
+// QR secret; empty while the daycare has none.
+QString doorCodeText(Backend &backend, qint64 daycareId, const QString &direction);
 // A child's day reported ahead ("not_coming", "late", "sick", "vacation"):
 // it becomes the child's row of that day.
 RouteReply reportAbsence(RouteRequest &request, Backend &backend);

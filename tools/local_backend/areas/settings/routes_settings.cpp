@@ -3,6 +3,9 @@
 
 #include "core/routes.h"
 
+#include "areas/settings/bell_sound_handlers.h"
+#include "areas/settings/holiday_pay_handlers.h"
+#include "areas/settings/qr_print_handlers.h"
 #include "areas/settings/settings_handlers.h"
 #include "core/route_table.h"
 
@@ -15,6 +18,16 @@ void registerSettingsRoutes(RouteTable &t)
     const UserTypes managers = UserType::Owner | UserType::Employee;
     t.add(u"GET"_s, u"/owner/settings"_s, managers, settings::get);
     t.add(u"PUT"_s, u"/owner/settings"_s, managers, settings::update);
+    // The holiday-pay settings, a document of their own.
+    const UserTypes payManagers = UserType::Owner | kManagers;
+    t.add(u"GET"_s, u"/owner/holiday-pay-settings"_s, payManagers, holiday_pay::get);
+    t.add(u"PUT"_s, u"/owner/holiday-pay-settings"_s, payManagers, holiday_pay::update);
+    // The arrival bell and its sample sounds.
+    t.add(u"GET"_s, u"/owner/bell-sound"_s, payManagers, bell_sound::get);
+    t.add(u"PUT"_s, u"/owner/bell-sound"_s, payManagers, bell_sound::update);
+    t.add(u"GET"_s, u"/bell-sounds/{file:text}"_s, kPublic, bell_sound::sample);
+    // The door codes' printing page: its token comes in its address.
+    t.add(u"GET"_s, u"/owner/qr-codes/print"_s, kPublic, qr_print::page);
 }
 
 } // namespace nuvela::backend

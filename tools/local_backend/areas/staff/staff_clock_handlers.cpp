@@ -171,14 +171,25 @@ qint64 daysOf(const QJsonObject &leave)
 } // namespace
 
 // Refuses a location that lies outside the daycare's range (the fix's
-// accuracy counts in its favour). No location: nothing to check.
+// accuracy counts in its favour): the centre and radius of the daycare's
+// settings while they are set, else the clock's site. No location: nothing
+// to check.
 void checkLocation(Backend &backend, const Caller &who, const QJsonObject &body)
 {
     const std::optional<double> lat = numberField(body, u"gps_lat"_s);
     const std::optional<double> lng = numberField(body, u"gps_lng"_s);
     if (!lat || !lng)
         return;
-    const QJsonObject settings = settingsOf(backend, who.daycareId);
+    // The centre and radius the owner set in the daycare's settings, else
+    // the clock's own site.
+    const QJsonObject daycare = backend.store().document(u"daycares"_s, who.daycareId).value_or(QJsonObject());
+    QJsonObject settings = settingsOf(backend, who.daycareId);
+    if (daycare.value(u"gps_center_lat"_s).isDouble() && daycare.value(u"gps_center_lng"_s).isDouble()) {
+        settings.insert(u"site_lat"_s, daycare.value(u"gps_center_lat"_s));
+        settings.insert(u"site_lng"_s, daycare.value(u"gps_center_lng"_s));
+        if (daycare.value(u"gps_radius"_s).toDouble() > 0)
+            settings.insert(u"site_radius_m"_s, daycare.value(u"gps_radius"_s));
+    }
     if (!settings.value(u"site_lat"_s).isDouble() || !settings.value(u"site_lng"_s).isDouble())
         return;
     constexpr double kEarthRadiusM = 6371000.0;

@@ -315,6 +315,9 @@ QWidget *OwnerSettingsScreen::buildList()
     }
     column->addStretch(1);
     m_scroll->setWidget(content);
+    // The bell's card reads its own document with the screen, open or not.
+    if (SettingsSectionCard *bell = sectionCard(u"bell_sound"_s))
+        buildBody(bell);
     return m_scroll;
 }
 

@@ -1,16 +1,22 @@
 #include "screens/owner/settings/settings_controls.h"
 
 #include "services/platform/url_launcher.h"
+#include "services/settings/settings_hours.h"
 #include "services/settings/settings_links.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/pickers/time_picker_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -238,6 +244,156 @@ bool SettingsControls::validate()
         valid = valid && !error;
     }
     return valid;
+}
+
+// ---- Further controls of the sections ----
+
+SettingsControls::SwitchRow SettingsControls::switchRow(const QString &title, const QString &subtitle,
+                                                        std::function<bool()> read, std::function<void(bool)> write,
+                                                        std::function<void()> afterToggle, bool autoSave)
+{
+    SwitchRow made;
+    made.row = new QWidget;
+    made.row->setObjectName(u"SettingsSwitchRow"_s);
+    auto *line = new QHBoxLayout(made.row);
+    line->setContentsMargins(0, 4, 0, 4);
+    line->setSpacing(8);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    made.title = new QLabel(title, made.row);
+    made.title->setObjectName(u"SettingsSwitchTitle"_s);
+    made.title->setWordWrap(true);
+    AppTheme::setStyle(made.title, u"color: @text; font-size: @fs(14);"_s);
+    texts->addWidget(made.title);
+    made.subtitle = new QLabel(subtitle, made.row);
+    made.subtitle->setObjectName(u"SettingsSwitchSubtitle"_s);
+    made.subtitle->setWordWrap(true);
+    AppTheme::setStyle(made.subtitle, u"color: #616161; font-size: @fs(12);"_s);
+    made.subtitle->setVisible(!subtitle.isEmpty());
+    texts->addWidget(made.subtitle);
+    line->addLayout(texts, 1);
+    made.toggle = new QCheckBox(made.row);
+    made.toggle->setObjectName(u"SettingsSwitch"_s);
+    made.toggle->setAccessibleName(title);
+    made.toggle->setCursor(Qt::PointingHandCursor);
+    AppTheme::setStyle(made.toggle,
+                       u"QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px; background: @border; }"
+                       u" QCheckBox::indicator:checked { background: @main; }"
+                       u" QCheckBox::indicator:disabled { background: @divider; }"_s);
+    made.toggle->setChecked(read());
+    line->addWidget(made.toggle, 0, Qt::AlignVCenter);
+    QObject::connect(made.toggle, &QCheckBox::toggled, made.toggle, [this, write, afterToggle, autoSave](bool on) {
+        write(on);
+        if (afterToggle)
+            afterToggle();
+        if (autoSave)
+            scheduleAutoSave();
+    });
+    const QPointer<QCheckBox> shown(made.toggle);
+    m_refreshers.append([shown, read] {
+        if (shown && shown->isChecked() != read()) {
+            const QSignalBlocker quiet(shown);
+            shown->setChecked(read());
+        }
+    });
+    return made;
+}
+
+SettingsControls::SwitchRow SettingsControls::switchRow(const QString &title, const QString &subtitle, bool *value,
+                                                        std::function<void()> afterToggle)
+{
+    return switchRow(
+        title, subtitle, [value] { return *value; }, [value](bool on) { *value = on; }, std::move(afterToggle));
+}
+
+QWidget *SettingsControls::timeField(const QString &label, QString *value, std::function<void()> afterPick)
+{
+    auto *field = new QPushButton;
+    field->setObjectName(u"SettingsTimeField"_s);
+    field->setAccessibleName(label);
+    field->setCursor(Qt::PointingHandCursor);
+    setDirection(field, Direction::digits);
+    AppTheme::setStyle(field,
+                       u"QPushButton { border: 1px solid @border; border-radius: 12px; padding: 12px 10px;"
+                       u" background: @surface; color: @text; font-size: @fs(14); text-align: center; }"
+                       u" QPushButton:focus { border: 2px solid @main; }"_s);
+    const QPointer<QPushButton> shown(field);
+    const auto show = [shown, value] {
+        if (shown)
+            shown->setText(value->trimmed().isEmpty() ? u"--:--"_s : *value);
+    };
+    show();
+    m_refreshers.append(show);
+    QObject::connect(field, &QPushButton::clicked, field, [this, shown, value, label, show, afterPick]() {
+        [](SettingsControls *controls, QPointer<QPushButton> shown, QString *value, QString label,
+           std::function<void()> show, std::function<void()> afterPick) -> QCoro::Task<> {
+            const std::optional<QTime> picked =
+                co_await TimePickerDialog::pick(shown, settings_hours::pickerStart(*value), label);
+            if (!picked || !shown)
+                co_return;
+            *value = settings_hours::timeText(*picked);
+            show();
+            if (afterPick)
+                afterPick();
+            controls->scheduleAutoSave();
+        }(this, shown, value, label, show, afterPick);
+    });
+    return labelled(label, field, 6);
+}
+
+QWidget *SettingsControls::textArea(const QString &label, QString *value, int minLines, int maxLines,
+                                    const QString &hint)
+{
+    auto *area = new QPlainTextEdit;
+    area->setObjectName(u"SettingsTextArea"_s);
+    area->setAccessibleName(label);
+    area->setPlaceholderText(hint);
+    area->setTabChangesFocus(true);
+    AppTheme::setStyle(area,
+                       u"QPlainTextEdit { border: 1px solid @border; border-radius: 12px; padding: 8px 10px;"
+                       u" background: @surface; color: @text; font-size: @fs(14); }"
+                       u" QPlainTextEdit:focus { border: 2px solid @main; }"_s);
+    area->setPlainText(*value);
+    const int line = area->fontMetrics().lineSpacing();
+    area->setMinimumHeight(line * minLines + 28);
+    area->setMaximumHeight(line * maxLines + 28);
+    QObject::connect(area, &QPlainTextEdit::textChanged, area, [this, area, value] {
+        if (area->toPlainText() == *value)
+            return;
+        *value = area->toPlainText();
+        scheduleAutoSave();
+    });
+    const QPointer<QPlainTextEdit> shown(area);
+    m_refreshers.append([shown, value] {
+        if (shown && shown->toPlainText() != *value) {
+            const QSignalBlocker quiet(shown);
+            shown->setPlainText(*value);
+        }
+    });
+    return labelled(label, area, 10);
+}
+
+QLabel *SettingsControls::heading(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(u"SettingsHeading"_s);
+    label->setWordWrap(true);
+    AppTheme::setStyle(label, u"color: @text; font-size: @fs(14); font-weight: 600;"_s);
+    return label;
+}
+
+QWidget *SettingsControls::divider()
+{
+    auto *line = new QFrame;
+    line->setObjectName(u"SettingsDivider"_s);
+    line->setFrameShape(QFrame::HLine);
+    AppTheme::setStyle(line, u"color: @divider;"_s);
+    return line;
+}
+
+void SettingsControls::onRefresh(std::function<void()> refresh)
+{
+    m_refreshers.append(std::move(refresh));
 }
 
 } // namespace nuvela

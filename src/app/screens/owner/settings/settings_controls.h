@@ -81,6 +81,37 @@ public:
     // clears the others; true when none failed.
     bool validate();
 
+    // ---- Further controls of the sections ----
+
+    // A switch row: the title, with its subtitle in small grey type beneath
+    // (none when empty), at the start and the switch at the end. A toggle
+    // stores the value, runs `afterToggle` (when given) and restarts the
+    // automatic save (unless `autoSave` is off: a value saved on its own).
+    struct SwitchRow {
+        QWidget *row = nullptr;
+        QCheckBox *toggle = nullptr;
+        QLabel *title = nullptr;
+        QLabel *subtitle = nullptr;
+    };
+    SwitchRow switchRow(const QString &title, const QString &subtitle, std::function<bool()> read,
+                        std::function<void(bool)> write, std::function<void()> afterToggle = {}, bool autoSave = true);
+    SwitchRow switchRow(const QString &title, const QString &subtitle, bool *value,
+                        std::function<void()> afterToggle = {});
+    // A read-only time field ("HH:MM") under its label, its text centred; a
+    // tap opens the 24-hour picker at the field's time, and a picked time is
+    // written, `afterPick` runs (when given) and the automatic save restarts.
+    QWidget *timeField(const QString &label, QString *value, std::function<void()> afterPick = {});
+    // A text field of several lines (its height between `minLines` and
+    // `maxLines` lines of text), bound like textField.
+    QWidget *textArea(const QString &label, QString *value, int minLines = 2, int maxLines = 5,
+                      const QString &hint = {});
+    // A bold heading line, and a thin divider.
+    QLabel *heading(const QString &text);
+    QWidget *divider();
+    // `refresh` runs with the bound controls after every apply (refreshAll),
+    // for what a section shows or hides after its values.
+    void onRefresh(std::function<void()> refresh);
+
     QWidget *context() const { return m_context; }
     void scheduleAutoSave() const
     {

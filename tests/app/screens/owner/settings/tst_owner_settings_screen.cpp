@@ -181,10 +181,10 @@ private Q_SLOTS:
         QVERIFY(screen->lockedUsersTile()->isVisibleTo(screen->groupCards().at(2)->bodyWidget()));
         QCOMPARE(screen->membershipTile()->accessibleName(), u"ניהול מנוי אישי"_s);
         QVERIFY(screen->appLockBlock());
-        // A card's body is built when it opens; a later section shows its title and a line.
+        // A card's body is built when it opens.
         SettingsSectionCard *hours = openCard(screen, u"working_hours"_s);
         QVERIFY(hours->hasBody());
-        QCOMPARE(hours->findChild<QLabel *>(u"SettingsSectionComingLaterTitle"_s)->text(), u"שעות פעילות"_s);
+        QVERIFY(hours->findChild<QWidget *>(u"WorkingHoursSection"_s));
         shoot(u"groups"_s, 500);
         shoot(u"groups"_s, 1400);
     }
