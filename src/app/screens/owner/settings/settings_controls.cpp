@@ -7,10 +7,13 @@
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -238,6 +241,117 @@ bool SettingsControls::validate()
         valid = valid && !error;
     }
     return valid;
+}
+
+void SettingsControls::addRefresher(std::function<void()> refresh)
+{
+    m_refreshers.append(std::move(refresh));
+}
+
+QWidget *SettingsControls::multiLineField(const QString &label, QString *value, int minLines, int maxLines)
+{
+    auto *field = new QPlainTextEdit;
+    field->setObjectName(u"SettingsMultiLineField"_s);
+    field->setAccessibleName(label);
+    field->setTabChangesFocus(true);
+    AppTheme::setStyle(field,
+                       u"QPlainTextEdit { border: 1px solid @border; border-radius: 12px; padding: 8px 8px;"
+                       u" background: @surface; color: @text; font-size: @fs(14); }"
+                       u" QPlainTextEdit:focus { border: 2px solid @main; }"_s);
+    const int line = field->fontMetrics().lineSpacing();
+    const int frame = 2 * (8 + 2) + 8;
+    field->setMinimumHeight(minLines * line + frame);
+    field->setMaximumHeight(maxLines * line + frame);
+    field->setPlainText(*value);
+    QObject::connect(field, &QPlainTextEdit::textChanged, field, [this, field, value] {
+        const QString text = field->toPlainText();
+        if (text == *value)
+            return;
+        *value = text;
+        scheduleAutoSave();
+    });
+    const QPointer<QPlainTextEdit> shown(field);
+    m_refreshers.append([shown, value] {
+        if (shown && shown->toPlainText() != *value) {
+            const QSignalBlocker quiet(shown);
+            shown->setPlainText(*value);
+        }
+    });
+    return labelled(label, field, 10);
+}
+
+QWidget *SettingsControls::radioRows(const QString &name, QString *value, const Options &options)
+{
+    auto *box = new QWidget;
+    box->setObjectName(name);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *group = new QButtonGroup(box);
+    group->setExclusive(true);
+    QList<QPointer<QRadioButton>> rows;
+    for (const auto &option : options) {
+        const QString key = option.first;
+        auto *row = new QRadioButton(option.second, box);
+        row->setObjectName(u"SettingsRadioRow"_s);
+        row->setProperty("optionKey", key);
+        AppTheme::setStyle(row,
+                           u"QRadioButton { font-size: @fs(14); color: @text; spacing: 8px; padding: 3px 0; }"
+                           u" QRadioButton::indicator:checked { background: @main; border: 2px solid @main;"
+                           u" border-radius: 7px; width: 10px; height: 10px; }"_s);
+        group->addButton(row);
+        column->addWidget(row);
+        rows.append(row);
+        QObject::connect(row, &QRadioButton::clicked, row, [this, value, key] {
+            if (*value == key)
+                return;
+            *value = key;
+            scheduleAutoSave();
+        });
+    }
+    const auto mark = [rows, value, options] {
+        const QString key = shownKey(*value, options);
+        for (const QPointer<QRadioButton> &row : rows)
+            if (row && row->property("optionKey").toString() == key && !row->isChecked()) {
+                const QSignalBlocker quiet(row);
+                row->setChecked(true);
+            }
+    };
+    mark();
+    m_refreshers.append(mark);
+    return box;
+}
+
+QWidget *SettingsControls::switchRow(const QString &title, const QString &subtitle, bool *value,
+                                     std::function<void()> afterToggle)
+{
+    auto *box = new QWidget;
+    box->setObjectName(u"SettingsSwitchRow"_s);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 2, 0, 2);
+    column->setSpacing(0);
+    QCheckBox *check = checkRow(title, value, std::move(afterToggle));
+    check->setObjectName(u"SettingsSwitch"_s);
+    check->setParent(box);
+    column->addWidget(check);
+    if (!subtitle.isEmpty()) {
+        auto *under = new QLabel(subtitle, box);
+        under->setObjectName(u"SettingsSwitchSubtitle"_s);
+        under->setWordWrap(true);
+        AppTheme::setStyle(under, u"color: @secondaryText; font-size: @fs(12);"_s);
+        under->setContentsMargins(26, 0, 0, 0);
+        column->addWidget(under);
+    }
+    return box;
+}
+
+QWidget *SettingsControls::boldLine(const QString &text)
+{
+    auto *line = new QLabel(text);
+    line->setObjectName(u"SettingsBoldLine"_s);
+    line->setWordWrap(true);
+    AppTheme::setStyle(line, u"color: @text; font-size: @fs(14); font-weight: bold; padding: 4px 0;"_s);
+    return line;
 }
 
 } // namespace nuvela

@@ -88,6 +88,26 @@ public:
             m_scheduleAutoSave();
     }
 
+    // ---- For the identity, contact and payment sections ----
+
+    // Runs `refresh` after every apply, with the bound controls.
+    void addRefresher(std::function<void()> refresh);
+    // An outlined multi-line field of `minLines` to `maxLines` lines with
+    // its label above it, bound to `value` untrimmed; every change restarts
+    // the automatic save.
+    QWidget *multiLineField(const QString &label, QString *value, int minLines, int maxLines);
+    // One compact radio row per option; the row of `value` is marked, or the
+    // first row while `value` is none of them (the value stays as it is). A
+    // choice stores its key and restarts the automatic save.
+    QWidget *radioRows(const QString &name, QString *value, const Options &options);
+    // A switch (a check box named "SettingsSwitch") with a title and an
+    // optional subtitle under it. A toggle stores the value; `afterToggle`
+    // runs (when given), then the automatic save is restarted.
+    QWidget *switchRow(const QString &title, const QString &subtitle, bool *value,
+                       std::function<void()> afterToggle = {});
+    // A bold line (a sub-heading inside a section).
+    QWidget *boldLine(const QString &text);
+
 private:
     struct Checked {
         QPointer<QLineEdit> field;
