@@ -31,6 +31,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -154,6 +156,12 @@ class TstSettingsIdentitySections : public QObject, OwnerScreenFixture {
             return;
         nav->resize(width, 900);
         QTest::qWait(150);
+        // The card of the details at the top of the view.
+        if (auto *screen = qobject_cast<OwnerSettingsScreen *>(nav->currentPage()))
+            if (QWidget *card = screen->sectionCard(u"basic_info"_s))
+                screen->scrollArea()->verticalScrollBar()->setValue(
+                    card->mapTo(screen->scrollArea()->widget(), QPoint(0, 0)).y());
+        QTest::qWait(50);
         saveShot(nav.get(), u"settings_identity_"_s + name + u'_' + QString::number(width));
     }
 
