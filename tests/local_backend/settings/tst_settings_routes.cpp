@@ -3,8 +3,8 @@
 // staff, parents and tablets 403), what the seed's daycare carries, the
 // whole document the settings screen sends stored as sent and read back the
 // same, the keys refused for their kind or size (nothing stored then), the
-// keys never taken from a body, and the identity keys that rename the
-// daycare.
+// keys never taken from a body, and the identity keys that wait for the
+// administrator's approval instead.
 
 #include "local_backend/seed_helpers.h"
 #include "services/settings/settings_document.h"
@@ -145,10 +145,19 @@ private Q_SLOTS:
         QCOMPARE(after.value(u"daycare_id"_s).toInteger(), 1);
         QCOMPARE(after.value(u"id"_s).toInteger(), 1);
         QVERIFY(!backend.send("GET", u"/owner/settings"_s, {}, owner()).body.contains("guessed"));
-        // The name renames the daycare; an empty phone leaves its own phone.
-        QCOMPARE(after.value(u"name"_s).toString(), u"גן הדקל"_s);
-        QCOMPARE(after.value(u"phone"_s).toString(), u"035551234"_s);
-        QCOMPARE(after.value(u"daycare_phone"_s).toString(), QString());
+        // A new name waits for the administrator's approval; an emptied
+        // phone is no change at all.
+        QCOMPARE(after.value(u"name"_s).toString(), u"גן נובלה הדגמה"_s);
+        QCOMPARE(after.value(u"daycare_name"_s).toString(), u"גן נובלה הדגמה"_s);
+        QCOMPARE(after.value(u"daycare_phone"_s).toString(), u"035551234"_s);
+        const QJsonArray pending = backend.send("GET", u"/owner/change-requests?status=pending"_s, {}, owner())
+                                       .json()
+                                       .value(u"requests"_s)
+                                       .toArray();
+        QCOMPARE(pending.size(), 1);
+        const QJsonObject changes = pending.first().toObject().value(u"field_changes"_s).toObject();
+        QCOMPARE(changes.keys(), QStringList{u"daycare_name"_s});
+        QCOMPARE(changes.value(u"daycare_name"_s).toObject().value(u"new"_s).toString(), u"גן הדקל"_s);
         QCOMPARE(put(QJsonObject(), owner()), 400);
     }
 };

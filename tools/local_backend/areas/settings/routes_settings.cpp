@@ -6,6 +6,7 @@
 #include "areas/settings/bell_sound_handlers.h"
 #include "areas/settings/holiday_pay_handlers.h"
 #include "areas/settings/qr_print_handlers.h"
+#include "areas/settings/change_request_handlers.h"
 #include "areas/settings/settings_handlers.h"
 #include "core/route_table.h"
 
@@ -28,6 +29,9 @@ void registerSettingsRoutes(RouteTable &t)
     t.add(u"GET"_s, u"/bell-sounds/{file:text}"_s, kPublic, bell_sound::sample);
     // The door codes' printing page: its token comes in its address.
     t.add(u"GET"_s, u"/owner/qr-codes/print"_s, kPublic, qr_print::page);
+    t.add(u"GET"_s, u"/owner/change-requests"_s, managers, change_requests::list);
+    t.add(u"POST"_s, u"/owner/change-requests"_s, managers, change_requests::create);
+    t.add(u"POST"_s, u"/owner/change-requests/send-otp"_s, managers, change_requests::sendOtp);
 }
 
 } // namespace nuvela::backend

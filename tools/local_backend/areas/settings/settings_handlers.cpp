@@ -1,5 +1,7 @@
 #include "areas/settings/settings_handlers.h"
 
+#include "areas/settings/change_request_handlers.h"
+
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
@@ -262,6 +264,13 @@ const QList<QPair<QString, QString>> &identityKeys()
     return keys;
 }
 
+// The identity keys that a save never writes: they wait for approval.
+const QStringList &identityOnApproval()
+{
+    static const QStringList keys{u"daycare_name"_s, u"daycare_address"_s, u"daycare_phone"_s, u"email"_s};
+    return keys;
+}
+
 QJsonObject settingsOf(const RouteRequest &request, Backend &backend)
 {
     QJsonObject settings = daycareOf(backend, request.who().daycareId);
@@ -312,14 +321,20 @@ RouteReply update(RouteRequest &request, Backend &backend)
     }
     if (!refused.isEmpty())
         throw ApiError(400, u"rest_invalid_param"_s, u"חלק מההגדרות שנשלחו אינן תקינות."_s, {{u"params"_s, refused}});
+    // The daycare's name, address, telephone and mail change only by an
+    // approved request: a save that differs in them files one.
+    const QStringList filed =
+        change_requests::fileFromSettingsSave(backend, request.who(), settingsOf(request, backend), body);
     for (auto it = body.begin(); it != body.end(); ++it)
-        if (!fixedKeys().contains(it.key()))
+        if (!fixedKeys().contains(it.key()) && !identityOnApproval().contains(it.key()))
             doc.insert(it.key(), it.value());
-    for (const auto &[key, own] : identityKeys())
-        if (const QString value = body.value(key).toString().trimmed(); !value.isEmpty())
-            doc.insert(own, value);
     backend.store().update(kDaycares, daycare, doc);
-    return RouteReply::ok({{u"success"_s, true}, {u"settings"_s, settingsOf(request, backend)}});
+    QJsonObject reply{{u"success"_s, true}, {u"settings"_s, settingsOf(request, backend)}};
+    if (!filed.isEmpty()) {
+        reply.insert(u"identity_change_pending"_s, true);
+        reply.insert(u"pending_fields"_s, QJsonArray::fromStringList(filed));
+    }
+    return RouteReply::ok(reply);
 }
 
 } // namespace nuvela::backend::settings

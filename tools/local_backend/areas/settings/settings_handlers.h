@@ -16,8 +16,10 @@ RouteReply get(RouteRequest &request, Backend &backend);
 // Stores the keys sent, each checked for its kind and size (400
 // `rest_invalid_param` naming the keys refused, among them any key the
 // document does not have); `id`, `daycare_id` and the QR secret are never
-// taken from a body. The identity keys also rename the daycare, change its
-// address and phone. Answers the settings.
+// taken from a body. The identity keys (name, address, telephone, mail)
+// are never stored by a save: those that differ from the stored ones are
+// filed as a pending change request (`identity_change_pending` and
+// `pending_fields` in the reply). Answers the settings.
 RouteReply update(RouteRequest &request, Backend &backend);
 
 } // namespace nuvela::backend::settings

@@ -7,17 +7,13 @@
 #include "screens/owner/home/owner_drawer_items.h"
 #include "screens/owner/home/owner_home_screen.h"
 #include "services/api_service.h"
-#include "services/shell/app_log_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
-#include "utils/errors.h"
 #include "utils/friendly_error.h"
-#include "utils/json_readers.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/frame/drawer_branded_header.h"
-#include "widgets/pickers/image_source_picker.h"
+#include "widgets/media/daycare_logo_upload.h"
 #include "widgets/pickers/profile_photo_picker.h"
-#include "widgets/platform/platform_image_cropper.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -30,30 +26,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 
 namespace {
-
-// The daycare's logo: an image from the source sheet, cropped square
-// unless it is a GIF (the uncropped image when the crop page is left
-// without a result or fails).
-QCoro::Task<std::optional<QString>> pickDaycareLogo(QWidget *context)
-{
-    QPointer<QWidget> caller(context);
-    const std::optional<QString> file = co_await pickImageSource(context, 2048, 88);
-    if (!file || !caller)
-        co_return std::nullopt;
-    if (file->toLower().endsWith(u".gif"_s))
-        co_return file;
-    try {
-        const std::optional<QString> cropped =
-            co_await PlatformImageCropper::crop(context, *file, u"התאמת לוגו המעון"_s);
-        if (cropped)
-            co_return cropped;
-    } catch (...) {
-        const QString error = errorText(std::current_exception());
-        AppLogService::instance().log(u"error"_s, u"daycare_logo_upload"_s, u"PlatformImageCropper failed: "_s + error,
-                                      {{u"stack"_s, error}, {u"source_path"_s, *file}});
-    }
-    co_return file;
-}
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
@@ -392,33 +364,18 @@ QCoro::Task<> OwnerDrawer::changePhoto()
 
 QCoro::Task<> OwnerDrawer::changeLogo()
 {
-    const QPointer<OwnerDrawer> self(this);
     if (!m_home || !m_home->auth() || !m_home->auth()->token())
         co_return;
-    const std::optional<QString> file = co_await pickDaycareLogo(this);
-    if (!file || !self || !m_home || !m_home->auth())
-        co_return;
-    const QString token = m_home->auth()->token().value_or(QString());
-    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
-    ApiService &api = *client;
-    try {
-        const QJsonObject reply = co_await api.uploadDaycareLogo(token, *file);
-        if (!self || !m_home || !m_home->auth())
-            co_return;
-        const QJsonValue url = reply.value(u"logo_url"_s);
-        if (!url.isString() || url.toString().isEmpty())
-            throw AppException(u"תשובת שרת ללא logo_url"_s);
-        m_home->auth()->patchDaycareLogoUrl(url.toString());
-        if (OwnerProvider *owner = m_home->owner())
+    const QPointer<OwnerHomeScreen> home(m_home);
+    // The settings are read again quietly, so the screens that show the
+    // daycare's page see the new picture too.
+    co_await pickAndUploadDaycareLogo(this, *m_home->auth()->token(), [home](const QString &url, bool) {
+        if (!home || !home->auth())
+            return;
+        home->auth()->patchDaycareLogoUrl(url);
+        if (OwnerProvider *owner = home->owner())
             owner->loadSettings(true);
-        UiBridge::snack(safeBool(reply.value(u"wpsl_featured_image_updated"_s)).value_or(false)
-                            ? u"הלוגו עודכן — גם בדף המעון ובמפת האתר"_s
-                            : u"הלוגו עודכן במערכת"_s,
-                        SnackKind::success);
-    } catch (const std::exception &error) {
-        if (self)
-            UiBridge::snack(friendlyErrorMessage(error), SnackKind::failure);
-    }
+    });
 }
 
 } // namespace nuvela

@@ -3,6 +3,7 @@
 #include "providers/accessibility_settings_provider.h"
 #include "providers/app_lock_provider.h"
 #include "providers/app_scope.h"
+#include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/accessibility_settings_screen.h"
 #include "screens/owner/owner_screens.h"
@@ -11,6 +12,7 @@
 #include "screens/owner/settings/missing_required_sheet.h"
 #include "screens/owner/settings/settings_cards.h"
 #include "screens/owner/settings/settings_controls.h"
+#include "screens/owner/settings/settings_identity.h"
 #include "screens/owner/settings/settings_section_bodies.h"
 #include "screens/security/app_lock_settings_block.h"
 #include "services/settings/owner_settings_completion.h"
@@ -63,6 +65,8 @@ OwnerSettingsScreen::Holders fromScope(OwnerSettingsScreen::Holders holders)
             holders.lock = scope->appLock();
         if (!holders.accessibility)
             holders.accessibility = scope->accessibility();
+        if (!holders.auth)
+            holders.auth = scope->auth();
     }
     return holders;
 }
@@ -87,6 +91,7 @@ OwnerSettingsScreen::OwnerSettingsScreen(bool wizardMode, std::function<void()> 
     m_owner = holders.owner;
     m_lock = holders.lock;
     m_accessibility = holders.accessibility;
+    m_auth = holders.auth;
     if (wizardMode)
         buildWizardFrame(kWizardTitle);
     else
@@ -99,6 +104,7 @@ OwnerSettingsScreen::OwnerSettingsScreen(Holders holders, QWidget *parent) : QWi
     m_owner = holders.owner;
     m_lock = holders.lock;
     m_accessibility = holders.accessibility;
+    m_auth = holders.auth;
     buildPage();
 }
 
@@ -111,7 +117,7 @@ OwnerSettingsScreen::~OwnerSettingsScreen()
     disconnect(m_saves, nullptr, this, nullptr);
     if (m_settingsApplied && m_autoSaveTimer && m_autoSaveTimer->isActive()) {
         m_autoSaveTimer->stop();
-        m_saves->submit(settings_document::buildSettingsPayload(m_values), true);
+        m_saves->submit(settings_document::buildSettingsPayload(m_identity->forQuietSave(m_values)), true);
     }
     m_saves->finish();
 }
@@ -168,6 +174,7 @@ void OwnerSettingsScreen::buildPage()
     setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(this, kSettingsScreenTitle);
     m_controls = std::make_unique<SettingsControls>(this, [this] { scheduleAutoSave(); });
+    m_identity = new SettingsIdentity(this, m_values, *m_controls);
     m_autoSaveTimer = Clock::instance().createTimer(this);
     connect(m_autoSaveTimer, &ClockTimer::timeout, this, [this] { persistSettings(true, false); });
     // The settings go to the owner's holder, which outlives the screen and
@@ -246,6 +253,7 @@ QWidget *OwnerSettingsScreen::buildList()
     AppTheme::setStyle(m_error, u"color: @errorStrong; font-size: @fs(14);"_s);
     m_error->hide();
     column->addWidget(m_error);
+    column->addWidget(m_identity->pendingNotice(content));
 
     const QString version = versionLabel();
     if (!version.isEmpty()) {
@@ -326,6 +334,11 @@ OwnerProvider *OwnerSettingsScreen::owner() const
     return m_owner;
 }
 
+AuthProvider *OwnerSettingsScreen::auth() const
+{
+    return m_auth;
+}
+
 SettingsSectionCard *OwnerSettingsScreen::sectionCard(const QString &body) const
 {
     for (SettingsSectionCard *card : m_sections)
@@ -361,6 +374,7 @@ QCoro::Task<> OwnerSettingsScreen::loadSettings()
     if (!m_settingsApplied || !m_changedSinceApply)
         applyFromSettings();
     refreshState();
+    co_await m_identity->loadPendingChangeRequests();
 }
 
 void OwnerSettingsScreen::onOwnerChanged()
@@ -468,8 +482,12 @@ QCoro::Task<> OwnerSettingsScreen::persistSettings(bool silent, bool validate)
         const bool allowed = co_await requireSensitiveAuth(this, u"שמירת הגדרות מעון"_s, m_lock);
         if (!allowed || !self)
             co_return;
+        co_await m_identity->runManualSaveStep();
+        if (!self)
+            co_return;
     }
-    m_saves->submit(settings_document::buildSettingsPayload(m_values), silent);
+    m_saves->submit(settings_document::buildSettingsPayload(silent ? m_identity->forQuietSave(m_values) : m_values),
+                    silent);
 }
 
 void OwnerSettingsScreen::onSaved(bool silent, bool ok)
@@ -497,6 +515,7 @@ void OwnerSettingsScreen::showSaving(bool saving)
     m_save->setEnabled(!saving);
     m_save->setIcon(saving ? QIcon() : appIcon(u"save"_s, Qt::white));
     m_savingRing->setVisible(saving);
+    Q_EMIT savingChanged(saving);
 }
 
 // ---- The missing required sections ----

@@ -42,6 +42,7 @@ namespace nuvela {
 
 class AccessibilitySettingsProvider;
 class AppLockProvider;
+class AuthProvider;
 class AppLockSettingsBlock;
 class ClockTimer;
 class NuvelaAppBar;
@@ -50,6 +51,7 @@ class OwnerSettingsProgressMeter;
 class ProgressRing;
 class SettingsControls;
 class SettingsGroupCard;
+class SettingsIdentity;
 class SettingsSaveQueue;
 class SettingsSectionCard;
 
@@ -63,6 +65,7 @@ public:
         OwnerProvider *owner = nullptr;
         AppLockProvider *lock = nullptr;
         AccessibilitySettingsProvider *accessibility = nullptr;
+        AuthProvider *auth = nullptr;
     };
 
     explicit OwnerSettingsScreen(bool wizardMode = false, std::function<void()> onWizardDone = {},
@@ -73,6 +76,7 @@ public:
 
     bool wizardMode() const { return m_wizardMode; }
     OwnerProvider *owner() const;
+    AuthProvider *auth() const;
     NuvelaAppBar *appBar() const { return m_bar; }
     // Wizard form only (null otherwise).
     QToolButton *laterButton() const { return m_later; }
@@ -102,6 +106,8 @@ public:
     bool settingsApplied() const { return m_settingsApplied; }
     bool isSaving() const;
     SettingsControls &controls() const { return *m_controls; }
+    // The identifying details' edit mode and change requests (null in the wizard's frame).
+    SettingsIdentity *identity() const { return m_identity; }
 
     // Restarts the two-second wait of the automatic save (every control
     // calls it after a change); nothing before the first apply.
@@ -121,6 +127,8 @@ Q_SIGNALS:
     void recordApplied();
     // A save has ended: aloud or quiet, and whether the backend took it.
     void saveFinished(bool silent, bool ok);
+    // A save began or ended (the Save button's ring).
+    void savingChanged(bool saving);
 
 private:
     void buildWizardFrame(const QString &title);
@@ -143,6 +151,7 @@ private:
     QPointer<OwnerProvider> m_owner;
     QPointer<AppLockProvider> m_lock;
     QPointer<AccessibilitySettingsProvider> m_accessibility;
+    QPointer<AuthProvider> m_auth;
 
     SettingsValues m_values;
     bool m_settingsApplied = false;
@@ -150,6 +159,7 @@ private:
     bool m_changedSinceApply = false;
     QString m_searchQuery;
     std::unique_ptr<SettingsControls> m_controls;
+    SettingsIdentity *m_identity = nullptr;
     ClockTimer *m_autoSaveTimer = nullptr;
     SettingsSaveQueue *m_saves = nullptr;
     quint64 m_readsAtSend = 0; // the holder's settings reads when the last save went out

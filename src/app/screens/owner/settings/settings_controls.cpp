@@ -9,6 +9,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/pickers/time_picker_dialog.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -394,6 +395,48 @@ QWidget *SettingsControls::divider()
 void SettingsControls::onRefresh(std::function<void()> refresh)
 {
     m_refreshers.append(std::move(refresh));
+}
+
+QWidget *SettingsControls::radioRows(const QString &name, QString *value, const Options &options)
+{
+    auto *box = new QWidget;
+    box->setObjectName(name);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *group = new QButtonGroup(box);
+    group->setExclusive(true);
+    QList<QPointer<QRadioButton>> rows;
+    for (const auto &option : options) {
+        const QString key = option.first;
+        auto *row = new QRadioButton(option.second, box);
+        row->setObjectName(u"SettingsRadioRow"_s);
+        row->setProperty("optionKey", key);
+        AppTheme::setStyle(row,
+                           u"QRadioButton { font-size: @fs(14); color: @text; spacing: 8px; padding: 3px 0; }"
+                           u" QRadioButton::indicator:checked { background: @main; border: 2px solid @main;"
+                           u" border-radius: 7px; width: 10px; height: 10px; }"_s);
+        group->addButton(row);
+        column->addWidget(row);
+        rows.append(row);
+        QObject::connect(row, &QRadioButton::clicked, row, [this, value, key] {
+            if (*value == key)
+                return;
+            *value = key;
+            scheduleAutoSave();
+        });
+    }
+    const auto mark = [rows, value, options] {
+        const QString key = shownKey(*value, options);
+        for (const QPointer<QRadioButton> &row : rows)
+            if (row && row->property("optionKey").toString() == key && !row->isChecked()) {
+                const QSignalBlocker quiet(row);
+                row->setChecked(true);
+            }
+    };
+    mark();
+    m_refreshers.append(mark);
+    return box;
 }
 
 } // namespace nuvela

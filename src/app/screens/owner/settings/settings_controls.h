@@ -119,6 +119,11 @@ public:
             m_scheduleAutoSave();
     }
 
+    // One compact radio row per option; the row of `value` is marked, or the
+    // first row while `value` is none of them (the value stays as it is). A
+    // choice stores its key and restarts the automatic save.
+    QWidget *radioRows(const QString &name, QString *value, const Options &options);
+
 private:
     struct Checked {
         QPointer<QLineEdit> field;

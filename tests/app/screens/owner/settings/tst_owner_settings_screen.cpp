@@ -106,6 +106,8 @@ class TstOwnerSettingsScreen : public QObject, OwnerScreenFixture {
         [&] {
             QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, 10000);
             QTRY_VERIFY(!owner->isLoading());
+            // The requests that wait for approval are read after the settings.
+            QTRY_COMPARE(requestsTo("GET", u"/owner/change-requests"_s).size(), 1);
         }();
         server->clearRequests();
         return screen;
