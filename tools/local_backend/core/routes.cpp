@@ -351,6 +351,8 @@ void registerRoutes(RouteTable &t)
     registerAnnualWorkPlanRoutes(t);
     registerSupportRoutes(t);
     registerPushRoutes(t);
+    registerNotificationTemplateRoutes(t);
+    registerOwnerInsightsRoutes(t);
 }
 
 } // namespace nuvela::backend

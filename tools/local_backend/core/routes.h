@@ -47,5 +47,7 @@ void registerDailyScheduleRoutes(RouteTable &table);
 void registerAnnualWorkPlanRoutes(RouteTable &table);
 void registerSupportRoutes(RouteTable &table);
 void registerPushRoutes(RouteTable &table);
+void registerNotificationTemplateRoutes(RouteTable &table);
+void registerOwnerInsightsRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

@@ -68,5 +68,8 @@ void registerWorkHoursPages(PageTable &table);
 void registerShoppingPages(PageTable &table);
 void registerSuppliersPages(PageTable &table);
 void registerWeekendRotaPages(PageTable &table);
+void registerLayoutEditorPages(PageTable &table);
+void registerNotificationTemplatePages(PageTable &table);
+void registerInsightsPages(PageTable &table);
 
 } // namespace nuvela::owner_screens

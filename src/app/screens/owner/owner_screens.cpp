@@ -85,6 +85,9 @@ const PageTable &pages()
         registerShoppingPages(filled);
         registerSuppliersPages(filled);
         registerWeekendRotaPages(filled);
+        registerLayoutEditorPages(filled);
+        registerNotificationTemplatePages(filled);
+        registerInsightsPages(filled);
         return filled;
     }();
     return table;
