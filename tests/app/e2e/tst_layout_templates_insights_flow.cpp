@@ -87,6 +87,18 @@ class TstLayoutTemplatesInsightsFlow : public QObject, AppProgram {
                 return i;
         return -1;
     }
+    // Held until editing opens; the page is built anew then, so the pressed
+    // heading may be gone by the release.
+    void longPress(OwnerUiLayoutEditorScreen *editor)
+    {
+        QPointer<QWidget> heading = editor->findChild<QLabel *>(u"LayoutEditorDrawerHeading"_s);
+        QTest::mousePress(heading, Qt::LeftButton);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(editor->isEditable(), 3000); }();
+        if (heading)
+            QTest::mouseRelease(heading, Qt::LeftButton);
+        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     OwnerUiLayoutEditorScreen *openEditor(OwnerHomeScreen *home)
     {
         home->openDrawer();
@@ -131,11 +143,7 @@ private Q_SLOTS:
         // The seed's layout asks for a long press before editing.
         QVERIFY(!editor->isEditable());
         shots(u"layout_editor_locked"_s);
-        QWidget *heading = editor->findChild<QLabel *>(u"LayoutEditorDrawerHeading"_s);
-        QTest::mousePress(heading, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(editor->isEditable(), 3000);
-        QTest::mouseRelease(heading, Qt::LeftButton);
-        QTest::qWait(50);
+        longPress(editor);
 
         // Hide the children entry, move the gallery up one.
         const int children = drawerIndexOf(editor, u"node_children"_s);
@@ -165,10 +173,7 @@ private Q_SLOTS:
         // Reset: the seed's order is back.
         editor = openEditor(home);
         QVERIFY(editor);
-        QTest::mousePress(editor->findChild<QLabel *>(u"LayoutEditorDrawerHeading"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(editor->isEditable(), 3000);
-        QTest::mouseRelease(editor->findChild<QLabel *>(u"LayoutEditorDrawerHeading"_s), Qt::LeftButton);
-        QTest::qWait(50);
+        longPress(editor);
         watched = editor;
         editor->findChild<QPushButton *>(u"LayoutEditorReset"_s)->click();
         OwnerConfirmDialog *question = waitForPage<OwnerConfirmDialog>();
@@ -194,6 +199,7 @@ private Q_SLOTS:
         insights->periodMenu()->actions().at(2)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!insights->isLoading(), 10000);
         QCOMPARE(insights->data().value(u"period"_s).toString(), u"year"_s);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(insights->findChild<QLabel *>(u"InsightsPeriodLine"_s)->text(), u"תקופה: שנה אחרונה"_s);
         shots(u"insights_year"_s);
     }
@@ -215,8 +221,9 @@ private Q_SLOTS:
         shots(u"templates"_s);
 
         QWidget *late = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QWidget *card : screen->findChildren<QWidget *>(u"NotificationTemplateCard"_s))
-            if (!card->isHidden() && card->property("templateKey").toString() == u"attendance/late_arrival"_s)
+            if (card->property("templateKey").toString() == u"attendance/late_arrival"_s)
                 late = card;
         QVERIFY(late);
         late->findChild<QPushButton *>(u"NotificationTemplateEdit"_s)->click();
@@ -235,8 +242,9 @@ private Q_SLOTS:
         QCOMPARE(saved.previewBody, u"שלום, נועה עוד לא הגיע/ה לגן. נשמח לעדכון 08:45"_s);
         QVERIFY(saved.isCustomized());
 
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QWidget *card : screen->findChildren<QWidget *>(u"NotificationTemplateCard"_s))
-            if (!card->isHidden() && card->property("templateKey").toString() == u"attendance/late_arrival"_s)
+            if (card->property("templateKey").toString() == u"attendance/late_arrival"_s)
                 late = card;
         late->findChild<QPushButton *>(u"NotificationTemplateTestSend"_s)->click();
         QVERIFY(ended.wait(10000));

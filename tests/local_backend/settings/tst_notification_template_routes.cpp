@@ -140,5 +140,5 @@ private Q_SLOTS:
     }
 };
 
-NUVELA_TEST_MAIN(TstNotificationTemplateRoutes)
+NUVELA_TEST_GUILESS_MAIN(TstNotificationTemplateRoutes)
 #include "tst_notification_template_routes.moc"

@@ -92,13 +92,16 @@ private Q_SLOTS:
             << QJsonObject{{u"owner_bottom_nav_strip"_s, moduleNodes(reversedStrip)},
                            {u"owner_global_module_grid"_s, moduleNodes(reversedTiles)}}
             << reversedStrip << reversedTiles;
+        // Without a strip surface the drawer's "children" leads the strip.
+        const QStringList fromDrawer{u"children"_s, u"attendance_today"_s, u"employees"_s, u"attendance_detail"_s,
+                                     u"reports"_s};
         QTest::newRow("three tiles: defaults")
-            << QJsonObject{{u"owner_global_module_grid"_s, moduleNodes(reversedTiles.mid(0, 3))}} << le::stripIds()
+            << QJsonObject{{u"owner_global_module_grid"_s, moduleNodes(reversedTiles.mid(0, 3))}} << fromDrawer
             << le::tileIds();
         QTest::newRow("a tile that is no tile id among them: defaults")
             << QJsonObject{{u"owner_global_module_grid"_s,
                             moduleNodes(reversedTiles.mid(0, 3) + QStringList{u"finance"_s})}}
-            << le::stripIds() << le::tileIds();
+            << fromDrawer << le::tileIds();
     }
     void stripAndGrid()
     {

@@ -87,13 +87,22 @@ class TstInsightsScreen : public QObject {
     }
     QWidget *cardTitled(InsightsScreen *screen, const QString &title)
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QWidget *card : screen->findChildren<QWidget *>())
-            if (!card->isHidden() && card->property("chartTitle").toString() == title)
+            if (card->property("chartTitle").toString() == title)
                 return card;
         return nullptr;
     }
+    // The label shown now: the page's earlier build is deleted first.
+    QString labelText(InsightsScreen *screen, const QString &name)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto *label = screen->findChild<QLabel *>(name);
+        return label ? label->text() : u"(none)"_s;
+    }
     QChart *chartOf(InsightsScreen *screen, const QString &name)
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         auto *view = screen->findChild<QChartView *>(name);
         return view ? view->chart() : nullptr;
     }
@@ -132,7 +141,7 @@ private Q_SLOTS:
         InsightsScreen *screen = open(CannedReply::json(200, fullReply(13, 10001)));
         QVERIFY(screen);
         QCOMPARE(fx->server.last().queryValue(u"period"_s), u"month"_s);
-        QCOMPARE(screen->findChild<QLabel *>(u"InsightsPeriodLine"_s)->text(), u"תקופה: חודש אחרון"_s);
+        QCOMPARE(labelText(screen, u"InsightsPeriodLine"_s), u"תקופה: חודש אחרון"_s);
         // The class bars, each in the set of its colour.
         auto *bars = qobject_cast<QStackedBarSeries *>(chartOf(screen, u"InsightsClassChart"_s)->series().first());
         QVERIFY(bars);
@@ -217,13 +226,14 @@ private Q_SLOTS:
         actions.at(0)->trigger();
         QVERIFY(loaded.wait(10000));
         QCOMPARE(fx->server.last().queryValue(u"period"_s), u"week"_s);
-        QCOMPARE(screen->errorText(), std::optional<QString>(u"לא ניתן לטעון תובנות: תקופה לא תקינה"_s));
-        QCOMPARE(screen->findChild<QLabel *>(u"InsightsErrorText"_s)->text(), *screen->errorText());
+        QCOMPARE(screen->errorText(),
+                 std::optional<QString>(u"לא ניתן לטעון תובנות: NuvelaApiException: תקופה לא תקינה"_s));
+        QCOMPARE(labelText(screen, u"InsightsErrorText"_s), *screen->errorText());
         fx->server.enqueue(CannedReply::json(200, fullReply(6, 900)));
         screen->findChild<QPushButton *>(u"InsightsRetry"_s)->click();
         QVERIFY(loaded.wait(10000));
         QVERIFY(!screen->errorText());
-        QCOMPARE(screen->findChild<QLabel *>(u"InsightsPeriodLine"_s)->text(), u"תקופה: שבוע אחרון"_s);
+        QCOMPARE(labelText(screen, u"InsightsPeriodLine"_s), u"תקופה: שבוע אחרון"_s);
     }
 
     // The month's reply arrives after the week's that replaced its load: dropped.

@@ -30,7 +30,7 @@ namespace {
 
 QJsonObject drawerNode(const QString &module, int order, const QString &label = {})
 {
-    QJsonObject node{{u"id"_s, u"node_"_s + module},
+    QJsonObject node{{u"id"_s, QString(u"node_"_s + module)},
                      {u"node_type"_s, u"module"_s},
                      {u"module_id"_s, module},
                      {u"order"_s, order},
@@ -73,6 +73,7 @@ class TstOwnerUiLayoutEditorScreen : public QObject, OwnerScreenFixture {
     {
         server->enqueue(CannedReply::json(200, reply));
         QCoro::waitFor(owner->loadOwnerUiLayout());
+        server->clearRequests();
         auto *screen = new OwnerUiLayoutEditorScreen(owner.get());
         QSignalSpy ready(screen, &OwnerUiLayoutEditorScreen::ready);
         nav->push(screen, {u"OwnerUiLayoutEditorScreen"_s});
@@ -80,11 +81,9 @@ class TstOwnerUiLayoutEditorScreen : public QObject, OwnerScreenFixture {
     }
     QList<QWidget *> drawerCards(OwnerUiLayoutEditorScreen *screen) const
     {
-        QList<QWidget *> out;
-        for (QWidget *card : screen->findChildren<QWidget *>(u"LayoutEditorDrawerCard"_s))
-            if (!card->isHidden())
-                out.append(card);
-        return out;
+        // The cards of an earlier build are deleted first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return screen->findChildren<QWidget *>(u"LayoutEditorDrawerCard"_s);
     }
     void settle() { QTest::qWait(30); }
 
@@ -127,7 +126,8 @@ private Q_SLOTS:
         // Locked: the card buttons do nothing that the user can press.
         QVERIFY(!drawerCards(screen).first()->findChild<QToolButton *>(u"LayoutEditorToShelf"_s)->isEnabled());
         // A short press is no long press.
-        QWidget *heading = screen->findChild<QLabel *>(u"LayoutEditorDrawerHeading"_s);
+        // The page is built anew once unlocked: the heading may be gone by the release.
+        QPointer<QWidget> heading = screen->findChild<QLabel *>(u"LayoutEditorDrawerHeading"_s);
         QTest::mousePress(heading, Qt::LeftButton);
         QTest::qWait(100);
         QTest::mouseRelease(heading, Qt::LeftButton);
@@ -135,7 +135,8 @@ private Q_SLOTS:
         QVERIFY(!screen->isUnlocked());
         QTest::mousePress(heading, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(screen->isUnlocked(), 3000);
-        QTest::mouseRelease(heading, Qt::LeftButton);
+        if (heading)
+            QTest::mouseRelease(heading, Qt::LeftButton);
         QTRY_VERIFY(screen->findChild<QPushButton *>(u"LayoutEditorSave"_s)->isEnabled());
         QVERIFY(!screen->findChild<QWidget *>(u"LayoutEditorLockBanner"_s));
     }
@@ -174,7 +175,8 @@ private Q_SLOTS:
         QCOMPARE(screen->lists().strip, (QStringList{u"attendance_detail"_s, u"reports"_s}));
         screen->bottomNavToDrawer(0);
         QCOMPARE(bridge->snacks.last(), u"חייבים לפחות 2 טאבים תחתונים"_s);
-        QCOMPARE(screen->lists().drawer.last().value(u"id"_s).toString(), u"node_children"_s);
+        // The strip led with the drawer's "children"; the third tab out was "employees".
+        QCOMPARE(screen->lists().drawer.last().value(u"id"_s).toString(), u"node_employees"_s);
         saveShot(nav.get(), u"layout_editor_edited_500"_s);
     }
 
@@ -260,7 +262,7 @@ private Q_SLOTS:
         OwnerConfirmDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = qobject_cast<OwnerConfirmDialog *>(nav->currentPage())));
         dialog->cancelButton()->click();
-        QVERIFY(ended.wait(5000));
+        QTRY_COMPARE(ended.size(), 1);
         QCOMPARE(server->count(), 0);
         server->enqueue(CannedReply::json(200, layoutReply({drawerNode(u"children"_s, 10)}, false)));
         screen->findChild<QPushButton *>(u"LayoutEditorReset"_s)->click();

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -98,10 +99,12 @@ class TstOwnerNotificationTemplatesScreen : public QObject {
         nav->push(screen, {u"OwnerNotificationTemplatesScreen"_s});
         return loaded.wait(10000) ? screen : nullptr;
     }
+    // The card shown now: the cards of an earlier build are deleted first.
     QWidget *cardOf(OwnerNotificationTemplatesScreen *screen, const QString &key)
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QWidget *card : screen->findChildren<QWidget *>(u"NotificationTemplateCard"_s))
-            if (!card->isHidden() && card->property("templateKey").toString() == key)
+            if (card->property("templateKey").toString() == key)
                 return card;
         return nullptr;
     }
@@ -248,10 +251,11 @@ private Q_SLOTS:
 
         // Closed without a result: nothing is sent.
         const int before = fx->server.count();
+        const qsizetype endedBefore = ended.size();
         in<QPushButton>(late, u"NotificationTemplateEdit"_s)->click();
         QTRY_VERIFY((dialog = qobject_cast<EditTemplateDialog *>(nav->currentPage())));
         dialog->closeButton()->click();
-        QVERIFY(ended.wait(5000));
+        QTRY_COMPARE(ended.size(), endedBefore + 1);
         QCOMPARE(fx->server.count(), before);
     }
 
