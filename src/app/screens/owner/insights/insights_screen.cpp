@@ -435,7 +435,7 @@ QWidget *InsightsScreen::buildAttendancePieChart(QWidget *parent)
         slice->setBorderWidth(3);
         slice->setLabelVisible(count > 0);
         slice->setLabelColor(Qt::white);
-        slice->setLabelPosition(QPieSlice::LabelInsideNormal);
+        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
         QFont font = slice->labelFont();
         font.setBold(true);
         slice->setLabelFont(font);

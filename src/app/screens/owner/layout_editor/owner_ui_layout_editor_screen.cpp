@@ -119,6 +119,20 @@ QLabel *textLine(const QString &text, const QString &style, const QString &objec
     return label;
 }
 
+// A line of a card in a list: one line that gives way to the buttons, so
+// the card never grows wider than the list.
+QLabel *cardLine(const QString &text, const QString &style, const QString &objectName, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Module ids in Latin letters line up with the Hebrew labels.
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    label->setToolTip(text);
+    AppTheme::setStyle(label, style);
+    return label;
+}
+
 } // namespace
 
 OwnerUiLayoutEditorScreen::OwnerUiLayoutEditorScreen(OwnerProvider *owner, QWidget *parent)
@@ -134,8 +148,8 @@ OwnerUiLayoutEditorScreen::OwnerUiLayoutEditorScreen(OwnerProvider *owner, QWidg
 
     m_bar = new NuvelaAppBar(kTitle, this);
     m_bar->setObjectName(u"LayoutEditorAppBar"_s);
-    const QString barButton = u"QPushButton { color: @main; font-weight: bold; border: none; padding: 6px 10px; }"
-                              " QPushButton:disabled { color: @muted; }"_s;
+    const QString barButton = u"QPushButton { color: @mainDeep; background: transparent; font-weight: bold;"
+                              " border: none; padding: 6px 10px; } QPushButton:disabled { color: @muted; }"_s;
     m_resetButton = new QPushButton(u"איפוס"_s, m_bar);
     m_resetButton->setObjectName(u"LayoutEditorReset"_s);
     AppTheme::setStyle(m_resetButton, barButton);
@@ -535,11 +549,11 @@ QWidget *OwnerUiLayoutEditorScreen::nodeCard(const QJsonObject &node, int index,
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *label = textLine(layout_editor::labelForNode(node, catalog),
+    auto *label = cardLine(layout_editor::labelForNode(node, catalog),
                            u"QLabel { color: @text; font-size: @fs(14); font-weight: bold; }"_s,
                            u"LayoutEditorCardLabel"_s, card);
     texts->addWidget(label);
-    texts->addWidget(textLine(layout_editor::subtitleForNode(node),
+    texts->addWidget(cardLine(layout_editor::subtitleForNode(node),
                               u"QLabel { color: @secondaryText; font-size: @fs(11); }"_s, u"LayoutEditorCardSubtitle"_s,
                               card));
     row->addLayout(texts, 1);
@@ -584,7 +598,7 @@ QWidget *OwnerUiLayoutEditorScreen::moduleRow(const QString &moduleId, bool stri
         uiLayoutIconFromKey(layout_editor::iconKeyForModule(moduleId, catalog), QColor::fromRgba(AppTheme::kMain))
             .pixmap(20, 20));
     row->addWidget(iconLabel);
-    row->addWidget(textLine(layout_editor::labelForModuleId(moduleId, catalog),
+    row->addWidget(cardLine(layout_editor::labelForModuleId(moduleId, catalog),
                             u"QLabel { color: @text; font-size: @fs(14); }"_s, u"LayoutEditorModuleLabel"_s, rowWidget),
                    1);
     if (isEditable()) {
@@ -605,6 +619,8 @@ QListWidget *OwnerUiLayoutEditorScreen::moduleList(const QStringList &ids, bool 
     auto *list = new QListWidget(parent);
     list->setObjectName(strip ? u"LayoutEditorStripList"_s : u"LayoutEditorTileList"_s);
     list->setFrameShape(QFrame::NoFrame);
+    // The rows are laid out again at the list's own width once it has one.
+    list->setResizeMode(QListView::Adjust);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     AppTheme::setStyle(list, u"QListWidget { background: transparent; }"_s);
@@ -699,6 +715,7 @@ void OwnerUiLayoutEditorScreen::rebuild()
         auto *list = new QListWidget(page);
         list->setObjectName(u"LayoutEditorDrawerList"_s);
         list->setFrameShape(QFrame::NoFrame);
+        list->setResizeMode(QListView::Adjust);
         list->setSpacing(2);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -8,6 +8,7 @@
 #include "services/settings/notification_templates_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
+#include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
@@ -310,8 +311,10 @@ QWidget *OwnerNotificationTemplatesScreen::card(const NotificationTemplate &tmpl
                                           u"NotificationTemplatePreviewBody"_s, preview));
     column->addWidget(preview);
 
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(AppTheme::Space::s);
+    // The buttons wrap onto a second line in a narrow window.
+    auto *actionsBox = new QWidget(card);
+    auto *actions = new FlowLayout(actionsBox, AppTheme::Space::s);
+    actions->setContentsMargins(0, 0, 0, 0);
     auto *edit = templateAction(u"edit"_s, u"ערוך נוסח"_s, u"NotificationTemplateEdit"_s, !busy, card);
     connect(edit, &QPushButton::clicked, this, [this, tmpl] { editTemplate(tmpl); });
     actions->addWidget(edit);
@@ -323,11 +326,10 @@ QWidget *OwnerNotificationTemplatesScreen::card(const NotificationTemplate &tmpl
         connect(restore, &QPushButton::clicked, this, [this, tmpl] { resetToDefault(tmpl); });
         actions->addWidget(restore);
     }
-    actions->addStretch(1);
     actions->addWidget(owner_list::statusBadge(tmpl.isEmail() ? u"מייל"_s : u"התראת אפליקציה"_s,
                                                QColor::fromRgb(AppTheme::kMuted), u"NotificationTemplateChannel"_s,
                                                card));
-    column->addLayout(actions);
+    column->addWidget(actionsBox);
     return card;
 }
 
