@@ -20,13 +20,15 @@
 #include <QChartView>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMenu>
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QPointF>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QScrollArea>
-#include <QSplineSeries>
 #include <QStackedBarSeries>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -119,41 +121,79 @@ QChartView *chartView(QChart *chart, int height)
     return view;
 }
 
+// The points of a smooth curve through the values at 0, 1, 2 … (a
+// Catmull-Rom spline, eight steps a segment), drawn as the line and as the
+// area's upper edge alike, so that the tint meets the line everywhere.
+QList<QPointF> smoothCurve(const QList<insights::Item> &points)
+{
+    QList<QPointF> out;
+    const qsizetype n = points.size();
+    const auto at = [&](qsizetype i) { return points.at(std::clamp<qsizetype>(i, 0, n - 1)).value; };
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const double p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
+        for (int step = 0; step < 8; ++step) {
+            const double t = step / 8.0;
+            const double y = 0.5
+                * (2 * p1 + (-p0 + p2) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t
+                   + (-p0 + 3 * p1 - 3 * p2 + p3) * t * t * t);
+            out.append(QPointF(double(i) + t, y));
+        }
+    }
+    if (n > 0)
+        out.append(QPointF(double(n - 1), points.last().value));
+    return out;
+}
+
 // A curved line over a tinted area, positions 0, 1, 2 … and the items'
 // labels under them; dots only for at most 12 points.
 QChart *lineChart(const QList<insights::Item> &points, const QColor &color, QCategoryAxis **valueAxisOut,
                   QValueAxis **plainValueAxis)
 {
     auto *chart = new QChart;
-    // The area's two borders belong to the chart: the area does not own them.
-    auto *line = new QSplineSeries(chart);
-    line->setObjectName(u"InsightsLine"_s);
-    auto *floor = new QLineSeries(chart);
+    const QList<QPointF> curvePoints = smoothCurve(points);
     double low = points.isEmpty() ? 0 : points.first().value;
     double high = low;
-    for (int i = 0; i < points.size(); ++i) {
-        line->append(i, points.at(i).value);
-        low = std::min(low, points.at(i).value);
-        high = std::max(high, points.at(i).value);
+    for (const QPointF &point : curvePoints) {
+        low = std::min(low, point.y());
+        high = std::max(high, point.y());
     }
     const double span = std::max(high - low, 1.0);
     const double bottom = std::max(0.0, low - span * 0.15);
     const double top = high + span * 0.15;
-    for (int i = 0; i < points.size(); ++i)
-        floor->append(i, bottom);
-    auto *area = new QAreaSeries(line, floor);
+    // The area's two edges belong to the chart: the area does not own them.
+    auto *edge = new QLineSeries(chart);
+    edge->append(curvePoints);
+    auto *floor = new QLineSeries(chart);
+    for (const QPointF &point : curvePoints)
+        floor->append(point.x(), bottom);
+    auto *area = new QAreaSeries(edge, floor);
     QColor tint = color;
     tint.setAlphaF(0.15);
     area->setBrush(tint);
     area->setPen(Qt::NoPen);
     chart->addSeries(area);
-    auto *curve = new QSplineSeries;
+    auto *curve = new QLineSeries;
     curve->setObjectName(u"InsightsCurve"_s);
-    for (int i = 0; i < points.size(); ++i)
-        curve->append(i, points.at(i).value);
+    curve->append(curvePoints);
     curve->setPen(QPen(color, 3));
-    curve->setPointsVisible(insights::showsDots(points.size()));
     chart->addSeries(curve);
+    QScatterSeries *dots = nullptr;
+    if (insights::showsDots(points.size())) {
+        dots = new QScatterSeries;
+        dots->setObjectName(u"InsightsDots"_s);
+        dots->setMarkerSize(8);
+        dots->setColor(color);
+        dots->setBorderColor(Qt::white);
+        for (int i = 0; i < points.size(); ++i)
+            dots->append(i, points.at(i).value);
+        chart->addSeries(dots);
+    }
+    const auto attach = [&](QAbstractAxis *axis) {
+        area->attachAxis(axis);
+        curve->attachAxis(axis);
+        if (dots)
+            dots->attachAxis(axis);
+    };
 
     auto *xAxis = new QCategoryAxis;
     xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -163,15 +203,13 @@ QChart *lineChart(const QList<insights::Item> &points, const QColor &color, QCat
     xAxis->setRange(0, std::max<qsizetype>(points.size() - 1, 1));
     xAxis->setGridLineVisible(false);
     chart->addAxis(xAxis, Qt::AlignBottom);
-    area->attachAxis(xAxis);
-    curve->attachAxis(xAxis);
+    attach(xAxis);
     if (valueAxisOut) {
         auto *yAxis = new QCategoryAxis;
         yAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         yAxis->setRange(bottom, top);
         chart->addAxis(yAxis, Qt::AlignLeft);
-        area->attachAxis(yAxis);
-        curve->attachAxis(yAxis);
+        attach(yAxis);
         *valueAxisOut = yAxis;
     } else {
         auto *yAxis = new QValueAxis;
@@ -179,8 +217,7 @@ QChart *lineChart(const QList<insights::Item> &points, const QColor &color, QCat
         yAxis->setLabelFormat(u"%.0f%%"_s);
         yAxis->setTickCount(5);
         chart->addAxis(yAxis, Qt::AlignLeft);
-        area->attachAxis(yAxis);
-        curve->attachAxis(yAxis);
+        attach(yAxis);
         *plainValueAxis = yAxis;
     }
     return chart;

@@ -20,9 +20,10 @@
 #include <QChartView>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMenu>
 #include <QPushButton>
-#include <QSplineSeries>
+#include <QScatterSeries>
 #include <QStackedBarSeries>
 #include <QToolButton>
 #include <QtTest>
@@ -155,9 +156,8 @@ private Q_SLOTS:
         // Eight rows of ten.
         QCOMPARE(screen->findChildren<QWidget *>(u"InsightsPunctualityRow"_s).size(), 8);
         // Thirteen points: no dots.
-        auto *curve = chartOf(screen, u"InsightsTrendChart"_s)->findChild<QSplineSeries *>(u"InsightsCurve"_s);
-        QVERIFY(curve);
-        QVERIFY(!curve->pointsVisible());
+        QVERIFY(chartOf(screen, u"InsightsTrendChart"_s)->findChild<QLineSeries *>(u"InsightsCurve"_s));
+        QVERIFY(!chartOf(screen, u"InsightsTrendChart"_s)->findChild<QScatterSeries *>(u"InsightsDots"_s));
         // A top of 10,001: every label in thousands.
         const QStringList labels =
             plain(screen->findChild<QChartView *>(u"InsightsRevenueChart"_s)->property("axisLabels").toStringList());
@@ -178,8 +178,7 @@ private Q_SLOTS:
     {
         InsightsScreen *screen = open(CannedReply::json(200, fullReply(12, 10000)));
         QVERIFY(screen);
-        QVERIFY(
-            chartOf(screen, u"InsightsTrendChart"_s)->findChild<QSplineSeries *>(u"InsightsCurve"_s)->pointsVisible());
+        QCOMPARE(chartOf(screen, u"InsightsTrendChart"_s)->findChild<QScatterSeries *>(u"InsightsDots"_s)->count(), 12);
         for (const QString &label :
              plain(screen->findChild<QChartView *>(u"InsightsRevenueChart"_s)->property("axisLabels").toStringList()))
             QVERIFY2(!label.endsWith(u'K') && label.toLongLong() >= 0, qPrintable(label));
