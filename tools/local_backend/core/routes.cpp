@@ -354,6 +354,8 @@ void registerRoutes(RouteTable &t)
     registerAssistantRoutes(t);
     registerFinanceDocumentRoutes(t);
     registerLedgerRoutes(t);
+    registerNotificationTemplateRoutes(t);
+    registerOwnerInsightsRoutes(t);
 }
 
 } // namespace nuvela::backend

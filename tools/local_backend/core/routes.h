@@ -50,5 +50,7 @@ void registerPushRoutes(RouteTable &table);
 void registerAssistantRoutes(RouteTable &table);
 void registerFinanceDocumentRoutes(RouteTable &table);
 void registerLedgerRoutes(RouteTable &table);
+void registerNotificationTemplateRoutes(RouteTable &table);
+void registerOwnerInsightsRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

@@ -69,5 +69,8 @@ void registerShoppingPages(PageTable &table);
 void registerSuppliersPages(PageTable &table);
 void registerWeekendRotaPages(PageTable &table);
 void registerAssistantPages(PageTable &table);
+void registerLayoutEditorPages(PageTable &table);
+void registerNotificationTemplatePages(PageTable &table);
+void registerInsightsPages(PageTable &table);
 
 } // namespace nuvela::owner_screens

@@ -86,6 +86,9 @@ const PageTable &pages()
         registerSuppliersPages(filled);
         registerWeekendRotaPages(filled);
         registerAssistantPages(filled);
+        registerLayoutEditorPages(filled);
+        registerNotificationTemplatePages(filled);
+        registerInsightsPages(filled);
         return filled;
     }();
     return table;

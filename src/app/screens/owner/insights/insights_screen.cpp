@@ -1,0 +1,611 @@
+#include "screens/owner/insights/insights_screen.h"
+
+#include "providers/app_scope.h"
+#include "providers/auth_provider.h"
+#include "screens/owner/parts/owner_list_parts.h"
+#include "services/api_service.h"
+#include "services/owner/insights_rules.h"
+#include "theme/theme.h"
+#include "utils/errors.h"
+#include "widgets/base/elided_label.h"
+#include "widgets/base/layout_icons.h"
+#include "widgets/base/screen_a11y.h"
+#include "widgets/frame/nuvela_app_bar.h"
+
+#include <QAreaSeries>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPointF>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QScrollArea>
+#include <QStackedBarSeries>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela {
+
+namespace {
+
+const QString kInsightsTitle = u"תובנות וגרפים"_s;
+constexpr int kChartHeight = 200;
+constexpr int kPieHeight = 220;
+
+QColor rgb(QRgb value)
+{
+    return QColor::fromRgba(value);
+}
+
+// A white card across the width: an icon and the chart's title over the chart.
+QWidget *chartCard(const QString &title, const QString &icon, QWidget *chart, QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(u"InsightsChartCard"_s);
+    card->setProperty("chartTitle", title);
+    AppTheme::setStyle(card, u"#InsightsChartCard { background: white; border-radius: 14px; }"_s);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
+    auto *header = new QHBoxLayout;
+    auto *iconLabel = new QLabel(card);
+    iconLabel->setPixmap(appIcon(icon, rgb(AppTheme::kMain)).pixmap(20, 20));
+    header->addWidget(iconLabel);
+    auto *heading = new QLabel(title, card);
+    heading->setObjectName(u"InsightsChartTitle"_s);
+    AppTheme::setStyle(heading, u"QLabel { color: @heading; font-size: @fs(15); font-weight: bold; }"_s);
+    header->addWidget(heading, 1);
+    column->addLayout(header);
+    chart->setParent(card);
+    column->addWidget(chart);
+    return card;
+}
+
+// A white bordered card with the chart's title over a grey message.
+QWidget *emptyCard(const QString &title, const QString &message, QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(u"InsightsEmptyCard"_s);
+    card->setProperty("chartTitle", title);
+    AppTheme::setStyle(card,
+                       u"#InsightsEmptyCard { background: white; border: 1px solid @border;"
+                       " border-radius: 14px; }"_s);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
+    auto *heading = new QLabel(title, card);
+    AppTheme::setStyle(heading, u"QLabel { color: @heading; font-size: @fs(15); font-weight: bold; border: none; }"_s);
+    column->addWidget(heading);
+    auto *text = new QLabel(message, card);
+    text->setObjectName(u"InsightsEmptyText"_s);
+    AppTheme::setStyle(text, u"QLabel { color: @muted; font-size: @fs(13); border: none; }"_s);
+    column->addWidget(text);
+    return card;
+}
+
+// A category axis takes each label once: a repeated one gets invisible
+// zero-width spaces to tell it apart.
+QString uniqueLabel(QString label, QStringList &taken)
+{
+    while (taken.contains(label))
+        label += QChar(0x200B);
+    taken.append(label);
+    return label;
+}
+
+QChartView *chartView(QChart *chart, int height)
+{
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setLocalizeNumbers(false);
+    auto *view = new QChartView(chart);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFixedHeight(height);
+    // The axes read left to right whatever the page's direction.
+    view->setLayoutDirection(Qt::LeftToRight);
+    return view;
+}
+
+// The points of a smooth curve through the values at 0, 1, 2 … (a
+// Catmull-Rom spline, eight steps a segment), drawn as the line and as the
+// area's upper edge alike, so that the tint meets the line everywhere.
+QList<QPointF> smoothCurve(const QList<insights::Item> &points)
+{
+    QList<QPointF> out;
+    const qsizetype n = points.size();
+    const auto at = [&](qsizetype i) { return points.at(std::clamp<qsizetype>(i, 0, n - 1)).value; };
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const double p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
+        for (int step = 0; step < 8; ++step) {
+            const double t = step / 8.0;
+            const double y = 0.5
+                * (2 * p1 + (-p0 + p2) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t
+                   + (-p0 + 3 * p1 - 3 * p2 + p3) * t * t * t);
+            out.append(QPointF(double(i) + t, y));
+        }
+    }
+    if (n > 0)
+        out.append(QPointF(double(n - 1), points.last().value));
+    return out;
+}
+
+// A curved line over a tinted area, positions 0, 1, 2 … and the items'
+// labels under them; dots only for at most 12 points.
+QChart *lineChart(const QList<insights::Item> &points, const QColor &color, QCategoryAxis **valueAxisOut,
+                  QValueAxis **plainValueAxis)
+{
+    auto *chart = new QChart;
+    const QList<QPointF> curvePoints = smoothCurve(points);
+    double low = points.isEmpty() ? 0 : points.first().value;
+    double high = low;
+    for (const QPointF &point : curvePoints) {
+        low = std::min(low, point.y());
+        high = std::max(high, point.y());
+    }
+    const double span = std::max(high - low, 1.0);
+    const double bottom = std::max(0.0, low - span * 0.15);
+    const double top = high + span * 0.15;
+    // The area's two edges belong to the chart: the area does not own them.
+    auto *edge = new QLineSeries(chart);
+    edge->append(curvePoints);
+    auto *floor = new QLineSeries(chart);
+    for (const QPointF &point : curvePoints)
+        floor->append(point.x(), bottom);
+    auto *area = new QAreaSeries(edge, floor);
+    QColor tint = color;
+    tint.setAlphaF(0.15);
+    area->setBrush(tint);
+    area->setPen(Qt::NoPen);
+    chart->addSeries(area);
+    auto *curve = new QLineSeries;
+    curve->setObjectName(u"InsightsCurve"_s);
+    curve->append(curvePoints);
+    curve->setPen(QPen(color, 3));
+    chart->addSeries(curve);
+    QScatterSeries *dots = nullptr;
+    if (insights::showsDots(points.size())) {
+        dots = new QScatterSeries;
+        dots->setObjectName(u"InsightsDots"_s);
+        dots->setMarkerSize(8);
+        dots->setColor(color);
+        dots->setBorderColor(Qt::white);
+        for (int i = 0; i < points.size(); ++i)
+            dots->append(i, points.at(i).value);
+        chart->addSeries(dots);
+    }
+    const auto attach = [&](QAbstractAxis *axis) {
+        area->attachAxis(axis);
+        curve->attachAxis(axis);
+        if (dots)
+            dots->attachAxis(axis);
+    };
+
+    auto *xAxis = new QCategoryAxis;
+    xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    QStringList taken;
+    for (int i = 0; i < points.size(); ++i)
+        xAxis->append(uniqueLabel(points.at(i).label, taken), i);
+    xAxis->setRange(0, std::max<qsizetype>(points.size() - 1, 1));
+    xAxis->setGridLineVisible(false);
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    attach(xAxis);
+    if (valueAxisOut) {
+        auto *yAxis = new QCategoryAxis;
+        yAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        yAxis->setRange(bottom, top);
+        chart->addAxis(yAxis, Qt::AlignLeft);
+        attach(yAxis);
+        *valueAxisOut = yAxis;
+    } else {
+        auto *yAxis = new QValueAxis;
+        yAxis->setRange(bottom, top);
+        yAxis->setLabelFormat(u"%.0f%%"_s);
+        yAxis->setTickCount(5);
+        chart->addAxis(yAxis, Qt::AlignLeft);
+        attach(yAxis);
+        *plainValueAxis = yAxis;
+    }
+    return chart;
+}
+
+// One bar of the punctuality rows: a light grey track filled to `share`.
+class InsightsShareBar final : public QWidget {
+public:
+    InsightsShareBar(double share, QColor color, QWidget *parent)
+        : QWidget(parent),
+          m_share(std::clamp(share, 0.0, 1.0)),
+          m_color(std::move(color))
+    {
+        setFixedHeight(14);
+        setMinimumWidth(40);
+        setProperty("share", m_share);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xEE, 0xEE, 0xEE));
+        painter.drawRoundedRect(rect(), 7, 7);
+        QRectF filled(rect());
+        filled.setWidth(width() * m_share);
+        // The bar fills from the reading start: the right in right to left.
+        if (layoutDirection() == Qt::RightToLeft)
+            filled.moveRight(rect().right() + 1);
+        painter.setBrush(m_color);
+        painter.drawRoundedRect(filled, 7, 7);
+    }
+
+private:
+    double m_share;
+    QColor m_color;
+};
+
+QWidget *legendItem(const QColor &color, const QString &text, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(u"InsightsLegendItem"_s);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *dot = new QLabel(row);
+    dot->setFixedSize(12, 12);
+    dot->setStyleSheet(u"background: %1; border-radius: 6px;"_s.arg(color.name()));
+    line->addWidget(dot);
+    auto *label = new QLabel(text, row);
+    label->setObjectName(u"InsightsLegendText"_s);
+    AppTheme::setStyle(label, u"QLabel { color: @text; font-size: @fs(13); }"_s);
+    line->addWidget(label, 1);
+    return row;
+}
+
+} // namespace
+
+InsightsScreen::InsightsScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)
+{
+    setObjectName(u"InsightsScreen"_s);
+    setLayoutDirection(Qt::RightToLeft);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *bar = new NuvelaAppBar(kInsightsTitle, this);
+    bar->setObjectName(u"InsightsAppBar"_s);
+    m_periodButton = new QToolButton(bar);
+    m_periodButton->setObjectName(u"InsightsPeriodButton"_s);
+    m_periodButton->setIcon(appIcon(u"calendar"_s));
+    m_periodButton->setIconSize(QSize(24, 24));
+    m_periodButton->setToolTip(u"בחירת תקופה"_s);
+    m_periodButton->setAccessibleName(u"בחירת תקופה"_s);
+    m_periodButton->setAutoRaise(true);
+    m_periodButton->setPopupMode(QToolButton::InstantPopup);
+    AppTheme::setStyle(m_periodButton, u"QToolButton::menu-indicator { image: none; }"_s);
+    m_periodMenu = new QMenu(this);
+    m_periodMenu->setObjectName(u"InsightsPeriodMenu"_s);
+    m_periodMenu->setLayoutDirection(Qt::RightToLeft);
+    for (const insights::Period &period : insights::periods()) {
+        QAction *action = m_periodMenu->addAction(period.menuText);
+        action->setData(period.key);
+        connect(action, &QAction::triggered, this, [this, key = period.key] { choosePeriod(key); });
+    }
+    m_periodButton->setMenu(m_periodMenu);
+    bar->addAction(m_periodButton);
+    column->addWidget(bar);
+
+    m_views = new QStackedWidget(this);
+    ScreenA11y::body(m_views, kInsightsTitle);
+    m_views->addWidget(owner_list::spinnerPage(m_views, u"טוען תובנות"_s));
+
+    m_errorPage = new QWidget(m_views);
+    m_errorPage->setObjectName(u"InsightsError"_s);
+    auto *errorColumn = new QVBoxLayout(m_errorPage);
+    errorColumn->addStretch(1);
+    auto *warning = new QLabel(m_errorPage);
+    warning->setPixmap(appIcon(u"warning_2"_s, rgb(AppTheme::kMuted)).pixmap(64, 64));
+    errorColumn->addWidget(warning, 0, Qt::AlignHCenter);
+    m_errorText = new QLabel(m_errorPage);
+    m_errorText->setObjectName(u"InsightsErrorText"_s);
+    m_errorText->setWordWrap(true);
+    m_errorText->setAlignment(Qt::AlignCenter);
+    AppTheme::setStyle(m_errorText, u"QLabel { color: @muted; font-size: @fs(14); }"_s);
+    errorColumn->addWidget(m_errorText);
+    auto *retry = new QPushButton(appIcon(u"refresh"_s, Qt::white), u"נסה שוב"_s, m_errorPage);
+    retry->setObjectName(u"InsightsRetry"_s);
+    AppTheme::setStyle(retry,
+                       u"QPushButton { background: @main; color: white; border: none; border-radius: 8px;"
+                       " padding: 8px 16px; }"_s);
+    connect(retry, &QPushButton::clicked, this, [this] { loadInsights(); });
+    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
+    errorColumn->addStretch(1);
+    m_views->addWidget(m_errorPage);
+
+    m_scroll = owner_list::centredRowsScroll(m_views, u"InsightsContent"_s, AppTheme::Space::m, &m_rows);
+    m_views->addWidget(m_scroll);
+    column->addWidget(m_views, 1);
+    AppTheme::setStyle(this, u"#InsightsScreen { background: @page; }"_s);
+}
+
+void InsightsScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    owner_list::runOnceSoon(this, m_started, [this] { loadInsights(); });
+}
+
+std::optional<QString> InsightsScreen::token() const
+{
+    AuthProvider *auth = m_auth;
+    if (!auth) {
+        AppScope *scope = AppScope::of(this);
+        if (!scope)
+            scope = AppScope::current();
+        auth = scope ? scope->auth() : nullptr;
+    }
+    if (!auth || !auth->token() || auth->token()->isEmpty())
+        return std::nullopt;
+    return auth->token();
+}
+
+void InsightsScreen::choosePeriod(const QString &key)
+{
+    m_period = key;
+    loadInsights();
+}
+
+QCoro::Task<> InsightsScreen::loadInsights()
+{
+    const std::optional<QString> t = token();
+    if (!t)
+        co_return;
+    const QPointer<InsightsScreen> self(this);
+    // A reply of a load that a newer one replaced is dropped.
+    const quint64 serial = ++m_serial;
+    m_loading = true;
+    m_error.reset();
+    rebuild();
+    std::optional<QJsonObject> reply;
+    std::optional<QString> failure;
+    try {
+        ApiService api;
+        reply = co_await api.getOwnerInsights(*t, m_period);
+    } catch (const std::exception &error) {
+        failure = u"לא ניתן לטעון תובנות: "_s + nuvela::errorText(error);
+    }
+    if (!self || serial != m_serial)
+        co_return;
+    m_loading = false;
+    if (failure)
+        m_error = failure;
+    else
+        m_data = *reply;
+    rebuild();
+    Q_EMIT loadEnded();
+}
+
+void InsightsScreen::rebuild()
+{
+    if (m_loading) {
+        m_views->setCurrentIndex(0);
+        return;
+    }
+    if (m_error) {
+        m_errorText->setText(*m_error);
+        m_views->setCurrentIndex(1);
+        return;
+    }
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    QWidget *page = m_scroll->widget();
+    m_rows->addWidget(buildPeriodLabel(page));
+    m_rows->addWidget(buildAttendancePieChart(page));
+    m_rows->addWidget(buildMonthlyTrendChart(page));
+    m_rows->addWidget(buildClassComparisonChart(page));
+    m_rows->addWidget(buildEmployeePunctualityChart(page));
+    if (QWidget *revenue = buildRevenueChart(page))
+        m_rows->addWidget(revenue);
+    m_rows->addStretch(1);
+    m_views->setCurrentIndex(2);
+}
+
+QWidget *InsightsScreen::buildPeriodLabel(QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *icon = new QLabel(row);
+    icon->setPixmap(appIcon(u"calendar"_s, rgb(AppTheme::kMain)).pixmap(18, 18));
+    line->addWidget(icon);
+    auto *text = new QLabel(insights::periodLine(m_period), row);
+    text->setObjectName(u"InsightsPeriodLine"_s);
+    AppTheme::setStyle(text, u"QLabel { color: @secondaryText; font-size: @fs(13); font-weight: bold; }"_s);
+    line->addWidget(text, 1);
+    return row;
+}
+
+QWidget *InsightsScreen::buildAttendancePieChart(QWidget *parent)
+{
+    const QString title = u"נוכחות היום"_s;
+    const QJsonValue todayValue = m_data.value(u"today_attendance"_s);
+    if (!todayValue.isObject() || todayValue.toObject().isEmpty())
+        return emptyCard(title, u"אין נתוני נוכחות"_s, parent);
+    const insights::TodayCounts counts = insights::todayCounts(todayValue.toObject());
+    if (counts.total() == 0)
+        return emptyCard(title, u"אין נתונים"_s, parent);
+
+    auto *body = new QWidget;
+    body->setFixedHeight(kPieHeight);
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *chart = new QChart;
+    auto *ring = new QPieSeries;
+    ring->setObjectName(u"InsightsRing"_s);
+    // A hole of 36 in a ring 50 deep: the hole is 36 / 86 of the radius.
+    ring->setHoleSize(0.42 * 0.9);
+    ring->setPieSize(0.9);
+    const QList<std::pair<double, QRgb>> sections{{counts.present, insights::kGood},
+                                                  {counts.absent, insights::kPoor},
+                                                  {counts.sick, insights::kMiddling},
+                                                  {counts.vacation, insights::kVacation}};
+    for (const auto &[count, color] : sections) {
+        QPieSlice *slice = ring->append(count > 0 ? QString::number(qint64(count)) : QString(), count);
+        slice->setColor(rgb(color));
+        slice->setBorderColor(Qt::white);
+        slice->setBorderWidth(3);
+        slice->setLabelVisible(count > 0);
+        slice->setLabelColor(Qt::white);
+        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+        QFont font = slice->labelFont();
+        font.setBold(true);
+        slice->setLabelFont(font);
+    }
+    chart->addSeries(ring);
+    QChartView *view = chartView(chart, kPieHeight);
+    view->setFixedHeight(kPieHeight);
+    auto *legend = new QWidget(body);
+    auto *legendColumn = new QVBoxLayout(legend);
+    legendColumn->addStretch(1);
+    const QStringList names{u"נוכחים"_s, u"חסרים"_s, u"חולים"_s, u"חופשה"_s};
+    for (int i = 0; i < sections.size(); ++i)
+        legendColumn->addWidget(legendItem(
+            rgb(sections.at(i).second),
+            names.at(i) + u" ("_s + QString::number(qint64(std::trunc(sections.at(i).first))) + u')', legend));
+    legendColumn->addStretch(1);
+    row->addWidget(view, 3);
+    row->addWidget(legend, 2);
+    return chartCard(title, u"chart"_s, body, parent);
+}
+
+QWidget *InsightsScreen::buildMonthlyTrendChart(QWidget *parent)
+{
+    const QList<insights::Item> points = insights::items(m_data, u"monthly_trend"_s, u"label"_s, u"avg_attendance"_s);
+    if (points.isEmpty())
+        return emptyCard(u"מגמת נוכחות חודשית"_s, u"אין נתונים"_s, parent);
+    QValueAxis *axis = nullptr;
+    QChart *chart = lineChart(points, rgb(insights::kTrendLine), nullptr, &axis);
+    QChartView *view = chartView(chart, kChartHeight);
+    view->setObjectName(u"InsightsTrendChart"_s);
+    return chartCard(u"מגמת נוכחות (6 חודשים)"_s, u"trending_up"_s, view, parent);
+}
+
+QWidget *InsightsScreen::buildClassComparisonChart(QWidget *parent)
+{
+    const QString title = u"השוואה בין כיתות"_s;
+    const QList<insights::Item> classes =
+        insights::items(m_data, u"class_comparison"_s, u"name"_s, u"attendance_pct"_s);
+    if (classes.isEmpty())
+        return emptyCard(title, u"אין נתוני כיתות"_s, parent);
+    auto *chart = new QChart;
+    // One set per colour: each class's bar stands in the set of its colour.
+    auto *good = new QBarSet(u"good"_s);
+    auto *middling = new QBarSet(u"middling"_s);
+    auto *poor = new QBarSet(u"poor"_s);
+    good->setColor(rgb(insights::kGood));
+    middling->setColor(rgb(insights::kMiddling));
+    poor->setColor(rgb(insights::kPoor));
+    QStringList names;
+    for (const insights::Item &item : classes) {
+        const QRgb color = insights::thresholdColor(item.value);
+        *good << (color == insights::kGood ? item.value : 0);
+        *middling << (color == insights::kMiddling ? item.value : 0);
+        *poor << (color == insights::kPoor ? item.value : 0);
+        names << item.label;
+    }
+    for (QBarSet *set : {good, middling, poor})
+        set->setBorderColor(Qt::transparent);
+    auto *bars = new QStackedBarSeries;
+    bars->setObjectName(u"InsightsBars"_s);
+    bars->append({good, middling, poor});
+    // About 22 pixels of each class's share of the width.
+    bars->setBarWidth(std::clamp(22.0 * double(classes.size()) / 300.0, 0.08, 0.6));
+    chart->addSeries(bars);
+    auto *xAxis = new QBarCategoryAxis;
+    xAxis->append(names);
+    xAxis->setGridLineVisible(false);
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    bars->attachAxis(xAxis);
+    auto *yAxis = new QValueAxis;
+    yAxis->setRange(0, 100);
+    yAxis->setLabelFormat(u"%.0f%%"_s);
+    yAxis->setTickCount(5);
+    chart->addAxis(yAxis, Qt::AlignLeft);
+    bars->attachAxis(yAxis);
+    QChartView *view = chartView(chart, kChartHeight);
+    view->setObjectName(u"InsightsClassChart"_s);
+    return chartCard(title, u"chart_square"_s, view, parent);
+}
+
+QWidget *InsightsScreen::buildEmployeePunctualityChart(QWidget *parent)
+{
+    const QString title = u"דייקנות עובדים"_s;
+    const QList<insights::Item> rows = insights::punctualityRows(m_data);
+    if (rows.isEmpty())
+        return emptyCard(title, u"אין נתוני עובדים"_s, parent);
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppTheme::Space::s);
+    for (const insights::Item &item : rows) {
+        auto *rowWidget = new QWidget(body);
+        rowWidget->setObjectName(u"InsightsPunctualityRow"_s);
+        auto *line = new QHBoxLayout(rowWidget);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto *name = new ElidedLabel(item.label, 1, rowWidget);
+        name->setObjectName(u"InsightsPunctualityName"_s);
+        name->setFixedWidth(80);
+        line->addWidget(name);
+        const QColor color = rgb(insights::thresholdColor(item.value));
+        line->addWidget(new InsightsShareBar(item.value / 100.0, color, rowWidget), 1);
+        auto *percent = new QLabel(QString::number(qint64(std::llround(item.value))) + u'%', rowWidget);
+        percent->setObjectName(u"InsightsPunctualityPercent"_s);
+        percent->setMinimumWidth(40);
+        AppTheme::setStyle(percent, u"QLabel { color: @text; font-size: @fs(13); font-weight: bold; }"_s);
+        line->addWidget(percent);
+        column->addWidget(rowWidget);
+    }
+    return chartCard(title, u"clock"_s, body, parent);
+}
+
+QWidget *InsightsScreen::buildRevenueChart(QWidget *parent)
+{
+    const QList<insights::Item> points = insights::items(m_data, u"revenue"_s, u"label"_s, u"amount"_s);
+    if (points.isEmpty())
+        return nullptr;
+    double largest = 0;
+    for (const insights::Item &point : points)
+        largest = std::max(largest, point.value);
+    QCategoryAxis *axis = nullptr;
+    QChart *chart = lineChart(points, rgb(AppTheme::kSuccessGreen), &axis, nullptr);
+    // Five labelled ticks across the range the data gives.
+    const double low = axis->min();
+    const double high = axis->max();
+    QStringList taken;
+    for (int i = 0; i < 5; ++i) {
+        const double value = low + (high - low) * i / 4.0;
+        axis->append(uniqueLabel(insights::revenueAxisLabel(value, largest), taken), value);
+    }
+    QChartView *view = chartView(chart, kChartHeight);
+    view->setObjectName(u"InsightsRevenueChart"_s);
+    view->setProperty("axisLabels", axis->categoriesLabels());
+    return chartCard(u"הכנסות"_s, u"money"_s, view, parent);
+}
+
+} // namespace nuvela
