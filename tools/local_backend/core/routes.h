@@ -47,5 +47,6 @@ void registerDailyScheduleRoutes(RouteTable &table);
 void registerAnnualWorkPlanRoutes(RouteTable &table);
 void registerSupportRoutes(RouteTable &table);
 void registerPushRoutes(RouteTable &table);
+void registerCloudRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

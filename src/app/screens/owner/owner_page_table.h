@@ -68,5 +68,6 @@ void registerWorkHoursPages(PageTable &table);
 void registerShoppingPages(PageTable &table);
 void registerSuppliersPages(PageTable &table);
 void registerWeekendRotaPages(PageTable &table);
+void registerIntegrationsPages(PageTable &table);
 
 } // namespace nuvela::owner_screens

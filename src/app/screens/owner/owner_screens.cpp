@@ -85,6 +85,7 @@ const PageTable &pages()
         registerShoppingPages(filled);
         registerSuppliersPages(filled);
         registerWeekendRotaPages(filled);
+        registerIntegrationsPages(filled);
         return filled;
     }();
     return table;
