@@ -28,7 +28,8 @@ public:
             throw AppException(failureText);
         if (answer == Answer::cancel)
             co_return std::nullopt;
-        co_return account;
+        // A copy: the task takes what it is given by moving.
+        co_return std::optional<GoogleSignInAccount>(account);
     }
     QCoro::Task<> signOut() override
     {

@@ -131,29 +131,34 @@ QCoro::Task<> IntegrationsScreen::connectGmail()
     if (!token)
         co_return;
     ApiService api;
+    QString accountEmail;
+    QString code;
     try {
         const std::optional<GoogleOAuthResult> account = co_await GoogleOAuthService::instance().signIn();
         if (!self)
             co_return;
+        if (account) {
+            accountEmail = account->email;
+            code = account->serverAuthCode.value_or(QString());
+        }
         if (!account) {
-            Q_EMIT gmailConnectFinished();
-            co_return;
-        }
-        if (!account->serverAuthCode || account->serverAuthCode->isEmpty()) {
+            // Cancelled: nothing is sent, nothing said.
+        } else if (code.isEmpty()) {
             UiBridge::snack(u"לא התקבל קוד הרשאה מגוגל"_s, SnackKind::failure);
-            Q_EMIT gmailConnectFinished();
-            co_return;
-        }
-        const QJsonObject reply = co_await api.ownerGmailExchangeAppCode(*token, *account->serverAuthCode);
-        if (!self)
-            co_return;
-        if (reply.value(u"success"_s).toBool()) {
-            const QString email = replyText(reply, u"email"_s).value_or(QString());
-            UiBridge::snack(u"Gmail חובר בהצלחה: "_s + (email.isEmpty() ? account->email : email), SnackKind::success);
-            co_await loadStatuses();
         } else {
-            const QString message = replyText(reply, u"message"_s).value_or(QString());
-            UiBridge::snack(message.isEmpty() ? u"שגיאה בחיבור Gmail"_s : message, SnackKind::failure);
+            const QJsonObject reply = co_await api.ownerGmailExchangeAppCode(*token, code);
+            if (!self)
+                co_return;
+            if (reply.value(u"success"_s).toBool()) {
+                QString email = replyText(reply, u"email"_s).value_or(QString());
+                if (email.isEmpty())
+                    email = accountEmail;
+                UiBridge::snack(u"Gmail חובר בהצלחה: "_s + email, SnackKind::success);
+                co_await loadStatuses();
+            } else {
+                const QString message = replyText(reply, u"message"_s).value_or(QString());
+                UiBridge::snack(message.isEmpty() ? u"שגיאה בחיבור Gmail"_s : message, SnackKind::failure);
+            }
         }
     } catch (const std::exception &error) {
         if (!self)

@@ -145,8 +145,9 @@ private Q_SLOTS:
         QVERIFY(!connected(screen->card(u"Gmail"_s)));
         QSignalSpy finished(screen, &IntegrationsScreen::gmailConnectFinished);
         const auto press = [&] {
+            const qsizetype before = finished.size();
             screen->card(u"Gmail"_s)->findChild<QPushButton *>(u"IntegrationConnect"_s)->click();
-            return finished.wait(10000);
+            return finished.size() > before || finished.wait(10000);
         };
         // Cancelled: nothing sent, nothing said.
         google->answer = FakeGoogleSignIn::Answer::cancel;
@@ -161,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(fx->server.countFor(u"/gmail/exchange-app-code"_s), 0);
         // Linked without an address in the reply: the Google account's.
         google->account.serverAuthCode = u"4/code"_s;
-        fx->server.setApart(u"/gmail/exchange-app-code"_s, CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
         fx->server.setApart(
             u"/gmail/status"_s,
             CannedReply::json(200, QJsonObject{{u"connected"_s, true}, {u"email"_s, u"g@x.example"_s}}));
@@ -171,12 +172,14 @@ private Q_SLOTS:
                  (QJsonObject{{u"server_auth_code"_s, u"4/code"_s}}));
         QVERIFY(connected(screen->card(u"Gmail"_s)));
         QCOMPARE(subtitle(screen->card(u"Gmail"_s)), u"g@x.example"_s);
-        // Refused with and without a message; a failing sign-in.
-        fx->server.setApart(u"/gmail/exchange-app-code"_s,
-                            CannedReply::json(200, QJsonObject{{u"success"_s, false}, {u"message"_s, u"נדחה"_s}}));
+        // Unlinked again: refused with and without a message; a failing sign-in.
+        fx->server.setApart(u"/gmail/status"_s, CannedReply::json(200, QJsonObject{{u"connected"_s, false}}));
+        QVERIFY(runTask(screen->loadStatuses()).ok());
+        fx->server.setDefaultReply(
+            CannedReply::json(200, QJsonObject{{u"success"_s, false}, {u"message"_s, u"נדחה"_s}}));
         QVERIFY(press());
         QCOMPARE(bridge->snacks.last(), u"נדחה"_s);
-        fx->server.setApart(u"/gmail/exchange-app-code"_s, CannedReply::json(200, QJsonObject{{u"success"_s, false}}));
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, false}}));
         QVERIFY(press());
         QCOMPARE(bridge->snacks.last(), u"שגיאה בחיבור Gmail"_s);
         google->answer = FakeGoogleSignIn::Answer::failure;
