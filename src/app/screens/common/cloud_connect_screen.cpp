@@ -126,6 +126,8 @@ CloudConnectScreen::CloudConnectScreen(std::function<void()> onContinue, std::fu
     content->setMaximumWidth(640);
     centre->addWidget(content);
     auto *column = new QVBoxLayout(content);
+    // The cards keep their height; the page scrolls instead.
+    column->setSizeConstraint(QLayout::SetMinimumSize);
     column->setContentsMargins(24, 32, 24, 24);
     column->setSpacing(16);
 
@@ -244,7 +246,7 @@ QFrame *CloudConnectScreen::buildProviderCard(const QString &key, QWidget *paren
     row->addWidget(cloud_parts::providerBadge(provider.icon, provider.accent, 40, parts.card), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = new QLabel(provider.name, parts.card);
+    auto *name = new QLabel(QChar(0x200F) + provider.name, parts.card);
     name->setObjectName(u"CloudProviderName"_s);
     AppTheme::setStyle(name, u"font-weight: 600; font-size: @fs(15); background: transparent;"_s);
     texts->addWidget(name);

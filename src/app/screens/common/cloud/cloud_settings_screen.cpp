@@ -111,6 +111,8 @@ CloudSettingsScreen::CloudSettingsScreen(CloudProvider *cloud, QWidget *parent) 
     content->setMaximumWidth(720);
     centre->addWidget(content);
     auto *column = new QVBoxLayout(content);
+    // The cards keep their height; the list scrolls instead.
+    column->setSizeConstraint(QLayout::SetMinimumSize);
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(12);
     m_cardsColumn = new QVBoxLayout;
@@ -208,7 +210,7 @@ QFrame *CloudSettingsScreen::buildConnectionCard(const CloudConnection &connecti
     nameRow->addStretch(1);
     texts->addLayout(nameRow);
     if (connection.accountEmail && !connection.accountEmail->isEmpty()) {
-        auto *email = new QLabel(*connection.accountEmail, card);
+        auto *email = new QLabel(QChar(0x200F) + *connection.accountEmail, card);
         email->setObjectName(u"CloudConnectionEmail"_s);
         email->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         AppTheme::setStyle(email, u"color: @secondaryText; font-size: @fs(13); background: transparent;"_s);

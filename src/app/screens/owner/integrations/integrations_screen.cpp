@@ -83,6 +83,8 @@ IntegrationsScreen::IntegrationsScreen(Holders holders, QWidget *parent) : QWidg
     m_content->setMaximumWidth(760);
     centre->addWidget(m_content);
     m_column = new QVBoxLayout(m_content);
+    // The cards keep their height; the list scrolls instead.
+    m_column->setSizeConstraint(QLayout::SetMinimumSize);
     m_column->setContentsMargins(16, 12, 16, 24);
     m_column->setSpacing(10);
     scroll->setWidget(holder);
@@ -196,13 +198,14 @@ QFrame *IntegrationsScreen::buildIntegrationCard(const CardSpec &spec, QWidget *
     row->addWidget(cloud_parts::letterBadge(spec.letter, spec.colour, spec.gradient, 40, card), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = new QLabel(spec.name, card);
+    // Latin names still stand at the right of the card.
+    auto *name = new QLabel(QChar(0x200F) + spec.name, card);
     name->setObjectName(u"IntegrationName"_s);
     name->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     AppTheme::setStyle(name, u"font-weight: 600; font-size: @fs(15); background: transparent;"_s);
     texts->addWidget(name);
     if (!spec.subtitle.isEmpty()) {
-        auto *subtitle = new QLabel(spec.subtitle, card);
+        auto *subtitle = new QLabel(QChar(0x200F) + spec.subtitle, card);
         subtitle->setObjectName(u"IntegrationSubtitle"_s);
         subtitle->setWordWrap(true);
         subtitle->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);

@@ -55,7 +55,7 @@ class TstIntegrationsScreen : public QObject {
     static QString subtitle(QFrame *card)
     {
         auto *label = card ? card->findChild<QLabel *>(u"IntegrationSubtitle"_s) : nullptr;
-        return label ? label->text() : QString();
+        return label ? label->text().remove(QChar(0x200F)) : QString();
     }
     static bool connected(QFrame *card) { return card && card->property("connected").toBool(); }
 
