@@ -3,11 +3,11 @@
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
+#include "core/session_tokens.h"
 #include "core/store.h"
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -49,14 +49,6 @@ const ProviderInfo *providerOf(const QString &key)
         if (info.key == key)
             return &info;
     return nullptr;
-}
-
-QString randomKey(int words)
-{
-    QString key;
-    for (int i = 0; i < words; ++i)
-        key += QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, u'0');
-    return key;
 }
 
 bool sameKey(const QString &a, const QString &b)
@@ -171,7 +163,7 @@ QJsonObject linkProvider(Backend &backend, const QJsonObject &link)
                     {u"storage_limit"_s, info ? info->freeBytes : 0},
                     {u"is_primary"_s, existing.isEmpty() ? 1 : 0},
                     {u"is_token_valid"_s, 1},
-                    {u"root_folder_id"_s, QString(u"nuvela-"_s + randomKey(1))},
+                    {u"root_folder_id"_s, QString(u"nuvela-"_s + randomToken(4))},
                     {u"gdpr_consent_at"_s, nowText(backend)},
                     {u"created_at"_s, nowText(backend)},
                     {u"scope"_s, scope.kind},
@@ -221,7 +213,7 @@ QString newLinkAddress(Backend &backend, const QString &collection, const QStrin
     for (const QJsonObject &old : backend.store().documents(collection))
         if (old.value(u"expires_at"_s).toInteger() < backend.now())
             backend.store().remove(collection, old.value(u"id"_s).toInteger());
-    const QString key = randomKey(4);
+    const QString key = randomToken(16);
     link.insert(u"page_key"_s, key);
     link.insert(u"expires_at"_s, backend.now() + kLinkSeconds);
     const qint64 id = backend.store().insert(collection, daycareId, link);
@@ -282,13 +274,13 @@ RouteReply connect(RouteRequest &request, Backend &backend)
     for (const QJsonObject &doc : scopeConnections(backend, scope))
         if (doc.value(u"provider"_s).toString() == provider)
             throw ApiError(409, u"already_connected"_s, u"הענן הזה כבר מחובר."_s);
-    const QString state = randomKey(2);
+    const QString state = randomToken(8);
     QJsonObject link{{u"provider"_s, provider},
                      {u"scope"_s, scope.kind},
                      {u"scope_user_id"_s, scope.userId},
                      {u"session_id"_s, who.sessionId},
                      {u"state"_s, state},
-                     {u"code"_s, randomKey(3)},
+                     {u"code"_s, randomToken(12)},
                      {u"tries"_s, qint64(0)},
                      {u"consented"_s, qint64(0)},
                      {u"account_email"_s, who.record.value(u"email"_s).toString()},
