@@ -97,8 +97,13 @@ QCoro::Task<std::optional<QString>> CloudProvider::initiateConnect(QString provi
         if (!self || generation != m_generation)
             co_return std::nullopt;
         refuseDeclinedReply(reply, kDeclined);
-        // The page is opened in a browser: only over https.
-        address = replyText(requireSecureAddress(reply, u"auth_url"_s), u"auth_url"_s);
+        // The page is opened in a browser: only over https. An empty text
+        // names no page at all.
+        QJsonObject named = reply;
+        const QJsonValue page = named.value(u"auth_url"_s);
+        if (page.isString() && page.toString().trimmed().isEmpty())
+            named.remove(u"auth_url"_s);
+        address = replyText(requireSecureAddress(named, u"auth_url"_s), u"auth_url"_s);
     } catch (...) {
         if (!self || generation != m_generation)
             co_return std::nullopt;

@@ -182,14 +182,14 @@ private Q_SLOTS:
         signOut();
     }
 
-    // The backend refuses staff members and parents the daycare's cloud
-    // storage (HTTP 403): no prompt to connect it.
-    void staffMemberMeetsNoGate()
+    // A staff member without cloud storage of her own is offered to connect
+    // one (and skips); a parent who has one is not.
+    void staffMemberMeetsOnlyTheCloudPrompt()
     {
         signIn(u"0503456789"_s, u"employee"_s);
         const Road road = walkHome(u"EmployeeHomeScreen"_s);
         QVERIFY(road.reached);
-        QVERIFY(!road.cloudPrompt);
+        QVERIFY(road.cloudPrompt);
         QVERIFY(!road.lockOffer);
         QVERIFY(!road.wizard);
         signOut();

@@ -174,6 +174,7 @@ void TestCloudProvider::initiateConnect_data()
     QTest::newRow("https page") << QJsonObject{{u"auth_url"_s, u"https://auth.example.com/o?state=1"_s}}
                                 << std::optional<QString>(u"https://auth.example.com/o?state=1"_s) << none;
     QTest::newRow("no page") << QJsonObject{{u"success"_s, true}} << none << none;
+    QTest::newRow("empty page") << QJsonObject{{u"auth_url"_s, u""_s}} << none << none;
     QTest::newRow("plain http page") << QJsonObject{{u"auth_url"_s, u"http://auth.example.com/o"_s}} << none
                                      << std::optional<QString>(insecureReplyAddressText());
     QTest::newRow("page not a text") << QJsonObject{{u"auth_url"_s, 7}} << none

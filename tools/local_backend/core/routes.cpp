@@ -208,9 +208,6 @@ const CollectionSpec kLeaveRequests{.collection = u"leave_requests"_s,
                                                {u"status"_s, K::Text},
                                                {u"manager_note"_s, K::Text}}};
 
-const CollectionSpec kCloudConnections{
-    .collection = u"cloud_connections"_s, .itemKey = u"connection"_s, .listKey = u"connections"_s};
-
 } // namespace
 
 void registerRoutes(RouteTable &t)
@@ -303,14 +300,12 @@ void registerRoutes(RouteTable &t)
     addCollectionRoutes(t, u"/owner/tablets"_s, owner, kTablets);
 
     // Quick expenses, their figures and receipts (the owner and staff members
-    // with the manager flag); cloud storage.
+    // with the manager flag).
     const UserTypes expenseStaff = UserType::Owner | kManagers;
     t.add(GET, u"/expense/stats"_s, expenseStaff, expenses::stats);
     t.add(GET, u"/expense/wallets"_s, expenseStaff, expenses::wallets);
     t.add(GET, u"/owner/finance/categories"_s, expenseStaff, finance::categories);
     t.add(POST, u"/expense/ocr"_s, expenseStaff, fixtureReply(u"expense_ocr"_s));
-    addCollectionRoutes(t, u"/cloud/connections"_s, owner, kCloudConnections,
-                        CollectionVerb::List | CollectionVerb::Delete);
 
     registerStaffHomeRoutes(t);
     registerStaffClockRoutes(t);
@@ -356,6 +351,7 @@ void registerRoutes(RouteTable &t)
     registerLedgerRoutes(t);
     registerNotificationTemplateRoutes(t);
     registerOwnerInsightsRoutes(t);
+    registerCloudRoutes(t);
 }
 
 } // namespace nuvela::backend

@@ -52,5 +52,6 @@ void registerFinanceDocumentRoutes(RouteTable &table);
 void registerLedgerRoutes(RouteTable &table);
 void registerNotificationTemplateRoutes(RouteTable &table);
 void registerOwnerInsightsRoutes(RouteTable &table);
+void registerCloudRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

@@ -72,5 +72,6 @@ void registerAssistantPages(PageTable &table);
 void registerLayoutEditorPages(PageTable &table);
 void registerNotificationTemplatePages(PageTable &table);
 void registerInsightsPages(PageTable &table);
+void registerIntegrationsPages(PageTable &table);
 
 } // namespace nuvela::owner_screens

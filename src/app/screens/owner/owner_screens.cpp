@@ -89,6 +89,7 @@ const PageTable &pages()
         registerLayoutEditorPages(filled);
         registerNotificationTemplatePages(filled);
         registerInsightsPages(filled);
+        registerIntegrationsPages(filled);
         return filled;
     }();
     return table;

@@ -10,5 +10,7 @@ namespace nuvela {
 
 // The dashboard opened on one of its tabs ("settings", "classes", …).
 QUrl webDaycareDashboardTab(const QString &tab);
+// Another page of the same site ("/he/events/").
+QUrl webSitePage(const QString &path);
 
 } // namespace nuvela

@@ -506,8 +506,11 @@ RouteReply migrate(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const QList<QJsonObject> connections = backend.store().documents(kCloud, who.daycareId);
+    // The daycare's own storage; a staff member's or a parent's does not count.
     const bool connected = std::any_of(connections.cbegin(), connections.cend(), [](const QJsonObject &c) {
-        return c.value(u"is_token_valid"_s).toInteger() == 1 || c.value(u"is_token_valid"_s).toBool();
+        const QString scope = c.value(u"scope"_s).toString();
+        return (scope.isEmpty() || scope == u"daycare"_s)
+            && (c.value(u"is_token_valid"_s).toInteger() == 1 || c.value(u"is_token_valid"_s).toBool());
     });
     if (!connected)
         throw ApiError(409, u"no_cloud_storage"_s, u"לא מחובר אחסון ענן למעון. יש לחבר אחסון ענן בהגדרות."_s);

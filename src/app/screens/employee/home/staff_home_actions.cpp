@@ -1,5 +1,6 @@
 #include "screens/employee/home/staff_home_actions.h"
 
+#include "screens/common/cloud/cloud_settings_screen.h"
 #include "screens/common/notifications/push_settings_screen.h"
 #include "utils/log_categories.h"
 
@@ -237,6 +238,9 @@ QWidget *createScreen(const QString &screenId)
         return new AccountDeletionScreen;
     if (screenId == u"AiAssistantScreen"_s)
         return new AiAssistantScreen(authOf(nullptr));
+    // The staff member's own cloud storage.
+    if (screenId == u"CloudSettingsScreen"_s)
+        return new CloudSettingsScreen;
     const QString title = staff_home::screenTitle(screenId);
     auto *page = new PlaceholderPage(title);
     page->setObjectName(screenId);

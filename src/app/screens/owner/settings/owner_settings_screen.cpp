@@ -9,6 +9,7 @@
 #include "screens/owner/owner_screens.h"
 #include "screens/owner/parts/owner_card_parts.h"
 #include "screens/owner/security/owner_lockouts_screen.h"
+#include "screens/owner/settings/gmail_link_state.h"
 #include "screens/owner/settings/missing_required_sheet.h"
 #include "screens/owner/settings/settings_cards.h"
 #include "screens/owner/settings/settings_controls.h"
@@ -92,13 +93,14 @@ OwnerSettingsScreen::OwnerSettingsScreen(bool wizardMode, std::function<void()> 
     m_lock = holders.lock;
     m_accessibility = holders.accessibility;
     m_auth = holders.auth;
-    if (wizardMode)
-        buildWizardFrame(kWizardTitle);
-    else
-        buildPage();
+    buildPage();
 }
 
-OwnerSettingsScreen::OwnerSettingsScreen(Holders holders, QWidget *parent) : QWidget(parent), m_wizardMode(false)
+OwnerSettingsScreen::OwnerSettingsScreen(Holders holders, bool wizardMode, std::function<void()> onWizardDone,
+                                         QWidget *parent)
+    : QWidget(parent),
+      m_wizardMode(wizardMode),
+      m_onWizardDone(std::move(onWizardDone))
 {
     holders = fromScope(holders);
     m_owner = holders.owner;
@@ -122,43 +124,6 @@ OwnerSettingsScreen::~OwnerSettingsScreen()
     m_saves->finish();
 }
 
-// ---- The wizard's frame ----
-
-void OwnerSettingsScreen::buildWizardFrame(const QString &title)
-{
-    setObjectName(u"OwnerSettingsScreen"_s);
-    setDirection(this, Direction::rightToLeft);
-    ScreenA11y::body(this, title);
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    m_bar = new NuvelaAppBar(title, this);
-    m_bar->setAutomaticallyImplyLeading(false);
-    page->addWidget(m_bar);
-
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(24, 24, 24, 24);
-    body->addStretch();
-    auto *heading = new QLabel(title, this);
-    heading->setObjectName(u"placeholderTitle"_s);
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setWordWrap(true);
-    heading->setProperty("textStyle", u"headlineSmall"_s);
-    body->addWidget(heading);
-    body->addStretch();
-    m_later = new QToolButton(m_bar);
-    m_later->setObjectName(u"WizardLater"_s);
-    m_later->setText(u"השלם מאוחר יותר"_s);
-    m_later->setProperty("buttonStyle", u"text"_s);
-    m_bar->addAction(m_later);
-    connect(m_later, &QToolButton::clicked, this, &OwnerSettingsScreen::endWizard);
-    m_finish = new CustomButton(u"סיום התאמה — נשמר אוטומטית"_s, this);
-    m_finish->setObjectName(u"WizardFinish"_s);
-    body->addWidget(m_finish);
-    connect(m_finish, &QPushButton::clicked, this, &OwnerSettingsScreen::endWizard);
-    page->addLayout(body, 1);
-}
-
 void OwnerSettingsScreen::endWizard()
 {
     // The router replaces this screen; the action may run only once.
@@ -175,6 +140,7 @@ void OwnerSettingsScreen::buildPage()
     ScreenA11y::body(this, kSettingsScreenTitle);
     m_controls = std::make_unique<SettingsControls>(this, [this] { scheduleAutoSave(); });
     m_identity = new SettingsIdentity(this, m_values, *m_controls);
+    m_gmail = new GmailLinkState(m_owner, this);
     m_autoSaveTimer = Clock::instance().createTimer(this);
     connect(m_autoSaveTimer, &ClockTimer::timeout, this, [this] { persistSettings(true, false); });
     // The settings go to the owner's holder, which outlives the screen and
@@ -196,7 +162,9 @@ void OwnerSettingsScreen::buildPage()
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    m_bar = owner_card::appBar(kSettingsScreenTitle, this);
+    m_bar = owner_card::appBar(m_wizardMode ? kWizardTitle : kSettingsScreenTitle, this);
+    if (m_wizardMode)
+        buildWizardBar();
     m_savingRing = new ProgressRing(18, 2, m_bar);
     m_savingRing->setColor(Qt::white);
     m_savingRing->hide();
@@ -214,6 +182,8 @@ void OwnerSettingsScreen::buildPage()
                        u" QToolButton:disabled { color: rgba(255, 255, 255, 160); }"_s);
     m_bar->addAction(m_save);
     connect(m_save, &QToolButton::clicked, this, [this] { persistSettings(false, true); });
+    // The wizard saves only by itself.
+    m_save->setVisible(!m_wizardMode);
     page->addWidget(m_bar);
 
     auto *ring = new ProgressRing(32, 3, this);
@@ -285,7 +255,7 @@ QWidget *OwnerSettingsScreen::buildList()
     column->addWidget(m_meter);
 
     for (const SettingsGroup &group : settings_sections::groups()) {
-        auto *card = new SettingsGroupCard(group, group.letter == u'A', content);
+        auto *card = new SettingsGroupCard(group, !m_wizardMode && group.letter == u'A', content);
         m_groups.append(card);
         for (const SettingsSection &section : settings_sections::sectionsOf(group.letter)) {
             auto *sectionCard = new SettingsSectionCard(section, SectionStatus::required, card->bodyWidget());
@@ -321,6 +291,8 @@ QWidget *OwnerSettingsScreen::buildList()
         }
         column->addWidget(card);
     }
+    if (m_wizardMode)
+        column->addWidget(buildWizardFinish(content));
     column->addStretch(1);
     m_scroll->setWidget(content);
     // The bell's card reads its own document with the screen, open or not.
@@ -356,6 +328,8 @@ void OwnerSettingsScreen::buildBody(SettingsSectionCard *card)
         return;
     SettingsSectionContext context{this, m_values, *m_controls, card->section()};
     card->setBodyContent(build(context));
+    if (m_wizardMode)
+        addWizardStepRow(card);
 }
 
 // ---- Loading and applying ----
@@ -375,6 +349,8 @@ QCoro::Task<> OwnerSettingsScreen::loadSettings()
         applyFromSettings();
     refreshState();
     co_await m_identity->loadPendingChangeRequests();
+    if (m_settingsApplied)
+        co_await m_gmail->refresh();
 }
 
 void OwnerSettingsScreen::onOwnerChanged()
@@ -400,6 +376,8 @@ void OwnerSettingsScreen::applyFromSettings()
     m_changedSinceApply = false;
     m_controls->refreshAll();
     refreshState();
+    if (m_wizardMode && !m_wizardStarted)
+        startWizard();
     Q_EMIT recordApplied();
 }
 
@@ -512,6 +490,8 @@ void OwnerSettingsScreen::onSaved(bool silent, bool ok)
 
 void OwnerSettingsScreen::showSaving(bool saving)
 {
+    if (m_wizardMode)
+        return;
     m_save->setEnabled(!saving);
     m_save->setIcon(saving ? QIcon() : appIcon(u"save"_s, Qt::white));
     m_savingRing->setVisible(saving);
@@ -554,7 +534,7 @@ void OwnerSettingsScreen::jumpToSection(const QString &id)
     const QPointer<SettingsSectionCard> target(card);
     QTimer::singleShot(0, this, [this, target] {
         if (target)
-            m_scroll->ensureWidgetVisible(target, 0, 0);
+            scrollToCard(target, 350);
     });
 }
 

@@ -16,8 +16,13 @@
 //
 // The role router also shows it as the start-up wizard (title "התאמה
 // אישית של המעון", no way back, "השלם מאוחר יותר" in the app bar and
-// "סיום התאמה — נשמר אוטומטית" at the bottom, both ending the wizard); in
-// that form it is only the frame for now.
+// "סיום התאמה — נשמר אוטומטית" at the bottom, both ending the wizard). The
+// wizard leads through the rated sections that are not complete, in their
+// fixed order: every section card carries "השלם מאוחר יותר" (put off) and
+// "סיימתי כאן — המשך" (done) under its content, and each advance opens the
+// next step's group and card, closes the others and scrolls to it; past the
+// last step the wizard ends by itself. Values are saved only by the
+// automatic save.
 
 #include "services/settings/settings_document.h"
 
@@ -25,11 +30,13 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -45,6 +52,7 @@ class AppLockProvider;
 class AuthProvider;
 class AppLockSettingsBlock;
 class ClockTimer;
+class GmailLinkState;
 class NuvelaAppBar;
 class OwnerProvider;
 class OwnerSettingsProgressMeter;
@@ -70,8 +78,9 @@ public:
 
     explicit OwnerSettingsScreen(bool wizardMode = false, std::function<void()> onWizardDone = {},
                                  QWidget *parent = nullptr);
-    // The ordinary page over the given holders.
-    explicit OwnerSettingsScreen(Holders holders, QWidget *parent = nullptr);
+    // The page (or the wizard) over the given holders.
+    explicit OwnerSettingsScreen(Holders holders, bool wizardMode = false, std::function<void()> onWizardDone = {},
+                                 QWidget *parent = nullptr);
     ~OwnerSettingsScreen() override;
 
     bool wizardMode() const { return m_wizardMode; }
@@ -122,16 +131,35 @@ public:
     // Opens the section's group and card and brings it into view.
     void jumpToSection(const QString &id);
 
+    // The daycare's Gmail link as the document-sync section shows it.
+    GmailLinkState *gmailLink() const { return m_gmail; }
+
+    // ---- The wizard ----
+    // The section id of the current step; none before the start and after the last.
+    const std::optional<QString> &wizardSection() const { return m_wizardSection; }
+    const QSet<QString> &wizardSkipped() const { return m_wizardSkipped; }
+    int wizardVersion() const { return m_wizardVersion; }
+    bool wizardStarted() const { return m_wizardStarted; }
+    // The step after `after` (the first one for none), passing over the
+    // steps put off; from the stored settings at the moment of the call.
+    std::optional<QString> nextWizardSection(const std::optional<QString> &after) const;
+    // Leaves the step of the card `id` (put off or done) for the next one.
+    void advanceWizard(const QString &id, bool putOff);
+    // The card that marks the place of a section id in the list (the
+    // location card for gps); null outside the wizard.
+    SettingsSectionCard *keyFor(const QString &id) const;
+
 Q_SIGNALS:
     // A loaded record has been copied into the working copy.
     void recordApplied();
+    // The wizard moved to another step (or past the last).
+    void wizardStepChanged();
     // A save has ended: aloud or quiet, and whether the backend took it.
     void saveFinished(bool silent, bool ok);
     // A save began or ended (the Save button's ring).
     void savingChanged(bool saving);
 
 private:
-    void buildWizardFrame(const QString &title);
     void buildPage();
     QWidget *buildList();
     void endWizard();
@@ -145,6 +173,13 @@ private:
     void onSaved(bool silent, bool ok);
     void showSaving(bool saving);
     bool appLockSet() const;
+    // The wizard's parts of the page.
+    void buildWizardBar();
+    QWidget *buildWizardFinish(QWidget *parent);
+    void addWizardStepRow(SettingsSectionCard *card);
+    void startWizard();
+    void showWizardStep(bool openGroups);
+    void scrollToCard(SettingsSectionCard *card, int durationMs);
 
     bool m_wizardMode;
     std::function<void()> m_onWizardDone;
@@ -182,6 +217,12 @@ private:
     AppLockSettingsBlock *m_appLockBlock = nullptr;
     QList<SettingsGroupCard *> m_groups;
     QList<SettingsSectionCard *> m_sections;
+    GmailLinkState *m_gmail = nullptr;
+
+    std::optional<QString> m_wizardSection;
+    QSet<QString> m_wizardSkipped;
+    int m_wizardVersion = 0;
+    bool m_wizardStarted = false;
 };
 
 } // namespace nuvela

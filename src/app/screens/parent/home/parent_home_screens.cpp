@@ -1,5 +1,6 @@
 #include "screens/parent/home/parent_home_screens.h"
 
+#include "screens/common/cloud/cloud_settings_screen.h"
 #include "screens/common/notifications/push_settings_screen.h"
 
 #include "providers/app_scope.h"
@@ -112,6 +113,9 @@ QWidget *createScreen(const QString &screenId, const QVariantMap &arguments)
         return new LocalErrorLogScreen;
     if (screenId == u"AccountDeletionScreen"_s)
         return new AccountDeletionScreen(auth);
+    // The parent's own cloud storage.
+    if (screenId == u"CloudSettingsScreen"_s)
+        return new CloudSettingsScreen(scope ? scope->cloud() : nullptr);
     const QString title = parent_home::screenTitle(screenId);
     auto *page = new PlaceholderPage(title);
     page->setObjectName(screenId);

@@ -143,6 +143,8 @@ private Q_SLOTS:
         storage = std::make_unique<FakeSecureStorage>();
         device = std::make_unique<FakeDeviceAuthentication>();
         lock = std::make_unique<AppLockProvider>();
+        // The Gmail check after each load, answered beside the scripted replies.
+        server->setApart(u"/gmail/status"_s, CannedReply::json(200, QJsonObject{{u"connected"_s, false}}));
         QVERIFY(showNavigator(QSize(500, 900)));
     }
     void cleanupTestCase()
