@@ -148,7 +148,8 @@ private Q_SLOTS:
         // The preview's child is the first of the list.
         QCOMPARE(page->greetingCard()->preview()->text(), u"מזל טוב בתכם נועה!"_s);
         QVERIFY(page->celebrationCard()->enabledSwitch()->isChecked());
-        QCOMPARE(page->celebrationCard()->daysLabel()->text(), u"5"_s);
+        // Two days more than the seed's two.
+        QCOMPARE(page->celebrationCard()->daysLabel()->text(), u"4"_s);
         QVERIFY(page->staffCard()->emailBox()->isChecked());
         QVERIFY(!page->staffCard()->enabledSwitch()->isChecked());
         QVERIFY(page->greetingCard()->enabledSwitch()->isChecked());

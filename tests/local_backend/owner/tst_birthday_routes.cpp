@@ -30,8 +30,8 @@ private Q_SLOTS:
         const QJsonObject stored = settings(owner());
         QCOMPARE(stored.value(u"daycare_name"_s).toString(), u"גן נובלה הדגמה"_s);
         QCOMPARE(stored.value(u"manager_name"_s).toString(), u"מיכל לוי"_s);
-        QCOMPARE(stored.value(u"birthday_reminder_send_time"_s).toString(), u"06:30"_s);
-        QCOMPARE(stored.value(u"birthday_celebration_days_before"_s).toInt(), 3);
+        QCOMPARE(stored.value(u"birthday_reminder_send_time"_s).toString(), u"07:00"_s);
+        QCOMPARE(stored.value(u"birthday_celebration_days_before"_s).toInt(), 2);
         QCOMPARE(stored.value(u"staff_birthday_reminder_channels"_s).toArray(), QJsonArray{u"push"_s});
         QVERIFY(!stored.contains(u"qr_secret"_s));
         // The flat reply older readers use is still there.

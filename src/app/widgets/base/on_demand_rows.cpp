@@ -14,6 +14,8 @@ namespace {
 
 // Before the list is on screen its viewport has no height of its own yet.
 constexpr int kFallbackScreenHeight = 900;
+// A list this short is made whole at once, however little of it shows.
+constexpr int kWholeListRows = 40;
 
 } // namespace
 
@@ -33,7 +35,7 @@ void OnDemandRows::fill(int count, std::function<QWidget *(int, QWidget *)> make
     m_made = 0;
     m_madeHeight = 0;
     m_list->addStretch();
-    makeUntil(-1, 2 * screenHeight());
+    makeUntil(std::min(m_count, kWholeListRows) - 1, 2 * screenHeight());
 }
 
 void OnDemandRows::reach(int index)

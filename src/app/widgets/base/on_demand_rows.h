@@ -1,8 +1,9 @@
 #pragma once
 
 // A long list inside a scroll area makes its rows only as the person gets to
-// them: a fresh list makes what fills the visible part and one screen more,
-// and scrolling towards the end makes the next screenful. Rows already made
+// them: a fresh list makes what fills the visible part and one screen more
+// (a list of up to forty rows is made whole), and scrolling towards the end
+// makes the next screenful. Rows already made
 // stay until the list is filled again, so a person scrolling back finds them
 // as they were.
 

@@ -593,10 +593,15 @@ RouteReply connections(RouteRequest &request, Backend &backend)
                                     {u"sync_enabled"_s, fdFlag(account, u"sync_enabled"_s)}});
     }
     QJsonArray clouds;
-    for (const QJsonObject &cloud : fdById(backend.store().documents(kFdCloud, caller.daycareId)))
+    for (const QJsonObject &cloud : fdById(backend.store().documents(kFdCloud, caller.daycareId))) {
+        // The daycare's own storage, not a parent's or a staff member's.
+        const QString scope = cloud.value(u"scope"_s).toString();
+        if (!scope.isEmpty() && scope != u"daycare"_s)
+            continue;
         clouds.append(QJsonObject{{u"provider"_s, cloud.value(u"provider"_s)},
                                   {u"account_email"_s, cloud.value(u"account_email"_s)},
                                   {u"is_primary"_s, fdFlag(cloud, u"is_primary"_s)}});
+    }
     QJsonObject accountant;
     const QList<QJsonObject> offices = backend.store().documents(kFdAccountants, caller.daycareId);
     if (!offices.isEmpty())

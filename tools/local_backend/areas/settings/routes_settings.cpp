@@ -4,9 +4,9 @@
 #include "core/routes.h"
 
 #include "areas/settings/bell_sound_handlers.h"
+#include "areas/settings/change_request_handlers.h"
 #include "areas/settings/holiday_pay_handlers.h"
 #include "areas/settings/qr_print_handlers.h"
-#include "areas/settings/change_request_handlers.h"
 #include "areas/settings/settings_handlers.h"
 #include "core/route_table.h"
 

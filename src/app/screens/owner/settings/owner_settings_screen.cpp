@@ -349,7 +349,7 @@ QCoro::Task<> OwnerSettingsScreen::loadSettings()
         applyFromSettings();
     refreshState();
     co_await m_identity->loadPendingChangeRequests();
-    if (m_settingsApplied)
+    if (self && m_settingsApplied)
         co_await m_gmail->refresh();
 }
 
