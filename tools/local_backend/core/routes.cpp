@@ -354,6 +354,7 @@ void registerRoutes(RouteTable &t)
     registerAssistantRoutes(t);
     registerFinanceDocumentRoutes(t);
     registerLedgerRoutes(t);
+    registerAssociationRoutes(t);
 }
 
 } // namespace nuvela::backend

@@ -50,5 +50,6 @@ void registerPushRoutes(RouteTable &table);
 void registerAssistantRoutes(RouteTable &table);
 void registerFinanceDocumentRoutes(RouteTable &table);
 void registerLedgerRoutes(RouteTable &table);
+void registerAssociationRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

@@ -1,0 +1,31 @@
+// The association membership (association_handlers.h): the owner, or a
+// support administrator acting for the daycare.
+
+#include "core/routes.h"
+
+#include "areas/membership/association_handlers.h"
+#include "core/route_table.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::backend {
+
+void registerAssociationRoutes(RouteTable &t)
+{
+    const QString GET = u"GET"_s;
+    const QString POST = u"POST"_s;
+    const UserTypes owner = UserType::Owner;
+    t.add(POST, u"/quorvel-association/documents"_s, owner, association::documents);
+    t.add(GET, u"/quorvel-association/document-file"_s, owner, association::documentFile);
+    t.add(POST, u"/quorvel-association/document-url"_s, owner, association::documentUrl);
+    t.add(POST, u"/quorvel-association/send-documents-email"_s, owner, association::sendDocumentsEmail);
+    t.add(POST, u"/quorvel-association/recurring-info"_s, owner, association::recurringInfo);
+    t.add(POST, u"/quorvel-association/cancel-subscription"_s, owner, association::cancelSubscription);
+    t.add(POST, u"/quorvel-association/update-bank-info"_s, owner, association::updateBankInfo);
+    t.add(POST, u"/quorvel-association/update-account-details"_s, owner, association::updateAccountDetails);
+    t.add(POST, u"/quorvel-association/start-card-update"_s, owner, association::startCardUpdate);
+    // A browser carries no token: these addresses hold a random key.
+    t.add(GET, u"/quorvel-files/{id}/{key:text}/{name:text}"_s, kPublic, association::servedFile);
+}
+
+} // namespace nuvela::backend
