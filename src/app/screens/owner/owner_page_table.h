@@ -69,5 +69,6 @@ void registerShoppingPages(PageTable &table);
 void registerSuppliersPages(PageTable &table);
 void registerWeekendRotaPages(PageTable &table);
 void registerAssistantPages(PageTable &table);
+void registerMembershipPages(PageTable &table);
 
 } // namespace nuvela::owner_screens

@@ -86,6 +86,7 @@ const PageTable &pages()
         registerSuppliersPages(filled);
         registerWeekendRotaPages(filled);
         registerAssistantPages(filled);
+        registerMembershipPages(filled);
         return filled;
     }();
     return table;

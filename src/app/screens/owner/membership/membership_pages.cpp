@@ -1,0 +1,14 @@
+#include "screens/owner/membership/quorvel_membership_screen.h"
+#include "screens/owner/owner_page_table.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::owner_screens {
+
+void registerMembershipPages(PageTable &table)
+{
+    table.add(u"QuorvelMembershipScreen"_s,
+              [](const QVariant &) { return new QuorvelMembershipScreen(scopeOwner(), scopeAuth()); });
+}
+
+} // namespace nuvela::owner_screens
