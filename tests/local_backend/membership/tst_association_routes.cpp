@@ -191,6 +191,40 @@ private Q_SLOTS:
         QCOMPARE(page.status, 200);
         QVERIFY(QString::fromUtf8(page.body).contains(u"החלפת כרטיס"_s));
     }
+
+    void packagesByCardAndByBank()
+    {
+        const QJsonObject before = backend->send("GET", u"/owner/packages/balance"_s, {}, northOwner).json();
+        QCOMPARE(before[u"sms"_s][u"remaining"_s].toInteger(), 2000);
+        QCOMPARE(before[u"whatsapp"_s][u"total_purchased"_s].toInteger(), 2500);
+        QCOMPARE(post(u"/owner/packages/buy"_s, {{u"channel"_s, u"sms"_s}, {u"quantity"_s, 3000}}, northOwner).status,
+                 400);
+        const QJsonObject card =
+            post(u"/owner/packages/buy"_s, {{u"channel"_s, u"sms"_s}, {u"quantity"_s, 5000}}, northOwner).json();
+        const QString page =
+            QUrl(card.value(u"payment_page_url"_s).toString()).path().mid(QStringLiteral("/wp-json/nuvela/v1").size());
+        QCOMPARE(backend->send("GET", page).status, 200);
+        QCOMPARE(backend->send("POST", page).status, 200);
+        QCOMPARE(backend->send("POST", page).status, 409);
+        const QJsonObject after = backend->send("GET", u"/owner/packages/balance"_s, {}, northOwner).json();
+        QCOMPARE(after[u"sms"_s][u"remaining"_s].toInteger(), 7000);
+
+        const QJsonObject bank =
+            post(u"/owner/packages/buy-bank"_s, {{u"channel"_s, u"whatsapp"_s}, {u"quantity"_s, 2500}}, northOwner)
+                .json();
+        QCOMPARE(bank.value(u"amount_ils"_s).toString(), u"300"_s);
+        QCOMPARE(bank[u"bank_info"_s][u"bank_number"_s].toString(), u"12"_s);
+        const QString upload = u"/owner/packages/%1/upload-proof"_s.arg(bank.value(u"package_id"_s).toInteger());
+        const auto form = [](const QByteArray &data) -> QByteArray {
+            return QByteArray("--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"../../x.pdf\"\r\n"
+                              "Content-Type: application/pdf\r\n\r\n")
+                + data + "\r\n--XyZ--\r\n";
+        };
+        QCOMPARE(nuvela::test::postForm(*backend, upload, form("MZ not a proof"), northOwner).status, 400);
+        QCOMPARE(nuvela::test::postForm(*backend, upload, form("%PDF-1.4 proof"), northOwner).status, 200);
+        // Another daycare's owner does not reach the package.
+        QCOMPARE(nuvela::test::postForm(*backend, upload, form("%PDF-1.4 proof"), owner).status, 404);
+    }
 };
 
 NUVELA_TEST_MAIN(TstAssociationRoutes)

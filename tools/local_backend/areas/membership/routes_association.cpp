@@ -4,6 +4,7 @@
 #include "core/routes.h"
 
 #include "areas/membership/association_handlers.h"
+#include "areas/membership/package_handlers.h"
 #include "core/route_table.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,6 +27,14 @@ void registerAssociationRoutes(RouteTable &t)
     t.add(POST, u"/quorvel-association/start-card-update"_s, owner, association::startCardUpdate);
     // A browser carries no token: these addresses hold a random key.
     t.add(GET, u"/quorvel-files/{id}/{key:text}/{name:text}"_s, kPublic, association::servedFile);
+
+    // Message packages.
+    t.add(GET, u"/owner/packages/balance"_s, owner, packages::balance);
+    t.add(POST, u"/owner/packages/buy"_s, owner, packages::buyByCard);
+    t.add(POST, u"/owner/packages/buy-bank"_s, owner, packages::buyByBank);
+    t.add(POST, u"/owner/packages/{id}/upload-proof"_s, owner, packages::uploadProof);
+    t.add(GET, u"/package-pay/{id}/{key:text}"_s, kPublic, packages::payPage);
+    t.add(POST, u"/package-pay/{id}/{key:text}"_s, kPublic, packages::payPageSubmit);
 }
 
 } // namespace nuvela::backend
