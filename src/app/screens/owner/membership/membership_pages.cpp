@@ -1,3 +1,4 @@
+#include "screens/owner/membership/packages_screen.h"
 #include "screens/owner/membership/quorvel_membership_screen.h"
 #include "screens/owner/owner_page_table.h"
 
@@ -9,6 +10,7 @@ void registerMembershipPages(PageTable &table)
 {
     table.add(u"QuorvelMembershipScreen"_s,
               [](const QVariant &) { return new QuorvelMembershipScreen(scopeOwner(), scopeAuth()); });
+    table.add(u"PackagesScreen"_s, [](const QVariant &) { return new PackagesScreen(scopeAuth()); });
 }
 
 } // namespace nuvela::owner_screens
