@@ -352,6 +352,66 @@ RouteReply startCardUpdate(RouteRequest &request, Backend &backend)
     return RouteReply::ok({{u"success"_s, true}, {u"url"_s, url}});
 }
 
+RouteReply membershipDetails(RouteRequest &request, Backend &backend)
+{
+    const Caller &who = request.who();
+    const QJsonObject daycare = daycareOf(backend, who.daycareId);
+    const QList<QJsonObject> accounts = backend.store().documents(kAssocAccounts, who.daycareId);
+    const QJsonObject owner = who.record;
+    QJsonObject cardcom;
+    if (!accounts.isEmpty()) {
+        const QJsonObject details = accounts.first().value(u"account_details"_s).toObject();
+        cardcom = {{u"name"_s, details.value(u"full_name"_s).toString(daycare.value(u"name"_s).toString())},
+                   {u"email"_s, details.value(u"email"_s).toString()},
+                   {u"mobile"_s, details.value(u"mobile"_s).toString(owner.value(u"phone"_s).toString())}};
+    }
+    return RouteReply::ok(
+        {{u"success"_s, true},
+         {u"has_account"_s, !accounts.isEmpty()},
+         {u"cardcom"_s, cardcom},
+         {u"profile"_s,
+          QJsonObject{{u"full_name"_s, displayName(owner)}, {u"email"_s, owner.value(u"email"_s).toString()}}},
+         {u"store"_s,
+          QJsonObject{{u"email"_s, daycare.value(u"email"_s).toString()},
+                      {u"phone"_s, daycare.value(u"phone"_s).toString()},
+                      {u"city"_s, daycare.value(u"city"_s).toString()},
+                      {u"address"_s, daycare.value(u"address"_s).toString()}}}});
+}
+
+RouteReply membershipCardUpdateUrl(RouteRequest &request, Backend &backend)
+{
+    accountOf(backend, request);
+    const QString page = assocHtml(u"החלפת כרטיס אשראי"_s,
+                                   u"<h1>החלפת אמצעי תשלום</h1><p>דף מאובטח מקומי להדגמה: פרטי הכרטיס אינם נשמרים"
+                                   u" ואינם נשלחים לשום מקום.</p>"_s);
+    return RouteReply::ok({{u"success"_s, true},
+                           {u"url"_s,
+                            download_links::offer(backend, kAssocFiles, request.who().daycareId, u"card-update.html"_s,
+                                                  "text/html; charset=UTF-8", page.toUtf8())}});
+}
+
+RouteReply createChangeRequest(RouteRequest &request, Backend &backend)
+{
+    const QJsonObject body = request.bodyObject();
+    const QJsonValue changesValue = body.value(u"changes"_s);
+    if (!changesValue.isObject() || changesValue.toObject().isEmpty())
+        throw assocInvalid(u"changes"_s, u"לא נשלחו שינויים."_s);
+    const QHash<QString, int> limits{{u"full_name"_s, 120}, {u"email"_s, 190}, {u"mobile"_s, 20},
+                                     {u"phone"_s, 20},      {u"city"_s, 80},   {u"street1"_s, 120}};
+    const QJsonObject changes = changesValue.toObject();
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (!limits.contains(it.key()))
+            throw assocInvalid(u"changes"_s, u"שדה לא מוכר: "_s + it.key());
+        const QString text = optionalText(changes, it.key(), limits.value(it.key()));
+        if (it.key() == u"email"_s && !text.isEmpty() && !isSingleAddress(text))
+            throw assocInvalid(u"changes"_s, u"כתובת מייל לא תקינה."_s);
+    }
+    const qint64 id = insertCallerDocument(
+        backend, u"identity_change_requests"_s, request.who(),
+        {{u"changes"_s, changes}, {u"status"_s, u"pending"_s}, {u"created_at"_s, Backend::formatTime(backend.now())}});
+    return RouteReply::ok({{u"success"_s, true}, {u"identity_change_pending"_s, true}, {u"request_id"_s, id}});
+}
+
 RouteReply servedFile(RouteRequest &request, Backend &backend)
 {
     return download_links::serve(request, backend, kAssocFiles);

@@ -20,6 +20,11 @@ RouteReply cancelSubscription(RouteRequest &request, Backend &backend);
 RouteReply updateBankInfo(RouteRequest &request, Backend &backend);
 RouteReply updateAccountDetails(RouteRequest &request, Backend &backend);
 RouteReply startCardUpdate(RouteRequest &request, Backend &backend);
+// The card-clearing account's details, its card page and the change
+// requests an administrator approves.
+RouteReply membershipDetails(RouteRequest &request, Backend &backend);
+RouteReply membershipCardUpdateUrl(RouteRequest &request, Backend &backend);
+RouteReply createChangeRequest(RouteRequest &request, Backend &backend);
 // GET /quorvel-files/{id}/{key}/{name}: a document view or the card page.
 RouteReply servedFile(RouteRequest &request, Backend &backend);
 

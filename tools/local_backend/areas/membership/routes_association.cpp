@@ -25,6 +25,9 @@ void registerAssociationRoutes(RouteTable &t)
     t.add(POST, u"/quorvel-association/update-bank-info"_s, owner, association::updateBankInfo);
     t.add(POST, u"/quorvel-association/update-account-details"_s, owner, association::updateAccountDetails);
     t.add(POST, u"/quorvel-association/start-card-update"_s, owner, association::startCardUpdate);
+    t.add(GET, u"/owner/membership"_s, owner, association::membershipDetails);
+    t.add(POST, u"/owner/membership/card-update-url"_s, owner, association::membershipCardUpdateUrl);
+    t.add(POST, u"/owner/change-requests"_s, owner, association::createChangeRequest);
     // A browser carries no token: these addresses hold a random key.
     t.add(GET, u"/quorvel-files/{id}/{key:text}/{name:text}"_s, kPublic, association::servedFile);
 

@@ -1,3 +1,4 @@
+#include "screens/owner/membership/membership_screen.h"
 #include "screens/owner/membership/packages_screen.h"
 #include "screens/owner/membership/quorvel_membership_screen.h"
 #include "screens/owner/owner_page_table.h"
@@ -10,6 +11,7 @@ void registerMembershipPages(PageTable &table)
 {
     table.add(u"QuorvelMembershipScreen"_s,
               [](const QVariant &) { return new QuorvelMembershipScreen(scopeOwner(), scopeAuth()); });
+    table.add(u"MembershipScreen"_s, [](const QVariant &) { return new MembershipScreen(scopeOwner()); });
     table.add(u"PackagesScreen"_s, [](const QVariant &) { return new PackagesScreen(scopeAuth()); });
 }
 
