@@ -7,6 +7,7 @@
 #include "providers/auth_provider.h"
 #include "screens/owner/membership/packages_screen.h"
 
+#include "app/screens/owner/membership/north_owner.h"
 #include "support/fake_file_picker.h"
 #include "support/fake_url_launcher.h"
 #include "support/owner_backend_fixture.h"
@@ -33,13 +34,9 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(startBackend()); }
     void init()
     {
-        QVERIFY(backend->reset());
-        secure->values.clear();
-        auth = std::make_unique<AuthProvider>();
-        QTRY_VERIFY(!auth->isLoading());
-        const QString phone = u"0505678901"_s;
-        QVERIFY(runTask(auth->requestOtp(phone, u"owner"_s)).ok());
-        QVERIFY(runTask(auth->verifyOtp(u"123456"_s, phone, u"owner"_s)).ok());
+        signInNorthOwner(*this);
+        if (QTest::currentTestFailed())
+            return;
         bridge = std::make_unique<RecordingUiBridge>();
     }
     void cleanup()
