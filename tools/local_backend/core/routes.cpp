@@ -352,6 +352,7 @@ void registerRoutes(RouteTable &t)
     registerNotificationTemplateRoutes(t);
     registerOwnerInsightsRoutes(t);
     registerCloudRoutes(t);
+    registerAssociationRoutes(t);
 }
 
 } // namespace nuvela::backend

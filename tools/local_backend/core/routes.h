@@ -53,5 +53,6 @@ void registerLedgerRoutes(RouteTable &table);
 void registerNotificationTemplateRoutes(RouteTable &table);
 void registerOwnerInsightsRoutes(RouteTable &table);
 void registerCloudRoutes(RouteTable &table);
+void registerAssociationRoutes(RouteTable &table);
 
 } // namespace nuvela::backend

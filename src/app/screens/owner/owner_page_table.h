@@ -73,5 +73,6 @@ void registerLayoutEditorPages(PageTable &table);
 void registerNotificationTemplatePages(PageTable &table);
 void registerInsightsPages(PageTable &table);
 void registerIntegrationsPages(PageTable &table);
+void registerMembershipPages(PageTable &table);
 
 } // namespace nuvela::owner_screens

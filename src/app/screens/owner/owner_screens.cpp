@@ -90,6 +90,7 @@ const PageTable &pages()
         registerNotificationTemplatePages(filled);
         registerInsightsPages(filled);
         registerIntegrationsPages(filled);
+        registerMembershipPages(filled);
         return filled;
     }();
     return table;

@@ -1,5 +1,6 @@
 #include "areas/settings/change_request_handlers.h"
 
+#include "areas/membership/association_handlers.h"
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/console.h"
@@ -176,6 +177,12 @@ RouteReply create(RouteRequest &request, Backend &backend)
     requireManager(request);
     const Caller &who = request.who();
     const QJsonObject body = request.bodyObject();
+    // The owner's personal details of the association membership.
+    if (association::isPersonalChange(body)) {
+        if (who.type != UserType::Owner)
+            throw roleRefusal(u"רק בעלת המעון מגישה שינוי בפרטי המנוי."_s);
+        return association::createChangeRequest(request, backend);
+    }
     const QJsonObject daycare = daycareDoc(backend, who.daycareId);
     const QJsonObject changes = checkedChanges(body, daycare);
     if (changes.contains(kRealPhone)) {
