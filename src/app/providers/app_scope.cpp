@@ -122,6 +122,20 @@ std::shared_ptr<ApiService> AppScope::apiFor(const QObject *object)
     return ApiService::shared();
 }
 
+std::optional<QString> AppScope::tokenFor(const QObject *object, AuthProvider *given)
+{
+    AuthProvider *auth = given;
+    if (!auth) {
+        AppScope *scope = of(object);
+        if (!scope)
+            scope = current();
+        auth = scope ? scope->auth() : nullptr;
+    }
+    if (!auth || !auth->token() || auth->token()->isEmpty())
+        return std::nullopt;
+    return auth->token();
+}
+
 void AppScope::followNetwork()
 {
     if (m_followNetwork)

@@ -6,8 +6,10 @@
 // scope itself needs no GUI.
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace nuvela {
 
@@ -66,6 +68,9 @@ public:
     // The shared client of the scope showing `widget`; without a scope, a
     // client of the caller's own.
     static std::shared_ptr<ApiService> apiFor(const QObject *object);
+    // The session token of `given`, else of the scope showing `object` (or
+    // the current one); none while nobody is signed in.
+    static std::optional<QString> tokenFor(const QObject *object, AuthProvider *given = nullptr);
 
     // Starts following the platform's network state, when the options ask
     // for it (the network-information backend loads here, not at creation).

@@ -348,16 +348,7 @@ void InsightsScreen::showEvent(QShowEvent *event)
 
 std::optional<QString> InsightsScreen::token() const
 {
-    AuthProvider *auth = m_auth;
-    if (!auth) {
-        AppScope *scope = AppScope::of(this);
-        if (!scope)
-            scope = AppScope::current();
-        auth = scope ? scope->auth() : nullptr;
-    }
-    if (!auth || !auth->token() || auth->token()->isEmpty())
-        return std::nullopt;
-    return auth->token();
+    return AppScope::tokenFor(this, m_auth);
 }
 
 void InsightsScreen::choosePeriod(const QString &key)
