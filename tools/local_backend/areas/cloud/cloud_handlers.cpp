@@ -201,9 +201,10 @@ std::optional<QJsonObject> pageLink(Backend &backend, const RouteRequest &reques
     return link;
 }
 
-RouteReply goneLinkPage()
+// A refusal, like every refusal of the backend, is its JSON error.
+ApiError goneLink()
 {
-    return htmlPage(404, u"חיבור"_s, u"<h1>הקישור אינו בתוקף</h1><p>יש להתחיל את החיבור מחדש מהאפליקציה.</p>"_s);
+    return ApiError(404, u"link_not_found"_s, u"הקישור אינו בתוקף. יש להתחיל את החיבור מחדש מהאפליקציה."_s);
 }
 
 QString newLinkAddress(Backend &backend, const QString &collection, const QString &pagePath, qint64 daycareId,
@@ -341,7 +342,7 @@ RouteReply consentPage(RouteRequest &request, Backend &backend)
 {
     const std::optional<QJsonObject> link = pageLink(backend, request, kLinks);
     if (!link)
-        return goneLinkPage();
+        throw goneLink();
     const ProviderInfo *info = providerOf(link->value(u"provider"_s).toString());
     const QString name = info ? info->name : link->value(u"provider"_s).toString();
     const QString body =
@@ -355,7 +356,7 @@ RouteReply consentApprove(RouteRequest &request, Backend &backend)
 {
     std::optional<QJsonObject> link = pageLink(backend, request, kLinks);
     if (!link)
-        return goneLinkPage();
+        throw goneLink();
     linkProvider(backend, *link);
     link->insert(u"consented"_s, 1);
     backend.store().update(kLinks, link->value(u"id"_s).toInteger(), *link);
@@ -426,7 +427,7 @@ RouteReply gmailConsentPage(RouteRequest &request, Backend &backend)
 {
     const std::optional<QJsonObject> link = pageLink(backend, request, kGmailLinks);
     if (!link)
-        return goneLinkPage();
+        throw goneLink();
     const QString email = daycareOf(backend, link->value(u"daycare_id"_s).toInteger()).value(u"email"_s).toString();
     const QString body = u"<h1>חיבור Gmail</h1><p>Nuvela מבקשת קריאה בלבד של הדואר של %1, לסנכרון מסמכים "
                          u"וחשבוניות.</p><form method=\"post\"><button id=\"approve\" type=\"submit\">אישור גישה"
@@ -438,7 +439,7 @@ RouteReply gmailConsentApprove(RouteRequest &request, Backend &backend)
 {
     const std::optional<QJsonObject> link = pageLink(backend, request, kGmailLinks);
     if (!link)
-        return goneLinkPage();
+        throw goneLink();
     const QString email = linkGmail(backend, link->value(u"daycare_id"_s).toInteger(), {});
     backend.store().remove(kGmailLinks, link->value(u"id"_s).toInteger());
     return htmlPage(
