@@ -58,7 +58,8 @@ namespace {
 
 constexpr char kOwnerPhone[] = "0501234567";
 constexpr char kDemoOtp[] = "123456";
-constexpr char kStaffPhone[] = "0503456789";
+// A staff member with cloud storage of her own, so no storage prompt stands before her home.
+constexpr char kStaffPhone[] = "0504567890";
 constexpr char kParentPhone[] = "0541000001";
 
 struct Result {
