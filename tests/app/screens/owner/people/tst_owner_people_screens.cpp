@@ -156,11 +156,11 @@ private Q_SLOTS:
         QWidget *locked = view->childCard(13);
         QVERIFY(locked);
         QCOMPARE(locked->property("effectiveKey").toString(), u"arrived"_s); // "present" reads as arrived
-        const int before = server->count();
         for (const QString &key : {u"arrived"_s, u"sick"_s, u"left"_s})
             tile(locked, key)->click();
         QTest::qWait(100);
-        QCOMPARE(server->count(), before);
+        // (The reloads after the marks above may still be arriving.)
+        QVERIFY(requestsTo(u"/owner/children/13/attendance"_s).isEmpty());
     }
 
     void staffMarkPreviewAndRefusal()
