@@ -38,12 +38,6 @@ void OnDemandRows::fill(int count, std::function<QWidget *(int, QWidget *)> make
     makeUntil(std::min(m_count, kWholeListRows) - 1, 2 * screenHeight());
 }
 
-void OnDemandRows::reach(int index)
-{
-    if (index >= m_made && index < m_count)
-        makeUntil(index, 0);
-}
-
 int OnDemandRows::screenHeight() const
 {
     const int height = m_scroll->viewport()->height();

@@ -27,12 +27,6 @@ public:
     // column ends with a stretch.
     void fill(int count, std::function<QWidget *(int index, QWidget *parent)> make);
 
-    // Makes the rows up to `index`, so the row can be found and shown.
-    void reach(int index);
-
-    int count() const { return m_count; }
-    int made() const { return m_made; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
