@@ -24,8 +24,7 @@ QString ownFolder()
 
 } // namespace
 
-void *load(const char *fileName, const char *entryPoint, const std::function<bool(void *)> &accept,
-           QString *reasons)
+void *load(const char *fileName, const char *entryPoint, const std::function<bool(void *)> &accept, QString *reasons)
 {
     const QString name = QString::fromLatin1(fileName);
     // Next to the application file; in a build tree, also where the build

@@ -18,7 +18,6 @@ namespace nuvela::plugin_library {
 // returns what it gave once `accept` takes it (a version check); the library
 // stays loaded for the rest of the run. Null when no candidate is found,
 // loads or is accepted; the reasons then go to `reasons`.
-void *load(const char *fileName, const char *entryPoint, const std::function<bool(void *)> &accept,
-           QString *reasons);
+void *load(const char *fileName, const char *entryPoint, const std::function<bool(void *)> &accept, QString *reasons);
 
 } // namespace nuvela::plugin_library

@@ -287,21 +287,8 @@ QCoro::Task<> WidgetSyncService::syncParent(QString token)
     return runJob(m_parent, true, std::move(token));
 }
 
-QCoro::Task<> WidgetSyncService::doSync(QString token)
+WidgetSyncService::OwnerValues WidgetSyncService::ownerValuesOf(const QJsonObject &snapshot)
 {
-    const QPointer<WidgetSyncService> self(this);
-    const quint64 generation = m_clearGeneration;
-    co_await ensureInitialized();
-    QJsonObject snapshot;
-    try {
-        auto api = std::make_unique<ApiService>();
-        snapshot = co_await api->getWidgetSnapshot(token);
-    } catch (...) {
-        qCDebug(lcWidgetSync).noquote() << u"widget snapshot failed: "_s + errorText(std::current_exception());
-        co_return;
-    }
-    if (!self)
-        co_return;
     OwnerValues v;
     v.attendance = tileOrdered({{u"children_present"_s, tileCount(snapshot, u"children_present"_s)},
                                 {u"children_total"_s, tileCount(snapshot, u"children_total"_s)},
@@ -318,37 +305,26 @@ QCoro::Task<> WidgetSyncService::doSync(QString token)
                              {u"monthly_revenue"_s, tileReal(monthly, u"monthly_revenue"_s)},
                              {u"children_count"_s, tileCount(monthly, u"children_count"_s)}});
     v.updatedAt = tileUpdatedAt(snapshot);
-    const QString schedule = co_await scheduleDocument(token);
-    if (!self || generation != m_clearGeneration)
-        co_return;
-
-    const bool saved = co_await saveAll({{tileKeys().at(0), v.attendance},
-                                         {tileKeys().at(1), v.gate},
-                                         {tileKeys().at(2), v.reminders},
-                                         {tileKeys().at(3), v.quickActions},
-                                         {tileKeys().at(4), schedule},
-                                         {tileKeys().at(5), v.unread},
-                                         {tileKeys().at(6), v.birthdays},
-                                         {tileKeys().at(7), v.gallery},
-                                         {tileKeys().at(8), v.monthly},
-                                         {tileKeys().at(10), v.updatedAt}});
-    if (!self || !saved || generation != m_clearGeneration)
-        co_return;
-    const bool refreshed = co_await refreshAll(tileKinds().mid(0, 5));
-    if (!self || !refreshed || generation != m_clearGeneration)
-        co_return;
-    writeDesktopFiles({{u"attendance_now.json"_s, v.attendance},
-                       {u"child_at_gate.json"_s, v.gate},
-                       {u"reminders.json"_s, v.reminders},
-                       {u"quick_actions.json"_s, v.quickActions},
-                       {u"daily_schedule.json"_s, schedule},
-                       {u"parent_status.json"_s, u"{}"_s},
-                       {u"panic_button.json"_s, u"{}"_s},
-                       {u"updated_at.txt"_s, v.updatedAt}});
-    m_owner.lastEndMs = Clock::instance().nowMs();
+    return v;
 }
 
-QCoro::Task<> WidgetSyncService::doSyncParent(QString token)
+QList<QPair<QString, QString>> WidgetSyncService::ownerTiles(const OwnerValues &v, const QString &schedule)
+{
+    return {{tileKeys().at(0), v.attendance},   {tileKeys().at(1), v.gate},    {tileKeys().at(2), v.reminders},
+            {tileKeys().at(3), v.quickActions}, {tileKeys().at(4), schedule},  {tileKeys().at(5), v.unread},
+            {tileKeys().at(6), v.birthdays},    {tileKeys().at(7), v.gallery}, {tileKeys().at(8), v.monthly},
+            {tileKeys().at(10), v.updatedAt}};
+}
+
+QList<QPair<QString, QString>> WidgetSyncService::ownerDesktopFiles(const OwnerValues &v, const QString &schedule)
+{
+    return {{u"attendance_now.json"_s, v.attendance}, {u"child_at_gate.json"_s, v.gate},
+            {u"reminders.json"_s, v.reminders},       {u"quick_actions.json"_s, v.quickActions},
+            {u"daily_schedule.json"_s, schedule},     {u"parent_status.json"_s, u"{}"_s},
+            {u"panic_button.json"_s, u"{}"_s},        {u"updated_at.txt"_s, v.updatedAt}};
+}
+
+QCoro::Task<> WidgetSyncService::doSync(QString token)
 {
     const QPointer<WidgetSyncService> self(this);
     const quint64 generation = m_clearGeneration;
@@ -356,13 +332,30 @@ QCoro::Task<> WidgetSyncService::doSyncParent(QString token)
     QJsonObject snapshot;
     try {
         auto api = std::make_unique<ApiService>();
-        snapshot = co_await api->parentWidgetSnapshot(token);
+        snapshot = co_await api->getWidgetSnapshot(token);
     } catch (...) {
-        qCDebug(lcWidgetSync).noquote() << u"parent widget snapshot failed: "_s + errorText(std::current_exception());
+        qCDebug(lcWidgetSync).noquote() << u"widget snapshot failed: "_s + errorText(std::current_exception());
         co_return;
     }
     if (!self)
         co_return;
+    const OwnerValues v = ownerValuesOf(snapshot);
+    const QString schedule = co_await scheduleDocument(token);
+    if (!self || generation != m_clearGeneration)
+        co_return;
+
+    const bool saved = co_await saveAll(ownerTiles(v, schedule));
+    if (!self || !saved || generation != m_clearGeneration)
+        co_return;
+    const bool refreshed = co_await refreshAll(tileKinds().mid(0, 5));
+    if (!self || !refreshed || generation != m_clearGeneration)
+        co_return;
+    writeDesktopFiles(ownerDesktopFiles(v, schedule));
+    m_owner.lastEndMs = Clock::instance().nowMs();
+}
+
+QString WidgetSyncService::parentStatusOf(const QJsonObject &snapshot)
+{
     const QJsonValue childrenValue = snapshot.value(u"children"_s);
     if (!childrenValue.isUndefined() && !childrenValue.isNull() && !childrenValue.isArray())
         throw TileSnapshotShapeError(u"children"_s);
@@ -394,32 +387,70 @@ QCoro::Task<> WidgetSyncService::doSyncParent(QString token)
                                        {u"status"_s, c.value(u"status"_s)},
                                        {u"status_he"_s, c.value(u"status_he"_s)}}));
     }
-    const QString status = u"{\"children\":["_s + childTexts.join(u',') + u"],"_s
+    return u"{\"children\":["_s + childTexts.join(u',') + u"],"_s
         + tileOrdered({{u"missing_items_open"_s, tileCount(snapshot, u"missing_items_open"_s)},
                        {u"unread_messages"_s, tileCount(snapshot, u"unread_messages"_s)},
                        {u"open_payments_count"_s, tileCount(snapshot, u"open_payments_count"_s)},
                        {u"next_payment_amount"_s, amount},
                        {u"next_payment_desc"_s, description}})
               .mid(1);
+}
+
+QList<QPair<QString, QString>> WidgetSyncService::parentTiles(const QString &status, const QString &schedule,
+                                                              const QString &updatedAt)
+{
+    return {{tileKeys().at(9), status}, {tileKeys().at(4), schedule}, {tileKeys().at(10), updatedAt}};
+}
+
+QStringList WidgetSyncService::parentTileKinds()
+{
+    return {tileKinds().at(5), tileKinds().at(4)};
+}
+
+QList<QPair<QString, QString>> WidgetSyncService::parentDesktopFiles(const QString &status, const QString &schedule,
+                                                                     const QString &updatedAt)
+{
+    return {{u"attendance_now.json"_s, u"{}"_s},  {u"child_at_gate.json"_s, u"{}"_s},
+            {u"reminders.json"_s, u"{}"_s},       {u"quick_actions.json"_s, u"{}"_s},
+            {u"daily_schedule.json"_s, schedule}, {u"parent_status.json"_s, status},
+            {u"panic_button.json"_s, u"{}"_s},    {u"updated_at.txt"_s, updatedAt}};
+}
+
+QList<QPair<QString, QString>> WidgetSyncService::credentialTiles(const std::optional<QString> &token,
+                                                                  std::optional<qint64> daycareId)
+{
+    return {{HomeTileStorage::kAuthTokenKey, token.value_or(QString())},
+            {u"nuvela_widget_daycare_id"_s, daycareId ? QString::number(*daycareId) : QString()},
+            {u"nuvela_widget_api_base"_s, ApiCore::baseUrl()}};
+}
+
+QCoro::Task<> WidgetSyncService::doSyncParent(QString token)
+{
+    const QPointer<WidgetSyncService> self(this);
+    const quint64 generation = m_clearGeneration;
+    co_await ensureInitialized();
+    QJsonObject snapshot;
+    try {
+        auto api = std::make_unique<ApiService>();
+        snapshot = co_await api->parentWidgetSnapshot(token);
+    } catch (...) {
+        qCDebug(lcWidgetSync).noquote() << u"parent widget snapshot failed: "_s + errorText(std::current_exception());
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const QString status = parentStatusOf(snapshot);
     const QString updatedAt = tileUpdatedAt(snapshot);
     const QString schedule = co_await scheduleDocument(token);
     if (!self || generation != m_clearGeneration)
         co_return;
-    const bool saved =
-        co_await saveAll({{tileKeys().at(9), status}, {tileKeys().at(4), schedule}, {tileKeys().at(10), updatedAt}});
+    const bool saved = co_await saveAll(parentTiles(status, schedule, updatedAt));
     if (!self || !saved || generation != m_clearGeneration)
         co_return;
-    const bool refreshed = co_await refreshAll({tileKinds().at(5), tileKinds().at(4)});
+    const bool refreshed = co_await refreshAll(parentTileKinds());
     if (!self || !refreshed || generation != m_clearGeneration)
         co_return;
-    writeDesktopFiles({{u"attendance_now.json"_s, u"{}"_s},
-                       {u"child_at_gate.json"_s, u"{}"_s},
-                       {u"reminders.json"_s, u"{}"_s},
-                       {u"quick_actions.json"_s, u"{}"_s},
-                       {u"daily_schedule.json"_s, schedule},
-                       {u"parent_status.json"_s, status},
-                       {u"panic_button.json"_s, u"{}"_s},
-                       {u"updated_at.txt"_s, updatedAt}});
+    writeDesktopFiles(parentDesktopFiles(status, schedule, updatedAt));
     m_parent.lastEndMs = Clock::instance().nowMs();
 }
 
@@ -427,9 +458,7 @@ QCoro::Task<> WidgetSyncService::publishCredentials(std::optional<QString> token
 {
     try {
         co_await ensureInitialized();
-        co_await saveAll({{HomeTileStorage::kAuthTokenKey, token.value_or(QString())},
-                          {u"nuvela_widget_daycare_id"_s, daycareId ? QString::number(*daycareId) : QString()},
-                          {u"nuvela_widget_api_base"_s, ApiCore::baseUrl()}});
+        co_await saveAll(credentialTiles(token, daycareId));
     } catch (...) {
     }
 }

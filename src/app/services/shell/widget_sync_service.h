@@ -72,6 +72,21 @@ private:
         std::optional<qint64> lastEndMs;
     };
     struct OwnerValues;
+    // The owner's tile values of a snapshot, the tiles they fill and the
+    // desktop files they are written to (built outside the coroutine).
+    static OwnerValues ownerValuesOf(const QJsonObject &snapshot);
+    static QList<QPair<QString, QString>> ownerTiles(const OwnerValues &v, const QString &schedule);
+    static QList<QPair<QString, QString>> ownerDesktopFiles(const OwnerValues &v, const QString &schedule);
+    // The parent's tile: its children's states and the next payment; a
+    // snapshot of the wrong shape throws.
+    static QString parentStatusOf(const QJsonObject &snapshot);
+    static QList<QPair<QString, QString>> parentTiles(const QString &status, const QString &schedule,
+                                                      const QString &updatedAt);
+    static QStringList parentTileKinds();
+    static QList<QPair<QString, QString>> parentDesktopFiles(const QString &status, const QString &schedule,
+                                                             const QString &updatedAt);
+    static QList<QPair<QString, QString>> credentialTiles(const std::optional<QString> &token,
+                                                          std::optional<qint64> daycareId);
 
     QCoro::Task<> runJob(Job &job, bool parent, QString token);
     QCoro::Task<> doSync(QString token);

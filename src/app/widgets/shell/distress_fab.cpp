@@ -11,7 +11,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRadialGradient>
-#include <QVariantAnimation>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +26,20 @@ constexpr int kMainSide = 56;
 constexpr int kCloseSide = 24;
 constexpr int kTabWidth = 58;
 constexpr int kTabHeight = 64;
-// Frames of one sweep of the pulse.
-constexpr double kPulseSteps = 24;
+// Frames of one sweep of the pulse: the sweep is 46 levels of alpha and 3
+// pixels of size, so a step is about 4 levels and a quarter of a pixel.
+constexpr int kPulseSteps = 12;
+
+// The pulse's ease in and out (quadratic) over a sweep's progress 0 … 1,
+// and the progress at which it reaches `value`.
+double pulseEase(double t)
+{
+    return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+}
+double pulseProgressAt(double value)
+{
+    return value < 0.5 ? std::sqrt(value / 2) : 1 - std::sqrt((1 - value) / 2);
+}
 
 // The pulse's fade and scale for `emphasis` 0 … 1.
 double pulseOpacity(double emphasis)
@@ -162,33 +174,74 @@ DistressFab::DistressFab(const QString &namePrefix, QWidget *parent) : QWidget(p
     connect(m_collapse, &QAbstractButton::clicked, this, &DistressFab::collapse);
     connect(m_expand, &QAbstractButton::clicked, this, &DistressFab::expand);
 
-    m_pulse = new QVariantAnimation(this);
-    m_pulse->setStartValue(0.0);
-    m_pulse->setEndValue(1.0);
-    m_pulse->setDuration(kPulseMs);
-    m_pulse->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this, dial](const QVariant &value) {
-        // A frame only when the look changes by a visible step: the
-        // whole sweep is 46 levels of alpha and 3 pixels of size.
-        const double stepped = std::round(value.toDouble() * kPulseSteps) / kPulseSteps;
-        if (stepped == dial->emphasis())
-            return;
-        dial->setEmphasis(stepped);
-        update();
-    });
-    // Forward and back without end.
-    connect(m_pulse, &QVariantAnimation::finished, this, [this] {
-        m_pulse->setDirection(m_pulse->direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
-                                                                                  : QAbstractAnimation::Forward);
-        m_pulse->start();
-    });
-    m_pulse->start();
+    m_pulseTimer = new QTimer(this);
+    m_pulseTimer->setSingleShot(true);
+    m_pulseTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_pulseTimer, &QTimer::timeout, this, &DistressFab::pulseFrame);
+    startPulse();
 }
 
 DistressFab::~DistressFab()
 {
-    m_pulse->disconnect(this);
-    m_pulse->stop();
+    m_pulseTimer->stop();
+}
+
+void DistressFab::startPulse()
+{
+    m_pulseOn = true;
+    if (isVisible() && !m_pulseTimer->isActive()) {
+        m_pulseClock.start();
+        pulseFrame();
+    }
+}
+
+void DistressFab::stopPulse()
+{
+    m_pulseOn = false;
+    m_pulseTimer->stop();
+}
+
+void DistressFab::pulseFrame()
+{
+    if (!m_pulseOn || !isVisible())
+        return;
+    // Forward over one sweep, back over the next, without end.
+    const qint64 cycle = 2 * qint64(kPulseMs);
+    const qint64 at = (m_pulseShiftMs + m_pulseClock.elapsed()) % cycle;
+    const bool forward = at < kPulseMs;
+    const double progress = double(forward ? at : cycle - at) / kPulseMs;
+    const int level = int(std::lround(pulseEase(progress) * kPulseSteps));
+    auto *dial = static_cast<PulseButton *>(m_dial);
+    const double emphasis = double(level) / kPulseSteps;
+    if (emphasis != dial->emphasis()) {
+        dial->setEmphasis(emphasis);
+        update();
+    }
+    // Wake when the eased value crosses into the next level.
+    const int next = forward ? std::min(level + 1, kPulseSteps) : std::max(level - 1, 0);
+    double boundary = forward ? (next - 0.5) / kPulseSteps : (next + 0.5) / kPulseSteps;
+    if (next == level) // at the end of the sweep: the turn
+        boundary = forward ? 1.0 : 0.0;
+    const double nextProgress = pulseProgressAt(std::clamp(boundary, 0.0, 1.0));
+    const qint64 nextAt =
+        forward ? qint64(std::ceil(nextProgress * kPulseMs)) : cycle - qint64(std::floor(nextProgress * kPulseMs));
+    m_pulseTimer->start(int(std::clamp<qint64>(nextAt - at, 1, kPulseMs)));
+}
+
+void DistressFab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_pulseOn)
+        startPulse();
+}
+
+void DistressFab::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Resting: the next show goes on from the same point of the cycle.
+    if (m_pulseTimer->isActive())
+        m_pulseShiftMs = (m_pulseShiftMs + m_pulseClock.elapsed()) % (2 * qint64(kPulseMs));
+    m_pulseTimer->stop();
 }
 
 void DistressFab::setArea(const QRect &area, const QSizeF &dragBounds)
@@ -201,7 +254,7 @@ void DistressFab::setArea(const QRect &area, const QSizeF &dragBounds)
 
 bool DistressFab::isPulsing() const
 {
-    return m_pulse->state() == QAbstractAnimation::Running;
+    return m_pulseOn;
 }
 
 void DistressFab::dragBy(QPointF delta)
@@ -215,7 +268,7 @@ void DistressFab::dragBy(QPointF delta)
 void DistressFab::collapse()
 {
     m_collapsed = true;
-    m_pulse->stop();
+    stopPulse();
     m_dial->hide();
     m_collapse->hide();
     m_expand->show();
@@ -231,8 +284,7 @@ void DistressFab::expand()
     m_dial->show();
     m_collapse->show();
     setFixedSize(emergency::kFabArea, emergency::kFabArea);
-    if (m_pulse->state() != QAbstractAnimation::Running)
-        m_pulse->start();
+    startPulse();
     place();
 }
 

@@ -7,13 +7,14 @@
 // box can be dragged: right and up from its home, held inside its bounds.
 // What a tap on the button does is the owner's business (dialRequested).
 
+#include <QElapsedTimer>
 #include <QPointF>
 #include <QRect>
 #include <QSizeF>
 #include <QWidget>
 
 class QAbstractButton;
-class QVariantAnimation;
+class QTimer;
 
 namespace nuvela {
 
@@ -56,9 +57,16 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void place();
+    // The pulse draws a frame only when its look changes by a visible step,
+    // and wakes only for those frames; it rests while the box is not shown.
+    void startPulse();
+    void stopPulse();
+    void pulseFrame();
 
     QRect m_area;
     QSizeF m_bounds;
@@ -67,7 +75,10 @@ private:
     QAbstractButton *m_dial = nullptr;
     QAbstractButton *m_collapse = nullptr;
     QAbstractButton *m_expand = nullptr;
-    QVariantAnimation *m_pulse = nullptr;
+    bool m_pulseOn = false;
+    QTimer *m_pulseTimer = nullptr;
+    QElapsedTimer m_pulseClock;
+    qint64 m_pulseShiftMs = 0; // where in its cycle the pulse rested
     QPointF m_pressAt;
     QPointF m_lastMove;
     bool m_dragging = false;

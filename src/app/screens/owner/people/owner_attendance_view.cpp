@@ -436,6 +436,7 @@ void OwnerAttendanceView::rebuild()
     m_rebuilds->done();
     if (!m_home)
         return;
+    ++m_rebuildCount;
     const OwnerPeopleState *state = m_home->people();
     const int page = state->attendancePage() == 1 ? 1 : 0;
     m_pages->setCurrentIndex(page);

@@ -43,6 +43,8 @@ public:
 
     // Builds the lists again from the holder and the shared state.
     void rebuild();
+    // How many times the lists were built (a load should build them once).
+    int rebuildCount() const { return m_rebuildCount; }
 
 private:
     QWidget *buildChildrenPage();
@@ -65,6 +67,7 @@ private:
     QVBoxLayout *m_staffList = nullptr;
     OnDemandRows *m_childRows = nullptr;
     OnDemandRows *m_staffRows = nullptr;
+    int m_rebuildCount = 0;
 };
 
 namespace owner_attendance {

@@ -129,6 +129,7 @@ void OwnerChildrenTab::rebuild()
     m_rebuilds->done();
     if (!m_home)
         return;
+    ++m_rebuildCount;
     OwnerProvider *owner = m_home->owner();
     const OwnerPeopleState *state = m_home->people();
     const QList<Child> all = owner ? owner->children() : QList<Child>();

@@ -132,6 +132,7 @@ void OwnerEmployeesTab::rebuild()
     m_rebuilds->done();
     if (!m_home)
         return;
+    ++m_rebuildCount;
     OwnerProvider *owner = m_home->owner();
     const OwnerPeopleState *state = m_home->people();
     const QList<Employee> all = owner ? owner->employees() : QList<Employee>();

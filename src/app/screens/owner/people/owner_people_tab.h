@@ -42,6 +42,8 @@ public:
     QCoro::Task<> showAddDialog();
     // The cards shown now, in order.
     QList<QWidget *> cards() const;
+    // How many times the list was built (a load should build it once).
+    int rebuildCount() const { return m_rebuildCount; }
 
 protected:
     struct Frame {
@@ -83,6 +85,7 @@ protected:
     // The list's cards are made as the list scrolls to them.
     OnDemandRows *m_rows = nullptr;
     DeferredRebuild *m_rebuilds = nullptr;
+    int m_rebuildCount = 0;
 
 private:
     QStackedWidget *m_body = nullptr; // loading, content

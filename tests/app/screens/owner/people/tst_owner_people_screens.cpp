@@ -311,7 +311,8 @@ private Q_SLOTS:
 
     // Five hundred children and two hundred staff: the lists make the cards a
     // person can see and the next screenful, and more as the list scrolls.
-    void longListsMakeOnlyTheRowsInView()
+    // The lists' reply with 500 children in two classes and 200 staff members.
+    static QJsonObject longListsReply()
     {
         QJsonObject reply = listsReply();
         QJsonArray children;
@@ -330,6 +331,12 @@ private Q_SLOTS:
                                          {u"today_status"_s, u"arrived"_s}});
         reply[u"children"_s] = children;
         reply[u"employees"_s] = employees;
+        return reply;
+    }
+
+    void longListsMakeOnlyTheRowsInView()
+    {
+        const QJsonObject reply = longListsReply();
         server->setDefaultReply(CannedReply::json(200, reply));
         QVERIFY(runTask(owner->loadChildren()).ok());
         QVERIFY(runTask(owner->loadEmployees()).ok());
@@ -370,6 +377,44 @@ private Q_SLOTS:
         QTRY_COMPARE(tab->groupTitles().size(), 2);
         QVERIFY(tab->cards().size() < 60);
         tab->groupButton()->click();
+
+        server->setDefaultReply(CannedReply::json(200, listsReply()));
+        QVERIFY(runTask(owner->loadChildren()).ok());
+        QVERIFY(runTask(owner->loadEmployees()).ok());
+    }
+
+    // The home's whole load (six replies) builds the list on screen once and
+    // no list of a hidden tab, which is built once when it is opened.
+    void aWholeLoadBuildsTheShownListOnce()
+    {
+        home->showAttendanceTab(0);
+        OwnerAttendanceView *view = attendanceTab();
+        QTRY_VERIFY(view->isVisible());
+        home->selectModuleTab(u"children"_s);
+        auto *childrenTab = home->findChild<OwnerChildrenTab *>();
+        QVERIFY(childrenTab);
+        home->showAttendanceTab(0);
+        QTRY_VERIFY(view->isVisible() && !childrenTab->isVisible());
+        QCoreApplication::processEvents();
+
+        server->setDefaultReply(CannedReply::json(200, longListsReply()));
+        const int shownBefore = view->rebuildCount();
+        const int hiddenBefore = childrenTab->rebuildCount();
+        QVERIFY(runTask(owner->loadAllData()).ok());
+        QTRY_VERIFY(view->childCard(1000));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(view->rebuildCount() - shownBefore, 1);
+        QCOMPARE(childrenTab->rebuildCount(), hiddenBefore);
+        auto *scroll = view->findChild<QScrollArea *>(u"ChildrenAttendanceList"_s);
+        int made = 0;
+        for (QWidget *widget : scroll->widget()->findChildren<QWidget *>())
+            made += widget->property("childId").isValid() && !widget->isHidden();
+        QVERIFY2(made > 0 && made < 60, qPrintable(QString::number(made)));
+
+        home->selectModuleTab(u"children"_s);
+        QTRY_COMPARE(childrenTab->rebuildCount(), hiddenBefore + 1);
+        QVERIFY2(childrenTab->cards().size() < 60, qPrintable(QString::number(childrenTab->cards().size())));
 
         server->setDefaultReply(CannedReply::json(200, listsReply()));
         QVERIFY(runTask(owner->loadChildren()).ok());
