@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
+#include <QMediaFormat>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QVideoFrame>
@@ -230,6 +231,11 @@ public:
 
     std::unique_ptr<Player> player(PlayerEvents events) override
     {
+        // A backend that decodes nothing (GStreamer without its base
+        // plug-ins) breaks down when a player is made over it.
+        static const bool decodes = !QMediaFormat().supportedAudioCodecs(QMediaFormat::Decode).isEmpty();
+        if (!decodes)
+            return nullptr;
         return std::make_unique<QtPlayer>(std::move(events));
     }
 

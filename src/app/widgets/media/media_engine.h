@@ -79,6 +79,7 @@ class Engine {
 public:
     virtual ~Engine() = default;
     virtual int version() const = 0;
+    // None when this machine can play nothing (no decoders).
     virtual std::unique_ptr<Player> player(PlayerEvents events) = 0;
     virtual bool hasCamera() const = 0;
     // A camera that hands on at most one picture each `frameIntervalMs`.

@@ -1,7 +1,11 @@
 #include "widgets/media/media_player.h"
 
+#include "utils/log_categories.h"
+
 #include <QPointer>
 #include <QTimer>
+
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -37,8 +41,14 @@ media_engine::Player *MediaPlayer::player()
             Q_EMIT self->errorOccurred(text);
     };
     m_player = m_engine->player(std::move(events));
-    if (m_player)
+    if (m_player) {
         m_player->setVolume(m_volume);
+    } else {
+        m_engine = nullptr;
+        static bool logged = false;
+        if (!std::exchange(logged, true))
+            qCWarning(lcPlatform) << "[media/player] this machine can decode no sound - nothing plays";
+    }
     return m_player.get();
 }
 
@@ -50,7 +60,7 @@ void MediaPlayer::setSource(const QUrl &source)
     }
     // As a player would: the outcome comes once the caller has returned.
     QTimer::singleShot(0, this, [this] {
-        Q_EMIT errorOccurred(u"the media library is not available"_s);
+        Q_EMIT errorOccurred(u"no sound can be played here"_s);
         Q_EMIT statusChanged(Status::invalid);
     });
 }

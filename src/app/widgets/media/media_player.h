@@ -2,8 +2,9 @@
 
 // A player of sound and video sound over the media library
 // (widgets/media/media_engine.h), loaded on the first load or play: while
-// nothing plays, Qt Multimedia is not loaded. Without the library every
-// load reports the source invalid and play() is false.
+// nothing plays, Qt Multimedia is not loaded. Without the library, or on a
+// machine that can decode nothing, every load reports the source invalid
+// and play() is false.
 
 #include "widgets/media/media_engine.h"
 
