@@ -24,6 +24,7 @@
 #include "theme/theme.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/snack_bar.h"
+#include "widgets/media/media_player.h"
 #include "widgets/platform/desktop_pdf_printer.h"
 #include "widgets/platform/desktop_url_launcher.h"
 #include "widgets/platform/opencv_face_facility.h"
@@ -41,7 +42,6 @@
 #include <QHostAddress>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
-#include <QMediaPlayer>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>

@@ -21,8 +21,6 @@
 #include <functional>
 #include <memory>
 
-#include <QMediaPlayer>
-
 namespace nuvela::host {
 struct HostContext;
 }
@@ -34,6 +32,7 @@ class AppLockGate;
 class AppScope;
 class AppWrapper;
 class GlobalSearchFab;
+class MediaPlayer;
 class Navigator;
 class OwnerGlobalDistressFab;
 class SnackBarMessenger;
@@ -46,7 +45,7 @@ public:
         // Holders for the run; created by the root when not given.
         std::unique_ptr<AppScope> scope;
         // The preloaded start video, or null; the root releases it once.
-        QMediaPlayer *splashPlayer = nullptr;
+        MediaPlayer *splashPlayer = nullptr;
         // The device's own text scale (1.0 when the platform gives none).
         double deviceTextScale = 1.0;
     };
@@ -103,7 +102,7 @@ private:
 
     std::unique_ptr<AppScope> m_scope;
     QLocale m_locale;
-    QPointer<QMediaPlayer> m_splashPlayer;
+    QPointer<MediaPlayer> m_splashPlayer;
     bool m_splashDisposed = false;
     double m_deviceTextScale = 1.0;
     double m_textScale = 0;

@@ -7,6 +7,7 @@
 #include "screens/onboarding_screen.h"
 #include "screens/splash_screen.h"
 #include "services/platform/preferences.h"
+#include "widgets/media/media_player.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,7 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-AppWrapper::AppWrapper(AppScope *scope, QMediaPlayer *splashPlayer, QWidget *parent)
+AppWrapper::AppWrapper(AppScope *scope, MediaPlayer *splashPlayer, QWidget *parent)
     : QWidget(parent),
       m_scope(scope),
       m_splashPlayer(splashPlayer)

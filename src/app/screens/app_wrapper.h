@@ -8,11 +8,10 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <QMediaPlayer>
-
 namespace nuvela {
 
 class AppScope;
+class MediaPlayer;
 
 class AppWrapper : public QWidget {
     Q_OBJECT
@@ -23,7 +22,7 @@ public:
     static constexpr char kOnboardingStep[] = "nuvela_flow_onboarding";
     static constexpr char kAuthStep[] = "nuvela_flow_auth";
 
-    AppWrapper(AppScope *scope, QMediaPlayer *splashPlayer, QWidget *parent = nullptr);
+    AppWrapper(AppScope *scope, MediaPlayer *splashPlayer, QWidget *parent = nullptr);
 
     // The consent step is done once "consents_accepted" is stored with a
     // "consent_version" of 2 or more (an acceptance without a version reads
@@ -49,7 +48,7 @@ private:
     QWidget *createStep(const QString &key);
 
     QPointer<AppScope> m_scope;
-    QPointer<QMediaPlayer> m_splashPlayer;
+    QPointer<MediaPlayer> m_splashPlayer;
     bool m_prefsLoaded = false;
     bool m_splashDone = false;
     bool m_languageSelected = false;

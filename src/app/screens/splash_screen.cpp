@@ -5,14 +5,13 @@
 #include "utils/clock.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/media/media_player.h"
 #include "widgets/shell/search_bar_visibility.h"
 
-#include <QAudioOutput>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QMediaPlayer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,7 +21,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-SplashScreen::SplashScreen(std::function<void()> onComplete, QMediaPlayer *preloaded, QWidget *parent)
+SplashScreen::SplashScreen(std::function<void()> onComplete, MediaPlayer *preloaded, QWidget *parent)
     : QWidget(parent),
       m_onComplete(std::move(onComplete))
 {
@@ -52,21 +51,18 @@ SplashScreen::SplashScreen(std::function<void()> onComplete, QMediaPlayer *prelo
 
 SplashScreen::~SplashScreen()
 {
-    if (m_controller && m_ownsController) {
+    if (m_controller && m_ownsController)
         m_controller->stop();
-        delete m_controller;
-    }
 }
 
-void SplashScreen::attachAndPlay(QMediaPlayer *player)
+void SplashScreen::attachAndPlay(MediaPlayer *player)
 {
     m_controller = player;
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia)
+    connect(player, &MediaPlayer::statusChanged, this, [this](MediaPlayer::Status status) {
+        if (status == MediaPlayer::Status::ended)
             onVideoEnd();
     });
-    connect(player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString &text) { failVideo(text); });
+    connect(player, &MediaPlayer::errorOccurred, this, &SplashScreen::failVideo);
     m_videoReady = true;
     player->play();
     startTimer(kVideoLimitMs);
@@ -78,25 +74,31 @@ void SplashScreen::initVideo()
         failVideo(u"the start video is not bundled"_s);
         return;
     }
-    auto *player = new QMediaPlayer;
+    // Loaded once the first frame is up; one never painted ends at the limit.
+    m_loadAfterFrame = true;
+    startTimer(kVideoLimitMs);
+}
+
+void SplashScreen::loadVideo()
+{
+    if (m_finished || m_controller)
+        return;
+    auto *player = new MediaPlayer(this);
     m_ownsController = true;
-    auto *audio = new QAudioOutput(player);
-    audio->setVolume(1.0f);
-    player->setAudioOutput(audio);
+    player->setVolume(1.0);
     m_controller = player;
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::LoadedMedia && !m_videoReady) {
+    connect(player, &MediaPlayer::statusChanged, this, [this](MediaPlayer::Status status) {
+        if (status == MediaPlayer::Status::loaded && !m_videoReady) {
             m_videoReady = true;
             m_controller->play();
             startTimer(kVideoLimitMs);
-        } else if (status == QMediaPlayer::EndOfMedia) {
+        } else if (status == MediaPlayer::Status::ended) {
             onVideoEnd();
-        } else if (status == QMediaPlayer::InvalidMedia) {
+        } else if (status == MediaPlayer::Status::invalid) {
             failVideo(u"invalid media"_s);
         }
     });
-    connect(player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString &text) { failVideo(text); });
+    connect(player, &MediaPlayer::errorOccurred, this, &SplashScreen::failVideo);
     player->setSource(QUrl(u"qrc"_s + QLatin1String(kVideoAsset)));
     // A backend that never answers must not hold the splash either.
     startTimer(kVideoLimitMs);
@@ -121,8 +123,12 @@ void SplashScreen::endSoon()
 bool SplashScreen::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::Paint && !std::exchange(m_painted, true) && m_endAfterFrame)
-        QTimer::singleShot(0, this, &SplashScreen::onVideoEnd);
+    if (event->type() == QEvent::Paint && !std::exchange(m_painted, true)) {
+        if (m_endAfterFrame)
+            QTimer::singleShot(0, this, &SplashScreen::onVideoEnd);
+        else if (m_loadAfterFrame)
+            QTimer::singleShot(0, this, &SplashScreen::loadVideo);
+    }
     return handled;
 }
 

@@ -5,7 +5,7 @@
 // not start. Frames come in the program's own GUI-free form, so the rules
 // that read them (QR codes, faces) build and test without a window.
 //
-// The real source over Qt Multimedia lives with the widgets
+// The real source, through the media library, lives with the widgets
 // (installQtCameraSource()); without it, as in GUI-free programs and tests
 // that install nothing, every source reports that there is no camera.
 //

@@ -1,58 +1,30 @@
 #include "widgets/media/audio_player.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
+#include "widgets/media/media_player.h"
 
 namespace nuvela {
 
 namespace {
 
-// Qt Multimedia's player; its output is released when a sound ends.
-class MultimediaAudioPlayer final : public AudioPlayer {
+// Plays through the media library, loaded at the first sound; its output is
+// released when a sound ends.
+class MediaAudioPlayer final : public AudioPlayer {
 public:
-    explicit MultimediaAudioPlayer(QObject *parent) : AudioPlayer(parent), m_player(new QMediaPlayer(this))
-    {
-        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
-                release();
-        });
-    }
+    explicit MediaAudioPlayer(QObject *parent) : AudioPlayer(parent), m_player(new MediaPlayer(this)) { }
 
     bool play(const QUrl &source) override
     {
         if (!source.isValid())
             return false;
-        if (!m_output) {
-            m_output = new QAudioOutput(this);
-            m_output->setVolume(float(m_volume));
-            m_player->setAudioOutput(m_output);
-        }
         m_player->setSource(source);
-        m_player->play();
-        return m_player->error() == QMediaPlayer::NoError;
+        return m_player->play();
     }
     void stop() override { m_player->stop(); }
-    void setVolume(double volume) override
-    {
-        m_volume = volume;
-        if (m_output)
-            m_output->setVolume(float(volume));
-    }
-    double volume() const override { return m_volume; }
+    void setVolume(double volume) override { m_player->setVolume(volume); }
+    double volume() const override { return m_player->volume(); }
 
 private:
-    void release()
-    {
-        if (!m_output)
-            return;
-        m_player->setAudioOutput(nullptr);
-        m_output->deleteLater();
-        m_output = nullptr;
-    }
-
-    QMediaPlayer *m_player;
-    QAudioOutput *m_output = nullptr;
-    double m_volume = 1.0;
+    MediaPlayer *m_player;
 };
 
 AudioPlayer::Factory &factory()
@@ -67,7 +39,7 @@ AudioPlayer *AudioPlayer::create(QObject *parent)
 {
     if (factory())
         return factory()(parent);
-    return new MultimediaAudioPlayer(parent);
+    return new MediaAudioPlayer(parent);
 }
 
 void AudioPlayer::setFactory(Factory made)

@@ -1,8 +1,10 @@
 #pragma once
 
-// A small audio player over Qt Multimedia: play an address (a bundled
-// resource as "qrc:/…" or a network address), stop, and a volume from 0 to
-// 1. Tests install a factory that makes recording players instead.
+// A small audio player: play an address (a bundled resource as "qrc:/…" or
+// a network address), stop, and a volume from 0 to 1. The program's player
+// plays through the media library (widgets/media/media_player.h), loaded at
+// the first sound; without it nothing plays. Tests install a factory that
+// makes recording players instead.
 
 #include <QObject>
 #include <QUrl>
@@ -27,7 +29,7 @@ public:
     // A new player owned by `parent`.
     static AudioPlayer *create(QObject *parent);
     using Factory = std::function<AudioPlayer *(QObject *parent)>;
-    // Replaces the factory (tests); an empty one restores Qt Multimedia.
+    // Replaces the factory (tests); an empty one restores the media library's.
     static void setFactory(Factory factory);
 };
 

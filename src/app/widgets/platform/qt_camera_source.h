@@ -1,7 +1,8 @@
 #pragma once
 
-// The camera over Qt Multimedia, and the conversions between its pictures
-// and the program's GUI-free frames.
+// The machine's camera through the media library (widgets/media/
+// media_engine.h, loaded at the first start of a camera), and the
+// conversions between pictures and the program's GUI-free frames.
 
 #include "services/platform/camera_source.h"
 
@@ -9,8 +10,9 @@
 
 namespace nuvela {
 
-// Makes CameraSource::create() open the machine's cameras through Qt
-// Multimedia. Called once by the application at start.
+// Makes CameraSource::create() open the machine's cameras through the media
+// library; without the library a camera reports that it failed. Called once
+// by the application at start (which loads nothing yet).
 void installQtCameraSource();
 
 // A frame's picture (the pixels are copied); a null image for an invalid frame.

@@ -10,6 +10,7 @@
 #include "widgets/attendance/qr_mark_success_view.h"
 #include "widgets/attendance/qr_scan_layers.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/media/media_engine.h"
 #include "widgets/platform/qt_camera_source.h"
 
 #include "support/qr_screen_fixture.h"
@@ -18,9 +19,7 @@
 #include "support/test_main.h"
 
 #include <QApplication>
-#include <QCameraDevice>
 #include <QLabel>
-#include <QMediaDevices>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -193,11 +192,14 @@ private Q_SLOTS:
         QVERIFY(!qr->answer->value.isValid());
     }
 
-    // The program's own camera (Qt Multimedia) on a machine without one, as
-    // under scripts/run here: the scanner's no-camera view.
+    // The program's own camera (through the media library the build put
+    // next to the application file) on a machine without one, as under
+    // scripts/run here: the scanner's no-camera view.
     void qtCameraWithoutADevice()
     {
-        if (!QMediaDevices::videoInputs().isEmpty())
+        media_engine::Engine *media = media_engine::engine();
+        QVERIFY2(media, "the media library did not load");
+        if (media->hasCamera())
             QSKIP("this machine has a camera");
         qr->camera.reset();
         installQtCameraSource();
