@@ -14,3 +14,9 @@ if bad=$(grep -E '^lib(opencv_|dlib|blas|lapack|tbb)' <<<"$needed"); then
   echo "app_libraries: $app needs $(tr '\n' ' ' <<<"$bad")- these belong to the face library" >&2
   exit 1
 fi
+# Qt Charts and Qt PDF come with the charts and the PDF libraries, loaded
+# when a chart is first shown or a PDF first read.
+if bad=$(grep -E '^libQt6(Charts|Pdf)' <<<"$needed"); then
+  echo "app_libraries: $app needs $(tr '\n' ' ' <<<"$bad")- these belong to the charts/pdf libraries" >&2
+  exit 1
+fi
