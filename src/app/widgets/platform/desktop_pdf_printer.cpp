@@ -2,23 +2,20 @@
 
 #include "services/platform/pdf_printer.h"
 #include "utils/log_categories.h"
+#include "widgets/platform/pdf_engine.h"
 
-#include <QBuffer>
 #include <QCoro/QCoroSignal>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWidget>
 
-#include <chrono>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace nuvela {
 
@@ -29,15 +26,12 @@ public:
     QCoro::Task<bool> printPdf(QObject *context, QByteArray document, QString jobName) override
     {
         QPointer<QWidget> parent = qobject_cast<QWidget *>(context);
-        auto buffer = std::make_unique<QBuffer>();
-        buffer->setData(document);
-        buffer->open(QIODevice::ReadOnly);
-        auto pdf = std::make_unique<QPdfDocument>();
-        pdf->load(buffer.get());
-        if (pdf->status() == QPdfDocument::Status::Loading)
-            co_await qCoro(pdf.get(), &QPdfDocument::statusChanged, 10s);
-        if (pdf->status() != QPdfDocument::Status::Ready || pdf->pageCount() < 1) {
-            qCWarning(lcPlatform).noquote() << u"[pdfPrinter] the document could not be read - nothing printed"_s;
+        pdf_engine::Engine *engine = pdf_engine::engine();
+        QString error;
+        std::unique_ptr<pdf_engine::Document> pdf = engine ? engine->open(document, &error) : nullptr;
+        if (!pdf || pdf->pageCount() < 1) {
+            qCWarning(lcPlatform).noquote() << u"[pdfPrinter] the document could not be read - nothing printed"_s
+                    + (error.isEmpty() ? QString() : u" ("_s + error + u')');
             co_return false;
         }
 

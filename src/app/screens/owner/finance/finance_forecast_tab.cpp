@@ -5,16 +5,12 @@
 #include "services/finance/finance_rules.h"
 #include "services/finance/forecast_rules.h"
 #include "theme/theme.h"
+#include "widgets/platform/charts_engine.h"
 
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
-#include <QEasingCurve>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineSeries>
 #include <QPen>
 #include <QPushButton>
 #include <QScrollArea>
@@ -40,14 +36,11 @@ QString unique(QString label, QStringList &taken)
     return label;
 }
 
-QStringList labelsOf(QCategoryAxis *axis)
+QStringList shown(QStringList labels)
 {
-    QStringList out;
-    if (!axis)
-        return out;
-    for (QString label : axis->categoriesLabels())
-        out.append(label.remove(QChar(0x200B)));
-    return out;
+    for (QString &label : labels)
+        label.remove(QChar(0x200B));
+    return labels;
 }
 
 QWidget *forecastRow(const QStringList &cells, const QList<QString> &styles, const QString &objectName, QWidget *parent)
@@ -89,87 +82,64 @@ FinanceForecastTab::FinanceForecastTab(FinanceScreen *screen) : FinanceTab(scree
 
 QStringList FinanceForecastTab::axisLabels() const
 {
-    if (!m_chart)
-        return {};
-    const QList<QAbstractAxis *> axes = m_chart->chart()->axes(Qt::Horizontal);
-    return axes.isEmpty() ? QStringList() : labelsOf(qobject_cast<QCategoryAxis *>(axes.first()));
+    return m_chart ? shown(m_axisLabels) : QStringList();
 }
 
 QStringList FinanceForecastTab::valueLabels() const
 {
-    if (!m_chart)
-        return {};
-    const QList<QAbstractAxis *> axes = m_chart->chart()->axes(Qt::Vertical);
-    return axes.isEmpty() ? QStringList() : labelsOf(qobject_cast<QCategoryAxis *>(axes.first()));
+    return m_chart ? shown(m_valueLabels) : QStringList();
 }
 
-QChartView *FinanceForecastTab::makeChart(const QList<QJsonObject> &months, QWidget *parent)
+QWidget *FinanceForecastTab::makeChart(const QList<QJsonObject> &months, QWidget *parent)
 {
-    auto *series = new QLineSeries;
+    charts_engine::Series line;
     QList<double> closings;
     for (int i = 0; i < months.size(); ++i) {
         const double closing = finance::num(months.at(i).value(u"closing"_s));
         closings.append(closing);
-        series->append(i, closing);
+        line.points.append(QPointF(i, closing));
     }
     QPen pen(QColor::fromRgba(kBrand));
     pen.setWidthF(2.5);
-    series->setPen(pen);
-    series->setPointsVisible(false);
+    line.pen = pen;
+    line.pointsVisible = false;
 
-    auto *chart = new QChart;
-    chart->addSeries(series);
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setPlotAreaBackgroundVisible(true);
-    chart->setPlotAreaBackgroundBrush(Qt::NoBrush);
-    chart->setPlotAreaBackgroundPen(QPen(QColor::fromRgba(AppTheme::kBorder), 1));
-    chart->setAnimationOptions(QChart::SeriesAnimations);
-    chart->setAnimationDuration(150);
-    chart->setAnimationEasingCurve(QEasingCurve::Linear);
+    charts_engine::Chart chart;
+    chart.series.append(line);
+    chart.plotAreaFrame = QPen(QColor::fromRgba(AppTheme::kBorder), 1);
+    chart.animated = true;
 
-    QFont small = chart->font();
-    auto *xAxis = new QCategoryAxis;
-    xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    charts_engine::Axis xAxis;
+    xAxis.kind = charts_engine::Axis::Kind::Category;
     const int count = int(months.size());
-    xAxis->setRange(0, std::max(1, count - 1));
-    xAxis->setStartValue(0);
-    QStringList taken;
+    xAxis.range = std::pair<double, double>(0, std::max(1, count - 1));
+    xAxis.startValue = 0;
+    m_axisLabels.clear();
     for (int i = 0; i < count; ++i) {
         if (finance::axisLabelAt(i, count))
-            xAxis->append(unique(finance::axisLabel(months.at(i)), taken), i);
+            xAxis.labels.append({unique(finance::axisLabel(months.at(i)), m_axisLabels), i});
     }
-    small.setPixelSize(AppTheme::scaledPx(9));
-    xAxis->setLabelsFont(small);
-    xAxis->setLabelsColor(QColor::fromRgba(AppTheme::kSecondaryText));
-    xAxis->setTruncateLabels(false);
+    xAxis.labelsFont = charts_engine::AxisFont{charts_engine::AxisFont::Base::ChartTitle, AppTheme::scaledPx(9)};
+    xAxis.labelsColor = QColor::fromRgba(AppTheme::kSecondaryText);
+    xAxis.truncateLabels = false;
 
     const finance::ChartRange range = finance::closingRange(closings);
-    auto *yAxis = new QCategoryAxis;
-    yAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    yAxis->setRange(range.low, range.high);
-    yAxis->setStartValue(range.low);
-    taken.clear();
+    charts_engine::Axis yAxis;
+    yAxis.kind = charts_engine::Axis::Kind::Category;
+    yAxis.range = std::pair<double, double>(range.low, range.high);
+    yAxis.startValue = range.low;
+    m_valueLabels.clear();
     for (const double value : finance::gridValues(range))
-        yAxis->append(unique(finance::compactNumber(value), taken), value);
-    small.setPixelSize(AppTheme::scaledPx(10));
-    yAxis->setLabelsFont(small);
-    yAxis->setLabelsColor(QColor::fromRgba(AppTheme::kSecondaryText));
+        yAxis.labels.append({unique(finance::compactNumber(value), m_valueLabels), value});
+    yAxis.labelsFont = charts_engine::AxisFont{charts_engine::AxisFont::Base::ChartTitle, AppTheme::scaledPx(10)};
+    yAxis.labelsColor = QColor::fromRgba(AppTheme::kSecondaryText);
+    chart.xAxis = xAxis;
+    chart.yAxis = yAxis;
 
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    chart->addAxis(yAxis, Qt::AlignLeft);
-    series->attachAxis(xAxis);
-    series->attachAxis(yAxis);
-
-    auto *view = new QChartView(chart, parent);
-    view->setObjectName(u"FinanceForecastChart"_s);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedHeight(AppTheme::scaledPx(260));
-    // Months run left to right like the numbers on the axes.
-    view->setLayoutDirection(Qt::LeftToRight);
-    view->setAccessibleName(u"יתרת סגירה חודשית"_s);
-    return view;
+    chart.objectName = u"FinanceForecastChart"_s;
+    chart.height = AppTheme::scaledPx(260);
+    chart.accessibleName = u"יתרת סגירה חודשית"_s;
+    return charts_engine::chartWidget(chart, parent);
 }
 
 void FinanceForecastTab::refresh()

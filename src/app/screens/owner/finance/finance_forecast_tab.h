@@ -6,7 +6,6 @@
 
 #include "screens/owner/finance/finance_tab.h"
 
-class QChartView;
 class QComboBox;
 class QPushButton;
 class QScrollArea;
@@ -22,8 +21,9 @@ public:
     void refresh() override;
 
     QComboBox *rangeBox() const { return m_range; }
-    // Null while there is no forecast to draw.
-    QChartView *chartView() const { return m_chart; }
+    // The chart's view (a label in its place when the charts library is
+    // missing); null while there is no forecast to draw.
+    QWidget *chartView() const { return m_chart; }
     QPushButton *excelButton() const { return m_excel; }
     QPushButton *pdfButton() const { return m_pdf; }
     // The labels of the chart's bottom axis, in order of position.
@@ -32,12 +32,15 @@ public:
     QStringList valueLabels() const;
 
 private:
-    QChartView *makeChart(const QList<QJsonObject> &months, QWidget *parent);
+    QWidget *makeChart(const QList<QJsonObject> &months, QWidget *parent);
 
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_rows = nullptr;
     QComboBox *m_range = nullptr;
-    QChartView *m_chart = nullptr;
+    QWidget *m_chart = nullptr;
+    // The labels the chart's axes were given, each once.
+    QStringList m_axisLabels;
+    QStringList m_valueLabels;
     QPushButton *m_excel = nullptr;
     QPushButton *m_pdf = nullptr;
 };

@@ -11,29 +11,18 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/platform/charts_engine.h"
 
-#include <QAreaSeries>
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineSeries>
 #include <QMenu>
 #include <QPainter>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QPointF>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QScrollArea>
-#include <QStackedBarSeries>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -107,18 +96,15 @@ QString uniqueLabel(QString label, QStringList &taken)
     return label;
 }
 
-QChartView *chartView(QChart *chart, int height)
+namespace charts = charts_engine;
+
+// A chart without legend, background or margins, of the given height.
+charts::Chart plainChart(int height)
 {
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setLocalizeNumbers(false);
-    auto *view = new QChartView(chart);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedHeight(height);
-    // The axes read left to right whatever the page's direction.
-    view->setLayoutDirection(Qt::LeftToRight);
-    return view;
+    charts::Chart chart;
+    chart.localizeNumbers = false;
+    chart.height = height;
+    return chart;
 }
 
 // The points of a smooth curve through the values at 0, 1, 2 … (a
@@ -145,11 +131,12 @@ QList<QPointF> smoothCurve(const QList<insights::Item> &points)
 }
 
 // A curved line over a tinted area, positions 0, 1, 2 … and the items'
-// labels under them; dots only for at most 12 points.
-QChart *lineChart(const QList<insights::Item> &points, const QColor &color, QCategoryAxis **valueAxisOut,
-                  QValueAxis **plainValueAxis)
+// labels under them; dots only for at most 12 points. The value axis is
+// left to the caller; its range goes to `bottomOut` and `topOut`.
+charts::Chart lineChart(const QList<insights::Item> &points, const QColor &color, int height, double *bottomOut,
+                        double *topOut)
 {
-    auto *chart = new QChart;
+    charts::Chart chart = plainChart(height);
     const QList<QPointF> curvePoints = smoothCurve(points);
     double low = points.isEmpty() ? 0 : points.first().value;
     double high = low;
@@ -160,66 +147,43 @@ QChart *lineChart(const QList<insights::Item> &points, const QColor &color, QCat
     const double span = std::max(high - low, 1.0);
     const double bottom = std::max(0.0, low - span * 0.15);
     const double top = high + span * 0.15;
-    // The area's two edges belong to the chart: the area does not own them.
-    auto *edge = new QLineSeries(chart);
-    edge->append(curvePoints);
-    auto *floor = new QLineSeries(chart);
+    charts::Series area;
+    area.kind = charts::Series::Kind::Area;
+    area.points = curvePoints;
     for (const QPointF &point : curvePoints)
-        floor->append(point.x(), bottom);
-    auto *area = new QAreaSeries(edge, floor);
+        area.lowerPoints.append(QPointF(point.x(), bottom));
     QColor tint = color;
     tint.setAlphaF(0.15);
-    area->setBrush(tint);
-    area->setPen(Qt::NoPen);
-    chart->addSeries(area);
-    auto *curve = new QLineSeries;
-    curve->setObjectName(u"InsightsCurve"_s);
-    curve->append(curvePoints);
-    curve->setPen(QPen(color, 3));
-    chart->addSeries(curve);
-    QScatterSeries *dots = nullptr;
+    area.brush = tint;
+    area.pen = Qt::NoPen;
+    chart.series.append(area);
+    charts::Series curve;
+    curve.objectName = u"InsightsCurve"_s;
+    curve.points = curvePoints;
+    curve.pen = QPen(color, 3);
+    chart.series.append(curve);
     if (insights::showsDots(points.size())) {
-        dots = new QScatterSeries;
-        dots->setObjectName(u"InsightsDots"_s);
-        dots->setMarkerSize(8);
-        dots->setColor(color);
-        dots->setBorderColor(Qt::white);
+        charts::Series dots;
+        dots.kind = charts::Series::Kind::Scatter;
+        dots.objectName = u"InsightsDots"_s;
+        dots.markerSize = 8;
+        dots.color = color;
+        dots.borderColor = Qt::white;
         for (int i = 0; i < points.size(); ++i)
-            dots->append(i, points.at(i).value);
-        chart->addSeries(dots);
+            dots.points.append(QPointF(i, points.at(i).value));
+        chart.series.append(dots);
     }
-    const auto attach = [&](QAbstractAxis *axis) {
-        area->attachAxis(axis);
-        curve->attachAxis(axis);
-        if (dots)
-            dots->attachAxis(axis);
-    };
 
-    auto *xAxis = new QCategoryAxis;
-    xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    charts::Axis xAxis;
+    xAxis.kind = charts::Axis::Kind::Category;
     QStringList taken;
     for (int i = 0; i < points.size(); ++i)
-        xAxis->append(uniqueLabel(points.at(i).label, taken), i);
-    xAxis->setRange(0, std::max<qsizetype>(points.size() - 1, 1));
-    xAxis->setGridLineVisible(false);
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    attach(xAxis);
-    if (valueAxisOut) {
-        auto *yAxis = new QCategoryAxis;
-        yAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        yAxis->setRange(bottom, top);
-        chart->addAxis(yAxis, Qt::AlignLeft);
-        attach(yAxis);
-        *valueAxisOut = yAxis;
-    } else {
-        auto *yAxis = new QValueAxis;
-        yAxis->setRange(bottom, top);
-        yAxis->setLabelFormat(u"%.0f%%"_s);
-        yAxis->setTickCount(5);
-        chart->addAxis(yAxis, Qt::AlignLeft);
-        attach(yAxis);
-        *plainValueAxis = yAxis;
-    }
+        xAxis.labels.append({uniqueLabel(points.at(i).label, taken), i});
+    xAxis.range = std::pair<double, double>(0, std::max<qsizetype>(points.size() - 1, 1));
+    xAxis.gridLineVisible = false;
+    chart.xAxis = xAxis;
+    *bottomOut = bottom;
+    *topOut = top;
     return chart;
 }
 
@@ -446,31 +410,32 @@ QWidget *InsightsScreen::buildAttendancePieChart(QWidget *parent)
     body->setFixedHeight(kPieHeight);
     auto *row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *chart = new QChart;
-    auto *ring = new QPieSeries;
-    ring->setObjectName(u"InsightsRing"_s);
+    charts::Series ring;
+    ring.kind = charts::Series::Kind::Pie;
+    ring.objectName = u"InsightsRing"_s;
     // A hole of 36 in a ring 50 deep: the hole is 36 / 86 of the radius.
-    ring->setHoleSize(0.42 * 0.9);
-    ring->setPieSize(0.9);
+    ring.holeSize = 0.42 * 0.9;
+    ring.pieSize = 0.9;
     const QList<std::pair<double, QRgb>> sections{{counts.present, insights::kGood},
                                                   {counts.absent, insights::kPoor},
                                                   {counts.sick, insights::kMiddling},
                                                   {counts.vacation, insights::kVacation}};
     for (const auto &[count, color] : sections) {
-        QPieSlice *slice = ring->append(count > 0 ? QString::number(qint64(count)) : QString(), count);
-        slice->setColor(rgb(color));
-        slice->setBorderColor(Qt::white);
-        slice->setBorderWidth(3);
-        slice->setLabelVisible(count > 0);
-        slice->setLabelColor(Qt::white);
-        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
-        QFont font = slice->labelFont();
-        font.setBold(true);
-        slice->setLabelFont(font);
+        charts::PieSlice slice;
+        slice.label = count > 0 ? QString::number(qint64(count)) : QString();
+        slice.value = count;
+        slice.color = rgb(color);
+        slice.borderColor = Qt::white;
+        slice.borderWidth = 3;
+        slice.labelVisible = count > 0;
+        slice.labelColor = Qt::white;
+        slice.labelInside = true;
+        slice.labelBold = true;
+        ring.slices.append(slice);
     }
-    chart->addSeries(ring);
-    QChartView *view = chartView(chart, kPieHeight);
-    view->setFixedHeight(kPieHeight);
+    charts::Chart chart = plainChart(kPieHeight);
+    chart.series.append(ring);
+    QWidget *view = charts::chartWidget(chart, nullptr);
     auto *legend = new QWidget(body);
     auto *legendColumn = new QVBoxLayout(legend);
     legendColumn->addStretch(1);
@@ -490,10 +455,16 @@ QWidget *InsightsScreen::buildMonthlyTrendChart(QWidget *parent)
     const QList<insights::Item> points = insights::items(m_data, u"monthly_trend"_s, u"label"_s, u"avg_attendance"_s);
     if (points.isEmpty())
         return emptyCard(u"מגמת נוכחות חודשית"_s, u"אין נתונים"_s, parent);
-    QValueAxis *axis = nullptr;
-    QChart *chart = lineChart(points, rgb(insights::kTrendLine), nullptr, &axis);
-    QChartView *view = chartView(chart, kChartHeight);
-    view->setObjectName(u"InsightsTrendChart"_s);
+    double bottom = 0;
+    double top = 0;
+    charts::Chart chart = lineChart(points, rgb(insights::kTrendLine), kChartHeight, &bottom, &top);
+    charts::Axis yAxis;
+    yAxis.range = std::pair<double, double>(bottom, top);
+    yAxis.labelFormat = u"%.0f%%"_s;
+    yAxis.tickCount = 5;
+    chart.yAxis = yAxis;
+    chart.objectName = u"InsightsTrendChart"_s;
+    QWidget *view = charts::chartWidget(chart, nullptr);
     return chartCard(u"מגמת נוכחות (6 חודשים)"_s, u"trending_up"_s, view, parent);
 }
 
@@ -504,43 +475,38 @@ QWidget *InsightsScreen::buildClassComparisonChart(QWidget *parent)
         insights::items(m_data, u"class_comparison"_s, u"name"_s, u"attendance_pct"_s);
     if (classes.isEmpty())
         return emptyCard(title, u"אין נתוני כיתות"_s, parent);
-    auto *chart = new QChart;
     // One set per colour: each class's bar stands in the set of its colour.
-    auto *good = new QBarSet(u"good"_s);
-    auto *middling = new QBarSet(u"middling"_s);
-    auto *poor = new QBarSet(u"poor"_s);
-    good->setColor(rgb(insights::kGood));
-    middling->setColor(rgb(insights::kMiddling));
-    poor->setColor(rgb(insights::kPoor));
+    charts::BarSet good{u"good"_s, rgb(insights::kGood), Qt::transparent, {}};
+    charts::BarSet middling{u"middling"_s, rgb(insights::kMiddling), Qt::transparent, {}};
+    charts::BarSet poor{u"poor"_s, rgb(insights::kPoor), Qt::transparent, {}};
     QStringList names;
     for (const insights::Item &item : classes) {
         const QRgb color = insights::thresholdColor(item.value);
-        *good << (color == insights::kGood ? item.value : 0);
-        *middling << (color == insights::kMiddling ? item.value : 0);
-        *poor << (color == insights::kPoor ? item.value : 0);
+        good.values << (color == insights::kGood ? item.value : 0);
+        middling.values << (color == insights::kMiddling ? item.value : 0);
+        poor.values << (color == insights::kPoor ? item.value : 0);
         names << item.label;
     }
-    for (QBarSet *set : {good, middling, poor})
-        set->setBorderColor(Qt::transparent);
-    auto *bars = new QStackedBarSeries;
-    bars->setObjectName(u"InsightsBars"_s);
-    bars->append({good, middling, poor});
+    charts::Series bars;
+    bars.kind = charts::Series::Kind::StackedBars;
+    bars.objectName = u"InsightsBars"_s;
+    bars.barSets = {good, middling, poor};
     // About 22 pixels of each class's share of the width.
-    bars->setBarWidth(std::clamp(22.0 * double(classes.size()) / 300.0, 0.08, 0.6));
-    chart->addSeries(bars);
-    auto *xAxis = new QBarCategoryAxis;
-    xAxis->append(names);
-    xAxis->setGridLineVisible(false);
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    bars->attachAxis(xAxis);
-    auto *yAxis = new QValueAxis;
-    yAxis->setRange(0, 100);
-    yAxis->setLabelFormat(u"%.0f%%"_s);
-    yAxis->setTickCount(5);
-    chart->addAxis(yAxis, Qt::AlignLeft);
-    bars->attachAxis(yAxis);
-    QChartView *view = chartView(chart, kChartHeight);
-    view->setObjectName(u"InsightsClassChart"_s);
+    bars.barWidth = std::clamp(22.0 * double(classes.size()) / 300.0, 0.08, 0.6);
+    charts::Chart chart = plainChart(kChartHeight);
+    chart.series.append(bars);
+    charts::Axis xAxis;
+    xAxis.kind = charts::Axis::Kind::BarCategory;
+    xAxis.categories = names;
+    xAxis.gridLineVisible = false;
+    chart.xAxis = xAxis;
+    charts::Axis yAxis;
+    yAxis.range = std::pair<double, double>(0, 100);
+    yAxis.labelFormat = u"%.0f%%"_s;
+    yAxis.tickCount = 5;
+    chart.yAxis = yAxis;
+    chart.objectName = u"InsightsClassChart"_s;
+    QWidget *view = charts::chartWidget(chart, nullptr);
     return chartCard(title, u"chart_square"_s, view, parent);
 }
 
@@ -583,19 +549,22 @@ QWidget *InsightsScreen::buildRevenueChart(QWidget *parent)
     double largest = 0;
     for (const insights::Item &point : points)
         largest = std::max(largest, point.value);
-    QCategoryAxis *axis = nullptr;
-    QChart *chart = lineChart(points, rgb(AppTheme::kSuccessGreen), &axis, nullptr);
+    double low = 0;
+    double high = 0;
+    charts::Chart chart = lineChart(points, rgb(AppTheme::kSuccessGreen), kChartHeight, &low, &high);
     // Five labelled ticks across the range the data gives.
-    const double low = axis->min();
-    const double high = axis->max();
+    charts::Axis yAxis;
+    yAxis.kind = charts::Axis::Kind::Category;
+    yAxis.range = std::pair<double, double>(low, high);
     QStringList taken;
     for (int i = 0; i < 5; ++i) {
         const double value = low + (high - low) * i / 4.0;
-        axis->append(uniqueLabel(insights::revenueAxisLabel(value, largest), taken), value);
+        yAxis.labels.append({uniqueLabel(insights::revenueAxisLabel(value, largest), taken), value});
     }
-    QChartView *view = chartView(chart, kChartHeight);
-    view->setObjectName(u"InsightsRevenueChart"_s);
-    view->setProperty("axisLabels", axis->categoriesLabels());
+    chart.yAxis = yAxis;
+    chart.objectName = u"InsightsRevenueChart"_s;
+    QWidget *view = charts::chartWidget(chart, nullptr);
+    view->setProperty("axisLabels", taken);
     return chartCard(u"הכנסות"_s, u"money"_s, view, parent);
 }
 

@@ -19,22 +19,16 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/share_dialog.h"
+#include "widgets/platform/charts_engine.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
-#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStackedBarSeries>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -470,61 +464,46 @@ void WorkHoursVarianceCard::render()
     area->addWidget(heading);
     // Two stacked sets give each bar its own colour: a bar is in one of them
     // and 0 in the other.
-    auto *positive = new QBarSet(u"+"_s);
-    auto *negative = new QBarSet(u"-"_s);
-    positive->setColor(QColor::fromRgba(tools::kPositiveBar));
-    negative->setColor(QColor::fromRgba(tools::kNegativeBar));
-    positive->setBorderColor(Qt::transparent);
-    negative->setBorderColor(Qt::transparent);
+    namespace charts = charts_engine;
+    charts::BarSet positive{u"+"_s, QColor::fromRgba(tools::kPositiveBar), Qt::transparent, {}};
+    charts::BarSet negative{u"-"_s, QColor::fromRgba(tools::kNegativeBar), Qt::transparent, {}};
     QStringList labels;
     for (const tools::VarianceBar &bar : model.bars) {
         const bool isNegative = bar.color == tools::kNegativeBar;
-        positive->append(isNegative ? 0.0 : bar.height);
-        negative->append(isNegative ? bar.height : 0.0);
+        positive.values.append(isNegative ? 0.0 : bar.height);
+        negative.values.append(isNegative ? bar.height : 0.0);
         // Equal labels would share one category.
         QString label = bar.label;
         while (labels.contains(label))
             label += QChar(0x200B);
         labels.append(label);
     }
-    auto *series = new QStackedBarSeries;
-    series->append(positive);
-    series->append(negative);
-    series->setBarWidth(0.5);
-    auto *chart = new QChart;
-    chart->addSeries(series);
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setAnimationDuration(150);
-    chart->setAnimationEasingCurve(QEasingCurve::Linear);
-    auto *xAxis = new QBarCategoryAxis;
-    xAxis->append(labels);
-    xAxis->setGridLineVisible(false);
-    xAxis->setLineVisible(false);
-    QFont small = xAxis->labelsFont();
-    small.setPixelSize(AppTheme::scaledPx(9));
-    xAxis->setLabelsFont(small);
-    xAxis->setLabelsColor(QColor::fromRgba(AppTheme::kSecondaryText));
-    auto *yAxis = new QValueAxis;
-    yAxis->setRange(0, model.axisTop);
-    yAxis->setLabelFormat(u"%.0f"_s);
-    yAxis->setLineVisible(false);
-    small.setPixelSize(AppTheme::scaledPx(10));
-    yAxis->setLabelsFont(small);
-    yAxis->setLabelsColor(QColor::fromRgba(AppTheme::kSecondaryText));
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    chart->addAxis(yAxis, Qt::AlignLeft);
-    series->attachAxis(xAxis);
-    series->attachAxis(yAxis);
-    auto *view = new QChartView(chart, m_area);
-    view->setObjectName(u"WorkHoursVarianceChart"_s);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedHeight(AppTheme::scaledPx(200));
-    // The chart's axes read left to right like its numbers.
-    view->setLayoutDirection(Qt::LeftToRight);
-    view->setAccessibleName(u"תרשים עמודות — גודל הפרש שעות לעד עשרה עובדים"_s);
+    charts::Series series;
+    series.kind = charts::Series::Kind::StackedBars;
+    series.barSets = {positive, negative};
+    series.barWidth = 0.5;
+    charts::Chart chart;
+    chart.series.append(series);
+    chart.animated = false;
+    charts::Axis xAxis;
+    xAxis.kind = charts::Axis::Kind::BarCategory;
+    xAxis.categories = labels;
+    xAxis.gridLineVisible = false;
+    xAxis.lineVisible = false;
+    xAxis.labelsFont = charts::AxisFont{charts::AxisFont::Base::AxisLabels, AppTheme::scaledPx(9)};
+    xAxis.labelsColor = QColor::fromRgba(AppTheme::kSecondaryText);
+    charts::Axis yAxis;
+    yAxis.range = std::pair<double, double>(0, model.axisTop);
+    yAxis.labelFormat = u"%.0f"_s;
+    yAxis.lineVisible = false;
+    yAxis.labelsFont = charts::AxisFont{charts::AxisFont::Base::AxisLabels, AppTheme::scaledPx(10)};
+    yAxis.labelsColor = QColor::fromRgba(AppTheme::kSecondaryText);
+    chart.xAxis = xAxis;
+    chart.yAxis = yAxis;
+    chart.objectName = u"WorkHoursVarianceChart"_s;
+    chart.height = AppTheme::scaledPx(200);
+    chart.accessibleName = u"תרשים עמודות — גודל הפרש שעות לעד עשרה עובדים"_s;
+    QWidget *view = charts::chartWidget(chart, m_area);
     m_chart = view;
     area->addWidget(view);
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+// The PDF library: the Qt PDF code that reads a PDF's pages lives in a
+// library of its own (libnuvela_pdf.so, next to the application file) that
+// is loaded the first time a PDF is read, so that a start of the program
+// does not load Qt PDF before its first frame. What crosses between the two
+// is only Qt and standard types, and no exception: a failure comes back as
+// its message.
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+
+namespace nuvela::pdf_engine {
+
+// Raised whenever what crosses below changes; a library of another version
+// is not used.
+inline constexpr int kVersion = 1;
+// The one function the library exports: `Engine *nuvela_pdf_engine()`.
+inline constexpr char kEntryPoint[] = "nuvela_pdf_engine";
+
+// A PDF read into memory; pages count from 0.
+class Document {
+public:
+    virtual ~Document() = default;
+    virtual int pageCount() const = 0;
+    // The page's size in points; empty for a page it does not have.
+    virtual QSizeF pagePointSize(int page) const = 0;
+    // The page drawn into an image of `size`; null when it cannot be drawn.
+    virtual QImage render(int page, QSize size) = 0;
+};
+
+class Engine {
+public:
+    virtual ~Engine() = default;
+    virtual int version() const = 0;
+    // The document of `bytes`; none (the reason in `error`) when they are not
+    // a PDF that can be read.
+    virtual std::unique_ptr<Document> open(const QByteArray &bytes, QString *error) = 0;
+};
+
+// The library's engine, loaded on the first call and kept for the run; null
+// (the reason logged once) when no library of this version can be loaded.
+Engine *engine();
+
+} // namespace nuvela::pdf_engine
