@@ -4,7 +4,7 @@
 #include "widgets/platform/pdf_engine.h"
 
 #include <QBuffer>
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QPdfDocument>
 #include <QTimer>
 
@@ -49,24 +49,11 @@ public:
         m_pdf.load(&m_buffer);
     }
 
-    // Whether the document was read, waiting for one still reading.
-    bool ready(QString *error)
-    {
-        if (m_pdf.status() == QPdfDocument::Status::Loading) {
-            QEventLoop wait;
-            QObject::connect(&m_pdf, &QPdfDocument::statusChanged, &wait, &QEventLoop::quit);
-            QTimer::singleShot(kLoadingMs, &wait, &QEventLoop::quit);
-            if (m_pdf.status() == QPdfDocument::Status::Loading)
-                wait.exec();
-        }
-        if (m_pdf.status() == QPdfDocument::Status::Ready)
-            return true;
-        if (error)
-            *error = m_pdf.status() == QPdfDocument::Status::Loading
-                ? errorText(QPdfDocument::Error::DataNotYetAvailable)
-                : errorText(m_pdf.error());
-        return false;
-    }
+    QPdfDocument &pdf() { return m_pdf; }
+    bool loading() const { return m_pdf.status() == QPdfDocument::Status::Loading; }
+    // Why a document that is not ready could not be read.
+    QString failure() const { return errorText(loading() ? QPdfDocument::Error::DataNotYetAvailable : m_pdf.error()); }
+    bool isReady() const { return m_pdf.status() == QPdfDocument::Status::Ready; }
 
     int pageCount() const override { return m_pdf.pageCount(); }
     QSizeF pagePointSize(int page) const override { return m_pdf.pagePointSize(page); }
@@ -82,18 +69,46 @@ class LibraryEngine final : public Engine {
 public:
     int version() const override { return kVersion; }
 
-    std::unique_ptr<Document> open(const QByteArray &bytes, QString *error) override
+    void open(const QByteArray &bytes, Opened opened) override
     {
+        std::unique_ptr<LibraryDocument> document;
         try {
-            auto document = std::make_unique<LibraryDocument>(bytes);
-            if (!document->ready(error))
-                return nullptr;
-            return document;
+            document = std::make_unique<LibraryDocument>(bytes);
         } catch (const std::exception &failure) {
-            if (error)
-                *error = QString::fromLocal8Bit(failure.what());
-            return nullptr;
+            opened(nullptr, QString::fromLocal8Bit(failure.what()));
+            return;
         }
+        if (!document->loading())
+            return settle(std::move(document), opened);
+        // Still reading: the answer comes when the reading ends or the wait
+        // runs out, from the event loop (never inside the document's signal).
+        LibraryDocument *reading = document.get();
+        auto pending = std::make_shared<std::unique_ptr<LibraryDocument>>(std::move(document));
+        auto finish = [pending, opened] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [pending, opened] {
+                    if (*pending)
+                        settle(std::move(*pending), opened);
+                },
+                Qt::QueuedConnection);
+        };
+        QObject::connect(&reading->pdf(), &QPdfDocument::statusChanged, &reading->pdf(),
+                         [finish](QPdfDocument::Status status) {
+                             if (status != QPdfDocument::Status::Loading)
+                                 finish();
+                         });
+        QTimer::singleShot(kLoadingMs, &reading->pdf(), finish);
+    }
+
+private:
+    static void settle(std::unique_ptr<LibraryDocument> document, const Opened &opened)
+    {
+        if (document->isReady())
+            return opened(std::move(document), QString());
+        const QString why = document->failure();
+        document.reset();
+        opened(nullptr, why);
     }
 };
 

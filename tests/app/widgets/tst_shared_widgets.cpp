@@ -3,11 +3,14 @@
 #include "widgets/base/custom_button.h"
 #include "widgets/base/deferred_rebuild.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/network_image_cache.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/shell/offline_banner.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -100,6 +103,29 @@ private Q_SLOTS:
         QCOMPARE(avatar.size(), QSize(40, 40));
         QVERIFY(!avatar.isLoading());
         QCOMPARE(avatar.initial(), u"ר"_s);
+    }
+
+    // A camera's photo is held no larger than the widest view needs; small
+    // pictures keep their size, and data that are no picture give none.
+    void picturesAreDecodedNoLargerThanNeeded_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<QSize>("held");
+        QTest::newRow("wide photo") << QSize(4096, 1024) << QSize(2048, 512);
+        QTest::newRow("tall photo") << QSize(1500, 3000) << QSize(1024, 2048);
+        QTest::newRow("avatar") << QSize(96, 96) << QSize(96, 96);
+    }
+    void picturesAreDecodedNoLargerThanNeeded()
+    {
+        QFETCH(QSize, stored);
+        QFETCH(QSize, held);
+        QImage image(stored, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&png, "PNG"));
+        QCOMPARE(NetworkImageCache::decode(png.data()).size(), held);
+        QVERIFY(NetworkImageCache::decode(QByteArray("no picture")).isNull());
     }
 
     void layoutIcons()

@@ -4,7 +4,9 @@
 #include "providers/auth_provider.h"
 #include "services/api/secure_reply_address.h"
 
-#include <QHash>
+#include <QBuffer>
+#include <QCache>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -32,17 +34,39 @@ QNetworkAccessManager &imageClient()
     return *client;
 }
 
-QHash<QString, QPixmap> &pictures()
+// The decoded pictures held, up to a budget in KiB: the ones used least
+// recently go first.
+QCache<QString, QPixmap> &pictures()
 {
-    static QHash<QString, QPixmap> held;
+    static QCache<QString, QPixmap> held(NetworkImageCache::kHeldKiB);
     return held;
+}
+
+qsizetype costKiB(const QPixmap &picture)
+{
+    return std::max<qsizetype>(1, qsizetype(picture.width()) * picture.height() * 4 / 1024);
 }
 
 } // namespace
 
+QPixmap NetworkImageCache::decode(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QPixmap();
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && std::max(size.width(), size.height()) > kMaxSide)
+        reader.setScaledSize(size.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
+}
+
 QPixmap NetworkImageCache::cached(const QString &url)
 {
-    return pictures().value(url);
+    const QPixmap *held = pictures().object(url);
+    return held ? *held : QPixmap();
 }
 
 QNetworkReply *NetworkImageCache::fetch(const QString &url, QObject *context, std::function<void(const QPixmap &)> done)
@@ -62,11 +86,9 @@ QNetworkReply *NetworkImageCache::fetch(const QString &url, QObject *context, st
     }
     QNetworkReply *reply = imageClient().get(request);
     QObject::connect(reply, &QNetworkReply::finished, context, [reply, url, done = std::move(done)] {
-        QPixmap picture;
-        if (reply->error() == QNetworkReply::NoError && picture.loadFromData(reply->readAll()))
-            pictures().insert(url, picture);
-        else
-            picture = QPixmap();
+        const QPixmap picture = reply->error() == QNetworkReply::NoError ? decode(reply->readAll()) : QPixmap();
+        if (!picture.isNull())
+            pictures().insert(url, new QPixmap(picture), costKiB(picture));
         done(picture);
     });
     // A reply whose context went first still frees itself.

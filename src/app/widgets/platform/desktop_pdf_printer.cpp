@@ -21,17 +21,42 @@ namespace nuvela {
 
 namespace {
 
+// A document being read by the PDF library, and the signal that it is.
+class PdfReading final : public QObject {
+    Q_OBJECT
+public:
+    std::unique_ptr<pdf_engine::Document> document;
+    QString error;
+    bool finished = false;
+
+Q_SIGNALS:
+    void done();
+};
+
 class DesktopPdfPrinter final : public PdfPrinter {
 public:
     QCoro::Task<bool> printPdf(QObject *context, QByteArray document, QString jobName) override
     {
         QPointer<QWidget> parent = qobject_cast<QWidget *>(context);
         pdf_engine::Engine *engine = pdf_engine::engine();
-        QString error;
-        std::unique_ptr<pdf_engine::Document> pdf = engine ? engine->open(document, &error) : nullptr;
+        auto reading = std::make_unique<PdfReading>();
+        if (engine) {
+            const QPointer<PdfReading> waiting(reading.get());
+            engine->open(document, [waiting](std::unique_ptr<pdf_engine::Document> read, QString error) {
+                if (!waiting)
+                    return;
+                waiting->document = std::move(read);
+                waiting->error = error;
+                waiting->finished = true;
+                Q_EMIT waiting->done();
+            });
+            if (!reading->finished)
+                co_await qCoro(reading.get(), &PdfReading::done);
+        }
+        std::unique_ptr<pdf_engine::Document> pdf = std::move(reading->document);
         if (!pdf || pdf->pageCount() < 1) {
             qCWarning(lcPlatform).noquote() << u"[pdfPrinter] the document could not be read - nothing printed"_s
-                    + (error.isEmpty() ? QString() : u" ("_s + error + u')');
+                    + (reading->error.isEmpty() ? QString() : u" ("_s + reading->error + u')');
             co_return false;
         }
 
@@ -84,3 +109,5 @@ void installDesktopPdfPrinter()
 }
 
 } // namespace nuvela
+
+#include "desktop_pdf_printer.moc"

@@ -13,6 +13,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace nuvela::pdf_engine {
@@ -38,9 +39,12 @@ class Engine {
 public:
     virtual ~Engine() = default;
     virtual int version() const = 0;
-    // The document of `bytes`; none (the reason in `error`) when they are not
-    // a PDF that can be read.
-    virtual std::unique_ptr<Document> open(const QByteArray &bytes, QString *error) = 0;
+    using Opened = std::function<void(std::unique_ptr<Document> document, QString error)>;
+    // Reads `bytes`; `opened` runs once with the document, or with none and
+    // the reason when they are not a PDF that can be read. It runs at once
+    // for a document read in one go, else when the reading ends (none after
+    // ten seconds); nothing waits meanwhile.
+    virtual void open(const QByteArray &bytes, Opened opened) = 0;
 };
 
 // The library's engine, loaded on the first call and kept for the run; null

@@ -172,12 +172,28 @@ private Q_SLOTS:
         QCOMPARE(label->height(), 180);
     }
 
+    // The document the library reads from `bytes`, once its reading ended.
+    static std::unique_ptr<pdf_engine::Document> opened(pdf_engine::Engine *engine, const QByteArray &bytes,
+                                                        QString *error)
+    {
+        bool finished = false;
+        std::unique_ptr<pdf_engine::Document> out;
+        engine->open(bytes, [&](std::unique_ptr<pdf_engine::Document> document, QString why) {
+            out = std::move(document);
+            *error = why;
+            finished = true;
+        });
+        if (!QTest::qWaitFor([&] { return finished; }, 12000))
+            *error = u"no answer"_s;
+        return out;
+    }
+
     void aPdfIsReadAndDrawn()
     {
         pdf_engine::Engine *engine = pdf_engine::engine();
         QVERIFY(engine);
         QString error;
-        std::unique_ptr<pdf_engine::Document> pdf = engine->open(twoPagePdf(), &error);
+        std::unique_ptr<pdf_engine::Document> pdf = opened(engine, twoPagePdf(), &error);
         QVERIFY2(pdf, qPrintable(error));
         QCOMPARE(pdf->pageCount(), 2);
         const QSizeF points = pdf->pagePointSize(0);
@@ -197,7 +213,7 @@ private Q_SLOTS:
         QVERIFY(engine);
         for (const QByteArray &bytes : {QByteArray(), QByteArray("%PDF-1.4 cut short"), QByteArray("hello")}) {
             QString error;
-            QVERIFY(!engine->open(bytes, &error));
+            QVERIFY(!opened(engine, bytes, &error));
             QVERIFY2(!error.isEmpty(), bytes.constData());
         }
     }
