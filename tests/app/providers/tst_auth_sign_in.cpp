@@ -247,6 +247,9 @@ private Q_SLOTS:
         QCOMPARE(purposes, (QStringList{u"privacy"_s, u"terms"_s}));
 
         fx->server.clearRequests();
+        // The sign-out's call to the backend runs on in the background; it
+        // takes none of the replies scripted for the next sign-in.
+        fx->server.setApart(u"/auth/logout"_s, CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
         runTask(auth->logout());
         fx->server.enqueue(CannedReply::json(200, session(u"t-2"_s)));
         QVERIFY(runTask(auth->verifyOtp(u"123456"_s, u"0501234567"_s, u"owner"_s)).ok());

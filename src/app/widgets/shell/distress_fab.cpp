@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QTimer>
@@ -26,9 +27,7 @@ constexpr int kMainSide = 56;
 constexpr int kCloseSide = 24;
 constexpr int kTabWidth = 58;
 constexpr int kTabHeight = 64;
-// Frames of one sweep of the pulse: the sweep is 46 levels of alpha and 3
-// pixels of size, so a step is about 4 levels and a quarter of a pixel.
-constexpr int kPulseSteps = 12;
+constexpr int kPulseSteps = DistressFab::kPulseSteps;
 
 // The pulse's ease in and out (quadratic) over a sweep's progress 0 … 1,
 // and the progress at which it reaches `value`.
@@ -70,33 +69,31 @@ void paintRoundShadow(QPainter &painter, QPointF centre, double radius, double b
     painter.drawEllipse(centre, outer, outer);
 }
 
-// The red circle with the emergency glyph; `emphasis` 0 … 1 drives the pulse.
-// Its red glow is painted by the box under it: the pulse repaints only the
-// box, and no graphics effect sits on anything it repaints.
+// The red circle with the emergency glyph, painted in `box` (the circle's
+// own square); `emphasis` 0 … 1 drives the pulse.
+void paintDial(QPainter &painter, const QRectF &box, double emphasis)
+{
+    painter.save();
+    const double scale = pulseScale(emphasis);
+    painter.setOpacity(pulseOpacity(emphasis));
+    painter.translate(box.center());
+    painter.scale(scale, scale);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgb(AppTheme::kAlarm));
+    painter.drawEllipse(QPointF(0, 0), kMainSide / 2.0, kMainSide / 2.0);
+    appIcon(u"emergency"_s, Qt::white).paint(&painter, QRect(-15, -15, 30, 30));
+    painter.restore();
+}
+
+// The red circle's button: the box under it paints the circle, its glow and
+// the close circle's shadow in one picture per step of the pulse, so a frame
+// of the pulse draws one cached picture.
 class PulseButton final : public QAbstractButton {
 public:
     explicit PulseButton(QWidget *parent) : QAbstractButton(parent) { setFixedSize(kMainSide, kMainSide); }
 
-    double emphasis() const { return m_emphasis; }
-    void setEmphasis(double emphasis) { m_emphasis = emphasis; }
-
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double scale = pulseScale(m_emphasis);
-        painter.setOpacity(pulseOpacity(m_emphasis));
-        painter.translate(width() / 2.0, height() / 2.0);
-        painter.scale(scale, scale);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgb(AppTheme::kAlarm));
-        painter.drawEllipse(QPointF(0, 0), kMainSide / 2.0, kMainSide / 2.0);
-        appIcon(u"emergency"_s, Qt::white).paint(&painter, QRect(-15, -15, 30, 30));
-    }
-
-private:
-    double m_emphasis = 1.0;
+    void paintEvent(QPaintEvent *) override { }
 };
 
 // The folded tab at the left edge: the glyph over "מצוקה".
@@ -177,7 +174,7 @@ DistressFab::DistressFab(const QString &namePrefix, QWidget *parent) : QWidget(p
     m_pulseTimer = new QTimer(this);
     m_pulseTimer->setSingleShot(true);
     m_pulseTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_pulseTimer, &QTimer::timeout, this, &DistressFab::pulseFrame);
+    connect(m_pulseTimer, &QTimer::timeout, this, &DistressFab::pulseStep);
     startPulse();
 }
 
@@ -191,7 +188,7 @@ void DistressFab::startPulse()
     m_pulseOn = true;
     if (isVisible() && !m_pulseTimer->isActive()) {
         m_pulseClock.start();
-        pulseFrame();
+        pulseStep();
     }
 }
 
@@ -201,7 +198,7 @@ void DistressFab::stopPulse()
     m_pulseTimer->stop();
 }
 
-void DistressFab::pulseFrame()
+void DistressFab::pulseStep()
 {
     if (!m_pulseOn || !isVisible())
         return;
@@ -211,10 +208,8 @@ void DistressFab::pulseFrame()
     const bool forward = at < kPulseMs;
     const double progress = double(forward ? at : cycle - at) / kPulseMs;
     const int level = int(std::lround(pulseEase(progress) * kPulseSteps));
-    auto *dial = static_cast<PulseButton *>(m_dial);
-    const double emphasis = double(level) / kPulseSteps;
-    if (emphasis != dial->emphasis()) {
-        dial->setEmphasis(emphasis);
+    if (level != m_pulseLevel) {
+        m_pulseLevel = level;
         update();
     }
     // Wake when the eased value crosses into the next level.
@@ -288,22 +283,42 @@ void DistressFab::expand()
     place();
 }
 
+QPixmap DistressFab::pulsePicture(int level) const
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_frameRatio != ratio) {
+        m_frames.clear();
+        m_frameRatio = ratio;
+    }
+    if (m_frames.size() != kPulseSteps + 1)
+        m_frames = QList<QPixmap>(kPulseSteps + 1);
+    QPixmap &frame = m_frames[std::clamp(level, 0, kPulseSteps)];
+    if (!frame.isNull())
+        return frame;
+    frame = QPixmap((QSizeF(emergency::kFabArea, emergency::kFabArea) * ratio).toSize());
+    frame.setDevicePixelRatio(ratio);
+    frame.fill(Qt::transparent);
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The shadows of the two circles under them: the red glow follows the
+    // pulse's fade and scale, the close circle's stays still.
+    const double emphasis = double(level) / kPulseSteps;
+    QColor glow = QColor::fromRgb(AppTheme::kAlarm);
+    glow.setAlphaF(float(0.55 * pulseOpacity(emphasis)));
+    const QRectF dial(m_dial->geometry());
+    paintRoundShadow(painter, dial.center() + QPointF(0, 3), kMainSide / 2.0 * pulseScale(emphasis), 7, glow);
+    paintRoundShadow(painter, QRectF(m_collapse->geometry()).center() + QPointF(0, 1), kCloseSide / 2.0, 3,
+                     QColor(0, 0, 0, 70));
+    paintDial(painter, dial, emphasis);
+    return frame;
+}
+
 void DistressFab::paintEvent(QPaintEvent *)
 {
     if (m_collapsed)
         return;
-    // The shadows of the two circles, under them: the red glow follows the
-    // pulse's fade and scale, the close circle's stays still.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double emphasis = static_cast<PulseButton *>(m_dial)->emphasis();
-    QColor glow = QColor::fromRgb(AppTheme::kAlarm);
-    glow.setAlphaF(float(0.55 * pulseOpacity(emphasis)));
-    paintRoundShadow(painter, QRectF(m_dial->geometry()).center() + QPointF(0, 3),
-                     kMainSide / 2.0 * pulseScale(emphasis), 7, glow);
-    if (m_collapse->isVisible())
-        paintRoundShadow(painter, QRectF(m_collapse->geometry()).center() + QPointF(0, 1), kCloseSide / 2.0, 3,
-                         QColor(0, 0, 0, 70));
+    painter.drawPixmap(0, 0, pulsePicture(m_pulseLevel));
 }
 
 void DistressFab::place()

@@ -8,6 +8,8 @@
 // What a tap on the button does is the owner's business (dialRequested).
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QPixmap>
 #include <QPointF>
 #include <QRect>
 #include <QSizeF>
@@ -23,6 +25,9 @@ class DistressFab : public QWidget {
 public:
     static constexpr int kPulseMs = 1100;
     static constexpr int kTabBottom = 96;
+    // Frames of one sweep of the pulse: the sweep is 46 levels of alpha and
+    // 3 pixels of size, so a step is about 4 levels and a quarter of a pixel.
+    static constexpr int kPulseSteps = 12;
 
     // Object names start with `namePrefix` ("Owner", "Parent"):
     // <prefix>GlobalDistressFab, <prefix>DistressDial, <prefix>DistressCollapse,
@@ -66,7 +71,9 @@ private:
     // and wakes only for those frames; it rests while the box is not shown.
     void startPulse();
     void stopPulse();
-    void pulseFrame();
+    void pulseStep();
+    // The box's picture at one step of the pulse, made once.
+    QPixmap pulsePicture(int level) const;
 
     QRect m_area;
     QSizeF m_bounds;
@@ -79,6 +86,9 @@ private:
     QTimer *m_pulseTimer = nullptr;
     QElapsedTimer m_pulseClock;
     qint64 m_pulseShiftMs = 0; // where in its cycle the pulse rested
+    int m_pulseLevel = kPulseSteps; // the step shown, 0 … the steps of a sweep
+    mutable QList<QPixmap> m_frames;
+    mutable qreal m_frameRatio = 0;
     QPointF m_pressAt;
     QPointF m_lastMove;
     bool m_dragging = false;

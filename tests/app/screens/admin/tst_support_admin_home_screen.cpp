@@ -83,6 +83,9 @@ private Q_SLOTS:
         nav->resize(500, 800);
         nav->show();
         fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{}));
+        // The statistics tab loads beside the requests when the home opens;
+        // it takes none of the replies these tests script in order.
+        fx->server.setApart(u"/admin/support/system-stats"_s, CannedReply::json(200, QJsonObject{}));
     }
     void cleanup()
     {

@@ -141,6 +141,9 @@ private Q_SLOTS:
         fx = std::make_unique<AuthTestFixture>();
         // The home's update strip asks on its own; the scripted replies are the home's loads.
         fx->server.setApart(u"/app/version"_s, CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+        // So does the home-screen tiles' sync that a dashboard load starts.
+        fx->server.setApart(u"/owner/widget/snapshot"_s, CannedReply::json(200, QJsonObject{}));
+        fx->server.setApart(u"/schedule/daily"_s, CannedReply::json(200, QJsonObject{}));
         auth = std::make_unique<AuthProvider>();
         QTRY_VERIFY(!auth->isLoading());
         owner = std::make_unique<OwnerProvider>();
