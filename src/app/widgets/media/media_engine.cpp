@@ -7,25 +7,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::media_engine {
 
-namespace {
-
-Engine *load()
-{
-    QString reasons;
-    void *found = plugin_library::load(
-        "libnuvela_media.so", kEntryPoint,
-        [](void *engine) { return static_cast<Engine *>(engine)->version() == kVersion; }, &reasons);
-    if (!found)
-        qCWarning(lcPlatform).noquote()
-            << u"[media/engine] the media library could not be loaded - no sound, video or camera: "_s + reasons;
-    return static_cast<Engine *>(found);
-}
-
-} // namespace
-
 Engine *engine()
 {
-    static Engine *const loaded = load();
+    static Engine *const loaded = plugin_library::loadEngine<Engine>(
+        "libnuvela_media.so", kEntryPoint, kVersion, lcPlatform,
+        u"[media/engine] the media library could not be loaded - no sound, video or camera: "_s);
     return loaded;
 }
 

@@ -12,18 +12,6 @@ namespace nuvela::charts_engine {
 
 namespace {
 
-Engine *load()
-{
-    QString reasons;
-    void *found = plugin_library::load(
-        "libnuvela_charts.so", kEntryPoint,
-        [](void *engine) { return static_cast<Engine *>(engine)->version() == kVersion; }, &reasons);
-    if (!found)
-        qCWarning(lcPlatform).noquote()
-            << u"[charts/engine] the charts library could not be loaded - charts unavailable: "_s + reasons;
-    return static_cast<Engine *>(found);
-}
-
 QWidget *unavailable(const Chart &chart, QWidget *parent)
 {
     auto *label = new QLabel(u"התרשים אינו זמין"_s, parent);
@@ -40,7 +28,9 @@ QWidget *unavailable(const Chart &chart, QWidget *parent)
 
 Engine *engine()
 {
-    static Engine *const loaded = load();
+    static Engine *const loaded = plugin_library::loadEngine<Engine>(
+        "libnuvela_charts.so", kEntryPoint, kVersion, lcPlatform,
+        u"[charts/engine] the charts library could not be loaded - charts unavailable: "_s);
     return loaded;
 }
 

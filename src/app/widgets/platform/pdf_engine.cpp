@@ -7,25 +7,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::pdf_engine {
 
-namespace {
-
-Engine *load()
-{
-    QString reasons;
-    void *found = plugin_library::load(
-        "libnuvela_pdf.so", kEntryPoint,
-        [](void *engine) { return static_cast<Engine *>(engine)->version() == kVersion; }, &reasons);
-    if (!found)
-        qCWarning(lcPlatform).noquote() << u"[pdf/engine] the PDF library could not be loaded - PDFs cannot be read: "_s
-                + reasons;
-    return static_cast<Engine *>(found);
-}
-
-} // namespace
-
 Engine *engine()
 {
-    static Engine *const loaded = load();
+    static Engine *const loaded = plugin_library::loadEngine<Engine>(
+        "libnuvela_pdf.so", kEntryPoint, kVersion, lcPlatform,
+        u"[pdf/engine] the PDF library could not be loaded - PDFs cannot be read: "_s);
     return loaded;
 }
 
