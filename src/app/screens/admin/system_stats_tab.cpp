@@ -137,7 +137,8 @@ QCoro::Task<> SystemStatsTab::load()
         AuthProvider *a = auth();
         if (!a || !a->token() || a->token()->isEmpty())
             throw AppException(u"אין הקשר התחברות"_s);
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         reply = co_await api.adminGetSystemStats(*a->token());
     } catch (const std::exception &error) {
         failure = withoutExceptionPrefixes(nuvela::errorText(error));

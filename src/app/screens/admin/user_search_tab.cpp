@@ -136,7 +136,8 @@ QCoro::Task<> UserSearchTab::search()
         AuthProvider *a = auth();
         if (!a || !a->token() || a->token()->isEmpty())
             throw AppException(u"אין הקשר התחברות"_s);
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         reply = co_await api.adminSearchUser(*a->token(), query);
     } catch (const std::exception &error) {
         failure = nuvela::errorText(error).remove(u"Exception: "_s);

@@ -483,7 +483,8 @@ QCoro::Task<> AccountDeletionScreen::submitRequest()
     rebuild();
     std::optional<QString> failure;
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         co_await api.accountDeletionRequest(*session);
     } catch (const std::exception &error) {
         failure = nuvela::errorText(error);
@@ -515,7 +516,8 @@ QCoro::Task<> AccountDeletionScreen::submitConfirm()
     QJsonObject reply;
     std::optional<QString> failure;
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         reply = co_await api.accountDeletionConfirm(*session, code, reason);
     } catch (const std::exception &error) {
         failure = nuvela::errorText(error);
@@ -576,7 +578,8 @@ QCoro::Task<> AccountDeletionScreen::submitCancel()
     rebuild();
     std::optional<QString> failure;
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         co_await api.accountDeletionCancel(*session, requestId);
     } catch (const std::exception &error) {
         failure = nuvela::errorText(error);

@@ -16,13 +16,10 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSet>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -510,10 +507,7 @@ struct DeleteLater {
 
 struct ApiCore::Private {
     ApiCore *owner = nullptr; // null once the instance is destroyed
-    // The manager of this client's exchanges: the thread's shared one, or
-    // one of its own off the application's thread.
-    QPointer<QNetworkAccessManager> network;
-    std::unique_ptr<QNetworkAccessManager, DeleteLater> ownNetwork;
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> network;
     std::optional<QString> token;
     std::optional<QDateTime> expiresAt;
     bool authFailureReported = false;
@@ -713,9 +707,7 @@ QCoro::Task<ApiReply> ApiCore::Private::exchange(std::shared_ptr<Private> self, 
     for (const auto &h : req.headers)
         netRequest.setRawHeader(h.first, h.second);
 
-    QNetworkAccessManager *network = self->network.data();
-    if (!network)
-        throw abandonedFailure(req);
+    QNetworkAccessManager *network = self->network.get();
     QNetworkReply *reply = nullptr;
     bool hasBody = false;
     if (req.form) {
@@ -846,49 +838,11 @@ QCoro::Task<> ApiCore::Private::reportAuthFailure(std::shared_ptr<Private> self)
 
 // ---- ApiCore -----------------------------------------------------------------
 
-namespace {
-
-// Keeps no cookie: the backend is spoken to with the bearer token alone, and
-// clients of different sessions share one manager.
-class NoCookieJar final : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
-    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
-};
-
-QNetworkAccessManager *newNetwork(QObject *parent)
-{
-    auto *network = new QNetworkAccessManager(parent);
-    network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    network->setCookieJar(new NoCookieJar(network));
-    return network;
-}
-
-// One manager for every client on the application's thread, so that a
-// client made for one call reuses the open connections instead of
-// connecting anew; it ends with the application.
-QNetworkAccessManager *applicationNetwork()
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || app->thread() != QThread::currentThread())
-        return nullptr;
-    static QPointer<QNetworkAccessManager> shared;
-    if (!shared)
-        shared = newNetwork(app);
-    return shared;
-}
-
-} // namespace
-
 ApiCore::ApiCore() : d(std::make_shared<Private>())
 {
     d->owner = this;
-    d->network = applicationNetwork();
-    if (!d->network) {
-        d->ownNetwork.reset(newNetwork(nullptr));
-        d->network = d->ownNetwork.get();
-    }
+    d->network.reset(new QNetworkAccessManager);
+    d->network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 ApiCore::~ApiCore()

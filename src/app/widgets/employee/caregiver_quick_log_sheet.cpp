@@ -1,5 +1,6 @@
 #include "widgets/employee/caregiver_quick_log_sheet.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
@@ -59,7 +60,7 @@ CaregiverQuickLogSheet::CaregiverQuickLogSheet(qint64 childId, QString firstName
       m_childId(childId),
       m_firstName(std::move(firstName)),
       m_auth(auth),
-      m_api(std::make_unique<ApiService>())
+      m_api(AppScope::apiFor(this))
 {
     setObjectName(u"CaregiverQuickLogSheet"_s);
     setDirection(this, Direction::rightToLeft);

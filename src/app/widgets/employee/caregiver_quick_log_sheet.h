@@ -56,7 +56,7 @@ private:
     qint64 m_childId;
     QString m_firstName;
     QPointer<AuthProvider> m_auth;
-    std::unique_ptr<ApiService> m_api;
+    std::shared_ptr<ApiService> m_api;
     quick_log::Choices m_choices;
     bool m_busy = false;
 

@@ -1,5 +1,6 @@
 #include "widgets/shell/ai_assistant_fab.h"
 
+#include "providers/app_scope.h"
 #include "services/api_service.h"
 #include "services/assistant/ai_assistant_rules.h"
 #include "services/assistant/ai_fab_position.h"
@@ -79,7 +80,8 @@ protected:
 
 QCoro::Task<> syncAiFabPosition(QPointF position, QString token)
 {
-    ApiService api;
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(nullptr);
+    ApiService &api = *client;
     try {
         co_await api.aiUserSettingsSet(token, ai_fab::userSettingsBody(position));
     } catch (...) {

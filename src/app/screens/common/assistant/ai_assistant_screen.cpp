@@ -275,7 +275,7 @@ protected:
 AiAssistantScreen::AiAssistantScreen(AuthProvider *auth, QWidget *parent)
     : QWidget(parent),
       m_auth(auth),
-      m_api(std::make_shared<ApiService>())
+      m_api(AppScope::apiFor(this))
 {
     setObjectName(u"AiAssistantScreen"_s);
     setDirection(this, Direction::rightToLeft);

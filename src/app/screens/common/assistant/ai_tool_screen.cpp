@@ -163,7 +163,7 @@ AiToolScreen::AiToolScreen(AiTool tool, AuthProvider *auth, OwnerProvider *owner
       m_tool(std::move(tool)),
       m_auth(auth),
       m_owner(owner),
-      m_api(std::make_shared<ApiService>())
+      m_api(AppScope::apiFor(this))
 {
     setObjectName(u"AiToolScreen"_s);
     setDirection(this, Direction::rightToLeft);

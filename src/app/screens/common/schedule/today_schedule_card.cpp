@@ -176,7 +176,7 @@ QCoro::Task<> TodayScheduleCard::load()
     m_classId = classId;
     const QString today = Clock::instance().now().date().toString(u"yyyy-MM-dd"_s);
     // A client of its own for every load.
-    const auto api = std::make_shared<ApiService>();
+    const auto api = AppScope::apiFor(this);
     try {
         const QJsonObject reply = co_await api->getScheduleDaily(*token, today, classId);
         if (!self)

@@ -83,7 +83,7 @@ BirthdayGreetingDialog::BirthdayGreetingDialog(int age, const QDate &date, const
 BirthdayRemindersScreen::BirthdayRemindersScreen(AuthProvider *auth, QWidget *parent)
     : QWidget(parent),
       m_auth(auth),
-      m_api(std::make_unique<ApiService>())
+      m_api(AppScope::apiFor(this))
 {
     setObjectName(u"BirthdayRemindersScreen"_s);
     QVBoxLayout *outer = staff_views::pageColumn(this, kTitle);

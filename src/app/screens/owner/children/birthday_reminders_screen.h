@@ -89,7 +89,7 @@ private:
     QWidget *rowCard(const birthday_reminders::Row &row);
 
     QPointer<AuthProvider> m_auth;
-    std::unique_ptr<ApiService> m_api;
+    std::shared_ptr<ApiService> m_api;
     bool m_loading = true;
     bool m_saving = false;
     // Saving writes every key: only after the stored values were read.

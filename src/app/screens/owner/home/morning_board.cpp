@@ -1,5 +1,6 @@
 #include "screens/owner/home/morning_board.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "services/owner/owner_day_cards_rules.h"
@@ -154,7 +155,7 @@ void ClassRatiosList::rebuild()
 MorningBoard::MorningBoard(AuthProvider *auth, QWidget *parent)
     : QFrame(parent),
       m_auth(auth),
-      m_api(std::make_unique<ApiService>())
+      m_api(AppScope::apiFor(this))
 {
     setObjectName(u"MorningBoard"_s);
     AppTheme::setStyle(this,

@@ -66,7 +66,7 @@ private:
     QWidget *buildGrid(QWidget *parent);
 
     QPointer<AuthProvider> m_auth;
-    std::unique_ptr<ApiService> m_api;
+    std::shared_ptr<ApiService> m_api;
     bool m_loading = true;
     bool m_error = false;
     bool m_started = false;

@@ -1,5 +1,6 @@
 #include "screens/owner/home/smart_alerts_card.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "theme/theme.h"
@@ -32,7 +33,7 @@ QString shade(const QColor &c, double alpha)
 SmartAlertsCard::SmartAlertsCard(AuthProvider *auth, QWidget *parent)
     : QFrame(parent),
       m_auth(auth),
-      m_api(std::make_unique<ApiService>())
+      m_api(AppScope::apiFor(this))
 {
     setObjectName(u"SmartAlertsCard"_s);
     m_column = new QVBoxLayout(this);

@@ -45,7 +45,7 @@ private:
     QWidget *buildAlertTile(const smart_alerts::Alert &alert, QWidget *parent);
 
     QPointer<AuthProvider> m_auth;
-    std::unique_ptr<ApiService> m_api;
+    std::shared_ptr<ApiService> m_api;
     QList<smart_alerts::Alert> m_alerts;
     bool m_loading = true;
     bool m_error = false;

@@ -335,7 +335,8 @@ QCoro::Task<> InsightsScreen::loadInsights()
     std::optional<QJsonObject> reply;
     std::optional<QString> failure;
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         reply = co_await api.getOwnerInsights(*t, m_period);
     } catch (const std::exception &error) {
         failure = u"לא ניתן לטעון תובנות: "_s + nuvela::errorText(error);

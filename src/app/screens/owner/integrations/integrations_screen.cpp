@@ -132,7 +132,8 @@ QCoro::Task<> IntegrationsScreen::connectGmail()
     const std::optional<QString> token = m_auth ? m_auth->token() : std::nullopt;
     if (!token)
         co_return;
-    ApiService api;
+    const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+    ApiService &api = *client;
     QString accountEmail;
     QString code;
     try {

@@ -1,5 +1,6 @@
 #include "screens/owner/journal/add_journal_entry_screen.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/owner/journal/journal_parts.h"
@@ -88,7 +89,7 @@ AddJournalEntryScreen::AddJournalEntryScreen(Child child, std::function<void()> 
       m_child(std::move(child)),
       m_onSaved(std::move(onSaved)),
       m_holders(JournalHolders::resolved(std::move(holders))),
-      m_api(std::make_shared<ApiService>()),
+      m_api(AppScope::apiFor(this)),
       m_draft(initialType)
 {
     setObjectName(u"AddJournalEntryScreen"_s);

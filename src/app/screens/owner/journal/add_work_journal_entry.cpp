@@ -1,5 +1,6 @@
 #include "screens/owner/journal/add_work_journal_entry.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/owner/journal/journal_parts.h"
 #include "services/api_service.h"
@@ -188,7 +189,7 @@ QCoro::Task<> AddWorkJournalEntry::submit()
         journal::workEntryBody(m_type->currentData().toString(), m_title->text(), m_content->toPlainText(), m_date,
                                m_priority->currentData().toString(), m_tags->text(),
                                related.isValid() ? std::optional<qint64>(related.toLongLong()) : std::nullopt);
-    const auto api = std::make_shared<ApiService>();
+    const auto api = AppScope::apiFor(this);
     try {
         const QJsonObject reply = co_await api->ownerCreateWorkJournal(*token, body);
         if (!self)

@@ -1,3 +1,4 @@
+#include "providers/app_scope.h"
 #include "screens/owner/journal/add_journal_entry_screen.h"
 #include "screens/owner/journal/journal_parts.h"
 #include "screens/owner/journal/journal_screen.h"
@@ -115,7 +116,7 @@ ChildJournalTab::ChildJournalTab(std::optional<Child> initialChild, bool embedde
     : QWidget(parent),
       m_holders(JournalHolders::resolved(std::move(holders))),
       m_embedded(embedded),
-      m_api(std::make_shared<ApiService>()),
+      m_api(AppScope::apiFor(this)),
       m_selected(std::move(initialChild))
 {
     setObjectName(u"ChildJournalTab"_s);

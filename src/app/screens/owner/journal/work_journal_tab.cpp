@@ -1,3 +1,4 @@
+#include "providers/app_scope.h"
 #include "screens/owner/journal/add_work_journal_entry.h"
 #include "screens/owner/journal/journal_parts.h"
 #include "screens/owner/journal/journal_screen.h"
@@ -361,7 +362,7 @@ QCoro::Task<> WorkJournalTab::loadEntries()
     m_error.reset();
     rebuildList();
     const std::optional<QString> type = m_typeFilter == u"all" ? std::nullopt : std::optional<QString>(m_typeFilter);
-    const auto api = std::make_shared<ApiService>();
+    const auto api = AppScope::apiFor(this);
     QJsonObject reply;
     std::optional<QString> failure;
     try {

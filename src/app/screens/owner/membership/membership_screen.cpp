@@ -173,7 +173,8 @@ QCoro::Task<> MembershipScreen::load()
     QJsonObject reply;
     bool failed = false;
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         reply = co_await api.ownerGetMembership(*token);
     } catch (const std::exception &) {
         failed = true;
@@ -227,7 +228,8 @@ QCoro::Task<> MembershipScreen::save()
     bool success = false;
     if (token) {
         try {
-            ApiService api;
+            const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+            ApiService &api = *client;
             const QJsonObject reply = co_await api.ownerCreateChangeRequest(*token, changes, std::nullopt);
             success = reply.value(u"identity_change_pending"_s) == QJsonValue(true)
                 || reply.value(u"success"_s) == QJsonValue(true);
@@ -258,7 +260,8 @@ QCoro::Task<> MembershipScreen::openCardUpdate()
     render();
     QString address;
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         address = co_await api.ownerCardUpdateUrl(*token);
     } catch (const std::exception &) {
         address.clear();

@@ -188,7 +188,8 @@ QCoro::Task<> BankInfoDialog::pickAndUpload()
     const QString token = m_auth && m_auth->token() ? *m_auth->token() : QString();
     std::optional<QString> failure;
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         co_await api.uploadPackageProof(token, m_packageId, *path);
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -257,7 +258,8 @@ QCoro::Task<> PackagesScreen::load()
     QJsonObject reply;
     std::optional<QString> failure;
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         reply = co_await api.getPackagesBalance(token());
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -279,7 +281,8 @@ QCoro::Task<> PackagesScreen::buyCardcom(QString channel, int quantity)
     m_buying = std::make_pair(channel, quantity);
     render();
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         const QJsonObject reply = co_await api.buyPackageCardcom(token(), channel, quantity);
         const QString address = reply.value(u"payment_page_url"_s).toString();
         const QUrl url(address, QUrl::StrictMode);
@@ -310,7 +313,8 @@ QCoro::Task<> PackagesScreen::buyBank(QString channel, int quantity)
     QJsonObject reply;
     std::optional<QString> failure;
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         reply = co_await api.buyPackageBank(token(), channel, quantity);
     } catch (const std::exception &error) {
         failure = errorText(error);

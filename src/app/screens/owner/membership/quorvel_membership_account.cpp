@@ -4,6 +4,7 @@
 
 #include "screens/owner/membership/quorvel_membership_screen.h"
 
+#include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/children/staff_children_views.h"
@@ -312,7 +313,8 @@ QCoro::Task<> QuorvelMembershipScreen::saveAccountDetails()
     };
     QString message;
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         const QJsonObject reply = co_await api.ownerQuorvelAssociationUpdateAccountDetails(
             *token, value(3), value(1), value(0), value(2), *daycare, value(4), value(5));
         if (self && reply.value(u"success"_s) == QJsonValue(true)) {
@@ -356,7 +358,8 @@ QCoro::Task<> QuorvelMembershipScreen::saveBankInfo()
     const QString note = m_bankNoteField->text().trimmed();
     QString message;
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         const QJsonObject reply = co_await api.ownerQuorvelAssociationUpdateBankInfo(
             *token, membership::accountDigits(m_accountField->text()), *m_bankCode, membership::branchValue(branch),
             note.isEmpty() ? std::nullopt : std::optional<QString>(note), *daycare);
@@ -399,7 +402,8 @@ QCoro::Task<> QuorvelMembershipScreen::cancelSubscription()
     renderCancel();
     QString message;
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
+        ApiService &api = *client;
         const QJsonObject reply = co_await api.ownerQuorvelAssociationCancelSubscription(*token, *daycare);
         message = reply.value(u"success"_s) == QJsonValue(true)
             ? u"✅ הביטול נרשם — יבוצע חיוב נוסף אחד ואז המנוי יסתיים"_s

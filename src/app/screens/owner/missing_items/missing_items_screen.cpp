@@ -127,7 +127,7 @@ MissingItemsScreen::MissingItemsScreen(std::optional<qint64> childId, std::optio
     : QWidget(parent),
       m_owner(owner),
       m_auth(auth),
-      m_api(std::make_shared<ApiService>())
+      m_api(AppScope::apiFor(this))
 {
     if (AppScope *scope = AppScope::current()) {
         if (!m_owner)
@@ -779,7 +779,7 @@ QCoro::Task<> MissingItemsScreen::addTemplate()
     const QString category = m_templateCategory->text().trimmed();
     m_templateBusy = true;
     m_templateAdd->setEnabled(false);
-    const auto api = std::make_shared<ApiService>();
+    const auto api = AppScope::apiFor(this);
     try {
         co_await api->ownerMissingItemsTemplatesCreate(
             *session, name, icon.isEmpty() ? std::nullopt : std::optional<QString>(icon),

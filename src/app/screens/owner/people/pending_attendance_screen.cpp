@@ -94,7 +94,7 @@ private:
 
 PendingAttendanceScreen::PendingAttendanceScreen(AuthProvider *auth, QWidget *parent)
     : QWidget(parent),
-      m_api(std::make_unique<ApiService>())
+      m_api(AppScope::apiFor(this))
 {
     setObjectName(u"PendingAttendanceScreen"_s);
     setDirection(this, Direction::rightToLeft);

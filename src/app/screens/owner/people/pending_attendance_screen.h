@@ -60,7 +60,7 @@ private:
                                                        QString title);
 
     QPointer<AuthProvider> m_auth;
-    std::unique_ptr<ApiService> m_api;
+    std::shared_ptr<ApiService> m_api;
     bool m_loading = false;
     bool m_started = false;
     std::optional<QString> m_error;

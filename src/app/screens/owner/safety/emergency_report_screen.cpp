@@ -155,7 +155,7 @@ EmergencyReportScreen::EmergencyReportScreen(OwnerProvider *owner, AuthProvider 
     : QWidget(parent),
       m_owner(owner),
       m_auth(auth),
-      m_api(std::make_shared<ApiService>()),
+      m_api(AppScope::apiFor(this)),
       m_draft(Clock::instance().now())
 {
     if (AppScope *scope = AppScope::current()) {

@@ -39,7 +39,7 @@ constexpr int kMaxListWidth = 720;
 OwnerLockoutsScreen::OwnerLockoutsScreen(AuthProvider *auth, QWidget *parent)
     : QWidget(parent),
       m_auth(auth),
-      m_api(std::make_unique<ApiService>())
+      m_api(AppScope::apiFor(this))
 {
     setObjectName(u"OwnerLockoutsScreen"_s);
     QVBoxLayout *outer = staff_views::pageColumn(this, kTitle);

@@ -49,7 +49,7 @@ private:
     QWidget *row(const QJsonObject &lockout);
 
     QPointer<AuthProvider> m_auth;
-    std::unique_ptr<ApiService> m_api;
+    std::shared_ptr<ApiService> m_api;
     bool m_loading = true;
     std::optional<QString> m_error;
     QList<QJsonObject> m_lockouts;

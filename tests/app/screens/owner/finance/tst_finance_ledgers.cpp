@@ -279,6 +279,8 @@ private Q_SLOTS:
                         "{\"id\":2,\"wallet_name\":\"פייבוקס\",\"is_business\":true,\"color\":\"388e3c\"}, "
                         "{\"wallet_name\":\"בלי מזהה\"}]}"));
         QTRY_COMPARE_WITH_TIMEOUT(wallets->viewState(), u"list"_s, 10000);
+        // The list may still show before the reply's cards are made.
+        QTRY_VERIFY_WITH_TIMEOUT(wallets->cards().size() >= 2, 10000);
         const QStringList lines = ledgerLines(wallets->cards());
         QCOMPARE(lines.at(0), u"bit · עסקי · יתרה: 60 ₪"_s);
         // A sum of 0 shows no balance; `true` is no business flag.

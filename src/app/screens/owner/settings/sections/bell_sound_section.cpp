@@ -95,7 +95,8 @@ struct BellCard : std::enable_shared_from_this<BellCard> {
             co_return; // the indicator stays
         std::optional<QJsonObject> reply;
         try {
-            ApiService api;
+            const std::shared_ptr<ApiService> client = AppScope::apiFor(nullptr);
+            ApiService &api = *client;
             reply = co_await api.getOwnerBellSound(*token);
         } catch (const std::exception &) {
             reply.reset();
@@ -123,7 +124,8 @@ struct BellCard : std::enable_shared_from_this<BellCard> {
             co_return;
         std::optional<QString> failure;
         try {
-            ApiService api;
+            const std::shared_ptr<ApiService> client = AppScope::apiFor(nullptr);
+            ApiService &api = *client;
             co_await api.updateOwnerBellSound(*token, name, url && !url->isEmpty() ? url : std::nullopt);
         } catch (const std::exception &error) {
             failure = friendlyErrorMessage(error);

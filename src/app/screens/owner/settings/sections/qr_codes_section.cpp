@@ -32,7 +32,8 @@ QCoro::Task<> openQrPrintPage(QPointer<QPushButton> button, QString token, std::
     button->setEnabled(false);
     std::optional<QByteArray> page;
     try {
-        ApiService api;
+        const std::shared_ptr<ApiService> client = AppScope::apiFor(button.data());
+        ApiService &api = *client;
         page = co_await api.getOwnerQrCodesPrintPage(token, daycareId, Clock::instance().nowMs());
     } catch (const std::exception &) {
         page.reset();
