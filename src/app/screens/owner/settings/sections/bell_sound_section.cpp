@@ -7,7 +7,6 @@
 // a failed load the card waits at least five seconds before it asks again.
 
 #include "providers/app_scope.h"
-#include "providers/auth_provider.h"
 #include "screens/owner/settings/settings_controls.h"
 #include "screens/owner/settings/settings_section_bodies.h"
 #include "services/api_service.h"
@@ -43,14 +42,6 @@ namespace bell = attendance_settings;
 namespace {
 
 constexpr std::chrono::milliseconds kBellRetryAfter{5000};
-
-std::optional<QString> bellSessionToken()
-{
-    AuthProvider *auth = AppScope::current() ? AppScope::current()->auth() : nullptr;
-    if (!auth || !auth->token() || auth->token()->isEmpty())
-        return std::nullopt;
-    return auth->token();
-}
 
 QLabel *bellLine(const QString &text, const QString &style, QWidget *parent)
 {
@@ -90,7 +81,7 @@ struct BellCard : std::enable_shared_from_this<BellCard> {
     {
         card->loading = true;
         card->show();
-        const std::optional<QString> token = bellSessionToken();
+        const std::optional<QString> token = AppScope::tokenFor(nullptr);
         if (!token)
             co_return; // the indicator stays
         std::optional<QJsonObject> reply;
@@ -119,7 +110,7 @@ struct BellCard : std::enable_shared_from_this<BellCard> {
 
     static QCoro::Task<> save(std::shared_ptr<BellCard> card, std::optional<QString> url, QString name)
     {
-        const std::optional<QString> token = bellSessionToken();
+        const std::optional<QString> token = AppScope::tokenFor(nullptr);
         if (!token)
             co_return;
         std::optional<QString> failure;
