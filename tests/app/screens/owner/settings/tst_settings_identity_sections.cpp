@@ -7,6 +7,7 @@
 #include "providers/app_lock_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "screens/owner/settings/gmail_link_state.h"
 #include "screens/owner/settings/owner_settings_screen.h"
 #include "screens/owner/settings/settings_cards.h"
 #include "screens/owner/settings/settings_dialogs.h"
@@ -91,6 +92,10 @@ class TstSettingsIdentitySections : public QObject, OwnerScreenFixture {
             QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, 10000);
             QTRY_VERIFY(!owner->isLoading());
             QTRY_COMPARE(requestsTo("GET", u"/owner/change-requests"_s).size(), 1);
+            // The load ends with the Gmail check, which would take a reply
+            // a test queues next.
+            QTRY_COMPARE(requestsTo("GET", u"/gmail/status"_s).size(), 1);
+            QTRY_VERIFY(!screen->gmailLink()->checking());
         }();
         server->clearRequests();
         return screen;
