@@ -127,6 +127,10 @@ private Q_SLOTS:
         report->classPicker()->setCurrentIndex(at);
         report->classPicker()->activated(at);
         QVERIFY(loaded.wait(15000));
+        // The first load may still end before the class's own one.
+        QTRY_VERIFY_WITH_TIMEOUT(!scope->owner()->children().isEmpty() && scope->owner()->children().size() < everyone
+                                     && !scope->owner()->isLoading(),
+                                 15000);
         const QList<Child> shown = scope->owner()->children();
         QVERIFY(!shown.isEmpty() && shown.size() < everyone);
         for (const Child &child : shown)
