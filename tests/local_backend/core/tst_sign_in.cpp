@@ -128,10 +128,12 @@ private Q_SLOTS:
         QCOMPARE(reply.status, 400);
         QCOMPARE(reply.json().value(u"code"_s).toString(), u"invalid_otp"_s);
 
-        // A code for one role does not sign in another.
+        // A code for one role does not sign in another: to a role the phone
+        // has no record in, it is a wrong code like any other.
         const QString staffCode = code(kStaffPhone, u"employee"_s);
         reply = backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kStaffPhone, u"owner"_s, staffCode));
-        QCOMPARE(reply.status, 404);
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), u"invalid_otp"_s);
     }
 
     void guessingUsesTheCodeUp()
@@ -174,8 +176,10 @@ private Q_SLOTS:
         QCOMPARE(backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kOwnerPhone, u"owner"_s, fresh)).status, 200);
     }
 
-    // Code requests within ten minutes: five per phone (any role), thirty
-    // per address (unknown phones too).
+    // Code requests within ten minutes: five per phone (any role) first,
+    // and per address only far above what one site's devices ask for (200,
+    // unknown phones too), so the audit's thirty requests from one address
+    // refuse no other phone.
     void requestsAreLimited()
     {
         for (int i = 0; i < 5; ++i)
@@ -189,12 +193,15 @@ private Q_SLOTS:
         QVERIFY(!code(kStaffPhone, u"employee"_s).isEmpty());
 
         int admitted = 1; // the one just above
-        for (int i = 0; admitted < 30; ++i, ++admitted)
-            QCOMPARE(backend
-                         .send("POST", u"/auth/request-otp"_s,
-                               otpRequest(u"05290000%1"_s.arg(i, 2, 10, QChar(u'0')), u"owner"_s))
-                         .status,
-                     404);
+        const auto unknownPhone = [&admitted] {
+            return otpRequest(u"0529%1"_s.arg(admitted, 6, 10, QChar(u'0')), u"owner"_s);
+        };
+        for (; admitted < 30; ++admitted)
+            QCOMPARE(backend.send("POST", u"/auth/request-otp"_s, unknownPhone()).status, 404);
+        QVERIFY(!code(kOwnerPhone, u"owner"_s).isEmpty());
+        ++admitted;
+        for (; admitted < 200; ++admitted)
+            QCOMPARE(backend.send("POST", u"/auth/request-otp"_s, unknownPhone()).status, 404);
         reply = backend.send("POST", u"/auth/request-otp"_s, otpRequest(kOwnerPhone, u"owner"_s));
         QCOMPARE(reply.status, 429);
         QCOMPARE(reply.json().value(u"code"_s).toString(), u"too_many_requests"_s);

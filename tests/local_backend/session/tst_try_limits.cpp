@@ -1,7 +1,10 @@
 // What cannot be tried out at the local backend: the manager's PIN locks
-// after a few wrong tries, and requests for codes (the biometric change
-// code, the recovery code) and wrong tablet activation codes are limited
-// over time, each answered 429 with the time to wait.
+// after a few wrong tries; requests for codes (the biometric change code,
+// the recovery code, the account deletion and phone change codes), wrong
+// codes and wrong tablet activation codes are limited over time, per person
+// or code first and per address far above that, each answered 429 with the
+// time to wait; and a code checked for a phone nobody signs in with is
+// answered as a wrong one.
 
 #include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
@@ -90,24 +93,145 @@ private Q_SLOTS:
         QVERIFY(reply.json().value(u"data"_s).toObject().value(u"retry_after"_s).toInt() > 0);
     }
 
-    // The audit took 3,000 wrong codes from one address.
+    // Wrong activation codes are limited per code first: one tablet that
+    // repeats a wrong code is held back without holding back the others of
+    // its address (the audit's reproduction: ten wrong codes refused the
+    // right one). The address is limited too, far above what one site's
+    // tablets make (the audit took 3,000 wrong codes from one address).
     void wrongActivationCodesAreLimited()
     {
-        int refusedAsWrong = 0;
-        BackendReply reply;
-        for (int i = 0; i < 30; ++i) {
-            reply = post(u"/tablet/connect"_s, {{u"device_key"_s, u"WRNG%1"_s.arg(i, 8, 10, QChar(u'0'))}});
+        const auto connect = [this](const QString &code) {
+            return post(u"/tablet/connect"_s, {{u"device_key"_s, code}});
+        };
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(connect(u"WRNG-CODE-0000"_s).status, 404);
+        BackendReply reply = connect(u"wrng-code-0000"_s);
+        QCOMPARE(reply.status, 429);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), u"too_many_attempts"_s);
+        for (int i = 1; i < 10; ++i)
+            QCOMPARE(connect(u"WRNG%1"_s.arg(i, 8, 10, QChar(u'0'))).status, 404);
+        QCOMPARE(connect(u"DEMO-TABL-0001"_s).status, 200);
+
+        int refusedAsWrong = 14;
+        for (int i = 10; i < 200; ++i) {
+            reply = connect(u"WRNG%1"_s.arg(i, 8, 10, QChar(u'0')));
             if (reply.status != 404)
                 break;
             ++refusedAsWrong;
         }
-        QCOMPARE(refusedAsWrong, 10);
+        QCOMPARE(refusedAsWrong, 100);
+        QCOMPARE(reply.status, 429);
+        QVERIFY(reply.json().value(u"data"_s).toObject().value(u"retry_after"_s).toInt() > 0);
+        // The right code waits too while the address is held back.
+        QCOMPARE(connect(u"DEMO-TABL-0001"_s).status, 429);
+        QVERIFY(backend.advanceClock(601));
+        QCOMPARE(connect(u"DEMO-TABL-0001"_s).status, 200);
+    }
+
+    // The audit's reproduction: a phone nobody signs in with was answered
+    // 404 `user_not_found`, a known one 400, without a limit. Both are a
+    // wrong code now, held to the same limits.
+    void checkingACodeTellsNoPhoneApart_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("codeKey");
+        QTest::newRow("sign-in code") << u"/auth/verify-otp"_s << u"otp"_s;
+        QTest::newRow("recovery code") << u"/auth/recovery/verify"_s << u"email_code"_s;
+    }
+    void checkingACodeTellsNoPhoneApart()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, codeKey);
+        const auto check = [&](const QString &phone) {
+            return post(path, {{u"phone"_s, phone}, {u"user_type"_s, u"owner"_s}, {codeKey, u"000000"_s}});
+        };
+        const BackendReply unknown = check(u"0529999999"_s);
+        const BackendReply known = check(kOwner);
+        QCOMPARE(unknown.status, 400);
+        QCOMPARE(unknown.status, known.status);
+        QCOMPARE(unknown.body, known.body);
+        QVERIFY(!unknown.json().value(u"message"_s).toString().isEmpty());
+        // Ten wrong codes for one phone, known or not; then it waits.
+        for (int i = 1; i < 10; ++i) {
+            QCOMPARE(check(u"0529999999"_s).status, 400);
+            QCOMPARE(check(kOwner).status, 400);
+        }
+        for (const QString &phone : {u"0529999999"_s, kOwner}) {
+            const BackendReply held = check(phone);
+            QCOMPARE(held.status, 429);
+            QCOMPARE(held.json().value(u"code"_s).toString(), u"too_many_attempts"_s);
+            QVERIFY(held.json().value(u"data"_s).toObject().value(u"retry_after"_s).toInt() > 0);
+        }
+        // Another phone of the address is not held back by them.
+        QCOMPARE(check(kNorthOwner).status, 400);
+    }
+
+    // The audit asked 100 phones in 1.6 s: wrong codes from one address
+    // are limited too, far above one site's typing.
+    void wrongCodesFromOneAddressAreLimited()
+    {
+        int wrong = 0;
+        BackendReply reply;
+        for (int i = 0; i < 150; ++i) {
+            reply = post(u"/auth/verify-otp"_s,
+                         {{u"phone"_s, u"05290%1"_s.arg(i, 5, 10, QChar(u'0'))},
+                          {u"user_type"_s, u"owner"_s},
+                          {u"otp"_s, u"000000"_s}});
+            if (reply.status != 400)
+                break;
+            ++wrong;
+        }
+        QCOMPARE(wrong, 100);
         QCOMPARE(reply.status, 429);
         QCOMPARE(reply.json().value(u"code"_s).toString(), u"too_many_attempts"_s);
-        // The right code waits too while the address is held back.
-        QCOMPARE(post(u"/tablet/connect"_s, {{u"device_key"_s, u"DEMO-TABL-0001"_s}}).status, 429);
         QVERIFY(backend.advanceClock(601));
-        QCOMPARE(post(u"/tablet/connect"_s, {{u"device_key"_s, u"DEMO-TABL-0001"_s}}).status, 200);
+        QVERIFY(!signIn(kOwner, u"owner"_s).isEmpty());
+    }
+
+    // The audit's reproduction: fifteen deletion requests in a row each
+    // sent a code. They are limited as the sign-in codes are.
+    void deletionCodeRequestsAreLimited()
+    {
+        const QString parent = signIn(u"0541000004"_s, u"parent"_s); // one sign-in code of the phone's five
+        int admitted = 0;
+        BackendReply reply;
+        for (int i = 0; i < 15; ++i) {
+            reply = post(u"/account/deletion/request"_s, {}, parent);
+            if (reply.status != 200)
+                break;
+            ++admitted;
+        }
+        QCOMPARE(admitted, 4);
+        QCOMPARE(reply.status, 429);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), u"too_many_requests"_s);
+        QVERIFY(backend.advanceClock(601));
+        QCOMPARE(post(u"/account/deletion/request"_s, {}, parent).status, 200);
+    }
+
+    // Codes of a phone change went to any free number the caller named;
+    // they are limited per account too.
+    void phoneChangeCodesAreLimitedPerAccount()
+    {
+        const QString parent = signIn(u"0541000005"_s, u"parent"_s);
+        int sent = 0;
+        BackendReply reply;
+        for (int i = 0; i < 12; ++i) {
+            reply = backend.send("PUT", u"/parent/profile"_s,
+                                 QJsonObject{{u"phone"_s, u"05299%1"_s.arg(i, 5, 10, QChar(u'0'))}}, parent);
+            if (reply.json().value(u"code"_s).toString() != u"phone_verification_required"_s)
+                break;
+            ++sent;
+        }
+        QCOMPARE(sent, 5);
+        QCOMPARE(reply.status, 429);
+        QCOMPARE(reply.json().value(u"code"_s).toString(), u"too_many_requests"_s);
+        // Another account of the address asks as before.
+        const QString other = signIn(u"0541000006"_s, u"parent"_s);
+        QCOMPARE(backend.send("PUT", u"/parent/profile"_s, QJsonObject{{u"phone"_s, u"0529988777"_s}}, other)
+                     .json()
+                     .value(u"code"_s)
+                     .toString(),
+                 u"phone_verification_required"_s);
     }
 
     // The audit had 50 of 50 recovery requests for one phone answered.

@@ -35,6 +35,9 @@ bool BackendSettings::loadSeedConfig(QString *error)
     otpRequestWindowSeconds = config.value(u"otp_request_window_seconds"_s).toInteger(otpRequestWindowSeconds);
     otpRequestsPerPhone = config.value(u"otp_requests_per_phone"_s).toInt(otpRequestsPerPhone);
     otpRequestsPerAddress = config.value(u"otp_requests_per_address"_s).toInt(otpRequestsPerAddress);
+    otpVerifyFailuresPerPhone = config.value(u"otp_verify_failures_per_phone"_s).toInt(otpVerifyFailuresPerPhone);
+    otpVerifyFailuresPerAddress = config.value(u"otp_verify_failures_per_address"_s).toInt(otpVerifyFailuresPerAddress);
+    tabletCodeFailuresPerCode = config.value(u"tablet_code_failures_per_code"_s).toInt(tabletCodeFailuresPerCode);
     tabletCodeFailuresPerAddress =
         config.value(u"tablet_code_failures_per_address"_s).toInt(tabletCodeFailuresPerAddress);
     managerPinMaxAttempts = config.value(u"manager_pin_max_attempts"_s).toInt(managerPinMaxAttempts);

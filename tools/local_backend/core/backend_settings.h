@@ -22,12 +22,21 @@ struct BackendSettings {
     QString demoOtp; // the one-time code every request gets; empty: random codes
     int otpTtlSeconds = 300;
     int otpMaxAttempts = 5;
-    // Code requests admitted within the window, per phone and per address.
+    // Code requests admitted within the window, per phone (and per account
+    // asking) first, and per client address far above what one site's
+    // devices ask for, so that one address shared by a site's devices is
+    // not refused for one person's requests.
     qint64 otpRequestWindowSeconds = 600;
     int otpRequestsPerPhone = 5;
-    int otpRequestsPerAddress = 30;
-    // Wrong tablet activation codes admitted per address within the window.
-    int tabletCodeFailuresPerAddress = 10;
+    int otpRequestsPerAddress = 200;
+    // Wrong codes checked within the window: per phone and what the code is
+    // for (a phone nobody signs in with too), and per address.
+    int otpVerifyFailuresPerPhone = 10;
+    int otpVerifyFailuresPerAddress = 100;
+    // Wrong tablet activation codes within the window: the same code again,
+    // and any from one address.
+    int tabletCodeFailuresPerCode = 5;
+    int tabletCodeFailuresPerAddress = 100;
     // Wrong manager PINs before the PIN locks (per daycare), and for how long.
     int managerPinMaxAttempts = 5;
     qint64 managerPinLockSeconds = 15 * 60;

@@ -1,5 +1,6 @@
 #include "core/otp_codes.h"
 
+#include "core/api_error.h"
 #include "core/backend_settings.h"
 
 #include <QCryptographicHash>
@@ -75,18 +76,54 @@ bool OtpCodes::isLocked(const QString &phone, const QString &userType, qint64 no
     return stored && stored->expiresAt > now && stored->attempts >= m_settings.otpMaxAttempts;
 }
 
-qint64 OtpCodes::admit(QList<qint64> &times, int limit, qint64 window, qint64 now)
+qint64 OtpCodes::waitIn(QList<qint64> &times, int limit, qint64 window, qint64 now)
 {
     times.removeIf([&](qint64 at) { return at <= now - window; });
-    if (times.size() >= limit)
-        return std::max<qint64>(1, times.first() + window - now);
-    times.append(now);
-    return 0;
+    return times.size() >= limit ? std::max<qint64>(1, times.first() + window - now) : 0;
 }
 
-qint64 OtpCodes::admitFromAddress(const QString &address, qint64 now)
+qint64 OtpCodes::admit(QList<qint64> &times, int limit, qint64 window, qint64 now)
 {
-    return admit(m_byAddress[address], m_settings.otpRequestsPerAddress, m_settings.otpRequestWindowSeconds, now);
+    const qint64 wait = waitIn(times, limit, window, now);
+    if (wait == 0)
+        times.append(now);
+    return wait;
+}
+
+void OtpCodes::admitCodeRequest(const QString &phone, const QStringList &accounts, const QString &address, qint64 now)
+{
+    const qint64 window = m_settings.otpRequestWindowSeconds;
+    const int perIdentity = m_settings.otpRequestsPerPhone;
+    qint64 wait = waitIn(m_byPhone[phone], perIdentity, window, now);
+    for (const QString &account : accounts)
+        wait = std::max(wait, waitIn(m_events[u"code_request\n"_s + account], perIdentity, window, now));
+    wait = std::max(wait, waitIn(m_byAddress[address], m_settings.otpRequestsPerAddress, window, now));
+    if (wait > 0) {
+        throw ApiError(429, u"too_many_requests"_s, u"יותר מדי בקשות לקוד. נסו שוב בעוד מספר דקות."_s,
+                       {{u"retry_after"_s, wait}});
+    }
+    m_byPhone[phone].append(now);
+    for (const QString &account : accounts)
+        m_events[u"code_request\n"_s + account].append(now);
+    m_byAddress[address].append(now);
+}
+
+void OtpCodes::admitCodeCheck(const QString &identity, const QString &address, qint64 now)
+{
+    const qint64 window = m_settings.otpRequestWindowSeconds;
+    const qint64 wait = std::max(
+        waitIn(m_events[u"wrong_code\n"_s + identity], m_settings.otpVerifyFailuresPerPhone, window, now),
+        waitIn(m_events[u"wrong_code_from\n"_s + address], m_settings.otpVerifyFailuresPerAddress, window, now));
+    if (wait > 0) {
+        throw ApiError(429, u"too_many_attempts"_s, u"יותר מדי ניסיונות שגויים. נסו שוב בעוד מספר דקות."_s,
+                       {{u"retry_after"_s, wait}});
+    }
+}
+
+void OtpCodes::countWrongCode(const QString &identity, const QString &address, qint64 now)
+{
+    count(u"wrong_code"_s, identity, now);
+    count(u"wrong_code_from"_s, address, now);
 }
 
 qint64 OtpCodes::admitForPhone(const QString &phone, qint64 now)
@@ -96,10 +133,7 @@ qint64 OtpCodes::admitForPhone(const QString &phone, qint64 now)
 
 qint64 OtpCodes::waitFor(const QString &kind, const QString &key, int limit, qint64 now)
 {
-    QList<qint64> &times = m_events[kind + u'\n' + key];
-    const qint64 window = m_settings.otpRequestWindowSeconds;
-    times.removeIf([&](qint64 at) { return at <= now - window; });
-    return times.size() >= limit ? std::max<qint64>(1, times.first() + window - now) : 0;
+    return waitIn(m_events[kind + u'\n' + key], limit, m_settings.otpRequestWindowSeconds, now);
 }
 
 void OtpCodes::count(const QString &kind, const QString &key, qint64 now)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace nuvela::backend {
 
@@ -36,10 +37,27 @@ public:
     // Whether the live code of the phone and role has used up its tries.
     bool isLocked(const QString &phone, const QString &userType, qint64 now) const;
 
-    // Request limits within the settings' window: per phone (any role) and
-    // per client address. A request that is admitted counts; the result is
-    // 0 when admitted, else the seconds until the next one would be.
-    qint64 admitFromAddress(const QString &address, qint64 now);
+    // A request for a code that goes to `phone` (digits), asked for by
+    // `accounts` (keys of the records asking, e.g. "account_deletion:parent:3";
+    // may be none), from the client `address`. The phone and each account
+    // are limited first (`otp_requests_per_phone` within the window), the
+    // address only far above what one site's devices ask for
+    // (`otp_requests_per_address`), so that one person's requests never
+    // refuse another's. Over a limit: 429 `too_many_requests` with
+    // `retry_after` (seconds) in `data`, and nothing is counted; an
+    // admitted request counts for the phone, each account and the address.
+    void admitCodeRequest(const QString &phone, const QStringList &accounts, const QString &address, qint64 now);
+    // Before a code is checked for `identity` (a phone and what the code is
+    // for): 429 `too_many_attempts` with `retry_after` while the identity's
+    // wrong codes within the window are at `otp_verify_failures_per_phone`,
+    // or the address's at the far larger `otp_verify_failures_per_address`.
+    // The identity need not be anyone's: an unknown phone is held to the same
+    // limits as a known one.
+    void admitCodeCheck(const QString &identity, const QString &address, qint64 now);
+    // One wrong code for the identity from the address.
+    void countWrongCode(const QString &identity, const QString &address, qint64 now);
+    // The request limit per phone alone: 0 when admitted (and counted),
+    // else the seconds until the next one would be.
     qint64 admitForPhone(const QString &phone, qint64 now);
     // Any other events counted within the window, by kind and key (wrong
     // activation codes from one address, code requests for one member, …):
@@ -56,6 +74,9 @@ public:
 
 private:
     QString hashOf(const QString &phone, const QString &userType, const QString &code) const;
+    // The seconds until fewer than `limit` times lie in the window (0 when
+    // they already do); the times before it are dropped.
+    static qint64 waitIn(QList<qint64> &times, int limit, qint64 window, qint64 now);
     static qint64 admit(QList<qint64> &times, int limit, qint64 window, qint64 now);
 
     Store &m_store;

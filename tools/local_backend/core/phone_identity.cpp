@@ -21,14 +21,6 @@ QString codeKey(const Caller &who)
     return u"phone_change:%1:%2"_s.arg(userTypeText(who.type)).arg(who.userId);
 }
 
-void refuseTooMany(qint64 retryAfter)
-{
-    if (retryAfter > 0) {
-        throw ApiError(429, u"too_many_requests"_s, u"יותר מדי בקשות לקוד. נסו שוב בעוד מספר דקות."_s,
-                       {{u"retry_after"_s, retryAfter}});
-    }
-}
-
 } // namespace
 
 bool phoneUsedByAnother(Backend &backend, const RouteRequest &request, const QString &digits)
@@ -66,8 +58,9 @@ std::optional<QString> verifiedNewPhone(RouteRequest &request, Backend &backend,
     if (given.isEmpty()) {
         if (codes.isLocked(digits, key, backend.now()))
             throw ApiError(429, u"too_many_attempts"_s, u"יותר מדי ניסיונות שגויים. נסו שוב בעוד מספר דקות."_s);
-        refuseTooMany(codes.admitFromAddress(request.peer, backend.now()));
-        refuseTooMany(codes.admitForPhone(digits, backend.now()));
+        // Limited per new number and per account, so one account cannot
+        // send codes to number after number.
+        codes.admitCodeRequest(digits, {key}, request.peer, backend.now());
         const QString code = codes.issue(digits, key, backend.now());
         // The local stand-in sends nothing: the code is shown on this console only.
         console::printLine(u"[otp] %1 phone_change:%2: %3"_s.arg(digits, userTypeText(who.type), code));

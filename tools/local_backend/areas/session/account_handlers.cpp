@@ -117,9 +117,16 @@ RouteReply deletionRequest(RouteRequest &request, Backend &backend)
     const QString phone = callerPhone(caller);
     if (phone.isEmpty())
         throw ApiError(400, u"no_phone"_s, u"לא רשום מספר טלפון לחשבון זה."_s);
-    const QString code = backend.otpCodes().issue(phone, deletionCodeKey(caller), backend.now());
+    // Limited as the sign-in codes are: per phone and account, then per
+    // address; tries used up stay so until that code would have expired.
+    OtpCodes &codes = backend.otpCodes();
+    const QString key = deletionCodeKey(caller);
+    if (codes.isLocked(phone, key, backend.now()))
+        throw ApiError(429, u"too_many_attempts"_s, u"יותר מדי ניסיונות שגויים. נסו שוב בעוד מספר דקות."_s);
+    codes.admitCodeRequest(phone, {u"%1:%2"_s.arg(key).arg(caller.userId)}, request.peer, backend.now());
+    const QString code = codes.issue(phone, key, backend.now());
     // The local stand-in sends nothing: the code is shown on this console only.
-    console::printLine(u"[otp] %1 %2: %3"_s.arg(phone, deletionCodeKey(caller), code));
+    console::printLine(u"[otp] %1 %2: %3"_s.arg(phone, key, code));
     return success({{u"message"_s, u"קוד האימות נשלח."_s}, {u"expires_in"_s, backend.settings().otpTtlSeconds}});
 }
 

@@ -322,19 +322,12 @@ RouteReply changeRequest(RouteRequest &request, Backend &backend)
     const Caller &who = request.who();
     const qint64 employeeId = ownedMember(request, backend);
     // Each request gives a few tries at its code; the requests themselves are
-    // limited as the sign-in codes are: per the manager's phone, per address,
-    // and per staff member.
+    // limited as the sign-in codes are: per the manager's phone and per staff
+    // member, and per address.
     OtpCodes &codes = backend.otpCodes();
     const QString phone = who.record.value(u"phone"_s).toString();
-    const auto refuseTooMany = [](qint64 wait) {
-        if (wait > 0)
-            throw ApiError(429, u"too_many_requests"_s, u"יותר מדי בקשות לקוד. נסו שוב בעוד מספר דקות."_s,
-                           {{u"retry_after"_s, wait}});
-    };
-    refuseTooMany(codes.admitFromAddress(request.peer, backend.now()));
-    refuseTooMany(codes.admitForPhone(digitsOnly(phone), backend.now()));
-    refuseTooMany(codes.admit(u"biometric_change"_s, QString::number(employeeId),
-                              backend.settings().otpRequestsPerPhone, backend.now()));
+    codes.admitCodeRequest(digitsOnly(phone), {u"biometric_change:"_s + QString::number(employeeId)}, request.peer,
+                           backend.now());
     for (const QJsonObject &doc : backend.store().documents(kChangeRequests, who.daycareId)) {
         if (doc.value(u"employee_id"_s).toInteger() == employeeId)
             backend.store().remove(kChangeRequests, doc.value(u"id"_s).toInteger());

@@ -9,6 +9,8 @@
 
 #include <QJsonArray>
 
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::backend::recovery {
@@ -40,23 +42,11 @@ QString codeKey(UserType type)
     return u"recovery:"_s + userTypeText(type);
 }
 
-Account findAccount(Backend &backend, const QJsonObject &body)
+// The record of the account; none for a phone nobody signs in with in the role.
+std::optional<QJsonObject> recordOf(Backend &backend, const Account &account)
 {
-    Account account = accountOf(body);
     const QList<QJsonObject> found = peopleWithPhone(backend, account.type, account.phone);
-    if (found.isEmpty())
-        throw ApiError(404, u"user_not_found"_s, u"מספר הטלפון אינו רשום במערכת."_s);
-    account.doc = found.first();
-    return account;
-}
-
-// Refuses a code request over its limit; `retryAfter` is 0 when admitted.
-void refuseTooMany(qint64 retryAfter)
-{
-    if (retryAfter > 0) {
-        throw ApiError(429, u"too_many_requests"_s, u"יותר מדי בקשות לקוד. נסו שוב בעוד מספר דקות."_s,
-                       {{u"retry_after"_s, retryAfter}});
-    }
+    return found.isEmpty() ? std::nullopt : std::optional(found.first());
 }
 
 } // namespace
@@ -71,11 +61,14 @@ QString maskedEmail(const QString &email)
 
 RouteReply request(RouteRequest &request, Backend &backend)
 {
-    // The same request limits as the sign-in codes: per address, per phone.
+    // The same request limits as the sign-in codes: per phone, per address.
     OtpCodes &codes = backend.otpCodes();
-    refuseTooMany(codes.admitFromAddress(request.peer, backend.now()));
-    const Account account = findAccount(backend, request.bodyObject());
-    refuseTooMany(codes.admitForPhone(account.phone, backend.now()));
+    Account account = accountOf(request.bodyObject());
+    codes.admitCodeRequest(account.phone, {}, request.peer, backend.now());
+    const std::optional<QJsonObject> record = recordOf(backend, account);
+    if (!record)
+        throw ApiError(404, u"user_not_found"_s, u"מספר הטלפון אינו רשום במערכת."_s);
+    account.doc = *record;
     if (codes.isLocked(account.phone, codeKey(account.type), backend.now()))
         throw ApiError(429, u"too_many_attempts"_s, u"יותר מדי ניסיונות שגויים. נסו שוב בעוד מספר דקות."_s);
     const QString email = account.doc.value(u"email"_s).toString().trimmed();
@@ -91,9 +84,19 @@ RouteReply request(RouteRequest &request, Backend &backend)
 RouteReply verify(RouteRequest &request, Backend &backend)
 {
     const QJsonObject body = request.bodyObject();
-    const Account account = findAccount(backend, body);
+    const Account account = accountOf(body);
     const QString code = digitsOnly(requiredText(body, u"email_code"_s));
-    switch (backend.otpCodes().check(account.phone, codeKey(account.type), code, backend.now())) {
+    // A phone nobody signs in with is answered as a wrong code, under the
+    // same limits as the sign-in codes.
+    OtpCodes &codes = backend.otpCodes();
+    const QString identity = account.phone + u'\n' + codeKey(account.type);
+    codes.admitCodeCheck(identity, request.peer, backend.now());
+    const OtpCodes::Result result = recordOf(backend, account)
+        ? codes.check(account.phone, codeKey(account.type), code, backend.now())
+        : OtpCodes::Result::None;
+    if (result != OtpCodes::Result::Accepted)
+        codes.countWrongCode(identity, request.peer, backend.now());
+    switch (result) {
     case OtpCodes::Result::Accepted:
         break;
     case OtpCodes::Result::Wrong:

@@ -9,6 +9,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::backend::session {
@@ -32,15 +34,6 @@ UserType signInType(const QJsonObject &body)
                        {{u"params"_s, QJsonArray{u"user_type"_s}}});
     }
     return *type;
-}
-
-// Refuses a code request over its limit; `retryAfter` is 0 when admitted.
-void refuseTooMany(qint64 retryAfter)
-{
-    if (retryAfter > 0) {
-        throw ApiError(429, u"too_many_requests"_s, u"יותר מדי בקשות לקוד. נסו שוב בעוד מספר דקות."_s,
-                       {{u"retry_after"_s, retryAfter}});
-    }
 }
 
 struct Person {
@@ -139,10 +132,9 @@ QJsonObject tabletFields(Backend &backend, const QJsonObject &tablet)
 RouteReply requestOtp(RouteRequest &request, Backend &backend)
 {
     OtpCodes &codes = backend.otpCodes();
-    refuseTooMany(codes.admitFromAddress(request.peer, backend.now()));
     const QJsonObject body = request.bodyObject();
     const QString phone = normalizedPhone(body);
-    refuseTooMany(codes.admitForPhone(phone, backend.now()));
+    codes.admitCodeRequest(phone, {}, request.peer, backend.now());
     const UserType type = signInType(body);
     const Person person = findPerson(backend, type, phone);
     if (!isActiveRecord(person.doc))
@@ -191,9 +183,18 @@ RouteReply verifyOtp(RouteRequest &request, Backend &backend)
     const QString phone = normalizedPhone(body);
     const UserType type = signInType(body);
     const QString code = digitsOnly(requiredText(body, u"otp"_s));
-    const Person person = findPerson(backend, type, phone);
 
-    switch (backend.otpCodes().check(phone, userTypeText(type), code, backend.now())) {
+    // A phone nobody signs in with (in this role) is answered as a wrong
+    // code, under the same limits, so that the answers tell no phone apart.
+    OtpCodes &codes = backend.otpCodes();
+    const QString identity = phone + u'\n' + userTypeText(type);
+    codes.admitCodeCheck(identity, request.peer, backend.now());
+    const QList<QJsonObject> found = peopleWithPhone(backend, type, phone);
+    const OtpCodes::Result result =
+        found.isEmpty() ? OtpCodes::Result::None : codes.check(phone, userTypeText(type), code, backend.now());
+    if (result != OtpCodes::Result::Accepted)
+        codes.countWrongCode(identity, request.peer, backend.now());
+    switch (result) {
     case OtpCodes::Result::Accepted:
         break;
     case OtpCodes::Result::Wrong:
@@ -204,6 +205,7 @@ RouteReply verifyOtp(RouteRequest &request, Backend &backend)
     case OtpCodes::Result::TooManyAttempts:
         throw ApiError(429, u"too_many_attempts"_s, u"יותר מדי ניסיונות שגויים. בקשו קוד חדש."_s);
     }
+    const Person person{type, found.first()};
     if (!isActiveRecord(person.doc))
         throw ApiError(403, u"account_inactive"_s, u"החשבון אינו פעיל. פנו להנהלת המעון."_s);
 
@@ -242,24 +244,31 @@ RouteReply logout(RouteRequest &request, Backend &backend)
 
 RouteReply connectTablet(RouteRequest &request, Backend &backend)
 {
-    // Wrong codes are limited per address, so the codes cannot be tried out.
+    // Wrong codes are limited, so the codes cannot be tried out: the same
+    // code again first, and any from one address only far above what one
+    // site's tablets make, so that one tablet's typos refuse no other.
     OtpCodes &codes = backend.otpCodes();
-    const QString kind = u"tablet_code_failure"_s;
-    const int limit = backend.settings().tabletCodeFailuresPerAddress;
-    if (const qint64 wait = codes.waitFor(kind, request.peer, limit, backend.now()); wait > 0) {
+    const BackendSettings &settings = backend.settings();
+    const QString key = cleanDeviceKey(textField(request.bodyObject(), u"device_key"_s));
+    const QString hash = deviceKeyHash(key);
+    const QString perCode = u"tablet_code_failure"_s;
+    const QString perAddress = u"tablet_code_failure_from"_s;
+    if (const qint64 wait =
+            std::max(codes.waitFor(perCode, hash, settings.tabletCodeFailuresPerCode, backend.now()),
+                     codes.waitFor(perAddress, request.peer, settings.tabletCodeFailuresPerAddress, backend.now()));
+        wait > 0) {
         throw ApiError(429, u"too_many_attempts"_s, u"יותר מדי קודי הפעלה שגויים. נסו שוב בעוד מספר דקות."_s,
                        {{u"retry_after"_s, wait}});
     }
-    const QString key = cleanDeviceKey(textField(request.bodyObject(), u"device_key"_s));
-    const QString collection = backend.settings().collectionFor(UserType::Tablet);
+    const QString collection = settings.collectionFor(UserType::Tablet);
     std::optional<QJsonObject> tablet;
-    const QString hash = deviceKeyHash(key);
     for (const QJsonObject &doc : backend.store().documents(collection)) {
         if (!key.isEmpty() && doc.value(u"device_key_hash"_s).toString() == hash)
             tablet = doc;
     }
     if (!tablet) {
-        codes.count(kind, request.peer, backend.now());
+        codes.count(perCode, hash, backend.now());
+        codes.count(perAddress, request.peer, backend.now());
         throw ApiError(404, u"invalid_device_key"_s, u"קוד ההפעלה אינו תקף."_s);
     }
     if (!isActiveRecord(*tablet))
