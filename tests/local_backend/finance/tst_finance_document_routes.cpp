@@ -6,6 +6,7 @@
 
 #include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
+#include "support/sample_files.h"
 #include "support/test_main.h"
 
 #include <QDate>
@@ -91,8 +92,8 @@ private Q_SLOTS:
 
     void uploadKeepsTheFileUnderItsOwnName()
     {
-        const BackendReply stored =
-            upload(u"/owner/documents/upload"_s, docsUploadForm("../../etc/passwd.pdf", "%PDF-1.4\n%%EOF\n"), owner());
+        const BackendReply stored = upload(u"/owner/documents/upload"_s,
+                                           docsUploadForm("../../etc/passwd.pdf", nuvela::test::samplePdf()), owner());
         QCOMPARE(stored.status, 201);
         QCOMPARE(stored.json()[u"ocr_failed"_s].toBool(), true);
         const QString address = stored.json()[u"file_url"_s].toString();

@@ -6,6 +6,7 @@
 
 #include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
+#include "support/sample_files.h"
 #include "support/test_main.h"
 
 #include <QDateTime>
@@ -35,7 +36,7 @@ QStringList keysOf(const QJsonArray &rows)
 
 QByteArray png()
 {
-    return QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(40, 'p');
+    return nuvela::test::samplePng();
 }
 
 // A multipart form of text fields and, when given, the file part "image".

@@ -4,6 +4,7 @@
 
 #include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
+#include "support/sample_files.h"
 #include "support/test_main.h"
 
 #include <QJsonArray>
@@ -33,7 +34,7 @@ QByteArray form(const QList<std::pair<QByteArray, QByteArray>> &texts, const QBy
 
 QByteArray png()
 {
-    return QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(40, 'p');
+    return nuvela::test::samplePng();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // for the owner and managers only.
 
 #include "local_backend/seed_helpers.h"
+#include "support/sample_files.h"
 #include "support/test_main.h"
 
 #include <QJsonArray>
@@ -153,9 +154,9 @@ private Q_SLOTS:
                      .toBool(),
                  false);
 
-        const BackendReply uploaded =
-            upload(path + u"/documents"_s, documentForm("insurance", "2030-01-31", "%PDF-1.4 demo", "../../פוליסה.pdf"),
-                   northOwner());
+        const BackendReply uploaded = upload(
+            path + u"/documents"_s,
+            documentForm("insurance", "2030-01-31", nuvela::test::samplePdf(), "../../פוליסה.pdf"), northOwner());
         QCOMPARE(uploaded.status, 200);
         const QJsonObject document = uploaded.json().value(u"document"_s).toObject();
         QCOMPARE(document.value(u"file_name"_s).toString(), u"פוליסה.pdf"_s);

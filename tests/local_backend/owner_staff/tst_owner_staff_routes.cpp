@@ -6,6 +6,7 @@
 
 #include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
+#include "support/sample_files.h"
 #include "support/test_main.h"
 
 #include <QJsonArray>
@@ -27,7 +28,7 @@ QByteArray photoForm(const QByteArray &data)
 
 QByteArray png()
 {
-    return QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(40, 'p');
+    return nuvela::test::samplePng();
 }
 
 // The form's body of a new staff member, as it sends it.

@@ -6,6 +6,7 @@
 
 #include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
+#include "support/sample_files.h"
 #include "support/test_main.h"
 
 #include <QJsonArray>
@@ -32,7 +33,7 @@ QByteArray form(const QByteArray &field, const QByteArray &data, const QByteArra
 
 QByteArray png()
 {
-    return QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(40, 'p');
+    return nuvela::test::samplePng();
 }
 
 QString day(int offset)

@@ -6,6 +6,7 @@
 
 #include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
+#include "support/sample_files.h"
 #include "support/test_main.h"
 
 #include <QDate>
@@ -221,16 +222,17 @@ private Q_SLOTS:
                      .contains(u"קבלת שבת"_s));
     }
 
-    void extractionReadsTheFileByItsFirstBytes()
+    void extractionReadsTheFileByItsContent()
     {
         const QJsonObject pdf =
-            upload(u"/owner/schedule/extract-from-file"_s, scheduleForm("%PDF-1.4 ..."), owner()).json();
+            upload(u"/owner/schedule/extract-from-file"_s, scheduleForm(nuvela::test::samplePdf()), owner()).json();
         QCOMPARE(pdf.value(u"ok"_s), QJsonValue(true));
         QVERIFY(!pdf.value(u"entries"_s).toArray().isEmpty());
-        const QJsonObject text =
-            upload(u"/owner/schedule/extract-from-file"_s, scheduleForm("just text"), owner()).json();
-        QCOMPARE(text.value(u"ok"_s), QJsonValue(false));
-        QVERIFY(!text.value(u"reason"_s).toString().isEmpty());
+        for (const QByteArray &data : {QByteArray("just text"), QByteArray("%PDF-1.4 then just text")}) {
+            const QJsonObject text = upload(u"/owner/schedule/extract-from-file"_s, scheduleForm(data), owner()).json();
+            QCOMPARE(text.value(u"ok"_s), QJsonValue(false));
+            QVERIFY(!text.value(u"reason"_s).toString().isEmpty());
+        }
         QCOMPARE(
             upload(u"/owner/schedule/extract-from-file"_s, scheduleForm(QByteArray(10 * 1024 * 1024 + 1, 'x')), owner())
                 .status,

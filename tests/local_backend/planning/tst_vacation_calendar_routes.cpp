@@ -5,6 +5,7 @@
 
 #include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
+#include "support/sample_files.h"
 #include "support/test_main.h"
 
 #include <QDate>
@@ -202,17 +203,19 @@ private Q_SLOTS:
                  400);
     }
 
-    void importTakesPicturesAndPdfsByTheirBytes()
+    void importTakesPicturesAndPdfsByTheirContent()
     {
         const QString path = u"/owner/vacation-calendars/7302/import-image"_s;
-        const BackendReply png = upload(path, form("\x89PNG\r\n\x1A\n0000"), owner());
+        const BackendReply png = upload(path, form(nuvela::test::samplePng()), owner());
         QCOMPARE(png.status, 200);
         const QJsonArray suggestions = png.json().value(u"suggestions"_s).toArray();
         QCOMPARE(suggestions.size(), 4);
         QCOMPARE(suggestions.at(0)[u"start_date"].toString(), day(40));
         QCOMPARE(suggestions.at(1)[u"start"].toString(), day(60));
-        QCOMPARE(upload(path, form("%PDF-1.4 ..."), owner()).json().value(u"file_kind"_s).toString(), u"pdf"_s);
+        QCOMPARE(upload(path, form(nuvela::test::samplePdf()), owner()).json().value(u"file_kind"_s).toString(),
+                 u"pdf"_s);
         QCOMPARE(upload(path, form("<html>not a picture</html>"), owner()).status, 400);
+        QCOMPARE(upload(path, form("\x89PNG\r\n\x1A\n<html>not a picture</html>"), owner()).status, 400);
         QCOMPARE(upload(path, "--XyZ--\r\n", owner()).status, 400);
         QCOMPARE(upload(path, form(QByteArray("\xFF\xD8\xFF") + QByteArray(5 * 1024 * 1024, 'x')), owner()).status,
                  413);

@@ -5,6 +5,7 @@
 
 #include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
+#include "support/sample_files.h"
 #include "support/test_main.h"
 
 #include <QRegularExpression>
@@ -29,7 +30,7 @@ QByteArray form(const QByteArray &attemptId, const QByteArray &photo)
 
 QByteArray png()
 {
-    return QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(40, 'p');
+    return nuvela::test::samplePng();
 }
 
 } // namespace

@@ -356,19 +356,6 @@ std::optional<FormFile> formFile(const RouteRequest &request, const QByteArray &
     return std::nullopt;
 }
 
-QString imageKind(const QByteArray &data)
-{
-    if (data.startsWith("\xFF\xD8\xFF"))
-        return u"jpg"_s;
-    if (data.startsWith("\x89PNG\r\n\x1A\n"))
-        return u"png"_s;
-    if (data.startsWith("GIF87a") || data.startsWith("GIF89a"))
-        return u"gif"_s;
-    if (data.size() > 12 && data.startsWith("RIFF") && data.mid(8, 4) == "WEBP")
-        return u"webp"_s;
-    return QString();
-}
-
 UploadedImage requireImage(const RouteRequest &request, const QByteArray &field, qsizetype maxBytes)
 {
     const std::optional<FormFile> file = formFile(request, field);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/file_kinds.h"
 #include "core/user_types.h"
 
 #include <QByteArray>
@@ -129,8 +130,6 @@ struct FormFile {
 };
 // The file part named `field` of a multipart form, or none.
 std::optional<FormFile> formFile(const RouteRequest &request, const QByteArray &field);
-// The picture kind by its first bytes: "jpg", "png", "gif", "webp", or empty.
-QString imageKind(const QByteArray &data);
 
 struct UploadedImage {
     QByteArray data;
@@ -138,7 +137,8 @@ struct UploadedImage {
 };
 // The picture sent as the form's file part `field`: refused with 400
 // `rest_missing_callback_param` when none came, 413 `file_too_large` above
-// `maxBytes` and 400 `invalid_image` when it is not a JPG, PNG, GIF or WEBP.
+// `maxBytes` and 400 `invalid_image` when it is not a JPG, PNG, GIF or WEBP
+// picture (read whole, see file_kinds.h).
 UploadedImage requireImage(const RouteRequest &request, const QByteArray &field, qsizetype maxBytes = kMaxImageBytes);
 
 } // namespace nuvela::backend

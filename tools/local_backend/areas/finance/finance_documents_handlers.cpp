@@ -308,9 +308,7 @@ RouteReply upload(RouteRequest &request, Backend &backend)
                        {{u"params"_s, QJsonArray{u"document"_s}}});
     if (file->data.size() > kFdMaxUpload)
         throw ApiError(413, u"file_too_large"_s, u"הקובץ גדול מדי (עד 10MB)."_s);
-    QString kind = imageKind(file->data);
-    if (kind.isEmpty() && file->data.startsWith("%PDF-"))
-        kind = u"pdf"_s;
+    const QString kind = imageOrPdfKind(file->data);
     if (kind.isEmpty())
         throw ApiError(400, u"invalid_file"_s, u"ניתן להעלות רק PDF או תמונה."_s);
     // The sent name is only a label: the stored file gets a name of its own.

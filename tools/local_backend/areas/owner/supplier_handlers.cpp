@@ -6,6 +6,7 @@
 #include "core/handler_support.h"
 #include "core/record_fields.h"
 #include "core/store.h"
+#include "documents/sheet_reader.h"
 
 #include <QJsonArray>
 
@@ -340,17 +341,18 @@ RouteReply removeSupplierMember(RouteRequest &request, Backend &backend, const Q
     throw ApiError(404, u"not_found"_s, notFound);
 }
 
-// The kind of an uploaded document by its first bytes and the sender's name for it.
+// The kind of an uploaded document by its content and the sender's name
+// for it. A Word document is a zip that holds its text part; an older Word
+// file has no reader here and is known by its first bytes.
 QString supplierDocumentKind(const QByteArray &data, const QString &fileName)
 {
-    if (data.startsWith("%PDF"))
-        return u"pdf"_s;
-    if (const QString image = imageKind(data); !image.isEmpty() && image != u"gif"_s)
-        return image;
+    if (const QString kind = imageOrPdfKind(data); !kind.isEmpty() && kind != u"gif"_s)
+        return kind;
     const QString lower = fileName.toLower();
     if (data.startsWith("\xD0\xCF\x11\xE0") && lower.endsWith(u".doc"_s))
         return u"doc"_s;
-    if (data.startsWith("PK\x03\x04") && lower.endsWith(u".docx"_s))
+    if (data.startsWith("PK\x03\x04") && lower.endsWith(u".docx"_s)
+        && sheets::zipPart(data, u"word/document.xml"_s, sheets::Limits{}.maxPartBytes))
         return u"docx"_s;
     return QString();
 }

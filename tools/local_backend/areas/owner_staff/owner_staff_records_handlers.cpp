@@ -97,9 +97,7 @@ RouteReply uploadDocument(RouteRequest &request, Backend &backend)
                        {{u"params"_s, QJsonArray{u"file"_s}}});
     if (file->data.size() > kMaxImageBytes)
         throw ApiError(413, u"file_too_large"_s, u"הקובץ גדול מדי (עד %1MB)."_s.arg(kMaxImageBytes / (1024 * 1024)));
-    QString kind = imageKind(file->data);
-    if (kind.isEmpty() && file->data.startsWith("%PDF-"))
-        kind = u"pdf"_s;
+    const QString kind = imageOrPdfKind(file->data);
     if (kind.isEmpty())
         throw ApiError(400, u"invalid_file"_s, u"הקובץ אינו תמונה או PDF נתמכים."_s);
     const QString url = storeFile(backend, request.who(), {u"document"_s, u"employee"_s, id, file->data, kind});

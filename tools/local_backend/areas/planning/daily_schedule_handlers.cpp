@@ -401,10 +401,8 @@ RouteReply extractFromFile(RouteRequest &request, Backend &backend)
                        {{u"params"_s, QJsonArray{u"file"_s}}});
     if (file->data.size() > kMaxExtractBytes)
         throw ApiError(413, u"file_too_large"_s, u"הקובץ גדול מדי (עד 10MB)."_s);
-    // The kind by the file's first bytes, never by its name.
-    QString kind = imageKind(file->data);
-    if (file->data.startsWith("%PDF-"))
-        kind = u"pdf"_s;
+    // The kind by the file's content, never by its name.
+    const QString kind = imageOrPdfKind(file->data);
     if (kind.isEmpty())
         return RouteReply::ok({{u"ok"_s, false}, {u"reason"_s, u"הקובץ אינו תמונה או PDF נתמכים"_s}});
     const QJsonObject canned = backend.fixture(u"daily_schedule_extract"_s).toObject();

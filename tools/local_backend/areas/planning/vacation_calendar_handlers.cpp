@@ -429,10 +429,8 @@ RouteReply importImage(RouteRequest &request, Backend &backend)
                        {{u"params"_s, QJsonArray{u"file"_s}}});
     if (file->data.size() > kMaxImageBytes)
         throw ApiError(413, u"file_too_large"_s, u"הקובץ גדול מדי (עד 5MB)."_s);
-    // The kind by the file's first bytes, never by its name.
-    QString kind = imageKind(file->data);
-    if (file->data.startsWith("%PDF-"))
-        kind = u"pdf"_s;
+    // The kind by the file's content, never by its name.
+    const QString kind = imageOrPdfKind(file->data);
     if (kind.isEmpty() || kind == u"gif")
         throw ApiError(400, u"invalid_file"_s, u"הקובץ אינו תמונה או PDF נתמכים (JPG, PNG, WEBP, PDF)."_s);
     const QJsonObject canned = datedFor(backend.fixture(u"vacation_calendar_import"_s).toObject(), backend.today());
