@@ -1,39 +1,15 @@
 #include "core/download_links.h"
 
+#include "core/address_keys.h"
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/store.h"
 
-#include <QRandomGenerator>
 #include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::backend::download_links {
-
-namespace {
-
-// 32 hex digits nobody can guess, for an address that needs no token.
-QString unguessableKey()
-{
-    QString key;
-    for (int i = 0; i < 4; ++i)
-        key += QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, u'0');
-    return key;
-}
-
-// Compares in time that does not depend on where the keys differ.
-bool keysMatch(const QString &a, const QString &b)
-{
-    if (a.size() != b.size())
-        return false;
-    char16_t diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= a.at(i).unicode() ^ b.at(i).unicode();
-    return diff == 0;
-}
-
-} // namespace
 
 QString offer(Backend &backend, const Shelf &shelf, qint64 daycareId, const QString &fileName,
               const QByteArray &contentType, const QByteArray &data)
@@ -42,9 +18,9 @@ QString offer(Backend &backend, const Shelf &shelf, qint64 daycareId, const QStr
     for (const QJsonObject &old : backend.store().documents(shelf.collection))
         if (old.value(u"expires_at"_s).toInteger() < now)
             backend.store().remove(shelf.collection, old.value(u"id"_s).toInteger());
-    const QString key = unguessableKey();
+    const QString key = address_keys::newKey();
     const qint64 id = backend.store().insert(shelf.collection, daycareId,
-                                             {{u"key"_s, key},
+                                             {{u"key_hash"_s, address_keys::hashOf(key)},
                                               {u"file_name"_s, fileName},
                                               {u"content_type"_s, QString::fromLatin1(contentType)},
                                               {u"data"_s, QString::fromLatin1(data.toBase64())},
@@ -57,7 +33,7 @@ RouteReply serve(RouteRequest &request, Backend &backend, const Shelf &shelf)
 {
     const qint64 id = request.idParam();
     const std::optional<QJsonObject> file = backend.store().document(shelf.collection, id);
-    const bool found = file && keysMatch(file->value(u"key"_s).toString(), request.params.value(u"key"_s))
+    const bool found = file && address_keys::matches(*file, request.params.value(u"key"_s))
         && file->value(u"file_name"_s).toString() == request.params.value(u"name"_s)
         && file->value(u"expires_at"_s).toInteger() >= backend.now();
     if (!found)

@@ -1,9 +1,10 @@
 #pragma once
 
 // Files a browser fetches without a token: a produced export is kept under a
-// random key and answered at an address on this backend,
-// <api base><path>/<id>/<key>/<name>, until it expires or, for a shelf of
-// one-time links, once. Any other key, name or id answers 404.
+// random key (only its hash is stored, see address_keys.h) and answered at
+// an address on this backend, <api base><path>/<id>/<key>/<name>, until it
+// expires or, for a shelf of one-time links, once. Any other key, name or
+// id answers 404.
 
 #include "core/route_table.h"
 

@@ -55,39 +55,64 @@ void RouteTable::add(Route route)
     m_routes.append(std::move(entry));
 }
 
+bool RouteTable::matches(const Entry &entry, const QStringList &segments, Match *found)
+{
+    if (entry.segments.size() != segments.size())
+        return false;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const Segment &segment = entry.segments.at(i);
+        const QString &given = segments.at(i);
+        switch (segment.kind) {
+        case Segment::Literal:
+            if (segment.text != given)
+                return false;
+            break;
+        case Segment::Integer:
+            if (given.isEmpty() || given.size() > 18
+                || !std::all_of(given.begin(), given.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+                return false;
+            found->params.insert(segment.text, given);
+            break;
+        case Segment::Text:
+            if (given.isEmpty())
+                return false;
+            found->params.insert(segment.text, given);
+            break;
+        }
+    }
+    found->route = &entry.route;
+    return true;
+}
+
 std::optional<RouteTable::Match> RouteTable::match(const QString &method, const QStringList &segments) const
 {
     for (const Entry &entry : m_routes) {
-        if (entry.route.method != method || entry.segments.size() != segments.size())
-            continue;
         Match found;
-        bool same = true;
-        for (qsizetype i = 0; i < segments.size() && same; ++i) {
-            const Segment &segment = entry.segments.at(i);
-            const QString &given = segments.at(i);
-            switch (segment.kind) {
-            case Segment::Literal:
-                same = segment.text == given;
-                break;
-            case Segment::Integer:
-                same = !given.isEmpty() && given.size() <= 18
-                    && std::all_of(given.begin(), given.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-                if (same)
-                    found.params.insert(segment.text, given);
-                break;
-            case Segment::Text:
-                same = !given.isEmpty();
-                if (same)
-                    found.params.insert(segment.text, given);
-                break;
-            }
-        }
-        if (same) {
-            found.route = &entry.route;
+        if (entry.route.method == method && matches(entry, segments, &found))
             return found;
-        }
     }
     return std::nullopt;
+}
+
+QString RouteTable::maskedPath(const QString &encodedPath) const
+{
+    QStringList parts = encodedPath.split(u'/', Qt::SkipEmptyParts);
+    const QStringList segments = pathSegments(encodedPath);
+    for (const Entry &entry : m_routes) {
+        Match found;
+        if (entry.route.allowed != kPublic || !matches(entry, segments, &found))
+            continue;
+        bool masked = false;
+        for (qsizetype i = 0; i < entry.segments.size(); ++i) {
+            const Segment &segment = entry.segments.at(i);
+            if (segment.kind == Segment::Text && (segment.text == u"key"_s || segment.text == u"token"_s)) {
+                parts[i] = u"…"_s;
+                masked = true;
+            }
+        }
+        return masked ? u'/' + parts.join(u'/') : encodedPath;
+    }
+    return encodedPath;
 }
 
 QList<const Route *> RouteTable::routes() const

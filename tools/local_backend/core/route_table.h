@@ -106,6 +106,11 @@ public:
     };
     // The route for the verb and the decoded path segments, or none.
     std::optional<Match> match(const QString &method, const QStringList &segments) const;
+    // The path below the namespace (as sent) for the log: when a route that
+    // needs no token serves it (by any verb), each segment at a placeholder
+    // named `key` or `token` shows as "…", since such an address is itself
+    // the key to what it opens.
+    QString maskedPath(const QString &encodedPath) const;
 
     int size() const { return int(m_routes.size()); }
     // Every route, in the order they were added.
@@ -120,6 +125,8 @@ private:
         Route route;
         QList<Segment> segments;
     };
+    static bool matches(const Entry &entry, const QStringList &segments, Match *found);
+
     QList<Entry> m_routes;
 };
 

@@ -1,5 +1,6 @@
 #include "areas/cloud/cloud_handlers.h"
 
+#include "core/address_keys.h"
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
@@ -195,7 +196,7 @@ RouteReply htmlPage(int status, const QString &title, const QString &body)
 std::optional<QJsonObject> pageLink(Backend &backend, const RouteRequest &request, const QString &collection)
 {
     const std::optional<QJsonObject> link = backend.store().document(collection, request.idParam());
-    if (!link || !sameKey(link->value(u"page_key"_s).toString(), request.params.value(u"key"_s))
+    if (!link || !address_keys::matches(*link, request.params.value(u"key"_s))
         || link->value(u"expires_at"_s).toInteger() < backend.now())
         return std::nullopt;
     return link;
@@ -214,8 +215,8 @@ QString newLinkAddress(Backend &backend, const QString &collection, const QStrin
     for (const QJsonObject &old : backend.store().documents(collection))
         if (old.value(u"expires_at"_s).toInteger() < backend.now())
             backend.store().remove(collection, old.value(u"id"_s).toInteger());
-    const QString key = randomToken(16);
-    link.insert(u"page_key"_s, key);
+    const QString key = address_keys::newKey();
+    link.insert(u"key_hash"_s, address_keys::hashOf(key));
     link.insert(u"expires_at"_s, backend.now() + kLinkSeconds);
     const qint64 id = backend.store().insert(collection, daycareId, link);
     return backend.apiBase() + pagePath + u"/%1/%2"_s.arg(id).arg(key);

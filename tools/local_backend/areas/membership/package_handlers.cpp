@@ -1,14 +1,13 @@
 #include "areas/membership/package_handlers.h"
 
+#include "core/address_keys.h"
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
 #include "core/store.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QJsonArray>
-#include <QRandomGenerator>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -55,24 +54,10 @@ PackageOrder orderOf(RouteRequest &request)
     return order;
 }
 
-QString packageKey()
-{
-    QByteArray bytes(24, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
-
-bool packageKeysMatch(const QString &stored, const QString &given)
-{
-    return QCryptographicHash::hash(stored.toUtf8(), QCryptographicHash::Sha256)
-        == QCryptographicHash::hash(given.toUtf8(), QCryptographicHash::Sha256);
-}
-
 QJsonObject livePackagePage(Backend &backend, const RouteRequest &request)
 {
     const std::optional<QJsonObject> package = backend.store().document(kPackages, request.idParam());
-    if (!package || package->value(u"pay_key"_s).toString().isEmpty()
-        || !packageKeysMatch(package->value(u"pay_key"_s).toString(), request.params.value(u"key"_s))
+    if (!package || !address_keys::matches(*package, request.params.value(u"key"_s))
         || package->value(u"pay_expires_at"_s).toInteger() < backend.now())
         throw ApiError(404, u"not_found"_s, u"דף התשלום לא נמצא או שפג תוקפו."_s);
     return *package;
@@ -96,13 +81,11 @@ QString channelName(const QString &channel)
     return channel == u"whatsapp"_s ? u"WhatsApp"_s : u"SMS"_s;
 }
 
-// The kind of a proof by its first bytes: "pdf", "jpg", "png" or empty.
+// The kind of a proof by its content: "pdf", "jpg", "png" or empty.
 QString proofKind(const QByteArray &data)
 {
-    if (data.startsWith("%PDF"))
-        return u"pdf"_s;
-    const QString image = imageKind(data);
-    return image == u"jpg"_s || image == u"png"_s ? image : QString();
+    const QString kind = imageOrPdfKind(data);
+    return kind == u"pdf"_s || kind == u"jpg"_s || kind == u"png"_s ? kind : QString();
 }
 
 } // namespace
@@ -137,7 +120,7 @@ RouteReply balance(RouteRequest &request, Backend &backend)
 RouteReply buyByCard(RouteRequest &request, Backend &backend)
 {
     const PackageOrder order = orderOf(request);
-    const QString key = packageKey();
+    const QString key = address_keys::newKey();
     const qint64 id = backend.store().insert(kPackages, request.who().daycareId,
                                              {{u"channel"_s, order.channel},
                                               {u"quantity"_s, order.quantity},
@@ -145,7 +128,7 @@ RouteReply buyByCard(RouteRequest &request, Backend &backend)
                                               {u"amount_agorot"_s, order.agorot},
                                               {u"method"_s, u"card"_s},
                                               {u"status"_s, u"pending_payment"_s},
-                                              {u"pay_key"_s, key},
+                                              {u"key_hash"_s, address_keys::hashOf(key)},
                                               {u"pay_expires_at"_s, backend.now() + kPackagePageSeconds},
                                               {u"created_at"_s, Backend::formatTime(backend.now())}});
     return RouteReply::ok(

@@ -1,5 +1,6 @@
 #include "areas/payments/payments_handlers.h"
 
+#include "core/address_keys.h"
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/download_links.h"
@@ -10,7 +11,6 @@
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -164,26 +164,8 @@ std::pair<int, int> payQueryMonth(const RouteRequest &request)
     return {year, month};
 }
 
-QString payRandomKey()
-{
-    QString key;
-    for (int i = 0; i < 4; ++i)
-        key += QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, u'0');
-    return key;
-}
-
-bool payKeysMatch(const QString &a, const QString &b)
-{
-    if (a.size() != b.size() || a.isEmpty())
-        return false;
-    char16_t diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= a.at(i).unicode() ^ b.at(i).unicode();
-    return diff == 0;
-}
-
 // The address of the request's pay page: an unexpired one of the request
-// again, else a new one.
+// made in this run again, else a new one.
 QString payPageAddress(Backend &backend, const QJsonObject &request)
 {
     const qint64 requestId = request.value(u"id"_s).toInteger();
@@ -196,15 +178,19 @@ QString payPageAddress(Backend &backend, const QJsonObject &request)
             continue;
         }
         if (page.value(u"request_id"_s).toInteger() == requestId) {
-            key = page.value(u"key"_s).toString();
-            pageId = page.value(u"id"_s).toInteger();
+            if (const QString again = address_keys::reusedKey(page); !again.isEmpty()) {
+                key = again;
+                pageId = page.value(u"id"_s).toInteger();
+            }
         }
     }
     if (pageId == 0) {
-        key = payRandomKey();
-        pageId = backend.store().insert(
-            kPayPages, request.value(u"daycare_id"_s).toInteger(),
-            {{u"request_id"_s, requestId}, {u"key"_s, key}, {u"expires_at"_s, now + kPayPageSeconds}});
+        const address_keys::Reusable made = address_keys::newReusableKey();
+        key = made.key;
+        QJsonObject page = made.kept;
+        page.insert(u"request_id"_s, requestId);
+        page.insert(u"expires_at"_s, now + kPayPageSeconds);
+        pageId = backend.store().insert(kPayPages, request.value(u"daycare_id"_s).toInteger(), page);
     }
     return backend.apiBase() + u"/pay-page/%1/%2"_s.arg(pageId).arg(key);
 }
@@ -335,7 +321,7 @@ RouteReply payHtml(int status, const QString &title, const QString &body)
 QJsonObject livePayPage(Backend &backend, const RouteRequest &request)
 {
     const std::optional<QJsonObject> page = backend.store().document(kPayPages, request.idParam());
-    if (!page || !payKeysMatch(page->value(u"key"_s).toString(), request.params.value(u"key"_s))
+    if (!page || !address_keys::matches(*page, request.params.value(u"key"_s))
         || page->value(u"expires_at"_s).toInteger() < backend.now())
         throw ApiError(404, u"not_found"_s, u"דף התשלום לא נמצא או שפג תוקפו."_s);
     return *page;
