@@ -1,17 +1,22 @@
 #pragma once
 
 // Shared by the local backend tests: a backend that takes one code from
-// everyone, a copy of the backend's seed to extend, and tokens of the seed's
-// people.
+// everyone, a copy of the backend's seed to extend (or to run with other
+// settings), tokens of the seed's people, and raw exchanges over a
+// connection of a test's own.
 
 #include "support/local_backend_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <QTcpSocket>
 
 namespace nuvela::test {
 
@@ -91,6 +96,68 @@ inline bool copyBackendSeed(const QString &dir)
     for (const QString &name : QDir(source.filePath(u"fixtures"_s)).entryList({u"*.json"_s}, QDir::Files))
         ok = QFile::copy(source.filePath(u"fixtures/"_s + name), target.filePath(u"fixtures/"_s + name)) && ok;
     return ok;
+}
+
+// A copy of the backend's seed in `dir` with `settings` laid over its
+// config.json: the options of a backend that runs on it (the seed dir set
+// over `options`). A missing seed dir when the copy failed, so the backend
+// does not start.
+inline LocalBackend::Options backendWithSettings(const QString &dir, const QJsonObject &settings,
+                                                 LocalBackend::Options options = {})
+{
+    using namespace Qt::Literals::StringLiterals;
+    options.seedDir = dir + u"/missing"_s;
+    if (!copyBackendSeed(dir))
+        return options;
+    QFile file(dir + u"/config.json"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return options;
+    QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    for (auto it = settings.begin(); it != settings.end(); ++it)
+        config.insert(it.key(), it.value());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(config).toJson()) > 0)
+        options.seedDir = dir;
+    return options;
+}
+
+// What comes back on a connection of its own to the backend after `sent`
+// is written to it: read until the backend closes the connection, or
+// `quietMs` pass without a byte after the first, or `maxMs` in all.
+inline QByteArray rawExchange(quint16 port, const QByteArray &sent, int quietMs = 1000, int maxMs = 10000)
+{
+    using namespace Qt::Literals::StringLiterals;
+    QTcpSocket socket;
+    socket.connectToHost(u"127.0.0.1"_s, port);
+    if (!socket.waitForConnected(3000))
+        return {};
+    socket.write(sent);
+    QByteArray answer;
+    QElapsedTimer all;
+    all.start();
+    QElapsedTimer quiet;
+    quiet.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && all.elapsed() < maxMs
+           && (answer.isEmpty() || quiet.elapsed() < quietMs)) {
+        if (socket.bytesToWrite() > 0)
+            socket.waitForBytesWritten(100);
+        else
+            socket.waitForReadyRead(50);
+        if (socket.bytesAvailable() > 0) {
+            answer += socket.readAll();
+            quiet.restart();
+        }
+    }
+    return answer + socket.readAll();
+}
+
+// The statuses of the HTTP answers one after another in `answers`.
+inline QList<int> answerStatuses(const QByteArray &answers)
+{
+    QList<int> statuses;
+    for (qsizetype at = answers.indexOf("HTTP/1.1 "); at >= 0; at = answers.indexOf("HTTP/1.1 ", at + 1))
+        statuses.append(answers.mid(at + 9, 3).toInt());
+    return statuses;
 }
 
 // The token of a tablet connected by its device key; empty where it was refused.

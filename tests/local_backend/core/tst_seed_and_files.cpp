@@ -1,10 +1,12 @@
 // The demo seed and the uploaded files over HTTP: the second daycare's
 // people and their layouts without drawer nodes, seed records dated for the
-// day the backend starts (and moved on at a later start), and files served
-// back under the backend's own base to the callers who may see them.
+// day the backend starts (and moved on at a later start), uploads taken by
+// their whole content, and files served back under the backend's own base
+// to the callers who may see them, as the type they are.
 
 #include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
+#include "support/sample_files.h"
 #include "support/test_main.h"
 
 #include <QDate>
@@ -59,7 +61,7 @@ BackendReply upload(LocalBackend &backend, const QByteArray &form, const QString
 
 QByteArray png()
 {
-    return QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(40, 'p');
+    return nuvela::test::samplePng();
 }
 
 QString eventDate(const BackendReply &events, int id)
@@ -257,6 +259,58 @@ private Q_SLOTS:
         QCOMPARE(reply.json().value(u"code"_s).toString(), code);
     }
 
+    // The audit's reproduction and its kin: a file that only begins like a
+    // picture or a PDF is none, whichever route takes it; a file that is
+    // one is taken.
+    void uploadsAreReadWhole_data()
+    {
+        using namespace nuvela::test;
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("form");
+        QTest::addColumn<int>("status");
+        const QByteArray page = "<html><script>alert(document.domain)</script></html>";
+        const QString photo = u"/employee/profile/photo"_s;
+        const QString document = u"/owner/employees/2/documents"_s;
+        const auto documentForm = [](const QByteArray &data) -> QByteArray {
+            return "--XyZ\r\nContent-Disposition: form-data; name=\"document_type\"\r\n\r\nother\r\n"
+                + fileForm("file", data);
+        };
+        QTest::newRow("PNG signature, then a page") << photo << photoForm(samplePng().left(8) + page) << 400;
+        QTest::newRow("JPEG signature, then a page") << photo << photoForm(sampleJpeg().left(4) + page) << 400;
+        QTest::newRow("GIF signature, then a page") << photo << photoForm("GIF89a" + page) << 400;
+        QTest::newRow("WEBP head, then a page") << photo << photoForm(sampleWebp().left(16) + page) << 400;
+        QTest::newRow("PNG cut short") << photo << photoForm(samplePng().chopped(20)) << 400;
+        QTest::newRow("PDF head, then a page") << document << documentForm("%PDF-1.4\n" + page) << 400;
+        QTest::newRow("PNG as a document, then a page") << document << documentForm(samplePng().left(8) + page) << 400;
+        QTest::newRow("a PNG") << photo << photoForm(samplePng()) << 200;
+        QTest::newRow("a JPEG") << photo << photoForm(sampleJpeg()) << 200;
+        QTest::newRow("a GIF") << photo << photoForm(sampleGif()) << 200;
+        QTest::newRow("a WEBP") << photo << photoForm(sampleWebp()) << 200;
+        QTest::newRow("a PDF document") << document << documentForm(samplePdf()) << 201;
+    }
+    void uploadsAreReadWhole()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, form);
+        QFETCH(int, status);
+        const QString bearer = path.startsWith(u"/owner/"_s) ? tokenOf(*backend, kOwnerPhone, u"owner"_s)
+                                                             : tokenOf(*backend, kDanaPhone, u"employee"_s);
+        const BackendReply reply = upload(*backend, form, bearer, path);
+        QCOMPARE(reply.status, status);
+        if (status >= 400) {
+            QVERIFY(!reply.json().value(u"message"_s).toString().isEmpty());
+            return;
+        }
+        // Served back as the kind it is, never to be sniffed as another.
+        QString address = reply.json().value(u"profile_photo_url"_s).toString();
+        if (address.isEmpty())
+            address = reply.json().value(u"document"_s)[u"file_url"_s].toString();
+        const QString served = QUrl(address).path().mid(QStringLiteral("/wp-json/nuvela/v1").size());
+        const BackendReply file = backend->send("GET", served, {}, bearer);
+        QCOMPARE(file.status, 200);
+        QCOMPARE(file.header("x-content-type-options"), QByteArray("nosniff"));
+    }
+
     // A staff photo comes back at an absolute address under the backend's
     // base, to the people of its daycare and to nobody else.
     void uploadedPhotoIsServedWithinItsDaycare()
@@ -280,6 +334,7 @@ private Q_SLOTS:
         QCOMPARE(picture.status, 200);
         QCOMPARE(picture.body, png());
         QCOMPARE(picture.header("content-type"), QByteArray("image/png"));
+        QCOMPARE(picture.header("x-content-type-options"), QByteArray("nosniff"));
         QVERIFY(picture.header("cache-control").contains("no-store"));
 
         QCOMPARE(backend->send("GET", path).status, 401);
@@ -299,7 +354,7 @@ private Q_SLOTS:
         QVERIFY2(photoUrl.startsWith(backend->apiUrl() + u"/files/"_s), qPrintable(photoUrl));
         QVERIFY(photoUrl.contains(u"/owner_1_"_s));
 
-        const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(60, 'j');
+        const QByteArray jpeg = nuvela::test::sampleJpeg();
         const BackendReply logo = upload(*backend, fileForm("logo", jpeg), owner, u"/owner/daycare/logo"_s);
         QCOMPARE(logo.status, 200);
         const QString logoUrl = logo.json().value(u"logo_url"_s).toString();

@@ -15,6 +15,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::backend {
@@ -56,11 +60,31 @@ QByteArray header(const QHttpServerRequest &request, const QByteArray &name)
 
 QByteArray toJsonText(const QJsonValue &value);
 
+// Where the head at the start of `text` ends: at its first empty line,
+// whether the lines end in CR LF or in LF alone (Qt's request reader takes
+// both). The length of the head without that empty line, or -1 while none
+// has come; `*next` is where what follows the empty line begins.
+qsizetype headLength(const QByteArray &text, qsizetype *next)
+{
+    for (qsizetype lf = text.indexOf('\n'); lf >= 0; lf = text.indexOf('\n', lf + 1)) {
+        if (lf + 1 < text.size() && text.at(lf + 1) == '\n') {
+            *next = lf + 2;
+            return lf + 1;
+        }
+        if (lf + 2 < text.size() && text.at(lf + 1) == '\r' && text.at(lf + 2) == '\n') {
+            *next = lf + 3;
+            return lf + 1;
+        }
+    }
+    return -1;
+}
+
 // Looks at the head of each request on one connection as it arrives,
-// before Qt's request reader takes the body in, and refuses a body that is
-// over its limit (or of no stated length) there: the refusal is written
-// at once, Qt's reader is taken off the connection, and whatever else the
-// client sends is dropped unread until it closes.
+// before Qt's request reader takes the body in, and refuses a head or a
+// body over its limit (or a body of no stated or of an unreadable length)
+// there: the refusal is written at once, Qt's reader is taken off the
+// connection, and whatever else the client sends is dropped unread until
+// it closes.
 class RequestHeadGuard final : public QObject {
 public:
     RequestHeadGuard(QTcpSocket *socket, HttpFrontend *frontend)
@@ -73,24 +97,45 @@ public:
         // An answer going out is activity too: a slow handler or a held-back
         // answer keeps its connection.
         connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+            m_answered = m_requests;
             if (m_phase == Phase::Idle)
                 m_timer.start(m_frontend->idleTimeoutMs());
         });
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] { onTimeout(); });
-        m_timer.start(m_frontend->idleTimeoutMs());
+        // A connection is opened to send a request: one that sends nothing
+        // is let go at the head's time-out, not kept for the idle time.
+        m_timer.start(m_frontend->headTimeoutMs());
+    }
+
+    // Whether the connection carries nothing now: no request begun and
+    // every one answered. `fresh`: it has never carried a request.
+    bool isResting() const
+    {
+        return !m_refused && (m_phase == Phase::Fresh || m_phase == Phase::Idle) && m_answered == m_requests
+            && m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState;
+    }
+    bool isFresh() const { return m_phase == Phase::Fresh; }
+    // Ends a resting connection, to make room for another of its address.
+    void close()
+    {
+        m_timer.stop();
+        m_socket->disconnectFromHost();
     }
 
 private:
-    // What the connection waits for: the next request's head (none of it
-    // yet), the rest of a head, or the rest of a body.
-    enum class Phase { Idle, Head, Body };
+    // What the connection waits for: its first request (none of it yet),
+    // the next request after an answer, the rest of a head, or the rest of
+    // a body.
+    enum class Phase { Fresh, Idle, Head, Body };
     struct Head {
         QString method;
         QString path;
         qint64 contentLength = 0;
+        bool badLength = false; // a Content-Length that is no length, or two that differ
         bool chunked = false;
         bool form = false;
+        qsizetype fields = 0; // header lines
     };
 
     static Head parseHead(const QByteArray &head)
@@ -100,21 +145,54 @@ private:
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
         out.method = QString::fromLatin1(requestLine.value(0));
         out.path = QString::fromLatin1(requestLine.value(1).split('?').value(0));
+        bool lengthSeen = false;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines.at(i).trimmed();
+            if (line.isEmpty())
+                continue;
+            ++out.fields;
             const qsizetype colon = line.indexOf(':');
             if (colon <= 0)
                 continue;
             const QByteArray name = line.left(colon).trimmed().toLower();
             const QByteArray value = line.mid(colon + 1).trimmed();
-            if (name == "content-length")
-                out.contentLength = qMax<qint64>(out.contentLength, value.toLongLong());
-            else if (name == "transfer-encoding")
+            if (name == "content-length") {
+                const std::optional<qint64> length = lengthOf(value);
+                out.badLength = out.badLength || !length || (lengthSeen && *length != out.contentLength);
+                out.contentLength = length.value_or(0);
+                lengthSeen = true;
+            } else if (name == "transfer-encoding") {
                 out.chunked = out.chunked || value.toLower().contains("chunked");
-            else if (name == "content-type")
+            } else if (name == "content-type") {
                 out.form = value.toLower().startsWith("multipart/");
+            }
         }
         return out;
+    }
+
+    // A Content-Length value: decimal digits only. One too long to count is
+    // kept as the largest length, which no limit admits.
+    static std::optional<qint64> lengthOf(const QByteArray &value)
+    {
+        if (value.isEmpty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        bool ok = false;
+        const qint64 length = value.toLongLong(&ok);
+        return ok ? length : std::numeric_limits<qint64>::max();
+    }
+
+    int timeoutOf(Phase phase) const
+    {
+        switch (phase) {
+        case Phase::Body:
+            return m_frontend->bodyTimeoutMs();
+        case Phase::Idle:
+            return m_frontend->idleTimeoutMs();
+        case Phase::Fresh:
+        case Phase::Head:
+            break;
+        }
+        return m_frontend->headTimeoutMs();
     }
 
     void onReadyRead()
@@ -123,16 +201,19 @@ private:
             dropUnread(m_socket->readAll().size());
             return;
         }
+        const qsizetype requestsBefore = m_requests;
         readHeads();
         if (m_refused)
             return;
         // The time-out of what is awaited now; it starts when that begins.
-        const Phase now = m_bodyLeft > 0 ? Phase::Body : !m_head.isEmpty() ? Phase::Head : Phase::Idle;
-        if (now != m_phase || now == Phase::Idle) {
+        // Blank lines between requests change nothing.
+        const Phase now = m_bodyLeft > 0 ? Phase::Body
+            : !m_head.isEmpty()          ? Phase::Head
+            : m_requests > 0             ? Phase::Idle
+                                         : Phase::Fresh;
+        if (now != m_phase || m_requests != requestsBefore) {
             m_phase = now;
-            m_timer.start(now == Phase::Body       ? m_frontend->bodyTimeoutMs()
-                              : now == Phase::Head ? m_frontend->headTimeoutMs()
-                                                   : m_frontend->idleTimeoutMs());
+            m_timer.start(timeoutOf(now));
         }
     }
 
@@ -140,7 +221,7 @@ private:
     {
         if (m_refused)
             return;
-        if (m_phase == Phase::Idle) {
+        if (m_phase == Phase::Fresh || m_phase == Phase::Idle) {
             m_socket->disconnectFromHost();
             return;
         }
@@ -159,18 +240,32 @@ private:
                 m_bodyLeft -= taken;
                 continue;
             }
+            if (m_head.isEmpty()) {
+                // Empty lines before a request line are passed over, as Qt's reader does.
+                while (at < chunk.size() && (chunk.at(at) == '\r' || chunk.at(at) == '\n'))
+                    ++at;
+                if (at == chunk.size())
+                    return;
+            }
             const qsizetype before = m_head.size();
             m_head += chunk.mid(at);
-            const qsizetype end = m_head.indexOf("\r\n\r\n");
-            if (end < 0) {
-                if (m_head.size() > HttpFrontend::kMaxHeadBytes)
-                    refuse({}, 431, u"request_header_too_large"_s, u"כותרות הבקשה גדולות מדי."_s, -1);
+            qsizetype next = 0;
+            const qsizetype length = headLength(m_head, &next);
+            // However it arrives, in one piece or in many, a head is held to its limit.
+            if ((length < 0 ? m_head.size() : length) > HttpFrontend::kMaxHeadBytes)
+                return refuse(parseHead(m_head.left(HttpFrontend::kMaxHeadBytes)), 431, u"request_header_too_large"_s,
+                              u"כותרות הבקשה גדולות מדי."_s, -1);
+            if (length < 0)
                 return;
-            }
-            at += end + 4 - before;
-            const Head head = parseHead(m_head.left(end));
+            at += next - before;
+            const Head head = parseHead(m_head.left(length));
             m_head.clear();
             m_current = head;
+            ++m_requests;
+            if (head.fields > HttpFrontend::kMaxHeaderFields)
+                return refuse(head, 431, u"request_header_too_large"_s, u"לבקשה יש יותר מדי כותרות."_s, -1);
+            if (head.badLength)
+                return refuse(head, 400, u"invalid_content_length"_s, u"אורך גוף הבקשה אינו תקין."_s, -1);
             const qint64 limit = head.form ? HttpFrontend::kMaxFormBodyBytes : HttpFrontend::kMaxBodyBytes;
             if (head.chunked)
                 return refuse(head, 411, u"length_required"_s, u"יש לשלוח את גוף הבקשה עם אורכו."_s, -1);
@@ -196,7 +291,8 @@ private:
         m_head.clear();
 
         m_timer.stop();
-        static const QHash<int, QByteArray> kReasons{{408, "Request Timeout"},
+        static const QHash<int, QByteArray> kReasons{{400, "Bad Request"},
+                                                     {408, "Request Timeout"},
                                                      {411, "Length Required"},
                                                      {413, "Payload Too Large"},
                                                      {431, "Request Header Fields Too Large"},
@@ -205,6 +301,7 @@ private:
         m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + kReasons.value(status)
                         + "\r\n"
                           "Content-Type: application/json; charset=UTF-8\r\n"
+                          "X-Content-Type-Options: nosniff\r\n"
                           "Content-Length: "
                         + QByteArray::number(body.size())
                         + "\r\n"
@@ -230,10 +327,12 @@ private:
     QTcpSocket *m_socket;
     HttpFrontend *m_frontend;
     QTimer m_timer;
-    Phase m_phase = Phase::Idle;
+    Phase m_phase = Phase::Fresh;
     Head m_current; // the head of the request whose body is awaited
     QByteArray m_head; // the part of the next request's head seen so far
     qint64 m_bodyLeft = 0; // bytes of the current request's body still to come
+    qsizetype m_requests = 0; // heads read on the connection
+    qsizetype m_answered = 0; // of them, those an answer has gone out for
     bool m_refused = false;
     qint64 m_dropLeft = -1; // bytes of a refused body still to drop (-1: unknown)
 };
@@ -252,13 +351,14 @@ protected:
             delete socket;
             return;
         }
-        // One address holds only so many connections at once.
+        // One address holds only so many connections at once. Those that
+        // carry nothing make room for one that comes to send.
         const QString address = socket->peerAddress().toString();
-        if (m_open.value(address) >= m_frontend->maxConnectionsPerAddress()) {
+        if (m_open.value(address).size() >= m_frontend->maxConnectionsPerAddress() && !makeRoom(address)) {
             const QByteArray body = toJsonText(
                 ApiError(503, u"too_many_connections"_s, u"יותר מדי חיבורים פתוחים. נסו שוב בעוד רגע."_s).body());
             socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; charset=UTF-8\r\n"
-                          "Content-Length: "
+                          "X-Content-Type-Options: nosniff\r\nContent-Length: "
                           + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             socket->flush();
             socket->disconnectFromHost();
@@ -267,18 +367,42 @@ protected:
             m_frontend->noteRefused(QString(), QString(), 503);
             return;
         }
-        ++m_open[address];
-        connect(socket, &QObject::destroyed, this, [this, address] {
-            if (--m_open[address] <= 0)
-                m_open.remove(address);
-        });
-        new RequestHeadGuard(socket, m_frontend);
+        auto *guard = new RequestHeadGuard(socket, m_frontend);
+        m_open[address].append(guard);
+        connect(guard, &QObject::destroyed, this, [this, address, guard] { forget(address, guard); });
         addPendingConnection(socket);
     }
 
 private:
+    // Ends the address's oldest connection that has never carried a
+    // request, else its oldest one resting between requests; false when
+    // every one is busy.
+    bool makeRoom(const QString &address)
+    {
+        for (const bool fresh : {true, false}) {
+            for (RequestHeadGuard *guard : m_open.value(address)) {
+                if (guard->isResting() && guard->isFresh() == fresh) {
+                    forget(address, guard);
+                    guard->close();
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    void forget(const QString &address, RequestHeadGuard *guard)
+    {
+        const auto open = m_open.find(address);
+        if (open == m_open.end())
+            return;
+        open->removeOne(guard);
+        if (open->isEmpty())
+            m_open.erase(open);
+    }
+
     HttpFrontend *m_frontend;
-    QHash<QString, int> m_open; // open connections by client address
+    QHash<QString, QList<RequestHeadGuard *>> m_open; // open connections by client address
 };
 
 QByteArray toJsonText(const QJsonValue &value)
@@ -424,13 +548,15 @@ void HttpFrontend::send(QHttpServerResponder &responder, const Answer &answer, c
                         const QString &path, qsizetype recordIndex)
 {
     const auto status = QHttpServerResponder::StatusCode(answer.status);
-    if (answer.contentType.isEmpty())
-        responder.write(QByteArray(), "application/x-empty", status);
-    else if (answer.noStore)
-        responder.write(answer.body, {{"Content-Type", answer.contentType}, {"Cache-Control", "private, no-store"}},
-                        status);
+    // Every answer is taken as the type it names, never as what its bytes look like.
+    const QByteArray type = answer.contentType.isEmpty() ? QByteArray("application/x-empty") : answer.contentType;
+    if (answer.noStore)
+        responder.write(
+            answer.body,
+            {{"Content-Type", type}, {"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "private, no-store"}},
+            status);
     else
-        responder.write(answer.body, answer.contentType, status);
+        responder.write(answer.body, {{"Content-Type", type}, {"X-Content-Type-Options", "nosniff"}}, status);
     if (m_controls && recordIndex >= 0)
         m_controls->recordStatus(recordIndex, answer.status);
     logAccess(method, path, answer.status);
@@ -444,7 +570,8 @@ void HttpFrontend::sendTruncated(QTcpSocket *socket, const Answer &answer, const
     socket->write("HTTP/1.1 " + QByteArray::number(answer.status)
                   + " Truncated\r\n"
                     "Content-Type: "
-                  + contentType + "\r\nContent-Length: " + QByteArray::number(answer.body.size())
+                  + contentType
+                  + "\r\nX-Content-Type-Options: nosniff\r\nContent-Length: " + QByteArray::number(answer.body.size())
                   + "\r\nConnection: close\r\n\r\n" + answer.body.left(answer.body.size() / 2));
     socket->flush();
     socket->disconnectFromHost();
@@ -457,14 +584,12 @@ void HttpFrontend::logAccess(const QString &method, const QString &path, int sta
 {
     if (m_quiet)
         return;
-    // A share link's token is a key to the photo: the log keeps its place only.
-    QString shown = path;
-    static const QString kShared = u"/gallery/shared/"_s;
-    if (const qsizetype at = shown.indexOf(kShared); at >= 0) {
-        const qsizetype start = at + kShared.size();
-        const qsizetype end = shown.indexOf(u'/', start);
-        shown.replace(start, (end < 0 ? shown.size() : end) - start, u"…"_s);
-    }
+    // The key in an address that needs no token (a pay page, a file to
+    // fetch, a consent page, a share link) opens what it names: the log
+    // keeps its place only.
+    const QString shown = path.startsWith(kNamespace + u'/')
+        ? kNamespace + m_backend.routes().maskedPath(path.mid(kNamespace.size()))
+        : path;
     // Put together, not substituted: a path may hold "%1" or "%2A" itself.
     console::printError(u"[http] "_s + method + u' ' + shown + u" → "_s + QString::number(status));
 }

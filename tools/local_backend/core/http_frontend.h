@@ -28,18 +28,24 @@ public:
     // with room for the rest of the form.
     static constexpr qint64 kMaxBodyBytes = 1024 * 1024;
     static constexpr qint64 kMaxFormBodyBytes = 5 * 1024 * 1024 + 64 * 1024;
-    // A request head (request line and headers) larger than this: 431.
+    // A request head (request line and headers) larger than this, or with
+    // more header lines than this: 431. A Content-Length that is not a
+    // decimal number, or two that differ: 400.
     static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+    static constexpr qsizetype kMaxHeaderFields = 100;
     // A head begun and not ended within this time, or a body not all in
     // within this time of its head, is answered 408 and the connection
-    // closed; a connection that carries nothing for the idle time is closed.
-    // (The times and the cap of connections per address below are the
-    // backend's settings, seed `config.json`.)
+    // closed; a connection that sends nothing within the head's time after
+    // it opens is closed, and one that carries nothing for the idle time
+    // after an answer. (The times and the cap of connections per address
+    // below are the backend's settings, seed `config.json`.)
     int headTimeoutMs() const;
     int bodyTimeoutMs() const;
     int idleTimeoutMs() const;
-    // Connections one client address may hold open at once; one more is
-    // answered 503 and closed.
+    // Connections one client address may hold open at once. One more
+    // closes the address's oldest connection that carries nothing (none
+    // sent yet, else resting between requests) to make room; when every one
+    // is busy it is answered 503 and closed.
     int maxConnectionsPerAddress() const;
 
     HttpFrontend(Backend &backend, bool testControls, bool quiet, QObject *parent = nullptr);
