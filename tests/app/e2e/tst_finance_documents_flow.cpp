@@ -17,6 +17,7 @@
 
 #include "support/fake_file_picker.h"
 #include "support/router_program.h"
+#include "support/sample_files.h"
 #include "support/test_main.h"
 
 #include <QLabel>
@@ -101,7 +102,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(u"חשבונית גז.pdf"_s);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("%PDF-1.4\n1 0 obj << >> endobj\n%%EOF\n");
+        file.write(nuvela::test::samplePdf());
         file.close();
         FakeFilePicker files;
         files.answer = path;

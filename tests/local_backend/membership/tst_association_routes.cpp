@@ -6,6 +6,7 @@
 
 #include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
+#include "support/sample_files.h"
 #include "support/test_main.h"
 
 #include <QDate>
@@ -221,9 +222,9 @@ private Q_SLOTS:
                 + data + "\r\n--XyZ--\r\n";
         };
         QCOMPARE(nuvela::test::postForm(*backend, upload, form("MZ not a proof"), northOwner).status, 400);
-        QCOMPARE(nuvela::test::postForm(*backend, upload, form("%PDF-1.4 proof"), northOwner).status, 200);
+        QCOMPARE(nuvela::test::postForm(*backend, upload, form(nuvela::test::samplePdf()), northOwner).status, 200);
         // Another daycare's owner does not reach the package.
-        QCOMPARE(nuvela::test::postForm(*backend, upload, form("%PDF-1.4 proof"), owner).status, 404);
+        QCOMPARE(nuvela::test::postForm(*backend, upload, form(nuvela::test::samplePdf()), owner).status, 404);
     }
 };
 

@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
 using nuvela::test::LocalBackend;
@@ -20,6 +22,38 @@ namespace {
 const QString kOwner = u"0501234567"_s; // daycare 1
 const QString kNorthOwner = u"0505678901"_s; // daycare 2
 const QString kEnroll = u"/owner/employees/3/biometric/face/enroll-request"_s;
+
+// Sends until an answer is not an admitted one (at most `tries` times):
+// how many were admitted, and the answer that was not.
+struct Run {
+    int admitted = 0;
+    BackendReply refusal;
+};
+Run sendUntilRefused(int tries, const std::function<BackendReply(int)> &send,
+                     const std::function<bool(const BackendReply &)> &isAdmitted)
+{
+    Run run;
+    for (int i = 0; i < tries; ++i) {
+        BackendReply reply = send(i);
+        if (!isAdmitted(reply)) {
+            run.refusal = reply;
+            break;
+        }
+        ++run.admitted;
+    }
+    return run;
+}
+std::function<bool(const BackendReply &)> answeredWith(int status)
+{
+    return [status](const BackendReply &reply) { return reply.status == status; };
+}
+
+// A limit's answer: 429 with its code and the time to wait.
+bool isHeldBack(const BackendReply &reply, const QString &code)
+{
+    return reply.status == 429 && reply.json().value(u"code"_s).toString() == code
+        && reply.json().value(u"data"_s).toObject().value(u"retry_after"_s).toInt() > 0;
+}
 } // namespace
 
 class TestTryLimits : public QObject {
@@ -79,18 +113,11 @@ private Q_SLOTS:
     void changeCodeRequestsAreLimited()
     {
         const QString owner = signIn(kOwner, u"owner"_s);
-        int admitted = 0;
-        BackendReply reply;
-        for (int i = 0; i < 12; ++i) {
-            reply = post(u"/owner/employees/3/biometric/change-request"_s, {}, owner);
-            if (reply.status != 200)
-                break;
-            ++admitted;
-        }
-        QVERIFY2(admitted >= 1 && admitted <= 5, qPrintable(QString::number(admitted)));
-        QCOMPARE(reply.status, 429);
-        QCOMPARE(reply.json().value(u"code"_s).toString(), u"too_many_requests"_s);
-        QVERIFY(reply.json().value(u"data"_s).toObject().value(u"retry_after"_s).toInt() > 0);
+        const Run run = sendUntilRefused(
+            12, [&](int) { return post(u"/owner/employees/3/biometric/change-request"_s, {}, owner); },
+            answeredWith(200));
+        QVERIFY2(run.admitted >= 1 && run.admitted <= 5, qPrintable(QString::number(run.admitted)));
+        QVERIFY2(isHeldBack(run.refusal, u"too_many_requests"_s), run.refusal.body.constData());
     }
 
     // Wrong activation codes are limited per code first: one tablet that
@@ -105,23 +132,17 @@ private Q_SLOTS:
         };
         for (int i = 0; i < 5; ++i)
             QCOMPARE(connect(u"WRNG-CODE-0000"_s).status, 404);
-        BackendReply reply = connect(u"wrng-code-0000"_s);
-        QCOMPARE(reply.status, 429);
-        QCOMPARE(reply.json().value(u"code"_s).toString(), u"too_many_attempts"_s);
-        for (int i = 1; i < 10; ++i)
-            QCOMPARE(connect(u"WRNG%1"_s.arg(i, 8, 10, QChar(u'0'))).status, 404);
+        const BackendReply repeated = connect(u"wrng-code-0000"_s);
+        QVERIFY2(isHeldBack(repeated, u"too_many_attempts"_s), repeated.body.constData());
+        const auto another = [&](int i) { return connect(u"WRNG%1"_s.arg(i, 8, 10, QChar(u'0'))); };
+        for (int i = 0; i < 9; ++i)
+            QCOMPARE(another(i).status, 404);
         QCOMPARE(connect(u"DEMO-TABL-0001"_s).status, 200);
 
-        int refusedAsWrong = 14;
-        for (int i = 10; i < 200; ++i) {
-            reply = connect(u"WRNG%1"_s.arg(i, 8, 10, QChar(u'0')));
-            if (reply.status != 404)
-                break;
-            ++refusedAsWrong;
-        }
-        QCOMPARE(refusedAsWrong, 100);
-        QCOMPARE(reply.status, 429);
-        QVERIFY(reply.json().value(u"data"_s).toObject().value(u"retry_after"_s).toInt() > 0);
+        const Run run = sendUntilRefused(
+            200, [&](int i) { return another(9 + i); }, answeredWith(404));
+        QCOMPARE(14 + run.admitted, 100);
+        QVERIFY2(isHeldBack(run.refusal, u"too_many_attempts"_s), run.refusal.body.constData());
         // The right code waits too while the address is held back.
         QCOMPARE(connect(u"DEMO-TABL-0001"_s).status, 429);
         QVERIFY(backend.advanceClock(601));
@@ -158,9 +179,7 @@ private Q_SLOTS:
         }
         for (const QString &phone : {u"0529999999"_s, kOwner}) {
             const BackendReply held = check(phone);
-            QCOMPARE(held.status, 429);
-            QCOMPARE(held.json().value(u"code"_s).toString(), u"too_many_attempts"_s);
-            QVERIFY(held.json().value(u"data"_s).toObject().value(u"retry_after"_s).toInt() > 0);
+            QVERIFY2(isHeldBack(held, u"too_many_attempts"_s), held.body.constData());
         }
         // Another phone of the address is not held back by them.
         QCOMPARE(check(kNorthOwner).status, 400);
@@ -170,20 +189,17 @@ private Q_SLOTS:
     // are limited too, far above one site's typing.
     void wrongCodesFromOneAddressAreLimited()
     {
-        int wrong = 0;
-        BackendReply reply;
-        for (int i = 0; i < 150; ++i) {
-            reply = post(u"/auth/verify-otp"_s,
-                         {{u"phone"_s, u"05290%1"_s.arg(i, 5, 10, QChar(u'0'))},
-                          {u"user_type"_s, u"owner"_s},
-                          {u"otp"_s, u"000000"_s}});
-            if (reply.status != 400)
-                break;
-            ++wrong;
-        }
-        QCOMPARE(wrong, 100);
-        QCOMPARE(reply.status, 429);
-        QCOMPARE(reply.json().value(u"code"_s).toString(), u"too_many_attempts"_s);
+        const Run run = sendUntilRefused(
+            150,
+            [&](int i) {
+                return post(u"/auth/verify-otp"_s,
+                            {{u"phone"_s, u"05290%1"_s.arg(i, 5, 10, QChar(u'0'))},
+                             {u"user_type"_s, u"owner"_s},
+                             {u"otp"_s, u"000000"_s}});
+            },
+            answeredWith(400));
+        QCOMPARE(run.admitted, 100);
+        QVERIFY2(isHeldBack(run.refusal, u"too_many_attempts"_s), run.refusal.body.constData());
         QVERIFY(backend.advanceClock(601));
         QVERIFY(!signIn(kOwner, u"owner"_s).isEmpty());
     }
@@ -193,17 +209,10 @@ private Q_SLOTS:
     void deletionCodeRequestsAreLimited()
     {
         const QString parent = signIn(u"0541000004"_s, u"parent"_s); // one sign-in code of the phone's five
-        int admitted = 0;
-        BackendReply reply;
-        for (int i = 0; i < 15; ++i) {
-            reply = post(u"/account/deletion/request"_s, {}, parent);
-            if (reply.status != 200)
-                break;
-            ++admitted;
-        }
-        QCOMPARE(admitted, 4);
-        QCOMPARE(reply.status, 429);
-        QCOMPARE(reply.json().value(u"code"_s).toString(), u"too_many_requests"_s);
+        const Run run = sendUntilRefused(
+            15, [&](int) { return post(u"/account/deletion/request"_s, {}, parent); }, answeredWith(200));
+        QCOMPARE(run.admitted, 4);
+        QVERIFY2(isHeldBack(run.refusal, u"too_many_requests"_s), run.refusal.body.constData());
         QVERIFY(backend.advanceClock(601));
         QCOMPARE(post(u"/account/deletion/request"_s, {}, parent).status, 200);
     }
@@ -213,41 +222,34 @@ private Q_SLOTS:
     void phoneChangeCodesAreLimitedPerAccount()
     {
         const QString parent = signIn(u"0541000005"_s, u"parent"_s);
-        int sent = 0;
-        BackendReply reply;
-        for (int i = 0; i < 12; ++i) {
-            reply = backend.send("PUT", u"/parent/profile"_s,
-                                 QJsonObject{{u"phone"_s, u"05299%1"_s.arg(i, 5, 10, QChar(u'0'))}}, parent);
-            if (reply.json().value(u"code"_s).toString() != u"phone_verification_required"_s)
-                break;
-            ++sent;
-        }
-        QCOMPARE(sent, 5);
-        QCOMPARE(reply.status, 429);
-        QCOMPARE(reply.json().value(u"code"_s).toString(), u"too_many_requests"_s);
+        const auto codeSent = [](const BackendReply &reply) {
+            return reply.json().value(u"code"_s).toString() == u"phone_verification_required"_s;
+        };
+        const Run run = sendUntilRefused(
+            12,
+            [&](int i) {
+                return backend.send("PUT", u"/parent/profile"_s,
+                                    QJsonObject{{u"phone"_s, u"05299%1"_s.arg(i, 5, 10, QChar(u'0'))}}, parent);
+            },
+            codeSent);
+        QCOMPARE(run.admitted, 5);
+        QVERIFY2(isHeldBack(run.refusal, u"too_many_requests"_s), run.refusal.body.constData());
         // Another account of the address asks as before.
         const QString other = signIn(u"0541000006"_s, u"parent"_s);
-        QCOMPARE(backend.send("PUT", u"/parent/profile"_s, QJsonObject{{u"phone"_s, u"0529988777"_s}}, other)
-                     .json()
-                     .value(u"code"_s)
-                     .toString(),
-                 u"phone_verification_required"_s);
+        QVERIFY(codeSent(backend.send("PUT", u"/parent/profile"_s, QJsonObject{{u"phone"_s, u"0529988777"_s}}, other)));
     }
 
     // The audit had 50 of 50 recovery requests for one phone answered.
     void recoveryRequestsAreLimited()
     {
-        int admitted = 0;
-        BackendReply reply;
-        for (int i = 0; i < 20; ++i) {
-            reply = post(u"/auth/recovery/request"_s, {{u"phone"_s, kNorthOwner}, {u"user_type"_s, u"owner"_s}});
-            if (reply.status != 200)
-                break;
-            ++admitted;
-        }
-        QCOMPARE(admitted, 5);
-        QCOMPARE(reply.status, 429);
-        QCOMPARE(reply.json().value(u"code"_s).toString(), u"too_many_requests"_s);
+        const Run run = sendUntilRefused(
+            20,
+            [&](int) {
+                return post(u"/auth/recovery/request"_s, {{u"phone"_s, kNorthOwner}, {u"user_type"_s, u"owner"_s}});
+            },
+            answeredWith(200));
+        QCOMPARE(run.admitted, 5);
+        QVERIFY2(isHeldBack(run.refusal, u"too_many_requests"_s), run.refusal.body.constData());
     }
 };
 

@@ -12,6 +12,7 @@
 #include "support/fake_url_launcher.h"
 #include "support/owner_backend_fixture.h"
 #include "support/recording_ui_bridge.h"
+#include "support/sample_files.h"
 #include "support/screenshot.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
@@ -118,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(reloaded, 0);
         QFile proof(dir.filePath(u"proof.pdf"_s));
         QVERIFY(proof.open(QIODevice::WriteOnly));
-        proof.write("%PDF-1.4 transfer");
+        proof.write(nuvela::test::samplePdf());
         proof.close();
         files.answer = proof.fileName();
         runTask(dialog.pickAndUpload());

@@ -18,6 +18,7 @@
 #include "support/backend_screen_fixture.h"
 #include "support/fake_file_picker.h"
 #include "support/fake_url_launcher.h"
+#include "support/sample_files.h"
 #include "support/shown_widget.h"
 #include "support/test_main.h"
 
@@ -233,7 +234,7 @@ private Q_SLOTS:
         const QString pdf = dir.filePath(u"ביטוח.pdf"_s);
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("%PDF-1.4 demo");
+        file.write(nuvela::test::samplePdf());
         file.close();
         files.answer = pdf;
         SupplierDocumentsTab *documents = detail->documentsTab();
