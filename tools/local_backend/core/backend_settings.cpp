@@ -29,7 +29,6 @@ bool BackendSettings::loadSeedConfig(QString *error)
     }
     const QJsonObject config = doc.object();
     demoOtp = config.value(u"demo_otp"_s).toString(demoOtp);
-    managerPin = config.value(u"manager_pin"_s).toString(managerPin).trimmed();
     otpTtlSeconds = config.value(u"otp_ttl_seconds"_s).toInt(otpTtlSeconds);
     otpMaxAttempts = config.value(u"otp_max_attempts"_s).toInt(otpMaxAttempts);
     otpRequestWindowSeconds = config.value(u"otp_request_window_seconds"_s).toInteger(otpRequestWindowSeconds);

@@ -50,9 +50,6 @@ struct BackendSettings {
     // environment's NUVELA_LATEST_BUILD or --latest-build).
     qint64 latestBuild = 0;
 
-    // The daycare manager's PIN that authorises a first face enrolment.
-    QString managerPin;
-
     QString collectionFor(UserType type) const { return userCollections.value(type); }
 
     // Reads the seed folder's config.json over the values above.
