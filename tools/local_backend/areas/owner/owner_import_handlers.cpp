@@ -3,6 +3,7 @@
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
+#include "core/phone_identity.h"
 #include "core/record_fields.h"
 #include "core/store.h"
 #include "documents/sheet_reader.h"
@@ -438,6 +439,15 @@ RouteReply importEmployees(RouteRequest &request, Backend &backend)
         for (auto it = row.data.cbegin(); it != row.data.cend(); ++it)
             if (it.key() != u"full_name")
                 doc.insert(it.key(), it.value());
+        // A phone is a sign-in identity: a row whose phone signs in someone
+        // else (an earlier row of the file too) is refused, the others go in.
+        try {
+            requirePhoneFreeFor(backend, UserType::Employee, 0, daycare, digitsOnly(doc.value(u"phone"_s).toString()));
+        } catch (const ApiError &taken) {
+            errors.append(QJsonObject{{u"sheet_row"_s, row.sheetRow},
+                                      {u"errors"_s, QJsonArray{QString(u"טלפון: "_s + taken.message())}}});
+            continue;
+        }
         backend.store().insert(u"employees"_s, daycare, doc);
         ++imported;
     }

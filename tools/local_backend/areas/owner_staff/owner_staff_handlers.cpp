@@ -4,6 +4,7 @@
 #include "core/backend.h"
 #include "core/file_handlers.h"
 #include "core/handler_support.h"
+#include "core/phone_identity.h"
 #include "core/record_fields.h"
 #include "core/store.h"
 
@@ -178,8 +179,25 @@ void apply(Backend &backend, const RouteRequest &request, const QJsonObject &bod
             doc.insert(key, it.value().toVariant().toInt() == 1 ? 1 : 0);
             continue;
         }
+        if (key == u"phone") {
+            doc.insert(key, it.value().toString().trimmed());
+            continue;
+        }
         doc.insert(key, it.value());
     }
+}
+
+// A phone is a sign-in identity: the record's phone, once it changed or
+// the record came back to work, must sign in nobody else.
+void requireOwnPhone(Backend &backend, const RouteRequest &request, qint64 id, const QJsonObject *previous,
+                     const QJsonObject &doc)
+{
+    const QString phone = digitsOnly(doc.value(u"phone"_s).toString());
+    if (!isActiveRecord(doc))
+        return;
+    if (previous && isActiveRecord(*previous) && digitsOnly(previous->value(u"phone"_s).toString()) == phone)
+        return;
+    requirePhoneFreeFor(backend, UserType::Employee, id, request.who().daycareId, phone);
 }
 
 // The street and house number, or the free-text address the body sent.
@@ -215,6 +233,7 @@ RouteReply create(RouteRequest &request, Backend &backend)
                     {u"created_at"_s, Backend::formatTime(backend.now())}};
     apply(backend, request, body, doc);
     makeAddress(doc);
+    requireOwnPhone(backend, request, 0, nullptr, doc);
     const qint64 id = backend.store().insert(kEmployees, request.who().daycareId, doc);
     return RouteReply::ok({{u"success"_s, true}, {u"message"_s, u"העובד נוסף בהצלחה"_s}, {u"employee_id"_s, id}}, 201);
 }
@@ -225,8 +244,9 @@ RouteReply update(RouteRequest &request, Backend &backend)
     QJsonObject doc = previous;
     apply(backend, request, request.bodyObject(), doc);
     makeAddress(doc);
-    doc.insert(u"updated_at"_s, Backend::formatTime(backend.now()));
     const qint64 id = request.idParam();
+    requireOwnPhone(backend, request, id, &previous, doc);
+    doc.insert(u"updated_at"_s, Backend::formatTime(backend.now()));
     backend.store().update(kEmployees, id, doc);
     // A member who is no longer active, or whose phone (the sign-in
     // identity) changed, keeps no session.

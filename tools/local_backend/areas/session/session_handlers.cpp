@@ -4,6 +4,7 @@
 #include "core/backend.h"
 #include "core/console.h"
 #include "core/handler_support.h"
+#include "core/phone_identity.h"
 #include "core/record_fields.h"
 #include "core/stored_secrets.h"
 
@@ -50,12 +51,11 @@ struct Person {
     qint64 daycareId() const { return doc.value(u"daycare_id"_s).toInteger(); }
 };
 
+// The one person who signs in with the phone in the role; never a pick
+// among the records of different people.
 Person findPerson(Backend &backend, UserType type, const QString &phone)
 {
-    const QList<QJsonObject> found = peopleWithPhone(backend, type, phone);
-    if (!found.isEmpty())
-        return {type, found.first()};
-    throw ApiError(404, u"user_not_found"_s, u"מספר הטלפון אינו רשום במערכת."_s);
+    return {type, signInRecord(backend, type, phone)};
 }
 
 // What a reply may show of a stored record: a tablet's activation code stays inside.
