@@ -42,6 +42,8 @@ struct BackendSettings {
     qint64 accessTokenTtlSeconds = 24 * 3600;
     qint64 refreshTokenTtlSeconds = 30 * 24 * 3600;
     qint64 tabletTokenTtlSeconds = 365 * 24 * 3600;
+    // How long a support administrator acts for a daycare before the acting ends by itself.
+    qint64 supportAssumeMaxSeconds = 4 * 3600;
     QStringList otpChannels{QStringLiteral("sms"), QStringLiteral("email")};
     QHash<UserType, QString> userCollections; // where each role's people are kept
 

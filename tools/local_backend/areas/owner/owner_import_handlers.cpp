@@ -6,6 +6,7 @@
 #include "core/phone_identity.h"
 #include "core/record_fields.h"
 #include "core/store.h"
+#include "core/support_acting.h"
 #include "documents/sheet_reader.h"
 
 #include <QDate>
@@ -448,6 +449,8 @@ RouteReply importEmployees(RouteRequest &request, Backend &backend)
                                       {u"errors"_s, QJsonArray{QString(u"טלפון: "_s + taken.message())}}});
             continue;
         }
+        if (const std::optional<QString> stamp = actingStamp(backend, request.who()))
+            doc.insert(kMadeWhileActing, *stamp);
         backend.store().insert(u"employees"_s, daycare, doc);
         ++imported;
     }

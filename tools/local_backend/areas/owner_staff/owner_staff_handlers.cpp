@@ -7,6 +7,7 @@
 #include "core/phone_identity.h"
 #include "core/record_fields.h"
 #include "core/store.h"
+#include "core/support_acting.h"
 
 #include <QJsonArray>
 
@@ -47,6 +48,7 @@ const QStringList kProtected{
     u"classes"_s,
     u"assigned_classes"_s,
     u"total_assigned_percent"_s,
+    u"made_while_acting"_s,
     // Requests to send the app's link by SMS: nothing is sent here and nothing kept.
     u"send_sms_app_employee"_s,
     u"send_sms_app_emergency"_s,
@@ -234,6 +236,9 @@ RouteReply create(RouteRequest &request, Backend &backend)
     apply(backend, request, body, doc);
     makeAddress(doc);
     requireOwnPhone(backend, request, 0, nullptr, doc);
+    // Made by an acting administrator: its sessions end with the acting.
+    if (const std::optional<QString> stamp = actingStamp(backend, request.who()))
+        doc.insert(kMadeWhileActing, *stamp);
     const qint64 id = backend.store().insert(kEmployees, request.who().daycareId, doc);
     return RouteReply::ok({{u"success"_s, true}, {u"message"_s, u"העובד נוסף בהצלחה"_s}, {u"employee_id"_s, id}}, 201);
 }

@@ -7,6 +7,7 @@
 #include "core/phone_identity.h"
 #include "core/record_fields.h"
 #include "core/stored_secrets.h"
+#include "core/support_acting.h"
 
 #include <QJsonArray>
 
@@ -236,6 +237,9 @@ RouteReply refreshToken(RouteRequest &request, Backend &backend)
 
 RouteReply logout(RouteRequest &request, Backend &backend)
 {
+    // A support administrator's acting ends with the session that began it.
+    if (request.who().type == UserType::SupportAdmin && supportActing(backend, request.who()))
+        endSupportActing(backend, request.who(), u"logout"_s);
     backend.tokens().endSession(request.who().sessionId);
     return RouteReply::ok({{u"success"_s, true}, {u"message"_s, u"התנתקת בהצלחה."_s}});
 }
