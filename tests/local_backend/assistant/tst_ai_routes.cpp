@@ -8,8 +8,14 @@
 #include "support/test_main.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
@@ -143,19 +149,19 @@ private Q_SLOTS:
 
     void handOvers()
     {
-        const qint64 session = chat(dana(), u"parent_message"_s, u"טיול מחר"_s).value(u"session_id"_s).toInteger();
+        const qint64 session = chat(owner(), u"parent_message"_s, u"טיול מחר"_s).value(u"session_id"_s).toInteger();
         // The parents read it in their messages.
         const QJsonObject sent = post(u"/ai/action/send-parents"_s,
-                                      {{u"session_id"_s, session}, {u"text"_s, u"מחר יוצאים לטיול"_s}}, dana());
+                                      {{u"session_id"_s, session}, {u"text"_s, u"מחר יוצאים לטיול"_s}}, owner());
         QVERIFY(sent.value(u"ok"_s).toBool());
         const QJsonArray messages = get(u"/messages"_s, parent()).value(u"messages"_s).toArray();
         QCOMPARE(nuvela::test::byId(messages, sent.value(u"message_id"_s).toInteger())[u"body"_s].toString(),
                  u"מחר יוצאים לטיול"_s);
         QCOMPARE(backend
                      .send("POST", u"/ai/action/send-parents"_s,
-                           QJsonObject{{u"session_id"_s, session}, {u"text"_s, u"x"_s}}, owner())
+                           QJsonObject{{u"session_id"_s, session}, {u"text"_s, u"x"_s}}, dana())
                      .status,
-                 404);
+                 403);
 
         // The journal entry shows in the staff member's unified journal.
         post(u"/ai/action/save-to-journal"_s, {{u"text"_s, u"סיכום יום יצירה"_s}, {u"class_id"_s, 1}}, dana());
@@ -199,6 +205,105 @@ private Q_SLOTS:
                            owner())
                      .status,
                  400);
+    }
+
+    // The audit's reproduction: a staff member whom the composer refuses
+    // the message to every parent sent it through the assistant. Each action
+    // now lets through exactly whom the screen it stands for lets through:
+    // the composer's "all_parents" group, the owner's schedule editor, the
+    // children's journal.
+    void actionsKeepTheirScreensRules_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("role");
+        QTest::newRow("owner") << u"0501234567"_s << u"owner"_s;
+        QTest::newRow("manager") << u"0502345678"_s << u"employee"_s;
+        QTest::newRow("staff") << u"0503456789"_s << u"employee"_s;
+    }
+    void actionsKeepTheirScreensRules()
+    {
+        QFETCH(QString, phone);
+        QFETCH(QString, role);
+        const QString who = token(phone, role);
+        const auto passes = [](const BackendReply &reply) { return reply.status < 400; };
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const struct {
+            QString action;
+            QJsonObject actionBody;
+            QString screen;
+            QJsonObject screenBody;
+        } pairs[] = {
+            {u"/ai/action/send-parents"_s,
+             {{u"text"_s, u"הודעה לכל ההורים"_s}},
+             u"/messaging/broadcast"_s,
+             {{u"message"_s, u"הודעה לכל ההורים"_s}, {u"group"_s, u"all_parents"_s}}},
+            {u"/ai/action/add-to-schedule"_s,
+             {{u"title"_s, u"סיפור"_s}, {u"start_time"_s, u"11:00"_s}, {u"end_time"_s, u"11:20"_s}},
+             u"/owner/schedule/entries"_s,
+             {{u"title"_s, u"סיפור"_s},
+              {u"start_time"_s, u"11:00"_s},
+              {u"end_time"_s, u"11:20"_s},
+              {u"schedule_date"_s, today},
+              {u"class_id"_s, 1}}},
+            {u"/ai/action/save-to-journal"_s,
+             {{u"text"_s, u"יום רגוע"_s}, {u"class_id"_s, 1}},
+             u"/journal"_s,
+             {{u"child_id"_s, 1}, {u"entry_type"_s, u"general"_s}, {u"content"_s, u"יום רגוע"_s}}},
+        };
+        for (const auto &pair : pairs) {
+            const BackendReply screen = backend.send("POST", pair.screen, pair.screenBody, who);
+            const BackendReply action = backend.send("POST", pair.action, pair.actionBody, who);
+            QVERIFY2(screen.status < 500 && action.status < 500, qPrintable(pair.action));
+            QVERIFY2(passes(screen) == passes(action),
+                     qPrintable(u"%1 %2, its screen %3 %4"_s.arg(pair.action)
+                                    .arg(action.status)
+                                    .arg(pair.screen)
+                                    .arg(screen.status)));
+            if (!passes(action))
+                QCOMPARE(action.json()[u"data"_s][u"reason"_s].toString(), u"role"_s);
+        }
+    }
+
+    // Where the daycare lets its staff write to every parent, a staff member
+    // without the manager flag reaches her own class's parents, as the
+    // composer's group does, and the manager every parent.
+    void aStaffMembersMessageReachesHerClass()
+    {
+        QTemporaryDir dir;
+        QVERIFY(nuvela::test::copyBackendSeed(dir.path()));
+        QFile file(QDir(dir.path()).filePath(u"messaging_settings.json"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonArray settings = QJsonDocument::fromJson(file.readAll()).array();
+        file.close();
+        QJsonObject first = settings.at(0).toObject();
+        first.insert(u"staff_groups"_s, QJsonArray{u"all_parents"_s, u"all_managers"_s});
+        settings.replace(0, first);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(settings).toJson());
+        file.close();
+        nuvela::test::LocalBackend::Options options = nuvela::test::demoBackendOptions();
+        options.seedDir = dir.path();
+        nuvela::test::LocalBackend open(options);
+        QVERIFY2(open.isRunning(), qPrintable(open.errorString()));
+        nuvela::test::DemoTokens people(open);
+        const auto send = [&](const QString &phone, const QString &text) {
+            const BackendReply reply = open.send("POST", u"/ai/action/send-parents"_s, QJsonObject{{u"text"_s, text}},
+                                                 people.token(phone, u"employee"_s));
+            [&] { QCOMPARE(reply.status, 200); }();
+        };
+        const auto reads = [&](const QString &parentPhone, const QString &text) {
+            const QJsonArray messages = open.send("GET", u"/messages"_s, {}, people.token(parentPhone, u"parent"_s))
+                                            .json()
+                                            .value(u"messages"_s)
+                                            .toArray();
+            return std::any_of(messages.begin(), messages.end(),
+                               [&](const QJsonValue &m) { return m[u"body"_s].toString() == text; });
+        };
+        send(u"0503456789"_s, u"לכיתת החצבים"_s); // Dana, of class 1
+        send(u"0502345678"_s, u"לכל ההורים"_s); // Ronit, a manager
+        QVERIFY(reads(u"0541000002"_s, u"לכיתת החצבים"_s)); // a parent of class 1
+        QVERIFY(!reads(u"0541000008"_s, u"לכיתת החצבים"_s)); // a parent of class 2 only
+        QVERIFY(reads(u"0541000008"_s, u"לכל ההורים"_s));
     }
 
     void userSettings()

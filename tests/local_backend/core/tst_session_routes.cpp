@@ -391,11 +391,25 @@ private Q_SLOTS:
         QCOMPARE(backend.send("GET", u"/children"_s, {}, staffToken).status, 401);
     }
 
-    // Free text is stored up to 2000 characters, whichever route stores
-    // it; a home layout up to a size fit for one.
+    // Free text is stored whole up to 2000 characters and a longer one is
+    // refused, never cut, whichever route stores it; a home layout up to a
+    // size fit for one.
     void storedTextsAreCapped()
     {
-        const QString longText(3000, u'א');
+        const QString tooLong(3000, u'א');
+        const QString longText(2000, u'א');
+        const auto refusedLong = [](const BackendReply &reply) {
+            return reply.status == 400 && reply.json().value(u"code"_s).toString() == u"text_too_long"_s;
+        };
+        QVERIFY(
+            refusedLong(backend.send("POST", u"/consent"_s, QJsonObject{{u"purpose"_s, tooLong}}, token(u"parent"_s))));
+        QVERIFY(refusedLong(backend.send("POST", u"/push/preferences"_s,
+                                         QJsonObject{{u"preferences"_s, QJsonObject{{u"note"_s, tooLong}}}},
+                                         token(u"parent"_s))));
+        QVERIFY(refusedLong(backend.send(
+            "POST", u"/owner/events"_s,
+            QJsonObject{{u"title"_s, u"טיול"_s}, {u"description"_s, tooLong}, {u"class_ids"_s, QJsonArray{1, 2}}},
+            token(u"owner"_s))));
         QCOMPARE(backend.send("POST", u"/consent"_s, QJsonObject{{u"purpose"_s, longText}}, token(u"parent"_s)).status,
                  200);
         BackendReply reply =

@@ -88,10 +88,14 @@ private Q_SLOTS:
         QCOMPARE(backend.send("POST", u"/owner/messages"_s, other, owner()).json().value(u"code"_s).toString(),
                  u"no_recipients"_s);
 
-        // The audit's reproduction: a body of 3,000 characters was stored
-        // whole, past the 2,000 of every stored text; one that is no text is refused.
+        // A body of 3,000 characters is refused whole, past the 2,000 of every
+        // stored text, and one of 2,000 is kept whole; one that is no text is refused.
         QJsonObject longer = body;
         longer.insert(u"message"_s, QString(3000, u'א'));
+        const auto tooLong = backend.send("POST", u"/owner/messages"_s, longer, owner());
+        QCOMPARE(tooLong.status, 400);
+        QCOMPARE(tooLong.json().value(u"code"_s).toString(), u"text_too_long"_s);
+        longer.insert(u"message"_s, QString(2000, u'א'));
         QCOMPARE(backend.send("POST", u"/owner/messages"_s, longer, owner()).status, 200);
         const auto newest = [this] {
             QJsonObject last;

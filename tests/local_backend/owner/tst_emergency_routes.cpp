@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
 using nuvela::test::LocalBackend;
@@ -212,13 +214,26 @@ private Q_SLOTS:
             400);
     }
 
-    // The audit's reproduction: the emergency texts were stored at 3,000
-    // characters, past the 2,000 of every stored text, and a text field
-    // took an object.
+    // The emergency texts are kept whole up to the 2,000 characters of every
+    // stored text, a longer one is refused rather than cut, and a text field
+    // takes no object.
     void textsAreCappedAndOfTheirKind()
     {
         const QString owner = backend->signIn(u"0501234567"_s, u"owner"_s).value(u"token"_s).toString();
-        const QString longText(3000, u'א');
+        const QString tooLong(3000, u'א');
+        const qsizetype broadcasts = stored(u"emergency_broadcasts"_s).size();
+        const qsizetype incidentsBefore = stored(u"emergency_incidents"_s).size();
+        for (const auto &[path, body] :
+             {std::pair{u"/owner/emergency/broadcast"_s, QJsonObject{{u"location"_s, tooLong}}},
+              std::pair{u"/owner/emergency/incidents"_s,
+                        QJsonObject{{u"type"_s, u"fire"_s}, {u"description"_s, tooLong}}}}) {
+            const BackendReply refused = backend->send("POST", path, body, owner);
+            QCOMPARE(refused.status, 400);
+            QCOMPARE(refused.json().value(u"code"_s).toString(), u"text_too_long"_s);
+        }
+        QCOMPARE(stored(u"emergency_broadcasts"_s).size(), broadcasts);
+        QCOMPARE(stored(u"emergency_incidents"_s).size(), incidentsBefore);
+        const QString longText(2000, u'א');
         QCOMPARE(backend->send("POST", u"/owner/emergency/broadcast"_s, QJsonObject{{u"location"_s, longText}}, owner)
                      .status,
                  200);

@@ -8,6 +8,7 @@
 #include "support/local_backend_fixture.h"
 #include "support/test_main.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QtTest>
 
@@ -128,7 +129,31 @@ private Q_SLOTS:
                  QJsonValue(false));
     }
 
-    // A first enrolment by the manager's PIN (the backend setting), then a
+    // Each daycare has its own manager PIN, and the data file keeps none of
+    // them in the clear: one daycare's PIN opens no other's enrolment.
+    void aManagerPinPerDaycare()
+    {
+        const auto request = [&](const QString &token, const QString &path, const QString &pin) {
+            return post(path, {{u"manager_pin"_s, pin}}, token);
+        };
+        const QString north = u"/owner/employees/5/biometric/face/enroll-request"_s;
+        const BackendReply refused = request(northOwner, north, u"2468"_s);
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(refused.json().value(u"code"_s).toString(), u"invalid_manager_pin"_s);
+        QVERIFY(!request(northOwner, north, u"1357"_s).json().value(u"enroll_token"_s).toString().isEmpty());
+        QCOMPARE(request(owner, u"/owner/employees/3/biometric/face/enroll-request"_s, u"1357"_s).status, 403);
+        QByteArray stored;
+        for (const QString &name : {backend->dataFile(), QString(backend->dataFile() + u"-wal"_s)}) {
+            QFile data(name);
+            if (data.open(QIODevice::ReadOnly))
+                stored += data.readAll();
+        }
+        QVERIFY(stored.contains("pin_hash"));
+        QVERIFY(!stored.contains("\"pin\":\"2468\"") && !stored.contains("\"pin\": \"1357\""));
+        QVERIFY(!stored.contains("\"manager_pin\""));
+    }
+
+    // A first enrolment by the manager's PIN (the daycare's own), then a
     // replacement by the code printed on the console; each token is used
     // once, and only a descriptor of 128 floats is kept.
     void faceEnrolmentTokens()

@@ -2,13 +2,19 @@
 // a parent's own phone changes only with a code sent to the new number and
 // never to a number someone else signs in with; the person's other sessions
 // end; linked roles are the records of the phone the session's sign-in
-// proved. A staff member who is no longer active keeps no session.
+// proved. A staff member who is no longer active keeps no session. The
+// owner never writes into a staff record a phone that signs in someone
+// else, and a sign-in never picks among the records of different people.
 
 #include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
 #include "support/test_main.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,6 +26,16 @@ const QString kDana = u"0503456789"_s; // a staff member of daycare 1
 const QString kNorthOwner = u"0505678901"_s; // the owner of daycare 2
 const QString kOrit = u"0541000002"_s; // a parent of daycare 1
 const QString kYael = u"0541000001"_s; // a parent at daycares 1 and 2
+const QString kHila = u"0506789012"_s; // the staff member of daycare 2
+const QString kAdmin = u"0509876543"_s; // the support administrator
+const QString kOwner = u"0501234567"_s; // the owner of daycare 1 (staff member 4 and parent 11 too)
+
+QByteArray staffSheet(const QByteArray &rows)
+{
+    return "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"staff.csv\"\r\n"
+           "Content-Type: text/csv\r\n\r\nשם פרטי,שם משפחה,טלפון\r\n"
+        + rows + "\r\n--XyZ--\r\n";
+}
 } // namespace
 
 class TestPhoneIdentityRoutes : public QObject {
@@ -160,6 +176,109 @@ private Q_SLOTS:
         const QString yael = signIn(kYael, u"parent"_s);
         QCOMPARE(backend.send("GET", u"/auth/parent-daycares"_s, {}, yael).json().value(u"daycares"_s).toArray().size(),
                  2);
+    }
+
+    // The audit's reproduction: the owner writes into a staff record the
+    // phone of a person who signs in elsewhere, on every route that
+    // stores one; the record keeps its own and that person still signs in
+    // to her own record. A phone of the owner's own people in another role
+    // at her daycare is one person's, and the record's own phone is kept.
+    void anOwnerWritesNoOtherPersonsPhone_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<int>("status");
+        const QString shira = u"/owner/employees/3"_s;
+        QTest::newRow("a staff member of daycare 2") << "PUT"_ba << shira << kHila << 409;
+        QTest::newRow("the owner of daycare 2") << "PUT"_ba << shira << kNorthOwner << 409;
+        QTest::newRow("a staff member here") << "PUT"_ba << shira << u"050-345-6789"_s << 409;
+        QTest::newRow("a parent here and at daycare 2") << "PUT"_ba << shira << kYael << 409;
+        QTest::newRow("the support administrator") << "PUT"_ba << shira << kAdmin << 409;
+        QTest::newRow("new, a staff member of daycare 2") << "POST"_ba << u"/owner/employees"_s << kHila << 409;
+        QTest::newRow("new, the owner of daycare 2") << "POST"_ba << u"/owner/employees"_s << kNorthOwner << 409;
+        QTest::newRow("a parent here only") << "PUT"_ba << shira << kOrit << 200;
+        QTest::newRow("her own, written otherwise") << "PUT"_ba << shira << u"050-456-7890"_s << 200;
+        QTest::newRow("new, a number of no one") << "POST"_ba << u"/owner/employees"_s << u"0529990003"_s << 201;
+    }
+    void anOwnerWritesNoOtherPersonsPhone()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, phone);
+        QFETCH(int, status);
+        const QString owner = signIn(kOwner, u"owner"_s);
+        const QJsonObject body{{u"first_name"_s, u"שירה"_s}, {u"last_name"_s, u"מזרחי"_s}, {u"phone"_s, phone}};
+        const BackendReply reply = backend.send(method, path, body, owner);
+        QCOMPARE(reply.status, status);
+        if (status == 409) {
+            QCOMPARE(reply.json().value(u"code"_s).toString(), u"phone_taken"_s);
+            QVERIFY(!reply.json().value(u"message"_s).toString().isEmpty());
+            QCOMPARE(
+                backend.send("GET", u"/owner/employees/3"_s, {}, owner).json()[u"employee"_s][u"phone"_s].toString(),
+                u"0504567890"_s);
+        }
+        // The people of daycare 2 still sign in to their own records only.
+        const QJsonObject hila = backend.signIn(kHila, u"employee"_s);
+        QCOMPARE(hila.value(u"user_id"_s).toInt(), 5);
+        QCOMPARE(hila.value(u"daycare_id"_s).toInt(), 2);
+        const QString north = signIn(kNorthOwner, u"owner"_s);
+        QVERIFY(!backend.send("GET", u"/auth/linked-roles"_s, {}, north).json().contains(u"also_employee"_s));
+    }
+
+    // The import takes the rows whose phones sign in nobody else and
+    // reports each of the others by its row: another daycare's person, and
+    // a phone an earlier row of the same file took.
+    void theImportRefusesTheRowsOfOtherPeoplesPhones()
+    {
+        const QString owner = signIn(kOwner, u"owner"_s);
+        const QByteArray form = staffSheet("רות,לב,0527000501\r\nהילה,שמש," + kHila.toUtf8()
+                                           + "\r\nדן,לב,052-7000501\r\nגיל,רון,0527000502");
+        const BackendReply reply = nuvela::test::postForm(backend, u"/owner/employees/import"_s, form, owner);
+        QCOMPARE(reply.status, 200);
+        const QJsonObject results = reply.json().value(u"results"_s).toObject();
+        QCOMPARE(results.value(u"success"_s).toInt(), 2);
+        QCOMPARE(results.value(u"failed"_s).toInt(), 2);
+        const QJsonArray errors = results.value(u"errors"_s).toArray();
+        QCOMPARE(errors.at(0)[u"sheet_row"_s].toInt(), 3);
+        QCOMPARE(errors.at(1)[u"sheet_row"_s].toInt(), 4);
+        QVERIFY(errors.at(0)[u"errors"_s][0].toString().contains(u"טלפון"_s));
+        QCOMPARE(backend.signIn(kHila, u"employee"_s).value(u"daycare_id"_s).toInt(), 2);
+        QCOMPARE(backend.signIn(u"0527000502"_s, u"employee"_s).value(u"daycare_id"_s).toInt(), 1);
+    }
+
+    // A data file that already holds one phone on the records of two
+    // people (as the fault left it) signs neither in by that phone; a
+    // parent at two daycares is one person and signs in.
+    void aSignInNeverPicksAmongPeople()
+    {
+        QTemporaryDir dir;
+        QVERIFY(nuvela::test::copyBackendSeed(dir.path()));
+        QFile file(QDir(dir.path()).filePath(u"employees.json"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonArray staff = QJsonDocument::fromJson(file.readAll()).array();
+        file.close();
+        for (qsizetype i = 0; i < staff.size(); ++i) {
+            QJsonObject member = staff.at(i).toObject();
+            if (member.value(u"id"_s).toInt() == 3)
+                member.insert(u"phone"_s, kHila);
+            staff.replace(i, member);
+        }
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(staff).toJson());
+        file.close();
+        LocalBackend::Options options;
+        options.seedDir = dir.path();
+        LocalBackend faulty(options);
+        QVERIFY2(faulty.isRunning(), qPrintable(faulty.errorString()));
+        for (const QString &path : {u"/auth/request-otp"_s, u"/auth/verify-otp"_s}) {
+            const BackendReply reply =
+                faulty.send("POST", path,
+                            QJsonObject{{u"phone"_s, kHila}, {u"user_type"_s, u"employee"_s}, {u"otp"_s, u"123456"_s}});
+            QCOMPARE(reply.status, 409);
+            QCOMPARE(reply.json().value(u"code"_s).toString(), u"phone_ambiguous"_s);
+        }
+        QVERIFY(!faulty.signIn(kYael, u"parent"_s).value(u"token"_s).toString().isEmpty());
     }
 
     // The audit's reproduction: after the owner ends a staff member's

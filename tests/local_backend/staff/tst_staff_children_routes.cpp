@@ -141,17 +141,21 @@ private Q_SLOTS:
         QVERIFY(refused.json().value(u"message"_s).toString().startsWith(u"השדה "_s));
         QCOMPARE(entries().size(), before);
 
-        const QString longText(3000, u'א');
-        QCOMPARE(backend
-                     .send("POST", u"/journal"_s,
-                           QJsonObject{{u"child_id"_s, 1}, {u"entry_type"_s, u"note"_s}, {u"content"_s, longText}},
-                           dana())
-                     .status,
-                 201);
+        // Past 2000 characters a text is refused, not cut; up to them it is kept whole.
+        const auto withContent = [](const QString &content) {
+            return QJsonObject{{u"child_id"_s, 1}, {u"entry_type"_s, u"note"_s}, {u"content"_s, content}};
+        };
+        const BackendReply tooLong = backend.send("POST", u"/journal"_s, withContent(QString(3000, u'א')), dana());
+        QCOMPARE(tooLong.status, 400);
+        QCOMPARE(tooLong.json().value(u"code"_s).toString(), u"text_too_long"_s);
+        QCOMPARE(entries().size(), before);
+        QCOMPARE(backend.send("POST", u"/journal"_s, withContent(QString(2000, u'א')), dana()).status, 201);
         const QJsonArray after = entries();
         QCOMPARE(after.size(), before + 1);
+        bool whole = false;
         for (const QJsonValue &entry : after)
-            QVERIFY(entry[u"content"_s].toString().size() <= 2000);
+            whole = whole || entry[u"content"_s].toString().size() == 2000;
+        QVERIFY(whole);
     }
 
     void theGateListAndItsTwoActions()

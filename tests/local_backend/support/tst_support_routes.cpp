@@ -2,6 +2,7 @@
 // requester sees and cancels only their own requests, the administrator
 // lists and changes them (an audit line each), finds daycares and users
 // (no secrets), reads the figures and broadcasts; everyone else is refused.
+// Acting for a daycare belongs to the session that began it.
 
 #include "local_backend/seed_helpers.h"
 #include "support/test_main.h"
@@ -121,6 +122,83 @@ private Q_SLOTS:
 
         for (const QString &who : {owner(), staff(), parent()})
             QCOMPARE(backend.send("GET", u"/admin/support/help-requests"_s, {}, who).status, 403);
+    }
+
+    // The audit's reproduction: a second session acted as soon as the first
+    // assumed, the acting outlived sign-out and time, only its start and end
+    // were logged (the end naming daycare 1), and a manager tablet made
+    // while acting kept working after the release.
+    void actingBelongsToTheSessionThatBeganIt()
+    {
+        const auto signIn = [this] {
+            return backend.signIn(u"0509876543"_s, u"support_admin"_s)[u"token"_s].toString();
+        };
+        const auto assume = [this](const QString &who, int daycare) {
+            return backend
+                .send("POST", u"/admin/support/assume-daycare"_s,
+                      QJsonObject{{u"daycare_id"_s, daycare}, {u"gdpr_ack"_s, true}}, who)
+                .status;
+        };
+        const auto acts = [this](const QString &who) {
+            return backend.send("GET", u"/owner/classes"_s, {}, who).status == 200;
+        };
+        const auto lastEntry = [this](const QString &who) {
+            return get(u"/admin/support/audit-log"_s, who).value(u"entries"_s).toArray().first().toObject();
+        };
+        const QString first = signIn();
+        const QString second = signIn();
+        QCOMPARE(assume(first, 2), 200);
+        QVERIFY(acts(first));
+        QVERIFY(!acts(second));
+        QCOMPARE(get(u"/admin/support/assume-state"_s, second)[u"assume"_s][u"active"_s], QJsonValue(false));
+        QVERIFY(!get(u"/admin/support/assume-state"_s, first)[u"assume"_s][u"ends_at"_s].toString().isEmpty());
+
+        // Every change made while acting is logged under the administrator's name.
+        const BackendReply made =
+            backend.send("POST", u"/owner/tablets"_s,
+                         QJsonObject{{u"device_name"_s, u"משרד"_s}, {u"tablet_type"_s, u"manager"_s}}, first);
+        QCOMPARE(made.status, 201);
+        const QString code = made.json().value(u"device_key"_s).toString();
+        QJsonObject entry = lastEntry(first);
+        QCOMPARE(entry[u"action"_s].toString(), u"acting_write"_s);
+        QCOMPARE(entry[u"actor_name"_s].toString(), u"גלעד שטרן (תמיכה)"_s);
+        QCOMPARE(entry[u"daycare_id"_s].toInteger(), 2);
+        QCOMPARE(entry[u"entity_id"_s].toInteger(), made.json().value(u"id"_s).toInteger());
+        QVERIFY(entry[u"details_json"_s].toString().contains(u"/owner/tablets"_s));
+        const QString tablet = tabletToken(backend, code);
+        QCOMPARE(backend.send("GET", u"/owner/employees"_s, {}, tablet).status, 200);
+        QCOMPARE(backend.send("PUT", u"/owner/classes/3"_s, QJsonObject{{u"name"_s, u"כיתת הרקפות"_s}}, first).status,
+                 200);
+        QCOMPARE(lastEntry(first)[u"details_json"_s].toString().contains(u"/owner/classes/3"_s), true);
+
+        // The other session has nothing to release; the acting one ends it,
+        // and the line names the daycare left.
+        QCOMPARE(backend.send("POST", u"/admin/support/release-assume"_s, {}, second).status, 200);
+        QVERIFY(acts(first));
+        QCOMPARE(backend.send("POST", u"/admin/support/release-assume"_s, {}, first).status, 200);
+        QVERIFY(!acts(first));
+        entry = lastEntry(first);
+        QCOMPARE(entry[u"action"_s].toString(), u"release_assume"_s);
+        QCOMPARE(entry[u"daycare_id"_s].toInteger(), 2);
+        QCOMPARE(entry[u"entity_id"_s].toInteger(), 2);
+        // The tablet whose code only the administrator saw stops with the acting.
+        QCOMPARE(backend.send("GET", u"/owner/employees"_s, {}, tablet).status, 401);
+        QVERIFY(tabletToken(backend, code).isEmpty());
+
+        // Signing out of the acting session ends the acting.
+        QCOMPARE(assume(first, 1), 200);
+        QCOMPARE(backend.send("POST", u"/auth/logout"_s, {}, first).status, 200);
+        QVERIFY(!acts(signIn()));
+        QVERIFY(lastEntry(second)[u"details_json"_s].toString().contains(u"logout"_s));
+
+        // And so does time.
+        QCOMPARE(assume(second, 1), 200);
+        QVERIFY(backend.advanceClock(4 * 3600 + 1));
+        QVERIFY(!acts(second));
+        QCOMPARE(get(u"/admin/support/assume-state"_s, second)[u"assume"_s][u"active"_s], QJsonValue(false));
+        QVERIFY(lastEntry(second)[u"details_json"_s].toString().contains(u"expired"_s));
+        QVERIFY(backend.reset(true));
+        tokens.clear();
     }
 };
 

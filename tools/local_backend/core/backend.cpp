@@ -7,6 +7,7 @@
 #include "core/seed_dates.h"
 #include "core/seed_scale.h"
 #include "core/stored_secrets.h"
+#include "core/support_acting.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -23,7 +24,6 @@ namespace {
 const QString kFingerprintKey = u"seed_fingerprint"_s;
 // The day the seed's relative days were written out for.
 const QString kSeedDayKey = u"seed_day"_s;
-const QString kSupportAssumes = u"support_assumes"_s;
 
 bool readJsonFile(const QString &path, QJsonDocument *doc, QString *error)
 {
@@ -234,12 +234,12 @@ void Backend::authenticate(RouteRequest &request, const Route &route)
                             resolved.record.sessionId,
                             *record,
                             m_tokens.sessionPhone(resolved.record.sessionId)};
-    // A support administrator acting for a daycare acts inside it on every
-    // route about the daycare: the routes that name the administrator as
-    // well as the owner's.
+    // A support administrator acting for a daycare, in the session that
+    // began it, acts inside it on every route about the daycare: the routes
+    // that name the administrator as well as the owner's.
     if (*type == UserType::SupportAdmin && route.forActingSupport
         && (allowed.testFlag(UserType::SupportAdmin) || allowed.testFlag(UserType::Owner))) {
-        if (const auto acting = supportAssumption(resolved.record.userId)) {
+        if (const auto acting = supportActing(*this, *request.caller)) {
             request.caller->daycareId = acting->value(u"daycare_id"_s).toInteger();
             request.caller->actingForDaycare = true;
             return;
@@ -268,29 +268,6 @@ std::optional<Caller> Backend::callerOfToken(const QString &token, UserTypes all
     return request.caller;
 }
 
-std::optional<QJsonObject> Backend::supportAssumption(qint64 adminId)
-{
-    for (const QJsonObject &doc : m_store.documents(kSupportAssumes)) {
-        if (doc.value(u"admin_id"_s).toInteger() == adminId)
-            return doc;
-    }
-    return std::nullopt;
-}
-
-void Backend::setSupportAssumption(qint64 adminId, std::optional<QJsonObject> daycare)
-{
-    if (const auto previous = supportAssumption(adminId))
-        m_store.remove(kSupportAssumes, previous->value(u"id"_s).toInteger());
-    if (!daycare)
-        return;
-    const qint64 daycareId = daycare->value(u"id"_s).toInteger();
-    m_store.insert(kSupportAssumes, daycareId,
-                   {{u"admin_id"_s, adminId},
-                    {u"daycare_id"_s, daycareId},
-                    {u"store_name"_s, daycare->value(u"name"_s).toString()},
-                    {u"started_at"_s, formatTime(now())}});
-}
-
 RouteReply Backend::handle(RouteRequest &request)
 {
     try {
@@ -301,7 +278,9 @@ RouteReply Backend::handle(RouteRequest &request)
         if (match->route->allowed != kPublic)
             authenticate(request, *match->route);
         decodeBody(request);
-        return match->route->handler(request, *this);
+        RouteReply reply = match->route->handler(request, *this);
+        auditActingWrite(*this, request, reply);
+        return reply;
     } catch (const ApiError &e) {
         return {e.status(), e.body()};
     } catch (const std::exception &e) {

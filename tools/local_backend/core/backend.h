@@ -45,12 +45,6 @@ public:
     // A time as the service writes it: local "YYYY-MM-DD HH:MM:SS".
     static QString formatTime(qint64 secondsSinceEpoch);
 
-    // The daycare a support administrator acts for, with the time acting
-    // began ({admin_id, daycare_id, store_name, started_at}); none when not acting.
-    std::optional<QJsonObject> supportAssumption(qint64 adminId);
-    // Starts acting for the daycare (replacing any earlier one), or stops with none.
-    void setSupportAssumption(qint64 adminId, std::optional<QJsonObject> daycare);
-
     // The API namespace's absolute address as callers reach it
     // ("http://127.0.0.1:<port>/wp-json/nuvela/v1"), known once listening;
     // addresses the backend hands out (uploaded files) lie under it.

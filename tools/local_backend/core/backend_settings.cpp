@@ -29,7 +29,6 @@ bool BackendSettings::loadSeedConfig(QString *error)
     }
     const QJsonObject config = doc.object();
     demoOtp = config.value(u"demo_otp"_s).toString(demoOtp);
-    managerPin = config.value(u"manager_pin"_s).toString(managerPin).trimmed();
     otpTtlSeconds = config.value(u"otp_ttl_seconds"_s).toInt(otpTtlSeconds);
     otpMaxAttempts = config.value(u"otp_max_attempts"_s).toInt(otpMaxAttempts);
     otpRequestWindowSeconds = config.value(u"otp_request_window_seconds"_s).toInteger(otpRequestWindowSeconds);
@@ -49,6 +48,8 @@ bool BackendSettings::loadSeedConfig(QString *error)
     accessTokenTtlSeconds = config.value(u"access_token_ttl_seconds"_s).toInteger(accessTokenTtlSeconds);
     refreshTokenTtlSeconds = config.value(u"refresh_token_ttl_seconds"_s).toInteger(refreshTokenTtlSeconds);
     tabletTokenTtlSeconds = config.value(u"tablet_token_ttl_seconds"_s).toInteger(tabletTokenTtlSeconds);
+    supportAssumeMaxSeconds =
+        std::max<qint64>(60, config.value(u"support_assume_max_seconds"_s).toInteger(supportAssumeMaxSeconds));
     latestBuild = std::max<qint64>(0, config.value(u"latest_build"_s).toInteger(latestBuild));
     if (config.value(u"otp_channels"_s).isArray()) {
         otpChannels.clear();

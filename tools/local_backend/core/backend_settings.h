@@ -51,6 +51,8 @@ struct BackendSettings {
     qint64 accessTokenTtlSeconds = 24 * 3600;
     qint64 refreshTokenTtlSeconds = 30 * 24 * 3600;
     qint64 tabletTokenTtlSeconds = 365 * 24 * 3600;
+    // How long a support administrator acts for a daycare before the acting ends by itself.
+    qint64 supportAssumeMaxSeconds = 4 * 3600;
     QStringList otpChannels{QStringLiteral("sms"), QStringLiteral("email")};
     QHash<UserType, QString> userCollections; // where each role's people are kept
 
@@ -58,9 +60,6 @@ struct BackendSettings {
     // demo offers no update unless asked to (config "latest_build", the
     // environment's NUVELA_LATEST_BUILD or --latest-build).
     qint64 latestBuild = 0;
-
-    // The daycare manager's PIN that authorises a first face enrolment.
-    QString managerPin;
 
     QString collectionFor(UserType type) const { return userCollections.value(type); }
 

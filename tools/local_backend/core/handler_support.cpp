@@ -213,7 +213,7 @@ bool applyNameOrClass(Backend &backend, const RouteRequest &request, const QStri
         const QString name = value.toString().trimmed();
         if (name.isEmpty())
             throw ApiError(400, u"rest_missing_callback_param"_s, missingName, {{u"params"_s, QJsonArray{key}}});
-        doc.insert(key, storedText(name));
+        doc.insert(key, storedText(name, key));
         return true;
     }
     if (key == u"class_id") {

@@ -7,6 +7,7 @@
 #include "core/record_fields.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,6 +34,48 @@ bool phoneUsedByAnother(Backend &backend, const RouteRequest &request, const QSt
         }
     }
     return false;
+}
+
+void requirePhoneFreeFor(Backend &backend, UserType type, qint64 recordId, qint64 daycareId, const QString &digits,
+                         const QString &param)
+{
+    if (digits.isEmpty())
+        return;
+    for (const UserType holder : {UserType::Owner, UserType::Employee, UserType::Parent, UserType::SupportAdmin}) {
+        for (const QJsonObject &doc : peopleWithPhone(backend, holder, digits)) {
+            if (!isActiveRecord(doc))
+                continue;
+            const bool same = holder == type && doc.value(u"id"_s).toInteger() == recordId;
+            const bool otherRoleHere = holder != type && holder != UserType::SupportAdmin
+                && doc.value(u"daycare_id"_s).toInteger() == daycareId;
+            if (!same && !otherRoleHere)
+                throw ApiError(409, u"phone_taken"_s, u"המספר כבר רשום במערכת לאדם אחר."_s,
+                               {{u"params"_s, QJsonArray{param}}});
+        }
+    }
+}
+
+QJsonObject signInRecord(Backend &backend, UserType type, const QString &digits)
+{
+    const QList<QJsonObject> all = peopleWithPhone(backend, type, digits);
+    QList<QJsonObject> active;
+    for (const QJsonObject &doc : all) {
+        if (isActiveRecord(doc))
+            active.append(doc);
+    }
+    if (active.isEmpty()) {
+        if (!all.isEmpty())
+            throw ApiError(403, u"account_inactive"_s, u"החשבון אינו פעיל. פנו להנהלת המעון."_s);
+        throw ApiError(404, u"user_not_found"_s, u"מספר הטלפון אינו רשום במערכת."_s);
+    }
+    QSet<qint64> daycares;
+    for (const QJsonObject &doc : std::as_const(active))
+        daycares.insert(doc.value(u"daycare_id"_s).toInteger());
+    const bool onePerson = active.size() == 1 || (type == UserType::Parent && daycares.size() == active.size());
+    if (!onePerson)
+        throw ApiError(409, u"phone_ambiguous"_s,
+                       u"מספר הטלפון רשום אצל יותר מאדם אחד. פנו להנהלת המעון לתיקון הפרטים."_s);
+    return active.first();
 }
 
 std::optional<QString> verifiedNewPhone(RouteRequest &request, Backend &backend, const QJsonObject &body)

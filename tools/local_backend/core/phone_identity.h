@@ -4,6 +4,8 @@
 // with a one-time code sent to the new number, and never to a number that
 // another person already signs in with.
 
+#include "core/user_types.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -27,5 +29,22 @@ std::optional<QString> verifiedNewPhone(RouteRequest &request, Backend &backend,
 
 // Whether a record of any role other than the caller's own holds the phone.
 bool phoneUsedByAnother(Backend &backend, const RouteRequest &request, const QString &digits);
+
+// The record a phone (digits) may be written on by someone other than its
+// holder (an owner on a staff record): the active record `recordId` (0 for
+// a new one) of the role at the daycare. One person may hold several roles
+// at one daycare under one phone; any other active holder of the phone (a
+// record of the same role anywhere, a record of any role at another
+// daycare, a support administrator) is another person, and the phone is
+// refused with 409 `phone_taken` naming `param`.
+void requirePhoneFreeFor(Backend &backend, UserType type, qint64 recordId, qint64 daycareId, const QString &digits,
+                         const QString &param = QStringLiteral("phone"));
+
+// The one active record of the role that signs in with the phone. Several
+// are one person only as a parent of children at several daycares (the
+// first is taken; the session switches between them); any other set of
+// records is refused (409 `phone_ambiguous`), as is a phone held only by
+// inactive records (403 `account_inactive`) or by none (404 `user_not_found`).
+QJsonObject signInRecord(Backend &backend, UserType type, const QString &digits);
 
 } // namespace nuvela::backend

@@ -44,29 +44,40 @@ QString digitsOnly(QStringView text)
     return digits;
 }
 
-QString storedText(const QString &text)
+QString textWithin(const QString &text, qsizetype most, const QString &key)
 {
-    return text.left(kMaxStoredText);
+    if (text.size() <= most)
+        return text;
+    QJsonObject data{{u"max_length"_s, most}, {u"length"_s, text.size()}};
+    if (!key.isEmpty())
+        data.insert(u"params"_s, QJsonArray{key});
+    throw ApiError(400, u"text_too_long"_s,
+                   u"הטקסט ארוך מדי (%1 תווים). אפשר לשמור עד %2 תווים."_s.arg(text.size()).arg(most), data);
 }
 
-QJsonObject withStoredTexts(const QJsonObject &object)
+QString storedText(const QString &text, const QString &key)
+{
+    return textWithin(text, kMaxStoredText, key);
+}
+
+QJsonObject withStoredTexts(const QJsonObject &object, const QString &key)
 {
     QJsonObject out;
     for (auto it = object.begin(); it != object.end(); ++it)
-        out.insert(storedText(it.key()), withStoredTexts(it.value()));
+        out.insert(storedText(it.key(), key), withStoredTexts(it.value(), key));
     return out;
 }
 
-QJsonValue withStoredTexts(const QJsonValue &value)
+QJsonValue withStoredTexts(const QJsonValue &value, const QString &key)
 {
     if (value.isString())
-        return storedText(value.toString());
+        return storedText(value.toString(), key);
     if (value.isObject())
-        return withStoredTexts(value.toObject());
+        return withStoredTexts(value.toObject(), key);
     if (value.isArray()) {
         QJsonArray out;
         for (const QJsonValue &item : value.toArray())
-            out.append(withStoredTexts(item));
+            out.append(withStoredTexts(item, key));
         return out;
     }
     return value;
@@ -85,33 +96,59 @@ bool isWholePositive(double number)
     return std::isfinite(number) && number > 0 && number == std::floor(number) && number < 9.0e15;
 }
 
+// The number a value stands for: a JSON number, or a text of one (with a
+// decimal point or comma); none for anything else or a text of none.
+std::optional<double> numberOf(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return value.toDouble();
+    if (!value.isString())
+        return std::nullopt;
+    bool ok = false;
+    const double number = value.toString().trimmed().replace(u',', u'.').toDouble(&ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
+// A number, or a text of one kept as sent, within [low, high]; "" and null
+// are kept as none.
+QJsonValue boundedNumber(const QString &key, const QJsonValue &value, double low, double high, const QString &refusal)
+{
+    if (value.isNull() || (value.isString() && value.toString().trimmed().isEmpty()))
+        return value.isNull() ? value : QJsonValue(QString());
+    const std::optional<double> number = numberOf(value);
+    if (!number || !std::isfinite(*number))
+        throw wrongKind(key, u"מספר"_s);
+    if (*number < low || *number > high)
+        throw ApiError(400, u"rest_invalid_param"_s, refusal, {{u"params"_s, QJsonArray{key}}});
+    return value.isString() ? QJsonValue(value.toString().trimmed()) : value;
+}
+
 QJsonValue checkedValue(const QString &key, const QJsonValue &value, std::optional<FieldKind> kind)
 {
     if (!kind) {
         if (value.isString())
-            return storedText(value.toString());
-        if (value.isDouble() || value.isBool() || value.isNull())
+            return storedText(value.toString(), key);
+        if (value.isDouble())
+            return boundedNumber(key, value, -kMaxStoredNumber, kMaxStoredNumber, u"המספר אינו בטווח המותר."_s);
+        if (value.isBool() || value.isNull())
             return value;
         throw wrongKind(key, u"טקסט, מספר או ערך כן/לא"_s);
     }
     switch (*kind) {
     case FieldKind::Text:
         if (value.isString())
-            return storedText(value.toString());
+            return storedText(value.toString(), key);
         if (value.isNull())
             return value;
         throw wrongKind(key, u"טקסט"_s);
-    case FieldKind::Number: {
-        if (value.isDouble() || value.isNull())
-            return value;
-        // A text of a number (with a decimal point or comma) is kept as sent.
-        bool ok = false;
-        const QString text = value.toString().trimmed();
-        const double number = QString(text).replace(u',', u'.').toDouble(&ok);
-        if (value.isString() && (text.isEmpty() || (ok && std::isfinite(number))))
-            return text;
-        throw wrongKind(key, u"מספר"_s);
-    }
+    case FieldKind::Number:
+        if (!value.isDouble() && !value.isString() && !value.isNull())
+            throw wrongKind(key, u"מספר"_s);
+        return boundedNumber(key, value, -kMaxStoredNumber, kMaxStoredNumber, u"המספר אינו בטווח המותר."_s);
+    case FieldKind::Amount:
+        if (!value.isDouble() && !value.isString() && !value.isNull())
+            throw wrongKind(key, u"סכום"_s);
+        return boundedNumber(key, value, 0, kMaxAmount, u"הסכום חייב להיות בין 0 ל-10,000,000 ₪."_s);
     case FieldKind::Id: {
         if (value.isNull() || (value.isDouble() && value.toDouble() == 0)
             || (value.isString() && (value.toString().trimmed().isEmpty() || value.toString().trimmed() == u"0")))
@@ -136,16 +173,23 @@ QJsonValue checkedValue(const QString &key, const QJsonValue &value, std::option
             throw wrongKind(key, u"רשימת מזהים"_s);
         return value;
     }
+    case FieldKind::TextList: {
+        const QJsonArray list = value.toArray();
+        if (!value.isArray()
+            || std::any_of(list.begin(), list.end(), [](const QJsonValue &item) { return !item.isString(); }))
+            throw wrongKind(key, u"רשימת טקסטים"_s);
+        return withStoredTexts(value, key);
+    }
     case FieldKind::Object:
         if (value.isObject() || value.isNull())
-            return withStoredTexts(value);
+            return withStoredTexts(value, key);
         throw wrongKind(key, u"אובייקט"_s);
     case FieldKind::ObjectList: {
         const QJsonArray list = value.toArray();
         if (!value.isArray()
             || std::any_of(list.begin(), list.end(), [](const QJsonValue &item) { return !item.isObject(); }))
             throw wrongKind(key, u"רשימת אובייקטים"_s);
-        return withStoredTexts(value);
+        return withStoredTexts(value, key);
     }
     }
     return value;
@@ -153,11 +197,19 @@ QJsonValue checkedValue(const QString &key, const QJsonValue &value, std::option
 
 } // namespace
 
-QJsonObject checkedFields(const QJsonObject &body, const FieldKinds &kinds)
+QJsonValue checkedField(const QString &key, const QJsonValue &value, FieldKind kind)
+{
+    return checkedValue(key, value, kind);
+}
+
+QJsonObject checkedFields(const QJsonObject &body, const FieldKinds &kinds, OtherFields others)
 {
     QJsonObject out;
     for (auto it = body.begin(); it != body.end(); ++it) {
         const auto kind = kinds.constFind(it.key());
+        if (kind == kinds.constEnd() && others == OtherFields::Refused)
+            throw ApiError(400, u"unknown_field"_s, u"השדה %1 אינו מוכר ולא נשמר."_s.arg(storedText(it.key())),
+                           {{u"params"_s, QJsonArray{it.key()}}});
         out.insert(storedText(it.key()),
                    checkedValue(it.key(), it.value(),
                                 kind == kinds.constEnd() ? std::nullopt : std::optional<FieldKind>(*kind)));
@@ -172,7 +224,7 @@ QString storedTextField(const QJsonObject &body, const QString &key, const QStri
         return fallback;
     if (!value.isString())
         throw wrongKind(key, u"טקסט"_s);
-    return storedText(value.toString().trimmed());
+    return storedText(value.toString().trimmed(), key);
 }
 
 } // namespace nuvela::backend

@@ -15,6 +15,7 @@
 #include "core/file_handlers.h"
 #include "core/route_table.h"
 #include "core/stored_secrets.h"
+#include "core/support_acting.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -78,6 +79,9 @@ void prepareTablet(QJsonObject &doc, const QJsonObject *previous, RouteRequest &
         doc.insert(u"device_key_hint"_s, deviceKeyHint(key));
         doc.insert(u"is_active"_s, 1);
         doc.insert(u"last_seen"_s, QString());
+        // Made by an acting administrator: disconnected when the acting ends.
+        if (const std::optional<QString> stamp = actingStamp(backend, request.who()))
+            doc.insert(kMadeWhileActing, *stamp);
         if (!doc.value(u"permissions"_s).isObject())
             doc.insert(u"permissions"_s,
                        QJsonObject{{u"can_mark_children"_s, true},
@@ -90,6 +94,7 @@ void prepareTablet(QJsonObject &doc, const QJsonObject *previous, RouteRequest &
 QJsonObject shownTablet(QJsonObject tablet)
 {
     tablet.remove(u"device_key_hash"_s);
+    tablet.remove(kMadeWhileActing);
     tablet.insert(u"device_key"_s, tablet.take(u"device_key_hint"_s).toString());
     return tablet;
 }
@@ -133,7 +138,7 @@ const CollectionSpec kTablets{
     .itemKey = u"tablet"_s,
     .listKey = u"tablets"_s,
     .protectedFields = {u"device_key"_s, u"device_key_hash"_s, u"device_key_hint"_s, u"is_active"_s, u"last_seen"_s,
-                        u"class_name"_s},
+                        u"class_name"_s, u"made_while_acting"_s},
     .softDeleteField = u"is_active"_s,
     .prepare = prepareTablet,
     .fields = {{u"device_name"_s, K::Text},

@@ -3,6 +3,7 @@
 #include "core/session_tokens.h"
 
 #include <QCryptographicHash>
+#include <QPasswordDigestor>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,6 +36,35 @@ QString deviceKeyHint(QStringView key)
 QString faceTemplateFingerprint(const QString &base64)
 {
     return QString::fromLatin1(QCryptographicHash::hash(base64.toLatin1(), QCryptographicHash::Sha256).toHex());
+}
+
+bool sameSecret(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+namespace {
+constexpr int kPinRounds = 20000;
+} // namespace
+
+QString managerPinHash(const QString &pin, const QByteArray &salt)
+{
+    return QString::fromLatin1(
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pin.toUtf8(), salt, kPinRounds, 32).toHex());
+}
+
+bool managerPinMatches(const QJsonObject &record, const QString &pin)
+{
+    const QByteArray salt = QByteArray::fromHex(record.value(u"pin_salt"_s).toString().toLatin1());
+    const QByteArray kept = record.value(u"pin_hash"_s).toString().toLatin1();
+    if (salt.isEmpty() || kept.isEmpty() || pin.isEmpty())
+        return false;
+    return sameSecret(managerPinHash(pin, salt).toLatin1(), kept);
 }
 
 void sealSeedSecrets(QHash<QString, QList<QJsonObject>> &collections)

@@ -4,6 +4,7 @@
 // share tokens only as hashes, face templates only as a fingerprint. The
 // secret itself is answered once, to the one who asked for it.
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -22,6 +23,17 @@ QString deviceKeyHash(QStringView key);
 QString deviceKeyHint(QStringView key);
 // The kept form of a face template: its SHA-256, hex.
 QString faceTemplateFingerprint(const QString &base64);
+
+// Whether two secrets (or their hashes) are the same, in time that does not
+// depend on where they differ.
+bool sameSecret(QByteArrayView a, QByteArrayView b);
+
+// A daycare manager's PIN as it is kept: PBKDF2-SHA256 of the PIN under the
+// record's own salt, hex.
+QString managerPinHash(const QString &pin, const QByteArray &salt);
+// Whether the PIN is the one a kept record (`pin_salt`, `pin_hash`) holds;
+// false for a record without them.
+bool managerPinMatches(const QJsonObject &record, const QString &pin);
 
 // The seed's documents with their secrets in the kept form: a tablet's
 // `device_key` as `device_key_hash` and `device_key_hint`, a gallery share's

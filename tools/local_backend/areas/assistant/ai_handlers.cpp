@@ -1,5 +1,6 @@
 #include "areas/assistant/ai_handlers.h"
 
+#include "areas/messaging/messaging_handlers.h"
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
@@ -349,8 +350,9 @@ RouteReply chat(RouteRequest &request, Backend &backend)
                                                    {u"tool_label"_s, tool->value(u"label"_s)},
                                                    {u"tool_emoji"_s, tool->value(u"emoji"_s)},
                                                    {u"model_used"_s, kModel},
-                                                   {u"prompt"_s, storedText(cleanPrompt)},
-                                                   {u"response"_s, storedText(draft)},
+                                                   // Both bounded by the prompt's own limit.
+                                                   {u"prompt"_s, cleanPrompt},
+                                                   {u"response"_s, draft},
                                                    {u"output_lang"_s, language},
                                                    {u"status"_s, blocked ? u"blocked"_s : u"ok"_s}});
     QJsonObject reply{{u"ok"_s, true},
@@ -382,25 +384,41 @@ RouteReply translate(RouteRequest &request, Backend &backend)
 RouteReply sendParents(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
+    // The composer's rules: only who may write to every parent, and only to
+    // the parents that group reaches.
+    const messaging::ParentsReach reach = messaging::allParentsReach(backend, who);
     const QJsonObject body = request.bodyObject();
     const qint64 sessionId = sessionIdOf(body);
     if (sessionId > 0)
         ownSession(backend, who, sessionId);
-    const QString text = requiredDraft(body);
+    const QString text = storedText(requiredDraft(body), u"text"_s);
+    if (reach.parentIds.isEmpty())
+        throw ApiError(400, u"no_recipients"_s, u"אין הורים שההודעה תגיע אליהם."_s);
     // The parents read it in their messages; the WhatsApp copy waits for
     // the daycare's approval.
-    const QJsonObject message{{u"subject"_s, u"הודעה מהמעון"_s},
-                              {u"body"_s, storedText(text)},
-                              {u"sender_type"_s, who.actingForDaycare ? u"owner"_s : userTypeText(who.type)},
-                              {u"sender_id"_s, QString::number(who.userId)},
-                              {u"sender_name"_s, displayName(who.record)},
-                              {u"recipient_type"_s, u"parents"_s},
-                              {u"created_at"_s, Backend::formatTime(backend.now())},
-                              {u"is_read"_s, 0},
-                              {u"channel"_s, u"whatsapp"_s},
-                              {u"whatsapp_status"_s, u"pending_approval"_s},
-                              {u"ai_session_id"_s, idOrNull(sessionId)}};
-    const qint64 id = backend.store().insert(u"messages"_s, who.daycareId, message);
+    QJsonObject message{{u"subject"_s, u"הודעה מהמעון"_s},
+                        {u"body"_s, text},
+                        {u"sender_type"_s, who.actingForDaycare ? u"owner"_s : userTypeText(who.type)},
+                        {u"sender_id"_s, QString::number(who.userId)},
+                        {u"sender_name"_s, displayName(who.record)},
+                        {u"recipient_type"_s, u"parents"_s},
+                        {u"created_at"_s, Backend::formatTime(backend.now())},
+                        {u"is_read"_s, 0},
+                        {u"channel"_s, u"whatsapp"_s},
+                        {u"whatsapp_status"_s, u"pending_approval"_s},
+                        {u"ai_session_id"_s, idOrNull(sessionId)}};
+    qint64 id = 0;
+    if (reach.wholeDaycare) {
+        id = backend.store().insert(u"messages"_s, who.daycareId, message);
+    } else {
+        // One message to each parent of the class, as the composer sends them.
+        message.insert(u"recipient_type"_s, u"parent"_s);
+        for (const qint64 parentId : reach.parentIds) {
+            message.insert(u"recipient_id"_s, QString::number(parentId));
+            const qint64 sent = backend.store().insert(u"messages"_s, who.daycareId, message);
+            id = id > 0 ? id : sent;
+        }
+    }
     return RouteReply::ok({{u"ok"_s, true}, {u"message_id"_s, id}, {u"status"_s, u"pending_approval"_s}});
 }
 

@@ -22,9 +22,11 @@ void registerAssistantRoutes(RouteTable &t)
     t.add(GET, u"/ai/history"_s, writers, ai::history);
     t.add(POST, u"/ai/chat"_s, writers, ai::chat);
     t.add(POST, u"/ai/translate"_s, writers, ai::translate);
+    // Each action under the rules of the screen it stands for: the composer's
+    // "every parent" group (the handler asks it), the day's schedule (the
+    // owner's to edit), the children's journal (the owner and staff).
     t.add(POST, u"/ai/action/send-parents"_s, writers, ai::sendParents);
-    // The day's schedule is the management's: the owner and the managers.
-    t.add(POST, u"/ai/action/add-to-schedule"_s, UserType::Owner | kManagers, ai::addToSchedule);
+    t.add(POST, u"/ai/action/add-to-schedule"_s, UserType::Owner, ai::addToSchedule);
     t.add(POST, u"/ai/action/save-to-journal"_s, writers, ai::saveToJournal);
     t.add(POST, u"/ai/action/post-publer"_s, writers, ai::postPubler);
     t.add(POST, u"/ai/feedback"_s, writers, ai::feedback);

@@ -27,7 +27,6 @@ const QString kCategories = u"finance_categories"_s;
 const QString kSettings = u"finance_settings"_s;
 // Kept an hour; the browser may fetch a file again while it lasts.
 const download_links::Shelf kExports{u"finance_exports"_s, u"/finance-exports"_s, false, 3600};
-constexpr double kMaxAmount = 10'000'000;
 constexpr int kMaxDescription = 500;
 constexpr int kMaxExportMonths = 36;
 

@@ -30,7 +30,6 @@ const QString kCardTx = u"credit_transactions"_s;
 const QString kDocuments = u"reconciliation_documents"_s;
 const QString kEntries = u"finance_entries"_s;
 const QString kCategories = u"finance_categories"_s;
-constexpr double kMaxAmount = 10'000'000;
 constexpr qsizetype kMaxName = 100;
 constexpr qsizetype kMaxDescription = 500;
 // A statement line is matched against the rules within this many characters.

@@ -79,6 +79,7 @@ struct Offer {
     QList<Person> parents;
     QList<qint64> classStaff; // the caller's class colleagues
     bool isManager = false;
+    bool ownClassOnly = false; // the parents and classes of the caller's own class only
     QStringList channels;
 };
 
@@ -183,6 +184,7 @@ Offer offerFor(Backend &backend, const Caller &who)
         const qint64 classId = who.record.value(u"class_id"_s).toInteger();
         if (!offer.isManager)
             ownClass = classId;
+        offer.ownClassOnly = ownClass.has_value();
         for (const QJsonObject &doc : staff)
             if (classId > 0 && doc.value(u"class_id"_s).toInteger() == classId)
                 offer.classStaff.append(doc.value(u"id"_s).toInteger());
@@ -603,6 +605,17 @@ void deliverDueMessages(Backend &backend)
         doc.insert(u"delivered"_s, qint64(ids.size()));
         backend.store().update(kScheduled, doc.value(u"id"_s).toInteger(), doc);
     }
+}
+
+ParentsReach allParentsReach(Backend &backend, const Caller &who)
+{
+    const Offer offer = offerFor(backend, who);
+    if (offer.fromParent || !offer.quickGroups || !offer.groups.contains(u"all_parents"_s))
+        throw roleRefusal(u"אין לך הרשאה לשלוח הודעה לכל ההורים."_s);
+    ParentsReach reach{!offer.ownClassOnly, {}};
+    for (const Person &parent : offer.parents)
+        reach.parentIds.append(parent.id);
+    return reach;
 }
 
 RouteReply composeOptions(RouteRequest &request, Backend &backend)

@@ -56,7 +56,7 @@ QString typedText(const QJsonObject &body, const QString &key)
         return QString();
     if (!value.isString())
         throw ApiError(400, u"rest_invalid_param"_s, u"השדה אינו טקסט: "_s + key, {{u"params"_s, QJsonArray{key}}});
-    return storedText(value.toString());
+    return storedText(value.toString(), key);
 }
 
 } // namespace
@@ -168,7 +168,7 @@ RouteReply addWorkJournalEntry(RouteRequest &request, Backend &backend)
         status = u"pending"_s;
     if (!kStatuses.contains(status))
         throw ApiError(400, u"rest_invalid_param"_s, u"סטטוס לא תקין."_s, {{u"params"_s, QJsonArray{u"status"_s}}});
-    const QString tags = typedText(body, u"tags"_s).left(kMaxTags);
+    const QString tags = textWithin(typedText(body, u"tags"_s), kMaxTags, u"tags"_s);
     QJsonObject doc{{u"entry_type"_s, type},
                     {u"title"_s, title},
                     {u"content"_s, typedText(body, u"content"_s)},

@@ -154,8 +154,8 @@ RouteReply addHealthDeclaration(RouteRequest &request, Backend &backend)
     const QJsonObject body = request.bodyObject();
     QJsonObject doc{
         {u"child_id"_s, child.value(u"id"_s)},
-        {u"symptoms"_s, storedText(textField(body, u"symptoms"_s))},
-        {u"notes"_s, storedText(textField(body, u"notes"_s))},
+        {u"symptoms"_s, storedText(textField(body, u"symptoms"_s), u"symptoms"_s)},
+        {u"notes"_s, storedText(textField(body, u"notes"_s), u"notes"_s)},
         {u"declared_by"_s, displayName(who.record)},
         {u"created_at"_s, Backend::formatTime(backend.now()).replace(u' ', u'T')},
     };
@@ -267,7 +267,7 @@ RouteReply updateMilestone(RouteRequest &request, Backend &backend)
     const QJsonObject body = request.bodyObject();
     row->insert(u"status"_s, statusOf(body, kMilestoneStatuses));
     if (body.contains(u"notes"_s))
-        row->insert(u"notes"_s, storedText(textField(body, u"notes"_s)));
+        row->insert(u"notes"_s, storedText(textField(body, u"notes"_s), u"notes"_s));
     row->insert(u"updated_at"_s, Backend::formatTime(backend.now()));
     row->insert(u"updated_by"_s, displayName(who.record));
     backend.store().update(kMilestones, milestoneId, *row);
@@ -297,7 +297,7 @@ RouteReply updateDevelopment(RouteRequest &request, Backend &backend)
         throw ApiError(404, u"not_found"_s, u"אבן הדרך לא נמצאה."_s);
     row->insert(u"status"_s, statusOf(body, kMilestoneStatuses));
     if (body.contains(u"notes"_s))
-        row->insert(u"notes"_s, storedText(textField(body, u"notes"_s)));
+        row->insert(u"notes"_s, storedText(textField(body, u"notes"_s), u"notes"_s));
     row->insert(u"updated_at"_s, Backend::formatTime(backend.now()).replace(u' ', u'T'));
     backend.store().update(kDevelopment, itemId, *row);
     return RouteReply::ok({{u"success"_s, true}, {u"milestone"_s, *row}});

@@ -36,24 +36,95 @@ const QStringList kProtected{
     u"user_id"_s,
 };
 
+using K = FieldKind;
+
+// The fields of a child's record as the owner writes them (the child form,
+// the bulk grid, the deactivation, the record's own keys read back); any
+// other key is refused.
+const FieldKinds &childFields()
+{
+    static const FieldKinds kinds = [] {
+        FieldKinds k;
+        for (const QString &key : {u"first_name"_s,
+                                   u"last_name"_s,
+                                   u"gender"_s,
+                                   u"status"_s,
+                                   u"personal_id"_s,
+                                   u"date_of_birth"_s,
+                                   u"birth_date"_s,
+                                   u"address"_s,
+                                   u"city"_s,
+                                   u"father_name"_s,
+                                   u"father_phone"_s,
+                                   u"father_email"_s,
+                                   u"mother_name"_s,
+                                   u"mother_phone"_s,
+                                   u"mother_email"_s,
+                                   u"parent_name"_s,
+                                   u"parent_phone"_s,
+                                   u"parent_email"_s,
+                                   u"second_parent_name"_s,
+                                   u"second_parent_phone"_s,
+                                   u"second_parent_email"_s,
+                                   u"emergency_contact"_s,
+                                   u"emergency_phone"_s,
+                                   u"health_issues"_s,
+                                   u"medical_notes"_s,
+                                   u"allergies"_s,
+                                   u"special_needs"_s,
+                                   u"notification_method"_s,
+                                   u"notes"_s,
+                                   u"hmo"_s,
+                                   u"planned_entry_date"_s,
+                                   u"registered_at"_s,
+                                   u"photo_url"_s})
+            k.insert(key, K::Text);
+        for (const QString &n : {u"1"_s, u"2"_s}) {
+            for (const QString &field : {u"type"_s, u"first_name"_s, u"last_name"_s, u"personal_id"_s, u"phone"_s,
+                                         u"email"_s, u"work_phone"_s, u"occupation"_s, u"workplace"_s})
+                k.insert(u"parent%1_%2"_s.arg(n, field), K::Text);
+            k.insert(u"send_sms_parent"_s + n, K::Flag);
+        }
+        for (const QString &key : {u"notify_push"_s, u"notify_in_app"_s, u"is_allergic"_s})
+            k.insert(key, K::Flag);
+        // The monthly fee and the insurance: sums of money.
+        k.insert(u"monthly_payment"_s, K::Amount);
+        k.insert(u"insurance_cost"_s, K::Amount);
+        k.insert(u"class_id"_s, K::Id);
+        k.insert(u"photo_id"_s, K::Id);
+        k.insert(u"contacts"_s, K::ObjectList);
+        k.insert(u"registration_checklist_json"_s, K::Object);
+        k.insert(u"registration_checklist"_s, K::Object);
+        return k;
+    }();
+    return kinds;
+}
+
 QJsonObject childOf(Backend &backend, const RouteRequest &request)
 {
     return daycareRecord(backend, request, kChildren, u"הילד לא נמצא במעון."_s);
 }
 
-// The body's keys laid over `doc`, as the backend keeps them.
+// The body's keys laid over `doc`, as the backend keeps them: each of its
+// kind, a sum of money within its bounds, a text within its length.
 void apply(Backend &backend, const RouteRequest &request, const QJsonObject &body, QJsonObject &doc)
 {
-    for (auto it = body.begin(); it != body.end(); ++it) {
+    QJsonObject writable = body;
+    for (const QString &key : kProtected)
+        writable.remove(key);
+    // The allergy codes: a list of texts, or the JSON text of one as stored.
+    const QJsonValue allergies = writable.take(u"allergies_json"_s);
+    if (!allergies.isUndefined())
+        doc.insert(u"allergies_json"_s,
+                   allergies.isString() || allergies.isNull()
+                       ? checkedField(u"allergies_json"_s, allergies, K::Text)
+                       : checkedField(u"allergies_json"_s, allergies, K::TextList));
+    const QJsonObject checked = checkedFields(writable, childFields(), OtherFields::Refused);
+    for (auto it = checked.begin(); it != checked.end(); ++it) {
         const QString &key = it.key();
-        if (kProtected.contains(key))
+        if (applyNameOrClass(backend, request, key, body.value(key), doc, u"חסר שם הילד."_s))
             continue;
-        if (applyNameOrClass(backend, request, key, it.value(), doc, u"חסר שם הילד."_s))
-            continue;
-        if (key == u"contacts" && !it.value().isArray())
-            throw ApiError(400, u"rest_invalid_param"_s, u"רשימת אנשי הקשר אינה תקינה."_s,
-                           {{u"params"_s, QJsonArray{key}}});
-        doc.insert(key, withStoredTexts(it.value()));
+        doc.insert(key, it.value());
         if (key == u"status") {
             const QString status = it.value().toString();
             doc.insert(u"is_active"_s, status == u"active" || status == u"registered" ? 1 : 0);

@@ -4,6 +4,7 @@
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
+#include "core/record_fields.h"
 #include "core/store.h"
 
 #include <QJsonArray>
@@ -264,7 +265,7 @@ RouteReply upload(RouteRequest &request, Backend &backend)
     if (!QDate::fromString(date, Qt::ISODate).isValid() || date.size() != 10)
         throw ApiError(400, u"rest_invalid_param"_s, u"תאריך הצילום אינו תקין."_s,
                        {{u"params"_s, QJsonArray{u"photo_date"_s}}});
-    const QString title = formText(request, "title").left(kMaxTitleLength);
+    const QString title = textWithin(formText(request, "title"), kMaxTitleLength, u"title"_s);
     QJsonArray faces;
     if (const std::optional<FormFile> part = formFile(request, "faces"))
         faces = readFaces(part->data);

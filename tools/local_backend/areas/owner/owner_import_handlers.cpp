@@ -3,8 +3,10 @@
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
+#include "core/phone_identity.h"
 #include "core/record_fields.h"
 #include "core/store.h"
+#include "core/support_acting.h"
 #include "documents/sheet_reader.h"
 
 #include <QDate>
@@ -438,6 +440,17 @@ RouteReply importEmployees(RouteRequest &request, Backend &backend)
         for (auto it = row.data.cbegin(); it != row.data.cend(); ++it)
             if (it.key() != u"full_name")
                 doc.insert(it.key(), it.value());
+        // A phone is a sign-in identity: a row whose phone signs in someone
+        // else (an earlier row of the file too) is refused, the others go in.
+        try {
+            requirePhoneFreeFor(backend, UserType::Employee, 0, daycare, digitsOnly(doc.value(u"phone"_s).toString()));
+        } catch (const ApiError &taken) {
+            errors.append(QJsonObject{{u"sheet_row"_s, row.sheetRow},
+                                      {u"errors"_s, QJsonArray{QString(u"טלפון: "_s + taken.message())}}});
+            continue;
+        }
+        if (const std::optional<QString> stamp = actingStamp(backend, request.who()))
+            doc.insert(kMadeWhileActing, *stamp);
         backend.store().insert(u"employees"_s, daycare, doc);
         ++imported;
     }

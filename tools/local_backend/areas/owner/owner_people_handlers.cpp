@@ -422,7 +422,7 @@ RouteReply approvePending(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     QJsonObject mark = openMark(backend, request);
-    const QString note = storedText(textField(request.bodyObject(), u"note"_s));
+    const QString note = storedText(textField(request.bodyObject(), u"note"_s), u"note"_s);
     const QString personType = mark.value(u"person_type"_s).toString();
     const qint64 personId = mark.value(u"person_id"_s).toInteger();
     const QString date = mark.value(u"attendance_date"_s).toString();
@@ -449,7 +449,7 @@ RouteReply approvePending(RouteRequest &request, Backend &backend)
 
 RouteReply rejectPending(RouteRequest &request, Backend &backend)
 {
-    const QString note = storedText(requiredText(request.bodyObject(), u"note"_s));
+    const QString note = storedText(requiredText(request.bodyObject(), u"note"_s), u"note"_s);
     QJsonObject mark = openMark(backend, request);
     mark.insert(u"status"_s, u"rejected"_s);
     mark.insert(u"note"_s, note);
@@ -535,9 +535,9 @@ RouteReply sendInvitation(RouteRequest &request, Backend &backend)
     if (phone.size() < 9 || phone.size() > 15)
         throw ApiError(400, u"rest_invalid_param"_s, u"מספר טלפון לא תקין."_s, {{u"params"_s, QJsonArray{u"phone"_s}}});
     QJsonObject doc{{u"entity_type"_s, type},
-                    {u"invite_name"_s, storedText(textField(body, u"name"_s))},
+                    {u"invite_name"_s, storedText(textField(body, u"name"_s), u"name"_s)},
                     {u"invite_phone"_s, phone},
-                    {u"invite_email"_s, storedText(textField(body, u"email"_s))},
+                    {u"invite_email"_s, storedText(textField(body, u"email"_s), u"email"_s)},
                     {u"status"_s, u"pending_invitee"_s},
                     {u"daycare_name"_s, daycareOf(backend, who.daycareId).value(u"name"_s).toString()},
                     {u"invited_by_type"_s, userTypeText(who.type)},

@@ -61,9 +61,9 @@ const CollectionSpec kQuickSpec{.collection = kQuick,
                                            {u"document_type"_s, K::Text},
                                            {u"document_number"_s, K::Text},
                                            {u"notes"_s, K::Text},
-                                           {u"amount"_s, K::Number},
-                                           {u"vat_amount"_s, K::Number},
-                                           {u"amount_before_vat"_s, K::Number},
+                                           {u"amount"_s, K::Amount},
+                                           {u"vat_amount"_s, K::Amount},
+                                           {u"amount_before_vat"_s, K::Amount},
                                            {u"has_vat"_s, K::Flag},
                                            {u"is_credit"_s, K::Flag}}};
 

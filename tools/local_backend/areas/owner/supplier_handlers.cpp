@@ -127,7 +127,8 @@ std::optional<double> supplierAmount(const QJsonObject &body, const QString &key
     const QJsonValue value = body.value(key);
     if (value.isNull() || value.isUndefined())
         return std::nullopt;
-    if (!value.isDouble() || !std::isfinite(value.toDouble()) || value.toDouble() < 0 || value.toDouble() > 1e9) {
+    if (!value.isDouble() || !std::isfinite(value.toDouble()) || value.toDouble() < 0
+        || value.toDouble() > kMaxAmount) {
         *bad = true;
         return std::nullopt;
     }
@@ -477,7 +478,8 @@ RouteReply saveOrderTemplate(RouteRequest &request, Backend &backend)
                            {{u"params"_s, QJsonArray{u"items"_s}}});
         stored.append(QJsonObject{{u"label"_s, label}});
     }
-    const QString message = storedTextField(body, u"whatsapp_template"_s).left(kSupplierMaxNotes);
+    const QString message =
+        textWithin(storedTextField(body, u"whatsapp_template"_s), kSupplierMaxNotes, u"whatsapp_template"_s);
     const qint64 supplierId = request.idParam();
     const qint64 daycareId = request.who().daycareId;
     QJsonObject doc{{u"supplier_id"_s, supplierId}, {u"items"_s, stored}, {u"whatsapp_template"_s, message}};

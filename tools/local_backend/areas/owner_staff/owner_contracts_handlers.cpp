@@ -168,7 +168,7 @@ RouteReply update(RouteRequest &request, Backend &backend)
         throw ApiError(409, u"contract_not_editable"_s, u"ניתן לערוך רק טיוטה."_s);
     const QJsonObject body = request.bodyObject();
     if (body.contains(u"title"_s))
-        doc.insert(u"title"_s, storedText(requiredText(body, u"title"_s)));
+        doc.insert(u"title"_s, storedText(requiredText(body, u"title"_s), u"title"_s));
     if (body.contains(u"content"_s))
         doc.insert(u"filled_content"_s, contentText(body.value(u"content"_s)));
     doc.insert(u"updated_at"_s, Backend::formatTime(backend.now()));
@@ -180,10 +180,10 @@ RouteReply update(RouteRequest &request, Backend &backend)
 RouteReply create(RouteRequest &request, Backend &backend)
 {
     const QJsonObject body = request.bodyObject();
-    QJsonObject doc{{u"title"_s, storedText(requiredText(body, u"title"_s))},
+    QJsonObject doc{{u"title"_s, storedText(requiredText(body, u"title"_s), u"title"_s)},
                     {u"contract_type"_s, u"custom"_s},
                     {u"filled_content"_s, contentText(body.value(u"template"_s).toString())},
-                    {u"parent_name"_s, storedText(textField(body, u"parent_name"_s))}};
+                    {u"parent_name"_s, storedText(textField(body, u"parent_name"_s), u"parent_name"_s)}};
     const qint64 id = insertDraft(backend, request, doc);
     return RouteReply::ok({{u"success"_s, true}, {u"message"_s, u"החוזה נוסף"_s}, {u"contract_id"_s, id}}, 201);
 }

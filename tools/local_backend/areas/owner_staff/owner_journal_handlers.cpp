@@ -154,8 +154,8 @@ RouteReply addWorkLogEntry(RouteRequest &request, Backend &backend)
     const QString type = textField(body, u"type"_s).isEmpty() ? u"general"_s : textField(body, u"type"_s);
     if (!kEntryTypes.contains(type))
         throw ApiError(400, u"rest_invalid_param"_s, u"סוג רשומה לא תקין."_s, {{u"params"_s, QJsonArray{u"type"_s}}});
-    const QString title = storedText(textField(body, u"title"_s));
-    const QString content = storedText(textField(body, u"content"_s));
+    const QString title = storedText(textField(body, u"title"_s), u"title"_s);
+    const QString content = storedText(textField(body, u"content"_s), u"content"_s);
     if (title.isEmpty() && content.isEmpty())
         throw ApiError(400, u"rest_missing_callback_param"_s, u"נא למלא כותרת או תוכן."_s,
                        {{u"params"_s, QJsonArray{u"content"_s}}});
@@ -214,7 +214,7 @@ RouteReply addManagerNote(RouteRequest &request, Backend &backend)
     const QJsonObject body = request.bodyObject();
     const qint64 staffId = requiredId(body, u"employee_id"_s);
     owner_staff_records::staffMember(backend, staffId, request.who().daycareId);
-    const QString text = storedText(requiredText(body, u"body"_s));
+    const QString text = storedText(requiredText(body, u"body"_s), u"body"_s);
     QJsonObject doc{{u"employee_id"_s, staffId},
                     {u"body"_s, text},
                     {u"is_archived"_s, 0},

@@ -227,7 +227,7 @@ RouteReply ownerSign(RouteRequest &request, Backend &backend)
     QJsonObject approval = *month.approval;
     approval.insert(u"status"_s, u"manager_signed"_s);
     approval.insert(u"manager_signed_at"_s, Backend::formatTime(backend.now()));
-    approval.insert(u"manager_signature_note"_s, storedText(textField(request.bodyObject(), u"note"_s)));
+    approval.insert(u"manager_signature_note"_s, storedText(textField(request.bodyObject(), u"note"_s), u"note"_s));
     return RouteReply::ok(savedReply(backend, month, approval, u"המנהל חתם על דוח השעות"_s));
 }
 

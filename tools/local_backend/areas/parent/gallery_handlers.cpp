@@ -3,6 +3,7 @@
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
+#include "core/record_fields.h"
 #include "core/store.h"
 
 #include <QDateTime>
@@ -321,7 +322,7 @@ RouteReply reportMismatch(RouteRequest &request, Backend &backend)
     if (child == children.cend() || !positiveIds(photo.value(u"child_ids"_s)).contains(childId))
         throw ApiError(400, u"invalid_child"_s, u"הילד אינו מתויג בתמונה זו."_s,
                        {{u"params"_s, QJsonArray{u"original_child_id"_s}}});
-    const QString reason = textField(body, u"reason"_s).left(kMaxReasonLength);
+    const QString reason = textWithin(textField(body, u"reason"_s), kMaxReasonLength, u"reason"_s);
     QString reporter = displayName(who.record);
     QJsonObject doc{
         {u"gallery_id"_s, photo.value(u"id"_s).toInteger()},

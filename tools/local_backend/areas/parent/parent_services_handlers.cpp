@@ -50,7 +50,7 @@ std::optional<QString> optionalText(const QJsonObject &body, const QString &key)
         return std::nullopt;
     if (!body.value(key).isString())
         throw invalidParam(key, u"הערך חייב להיות טקסט."_s);
-    return storedText(body.value(key).toString().trimmed());
+    return storedText(body.value(key).toString().trimmed(), key);
 }
 
 bool isPhone(const QString &text)

@@ -234,7 +234,7 @@ RouteReply parentEventRequest(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
     const QJsonObject body = request.bodyObject();
-    const QString title = storedText(requiredText(body, u"title"_s));
+    const QString title = storedText(requiredText(body, u"title"_s), u"title"_s);
     const QString date = requiredText(body, u"preferred_date"_s);
     if (!QDate::fromString(date, u"yyyy-MM-dd"_s).isValid())
         throw ApiError(400, u"rest_invalid_param"_s, u"התאריך המבוקש אינו תקין (YYYY-MM-DD)."_s,
@@ -242,7 +242,7 @@ RouteReply parentEventRequest(RouteRequest &request, Backend &backend)
     if (QDate::fromString(date, u"yyyy-MM-dd"_s) < backend.today())
         throw ApiError(400, u"rest_invalid_param"_s, u"אי אפשר לבקש אירוע ליום שעבר."_s,
                        {{u"params"_s, QJsonArray{u"preferred_date"_s}}});
-    const QString notes = storedText(textField(body, u"notes"_s));
+    const QString notes = storedText(textField(body, u"notes"_s), u"notes"_s);
     QJsonObject data{{u"title"_s, title}, {u"preferred_date"_s, date}};
     if (!notes.isEmpty())
         data.insert(u"notes"_s, notes);
@@ -260,8 +260,9 @@ RouteReply parentEventRequest(RouteRequest &request, Backend &backend)
         text += u"\n"_s + notes;
     const qint64 id = backend.store().insert(
         u"messages"_s, who.daycareId,
-        {{u"subject"_s, storedText(subject)},
-         {u"body"_s, storedText(text)},
+        // Made of the title and the notes, each within its bound.
+        {{u"subject"_s, subject},
+         {u"body"_s, text},
          {u"sender_type"_s, u"parent"_s},
          {u"sender_id"_s, QString::number(who.userId)},
          {u"sender_name"_s, displayName(who.record)},

@@ -206,7 +206,7 @@ QJsonObject checkedRow(Backend &backend, qint64 daycareId, const QJsonValue &val
     const QJsonValue approved = row.value(u"override_availability"_s);
     if (approved.toBool() || approved.toInt() == 1) {
         out.insert(u"override_availability"_s, true);
-        const QString note = storedText(textField(row, u"override_note"_s)).left(120);
+        const QString note = textWithin(textField(row, u"override_note"_s), 120, u"override_note"_s);
         if (!note.isEmpty())
             out.insert(u"override_note"_s, note);
     }

@@ -224,9 +224,9 @@ RouteReply registerWns(RouteRequest &request, Backend &backend)
 RouteReply registerLiveActivity(RouteRequest &request, Backend &backend)
 {
     const QJsonObject body = request.bodyObject();
-    const QString activityId = storedText(requiredText(body, u"activity_id"_s));
-    const QString eventType = storedText(requiredText(body, u"event_type"_s));
-    const QString pushToken = storedText(requiredText(body, u"push_token"_s));
+    const QString activityId = storedText(requiredText(body, u"activity_id"_s), u"activity_id"_s);
+    const QString eventType = storedText(requiredText(body, u"event_type"_s), u"event_type"_s);
+    const QString pushToken = storedText(requiredText(body, u"push_token"_s), u"push_token"_s);
     const QString kind = storedTextField(body, u"push_token_kind"_s, u"update"_s);
     const Caller &who = request.who();
     for (QJsonObject token : callerDocuments(backend, kLiveActivities, who)) {

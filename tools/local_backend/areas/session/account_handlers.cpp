@@ -86,11 +86,11 @@ RouteReply recordConsent(RouteRequest &request, Backend &backend)
 {
     const QJsonObject body = request.bodyObject();
     QJsonObject consent{
-        {u"purpose"_s, storedText(requiredText(body, u"purpose"_s))},
+        {u"purpose"_s, storedText(requiredText(body, u"purpose"_s), u"purpose"_s)},
         {u"granted"_s, body.value(u"granted"_s).toBool(true)},
-        {u"channel"_s, storedText(textField(body, u"channel"_s))},
-        {u"policy_version"_s, storedText(textField(body, u"policy_version"_s))},
-        {u"source"_s, storedText(textField(body, u"source"_s))},
+        {u"channel"_s, storedText(textField(body, u"channel"_s), u"channel"_s)},
+        {u"policy_version"_s, storedText(textField(body, u"policy_version"_s), u"policy_version"_s)},
+        {u"source"_s, storedText(textField(body, u"source"_s), u"source"_s)},
     };
     const qint64 id = insertCallerDocument(backend, kConsents, request.who(), consent);
     return success({{u"consent_id"_s, id}});
@@ -152,7 +152,7 @@ RouteReply deletionConfirm(RouteRequest &request, Backend &backend)
     const qint64 until = backend.now() + qint64(kCancelWindowDays) * 24 * 3600;
     const qint64 id = insertCallerDocument(backend, kDeletions, caller,
                                            {{u"status"_s, u"pending"_s},
-                                            {u"reason"_s, textField(body, u"reason"_s).left(kMaxStoredText)},
+                                            {u"reason"_s, storedText(textField(body, u"reason"_s), u"reason"_s)},
                                             {u"cancellable_until"_s, Backend::formatTime(until)}});
     return success(deletionState(backend.store().document(kDeletions, id)));
 }
@@ -180,15 +180,15 @@ RouteReply appRating(RouteRequest &request, Backend &backend)
     }
     insertCallerDocument(
         backend, kRatings, request.who(),
-        {{u"rating"_s, rating.toInt()}, {u"feedback"_s, textField(body, u"feedback"_s).left(kMaxStoredText)}});
+        {{u"rating"_s, rating.toInt()}, {u"feedback"_s, storedText(textField(body, u"feedback"_s), u"feedback"_s)}});
     return success();
 }
 
 RouteReply pushRegister(RouteRequest &request, Backend &backend)
 {
     const QJsonObject body = request.bodyObject();
-    const QString pushToken = storedText(requiredText(body, u"push_token"_s));
-    const QString deviceType = storedText(textField(body, u"device_type"_s));
+    const QString pushToken = storedText(requiredText(body, u"push_token"_s), u"push_token"_s);
+    const QString deviceType = storedText(textField(body, u"device_type"_s), u"device_type"_s);
     for (QJsonObject device : callerDocuments(backend, kPushDevices, request.who())) {
         if (device.value(u"push_token"_s).toString() == pushToken) {
             device.insert(u"device_type"_s, deviceType);
@@ -221,7 +221,7 @@ RouteReply pushPreferences(RouteRequest &request, Backend &backend)
 
 RouteReply pushSoundPrefs(RouteRequest &request, Backend &backend)
 {
-    const QString sound = storedText(requiredText(request.bodyObject(), u"sound_name"_s));
+    const QString sound = storedText(requiredText(request.bodyObject(), u"sound_name"_s), u"sound_name"_s);
     if (!tiles::isSoundId(sound))
         throw ApiError(400, u"rest_invalid_param"_s, u"הצליל אינו מוכר."_s,
                        {{u"params"_s, QJsonArray{u"sound_name"_s}}});

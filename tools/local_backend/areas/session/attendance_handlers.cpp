@@ -481,7 +481,7 @@ RouteReply reportAbsence(RouteRequest &request, Backend &backend)
     QJsonObject doc = row.value_or(QJsonObject{
         {u"date"_s, date}, {u"person_type"_s, u"child"_s}, {u"person_id"_s, childId}, {u"child_id"_s, childId}});
     doc.insert(u"status"_s, status);
-    doc.insert(u"notes"_s, storedText(textField(body, u"notes"_s)));
+    doc.insert(u"notes"_s, storedText(textField(body, u"notes"_s), u"notes"_s));
     doc.insert(u"reported_at"_s, Backend::formatTime(backend.now()));
     if (row)
         backend.store().update(kAttendance, row->value(u"id"_s).toInteger(), doc);

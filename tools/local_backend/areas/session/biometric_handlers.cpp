@@ -113,14 +113,7 @@ QString hashOf(const QString &text)
 // Compares without stopping at the first difference.
 bool sameText(const QString &a, const QString &b)
 {
-    const QByteArray x = a.toUtf8();
-    const QByteArray y = b.toUtf8();
-    if (x.size() != y.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < x.size(); ++i)
-        diff |= static_cast<unsigned char>(x.at(i) ^ y.at(i));
-    return diff == 0;
+    return sameSecret(a.toUtf8(), b.toUtf8());
 }
 
 // A staff member of the owner's daycare (404 otherwise); its id.
@@ -299,8 +292,9 @@ RouteReply faceEnrollRequest(RouteRequest &request, Backend &backend)
     if (lockedUntil > backend.now())
         throw pinLocked(lockedUntil, backend.now());
     const QString pin = textField(request.bodyObject(), u"manager_pin"_s).trimmed();
-    const QString expected = settings.managerPin;
-    if (expected.isEmpty() || pin.isEmpty() || !sameText(pin, expected)) {
+    // Each daycare has its own PIN, kept only as a salted hash.
+    const QList<QJsonObject> kept = backend.store().documents(u"manager_pins"_s, who.daycareId);
+    if (kept.isEmpty() || !managerPinMatches(kept.constFirst(), pin)) {
         const int failures = (lockedUntil > 0 ? 0 : tries.value(u"failures"_s).toInt()) + 1;
         const bool lock = failures >= settings.managerPinMaxAttempts;
         tries.insert(u"failures"_s, lock ? 0 : failures);

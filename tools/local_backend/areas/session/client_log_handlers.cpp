@@ -77,6 +77,28 @@ QString logText(const QJsonObject &object, const QString &key, qsizetype size, c
     return value.toString().left(size);
 }
 
+// The value with every text in it cut to kMaxStoredText characters: what
+// the program logs of itself is kept in part rather than lost.
+QJsonValue clippedTexts(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString().left(kMaxStoredText);
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &item : value.toArray())
+            out.append(clippedTexts(item));
+        return out;
+    }
+    if (value.isObject()) {
+        QJsonObject out;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            out.insert(it.key().left(kMaxStoredText), clippedTexts(it.value()));
+        return out;
+    }
+    return value;
+}
+
 // An object member no larger than `maxBytes` as JSON, its texts cut; absent is empty.
 QJsonObject logObject(const QJsonObject &object, const QString &key, qsizetype maxBytes, const QString &field)
 {
@@ -85,7 +107,7 @@ QJsonObject logObject(const QJsonObject &object, const QString &key, qsizetype m
         return {};
     if (!value.isObject())
         refuseLogField(field, u"שדה ביומן אינו אובייקט: "_s + field);
-    const QJsonObject kept = withoutSecrets(withStoredTexts(value.toObject())).toObject();
+    const QJsonObject kept = withoutSecrets(clippedTexts(value.toObject())).toObject();
     if (QJsonDocument(kept).toJson(QJsonDocument::Compact).size() > maxBytes)
         refuseLogField(field, u"שדה ביומן גדול מדי: "_s + field);
     return kept;

@@ -1,11 +1,10 @@
 #include "areas/session/identity_handlers.h"
 
-#include "areas/support/support_handlers.h"
-
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
 #include "core/record_fields.h"
+#include "core/support_acting.h"
 
 #include <QJsonArray>
 
@@ -80,7 +79,8 @@ QJsonObject assumeReply(const std::optional<QJsonObject> &acting)
     return {{u"active"_s, true},
             {u"daycare_id"_s, acting->value(u"daycare_id"_s)},
             {u"store_name"_s, acting->value(u"store_name"_s)},
-            {u"started_at"_s, acting->value(u"started_at"_s)}};
+            {u"started_at"_s, acting->value(u"started_at"_s)},
+            {u"ends_at"_s, acting->value(u"ends_at"_s)}};
 }
 
 } // namespace
@@ -194,8 +194,7 @@ RouteReply linkedRoles(RouteRequest &request, Backend &backend)
 
 RouteReply supportAssumeState(RouteRequest &request, Backend &backend)
 {
-    return RouteReply::ok(
-        {{u"success"_s, true}, {u"assume"_s, assumeReply(backend.supportAssumption(request.who().userId))}});
+    return RouteReply::ok({{u"success"_s, true}, {u"assume"_s, assumeReply(supportActing(backend, request.who()))}});
 }
 
 RouteReply supportAssumeDaycare(RouteRequest &request, Backend &backend)
@@ -209,22 +208,20 @@ RouteReply supportAssumeDaycare(RouteRequest &request, Backend &backend)
     const QJsonObject daycare = daycareOf(backend, daycareId);
     if (daycare.isEmpty())
         throw ApiError(404, u"daycare_not_found"_s, u"המעון לא נמצא."_s);
-    backend.setSupportAssumption(request.who().userId, daycare);
-    support::recordAudit(backend, request.who(), u"assume_daycare"_s, u"daycare"_s, daycareId, daycareId,
-                         {{u"gdpr_ack"_s, true}});
+    beginSupportActing(backend, request.who(), daycare);
+    recordSupportAudit(backend, request.who(), u"assume_daycare"_s, u"daycare"_s, daycareId, daycareId,
+                       {{u"gdpr_ack"_s, true}});
     return RouteReply::ok({{u"success"_s, true},
                            {u"message"_s, QString(u"נכנסת למעון: "_s + daycare.value(u"name"_s).toString())},
-                           {u"assume"_s, assumeReply(backend.supportAssumption(request.who().userId))}});
+                           {u"assume"_s, assumeReply(supportActing(backend, request.who()))}});
 }
 
 RouteReply supportReleaseAssume(RouteRequest &request, Backend &backend)
 {
-    const std::optional<QJsonObject> acting = backend.supportAssumption(request.who().userId);
-    backend.setSupportAssumption(request.who().userId, std::nullopt);
-    if (acting) {
-        const qint64 daycareId = acting->value(u"id"_s).toInteger();
-        support::recordAudit(backend, request.who(), u"release_assume"_s, u"daycare"_s, daycareId, daycareId);
-    }
+    // Only the session that acts ends its acting; another session of the
+    // same administrator has nothing to release.
+    if (supportActing(backend, request.who()))
+        endSupportActing(backend, request.who(), u"release"_s);
     return RouteReply::ok({{u"success"_s, true}, {u"assume"_s, assumeReply(std::nullopt)}});
 }
 

@@ -4,8 +4,10 @@
 #include "core/backend.h"
 #include "core/console.h"
 #include "core/handler_support.h"
+#include "core/phone_identity.h"
 #include "core/record_fields.h"
 #include "core/stored_secrets.h"
+#include "core/support_acting.h"
 
 #include <QJsonArray>
 
@@ -43,12 +45,11 @@ struct Person {
     qint64 daycareId() const { return doc.value(u"daycare_id"_s).toInteger(); }
 };
 
+// The one person who signs in with the phone in the role; never a pick
+// among the records of different people.
 Person findPerson(Backend &backend, UserType type, const QString &phone)
 {
-    const QList<QJsonObject> found = peopleWithPhone(backend, type, phone);
-    if (!found.isEmpty())
-        return {type, found.first()};
-    throw ApiError(404, u"user_not_found"_s, u"מספר הטלפון אינו רשום במערכת."_s);
+    return {type, signInRecord(backend, type, phone)};
 }
 
 // What a reply may show of a stored record: a tablet's activation code stays inside.
@@ -238,6 +239,9 @@ RouteReply refreshToken(RouteRequest &request, Backend &backend)
 
 RouteReply logout(RouteRequest &request, Backend &backend)
 {
+    // A support administrator's acting ends with the session that began it.
+    if (request.who().type == UserType::SupportAdmin && supportActing(backend, request.who()))
+        endSupportActing(backend, request.who(), u"logout"_s);
     backend.tokens().endSession(request.who().sessionId);
     return RouteReply::ok({{u"success"_s, true}, {u"message"_s, u"התנתקת בהצלחה."_s}});
 }

@@ -155,7 +155,7 @@ RouteReply approveMonthlyReport(RouteRequest &request, Backend &backend)
 RouteReply disputeMonthlyReport(RouteRequest &request, Backend &backend)
 {
     const Month month = monthOf(request, backend);
-    const QString message = storedText(requiredText(request.bodyObject(), u"message"_s));
+    const QString message = storedText(requiredText(request.bodyObject(), u"message"_s), u"message"_s);
     requirePending(month);
     const QString now = Backend::formatTime(backend.now());
     saveAnswer(backend, month,
@@ -188,7 +188,7 @@ RouteReply submitLeaveRequest(RouteRequest &request, Backend &backend)
                                               {u"leave_type"_s, type},
                                               {u"start_date"_s, start->toString(Qt::ISODate)},
                                               {u"end_date"_s, end->toString(Qt::ISODate)},
-                                              {u"reason"_s, storedText(textField(body, u"reason"_s))},
+                                              {u"reason"_s, storedText(textField(body, u"reason"_s), u"reason"_s)},
                                               {u"status"_s, u"pending"_s},
                                               {u"created_at"_s, now}});
     return RouteReply::ok({{u"success"_s, true}, {u"request_id"_s, id}, {u"message"_s, u"הבקשה נשלחה"_s}}, 201);

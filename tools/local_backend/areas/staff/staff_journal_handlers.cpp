@@ -94,7 +94,7 @@ RouteReply incidentReport(RouteRequest &request, Backend &backend)
     const Caller &who = request.who();
     const QJsonObject body = request.bodyObject();
     const QString type = requiredChoice(body, u"incident_type"_s, kTypes, u"סוג אירוע לא תקין."_s);
-    const QString description = storedText(requiredText(body, u"description"_s));
+    const QString description = storedText(requiredText(body, u"description"_s), u"description"_s);
     const std::optional<QJsonObject> child = optionalChild(backend, body, who.daycareId);
     QJsonArray channels;
     for (const QJsonValue &channel : body.value(u"channels"_s).toArray()) {
@@ -178,8 +178,8 @@ RouteReply staffWorklog(RouteRequest &request, Backend &backend)
     const Caller &who = request.who();
     const QJsonObject body = request.bodyObject();
     const QString type = requiredChoice(body, u"entry_type"_s, kTypes, u"סוג רשומה לא תקין."_s);
-    const QString title = storedText(textField(body, u"title"_s));
-    const QString content = storedText(textField(body, u"content"_s));
+    const QString title = storedText(textField(body, u"title"_s), u"title"_s);
+    const QString content = storedText(textField(body, u"content"_s), u"content"_s);
     if (title.isEmpty() && content.isEmpty())
         throw ApiError(400, u"rest_missing_callback_param"_s, u"נא למלא לפחות כותרת או תוכן"_s,
                        {{u"params"_s, QJsonArray{u"title"_s, u"content"_s}}});
@@ -202,7 +202,7 @@ RouteReply staffWorklog(RouteRequest &request, Backend &backend)
                     {u"entry_time"_s, time},
                     {u"created_at"_s, Backend::formatTime(backend.now())}};
     if (type == u"other"_s)
-        doc.insert(u"custom_type_label"_s, storedText(textField(body, u"custom_type_label"_s)));
+        doc.insert(u"custom_type_label"_s, storedText(textField(body, u"custom_type_label"_s), u"custom_type_label"_s));
     if (const std::optional<QJsonObject> child = optionalChild(backend, body, who.daycareId)) {
         doc.insert(u"child_id"_s, child->value(u"id"_s));
         doc.insert(u"child_name"_s, childName(*child));

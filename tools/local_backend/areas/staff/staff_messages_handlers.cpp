@@ -132,7 +132,7 @@ RouteReply internalMessages(RouteRequest &request, Backend &backend)
 RouteReply sendToManagers(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
-    const QString content = storedText(requiredText(request.bodyObject(), u"content"_s));
+    const QString content = storedText(requiredText(request.bodyObject(), u"content"_s), u"content"_s);
     const QString name = displayName(who.record);
     const QString now = Backend::formatTime(backend.now());
     qint64 firstId = 0;
@@ -223,7 +223,7 @@ RouteReply approveEventRequest(RouteRequest &request, Backend &backend)
         if (event.value(u"event_date"_s).toString() == date)
             ++sameDay;
     }
-    const QString note = storedText(textField(body, u"manager_note"_s));
+    const QString note = storedText(textField(body, u"manager_note"_s), u"manager_note"_s);
     const qint64 eventId = backend.store().insert(kEvents, who.daycareId,
                                                   {{u"title"_s, storedText(title)},
                                                    {u"description"_s, note},
@@ -248,7 +248,7 @@ RouteReply declineEventRequest(RouteRequest &request, Backend &backend)
     requireManagement(who);
     QJsonObject doc = pendingEventRequest(backend, who, request.idParam());
     doc.insert(u"parent_event_request_status"_s, u"declined"_s);
-    doc.insert(u"manager_note"_s, storedText(textField(request.bodyObject(), u"manager_note"_s)));
+    doc.insert(u"manager_note"_s, storedText(textField(request.bodyObject(), u"manager_note"_s), u"manager_note"_s));
     if (doc.value(u"manager_read_at"_s).toString().isEmpty())
         doc.insert(u"manager_read_at"_s, Backend::formatTime(backend.now()));
     backend.store().update(kMessages, doc.value(u"id"_s).toInteger(), doc);

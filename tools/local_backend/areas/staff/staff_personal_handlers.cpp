@@ -71,7 +71,7 @@ RouteReply updateProfile(RouteRequest &request, Backend &backend)
         const QJsonValue value = body.value(key);
         if (!value.isString())
             throw invalidParam(key, u"הערך חייב להיות טקסט."_s);
-        const QString text = storedText(value.toString().trimmed());
+        const QString text = storedText(value.toString().trimmed(), key);
         if (key == u"phone_secondary"_s && !text.isEmpty()) {
             const qsizetype digits = digitsOnly(text).size();
             if (digits < 9 || digits > 15)

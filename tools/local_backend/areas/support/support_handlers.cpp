@@ -6,6 +6,7 @@
 #include "core/handler_support.h"
 #include "core/record_fields.h"
 #include "core/store.h"
+#include "core/support_acting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -93,23 +94,6 @@ QString digitsOf(const QString &text)
 
 } // namespace
 
-void recordAudit(Backend &backend, const Caller &admin, const QString &action, const QString &entityType,
-                 qint64 entityId, qint64 daycareId, const QJsonObject &details)
-{
-    QJsonObject entry{
-        {u"created_at"_s, Backend::formatTime(backend.now())},
-        {u"action"_s, action},
-        {u"entity_type"_s, entityType},
-        {u"entity_id"_s, entityId},
-        // The stored document's own daycare_id is the store's (none).
-        {u"target_daycare_id"_s, idOrNull(daycareId)},
-        {u"actor_user_id"_s, admin.userId},
-        {u"actor_phone"_s, admin.record.value(u"phone"_s).toString()},
-        {u"details_json"_s,
-         details.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(details).toJson(QJsonDocument::Compact))}};
-    backend.store().insert(kAudit, 0, entry);
-}
-
 RouteReply createHelpRequest(RouteRequest &request, Backend &backend)
 {
     const Caller &caller = request.who();
@@ -185,8 +169,8 @@ RouteReply updateHelpRequestStatus(RouteRequest &request, Backend &backend)
     doc->insert(u"status"_s, status);
     doc->insert(u"updated_at"_s, Backend::formatTime(backend.now()));
     backend.store().update(kHelpRequests, id, *doc);
-    recordAudit(backend, request.who(), u"help_request_status"_s, u"support_help_request"_s, id,
-                doc->value(u"daycare_id"_s).toInteger(), {{u"from"_s, before}, {u"to"_s, status}});
+    recordSupportAudit(backend, request.who(), u"help_request_status"_s, u"support_help_request"_s, id,
+                       doc->value(u"daycare_id"_s).toInteger(), {{u"from"_s, before}, {u"to"_s, status}});
     return RouteReply::ok({{u"success"_s, true}, {u"request"_s, adminView(*doc)}});
 }
 
@@ -253,8 +237,8 @@ RouteReply orgBroadcast(RouteRequest &request, Backend &backend)
                                               {u"sent_count"_s, sent},
                                               {u"sent_by"_s, request.who().userId},
                                               {u"created_at"_s, Backend::formatTime(backend.now())}});
-    recordAudit(backend, request.who(), u"org_broadcast"_s, u"org_broadcast"_s, id, 0,
-                {{u"audience"_s, audience}, {u"sent_count"_s, sent}});
+    recordSupportAudit(backend, request.who(), u"org_broadcast"_s, u"org_broadcast"_s, id, 0,
+                       {{u"audience"_s, audience}, {u"sent_count"_s, sent}});
     return RouteReply::ok({{u"success"_s, true}, {u"sent_count"_s, sent}});
 }
 

@@ -13,10 +13,6 @@ inline constexpr int kMaxHelpMessage = 4000;
 // At most this many open requests per person.
 inline constexpr int kMaxOpenRequests = 20;
 
-// Writes one line of the audit log for the calling administrator.
-void recordAudit(Backend &backend, const Caller &admin, const QString &action, const QString &entityType,
-                 qint64 entityId, qint64 daycareId, const QJsonObject &details = {});
-
 // The requester's side (owner, staff member, parent).
 RouteReply createHelpRequest(RouteRequest &request, Backend &backend);
 RouteReply myHelpRequests(RouteRequest &request, Backend &backend);
