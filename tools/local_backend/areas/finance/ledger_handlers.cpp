@@ -517,6 +517,8 @@ RouteReply importStatement(RouteRequest &request, Backend &backend)
         throw ApiError(400, sheet.error, sheet.message);
     if (sheet.rows.isEmpty())
         throw ApiError(400, u"empty_file"_s, u"הקובץ ריק."_s);
+    if (sheet.rows.size() == 1)
+        throw ApiError(400, u"no_rows"_s, u"לא נמצאו בקובץ שורות תנועה מתחת לשורת הכותרות."_s);
     const QStringList header = sheet.rows.first();
     const int date = columnOf(header, {u"תאריך", u"date"});
     const int description = columnOf(header, {u"תיאור", u"פרטים", u"הפעולה", u"description", u"narration", u"details"});
@@ -575,7 +577,9 @@ RouteReply importStatement(RouteRequest &request, Backend &backend)
     return RouteReply::ok({{u"success"_s, true},
                            {u"imported_count"_s, imported},
                            {u"skipped_count"_s, skipped},
-                           {u"truncated"_s, sheet.truncated}});
+                           {u"truncated"_s, sheet.truncated},
+                           // The rows past the limit, which were not read.
+                           {u"left_out_count"_s, sheet.rowsLeftOut}});
 }
 
 RouteReply deleteBankAccount(RouteRequest &request, Backend &backend)
