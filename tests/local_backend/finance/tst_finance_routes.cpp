@@ -49,6 +49,14 @@ class TstFinanceRoutes : public QObject {
     QDate today;
 
     BackendReply get(const QString &path, const QString &token) { return backend->send("GET", path, {}, token); }
+    // The export period of this month alone.
+    QJsonObject thisMonth() const
+    {
+        return {{u"start_year"_s, today.year()},
+                {u"start_month"_s, today.month()},
+                {u"end_year"_s, today.year()},
+                {u"end_month"_s, today.month()}};
+    }
     BackendReply post(const QString &path, const QJsonObject &body, const QString &token)
     {
         return backend->send("POST", path, body, token);
@@ -221,10 +229,7 @@ private Q_SLOTS:
 
     void exportsAtOneTimeAddresses()
     {
-        const QJsonObject period{{u"start_year"_s, today.year()},
-                                 {u"start_month"_s, today.month()},
-                                 {u"end_year"_s, today.year()},
-                                 {u"end_month"_s, today.month()}};
+        const QJsonObject period = thisMonth();
         const QString pdfUrl =
             post(u"/owner/finance/export/pdf"_s, period, owner).json().value(u"download_url"_s).toString();
         QVERIFY(pdfUrl.startsWith(u"http://127.0.0.1:"_s));
@@ -262,10 +267,7 @@ private Q_SLOTS:
     // over the amounts gives the month's net.
     void cashflowWorkbookComputes()
     {
-        const QJsonObject period{{u"start_year"_s, today.year()},
-                                 {u"start_month"_s, today.month()},
-                                 {u"end_year"_s, today.year()},
-                                 {u"end_month"_s, today.month()}};
+        const QJsonObject period = thisMonth();
         const QString url =
             post(u"/owner/finance/export/excel"_s, period, owner).json().value(u"download_url"_s).toString();
         const QHash<QString, nuvela::test::WorkbookCell> cells =
