@@ -503,14 +503,17 @@ RouteReply importChildrenOf(RouteRequest &request, Backend &backend, const sheet
     const QString now = Backend::formatTime(backend.now());
     int imported = 0;
     QJsonArray errors;
-    for (const ParsedRow &row : std::as_const(parsed)) {
-        if (!row.errors.isEmpty()) {
-            errors.append(rowErrors(row));
-            continue;
+    // All the rows in one commit, so a long sheet holds no other request up for long.
+    backend.store().inOneTransaction([&] {
+        for (const ParsedRow &row : std::as_const(parsed)) {
+            if (!row.errors.isEmpty()) {
+                errors.append(rowErrors(row));
+                continue;
+            }
+            backend.store().insert(u"children"_s, daycare, childDocument(row, classes, now));
+            ++imported;
         }
-        backend.store().insert(u"children"_s, daycare, childDocument(row, classes, now));
-        ++imported;
-    }
+    });
     return RouteReply::ok(importReply(imported, errors, u"ילדים"_s));
 }
 
@@ -523,19 +526,21 @@ RouteReply importEmployeesOf(RouteRequest &request, Backend &backend, const shee
     refuseWithoutRows(parsed.size());
     int imported = 0;
     QJsonArray errors;
-    for (const ParsedRow &row : parsed) {
-        if (!row.errors.isEmpty()) {
-            errors.append(rowErrors(row));
-            continue;
+    backend.store().inOneTransaction([&] {
+        for (const ParsedRow &row : parsed) {
+            if (!row.errors.isEmpty()) {
+                errors.append(rowErrors(row));
+                continue;
+            }
+            QJsonObject doc{{u"employment_status"_s, u"active"_s}, {u"is_active"_s, 1}, {u"is_manager"_s, 0},
+                            {u"profile_photo_url"_s, u""_s},       {u"photo"_s, u""_s}, {u"created_at"_s, now}};
+            for (auto it = row.data.cbegin(); it != row.data.cend(); ++it)
+                if (it.key() != u"full_name")
+                    doc.insert(it.key(), it.value());
+            backend.store().insert(u"employees"_s, daycare, doc);
+            ++imported;
         }
-        QJsonObject doc{{u"employment_status"_s, u"active"_s}, {u"is_active"_s, 1}, {u"is_manager"_s, 0},
-                        {u"profile_photo_url"_s, u""_s},       {u"photo"_s, u""_s}, {u"created_at"_s, now}};
-        for (auto it = row.data.cbegin(); it != row.data.cend(); ++it)
-            if (it.key() != u"full_name")
-                doc.insert(it.key(), it.value());
-        backend.store().insert(u"employees"_s, daycare, doc);
-        ++imported;
-    }
+    });
     return RouteReply::ok(importReply(imported, errors, u"עובדים"_s));
 }
 
