@@ -4,7 +4,6 @@
 #include "utils/json_readers.h"
 #include "utils/labels/finance_labels.h"
 
-#include <QLocale>
 #include <QMetaType>
 #include <QVariant>
 
@@ -510,13 +509,12 @@ QString importedText(const QJsonObject &reply, const QString &accountName)
     const QString done = u"יובאו %1 תנועות לחשבון %2"_s.arg(importedCount(reply), accountName);
     if (!importLeftRowsOut(reply))
         return done;
-    const QLocale hebrew(QLocale::Hebrew, QLocale::Israel);
     const qint64 read =
         safeInt(reply.value(u"imported_count"_s)).value_or(0) + safeInt(reply.value(u"skipped_count"_s)).value_or(0);
     const qint64 left = safeInt(reply.value(u"left_out_count"_s)).value_or(0);
     QString out = done + u". הקובץ ארוך מדי: נקראו רק "_s;
-    out += read > 0 ? u"%1 השורות הראשונות"_s.arg(hebrew.toString(read)) : u"השורות הראשונות"_s;
-    out += left > 0 ? u", ו-%1 שורות לא יובאו."_s.arg(hebrew.toString(left)) : u", ושאר השורות לא יובאו."_s;
+    out += read > 0 ? u"%1 השורות הראשונות"_s.arg(read) : u"השורות הראשונות"_s;
+    out += left > 0 ? u", ו-%1 שורות לא יובאו."_s.arg(left) : u", ושאר השורות לא יובאו."_s;
     return out + u" יש לפצל את הקובץ ולייבא את השאר."_s;
 }
 

@@ -255,8 +255,8 @@ private Q_SLOTS:
         auto cut = startTask(bank->importTransactions(5, u"הפועלים"_s));
         QTRY_VERIFY_WITH_TIMEOUT(cut->finished, 10000);
         QCOMPARE(lastSnack(),
-                 u"יובאו 1990 תנועות לחשבון הפועלים. הקובץ ארוך מדי: נקראו רק 2,000 השורות הראשונות, "
-                 "ו-8,000 שורות לא יובאו. יש לפצל את הקובץ ולייבא את השאר."_s);
+                 u"יובאו 1990 תנועות לחשבון הפועלים. הקובץ ארוך מדי: נקראו רק 2000 השורות הראשונות, "
+                 "ו-8000 שורות לא יובאו. יש לפצל את הקובץ ולייבא את השאר."_s);
         QCOMPARE(bridge->kinds.constLast(), SnackKind::warning);
     }
 
