@@ -28,10 +28,15 @@ inline void readAndCheck(const QByteArray &data, const QString &fileName, backen
     require(sheet.rowNumbers.size() == sheet.rows.size(), "a row without its number in the sheet");
     for (qsizetype i = 1; i < sheet.rowNumbers.size(); ++i)
         require(sheet.rowNumbers.at(i) > sheet.rowNumbers.at(i - 1), "the rows' numbers do not increase");
-    for (const QStringList &row : sheet.rows) {
+    require(sheet.truncated == (sheet.rowsLeftOut > 0), "cut short without counting the rows left out");
+    require(sheet.numberColumns.size() == sheet.rows.size(), "a row without its number cells");
+    for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
+        const QStringList &row = sheet.rows.at(r);
         require(!row.isEmpty(), "an empty row is kept");
         require(row.size() <= limits.maxColumns, "more columns than the limit");
         require(!row.constLast().isEmpty(), "a row ends in a blank cell");
+        for (const int column : sheet.numberColumns.at(r))
+            require(column >= 0 && column < row.size(), "a number cell outside its row");
     }
 }
 

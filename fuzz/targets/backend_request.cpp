@@ -115,7 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Sent sent = sentOf(raw);
     RouteRequest &request = sent.request;
     const QString shown = request.method + u' ' + request.path;
-    const RouteReply reply = backend.handle(request);
+    RouteReply reply = backend.handle(request);
+    // Work the server runs off its thread (an uploaded workbook read) runs here in turn.
+    if (reply.background)
+        reply = backend.finish(request, Backend::runBackground(reply.background));
 
     require(reply.status != 500, "the backend failed inside (500)",
             [&]() -> QString { return shown + u" → "_s + jsonText(reply.body); });

@@ -6,6 +6,7 @@
 
 #include "documents/sheet_reader.h"
 #include "local_backend/seed_helpers.h"
+#include "local_backend/workbook_cells.h"
 #include "support/local_backend_fixture.h"
 #include "support/test_main.h"
 
@@ -48,6 +49,14 @@ class TstFinanceRoutes : public QObject {
     QDate today;
 
     BackendReply get(const QString &path, const QString &token) { return backend->send("GET", path, {}, token); }
+    // The export period of this month alone.
+    QJsonObject thisMonth() const
+    {
+        return {{u"start_year"_s, today.year()},
+                {u"start_month"_s, today.month()},
+                {u"end_year"_s, today.year()},
+                {u"end_month"_s, today.month()}};
+    }
     BackendReply post(const QString &path, const QJsonObject &body, const QString &token)
     {
         return backend->send("POST", path, body, token);
@@ -220,10 +229,7 @@ private Q_SLOTS:
 
     void exportsAtOneTimeAddresses()
     {
-        const QJsonObject period{{u"start_year"_s, today.year()},
-                                 {u"start_month"_s, today.month()},
-                                 {u"end_year"_s, today.year()},
-                                 {u"end_month"_s, today.month()}};
+        const QJsonObject period = thisMonth();
         const QString pdfUrl =
             post(u"/owner/finance/export/pdf"_s, period, owner).json().value(u"download_url"_s).toString();
         QVERIFY(pdfUrl.startsWith(u"http://127.0.0.1:"_s));
@@ -254,6 +260,41 @@ private Q_SLOTS:
         backwards.insert(u"end_year"_s, today.year() - 1);
         QCOMPARE(post(u"/owner/finance/export/pdf"_s, backwards, owner).status, 400);
         QCOMPARE(post(u"/owner/finance/export/pdf"_s, period, dana).status, 403);
+    }
+
+    // The cash flow's workbook holds its amounts as numbers (two decimals,
+    // an expense below zero) and its days as dates, so a spreadsheet's SUM
+    // over the amounts gives the month's net.
+    void cashflowWorkbookComputes()
+    {
+        const QJsonObject period = thisMonth();
+        const QString url =
+            post(u"/owner/finance/export/excel"_s, period, owner).json().value(u"download_url"_s).toString();
+        const QHash<QString, nuvela::test::WorkbookCell> cells =
+            nuvela::test::workbookCells(backend->send("GET", apiPathOf(url)).body);
+        const QStringList amounts = nuvela::test::columnBelowHeader(cells, u'E');
+        QCOMPARE(amounts.size(), 13);
+        double sum = 0;
+        for (const QString &amount : amounts) {
+            const QString row = amount.mid(1);
+            const nuvela::test::WorkbookCell cell = cells.value(amount);
+            QVERIFY2(cell.isNumber(), qPrintable(amount));
+            QCOMPARE(cell.format, u"#,##0.00"_s);
+            QCOMPARE(cell.number() < 0, cells.value(u"B"_s + row).value == u"הוצאה"_s);
+            QVERIFY(cells.value(u"A"_s + row).isNumber());
+            QCOMPARE(cells.value(u"A"_s + row).format, u"dd/mm/yyyy"_s);
+            QVERIFY(cells.value(u"B"_s + row).isText());
+            sum += cell.number();
+        }
+        const QJsonObject month = get(u"/owner/finance/summary?"_s + monthQuery(today), owner)
+                                      .json()
+                                      .value(u"summary"_s)[u"this_month"_s]
+                                      .toObject();
+        QVERIFY(std::abs(sum - (month.value(u"income"_s).toDouble() - month.value(u"expenses"_s).toDouble())) < 0.005);
+        // The opening balance below them is an amount too.
+        const QString opening = u"E%1"_s.arg(amounts.size() + 3);
+        QVERIFY(cells.value(opening).isNumber());
+        QCOMPARE(cells.value(opening).format, u"#,##0.00"_s);
     }
 
     void categoriesAndColours()

@@ -286,6 +286,38 @@ private Q_SLOTS:
         QCOMPARE(post(path + u"/import"_s, {{u"file_base64"_s, base64("x,y\n1,2\n")}}, owner).status, 400);
     }
 
+    // A statement longer than the rows read says how many were left out; a
+    // statement with CR line ends alone is read line by line; one without a
+    // row under its header is refused, not imported as nothing.
+    void statementRowsLeftOutAndLineEnds()
+    {
+        const QString path = u"/owner/bank-accounts/1/import"_s;
+        QByteArray longStatement = "תאריך,תיאור,סכום\n";
+        for (int i = 0; i < 2500; ++i)
+            longStatement += "05/11/2026,תנועה " + QByteArray::number(i) + ",1" + QByteArray::number(i % 10) + "\n";
+        // Two thousand lines are stored: room for a slow machine.
+        const QJsonObject cut =
+            backend
+                ->send("POST", path,
+                       QJsonObject{{u"file_base64"_s, base64(longStatement)}, {u"file_name"_s, u"long.csv"_s}}, owner,
+                       120'000)
+                .json();
+        QCOMPARE(cut.value(u"imported_count"_s).toInt(), 2000);
+        QCOMPARE(cut.value(u"truncated"_s), QJsonValue(true));
+        QCOMPARE(cut.value(u"left_out_count"_s).toInt(), 500);
+
+        const QByteArray mac = "תאריך,תיאור,סכום\r07/11/2026,קפה,-12\r08/11/2026,חלב,-9.90\r";
+        const QJsonObject read =
+            post(path, {{u"file_base64"_s, base64(mac)}, {u"file_name"_s, u"mac.csv"_s}}, owner).json();
+        QCOMPARE(read.value(u"imported_count"_s).toInt(), 2);
+        QCOMPARE(read.value(u"left_out_count"_s).toInt(), 0);
+
+        const BackendReply empty =
+            post(path, {{u"file_base64"_s, base64("תאריך,תיאור,סכום\r\n")}, {u"file_name"_s, u"e.csv"_s}}, owner);
+        QCOMPARE(empty.status, 400);
+        QCOMPARE(empty.json().value(u"code"_s).toString(), u"no_rows"_s);
+    }
+
     void cardsAndWallets()
     {
         QCOMPARE(

@@ -1,9 +1,11 @@
 // The owner dashboard's routes over HTTP: today's counts, the key figures
 // per period, the report exports (a workbook read back to the rows of the
-// CSV), and who may ask for them.
+// CSV; typed cells, Hebrew statuses and the CSV's byte-order mark), and who
+// may ask for them.
 
 #include "documents/sheet_reader.h"
 #include "local_backend/seed_helpers.h"
+#include "local_backend/workbook_cells.h"
 #include "support/local_backend_fixture.h"
 #include "support/test_main.h"
 
@@ -14,6 +16,20 @@
 using namespace Qt::Literals::StringLiterals;
 namespace sheets = nuvela::backend::sheets;
 using nuvela::test::DemoBackendFixture;
+using nuvela::test::WorkbookCell;
+
+namespace {
+
+QByteArray workbookOf(const QJsonObject &reply)
+{
+    return QByteArray::fromBase64(reply.value(u"export_xlsx_base64"_s).toString().toLatin1());
+}
+
+// The keys the seed's marks and children carry, which no export may show.
+const QStringList kRawKeys{u"arrived"_s, u"late"_s,     u"left"_s,       u"sick"_s,          u"vacation"_s,
+                           u"active"_s,  u"inactive"_s, u"registered"_s, u"being_received"_s};
+
+} // namespace
 
 class TestOwnerDashboardRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
@@ -70,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(csv.value(u"success"_s), QJsonValue(true));
         QVERIFY(csv.value(u"filename"_s).toString().endsWith(u".csv"_s));
         const QString content = csv.value(u"export_csv"_s).toString();
-        QVERIFY(content.startsWith(u"תאריך,סוג,שם"_s));
+        QVERIFY(content.startsWith(u"\uFEFFתאריך,סוג,שם"_s));
         QVERIFY2(!content.contains(u"גן נובלה צפון"_s), "the other daycare's rows stay out");
 
         // The same rows as a workbook, read back with the import's reader.
@@ -122,6 +138,81 @@ private Q_SLOTS:
         QCOMPARE(
             backend.send("GET", u"/owner/reports/employees/export?year=2026&month=13&format=csv"_s, {}, owner()).status,
             400);
+    }
+
+    // What a spreadsheet computes with: days and times are date cells,
+    // counts numbers, the post a percentage, names texts; the statuses are
+    // the Hebrew words the screens show, in the workbook and the CSV alike;
+    // every CSV starts with the byte-order mark.
+    void exportsKeepNumbersDatesAndLabels()
+    {
+        const QString from = QDate::currentDate().addMonths(-3).toString(u"yyyy-MM-01"_s);
+        const QString attendance =
+            u"/owner/reports/attendance/export?start_date=%1&end_date=%2&format="_s.arg(from, today());
+        const QHash<QString, WorkbookCell> marks =
+            nuvela::test::workbookCells(workbookOf(backend.send("GET", attendance + u"xlsx"_s, {}, owner()).json()));
+        const QStringList days = nuvela::test::columnBelowHeader(marks, u'A');
+        QVERIFY(days.size() > 10);
+        QVERIFY(marks.value(u"A1"_s).isText());
+        QStringList statuses;
+        int times = 0;
+        for (const QString &day : days) {
+            const QString row = day.mid(1);
+            QVERIFY2(marks.value(day).isNumber(), qPrintable(day));
+            QCOMPARE(marks.value(day).format, u"dd/mm/yyyy"_s);
+            QVERIFY(marks.value(u"C"_s + row).isText());
+            statuses.append(marks.value(u"D"_s + row).value);
+            if (const WorkbookCell in = marks.value(u"E"_s + row); !in.value.isEmpty()) {
+                QVERIFY2(in.isNumber(), qPrintable(row));
+                QCOMPARE(in.format, u"dd/mm/yyyy hh:mm"_s);
+                // A time of the day: the fraction after the day's number.
+                QVERIFY(in.number() > marks.value(day).number() && in.number() < marks.value(day).number() + 1);
+                ++times;
+            }
+        }
+        QVERIFY(times > 5);
+        QVERIFY2(statuses.contains(u"חולה"_s) && statuses.contains(u"יצא/ה"_s) && statuses.contains(u"הגיע/ה"_s),
+                 qPrintable(statuses.join(u',')));
+        const QString csv =
+            backend.send("GET", attendance + u"csv"_s, {}, owner()).json().value(u"export_csv"_s).toString();
+        QVERIFY(csv.startsWith(QChar(0xFEFF)));
+        QVERIFY(csv.contains(u",חולה,"_s));
+
+        const QDate now = QDate::currentDate();
+        const QString month = u"year=%1&month=%2&format="_s.arg(now.year()).arg(now.month());
+        const QHash<QString, WorkbookCell> staff = nuvela::test::workbookCells(workbookOf(
+            backend.send("GET", u"/owner/reports/employees/export?"_s + month + u"xlsx"_s, {}, owner()).json()));
+        const QStringList posts = nuvela::test::columnBelowHeader(staff, u'D');
+        QVERIFY(!posts.isEmpty());
+        for (const QString &post : posts) {
+            const QString row = post.mid(1);
+            QVERIFY(staff.value(u"A"_s + row).isNumber());
+            QVERIFY(staff.value(post).isNumber());
+            QCOMPARE(staff.value(post).format, u"0%"_s);
+            QVERIFY(staff.value(post).number() > 0 && staff.value(post).number() <= 1);
+            QVERIFY(staff.value(u"E"_s + row).isNumber());
+        }
+
+        for (const QString &format : {u"csv"_s, u"xlsx"_s, u"doc"_s}) {
+            const QJsonObject reply =
+                backend.send("GET", u"/owner/reports/children/export?"_s + month + format, {}, owner()).json();
+            QStringList rows;
+            if (format == u"xlsx") {
+                for (const QStringList &row : sheets::read(workbookOf(reply), u"c.xlsx"_s).rows)
+                    rows.append(row.value(3));
+            } else if (format == u"csv") {
+                QVERIFY(reply.value(u"export_csv"_s).toString().startsWith(QChar(0xFEFF)));
+                for (const QStringList &row :
+                     sheets::read(reply.value(u"export_csv"_s).toString().toUtf8(), u"c.csv"_s).rows)
+                    rows.append(row.value(3));
+            } else {
+                rows.append(reply.value(u"export_html"_s).toString());
+            }
+            const QString shown = rows.join(u'|');
+            QVERIFY2(shown.contains(u"פעיל"_s) && shown.contains(u"נרשם (טרם כניסה)"_s), qPrintable(format + shown));
+            for (const QString &key : kRawKeys)
+                QVERIFY2(!rows.contains(key) && !shown.contains(u'>' + key + u'<'), qPrintable(format + u": "_s + key));
+        }
     }
 
     void onlyTheOwnerSide()

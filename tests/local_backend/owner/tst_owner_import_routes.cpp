@@ -2,15 +2,19 @@
 // matched and unmatched columns and the mapping sent back, the children and
 // staff imports into the caller's daycare, the same rows from a workbook,
 // an Excel 97–2003 file and a CSV file, the refusal of broken files and of
-// malformed mappings, and who may call them.
+// malformed mappings, and who may call them; phones and identity numbers
+// kept as numbers, date cells with a time, old Mac line ends, files without
+// rows, and a workbook read while other requests are answered.
 
 #include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
 #include "support/test_main.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <algorithm>
@@ -301,6 +305,162 @@ private Q_SLOTS:
             return child[u"first_name"].toString() == u"יואב" && child[u"date_of_birth"].toString() == u"2022-09-14"
                 && child[u"father_phone"].toString() == u"0527000201";
         }));
+    }
+
+    // fixtures/people_numbers.* as a spreadsheet program saved them: the
+    // identity numbers and phones are number cells that lost their leading
+    // zeros, the first date of birth a date cell with a time; the CSV is
+    // what the same program writes for the sheet.
+    void numberCellsKeepTheirZeros_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("xlsx") << QByteArray("people.xlsx") << importFixture(u"people_numbers.xlsx"_s);
+        QTest::newRow("xls") << QByteArray("people.xls") << importFixture(u"people_numbers.xls"_s);
+        QTest::newRow("csv") << QByteArray("people.csv")
+                             << QStringLiteral("\"שם פרטי\",\"שם משפחה\",\"ת\"\"ז\",\"תאריך לידה\",טלפון,\"טלפון אב\"\n"
+                                               "נועה,כרמי,12345678,\"2024/01/15 08:30:00\",541234568,527000301\n"
+                                               "אור,דגן,203456789,2023/03/15,541234569,527000302\n")
+                                    .toUtf8();
+    }
+    void numberCellsKeepTheirZeros()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, data);
+        QVERIFY(!data.isEmpty());
+        const QJsonObject preview =
+            upload(u"/owner/children/import/preview"_s, form(name, data), northOwner()).json()[u"preview"].toObject();
+        const QJsonArray rows = preview.value(u"preview"_s).toArray();
+        QCOMPARE(rows.size(), 2);
+        const QJsonObject first = rows.at(0)[u"data"].toObject();
+        QVERIFY2(rows.at(0)[u"valid"].toBool(), QJsonDocument(rows.at(0).toObject()).toJson().constData());
+        QCOMPARE(first.value(u"personal_id"_s).toString(), u"012345678"_s);
+        QCOMPARE(first.value(u"father_phone"_s).toString(), u"0527000301"_s);
+        // The date of a date cell that carries a time.
+        QCOMPARE(first.value(u"date_of_birth"_s).toString(), u"2024-01-15"_s);
+        const QJsonObject second = rows.at(1)[u"data"].toObject();
+        QCOMPARE(second.value(u"personal_id"_s).toString(), u"203456789"_s);
+        QCOMPARE(second.value(u"date_of_birth"_s).toString(), u"2023-03-15"_s);
+        // The preview says what was put back, per column.
+        QStringList noted;
+        for (const QJsonValue &note : preview.value(u"column_notes"_s).toArray()) {
+            QVERIFY(!note[u"note"].toString().isEmpty());
+            noted.append(note[u"field"].toString());
+        }
+        QCOMPARE(noted, (QStringList{u"personal_id"_s, u"father_phone"_s}));
+    }
+
+    void aStaffPhoneFromANumberCellSignsIn()
+    {
+        const BackendReply reply = upload(u"/owner/employees/import"_s,
+                                          form("staff.xlsx", importFixture(u"people_numbers.xlsx"_s)), northOwner());
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json()[u"results"][u"success"].toInt(), 2);
+        const QJsonArray staff =
+            backend.send("GET", u"/owner/employees"_s, {}, northOwner()).json().value(u"employees"_s).toArray();
+        const auto noa = std::find_if(staff.begin(), staff.end(),
+                                      [](const QJsonValue &e) { return e[u"last_name"].toString() == u"כרמי"; });
+        QVERIFY(noa != staff.end());
+        QCOMPARE((*noa)[u"phone"].toString(), u"0541234568"_s);
+        QCOMPARE((*noa)[u"start_date"].toString(), u"2025-09-01"_s);
+        QVERIFY(!token(u"0541234568"_s, u"employee"_s).isEmpty());
+    }
+
+    // A CSV with CR line ends alone (as old Mac programs write) is read line
+    // by line; a file without a row under its header imports nothing and
+    // says so, never "0 imported" as a success.
+    void lineEndsAndFilesWithoutRows()
+    {
+        const QByteArray mac = "שם פרטי,שם משפחה,כיתה\rרוני,שחר,כיתת הרקפות\rדור,שחר,כיתת הרקפות\r";
+        const QJsonObject preview = upload(u"/owner/children/import/preview"_s, form("mac.csv", mac), northOwner())
+                                        .json()[u"preview"]
+                                        .toObject();
+        QCOMPARE(preview.value(u"header_row_cells"_s).toArray().size(), 3);
+        QCOMPARE(preview.value(u"total_rows"_s).toInt(), 2);
+        const QJsonObject results =
+            upload(u"/owner/children/import"_s, form("mac.csv", mac), northOwner()).json()[u"results"].toObject();
+        QCOMPARE(results.value(u"success"_s).toInt(), 2);
+
+        for (const QString &path : {u"/owner/children/import"_s, u"/owner/employees/import"_s}) {
+            for (const QByteArray &empty :
+                 {QByteArray("שם פרטי,שם משפחה\r\n"), QByteArray("שם פרטי,שם משפחה\r\n,\r\n")}) {
+                const BackendReply refused = upload(path, form("none.csv", empty), northOwner());
+                QCOMPARE(refused.status, 400);
+                QCOMPARE(refused.json().value(u"code"_s).toString(), u"no_rows"_s);
+                QVERIFY(!refused.json().value(u"message"_s).toString().isEmpty());
+            }
+        }
+    }
+
+    // A workbook is read away from the server's thread: while the reading
+    // of one upload is held back, the server answers other requests, and
+    // the upload's answer follows once the reading goes on.
+    void aWorkbookIsReadWhileOtherRequestsAreAnswered()
+    {
+        const auto hold = [this](bool on) {
+            return backend.send("POST", u"/__test/background"_s, QJsonObject{{u"hold"_s, on}}).status;
+        };
+        QCOMPARE(hold(true), 200);
+        const QByteArray body = form("people.xlsx", importFixture(u"people_numbers.xlsx"_s));
+        QTcpSocket upload;
+        upload.connectToHost(QHostAddress::LocalHost, backend.port());
+        QVERIFY(upload.waitForConnected(5000));
+        upload.write("POST /wp-json/nuvela/v1/owner/children/import/preview HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                     "Authorization: Bearer "
+                     + northOwner().toLatin1()
+                     + "\r\nContent-Type: multipart/form-data; boundary=XyZ\r\nContent-Length: "
+                     + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QVERIFY(upload.waitForBytesWritten(5000));
+        const auto pending = [this] {
+            const QList<QJsonObject> seen = backend.requestsTo(u"POST"_s, u"/owner/children/import/preview"_s);
+            return !seen.isEmpty() && !seen.constLast().contains(u"status"_s);
+        };
+        for (int polls = 0; polls < 500 && !pending(); ++polls)
+            QTest::qSleep(10);
+        QVERIFY2(pending(), "the upload is not in the server's hands");
+
+        // The upload waits; another device of the daycare is answered.
+        QCOMPARE(backend.send("GET", u"/owner/children"_s, {}, northOwner()).status, 200);
+        QCOMPARE(backend.send("GET", u"/owner/dashboard"_s, {}, owner()).status, 200);
+        QVERIFY(pending());
+        QCOMPARE(upload.bytesAvailable(), 0);
+
+        QCOMPARE(hold(false), 200);
+        QByteArray answer;
+        while (!answer.contains("\r\n\r\n") && upload.waitForReadyRead(10000))
+            answer += upload.readAll();
+        QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(200).constData());
+        QVERIFY(!pending());
+    }
+
+    // An imported child's and staff member's birth dates are read where a
+    // hand-entered one's are: their birthdays show in the owner's calendar.
+    void importedBirthDatesAreRead()
+    {
+        const QDate today = QDate::currentDate();
+        const QString born = QDate(2022, today.month(), std::min(today.day(), 28)).toString(Qt::ISODate);
+        const QByteArray child = "שם פרטי,שם משפחה,כיתה,תאריך לידה\r\nעלמה,ירדן,כיתת הרקפות," + born.toUtf8() + "\r\n";
+        QCOMPARE(upload(u"/owner/children/import"_s, form("c.csv", child), northOwner())
+                     .json()[u"results"][u"success"]
+                     .toInt(),
+                 1);
+        const QByteArray member = "שם פרטי,שם משפחה,טלפון,תאריך לידה\r\nשירה,ירדן,0527000499," + born.toUtf8() + "\r\n";
+        QCOMPARE(upload(u"/owner/employees/import"_s, form("e.csv", member), northOwner())
+                     .json()[u"results"][u"success"]
+                     .toInt(),
+                 1);
+        const QJsonArray events =
+            backend
+                .send("GET", u"/owner/calendar/events?month=%1&year=%2"_s.arg(today.month()).arg(today.year()), {},
+                      northOwner())
+                .json()
+                .value(u"events"_s)
+                .toArray();
+        QStringList titles;
+        for (const QJsonValue &event : events)
+            titles.append(event[u"title"].toString());
+        QVERIFY2(titles.contains(u"יום הולדת — עלמה ירדן"_s) && titles.contains(u"יום הולדת — שירה ירדן"_s),
+                 qPrintable(titles.join(u" | "_s)));
     }
 };
 

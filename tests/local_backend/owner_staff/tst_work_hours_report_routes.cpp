@@ -6,6 +6,7 @@
 
 #include "documents/sheet_reader.h"
 #include "local_backend/seed_helpers.h"
+#include "local_backend/workbook_cells.h"
 #include "support/local_backend_fixture.h"
 #include "support/test_main.h"
 
@@ -274,19 +275,78 @@ private Q_SLOTS:
         QVERIFY(get(base + u"oketz"_s, owner).json().value(u"filename"_s).toString().startsWith(u"../"_s));
         QVERIFY(get(base + u"hilan"_s, owner).json().value(u"url"_s).toString().startsWith(u"http://127.0.0.1"_s));
         QCOMPARE(get(base + u"bituach_leumi"_s, owner).json().keys(), (QStringList{u"filename"_s, u"message"_s}));
-        const QByteArray zip = QByteArray::fromBase64(
-            get(base + u"zip"_s, owner).json().value(u"export_zip_base64"_s).toString().toLatin1());
-        QVERIFY(zip.startsWith("PK\x03\x04"));
-        // The accountant's template is a workbook of the same rows as the CSV.
+        QCOMPARE(get(base + u"nonsense"_s, owner).status, 400);
+    }
+
+    // The accountant's template is a workbook of the CSV's rows that a
+    // spreadsheet computes with: the hours a number, the amount money with
+    // two decimals, the staff number a text (its leading zeros kept), the
+    // kind of pay in Hebrew as the staff form shows it.
+    void accountantTemplateCellsAreTyped()
+    {
+        const QString base = u"/owner/reports/accountant/"_s + monthsBack(1).path() + u"/export?type=summary&format="_s;
         const QJsonObject xlsx = get(base + u"template_xlsx"_s, owner).json();
         QVERIFY(xlsx.value(u"filename"_s).toString().endsWith(u".xlsx"_s));
-        const sheets::Sheet book = sheets::read(
-            QByteArray::fromBase64(xlsx.value(u"export_xlsx_base64"_s).toString().toLatin1()), u"t.xlsx"_s);
-        QCOMPARE(book.kind, sheets::Kind::xlsx);
-        QVERIFY2(book.error.isEmpty(), qPrintable(book.message));
+        const QHash<QString, nuvela::test::WorkbookCell> cells = nuvela::test::workbookCells(
+            QByteArray::fromBase64(xlsx.value(u"export_xlsx_base64"_s).toString().toLatin1()));
         const QString csv = get(base + u"csv_accountant"_s, owner).json().value(u"export_csv"_s).toString();
-        QCOMPARE(book.rows, sheets::read(csv.toUtf8(), u"t.csv"_s).rows);
-        QCOMPARE(get(base + u"nonsense"_s, owner).status, 400);
+        const sheets::Rows rows = sheets::read(csv.toUtf8(), u"t.csv"_s).rows;
+        QVERIFY(rows.size() > 2);
+        QCOMPARE(nuvela::test::columnBelowHeader(cells, u'E').size(), rows.size() - 1);
+        int labelled = 0;
+        for (qsizetype r = 1; r < rows.size(); ++r) {
+            const QStringList &row = rows.at(r);
+            const auto cell = [&](char16_t column) { return cells.value(QChar(column) + QString::number(r + 1)); };
+            QVERIFY(cell(u'A').isText());
+            QCOMPARE(cell(u'A').value, row.value(0));
+            QCOMPARE(cell(u'B').value, row.value(1));
+            QVERIFY(cell(u'C').isNumber());
+            QCOMPARE(cell(u'C').number(), row.value(2).toDouble());
+            QVERIFY(cell(u'D').isText());
+            QCOMPARE(cell(u'D').value, row.value(3));
+            QVERIFY2(row.value(3) != u"hourly"_s && row.value(3) != u"monthly"_s, qPrintable(row.value(3)));
+            labelled += row.value(3) == u"שעתי"_s || row.value(3) == u"חודשי (גלובלי)"_s;
+            QVERIFY(cell(u'E').isNumber());
+            QCOMPARE(cell(u'E').format, u"#,##0.00"_s);
+            QCOMPARE(cell(u'E').number(), row.value(4).toDouble());
+            QVERIFY2(row.value(4).section(u'.', 1).size() == 2, qPrintable(row.value(4)));
+        }
+        QVERIFY(labelled > 0);
+    }
+
+    // Every CSV of the accountant's formats starts with the byte-order mark,
+    // inline, as a file and inside the zip, whose entries carry the day and
+    // time they were made.
+    void accountantCsvFilesCarryTheMark()
+    {
+        const QString base = u"/owner/reports/accountant/"_s + monthsBack(1).path() + u"/export?type=summary&format="_s;
+        for (const QString &format : {u"csv_accountant"_s, u"makpel"_s, u"oketz"_s, u"oketz_extended"_s,
+                                      u"hashavshevet"_s, u"priority"_s, u"payroll"_s, u"sachar_net"_s, u"csv"_s}) {
+            const QString csv = get(base + format, owner).json().value(u"export_csv"_s).toString();
+            QVERIFY2(csv.startsWith(QChar(0xFEFF)) && csv.contains(u"דנה אברהם"_s), qPrintable(format));
+        }
+        const QJsonObject timesheet = get(base + u"detailed_timesheet"_s, owner).json();
+        QVERIFY(QByteArray::fromBase64(timesheet.value(u"export_file_base64"_s).toString().toLatin1())
+                    .startsWith("\xEF\xBB\xBF"));
+
+        const QByteArray zip = QByteArray::fromBase64(
+            get(base + u"zip"_s, owner).json().value(u"export_zip_base64"_s).toString().toLatin1());
+        const auto word = [&zip](qsizetype at) { return quint16(quint8(zip.at(at)) | (quint8(zip.at(at + 1)) << 8)); };
+        int entries = 0;
+        for (qsizetype at = 0; zip.mid(at, 4) == "PK\x03\x04"; ++entries) {
+            const quint16 time = word(at + 10);
+            const quint16 date = word(at + 12);
+            const QDate day(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F);
+            QVERIFY2(day.isValid() && day.daysTo(QDate::currentDate()) <= 1 && day <= QDate::currentDate(),
+                     qPrintable(day.toString(Qt::ISODate)));
+            QVERIFY(QTime((time >> 11), (time >> 5) & 0x3F, (time & 0x1F) * 2).isValid());
+            const quint32 size = quint32(word(at + 18)) | (quint32(word(at + 20)) << 16);
+            const qsizetype data = at + 30 + word(at + 26) + word(at + 28);
+            QVERIFY(zip.mid(data, 3) == "\xEF\xBB\xBF");
+            QVERIFY(zip.mid(data, size).contains(u"דנה אברהם"_s.toUtf8()));
+            at = data + size;
+        }
+        QCOMPARE(entries, 2);
     }
 };
 

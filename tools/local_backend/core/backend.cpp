@@ -16,6 +16,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <stdexcept>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::backend {
@@ -268,19 +270,21 @@ std::optional<Caller> Backend::callerOfToken(const QString &token, UserTypes all
     return request.caller;
 }
 
-RouteReply Backend::handle(RouteRequest &request)
+const Route &Backend::admit(RouteRequest &request)
+{
+    const auto match = m_routes.match(request.method, pathSegments(request.path));
+    if (!match)
+        throw ApiError(404, u"rest_no_route"_s, u"לא נמצא נתיב התואם לכתובת ולשיטת הבקשה."_s);
+    request.params = match->params;
+    if (match->route->allowed != kPublic)
+        authenticate(request, *match->route);
+    return *match->route;
+}
+
+RouteReply Backend::guarded(RouteRequest &request, const std::function<RouteReply()> &answer)
 {
     try {
-        const auto match = m_routes.match(request.method, pathSegments(request.path));
-        if (!match)
-            throw ApiError(404, u"rest_no_route"_s, u"לא נמצא נתיב התואם לכתובת ולשיטת הבקשה."_s);
-        request.params = match->params;
-        if (match->route->allowed != kPublic)
-            authenticate(request, *match->route);
-        decodeBody(request);
-        RouteReply reply = match->route->handler(request, *this);
-        auditActingWrite(*this, request, reply);
-        return reply;
+        return answer();
     } catch (const ApiError &e) {
         return {e.status(), e.body()};
     } catch (const std::exception &e) {
@@ -288,6 +292,41 @@ RouteReply Backend::handle(RouteRequest &request)
                             + QString::fromUtf8(e.what()));
         return {500, ApiError(500, u"internal_error"_s, u"שגיאה פנימית בשרת."_s).body()};
     }
+}
+
+RouteReply Backend::handle(RouteRequest &request)
+{
+    return guarded(request, [&] {
+        const Route &route = admit(request);
+        decodeBody(request);
+        RouteReply reply = route.handler(request, *this);
+        // Work still running is written down when it ends.
+        if (!reply.background)
+            auditActingWrite(*this, request, reply);
+        return reply;
+    });
+}
+
+RouteReply::Finish Backend::runBackground(const std::function<RouteReply::Finish()> &work)
+{
+    try {
+        return work();
+    } catch (const ApiError &e) {
+        return [e](RouteRequest &, Backend &) -> RouteReply { throw e; };
+    } catch (const std::exception &e) {
+        const std::string what = e.what();
+        return [what](RouteRequest &, Backend &) -> RouteReply { throw std::runtime_error(what); };
+    }
+}
+
+RouteReply Backend::finish(RouteRequest &request, const RouteReply::Finish &step)
+{
+    return guarded(request, [&] {
+        admit(request);
+        RouteReply reply = step(request, *this);
+        auditActingWrite(*this, request, reply);
+        return reply;
+    });
 }
 
 } // namespace nuvela::backend

@@ -27,8 +27,17 @@ public:
     // Puts the data back as the seed has it; every token and code is dropped.
     bool reseed(QString *error);
 
-    // Answers one request below the namespace.
+    // Answers one request below the namespace. A reply with `background`
+    // work is not the answer yet: the caller runs that work off this
+    // thread and then finish() on it.
     RouteReply handle(RouteRequest &request);
+    // Runs a reply's background work (on any thread): the step it returns,
+    // or, when it threw, a step that answers with what it threw.
+    static RouteReply::Finish runBackground(const std::function<RouteReply::Finish()> &work);
+    // The answer of a request whose background work is done: the route and
+    // the caller are checked again (a session may have ended meanwhile),
+    // then the step runs.
+    RouteReply finish(RouteRequest &request, const RouteReply::Finish &step);
 
     Store &store() { return m_store; }
     const BackendSettings &settings() const { return m_settings; }
@@ -60,6 +69,10 @@ public:
     QJsonValue fixture(const QString &name) const { return m_fixtures.value(name); }
 
 private:
+    // The route of the request with its caller checked; throws a refusal.
+    const Route &admit(RouteRequest &request);
+    // What `answer` gives, with a refusal or failure answered as such.
+    RouteReply guarded(RouteRequest &request, const std::function<RouteReply()> &answer);
     void authenticate(RouteRequest &request, const Route &route);
     static void decodeBody(RouteRequest &request);
     bool readSeed(QHash<QString, QList<QJsonObject>> *collections, QString *fingerprint, QString *error) const;

@@ -177,6 +177,19 @@ QString csvField(QString text)
     return text;
 }
 
+QString csvText(const QList<QStringList> &rows)
+{
+    QString out(QChar(0xFEFF));
+    for (const QStringList &row : rows) {
+        QStringList fields;
+        fields.reserve(row.size());
+        for (const QString &field : row)
+            fields.append(csvField(field));
+        out += fields.join(u',') + u"\r\n"_s;
+    }
+    return out;
+}
+
 QJsonArray ascendingBy(QList<QJsonObject> docs, const QString &key)
 {
     std::stable_sort(docs.begin(), docs.end(), [&key](const QJsonObject &a, const QJsonObject &b) {

@@ -61,6 +61,10 @@ QList<qint64> positiveIds(const QJsonValue &value);
 // return, made plain text by a quote; and the whole quoted when it holds a
 // comma, a quote or a line break.
 QString csvField(QString text);
+// The rows as the text of a CSV file: each field as csvField makes it,
+// lines ended by CR LF, and a byte-order mark first, by which spreadsheet
+// programs read the Hebrew as UTF-8 whatever the system's code page.
+QString csvText(const QList<QStringList> &rows);
 
 // The documents in the order of their text member `key`, earliest first
 // (documents alike keep their order), as a JSON array.

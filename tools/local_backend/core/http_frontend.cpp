@@ -13,7 +13,9 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrentRun>
 
 #include <algorithm>
 #include <limits>
@@ -421,11 +423,21 @@ HttpFrontend::HttpFrontend(Backend &backend, bool testControls, bool quiet, QObj
     : QAbstractHttpServer(parent),
       m_backend(backend),
       m_controls(testControls ? std::make_unique<TestControls>(backend) : nullptr),
+      m_workers(std::make_unique<QThreadPool>()),
       m_quiet(quiet)
 {
+    // Background work (uploaded workbooks being read) runs on a few threads
+    // of the server's own, so many uploads at once hold only so much memory.
+    m_workers->setMaxThreadCount(kBackgroundThreads);
 }
 
-HttpFrontend::~HttpFrontend() = default;
+HttpFrontend::~HttpFrontend()
+{
+    // Work still held for a test ends now; the workers' pool waits for what runs.
+    if (m_controls)
+        m_controls->backgroundGate()->hold(false);
+    m_workers->waitForDone();
+}
 
 int HttpFrontend::headTimeoutMs() const
 {
@@ -618,26 +630,36 @@ bool HttpFrontend::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     const qsizetype recordIndex = m_controls ? m_controls->record(describe(request, method, path)) : -1;
     const std::optional<Fault> fault = m_controls ? m_controls->takeFault(method, path) : std::nullopt;
 
-    const auto answerNow = [this, inNamespace, routed] {
+    // Gives the answer to `deliver`: at once, or once the route's background
+    // work is done (the server answers other requests meanwhile).
+    const auto answerThen = [this, inNamespace, routed](std::function<void(const Answer &)> deliver) {
         // The association's public events list lies beside the namespace and needs no token.
         static const QRegularExpression kAssociationEvents(u"^/wp-json/quorvel/v1/events/(\\d{4})$"_s);
         const QRegularExpressionMatch association = kAssociationEvents.match(routed.path);
         if (!inNamespace && routed.method == u"GET"_s && association.hasMatch())
-            return jsonAnswer({200, role_calendars::associationEvents(m_backend, association.captured(1).toInt())});
+            return deliver(
+                jsonAnswer({200, role_calendars::associationEvents(m_backend, association.captured(1).toInt())}));
         if (!inNamespace)
-            return jsonAnswer(
-                {404, ApiError(404, u"rest_no_route"_s, u"לא נמצא נתיב התואם לכתובת ולשיטת הבקשה."_s).body()});
+            return deliver(jsonAnswer(
+                {404, ApiError(404, u"rest_no_route"_s, u"לא נמצא נתיב התואם לכתובת ולשיטת הבקשה."_s).body()}));
         RouteRequest request = routed;
-        return jsonAnswer(m_backend.handle(request));
+        RouteReply reply = m_backend.handle(request);
+        if (!reply.background)
+            return deliver(jsonAnswer(reply));
+        runInBackground(std::move(reply.background), std::move(request), std::move(deliver));
     };
 
+    QPointer<QTcpSocket> connection(socket);
     if (!fault) {
-        QHttpServerResponder responder = makeResponder(request, socket);
-        send(responder, answerNow(), method, path, recordIndex);
+        auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+        answerThen([this, responder, connection, method, path, recordIndex](const Answer &answer) {
+            // The client may have gone while the answer was being made.
+            if (connection && connection->state() == QAbstractSocket::ConnectedState)
+                send(*responder, answer, method, path, recordIndex);
+        });
         return true;
     }
 
-    QPointer<QTcpSocket> connection(socket);
     if (fault->closeConnection) {
         QTimer::singleShot(fault->delayMs, socket, [connection] {
             if (connection)
@@ -648,19 +670,40 @@ bool HttpFrontend::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     const Fault chosen = *fault;
     QTimer::singleShot(chosen.delayMs, this,
-                       [this, responder, connection, chosen, answerNow, method, path, recordIndex] {
+                       [this, responder, connection, chosen, answerThen, method, path, recordIndex] {
                            // The client may have given up while the answer was held back.
                            if (!connection || connection->state() != QAbstractSocket::ConnectedState)
                                return;
-                           const Answer answer = chosen.status || chosen.emptyBody || chosen.nonJson || chosen.hasBody
-                               ? faultAnswer(chosen)
-                               : answerNow();
-                           if (chosen.truncated)
-                               sendTruncated(connection, answer, method, path, recordIndex);
+                           const auto deliver = [this, responder, connection, chosen, method, path,
+                                                 recordIndex](const Answer &answer) {
+                               if (!connection || connection->state() != QAbstractSocket::ConnectedState)
+                                   return;
+                               if (chosen.truncated)
+                                   sendTruncated(connection, answer, method, path, recordIndex);
+                               else
+                                   send(*responder, answer, method, path, recordIndex);
+                           };
+                           if (chosen.status || chosen.emptyBody || chosen.nonJson || chosen.hasBody)
+                               deliver(faultAnswer(chosen));
                            else
-                               send(*responder, answer, method, path, recordIndex);
+                               answerThen(deliver);
                        });
     return true;
+}
+
+void HttpFrontend::runInBackground(std::function<RouteReply::Finish()> work, RouteRequest request,
+                                   std::function<void(const Answer &)> deliver)
+{
+    std::shared_ptr<BackgroundGate> gate = m_controls ? m_controls->backgroundGate() : nullptr;
+    QtConcurrent::run(m_workers.get(),
+                      [work = std::move(work), gate = std::move(gate)] {
+                          if (gate)
+                              gate->pass();
+                          return Backend::runBackground(work);
+                      })
+        .then(this,
+              [this, request = std::move(request), deliver = std::move(deliver)](
+                  const RouteReply::Finish &step) mutable { deliver(jsonAnswer(m_backend.finish(request, step))); });
 }
 
 void HttpFrontend::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)

@@ -7,9 +7,11 @@
 #include <QHostAddress>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QHttpServerResponder;
+class QThreadPool;
 
 namespace nuvela::backend {
 
@@ -28,6 +30,8 @@ public:
     // with room for the rest of the form.
     static constexpr qint64 kMaxBodyBytes = 1024 * 1024;
     static constexpr qint64 kMaxFormBodyBytes = 5 * 1024 * 1024 + 64 * 1024;
+    // Threads that run the routes' background work at once; more waits.
+    static constexpr int kBackgroundThreads = 2;
     // A request head (request line and headers) larger than this, or with
     // more header lines than this: 431. A Content-Length that is not a
     // decimal number, or two that differ: 400.
@@ -77,12 +81,17 @@ private:
     // Writes the answer's head and half its body on the connection, then closes it.
     void sendTruncated(QTcpSocket *socket, const Answer &answer, const QString &method, const QString &path,
                        qsizetype recordIndex);
+    // Runs a reply's background work on the workers, then gives the answer
+    // (on the server's thread) to `deliver`.
+    void runInBackground(std::function<RouteReply::Finish()> work, RouteRequest request,
+                         std::function<void(const Answer &)> deliver);
     QJsonObject describe(const QHttpServerRequest &request, const QString &method, const QString &path) const;
     // One line of the access log on standard error (unless quiet).
     void logAccess(const QString &method, const QString &path, int status) const;
 
     Backend &m_backend;
     std::unique_ptr<TestControls> m_controls;
+    std::unique_ptr<QThreadPool> m_workers;
     bool m_quiet;
 };
 

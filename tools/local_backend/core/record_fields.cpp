@@ -34,6 +34,21 @@ bool isManagerTablet(const QJsonObject &doc)
     return doc.value(u"tablet_type"_s).toString() == u"manager";
 }
 
+QString birthDateText(const QJsonObject &person)
+{
+    for (const QString &key : {u"date_of_birth"_s, u"birth_date"_s}) {
+        const QString text = person.value(key).toString().trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+QDate birthDate(const QJsonObject &person)
+{
+    return QDate::fromString(birthDateText(person).left(10), Qt::ISODate);
+}
+
 QString digitsOnly(QStringView text)
 {
     QString digits;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -18,6 +19,12 @@ bool isManagerRecord(const QJsonObject &doc);
 
 // Whether a stored kiosk tablet is of the manager type.
 bool isManagerTablet(const QJsonObject &doc);
+
+// A person's birth date as stored: a form and an import keep it under
+// `date_of_birth`, the seed under `birth_date`; the first that is set.
+QString birthDateText(const QJsonObject &person);
+// That date (its first ten characters read as YYYY-MM-DD); invalid when none.
+QDate birthDate(const QJsonObject &person);
 
 // The digits 0 to 9 of a text, in order.
 QString digitsOnly(QStringView text);

@@ -64,6 +64,22 @@ struct RouteReply {
     QByteArray fileData;
     QByteArray fileType;
 
+    // A reply that is not ready yet: `background` is slow work (reading an
+    // uploaded workbook) that runs away from the server's thread, so other
+    // requests are answered meanwhile. It may use only what it captured,
+    // never the store, and may throw an ApiError; it returns the step that
+    // makes the answer on the server's thread, which Backend::finish runs
+    // once the caller's token has passed again.
+    using Finish = std::function<RouteReply(RouteRequest &, Backend &)>;
+    std::function<Finish()> background;
+
+    static RouteReply later(std::function<Finish()> work)
+    {
+        RouteReply reply;
+        reply.background = std::move(work);
+        return reply;
+    }
+
     static RouteReply ok(QJsonObject body, int status = 200) { return {status, std::move(body)}; }
     static RouteReply file(QByteArray data, QByteArray type)
     {

@@ -126,6 +126,31 @@ void Store::replaceAll(const QHash<QString, QList<QJsonObject>> &collections)
         throw StoreError(db.lastError().text().toStdString());
 }
 
+void Store::inOneTransaction(const std::function<void()> &work)
+{
+    if (m_transactions > 0) {
+        work();
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    if (!db.transaction())
+        throw StoreError(db.lastError().text().toStdString());
+    ++m_transactions;
+    try {
+        work();
+    } catch (...) {
+        --m_transactions;
+        db.rollback();
+        throw;
+    }
+    --m_transactions;
+    if (!db.commit()) {
+        const QString error = db.lastError().text();
+        db.rollback();
+        throw StoreError(error.toStdString());
+    }
+}
+
 QList<QJsonObject> Store::readDocuments(QSqlQuery &query) const
 {
     QList<QJsonObject> docs;

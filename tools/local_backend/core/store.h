@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -54,6 +55,10 @@ public:
 
     // Replaces every document, token and code by the given collections, in one transaction.
     void replaceAll(const QHash<QString, QList<QJsonObject>> &collections);
+    // Runs `work` as one transaction: its writes (the rows of an import) go
+    // to the disk in one commit rather than one each, and none of them stays
+    // when it throws. Inside another, it is part of that one.
+    void inOneTransaction(const std::function<void()> &work);
 
     QList<QJsonObject> documents(const QString &collection) const;
     QList<QJsonObject> documents(const QString &collection, qint64 daycareId) const;
@@ -94,6 +99,7 @@ private:
     void insertRow(const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc);
 
     QString m_connection;
+    int m_transactions = 0; // how deep inOneTransaction runs
 };
 
 } // namespace nuvela::backend

@@ -16,6 +16,21 @@ namespace {
 constexpr qsizetype kMaxRecorded = 2000;
 }
 
+void BackgroundGate::hold(bool on)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_held = on;
+    }
+    m_opened.notify_all();
+}
+
+void BackgroundGate::pass()
+{
+    std::unique_lock lock(m_mutex);
+    m_opened.wait_for(lock, std::chrono::milliseconds(kMaxHoldMs), [this] { return !m_held; });
+}
+
 RouteReply TestControls::handle(const QString &method, const QString &path, const QByteArray &body)
 {
     try {
@@ -36,6 +51,10 @@ RouteReply TestControls::handle(const QString &method, const QString &path, cons
             return RouteReply::ok({{u"success"_s, true}, {u"routes"_s, routeList()}});
         if (method == u"POST"_s && path == u"/__test/push-notification"_s)
             return RouteReply::ok(push::queueForTest(m_backend, object));
+        if (method == u"POST"_s && path == u"/__test/background"_s) {
+            m_gate->hold(object.value(u"hold"_s).toBool());
+            return RouteReply::ok({{u"success"_s, true}, {u"held"_s, object.value(u"hold"_s).toBool()}});
+        }
         if (method == u"POST"_s && path == u"/__test/clock"_s) {
             m_backend.advanceClock(object.value(u"advance_seconds"_s).toInteger());
             return RouteReply::ok({{u"success"_s, true}, {u"now"_s, Backend::formatTime(m_backend.now())}});
@@ -103,6 +122,7 @@ RouteReply TestControls::addFault(const QJsonObject &body)
 RouteReply TestControls::reset(const QJsonObject &body)
 {
     m_faults.clear();
+    m_gate->hold(false);
     m_requests = QJsonArray();
     if (!body.value(u"keep_data"_s).toBool()) {
         QString error;

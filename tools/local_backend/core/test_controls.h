@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace nuvela::backend {
@@ -30,8 +33,27 @@ struct Fault {
     int remaining = 1; // 0 or less: until reset
 };
 
+// Holds the server's background work (an uploaded workbook being read)
+// while a test asks, so that it can see what the server answers meanwhile.
+// Work waits on any thread; a hold ends by itself after kMaxHoldMs, so no
+// work waits for ever.
+class BackgroundGate {
+public:
+    static constexpr int kMaxHoldMs = 30'000;
+
+    void hold(bool on);
+    // Returns once the gate is open (at once when it is).
+    void pass();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_held = false;
+};
+
 // The controls a test drives from outside, under /__test/ (only with
-// --test-controls): faults, the record of requests, the clock and a reset.
+// --test-controls): faults, the record of requests, the clock, a hold on
+// background work and a reset.
 class TestControls {
 public:
     explicit TestControls(Backend &backend) : m_backend(backend) { }
@@ -41,6 +63,9 @@ public:
 
     // The fault for this request, counted as used; none when no switch matches.
     std::optional<Fault> takeFault(const QString &method, const QString &fullPath);
+
+    // The gate background work passes before it runs.
+    const std::shared_ptr<BackgroundGate> &backgroundGate() const { return m_gate; }
 
     // Keeps a request (already stripped of secrets); returns its index.
     qsizetype record(QJsonObject request);
@@ -54,6 +79,7 @@ private:
 
     Backend &m_backend;
     QList<Fault> m_faults;
+    std::shared_ptr<BackgroundGate> m_gate = std::make_shared<BackgroundGate>();
     QJsonArray m_requests;
     qsizetype m_nextIndex = 0;
 };

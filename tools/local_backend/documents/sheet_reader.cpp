@@ -57,27 +57,36 @@ Sheet unreadable(Kind kind)
 }
 
 // Collects rows as they are read: trailing blank cells are dropped, rows
-// without any text are left out, and reading stops past the row limit.
+// without any text are left out, and past the row limit a row is only
+// counted.
 class RowSink {
 public:
     explicit RowSink(const Limits &limits) : m_limits(limits) { }
 
-    // False once the limit is passed: the caller stops reading.
-    bool add(QStringList row, int sheetRow)
+    // `numbers`: the columns of the row whose cell is a number cell.
+    void add(QStringList row, int sheetRow, QList<int> numbers = {})
     {
         if (row.size() > m_limits.maxColumns)
             row.resize(m_limits.maxColumns);
         while (!row.isEmpty() && row.constLast().isEmpty())
             row.removeLast();
         if (row.isEmpty())
-            return true;
+            return;
         if (m_rows.size() >= m_limits.maxRows) {
             m_truncated = true;
-            return false;
+            ++m_leftOut;
+            return;
         }
+        numbers.removeIf([&row](int column) { return column >= row.size(); });
         m_rows.append(std::move(row));
         m_numbers.append(sheetRow);
-        return true;
+        m_numberColumns.append(std::move(numbers));
+    }
+    // Rows past the limit that a reader counted without reading them.
+    void leftOut(qsizetype count)
+    {
+        m_truncated = m_truncated || count > 0;
+        m_leftOut += count;
     }
 
     Sheet sheet(Kind kind) &&
@@ -86,7 +95,9 @@ public:
         out.kind = kind;
         out.rows = std::move(m_rows);
         out.rowNumbers = std::move(m_numbers);
+        out.numberColumns = std::move(m_numberColumns);
         out.truncated = m_truncated;
+        out.rowsLeftOut = m_leftOut;
         return out;
     }
 
@@ -94,15 +105,19 @@ private:
     const Limits &m_limits;
     Rows m_rows;
     QList<int> m_numbers;
+    QList<QList<int>> m_numberColumns;
     bool m_truncated = false;
+    qsizetype m_leftOut = 0;
 };
 
 // ---- CSV ----
 
 QChar delimiterOf(QStringView text)
 {
-    const qsizetype end = text.indexOf(u'\n');
-    const QStringView first = end < 0 ? text : text.first(end);
+    qsizetype end = 0;
+    while (end < text.size() && text.at(end) != u'\n' && text.at(end) != u'\r')
+        ++end;
+    const QStringView first = text.first(end);
     QChar best = u',';
     qsizetype bestCount = 0;
     for (const QChar candidate : {QChar(u','), QChar(u';'), QChar(u'\t')}) {
@@ -115,7 +130,8 @@ QChar delimiterOf(QStringView text)
     return best;
 }
 
-// Quoted cells may hold the separator, line breaks and doubled quotes.
+// Quoted cells may hold the separator, line breaks and doubled quotes. A
+// line ends at CR LF, LF or a CR alone (as old Mac programs write).
 Sheet readCsv(const QByteArray &data, const Limits &limits)
 {
     QByteArray bytes = data;
@@ -131,15 +147,14 @@ Sheet readCsv(const QByteArray &data, const Limits &limits)
     QStringList row;
     QString cell;
     bool quoted = false;
-    bool open = true;
     int record = 0;
     const auto endRow = [&] {
         row.append(cell);
         cell.clear();
-        open = sink.add(std::move(row), ++record);
+        sink.add(std::move(row), ++record);
         row = QStringList();
     };
-    for (qsizetype i = 0; i < text.size() && open; ++i) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (quoted) {
             if (c == u'"') {
@@ -160,14 +175,16 @@ Sheet readCsv(const QByteArray &data, const Limits &limits)
             row.append(cell);
             cell.clear();
         } else if (c == u'\r') {
-            continue;
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            endRow();
         } else if (c == u'\n') {
             endRow();
         } else {
             cell.append(c);
         }
     }
-    if (open && (!cell.isEmpty() || !row.isEmpty()))
+    if (!cell.isEmpty() || !row.isEmpty())
         endRow();
     return std::move(sink).sheet(Kind::csv);
 }
@@ -496,15 +513,16 @@ Sheet readXlsx(const QByteArray &data, const Limits &limits)
     RowSink sink(limits);
     QXmlStreamReader xml(*part);
     QStringList row;
+    QList<int> numbers;
     bool inRow = false;
     int rowNumber = 0;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::EndElement && xml.name() == u"row" && inRow) {
             inRow = false;
-            if (!sink.add(std::move(row), rowNumber))
-                break;
+            sink.add(std::move(row), rowNumber, std::move(numbers));
             row = QStringList();
+            numbers = QList<int>();
             continue;
         }
         if (token != QXmlStreamReader::StartElement)
@@ -512,6 +530,7 @@ Sheet readXlsx(const QByteArray &data, const Limits &limits)
         if (xml.name() == u"row") {
             inRow = true;
             row.clear();
+            numbers.clear();
             bool numbered = false;
             const int number = attribute(xml, u"r").toInt(&numbered);
             rowNumber = numbered && number > rowNumber ? number : rowNumber + 1;
@@ -557,12 +576,14 @@ Sheet readXlsx(const QByteArray &data, const Limits &limits)
         } else if (!value.isEmpty()) {
             bool ok = false;
             const double number = value.trimmed().toDouble(&ok);
-            if (!ok)
+            if (!ok) {
                 text = value;
-            else if (styleOk && style >= 0 && style < dates.size() && dates.at(style))
+            } else if (styleOk && style >= 0 && style < dates.size() && dates.at(style)) {
                 text = dateText(number, info.date1904);
-            else
+            } else {
                 text = numberText(number);
+                numbers.append(column);
+            }
         }
         if (row.size() <= column)
             row.resize(column + 1);
@@ -571,7 +592,7 @@ Sheet readXlsx(const QByteArray &data, const Limits &limits)
     if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
         return unreadable(Kind::xlsx);
     if (inRow)
-        sink.add(std::move(row), rowNumber);
+        sink.add(std::move(row), rowNumber, std::move(numbers));
     return std::move(sink).sheet(Kind::xlsx);
 }
 
@@ -582,9 +603,13 @@ Sheet readXlsx(const QByteArray &data, const Limits &limits)
 // the first sheet through a pipe and ends; a child that dies or takes too
 // long leaves the file unreadable, and nothing it read past reaches the
 // server. The pipe carries, per row, its number, its cell count and each
-// cell as a length and UTF-8 bytes (32-bit numbers in the machine's order).
+// cell as a length and UTF-8 bytes (32-bit numbers in the machine's order;
+// the length's top bit marks a number cell); past the row limit, the rows
+// with text are only counted, and the count follows as a last record of
+// row number 0.
 constexpr int kXlsSeconds = 10;
 constexpr qsizetype kXlsMaxReply = 64 * 1024 * 1024;
+constexpr quint32 kXlsNumberCell = 0x80000000u;
 
 void putNumber(std::string &out, quint32 value)
 {
@@ -647,23 +672,36 @@ bool writeAll(int fd, const std::string &data)
         ::_exit(2);
     const unsigned short columns = std::min<unsigned short>(columnCount, limits.maxColumns);
     qsizetype kept = 0;
-    for (unsigned int r = 0; r < rowCount && kept <= limits.maxRows; ++r) {
+    quint32 leftOut = 0;
+    for (unsigned int r = 0; r < rowCount; ++r) {
         std::string row;
         bool any = false;
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue cell{};
             const std::string text = freexl_get_cell_value(handle, r, c, &cell) == FREEXL_OK ? cellBytes(cell) : "";
             any = any || !text.empty();
-            putNumber(row, quint32(text.size()));
+            const bool number = cell.type == FREEXL_CELL_INT || cell.type == FREEXL_CELL_DOUBLE;
+            putNumber(row, quint32(text.size()) | (number ? kXlsNumberCell : 0));
             row += text;
         }
         if (!any)
             continue;
+        if (kept >= limits.maxRows) {
+            ++leftOut;
+            continue;
+        }
         ++kept;
         std::string head;
         putNumber(head, std::min<unsigned int>(r, INT_MAX - 1) + 1);
         putNumber(head, columns);
         if (!writeAll(fd, head + row))
+            ::_exit(3);
+    }
+    if (leftOut > 0) {
+        std::string trailer;
+        putNumber(trailer, 0);
+        putNumber(trailer, leftOut);
+        if (!writeAll(fd, trailer))
             ::_exit(3);
     }
     freexl_close(handle);
@@ -745,18 +783,29 @@ Sheet readXls(const QByteArray &data, const Limits &limits)
     while (at < reply.size()) {
         quint32 rowNumber = 0;
         quint32 cells = 0;
-        if (!number(&rowNumber) || !number(&cells) || cells > quint32(limits.maxColumns))
+        if (!number(&rowNumber) || !number(&cells))
+            return unreadable(Kind::xls);
+        if (rowNumber == 0) {
+            sink.leftOut(cells);
+            continue;
+        }
+        if (cells > quint32(limits.maxColumns))
             return unreadable(Kind::xls);
         QStringList row;
+        QList<int> numbers;
         for (quint32 c = 0; c < cells; ++c) {
             quint32 length = 0;
-            if (!number(&length) || reply.size() - at < qsizetype(length))
+            if (!number(&length))
+                return unreadable(Kind::xls);
+            if (length & kXlsNumberCell)
+                numbers.append(int(c));
+            length &= ~kXlsNumberCell;
+            if (reply.size() - at < qsizetype(length))
                 return unreadable(Kind::xls);
             row.append(QString::fromUtf8(reply.constData() + at, qsizetype(length)));
             at += length;
         }
-        if (!sink.add(std::move(row), int(std::min<quint32>(rowNumber, INT_MAX))))
-            break;
+        sink.add(std::move(row), int(std::min<quint32>(rowNumber, INT_MAX)), std::move(numbers));
     }
     return std::move(sink).sheet(Kind::xls);
 }

@@ -31,7 +31,11 @@ struct Sheet {
     Kind kind = Kind::csv; // by the file's first bytes
     Rows rows;
     QList<int> rowNumbers; // the sheet's 1-based row number of each row
+    // For each row, the 0-based columns whose cell the file keeps as a
+    // number (not a date): a workbook's number cells; a CSV has none.
+    QList<QList<int>> numberColumns;
     bool truncated = false; // more rows than `maxRows`; the first ones are kept
+    qsizetype rowsLeftOut = 0; // when truncated: the rows with text past the kept ones
     // Empty when the file was read; else one of "unsupported_format",
     // "invalid_encoding", "unreadable_file", "file_too_large", with a
     // Hebrew message for the user.

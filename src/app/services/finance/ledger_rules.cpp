@@ -1,6 +1,7 @@
 #include "services/finance/ledger_rules.h"
 
 #include "services/finance/finance_rules.h"
+#include "utils/json_readers.h"
 #include "utils/labels/finance_labels.h"
 
 #include <QMetaType>
@@ -496,6 +497,25 @@ QString importedCount(const QJsonObject &reply)
     if (holds(reply, u"imported_count"_s) || holds(reply, u"count"_s))
         return firstText(reply, {u"imported_count", u"count"});
     return u"0"_s;
+}
+
+bool importLeftRowsOut(const QJsonObject &reply)
+{
+    return safeBool(reply.value(u"truncated"_s)).value_or(false);
+}
+
+QString importedText(const QJsonObject &reply, const QString &accountName)
+{
+    const QString done = u"יובאו %1 תנועות לחשבון %2"_s.arg(importedCount(reply), accountName);
+    if (!importLeftRowsOut(reply))
+        return done;
+    const qint64 read =
+        safeInt(reply.value(u"imported_count"_s)).value_or(0) + safeInt(reply.value(u"skipped_count"_s)).value_or(0);
+    const qint64 left = safeInt(reply.value(u"left_out_count"_s)).value_or(0);
+    QString out = done + u". הקובץ ארוך מדי: נקראו רק "_s;
+    out += read > 0 ? u"%1 השורות הראשונות"_s.arg(read) : u"השורות הראשונות"_s;
+    out += left > 0 ? u", ו-%1 שורות לא יובאו."_s.arg(left) : u", ושאר השורות לא יובאו."_s;
+    return out + u" יש לפצל את הקובץ ולייבא את השאר."_s;
 }
 
 QString cardName(const QJsonObject &card)

@@ -178,6 +178,13 @@ inline constexpr qint64 kMaxStatementBytes = 700 * 1024;
 QString statementTooLargeText();
 // The import's count: `imported_count`, else `count`, else 0, as received.
 QString importedCount(const QJsonObject &reply);
+// The snack bar after an import: "יובאו {count} תנועות לחשבון {name}"; when
+// the backend read only the first rows of a longer statement (`truncated`),
+// followed by how many rows it read and how many it left out
+// (`left_out_count`, when it says).
+QString importedText(const QJsonObject &reply, const QString &accountName);
+// Whether the reply says rows of the statement were left out.
+bool importLeftRowsOut(const QJsonObject &reply);
 
 // `name`, else "כרטיס".
 QString cardName(const QJsonObject &card);

@@ -190,6 +190,13 @@ private Q_SLOTS:
         QVERIFY(!bankUpdateBody(draft).contains(u"branch"_s));
         QCOMPARE(importedCount(QJsonObject()), u"0"_s);
         QCOMPARE(importedCount(ledgerObject(R"({"count":5})")), u"5"_s);
+        QCOMPARE(importedText(ledgerObject(R"({"imported_count":3,"truncated":false})"), u"X"_s),
+                 u"יובאו 3 תנועות לחשבון X"_s);
+        // Cut short without the counts of what was read and left out.
+        QVERIFY(importLeftRowsOut(ledgerObject(R"({"truncated":true})")));
+        QCOMPARE(importedText(ledgerObject(R"({"count":0,"truncated":true})"), u"X"_s),
+                 u"יובאו 0 תנועות לחשבון X. הקובץ ארוך מדי: נקראו רק השורות הראשונות, ושאר השורות לא יובאו. "
+                 "יש לפצל את הקובץ ולייבא את השאר."_s);
         QCOMPARE(deletedText(u"החשבון"_s, u"X"_s), u"החשבון \"X\" נמחק"_s);
 
         QCOMPARE(cardSubtitle(ledgerObject(R"({"last4":"1234","card_type":"visa","section":"business"})")),

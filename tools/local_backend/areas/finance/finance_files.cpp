@@ -57,12 +57,13 @@ QByteArray cashflowPdf(const CashflowExport &data)
 
 QByteArray cashflowWorkbook(const CashflowExport &data)
 {
-    QList<QStringList> rows{{u"תאריך"_s, u"סוג"_s, u"קטגוריה"_s, u"תיאור"_s, u"סכום"_s}};
+    using sheets::Cell;
+    QList<sheets::Row> rows{{u"תאריך"_s, u"סוג"_s, u"קטגוריה"_s, u"תיאור"_s, u"סכום"_s}};
     for (const CashflowRow &row : data.rows)
-        rows.append({row.date, row.income ? u"הכנסה"_s : u"הוצאה"_s, cashflowCategory(row), row.description,
-                     (row.income ? QString() : u"-"_s) + money(row.amount)});
-    rows.append(QStringList());
-    rows.append({u"יתרת פתיחה"_s, QString(), QString(), QString(), money(data.openingBalance)});
+        rows.append({Cell::storedTime(row.date), row.income ? u"הכנסה"_s : u"הוצאה"_s, cashflowCategory(row),
+                     row.description, Cell::money(row.income ? row.amount : -row.amount)});
+    rows.append(sheets::Row());
+    rows.append({u"יתרת פתיחה"_s, QString(), QString(), QString(), Cell::money(data.openingBalance)});
     return sheets::workbook(u"תזרים מזומנים"_s, data.daycareName + u" — תזרים מזומנים "_s + data.period, rows);
 }
 

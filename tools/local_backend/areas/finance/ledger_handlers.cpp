@@ -516,6 +516,8 @@ RouteReply importStatement(RouteRequest &request, Backend &backend)
         throw ApiError(400, sheet.error, sheet.message);
     if (sheet.rows.isEmpty())
         throw ApiError(400, u"empty_file"_s, u"הקובץ ריק."_s);
+    if (sheet.rows.size() == 1)
+        throw ApiError(400, u"no_rows"_s, u"לא נמצאו בקובץ שורות תנועה מתחת לשורת הכותרות."_s);
     const QStringList header = sheet.rows.first();
     const int date = columnOf(header, {u"תאריך", u"date"});
     const int description = columnOf(header, {u"תיאור", u"פרטים", u"הפעולה", u"description", u"narration", u"details"});
@@ -532,41 +534,44 @@ RouteReply importStatement(RouteRequest &request, Backend &backend)
     qint64 imported = 0;
     qint64 skipped = 0;
     std::optional<double> lastBalance;
-    for (qsizetype i = 1; i < sheet.rows.size(); ++i) {
-        const QStringList &row = sheet.rows.at(i);
-        const QDate day = statementDay(cellAt(row, date));
-        std::optional<double> value;
-        if (amount >= 0) {
-            value = statementAmount(cellAt(row, amount));
-        } else {
-            const std::optional<double> out = statementAmount(cellAt(row, debit));
-            const std::optional<double> in = statementAmount(cellAt(row, credit));
-            if (out || in)
-                value = in.value_or(0) - std::abs(out.value_or(0));
-        }
-        if (!day.isValid() || !value || *value == 0 || std::abs(*value) > kMaxAmount) {
-            ++skipped;
-            continue;
-        }
-        const QString text = cellAt(row, description).left(kMaxDescription);
-        QJsonObject transaction{{u"account_id"_s, accountId},
-                                {u"transaction_date"_s, day.toString(Qt::ISODate)},
-                                {u"description"_s, text},
-                                {u"amount"_s, cents(*value)},
-                                {u"document_id"_s, QJsonValue::Null},
-                                {u"imported_at"_s, Backend::formatTime(backend.now())}};
-        for (const QJsonObject &rule : rules) {
-            if (vendorMatches(rule, text)) {
-                transaction.insert(u"vendor_name"_s, rule.value(u"vendor_display_name"_s));
-                transaction.insert(u"section"_s, rule.value(u"default_section"_s));
-                break;
+    // All the rows in one commit, so a long statement holds no other request up for long.
+    backend.store().inOneTransaction([&] {
+        for (qsizetype i = 1; i < sheet.rows.size(); ++i) {
+            const QStringList &row = sheet.rows.at(i);
+            const QDate day = statementDay(cellAt(row, date));
+            std::optional<double> value;
+            if (amount >= 0) {
+                value = statementAmount(cellAt(row, amount));
+            } else {
+                const std::optional<double> out = statementAmount(cellAt(row, debit));
+                const std::optional<double> in = statementAmount(cellAt(row, credit));
+                if (out || in)
+                    value = in.value_or(0) - std::abs(out.value_or(0));
             }
+            if (!day.isValid() || !value || *value == 0 || std::abs(*value) > kMaxAmount) {
+                ++skipped;
+                continue;
+            }
+            const QString text = cellAt(row, description).left(kMaxDescription);
+            QJsonObject transaction{{u"account_id"_s, accountId},
+                                    {u"transaction_date"_s, day.toString(Qt::ISODate)},
+                                    {u"description"_s, text},
+                                    {u"amount"_s, cents(*value)},
+                                    {u"document_id"_s, QJsonValue::Null},
+                                    {u"imported_at"_s, Backend::formatTime(backend.now())}};
+            for (const QJsonObject &rule : rules) {
+                if (vendorMatches(rule, text)) {
+                    transaction.insert(u"vendor_name"_s, rule.value(u"vendor_display_name"_s));
+                    transaction.insert(u"section"_s, rule.value(u"default_section"_s));
+                    break;
+                }
+            }
+            backend.store().insert(kBankTx, daycare, transaction);
+            ++imported;
+            if (const std::optional<double> after = statementAmount(cellAt(row, balance)))
+                lastBalance = after;
         }
-        backend.store().insert(kBankTx, daycare, transaction);
-        ++imported;
-        if (const std::optional<double> after = statementAmount(cellAt(row, balance)))
-            lastBalance = after;
-    }
+    });
     account.insert(u"last_import_date"_s, backend.today().toString(Qt::ISODate));
     if (lastBalance)
         account.insert(u"last_balance"_s, cents(*lastBalance));
@@ -574,7 +579,9 @@ RouteReply importStatement(RouteRequest &request, Backend &backend)
     return RouteReply::ok({{u"success"_s, true},
                            {u"imported_count"_s, imported},
                            {u"skipped_count"_s, skipped},
-                           {u"truncated"_s, sheet.truncated}});
+                           {u"truncated"_s, sheet.truncated},
+                           // The rows past the limit, which were not read.
+                           {u"left_out_count"_s, sheet.rowsLeftOut}});
 }
 
 RouteReply deleteBankAccount(RouteRequest &request, Backend &backend)

@@ -126,7 +126,7 @@ QList<Block> dossierBlocks(Backend &backend, qint64 daycareId)
         const QString className = classId > 0 ? classNameOf(backend, classId, daycareId) : QString();
         add(Style::strong, joined({personName(child), className}, u" — "_s));
         add(Style::body,
-            joined({labelled(u"תאריך לידה"_s, dayText(text(child, u"birth_date"_s))),
+            joined({labelled(u"תאריך לידה"_s, dayText(birthDateText(child))),
                     labelled(u"קופת חולים"_s, healthFund(text(child, u"hmo"_s)))}));
         add(Style::body, labelled(u"אלרגיות"_s, text(child, u"allergies"_s)));
         add(Style::body, labelled(u"הערות רפואיות"_s, text(child, u"medical_notes"_s)));

@@ -248,9 +248,7 @@ RouteReply milestones(RouteRequest &request, Backend &backend)
     const QJsonObject summary{
         {u"id"_s, childId},
         {u"name"_s, displayName(child)},
-        {u"age_display"_s,
-         ageDisplay(child.value(u"birth_date"_s).toString(child.value(u"date_of_birth"_s).toString()),
-                    backend.today())},
+        {u"age_display"_s, ageDisplay(birthDateText(child), backend.today())},
     };
     return RouteReply::ok(
         {{u"success"_s, true}, {u"child"_s, summary}, {u"categories"_s, categories}, {u"stats"_s, stats}});

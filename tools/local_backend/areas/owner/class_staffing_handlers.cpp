@@ -3,6 +3,7 @@
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
+#include "core/record_fields.h"
 #include "core/store.h"
 
 #include <QDate>
@@ -193,10 +194,7 @@ int rowOfAge(std::optional<qint64> months)
 
 std::optional<qint64> monthsSince(const QJsonObject &child, const QDate &day)
 {
-    QString text = child.value(u"date_of_birth"_s).toString();
-    if (text.isEmpty())
-        text = child.value(u"birth_date"_s).toString();
-    const QDate born = QDate::fromString(text.left(10), Qt::ISODate);
+    const QDate born = birthDate(child);
     if (!born.isValid() || born > day)
         return std::nullopt;
     qint64 months = qint64(day.year() - born.year()) * 12 + day.month() - born.month();

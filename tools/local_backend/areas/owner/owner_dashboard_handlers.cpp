@@ -4,6 +4,7 @@
 #include "core/backend.h"
 #include "core/handler_support.h"
 #include "core/store.h"
+#include "documents/export_labels.h"
 #include "documents/workbook_writer.h"
 
 #include <QDate>
@@ -38,18 +39,6 @@ qint64 pendingLeave(RouteRequest &request, Backend &backend)
     return count;
 }
 
-QString csvOf(const QList<QStringList> &rows)
-{
-    QString out;
-    for (const QStringList &row : rows) {
-        QStringList fields;
-        for (const QString &field : row)
-            fields.append(csvField(field));
-        out += fields.join(u',') + u"\r\n"_s;
-    }
-    return out;
-}
-
 QString htmlOf(const QString &title, const QList<QStringList> &rows)
 {
     QString out = u"<!DOCTYPE html><html dir=\"rtl\" lang=\"he\"><head><meta charset=\"utf-8\"><title>"_s
@@ -68,13 +57,13 @@ QString htmlOf(const QString &title, const QList<QStringList> &rows)
 // the HTML page that the print and Word formats save for "pdf" and "doc",
 // CSV otherwise.
 RouteReply exportReply(const QString &format, const QString &baseName, const QString &title,
-                       const QList<QStringList> &rows)
+                       const QList<sheets::Row> &rows)
 {
     if (format == u"pdf" || format == u"doc")
         return RouteReply::ok({{u"success"_s, true},
                                {u"format"_s, format},
                                {u"filename"_s, QString(baseName + (format == u"doc" ? u".doc"_s : u".html"_s))},
-                               {u"export_html"_s, htmlOf(title, rows)}});
+                               {u"export_html"_s, htmlOf(title, sheets::rowTexts(rows))}});
     if (format == u"xlsx") {
         const QByteArray book = sheets::workbook(title, title, rows);
         if (book.isEmpty())
@@ -87,7 +76,7 @@ RouteReply exportReply(const QString &format, const QString &baseName, const QSt
     return RouteReply::ok({{u"success"_s, true},
                            {u"format"_s, u"csv"_s},
                            {u"filename"_s, QString(baseName + u".csv"_s)},
-                           {u"export_csv"_s, csvOf(rows)}});
+                           {u"export_csv"_s, csvText(sheets::rowTexts(rows))}});
 }
 
 // The `year` and `month` of the query; refused with 400 `invalid_month`
@@ -168,7 +157,7 @@ RouteReply attendanceExport(RouteRequest &request, Backend &backend)
     QHash<qint64, QString> staff;
     for (const QJsonObject &employee : backend.store().documents(u"employees"_s, daycare))
         staff.insert(employee.value(u"id"_s).toInteger(), personName(employee));
-    QList<QStringList> rows{{u"תאריך"_s, u"סוג"_s, u"שם"_s, u"סטטוס"_s, u"כניסה"_s, u"יציאה"_s}};
+    QList<sheets::Row> rows{{u"תאריך"_s, u"סוג"_s, u"שם"_s, u"סטטוס"_s, u"כניסה"_s, u"יציאה"_s}};
     QList<QJsonObject> marks = backend.store().documents(u"attendance"_s, daycare);
     std::stable_sort(marks.begin(), marks.end(), [](const QJsonObject &a, const QJsonObject &b) {
         return a.value(u"date"_s).toString() < b.value(u"date"_s).toString();
@@ -179,9 +168,11 @@ RouteReply attendanceExport(RouteRequest &request, Backend &backend)
             continue;
         const bool child = mark.value(u"person_type"_s).toString() == u"child";
         const qint64 id = mark.value(u"person_id"_s).toInteger();
-        rows.append({day.toString(Qt::ISODate), child ? u"ילד"_s : u"עובד"_s,
-                     (child ? names : staff).value(id, QString::number(id)), mark.value(u"status"_s).toString(),
-                     mark.value(u"check_in_time"_s).toString(), mark.value(u"check_out_time"_s).toString()});
+        rows.append({sheets::Cell::date(day), child ? u"ילד"_s : u"עובד"_s,
+                     (child ? names : staff).value(id, QString::number(id)),
+                     labels::attendanceStatus(mark.value(u"status"_s).toString()),
+                     sheets::Cell::storedTime(mark.value(u"check_in_time"_s).toString()),
+                     sheets::Cell::storedTime(mark.value(u"check_out_time"_s).toString())});
     }
     return exportReply(format, u"attendance_"_s + start.toString(u"yyyyMMdd"_s) + u'_' + end.toString(u"yyyyMMdd"_s),
                        u"דוח נוכחות"_s, rows);
@@ -195,12 +186,12 @@ RouteReply employeesExport(RouteRequest &request, Backend &backend)
         throw ApiError(400, u"invalid_format"_s, u"פורמט לא נתמך"_s);
     const qint64 daycare = request.who().daycareId;
     const QHash<qint64, int> days = daysPresent(backend, daycare, u"employee"_s, year, month);
-    QList<QStringList> rows{{u"מספר"_s, u"שם"_s, u"תפקיד"_s, u"היקף משרה"_s, u"ימי נוכחות"_s}};
+    QList<sheets::Row> rows{{u"מספר"_s, u"שם"_s, u"תפקיד"_s, u"היקף משרה"_s, u"ימי נוכחות"_s}};
     for (const QJsonObject &employee : backend.store().documents(u"employees"_s, daycare)) {
         const qint64 id = employee.value(u"id"_s).toInteger();
-        rows.append({QString::number(id), personName(employee), employee.value(u"job_title"_s).toString(),
-                     QString::number(employee.value(u"position_percent"_s).toInteger()) + u'%',
-                     QString::number(days.value(id))});
+        rows.append({sheets::Cell::number(double(id)), personName(employee), employee.value(u"job_title"_s).toString(),
+                     sheets::Cell::percent(double(employee.value(u"position_percent"_s).toInteger())),
+                     sheets::Cell::number(days.value(id))});
     }
     return exportReply(format, u"employees_%1_%2"_s.arg(year).arg(month, 2, 10, QLatin1Char('0')), u"דוח עובדים"_s,
                        rows);
@@ -219,7 +210,7 @@ RouteReply childrenExport(RouteRequest &request, Backend &backend)
     for (const QJsonObject &cls : backend.store().documents(u"classes"_s, daycare))
         classNames.insert(cls.value(u"id"_s).toInteger(), cls.value(u"name"_s).toString());
     const QHash<qint64, int> days = daysPresent(backend, daycare, u"child"_s, year, month);
-    QList<QStringList> rows{{u"מספר"_s, u"שם"_s, u"כיתה"_s, u"סטטוס"_s, u"ימי נוכחות"_s}};
+    QList<sheets::Row> rows{{u"מספר"_s, u"שם"_s, u"כיתה"_s, u"סטטוס"_s, u"ימי נוכחות"_s}};
     for (const QJsonObject &child : backend.store().documents(u"children"_s, daycare)) {
         const qint64 id = child.value(u"id"_s).toInteger();
         const QString own =
@@ -228,8 +219,9 @@ RouteReply childrenExport(RouteRequest &request, Backend &backend)
             continue;
         if (!status.isEmpty() && status != u"all" && status != own)
             continue;
-        rows.append({QString::number(id), personName(child), classNames.value(child.value(u"class_id"_s).toInteger()),
-                     own, QString::number(days.value(id))});
+        rows.append({sheets::Cell::number(double(id)), personName(child),
+                     classNames.value(child.value(u"class_id"_s).toInteger()), labels::childStatus(own),
+                     sheets::Cell::number(days.value(id))});
     }
     return exportReply(format.isEmpty() ? u"csv"_s : format,
                        u"children_%1_%2"_s.arg(year).arg(month, 2, 10, QLatin1Char('0')), u"דוח ילדים"_s, rows);

@@ -81,10 +81,7 @@ QJsonObject withPipelineFigures(QJsonObject child, const QHash<qint64, QJsonObje
     const QString last = child.value(u"last_name"_s).toString();
     if (child.value(u"full_name"_s).toString().isEmpty())
         child.insert(u"full_name"_s, QString(first + u' ' + last).trimmed());
-    QString bornText = child.value(u"date_of_birth"_s).toString();
-    if (bornText.isEmpty())
-        bornText = child.value(u"birth_date"_s).toString();
-    const QDate born = QDate::fromString(bornText.left(10), Qt::ISODate);
+    const QDate born = birthDate(child);
     const QDate entry = QDate::fromString(child.value(u"planned_entry_date"_s).toString().left(10), Qt::ISODate);
     const QJsonValue now = monthsBetween(born, backend.today());
     const QJsonValue atEntry = monthsBetween(born, entry);

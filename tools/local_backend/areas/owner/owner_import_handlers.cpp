@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -122,8 +123,12 @@ std::optional<QString> fieldOfCaption(const QList<Field> &fields, const QString 
 
 // ---- Reading the sheet ----
 
-// The sheet of the request's `file` part: the header row and the data rows.
-sheets::Sheet readSheet(const RouteRequest &request)
+using SheetAnswer = std::function<RouteReply(RouteRequest &, Backend &, const sheets::Sheet &)>;
+
+// The answer to a request whose `file` part is a sheet (its header row and
+// data rows). A workbook can take seconds to read, so the file is read off
+// the server's thread; `answer` then runs on it with the sheet.
+RouteReply withSheet(const RouteRequest &request, SheetAnswer answer)
 {
     const std::optional<FormFile> file = formFile(request, "file");
     if (!file || file->data.isEmpty())
@@ -131,14 +136,26 @@ sheets::Sheet readSheet(const RouteRequest &request)
                        {{u"params"_s, QJsonArray{u"file"_s}}});
     sheets::Limits limits;
     limits.maxRows = kMaxRows + 1;
-    const sheets::Sheet sheet = sheets::read(file->data, file->fileName, limits);
-    if (!sheet.error.isEmpty())
-        throw ApiError(400, sheet.error, sheet.message);
-    if (sheet.rows.isEmpty())
-        throw ApiError(400, u"empty_file"_s, u"הקובץ ריק או ללא שורת כותרות."_s);
-    if (sheet.truncated)
-        throw ApiError(400, u"too_many_rows"_s, u"הקובץ ארוך מדי (עד %1 שורות)."_s.arg(kMaxRows));
-    return sheet;
+    return RouteReply::later([data = file->data, name = file->fileName, limits, answer = std::move(answer)] {
+        sheets::Sheet sheet = sheets::read(data, name, limits);
+        if (!sheet.error.isEmpty())
+            throw ApiError(400, sheet.error, sheet.message);
+        if (sheet.rows.isEmpty())
+            throw ApiError(400, u"empty_file"_s, u"הקובץ ריק או ללא שורת כותרות."_s);
+        if (sheet.truncated)
+            throw ApiError(400, u"too_many_rows"_s, u"הקובץ ארוך מדי (עד %1 שורות)."_s.arg(kMaxRows));
+        return RouteReply::Finish([sheet = std::move(sheet), answer](RouteRequest &request, Backend &backend) {
+            return answer(request, backend, sheet);
+        });
+    });
+}
+
+// An import that found no row under the header stores nothing: that is an
+// error, never a success of 0 rows.
+void refuseWithoutRows(qsizetype rows)
+{
+    if (rows == 0)
+        throw ApiError(400, u"no_rows"_s, u"לא נמצאו בקובץ שורות נתונים מתחת לשורת הכותרות."_s);
 }
 
 QString formText(const RouteRequest &request, const QByteArray &field)
@@ -214,25 +231,103 @@ struct ParsedRow {
     QStringList errors;
 };
 
+// A date, or the date of a date-time (a workbook's date cell that carries a
+// time, "2024-01-15 08:30:00", or "15/01/2024 08:30" in a CSV); day first,
+// or year first as spreadsheet programs write a date cell to a CSV.
 std::optional<QDate> dateOf(const QString &text)
 {
-    for (const QString &format : {u"yyyy-MM-dd"_s, u"dd/MM/yyyy"_s, u"d/M/yyyy"_s, u"dd.MM.yyyy"_s, u"d.M.yyyy"_s}) {
-        const QDate date = QDate::fromString(text, format);
+    QString day = text.trimmed();
+    const qsizetype cut = day.indexOf(QRegularExpression(u"[ T]"_s));
+    if (cut > 0) {
+        const QString time = day.mid(cut + 1).trimmed();
+        static const QRegularExpression kTime(u"^\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?$"_s);
+        if (!kTime.match(time).hasMatch())
+            return std::nullopt;
+        day = day.left(cut);
+    }
+    for (const QString &format :
+         {u"yyyy-MM-dd"_s, u"dd/MM/yyyy"_s, u"d/M/yyyy"_s, u"dd.MM.yyyy"_s, u"d.M.yyyy"_s, u"yyyy/MM/dd"_s}) {
+        const QDate date = QDate::fromString(day, format);
         if (date.isValid())
             return date;
     }
     return std::nullopt;
 }
 
-QList<ParsedRow> parseRows(const sheets::Sheet &sheet, const Matching &m, const QStringList &dateKeys)
+// ---- Phones and identity numbers kept as numbers ----
+
+// A spreadsheet keeps a phone or an identity number typed into a number
+// cell as a number, which drops its leading zero (0541234568 becomes
+// 541234568); a CSV saved from such a sheet holds the number the same way.
+// Such a cell of a phone or identity column is read back with its zeros.
+enum class Digits { none, phone, identity };
+
+Digits digitsKind(const QString &field)
+{
+    if (field == u"personal_id")
+        return Digits::identity;
+    return field == u"phone" || field.endsWith(u"_phone") || field.startsWith(u"parent_phone_") ? Digits::phone
+                                                                                                : Digits::none;
+}
+
+// The value with the zeros a number cell dropped; the value itself when
+// nothing was dropped.
+QString withLeadingZeros(const QString &value, Digits kind)
+{
+    static const QRegularExpression kDigits(u"^[1-9]\\d*$"_s);
+    if (!kDigits.match(value).hasMatch())
+        return value;
+    if (kind == Digits::identity)
+        return value.size() < 9 ? value.rightJustified(9, u'0') : value;
+    // A mobile (05…) or other 10-digit number (07…) without its 0, or a
+    // 9-digit line number (02…, 03…, 04…, 08…, 09…) without it.
+    const QChar first = value.at(0);
+    if (value.size() == 9 && (first == u'5' || first == u'7'))
+        return u'0' + value;
+    if (value.size() == 8 && QStringView(u"23489").contains(first))
+        return u'0' + value;
+    return value;
+}
+
+QString digitsNote(Digits kind)
+{
+    return kind == Digits::identity ? u"מספרי זהות שנשמרו בקובץ כמספר הושלמו באפסים מובילים ל-9 ספרות."_s
+                                    : u"מספרי טלפון שנשמרו בקובץ כמספר (בלי ה-0 שבהתחלה) נקראו עם ה-0."_s;
+}
+
+// The fields whose column had zeros put back, in the order of the columns.
+using DigitNotes = QMap<int, QString>;
+
+QJsonArray columnNotes(const Matching &m, const DigitNotes &notes)
+{
+    QJsonArray out;
+    for (auto it = notes.cbegin(); it != notes.cend(); ++it)
+        out.append(QJsonObject{{u"index"_s, it.key()},
+                               {u"field"_s, it.value()},
+                               {u"label"_s, m.headers.value(it.key())},
+                               {u"note"_s, digitsNote(digitsKind(it.value()))}});
+    return out;
+}
+
+QList<ParsedRow> parseRows(const sheets::Sheet &sheet, const Matching &m, const QStringList &dateKeys,
+                           DigitNotes *notes = nullptr)
 {
     QList<ParsedRow> out;
     for (qsizetype r = 1; r < sheet.rows.size(); ++r) {
         const QStringList &cells = sheet.rows.at(r);
+        const QList<int> numberColumns = sheet.numberColumns.value(r);
         ParsedRow row;
         row.sheetRow = sheet.rowNumbers.value(r, int(r) + 1);
         for (auto it = m.columnOf.cbegin(); it != m.columnOf.cend(); ++it) {
-            const QString value = it.value() < cells.size() ? cells.at(it.value()).trimmed() : QString();
+            QString value = it.value() < cells.size() ? cells.at(it.value()).trimmed() : QString();
+            // A CSV keeps no kinds of cells: its digits are read as a number cell's.
+            const Digits kind = digitsKind(it.key());
+            if (kind != Digits::none && (sheet.kind == sheets::Kind::csv || numberColumns.contains(it.value()))) {
+                const QString restored = withLeadingZeros(value, kind);
+                if (restored != value && notes)
+                    notes->insert(it.value(), it.key());
+                value = restored;
+            }
             if (!value.isEmpty())
                 row.data.insert(it.key(), storedText(value));
         }
@@ -372,13 +467,11 @@ QJsonObject rowErrors(const ParsedRow &row)
     return {{u"sheet_row"_s, row.sheetRow}, {u"errors"_s, QJsonArray::fromStringList(row.errors)}};
 }
 
-} // namespace
-
-RouteReply previewChildren(RouteRequest &request, Backend &backend)
+RouteReply previewChildrenOf(RouteRequest &request, Backend &backend, const sheets::Sheet &rows)
 {
-    const sheets::Sheet rows = readSheet(request);
     const Matching m = matchColumns(request, childFields(), rows.rows.constFirst());
-    QList<ParsedRow> parsed = parseRows(rows, m, kChildDates);
+    DigitNotes notes;
+    QList<ParsedRow> parsed = parseRows(rows, m, kChildDates, &notes);
     checkClasses(parsed, classesByName(backend, request.who().daycareId));
     bool countOk = false;
     int count = formText(request, "max_preview").toInt(&countOk);
@@ -397,64 +490,89 @@ RouteReply previewChildren(RouteRequest &request, Backend &backend)
                                          QJsonArray::fromStringList(flexible ? missingNames(m) : QStringList())},
                                         {u"unmapped_source_columns"_s, flexible ? unmatchedColumns(m) : QJsonArray()},
                                         {u"preview"_s, preview},
+                                        {u"column_notes"_s, columnNotes(m, notes)},
                                         {u"total_rows"_s, parsed.size()}}}});
 }
 
-RouteReply importChildren(RouteRequest &request, Backend &backend)
+RouteReply importChildrenOf(RouteRequest &request, Backend &backend, const sheets::Sheet &rows)
 {
-    const sheets::Sheet rows = readSheet(request);
     const Matching m = matchColumns(request, childFields(), rows.rows.constFirst());
     const qint64 daycare = request.who().daycareId;
     const QHash<QString, qint64> classes = classesByName(backend, daycare);
     QList<ParsedRow> parsed = parseRows(rows, m, kChildDates);
+    refuseWithoutRows(parsed.size());
     checkClasses(parsed, classes);
     const QString now = Backend::formatTime(backend.now());
     int imported = 0;
     QJsonArray errors;
-    for (const ParsedRow &row : std::as_const(parsed)) {
-        if (!row.errors.isEmpty()) {
-            errors.append(rowErrors(row));
-            continue;
+    // All the rows in one commit, so a long sheet holds no other request up for long.
+    backend.store().inOneTransaction([&] {
+        for (const ParsedRow &row : std::as_const(parsed)) {
+            if (!row.errors.isEmpty()) {
+                errors.append(rowErrors(row));
+                continue;
+            }
+            backend.store().insert(u"children"_s, daycare, childDocument(row, classes, now));
+            ++imported;
         }
-        backend.store().insert(u"children"_s, daycare, childDocument(row, classes, now));
-        ++imported;
-    }
+    });
     return RouteReply::ok(importReply(imported, errors, u"ילדים"_s));
 }
 
-RouteReply importEmployees(RouteRequest &request, Backend &backend)
+RouteReply importEmployeesOf(RouteRequest &request, Backend &backend, const sheets::Sheet &rows)
 {
-    const sheets::Sheet rows = readSheet(request);
     const Matching m = matchColumns(request, employeeFields(), rows.rows.constFirst());
     const qint64 daycare = request.who().daycareId;
     const QString now = Backend::formatTime(backend.now());
+    const QList<ParsedRow> parsed = parseRows(rows, m, kEmployeeDates);
+    refuseWithoutRows(parsed.size());
     int imported = 0;
     QJsonArray errors;
-    for (const ParsedRow &row : parseRows(rows, m, kEmployeeDates)) {
-        if (!row.errors.isEmpty()) {
-            errors.append(rowErrors(row));
-            continue;
+    backend.store().inOneTransaction([&] {
+        for (const ParsedRow &row : parsed) {
+            if (!row.errors.isEmpty()) {
+                errors.append(rowErrors(row));
+                continue;
+            }
+            QJsonObject doc{{u"employment_status"_s, u"active"_s}, {u"is_active"_s, 1}, {u"is_manager"_s, 0},
+                            {u"profile_photo_url"_s, u""_s},       {u"photo"_s, u""_s}, {u"created_at"_s, now}};
+            for (auto it = row.data.cbegin(); it != row.data.cend(); ++it)
+                if (it.key() != u"full_name")
+                    doc.insert(it.key(), it.value());
+            // A phone is a sign-in identity: a row whose phone signs in someone
+            // else (an earlier row of the file too) is refused, the others go in.
+            try {
+                requirePhoneFreeFor(backend, UserType::Employee, 0, daycare,
+                                    digitsOnly(doc.value(u"phone"_s).toString()));
+            } catch (const ApiError &taken) {
+                errors.append(QJsonObject{{u"sheet_row"_s, row.sheetRow},
+                                          {u"errors"_s, QJsonArray{QString(u"טלפון: "_s + taken.message())}}});
+                continue;
+            }
+            if (const std::optional<QString> stamp = actingStamp(backend, request.who()))
+                doc.insert(kMadeWhileActing, *stamp);
+            backend.store().insert(u"employees"_s, daycare, doc);
+            ++imported;
         }
-        QJsonObject doc{{u"employment_status"_s, u"active"_s}, {u"is_active"_s, 1}, {u"is_manager"_s, 0},
-                        {u"profile_photo_url"_s, u""_s},       {u"photo"_s, u""_s}, {u"created_at"_s, now}};
-        for (auto it = row.data.cbegin(); it != row.data.cend(); ++it)
-            if (it.key() != u"full_name")
-                doc.insert(it.key(), it.value());
-        // A phone is a sign-in identity: a row whose phone signs in someone
-        // else (an earlier row of the file too) is refused, the others go in.
-        try {
-            requirePhoneFreeFor(backend, UserType::Employee, 0, daycare, digitsOnly(doc.value(u"phone"_s).toString()));
-        } catch (const ApiError &taken) {
-            errors.append(QJsonObject{{u"sheet_row"_s, row.sheetRow},
-                                      {u"errors"_s, QJsonArray{QString(u"טלפון: "_s + taken.message())}}});
-            continue;
-        }
-        if (const std::optional<QString> stamp = actingStamp(backend, request.who()))
-            doc.insert(kMadeWhileActing, *stamp);
-        backend.store().insert(u"employees"_s, daycare, doc);
-        ++imported;
-    }
+    });
     return RouteReply::ok(importReply(imported, errors, u"עובדים"_s));
+}
+
+} // namespace
+
+RouteReply previewChildren(RouteRequest &request, Backend &)
+{
+    return withSheet(request, previewChildrenOf);
+}
+
+RouteReply importChildren(RouteRequest &request, Backend &)
+{
+    return withSheet(request, importChildrenOf);
+}
+
+RouteReply importEmployees(RouteRequest &request, Backend &)
+{
+    return withSheet(request, importEmployeesOf);
 }
 
 } // namespace nuvela::backend::owner_import

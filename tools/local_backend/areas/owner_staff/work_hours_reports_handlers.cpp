@@ -6,7 +6,9 @@
 #include "core/download_links.h"
 #include "core/handler_support.h"
 #include "core/store.h"
+#include "documents/export_labels.h"
 #include "documents/workbook_writer.h"
+#include "documents/zip_archive.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -163,94 +165,18 @@ double monthHours(Backend &backend, qint64 daycareId, qint64 employeeId, const P
 }
 
 // The payroll rows of the month: a header row, then one row per active staff member.
-QList<QStringList> payrollRows(Backend &backend, qint64 daycareId, const Period &period)
+QList<sheets::Row> payrollRows(Backend &backend, qint64 daycareId, const Period &period)
 {
-    QList<QStringList> rows{{u"מספר עובד"_s, u"שם"_s, u"שעות"_s, u"סוג שכר"_s, u"סכום"_s}};
+    QList<sheets::Row> rows{{u"מספר עובד"_s, u"שם"_s, u"שעות"_s, u"סוג שכר"_s, u"סכום"_s}};
     for (const QJsonObject &employee : activeStaff(backend, daycareId)) {
         const qint64 id = employee.value(u"id"_s).toInteger();
+        // The staff number is an identity: it stays a text, leading zeros and all.
         rows.append({employee.value(u"external_employee_number"_s).toString(QString::number(id)), displayName(employee),
-                     QString::number(monthHours(backend, daycareId, id, period)),
-                     employee.value(u"salary_type"_s).toString(),
-                     QString::number(employee.value(u"salary_amount"_s).toDouble())});
+                     sheets::Cell::number(monthHours(backend, daycareId, id, period)),
+                     labels::salaryType(employee.value(u"salary_type"_s).toString()),
+                     sheets::Cell::money(employee.value(u"salary_amount"_s).toDouble())});
     }
     return rows;
-}
-
-QString payrollCsv(const QList<QStringList> &rows)
-{
-    QString out;
-    for (const QStringList &row : rows) {
-        QStringList fields;
-        for (const QString &field : row)
-            fields.append(csvField(field));
-        out += fields.join(u',') + u"\r\n"_s;
-    }
-    return out;
-}
-
-quint32 crc32(const QByteArray &data)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : data) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void putLe(QByteArray &out, quint32 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.append(char((value >> (8 * i)) & 0xFF));
-}
-
-// A ZIP archive holding the files uncompressed.
-QByteArray storedZip(const QList<std::pair<QByteArray, QByteArray>> &files)
-{
-    QByteArray out;
-    QByteArray directory;
-    for (const auto &file : files) {
-        const QByteArray &name = file.first;
-        const QByteArray &data = file.second;
-        const quint32 offset = quint32(out.size());
-        const quint32 crc = crc32(data);
-        const auto header = [&](QByteArray &to, bool central) {
-            putLe(to, central ? 0x02014b50 : 0x04034b50, 4);
-            if (central)
-                putLe(to, 20, 2);
-            putLe(to, 20, 2); // version needed
-            putLe(to, 0x0800, 2); // names in UTF-8
-            putLe(to, 0, 2); // stored
-            putLe(to, 0, 4); // time and date
-            putLe(to, crc, 4);
-            putLe(to, quint32(data.size()), 4);
-            putLe(to, quint32(data.size()), 4);
-            putLe(to, quint32(name.size()), 2);
-            putLe(to, 0, 2);
-            if (central) {
-                putLe(to, 0, 2);
-                putLe(to, 0, 2);
-                putLe(to, 0, 2);
-                putLe(to, 0, 4);
-                putLe(to, offset, 4);
-            }
-            to.append(name);
-        };
-        header(out, false);
-        out.append(data);
-        header(directory, true);
-    }
-    const quint32 start = quint32(out.size());
-    out.append(directory);
-    putLe(out, 0x06054b50, 4);
-    putLe(out, 0, 4);
-    putLe(out, quint32(files.size()), 2);
-    putLe(out, quint32(files.size()), 2);
-    putLe(out, quint32(directory.size()), 4);
-    putLe(out, start, 4);
-    putLe(out, 0, 2);
-    return out;
 }
 
 // The CSV files of the reports, fetched once by the browser from the
@@ -259,9 +185,7 @@ const download_links::Shelf kReportFiles{u"report_exports"_s, u"/exports"_s, tru
 
 QString offerCsv(Backend &backend, qint64 daycareId, const QString &name, const QString &csv)
 {
-    // The mark in front tells spreadsheet programs the Hebrew is UTF-8.
-    return download_links::offer(backend, kReportFiles, daycareId, name, "text/csv; charset=utf-8",
-                                 "\xEF\xBB\xBF" + csv.toUtf8());
+    return download_links::offer(backend, kReportFiles, daycareId, name, "text/csv; charset=utf-8", csv.toUtf8());
 }
 
 } // namespace
@@ -584,7 +508,7 @@ RouteReply managementExport(RouteRequest &request, Backend &backend)
                                          dateParam(request, u"to_date"_s).toString(Qt::ISODate));
     return RouteReply::ok({{u"success"_s, true},
                            {u"filename"_s, name},
-                           {u"url"_s, offerCsv(backend, request.who().daycareId, name, payrollCsv(rows))}});
+                           {u"url"_s, offerCsv(backend, request.who().daycareId, name, csvText(rows))}});
 }
 
 RouteReply accountantReport(RouteRequest &request, Backend &backend)
@@ -664,8 +588,8 @@ RouteReply accountantExport(RouteRequest &request, Backend &backend)
         throw ApiError(404, u"rest_no_route"_s, u"אין ייצוא בפורמט זה"_s);
     const qint64 daycareId = request.who().daycareId;
     const QString base = u"%1_%2_%3"_s.arg(format).arg(period.year).arg(period.month, 2, 10, QChar(u'0'));
-    const QList<QStringList> payroll = payrollRows(backend, daycareId, period);
-    const QString csv = payrollCsv(payroll);
+    const QList<sheets::Row> payroll = payrollRows(backend, daycareId, period);
+    const QString csv = csvText(sheets::rowTexts(payroll));
     if (format == u"hilan") {
         const QString name = base + u".csv"_s;
         return RouteReply::ok(
@@ -675,8 +599,9 @@ RouteReply accountantExport(RouteRequest &request, Backend &backend)
         return RouteReply::ok({{u"message"_s, u"הדוח לביטוח לאומי יישלח במייל לרואה החשבון"_s},
                                {u"filename"_s, QString(base + u".xml"_s)}});
     if (format == u"zip") {
-        const QByteArray zip = storedZip({{(u"payroll_"_s + base + u".csv"_s).toUtf8(), csv.toUtf8()},
-                                          {(u"hours_"_s + base + u".csv"_s).toUtf8(), csv.toUtf8()}});
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(backend.now());
+        const QByteArray zip = zip::storedArchive({{u"payroll_"_s + base + u".csv"_s, csv.toUtf8(), now},
+                                                   {u"hours_"_s + base + u".csv"_s, csv.toUtf8(), now}});
         return RouteReply::ok({{u"success"_s, true},
                                {u"filename"_s, QString(u"accountant_"_s + base)},
                                {u"export_zip_base64"_s, QString::fromLatin1(zip.toBase64())}});

@@ -3,6 +3,7 @@
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
+#include "core/record_fields.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -171,7 +172,7 @@ RouteReply upcoming(RouteRequest &request, Backend &backend)
                                   {u"title"_s, event.value(u"title"_s).toString()}}});
     }
     for (const QJsonObject &child : children) {
-        const QDate born = QDate::fromString(child.value(u"birth_date"_s).toString(), Qt::ISODate);
+        const QDate born = birthDate(child);
         if (!born.isValid())
             continue;
         for (const int year : {today.year(), today.year() + 1}) {

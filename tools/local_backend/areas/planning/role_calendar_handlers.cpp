@@ -81,7 +81,7 @@ QJsonArray daycareEvents(Backend &backend, const CalendarMonth &month)
 // the 28th in other years); invalid when it is not in the month.
 QDate birthdayIn(const QJsonObject &person, const CalendarMonth &month)
 {
-    const QDate born = QDate::fromString(person.value(u"birth_date"_s).toString(), Qt::ISODate);
+    const QDate born = birthDate(person);
     if (!born.isValid() || born.month() != month.first.month())
         return {};
     const int year = month.first.year();

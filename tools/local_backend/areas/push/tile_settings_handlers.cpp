@@ -148,7 +148,7 @@ RouteReply ownerSnapshot(RouteRequest &request, Backend &backend)
     QJsonArray birthdays;
     const QString monthDay = today.mid(5);
     for (const QJsonObject &child : backend.store().documents(u"children"_s, daycareId))
-        if (child.value(u"birth_date"_s).toString().mid(5) == monthDay)
+        if (birthDateText(child).left(10).mid(5) == monthDay)
             birthdays.append(child.value(u"first_name"_s).toString());
     QJsonArray reminders;
     if (waiting > 0)

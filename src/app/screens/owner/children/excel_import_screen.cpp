@@ -336,9 +336,28 @@ QStringList ExcelPreviewDialog::rowLines(const QJsonValue &row, int position)
     return lines;
 }
 
-ExcelPreviewDialog::ExcelPreviewDialog(const QJsonArray &rows, QWidget *parent)
+QStringList ExcelPreviewDialog::noteLines(const QJsonValue &notes)
+{
+    QStringList lines;
+    for (const QJsonValue &note : notes.toArray()) {
+        const QString text = cellText(note[u"note"_s]).trimmed();
+        if (text.isEmpty())
+            continue;
+        const QString label = cellText(note[u"label"_s]).trimmed();
+        lines.append(label.isEmpty() ? text : label + u": "_s + text);
+    }
+    return lines;
+}
+
+ExcelPreviewDialog::ExcelPreviewDialog(const QJsonArray &rows, const QStringList &notes, QWidget *parent)
     : FittedModalCard(u"ExcelPreviewDialog"_s, u"תצוגה מקדימה — עד 5 שורות"_s, {}, parent)
 {
+    if (!notes.isEmpty()) {
+        QLabel *shown = addText(notes.join(u'\n'));
+        shown->setObjectName(u"ExcelPreviewNotes"_s);
+        shown->setTextFormat(Qt::PlainText);
+        AppTheme::setStyle(shown, u"color: @secondaryText; font-size: @fs(12);"_s);
+    }
     if (rows.isEmpty()) {
         addText(u"לא נמצאו שורות נתונים (אחרי כותרות)."_s)->setObjectName(u"ExcelPreviewEmpty"_s);
     } else {
@@ -593,7 +612,8 @@ QCoro::Task<> ExcelImportScreen::importChildren()
     // The dialog shows five rows, however many the server sent.
     while (rows.size() > kPreviewRows)
         rows.removeLast();
-    auto *previewDialog = new ExcelPreviewDialog(rows);
+    auto *previewDialog = new ExcelPreviewDialog(
+        rows, ExcelPreviewDialog::noteLines(reply->value(u"preview"_s).toObject().value(u"column_notes"_s)));
     const QString previewRoute = u"/owner/excel-import/preview"_s;
     const QVariant confirmed = co_await openPopup(this, previewDialog, previewRoute);
     if (!self || !confirmed.toBool())

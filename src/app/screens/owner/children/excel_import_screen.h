@@ -87,13 +87,18 @@ private:
     QPushButton *m_continue = nullptr;
 };
 
-// "תצוגה מקדימה — עד 5 שורות": the parsed rows; closes true on "אשר וייבא".
+// "תצוגה מקדימה — עד 5 שורות": the parsed rows, under what the server noted
+// of its columns (phones read back with their leading zero); closes true on
+// "אשר וייבא".
 class ExcelPreviewDialog : public FittedModalCard {
     Q_OBJECT
 public:
-    explicit ExcelPreviewDialog(const QJsonArray &rows, QWidget *parent = nullptr);
+    explicit ExcelPreviewDialog(const QJsonArray &rows, const QStringList &notes = {}, QWidget *parent = nullptr);
     // The texts of one row's block, as shown.
     static QStringList rowLines(const QJsonValue &row, int position);
+    // The preview's `column_notes` as lines: "{label}: {note}" (the note
+    // alone for a column without a caption).
+    static QStringList noteLines(const QJsonValue &notes);
 };
 
 class ExcelImportScreen : public QWidget {

@@ -178,7 +178,11 @@ QCoro::Task<> FinanceBankAccountsTab::importTransactions(qint64 id, QString name
     }
     if (!self)
         co_return;
-    UiBridge::snack(u"יובאו %1 תנועות לחשבון %2"_s.arg(ledger::importedCount(reply), name));
+    // A statement cut short says so, for longer than a plain snack bar stays.
+    if (ledger::importLeftRowsOut(reply))
+        UiBridge::snack(ledger::importedText(reply, name), SnackKind::warning, std::chrono::seconds(10));
+    else
+        UiBridge::snack(ledger::importedText(reply, name));
     co_await load();
 }
 

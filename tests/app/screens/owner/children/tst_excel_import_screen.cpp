@@ -146,6 +146,36 @@ private Q_SLOTS:
         saveShot(nav.get(), u"excel_import_result"_s);
     }
 
+    // What the server noted of a column (phones kept as numbers, read back
+    // with their zero) shows above the rows; a preview without notes shows none.
+    void theColumnNotesShowAboveTheRows()
+    {
+        QJsonObject reply = previewReply({}, {});
+        QJsonObject preview = reply.value(u"preview"_s).toObject();
+        preview.insert(u"column_notes"_s,
+                       QJsonArray{QJsonObject{{u"index"_s, 4},
+                                              {u"field"_s, u"father_phone"_s},
+                                              {u"label"_s, u"טלפון אב"_s},
+                                              {u"note"_s, u"נקראו עם ה-0."_s}},
+                                  QJsonObject{{u"index"_s, 5}, {u"note"_s, u"הושלמו באפסים."_s}},
+                                  QJsonObject{{u"index"_s, 6}, {u"label"_s, u"ריק"_s}}});
+        reply.insert(u"preview"_s, preview);
+        server->enqueue(CannedReply::json(200, reply));
+        screen->childrenButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog<ExcelPreviewDialog>(), 10000);
+        const QLabel *notes = dialog<ExcelPreviewDialog>()->findChild<QLabel *>(u"ExcelPreviewNotes"_s);
+        QVERIFY(notes);
+        QCOMPARE(notes->text(), u"טלפון אב: נקראו עם ה-0.\nהושלמו באפסים."_s);
+        click(u"ExcelPreviewCancel"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog<ExcelPreviewDialog>(), 10000);
+
+        server->enqueue(CannedReply::json(200, previewReply({}, {})));
+        screen->childrenButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog<ExcelPreviewDialog>(), 10000);
+        QVERIFY(!dialog<ExcelPreviewDialog>()->findChild<QLabel *>(u"ExcelPreviewNotes"_s));
+        click(u"ExcelPreviewCancel"_s);
+    }
+
     void theTwoDialogsBuildTheMapping()
     {
         screen->flexibleSwitch()->setChecked(true);

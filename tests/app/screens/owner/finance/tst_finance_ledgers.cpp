@@ -246,6 +246,18 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(refused->finished, 10000);
         QCOMPARE(lastSnack(), ledger::statementTooLargeText());
         QCOMPARE(requestsTo("POST", u"/owner/bank-accounts/5/import"_s).size(), 0);
+
+        // A statement the backend read only in part says so, and how much was left out.
+        files.answer = statement.fileName();
+        server().enqueue(CannedReply::json(200,
+                                           ledgerParse(R"({"success":true,"imported_count":1990,"skipped_count":10,)"
+                                                       R"("truncated":true,"left_out_count":8000})")));
+        auto cut = startTask(bank->importTransactions(5, u"הפועלים"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(cut->finished, 10000);
+        QCOMPARE(lastSnack(),
+                 u"יובאו 1990 תנועות לחשבון הפועלים. הקובץ ארוך מדי: נקראו רק 2000 השורות הראשונות, "
+                 "ו-8000 שורות לא יובאו. יש לפצל את הקובץ ולייבא את השאר."_s);
+        QCOMPARE(bridge->kinds.constLast(), SnackKind::warning);
     }
 
     void cardsAndWallets()
