@@ -47,6 +47,16 @@ const icu::Locale &hebrewIsrael()
     return locale;
 }
 
+icu::number::LocalizedNumberFormatter moneyFormatter(const icu::number::Precision &precision, UNumberSignDisplay sign)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    return icu::number::NumberFormatter::withLocale(hebrewIsrael())
+        .unit(icu::CurrencyUnit(u"ILS", status))
+        .roundingMode(UNUM_ROUND_HALFEVEN)
+        .precision(precision)
+        .sign(sign);
+}
+
 } // namespace
 
 double num(const QJsonValue &value)
@@ -287,13 +297,16 @@ QJsonObject entryBody(double amount, const QString &description, const QDate &pe
     return body;
 }
 
-QList<CategoryOption> categoryOptions(const QJsonArray &categories)
+QList<CategoryOption> categoryOptions(const QJsonArray &categories, EntryKind kind)
 {
+    const QString other = kind == EntryKind::income ? u"expense"_s : u"income"_s;
     QList<CategoryOption> out;
     for (const QJsonValue &value : categories) {
         if (!value.isObject())
             continue;
         const QJsonObject category = value.toObject();
+        if (textOf(category.value(u"type"_s)).value_or(QString()).trimmed().toLower() == other)
+            continue;
         const std::optional<qint64> id = entryId(QJsonObject{{u"id"_s, category.value(u"id"_s)}});
         if (!id)
             continue;
@@ -305,22 +318,20 @@ QList<CategoryOption> categoryOptions(const QJsonArray &categories)
     return out;
 }
 
-QString moneyWhole(double amount)
+QString money(double amount, MoneyPlaces places)
 {
-    static const icu::number::LocalizedNumberFormatter formatter = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        return icu::number::NumberFormatter::withLocale(hebrewIsrael())
-            .unit(icu::CurrencyUnit(u"ILS", status))
-            .precision(icu::number::Precision::integer());
-    }();
-    return formatted(formatter, amount);
+    static const icu::number::LocalizedNumberFormatter whole =
+        moneyFormatter(icu::number::Precision::integer(), UNUM_SIGN_AUTO);
+    static const icu::number::LocalizedNumberFormatter exact =
+        moneyFormatter(icu::number::Precision::maxFraction(2), UNUM_SIGN_AUTO);
+    return formatted(places == MoneyPlaces::whole ? whole : exact, amount);
 }
 
-QString moneyDecimal(double amount)
+QString moneyChange(double difference)
 {
-    static const icu::number::LocalizedNumberFormatter formatter =
-        icu::number::NumberFormatter::withLocale(hebrewIsrael()).precision(icu::number::Precision::maxFraction(3));
-    return formatted(formatter, amount) + u" ₪"_s;
+    static const icu::number::LocalizedNumberFormatter change =
+        moneyFormatter(icu::number::Precision::integer(), UNUM_SIGN_ALWAYS);
+    return formatted(change, difference);
 }
 
 QString compactNumber(double value)

@@ -174,7 +174,8 @@ QLabel *entryTitleLabel(const QJsonObject &entry, QWidget *parent)
 
 QLabel *entryAmountLabel(const QJsonObject &entry, const QString &sign, const QString &color, QWidget *parent)
 {
-    QLabel *amount = coloured(sign + finance::moneyDecimal(finance::entryAmount(entry)), color, true, parent, 15);
+    QLabel *amount = coloured(sign + finance::money(finance::entryAmount(entry), finance::MoneyPlaces::exact), color,
+                              true, parent, 15);
     amount->setObjectName(u"FinanceEntryAmount"_s);
     return amount;
 }

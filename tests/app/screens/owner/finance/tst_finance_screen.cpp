@@ -225,9 +225,11 @@ private Q_SLOTS:
 
     void entrySheet()
     {
-        const QJsonObject categories{{u"categories"_s,
-                                      QJsonArray{QJsonObject{{u"id"_s, u"7"_s}, {u"name_he"_s, u"חשמל"_s}},
-                                                 QJsonObject{{u"id"_s, u"x"_s}, {u"name"_s, u"bad"_s}}}}};
+        const QJsonObject categories{
+            {u"categories"_s,
+             QJsonArray{QJsonObject{{u"id"_s, u"7"_s}, {u"name_he"_s, u"חשמל"_s}, {u"type"_s, u"expense"_s}},
+                        QJsonObject{{u"id"_s, u"x"_s}, {u"name"_s, u"bad"_s}},
+                        QJsonObject{{u"id"_s, 1}, {u"name_he"_s, u"תשלומי הורים"_s}, {u"type"_s, u"income"_s}}}}};
         enqueueMonth({}, cashflowReply({}), categories);
         open();
         waitLoaded(1);
@@ -238,7 +240,9 @@ private Q_SLOTS:
         QPointer<FinanceEntrySheet> sheet = waitPopup<FinanceEntrySheet>();
         QVERIFY(sheet);
         QVERIFY(sheet->categoryBox());
-        QCOMPARE(sheet->categoryBox()->count(), 2); // "ללא" and the category with a usable id
+        // "ללא" and the expense category with a usable id; the income category is not offered.
+        QCOMPARE(sheet->categoryBox()->count(), 2);
+        QCOMPARE(sheet->categoryBox()->itemText(1), u"חשמל"_s);
         saveShot(window->root.get(), u"finance_entry_sheet_500"_s);
 
         const int before = server().count();
