@@ -132,7 +132,12 @@ RouteReply internalMessages(RouteRequest &request, Backend &backend)
 RouteReply sendToManagers(RouteRequest &request, Backend &backend)
 {
     const Caller &who = request.who();
-    const QString content = storedText(requiredText(request.bodyObject(), u"content"_s));
+    const QString typed = requiredText(request.bodyObject(), u"content"_s);
+    // A message over the stored bound is refused, never cut.
+    if (typed.size() > kMaxStoredText)
+        throw ApiError(400, u"rest_invalid_param"_s, u"הטקסט ארוך מדי: עד %1 תווים."_s.arg(kMaxStoredText),
+                       {{u"params"_s, QJsonArray{u"content"_s}}});
+    const QString content = storedText(typed);
     const QString name = displayName(who.record);
     const QString now = Backend::formatTime(backend.now());
     qint64 firstId = 0;
