@@ -327,11 +327,13 @@ QString money(double amount, MoneyPlaces places)
     return formatted(places == MoneyPlaces::whole ? whole : exact, amount);
 }
 
-QString moneyChange(double difference)
+QString moneyChange(double difference, MoneyPlaces places)
 {
-    static const icu::number::LocalizedNumberFormatter change =
+    static const icu::number::LocalizedNumberFormatter whole =
         moneyFormatter(icu::number::Precision::integer(), UNUM_SIGN_ALWAYS);
-    return formatted(change, difference);
+    static const icu::number::LocalizedNumberFormatter exact =
+        moneyFormatter(icu::number::Precision::maxFraction(2), UNUM_SIGN_ALWAYS);
+    return formatted(places == MoneyPlaces::whole ? whole : exact, difference);
 }
 
 QString compactNumber(double value)

@@ -118,8 +118,9 @@ enum class MoneyPlaces {
 // The one money format of the finance screens: the locale's currency
 // format with "₪" and digit grouping, rounded half to even.
 QString money(double amount, MoneyPlaces places = MoneyPlaces::whole);
-// A difference as whole money() with its sign always shown ("+" for 0).
-QString moneyChange(double difference);
+// As money(), with the sign always shown: "+" for 0 or more, "-" for less
+// (and for -0, an expense of nothing).
+QString moneyChange(double difference, MoneyPlaces places = MoneyPlaces::whole);
 // The compact short form of a number ("1.2K" and the like, in Hebrew).
 QString compactNumber(double value);
 

@@ -225,8 +225,8 @@ void FinanceForecastTab::refresh()
             const bool healthy = finance::isHealthyClosing(closing);
             table->addWidget(forecastRow(
                 {finance::tableMonthLabel(row), finance::money(finance::num(row.value(u"opening"_s))),
-                 u"+"_s + finance::money(finance::num(row.value(u"income"_s))),
-                 u"-"_s + finance::money(finance::num(row.value(u"expense"_s))), finance::money(closing),
+                 finance::moneyChange(finance::num(row.value(u"income"_s))),
+                 finance::moneyChange(-finance::num(row.value(u"expense"_s))), finance::money(closing),
                  finance::closingStatus(closing)},
                 {plain, plain, u"color: @successDark; font-size: @fs(12);"_s,
                  u"color: @errorStrong; font-size: @fs(12);"_s,

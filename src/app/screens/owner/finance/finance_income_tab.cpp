@@ -90,7 +90,7 @@ QWidget *incomeCard(const QJsonObject &entry, QWidget *parent)
     if (!line.isEmpty())
         texts->addWidget(note(line, frame, u"FinanceEntryLine"_s));
     row->addLayout(texts, 1);
-    row->addWidget(entryAmountLabel(entry, u"+"_s, u"@successDark"_s, frame), 0, Qt::AlignVCenter);
+    row->addWidget(entryAmountLabel(entry, EntrySide::income, u"@successDark"_s, frame), 0, Qt::AlignVCenter);
     column->addLayout(row);
     return frame;
 }

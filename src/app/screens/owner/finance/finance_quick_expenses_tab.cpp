@@ -237,7 +237,7 @@ bool FinanceQuickExpensesTab::fill(const FinanceMonth &month, FinanceScreen *, Q
         texts->addWidget(title);
         texts->addWidget(note(ledger::quickSubtitle(entry), frame, u"FinanceQuickLine"_s));
         row->addLayout(texts, 1);
-        QLabel *amount = coloured(u"-"_s + finance::money(ledger::quickAmount(entry), finance::MoneyPlaces::exact),
+        QLabel *amount = coloured(finance::moneyChange(-ledger::quickAmount(entry), finance::MoneyPlaces::exact),
                                   u"@errorStrong"_s, true, frame, 15);
         amount->setObjectName(u"FinanceQuickAmount"_s);
         row->addWidget(amount, 0, Qt::AlignVCenter);

@@ -172,10 +172,12 @@ QLabel *entryTitleLabel(const QJsonObject &entry, QWidget *parent)
     return title;
 }
 
-QLabel *entryAmountLabel(const QJsonObject &entry, const QString &sign, const QString &color, QWidget *parent)
+QLabel *entryAmountLabel(const QJsonObject &entry, EntrySide side, const QString &color, QWidget *parent)
 {
-    QLabel *amount = coloured(sign + finance::money(finance::entryAmount(entry), finance::MoneyPlaces::exact), color,
-                              true, parent, 15);
+    const double value = finance::entryAmount(entry);
+    QLabel *amount =
+        coloured(finance::moneyChange(side == EntrySide::income ? value : -value, finance::MoneyPlaces::exact), color,
+                 true, parent, 15);
     amount->setObjectName(u"FinanceEntryAmount"_s);
     return amount;
 }
