@@ -47,14 +47,24 @@ const icu::Locale &hebrewIsrael()
     return locale;
 }
 
-icu::number::LocalizedNumberFormatter moneyFormatter(const icu::number::Precision &precision, UNumberSignDisplay sign)
+// The money format with its decimals and, when `alwaysSigned`, the sign shown for 0 and more too.
+QString moneyText(double amount, MoneyPlaces places, bool alwaysSigned)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    return icu::number::NumberFormatter::withLocale(hebrewIsrael())
-        .unit(icu::CurrencyUnit(u"ILS", status))
-        .roundingMode(UNUM_ROUND_HALFEVEN)
-        .precision(precision)
-        .sign(sign);
+    const auto make = [](const icu::number::Precision &precision, UNumberSignDisplay sign) {
+        UErrorCode status = U_ZERO_ERROR;
+        return icu::number::NumberFormatter::withLocale(hebrewIsrael())
+            .unit(icu::CurrencyUnit(u"ILS", status))
+            .roundingMode(UNUM_ROUND_HALFEVEN)
+            .precision(precision)
+            .sign(sign);
+    };
+    static const icu::number::LocalizedNumberFormatter kinds[] = {
+        make(icu::number::Precision::integer(), UNUM_SIGN_AUTO),
+        make(icu::number::Precision::maxFraction(2), UNUM_SIGN_AUTO),
+        make(icu::number::Precision::integer(), UNUM_SIGN_ALWAYS),
+        make(icu::number::Precision::maxFraction(2), UNUM_SIGN_ALWAYS),
+    };
+    return formatted(kinds[(alwaysSigned ? 2 : 0) + (places == MoneyPlaces::exact ? 1 : 0)], amount);
 }
 
 } // namespace
@@ -320,20 +330,12 @@ QList<CategoryOption> categoryOptions(const QJsonArray &categories, EntryKind ki
 
 QString money(double amount, MoneyPlaces places)
 {
-    static const icu::number::LocalizedNumberFormatter whole =
-        moneyFormatter(icu::number::Precision::integer(), UNUM_SIGN_AUTO);
-    static const icu::number::LocalizedNumberFormatter exact =
-        moneyFormatter(icu::number::Precision::maxFraction(2), UNUM_SIGN_AUTO);
-    return formatted(places == MoneyPlaces::whole ? whole : exact, amount);
+    return moneyText(amount, places, false);
 }
 
 QString moneyChange(double difference, MoneyPlaces places)
 {
-    static const icu::number::LocalizedNumberFormatter whole =
-        moneyFormatter(icu::number::Precision::integer(), UNUM_SIGN_ALWAYS);
-    static const icu::number::LocalizedNumberFormatter exact =
-        moneyFormatter(icu::number::Precision::maxFraction(2), UNUM_SIGN_ALWAYS);
-    return formatted(places == MoneyPlaces::whole ? whole : exact, difference);
+    return moneyText(difference, places, true);
 }
 
 QString compactNumber(double value)
