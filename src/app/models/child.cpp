@@ -245,8 +245,17 @@ std::optional<QList<QJsonObject>> parseContacts(const QJsonValue &value)
 
 bool isNoAllergyText(const QString &trimmed)
 {
-    static const QStringList kNone{u"ללא"_s, u"אין"_s, u"לא"_s,         u"none"_s,       u"no"_s,
-                                   u"n/a"_s, u"-"_s,   u"ללא אלרגיה"_s, u"אין אלרגיה"_s, u"לא ידוע"_s};
+    static const QStringList kNone{u"ללא"_s,
+                                   u"אין"_s,
+                                   u"לא"_s,
+                                   u"none"_s,
+                                   u"no"_s,
+                                   u"n/a"_s,
+                                   u"-"_s,
+                                   u"ללא אלרגיה"_s,
+                                   u"אין אלרגיה"_s,
+                                   u"לא ידוע"_s,
+                                   QString::fromUtf16(kNoKnownAllergiesSentence)};
     return kNone.contains(trimmed) || kNone.contains(trimmed.toLower());
 }
 

@@ -90,6 +90,12 @@ void TestChild::allergic_data()
     QTest::newRow("none-word beats codes")
         << QByteArray(R"({"allergies":"ללא","allergies_json":["milk"]})") << false << OptText();
     QTest::newRow("None with blank") << QByteArray(R"({"allergies":"None "})") << false << OptText();
+    // The sentence the child forms store when no allergy is known.
+    QTest::newRow("nothing known, as the forms write it")
+        << QByteArray(R"({"allergies":" לא ידוע לי על אלרגיות ","allergies_json":"[]"})") << false << OptText();
+    QTest::newRow("a sentence about an allergy")
+        << QByteArray(R"({"allergies":"לא ידוע לי על אלרגיות נוספות מלבד בוטנים"})") << true
+        << OptText(u"לא ידוע לי על אלרגיות נוספות מלבד בוטנים"_s);
     QTest::newRow("flag 0 beats texts") << QByteArray(
         R"({"is_allergic":"0","allergies":"בוטנים","allergies_json":["milk"]})")
                                         << false << OptText();

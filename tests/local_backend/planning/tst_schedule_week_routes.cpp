@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -141,6 +142,23 @@ private Q_SLOTS:
         for (const QJsonValue &item : check.value(u"items"_s).toArray())
             settings = settings || item[u"target"].toString() == u"settings";
         QVERIFY(settings);
+    }
+
+    void aClosedDayNeedsNoHours()
+    {
+        // Hours from Sunday to Thursday and Friday marked closed: nothing is missing.
+        QJsonObject hours{{u"closed_friday"_s, 1}};
+        for (const QString &day : {u"sunday"_s, u"monday"_s, u"tuesday"_s, u"wednesday"_s, u"thursday"_s}) {
+            hours.insert(u"open_time_"_s + day, u"07:30"_s);
+            hours.insert(u"close_time_"_s + day, u"16:00"_s);
+        }
+        QCOMPARE(backend.send("PUT", u"/owner/settings"_s, hours, northOwner()).status, 200);
+        const QJsonObject check = week(sundayText(0), northOwner()).value(u"setup_check"_s).toObject();
+        QVERIFY2(check.value(u"ok"_s).toBool(), QJsonDocument(check).toJson().constData());
+        // Friday open again without its hours is missing them.
+        QCOMPARE(backend.send("PUT", u"/owner/settings"_s, QJsonObject{{u"closed_friday"_s, 0}}, northOwner()).status,
+                 200);
+        QVERIFY(!week(sundayText(0), northOwner()).value(u"setup_check"_s)[u"ok"].toBool());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "local_backend/seed_helpers.h"
 #include "support/test_main.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QtTest>
 
@@ -127,12 +128,34 @@ private Q_SLOTS:
             QCOMPARE(reply.value(u"employee_punctuality"_s).toArray().size(), 10);
             QCOMPARE(reply.value(u"class_comparison"_s).toArray().size(), 4);
         }
-        QCOMPARE(backend.send("GET", u"/owner/insights?period=month"_s, {}, owner())
-                     .json()
-                     .value(u"monthly_trend"_s)
-                     .toArray()
-                     .size(),
-                 13);
+        // Today's attendance is the dashboard's, at the same moment and for every period.
+        const QJsonObject dashboard = backend.send("GET", u"/owner/dashboard"_s, {}, owner()).json();
+        const QJsonObject stats = dashboard.value(u"additional_stats"_s).toObject();
+        for (const QString &period : {u"week"_s, u"month"_s, u"year"_s}) {
+            const QJsonObject reply = backend.send("GET", u"/owner/insights?period="_s + period, {}, owner()).json();
+            const QJsonObject today = reply.value(u"today_attendance"_s).toObject();
+            QCOMPARE(today.value(u"present"_s).toInteger(), dashboard.value(u"present_today"_s).toInteger());
+            QCOMPARE(today.value(u"absent"_s).toInteger(), dashboard.value(u"absent_today"_s).toInteger());
+            QCOMPARE(today.value(u"sick"_s).toInteger(), stats.value(u"sick"_s).toInteger());
+            QCOMPARE(today.value(u"vacation"_s).toInteger(), stats.value(u"vacation"_s).toInteger());
+            // Six months, this one last.
+            const QJsonArray trend = reply.value(u"monthly_trend"_s).toArray();
+            QCOMPARE(trend.size(), 6);
+            QCOMPARE(trend.last()[u"month"_s].toString(), QDate::currentDate().toString(u"yyyy-MM"_s));
+            QCOMPARE(trend.first()[u"month"_s].toString(), QDate::currentDate().addMonths(-5).toString(u"yyyy-MM"_s));
+        }
+        // A mark the owner makes now shows in both at once.
+        QCOMPARE(backend.send("PUT", u"/owner/children/1/attendance"_s, QJsonObject{{u"status"_s, u"sick"_s}}, owner())
+                     .status,
+                 200);
+        const qint64 sick = backend.send("GET", u"/owner/dashboard"_s, {}, owner())
+                                .json()[u"additional_stats"_s][u"sick"_s]
+                                .toInteger();
+        QCOMPARE(sick, stats.value(u"sick"_s).toInteger() + 1);
+        QCOMPARE(backend.send("GET", u"/owner/insights?period=week"_s, {}, owner())
+                     .json()[u"today_attendance"_s][u"sick"_s]
+                     .toInteger(),
+                 sick);
         const QJsonObject north = backend.send("GET", u"/owner/insights?period=week"_s, {}, northOwner()).json();
         QCOMPARE(north.value(u"class_comparison"_s).toArray().size(), 1);
         QCOMPARE(backend.send("GET", u"/owner/insights?period=day"_s, {}, owner()).status, 400);

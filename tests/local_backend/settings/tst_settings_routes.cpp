@@ -160,6 +160,30 @@ private Q_SLOTS:
         QCOMPARE(changes.value(u"daycare_name"_s).toObject().value(u"new"_s).toString(), u"גן הדקל"_s);
         QCOMPARE(put(QJsonObject(), owner()), 400);
     }
+
+    void theStaffSeeTheHoursAsSetDayByDay()
+    {
+        const QString hila = token(u"0506789012"_s, u"employee"_s); // staff of daycare 2
+        const auto hours = [this, &hila] {
+            return backend.send("GET", u"/daycare"_s, {}, hila).json()[u"daycare"_s][u"hours"_s].toString();
+        };
+        // A daycare whose days have no hours yet keeps the text it was given.
+        QCOMPARE(hours(), u"א׳–ה׳ 07:30–16:00"_s);
+        QJsonObject week{{u"closed_friday"_s, 1}};
+        for (const QString &day : {u"sunday"_s, u"monday"_s, u"tuesday"_s, u"wednesday"_s, u"thursday"_s}) {
+            week.insert(u"open_time_"_s + day, u"07:00"_s);
+            week.insert(u"close_time_"_s + day, day == u"tuesday"_s ? u"14:00"_s : u"16:30"_s);
+        }
+        QCOMPARE(put(week, northOwner()), 200);
+        QCOMPARE(hours(), u"א׳–ב׳ 07:00–16:30, ג׳ 07:00–14:00, ד׳–ה׳ 07:00–16:30"_s);
+        QCOMPARE(put(QJsonObject{{u"closed_friday"_s, 0},
+                                 {u"open_time_friday"_s, u"07:00"_s},
+                                 {u"close_time_friday"_s, u"12:00"_s},
+                                 {u"close_time_tuesday"_s, u"16:30"_s}},
+                     northOwner()),
+                 200);
+        QCOMPARE(hours(), u"א׳–ה׳ 07:00–16:30, ו׳ 07:00–12:00"_s);
+    }
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstSettingsRoutes)

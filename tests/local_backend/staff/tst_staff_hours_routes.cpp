@@ -239,6 +239,25 @@ private Q_SLOTS:
         QCOMPARE(summary.value(u"work_days"_s).toInt(), 4);
         QCOMPARE(summary.value(u"late_count"_s).toInt(), 1);
     }
+
+    // The history and the monthly report count the same days: a day is
+    // worked from its entry on, however short it was and before its exit.
+    void historyAndReportCountTheSameDays()
+    {
+        const Month now = monthsBack(0);
+        const auto workDays = [&](const QString &path) {
+            return get(path, dana).json().value(u"summary"_s)[u"work_days"_s].toInt();
+        };
+        for (const Month &month : {monthsBack(1), monthsBack(4)})
+            QCOMPARE(workDays(month.report()), workDays(u"/employee/attendance-history"_s + month.query()));
+        // Today's entry and an exit the same minute: a worked day of no hours.
+        QCOMPARE(post(u"/employee/clock-in"_s, {}, dana).status, 200);
+        QCOMPARE(workDays(u"/employee/attendance-history"_s + now.query()), 1);
+        QCOMPARE(workDays(now.report()), 1);
+        QCOMPARE(post(u"/employee/clock-out"_s, {{u"confirm_understaffed"_s, true}}, dana).status, 200);
+        QCOMPARE(workDays(u"/employee/attendance-history"_s + now.query()), 1);
+        QCOMPARE(workDays(now.report()), 1);
+    }
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstStaffHoursRoutes)

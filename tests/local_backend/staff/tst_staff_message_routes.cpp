@@ -6,6 +6,7 @@
 #include "support/local_backend_fixture.h"
 #include "support/test_main.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QtTest>
 
@@ -188,6 +189,55 @@ private Q_SLOTS:
         QCOMPARE(post({{u"entry_type"_s, u"other"_s}, {u"title"_s, u"אחר"_s}, {u"custom_type_label"_s, u""_s}}), 201);
         QCOMPARE(post({{u"entry_type"_s, u"general"_s}, {u"content"_s, u"x"_s}, {u"child_id"_s, 14}}), 404);
         QCOMPARE(post({{u"entry_type"_s, u"general"_s}, {u"content"_s, u"x"_s}, {u"entry_date"_s, day(1)}}), 400);
+    }
+
+    // A journal entry or a note to the managers over 2,000 characters is
+    // refused with a Hebrew message; one of 2,000 is kept whole.
+    void longTextIsRefusedNotCut()
+    {
+        const QString longest(2000, u'א');
+        const auto journal = [this](const QJsonObject &body) {
+            return backend.send("POST", u"/employee/staff-worklog"_s, body, dana());
+        };
+        for (const QString &key : {u"title"_s, u"content"_s}) {
+            const auto refused = journal({{u"entry_type"_s, u"general"_s}, {key, QString(longest + u'ב')}});
+            QCOMPARE(refused.status, 400);
+            QCOMPARE(refused.json().value(u"message"_s).toString(), u"הטקסט ארוך מדי (2001 תווים). אפשר לשמור עד 2000 תווים."_s);
+        }
+        const auto kept = journal({{u"entry_type"_s, u"general"_s}, {u"content"_s, longest}});
+        QCOMPARE(kept.status, 201);
+        QCOMPARE(kept.json()[u"entry"_s][u"content"_s].toString(), longest);
+
+        const int before = int(list(u"/employee/messages"_s, ronit(), u"messages"_s).size());
+        const auto note =
+            backend.send("POST", u"/employee/messages"_s, QJsonObject{{u"content"_s, QString(longest + u'ב')}}, dana());
+        QCOMPARE(note.status, 400);
+        QCOMPARE(note.json().value(u"message"_s).toString(), u"הטקסט ארוך מדי (2001 תווים). אפשר לשמור עד 2000 תווים."_s);
+        QCOMPARE(list(u"/employee/messages"_s, ronit(), u"messages"_s).size(), before);
+        QCOMPARE(backend.send("POST", u"/employee/messages"_s, QJsonObject{{u"content"_s, longest}}, dana()).status,
+                 201);
+        QCOMPARE(list(u"/employee/messages"_s, ronit(), u"messages"_s).at(0)[u"content"_s].toString(), longest);
+    }
+
+    void careLogEntriesAreTitledInHebrew()
+    {
+        // The quick care log's entries reach the writer's work journal under their type's Hebrew name.
+        for (const QString &type : {u"meal"_s, u"drink"_s, u"own_kind"_s})
+            QCOMPARE(backend
+                         .send("POST", u"/journal"_s,
+                               QJsonObject{{u"child_id"_s, 1}, {u"entry_type"_s, type}, {u"notes"_s, type}}, dana())
+                         .status,
+                     201);
+        QHash<QString, QString> titles;
+        for (const QJsonValue &entry : list(u"/employee/unified-journal?date_from="_s + day(0) + u"&date_to="_s + day(0)
+                                                + u"&list_order=oldest_first"_s,
+                                            dana(), u"entries"_s)) {
+            if (entry[u"source"_s] == u"child_journal"_s)
+                titles.insert(entry[u"content"_s].toString(), entry[u"title"_s].toString());
+        }
+        QCOMPARE(titles.value(u"meal"_s), u"יומן ילד: ארוחה"_s);
+        QCOMPARE(titles.value(u"drink"_s), u"יומן ילד: שתייה"_s);
+        QCOMPARE(titles.value(u"own_kind"_s), u"יומן ילד"_s);
     }
 
     void attendanceHistoryListsEntriesAndExits()

@@ -88,6 +88,13 @@ private Q_SLOTS:
         QTest::newRow("bad second phone")
             << "dana" << QJsonObject{{u"phone_secondary"_s, u"12345678901234567"_s}} << 400 << u"invalid_phone"_s;
         QTest::newRow("not text") << "dana" << QJsonObject{{u"email"_s, 5}} << 400 << u"rest_invalid_param"_s;
+        QTest::newRow("no at sign") << "dana" << QJsonObject{{u"email"_s, u"dana.nuvela.example"_s}} << 400
+                                    << u"rest_invalid_param"_s;
+        QTest::newRow("no domain dot") << "dana" << QJsonObject{{u"email"_s, u"dana@nuvela"_s}} << 400
+                                       << u"rest_invalid_param"_s;
+        QTest::newRow("blank inside") << "dana"
+                                      << QJsonObject{{u"email"_s, u"dana a@nuvela.example"_s}, {u"city"_s, u"חיפה"_s}}
+                                      << 400 << u"rest_invalid_param"_s;
         QTest::newRow("owner") << "owner" << QJsonObject{{u"city"_s, u"x"_s}} << 403 << QString();
     }
     void profileRefusals()
@@ -96,11 +103,14 @@ private Q_SLOTS:
         QFETCH(QJsonObject, body);
         QFETCH(int, status);
         QFETCH(QString, code);
+        const QJsonObject before = personal(u"dana"_s);
         const auto reply = backend.send("PUT", u"/employee/profile"_s, body, byName(who));
         QCOMPARE(reply.status, status);
         if (!code.isEmpty())
             QCOMPARE(reply.json().value(u"code"_s).toString(), code);
-        QCOMPARE(personal(u"dana"_s).value(u"phone"_s).toString(), u"0503456789"_s);
+        // Nothing of a refused body is kept.
+        QCOMPARE(personal(u"dana"_s), before);
+        QCOMPARE(before.value(u"phone"_s).toString(), u"0503456789"_s);
     }
 
     // A changed phone is the one the next sign-in takes.

@@ -6,6 +6,7 @@
 // additional contacts, and the allergy chips.
 
 #include "models/child.h"
+#include "utils/labels/allergy_catalogue.h"
 #include "utils/labels/label_table.h"
 
 #include <QJsonObject>
@@ -36,7 +37,7 @@ struct PaymentChip {
 };
 std::span<const PaymentChip> paymentChips();
 
-inline constexpr QStringView kNoKnownAllergies = u"לא ידוע לי על אלרגיות";
+inline constexpr QStringView kNoKnownAllergies = kNoKnownAllergiesSentence;
 inline constexpr QStringView kRequired = u"שדה חובה";
 
 // ---- Values ----

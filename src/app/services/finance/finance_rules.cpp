@@ -47,6 +47,26 @@ const icu::Locale &hebrewIsrael()
     return locale;
 }
 
+// The money format with its decimals and, when `alwaysSigned`, the sign shown for 0 and more too.
+QString moneyText(double amount, MoneyPlaces places, bool alwaysSigned)
+{
+    const auto make = [](const icu::number::Precision &precision, UNumberSignDisplay sign) {
+        UErrorCode status = U_ZERO_ERROR;
+        return icu::number::NumberFormatter::withLocale(hebrewIsrael())
+            .unit(icu::CurrencyUnit(u"ILS", status))
+            .roundingMode(UNUM_ROUND_HALFEVEN)
+            .precision(precision)
+            .sign(sign);
+    };
+    static const icu::number::LocalizedNumberFormatter kinds[] = {
+        make(icu::number::Precision::integer(), UNUM_SIGN_AUTO),
+        make(icu::number::Precision::maxFraction(2), UNUM_SIGN_AUTO),
+        make(icu::number::Precision::integer(), UNUM_SIGN_ALWAYS),
+        make(icu::number::Precision::maxFraction(2), UNUM_SIGN_ALWAYS),
+    };
+    return formatted(kinds[(alwaysSigned ? 2 : 0) + (places == MoneyPlaces::exact ? 1 : 0)], amount);
+}
+
 } // namespace
 
 double num(const QJsonValue &value)
@@ -287,13 +307,16 @@ QJsonObject entryBody(double amount, const QString &description, const QDate &pe
     return body;
 }
 
-QList<CategoryOption> categoryOptions(const QJsonArray &categories)
+QList<CategoryOption> categoryOptions(const QJsonArray &categories, EntryKind kind)
 {
+    const QString other = kind == EntryKind::income ? u"expense"_s : u"income"_s;
     QList<CategoryOption> out;
     for (const QJsonValue &value : categories) {
         if (!value.isObject())
             continue;
         const QJsonObject category = value.toObject();
+        if (textOf(category.value(u"type"_s)).value_or(QString()).trimmed().toLower() == other)
+            continue;
         const std::optional<qint64> id = entryId(QJsonObject{{u"id"_s, category.value(u"id"_s)}});
         if (!id)
             continue;
@@ -305,22 +328,14 @@ QList<CategoryOption> categoryOptions(const QJsonArray &categories)
     return out;
 }
 
-QString moneyWhole(double amount)
+QString money(double amount, MoneyPlaces places)
 {
-    static const icu::number::LocalizedNumberFormatter formatter = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        return icu::number::NumberFormatter::withLocale(hebrewIsrael())
-            .unit(icu::CurrencyUnit(u"ILS", status))
-            .precision(icu::number::Precision::integer());
-    }();
-    return formatted(formatter, amount);
+    return moneyText(amount, places, false);
 }
 
-QString moneyDecimal(double amount)
+QString moneyChange(double difference, MoneyPlaces places)
 {
-    static const icu::number::LocalizedNumberFormatter formatter =
-        icu::number::NumberFormatter::withLocale(hebrewIsrael()).precision(icu::number::Precision::maxFraction(3));
-    return formatted(formatter, amount) + u" ₪"_s;
+    return moneyText(difference, places, true);
 }
 
 QString compactNumber(double value)

@@ -100,16 +100,27 @@ struct CategoryOption {
     QString label;
     bool operator==(const CategoryOption &) const = default;
 };
+// Which entries a category list is offered for.
+enum class EntryKind { income, expense };
 // The category list's records that carry an id (an integer or text of
-// one), labelled by `name_he`, else `name`, else "קטגוריה".
-QList<CategoryOption> categoryOptions(const QJsonArray &categories);
+// one), labelled by `name_he`, else `name`, else "קטגוריה"; a record whose
+// `type` is the other kind ("income" or "expense") is left out, one
+// without a type is offered for both.
+QList<CategoryOption> categoryOptions(const QJsonArray &categories, EntryKind kind);
 
 // ---- Money in the Hebrew (Israel) locale ----
 
-// The locale's currency format with "₪" and no decimals.
-QString moneyWhole(double amount);
-// The locale's decimal format (grouping, at most three decimals) and " ₪".
-QString moneyDecimal(double amount);
+// How many decimals a shown amount keeps.
+enum class MoneyPlaces {
+    whole, // none
+    exact, // up to two (agorot), none when they are zero
+};
+// The one money format of the finance screens: the locale's currency
+// format with "₪" and digit grouping, rounded half to even.
+QString money(double amount, MoneyPlaces places = MoneyPlaces::whole);
+// As money(), with the sign always shown: "+" for 0 or more, "-" for less
+// (and for -0, an expense of nothing).
+QString moneyChange(double difference, MoneyPlaces places = MoneyPlaces::whole);
 // The compact short form of a number ("1.2K" and the like, in Hebrew).
 QString compactNumber(double value);
 

@@ -88,17 +88,7 @@ int sliceWeight(const Slice &slice, double sum)
 
 QString legendText(const Slice &slice, double sum)
 {
-    return QString::number(rounded(sliceShare(slice, sum) * 100)) + u"% · "_s + shekelsPrefixed(slice.value);
-}
-
-QString shekelsPrefixed(double amount)
-{
-    return u"₪"_s + QString::number(rounded(amount));
-}
-
-QString deltaText(double difference)
-{
-    return (isRise(difference) ? u"+"_s : QString()) + QString::number(rounded(difference)) + u" ₪"_s;
+    return QString::number(rounded(sliceShare(slice, sum) * 100)) + u"% · "_s + money(slice.value);
 }
 
 bool isRise(double difference)

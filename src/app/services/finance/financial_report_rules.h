@@ -45,13 +45,9 @@ double slicesSum(const QList<Slice> &slices);
 double sliceShare(const Slice &slice, double sum);
 // Its segment's width weight: the share × 1000, rounded, held to 1 … 100000.
 int sliceWeight(const Slice &slice, double sum);
-// "{percent}% · ₪{value}".
+// "{percent}% · " and the value as money().
 QString legendText(const Slice &slice, double sum);
 
-// "₪{amount}", rounded, without digit grouping.
-QString shekelsPrefixed(double amount);
-// A comparison row's difference: "+" for 0 or more, the rounded amount and " ₪".
-QString deltaText(double difference);
 bool isRise(double difference);
 
 } // namespace nuvela::finance

@@ -37,9 +37,9 @@ std::optional<QJsonObject> forecastSummary(const std::optional<QJsonObject> &rep
 
 QString forecastSummaryLine(const QJsonObject &summary)
 {
-    return u"יתרת פתיחה בתחזית: "_s + moneyWhole(num(summary.value(u"starting_balance"_s))) + u" · מסגרת אשראי: "_s
-        + moneyWhole(num(summary.value(u"credit_limit"_s))) + u" · יתרה סופית (סוף טווח): "_s
-        + moneyWhole(num(summary.value(u"final_balance"_s)));
+    return u"יתרת פתיחה בתחזית: "_s + money(num(summary.value(u"starting_balance"_s))) + u" · מסגרת אשראי: "_s
+        + money(num(summary.value(u"credit_limit"_s))) + u" · יתרה סופית (סוף טווח): "_s
+        + money(num(summary.value(u"final_balance"_s)));
 }
 
 ChartRange closingRange(const QList<double> &closings)

@@ -457,7 +457,7 @@ QString bankBalanceLine(const QJsonObject &account)
 {
     if (!holds(account, u"last_balance"_s))
         return QString();
-    return u"יתרה אחרונה: "_s + finance::moneyDecimal(amountOf(account.value(u"last_balance"_s)));
+    return u"יתרה אחרונה: "_s + finance::money(amountOf(account.value(u"last_balance"_s)), finance::MoneyPlaces::exact);
 }
 
 BankDraft bankDraft(const QJsonObject &account)
@@ -606,7 +606,7 @@ QString walletSubtitle(const QJsonObject &wallet, double sum)
         parts.append(identifier);
     parts.append(walletIsBusiness(wallet) ? u"עסקי"_s : u"ביתי"_s);
     if (sum != 0)
-        parts.append(u"יתרה: "_s + finance::moneyDecimal(sum));
+        parts.append(u"יתרה: "_s + finance::money(sum, finance::MoneyPlaces::exact));
     return parts.join(u" · "_s);
 }
 
@@ -685,7 +685,7 @@ bool amountsMatch(double a, double b)
 
 QString itemLine(const UnreconciledItem &item)
 {
-    return item.date + u" · "_s + finance::moneyDecimal(item.amount);
+    return item.date + u" · "_s + finance::money(item.amount, finance::MoneyPlaces::exact);
 }
 
 } // namespace nuvela::ledger

@@ -9,6 +9,7 @@
 
 #include "models/child.h"
 #include "services/api/parent_services_endpoints.h"
+#include "utils/labels/allergy_catalogue.h"
 
 #include <QDate>
 #include <QJsonObject>
@@ -125,7 +126,7 @@ QString genderHe(const QString &gender);
 QString monthlyPaymentText(const std::optional<double> &amount);
 // The read-only rows with a value, in order.
 QList<std::pair<QString, QString>> childReadOnlyRows(const Child &child);
-inline constexpr char16_t kNoKnownAllergies[] = u"לא ידוע לי על אלרגיות";
+inline constexpr const char16_t *kNoKnownAllergies = kNoKnownAllergiesSentence;
 
 // ---- Medical clearance ----
 

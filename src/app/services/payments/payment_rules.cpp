@@ -312,7 +312,7 @@ QString moneyOrDash(const QJsonValue &value)
     const double amount = finance::num(value);
     if (std::abs(amount) < 1e-9)
         return u"—"_s;
-    QString text = finance::moneyDecimal(amount);
+    QString text = finance::money(amount, finance::MoneyPlaces::exact);
     text.replace(text.size() - 2, 1, QChar(0x00A0));
     return text;
 }
@@ -514,7 +514,7 @@ QString debtCountLine(const QJsonObject &reply)
 QString debtTotalLine(const QJsonObject &reply)
 {
     const QJsonObject summary = reply.value(u"summary"_s).toObject();
-    return u"סה״כ: "_s + QString::number(qint64(std::llround(summary.value(u"total_amount"_s).toDouble()))) + u" ₪"_s;
+    return u"סה״כ: "_s + finance::money(summary.value(u"total_amount"_s).toDouble());
 }
 
 QList<QJsonObject> filteredDebts(const QJsonObject &reply, const QString &filter)
@@ -537,11 +537,6 @@ QString debtSourceLabel(const QString &source)
     if (source == u"failed_payment"_s)
         return u"תשלום נכשל"_s;
     return source;
-}
-
-QString wholeShekels(double amount)
-{
-    return QString::number(qint64(std::llround(amount))) + u" ₪"_s;
 }
 
 } // namespace nuvela::payments

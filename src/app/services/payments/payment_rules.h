@@ -151,14 +151,12 @@ struct DebtCounts {
     int all() const { return requests + invoices + failed; }
 };
 DebtCounts debtCounts(const QJsonObject &reply);
-// "{total_count} חובות פתוחים" and "סה״כ: {total_amount rounded} ₪".
+// "{total_count} חובות פתוחים" and "סה״כ: " with the total as finance::money().
 QString debtCountLine(const QJsonObject &reply);
 QString debtTotalLine(const QJsonObject &reply);
 // The items of the source ("all": every one), copied, in reply order.
 QList<QJsonObject> filteredDebts(const QJsonObject &reply, const QString &filter);
 // The card's source label: the table's, else the text itself.
 QString debtSourceLabel(const QString &source);
-// A whole amount, a blank and "₪" (99.6 is "100 ₪").
-QString wholeShekels(double amount);
 
 } // namespace nuvela::payments

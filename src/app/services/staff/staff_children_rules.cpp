@@ -207,13 +207,22 @@ QString phoneSemanticsLabel(const QString &rowLabel, bool canView, const std::op
 
 QString attendanceStatusHe(const QString &status)
 {
+    // The marks the backend stores for the day: "arrived" is in and "left" out.
     const QString word = status.trimmed().toLower();
-    if (word == u"in"_s || word == u"present"_s)
+    if (word == u"in"_s || word == u"present"_s || word == u"arrived"_s)
         return u"נוכח/ת"_s;
-    if (word == u"out"_s || word == u"absent"_s)
+    if (word == u"out"_s || word == u"absent"_s || word == u"left"_s)
         return u"אינו/אינה במעון"_s;
     if (word == u"not_marked"_s || word.isEmpty())
         return u"לא סומן היום"_s;
+    if (word == u"late"_s)
+        return u"מאחר/ת"_s;
+    if (word == u"sick"_s)
+        return u"חולה"_s;
+    if (word == u"vacation"_s)
+        return u"בחופשה"_s;
+    if (word == u"not_coming"_s)
+        return u"לא מגיע/ה היום"_s;
     return status;
 }
 

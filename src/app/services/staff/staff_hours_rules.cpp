@@ -2,7 +2,10 @@
 
 #include "utils/json_readers.h"
 
+#include <QHash>
 #include <QJsonArray>
+
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,13 +21,6 @@ bool missing(const QJsonValue &value)
 QString textOf(const QJsonValue &value)
 {
     return missing(value) ? QString() : safeString(value).value_or(QString());
-}
-
-// The text, or "—" when absent or empty.
-QString orDash(const QJsonValue &value)
-{
-    const QString text = textOf(value);
-    return text.isEmpty() ? u"—"_s : text;
 }
 
 QString hoursText(const QString &hours)
@@ -70,22 +66,62 @@ QString monthTitle(const Period &period)
 
 QList<HistoryRow> historyRows(const QJsonObject &history)
 {
-    QList<HistoryRow> rows;
+    // The backend may list a day's entry and exit as records of their own:
+    // the records of one date make one row, with the day's first entry, its
+    // last exit and the hours of all its records together.
+    struct Day {
+        QString date;
+        QString in;
+        QString out;
+        QStringList hours;
+        bool late = false;
+    };
+    QList<Day> days;
+    QHash<QString, qsizetype> byDate;
     for (const QJsonObject &record : safeObjectList(history.value(u"records"_s))) {
-        HistoryRow row;
         const QJsonValue date = record.contains(u"attendance_date"_s) && !missing(record.value(u"attendance_date"_s))
             ? record.value(u"attendance_date"_s)
             : record.value(u"date"_s);
-        row.date = textOf(date);
-        if (row.date.size() >= 10)
-            row.date = row.date.mid(5);
-        row.in = orDash(record.value(u"clock_in"_s));
-        row.out = orDash(record.value(u"clock_out"_s));
+        const QString dateText = textOf(date);
+        // A record without a date cannot be told apart from another day's: it stays a row of its own.
+        qsizetype at = dateText.isEmpty() ? -1 : byDate.value(dateText, -1);
+        if (at < 0) {
+            at = days.size();
+            days.append({dateText, {}, {}, {}, false});
+            if (!dateText.isEmpty())
+                byDate.insert(dateText, at);
+        }
+        Day &day = days[at];
+        if (const QString in = textOf(record.value(u"clock_in"_s)); !in.isEmpty() && day.in.isEmpty())
+            day.in = in;
+        if (const QString out = textOf(record.value(u"clock_out"_s)); !out.isEmpty())
+            day.out = out;
         QJsonValue hours = record.value(u"worked_hours"_s);
         if (missing(hours))
             hours = record.value(u"hours"_s);
-        row.hours = hoursText(missing(hours) ? u"—"_s : textOf(hours));
-        row.late = textOf(record.value(u"status"_s)) == u"late";
+        if (const QString text = textOf(hours); !text.isEmpty())
+            day.hours.append(text);
+        day.late = day.late || textOf(record.value(u"status"_s)) == u"late";
+    }
+    QList<HistoryRow> rows;
+    for (const Day &day : std::as_const(days)) {
+        HistoryRow row;
+        row.date = day.date.size() >= 10 ? day.date.mid(5) : day.date;
+        row.in = day.in.isEmpty() ? u"—"_s : day.in;
+        row.out = day.out.isEmpty() ? u"—"_s : day.out;
+        QString hours = day.hours.isEmpty() ? u"—"_s : day.hours.constFirst();
+        if (day.hours.size() > 1) {
+            double sum = 0;
+            bool numbers = true;
+            for (const QString &text : day.hours) {
+                bool ok = false;
+                sum += text.toDouble(&ok);
+                numbers = numbers && ok;
+            }
+            hours = numbers ? QString::number(std::round(sum * 100) / 100) : day.hours.join(u" + "_s);
+        }
+        row.hours = hoursText(hours);
+        row.late = day.late;
         rows.append(row);
     }
     return rows;

@@ -14,6 +14,10 @@
 
 namespace nuvela {
 
+// The sentence the child forms store as the allergies text when the parent
+// or the owner answers that no allergy is known; it reads as no allergy.
+inline constexpr char16_t kNoKnownAllergiesSentence[] = u"לא ידוע לי על אלרגיות";
+
 // The 18 codes with their Hebrew labels, in the order forms list them.
 std::span<const LabelRow> allergyCatalog();
 

@@ -3,6 +3,7 @@
 #include "theme/theme.h"
 #include "widgets/frame/navigator.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -39,8 +40,35 @@ BottomSheet::BottomSheet(double heightFraction, QWidget *parent) : QWidget(paren
 
 void BottomSheet::finish(QVariant result)
 {
+    if (m_saver && result.isValid()) {
+        if (!m_saving)
+            save(std::move(result));
+        return;
+    }
     if (Navigator *navigator = Navigator::of(this))
         navigator->popPage(this, std::move(result));
+}
+
+QCoro::Task<> BottomSheet::save(QVariant result)
+{
+    const QPointer<BottomSheet> self(this);
+    // Kept here: a tap outside may close the sheet while the save runs.
+    const Saver saver = m_saver;
+    const QPointer<QWidget> focused =
+        m_panel->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
+    m_saving = true;
+    m_panel->setEnabled(false);
+    const bool saved = co_await saver(result);
+    if (!self)
+        co_return;
+    m_saving = false;
+    m_panel->setEnabled(true);
+    if (focused)
+        focused->setFocus();
+    if (!saved)
+        co_return;
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->popPage(this, result);
 }
 
 QCoro::Task<QVariant> BottomSheet::open(QWidget *context, BottomSheet *sheet, QString routeName)

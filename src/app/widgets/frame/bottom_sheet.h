@@ -14,6 +14,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class QVBoxLayout;
 
 namespace nuvela {
@@ -26,8 +28,17 @@ public:
 
     QVBoxLayout *content() const { return m_content; }
     QWidget *panel() const { return m_panel; }
-    // Closes the sheet with `result`.
+    // Closes the sheet with `result` (with a saver and a value: saves first).
     void finish(QVariant result = {});
+
+    // A sheet whose value is saved before it closes: finish() with a value
+    // runs `save` with it while the sheet stays open, its panel disabled, and
+    // the sheet closes with that value only when `save` answers true; on
+    // false it stays, with everything typed, for another try. finish()
+    // without a value (a tap outside, Escape) closes it at once.
+    using Saver = std::function<QCoro::Task<bool>(QVariant)>;
+    void setSaver(Saver save) { m_saver = std::move(save); }
+    bool isSaving() const { return m_saving; }
     // Sizes the panel again after its content changed.
     void refit();
     // The content takes the panel's whole height (a list that scrolls),
@@ -46,11 +57,14 @@ protected:
 
 private:
     void place();
+    QCoro::Task<> save(QVariant result);
 
     double m_heightFraction;
     QWidget *m_panel = nullptr;
     QVBoxLayout *m_column = nullptr;
     QVBoxLayout *m_content = nullptr;
+    Saver m_saver;
+    bool m_saving = false;
 };
 
 // Shows `popup` (a sheet or a dialog) over the navigator of `context` and

@@ -4,6 +4,7 @@
 // rows, staff cells and export notices.
 
 #include "services/finance/accountant_report_rules.h"
+#include "services/finance/finance_rules.h"
 #include "services/finance/financial_report_rules.h"
 #include "support/test_main.h"
 
@@ -63,21 +64,16 @@ private Q_SLOTS:
         QCOMPARE(sliceWeight(slices.at(0), sum), 300);
         QCOMPARE(sliceWeight(slices.at(1), sum), 100);
         QCOMPARE(sliceWeight(slices.at(2), sum), 600);
-        QCOMPARE(legendText(slices.at(0), sum), u"30% · ₪300"_s);
-        QCOMPARE(legendText(slices.at(1), sum), u"10% · ₪100"_s);
-        QCOMPARE(legendText(slices.at(2), sum), u"60% · ₪600"_s);
+        QCOMPARE(legendText(slices.at(0), sum), u"30% · "_s + money(300));
+        QCOMPARE(legendText(slices.at(1), sum), u"10% · "_s + money(100));
+        QCOMPARE(legendText(slices.at(2), sum), u"60% · "_s + money(600));
         // The smallest slice keeps a visible segment.
         QCOMPARE(sliceWeight({u"x"_s, 1, true}, 1'000'000), 1);
         QCOMPARE(reportSlices(object("{\"expenses\":[{\"total\":4}]}")).first().label, u"הוצאה"_s);
     }
 
-    void amounts()
+    void rises()
     {
-        QCOMPARE(shekelsPrefixed(1234.5), u"₪1235"_s);
-        QCOMPARE(shekelsPrefixed(12345678), u"₪12345678"_s);
-        QCOMPARE(deltaText(-250.4), u"-250 ₪"_s);
-        QCOMPARE(deltaText(0), u"+0 ₪"_s);
-        QCOMPARE(deltaText(99.6), u"+100 ₪"_s);
         QVERIFY(!isRise(-250.4));
         QVERIFY(isRise(0));
     }

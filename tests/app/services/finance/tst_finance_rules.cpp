@@ -148,18 +148,46 @@ private Q_SLOTS:
                 "[{\"id\":\"7\",\"name_he\":\"\",\"name\":\"water\"},{\"id\":\"x\",\"name\":\"bad\"},"
                 "{\"id\":3,\"name_he\":\"חשמל\"},{\"id\":4},5]")
                 .array();
-        QCOMPARE(categoryOptions(categories),
+        QCOMPARE(categoryOptions(categories, EntryKind::expense),
                  (QList<CategoryOption>{{7, u"water"_s}, {3, u"חשמל"_s}, {4, u"קטגוריה"_s}}));
+
+        // Each kind of entry is offered its own categories and those without a type.
+        const QJsonArray typed = QJsonDocument::fromJson(R"([{"id":1,"name_he":"תשלומי הורים","type":"income"},
+            {"id":4,"name_he":"שכר דירה","type":"expense"},{"id":5,"name_he":"חשמל","type":" Expense"},
+            {"id":9,"name_he":"כללי"}])")
+                                     .array();
+        QCOMPARE(categoryOptions(typed, EntryKind::expense),
+                 (QList<CategoryOption>{{4, u"שכר דירה"_s}, {5, u"חשמל"_s}, {9, u"כללי"_s}}));
+        QCOMPARE(categoryOptions(typed, EntryKind::income),
+                 (QList<CategoryOption>{{1, u"תשלומי הורים"_s}, {9, u"כללי"_s}}));
+    }
+
+    void moneyFormats_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("grouped") << money(1234.6) << u"1,235₪"_s;
+        QTest::newRow("half goes to even, down") << money(45750.5) << u"45,750₪"_s;
+        QTest::newRow("half goes to even, up") << money(45751.5) << u"45,752₪"_s;
+        QTest::newRow("negative") << money(-200) << u"-200₪"_s;
+        QTest::newRow("agorot kept") << money(1250.5, MoneyPlaces::exact) << u"1,250.5₪"_s;
+        QTest::newRow("no zero agorot") << money(3, MoneyPlaces::exact) << u"3₪"_s;
+        QTest::newRow("two places at most") << money(9.999, MoneyPlaces::exact) << u"10₪"_s;
+        QTest::newRow("change down") << moneyChange(-250.4) << u"-250₪"_s;
+        QTest::newRow("change none") << moneyChange(0) << u"+0₪"_s;
+        QTest::newRow("change up") << moneyChange(1838) << u"+1,838₪"_s;
     }
 
     void moneyFormats()
     {
-        QCOMPARE(plain(moneyWhole(1234.6)), u"1,235₪"_s);
-        QCOMPARE(plain(moneyDecimal(1250.5)), u"1,250.5₪"_s);
-        QCOMPARE(plain(moneyDecimal(3)), u"3₪"_s);
-        QVERIFY(moneyDecimal(3).endsWith(u" ₪"_s));
-        QVERIFY(!compactNumber(12000).contains(u"12000"_s));
+        QFETCH(QString, shown);
+        QFETCH(QString, expected);
+        QCOMPARE(plain(shown), expected);
+        // The locale's currency form: the sign before the digits, "₪" after them.
+        QVERIFY(shown.endsWith(u"₪"_s));
     }
+
+    void compactNumbers() { QVERIFY(!compactNumber(12000).contains(u"12000"_s)); }
 
     void childrenTotalCountsEveryStatus()
     {

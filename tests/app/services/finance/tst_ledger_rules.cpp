@@ -33,9 +33,9 @@ QList<QJsonObject> ledgerRecords(const char *text)
 
 QString ledgerPlain(QString text)
 {
-    for (const QChar mark : {QChar(0x200F), QChar(0x200E), QChar(0x00A0)})
+    for (const QChar mark : {QChar(0x200F), QChar(0x200E)})
         text.remove(mark);
-    return text;
+    return text.replace(QChar(0x00A0), u' ');
 }
 
 } // namespace

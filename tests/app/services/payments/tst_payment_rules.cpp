@@ -214,7 +214,7 @@ private Q_SLOTS:
     {
         const QJsonObject empty = object(R"({"items":[]})");
         QCOMPARE(debtCountLine(empty), u"0 חובות פתוחים"_s);
-        QCOMPARE(debtTotalLine(empty), u"סה״כ: 0 ₪"_s);
+        QCOMPARE(plain(debtTotalLine(empty)), u"סה״כ:0₪"_s);
         QCOMPARE(debtCounts(empty).all(), 0);
         const QJsonObject reply = object(R"({"summary":{"total_count":3,"total_amount":2345.4,
             "requests":{"count":2},"invoices":{"count":1},"failed":{"count":0}},
@@ -223,8 +223,7 @@ private Q_SLOTS:
         QCOMPARE(counts.all(), 3);
         QCOMPARE(counts.requests, 2);
         QCOMPARE(counts.failed, 0);
-        QCOMPARE(debtTotalLine(reply), u"סה״כ: 2345 ₪"_s);
-        QCOMPARE(wholeShekels(99.6), u"100 ₪"_s);
+        QCOMPARE(plain(debtTotalLine(reply)), u"סה״כ:2,345₪"_s);
         QCOMPARE(filteredDebts(reply, u"all"_s).size(), 2);
         QCOMPARE(filteredDebts(reply, u"refund"_s).size(), 1);
         QCOMPARE(filteredDebts(reply, u"payment_request"_s).size(), 0);

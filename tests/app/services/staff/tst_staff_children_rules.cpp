@@ -217,7 +217,12 @@ private Q_SLOTS:
         QCOMPARE(attendanceStatusHe(u"PRESENT "_s), u"נוכח/ת"_s);
         QCOMPARE(attendanceStatusHe(u"out"_s), u"אינו/אינה במעון"_s);
         QCOMPARE(attendanceStatusHe(u"not_marked"_s), u"לא סומן היום"_s);
-        QCOMPARE(attendanceStatusHe(u"Late"_s), u"Late"_s);
+        // The day's marks as the backend stores them read as their Hebrew state.
+        QCOMPARE(attendanceStatusHe(u"arrived"_s), u"נוכח/ת"_s);
+        QCOMPARE(attendanceStatusHe(u"left"_s), u"אינו/אינה במעון"_s);
+        QCOMPARE(attendanceStatusHe(u"vacation"_s), u"בחופשה"_s);
+        QCOMPARE(attendanceStatusHe(u"Late"_s), u"מאחר/ת"_s);
+        QCOMPARE(attendanceStatusHe(u"Custom_Mark"_s), u"Custom_Mark"_s);
         QCOMPARE(genderHe(u" F "_s), u"נקבה"_s);
         QCOMPARE(genderHe(u"זכר"_s), u"זכר"_s);
         QCOMPARE(genderHe(u" other "_s), u"other"_s);

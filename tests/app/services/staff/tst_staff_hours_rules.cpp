@@ -69,6 +69,30 @@ private Q_SLOTS:
         QCOMPARE(rows[0].late, late);
     }
 
+    // Entries and exits listed one by one make one row per day: the first
+    // entry, the last exit and the day's hours together.
+    void historyRowsAreOnePerDay()
+    {
+        const QList<HistoryRow> rows = staff_hours::historyRows(object(R"({"records": [
+            {"date": "2025-03-02", "action": "in", "time": "07:30", "clock_in": "07:30", "status": "late"},
+            {"date": "2025-03-02", "action": "out", "time": "12:00", "clock_out": "12:00", "worked_hours": 4.5},
+            {"date": "2025-03-03", "action": "in", "time": "08:00", "clock_in": "08:00"},
+            {"date": "2025-03-02", "action": "in", "time": "13:00", "clock_in": "13:00"},
+            {"date": "2025-03-02", "action": "out", "time": "16:15", "clock_out": "16:15", "worked_hours": 3.25},
+            {"action": "in", "clock_in": "09:00"}, {"action": "out", "clock_out": "10:00", "worked_hours": 1}]})"));
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE((QStringList{rows[0].date, rows[0].in, rows[0].out, rows[0].hours}),
+                 (QStringList{u"03-02"_s, u"07:30"_s, u"16:15"_s, u"7.75 ש׳"_s}));
+        QVERIFY(rows[0].late);
+        // A day still open: its entry and no exit, no hours yet.
+        QCOMPARE((QStringList{rows[1].date, rows[1].in, rows[1].out, rows[1].hours}),
+                 (QStringList{u"03-03"_s, u"08:00"_s, u"—"_s, u"— ש׳"_s}));
+        QVERIFY(!rows[1].late);
+        // Records without a date stay rows of their own.
+        QCOMPARE((QStringList{rows[2].in, rows[2].out, rows[3].in, rows[3].out}),
+                 (QStringList{u"09:00"_s, u"—"_s, u"—"_s, u"10:00"_s}));
+    }
+
     void figures()
     {
         QVERIFY(!historyFigures(object(R"({"records": []})")));

@@ -125,34 +125,40 @@ RouteReply layoutReply(const QJsonObject &effective, Backend &backend)
 
 } // namespace
 
+ChildrenDay childrenDay(Backend &backend, qint64 daycareId, const QDate &day)
+{
+    ChildrenDay out;
+    for (const QJsonObject &child : backend.store().documents(u"children"_s, daycareId))
+        out.active += child.value(u"is_active"_s).toInt(1) != 0 && !isRegistered(child);
+    const QString date = day.toString(Qt::ISODate);
+    for (const QJsonObject &mark : backend.store().documents(u"attendance"_s, daycareId)) {
+        if (mark.value(u"date"_s).toString() != date || mark.value(u"person_type"_s).toString() != u"child")
+            continue;
+        const QString status = mark.value(u"status"_s).toString();
+        out.present += status == u"arrived" || status == u"present" || status == u"left";
+        out.sick += status == u"sick";
+        out.vacation += status == u"vacation";
+    }
+    return out;
+}
+
 RouteReply dashboard(RouteRequest &request, Backend &backend)
 {
     const qint64 daycare = request.who().daycareId;
-    const QList<QJsonObject> children = daycareChildren(request, backend);
-    qsizetype activeChildren = 0;
-    for (const QJsonObject &child : children)
-        activeChildren += child.value(u"is_active"_s).toInt(1) != 0 && !isRegistered(child);
+    const ChildrenDay today = childrenDay(backend, daycare, backend.today());
     const qsizetype staff = backend.store().documents(u"employees"_s, daycare).size();
     const qsizetype classes = backend.store().documents(u"classes"_s, daycare).size();
     qsizetype pendingLeave = 0;
     for (const QJsonObject &leave : backend.store().documents(u"leave_requests"_s, daycare))
         pendingLeave += statusOf(leave, u"status"_s, u"pending"_s) == u"pending";
-    // Today's marks: a child or staff member who came in counts as present.
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
-    qsizetype childrenPresent = 0, staffPresent = 0, sick = 0, vacation = 0;
+    // Today's marks: a staff member who came in counts as present.
+    const QString todayText = backend.today().toString(Qt::ISODate);
+    qsizetype staffPresent = 0;
     for (const QJsonObject &mark : backend.store().documents(u"attendance"_s, daycare)) {
-        if (mark.value(u"date"_s).toString() != today)
+        if (mark.value(u"date"_s).toString() != todayText || mark.value(u"person_type"_s).toString() == u"child")
             continue;
         const QString status = mark.value(u"status"_s).toString();
-        const bool child = mark.value(u"person_type"_s).toString() == u"child";
-        const bool present = status == u"arrived" || status == u"present" || status == u"left";
-        if (child) {
-            childrenPresent += present;
-            sick += status == u"sick";
-            vacation += status == u"vacation";
-        } else {
-            staffPresent += present;
-        }
+        staffPresent += status == u"arrived" || status == u"present" || status == u"left";
     }
     qsizetype unpaid = 0;
     for (const QJsonObject &invoice : backend.store().documents(u"invoices"_s, daycare))
@@ -169,24 +175,23 @@ RouteReply dashboard(RouteRequest &request, Backend &backend)
         unread += message.value(u"is_read"_s).toInt(1) == 0 && message.value(u"sender_type"_s).toString() != u"owner";
     const QList<QJsonObject> daycares = backend.store().documents(u"daycares"_s, daycare);
     const QString storeName = daycares.isEmpty() ? QString() : daycares.constFirst().value(u"name"_s).toString();
-    return RouteReply::ok(
-        {{u"success"_s, true},
-         {u"store_name"_s, storeName},
-         {u"total_children"_s, activeChildren},
-         {u"total_employees"_s, staff},
-         {u"total_classes"_s, classes},
-         {u"present_today"_s, childrenPresent},
-         {u"absent_today"_s, std::max<qsizetype>(0, activeChildren - childrenPresent - sick - vacation)},
-         {u"unread_messages"_s, unread},
-         {u"additional_stats"_s,
-          QJsonObject{{u"employees_present"_s, staffPresent},
-                      {u"sick_today"_s, sick},
-                      {u"sick"_s, sick},
-                      {u"vacation"_s, vacation},
-                      {u"classes_count"_s, classes},
-                      {u"unpaid_invoices_count"_s, unpaid},
-                      {u"pending_leave_requests"_s, pendingLeave},
-                      {u"expiring_certificates"_s, expiring}}}});
+    return RouteReply::ok({{u"success"_s, true},
+                           {u"store_name"_s, storeName},
+                           {u"total_children"_s, today.active},
+                           {u"total_employees"_s, staff},
+                           {u"total_classes"_s, classes},
+                           {u"present_today"_s, today.present},
+                           {u"absent_today"_s, today.absent()},
+                           {u"unread_messages"_s, unread},
+                           {u"additional_stats"_s,
+                            QJsonObject{{u"employees_present"_s, staffPresent},
+                                        {u"sick_today"_s, today.sick},
+                                        {u"sick"_s, today.sick},
+                                        {u"vacation"_s, today.vacation},
+                                        {u"classes_count"_s, classes},
+                                        {u"unpaid_invoices_count"_s, unpaid},
+                                        {u"pending_leave_requests"_s, pendingLeave},
+                                        {u"expiring_certificates"_s, expiring}}}});
 }
 
 RouteReply employees(RouteRequest &request, Backend &backend)

@@ -6,7 +6,24 @@
 
 #include "core/route_table.h"
 
+#include <algorithm>
+
+class QDate;
+
 namespace nuvela::backend::owner_data {
+
+// The children's attendance of one day as the dashboard counts it: present
+// (came in: "arrived", "present" or "left"), sick, on vacation, and absent
+// (the daycare's active children, the registered ones left out, with none
+// of these marks).
+struct ChildrenDay {
+    qint64 active = 0;
+    qint64 present = 0;
+    qint64 sick = 0;
+    qint64 vacation = 0;
+    qint64 absent() const { return std::max<qint64>(0, active - present - sick - vacation); }
+};
+ChildrenDay childrenDay(Backend &backend, qint64 daycareId, const QDate &day);
 
 RouteReply dashboard(RouteRequest &request, Backend &backend);
 // `employment_status` filters ("all": everyone; a staff member without one is

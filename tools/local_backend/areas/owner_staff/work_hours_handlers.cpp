@@ -3,11 +3,11 @@
 #include "areas/owner_staff/work_hours_store.h"
 #include "core/api_error.h"
 #include "core/backend.h"
+#include "core/contact_fields.h"
 #include "core/handler_support.h"
 #include "core/record_fields.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -122,12 +122,6 @@ bool delivered(const QJsonObject &preferences, const QString &channel, const QJs
     return !digitsOnly(employee.value(u"phone"_s).toString()).isEmpty();
 }
 
-bool looksLikeEmail(const QString &text)
-{
-    static const QRegularExpression kEmail(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
-    return kEmail.match(text).hasMatch();
-}
-
 bool looksLikePhone(const QString &text)
 {
     const QString digits = digitsOnly(text);
@@ -187,7 +181,7 @@ RouteReply ownerSend(RouteRequest &request, Backend &backend)
     }
     const QString overrideEmail = textField(body, u"override_email"_s);
     if (!overrideEmail.isEmpty())
-        notifications.insert(u"override_email_sent"_s, looksLikeEmail(overrideEmail));
+        notifications.insert(u"override_email_sent"_s, isEmailAddress(overrideEmail));
     const QString overridePhone = textField(body, u"override_phone"_s);
     if (!overridePhone.isEmpty())
         notifications.insert(u"override_phone_sent"_s, looksLikePhone(overridePhone));

@@ -261,15 +261,24 @@ QList<QJsonObject> dayRows(Backend &backend, qint64 daycareId, qint64 employeeId
     return days;
 }
 
+bool isWorkedDay(const QJsonObject &day)
+{
+    if (day.value(u"total_minutes"_s).toInt() > 0)
+        return true;
+    for (int pair = 0; pair < 3; ++pair) {
+        if (!day.value(kPairKeys.at(pair * 2)).toString().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 QJsonObject monthSummary(const QList<QJsonObject> &days)
 {
     int minutes = 0;
     int workDays = 0;
     for (const QJsonObject &day : days) {
-        const int dayMinutes = day.value(u"total_minutes"_s).toInt();
-        minutes += dayMinutes;
-        if (dayMinutes > 0)
-            ++workDays;
+        minutes += day.value(u"total_minutes"_s).toInt();
+        workDays += isWorkedDay(day);
     }
     QJsonObject summary = aggregateOf(days);
     summary.insert(u"total_hours"_s, rounded(minutes / 60.0));

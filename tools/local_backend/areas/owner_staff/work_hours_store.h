@@ -52,6 +52,10 @@ QJsonObject employeeOf(Backend &backend, qint64 daycareId, qint64 employeeId);
 // ("unmarked" for a day without a row), `total_minutes`, `notes` and
 // `check_in_1` … `check_out_3`.
 QList<QJsonObject> dayRows(Backend &backend, qint64 daycareId, qint64 employeeId, const Period &period);
+// Whether a day row is a day at work: one with an entry time (worked from
+// the entry on, also before its exit is clocked) or with worked minutes.
+// Every count of work days, on either side, counts these.
+bool isWorkedDay(const QJsonObject &day);
 // The month's figures from its day rows: `total_hours`, `work_days` and the
 // counters of `aggregate` (`late_count`, `sick_count`, `vacation_count`,
 // `absent_count`, `holiday_worked_days`, `holiday_total_days`).

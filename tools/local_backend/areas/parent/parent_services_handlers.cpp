@@ -2,6 +2,7 @@
 
 #include "core/api_error.h"
 #include "core/backend.h"
+#include "core/contact_fields.h"
 #include "core/file_handlers.h"
 #include "core/handler_support.h"
 #include "core/phone_identity.h"
@@ -57,12 +58,6 @@ bool isPhone(const QString &text)
 {
     const qsizetype digits = digitsOnly(text).size();
     return digits >= 9 && digits <= 15;
-}
-
-bool isEmail(const QString &text)
-{
-    static const QRegularExpression kShape(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
-    return kShape.match(text).hasMatch();
 }
 
 // ---- Pickup ----
@@ -201,8 +196,8 @@ RouteReply updateProfile(RouteRequest &request, Backend &backend)
         parent.insert(key, *name);
     }
     if (const std::optional<QString> email = optionalText(body, u"email"_s)) {
-        if (!email->isEmpty() && !isEmail(*email))
-            throw invalidParam(u"email"_s, u"כתובת מייל לא תקינה."_s);
+        if (!email->isEmpty() && !isEmailAddress(*email))
+            throw invalidParam(u"email"_s, kNotAnEmailAddress.toString());
         parent.insert(u"email"_s, *email);
     }
     // A new phone is stored only with the code sent to it; until then nothing is.

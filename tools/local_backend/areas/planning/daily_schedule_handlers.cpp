@@ -3,6 +3,7 @@
 #include "areas/planning/vacation_calendar_handlers.h"
 #include "core/api_error.h"
 #include "core/backend.h"
+#include "core/daycare_week.h"
 #include "core/handler_support.h"
 #include "core/store.h"
 
@@ -128,10 +129,9 @@ Closure closureOf(Backend &backend, qint64 daycareId, const QDate &day)
 {
     const QJsonObject daycare = daycareOf(backend, daycareId);
     const QString key = weekdayKey(day);
-    if (daycare.value(u"closed_"_s + key).toBool())
-        return {true, u"המעון אינו פועל ביום זה"_s, u"weekly"_s};
-    if (key == u"saturday" && !daycare.value(u"is_open_saturday"_s).toBool())
-        return {true, u"המעון סגור בשבת"_s, u"weekly"_s};
+    // The closed flags are stored as 1 or true.
+    if (closedOnWeekday(daycare, key))
+        return {true, key == u"saturday" ? u"המעון סגור בשבת"_s : u"המעון אינו פועל ביום זה"_s, u"weekly"_s};
     for (const QJsonValue &item : vacation_calendars::publishedDays(backend, daycareId, day, day)) {
         const QJsonObject mark = item.toObject();
         if (mark.value(u"vacation_skip_schedule"_s).toInteger() == 1)

@@ -2,6 +2,7 @@
 
 #include "core/api_error.h"
 #include "core/backend.h"
+#include "core/daycare_week.h"
 #include "core/handler_support.h"
 #include "core/record_fields.h"
 
@@ -59,19 +60,6 @@ QJsonObject daycareSettings(Backend &backend, qint64 daycareId)
     return daycareOf(backend, daycareId);
 }
 
-bool closedOn(const QJsonObject &settings, const QString &day)
-{
-    const QJsonValue closed = settings.value(u"closed_"_s + day);
-    if (closed.isBool())
-        return closed.toBool();
-    if (closed.isDouble())
-        return closed.toInt() == 1;
-    if (day == u"saturday"_s)
-        return settings.value(u"is_open_saturday"_s).toInt(0) != 1
-            && settings.value(u"is_open_saturday"_s) != QJsonValue(true);
-    return false;
-}
-
 QString hhmm(const QJsonValue &value, const QString &fallback)
 {
     const QString text = value.toString();
@@ -102,10 +90,13 @@ QJsonObject setupCheck(Backend &backend, qint64 daycareId)
 {
     QJsonArray items;
     const QJsonObject settings = daycareSettings(backend, daycareId);
+    // Every day the daycare opens needs its hours; a day marked closed needs none.
     bool hours = true;
     for (const QString &day : kDays.mid(0, 6))
-        hours = hours && !settings.value(u"open_time_"_s + day).toString().isEmpty()
-            && !settings.value(u"close_time_"_s + day).toString().isEmpty();
+        hours = hours
+            && (closedOnWeekday(settings, day)
+                || (!settings.value(u"open_time_"_s + day).toString().isEmpty()
+                    && !settings.value(u"close_time_"_s + day).toString().isEmpty()));
     if (!hours)
         items.append(QJsonObject{{u"message"_s, u"לא הוגדרו שעות פתיחה וסגירה למעון לכל ימי השבוע."_s},
                                  {u"target"_s, u"settings"_s}});
@@ -327,7 +318,7 @@ RouteReply generate(RouteRequest &request, Backend &backend)
         const QJsonObject pref = preferences.toObject().value(QString::number(id)).toObject();
         const QString dayOff = pref.value(u"day_off"_s).toString(member.value(u"day_off"_s).toString()).trimmed();
         for (const QString &day : kDays.mid(0, 6)) {
-            if (closedOn(settings, day) || day == dayOff)
+            if (closedOnWeekday(settings, day) || day == dayOff)
                 continue;
             QString start = hhmm(settings.value(u"open_time_"_s + day), u"07:00"_s);
             QString end = hhmm(settings.value(u"close_time_"_s + day), day == u"friday"_s ? u"13:00"_s : u"16:00"_s);

@@ -3,6 +3,7 @@
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/console.h"
+#include "core/daycare_week.h"
 #include "core/handler_support.h"
 #include "core/phone_identity.h"
 #include "core/record_fields.h"
@@ -299,9 +300,12 @@ RouteReply tabletInfo(RouteRequest &request, Backend &backend)
 
 RouteReply daycareInfo(RouteRequest &request, Backend &backend)
 {
-    const QJsonObject daycare = daycareOf(backend, request.who().daycareId);
+    QJsonObject daycare = daycareOf(backend, request.who().daycareId);
     if (daycare.isEmpty())
         throw ApiError(404, u"daycare_not_found"_s, u"המעון לא נמצא."_s);
+    // The hours as the settings keep them day by day, once any day has them.
+    if (const QString hours = openingHoursSummary(daycare); !hours.isEmpty())
+        daycare.insert(u"hours"_s, hours);
     QJsonArray classes;
     for (const QJsonObject &cls : backend.store().documents(u"classes"_s, request.who().daycareId))
         classes.append(cls);

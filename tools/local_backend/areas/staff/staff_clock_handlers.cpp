@@ -1,5 +1,7 @@
 #include "areas/staff/staff_clock_handlers.h"
 
+#include "areas/owner_staff/work_hours_store.h"
+
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
@@ -362,10 +364,6 @@ RouteReply attendanceHistory(RouteRequest &request, Backend &backend)
     // Each entry and exit of the month, in the order of the days; an entry
     // also as `clock_in`, an exit as `clock_out` with the pair's `worked_hours`.
     QJsonArray records;
-    qint64 minutes = 0;
-    int workDays = 0;
-    int lateCount = 0;
-    int absentCount = 0;
     for (const QJsonObject &row : rows) {
         const QString in = row.value(u"check_in_time"_s).toString();
         const QString out = row.value(u"check_out_time"_s).toString();
@@ -390,15 +388,22 @@ RouteReply attendanceHistory(RouteRequest &request, Backend &backend)
                 record.insert(u"worked_hours"_s, std::round(*pairMinutes / 60.0 * 100) / 100);
             records.append(record);
         }
-        minutes += pairMinutes.value_or(0);
-        workDays += !in.isEmpty();
-        lateCount += status == u"late";
-        absentCount += status == u"absent";
         days.append(QJsonObject{{u"attendance_date"_s, row.value(u"date"_s)},
                                 {u"check_in_1"_s, in.isEmpty() ? QJsonValue() : QJsonValue(timePart(in))},
                                 {u"check_out_1"_s, out.isEmpty() ? QJsonValue() : QJsonValue(timePart(out))},
                                 {u"status"_s, row.value(u"status"_s)}});
     }
+    // The month's figures from the day rows the monthly report reads, so
+    // that both count the same days and hours.
+    const QList<QJsonObject> dayRows =
+        work_hours::dayRows(backend, who.daycareId, who.userId, {first.year(), first.month()});
+    qint64 minutes = 0;
+    int workDays = 0;
+    for (const QJsonObject &day : dayRows) {
+        minutes += day.value(u"total_minutes"_s).toInt();
+        workDays += work_hours::isWorkedDay(day);
+    }
+    const QJsonObject aggregate = work_hours::aggregateOf(dayRows);
     const QString hoursText =
         QString::number(minutes / 60) + u":"_s + QString::number(minutes % 60).rightJustified(2, u'0');
     return RouteReply::ok({{u"success"_s, true},
@@ -411,8 +416,8 @@ RouteReply attendanceHistory(RouteRequest &request, Backend &backend)
                                         {u"total_minutes"_s, minutes},
                                         {u"total_hours"_s, hoursText},
                                         {u"work_days"_s, workDays},
-                                        {u"late_count"_s, lateCount},
-                                        {u"absent_count"_s, absentCount}}}});
+                                        {u"late_count"_s, aggregate.value(u"late_count"_s)},
+                                        {u"absent_count"_s, aggregate.value(u"absent_count"_s)}}}});
 }
 
 RouteReply leaveBalance(RouteRequest &request, Backend &backend)

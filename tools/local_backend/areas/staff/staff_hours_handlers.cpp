@@ -117,7 +117,7 @@ RouteReply monthlyReport(RouteRequest &request, Backend &backend)
         const int dayMinutes = day.value(u"total_minutes"_s).toInt();
         minutes += dayMinutes;
         overtime += std::max(0, dayMinutes - kFullDayMinutes);
-        workDays += dayMinutes > 0;
+        workDays += work_hours::isWorkedDay(day);
         const QString date = day.value(u"date"_s).toString();
         if (!in.isEmpty() && out.isEmpty())
             issues.append(QString(u"חסרה שעת יציאה ב־"_s + shortDate(date)));

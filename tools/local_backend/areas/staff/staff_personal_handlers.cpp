@@ -3,6 +3,7 @@
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/backend_settings.h"
+#include "core/contact_fields.h"
 #include "core/handler_support.h"
 #include "core/phone_identity.h"
 #include "core/record_fields.h"
@@ -58,6 +59,9 @@ RouteReply updateProfile(RouteRequest &request, Backend &backend)
         if (body.contains(key) && !body.value(key).isString())
             throw invalidParam(key, u"הערך חייב להיות טקסט."_s);
     }
+    // A malformed address is refused before anything is kept (the phone's code too).
+    if (const QString email = body.value(u"email"_s).toString().trimmed(); !email.isEmpty() && !isEmailAddress(email))
+        throw invalidParam(u"email"_s, kNotAnEmailAddress.toString());
     // A new phone is stored only with the code sent to it; until then nothing is.
     const std::optional<QString> newPhone = verifiedNewPhone(request, backend, body);
     QJsonObject changed;

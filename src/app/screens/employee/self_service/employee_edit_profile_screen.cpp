@@ -7,6 +7,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
+#include "utils/field_checks.h"
 #include "utils/friendly_error.h"
 #include "utils/log_categories.h"
 #include "widgets/base/custom_button.h"
@@ -134,8 +135,19 @@ EmployeeEditProfileScreen::EmployeeEditProfileScreen(AuthProvider *auth, QWidget
     m_phoneSecondary = phoneInput(u"EditProfilePhoneSecondary"_s, u"טלפון נוסף (אופציונלי)"_s, content);
     m_address = textField(u"EditProfileAddress"_s, u"כתובת"_s, Qt::ImhNone, content);
     m_city = textField(u"EditProfileCity"_s, u"עיר"_s, Qt::ImhNone, content);
-    for (QLineEdit *field : {m_email, m_phone, m_phoneSecondary, m_address, m_city})
+    for (QLineEdit *field : {m_email, m_phone, m_phoneSecondary, m_address, m_city}) {
         column->addWidget(labelledField(field->accessibleName(), field, content));
+        if (field != m_email)
+            continue;
+        // Under the e-mail field, the line that says why it cannot be saved.
+        m_emailMessage = new QLabel(content);
+        m_emailMessage->setObjectName(u"EditProfileEmailMessage"_s);
+        m_emailMessage->setWordWrap(true);
+        AppTheme::setStyle(m_emailMessage, u"color: @error; font-size: @fs(12);"_s);
+        m_emailMessage->hide();
+        column->addWidget(m_emailMessage);
+        connect(m_email, &QLineEdit::textEdited, m_emailMessage, &QWidget::hide);
+    }
 
     m_save = new CustomButton(u"שמירה"_s, content);
     m_save->setObjectName(u"EditProfileSave"_s);
@@ -250,6 +262,14 @@ QCoro::Task<> EmployeeEditProfileScreen::save()
     if (!m_auth || !m_auth->token() || m_saving)
         co_return;
     const QString token = *m_auth->token();
+    // A malformed address is not sent; the field keeps it for correcting.
+    if (const std::optional<QString> problem = field_checks::problem(field_checks::Format::email, m_email->text())) {
+        m_emailMessage->setText(*problem);
+        m_emailMessage->show();
+        m_email->setFocus();
+        co_return;
+    }
+    m_emailMessage->hide();
     const sp::ProfileUpdate update = sp::profileUpdate(fields());
     setSaving(true);
     bool saved = false;

@@ -37,6 +37,8 @@ public:
     const staff_personal::ProfileDetails &details() const { return m_details; }
 
     QLineEdit *emailField() const { return m_email; }
+    // The line under the e-mail field (hidden while there is nothing to say).
+    QLabel *emailMessage() const { return m_emailMessage; }
     QLineEdit *phoneField() const { return m_phone; }
     QLineEdit *phoneSecondaryField() const { return m_phoneSecondary; }
     QLineEdit *addressField() const { return m_address; }
@@ -69,6 +71,7 @@ private:
     QFrame *m_readOnly = nullptr;
     QVBoxLayout *m_readOnlyRows = nullptr;
     QLineEdit *m_email = nullptr;
+    QLabel *m_emailMessage = nullptr;
     QLineEdit *m_phone = nullptr;
     QLineEdit *m_phoneSecondary = nullptr;
     QLineEdit *m_address = nullptr;

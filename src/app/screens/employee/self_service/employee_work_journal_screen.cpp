@@ -306,22 +306,25 @@ QCoro::Task<> EmployeeWorkJournalScreen::openAdd()
     }
     if (!self)
         co_return;
-    const QVariant answer = co_await BottomSheet::open(this, new JournalEntrySheet(ss::linkableChildren(children)),
-                                                       u"/employee/work-journal/new"_s);
-    if (!self || !answer.canConvert<ss::JournalDraft>())
-        co_return;
-    co_await submitNewEntry(answer.value<ss::JournalDraft>());
+    // The sheet stays open with what was typed until the entry is saved.
+    auto *sheet = new JournalEntrySheet(ss::linkableChildren(children));
+    sheet->setSaver([self](QVariant answer) -> QCoro::Task<bool> {
+        if (!self || !answer.canConvert<ss::JournalDraft>())
+            co_return false;
+        co_return co_await self->submitNewEntry(answer.value<ss::JournalDraft>());
+    });
+    co_await BottomSheet::open(this, sheet, u"/employee/work-journal/new"_s);
 }
 
-QCoro::Task<> EmployeeWorkJournalScreen::submitNewEntry(ss::JournalDraft draft)
+QCoro::Task<bool> EmployeeWorkJournalScreen::submitNewEntry(ss::JournalDraft draft)
 {
     QPointer<EmployeeWorkJournalScreen> self(this);
     if (!m_auth || !m_auth->token())
-        co_return;
+        co_return false;
     const std::optional<QJsonObject> body = ss::journalBody(draft, Clock::instance().now());
     if (!body) {
         UiBridge::snack(u"נא למלא לפחות כותרת או תוכן"_s, SnackKind::failure, 4s);
-        co_return;
+        co_return false;
     }
     QJsonObject reply;
     try {
@@ -329,10 +332,15 @@ QCoro::Task<> EmployeeWorkJournalScreen::submitNewEntry(ss::JournalDraft draft)
         reply = co_await api->postEmployeeStaffWorklog(*m_auth->token(), *body);
     } catch (...) {
         UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(std::current_exception()), SnackKind::failure);
-        co_return;
+        co_return false;
     }
-    if (!self || reply.value(u"success"_s) != QJsonValue(true))
-        co_return;
+    if (!self)
+        co_return false;
+    if (reply.value(u"success"_s) != QJsonValue(true)) {
+        const QString message = reply.value(u"message"_s).toString();
+        UiBridge::snack(message.isEmpty() ? u"שגיאה בשמירה"_s : message, SnackKind::failure);
+        co_return false;
+    }
     if (const QJsonValue entry = reply.value(u"entry"_s); entry.isObject()) {
         m_entries.prepend(entry.toObject());
         m_loading = false;
@@ -341,7 +349,7 @@ QCoro::Task<> EmployeeWorkJournalScreen::submitNewEntry(ss::JournalDraft draft)
     } else {
         co_await load();
         if (!self)
-            co_return;
+            co_return true;
     }
     if (m_stack->currentIndex() == 2) {
         QTimer::singleShot(100ms, m_scroll, [scroll = QPointer<QScrollArea>(m_scroll)] {
@@ -355,6 +363,7 @@ QCoro::Task<> EmployeeWorkJournalScreen::submitNewEntry(ss::JournalDraft draft)
         });
     }
     UiBridge::snack(u"נשמר"_s, SnackKind::success, 4s);
+    co_return true;
 }
 
 } // namespace nuvela

@@ -62,7 +62,8 @@ public:
 
     QCoro::Task<> load();
     QCoro::Task<> openAdd();
-    QCoro::Task<> submitNewEntry(staff_self_service::JournalDraft draft);
+    // True once the entry was saved; a refusal shows its message.
+    QCoro::Task<bool> submitNewEntry(staff_self_service::JournalDraft draft);
 
 protected:
     void showEvent(QShowEvent *event) override;

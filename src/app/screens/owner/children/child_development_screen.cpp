@@ -248,29 +248,34 @@ QCoro::Task<> ChildDevelopmentScreen::openMilestoneEditor(QJsonObject milestone)
         sheet->finish(QStringList{*working, notes->toPlainText()});
     });
     sheet->content()->addWidget(saveButton);
-    const QVariant answer = co_await BottomSheet::open(this, sheet, u"/owner/development/edit"_s);
-    const QStringList fields = answer.toStringList();
-    if (!self || fields.size() != 2)
-        co_return;
-    co_await save(milestone, fields.at(0), fields.at(1));
+    // The editor stays open with its notes until the change is saved.
+    sheet->setSaver([self, milestone](QVariant answer) -> QCoro::Task<bool> {
+        const QStringList fields = answer.toStringList();
+        if (!self || fields.size() != 2)
+            co_return false;
+        co_return co_await self->save(milestone, fields.at(0), fields.at(1));
+    });
+    co_await BottomSheet::open(this, sheet, u"/owner/development/edit"_s);
 }
 
-QCoro::Task<> ChildDevelopmentScreen::save(QJsonObject milestone, QString status, QString notes)
+QCoro::Task<bool> ChildDevelopmentScreen::save(QJsonObject milestone, QString status, QString notes)
 {
     QPointer<ChildDevelopmentScreen> self(this);
     const QPointer<OwnerProvider> owner(m_owner);
     if (!owner)
-        co_return;
+        co_return false;
     const OwnerProvider::Reply reply =
         co_await owner->updateChildDevelopment(m_child.id, cr::developmentBody(milestone, status, notes));
     if (!self)
-        co_return;
-    if (reply) {
-        UiBridge::snack(u"עודכן"_s, SnackKind::success, 4s);
-        co_await load();
-    } else if (owner && owner->error()) {
-        UiBridge::snack(*owner->error(), SnackKind::info, 4s);
+        co_return false;
+    if (!reply) {
+        if (owner && owner->error())
+            UiBridge::snack(*owner->error(), SnackKind::info, 4s);
+        co_return false;
     }
+    UiBridge::snack(u"עודכן"_s, SnackKind::success, 4s);
+    load();
+    co_return true;
 }
 
 // ---- The hub ----

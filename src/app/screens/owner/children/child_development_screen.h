@@ -35,7 +35,8 @@ public:
 
     QCoro::Task<> load();
     QCoro::Task<> openMilestoneEditor(QJsonObject milestone);
-    QCoro::Task<> save(QJsonObject milestone, QString status, QString notes);
+    // True once the change was saved.
+    QCoro::Task<bool> save(QJsonObject milestone, QString status, QString notes);
 
 protected:
     void showEvent(QShowEvent *event) override;

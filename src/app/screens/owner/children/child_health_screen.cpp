@@ -244,24 +244,28 @@ QCoro::Task<> ChildHealthScreen::openAddSheet()
     });
     for (QWidget *field : std::initializer_list<QWidget *>{temperature, temperatureError, symptoms, notes, save})
         sheet->content()->addWidget(field);
-    const QVariant answer = co_await BottomSheet::open(this, sheet, u"/owner/child/health/new"_s);
-    const QStringList fields = answer.toStringList();
-    if (!self || fields.size() != 3)
-        co_return;
-    co_await addDeclaration(fields.at(0), fields.at(1), fields.at(2));
+    // The sheet stays open with what was typed until the declaration is saved.
+    sheet->setSaver([self](QVariant answer) -> QCoro::Task<bool> {
+        const QStringList fields = answer.toStringList();
+        if (!self || fields.size() != 3)
+            co_return false;
+        co_return co_await self->addDeclaration(fields.at(0), fields.at(1), fields.at(2));
+    });
+    co_await BottomSheet::open(this, sheet, u"/owner/child/health/new"_s);
 }
 
-QCoro::Task<> ChildHealthScreen::addDeclaration(QString temperature, QString symptoms, QString notes)
+QCoro::Task<bool> ChildHealthScreen::addDeclaration(QString temperature, QString symptoms, QString notes)
 {
     QPointer<ChildHealthScreen> self(this);
     const QPointer<OwnerProvider> owner(m_owner);
     if (!owner)
-        co_return;
+        co_return false;
     const OrderedJson body = cr::declarationBody(temperature, symptoms, notes);
     const OwnerProvider::Reply reply = co_await owner->addChildHealthDeclaration(m_child.id, body.toObject());
     if (!self)
-        co_return;
+        co_return false;
     afterSend(reply, u"נשמר"_s);
+    co_return reply.has_value();
 }
 
 } // namespace nuvela

@@ -79,7 +79,8 @@ public:
     ChildHealthScreen(Child child, OwnerProvider *owner, QWidget *parent = nullptr);
 
     // Sends a declaration as the sheet's fields give it.
-    QCoro::Task<> addDeclaration(QString temperature, QString symptoms, QString notes);
+    // True once the declaration was saved.
+    QCoro::Task<bool> addDeclaration(QString temperature, QString symptoms, QString notes);
 
 protected:
     QCoro::Task<std::optional<QJsonObject>> fetch(OwnerProvider *owner) override;

@@ -43,12 +43,15 @@ FinanceEntrySheet::FinanceEntrySheet(bool income, QJsonArray categories, QDate p
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 2 + 20);
     content()->addWidget(labelledField(u"תיאור"_s, m_description, box));
 
-    if (!categories.isEmpty()) {
+    // Only the categories of this kind of entry: the backend refuses the others.
+    const QList<finance::CategoryOption> options =
+        finance::categoryOptions(categories, income ? finance::EntryKind::income : finance::EntryKind::expense);
+    if (!options.isEmpty()) {
         m_category = new QComboBox(box);
         m_category->setObjectName(u"FinanceEntryCategory"_s);
         staff_views::styleDropDown(m_category);
         m_category->addItem(u"ללא"_s);
-        for (const finance::CategoryOption &option : finance::categoryOptions(categories))
+        for (const finance::CategoryOption &option : options)
             m_category->addItem(option.label, option.id);
         content()->addWidget(labelledField(u"קטגוריה"_s, m_category, box));
     }

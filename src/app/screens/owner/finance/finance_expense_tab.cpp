@@ -40,7 +40,7 @@ QWidget *expenseCard(const QJsonObject &entry, FinanceScreen *screen, QWidget *p
     if (!sector.isEmpty())
         texts->addWidget(note(u"מגזר: "_s + sector, frame, u"FinanceEntryLine"_s));
     row->addLayout(texts, 1);
-    row->addWidget(entryAmountLabel(entry, u"-"_s, u"@errorStrong"_s, frame), 0, Qt::AlignVCenter);
+    row->addWidget(entryAmountLabel(entry, EntrySide::expense, u"@errorStrong"_s, frame), 0, Qt::AlignVCenter);
     if (const std::optional<qint64> id = finance::entryId(entry)) {
         QToolButton *remove =
             cardAction(u"FinanceEntryDelete"_s, u"מחיקה"_s, u"delete"_s, AppTheme::kErrorStrong, frame);

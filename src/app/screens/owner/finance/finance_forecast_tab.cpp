@@ -175,7 +175,7 @@ void FinanceForecastTab::refresh()
     m_rows->addLayout(range);
 
     QLabel *balance =
-        coloured(u"יתרה נוכחית (לפי סיכום): "_s + finance::moneyWhole(finance::summaryBalance(frame->summaryMap())),
+        coloured(u"יתרה נוכחית (לפי סיכום): "_s + finance::money(finance::summaryBalance(frame->summaryMap())),
                  u"@text"_s, true, body, 14);
     balance->setObjectName(u"FinanceForecastBalance"_s);
     m_rows->addWidget(balance);
@@ -224,9 +224,9 @@ void FinanceForecastTab::refresh()
             const double closing = finance::num(row.value(u"closing"_s));
             const bool healthy = finance::isHealthyClosing(closing);
             table->addWidget(forecastRow(
-                {finance::tableMonthLabel(row), finance::moneyWhole(finance::num(row.value(u"opening"_s))),
-                 u"+"_s + finance::moneyWhole(finance::num(row.value(u"income"_s))),
-                 u"-"_s + finance::moneyWhole(finance::num(row.value(u"expense"_s))), finance::moneyWhole(closing),
+                {finance::tableMonthLabel(row), finance::money(finance::num(row.value(u"opening"_s))),
+                 finance::moneyChange(finance::num(row.value(u"income"_s))),
+                 finance::moneyChange(-finance::num(row.value(u"expense"_s))), finance::money(closing),
                  finance::closingStatus(closing)},
                 {plain, plain, u"color: @successDark; font-size: @fs(12);"_s,
                  u"color: @errorStrong; font-size: @fs(12);"_s,

@@ -59,7 +59,8 @@ QWidget *childrenCard(const QList<Child> &children, QWidget *parent)
         column->addWidget(tableRow(
             {coloured(child.fullName(), u"@text"_s, false, nullptr, 13),
              coloured(child.className.value_or(u"-"_s), u"@secondaryText"_s, false, nullptr, 13),
-             coloured(finance::moneyDecimal(child.monthlyPayment.value_or(0)), u"@text"_s, false, nullptr, 13),
+             coloured(finance::money(child.monthlyPayment.value_or(0), finance::MoneyPlaces::exact), u"@text"_s, false,
+                      nullptr, 13),
              coloured(active ? u"פעיל"_s : u"לא פעיל"_s, active ? u"@successDark"_s : u"@muted"_s, false, nullptr, 13)},
             u"FinanceChildRow"_s, frame));
     }
@@ -69,8 +70,8 @@ QWidget *childrenCard(const QList<Child> &children, QWidget *parent)
     column->addWidget(divider);
     auto *total = new QHBoxLayout;
     total->addWidget(coloured(u"סה״כ הכנסות מילדים"_s, u"@text"_s, true, frame, 14), 1);
-    QLabel *sum =
-        coloured(finance::moneyDecimal(finance::childrenIncomeTotal(children)), u"@successDark"_s, true, frame, 15);
+    QLabel *sum = coloured(finance::money(finance::childrenIncomeTotal(children), finance::MoneyPlaces::exact),
+                           u"@successDark"_s, true, frame, 15);
     sum->setObjectName(u"FinanceChildrenTotal"_s);
     total->addWidget(sum);
     column->addLayout(total);
@@ -89,7 +90,7 @@ QWidget *incomeCard(const QJsonObject &entry, QWidget *parent)
     if (!line.isEmpty())
         texts->addWidget(note(line, frame, u"FinanceEntryLine"_s));
     row->addLayout(texts, 1);
-    row->addWidget(entryAmountLabel(entry, u"+"_s, u"@successDark"_s, frame), 0, Qt::AlignVCenter);
+    row->addWidget(entryAmountLabel(entry, EntrySide::income, u"@successDark"_s, frame), 0, Qt::AlignVCenter);
     column->addLayout(row);
     return frame;
 }

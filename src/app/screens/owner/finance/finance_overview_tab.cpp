@@ -118,7 +118,7 @@ void FinanceOverviewTab::refresh()
     QFrame *openingCard = card(u"FinanceOpeningCard"_s, body, &opening);
     opening->addWidget(coloured(u"יתרת פתיחה"_s, u"@secondaryText"_s, false, openingCard, 14));
     QLabel *openingAmount =
-        coloured(finance::moneyWhole(finance::openingBalance(month.cashflowReply)), u"@text"_s, true, openingCard, 26);
+        coloured(finance::money(finance::openingBalance(month.cashflowReply)), u"@text"_s, true, openingCard, 26);
     openingAmount->setObjectName(u"FinanceOpeningAmount"_s);
     opening->addWidget(openingAmount);
     m_rows->addWidget(openingCard);
@@ -126,13 +126,13 @@ void FinanceOverviewTab::refresh()
     const finance::OverviewTotals totals = finance::overviewTotals(owner->summaryMap(), month.allEntries);
     auto *cards = new QHBoxLayout;
     cards->setSpacing(AppTheme::Space::s);
-    cards->addWidget(figureCard(u"FinanceIncomeFigure"_s, u"סה״כ הכנסות"_s, finance::moneyWhole(totals.income),
+    cards->addWidget(figureCard(u"FinanceIncomeFigure"_s, u"סה״כ הכנסות"_s, finance::money(totals.income),
                                 AppTheme::kSuccessDark, u"trending_up"_s, body),
                      1);
-    cards->addWidget(figureCard(u"FinanceExpenseFigure"_s, u"סה״כ הוצאות"_s, finance::moneyWhole(totals.expense),
+    cards->addWidget(figureCard(u"FinanceExpenseFigure"_s, u"סה״כ הוצאות"_s, finance::money(totals.expense),
                                 AppTheme::kErrorStrong, u"money"_s, body),
                      1);
-    cards->addWidget(figureCard(u"FinanceBalanceFigure"_s, u"יתרה"_s, finance::moneyWhole(totals.balance),
+    cards->addWidget(figureCard(u"FinanceBalanceFigure"_s, u"יתרה"_s, finance::money(totals.balance),
                                 totals.balance >= 0 ? AppTheme::kSuccessDark : AppTheme::kErrorStrong,
                                 u"chart_square"_s, body),
                      1);

@@ -201,9 +201,9 @@ bool FinanceQuickExpensesTab::fill(const FinanceMonth &month, FinanceScreen *, Q
         auto *column = new QVBoxLayout(chip);
         column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s);
         column->addWidget(note(QString::fromUtf16(sum.label), chip));
-        QLabel *amount =
-            coloured(finance::moneyDecimal(ledger::quickSum(month.allEntries, QString::fromUtf16(sum.key))),
-                     QString::fromUtf16(sum.color), true, chip, 15);
+        QLabel *amount = coloured(finance::money(ledger::quickSum(month.allEntries, QString::fromUtf16(sum.key)),
+                                                 finance::MoneyPlaces::exact),
+                                  QString::fromUtf16(sum.color), true, chip, 15);
         amount->setObjectName(u"FinanceQuickSumAmount"_s);
         column->addWidget(amount);
         flow->addWidget(chip);
@@ -237,8 +237,8 @@ bool FinanceQuickExpensesTab::fill(const FinanceMonth &month, FinanceScreen *, Q
         texts->addWidget(title);
         texts->addWidget(note(ledger::quickSubtitle(entry), frame, u"FinanceQuickLine"_s));
         row->addLayout(texts, 1);
-        QLabel *amount =
-            coloured(u"-"_s + finance::moneyDecimal(ledger::quickAmount(entry)), u"@errorStrong"_s, true, frame, 15);
+        QLabel *amount = coloured(finance::moneyChange(-ledger::quickAmount(entry), finance::MoneyPlaces::exact),
+                                  u"@errorStrong"_s, true, frame, 15);
         amount->setObjectName(u"FinanceQuickAmount"_s);
         row->addWidget(amount, 0, Qt::AlignVCenter);
         const ledger::QuickBadge badge = ledger::quickBadge(ledger::quickStatus(entry));
@@ -420,7 +420,8 @@ FinanceQuickExpenseSheet::FinanceQuickExpenseSheet(Setup setup, QWidget *parent)
         m_category->setObjectName(u"FinanceQuickCategory"_s);
         staff_views::styleDropDown(m_category);
         m_category->addItem(u"ללא"_s);
-        for (const finance::CategoryOption &option : finance::categoryOptions(m_setup.categories))
+        for (const finance::CategoryOption &option :
+             finance::categoryOptions(m_setup.categories, finance::EntryKind::expense))
             m_category->addItem(option.label, option.id);
         if (preset.categoryId) {
             int index = m_category->findData(*preset.categoryId);

@@ -123,9 +123,13 @@ QWidget *FinanceReconciliationTab::reconciliationRow(const QString &label,
     head->addWidget(coloured(label, u"@text"_s, true, frame, 16), 1);
     column->addLayout(head);
     auto *stats = new QHBoxLayout;
-    stats->addWidget(reconMiniStat(u"תנועות"_s, finance::moneyDecimal(figures.transactions), QString(), frame), 1);
-    stats->addWidget(reconMiniStat(u"מסמכים"_s, finance::moneyDecimal(figures.documents), QString(), frame), 1);
-    stats->addWidget(reconMiniStat(u"פער"_s, finance::moneyDecimal(figures.gap), tone, frame), 1);
+    stats->addWidget(
+        reconMiniStat(u"תנועות"_s, finance::money(figures.transactions, finance::MoneyPlaces::exact), QString(), frame),
+        1);
+    stats->addWidget(
+        reconMiniStat(u"מסמכים"_s, finance::money(figures.documents, finance::MoneyPlaces::exact), QString(), frame),
+        1);
+    stats->addWidget(reconMiniStat(u"פער"_s, finance::money(figures.gap, finance::MoneyPlaces::exact), tone, frame), 1);
     column->addLayout(stats);
     return frame;
 }

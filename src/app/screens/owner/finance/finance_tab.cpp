@@ -172,9 +172,12 @@ QLabel *entryTitleLabel(const QJsonObject &entry, QWidget *parent)
     return title;
 }
 
-QLabel *entryAmountLabel(const QJsonObject &entry, const QString &sign, const QString &color, QWidget *parent)
+QLabel *entryAmountLabel(const QJsonObject &entry, EntrySide side, const QString &color, QWidget *parent)
 {
-    QLabel *amount = coloured(sign + finance::moneyDecimal(finance::entryAmount(entry)), color, true, parent, 15);
+    const double value = finance::entryAmount(entry);
+    QLabel *amount =
+        coloured(finance::moneyChange(side == EntrySide::income ? value : -value, finance::MoneyPlaces::exact), color,
+                 true, parent, 15);
     amount->setObjectName(u"FinanceEntryAmount"_s);
     return amount;
 }

@@ -87,8 +87,10 @@ void clear(QVBoxLayout *layout);
 void restoreScrollSoon(QObject *context, QScrollArea *scroll, int value);
 // An entry card's bold title: its description, or "(ללא תיאור)".
 QLabel *entryTitleLabel(const QJsonObject &entry, QWidget *parent);
-// An entry card's amount, `sign` before it, in `color`.
-QLabel *entryAmountLabel(const QJsonObject &entry, const QString &sign, const QString &color, QWidget *parent);
+// Which side of the books an entry card stands on.
+enum class EntrySide { income, expense };
+// An entry card's amount with its side's sign ("+" income, "-" expense), in `color`.
+QLabel *entryAmountLabel(const QJsonObject &entry, EntrySide side, const QString &color, QWidget *parent);
 
 } // namespace finance_parts
 

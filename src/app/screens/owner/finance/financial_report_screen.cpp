@@ -113,7 +113,7 @@ QWidget *moneyCard(const QString &label, QRgb color, const QString &icon, double
     glyph->setPixmap(appIcon(icon, QColor::fromRgba(color)).pixmap(26, 26));
     row->addWidget(glyph);
     row->addWidget(line(label, u"color: @text; font-size: @fs(15);"_s, card), 1);
-    row->addWidget(line(finance::shekelsPrefixed(amount),
+    row->addWidget(line(finance::money(amount),
                         u"color: %1; font-size: @fs(18); font-weight: 700;"_s.arg(colorCss(color)), card,
                         u"FinancialReportMoney"_s));
     return card;
@@ -125,7 +125,7 @@ QWidget *deltaRow(const QString &label, double difference, QWidget *parent)
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 2, 0, 2);
     h->addWidget(line(label, u"color: @text; font-size: @fs(14);"_s, row), 1);
-    h->addWidget(line(finance::deltaText(difference),
+    h->addWidget(line(finance::moneyChange(difference),
                       u"color: %1; font-size: @fs(14); font-weight: 600;"_s.arg(
                           colorCss(finance::isRise(difference) ? kIncome : kExpense)),
                       row, u"FinancialReportDelta"_s));
@@ -138,7 +138,7 @@ QWidget *entryTile(const QString &label, QRgb color, double amount, QWidget *par
     auto *h = new QHBoxLayout(card);
     h->setContentsMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, AppTheme::Space::s);
     h->addWidget(line(label, u"color: @text; font-size: @fs(14);"_s, card, u"FinancialReportRowLabel"_s), 1);
-    h->addWidget(line(finance::shekelsPrefixed(amount),
+    h->addWidget(line(finance::money(amount),
                       u"color: %1; font-size: @fs(14); font-weight: 700;"_s.arg(colorCss(color)), card,
                       u"FinancialReportRowAmount"_s));
     return card;

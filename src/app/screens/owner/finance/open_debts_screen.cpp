@@ -272,7 +272,7 @@ QWidget *OpenDebtsScreen::debtCard(const QJsonObject &item, QWidget *parent)
                                u"color: %1; font-size: @fs(15); font-weight: 700;"_s.arg(color.name()), card,
                                u"DebtSource"_s),
                       1);
-    header->addWidget(debtText(payments::wholeShekels(finance::num(item.value(u"amount"_s))),
+    header->addWidget(debtText(finance::money(finance::num(item.value(u"amount"_s))),
                                u"color: @text; font-size: @fs(17); font-weight: 700;"_s, card, u"DebtAmount"_s));
     column->addLayout(header);
 

@@ -323,8 +323,8 @@ void PaymentsScreen::render()
     const bool money = m_section == requests || m_section == payments;
     m_monthRow->setVisible(m_section == payments);
     m_monthTitle->setText(monthTitleText(m_viewMonth));
-    m_pendingTotal->setText(finance::moneyDecimal(shownPending()));
-    m_receivedTotal->setText(finance::moneyDecimal(shownReceived()));
+    m_pendingTotal->setText(finance::money(shownPending(), finance::MoneyPlaces::exact));
+    m_receivedTotal->setText(finance::money(shownReceived(), finance::MoneyPlaces::exact));
 
     auto *methods = static_cast<QHBoxLayout *>(m_methods->layout());
     staff_views::clearLayout(methods);
@@ -404,7 +404,7 @@ QWidget *PaymentsScreen::entryCard(const QJsonObject &entry, QWidget *parent)
         column->addLayout(top);
         childLine(payments::childName(entry));
         auto *bottom = new QHBoxLayout;
-        bottom->addWidget(payText(finance::moneyDecimal(payments::entryAmount(entry)),
+        bottom->addWidget(payText(finance::money(payments::entryAmount(entry), finance::MoneyPlaces::exact),
                                   u"color: @text; font-size: @fs(17); font-weight: 700;"_s, card,
                                   u"PaymentCardAmount"_s),
                           1);
@@ -431,7 +431,8 @@ QWidget *PaymentsScreen::entryCard(const QJsonObject &entry, QWidget *parent)
         const QString number = text(u"order_number"_s);
         title(number.isEmpty() ? u"הוראת קבע"_s : number);
         childLine(text(u"child_name"_s));
-        line(finance::moneyDecimal(finance::num(entry.value(u"amount"_s))) + u" · "_s + text(u"frequency"_s));
+        line(finance::money(finance::num(entry.value(u"amount"_s)), finance::MoneyPlaces::exact) + u" · "_s
+             + text(u"frequency"_s));
         if (!text(u"next_charge_date"_s).isEmpty())
             line(u"חיוב הבא: "_s + text(u"next_charge_date"_s));
         line(u"סטטוס: "_s + text(u"status"_s));

@@ -219,7 +219,7 @@ void ShiftEditorDialog::refresh()
 }
 
 ScheduleSetupDialog::ScheduleSetupDialog(const QList<QJsonObject> &items, QWidget *parent)
-    : ModalCard(u"לפני סידור: יש להשלים הגדרות"_s, QString(), parent)
+    : DismissibleModalCard(u"לפני סידור: יש להשלים הגדרות"_s, QString(), parent)
 {
     setObjectName(u"ScheduleSetupDialog"_s);
     setDirection(this, Direction::rightToLeft);
@@ -248,16 +248,15 @@ ScheduleSetupDialog::ScheduleSetupDialog(const QList<QJsonObject> &items, QWidge
         }
         body()->addWidget(card);
     }
+    m_close = new QPushButton(u"סגור"_s, host);
+    m_close->setObjectName(u"ScheduleSetupClose"_s);
+    m_close->setProperty("buttonStyle", u"text"_s);
+    connect(m_close, &QPushButton::clicked, this, [this] { finish(); });
+    actions()->addWidget(m_close);
     m_recheck = new QPushButton(u"בדיקה מחדש"_s, host);
     m_recheck->setObjectName(u"ScheduleSetupRecheck"_s);
-    connect(m_recheck, &QPushButton::clicked, this, [this] { finish({{u"recheck"_s, true}}); });
+    connect(m_recheck, &QPushButton::clicked, this, [this] { finish(QVariantMap{{u"recheck"_s, true}}); });
     actions()->addWidget(m_recheck);
-}
-
-void ScheduleSetupDialog::finish(const QVariantMap &answer)
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->popPage(this, answer);
 }
 
 GeneratorMessagesSheet::GeneratorMessagesSheet(const QStringList &warnings, const QStringList &notices, QWidget *parent)

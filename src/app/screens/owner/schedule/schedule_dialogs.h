@@ -65,20 +65,21 @@ private:
     QPushButton *m_save = nullptr;
 };
 
-// The setup gate. A tap outside does not close it. Closes with
-// {"recheck": true} or {"target": …, "employee_id": …} for an item's button.
-class ScheduleSetupDialog : public ModalCard {
+// The setup gate. Closes with {"recheck": true} or {"target": …,
+// "employee_id": …} for an item's button; "סגור", Escape or a tap outside
+// close it without a value, leaving the week on screen.
+class ScheduleSetupDialog : public DismissibleModalCard {
     Q_OBJECT
 public:
     explicit ScheduleSetupDialog(const QList<QJsonObject> &items, QWidget *parent = nullptr);
 
     QPushButton *recheckButton() const { return m_recheck; }
+    QPushButton *closeButton() const { return m_close; }
     QList<QPushButton *> itemButtons() const { return m_buttons; }
 
 private:
-    void finish(const QVariantMap &answer);
-
     QPushButton *m_recheck = nullptr;
+    QPushButton *m_close = nullptr;
     QList<QPushButton *> m_buttons;
 };
 

@@ -120,11 +120,19 @@ private Q_SLOTS:
         send->click();
         QTest::qWait(50);
         QVERIFY(requestsTo(u"POST"_s, u"/employee/messages"_s).isEmpty());
+        // A note over the backend's bound is refused: its message shows and the note stays.
+        const QString tooLong(2001, u'מ');
+        shown<QPlainTextEdit>(dialog, u"ManagerNoteField"_s)->setPlainText(tooLong);
+        send->click();
+        QTRY_COMPARE(lastSnack(), u"שגיאה: הטקסט ארוך מדי: עד 2000 תווים."_s);
+        QTRY_VERIFY(!send->isLoading());
+        QVERIFY(shown(nav(), u"ManagerNoteDialog"_s));
+        QCOMPARE(shown<QPlainTextEdit>(dialog, u"ManagerNoteField"_s)->toPlainText(), tooLong);
         shown<QPlainTextEdit>(dialog, u"ManagerNoteField"_s)->setPlainText(u"  אפשר לצאת מוקדם היום?  "_s);
         shot(u"staff_messages_note"_s);
         send->click();
-        QTRY_COMPARE(requestsTo(u"POST"_s, u"/employee/messages"_s).size(), 1);
-        QCOMPARE(requestsTo(u"POST"_s, u"/employee/messages"_s).at(0).value(u"body"_s).toObject(),
+        QTRY_COMPARE(requestsTo(u"POST"_s, u"/employee/messages"_s).size(), 2);
+        QCOMPARE(requestsTo(u"POST"_s, u"/employee/messages"_s).at(1).value(u"body"_s).toObject(),
                  (QJsonObject{{u"content"_s, u"אפשר לצאת מוקדם היום?"_s}}));
         QTRY_COMPARE(lastSnack(), u"ההודעה נשלחה למנהלת המעון"_s);
         QCOMPARE(bridge->durations.constLast(), std::chrono::milliseconds(2000));
@@ -372,9 +380,50 @@ private Q_SLOTS:
         QCOMPARE(requestsTo(u"GET"_s, u"/employee/unified-journal"_s).size(), 1); // no reload
 
         // Neither title nor content: refused here, nothing sent.
-        runTask(screen->submitNewEntry(staff_self_service::JournalDraft{}));
+        QCOMPARE(runTask(screen->submitNewEntry(staff_self_service::JournalDraft{})).value, std::optional<bool>(false));
         QCOMPARE(lastSnack(), u"נא למלא לפחות כותרת או תוכן"_s);
         QCOMPARE(requestsTo(u"POST"_s, u"/employee/staff-worklog"_s).size(), 1);
+    }
+
+    // A text the backend refuses for its length: the sheet stays open with
+    // everything typed and says why; what is saved afterwards is kept whole.
+    void aRefusedEntryKeepsTheSheetAndItsText()
+    {
+        signIn(kStaff);
+        auto *screen = new EmployeeWorkJournalScreen(auth());
+        showWindow();
+        nav()->push(screen, RouteSettings(u"/work-journal"_s));
+        QTRY_VERIFY(!screen->isLoading());
+        const qsizetype before = screen->entries().size();
+        screen->addButton()->click();
+        QPointer<JournalEntrySheet> sheet;
+        QTRY_VERIFY((sheet = shown<JournalEntrySheet>(nav())));
+        const QString tooLong = QString(u"יום ארוך בגן. "_s).repeated(244); // 3,416 characters
+        sheet->titleField()->setText(u"סיכום יום"_s);
+        sheet->contentField()->setPlainText(tooLong);
+        sheet->saveButton()->click();
+        QTRY_COMPARE(lastSnack(), u"שגיאה: הטקסט ארוך מדי: עד 2000 תווים."_s);
+        QTRY_VERIFY(!sheet->isSaving());
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(sheet->contentField()->toPlainText(), tooLong);
+        QCOMPARE(sheet->titleField()->text(), u"סיכום יום"_s);
+        QCOMPARE(screen->entries().size(), before);
+        shot(u"staff_work_journal_too_long"_s);
+
+        const QString fits = tooLong.left(2000).trimmed();
+        sheet->contentField()->setPlainText(fits);
+        sheet->saveButton()->click();
+        QTRY_COMPARE(lastSnack(), u"נשמר"_s);
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(screen->entries().size(), before + 1);
+        QCOMPARE(screen->entries().at(0).value(u"content"_s).toString(), fits);
+        // Read again from the backend, the same text.
+        runTask(screen->load());
+        QStringList stored;
+        for (const QJsonObject &entry : screen->entries())
+            if (entry.value(u"title"_s).toString() == u"סיכום יום"_s)
+                stored.append(entry.value(u"content"_s).toString());
+        QCOMPARE(stored, QStringList{fits});
     }
 
     void journalWithoutSessionSaysSo()

@@ -194,6 +194,36 @@ private Q_SLOTS:
         QCOMPARE(page->emailField()->text(), u"dana@nuvela.example"_s);
     }
 
+    // A malformed address is neither sent nor lost: the line under the field
+    // says why, and typing hides it again; the backend's own refusal shows too.
+    void malformedEmailIsNotSaved()
+    {
+        server().enqueue(CannedReply::json(200, json(kPersonal)));
+        auto *page = new EmployeeEditProfileScreen(auth.get());
+        auto answer = open(page);
+        QTRY_VERIFY(!page->isLoading());
+        const int before = server().count();
+        for (const QString &typed : {u"dana.nuvela.example"_s, u"dana@nuvela"_s, u"dana a@nuvela.example"_s}) {
+            page->emailField()->setText(typed);
+            page->saveButton()->click();
+            QTRY_VERIFY(page->emailMessage()->isVisibleTo(page));
+            QCOMPARE(page->emailMessage()->text(), u"כתובת מייל לא תקינה"_s);
+            QCOMPARE(server().count(), before);
+            QCOMPARE(page->emailField()->text(), typed);
+            QVERIFY(!answer->finished);
+        }
+        shot(u"profile_bad_email"_s);
+        QTest::keyClick(page->emailField(), Qt::Key_Backspace);
+        QVERIFY(!page->emailMessage()->isVisibleTo(page));
+
+        page->emailField()->setText(u"dana@nuvela.example"_s);
+        server().enqueue(failure(400, u"כתובת מייל לא תקינה."_s));
+        page->saveButton()->click();
+        QTRY_COMPARE(lastSnack(), u"כתובת מייל לא תקינה."_s);
+        QCOMPARE(window->navigator->currentPage(), page);
+        QVERIFY(!answer->finished);
+    }
+
     // The photo: the reply's new address comes back to the opener; an upload
     // without one answers true; a cancelled choice sends nothing; a failed
     // upload keeps the page.

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -265,9 +266,24 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown<BottomSheet>(nav(), u"HealthDeclarationSheet"_s));
         QTRY_VERIFY(!screen->isLoading());
 
+        // A refused declaration keeps the sheet open with what was typed, and says why.
+        screen->addButton()->click();
+        QTRY_VERIFY(shown<BottomSheet>(nav(), u"HealthDeclarationSheet"_s));
+        sheet = shown<BottomSheet>(nav(), u"HealthDeclarationSheet"_s);
+        sheet->findChild<QPlainTextEdit *>(u"HealthSymptoms"_s)->setPlainText(u"שיעול ונזלת"_s);
+        server().enqueue(CannedReply::json(
+            400, parse(R"({"code": "rest_invalid_param", "message": "הטקסט ארוך מדי: עד 2000 תווים."})")));
+        sheet->findChild<QPushButton *>(u"HealthDeclarationSave"_s)->click();
+        QTRY_VERIFY(bridge->snacks.contains(u"הטקסט ארוך מדי: עד 2000 תווים."_s));
+        QTRY_VERIFY(!sheet->isSaving());
+        QVERIFY(shown<BottomSheet>(nav(), u"HealthDeclarationSheet"_s));
+        QCOMPARE(sheet->findChild<QPlainTextEdit *>(u"HealthSymptoms"_s)->toPlainText(), u"שיעול ונזלת"_s);
+        sheet->finish();
+        QTRY_VERIFY(!shown<BottomSheet>(nav(), u"HealthDeclarationSheet"_s));
+
         server().enqueue(CannedReply::json(200, parse(R"({"success": true})")));
         screen->addDeclaration(u"חם"_s, QString(), QString());
-        QTRY_COMPARE(requestsTo("POST", u"/owner/children/9/health-declarations"_s).size(), 3);
+        QTRY_COMPARE(requestsTo("POST", u"/owner/children/9/health-declarations"_s).size(), 4);
         QVERIFY(!requestsTo("POST", u"/owner/children/9/health-declarations"_s)
                      .last()
                      .json.toObject()

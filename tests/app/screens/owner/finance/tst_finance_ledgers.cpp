@@ -56,9 +56,9 @@ QJsonObject ledgerParse(const char *text)
 
 QString ledgerPlain(QString text)
 {
-    for (const QChar mark : {QChar(0x200F), QChar(0x200E), QChar(0x00A0)})
+    for (const QChar mark : {QChar(0x200F), QChar(0x200E)})
         text.remove(mark);
-    return text;
+    return text.replace(QChar(0x00A0), u' ');
 }
 
 QStringList ledgerLines(const QList<QWidget *> &cards, const QString &name = u"FinanceAccountLine"_s)

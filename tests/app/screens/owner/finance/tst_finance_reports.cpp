@@ -11,6 +11,7 @@
 #include "screens/owner/finance/financial_report_screen.h"
 #include "screens/owner/parts/owner_list_parts.h"
 #include "services/api/secure_reply_address.h"
+#include "services/finance/finance_rules.h"
 #include "widgets/pickers/month_year_picker.h"
 
 #include "support/fake_url_launcher.h"
@@ -21,6 +22,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -37,6 +39,14 @@ QStringList texts(QWidget *root, const QString &objectName)
     for (QLabel *label : owner_list::shownChildren<QLabel>(root, objectName))
         out.append(label->text());
     return out;
+}
+
+// The shown text without direction marks and blanks.
+QStringList plain(QStringList shown)
+{
+    for (QString &text : shown)
+        text.remove(QRegularExpression(u"[\\x{200E}\\x{200F}\\x{00A0}\\x{202F} ]"_s));
+    return shown;
 }
 
 QJsonObject financialReply(double income, double expenses, double net, const QJsonArray &incomeRows = {},
@@ -89,8 +99,8 @@ private Q_SLOTS:
         const QJsonArray incomeRows{QJsonObject{{u"category"_s, u"children_fees"_s}, {u"total"_s, 300}},
                                     QJsonObject{{u"total"_s, u"100"_s}}, QJsonObject{{u"total"_s, 0}}};
         const QJsonArray expenseRows{QJsonObject{{u"category_name_he"_s, u"שכר דירה"_s}, {u"total"_s, 600}}};
-        server().enqueue(CannedReply::json(200, financialReply(400, 600, -200, incomeRows, expenseRows)));
-        server().enqueue(CannedReply::json(200, financialReply(400, 350, 50.4)));
+        server().enqueue(CannedReply::json(200, financialReply(45750.5, 600, 45150.5, incomeRows, expenseRows)));
+        server().enqueue(CannedReply::json(200, financialReply(43912.5, 850, 43062.5)));
         auto *screen = new FinancialReportScreen(owner.get());
         show(screen);
         QTRY_VERIFY_WITH_TIMEOUT(screen->report() && !screen->isLoading(), 10000);
@@ -98,10 +108,14 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked.at(0).queryValue(u"year"_s) + u'/' + asked.at(0).queryValue(u"month"_s), u"2026/1"_s);
         QCOMPARE(asked.at(1).queryValue(u"year"_s) + u'/' + asked.at(1).queryValue(u"month"_s), u"2025/12"_s);
-        QTRY_COMPARE(texts(screen, u"FinancialReportMoney"_s), (QStringList{u"₪400"_s, u"₪600"_s, u"₪-200"_s}));
-        QCOMPARE(texts(screen, u"FinancialReportDelta"_s), (QStringList{u"-250 ₪"_s, u"+0 ₪"_s, u"+250 ₪"_s}));
-        QCOMPARE(texts(screen, u"FinancialReportLegend"_s),
-                 (QStringList{u"30% · ₪300"_s, u"10% · ₪100"_s, u"60% · ₪600"_s}));
+        // The finance screens' one money form and rounding (half to even).
+        QTRY_COMPARE(plain(texts(screen, u"FinancialReportMoney"_s)),
+                     (QStringList{u"45,750₪"_s, u"600₪"_s, u"45,150₪"_s}));
+        QCOMPARE(texts(screen, u"FinancialReportMoney"_s).first(), finance::money(45750.5));
+        QCOMPARE(plain(texts(screen, u"FinancialReportDelta"_s)),
+                 (QStringList{u"+2,088₪"_s, u"+1,838₪"_s, u"-250₪"_s}));
+        QCOMPARE(plain(texts(screen, u"FinancialReportLegend"_s)),
+                 (QStringList{u"30%·300₪"_s, u"10%·100₪"_s, u"60%·600₪"_s}));
         QCOMPARE(texts(screen, u"FinancialReportRowLabel"_s),
                  (QStringList{u"תשלומי הורים"_s, u"—"_s, u"—"_s, u"שכר דירה"_s}));
         saveShot(window->root.get(), u"financial_report_500"_s);

@@ -18,6 +18,7 @@
 #include "screens/owner/parts/owner_list_parts.h"
 #include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api/secure_reply_address.h"
+#include "services/finance/finance_rules.h"
 #include "widgets/base/sheet_list_row.h"
 
 #include "support/fake_url_launcher.h"
@@ -225,9 +226,11 @@ private Q_SLOTS:
 
     void entrySheet()
     {
-        const QJsonObject categories{{u"categories"_s,
-                                      QJsonArray{QJsonObject{{u"id"_s, u"7"_s}, {u"name_he"_s, u"חשמל"_s}},
-                                                 QJsonObject{{u"id"_s, u"x"_s}, {u"name"_s, u"bad"_s}}}}};
+        const QJsonObject categories{
+            {u"categories"_s,
+             QJsonArray{QJsonObject{{u"id"_s, u"7"_s}, {u"name_he"_s, u"חשמל"_s}, {u"type"_s, u"expense"_s}},
+                        QJsonObject{{u"id"_s, u"x"_s}, {u"name"_s, u"bad"_s}},
+                        QJsonObject{{u"id"_s, 1}, {u"name_he"_s, u"תשלומי הורים"_s}, {u"type"_s, u"income"_s}}}}};
         enqueueMonth({}, cashflowReply({}), categories);
         open();
         waitLoaded(1);
@@ -238,7 +241,9 @@ private Q_SLOTS:
         QPointer<FinanceEntrySheet> sheet = waitPopup<FinanceEntrySheet>();
         QVERIFY(sheet);
         QVERIFY(sheet->categoryBox());
-        QCOMPARE(sheet->categoryBox()->count(), 2); // "ללא" and the category with a usable id
+        // "ללא" and the expense category with a usable id; the income category is not offered.
+        QCOMPARE(sheet->categoryBox()->count(), 2);
+        QCOMPARE(sheet->categoryBox()->itemText(1), u"חשמל"_s);
         saveShot(window->root.get(), u"finance_entry_sheet_500"_s);
 
         const int before = server().count();
@@ -315,6 +320,18 @@ private Q_SLOTS:
         for (QLabel *title : owner_list::shownChildren<QLabel>(expenses, u"FinanceEntryTitle"_s))
             titles.append(title->text());
         QCOMPARE(titles, (QStringList{u"ניקיון"_s, u"(ללא תיאור)"_s}));
+        // The amounts in the finance screens' money form, the sign placed by it.
+        QStringList amounts;
+        for (QLabel *amount : owner_list::shownChildren<QLabel>(expenses, u"FinanceEntryAmount"_s))
+            amounts.append(amount->text());
+        QCOMPARE(amounts,
+                 (QStringList{finance::moneyChange(-80.5, finance::MoneyPlaces::exact),
+                              finance::moneyChange(-10, finance::MoneyPlaces::exact)}));
+        QCOMPARE(plain(amounts.first()), u"-80.5₪"_s);
+        QCOMPARE(plain(owner_list::shownChildren<QLabel>(tabOf<FinanceIncomeTab>(1), u"FinanceEntryAmount"_s)
+                           .value(0)
+                           ->text()),
+                 u"+300₪"_s);
 
         // A tap outside the dialog deletes nothing.
         auto dismissed = startTask(screen->confirmDeleteEntry(5));

@@ -433,7 +433,7 @@ private Q_SLOTS:
         QSignalSpy ended(screen, &OpenDebtsScreen::loadEnded);
         QVERIFY(ended.wait(10000));
         QCOMPARE(texts(screen, u"OpenDebtsCount"_s), QStringList{u"0 חובות פתוחים"_s});
-        QCOMPARE(texts(screen, u"OpenDebtsTotal"_s), QStringList{u"סה״כ: 0 ₪"_s});
+        QCOMPARE(plain(texts(screen, u"OpenDebtsTotal"_s).value(0)), u"סה״כ:0₪"_s);
         QCOMPARE(texts(screen, u"OpenDebtsEmptyText"_s), QStringList{u"אין חובות פתוחים"_s});
 
         screen->load();
@@ -443,7 +443,10 @@ private Q_SLOTS:
             labels.append(button->text());
         QCOMPARE(labels,
                  (QStringList{u"הכל (3)"_s, u"דרישות תשלום (2)"_s, u"חשבוניות (1)"_s, u"תשלומים נכשלים (0)"_s}));
-        QCOMPARE(texts(screen, u"DebtAmount"_s), (QStringList{u"100 ₪"_s, u"2345 ₪"_s, u"10 ₪"_s}));
+        QStringList amounts;
+        for (const QString &text : texts(screen, u"DebtAmount"_s))
+            amounts.append(plain(text));
+        QCOMPARE(amounts, (QStringList{u"100₪"_s, u"2,345₪"_s, u"10₪"_s}));
         QCOMPARE(texts(screen, u"DebtSource"_s), (QStringList{u"דרישת תשלום"_s, u"חשבונית"_s, u"refund"_s}));
         QCOMPARE(texts(screen, u"DebtOverdue"_s), QStringList{u"באיחור 12 ימים"_s});
         const QList<QWidget *> cards = visible(screen, u"DebtCard"_s);

@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
@@ -171,6 +173,36 @@ private Q_SLOTS:
         QCOMPARE(settings->text(), u"הגדרות מעון"_s);
         settings->click();
         QTRY_COMPARE(nav()->currentPage()->objectName(), u"OwnerSettingsScreen"_s);
+    }
+
+    void theGateCanAlwaysBeClosed()
+    {
+        signIn(u"0505678901"_s, u"owner"_s);
+        scope->owner()->setToken(*auth()->token());
+        showWindow();
+        auto *screen = new ScheduleScreen(scope->owner(), auth());
+        nav()->push(screen, {u"ScheduleScreen"_s});
+        // Escape, a tap outside its box and its "סגור" each leave the week on screen.
+        const std::function<void(ScheduleSetupDialog *)> closers[] = {
+            [](ScheduleSetupDialog *gate) { QTest::keyClick(gate, Qt::Key_Escape); },
+            [](ScheduleSetupDialog *gate) { QTest::mouseClick(gate, Qt::LeftButton, {}, QPoint(4, 4)); },
+            [](ScheduleSetupDialog *gate) { gate->closeButton()->click(); },
+        };
+        for (const auto &close : closers) {
+            QPointer<ScheduleSetupDialog> gate;
+            QTRY_VERIFY_WITH_TIMEOUT((gate = shown<ScheduleSetupDialog>(nav())), 15000);
+            close(gate);
+            QTRY_VERIFY(!gate);
+            QCOMPARE(nav()->currentPage(), screen);
+            // The generator asks for the gate again while the setup is missing.
+            screen->tabs()->setCurrentIndex(1);
+            QTRY_VERIFY(screen->generateButton() && screen->generateButton()->isVisible());
+            screen->generateButton()->click();
+        }
+        QPointer<ScheduleSetupDialog> last;
+        QTRY_VERIFY_WITH_TIMEOUT((last = shown<ScheduleSetupDialog>(nav())), 15000);
+        QTest::keyClick(last, Qt::Key_Escape);
+        QTRY_VERIFY(!last);
     }
 
 private:
