@@ -413,6 +413,25 @@ private Q_SLOTS:
         QCOMPARE(auth()->token(), std::optional<QString>(u"t-owner"_s));
         QVERIFY(!auth()->isInImpersonation());
     }
+
+    // The staff page's own back arrow closes the borrowed page too.
+    void staffPageBackArrowReturns()
+    {
+        signInOwner(staffAndParent({child(31, u"נועה"_s)}));
+        Navigator navigator;
+        auto *home = new QWidget;
+        navigator.push(home);
+        navigator.show();
+        openLinkedEmployeeMode(home);
+        QTRY_COMPARE(navigator.depth(), 2);
+        auto *frame = qobject_cast<ImpersonationFrame *>(navigator.currentPage());
+        QVERIFY(frame);
+        auto *back = frame->findChild<QToolButton *>(u"BackToOwnerButton"_s);
+        QVERIFY(back);
+        back->click();
+        QCOMPARE(navigator.depth(), 1);
+        QCOMPARE(auth()->token(), std::optional<QString>(u"t-owner"_s));
+    }
 };
 
 NUVELA_TEST_MAIN(TstLinkedRoleComponents)
