@@ -19,9 +19,11 @@ OverlayPlan AppOverlayPlan::plan(const OverlayIdentity &identity, bool showAiFab
     OverlayPlan out;
     if (!identity.signedIn)
         return out;
-    out.searchBar = true;
-    out.topInset = kSearchBarHeight;
     const QString &type = identity.userType;
+    // A kiosk tablet keeps to its own screens; a manager tablet may show the
+    // owner's home, which has the bar.
+    out.searchBar = type != u"tablet"_s || identity.tabletType == u"manager"_s;
+    out.topInset = out.searchBar ? kSearchBarHeight : 0;
     out.emergencyButton = type == u"owner"_s || (type == u"employee"_s && identity.isManager)
         || (type == u"tablet"_s && identity.tabletType == u"manager"_s)
         || (type == u"support_admin"_s && identity.supportAssumeActive);

@@ -553,10 +553,20 @@ QCoro::Task<> AuthProvider::refreshSessionFromServer(bool fromProbe)
             }
         }
         const QJsonValue permissions = reply.value(u"employee_permissions"_s);
-        if (permissions.isObject() && m_id.userType == UserType::employee) {
+        const QJsonValue manager = reply.value(u"is_manager"_s);
+        const bool managerGiven = !manager.isUndefined() && !manager.isNull();
+        if ((permissions.isObject() || managerGiven) && m_id.userType == UserType::employee) {
             QJsonObject user = m_id.user.value_or(QJsonObject());
             QJsonObject employee = objectOrEmpty(user.value(u"employee"_s));
-            employee.insert(u"permissions"_s, permissions.toObject());
+            if (permissions.isObject())
+                employee.insert(u"permissions"_s, permissions.toObject());
+            // The manager flag as the backend holds it now: a restored
+            // session has no sign-in reply to read it from.
+            if (managerGiven) {
+                employee.insert(u"is_manager"_s, manager);
+                if (user.contains(u"is_manager"_s))
+                    user.insert(u"is_manager"_s, manager);
+            }
             user.insert(u"employee"_s, employee);
             m_id.user = user;
         }

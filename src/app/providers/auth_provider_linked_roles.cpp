@@ -60,11 +60,19 @@ std::optional<LinkedTarget> targetOf(const LinkedRoles &roles, UserType type)
     return t;
 }
 
+// Whether a session of `type` may have roles elsewhere: a tablet (a manager
+// tablet shows the owner's home) has none, and the backend refuses it the
+// list.
+bool hasLinkedRolesList(std::optional<UserType> type)
+{
+    return type != UserType::tablet;
+}
+
 } // namespace
 
 QCoro::Task<> AuthProvider::loadLinkedRoles()
 {
-    if (!m_id.token || m_isLoadingLinkedRoles || m_linkedRoles)
+    if (!m_id.token || m_isLoadingLinkedRoles || m_linkedRoles || !hasLinkedRolesList(m_id.userType))
         co_return;
     const QPointer<AuthProvider> self(this);
     const quint64 generation = m_generation;
@@ -92,7 +100,7 @@ QCoro::Task<> AuthProvider::loadLinkedRoles()
 
 QCoro::Task<bool> AuthProvider::reloadLinkedRoles()
 {
-    if (!m_id.token)
+    if (!m_id.token || !hasLinkedRolesList(m_id.userType))
         co_return false;
     const QPointer<AuthProvider> self(this);
     const quint64 generation = m_generation;

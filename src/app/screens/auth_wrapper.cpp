@@ -52,7 +52,9 @@ struct RouterTapHandler {
     }
 };
 
-bool isManagerial(const AuthWrapper::Inputs &in)
+// Whether the settings wizard is for `in`'s caller: one who may save the
+// daycare's settings.
+bool mayUseTheWizard(const AuthWrapper::Inputs &in)
 {
     if (!in.userType)
         return false;
@@ -64,7 +66,8 @@ bool isManagerial(const AuthWrapper::Inputs &in)
     case UserType::employee:
         return in.isManager;
     case UserType::tablet:
-        return in.tabletType == u"manager"_s;
+        // A manager tablet shows the owner's home but may not save the
+        // daycare's settings, which is all the wizard does.
     case UserType::parent:
         break;
     }
@@ -208,7 +211,7 @@ AuthWrapper::Decision AuthWrapper::decide(const Inputs &in)
     }
 
     // 7. The settings wizard for managerial users.
-    if (isManagerial(in)) {
+    if (mayUseTheWizard(in)) {
         if (!m_flags.ownerGateChecked && !m_flags.ownerGateChecking) {
             m_flags.ownerGateChecking = true;
             const std::optional<QString> token = in.token;

@@ -1,4 +1,5 @@
 #include "screens/linked_role_components.h"
+#include "screens/employee/children/staff_children_views.h"
 #include "theme/theme.h"
 #include "utils/log_categories.h"
 
@@ -173,13 +174,7 @@ LinkedRoleAppBarActions::LinkedRoleAppBarActions(QWidget *parent) : QWidget(pare
 void LinkedRoleAppBarActions::rebuild()
 {
     // A button may be the one whose click changed the session: it goes later.
-    while (QLayoutItem *item = m_row->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    staff_views::clearLayout(m_row);
     m_roles.clear();
     if (m_auth && !m_auth->isInImpersonation()) {
         if (m_auth->hasAlsoParent())
@@ -337,13 +332,7 @@ QList<LinkedRoleTile *> LinkedRolesDashboardCard::tiles() const
 
 void LinkedRolesDashboardCard::rebuild()
 {
-    while (QLayoutItem *item = m_tiles->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    staff_views::clearLayout(m_tiles);
     if (!m_auth || !m_auth->linkedRoles()) {
         hide();
         return;

@@ -45,6 +45,8 @@ QCoro::Task<> openLinkedMode(QWidget *context, UserType target, QString routeNam
     if (!swapped || !auth)
         co_return;
 
+    const quint64 generation = auth->sessionGeneration();
+
     std::exception_ptr failure;
     try {
         if (!navigator)
@@ -54,7 +56,10 @@ QCoro::Task<> openLinkedMode(QWidget *context, UserType target, QString routeNam
     } catch (...) {
         failure = std::current_exception();
     }
-    if (auth)
+    // Only the role this operation opened is ended here: once the identity
+    // moved on (a return already made, or another role opened from the
+    // page), the return is not this operation's.
+    if (auth && auth->sessionGeneration() == generation)
         co_await auth->restorePrimaryRole();
     if (failure)
         std::rethrow_exception(failure);

@@ -9,6 +9,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "utils/json_readers.h"
 #include "widgets/base/expansion_card.h"
 #include "widgets/base/layout_icons.h"
@@ -141,7 +142,7 @@ QCoro::Task<> MilestonesScreen::loadMilestones()
     } catch (...) {
         if (!self || serial != m_loadSerial)
             co_return;
-        m_error = errorText(std::current_exception());
+        m_error = friendlyErrorMessage(std::current_exception());
     }
     m_loading = false;
     render();
@@ -164,7 +165,7 @@ QCoro::Task<> MilestonesScreen::updateMilestone(qint64 milestoneId, QString stat
         co_await api->updateMilestone(*m_auth->token(), m_childId, milestoneId, notes, status);
     } catch (...) {
         if (self)
-            UiBridge::snack(u"שגיאה: "_s + errorText(std::current_exception()), SnackKind::failure, 4s);
+            UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(std::current_exception()), SnackKind::failure, 4s);
         co_return;
     }
     if (!self)

@@ -118,6 +118,17 @@ private Q_SLOTS:
         QCOMPARE(fx->server.countFor(u"/auth/linked-roles"_s), 1);
     }
 
+    // A tablet (a manager tablet shows the owner's home) has no list to
+    // ask for.
+    void noListForATablet()
+    {
+        auto auth = signedIn(u"tablet"_s, {});
+        runTask(auth->loadLinkedRoles());
+        QVERIFY(!runTask(auth->reloadLinkedRoles()).value.value_or(true));
+        QCOMPARE(fx->server.countFor(u"/auth/linked-roles"_s), 0);
+        QVERIFY(!auth->linkedRoles());
+    }
+
     // An empty children list hides the parent offer; the swap still works.
     void emptyChildrenHideTheOfferButSwap()
     {

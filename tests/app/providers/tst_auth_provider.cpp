@@ -379,6 +379,44 @@ private Q_SLOTS:
         QVERIFY2(info.ok(), qPrintable(info.message()));
     }
 
+    // A restart keeps what a staff member may do: the restored session has
+    // the manager flag and the permissions of a fresh sign-in.
+    void restoredStaffSessionKeepsItsRights_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<bool>("manager");
+        QTest::newRow("manager") << u"0502345678"_s << true;
+        QTest::newRow("plain staff") << u"0503456789"_s << false;
+    }
+    void restoredStaffSessionKeepsItsRights()
+    {
+        QFETCH(QString, phone);
+        QFETCH(bool, manager);
+        LocalBackend backend;
+        QVERIFY2(backend.isRunning(), qPrintable(backend.errorString()));
+        ApiCore::setSiteUrl(backend.siteUrl());
+
+        auto fresh = std::make_unique<AuthProvider>();
+        QTRY_VERIFY(!fresh->isLoading());
+        QVERIFY(runTask(fresh->requestOtp(phone, u"employee"_s)).ok());
+        QVERIFY(runTask(fresh->verifyOtp(backend.otpFor(phone), phone, u"employee"_s)).ok());
+        QTRY_VERIFY(fresh->user() && fresh->user()->value(u"employee"_s).toObject().contains(u"permissions"_s));
+        QCOMPARE(fresh->isManager(), manager);
+        const QJsonObject freshEmployee = fresh->user()->value(u"employee"_s).toObject();
+        fresh.reset();
+
+        AuthProvider restored; // what is stored, as after a restart
+        QTRY_VERIFY_WITH_TIMEOUT(!restored.isLoading(), 10000);
+        QCOMPARE(restored.sessionState(), AuthProvider::SessionState::signedIn);
+        QCOMPARE(restored.isManager(), manager);
+        QCOMPARE(restored.user()->value(u"employee"_s).toObject().value(u"permissions"_s),
+                 freshEmployee.value(u"permissions"_s));
+        for (const QString &tab : {u"employees"_s, u"reports"_s, u"gallery"_s})
+            QCOMPARE(restored.employeeCanViewTab(tab),
+                     staff_permissions::employeeCanViewTab(UserType::employee,
+                                                           QJsonObject{{u"employee"_s, freshEmployee}}, tab));
+    }
+
     void staffPermissions()
     {
         namespace sp = staff_permissions;

@@ -26,6 +26,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -70,7 +71,7 @@ struct GateFixture {
     QWidget window;
     AppLockGate *gate = nullptr;
 
-    GateFixture()
+    explicit GateFixture(QWidget *content = nullptr)
     {
         window.setLayoutDirection(Qt::RightToLeft);
         auto *layout = new QVBoxLayout(&window);
@@ -81,7 +82,7 @@ struct GateFixture {
                 ++signOuts;
                 co_return;
             },
-            new QLabel(u"תוכן"_s), &window);
+            content ? content : new QLabel(u"תוכן"_s), &window);
         layout->addWidget(gate);
         window.resize(420, 760);
         window.show();
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void gateWaitsThenShowsTheLockScreen();
     void wrongPinsCountAcrossRestartsAndTheFifthSignsOut();
     void rightPinUnlocksAndClearsTheCount();
+    void lockScreenKeepsTheKeyboard();
     void forgotPinDialog();
     void deviceLockPromptsOnceAndReportsFailure();
     void returnToTheWindowLocksAfterTheMinutes();
@@ -195,6 +197,45 @@ void TestAppLockScreens::rightPinUnlocksAndClearsTheCount()
     QVERIFY(!storage.values.contains(u"app_lock_failed_attempts"_s));
     QTRY_VERIFY(!f.gate->lockedScreen());
     QCOMPARE(f.signOuts, 0);
+}
+
+// At a start the page below goes on loading under the lock screen, and a
+// field of it may ask for the focus: the keys still go to the PIN boxes,
+// also after leaving the window and coming back. Unlocked, the page has
+// its keyboard again.
+void TestAppLockScreens::lockScreenKeepsTheKeyboard()
+{
+    FakeSecureStorage storage;
+    QVERIFY(runTask(AppLockService::instance().setPin(u"1234"_s)).ok());
+    storage.values[u"app_lock_method"_s] = u"pin"_s;
+    auto *page = new QWidget;
+    auto *field = new QLineEdit(page);
+    GateFixture f(page);
+    QApplication::setActiveWindow(&f.window);
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    QVERIFY(runTask(f.lock.load()).ok());
+    LockedScreen *screen = f.gate->lockedScreen();
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->pinBoxes()->length(), 4);
+    QTRY_COMPARE(QApplication::focusWidget(), screen->pinBoxes());
+
+    field->setFocus();
+    QCOMPARE(QApplication::focusWidget(), screen->pinBoxes());
+
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    field->setFocus();
+    QApplication::setActiveWindow(&f.window);
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    QTRY_COMPARE(QApplication::focusWidget(), screen->pinBoxes());
+
+    type(QApplication::focusWidget(), u"1234"_s);
+    QTRY_VERIFY(!f.lock.locked());
+    QTRY_VERIFY(!f.gate->lockedScreen());
+    field->setFocus();
+    QCOMPARE(QApplication::focusWidget(), field);
 }
 
 void TestAppLockScreens::forgotPinDialog()

@@ -277,17 +277,20 @@ private Q_SLOTS:
         QVERIFY(!router->flags().appLockOfferChecked);
     }
 
-    void managerTabletGetsTheWizard()
+    // The wizard saves the daycare's settings, which a tablet may not: a
+    // manager tablet goes to its home, never dismissed or not.
+    void managerTabletSkipsTheWizard()
     {
         start();
         in.tabletType = u"manager"_s;
         signIn(UserType::tablet);
-        QCOMPARE(router->view(), View::checkWaiting);
-        QVERIFY(finishWizard());
-        QCOMPARE(fx->server.countFor(u"/owner/settings"_s), 1);
+        QCOMPARE(router->view(), View::home);
+        QCOMPARE(pageName(), u"TabletRouter"_s);
+        QTest::qWait(50);
+        QCOMPARE(router->view(), View::home);
+        QCOMPARE(fx->server.countFor(u"/owner/settings"_s), 0);
         QCOMPARE(fx->server.countFor(u"/cloud/connections"_s), 0);
-        QVERIFY(waitHome(u"TabletRouter"_s));
-        QVERIFY(fx->prefs.flag(kWizardKey7));
+        QVERIFY(!fx->prefs.flag(kWizardKey7));
     }
 
     void supportAdminActingOrNot()

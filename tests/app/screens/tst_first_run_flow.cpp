@@ -308,18 +308,26 @@ private Q_SLOTS:
         QTest::addColumn<bool>("aiSetting");
         QTest::addColumn<bool>("emergency");
         QTest::addColumn<bool>("ai");
-        QTest::newRow("signed out") << false << u"owner"_s << true << QString() << false << true << false << false;
-        QTest::newRow("owner") << true << u"owner"_s << false << QString() << false << true << true << true;
-        QTest::newRow("owner, AI off") << true << u"owner"_s << false << QString() << false << false << true << false;
-        QTest::newRow("staff") << true << u"employee"_s << false << QString() << false << true << false << true;
-        QTest::newRow("manager") << true << u"employee"_s << true << QString() << false << true << true << true;
-        QTest::newRow("parent") << true << u"parent"_s << false << QString() << false << true << false << false;
-        QTest::newRow("class tablet") << true << u"tablet"_s << false << u"class"_s << false << true << false << false;
+        QTest::addColumn<bool>("search");
+        QTest::newRow("signed out") << false << u"owner"_s << true << QString() << false << true << false << false
+                                    << false;
+        QTest::newRow("owner") << true << u"owner"_s << false << QString() << false << true << true << true << true;
+        QTest::newRow("owner, AI off") << true << u"owner"_s << false << QString() << false << false << true << false
+                                       << true;
+        QTest::newRow("staff") << true << u"employee"_s << false << QString() << false << true << false << true << true;
+        QTest::newRow("manager") << true << u"employee"_s << true << QString() << false << true << true << true << true;
+        QTest::newRow("parent") << true << u"parent"_s << false << QString() << false << true << false << false << true;
+        // A kiosk has no quick search; the manager tablet's owner home has.
+        QTest::newRow("class tablet") << true << u"tablet"_s << false << u"class"_s << false << true << false << false
+                                      << false;
+        QTest::newRow("all-classes tablet")
+            << true << u"tablet"_s << false << u"all_classes"_s << false << true << false << false << false;
         QTest::newRow("manager tablet") << true << u"tablet"_s << false << u"manager"_s << false << true << true
-                                        << false;
-        QTest::newRow("support") << true << u"support_admin"_s << false << QString() << false << true << false << true;
+                                        << false << true;
+        QTest::newRow("support") << true << u"support_admin"_s << false << QString() << false << true << false << true
+                                 << true;
         QTest::newRow("support acting") << true << u"support_admin"_s << false << QString() << true << true << true
-                                        << true;
+                                        << true << true;
     }
     void overlays()
     {
@@ -331,18 +339,19 @@ private Q_SLOTS:
         QFETCH(bool, aiSetting);
         QFETCH(bool, emergency);
         QFETCH(bool, ai);
+        QFETCH(bool, search);
         m_prefs->setValue(u"nuvela_show_ai_fab"_s, aiSetting);
         start();
         m_session->set({signedIn, type, manager, tabletType, acting});
         const OverlayPlan plan = m_app->overlayPlan();
-        QCOMPARE(plan.searchBar, signedIn);
-        QCOMPARE(plan.topInset, signedIn ? 52 : 0);
+        QCOMPARE(plan.searchBar, search);
+        QCOMPARE(plan.topInset, search ? 52 : 0);
         QCOMPARE(plan.emergencyButton, emergency);
         QCOMPARE(plan.aiButton, ai);
         QCOMPARE(m_app->emergencyButton()->isVisible(), emergency);
         QCOMPARE(m_app->aiButton()->isVisible(), ai);
-        QCOMPARE(m_app->pageArea()->y(), signedIn ? 52 : 0);
-        QCOMPARE(m_app->searchBar()->isActive(), signedIn);
+        QCOMPARE(m_app->pageArea()->y(), search ? 52 : 0);
+        QCOMPARE(m_app->searchBar()->isActive(), search);
         QVERIFY(m_app->pushHealthBanner());
     }
 

@@ -117,6 +117,20 @@ class TstLinkedRoleComponents : public QObject {
         fx->server.setDefaultReply(CannedReply::json(200, staffAndParentReply()));
     }
 
+    // The owner signed in, `navigator` shown on `home`, the parent page
+    // opened from it: the page's frame, or null.
+    ImpersonationFrame *openParentPage(Navigator &navigator, QWidget *home)
+    {
+        signInOwner(staffAndParent({child(31, u"נועה"_s)}));
+        navigator.resize(480, 700);
+        navigator.push(home);
+        navigator.show();
+        openLinkedParentMode(home);
+        if (!QTest::qWaitFor([&] { return navigator.depth() == 2; }))
+            return nullptr;
+        return qobject_cast<ImpersonationFrame *>(navigator.currentPage());
+    }
+
 private Q_SLOTS:
     void initTestCase() { QGuiApplication::setLayoutDirection(Qt::RightToLeft); }
     void init()
@@ -356,27 +370,66 @@ private Q_SLOTS:
         QVERIFY(!auth()->isInImpersonation());
     }
 
-    // A forced return while the page is open empties the bar; closing the
-    // page then changes nothing.
-    void forcedReturnEmptiesTheBar()
+    // A forced return while the page is open closes it, and whatever the
+    // borrowed role opened above it: the primary role's home shows, and
+    // nothing runs as the wrong identity.
+    void forcedReturnClosesThePage()
+    {
+        Navigator navigator;
+        auto *home = new QWidget;
+        QVERIFY(openParentPage(navigator, home));
+        navigator.push(new QWidget(), RouteSettings(u"/parent-page"_s));
+        QCOMPARE(navigator.depth(), 3);
+        int resets = 0;
+        auth()->registerResetOperation(u"count"_s, [&] { ++resets; });
+        runTask(auth()->restorePrimaryRole());
+        QCOMPARE(resets, 1);
+        QCOMPARE(navigator.depth(), 1);
+        QCOMPARE(navigator.currentPage(), home);
+        QCOMPARE(auth()->token(), std::optional<QString>(u"t-owner"_s));
+    }
+
+    // Owner, then the parent page, then from its card the staff page, then
+    // back: the parent page went when the staff page opened, and the return
+    // shows the owner's home, with the owner's session.
+    void roleOpenedFromABorrowedPage()
+    {
+        Navigator navigator;
+        auto *home = new QWidget;
+        ImpersonationFrame *parentFrame = openParentPage(navigator, home);
+        QVERIFY(parentFrame);
+        auto *tile = new QWidget(parentFrame->page());
+        openLinkedEmployeeMode(tile);
+        QTRY_COMPARE(auth()->userType(), std::optional<UserType>(UserType::employee));
+        QTRY_VERIFY(qobject_cast<ImpersonationFrame *>(navigator.currentPage()) != nullptr
+                    && navigator.currentPage() != parentFrame);
+        QCOMPARE(navigator.depth(), 2);
+        auto *staffFrame = qobject_cast<ImpersonationFrame *>(navigator.currentPage());
+        QCOMPARE(staffFrame->barText(), u"מצב מושאל — חזרה למסך מנהל מעון"_s);
+        staffFrame->exitButton()->click();
+        QCOMPARE(navigator.depth(), 1);
+        QCOMPARE(navigator.currentPage(), home);
+        QCOMPARE(auth()->userType(), std::optional<UserType>(UserType::owner));
+        QCOMPARE(auth()->token(), std::optional<QString>(u"t-owner"_s));
+        QVERIFY(!auth()->isInImpersonation());
+    }
+
+    // The staff page's own back arrow closes the borrowed page too.
+    void staffPageBackArrowReturns()
     {
         signInOwner(staffAndParent({child(31, u"נועה"_s)}));
         Navigator navigator;
         auto *home = new QWidget;
         navigator.push(home);
         navigator.show();
-        openLinkedParentMode(home);
+        openLinkedEmployeeMode(home);
         QTRY_COMPARE(navigator.depth(), 2);
         auto *frame = qobject_cast<ImpersonationFrame *>(navigator.currentPage());
         QVERIFY(frame);
-        runTask(auth()->restorePrimaryRole());
-        QVERIFY(frame->barText().isEmpty());
-        QVERIFY(!frame->bar()->isVisible());
-        QCOMPARE(navigator.depth(), 2);
-        int resets = 0;
-        auth()->registerResetOperation(u"count"_s, [&] { ++resets; });
-        navigator.pop();
-        QCOMPARE(resets, 0);
+        auto *back = frame->findChild<QToolButton *>(u"BackToOwnerButton"_s);
+        QVERIFY(back);
+        back->click();
+        QCOMPARE(navigator.depth(), 1);
         QCOMPARE(auth()->token(), std::optional<QString>(u"t-owner"_s));
     }
 };

@@ -297,6 +297,10 @@ private Q_SLOTS:
             u"GET /owner/morning-board"_s,
             u"GET /owner/smart-alerts"_s,
             u"GET /owner/staffing-status"_s,
+            u"GET /owner/settings"_s,
+            u"GET /owner/widget/snapshot"_s,
+            u"GET /owner/reports/attendance"_s,
+            u"GET /owner/reports/attendance/export"_s,
             u"PUT /owner/children/{id}/attendance"_s,
             u"PUT /owner/employees/{id}/attendance"_s,
             u"POST /owner/emergency/broadcast"_s,
@@ -355,6 +359,56 @@ private Q_SLOTS:
             backend.send("PUT", u"/owner/children/14/attendance"_s, QJsonObject{{u"status"_s, u"arrived"_s}}, token)
                 .status,
             404);
+    }
+
+    // What the owner keeps of a staff member beyond the day's work (identity
+    // number, bank and pension accounts, bonus, travel, address, emergency
+    // contact) never reaches a tablet, which still gets the names, classes
+    // and phones its screens show.
+    void tabletsReadNoStaffPersonalFields()
+    {
+        QVERIFY(ensureSession(u"owner"_s));
+        QVERIFY(ensureSession(u"manager_tablet"_s));
+        const QString owner = tokens.value(u"owner"_s);
+        const QJsonArray ownersView =
+            backend.send("GET", u"/owner/employees"_s, {}, owner).json().value(u"employees"_s).toArray();
+        QVERIFY(!ownersView.isEmpty());
+        const qint64 id = ownersView.first().toObject().value(u"id"_s).toInteger();
+        const QJsonObject personal{{u"personal_id"_s, u"039337423"_s},
+                                   {u"bank_code"_s, u"12"_s},
+                                   {u"bank_branch"_s, u"634"_s},
+                                   {u"bank_account"_s, u"215599"_s},
+                                   {u"bank_owner_name"_s, u"דנה לוי"_s},
+                                   {u"pension_fund_type"_s, u"מקיפה"_s},
+                                   {u"pension_policy_number"_s, u"77-123456"_s},
+                                   {u"pension_bank_account"_s, u"998877"_s},
+                                   {u"fixed_monthly_bonus_amount"_s, 450},
+                                   {u"travel_monthly_pass_cost"_s, 225},
+                                   {u"address_street"_s, u"הרצל"_s},
+                                   {u"address_house_number"_s, u"12"_s},
+                                   {u"birth_date"_s, u"1990-04-02"_s},
+                                   {u"emergency_contact_phone"_s, u"0527654321"_s}};
+        const QString path = u"/owner/employees/%1"_s.arg(id);
+        QCOMPARE(backend.send("PUT", path, personal, owner).status, 200);
+        const QJsonObject stored = backend.send("GET", path, {}, owner).json().value(u"employee"_s).toObject();
+        for (auto it = personal.begin(); it != personal.end(); ++it)
+            QVERIFY2(stored.contains(it.key()), qPrintable(it.key()));
+
+        const QJsonArray staff = backend.send("GET", u"/owner/employees"_s, {}, tokens.value(u"manager_tablet"_s))
+                                     .json()
+                                     .value(u"employees"_s)
+                                     .toArray();
+        QCOMPARE(staff.size(), ownersView.size());
+        const QStringList hidden = QStringList(personal.keys())
+            << u"address"_s << u"salary_amount"_s << u"monthly_salary"_s << u"email"_s;
+        for (const QJsonValue &value : staff) {
+            const QJsonObject member = value.toObject();
+            for (const QString &key : hidden)
+                QVERIFY2(!member.contains(key), qPrintable(u"%1 of %2"_s.arg(key).arg(member[u"id"].toInteger())));
+            QVERIFY(!member.value(u"first_name"_s).toString().isEmpty());
+            QVERIFY(member.contains(u"phone"_s));
+            QVERIFY(member.contains(u"today_status"_s));
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 #include "screens/admin/app_logs_screen.h"
 
+#include "screens/employee/children/staff_children_views.h"
 #include "services/shell/app_log_service.h"
 #include "services/shell/local_error_log.h"
 #include "services/shell/ui_bridge.h"
@@ -7,6 +8,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "utils/iso_date_time.h"
 #include "utils/local_timestamp.h"
 #include "utils/log_categories.h"
@@ -526,7 +528,7 @@ QCoro::Task<> AppLogsScreen::shareLogs()
         co_return;
     AppLogService::instance().error(u"app_logs_screen"_s, u"share failed: "_s + *failure);
     if (self)
-        UiBridge::snack(u"שיתוף נכשל: "_s + *failure, SnackKind::failure);
+        UiBridge::snack(u"שיתוף נכשל: "_s + friendlyErrorMessage(*failure), SnackKind::failure);
 }
 
 QCoro::Task<QString> AppLogsScreen::fullReport()
@@ -632,11 +634,7 @@ void AppLogsScreen::rebuild()
     m_serverChip->setChecked(!m_local);
     m_spinner->setVisible(m_busy);
 
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    staff_views::clearLayout(m_list);
     if (shown.isEmpty()) {
         m_states->setCurrentWidget(m_empty);
         return;

@@ -2,6 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "screens/employee/children/staff_children_views.h"
 #include "services/shell/app_version.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
@@ -180,11 +181,7 @@ void DebugStateScreen::copy()
 
 void DebugStateScreen::rebuild()
 {
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    staff_views::clearLayout(m_list);
     QWidget *page = m_list->parentWidget();
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     QFont bold = mono;

@@ -6,6 +6,7 @@
 #include "screens/admin/system_stats_tab.h"
 #include "screens/admin/user_search_tab.h"
 #include "screens/common/local_error_log_screen.h"
+#include "screens/employee/children/staff_children_views.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -73,15 +74,6 @@ QScrollArea *adminScroll(QVBoxLayout **column, QWidget *parent)
     (*column)->setSpacing(AppTheme::Space::s);
     scroll->setWidget(page);
     return scroll;
-}
-
-void clearColumn(QVBoxLayout *column)
-{
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
 }
 
 QPushButton *filledButton(const QString &text, const QString &name, QWidget *parent)
@@ -588,7 +580,7 @@ QCoro::Task<> SupportAdminHomeScreen::showOrgBroadcastDialog()
 
 void SupportAdminHomeScreen::rebuildRequests()
 {
-    clearColumn(m_requestsColumn);
+    staff_views::clearLayout(m_requestsColumn);
     QWidget *page = m_requestsColumn->parentWidget();
     if (m_requestsLoading) {
         showListState(m_requestsColumn, true, std::nullopt, true, QString(), {});
@@ -680,7 +672,7 @@ void SupportAdminHomeScreen::rebuildRequests()
 void SupportAdminHomeScreen::rebuildDaycares()
 {
     m_daycareSearchButton->setEnabled(!m_daycaresLoading);
-    clearColumn(m_daycaresColumn);
+    staff_views::clearLayout(m_daycaresColumn);
     if (showListState(m_daycaresColumn, m_daycaresLoading, m_daycaresError, m_daycares.isEmpty(),
                       u"SupportDaycaresError"_s, [this] { loadDaycares(); }))
         return;
@@ -727,7 +719,7 @@ void SupportAdminHomeScreen::rebuildDaycares()
 
 void SupportAdminHomeScreen::rebuildAudit()
 {
-    clearColumn(m_auditColumn);
+    staff_views::clearLayout(m_auditColumn);
     if (showListState(m_auditColumn, m_auditLoading, m_auditError, m_audit.isEmpty(), u"SupportAuditError"_s,
                       [this] { loadAudit(); }))
         return;

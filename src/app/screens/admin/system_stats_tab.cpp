@@ -2,10 +2,12 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "screens/employee/children/staff_children_views.h"
 #include "services/api_service.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "widgets/base/layout_helpers.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
@@ -24,11 +26,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 
 namespace {
-
-QString withoutExceptionPrefixes(QString text)
-{
-    return text.remove(u"Exception: "_s);
-}
 
 QWidget *statsCard(const QString &title, const QList<QPair<QString, QString>> &rows, QWidget *parent)
 {
@@ -141,7 +138,7 @@ QCoro::Task<> SystemStatsTab::load()
         ApiService &api = *client;
         reply = co_await api.adminGetSystemStats(*a->token());
     } catch (const std::exception &error) {
-        failure = withoutExceptionPrefixes(nuvela::errorText(error));
+        failure = nuvela::friendlyErrorMessage(error);
     }
     // Only the latest load's answer is applied.
     if (!self || serial != m_serial)
@@ -157,12 +154,7 @@ QCoro::Task<> SystemStatsTab::load()
 
 void SystemStatsTab::rebuild()
 {
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item->layout();
-        delete item;
-    }
+    staff_views::clearLayout(m_column);
     QWidget *page = m_column->parentWidget();
     if (m_loading && !m_reply) {
         auto *ring = new ProgressRing(32, 3, page);

@@ -2,10 +2,12 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "screens/employee/children/staff_children_views.h"
 #include "services/api_service.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "widgets/base/layout_helpers.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
@@ -140,7 +142,7 @@ QCoro::Task<> UserSearchTab::search()
         ApiService &api = *client;
         reply = co_await api.adminSearchUser(*a->token(), query);
     } catch (const std::exception &error) {
-        failure = nuvela::errorText(error).remove(u"Exception: "_s);
+        failure = nuvela::friendlyErrorMessage(error);
     }
     // An older search that answers after a newer one began changes nothing.
     if (!self || serial != m_serial)
@@ -163,11 +165,7 @@ QCoro::Task<> UserSearchTab::search()
 void UserSearchTab::rebuild()
 {
     m_button->setEnabled(!m_searching);
-    while (QLayoutItem *item = m_body->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    staff_views::clearLayout(m_body);
     QWidget *page = m_body->parentWidget();
     if (m_error) {
         auto *card = new QFrame(page);

@@ -10,6 +10,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "widgets/base/custom_button.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
@@ -543,7 +544,7 @@ QString LoginScreen::failureText(const std::exception_ptr &error)
         return e.message();
     } catch (...) {
     }
-    return errorText(error).remove(u"Exception: "_s);
+    return friendlyErrorMessage(error);
 }
 
 void LoginScreen::submit()

@@ -8,6 +8,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "utils/json_readers.h"
 #include "widgets/base/layout_helpers.h"
 #include "widgets/base/layout_icons.h"
@@ -448,13 +449,13 @@ QCoro::Task<> AccountDeletionScreen::bootstrap()
     try {
         info = co_await std::move(infoCall);
     } catch (const std::exception &error) {
-        failure = nuvela::errorText(error);
+        failure = nuvela::friendlyErrorMessage(error);
     }
     try {
         status = co_await std::move(statusCall);
     } catch (const std::exception &error) {
         if (!failure)
-            failure = nuvela::errorText(error);
+            failure = nuvela::friendlyErrorMessage(error);
     }
     if (!self)
         co_return;
@@ -487,7 +488,7 @@ QCoro::Task<> AccountDeletionScreen::submitRequest()
         ApiService &api = *client;
         co_await api.accountDeletionRequest(*session);
     } catch (const std::exception &error) {
-        failure = nuvela::errorText(error);
+        failure = nuvela::friendlyErrorMessage(error);
     }
     if (!self)
         co_return;
@@ -520,7 +521,7 @@ QCoro::Task<> AccountDeletionScreen::submitConfirm()
         ApiService &api = *client;
         reply = co_await api.accountDeletionConfirm(*session, code, reason);
     } catch (const std::exception &error) {
-        failure = nuvela::errorText(error);
+        failure = nuvela::friendlyErrorMessage(error);
     }
     if (!self)
         co_return;
@@ -582,7 +583,7 @@ QCoro::Task<> AccountDeletionScreen::submitCancel()
         ApiService &api = *client;
         co_await api.accountDeletionCancel(*session, requestId);
     } catch (const std::exception &error) {
-        failure = nuvela::errorText(error);
+        failure = nuvela::friendlyErrorMessage(error);
     }
     if (!self)
         co_return;

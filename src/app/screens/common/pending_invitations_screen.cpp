@@ -218,7 +218,7 @@ QCoro::Task<> PendingInvitationsScreen::load()
             if (value.isObject())
                 loaded.append(Invitation::fromJson(value.toObject()));
     } catch (const std::exception &error) {
-        failure = nuvela::errorText(error);
+        failure = nuvela::friendlyErrorMessage(error);
     }
     if (!self)
         co_return;

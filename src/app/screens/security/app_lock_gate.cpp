@@ -98,10 +98,13 @@ void AppLockGate::onApplicationStateChanged(Qt::ApplicationState state)
 
 bool AppLockGate::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowDeactivate)
+    if (event->type() == QEvent::WindowDeactivate) {
         onApplicationStateChanged(Qt::ApplicationInactive);
-    else if (event->type() == QEvent::WindowActivate)
+    } else if (event->type() == QEvent::WindowActivate) {
         onApplicationStateChanged(Qt::ApplicationActive);
+        if (m_lockedScreen)
+            m_lockedScreen->takeKeyboard();
+    }
     return QWidget::event(event);
 }
 
@@ -119,6 +122,9 @@ void AppLockGate::refresh()
     const bool loaded = !m_lock || m_lock->loaded();
     const bool locked = loaded && m_lock->locked();
     m_content->setVisible(loaded);
+    // While locked nothing below takes the keyboard (a page that loads, or
+    // a field that asks for the focus, would take the PIN's keys).
+    m_content->setEnabled(!locked);
     m_waiting->setVisible(!loaded);
     if (!loaded) {
         m_waiting->setGeometry(rect());

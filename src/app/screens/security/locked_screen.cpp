@@ -115,11 +115,16 @@ void LockedScreen::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void LockedScreen::takeKeyboard()
+{
+    if (m_boxes && !m_forgotDialog)
+        m_boxes->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void LockedScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_boxes)
-        m_boxes->setFocus();
+    takeKeyboard();
     if (m_autoPromptDone)
         return;
     m_autoPromptDone = true;

@@ -39,6 +39,10 @@ public:
     // The forgotten-PIN dialog while it is shown.
     ModalCard *forgotDialog() const { return m_forgotDialog; }
 
+    // Gives the PIN boxes the keyboard (on showing and on each return to
+    // the window), unless the forgotten-PIN dialog is up.
+    void takeKeyboard();
+
     // Starts the device check (the button's action).
     QCoro::Task<> runDeviceCheck();
 

@@ -213,6 +213,9 @@ void TabletKioskHome::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     placeEmergency();
+    // A kiosk keeps to its own screens: the quick search (which a home
+    // shown before may have left on) leads to the whole program's.
+    SearchBarVisibility::instance().setVisible(false);
     if (m_started)
         return;
     m_started = true;

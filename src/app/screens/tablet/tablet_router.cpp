@@ -116,15 +116,20 @@ const QList<ModeEntry> &modeEntries()
     return entries;
 }
 
-// "בחר מצב טאבלט": closes with the chosen entry's value, or without a
-// value for "ביטול" and a tap outside.
+// "בחר מצב טאבלט": offers the modes `auth`'s tablet allows; closes with
+// the chosen entry's value, or without a value for "ביטול" and a tap
+// outside.
 class ModeDialog : public DismissibleModalCard {
 public:
-    ModeDialog() : DismissibleModalCard(u"בחר מצב טאבלט"_s, QString())
+    explicit ModeDialog(const AuthProvider *auth) : DismissibleModalCard(u"בחר מצב טאבלט"_s, QString())
     {
         setObjectName(u"TabletModeDialog"_s);
         setDirection(this, Direction::rightToLeft);
+        const std::optional<QString> type = auth ? auth->tabletType() : std::nullopt;
+        const std::optional<qint64> classId = auth ? auth->tabletClassId() : std::nullopt;
         for (const ModeEntry &entry : modeEntries()) {
+            if (!tablet_mode::allows(entry.value, type, classId))
+                continue;
             if (entry.value == tablet_mode::kReset) {
                 auto *rule = new QFrame(box());
                 rule->setFrameShape(QFrame::HLine);
@@ -219,7 +224,9 @@ QCoro::Task<bool> TabletModeSwitcher::promptAndSwitch(QWidget *context)
     Navigator *again = Navigator::of(screen);
     if (!again)
         co_return false;
-    const QVariant choice = co_await again->push(new ModeDialog, RouteSettings::popup(u"/tablet/mode"_s));
+    AppScope *scope = AppScope::of(screen);
+    auto *modeDialog = new ModeDialog(scope ? scope->auth() : nullptr);
+    const QVariant choice = co_await again->push(modeDialog, RouteSettings::popup(u"/tablet/mode"_s));
     if (!screen || !choice.isValid())
         co_return false;
     const QString mode = choice.toString();

@@ -35,11 +35,23 @@ bool isSwitchPin(const QString &typed)
     return !pin.isEmpty() && typed.trimmed() == pin;
 }
 
+bool allows(const QString &mode, const std::optional<QString> &tabletType, std::optional<qint64> tabletClassId)
+{
+    if (mode == kManager)
+        return tabletType == kManager;
+    if (mode == kClass)
+        return tabletClassId.has_value();
+    return mode == kAllClasses || mode == kReset;
+}
+
 Home chooseHome(const std::optional<QString> &stored, const std::optional<QString> &tabletType,
                 std::optional<qint64> tabletClassId)
 {
     QString mode = kAllClasses;
-    if (stored)
+    const bool knownMode = stored && (*stored == kManager || *stored == kClass);
+    if (knownMode && !allows(*stored, tabletType, tabletClassId))
+        mode = tabletType.value_or(kAllClasses);
+    else if (stored)
         mode = *stored;
     else if (tabletType)
         mode = *tabletType;

@@ -28,12 +28,19 @@ QString switchPin();
 // Whether `typed`, without its surrounding blanks, is the PIN.
 bool isSwitchPin(const QString &typed);
 
+// Whether the tablet's type allows `mode`: the owner's home only on a
+// manager tablet, the class kiosk only on a tablet with a class; the kiosk
+// for every class and kReset always.
+bool allows(const QString &mode, const std::optional<QString> &tabletType, std::optional<qint64> tabletClassId);
+
 struct Home {
     bool owner = false; // the owner's home
     std::optional<qint64> classId; // the kiosk's class; none: every class
     bool operator==(const Home &) const = default;
 };
 // The home for the stored mode, else the tablet's type, else "all_classes".
+// A stored mode the type does not allow (one kept from another tablet's
+// activation) gives the type's own home.
 Home chooseHome(const std::optional<QString> &stored, const std::optional<QString> &tabletType,
                 std::optional<qint64> tabletClassId);
 

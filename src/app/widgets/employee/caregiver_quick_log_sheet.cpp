@@ -6,6 +6,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
+#include "utils/friendly_error.h"
 #include "widgets/base/custom_button.h"
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
@@ -307,7 +308,7 @@ QCoro::Task<> CaregiverQuickLogSheet::submit()
     try {
         co_await m_api->createJournalEntry(*token, entry->fields, m_childId, entry->content, entry->entryType);
     } catch (...) {
-        const QString text = u"שגיאה: "_s + errorText(std::current_exception());
+        const QString text = u"שגיאה: "_s + friendlyErrorMessage(std::current_exception());
         if (!self)
             co_return;
         m_busy = false;

@@ -134,6 +134,8 @@ ImpersonationFrame::ImpersonationFrame(QWidget *page, QWidget *parent) : QWidget
         openRecoverySheet();
     });
 
+    if (m_auth && m_auth->isInImpersonation())
+        m_borrowedGeneration = m_auth->sessionGeneration();
     if (m_auth)
         connect(m_auth, &AuthProvider::changed, this, &ImpersonationFrame::refreshBar);
     connect(&FloatingButtonArea::instance(), &FloatingButtonArea::changed, this, &ImpersonationFrame::place,
@@ -149,6 +151,12 @@ QString ImpersonationFrame::barText() const
 
 void ImpersonationFrame::refreshBar()
 {
+    if (m_borrowedGeneration && (!m_auth || m_auth->sessionGeneration() != *m_borrowedGeneration)) {
+        // The role ended: what it showed must not stay on screen as the
+        // identity now in use.
+        m_borrowedGeneration.reset();
+        closeWithPagesAbove();
+    }
     const QString label = m_auth ? m_auth->primaryRoleLabel() : QString();
     if (auto *text = m_bar->findChild<ShadowedText *>(u"impersonationBarText"_s))
         text->setText(label.isEmpty() ? QString() : QString(u"מצב מושאל — "_s + label));
@@ -169,12 +177,24 @@ void ImpersonationFrame::setCollapsed(bool collapsed)
 
 void ImpersonationFrame::exitToPrimary()
 {
+    closeWithPagesAbove();
+}
+
+void ImpersonationFrame::closeWithPagesAbove()
+{
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         return;
-    QWidget *top = navigator->currentPage();
-    if (top && (top == this || top->isAncestorOf(this)))
-        navigator->popPage(top);
+    int index = -1;
+    for (int i = navigator->depth() - 1; i >= 0 && index < 0; --i) {
+        const QWidget *page = navigator->pageAt(i);
+        if (page && (page == this || page->isAncestorOf(this)))
+            index = i;
+    }
+    // The first page is the navigator's own home and stays.
+    if (index < 1)
+        return;
+    for (int above = navigator->depth() - index; above > 0 && navigator->pop(); --above) { }
 }
 
 void ImpersonationFrame::openRecoverySheet()

@@ -40,8 +40,8 @@ public:
     QToolButton *collapsedButton() const { return m_fab; }
 
     void setCollapsed(bool collapsed);
-    // Closes the framed page; the operation that opened it returns to the
-    // primary role.
+    // Closes the framed page and the pages opened above it; the operation
+    // that opened it returns to the primary role.
     void exitToPrimary();
     // The menu of the collapsed button: show the bar, return, cancel.
     void openRecoverySheet();
@@ -58,9 +58,14 @@ protected:
 private:
     void refreshBar();
     void place();
+    void closeWithPagesAbove();
 
     QWidget *m_page = nullptr;
     QPointer<AuthProvider> m_auth;
+    // The session generation of the linked role the page was opened in;
+    // when it moves on (a return to the primary role, by hand or forced,
+    // or another role's switch) the page and those above it close.
+    std::optional<quint64> m_borrowedGeneration;
     QWidget *m_bar = nullptr;
     QToolButton *m_exit = nullptr;
     QToolButton *m_hide = nullptr;

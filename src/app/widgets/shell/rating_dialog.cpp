@@ -6,6 +6,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "widgets/base/custom_button.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/frame/navigator.h"
@@ -215,7 +216,7 @@ QCoro::Task<> RatingDialog::send()
     } catch (...) {
         if (!self)
             co_return;
-        m_error = errorText(std::current_exception());
+        m_error = friendlyErrorMessage(std::current_exception());
         m_sending = false;
     }
     refresh();

@@ -6,6 +6,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "widgets/base/layout_helpers.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
@@ -260,11 +261,7 @@ QList<QJsonObject> requestList(const QJsonObject &reply)
 
 QString shownError(const std::exception &error)
 {
-    QString text = errorText(error);
-    const qsizetype at = text.indexOf(u"Exception: "_s);
-    if (at >= 0)
-        text.remove(at, 11);
-    return text;
+    return friendlyErrorMessage(error);
 }
 
 QCoro::Task<> showSupportHelpRequestDialog(QWidget *context, AuthProvider *givenAuth)

@@ -229,6 +229,34 @@ private Q_SLOTS:
         QVERIFY(home->findChild<QPushButton *>(u"SupportRequestsErrorRetry"_s));
     }
 
+    // "רענן" loads the figures again and rebuilds the tab, header row
+    // included: once per press, with nothing of the old build left behind.
+    void statisticsRefresh()
+    {
+        const QJsonObject stats{
+            {u"generated_at"_s, u"2026-12-15 10:00"_s},
+            {u"daycares"_s, QJsonObject{{u"total"_s, 3}}},
+            {u"sessions"_s, QJsonObject{{u"active_tokens"_s, 4}, {u"by_role"_s, QJsonObject{{u"owner"_s, 1}}}}}};
+        fx->server.setApart(u"/admin/support/system-stats"_s, CannedReply::json(200, stats));
+        SystemStatsTab tab(auth.get());
+        tab.resize(500, 800);
+        tab.show();
+        QSignalSpy ended(&tab, &SystemStatsTab::loadEnded);
+        QVERIFY(ended.wait(10000));
+        for (int press = 1; press <= 3; ++press) {
+            auto *refresh = tab.findChild<QPushButton *>(u"SystemStatsRefresh"_s);
+            QVERIFY(refresh && refresh->isEnabled());
+            QTest::mouseClick(refresh, Qt::LeftButton);
+            QVERIFY(ended.wait(10000));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(tab.findChildren<QPushButton *>(u"SystemStatsRefresh"_s).size(), 1);
+            const QList<QLabel *> updated = tab.findChildren<QLabel *>(u"SystemStatsUpdated"_s);
+            QCOMPARE(updated.size(), 1);
+            QCOMPARE(updated.first()->text(), u"עודכן: 2026-12-15 10:00"_s);
+            QCOMPARE(tab.findChildren<QWidget *>(u"SystemStatsCard"_s).size(), 6);
+        }
+    }
+
     // Under three characters nothing is sent and the old results stay.
     void userSearch()
     {

@@ -11,6 +11,7 @@
 #include "providers/session_view.h"
 #include "screens/tablet/emergency_kiosk_screen.h"
 #include "screens/tablet/tablet_kiosk_home.h"
+#include "widgets/shell/search_bar_visibility.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/navigator_window.h"
@@ -170,6 +171,16 @@ private Q_SLOTS:
         kiosk->tabs()->setCurrentIndex(2);
         QCOMPARE(kiosk->findChild<QLabel *>(u"KioskScheduleTitle"_s)->text(), u"סדר יום — כיתה 3"_s);
         saveShot(window.root.get(), u"kiosk_home_schedule"_s);
+    }
+
+    // The quick search another home left on goes when the kiosk shows.
+    void kioskHasNoQuickSearch()
+    {
+        startScope(true);
+        SearchBarVisibility::instance().setVisible(true);
+        auto *kiosk = new TabletKioskHome(3);
+        NavigatorWindow window(kiosk);
+        QVERIFY(!SearchBarVisibility::instance().isVisible());
     }
 
     void emptyKioskSaysSo()

@@ -92,7 +92,15 @@ private Q_SLOTS:
         QTest::newRow("type class with its class") << none << OptText(u"class"_s) << OptId(3) << false << OptId(3);
         QTest::newRow("mode beats type") << OptText(u"all_classes"_s) << OptText(u"manager"_s) << OptId(3) << false
                                          << noClass;
-        QTest::newRow("mode manager") << OptText(u"manager"_s) << OptText(u"class"_s) << OptId(3) << true << noClass;
+        QTest::newRow("mode manager on a manager tablet")
+            << OptText(u"manager"_s) << OptText(u"manager"_s) << noClass << true << noClass;
+        // A mode the tablet's type does not allow (kept from another
+        // tablet's activation) gives the type's own home.
+        QTest::newRow("mode manager on a class tablet")
+            << OptText(u"manager"_s) << OptText(u"class"_s) << OptId(3) << false << OptId(3);
+        QTest::newRow("mode manager on an all-classes tablet")
+            << OptText(u"manager"_s) << OptText(u"all_classes"_s) << noClass << false << noClass;
+        QTest::newRow("mode manager without a type") << OptText(u"manager"_s) << none << noClass << false << noClass;
         QTest::newRow("mode class without a class") << OptText(u"class"_s) << none << noClass << false << noClass;
         QTest::newRow("unknown stored mode")
             << OptText(u"kiosk"_s) << OptText(u"manager"_s) << OptId(3) << false << noClass;
@@ -140,6 +148,44 @@ private Q_SLOTS:
         if (auto *kiosk = qobject_cast<TabletKioskHome *>(router->switcher()->child()))
             QCOMPARE(kiosk->classId(), kioskClass);
         QCoreApplication::processEvents();
+    }
+
+    // The mode dialog offers what the tablet's type allows: the owner's home
+    // only to a manager tablet, the class kiosk only to a tablet of a class.
+    void modeDialogOffersWhatTheTabletAllows_data()
+    {
+        QTest::addColumn<OptText>("type");
+        QTest::addColumn<OptId>("classId");
+        QTest::addColumn<QStringList>("entries");
+        const QString manager = u"TabletModeManager"_s;
+        const QString all = u"TabletModeAllClasses"_s;
+        const QString cls = u"TabletModeClass"_s;
+        const QString reset = u"TabletModeReset"_s;
+        QTest::newRow("manager tablet") << OptText(u"manager"_s) << OptId() << QStringList{manager, all, reset};
+        QTest::newRow("all-classes tablet") << OptText(u"all_classes"_s) << OptId() << QStringList{all, reset};
+        QTest::newRow("class tablet") << OptText(u"class"_s) << OptId(3) << QStringList{all, cls, reset};
+        QTest::newRow("no type") << OptText() << OptId() << QStringList{all, reset};
+    }
+    void modeDialogOffersWhatTheTabletAllows()
+    {
+        QFETCH(OptText, type);
+        QFETCH(OptId, classId);
+        QFETCH(QStringList, entries);
+        startTablet(type, classId);
+        auto *switcher = new TabletModeSwitcher(new QWidget);
+        NavigatorWindow window(switcher);
+        for (int i = 0; i < 5; ++i)
+            QTest::mouseClick(switcher->corner(), Qt::LeftButton, {}, QPoint(10, 10));
+        QWidget *pin = page(window.navigator, u"TabletPinDialog"_s);
+        QVERIFY(pin);
+        QTest::keyClicks(pin->findChild<QLineEdit *>(u"TabletPinField"_s), u"8642"_s);
+        pin->findChild<QPushButton *>(u"TabletPinContinue"_s)->click();
+        QTRY_VERIFY(page(window.navigator, u"TabletModeDialog"_s));
+        QStringList shown;
+        for (QPushButton *button : page(window.navigator, u"TabletModeDialog"_s)->findChildren<QPushButton *>())
+            if (button->objectName().startsWith(u"TabletMode"_s) && button->objectName() != u"TabletModeCancel"_s)
+                shown.append(button->objectName());
+        QCOMPARE(shown, entries);
     }
 
     // The activation keeps the reply's tablet type, so the router and the

@@ -30,6 +30,24 @@ QString statusOf(const QJsonObject &doc, const QString &key, const QString &fall
     return status.isEmpty() ? fallback : status;
 }
 
+// What a manager tablet's screens show of a staff member: who they are,
+// where they work today and how to reach them. Nothing of their identity
+// numbers, pay, bank, pension or travel.
+QJsonObject tabletStaffView(const QJsonObject &employee)
+{
+    static const QStringList shown{
+        u"id"_s,     u"daycare_id"_s,        u"first_name"_s,  u"last_name"_s, u"gender"_s,
+        u"role"_s,   u"job_title"_s,         u"is_manager"_s,  u"class_id"_s,  u"classes"_s,
+        u"phone"_s,  u"profile_photo_url"_s, u"photo"_s,       u"photo_id"_s,  u"employment_status"_s,
+        u"status"_s, u"is_active"_s,         u"is_allergic"_s, u"allergies"_s, u"allergies_json"_s,
+    };
+    QJsonObject view;
+    for (const QString &key : shown)
+        if (employee.contains(key))
+            view.insert(key, employee.value(key));
+    return view;
+}
+
 QJsonArray arrayOf(const QList<QJsonObject> &docs)
 {
     QJsonArray out;
@@ -202,11 +220,8 @@ RouteReply employees(RouteRequest &request, Backend &backend)
     for (QJsonObject employee : backend.store().documents(u"employees"_s, request.who().daycareId)) {
         const QString status = statusOf(employee, u"employment_status"_s, u"active"_s);
         employee.insert(u"employment_status"_s, status);
-        // A manager tablet shows the staff list, never what they are paid.
-        if (request.who().type == UserType::Tablet) {
-            employee.remove(u"salary_type"_s);
-            employee.remove(u"salary_amount"_s);
-        }
+        if (request.who().type == UserType::Tablet)
+            employee = tabletStaffView(employee);
         counts.insert(status, counts.value(status).toInt() + 1);
         if (wanted.isEmpty() || wanted == u"all" || wanted == status)
             chosen.append(employee);

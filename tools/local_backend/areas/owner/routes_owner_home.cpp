@@ -20,7 +20,8 @@ void registerOwnerHomeRoutes(RouteTable &t)
     const UserTypes ownerHome = UserType::Owner | kManagerTablets;
     t.add(u"GET"_s, u"/owner/notifications/history"_s, ownerHome, owner_home::notificationHistory);
     t.add(u"GET"_s, u"/owner/kpis"_s, ownerHome, owner_dashboard::kpis);
-    t.add(u"GET"_s, u"/owner/reports/attendance/export"_s, UserType::Owner, owner_dashboard::attendanceExport);
+    // The attendance report's export: marks and times, no pay.
+    t.add(u"GET"_s, u"/owner/reports/attendance/export"_s, ownerHome, owner_dashboard::attendanceExport);
     t.add(u"GET"_s, u"/owner/reports/employees/export"_s, UserType::Owner, owner_dashboard::employeesExport);
     t.add(u"GET"_s, u"/owner/reports/children/export"_s, UserType::Owner, owner_dashboard::childrenExport);
     // The dashboard's morning board and smart alerts.

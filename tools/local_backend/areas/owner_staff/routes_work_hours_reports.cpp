@@ -22,7 +22,8 @@ void registerWorkHoursReportRoutes(RouteTable &t)
 
     t.add(GET, u"/owner/reports/work-hours-variance"_s, owner, work_hours_reports::variance);
     t.add(GET, u"/owner/reports/attendance-anomalies"_s, owner, work_hours_reports::anomalies);
-    t.add(GET, u"/owner/reports/attendance"_s, owner, work_hours_reports::attendanceReport);
+    // The days of presence, no pay: the manager tablet's attendance report.
+    t.add(GET, u"/owner/reports/attendance"_s, owner | kManagerTablets, work_hours_reports::attendanceReport);
     t.add(GET, u"/owner/reports/employees"_s, owner, work_hours_reports::employeesReport);
     t.add(GET, u"/owner/reports/management/{type:text}"_s, owner, work_hours_reports::managementReport);
     t.add(GET, u"/owner/reports/management/{type:text}/export"_s, owner, work_hours_reports::managementExport);

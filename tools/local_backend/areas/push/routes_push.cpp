@@ -19,7 +19,8 @@ void registerPushRoutes(RouteTable &t)
 
     // The notification sound and the home tiles.
     t.add(u"GET"_s, u"/push/sound-prefs"_s, kPeople, tiles::soundPrefs, kOwnPersonOnly);
-    t.add(u"GET"_s, u"/owner/widget/snapshot"_s, UserType::Owner, tiles::ownerSnapshot);
+    // The owner home's counters, which a manager tablet's home shows too.
+    t.add(u"GET"_s, u"/owner/widget/snapshot"_s, UserType::Owner | kManagerTablets, tiles::ownerSnapshot);
     t.add(u"GET"_s, u"/parent/widget/snapshot"_s, UserType::Parent, tiles::parentSnapshot);
     t.add(u"GET"_s, u"/widgets/preferences"_s, kPeople, tiles::widgetPreferences, kOwnPersonOnly);
     t.add(u"POST"_s, u"/widgets/preferences"_s, kPeople, tiles::saveWidgetPreferences, kOwnPersonOnly);

@@ -155,22 +155,23 @@ RouteReply ownerSnapshot(RouteRequest &request, Backend &backend)
         reminders.append(u"%1 ילדים מחכים בשער"_s.arg(waiting));
     if (unread > 0)
         reminders.append(u"%1 הודעות חדשות מהורים"_s.arg(unread));
-    return RouteReply::ok(
-        {{u"success"_s, true},
-         {u"children_present"_s, childrenPresent},
-         {u"children_total"_s, childrenTotal},
-         {u"staff_present"_s, staffPresent},
-         {u"staff_total"_s, staffTotal},
-         {u"waiting_at_gate_count"_s, waiting},
-         {u"unread_messages_count"_s, unread},
-         {u"gallery_new_count"_s, 0},
-         {u"today_reminders"_s, reminders},
-         {u"birthdays_today"_s, birthdays},
-         {u"monthly_summary"_s,
-          QJsonObject{{u"attendance_pct"_s, childrenTotal ? childrenPresent * 100 / childrenTotal : 0},
-                      {u"monthly_revenue"_s, 0},
-                      {u"children_count"_s, childrenTotal}}},
-         {u"updated_at"_s, Backend::formatTime(backend.now())}});
+    QJsonObject monthly{{u"attendance_pct"_s, childrenTotal ? childrenPresent * 100 / childrenTotal : 0},
+                        {u"children_count"_s, childrenTotal}};
+    // The month's revenue is the finances', which a tablet does not read.
+    if (request.who().type != UserType::Tablet)
+        monthly.insert(u"monthly_revenue"_s, 0);
+    return RouteReply::ok({{u"success"_s, true},
+                           {u"children_present"_s, childrenPresent},
+                           {u"children_total"_s, childrenTotal},
+                           {u"staff_present"_s, staffPresent},
+                           {u"staff_total"_s, staffTotal},
+                           {u"waiting_at_gate_count"_s, waiting},
+                           {u"unread_messages_count"_s, unread},
+                           {u"gallery_new_count"_s, 0},
+                           {u"today_reminders"_s, reminders},
+                           {u"birthdays_today"_s, birthdays},
+                           {u"monthly_summary"_s, monthly},
+                           {u"updated_at"_s, Backend::formatTime(backend.now())}});
 }
 
 RouteReply parentSnapshot(RouteRequest &request, Backend &backend)

@@ -1,5 +1,5 @@
 // The daycare's settings document, for the owner, a manager and an acting
-// support administrator.
+// support administrator (a manager tablet reads it).
 
 #include "core/routes.h"
 
@@ -17,7 +17,8 @@ namespace nuvela::backend {
 void registerSettingsRoutes(RouteTable &t)
 {
     const UserTypes managers = UserType::Owner | UserType::Employee;
-    t.add(u"GET"_s, u"/owner/settings"_s, managers, settings::get);
+    // A manager tablet's owner home reads them; only people save them.
+    t.add(u"GET"_s, u"/owner/settings"_s, managers | kManagerTablets, settings::get);
     t.add(u"PUT"_s, u"/owner/settings"_s, managers, settings::update);
     // The holiday-pay settings, a document of their own.
     const UserTypes payManagers = UserType::Owner | kManagers;

@@ -8,6 +8,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "utils/time_limit.h"
 #include "widgets/base/elided_label.h"
 #include "widgets/base/layout_helpers.h"
@@ -538,7 +539,7 @@ QCoro::Task<> AiAssistantScreen::bootstrap()
             co_return;
         const QString text = nuvela::errorText(failure);
         qCWarning(lcAssistant).noquote() << "[aiAssistant/bootstrap] load failed:" << text;
-        m_error = u"שגיאה: "_s + text;
+        m_error = u"שגיאה: "_s + friendlyErrorMessage(text);
         setPhase(Phase::error);
     }
     m_refreshing = false;

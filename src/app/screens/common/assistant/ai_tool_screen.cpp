@@ -10,6 +10,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "utils/json_readers.h"
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_helpers.h"
@@ -405,7 +406,7 @@ QCoro::Task<> AiToolScreen::generate()
         qCWarning(lcAssistant).noquote() << "[aiTool/generate] chat failed:" << text;
         m_busy = false;
         refreshGenerateButton();
-        UiBridge::snack(u"שגיאת תקשורת: "_s + text, SnackKind::failure);
+        UiBridge::snack(u"שגיאת תקשורת: "_s + friendlyErrorMessage(text), SnackKind::failure);
     }
     Q_EMIT generationEnded();
 }
@@ -581,7 +582,7 @@ QCoro::Task<> AiToolScreen::runAction(QString key)
         if (!self)
             co_return;
         qCWarning(lcAssistant).noquote() << "[aiTool/action]" << key << "failed:" << failure;
-        UiBridge::snack(u"שגיאה: "_s + failure, SnackKind::failure);
+        UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(failure), SnackKind::failure);
     }
     Q_EMIT actionEnded(key);
 }

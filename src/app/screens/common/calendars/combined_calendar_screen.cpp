@@ -486,7 +486,7 @@ QCoro::Task<> CombinedCalendarScreen::loadEvents()
             context = cc::scheduleContextOf(reply);
         cc::mergeBuiltInHolidays(days, asked.year());
     } catch (...) {
-        failure = nuvela::errorText(std::current_exception());
+        failure = nuvela::friendlyErrorMessage(std::current_exception());
     }
     if (!self)
         co_return;

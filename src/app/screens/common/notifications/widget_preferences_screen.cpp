@@ -8,6 +8,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
@@ -161,7 +162,7 @@ QCoro::Task<> WidgetPreferencesScreen::load()
     } catch (...) {
         if (!self)
             co_return;
-        m_error = errorText(std::current_exception());
+        m_error = friendlyErrorMessage(std::current_exception());
     }
     m_loading = false;
     rebuild();

@@ -13,6 +13,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "utils/json_readers.h"
 #include "widgets/base/expansion_card.h"
 #include "widgets/base/layout_helpers.h"
@@ -300,7 +301,7 @@ QCoro::Task<> DailyScheduleScreen::loadData()
         reply = week ? co_await api->getScheduleWeek(bearer, m_classId, date)
                      : co_await api->getScheduleDaily(bearer, date, m_classId);
     } catch (...) {
-        failure = ::nuvela::errorText(std::current_exception());
+        failure = ::nuvela::friendlyErrorMessage(std::current_exception());
         if (failure.isEmpty())
             failure = u"אירעה שגיאה. נסה/י שוב."_s;
     }
@@ -589,7 +590,7 @@ QCoro::Task<> DailyScheduleScreen::extractFromFile()
     } catch (...) {
         if (!self)
             co_return;
-        UiBridge::snack(u"שגיאה: "_s + ::nuvela::errorText(std::current_exception()));
+        UiBridge::snack(u"שגיאה: "_s + ::nuvela::friendlyErrorMessage(std::current_exception()));
         done();
         co_return;
     }

@@ -742,7 +742,7 @@ QCoro::Task<> EmployeeDashboardTab::handleClockIn()
             const QString time = recordArrival();
             UiBridge::snack(u"כניסה נרשמה בהצלחה - "_s + time, SnackKind::success);
         } else {
-            UiBridge::snack(u"שגיאה: "_s + failureText, SnackKind::failure);
+            UiBridge::snack(u"שגיאה: "_s + friendlyErrorMessage(failureText), SnackKind::failure);
         }
     }
     m_clock->endClockAction();

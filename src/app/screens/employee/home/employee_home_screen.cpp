@@ -85,8 +85,11 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
         back->setAutoRaise(true);
         m_appBar->addAction(back);
         connect(back, &QToolButton::clicked, this, [this] {
-            if (Navigator *navigator = Navigator::of(this); navigator && navigator->canPop())
-                navigator->popPage(this);
+            // The page shown may be the frame of a linked role around this one.
+            Navigator *navigator = Navigator::of(this);
+            QWidget *top = navigator && navigator->canPop() ? navigator->currentPage() : nullptr;
+            if (top && (top == this || top->isAncestorOf(this)))
+                navigator->popPage(top);
         });
     }
     m_appBar->addAction(new LinkedRoleAppBarActions);

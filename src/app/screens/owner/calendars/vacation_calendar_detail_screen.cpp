@@ -341,7 +341,7 @@ QCoro::Task<> VacationCalendarDetailScreen::load()
     } catch (...) {
         if (!self)
             co_return;
-        m_error = ::nuvela::errorText(std::current_exception());
+        m_error = ::nuvela::friendlyErrorMessage(std::current_exception());
         m_loading = false;
         render();
         Q_EMIT loadEnded();

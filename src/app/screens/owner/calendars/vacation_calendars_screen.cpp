@@ -215,7 +215,7 @@ QCoro::Task<> VacationCalendarsScreen::load()
     } catch (...) {
         if (!self)
             co_return;
-        m_error = ::nuvela::errorText(std::current_exception());
+        m_error = ::nuvela::friendlyErrorMessage(std::current_exception());
         m_loading = false;
         render();
         Q_EMIT loadEnded();

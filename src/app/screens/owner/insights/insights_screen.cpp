@@ -7,6 +7,7 @@
 #include "services/owner/insights_rules.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "widgets/base/elided_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
@@ -339,7 +340,7 @@ QCoro::Task<> InsightsScreen::loadInsights()
         ApiService &api = *client;
         reply = co_await api.getOwnerInsights(*t, m_period);
     } catch (const std::exception &error) {
-        failure = u"לא ניתן לטעון תובנות: "_s + nuvela::errorText(error);
+        failure = u"לא ניתן לטעון תובנות: "_s + nuvela::friendlyErrorMessage(error);
     }
     if (!self || serial != m_serial)
         co_return;

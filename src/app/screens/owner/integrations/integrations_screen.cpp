@@ -16,6 +16,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "utils/reply_members.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
@@ -166,7 +167,7 @@ QCoro::Task<> IntegrationsScreen::connectGmail()
     } catch (const std::exception &error) {
         if (!self)
             co_return;
-        UiBridge::snack(u"שגיאה בחיבור Gmail: "_s + errorText(error), SnackKind::failure);
+        UiBridge::snack(u"שגיאה בחיבור Gmail: "_s + friendlyErrorMessage(error), SnackKind::failure);
     }
     if (self)
         Q_EMIT gmailConnectFinished();

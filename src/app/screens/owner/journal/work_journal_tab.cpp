@@ -14,6 +14,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/frame/navigator.h"
@@ -369,7 +370,7 @@ QCoro::Task<> WorkJournalTab::loadEntries()
         reply = co_await api->ownerListWorkJournal(*token, m_employeeFilter, type, m_month, m_year);
     } catch (...) {
         // The error's own text form, as it is.
-        failure = errorText(std::current_exception());
+        failure = friendlyErrorMessage(std::current_exception());
     }
     if (!self || serial != m_loadSerial)
         co_return;

@@ -9,6 +9,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/nuvela_app_bar.h"
@@ -192,7 +193,7 @@ QCoro::Task<> BankInfoDialog::pickAndUpload()
         ApiService &api = *client;
         co_await api.uploadPackageProof(token, m_packageId, *path);
     } catch (const std::exception &error) {
-        failure = errorText(error);
+        failure = friendlyErrorMessage(error);
     }
     if (!self)
         co_return;
@@ -262,7 +263,7 @@ QCoro::Task<> PackagesScreen::load()
         ApiService &api = *client;
         reply = co_await api.getPackagesBalance(token());
     } catch (const std::exception &error) {
-        failure = errorText(error);
+        failure = friendlyErrorMessage(error);
     }
     if (!self)
         co_return;
@@ -296,7 +297,7 @@ QCoro::Task<> PackagesScreen::buyCardcom(QString channel, int quantity)
         }
     } catch (const std::exception &error) {
         if (self)
-            UiBridge::snack(u"שגיאת רכישה: "_s + errorText(error), SnackKind::failure);
+            UiBridge::snack(u"שגיאת רכישה: "_s + friendlyErrorMessage(error), SnackKind::failure);
     }
     if (!self)
         co_return;
@@ -317,7 +318,7 @@ QCoro::Task<> PackagesScreen::buyBank(QString channel, int quantity)
         ApiService &api = *client;
         reply = co_await api.buyPackageBank(token(), channel, quantity);
     } catch (const std::exception &error) {
-        failure = errorText(error);
+        failure = friendlyErrorMessage(error);
     }
     if (!self)
         co_return;

@@ -10,6 +10,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "utils/json_readers.h"
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
@@ -542,7 +543,7 @@ QCoro::Task<> MissingItemsScreen::submitReport()
         rebuildReports();
         rebuildFrame();
     } catch (...) {
-        const QString text = errorText(std::current_exception());
+        const QString text = friendlyErrorMessage(std::current_exception());
         if (!self)
             co_return;
         m_loading = false;

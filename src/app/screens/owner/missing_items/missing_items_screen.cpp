@@ -10,6 +10,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/tap_frame.h"
 #include "widgets/frame/dismissible_modal_card.h"
@@ -288,7 +289,7 @@ QCoro::Task<> MissingItemsScreen::loadAll()
         m_recurring = std::move(readRecurring);
         m_loading = false;
     } catch (...) {
-        const QString text = errorText(std::current_exception());
+        const QString text = friendlyErrorMessage(std::current_exception());
         if (!self)
             co_return;
         m_loading = false;
@@ -497,7 +498,7 @@ QCoro::Task<> MissingItemsScreen::closeReport(MissingItemReport report)
         rebuildReports();
         rebuildFrame();
     } catch (...) {
-        const QString text = errorText(std::current_exception());
+        const QString text = friendlyErrorMessage(std::current_exception());
         if (!self)
             co_return;
         showError(u"שגיאה: "_s + text);
@@ -525,7 +526,7 @@ QCoro::Task<> MissingItemsScreen::resendReport(MissingItemReport report)
         UiBridge::snack(u"תזכורת נשלחה שוב"_s);
         refreshReports();
     } catch (...) {
-        const QString text = errorText(std::current_exception());
+        const QString text = friendlyErrorMessage(std::current_exception());
         if (!self)
             co_return;
         showError(u"שגיאה: "_s + text);
@@ -552,7 +553,7 @@ QCoro::Task<> MissingItemsScreen::deleteReport(MissingItemReport report)
         rebuildReports();
         rebuildFrame();
     } catch (...) {
-        const QString text = errorText(std::current_exception());
+        const QString text = friendlyErrorMessage(std::current_exception());
         if (!self)
             co_return;
         showError(u"שגיאה: "_s + text);
@@ -649,7 +650,7 @@ QCoro::Task<> MissingItemsScreen::deleteRecurring(MissingItemRecurring reminder)
         m_recurring.removeIf([&reminder](const MissingItemRecurring &held) { return held.id == reminder.id; });
         rebuildRecurring();
     } catch (...) {
-        const QString text = errorText(std::current_exception());
+        const QString text = friendlyErrorMessage(std::current_exception());
         if (!self)
             co_return;
         showError(u"שגיאה: "_s + text);
@@ -791,7 +792,7 @@ QCoro::Task<> MissingItemsScreen::addTemplate()
         m_templateCategory->clear();
         co_await refreshTemplates();
     } catch (...) {
-        const QString text = errorText(std::current_exception());
+        const QString text = friendlyErrorMessage(std::current_exception());
         if (!self)
             co_return;
         showError(u"שגיאה: "_s + text);
@@ -820,7 +821,7 @@ QCoro::Task<> MissingItemsScreen::deleteTemplate(MissingItemTemplate item)
             co_return;
         co_await refreshTemplates();
     } catch (...) {
-        const QString text = errorText(std::current_exception());
+        const QString text = friendlyErrorMessage(std::current_exception());
         if (!self)
             co_return;
         showError(u"שגיאה: "_s + text);

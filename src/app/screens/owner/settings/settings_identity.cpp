@@ -10,6 +10,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "utils/json_readers.h"
 #include "widgets/base/layout_icons.h"
 
@@ -84,7 +85,7 @@ QString identityErrorText(const std::exception_ptr &error)
         return own.message();
     } catch (...) {
     }
-    return errorText(error);
+    return friendlyErrorMessage(error);
 }
 
 QString orDash(const QString &text)

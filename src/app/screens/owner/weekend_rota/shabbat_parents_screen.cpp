@@ -387,7 +387,7 @@ QCoro::Task<> ShabbatParentsScreen::loadAll()
         if (!self)
             co_return;
         // The error's own text, as the load gives it.
-        m_error = errorText(std::current_exception());
+        m_error = friendlyErrorMessage(std::current_exception());
     }
     if (!self)
         co_return;
@@ -414,7 +414,7 @@ QCoro::Task<> ShabbatParentsScreen::loadSchedule()
     } catch (...) {
         if (!self)
             co_return;
-        m_error = errorText(std::current_exception());
+        m_error = friendlyErrorMessage(std::current_exception());
     }
     render();
     Q_EMIT scheduleLoaded();

@@ -143,7 +143,7 @@ QCoro::Task<> MonthlyReportDialog::check()
             message = text.isString() ? text.toString() : u"אין דוח זמין"_s;
         }
     } catch (const std::exception &e) {
-        message = errorText(e);
+        message = friendlyErrorMessage(e);
     }
     if (!self)
         co_return;

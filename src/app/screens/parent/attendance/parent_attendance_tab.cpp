@@ -13,6 +13,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "utils/log_categories.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/media/bell_sound_service.h"
@@ -335,7 +336,7 @@ QCoro::Task<> ParentAttendanceTab::loadAttendance()
         if (!self)
             co_return;
         m_loading = false;
-        m_error = u"שגיאה בטעינת הנוכחות: "_s + nuvela::errorText(e).remove(u"Exception: "_s);
+        m_error = u"שגיאה בטעינת הנוכחות: "_s + nuvela::friendlyErrorMessage(e);
     }
     render();
     Q_EMIT loadEnded();
@@ -383,7 +384,7 @@ QCoro::Task<> ParentAttendanceTab::markAtGate(qint64 childId)
         loadAttendance();
     } catch (const std::exception &e) {
         if (self)
-            UiBridge::snack(u"שגיאה: "_s + nuvela::errorText(e), SnackKind::failure);
+            UiBridge::snack(u"שגיאה: "_s + nuvela::friendlyErrorMessage(e), SnackKind::failure);
     }
     if (!self)
         co_return;

@@ -715,7 +715,7 @@ QCoro::Task<> GalleryLightbox::shareWithFamily()
         if (!self || !m_open)
             co_return;
         showProgress(false);
-        UiBridge::snack(u"שגיאה ביצירת קישור: "_s + errorText(std::current_exception()), SnackKind::failure);
+        UiBridge::snack(u"שגיאה ביצירת קישור: "_s + friendlyErrorMessage(std::current_exception()), SnackKind::failure);
     }
     if (self)
         Q_EMIT shareEnded();

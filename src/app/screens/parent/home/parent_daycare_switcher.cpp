@@ -7,6 +7,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "utils/log_categories.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/sheet_list_row.h"
@@ -148,7 +149,7 @@ QCoro::Task<> ParentDaycareSwitcherAppBarAction::switchTo(qint64 daycareId)
         qCWarning(lcParentHome).noquote()
             << u"[parentHome/daycareSwitch] the switch failed - the session stays: "_s + text;
         if (self)
-            UiBridge::snack(u"המעבר נכשל: "_s + text, SnackKind::failure);
+            UiBridge::snack(u"המעבר נכשל: "_s + friendlyErrorMessage(text), SnackKind::failure);
     }
     if (self)
         Q_EMIT switchEnded();

@@ -9,6 +9,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "widgets/base/elided_label.h"
 #include "widgets/base/layout_icons.h"
 
@@ -241,7 +242,7 @@ QCoro::Task<> ParentMissingItemsWidget::acknowledge(qint64 reportId)
         // already says what is still open.
         m_reports = parent_cards::restoreReport(m_reports, before, oldIndex, generation == m_loadGeneration);
         render();
-        UiBridge::snack(u"נכשל לסמן כהובא: "_s + errorText(failure), SnackKind::failure, 3s);
+        UiBridge::snack(u"נכשל לסמן כהובא: "_s + friendlyErrorMessage(failure), SnackKind::failure, 3s);
     } else {
         UiBridge::snack(u"סומן כהובא, תודה!"_s, SnackKind::success, 2s);
     }

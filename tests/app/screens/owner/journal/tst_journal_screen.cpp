@@ -389,8 +389,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!tab->loading());
         QCOMPARE(tab->selectedChild()->id, 3);
         QVERIFY(tab->entryCards().size() >= 6);
-        // Without the manager flag the work journal is refused.
+        // Without the manager flag the work journal is refused, in words
+        // and never with the name of the error's kind.
         QCOMPARE(screen->workTab()->shownState(), u"error"_s);
+        const QString shown = screen->workTab()->errorLabel()->text();
+        QVERIFY2(shown.startsWith(u"שגיאה: "_s) && !shown.contains(u"Exception"_s), qPrintable(shown));
+        QVERIFY2(shown.size() > u"שגיאה: "_s.size(), qPrintable(shown));
     }
 };
 

@@ -16,6 +16,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
+#include "utils/friendly_error.h"
 #include "utils/json_readers.h"
 #include "utils/labels/vacation_calendar_options.h"
 #include "widgets/base/layout_icons.h"
@@ -76,7 +77,7 @@ QCoro::Task<bool> confirmAudienceChange(QWidget *context)
 QString applyFailureText(const std::exception_ptr &error)
 {
     QString searched = errorText(error);
-    QString shown = searched;
+    QString shown = friendlyErrorMessage(searched);
     try {
         std::rethrow_exception(error);
     } catch (const NuvelaApiException &api) {
