@@ -22,6 +22,7 @@
 #include "services/shell/push_services.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
+#include "widgets/base/control_policy.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/snack_bar.h"
 #include "widgets/media/media_player.h"
@@ -142,8 +143,10 @@ NuvelaApp::NuvelaApp(Options options, QWidget *parent)
     // The theme goes on once, before any widget is made, so nothing is
     // styled twice.
     m_textScale = AppOverlayPlan::textScale(m_deviceTextScale, m_scope->accessibility()->extraTextScale());
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         AppTheme::apply(app, m_textScale);
+        ControlPolicy::install(app);
+    }
 
     m_stack = new QWidget;
     m_stack->setObjectName(u"NuvelaAppStack"_s);

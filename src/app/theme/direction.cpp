@@ -1,8 +1,5 @@
 #include "theme/direction.h"
 
-#include <QPlainTextEdit>
-#include <QTextDocument>
-#include <QTextOption>
 #include <QWidget>
 
 namespace nuvela {
@@ -22,14 +19,6 @@ void setDirection(QWidget *widget, Direction direction)
         widget->setLayoutDirection(Qt::LeftToRight);
         break;
     }
-}
-
-void writeFromTheRight(QPlainTextEdit *field)
-{
-    QTextOption option = field->document()->defaultTextOption();
-    option.setTextDirection(Qt::RightToLeft);
-    option.setAlignment(Qt::AlignAbsolute | Qt::AlignRight);
-    field->document()->setDefaultTextOption(option);
 }
 
 } // namespace nuvela

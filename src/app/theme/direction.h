@@ -7,7 +7,6 @@
 // numbers, one-time codes, activation codes) read left to right in any
 // language.
 
-class QPlainTextEdit;
 class QWidget;
 
 namespace nuvela {
@@ -19,9 +18,5 @@ enum class Direction {
 };
 
 void setDirection(QWidget *widget, Direction direction);
-
-// A plain text field keeps its paragraphs at the left edge whatever the
-// widget's direction; this one is written right to left from the right edge.
-void writeFromTheRight(QPlainTextEdit *field);
 
 } // namespace nuvela

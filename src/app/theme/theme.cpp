@@ -1,6 +1,7 @@
 #include "theme/theme.h"
 
 #include "theme/fonts.h"
+#include "theme/reading_direction_style.h"
 
 #include <QApplication>
 #include <QHash>
@@ -9,8 +10,6 @@
 #include <QPixmapCache>
 #include <QRegularExpression>
 #include <QStyle>
-#include <QStyleFactory>
-
 #include <QWidget>
 
 #include <algorithm>
@@ -394,6 +393,22 @@ QString AppTheme::styleSheet(double textScale)
            u" color: %1; font-size: %2; font-weight: 500; border: none; padding: 8px 12px; }\n"
            u"QPushButton[buttonStyle=\"text\"]:hover, QToolButton[buttonStyle=\"text\"]:hover"
            u" { background: %3; }\n"_s.arg(hex(kMain), px(14), hex(kPageBackground));
+    // Light buttons: dark text on a pale background. A button that keeps a
+    // light background of its own (a white chip, a tinted row) takes this
+    // role for its text, which the filled look above makes white.
+    css += u"QPushButton[buttonStyle=\"light\"] { background: %1; color: %2; font-weight: 500;"
+           u" border: 1px solid %3; }\n"
+           u"QPushButton[buttonStyle=\"light\"]:hover:!disabled { background: %4; }\n"
+           u"QPushButton[buttonStyle=\"light\"]:disabled { background: %5; color: %6; }\n"_s.arg(
+               hex(kMainTint), hex(kText), hex(kBorder), QColor(kMainTint).darker(106).name(), hex(kGreyTint),
+               hex(kDisabledText));
+    // A removal or a sign-out asked for in a dialog: dark text on pale red,
+    // as plain to see as the way back beside it and not mistaken for it.
+    css += u"QPushButton[buttonStyle=\"destructive\"] { background: %1; color: %2; font-weight: 500;"
+           u" border: none; }\n"
+           u"QPushButton[buttonStyle=\"destructive\"]:hover:!disabled { background: %3; }\n"
+           u"QPushButton[buttonStyle=\"destructive\"]:disabled { background: %4; color: %5; }\n"_s.arg(
+               hex(kError), hex(kText), QColor(kError).darker(108).name(), hex(kGreyTint), hex(kDisabledText));
     css += u"QToolButton { background: transparent; border: none; border-radius: 20px; padding: 6px; }\n"
            u"QToolButton:hover { background: %1; }\n"_s.arg(hex(kDivider));
     // Inputs.
@@ -405,6 +420,19 @@ QString AppTheme::styleSheet(double textScale)
            u"QComboBox::down-arrow { image: url(:/icons/arrow_drop_down.svg); width: 20px; height: 20px; }\n"
            u"*[inputError=\"true\"] { border: 1px solid %5; }\n"_s.arg(hex(kSurface), hex(kBorder), px(16), hex(kMain),
                                                                        hex(kError));
+    // A number field drawn by the sheet above needs its step buttons drawn
+    // too: Qt would leave them as thin lines too small to press. They stand
+    // at the trailing edge, up over down.
+    css += u"QSpinBox::up-button, QSpinBox::down-button { subcontrol-origin: border; width: 28px;"
+           u" border: none; background: transparent; }\n"
+           u"QSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: 12px; }\n"
+           u"QSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: 12px; }\n"
+           u"QSpinBox::up-button:hover, QSpinBox::down-button:hover { background: %1; }\n"
+           u"QSpinBox::up-button:pressed, QSpinBox::down-button:pressed { background: %2; }\n"
+           u"QSpinBox::up-arrow { image: url(:/icons/arrow_drop_up.svg); width: 20px; height: 20px; }\n"
+           u"QSpinBox::down-arrow { image: url(:/icons/arrow_drop_down.svg); width: 20px; height: 20px; }\n"
+           u"QSpinBox::up-arrow:disabled, QSpinBox::up-arrow:off, QSpinBox::down-arrow:disabled,"
+           u" QSpinBox::down-arrow:off { image: none; }\n"_s.arg(hex(kDivider), hex(kBorder));
     // Check boxes, dialogs, scroll areas, tooltips.
     css += u"QDialog { background: %1; border-radius: 20px; }\n"
            u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }\n"
@@ -419,6 +447,20 @@ QString AppTheme::styleSheet(double textScale)
         u"QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n"_s.arg(hex(0xFFCBD5E0), hex(0xFFA0AEC0));
     css += u"QCheckBox { spacing: 10px; }\n"
            u"QCheckBox::indicator { width: 22px; height: 22px; }\n"_s;
+    // Switches: a pill with a white knob at the end that is on; a screen may
+    // give the pill another size or colour. The knob's side follows the text
+    // direction (the control policy marks a left-to-right switch).
+    css += u"QCheckBox[toggleStyle=\"switch\"]::indicator { width: 40px; height: 22px; border-radius: 11px;"
+           u" background: %1; image: url(:/icons/switch_knob_right.svg); }\n"
+           u"QCheckBox[toggleStyle=\"switch\"]::indicator:checked { background: %2;"
+           u" image: url(:/icons/switch_knob_left.svg); }\n"
+           u"QCheckBox[toggleStyle=\"switch\"]::indicator:disabled { background: %3; }\n"
+           u"QCheckBox[toggleStyle=\"switch\"]::indicator:checked:disabled { background: %4; }\n"
+           u"QCheckBox[toggleStyle=\"switch\"][leftToRight=\"true\"]::indicator"
+           u" { image: url(:/icons/switch_knob_left.svg); }\n"
+           u"QCheckBox[toggleStyle=\"switch\"][leftToRight=\"true\"]::indicator:checked"
+           u" { image: url(:/icons/switch_knob_right.svg); }\n"_s.arg(hex(kBorder), hex(kMain), hex(kDivider),
+                                                                      QColor(kMain).lighter(135).name());
     return css;
 }
 
@@ -456,6 +498,10 @@ QString AppTheme::css(QStringView styleTemplate)
         out += styleTemplate.mid(from, m.capturedStart() - from);
         if (m.hasCaptured(1)) {
             out += QString::number(scaledPx(m.capturedView(1).toInt())) + u"px"_s;
+        } else if (m.capturedView(2) == u"leading") {
+            out += u"left"_s;
+        } else if (m.capturedView(2) == u"trailing") {
+            out += u"right"_s;
         } else if (const std::optional<QRgb> rgb = color(m.capturedView(2))) {
             out += hex(*rgb);
         } else {
@@ -473,6 +519,17 @@ void AppTheme::setStyle(QWidget *widget, const QString &styleTemplate)
         return;
     widget->setProperty(kStyleTemplateProperty, styleTemplate);
     widget->setStyleSheet(css(styleTemplate));
+}
+
+void AppTheme::setSwitchLook(QWidget *checkBox)
+{
+    if (!checkBox)
+        return;
+    checkBox->setProperty("toggleStyle", u"switch"_s);
+    if (checkBox->testAttribute(Qt::WA_WState_Polished)) {
+        checkBox->style()->unpolish(checkBox);
+        checkBox->style()->polish(checkBox);
+    }
 }
 
 QString AppTheme::fontFamily()
@@ -496,8 +553,8 @@ void AppTheme::apply(QApplication *app, double textScale)
         return;
     ensureBundledAssets();
     g_textScale = textScale;
-    if (QStyle *fusion = QStyleFactory::create(u"Fusion"_s); fusion && app->style()->name() != u"fusion"_s)
-        QApplication::setStyle(fusion);
+    if (!qobject_cast<ReadingDirectionStyle *>(QApplication::style()))
+        QApplication::setStyle(new ReadingDirectionStyle);
     QApplication::setPalette(lightPalette());
     QFont base(fontFamily());
     base.setPixelSize(std::lround(14 * textScale));

@@ -328,11 +328,19 @@ public:
     static QFont font(int basePx, QFont::Weight weight);
     // Expands a style sheet written with the theme's tokens: "@name" is the
     // colour token's #rrggbb (an unknown name stays as written), "@fs(N)" is
-    // N pixels times the current text scale ("@fs(13)" → "13px" at scale 1).
+    // N pixels times the current text scale ("@fs(13)" → "13px" at scale 1),
+    // "@leading" and "@trailing" are the edges a text begins and ends at, for
+    // text-align: Qt mirrors a style sheet's "left" and "right" right to left,
+    // so "text-align: right" puts a right-to-left button's text on the left.
     static QString css(QStringView styleTemplate);
     // Gives `widget` the expanded style sheet and keeps the template, so the
     // sheet is expanded again whenever the text scale changes.
     static void setStyle(QWidget *widget, const QString &styleTemplate);
+
+    // Gives a check box the look of a switch: a pill with a knob at the end
+    // that is on (the style sheet's "switch" role). A screen may still give
+    // the pill its own size or colour through its own style sheet.
+    static void setSwitchLook(QWidget *checkBox);
 
     // Text styles, largest first: size in pixels before scaling and weight.
     struct TextStyle {

@@ -58,10 +58,12 @@ private Q_SLOTS:
         QTest::newRow("right to left, colours only")
             << int(Qt::RightToLeft) << u"background: white; color: black;"_s << true;
         QTest::newRow("left to right, own sheet") << int(Qt::LeftToRight) << own << true;
-        // A row that starts its text at an edge keeps doing so.
-        QTest::newRow("own text-align wins")
-            << int(Qt::RightToLeft)
-            << u"QPushButton { background: white; color: black; text-align: right; padding: 10px; }"_s << false;
+        // A row that starts its text at its leading edge keeps doing so: the
+        // right edge right to left, the left edge left to right.
+        const QString leading =
+            u"QPushButton { background: white; color: black; text-align: @leading; padding: 10px; }"_s;
+        QTest::newRow("own text-align wins, right to left") << int(Qt::RightToLeft) << leading << false;
+        QTest::newRow("own text-align wins, left to right") << int(Qt::LeftToRight) << leading << false;
     }
     void iconAndTextStayTogether()
     {
@@ -89,7 +91,8 @@ private Q_SLOTS:
             QVERIFY2(gap > 0 && gap < 16, qPrintable(u"gap %1"_s.arg(gap)));
             QVERIFY2(std::abs(middle - button.width() / 2) < 16, qPrintable(u"middle %1"_s.arg(middle)));
         } else {
-            QVERIFY2(std::abs(middle - button.width() / 2) > 60, qPrintable(u"middle %1"_s.arg(middle)));
+            const int start = rtl ? button.width() - std::max(icon.to, text.to) : std::min(icon.from, text.from);
+            QVERIFY2(start < 24, qPrintable(u"starts %1 px from its leading edge"_s.arg(start)));
         }
     }
 };

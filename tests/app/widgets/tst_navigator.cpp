@@ -8,6 +8,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace nuvela;
@@ -137,6 +140,56 @@ private Q_SLOTS:
         navigator->push(open, RouteSettings::popup(u"open"_s));
         delete navigator;
         QVERIFY(!open);
+    }
+
+    // A pop-up on top hands the keyboard to its first field that takes
+    // typing (a PIN can be typed at once), skipping labels, buttons and
+    // read-only fields; one without such a field takes it itself. A page
+    // hands it only to its PIN boxes.
+    void popupHandsTheKeyboardToItsFirstTypingField()
+    {
+        Navigator navigator;
+        navigator.resize(400, 300);
+        navigator.show();
+        auto *home = new QWidget;
+        home->setFocusPolicy(Qt::StrongFocus);
+        (new QVBoxLayout(home))->addWidget(new QLineEdit);
+        navigator.push(home, {u"home"_s});
+        QCOMPARE(navigator.focusWidget(), home);
+        auto *setup = new QWidget;
+        auto *pin = new QWidget;
+        pin->setFocusPolicy(Qt::StrongFocus);
+        pin->setProperty(Navigator::kTakesTypingProperty, true);
+        (new QVBoxLayout(setup))->addWidget(pin);
+        navigator.push(setup, {u"pin-setup"_s});
+        QCOMPARE(navigator.focusWidget(), pin);
+        navigator.pop();
+        QCOMPARE(navigator.focusWidget(), home);
+
+        auto *dialog = new QWidget;
+        dialog->setFocusPolicy(Qt::StrongFocus);
+        auto *column = new QVBoxLayout(dialog);
+        column->addWidget(new QLabel(u"אימות"_s));
+        column->addWidget(new QPushButton(u"ביטול"_s));
+        auto *shown = new QLineEdit(u"קוד"_s);
+        shown->setReadOnly(true);
+        column->addWidget(shown);
+        auto *boxes = new QWidget;
+        boxes->setFocusPolicy(Qt::StrongFocus);
+        boxes->setProperty(Navigator::kTakesTypingProperty, true);
+        column->addWidget(boxes);
+        column->addWidget(new QLineEdit);
+        navigator.push(dialog, RouteSettings::popup(u"pin"_s));
+        QCOMPARE(navigator.focusWidget(), boxes);
+
+        auto *question = new QWidget;
+        question->setFocusPolicy(Qt::StrongFocus);
+        (new QVBoxLayout(question))->addWidget(new QPushButton(u"אישור"_s));
+        navigator.push(question, RouteSettings::popup(u"confirm"_s));
+        QCOMPARE(navigator.focusWidget(), question);
+
+        QVERIFY(navigator.popPage(question));
+        QCOMPARE(navigator.focusWidget(), boxes);
     }
 
     void pageDeletedElsewhereLeavesTheStack()

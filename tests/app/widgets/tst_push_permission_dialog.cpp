@@ -111,6 +111,26 @@ private Q_SLOTS:
         QTRY_VERIFY(again.isReady());
     }
 
+    // A home that asks again while the prompt is checked for or shown (it
+    // loads more than once as it opens) adds no second prompt under it: one
+    // tap closes it.
+    void oneTapClosesThePromptAHomeAskedForTwice()
+    {
+        SlowNotificationService slow;
+        NavigatorWindow window;
+        auto first = PushPermissionDialog::showIfNeeded(window.navigator);
+        auto second = PushPermissionDialog::showIfNeeded(window.navigator);
+        clock->advance(100);
+        QTRY_VERIFY(window.top<PushPermissionDialog>());
+        auto third = PushPermissionDialog::showIfNeeded(window.navigator);
+        clock->advance(100);
+        QTRY_VERIFY(second.isReady() && third.isReady());
+        QCOMPARE(window.root->findChildren<PushPermissionDialog *>().size(), 1);
+        window.top<PushPermissionDialog>()->snoozeButton()->click();
+        QTRY_VERIFY(first.isReady());
+        QVERIFY(!window.top<PushPermissionDialog>());
+    }
+
     void goneCallerShowsNothing()
     {
         SlowNotificationService slow;

@@ -5,6 +5,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/network_image_cache.h"
 #include "widgets/base/person_avatar.h"
+#include "widgets/frame/modal_card.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/shell/offline_banner.h"
@@ -12,6 +13,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -267,6 +269,52 @@ private Q_SLOTS:
         QCOMPARE(outlined.captionColor(), pink);
         outlined.click();
         QCOMPARE(clicked.count(), 1);
+    }
+
+    // A card without a title begins with its text; actions that fit stand
+    // side by side, and ones too wide for a narrow box stand one under the
+    // other (the main one on top), none cut at the box's edge.
+    void modalCardLaysOutItsTitleAndActions_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("yes");
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("short actions") << u"מחיקה"_s << u"מחק"_s << false;
+        QTest::newRow("no title") << QString() << u"מחק"_s << false;
+        QTest::newRow("long main action") << QString() << u"אישור — אין לי ידיעה על אלרגיות אצל הילד"_s << true;
+    }
+    void modalCardLaysOutItsTitleAndActions()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, yes);
+        QFETCH(bool, stacked);
+        ModalCard card(title, QString());
+        card.setLayoutDirection(Qt::RightToLeft);
+        auto *text = new QLabel(u"לא סומנו אלרגיות ולא הוזן טקסט."_s, card.box());
+        text->setWordWrap(true);
+        card.body()->addWidget(text);
+        auto *no = new QPushButton(u"חזרה לעריכה"_s, card.box());
+        auto *main = new QPushButton(yes, card.box());
+        card.actions()->addWidget(no);
+        card.actions()->addWidget(main);
+        card.resize(360, 640);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+
+        auto *titleLabel = card.box()->findChild<QLabel *>(u"ModalCardTitle"_s);
+        QCOMPARE(titleLabel->isVisible(), !title.isEmpty());
+        if (title.isEmpty())
+            QVERIFY2(text->geometry().top() <= card.box()->layout()->contentsMargins().top() + 1,
+                     "the text opens the box");
+        const QRect inside = card.box()->rect();
+        for (QPushButton *button : {no, main}) {
+            QVERIFY2(inside.contains(button->geometry()), qPrintable(button->text()));
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+        }
+        if (stacked)
+            QVERIFY(main->geometry().bottom() < no->geometry().top());
+        else
+            QCOMPARE(main->geometry().top(), no->geometry().top());
     }
 
     void offlineBanner()

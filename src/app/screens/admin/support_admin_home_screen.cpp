@@ -464,7 +464,7 @@ QCoro::Task<> SupportAdminHomeScreen::promptAssumeDaycare(qint64 daycareId, QStr
                                          u"color: @text; font-size: @fs(14);"_s, card->box()));
     auto *no = new QPushButton(u"ביטול"_s, card->box());
     no->setObjectName(u"SupportAssumeCancel"_s);
-    no->setFlat(true);
+    no->setProperty("buttonStyle", u"text"_s);
     QPushButton *yes = filledButton(u"אני מאשר/ת"_s, u"SupportAssumeConfirm"_s, card->box());
     card->actions()->addWidget(no);
     card->actions()->addWidget(yes);
@@ -535,7 +535,7 @@ QCoro::Task<> SupportAdminHomeScreen::showOrgBroadcastDialog()
     card->body()->addWidget(audience);
     auto *cancel = new QPushButton(u"ביטול"_s, card->box());
     cancel->setObjectName(u"OrgBroadcastCancel"_s);
-    cancel->setFlat(true);
+    cancel->setProperty("buttonStyle", u"text"_s);
     QPushButton *send = filledButton(u"שלח"_s, u"OrgBroadcastSend"_s, card->box());
     card->actions()->addWidget(cancel);
     card->actions()->addWidget(send);

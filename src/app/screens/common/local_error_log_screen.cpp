@@ -184,7 +184,7 @@ QCoro::Task<> LocalErrorLogScreen::confirmClear()
         layouts::wrappedLabel(u"פעולה זו לא משפיעה על השרת."_s, u"color: @text; font-size: @fs(14);"_s, dialog->box()));
     auto *no = new QPushButton(u"ביטול"_s, dialog->box());
     no->setObjectName(u"LocalErrorLogClearCancel"_s);
-    no->setFlat(true);
+    no->setProperty("buttonStyle", u"text"_s);
     auto *yes = new QPushButton(u"מחק"_s, dialog->box());
     yes->setObjectName(u"LocalErrorLogClearConfirm"_s);
     AppTheme::setStyle(yes,

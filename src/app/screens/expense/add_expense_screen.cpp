@@ -254,7 +254,7 @@ AddExpenseScreen::AddExpenseScreen(std::optional<Expense> expense, QWidget *pare
         button->setCursor(Qt::PointingHandCursor);
         AppTheme::setStyle(button,
                            u"QPushButton { border: 1px solid @border; border-radius: 10px; padding: 10px;"
-                           u" background: @surface; color: @text; font-size: @fs(14); text-align: right; }"_s);
+                           u" background: @surface; color: @text; font-size: @fs(14); text-align: @leading; }"_s);
         return button;
     };
     m_dateButton = whenButton(u"AddExpenseDate"_s, u"calendar"_s);

@@ -140,7 +140,7 @@ public:
             button->setObjectName(entry.name);
             button->setCursor(Qt::PointingHandCursor);
             AppTheme::setStyle(button,
-                               u"QPushButton { text-align: right; padding: 10px 12px; border: none;"
+                               u"QPushButton { text-align: @leading; padding: 10px 12px; border: none;"
                                " background: transparent; color: @text; font-size: @fs(15); }"
                                " QPushButton:hover { background: @mainTint; }"_s);
             const QString value = entry.value;

@@ -32,7 +32,7 @@ QPushButton *optionCard(QWidget *parent, const QString &objectName, const QColor
     const QString border = QColor(color.red(), color.green(), color.blue(), 77).name(QColor::HexArgb);
     AppTheme::setStyle(card,
                        u"QPushButton#"_s + objectName + u" { background: white; border: 1px solid "_s + border
-                           + u"; border-radius: 12px; text-align: right; }"_s);
+                           + u"; border-radius: 12px; text-align: @leading; }"_s);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);

@@ -1,6 +1,7 @@
 #include "widgets/base/elided_label.h"
 
 #include <QPainter>
+#include <QStyle>
 #include <QTextLayout>
 
 namespace nuvela {
@@ -85,13 +86,15 @@ void ElidedLabel::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    painter.setPen(palette().color(foregroundRole()));
     const QRect area = contentsRect();
     int y = area.top();
     const int step = fontMetrics().lineSpacing();
-    Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
+    // Leading and trailing follow the widget's direction, whatever the
+    // text begins with; the style lays each line out for that direction.
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), m_alignment & Qt::AlignHorizontal_Mask);
     for (const QString &line : linesFor(area.width())) {
-        painter.drawText(QRect(area.left(), y, area.width(), step), int(horizontal | Qt::AlignVCenter), line);
+        style()->drawItemText(&painter, QRect(area.left(), y, area.width(), step), int(horizontal | Qt::AlignVCenter),
+                              palette(), true, line, foregroundRole());
         y += step;
     }
 }

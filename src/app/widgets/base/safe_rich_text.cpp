@@ -160,6 +160,7 @@ public:
             m_inputs.append(input);
         }
         auto *cancel = new QPushButton(u"ביטול"_s, box());
+        cancel->setProperty("buttonStyle", u"text"_s);
         auto *ok = new QPushButton(u"הוסף"_s, box());
         ok->setObjectName(u"EditorInputOk"_s);
         actions()->addWidget(cancel);

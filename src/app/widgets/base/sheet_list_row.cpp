@@ -15,9 +15,10 @@ SheetListRow::SheetListRow(Options options, QWidget *parent) : QPushButton(paren
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(options.subtitle.isEmpty() ? options.title : options.title + u", "_s + options.subtitle);
     setFlat(true);
-    AppTheme::setStyle(this,
-                       u"QPushButton { background: transparent; border: none; border-radius: 10px; text-align: right; }"
-                       " QPushButton:hover { background: @divider; }"_s);
+    AppTheme::setStyle(
+        this,
+        u"QPushButton { background: transparent; border: none; border-radius: 10px; text-align: @leading; }"
+        " QPushButton:hover { background: @divider; }"_s);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s);
     row->setSpacing(AppTheme::Space::m);

@@ -3,12 +3,14 @@
 #include "services/calendars/combined_calendar_rules.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
+#include "widgets/base/control_policy.h"
 #include "widgets/base/layout_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QTextCharFormat>
 #include <QToolButton>
 
@@ -35,6 +37,25 @@ CalendarMonthView::CalendarMonthView(QWidget *parent) : QCalendarWidget(parent)
     for (const Qt::DayOfWeek day : {Qt::Friday, Qt::Saturday, Qt::Sunday})
         setWeekdayTextFormat(day, plain);
     setMinimumHeight(260);
+    // The grid lies on a scrolling page: the wheel scrolls the page and the
+    // header's arrows turn the month.
+    ControlPolicy::setWheelScrollsPage(this);
+    // Connected first, so the screens' own handlers of a page change find
+    // the selected day already in the new month.
+    connect(this, &QCalendarWidget::currentPageChanged, this, [this] { keepSelectionInShownMonth(); });
+}
+
+void CalendarMonthView::keepSelectionInShownMonth()
+{
+    const QDate selected = selectedDate();
+    if (selected.isValid() && selected.year() == yearShown() && selected.month() == monthShown())
+        return;
+    const QDate month = shownMonth();
+    const int day = std::min(selected.isValid() ? selected.day() : 1, month.daysInMonth());
+    const QDate moved = std::clamp(QDate(month.year(), month.month(), day), minimumDate(), maximumDate());
+    // Quietly: the page change that brought it is still being announced.
+    const QSignalBlocker quiet(this);
+    setSelectedDate(moved);
 }
 
 void CalendarMonthView::setDotSource(DotSource source)

@@ -3,7 +3,12 @@
 // The month grid of the calendar screens: Sunday first, 2020 to 2030, a
 // centred Hebrew title ("אפריל 2026") between the previous and next arrows,
 // today on a light accent circle, the selected day on a full one, and under
-// a day up to three 6-pixel dots in the colours its items give.
+// a day up to three 6-pixel dots in the colours its items give. The wheel
+// scrolls the page the grid lies on; the header's arrows turn the month.
+// When the month turns, the selected day moves into it (the same day of the
+// month, or the month's last), so the list of the selected day always
+// belongs to the month shown: a screen reads selectedDate() in its handler
+// of currentPageChanged.
 
 #include <QCalendarWidget>
 #include <QColor>
@@ -36,6 +41,8 @@ protected:
     void paintCell(QPainter *painter, const QRect &rect, QDate date) const override;
 
 private:
+    void keepSelectionInShownMonth();
+
     DotSource m_dots;
 };
 

@@ -51,6 +51,8 @@ ModalCard::ModalCard(const QString &title, const QString &iconName, QWidget *par
     titleLabel->setObjectName(u"ModalCardTitle"_s);
     titleLabel->setProperty("textStyle", u"headlineSmall"_s);
     titleLabel->setWordWrap(true);
+    // A card without a title has no empty line above its text.
+    titleLabel->setVisible(!title.isEmpty());
     titleRow->addWidget(titleLabel, 1);
     column->addLayout(titleRow);
     m_body = new QVBoxLayout;
@@ -74,7 +76,29 @@ void ModalCard::resizeEvent(QResizeEvent *event)
     // wrapped texts are laid out at the width they are shown at and no
     // line is cut off at the box's edge.
     const int available = width() - 48;
-    m_box->setFixedWidth(std::clamp(available, std::min(300, std::max(available, 0)), 400));
+    const int boxWidth = std::clamp(available, std::min(300, std::max(available, 0)), 400);
+    m_box->setFixedWidth(boxWidth);
+    stackActionsWhenNarrow(boxWidth);
+}
+
+void ModalCard::stackActionsWhenNarrow(int boxWidth)
+{
+    // The actions side by side when they fit the box, else one under the
+    // other at its full width, the last one (the main action) on top, so no
+    // button is cut at the box's edge.
+    int needed = 0;
+    int shown = 0;
+    for (int i = 0; i < m_actions->count(); ++i) {
+        const QWidget *action = m_actions->itemAt(i)->widget();
+        if (!action || action->isHidden())
+            continue;
+        needed += action->sizeHint().width();
+        ++shown;
+    }
+    needed += std::max(0, shown - 1) * m_actions->spacing();
+    const QMargins margins = m_box->layout()->contentsMargins();
+    const int room = boxWidth - margins.left() - margins.right();
+    m_actions->setDirection(needed > room ? QBoxLayout::BottomToTop : QBoxLayout::LeftToRight);
 }
 
 void ModalCard::mousePressEvent(QMouseEvent *event)

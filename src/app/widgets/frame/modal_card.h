@@ -2,7 +2,9 @@
 
 // A dialog drawn inside the window: a dimmed barrier over everything below
 // and a white rounded box in the middle. A tap on the barrier does nothing.
-// Fill `body()` and `actions()`; the owner decides when it goes.
+// Fill `body()` and `actions()`; the owner decides when it goes. Without a
+// title the box begins with its body; actions too wide for the box stand
+// one under the other.
 
 #include <QWidget>
 
@@ -28,6 +30,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void stackActionsWhenNarrow(int boxWidth);
+
     QWidget *m_box = nullptr;
     QVBoxLayout *m_body = nullptr;
     QHBoxLayout *m_actions = nullptr;

@@ -1,9 +1,14 @@
 #include "widgets/frame/navigator.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QHash>
+#include <QLineEdit>
 #include <QMetaObject>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -57,6 +62,39 @@ QHash<QString, Navigator::PageFactory> &pageRegistry()
 
 // The navigator a pop-up laid into a host belongs to.
 constexpr char kOwnerProperty[] = "nuvelaNavigator";
+
+// Whether `widget` takes typing: one marked so (the PIN boxes), or, when
+// `anyField`, a line or text field open for writing.
+bool takesTyping(const QWidget *widget, bool anyField)
+{
+    if (widget->property(Navigator::kTakesTypingProperty).toBool())
+        return true;
+    if (!anyField)
+        return false;
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget)) {
+        const QWidget *parent = line->parentWidget();
+        return !line->isReadOnly() && !qobject_cast<const QAbstractSpinBox *>(parent)
+            && !qobject_cast<const QComboBox *>(parent);
+    }
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
+        return !rich->isReadOnly();
+    return false;
+}
+
+// The first field of `shown` that takes typing, in the order Tab visits
+// them, or null.
+QWidget *firstTypingField(QWidget *shown, bool anyField)
+{
+    for (QWidget *w = shown->nextInFocusChain(); w && w != shown; w = w->nextInFocusChain()) {
+        if (!shown->isAncestorOf(w) || !w->isVisibleTo(shown) || !w->isEnabled())
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && takesTyping(w, anyField))
+            return w;
+    }
+    return nullptr;
+}
 
 QString kindOf(const QWidget *page)
 {
@@ -226,8 +264,13 @@ void Navigator::showTop()
         if (popupShown)
             m_popupHost->raise();
     }
-    if (QWidget *page = currentPage())
-        page->setFocus();
+    // The keyboard goes to what lies on top: a pop-up's first field that
+    // takes typing, a page's PIN boxes, so a PIN or a note can be typed at
+    // once; else the page or pop-up itself (its Escape and shortcuts).
+    if (QWidget *page = currentPage()) {
+        QWidget *field = firstTypingField(page, m_entries.last()->info.isPopup);
+        (field ? field : page)->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 const RouteInfo *Navigator::infoAt(qsizetype index) const

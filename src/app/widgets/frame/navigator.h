@@ -53,6 +53,12 @@ public:
     explicit Navigator(QWidget *parent = nullptr);
     ~Navigator() override;
 
+    // A pop-up that comes on top hands the keyboard to its first field that
+    // takes typing: a line or text field that is not read-only, or a widget
+    // of its own kind with this property set to true (the PIN boxes); a page
+    // hands it to such a marked widget only.
+    static constexpr char kTakesTypingProperty[] = "nuvelaTakesTyping";
+
     // The navigator that shows `widget` (or one of its parents).
     static Navigator *of(const QWidget *widget);
 

@@ -18,6 +18,11 @@ namespace nuvela {
 
 namespace {
 
+QString rgbaOf(const QColor &color)
+{
+    return u"rgba(%1, %2, %3, %4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+}
+
 // Keeps the back arrow's icon pointing towards the start side.
 class BackArrowIcon final : public QObject {
 public:
@@ -151,9 +156,16 @@ void NuvelaAppBar::setBottom(QWidget *bottom)
 
 void NuvelaAppBar::setColors(const QColor &background, const QColor &foreground)
 {
+    // The bar's buttons light up in their own ink, faintly: the theme's
+    // light hover would put white text on a near-white box.
+    QColor hover = foreground;
+    hover.setAlphaF(0.18);
+    QColor pressed = foreground;
+    pressed.setAlphaF(0.3);
     AppTheme::setStyle(this,
-                       u"QFrame#NuvelaAppBar { background: %1; } QLabel#NuvelaAppBarTitle { color: %2; }"_s.arg(
-                           background.name(), foreground.name()));
+                       u"QFrame#NuvelaAppBar { background: %1; } QLabel#NuvelaAppBarTitle { color: %2; }"
+                       u" QToolButton:hover { background: %3; } QToolButton:pressed { background: %4; }"_s.arg(
+                           background.name(), foreground.name(), rgbaOf(hover), rgbaOf(pressed)));
     for (QObject *child : m_back->children()) {
         if (auto *arrow = dynamic_cast<BackArrowIcon *>(child))
             arrow->setColor(foreground);

@@ -1,6 +1,7 @@
 #include "widgets/pickers/pin_boxes.h"
 
 #include "theme/theme.h"
+#include "widgets/frame/navigator.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -16,6 +17,8 @@ PinBoxes::PinBoxes(int length, QWidget *parent) : QWidget(parent), m_length(leng
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    // A dialog that shows the boxes gives them the keyboard at once.
+    setProperty(Navigator::kTakesTypingProperty, true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("PIN"));
 }

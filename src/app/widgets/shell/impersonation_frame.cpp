@@ -39,12 +39,13 @@ QCoro::Task<> runRecoverySheet(QPointer<ImpersonationFrame> frame)
     setDirection(sheet, Direction::rightToLeft);
     const auto row = [sheet](const QString &text, const QString &icon, QVariant result) {
         auto *button = new QPushButton(appIcon(icon, kInk), text, sheet->panel());
-        button->setFlat(true);
+        button->setProperty("buttonStyle", u"light"_s);
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(48);
-        AppTheme::setStyle(button,
-                           u"QPushButton { text-align: right; padding: 0 16px; border: none; }"
-                           u"QPushButton:hover { background: @hoverGrey; }"_s);
+        AppTheme::setStyle(
+            button,
+            u"QPushButton { text-align: @leading; padding: 0 16px; border: none; background: transparent; }"
+            u"QPushButton:hover { background: @hoverGrey; }"_s);
         QObject::connect(button, &QPushButton::clicked, sheet, [sheet, result] { sheet->finish(result); });
         sheet->content()->addWidget(button);
     };

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,7 +22,12 @@ namespace nuvela {
 
 namespace {
 constexpr QRgb kPushPromptAccent = 0xFF7C9EB2;
-}
+
+// The prompt being checked for or shown: a home loads more than once as it
+// opens (its first frame, then its data), and a second prompt stacked
+// under the first would need a second tap.
+bool g_asking = false;
+} // namespace
 
 QString PushPermissionDialog::explanationText()
 {
@@ -42,8 +48,6 @@ PushPermissionDialog::PushPermissionDialog(QWidget *parent) : ModalCard(QString(
 {
     setObjectName(u"PushPermissionDialog"_s);
     setDirection(this, Direction::rightToLeft);
-    if (auto *emptyTitle = box()->findChild<QLabel *>(u"ModalCardTitle"_s))
-        emptyTitle->hide();
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
@@ -104,6 +108,10 @@ QCoro::Task<bool> PushPermissionDialog::shouldShow()
 
 QCoro::Task<bool> PushPermissionDialog::showIfNeeded(QWidget *context)
 {
+    if (g_asking)
+        co_return false;
+    g_asking = true;
+    const auto done = qScopeGuard([] { g_asking = false; });
     const QPointer<QWidget> caller(context);
     const bool due = co_await shouldShow();
     if (!due || !caller)

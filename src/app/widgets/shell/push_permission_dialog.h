@@ -7,7 +7,8 @@
 // ("push_consent_snoozed_at_v1", milliseconds since the epoch). On the
 // desktop the permission reads "unknown", so it comes at every entry to a
 // home unless put off; its enable button closes it without enabling
-// anything. A tap outside does not close it.
+// anything. A tap outside does not close it. One prompt at a time: a call
+// while one is being checked for or shown adds none.
 
 #include "widgets/frame/modal_card.h"
 

@@ -18,6 +18,7 @@
 #include "widgets/platform/image_picker.h"
 
 #include "support/backend_screen_fixture.h"
+#include "support/drawn_ink.h"
 #include "support/fake_image_picker.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
@@ -27,6 +28,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -165,6 +168,10 @@ private Q_SLOTS:
         QVERIFY(!form->isEdit());
         form->nameField()->setText(u"רינה פרץ"_s);
         form->phoneField()->setText(u"0527001234"_s);
+        // The form takes the box's width: nothing runs past its edge.
+        auto *formArea = form->box()->findChild<QScrollArea *>();
+        QVERIFY(form->box()->rect().contains(formArea->geometry()));
+        QVERIFY(formArea->widget()->minimumSizeHint().width() <= formArea->viewport()->width());
         shot(u"parent_pickup_form"_s);
         form->saveButton()->click();
         QTRY_COMPARE(lastSnack(), u"נא למלא שם, טלפון ות״ז"_s);
@@ -187,6 +194,10 @@ private Q_SLOTS:
         auto removed = startTask(page->removePerson(kItai, added));
         QPushButton *yes = nullptr;
         QTRY_VERIFY((yes = visibleButton(window->root.get(), u"PickupRemoveDialogYes"_s)));
+        // A removal: dark text on pale red.
+        const QColor pale = backgroundOf(yes);
+        QVERIFY2(pale.red() > pale.blue() + 40 && pale.lightness() > 150, qPrintable(pale.name()));
+        QVERIFY(inkPixels(yes) > 40);
         yes->click();
         QTRY_COMPARE(lastSnack(), u"המורשה הוסר מהרשימה"_s);
         QTRY_COMPARE(page->listOf(kItai).size(), before);
@@ -228,6 +239,11 @@ private Q_SLOTS:
         nav()->push(page, RouteSettings(u"/parent/child"_s));
         QVERIFY(page->field(u"address"_s));
         QVERIFY(page->readOnlyBox());
+        // The allergy chips show their names.
+        const QList<QPushButton *> chips = page->findChildren<QPushButton *>(QRegularExpression(u"^AllergyChip_"_s));
+        QVERIFY(!chips.isEmpty());
+        for (QPushButton *chip : chips)
+            QVERIFY2(inkPixels(chip) > 40, qPrintable(chip->text()));
         shot(u"parent_child_form"_s);
 
         // Nothing chosen and nothing written: asked, and "חזרה לעריכה" sends nothing.

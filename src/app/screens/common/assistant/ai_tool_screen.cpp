@@ -224,7 +224,6 @@ AiToolScreen::AiToolScreen(AiTool tool, AuthProvider *auth, OwnerProvider *owner
     m_prompt->setObjectName(u"AiToolPrompt"_s);
     m_prompt->setAccessibleName(u"בקשה לתמריל"_s);
     m_prompt->setPlaceholderText(ai_assistant::promptHint(m_tool.slug));
-    writeFromTheRight(m_prompt);
     AppTheme::setStyle(m_prompt,
                        u"QPlainTextEdit { border: 1px solid @border; border-radius: 12px; background: white;"
                        u" font-size: @fs(14); padding: 6px; }"_s);

@@ -175,6 +175,9 @@ CombinedCalendarScreen::CombinedCalendarScreen(AuthProvider *auth, Flags flags, 
         if (m_focused.year() == year && m_focused.month() == month)
             return;
         m_focused = QDate(year, month, 1);
+        // The grid moved its selected day into the new month.
+        m_selected = m_month->selectedDate();
+        refreshDay();
         loadEvents();
     });
     body->addWidget(new CalendarMonthHeader(m_month, page));

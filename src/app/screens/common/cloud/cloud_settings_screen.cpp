@@ -308,7 +308,7 @@ QCoro::Task<> CloudSettingsScreen::addCloudProvider()
         row->setCursor(linked ? Qt::ArrowCursor : Qt::PointingHandCursor);
         AppTheme::setStyle(row,
                            u"QPushButton { background: transparent; border: none; border-radius: 10px;"
-                           u" padding: 6px; text-align: right; }"
+                           u" padding: 6px; text-align: @leading; }"
                            u" QPushButton:hover { background: @divider; }"_s);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(8, 6, 8, 6);

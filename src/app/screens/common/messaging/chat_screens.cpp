@@ -452,9 +452,6 @@ ChatMessagesScreen::ChatMessagesScreen(QString conversationId, QString otherName
     m_input->setPlaceholderText(u"הקלד/י הודעה..."_s);
     m_input->setAccessibleName(u"הקלד/י הודעה..."_s);
     m_input->setLayoutDirection(Qt::RightToLeft);
-    QTextOption rightToLeft = m_input->document()->defaultTextOption();
-    rightToLeft.setTextDirection(Qt::RightToLeft);
-    m_input->document()->setDefaultTextOption(rightToLeft);
     const int line = m_input->fontMetrics().lineSpacing();
     m_input->setFixedHeight(line * 2 + 16);
     m_input->setMaximumHeight(line * 4 + 16);

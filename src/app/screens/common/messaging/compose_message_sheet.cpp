@@ -432,7 +432,6 @@ QWidget *ComposeMessageSheet::buildContent()
     m_message->setObjectName(u"ComposeMessage"_s);
     m_message->setAccessibleName(u"תוכן ההודעה"_s);
     m_message->setTabChangesFocus(true);
-    writeFromTheRight(m_message);
     AppTheme::setStyle(m_message, fieldStyle);
     const int line = m_message->fontMetrics().lineSpacing();
     m_message->setMinimumHeight(line * 3 + 24);

@@ -250,7 +250,7 @@ QWidget *PushSettingsScreen::buildList()
     m_soundCard->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyle(m_soundCard,
                        u"QPushButton#PushSoundCard { background: white; border: 1px solid @border;"
-                       " border-radius: 12px; text-align: right; padding: 0; }"_s);
+                       " border-radius: 12px; text-align: @leading; padding: 0; }"_s);
     auto *soundRow = new QHBoxLayout(m_soundCard);
     soundRow->setContentsMargins(14, 12, 14, 12);
     auto *soundTexts = new QVBoxLayout;

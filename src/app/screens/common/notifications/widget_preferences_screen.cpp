@@ -226,7 +226,7 @@ QCoro::Task<> WidgetPreferencesScreen::addModuleToSurface(QString surface)
         row->setObjectName(u"WidgetModule_"_s + key);
         row->setCursor(Qt::PointingHandCursor);
         AppTheme::setStyle(row,
-                           u"QPushButton { background: transparent; border: none; text-align: right; padding: 0; }"
+                           u"QPushButton { background: transparent; border: none; text-align: @leading; padding: 0; }"
                            " QPushButton:hover { background: @greyTint; }"_s);
         auto *rowLine = new QHBoxLayout(row);
         rowLine->setContentsMargins(8, 8, 8, 8);

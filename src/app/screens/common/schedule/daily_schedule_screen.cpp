@@ -135,6 +135,7 @@ public:
         body()->addWidget(scroll);
         m_cancel = new QPushButton(u"ביטול"_s, box());
         m_cancel->setObjectName(u"ScheduleExtractedCancel"_s);
+        m_cancel->setProperty("buttonStyle", u"text"_s);
         m_save = new QPushButton(u"שמור הכל"_s, box());
         m_save->setObjectName(u"ScheduleExtractedSave"_s);
         AppTheme::setStyle(m_save,

@@ -46,9 +46,16 @@ QWidget *historyRow(const staff_hours::HistoryRow &record, QWidget *parent)
     };
     line->addWidget(cell(record.date, u"HistoryDate"_s, u"color: @text; font-weight: 600;"_s));
     line->addStretch(1);
-    line->addWidget(cell(record.in, u"HistoryIn"_s, u"color: @successText; font-weight: 600;"_s));
-    line->addWidget(cell(u" → "_s, u"HistoryArrow"_s, u"color: @secondaryText;"_s));
-    line->addWidget(cell(record.out, u"HistoryOut"_s, u"color: @statusBlue; font-weight: 600;"_s));
+    // The two times read left to right, as a time range is written, so the
+    // arrow points from the entry to the exit.
+    auto *times = new QWidget(row);
+    setDirection(times, Direction::digits);
+    auto *timesLine = new QHBoxLayout(times);
+    timesLine->setContentsMargins(0, 0, 0, 0);
+    timesLine->addWidget(cell(record.in, u"HistoryIn"_s, u"color: @successText; font-weight: 600;"_s));
+    timesLine->addWidget(cell(u" → "_s, u"HistoryArrow"_s, u"color: @secondaryText;"_s));
+    timesLine->addWidget(cell(record.out, u"HistoryOut"_s, u"color: @statusBlue; font-weight: 600;"_s));
+    line->addWidget(times);
     line->addStretch(1);
     line->addWidget(cell(record.hours, u"HistoryHours"_s, u"color: @text;"_s));
     if (record.late) {

@@ -83,7 +83,7 @@ QPushButton *managementEntry(const QString &title, const QString &subtitle, QWid
     auto *button = new QPushButton(title + u"\n"_s + subtitle, parent);
     button->setObjectName(name);
     button->setProperty("buttonStyle", u"text"_s);
-    AppTheme::setStyle(button, u"text-align: right; padding: 8px;"_s);
+    AppTheme::setStyle(button, u"text-align: @leading; padding: 8px;"_s);
     return button;
 }
 
@@ -111,7 +111,7 @@ QCoro::Task<> confirmLogout(QWidget *context)
     dialog->body()->addWidget(text);
     QPushButton *cancel = dialogButton(u"ביטול"_s, dialog->box(), u"StaffLogoutCancel"_s);
     QPushButton *confirm = dialogButton(u"התנתק"_s, dialog->box(), u"StaffLogoutConfirm"_s);
-    AppTheme::setStyle(confirm, u"color: "_s + QColor::fromRgb(kLogoutColor).name() + u";"_s);
+    confirm->setProperty("buttonStyle", u"destructive"_s);
     dialog->actions()->addWidget(cancel);
     dialog->actions()->addWidget(confirm);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(false); });

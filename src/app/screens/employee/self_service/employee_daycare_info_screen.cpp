@@ -7,6 +7,7 @@
 #include "services/staff/staff_personal_pages.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
+#include "utils/bidi_text.h"
 #include "utils/friendly_error.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
@@ -179,7 +180,9 @@ void EmployeeDaycareInfoScreen::buildDaycareSection(const QJsonObject &daycare)
         auto *label = new QLabel(QString::fromUtf16(row.label), details);
         label->setObjectName(u"DaycareInfoDetailLabel"_s);
         AppTheme::setStyle(label, u"color: @secondaryText; font-size: @fs(12);"_s);
-        auto *shown = new QLabel(value, details);
+        // A value that can be selected is laid out as a document, not by the
+        // style: its ranges of hours get their marks here.
+        auto *shown = new QLabel(bidi::withRunsAsWritten(value), details);
         shown->setObjectName(u"DaycareInfoDetailValue"_s);
         shown->setWordWrap(true);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -45,7 +45,7 @@ QPushButton *dateBox(const QString &name, QWidget *parent)
     box->setMinimumHeight(AppTheme::scaledPx(44));
     AppTheme::setStyle(box,
                        u"QPushButton { background: @surface; border: 1px solid @border; border-radius: 12px;"
-                       u" padding: 8px; text-align: right; color: @text; }"_s);
+                       u" padding: 8px; text-align: @leading; color: @text; }"_s);
     return box;
 }
 

@@ -165,6 +165,9 @@ EventsScreen::EventsScreen(OwnerProvider *owner, AuthProvider *auth, bool embedd
         if (m_focused.year() == year && m_focused.month() == month)
             return;
         m_focused = QDate(year, month, 1);
+        // The grid moved its selected day into the new month.
+        m_selected = m_month->selectedDate();
+        refreshDay();
         loadCalendarEvents();
     });
     body->addWidget(new CalendarMonthHeader(m_month, page));

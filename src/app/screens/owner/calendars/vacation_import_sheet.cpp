@@ -47,9 +47,7 @@ QCheckBox *switchRow(const QString &label, const QString &objectName, QWidget *p
     toggle->setObjectName(objectName);
     toggle->setAccessibleName(label);
     toggle->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(toggle,
-                       u"QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px;"
-                       u" background: @border; } QCheckBox::indicator:checked { background: @main; }"_s);
+    AppTheme::setSwitchLook(toggle);
     layout->addWidget(toggle, 0, Qt::AlignVCenter);
     if (row)
         *row = line;

@@ -117,9 +117,8 @@ BirthdayTrackCard::BirthdayTrackCard(Kind kind, QWidget *parent) : QFrame(parent
     // The switch and its subtitle.
     m_enabled = new QCheckBox(texts.switchTitle, this);
     m_enabled->setObjectName(u"BirthdayTrackSwitch"_s);
-    AppTheme::setStyle(m_enabled,
-                       u"QCheckBox { font-weight: 600; font-size: @fs(15); color: @text; } "_s
-                           + biometric_views::switchStyle());
+    AppTheme::setSwitchLook(m_enabled);
+    AppTheme::setStyle(m_enabled, u"QCheckBox { font-weight: 600; font-size: @fs(15); color: @text; }"_s);
     connect(m_enabled, &QCheckBox::toggled, this, [this] { Q_EMIT edited(); });
     column->addWidget(titledRow(m_enabled, u" "_s, &m_subtitle, this));
 

@@ -155,7 +155,7 @@ QWidget *ChildDevelopmentScreen::milestoneCard(const QJsonObject &milestone)
     card->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyle(card,
                        u"QPushButton#DevelopmentCard { background: @surface; border: 1px solid @border;"
-                       u" border-radius: 12px; text-align: right; }"_s);
+                       u" border-radius: 12px; text-align: @leading; }"_s);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s);
     auto *column = new QVBoxLayout;

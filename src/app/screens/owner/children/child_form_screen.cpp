@@ -387,10 +387,7 @@ void ChildFormScreen::buildNotificationsSection(QVBoxLayout *body)
         QCheckBox *toggle = checkRow(row.key, QString(), row.member);
         toggle->setAccessibleName(row.title);
         toggle->setParent(line);
-        AppTheme::setStyle(toggle,
-                           u"QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px;"
-                           " background: @border; }"
-                           " QCheckBox::indicator:checked { background: @main; }"_s);
+        AppTheme::setSwitchLook(toggle);
         layout->addWidget(toggle, 0, Qt::AlignVCenter);
         body->addWidget(line);
         (row.key == u"notify_push" ? m_pushSwitch : m_inAppSwitch) = toggle;

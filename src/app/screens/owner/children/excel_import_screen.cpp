@@ -421,7 +421,7 @@ ExcelImportScreen::ExcelImportScreen(OwnerProvider *owner, QWidget *parent) : QW
     m_flexible = new QCheckBox(card);
     m_flexible->setObjectName(u"ExcelFlexibleSwitch"_s);
     m_flexible->setAccessibleName(u"ייבוא גמיש (מיפוי עמודות AI)"_s);
-    AppTheme::setStyle(m_flexible, biometric_views::switchStyle());
+    AppTheme::setSwitchLook(m_flexible);
     cardRow->addWidget(m_flexible, 0, Qt::AlignVCenter);
     column->addWidget(card);
 

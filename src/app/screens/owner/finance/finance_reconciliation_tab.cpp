@@ -413,7 +413,7 @@ FinanceMatchDialog::FinanceMatchDialog(const QList<ledger::UnreconciledItem> &do
         row->setIcon(same ? appIcon(u"star"_s, QColor::fromRgba(AppTheme::kAmber))
                           : appIcon(u"document"_s, QColor::fromRgba(AppTheme::kMuted)));
         row->setText(document.title + u"\n"_s + ledger::itemLine(document));
-        AppTheme::setStyle(row, u"QPushButton { text-align: right; padding: 8px; }"_s);
+        AppTheme::setStyle(row, u"QPushButton { text-align: @leading; padding: 8px; }"_s);
         connect(row, &QPushButton::clicked, this, [this, i] { finish(i); });
         rows->addWidget(row);
     }

@@ -104,7 +104,7 @@ private:
             row->setFlat(true);
             row->setCursor(Qt::PointingHandCursor);
             AppTheme::setStyle(row,
-                               u"QPushButton { text-align: right; padding: 12px 16px; border: none;"
+                               u"QPushButton { text-align: @leading; padding: 12px 16px; border: none;"
                                u" font-size: @fs(15); color: @text; }"_s);
             connect(row, &QPushButton::clicked, this, [this, child] { finish(child); });
             m_rows->addWidget(row);

@@ -118,7 +118,7 @@ GalleryUploadDialog::GalleryUploadDialog(std::shared_ptr<GalleryUploadValues> va
     dateRow->setFlat(true);
     dateRow->setCursor(Qt::PointingHandCursor);
     dateRow->setMinimumHeight(48);
-    AppTheme::setStyle(dateRow, u"QPushButton { border: none; background: transparent; text-align: right; }"_s);
+    AppTheme::setStyle(dateRow, u"QPushButton { border: none; background: transparent; text-align: @leading; }"_s);
     auto *rowLayout = new QHBoxLayout(dateRow);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     auto *calendar = new QLabel(dateRow);

@@ -457,7 +457,7 @@ QWidget *GalleryScreen::buildFilterBar()
     row->setSpacing(AppTheme::Space::s);
     const QString fieldStyle =
         u"QComboBox, QPushButton { background: white; border: 1px solid @border; border-radius: 6px;"
-        u" padding: 4px 8px; font-size: @fs(14); color: @text; text-align: right; }"_s;
+        u" padding: 4px 8px; font-size: @fs(14); color: @text; text-align: @leading; }"_s;
 
     auto *children = new QComboBox;
     children->setObjectName(u"GalleryChildFilter"_s);
@@ -845,7 +845,7 @@ QCoro::Task<> GalleryScreen::showPhotoMenu(int index)
         button->setEnabled(!answer.isEmpty());
         button->setCursor(answer.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
         AppTheme::setStyle(button,
-                           u"QPushButton { text-align: right; padding: 12px 16px; border: none; color: %1;"
+                           u"QPushButton { text-align: @leading; padding: 12px 16px; border: none; color: %1;"
                            u" font-size: @fs(15); background: transparent; }"
                            u" QPushButton:disabled { color: %1; }"_s.arg(hex(colour)));
         if (!answer.isEmpty())

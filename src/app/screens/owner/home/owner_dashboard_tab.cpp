@@ -664,7 +664,7 @@ QWidget *OwnerDashboardTab::buildEditBanner(QWidget *parent)
     }
     auto *cancel = new QPushButton(u"ביטול"_s, banner);
     cancel->setObjectName(u"DashboardEditCancel"_s);
-    cancel->setFlat(true);
+    cancel->setProperty("buttonStyle", u"text"_s);
     connect(cancel, &QPushButton::clicked, this, [this] { exitEditMode(true); });
     row->addWidget(cancel);
     auto *done = new QPushButton(u"סיום"_s, banner);

@@ -55,7 +55,7 @@ QPushButton *resultTile(const QString &id, const QString &icon, const QString &t
     row->setMinimumHeight(60);
     row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     AppTheme::setStyle(row,
-                       u"QPushButton#SmartSearchRow { background: white; border: none; text-align: right; }"
+                       u"QPushButton#SmartSearchRow { background: white; border: none; text-align: @leading; }"
                        u" QPushButton#SmartSearchRow:hover { background: @hoverTint; }"_s);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(AppTheme::Space::m, 6, AppTheme::Space::m, 6);
@@ -219,7 +219,7 @@ void SmartSearchDelegate::rebuild()
         header->setCursor(Qt::PointingHandCursor);
         AppTheme::setStyle(header,
                            u"QPushButton { background: @searchHeaderTint; color: @main; border: none;"
-                           u" padding: 10px 16px; font-weight: 600; text-align: right; }"_s);
+                           u" padding: 10px 16px; font-weight: 600; text-align: @leading; }"_s);
         connect(header, &QPushButton::clicked, this, &SmartSearchDelegate::toggleShowAll);
         m_list->addWidget(header);
     }

@@ -112,8 +112,9 @@ MembershipScreen::MembershipScreen(OwnerProvider *owner, QWidget *parent) : QWid
     }
     m_cardRow = new QPushButton(u"💳 החלפת אמצעי תשלום (אשראי)\nמתבצעת בדף מאובטח של חברת הסליקה.  ‹"_s, page);
     m_cardRow->setObjectName(u"MembershipCardRow"_s);
+    m_cardRow->setProperty("buttonStyle", u"light"_s);
     AppTheme::setStyle(m_cardRow,
-                       u"QPushButton { text-align: right; background: @surface; border: 1px solid @border;"
+                       u"QPushButton { text-align: @leading; background: @surface; border: 1px solid @border;"
                        u" border-radius: 12px; padding: 12px; }"_s);
     connect(m_cardRow, &QPushButton::clicked, this, [this] { openCardUpdate(); });
     rows->addWidget(m_cardRow);

@@ -146,7 +146,7 @@ BankInfoDialog::BankInfoDialog(qint64 packageId, QJsonObject bank, QString amoun
     body()->addWidget(m_error);
     m_close = new QPushButton(u"סגור"_s, this);
     m_close->setObjectName(u"BankInfoClose"_s);
-    m_close->setFlat(true);
+    m_close->setProperty("buttonStyle", u"text"_s);
     connect(m_close, &QPushButton::clicked, this, [this] { finish(); });
     m_upload = new QPushButton(u"⬆ העלה אסמכתא"_s, this);
     m_upload->setObjectName(u"BankInfoUpload"_s);

@@ -285,6 +285,7 @@ QWidget *QuorvelMembershipScreen::buildDocumentsHead(QWidget *parent)
     for (const auto &[key, label] : chips) {
         auto *chip = new QPushButton(label, box);
         chip->setObjectName(u"QuorvelSortChip"_s);
+        chip->setProperty("buttonStyle", u"light"_s);
         chip->setCheckable(true);
         chip->setProperty("sortKey", int(key));
         AppTheme::setStyle(chip,

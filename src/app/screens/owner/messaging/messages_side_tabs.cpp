@@ -69,7 +69,6 @@ public:
         m_description->setAccessibleName(u"תיאור הפריט החסר"_s);
         m_description->setPlaceholderText(u"למשל: חיתולים, מגבונים, בגדי החלפה..."_s);
         m_description->setTabChangesFocus(true);
-        writeFromTheRight(m_description);
         const int line = m_description->fontMetrics().lineSpacing();
         m_description->setFixedHeight(line * 3 + 20);
         AppTheme::setStyle(m_description, fieldStyle);

@@ -161,9 +161,6 @@ OperationalBroadcastScreen::OperationalBroadcastScreen(AuthProvider *auth, QWidg
     m_body->setObjectName(u"BroadcastBody"_s);
     m_body->setAccessibleName(u"תוכן ההודעה"_s);
     m_body->setTabChangesFocus(true);
-    QTextOption rightToLeft = m_body->document()->defaultTextOption();
-    rightToLeft.setTextDirection(Qt::RightToLeft);
-    m_body->document()->setDefaultTextOption(rightToLeft);
     m_body->setFixedHeight(m_body->fontMetrics().lineSpacing() * 5 + 16);
     form->addWidget(m_body);
     m_bodyCounter = broadcastCounter(m_form, u"BroadcastBodyCounter"_s);

@@ -229,8 +229,10 @@ QWidget *MissingItemsScreen::buildFormTab(QWidget *parent)
     m_recurringToggle->setObjectName(u"MissingRecurringToggle"_s);
     m_recurringToggle->setCheckable(true);
     m_recurringToggle->setCursor(Qt::PointingHandCursor);
-    m_recurringToggle->setStyleSheet(u"QPushButton { text-align: right; padding: 8px; border: 1px solid #E0E0E0;"
-                                     u" border-radius: 8px; background: white; font-size: 13pt; }"_s);
+    m_recurringToggle->setProperty("buttonStyle", u"light"_s);
+    AppTheme::setStyle(m_recurringToggle,
+                       u"QPushButton { text-align: @leading; padding: 8px; border: 1px solid #E0E0E0;"
+                       u" border-radius: 8px; background: white; font-size: 13pt; }"_s);
     rows->addWidget(m_recurringToggle);
     m_recurringBody = new QWidget(body);
     auto *recurringColumn = new QVBoxLayout(m_recurringBody);

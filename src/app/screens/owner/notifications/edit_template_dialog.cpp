@@ -135,7 +135,7 @@ EditTemplateDialog::EditTemplateDialog(const NotificationTemplate &tmpl, QWidget
             chip->setFocusPolicy(Qt::NoFocus);
             AppTheme::setStyle(chip,
                                u"QPushButton { background: white; color: @mainDeep; border: 1px solid @main;"
-                               " border-radius: 14px; padding: 4px 10px; text-align: right; }"
+                               " border-radius: 14px; padding: 4px 10px; text-align: @leading; }"
                                " QPushButton:disabled { color: @muted; border-color: @border; }"_s);
             connect(chip, &QPushButton::clicked, this, [this, name] { insertPlaceholder(name); });
             chips->addWidget(chip);

@@ -271,9 +271,7 @@ QWidget *OwnerNotificationTemplatesScreen::card(const NotificationTemplate &tmpl
         toggle->setObjectName(u"NotificationTemplateSwitch"_s);
         toggle->setAccessibleName(tmpl.label);
         toggle->setChecked(tmpl.enabled);
-        AppTheme::setStyle(toggle,
-                           u"QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px;"
-                           " background: @border; } QCheckBox::indicator:checked { background: @main; }"_s);
+        AppTheme::setSwitchLook(toggle);
         connect(toggle, &QCheckBox::toggled, this, [this, tmpl](bool on) { toggleEnabled(tmpl, on); });
         top->addWidget(toggle, 0, Qt::AlignTop);
     }

@@ -73,7 +73,7 @@ DateTile::DateTile(const QString &title, const QString &objectName, QWidget *par
     setAccessibleName(title);
     AppTheme::setStyle(this,
                        u"QPushButton { background: @surface; border: 1px solid @border; border-radius: 10px;"
-                       u" text-align: right; } QPushButton:hover { background: @page; }"_s);
+                       u" text-align: @leading; } QPushButton:hover { background: @page; }"_s);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 12, 6);
     auto *texts = new QVBoxLayout;

@@ -120,6 +120,7 @@ public:
         }
         auto *cancel = new QPushButton(u"ביטול"_s, box());
         cancel->setObjectName(u"AnnualPlanCreateCancel"_s);
+        cancel->setProperty("buttonStyle", u"text"_s);
         auto *create = new QPushButton(u"יצירה"_s, box());
         create->setObjectName(u"AnnualPlanCreateOk"_s);
         AppTheme::setStyle(create,

@@ -77,6 +77,7 @@ public:
         body()->addWidget(m_field);
         auto *cancel = new QPushButton(u"ביטול"_s, box());
         cancel->setObjectName(u"MenuCellCancel"_s);
+        cancel->setProperty("buttonStyle", u"text"_s);
         auto *save = new QPushButton(u"שמור"_s, box());
         save->setObjectName(u"MenuCellSave"_s);
         AppTheme::setStyle(save,

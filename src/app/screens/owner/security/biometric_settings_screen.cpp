@@ -177,7 +177,7 @@ BiometricSettingsScreen::BiometricSettingsScreen(AuthProvider *auth, QWidget *pa
         auto *toggle = new QCheckBox(tile);
         toggle->setObjectName(row.objectName);
         toggle->setAccessibleName(row.title);
-        AppTheme::setStyle(toggle, biometric_views::switchStyle());
+        AppTheme::setSwitchLook(toggle);
         const Flag flag = row.flag;
         connect(toggle, &QCheckBox::clicked, this, [this, flag](bool on) { toggled(flag, on); });
         line->addWidget(toggle, 0, Qt::AlignVCenter);
@@ -193,7 +193,7 @@ BiometricSettingsScreen::BiometricSettingsScreen(AuthProvider *auth, QWidget *pa
     m_attemptsRow->setAttribute(Qt::WA_StyledBackground);
     AppTheme::setStyle(m_attemptsRow,
                        u"#BiometricAttemptsRow { background: %1; border: none; border-radius: 12px;"
-                       u" text-align: right; }"_s.arg(QColor::fromRgb(AppTheme::kPendingTint).name()));
+                       u" text-align: @leading; }"_s.arg(QColor::fromRgb(AppTheme::kPendingTint).name()));
     auto *attemptsLine = new QHBoxLayout(m_attemptsRow);
     attemptsLine->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     auto *attemptsTexts = new QVBoxLayout;

@@ -74,15 +74,6 @@ void alignToStart(QLabel *label)
     label->setAlignment(start | Qt::AlignAbsolute | Qt::AlignVCenter);
 }
 
-QString switchStyle()
-{
-    return u"QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px; background: @border; }"
-           u" QCheckBox::indicator:checked { background: @main; }"
-           u" QCheckBox::indicator:disabled { background: @divider; }"
-           u" QCheckBox::indicator:checked:disabled { background: %1; }"_s.arg(
-               rgba(QColor::fromRgb(AppTheme::kMain), 0.45));
-}
-
 QString rgba(const QColor &color, double opacity)
 {
     return u"rgba(%1, %2, %3, %4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(opacity);

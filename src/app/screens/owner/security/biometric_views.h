@@ -28,9 +28,6 @@ QLabel *sectionTitle(const QString &text, QWidget *parent);
 // (a name of digits, a title that opens with a Latin word).
 void alignToStart(QLabel *label);
 
-// A switch: a pill in the accent colour when on, paler while disabled.
-QString switchStyle();
-
 // `color` with the given opacity, as a style-sheet colour.
 QString rgba(const QColor &color, double opacity);
 

@@ -278,10 +278,7 @@ SettingsControls::SwitchRow SettingsControls::switchRow(const QString &title, co
     made.toggle->setObjectName(u"SettingsSwitch"_s);
     made.toggle->setAccessibleName(title);
     made.toggle->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(made.toggle,
-                       u"QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px; background: @border; }"
-                       u" QCheckBox::indicator:checked { background: @main; }"
-                       u" QCheckBox::indicator:disabled { background: @divider; }"_s);
+    AppTheme::setSwitchLook(made.toggle);
     made.toggle->setChecked(read());
     line->addWidget(made.toggle, 0, Qt::AlignVCenter);
     QObject::connect(made.toggle, &QCheckBox::toggled, made.toggle, [this, write, afterToggle, autoSave](bool on) {

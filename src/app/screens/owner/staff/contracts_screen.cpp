@@ -60,8 +60,11 @@ public:
             auto *row = new QPushButton(name.isEmpty() ? u"ילד #"_s + QString::number(child.id) : name, page);
             row->setObjectName(u"ContractChildChoice"_s);
             row->setProperty("childId", child.id);
-            row->setFlat(true);
-            AppTheme::setStyle(row, u"QPushButton { text-align: right; padding: 10px; }"_s);
+            row->setProperty("buttonStyle", u"light"_s);
+            AppTheme::setStyle(
+                row,
+                u"QPushButton { text-align: @leading; padding: 10px; border: none; background: transparent; }"
+                u" QPushButton:hover { background: @hoverGrey; }"_s);
             const qint64 id = child.id;
             connect(row, &QPushButton::clicked, this, [this, id] { finish(id); });
             column->addWidget(row);
@@ -71,6 +74,7 @@ public:
         body()->addWidget(scroll);
         auto *cancel = new QPushButton(u"ביטול"_s, box());
         cancel->setObjectName(u"ContractChildCancel"_s);
+        cancel->setProperty("buttonStyle", u"text"_s);
         connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
         actions()->addWidget(cancel);
     }

@@ -151,10 +151,7 @@ QWidget *EmployeeFormScreen::switchField(const QString &key, const QString &labe
     auto *toggle = new QCheckBox(row);
     toggle->setObjectName(u"EmployeeForm_"_s + key);
     toggle->setAccessibleName(label);
-    AppTheme::setStyle(toggle,
-                       u"QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px;"
-                       " background: @border; }"
-                       " QCheckBox::indicator:checked { background: @main; }"_s);
+    AppTheme::setSwitchLook(toggle);
     connect(toggle, &QCheckBox::toggled, this, [this, member](bool on) {
         m_v.*member = on ? 1 : 0;
         touched();
@@ -465,7 +462,7 @@ void EmployeeFormScreen::showStreetSuggestions(const QStringList &streets)
         line->setFlat(true);
         line->setCursor(Qt::PointingHandCursor);
         AppTheme::setStyle(line,
-                           u"QPushButton { text-align: right; padding: 8px 10px; border: none;"
+                           u"QPushButton { text-align: @leading; padding: 8px 10px; border: none;"
                            " color: @text; font-size: @fs(14); }"
                            " QPushButton:hover { background: @slateHover; }"_s);
         connect(line, &QPushButton::clicked, this, [this, name] {

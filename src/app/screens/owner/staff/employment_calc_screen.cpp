@@ -196,10 +196,8 @@ QWidget *EmploymentCalcScreen::buildSettings()
     m_breakSwitch->setObjectName(u"EmploymentCalcBreak"_s);
     m_breakSwitch->setAccessibleName(u"הפחתת הפסקה אוטומטית"_s);
     m_breakSwitch->setChecked(m_settings.deductBreak);
-    AppTheme::setStyle(m_breakSwitch,
-                       u"QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px;"
-                       " background: @border; }"
-                       " QCheckBox::indicator:checked { background: %1; }"_s.arg(hex(AppTheme::kIndigo)));
+    AppTheme::setSwitchLook(m_breakSwitch);
+    AppTheme::setStyle(m_breakSwitch, u"QCheckBox::indicator:checked { background: @indigo; }"_s);
     connect(m_breakSwitch, &QCheckBox::toggled, this, &EmploymentCalcScreen::setDeductBreak);
     row->addWidget(m_breakSwitch, 0, Qt::AlignVCenter);
     layout->addLayout(row);

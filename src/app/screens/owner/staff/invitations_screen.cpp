@@ -62,13 +62,11 @@ public:
             wrappedLabel(u"בטל הזמנה של "_s + name + u"?"_s, u"color: @text; font-size: @fs(15);"_s, box()));
         auto *no = new QPushButton(u"לא"_s, box());
         no->setObjectName(u"InvitationCancelNo"_s);
+        no->setProperty("buttonStyle", u"text"_s);
         connect(no, &QPushButton::clicked, this, [this] { finish(false); });
         auto *yes = new QPushButton(u"כן, בטל"_s, box());
         yes->setObjectName(u"InvitationCancelYes"_s);
-        AppTheme::setStyle(
-            yes,
-            u"QPushButton { color: %1; border: none; background: transparent; padding: 8px 12px; }"_s.arg(
-                QColor::fromRgba(AppTheme::kRejectedRed).name()));
+        yes->setProperty("buttonStyle", u"destructive"_s);
         connect(yes, &QPushButton::clicked, this, [this] { finish(true); });
         actions()->addWidget(no);
         actions()->addWidget(yes);
@@ -302,6 +300,7 @@ SendInvitationDialog::SendInvitationDialog(QList<invitations_ui::ParentSuggestio
 
     m_cancel = new QPushButton(u"ביטול"_s, host);
     m_cancel->setObjectName(u"SendInvitationCancel"_s);
+    m_cancel->setProperty("buttonStyle", u"text"_s);
     m_send = new QPushButton(u"שלח"_s, host);
     m_send->setObjectName(u"SendInvitationSend"_s);
     AppTheme::setStyle(m_send,

@@ -53,6 +53,7 @@ public:
         setObjectName(u"LeaveDecisionDialog"_s);
         auto *cancel = new QPushButton(u"ביטול"_s, box());
         cancel->setObjectName(u"LeaveDecisionCancel"_s);
+        cancel->setProperty("buttonStyle", u"text"_s);
         connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
         auto *yes = new QPushButton(approve ? u"אישור בקשה"_s : u"דחייה"_s, box());
         yes->setObjectName(u"LeaveDecisionConfirm"_s);

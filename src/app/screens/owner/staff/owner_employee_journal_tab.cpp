@@ -124,6 +124,7 @@ public:
         body()->addWidget(child);
         auto *cancel = new QPushButton(u"ביטול"_s, host);
         cancel->setObjectName(u"JournalEntryCancel"_s);
+        cancel->setProperty("buttonStyle", u"text"_s);
         connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
         auto *save = new QPushButton(u"שמירה"_s, host);
         save->setObjectName(u"JournalEntrySave"_s);
@@ -160,6 +161,7 @@ public:
         body()->addWidget(content);
         auto *cancel = new QPushButton(u"ביטול"_s, box());
         cancel->setObjectName(u"JournalNoteCancel"_s);
+        cancel->setProperty("buttonStyle", u"text"_s);
         connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
         auto *save = new QPushButton(u"שמירה"_s, box());
         save->setObjectName(u"JournalNoteSave"_s);

@@ -231,6 +231,7 @@ QWidget *SupplierDetailScreen::buildDetailsTab()
     for (int day = 0; day < 7; ++day) {
         auto *chip = new QPushButton(suppliers::dayLetters().at(day), days);
         chip->setObjectName(u"SupplierDayChip"_s);
+        chip->setProperty("buttonStyle", u"light"_s);
         chip->setCheckable(true);
         chip->setProperty("day", day);
         AppTheme::setStyle(chip,

@@ -255,8 +255,12 @@ GalleryLightbox::GalleryLightbox(QJsonObject photo, QList<Child> children, QStri
     connect(m_close, &QToolButton::clicked, this, &GalleryLightbox::close);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
-        // The back action closes what lies on top: the sheet, else the lightbox.
-        if (!m_sheet && !m_progress)
+        // The back action closes what lies on top: the comments sheet (the
+        // shortcut takes Escape before the sheet would see it), else the
+        // lightbox; nothing while a download runs.
+        if (m_sheet)
+            m_sheet->finish();
+        else if (!m_progress)
             close();
     });
 

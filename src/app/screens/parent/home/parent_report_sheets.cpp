@@ -103,7 +103,7 @@ void styleDateBox(QPushButton *box, bool active, const QString &text, bool hint)
     box->setText(text);
     AppTheme::setStyle(box,
                        u"QPushButton { background: @surface; border: 1px solid %1; border-radius: 12px; "
-                       u"padding: 8px 12px; text-align: right; color: %2; font-size: @fs(14); }"_s.arg(
+                       u"padding: 8px 12px; text-align: @leading; color: %2; font-size: @fs(14); }"_s.arg(
                            active ? u"@main"_s : u"@border"_s, hint ? u"@muted"_s : u"@text"_s));
 }
 

@@ -158,6 +158,7 @@ ParentEditChildScreen::ParentEditChildScreen(AuthProvider *auth, Child child, QW
         const QString code = row.key.toString();
         auto *chip = new QPushButton(row.label.toString(), chips);
         chip->setObjectName(u"AllergyChip_"_s + code);
+        chip->setProperty("buttonStyle", u"light"_s);
         chip->setCheckable(true);
         chip->setChecked(m_codes.contains(code));
         chip->setCursor(Qt::PointingHandCursor);

@@ -40,6 +40,8 @@ QPushButton *dateButton(const QString &name, QWidget *parent)
     button->setIcon(appIcon(u"calendar"_s, QColor::fromRgb(AppTheme::kMain)));
     button->setProperty("buttonStyle", u"outlined"_s);
     button->setMinimumHeight(40);
+    // Two of them share a row of the narrow box.
+    AppTheme::setStyle(button, u"QPushButton { padding: 8px 12px; }"_s);
     return button;
 }
 
@@ -58,7 +60,9 @@ PickupFormDialog::PickupFormDialog(qint64 childId, const QString &childName, pss
     auto *scroll = new QScrollArea(box);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumWidth(360);
+    // The box gives the form its width (it narrows with the window); only
+    // the height scrolls.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumHeight(420);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);

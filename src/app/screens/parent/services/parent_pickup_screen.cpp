@@ -371,7 +371,7 @@ QCoro::Task<> ParentPickupScreen::removePerson(qint64 childId, QJsonObject recor
     }
     const bool yes = co_await parent_services_ui::ask(
         this, u"PickupRemoveDialog"_s, u"הסרת מורשה"_s,
-        u"להסיר את "_s + pss::pickupName(record) + u" מרשימת מורשי האיסוף?"_s, u"ביטול"_s, u"הסר"_s);
+        u"להסיר את "_s + pss::pickupName(record) + u" מרשימת מורשי האיסוף?"_s, u"ביטול"_s, u"הסר"_s, true);
     if (!yes || !self)
         co_return;
     try {

@@ -23,7 +23,7 @@ constexpr int kBadgeSize = 30;
 } // namespace
 
 QCoro::Task<bool> ask(QWidget *context, QString objectName, QString title, QString text, QString noLabel,
-                      QString yesLabel)
+                      QString yesLabel, bool destructive)
 {
     Navigator *navigator = context ? Navigator::of(context) : nullptr;
     if (!navigator)
@@ -41,6 +41,8 @@ QCoro::Task<bool> ask(QWidget *context, QString objectName, QString title, QStri
     no->setProperty("buttonStyle", u"text"_s);
     auto *yes = new QPushButton(yesLabel, dialog->box());
     yes->setObjectName(objectName + u"Yes"_s);
+    if (destructive)
+        yes->setProperty("buttonStyle", u"destructive"_s);
     dialog->actions()->addWidget(no);
     dialog->actions()->addWidget(yes);
     QObject::connect(no, &QPushButton::clicked, dialog, [dialog] { dialog->finish(false); });

@@ -14,9 +14,10 @@ class QWidget;
 namespace nuvela::parent_services_ui {
 
 // A dialog with `text` and two actions; true only for `yesLabel`. A tap
-// beside the box answers no.
+// beside the box answers no. A `destructive` question (a removal) draws
+// `yesLabel` on pale red.
 QCoro::Task<bool> ask(QWidget *context, QString objectName, QString title, QString text, QString noLabel,
-                      QString yesLabel);
+                      QString yesLabel, bool destructive = false);
 
 // A flat round button of `radius` showing a `PersonAvatar` with a camera
 // badge on its lower corner; refresh it with setAvatar().

@@ -149,6 +149,42 @@ private Q_SLOTS:
         QTRY_VERIFY(!titles(screen->eventsForDay(twentieth)).contains(u"ערב הורים מעודכן"_s));
     }
 
+    void theDayListFollowsTheMonthTheArrowsTurnTo()
+    {
+        signIn(u"0501234567"_s, u"owner"_s);
+        showWindow(nullptr, QSize(500, 900));
+        CombinedCalendarScreen *screen = calendar();
+        const QDate today = QDate::currentDate();
+        screen->selectDay(today);
+        QVERIFY(!screen->dayCards().isEmpty());
+        auto *header = screen->findChild<CalendarMonthHeader *>();
+        QVERIFY(header);
+        const auto dayListMatchesTheSelectedDay = [&] {
+            const QDate selected = screen->selectedDay();
+            if (selected.year() != screen->focusedDay().year() || selected.month() != screen->focusedDay().month())
+                return false;
+            const QLabel *empty = screen->findChild<QLabel *>(u"CalendarDayEmptyText"_s);
+            if (screen->eventsForDay(selected).isEmpty())
+                return empty && empty->text() == u"אין אירועים ב-"_s + selected.toString(u"dd/MM/yyyy"_s);
+            return screen->dayCards().size() == screen->eventsForDay(selected).size();
+        };
+        for (QToolButton *arrow : {header->nextButton(), header->previousButton(), header->previousButton()}) {
+            QSignalSpy loaded(screen, &CombinedCalendarScreen::loadEnded);
+            arrow->click();
+            QTRY_VERIFY(loaded.size() >= 1);
+            QTRY_VERIFY(!screen->isLoading());
+            QVERIFY(dayListMatchesTheSelectedDay());
+            QCOMPARE(screen->monthView()->selectedDate(), screen->selectedDay());
+        }
+        header->nextButton()->click();
+        QTRY_VERIFY(!screen->isLoading() && screen->focusedDay().month() == today.month());
+        if (today.day() <= 28) {
+            QCOMPARE(screen->selectedDay(), today);
+            QTRY_VERIFY(!screen->dayCards().isEmpty());
+        }
+        shot(u"combined_calendar_after_turning_500"_s);
+    }
+
     void theSheetOpensAnEventWithItsTime()
     {
         signIn(u"0501234567"_s, u"owner"_s);

@@ -216,7 +216,7 @@ struct BellCard : std::enable_shared_from_this<BellCard> {
         button->setCursor(Qt::PointingHandCursor);
         AppTheme::setStyle(button,
                            u"QPushButton { border: 1px solid @main; border-radius: 10px; padding: 8px 10px;"
-                           u" background: transparent; color: @main; text-align: right; }"_s);
+                           u" background: transparent; color: @main; text-align: @leading; }"_s);
         auto *line = new QHBoxLayout(button);
         line->setContentsMargins(10, 4, 10, 4);
         auto *icon = new QLabel(button);

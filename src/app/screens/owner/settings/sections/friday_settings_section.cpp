@@ -72,7 +72,7 @@ QWidget *fridaySettings(SettingsSectionContext &context)
     start->setIcon(appIcon(u"calendar"_s, QColor::fromRgb(AppTheme::kMain)));
     start->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyle(start,
-                       u"QPushButton { text-align: right; border: 1px solid @border; border-radius: 12px;"
+                       u"QPushButton { text-align: @leading; border: 1px solid @border; border-radius: 12px;"
                        u" padding: 10px 12px; background: @surface; color: @text; font-size: @fs(14); }"_s);
     alternateColumn->addWidget(start);
     alternateColumn->addWidget(
