@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QtTest>
 
 using namespace nuvela;
@@ -75,6 +77,22 @@ class TestFirstRunFlow : public QObject {
             QWidget *top = m_app->childAt(centre);
             QVERIFY2(top == dialog || dialog->isAncestorOf(top), covered->metaObject()->className());
         }
+    }
+    // Where the slider's handle stands at `value`, in the slider.
+    static QPoint handleCentre(QSlider *slider, int value)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.singleStep = slider->singleStep();
+        option.pageStep = slider->pageStep();
+        option.upsideDown = slider->invertedAppearance() != (option.direction == Qt::RightToLeft);
+        option.direction = Qt::LeftToRight;
+        option.sliderPosition = value;
+        option.sliderValue = value;
+        return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
     }
     void passSplash()
     {
@@ -473,6 +491,43 @@ private Q_SLOTS:
         QCOMPARE(m_app->scope()->accessibility()->extraTextScale(), 1.35);
         QCOMPARE(m_app->textScale(), 1.35);
         saveShot(m_app.get(), u"accessibility_settings"_s);
+        m_app->scope()->accessibility()->setExtraTextScale(1.0);
+    }
+
+    // The handle follows a drag across several steps, and a click on the
+    // track takes the value under the pointer; the window takes the new
+    // text size when the handle is let go, not at every step under it.
+    void textSizeSliderFollowsTheDragAndTheClick()
+    {
+        start();
+        passSplash();
+        pushAccessibilitySettingsFirstRun(flow()->currentStep());
+        auto *screen = qobject_cast<AccessibilitySettingsScreen *>(m_app->navigator()->currentPage());
+        QVERIFY(screen);
+        QSlider *slider = screen->slider();
+        QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
+        QWindow *window = m_app->windowHandle();
+        const auto at = [slider](int value) { return slider->mapTo(slider->window(), handleCentre(slider, value)); };
+        QCOMPARE(slider->value(), 0);
+
+        QTest::mousePress(window, Qt::LeftButton, {}, at(0));
+        for (int value = 1; value <= 5; ++value) {
+            QTest::mouseMove(window, at(value));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(screen->valueLabel(), u"125%"_s);
+        // The window is not restyled under the pointer that holds the handle.
+        QCOMPARE(m_app->scope()->accessibility()->extraTextScale(), 1.0);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at(5));
+        QCoreApplication::processEvents();
+        QCOMPARE(slider->value(), 5);
+        QCOMPARE(m_app->scope()->accessibility()->extraTextScale(), 1.25);
+
+        QTest::mouseClick(window, Qt::LeftButton, {}, at(2));
+        QCoreApplication::processEvents();
+        QCOMPARE(slider->value(), 2);
+        QCOMPARE(screen->valueLabel(), u"110%"_s);
+        QCOMPARE(m_app->scope()->accessibility()->extraTextScale(), 1.1);
         m_app->scope()->accessibility()->setExtraTextScale(1.0);
     }
 };
