@@ -95,9 +95,13 @@ DrawerReorderView::DrawerReorderView(const QList<Row> &rows, const QString &keyP
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSpacing(4);
     m_list->setIconSize(QSize(22, 22));
+    // The row being dragged is the selected one: it keeps its text, on a
+    // light tint of the accent, instead of the selection's white text on
+    // the white card.
     AppTheme::setStyle(m_list,
                        u"QListWidget { background: transparent; border: none; }"
-                       "QListWidget::item { background: white; border-radius: 10px; padding: 10px; }"_s);
+                       "QListWidget::item { background: white; border-radius: 10px; padding: 10px; }"
+                       "QListWidget::item:selected { background: @mainTint; color: @text; }"_s);
     m_list->setItemDelegate(new HandleDelegate(m_list));
     outer->addWidget(m_list, 1);
 
