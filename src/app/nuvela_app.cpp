@@ -58,8 +58,6 @@ namespace {
 // A root that is never painted (a hidden window) still runs its deferred
 // start-up work, as the host shows its window by then at the latest.
 constexpr int kFirstFrameFallbackMs = 2000;
-// Over a page that names no clearance the buttons keep above its lower edge.
-constexpr int kDefaultFabLift = 72;
 constexpr int kNotificationInitLimitMs = 15000;
 
 QCoro::Task<> startClientLog()
@@ -349,32 +347,35 @@ void NuvelaApp::layoutOverlays()
     if (m_searchBar)
         m_searchBar->setGeometry(0, 0, area.width(), AppOverlayPlan::kSearchBarHeight);
     m_pushBanner->setGeometry(0, 0, area.width(), m_pushBanner->sizeHint().height());
-    const bool rtl = m_stack->layoutDirection() == Qt::RightToLeft;
-    // The buttons' corners: those of the page shown, inside what it keeps
-    // clear (its bottom strip, a docked drawer), else above the bottom.
-    QRect free = area.adjusted(0, 0, 0, -kDefaultFabLift);
-    bool hidden = false;
-    if (const std::optional<FloatingButtonArea::Found> found = FloatingButtonArea::instance().within(topFullPage())) {
-        const FloatingButtonArea::Clearance &c = found->clearance;
-        const QRect page(found->page->mapTo(m_stack, QPoint(0, 0)), found->page->size());
-        free = page.adjusted(rtl ? c.end : c.start, 0, -(rtl ? c.start : c.end), -c.bottom);
-        hidden = c.hidden;
-    }
-    m_emergency->setVisible(m_plan.emergencyButton && !hidden);
-    m_ai->setVisible(m_ai->wantsToShow() && !hidden);
-    // The emergency button's home is the bottom-left corner of what the page
-    // leaves free, and its drag stays inside it (clear of a docked drawer and
-    // the bottom strip). The assistant stands where the user dragged it, by
-    // fractions of the whole window.
-    m_emergency->setArea(free, QSizeF(free.size()));
-    m_ai->setWindow(QSizeF(area.size()));
+    // The buttons rest in the lower corners of what the page shown leaves
+    // free (clear of the quick-search bar, its bottom strip, a docked drawer
+    // and its own floating button), and their drags stay inside it.
+    const QRect pages = m_pageArea->geometry();
+    FloatingButtonArea::Room room{pages, pages, pages, false};
+    if (QWidget *page = topFullPage())
+        room = FloatingButtonArea::instance().roomOver(page, m_stack);
+    // A page not laid out yet leaves the whole page area.
+    const auto within = [&pages](const QRect &rect) {
+        const QRect inside = rect.intersected(pages);
+        return inside.isEmpty() ? pages : inside;
+    };
+    m_emergency->setVisible(m_plan.emergencyButton && !room.hidden);
+    m_ai->setVisible(m_ai->wantsToShow() && !room.hidden);
+    // The emergency button rests in the lower left corner, the assistant in
+    // the lower right one.
+    const QRect left = within(room.left);
+    m_emergency->setArea(left, QSizeF(left.size()));
+    m_ai->setArea(within(room.right));
     if (m_searchBar)
         m_searchBar->raise();
     m_emergency->raise();
     m_ai->raise();
+    // Dialogs and sheets lie over the buttons; the layer may be waiting to
+    // show (the page stack is hidden behind the lock screen) and still goes
+    // above them.
     if (m_popupLayer) {
         m_popupLayer->setGeometry(area);
-        if (m_popupLayer->isVisible())
+        if (!m_popupLayer->isHidden())
             m_popupLayer->raise();
     }
     if (SnackBar *snack = m_messenger->currentSnackBar())

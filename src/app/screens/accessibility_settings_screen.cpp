@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -28,6 +29,20 @@ namespace nuvela {
 namespace {
 
 constexpr int kSteps = 7; // 1.00, 1.05 … 1.35
+
+// Left clicks on the slider's track set the value under the pointer, and
+// go on as a drag of the handle, instead of stepping towards the click.
+class TrackClickSetsValue final : public QProxyStyle {
+public:
+    TrackClickSetsValue() : QProxyStyle(u"Fusion"_s) { }
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Slider_AbsoluteSetButtons)
+            return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 QLabel *textLabel(const QString &text, const char *style)
 {
@@ -73,8 +88,16 @@ AccessibilitySettingsScreen::AccessibilitySettingsScreen(AccessibilitySettingsPr
 
     auto *row = new QHBoxLayout;
     m_slider = new QSlider(Qt::Horizontal);
+    m_slider->setObjectName(u"TextScaleSlider"_s);
     m_slider->setRange(0, kSteps);
     m_slider->setPageStep(1);
+    // The whole window takes a new text size at each value, so it is not
+    // restyled under the pointer that holds the handle (below). A click on
+    // the track sets the value under it.
+    m_slider->setTracking(false);
+    auto *clickSets = new TrackClickSetsValue;
+    clickSets->setParent(m_slider);
+    m_slider->setStyle(clickSets);
     m_value = textLabel(QString(), "titleMedium");
     row->addWidget(new QLabel(u"100%"_s));
     row->addWidget(m_slider, 1);
@@ -116,11 +139,21 @@ AccessibilitySettingsScreen::AccessibilitySettingsScreen(AccessibilitySettingsPr
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    connect(m_slider, &QSlider::valueChanged, this, [this](int step) {
+    // While the handle is held the label follows it; the new size goes to
+    // the whole window when it is let go (or at once from the keyboard).
+    const auto apply = [this](int step) {
         if (m_settings)
             m_settings->setExtraTextScale(1.0 + 0.05 * step);
         syncFromSettings();
+    };
+    connect(m_slider, &QSlider::valueChanged, this, [this, apply](int step) {
+        if (m_slider->isSliderDown())
+            showValue(1.0 + 0.05 * step);
+        else
+            apply(step);
     });
+    connect(m_slider, &QSlider::sliderMoved, this, [this](int step) { showValue(1.0 + 0.05 * step); });
+    connect(m_slider, &QSlider::sliderReleased, this, [this, apply] { apply(m_slider->value()); });
     if (m_settings)
         connect(m_settings, &AccessibilitySettingsProvider::changed, this,
                 &AccessibilitySettingsScreen::syncFromSettings);
@@ -136,11 +169,18 @@ void AccessibilitySettingsScreen::syncFromSettings()
 {
     const double scale = m_settings ? m_settings->extraTextScale() : 1.0;
     const int step = static_cast<int>(std::lround((scale - 1.0) / 0.05));
-    const int percent = static_cast<int>(std::lround(scale * 100));
-    if (m_slider->value() != step) {
+    // A drag under way keeps its handle where the pointer holds it.
+    if (m_slider->value() != step && !m_slider->isSliderDown()) {
         const QSignalBlocker block(m_slider);
         m_slider->setValue(step);
     }
+    if (!m_slider->isSliderDown())
+        showValue(scale);
+}
+
+void AccessibilitySettingsScreen::showValue(double scale)
+{
+    const int percent = static_cast<int>(std::lround(scale * 100));
     m_value->setText(QString::number(percent) + u'%');
     m_slider->setAccessibleName(u"תוספת גודל טקסט, "_s + QString::number(percent) + u" אחוז מגודל מערכת"_s);
     m_slider->setAccessibleDescription(QString::number(scale, 'f', 2));

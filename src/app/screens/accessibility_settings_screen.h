@@ -24,6 +24,8 @@ public:
 
 private:
     void syncFromSettings();
+    // The label and the spoken value of `scale`.
+    void showValue(double scale);
     void openSystemSettings();
 
     QPointer<AccessibilitySettingsProvider> m_settings;

@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QtTest>
 
 using namespace nuvela;
@@ -65,6 +67,32 @@ class TestFirstRunFlow : public QObject {
     T *stepAs() const
     {
         return flow() ? qobject_cast<T *>(flow()->currentStep()) : nullptr;
+    }
+    // The dialog lies over the floating buttons and the quick-search bar.
+    void coveredBy(QWidget *dialog) const
+    {
+        QWidget *ai = m_app->aiFab()->button();
+        for (QWidget *covered : {m_app->emergencyButton(), ai, static_cast<QWidget *>(m_app->searchBar())}) {
+            const QPoint centre = covered->mapTo(m_app.get(), covered->rect().center());
+            QWidget *top = m_app->childAt(centre);
+            QVERIFY2(top == dialog || dialog->isAncestorOf(top), covered->metaObject()->className());
+        }
+    }
+    // Where the slider's handle stands at `value`, in the slider.
+    static QPoint handleCentre(QSlider *slider, int value)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.singleStep = slider->singleStep();
+        option.pageStep = slider->pageStep();
+        option.upsideDown = slider->invertedAppearance() != (option.direction == Qt::RightToLeft);
+        option.direction = Qt::LeftToRight;
+        option.sliderPosition = value;
+        option.sliderValue = value;
+        return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
     }
     void passSplash()
     {
@@ -376,25 +404,37 @@ private Q_SLOTS:
         QVERIFY(emergency->isVisible());
         QVERIFY2(free.contains(QRect(emergency->mapTo(m_app.get(), QPoint(0, 0)), emergency->size())),
                  "the emergency button lies outside the free area");
-        // The emergency button at the bottom-left corner; the assistant where
-        // its fractions of the whole window put it (92 % across, 55 % down).
-        QVERIFY(m_app->aiButton()->isVisible());
+        // They rest in the band across the bottom of the free area: the
+        // emergency button in the lower left corner, the assistant in the
+        // lower right one (92 % across, as low as it goes).
+        QWidget *ai = m_app->aiButton();
+        QVERIFY(ai->isVisible());
         QCOMPARE(m_app->aiFab()->centre(),
-                 ai_fab::centreFor(QPointF(0.92, 0.55), QSizeF(m_app->aiFab()->parentWidget()->size())));
-        QVERIFY(m_app->emergencyButton()->x() < m_app->aiButton()->x());
-        const QRect emergencyAt(m_app->emergencyButton()->mapTo(m_app.get(), QPoint(0, 0)),
-                                m_app->emergencyButton()->size());
+                 QPointF(free.topLeft()) + ai_fab::centreFor(ai_fab::initialPosition(), QSizeF(free.size())));
+        QVERIFY(free.contains(m_app->aiFab()->button()->geometry().translated(ai->mapTo(m_app.get(), QPoint(0, 0)))));
+        const QRect emergencyAt(emergency->mapTo(m_app.get(), QPoint(0, 0)), emergency->size());
         QCOMPARE(emergencyAt.left(), free.left() + 12);
         QCOMPARE(emergencyAt.bottom(), free.bottom() - 12);
+        QVERIFY(emergencyAt.right() < ai->mapTo(m_app.get(), QPoint(0, 0)).x());
+        QVERIFY(m_app->aiFab()->centre().y() > free.bottom() - FloatingButtonArea::kListRoom);
+
+        // A button of the page's own in the lower left corner lifts the
+        // emergency button above it; the assistant stays in its corner.
+        const QPointF aiAt = m_app->aiFab()->centre();
+        auto *own = new QPushButton(u"+"_s, home);
+        own->setGeometry(16, home->height() - 140, 56, 56);
+        own->show();
+        FloatingButtonArea::instance().keepAbove(home, own);
+        QTRY_VERIFY(emergency->mapTo(m_app.get(), QPoint(0, emergency->height())).y()
+                    <= own->mapTo(m_app.get(), QPoint(0, 0)).y());
+        QCOMPARE(m_app->aiFab()->centre(), aiAt);
+        own->hide();
+        QTRY_COMPARE(emergency->mapTo(m_app.get(), QPoint(0, 0)), emergencyAt.topLeft());
 
         auto *dialog = new ModalCard(u"שאלה"_s, QString());
         m_app->navigator()->push(dialog, RouteSettings::popup(u"/question"_s));
         QVERIFY(dialog->isVisible());
-        for (QWidget *covered : {m_app->emergencyButton(), static_cast<QWidget *>(m_app->searchBar())}) {
-            const QPoint centre = covered->mapTo(m_app.get(), covered->rect().center());
-            QWidget *top = m_app->childAt(centre);
-            QVERIFY(top == dialog || dialog->isAncestorOf(top));
-        }
+        coveredBy(dialog);
         m_app->navigator()->pop();
 
         clearance.hidden = true; // a slide-in drawer opened
@@ -403,6 +443,30 @@ private Q_SLOTS:
         QVERIFY(!m_app->aiButton()->isVisible());
         m_app->navigator()->pop();
         QTRY_VERIFY(m_app->emergencyButton()->isVisible());
+    }
+
+    // A dialog opened while the pages wait behind the lock screen (as at a
+    // start) still lies over the buttons once the pages show; signing out
+    // takes the buttons away.
+    void dialogOpenedBehindTheLockCoversTheButtons()
+    {
+        start();
+        QWidget *stack = m_app->findChild<QWidget *>(u"NuvelaAppStack"_s);
+        QVERIFY(stack);
+        stack->hide();
+        auto *dialog = new ModalCard(u"שאלה"_s, QString());
+        m_app->navigator()->push(dialog, RouteSettings::popup(u"/question"_s));
+        m_session->set({true, u"owner"_s, false, QString(), false});
+        stack->show();
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(m_app->aiButton()->isVisible());
+        QVERIFY(m_app->emergencyButton()->isVisible());
+        coveredBy(dialog);
+
+        m_app->navigator()->pop();
+        m_session->set({});
+        QVERIFY(!m_app->aiButton()->isVisible());
+        QVERIFY(!m_app->emergencyButton()->isVisible());
     }
 
     void searchBarFollowsTheProcessFlag()
@@ -436,6 +500,43 @@ private Q_SLOTS:
         QCOMPARE(m_app->scope()->accessibility()->extraTextScale(), 1.35);
         QCOMPARE(m_app->textScale(), 1.35);
         saveShot(m_app.get(), u"accessibility_settings"_s);
+        m_app->scope()->accessibility()->setExtraTextScale(1.0);
+    }
+
+    // The handle follows a drag across several steps, and a click on the
+    // track takes the value under the pointer; the window takes the new
+    // text size when the handle is let go, not at every step under it.
+    void textSizeSliderFollowsTheDragAndTheClick()
+    {
+        start();
+        passSplash();
+        pushAccessibilitySettingsFirstRun(flow()->currentStep());
+        auto *screen = qobject_cast<AccessibilitySettingsScreen *>(m_app->navigator()->currentPage());
+        QVERIFY(screen);
+        QSlider *slider = screen->slider();
+        QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
+        QWindow *window = m_app->windowHandle();
+        const auto at = [slider](int value) { return slider->mapTo(slider->window(), handleCentre(slider, value)); };
+        QCOMPARE(slider->value(), 0);
+
+        QTest::mousePress(window, Qt::LeftButton, {}, at(0));
+        for (int value = 1; value <= 5; ++value) {
+            QTest::mouseMove(window, at(value));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(screen->valueLabel(), u"125%"_s);
+        // The window is not restyled under the pointer that holds the handle.
+        QCOMPARE(m_app->scope()->accessibility()->extraTextScale(), 1.0);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at(5));
+        QCoreApplication::processEvents();
+        QCOMPARE(slider->value(), 5);
+        QCOMPARE(m_app->scope()->accessibility()->extraTextScale(), 1.25);
+
+        QTest::mouseClick(window, Qt::LeftButton, {}, at(2));
+        QCoreApplication::processEvents();
+        QCOMPARE(slider->value(), 2);
+        QCOMPARE(screen->valueLabel(), u"110%"_s);
+        QCOMPARE(m_app->scope()->accessibility()->extraTextScale(), 1.1);
         m_app->scope()->accessibility()->setExtraTextScale(1.0);
     }
 };

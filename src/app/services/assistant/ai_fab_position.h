@@ -15,8 +15,10 @@
 namespace nuvela::ai_fab {
 
 inline constexpr char kPositionKey[] = "ai_fab_position";
+// At first the button rests in the lower right corner, in the band across
+// the bottom that the pages leave free for the floating buttons.
 inline constexpr double kInitialX = 0.92;
-inline constexpr double kInitialY = 0.55;
+inline constexpr double kInitialY = 0.95;
 inline constexpr double kMinFraction = 0.05;
 inline constexpr double kMaxFraction = 0.95;
 inline constexpr int kButtonSide = 56;

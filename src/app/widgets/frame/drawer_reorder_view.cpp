@@ -93,11 +93,16 @@ DrawerReorderView::DrawerReorderView(const QList<Row> &rows, const QString &keyP
     m_list->setDragDropMode(QAbstractItemView::InternalMove);
     m_list->setDefaultDropAction(Qt::MoveAction);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setSpacing(4);
     m_list->setIconSize(QSize(22, 22));
+    // The cards stand apart by their own margins, not by the list's spacing:
+    // a drop between two cards lands between them (in a gap of the list it
+    // would go to the end). The row being dragged is the selected one: it
+    // keeps its text, on a light tint of the accent, instead of the
+    // selection's white text on the white card.
     AppTheme::setStyle(m_list,
                        u"QListWidget { background: transparent; border: none; }"
-                       "QListWidget::item { background: white; border-radius: 10px; padding: 10px; }"_s);
+                       "QListWidget::item { background: white; border-radius: 10px; padding: 10px; margin: 2px 0px; }"
+                       "QListWidget::item:selected { background: @mainTint; color: @text; }"_s);
     m_list->setItemDelegate(new HandleDelegate(m_list));
     outer->addWidget(m_list, 1);
 

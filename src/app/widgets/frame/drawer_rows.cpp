@@ -26,6 +26,9 @@ DrawerRowButton::DrawerRowButton(const QString &label, const QIcon &icon, const 
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    // Reached by the keyboard; a click leaves no focus (and so no highlight)
+    // behind on a row while the home goes on to another tab.
+    setFocusPolicy(Qt::TabFocus);
     setMinimumHeight(44);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setAccessibleName(subLine.isEmpty() ? label : label + u", "_s + subLine);

@@ -145,10 +145,17 @@ void AiAssistantFab::setWindow(QSizeF window, double topInset, double bottomInse
     place();
 }
 
+void AiAssistantFab::setArea(const QRect &area)
+{
+    m_origin = QPointF(area.topLeft());
+    setWindow(QSizeF(area.size()));
+}
+
 void AiAssistantFab::place()
 {
     m_centre = ai_fab::centreFor(m_position, m_window, m_topInset, m_bottomInset);
-    move(int(std::lround(m_centre.x())) - kBoxSide / 2, int(std::lround(m_centre.y())) - kBoxSide / 2);
+    const QPointF at = m_origin + m_centre;
+    move(int(std::lround(at.x())) - kBoxSide / 2, int(std::lround(at.y())) - kBoxSide / 2);
 }
 
 void AiAssistantFab::dragBy(QPointF delta)

@@ -2,12 +2,14 @@
 
 // The writing assistant's floating button, laid over every page for
 // signed-in users other than parents and tablets: an orange circle with
-// "✨" that opens the assistant, can be dragged anywhere in the window (its
-// place is kept as fractions of the window's width and height, in the
-// preference `ai_fab_position` and on the backend) and has a small close
-// badge that hides it until it is next mounted.
+// "✨" that opens the assistant, can be dragged anywhere in the area the page
+// leaves to the floating buttons (its place is kept as fractions of that
+// area's width and height, in the preference `ai_fab_position` and on the
+// backend; at first it rests in the lower right corner) and has a small
+// close badge that hides it until it is next mounted.
 
 #include <QPointF>
+#include <QRect>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
@@ -36,14 +38,17 @@ public:
     // Whether the root may show it now (mounted and not dismissed).
     bool wantsToShow() const { return m_mounted && !m_dismissed; }
 
-    // The window it is placed in (its parent's size) and the insets of the
-    // system bars.
+    // The area it is placed in (at the parent's origin, of this size) and
+    // the insets of the system bars.
     void setWindow(QSizeF window, double topInset = 0, double bottomInset = 0);
+    // The area it is placed in, in the parent's pixels: what the page shown
+    // leaves to the floating buttons.
+    void setArea(const QRect &area);
 
-    // The centre's fractions of the window.
+    // The centre's fractions of the area.
     QPointF position() const { return m_position; }
     // The circle's centre in the parent's pixels, as placed last.
-    QPointF centre() const { return m_centre; }
+    QPointF centre() const { return m_origin + m_centre; }
 
     // One move of a drag; the end of a drag saves the position.
     void dragBy(QPointF delta);
@@ -75,7 +80,8 @@ private:
     void place();
 
     QPointF m_position;
-    QPointF m_centre;
+    QPointF m_centre; // within the area
+    QPointF m_origin; // the area's corner in the parent
     QSizeF m_window;
     double m_topInset = 0;
     double m_bottomInset = 0;

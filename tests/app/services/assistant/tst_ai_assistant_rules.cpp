@@ -103,7 +103,8 @@ private Q_SLOTS:
 
     void fabPlacement()
     {
-        QCOMPARE(ai_fab::centreFor(ai_fab::initialPosition(), QSizeF(1280, 720)), QPointF(1177.6, 396));
+        // At first the button rests in the lower right corner.
+        QCOMPARE(ai_fab::centreFor(ai_fab::initialPosition(), QSizeF(1280, 720)), QPointF(1177.6, 656));
         // The lowest fraction still keeps 64 pixels clear of the lower edge.
         QCOMPARE(ai_fab::centreFor(QPointF(0.5, 0.95), QSizeF(1280, 720)).y(), 656.0);
         QCOMPARE(ai_fab::centreFor(QPointF(0.05, 0.05), QSizeF(100, 720), 30).toPoint(), QPoint(8, 38));

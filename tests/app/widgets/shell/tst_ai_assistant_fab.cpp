@@ -56,9 +56,13 @@ private Q_SLOTS:
     void firstPlace()
     {
         AiAssistantFab *fab = mountedFab();
-        QCOMPARE(fab->centre(), QPointF(1177.6, 396));
-        QCOMPARE(fab->button()->mapTo(window.get(), fab->button()->rect().center()), QPoint(1177, 395));
+        QCOMPARE(fab->centre(), QPointF(1177.6, 656));
+        QCOMPARE(fab->button()->mapTo(window.get(), fab->button()->rect().center()), QPoint(1177, 655));
         QCOMPARE(fab->button()->size(), QSize(56, 56));
+        // Placed in an area, the fractions are of the area, from its corner.
+        fab->setArea(QRect(40, 52, 1000, 600));
+        QCOMPARE(fab->centre(), QPointF(960, 52 + 536));
+        QCOMPARE(fab->button()->mapTo(window.get(), fab->button()->rect().center()), QPoint(959, 587));
         QCOMPARE(fab->button()->accessibleName(), u"תמריל — העוזרת החכמה. גרור להזזה, לחיצה לפתיחה."_s);
     }
 
@@ -67,16 +71,16 @@ private Q_SLOTS:
         prefs->setValue(u"ai_fab_position"_s, u"{\"x\":1.4,\"y\":-2}"_s);
         QCOMPARE(mountedFab()->position(), QPointF(0.95, 0.05));
         prefs->setValue(u"ai_fab_position"_s, u"{\"x\":\"0.5\",\"y\":0.2}"_s);
-        QCOMPARE(mountedFab()->position(), QPointF(0.92, 0.55));
+        QCOMPARE(mountedFab()->position(), QPointF(0.92, 0.95));
         prefs->setValue(u"ai_fab_position"_s, u"not json"_s);
-        QCOMPARE(mountedFab()->position(), QPointF(0.92, 0.55));
+        QCOMPARE(mountedFab()->position(), QPointF(0.92, 0.95));
     }
 
     void dragWritesAndSyncs()
     {
         AiAssistantFab *fab = mountedFab();
         QSignalSpy received(server.get(), &RecordingServer::requestReceived);
-        fab->dragBy(QPointF(-537.6, 36)); // to (640, 432)
+        fab->dragBy(QPointF(-537.6, -224)); // to (640, 432)
         fab->dragBy(QPointF(0, 0));
         QCOMPARE(fab->position(), QPointF(0.5, 0.6));
         fab->endDrag();

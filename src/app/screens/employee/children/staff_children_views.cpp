@@ -9,7 +9,9 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/base/scroll_place_keeper.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/shell/floating_button_area.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -97,7 +99,9 @@ QScrollArea *scrollingList(const QString &objectName, int maxWidth, QVBoxLayout 
     scroll->setFrameShape(QFrame::NoFrame);
     auto *host = new QWidget;
     auto *centre = new QHBoxLayout(host);
-    centre->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::l);
+    // The end of the list scrolls clear of the window's floating buttons.
+    centre->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l,
+                               FloatingButtonArea::kListRoom);
     auto *column = new QWidget(host);
     column->setMaximumWidth(maxWidth);
     auto *rows = new QVBoxLayout(column);
@@ -111,6 +115,8 @@ QScrollArea *scrollingList(const QString &objectName, int maxWidth, QVBoxLayout 
 
 void clearLayout(QLayout *layout)
 {
+    // The rows made next keep the list's height and scroll place.
+    ScrollPlaceKeeper::keepHeightWhileRebuilt(layout->parentWidget());
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *old = item->widget()) {
             old->hide();

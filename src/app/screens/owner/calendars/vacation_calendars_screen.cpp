@@ -21,6 +21,7 @@
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/shell/floating_button_area.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -173,6 +174,8 @@ void VacationCalendarsScreen::placeButtons()
                                                        : m_newDraft->x() + m_newDraft->width() - m_smartImport->width();
     m_smartImport->move(x, m_newDraft->y() - 12 - m_smartImport->height());
     m_smartImport->raise();
+    // The window's floating buttons stand above both.
+    FloatingButtonArea::instance().keepAbove(this, m_smartImport);
     m_newDraft->raise();
 }
 

@@ -321,6 +321,7 @@ void GalleryScreen::placeFab()
     const int x = isRightToLeft() ? margin : m_bodyHost->width() - m_fab->width() - margin;
     m_fab->move(x, m_bodyHost->height() - m_fab->height() - margin);
     m_fab->raise();
+    FloatingButtonArea::instance().keepAbove(this, m_fab);
 }
 
 void GalleryScreen::rebuildBar()

@@ -45,8 +45,9 @@ OwnerDrawer::OwnerDrawer(OwnerHomeScreen *home, QWidget *parent) : QWidget(paren
     // One sheet for every row: the drawer is rebuilt at each change of the data.
     AppTheme::setStyle(this,
                        u"#OwnerDrawer, #OwnerDrawerContent, QScrollArea#OwnerDrawerScroll { background: white; }"
-                       " #OwnerDrawerItem:hover, #OwnerDrawerItem:focus, #OwnerDrawerGroupHeader:hover,"
-                       " #OwnerDrawerGroupHeader:focus { background: @mainTint; border-radius: 6px; }"_s);
+                       " #OwnerDrawerItem:hover, #OwnerDrawerItem:focus, #OwnerDrawerItem[current=\"true\"],"
+                       " #OwnerDrawerGroupHeader:hover, #OwnerDrawerGroupHeader:focus"
+                       " { background: @mainTint; border-radius: 6px; }"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -63,6 +64,8 @@ OwnerDrawer::OwnerDrawer(OwnerHomeScreen *home, QWidget *parent) : QWidget(paren
     m_list->setSpacing(0);
     scroll->setWidget(m_content);
     rebuild();
+    if (home)
+        connect(home, &OwnerHomeScreen::currentTabChanged, this, &OwnerDrawer::markCurrentTab);
 }
 
 QWidget *OwnerDrawer::divider()
@@ -138,6 +141,8 @@ QWidget *OwnerDrawer::buildRow(const owner_home::DrawerRow &row)
         m_badgeItems.append(item);
     const owner_home::ModuleRoute route = row.action;
     onTap(item, [this, route](OwnerHomeScreen *) { runRoute(route); });
+    if (route.kind == owner_home::ModuleRoute::Kind::tab)
+        followTab(item, route.target);
     return item;
 }
 
@@ -190,6 +195,7 @@ void OwnerDrawer::rebuild()
     ++m_rebuilds;
     m_built = currentInputs();
     m_badgeItems.clear();
+    m_tabItems.clear();
     while (QLayoutItem *item = m_list->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             // Out of the tree at once (a row's own tap may be rebuilding the
@@ -295,6 +301,7 @@ void OwnerDrawer::rebuild()
                     new OwnerDrawerItem(uiLayoutIconName(node.iconKey), node.label, 0, std::nullopt, m_content);
                 const QString id = node.moduleId;
                 onTap(item, [id](OwnerHomeScreen *home) { home->handleOwnerModuleTap(id); });
+                followTab(item, id);
                 addModuleEntry(item);
                 break;
             }
@@ -316,6 +323,29 @@ void OwnerDrawer::rebuild()
     m_list->addWidget(divider());
     m_list->addWidget(new DrawerAppVersionLine(m_content));
     m_list->addStretch();
+    markCurrentTab();
+}
+
+void OwnerDrawer::followTab(OwnerDrawerItem *item, const QString &moduleId)
+{
+    item->setProperty("tabModule", moduleId);
+    m_tabItems.append(item);
+}
+
+void OwnerDrawer::markCurrentTab()
+{
+    const QString shown = m_home ? m_home->currentTabId() : QString();
+    for (const QPointer<OwnerDrawerItem> &item : std::as_const(m_tabItems)) {
+        if (!item)
+            continue;
+        const bool current = !shown.isEmpty() && item->property("tabModule").toString() == shown;
+        if (item->property("current").toBool() == current)
+            continue;
+        item->setProperty("current", current);
+        item->style()->unpolish(item);
+        item->style()->polish(item);
+        item->update();
+    }
 }
 
 OwnerDrawerItem *OwnerDrawer::itemLabelled(const QString &label) const

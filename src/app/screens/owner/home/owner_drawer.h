@@ -43,6 +43,8 @@ public:
     QString headerTitle() const { return m_headerTitle; }
     // Every row of the drawer with this label, groups included (null when none).
     OwnerDrawerItem *itemLabelled(const QString &label) const;
+    // Shows the rows of the home's tab shown as the current ones.
+    void markCurrentTab();
 
 private:
     // What the rows are built from, the unread count aside.
@@ -65,6 +67,9 @@ private:
     // home while it is still there.
     void onTap(OwnerDrawerItem *item, std::function<void(OwnerHomeScreen *)> action);
     void addModuleEntry(QWidget *entry);
+    // `item` opens the tab of `moduleId` (when that is a tab): it shows as
+    // current while that tab is shown.
+    void followTab(OwnerDrawerItem *item, const QString &moduleId);
     QWidget *divider();
     QCoro::Task<> changePhoto();
     QCoro::Task<> changeLogo();
@@ -77,6 +82,7 @@ private:
     bool m_fixedList = false;
     std::optional<Inputs> m_built;
     QList<QPointer<OwnerDrawerItem>> m_badgeItems;
+    QList<QPointer<OwnerDrawerItem>> m_tabItems;
     int m_rebuilds = 0;
 };
 

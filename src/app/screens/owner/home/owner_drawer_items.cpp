@@ -58,7 +58,9 @@ OwnerDrawerItem::OwnerDrawerItem(const QString &iconName, const QString &label, 
     setObjectName(u"OwnerDrawerItem"_s);
     setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached by the keyboard; a click leaves no focus behind, so the row
+    // highlighted is the one of the tab shown, not the one tapped last.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(44);
 

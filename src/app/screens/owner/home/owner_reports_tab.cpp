@@ -3,6 +3,7 @@
 #include "screens/owner/home/owner_home_screen.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/shell/floating_button_area.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -131,7 +132,8 @@ QWidget *buildReportsTab(OwnerHomeScreen *home)
     auto *page = new QWidget;
     page->setObjectName(u"OwnerReportsPage"_s);
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);
+    column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l,
+                               FloatingButtonArea::kListRoom);
     column->setSpacing(AppTheme::Space::m);
     auto *heading = new QLabel(u"דוחות"_s, page);
     heading->setObjectName(u"OwnerReportsHeading"_s);

@@ -7,6 +7,7 @@
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/shell/floating_button_area.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -105,7 +106,9 @@ QScrollArea *centredRowsScroll(QWidget *parent, const QString &objectName, int s
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *page = new QWidget;
     auto *outer = new QHBoxLayout(page);
-    outer->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, 0);
+    // The end of the rows scrolls clear of the window's floating buttons.
+    outer->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l,
+                              FloatingButtonArea::kListRoom);
     auto *inner = new QWidget(page);
     inner->setMaximumWidth(760);
     *rows = new QVBoxLayout(inner);
@@ -178,6 +181,8 @@ void placeAtEnd(QWidget *fab, QWidget *screen)
     const int x = screen->layoutDirection() == Qt::RightToLeft ? margin : screen->width() - margin - fab->width();
     fab->move(x, screen->height() - margin - fab->height());
     fab->raise();
+    // The window's floating buttons stand above it.
+    FloatingButtonArea::instance().keepAbove(screen, fab);
 }
 
 void queueOnce(QObject *context, bool &queued, std::function<void()> run)

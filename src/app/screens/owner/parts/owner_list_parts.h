@@ -77,7 +77,8 @@ QToolButton *addBarAction(NuvelaAppBar *bar, const QString &objectName, const QS
 QToolButton *addFab(QWidget *screen, const QString &objectName, const QString &label, const QString &style);
 
 // Puts `fab` at the end of the line (the left in right-to-left), above the
-// bottom edge of `screen`, over what it floats on.
+// bottom edge of `screen`, over what it floats on; the window's floating
+// buttons keep above it.
 void placeAtEnd(QWidget *fab, QWidget *screen);
 
 // Runs `run` on the next turn of the event loop, once however often it is

@@ -17,6 +17,7 @@
 #include "widgets/base/on_demand_rows.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/progress_ring.h"
+#include "widgets/shell/floating_button_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -383,8 +384,9 @@ QWidget *OwnerAttendanceView::buildChildrenPage()
     QScrollArea *scroll = staff_views::scrollingList(u"ChildrenAttendanceList"_s, 900, &m_childList);
     scroll->setParent(page);
     m_childRows = new OnDemandRows(scroll, m_childList);
-    // The page's own margins hold the list too.
-    scroll->widget()->layout()->setContentsMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::l);
+    // The page's own margins hold the list too; its end scrolls clear of the
+    // window's floating buttons.
+    scroll->widget()->layout()->setContentsMargins(0, AppTheme::Space::xs, 0, FloatingButtonArea::kListRoom);
     column->addWidget(scroll, 1);
     staff_views::onRefreshKey(page, [this] {
         if (m_home && m_home->owner())
@@ -411,8 +413,9 @@ QWidget *OwnerAttendanceView::buildStaffPage()
     QScrollArea *scroll = staff_views::scrollingList(u"EmployeesAttendanceList"_s, 900, &m_staffList);
     scroll->setParent(page);
     m_staffRows = new OnDemandRows(scroll, m_staffList);
-    // The page's own margins hold the list too.
-    scroll->widget()->layout()->setContentsMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::l);
+    // The page's own margins hold the list too; its end scrolls clear of the
+    // window's floating buttons.
+    scroll->widget()->layout()->setContentsMargins(0, AppTheme::Space::xs, 0, FloatingButtonArea::kListRoom);
     column->addWidget(scroll, 1);
     staff_views::onRefreshKey(page, [this] {
         if (m_home && m_home->owner())

@@ -506,6 +506,32 @@ private Q_SLOTS:
         QCOMPARE(bridge->snacks.size(), snacks);
     }
 
+    // A mark keeps the list where it was: the marked card stays under the
+    // pointer, the next card below the list's edge is not scrolled to.
+    void attendanceMarkKeepsTheListInPlace()
+    {
+        signIn(kStaff);
+        auto *tab = new EmployeeAttendanceTab(auth(), nullptr);
+        showWindow(tab, QSize(500, 480)); // a few cards show, more lie below
+        QVERIFY(QTest::qWaitForWindowActive(window->root.get()));
+        QTRY_VERIFY(!tab->isLoading());
+        auto *scroll = tab->findChild<QScrollArea *>(u"AttendanceList"_s);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(tab->cardOf(3) && bar->maximum() > 0);
+        QWidget *card = tab->cardOf(3);
+        QTRY_VERIFY(card->height() > 100); // laid out
+        bar->setValue(card->mapTo(scroll->widget(), QPoint(0, card->height())).y() - scroll->viewport()->height() + 4);
+        const int value = bar->value();
+        QVERIFY(value > 0);
+        const QPoint at = card->mapTo(scroll->viewport(), QPoint(0, 0));
+
+        QTest::mouseClick(markTile(card, u"late"_s), Qt::LeftButton);
+        QTRY_COMPARE(tab->statusOf(3), u"late"_s);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), value);
+        QCOMPARE(tab->cardOf(3)->mapTo(scroll->viewport(), QPoint(0, 0)), at);
+    }
+
     // A mark of the quick sheet shows at once in the attendance tab that
     // lists the child, so a second mark there is not needed (nor refused).
     void aQuickMarkShowsInTheAttendanceTab()

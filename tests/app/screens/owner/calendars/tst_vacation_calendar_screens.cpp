@@ -29,6 +29,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -332,6 +334,46 @@ private Q_SLOTS:
         QVERIFY(bridge->snacks.contains(u"תאריך ההתחלה אינו תקין (YYYY-MM-DD)."_s));
         QCOMPARE(screen->eventTitleField()->text(), u"טיול"_s);
         QCOMPARE(screen->startField()->text(), u"15/01/2026"_s);
+    }
+
+    // A save, kept or refused, leaves the page where it was: the form under
+    // the pointer, not the top of the page.
+    void aSaveKeepsThePageInPlace_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("saved") << 200;
+        QTest::newRow("refused") << 400;
+    }
+    void aSaveKeepsThePageInPlace()
+    {
+        QFETCH(int, status);
+        QJsonObject reply = everything();
+        QJsonArray events;
+        for (int i = 0; i < 8; ++i)
+            events.append(QJsonObject{{u"id"_s, 60 + i},
+                                      {u"title"_s, QString(u"חופשה "_s + QString::number(i))},
+                                      {u"start_date"_s, u"2026-12-14"_s}});
+        reply[u"events"_s] = events;
+        server->setDefaultReply(CannedReply::json(200, reply));
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        VacationCalendarDetailScreen *screen = openDetail();
+        auto *scroll = screen->findChild<QScrollArea *>(u"VacationDetailBody"_s);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 200);
+        bar->setValue(bar->maximum());
+        const int value = bar->value();
+        QSignalSpy ended(screen, &VacationCalendarDetailScreen::actionEnded);
+        screen->eventTitleField()->setText(u"טיול"_s);
+        if (status != 200)
+            server->enqueue(CannedReply::json(
+                status,
+                QJsonObject{{u"code"_s, u"rest_invalid_param"_s}, {u"message"_s, u"תאריך ההתחלה אינו תקין."_s}}));
+        QTest::mouseClick(screen->saveEventButton(), Qt::LeftButton);
+        QTRY_COMPARE(ended.size(), 1);
+        QTRY_VERIFY(!screen->isLoading());
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), value);
     }
 
     // Save, delete, publish and copy each wait for their answer before they take another tap.

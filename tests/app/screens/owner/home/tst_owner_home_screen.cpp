@@ -262,6 +262,36 @@ private Q_SLOTS:
         QCOMPARE(drawer->headerTitle(), u"גן נובלה הדגמה"_s);
     }
 
+    // The drawer's tab rows show the tab shown, however it was chosen; a
+    // tapped row keeps no highlight of its own (the keyboard's focus).
+    void drawerHighlightFollowsTheTab()
+    {
+        showHome(700);
+        OwnerDrawer *drawer = home->drawer();
+        OwnerDrawerItem *today = drawer->itemLabelled(u"🏠 נוכחות היום"_s);
+        OwnerDrawerItem *children = drawer->itemLabelled(u"👶 ילדים"_s);
+        OwnerDrawerItem *staff = drawer->itemLabelled(u"👥 עובדים"_s);
+        QVERIFY(today && children && staff);
+        const auto current = [&] {
+            QStringList marked;
+            for (OwnerDrawerItem *row : {today, children, staff})
+                if (row->property("current").toBool())
+                    marked.append(row->accessibleName());
+            return marked;
+        };
+        QCOMPARE(current(), QStringList{today->accessibleName()});
+
+        QTest::mouseClick(children, Qt::LeftButton);
+        QCOMPARE(home->currentTabId(), u"children"_s);
+        QCOMPARE(current(), QStringList{children->accessibleName()});
+        QVERIFY(!children->hasFocus());
+
+        home->findChild<QToolButton *>(u"OwnerTabButton_employees"_s)->click();
+        QCOMPARE(current(), QStringList{staff->accessibleName()});
+        home->selectModuleTab(u"reports"_s);
+        QCOMPARE(current(), QStringList());
+    }
+
     void drawerFromLayout()
     {
         showHome(700);

@@ -191,6 +191,70 @@ private Q_SLOTS:
         saveShot(nav.get(), u"owner_people_attendance_staff"_s);
     }
 
+    // A mark keeps the list where it was: the marked card stays under the
+    // pointer through the preview, the answer and the reloads, in both lists.
+    void aMarkKeepsTheListInPlace_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("children") << 0;
+        QTest::newRow("staff") << 1;
+    }
+    void aMarkKeepsTheListInPlace()
+    {
+        QFETCH(int, page);
+        QJsonObject reply = listsReply();
+        QJsonArray children;
+        QJsonArray employees;
+        for (int i = 0; i < 12; ++i) {
+            children.append(QJsonObject{{u"id"_s, 100 + i},
+                                        {u"first_name"_s, u"ילד"_s},
+                                        {u"last_name"_s, QString::number(i)},
+                                        {u"attendance_status"_s, u"not_marked"_s}});
+            employees.append(QJsonObject{{u"id"_s, 500 + i},
+                                         {u"first_name"_s, u"עובדת"_s},
+                                         {u"last_name"_s, QString::number(i)},
+                                         {u"today_status"_s, u"not_marked"_s}});
+        }
+        reply[u"children"_s] = children;
+        reply[u"employees"_s] = employees;
+        server->setDefaultReply(CannedReply::json(200, reply));
+        QVERIFY(runTask(owner->loadChildren()).ok());
+        QVERIFY(runTask(owner->loadEmployees()).ok());
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+
+        home->showAttendanceTab(page);
+        OwnerAttendanceView *view = attendanceTab();
+        const auto cardOf = [view, page](qint64 id) {
+            return page == 0 ? view->childCard(id) : view->employeeCard(id);
+        };
+        const qint64 id = page == 0 ? 105 : 505;
+        auto *scroll =
+            view->findChild<QScrollArea *>(page == 0 ? u"ChildrenAttendanceList"_s : u"EmployeesAttendanceList"_s);
+        QTRY_VERIFY(cardOf(id) && cardOf(id)->isVisible() && scroll->verticalScrollBar()->maximum() > 0);
+        // The card's lower edge a little above the list's: the next card lies below.
+        QWidget *card = cardOf(id);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        bar->setValue(card->mapTo(scroll->widget(), QPoint(0, card->height())).y() - scroll->viewport()->height() + 4);
+        const int value = bar->value();
+        QVERIFY(value > 0);
+        const QPoint at = card->mapTo(scroll->viewport(), QPoint(0, 0));
+
+        server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+        QTest::mouseClick(tile(card, u"sick"_s), Qt::LeftButton);
+        QTRY_VERIFY(bridge->snacks.size() == 1);
+        QTRY_VERIFY(!home->people()->pendingAttendanceKey());
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), value);
+        QTRY_VERIFY(cardOf(id) && cardOf(id)->isVisible());
+        QTRY_COMPARE(cardOf(id)->mapTo(scroll->viewport(), QPoint(0, 0)), at);
+        QCOMPARE(bar->value(), value);
+
+        server->setDefaultReply(CannedReply::json(200, listsReply()));
+        QVERIFY(runTask(owner->loadChildren()).ok());
+        QVERIFY(runTask(owner->loadEmployees()).ok());
+    }
+
     void todaysCardAndStaffing()
     {
         home->selectModuleTab(u"attendance_today"_s);
