@@ -253,6 +253,41 @@ private Q_SLOTS:
         QVERIFY(!card->findChild<TileMapView *>(u"DaycareGpsMap"_s));
     }
 
+    void theMapZoomsWithinItsRangeAndDrawsTheRadiusAsTyped()
+    {
+        OwnerSettingsScreen *screen = open();
+        screen->values().gpsClockEnabled = true;
+        screen->values().gpsRadius = u"2"_s;
+        SettingsSectionCard *card = openCard(screen, u"gps"_s);
+        TileMapView *map = nullptr;
+        QTRY_VERIFY((map = card->findChild<TileMapView *>(u"DaycareGpsMap"_s)) && map->isVisible());
+        // A radius of 2 is drawn as 2 metres (the slider holds 3) at zoom 18.
+        QCOMPARE(map->zoom(), 18);
+        QCOMPARE(map->circlePixels(), 2.0 / TileMapView::metersPerPixel(map->center().lat, 18));
+        int ended = 0;
+        connect(map, &TileMapView::dragEnded, this, [&ended](GeoPoint) { ++ended; });
+        const GeoPoint centre = map->center();
+
+        // A double click zooms in one step around the centre and reports nothing.
+        QTest::mouseDClick(map, Qt::LeftButton, {}, map->rect().center() + QPoint(60, 20));
+        QCOMPARE(map->zoom(), 19);
+        QCOMPARE(map->center(), centre);
+        // The camera goes no closer than 19 and no farther than 3.
+        QTest::mouseDClick(map, Qt::LeftButton, {}, map->rect().center());
+        const auto wheel = [map](int notches) {
+            QWheelEvent event(QPointF(100, 100), map->mapToGlobal(QPointF(100, 100)), {}, QPoint(0, 120 * notches),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(map, &event);
+        };
+        wheel(3);
+        QCOMPARE(map->zoom(), 19);
+        wheel(-30);
+        QCOMPARE(map->zoom(), 3);
+        QCOMPARE(ended, 0);
+        QCOMPARE(screen->values().gpsCenterLat, std::optional<double>(centre.lat));
+        QVERIFY(!screen->autoSavePending());
+    }
+
     void plainCoordinatesWithoutATileHost()
     {
         MapTileSource::setFactoryForTests([](QObject *parent) { return new FakeTileSource(false, parent); });
