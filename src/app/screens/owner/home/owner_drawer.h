@@ -8,6 +8,7 @@
 // count is updated in place.
 
 #include "models/user_type.h"
+#include "screens/common/search/home_search_modules.h"
 #include "services/owner/owner_home_rules.h"
 
 #include <QCoro/QCoroTask>
@@ -64,6 +65,9 @@ private:
     // A tap on `item` closes the slide-out drawer, then runs `action` on the
     // home while it is still there.
     void onTap(OwnerDrawerItem *item, std::function<void(OwnerHomeScreen *)> action);
+    // Hands a row over to the quick search (under the group being built).
+    void offer(const QString &id, const QString &label, const QString &icon,
+               std::function<void(OwnerHomeScreen *)> action);
     void addModuleEntry(QWidget *entry);
     QWidget *divider();
     QCoro::Task<> changePhoto();
@@ -77,6 +81,8 @@ private:
     bool m_fixedList = false;
     std::optional<Inputs> m_built;
     QList<QPointer<OwnerDrawerItem>> m_badgeItems;
+    QList<home_search::Entry> m_searchEntries;
+    QString m_searchGroup;
     int m_rebuilds = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
+#include "support/menu_search.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
 #include "theme/theme.h"
@@ -210,6 +211,33 @@ private Q_SLOTS:
         QCOMPARE(profile->shownName(), u"דנה אברהם"_s);
         QVERIFY(home->findChild<StaffNavItem *>(u"EmployeeNav_employee_my_data"_s)->isSelected());
         saveShot(m_window.get(), u"staff-profile"_s);
+    }
+
+    // The quick search finds every entry of the staff member's drawer by
+    // its title, and one the search's own table lacks opens as the row does.
+    void theQuickSearchFindsTheDrawersEntries()
+    {
+        signIn(kStaffPhone);
+        EmployeeHomeScreen *home = showHome();
+        EmployeeDrawer *drawer = openDrawer(home);
+        QVERIFY(drawer);
+        home->closeDrawer();
+        QStringList published;
+        for (const smart_search::HomeModule &module : home_search::modules())
+            published.append(module.id);
+        for (const QString &id : drawer->entryIds())
+            if (id != u"__logout__"_s && !id.startsWith(u"__"_s))
+                QVERIFY2(published.contains(id), qPrintable(id));
+        const QStringList missing = menuEntriesNotFound(m_navigator, m_scope.get());
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", "_s)));
+
+        openGlobalSearch(m_navigator, m_scope.get());
+        auto *search = qobject_cast<SmartSearchDelegate *>(m_navigator->currentPage());
+        QVERIFY(search);
+        QCOMPARE(search->userRole(), u"employee"_s);
+        search->choose(u"menu:employee_daycare_info"_s);
+        QCOMPARE(m_navigator->depth(), 2);
+        QCOMPARE(m_navigator->currentPage()->objectName(), u"EmployeeDaycareInfoScreen"_s);
     }
 
     void managerHomeWide()
