@@ -23,6 +23,7 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/base/tap_frame.h"
 #include "widgets/calendars/vacation_day_banner.h"
+#include "widgets/frame/content_scroll_area.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/pickers/date_picker_dialog.h"
@@ -99,9 +100,9 @@ QProgressBar *busyBar(const QString &name, QWidget *parent)
 
 // A frame as high as what it holds, up to `cap`; beyond it what it holds
 // scrolls within that height.
-class CappedScrollArea : public QScrollArea {
+class CappedScrollArea : public ContentScrollArea {
 public:
-    CappedScrollArea(int cap, QWidget *parent) : QScrollArea(parent), m_cap(cap)
+    CappedScrollArea(int cap, QWidget *parent) : ContentScrollArea(parent), m_cap(cap)
     {
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);
@@ -112,20 +113,6 @@ public:
 
     QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), std::min(m_cap, innerHeight())}; }
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // What it holds grew or shrank (a banner shown, chips added).
-        if (watched == widget() && event->type() == QEvent::LayoutRequest)
-            updateGeometry();
-        return QScrollArea::eventFilter(watched, event);
-    }
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QScrollArea::resizeEvent(event);
-        updateGeometry();
-    }
 
 private:
     int innerHeight() const
