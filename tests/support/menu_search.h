@@ -51,4 +51,31 @@ inline QStringList menuEntriesNotFound(Navigator *navigator, AppScope *scope)
     return missing;
 }
 
+// The drawer's entry ids (markers such as "__logout__" aside) that its
+// home did not hand to the search.
+inline QStringList entriesNotHandedOver(const QStringList &drawerIds)
+{
+    QStringList handed;
+    for (const smart_search::HomeModule &module : home_search::modules())
+        handed.append(module.id);
+    QStringList missing;
+    for (const QString &id : drawerIds)
+        if (!id.startsWith(QStringLiteral("__")) && !handed.contains(id))
+            missing.append(id);
+    return missing;
+}
+
+// Opens the search page and chooses the result `id` as a tap does; the
+// role the page searched for (empty when no page opened).
+inline QString chooseInSearch(Navigator *navigator, AppScope *scope, const QString &id)
+{
+    openGlobalSearch(navigator, scope);
+    auto *search = qobject_cast<SmartSearchDelegate *>(navigator->currentPage());
+    if (!search)
+        return {};
+    const QString role = search->userRole();
+    search->choose(id);
+    return role;
+}
+
 } // namespace nuvela::test

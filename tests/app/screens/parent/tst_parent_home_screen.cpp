@@ -227,20 +227,11 @@ private Q_SLOTS:
         ParentHomeScreen *home = showHome(600);
         auto *drawer = qobject_cast<ParentDrawer *>(home->drawerWidget());
         QVERIFY(drawer);
-        QStringList published;
-        for (const smart_search::HomeModule &module : home_search::modules())
-            published.append(module.id);
-        for (const QString &id : drawer->entryIds())
-            if (id != u"__logout__"_s)
-                QVERIFY2(published.contains(id), qPrintable(id));
+        QCOMPARE(entriesNotHandedOver(drawer->entryIds()), QStringList());
         const QStringList missing = menuEntriesNotFound(m_navigator, m_scope.get());
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", "_s)));
 
-        openGlobalSearch(m_navigator, m_scope.get());
-        auto *search = qobject_cast<SmartSearchDelegate *>(m_navigator->currentPage());
-        QVERIFY(search);
-        QCOMPARE(search->userRole(), u"parent"_s);
-        search->choose(u"menu:chat"_s);
+        QCOMPARE(chooseInSearch(m_navigator, m_scope.get(), u"menu:chat"_s), u"parent"_s);
         QTRY_COMPARE(m_navigator->depth(), 2);
         QCOMPARE(m_navigator->routeOf(m_navigator->currentPage())->name, u"/parent/ChatConversationsScreen"_s);
     }

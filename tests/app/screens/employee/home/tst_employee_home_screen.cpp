@@ -222,20 +222,11 @@ private Q_SLOTS:
         EmployeeDrawer *drawer = openDrawer(home);
         QVERIFY(drawer);
         home->closeDrawer();
-        QStringList published;
-        for (const smart_search::HomeModule &module : home_search::modules())
-            published.append(module.id);
-        for (const QString &id : drawer->entryIds())
-            if (id != u"__logout__"_s && !id.startsWith(u"__"_s))
-                QVERIFY2(published.contains(id), qPrintable(id));
+        QCOMPARE(entriesNotHandedOver(drawer->entryIds()), QStringList());
         const QStringList missing = menuEntriesNotFound(m_navigator, m_scope.get());
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", "_s)));
 
-        openGlobalSearch(m_navigator, m_scope.get());
-        auto *search = qobject_cast<SmartSearchDelegate *>(m_navigator->currentPage());
-        QVERIFY(search);
-        QCOMPARE(search->userRole(), u"employee"_s);
-        search->choose(u"menu:employee_daycare_info"_s);
+        QCOMPARE(chooseInSearch(m_navigator, m_scope.get(), u"menu:employee_daycare_info"_s), u"employee"_s);
         QCOMPARE(m_navigator->depth(), 2);
         QCOMPARE(m_navigator->currentPage()->objectName(), u"EmployeeDaycareInfoScreen"_s);
     }

@@ -194,10 +194,7 @@ private Q_SLOTS:
             QVERIFY2(shown.contains(hit), qPrintable(module.label + u" → "_s + shown.join(u", "_s)));
             if (!hit.startsWith(smart_search::kMenuPrefix))
                 continue; // the table's module, opened as the table says
-            openGlobalSearch(&nav, nullptr);
-            auto *search = qobject_cast<SmartSearchDelegate *>(nav.currentPage());
-            QVERIFY(search);
-            search->choose(hit);
+            QVERIFY(!chooseInSearch(&nav, nullptr, hit).isEmpty());
             QTRY_COMPARE(nav.routeOf(nav.currentPage())->name, it.key());
             while (nav.depth() > 1)
                 nav.pop();
