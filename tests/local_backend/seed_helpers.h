@@ -15,6 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QTcpSocket>
 
@@ -83,6 +85,30 @@ protected:
         return postForm(backend, path, form, bearer);
     }
 };
+
+// The documents of one collection of a daycare as the backend stored them, in id order.
+inline QList<QJsonObject> storedDocuments(const LocalBackend &backend, const QString &collection, qint64 daycareId)
+{
+    using namespace Qt::Literals::StringLiterals;
+    const QString connection = u"stored_"_s + collection;
+    QList<QJsonObject> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
+        db.setDatabaseName(backend.dataFile());
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(u"SELECT doc FROM documents WHERE collection = ? AND daycare_id = ? ORDER BY id"_s);
+            query.addBindValue(collection);
+            query.addBindValue(daycareId);
+            query.exec();
+            while (query.next())
+                rows.append(QJsonDocument::fromJson(query.value(0).toString().toUtf8()).object());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return rows;
+}
 
 // Copies the backend's seed (with its fixtures) into `dir`; false when a file could not be copied.
 inline bool copyBackendSeed(const QString &dir)

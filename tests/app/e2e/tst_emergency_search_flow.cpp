@@ -141,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(fabAt.bottom() < strip->mapTo(app.get(), QPoint()).y());
         shoot(u"2_bar_and_button"_s);
 
-        // "דוח": the three reports first, six in all.
+        // "דוח": the three reports first, seven in all (the menu's "דוחות" among them).
         SmartSearchDelegate *search = openSearch();
         QVERIFY(search);
         QCOMPARE(search->userRole(), u"owner"_s);
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows of the empty query
         QCOMPARE(search->shownIds().mid(0, 3),
                  (QStringList{u"report_attendance"_s, u"report_employees"_s, u"accountant_report"_s}));
-        QCOMPARE(search->results()->findChild<QPushButton *>(u"SmartSearchShowAll"_s)->text(), u"הצג הכל (6 תוצאות)"_s);
+        QCOMPARE(search->results()->findChild<QPushButton *>(u"SmartSearchShowAll"_s)->text(), u"הצג הכל (7 תוצאות)"_s);
         shoot(u"3_results_report"_s);
         row(search, u"report_attendance"_s)->click();
         QTRY_COMPARE(navigator()->currentPage(), static_cast<QWidget *>(navigator()->pageAt(0)));

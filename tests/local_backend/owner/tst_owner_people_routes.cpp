@@ -156,6 +156,12 @@ private Q_SLOTS:
         const QJsonObject plan = reply[u"days"][u"wednesday"][u"per_class"][u"2"].toObject();
         // Seven children at four per staff member.
         QCOMPARE(plan.value(u"required"_s).toInt(), 2);
+        // A week with no schedule plans nobody: the figures show what is missing.
+        for (const QString &day : {u"sunday"_s, u"wednesday"_s, u"friday"_s})
+            for (const QJsonValue cls : reply[u"days"][day][u"per_class"].toObject()) {
+                QCOMPARE(cls[u"planned_open"].toInt(-1), 0);
+                QCOMPARE(cls[u"planned_close"].toInt(-1), 0);
+            }
         QVERIFY(reply[u"present_now"][u"2"][u"staff_present"].isDouble());
         QCOMPARE(reply[u"days"][u"friday"][u"date"].toString(), u"2025-01-10"_s);
         QCOMPARE(backend.send("GET", u"/owner/staffing-status?week=soon"_s, {}, owner()).status, 400);

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -31,6 +32,8 @@ public:
     void add(const QString &screen, PageFactory factory);
     // Null when no area has the screen.
     const PageFactory *find(const QString &screen) const;
+    // The names of the screens in the table, sorted.
+    QStringList screens() const;
 
 private:
     QHash<QString, PageFactory> m_factories;

@@ -21,6 +21,13 @@ const PageFactory *PageTable::find(const QString &screen) const
     return found == m_factories.constEnd() ? nullptr : &found.value();
 }
 
+QStringList PageTable::screens() const
+{
+    QStringList names = m_factories.keys();
+    names.sort();
+    return names;
+}
+
 OwnerProvider *scopeOwner()
 {
     AppScope *scope = AppScope::current();
@@ -97,6 +104,11 @@ const PageTable &pages()
 }
 
 } // namespace
+
+QStringList registeredScreens()
+{
+    return pages().screens();
+}
 
 QWidget *create(const QString &screen, const QString &title, const QVariant &arguments)
 {

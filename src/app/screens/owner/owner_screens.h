@@ -6,6 +6,7 @@
 // title.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QWidget;
@@ -13,5 +14,7 @@ class QWidget;
 namespace nuvela::owner_screens {
 
 QWidget *create(const QString &screen, const QString &title, const QVariant &arguments = {});
+// The names of every screen the areas' tables hold, sorted.
+QStringList registeredScreens();
 
 } // namespace nuvela::owner_screens

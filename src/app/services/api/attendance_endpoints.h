@@ -36,8 +36,9 @@ public:
                                 std::optional<QString> notes = std::nullopt);
 
     // Children and classes. getChildren keeps the reply's daycare
-    // preferences as lastDaycarePreferences().
-    // TODO(records): a list of Child once that record exists.
+    // preferences as lastDaycarePreferences() and answers the rows as sent:
+    // the lists that show them read the members they need, and
+    // ChildrenProvider makes Child records of them.
     QCoro::Task<QList<QJsonObject>> getChildren(QString token, std::optional<qint64> classId = std::nullopt);
     QCoro::Task<QList<DaycareClass>> getClasses(QString token);
 

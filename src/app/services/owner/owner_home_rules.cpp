@@ -156,6 +156,24 @@ constexpr PageRow kPages[] = {
     {u"daily_schedule", u"DailyScheduleScreen", u"סדר יום"},
     {u"widget_preferences", u"WidgetPreferencesScreen", u"הגדרות ויג׳טים"},
     {u"widget_settings", u"WidgetPreferencesScreen", u"הגדרות ויג׳טים"},
+    // The modules of the built-in drawer that a layout names by these ids.
+    {u"combined_calendar", u"CombinedCalendarScreen", u"לוח שנה"},
+    {u"vacation_calendars", u"VacationCalendarsScreen", u"לוח חופשות (משרד)"},
+    {u"suppliers", u"SuppliersListScreen", u"ספקים"},
+    {u"association_membership", u"QuorvelMembershipScreen", u"ניהול מנוי אישי בQuorvel"},
+    {u"work_hours_approval", u"WorkHoursApprovalScreen", u"אישור שעות חודשי"},
+    {u"bulk_records", u"BulkRecordsScreen", u"עריכה מרוכזת"},
+    {u"operational_broadcast", u"OperationalBroadcastScreen", u"דיוור למעון"},
+    {u"message_packages", u"PackagesScreen", u"חבילות תקשורת"},
+    {u"qr_scanner", u"QrScannerScreen", u"סריקת QR"},
+    {u"child_qr", u"QrGenerateScreen", u"יצירת QR לילד"},
+    {u"shabbat_parents", u"ShabbatParentsScreen", u"אבא ואמא של שבת"},
+    {u"chat", u"ChatConversationsScreen", u"צ'אט"},
+    {u"biometric_settings", u"BiometricSettingsScreen", u"אימות נוכחות (פנים)"},
+    {u"notification_templates", u"OwnerNotificationTemplatesScreen", u"ניהול התראות"},
+    {u"tablets", u"TabletManagementScreen", u"ניהול טאבלטים"},
+    {u"integrations", u"IntegrationsScreen", u"חיבורים ואינטגרציות"},
+    {u"account_deletion", u"AccountDeletionScreen", u"מחיקת חשבון"},
 };
 
 ModuleRoute pageOf(QStringView module)
@@ -377,6 +395,16 @@ QStringList routedModuleIds()
     return ids;
 }
 
+QString moduleIdFor(const ModuleRoute &route)
+{
+    if (route.kind == ModuleRoute::Kind::none)
+        return {};
+    for (const QString &id : routedModuleIds())
+        if (routeForModule(id) == route)
+            return id;
+    return route.screen.isEmpty() ? QString() : u"page:"_s + route.screen;
+}
+
 // ---- Drawer ----
 
 QString badgeText(qint64 count)
@@ -438,8 +466,8 @@ DrawerRow layoutSettingsGroup()
 {
     return group(u"⚙️ הגדרות"_s, u"setting_2"_s,
                  {routed(u"⚙️ הגדרות מעון"_s, u"setting_2"_s, u"settings"),
-                  page(u"📱 ניהול טאבלטים"_s, u"pin_pad"_s, u"TabletManagementScreen"_s),
-                  page(u"🔗 חיבורים ואינטגרציות"_s, u"global"_s, u"IntegrationsScreen"_s),
+                  routed(u"📱 ניהול טאבלטים"_s, u"pin_pad"_s, u"tablets"),
+                  routed(u"🔗 חיבורים ואינטגרציות"_s, u"global"_s, u"integrations"),
                   routed(u"📈 מעקב התפתחות"_s, u"chart"_s, u"milestones")});
 }
 
@@ -457,12 +485,12 @@ QList<DrawerRow> legacyDrawerRows(bool supportAdmin, const QString &accountDelet
 
     QList<DrawerRow> money{
         routed(u"💰 תזרים מזומנים"_s, u"money"_s, u"finance"),
-        page(u"🚚 ספקים"_s, u"briefcase"_s, u"SuppliersListScreen"_s),
-        page(u"🪪 ניהול מנוי אישי בQuorvel"_s, u"people"_s, u"QuorvelMembershipScreen"_s),
+        routed(u"🚚 ספקים"_s, u"briefcase"_s, u"suppliers"),
+        routed(u"🪪 ניהול מנוי אישי בQuorvel"_s, u"people"_s, u"association_membership"),
         routed(u"💳 תשלומים"_s, u"card"_s, u"payments"),
         routed(u"📄 הסכמים"_s, u"document"_s, u"contracts"),
         routed(u"📑 דוח לרואה חשבון"_s, u"document_text"_s, u"accountant_report"),
-        page(u"✅ אישור שעות חודשי"_s, u"tick_circle"_s, u"WorkHoursApprovalScreen"_s),
+        routed(u"✅ אישור שעות חודשי"_s, u"tick_circle"_s, u"work_hours_approval"),
         routed(u"⚠️ דיווחי חירום ובטיחות"_s, u"warning_2"_s, u"emergency_reports"),
         routed(u"📈 תובנות וגרפים"_s, u"chart"_s, u"insights"),
         routed(u"🔢 מחשבון תקינה"_s, u"chart_square"_s, u"capacity_calc"),
@@ -470,19 +498,19 @@ QList<DrawerRow> legacyDrawerRows(bool supportAdmin, const QString &accountDelet
     };
     QList<DrawerRow> tools{
         routed(u"📥 ייבוא מאקסל"_s, u"document_upload"_s, u"excel_import"),
-        page(u"📝 עריכה מרוכזת"_s, u"clipboard_text"_s, u"BulkRecordsScreen"_s),
+        routed(u"📝 עריכה מרוכזת"_s, u"clipboard_text"_s, u"bulk_records"),
         routed(u"✉️ הזמנות"_s, u"sms"_s, u"invitations"),
-        page(u"📣 דיוור למעון"_s, u"sms"_s, u"OperationalBroadcastScreen"_s),
-        page(u"📦 חבילות תקשורת"_s, u"category"_s, u"PackagesScreen"_s),
+        routed(u"📣 דיוור למעון"_s, u"sms"_s, u"operational_broadcast"),
+        routed(u"📦 חבילות תקשורת"_s, u"category"_s, u"message_packages"),
         routed(u"🍽️ תפריט מזון"_s, u"coffee"_s, u"food_menu"),
         routed(u"🛒 רשימת קניות"_s, u"shopping_cart"_s, u"shopping_list"),
         routed(u"📘 תכנית עבודה שנתית"_s, u"document_text"_s, u"annual_work_plan"),
         routed(u"📓 יומן עבודה"_s, u"book_1"_s, u"work_journal"),
-        page(u"📷 סריקת QR"_s, u"qr_scan"_s, u"QrScannerScreen"_s),
-        page(u"🏷️ יצירת QR לילד"_s, u"qr_scan"_s, u"QrGenerateScreen"_s),
+        routed(u"📷 סריקת QR"_s, u"qr_scan"_s, u"qr_scanner"),
+        routed(u"🏷️ יצירת QR לילד"_s, u"qr_scan"_s, u"child_qr"),
         routed(u"🎂 ימי הולדת"_s, u"cake"_s, u"birthday_reminders"),
-        page(u"⭐ אבא ואמא של שבת"_s, u"star"_s, u"ShabbatParentsScreen"_s),
-        page(u"💭 צ'אט"_s, u"message_text"_s, u"ChatConversationsScreen"_s),
+        routed(u"⭐ אבא ואמא של שבת"_s, u"star"_s, u"shabbat_parents"),
+        routed(u"💭 צ'אט"_s, u"message_text"_s, u"chat"),
         routed(u"📅 לוח אירועים"_s, u"calendar"_s, u"events"),
     };
     QList<DrawerRow> settings{
@@ -490,11 +518,11 @@ QList<DrawerRow> legacyDrawerRows(bool supportAdmin, const QString &accountDelet
         row(u"🔔 הגדרות פוש (כל ההתראות)"_s, u"notification"_s, pageOf(u"push_settings")),
         routed(u"📱 הגדרות ויג׳טים"_s, u"setting_2"_s, u"widget_preferences"),
         routed(u"📅 סדר יום"_s, u"calendar_1"_s, u"daily_schedule"),
-        page(u"📱 ניהול טאבלטים"_s, u"pin_pad"_s, u"TabletManagementScreen"_s),
-        page(u"🔗 חיבורים ואינטגרציות"_s, u"global"_s, u"IntegrationsScreen"_s),
+        routed(u"📱 ניהול טאבלטים"_s, u"pin_pad"_s, u"tablets"),
+        routed(u"🔗 חיבורים ואינטגרציות"_s, u"global"_s, u"integrations"),
         routed(u"📈 מעקב התפתחות"_s, u"chart"_s, u"milestones"),
-        page(u"🔐 אימות נוכחות (פנים)"_s, u"verified_user"_s, u"BiometricSettingsScreen"_s),
-        page(u"🔔 ניהול התראות"_s, u"notification"_s, u"OwnerNotificationTemplatesScreen"_s),
+        routed(u"🔐 אימות נוכחות (פנים)"_s, u"verified_user"_s, u"biometric_settings"),
+        routed(u"🔔 ניהול התראות"_s, u"notification"_s, u"notification_templates"),
     };
     if (supportAdmin)
         settings.append(page(u"📋 השוואת שדות טפסים (פיתוח)"_s, u"clipboard_text"_s, u"FormParityScreen"_s));
@@ -512,8 +540,8 @@ QList<DrawerRow> legacyDrawerRows(bool supportAdmin, const QString &accountDelet
         row(u"👥 עובדים"_s, u"people"_s, ModuleRoute::tab(u"employees"_s)),
         routed(u"📂 כיתות"_s, u"category"_s, u"classes"),
         routed(u"📅 סידור עבודה"_s, u"calendar_1"_s, u"schedule"),
-        page(u"🗓️ לוח שנה"_s, u"calendar"_s, u"CombinedCalendarScreen"_s),
-        page(u"🏖️ לוח חופשות (משרד)"_s, u"calendar_tick"_s, u"VacationCalendarsScreen"_s),
+        routed(u"🗓️ לוח שנה"_s, u"calendar"_s, u"combined_calendar"),
+        routed(u"🏖️ לוח חופשות (משרד)"_s, u"calendar_tick"_s, u"vacation_calendars"),
         messages,
         routed(u"📸 גלריית תמונות"_s, u"gallery"_s, u"gallery"),
         row(u"🔔 התראות"_s, u"notification"_s, notifications),

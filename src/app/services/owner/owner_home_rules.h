@@ -78,6 +78,9 @@ ModuleRoute routeForModule(const QString &moduleId);
 // Every id the table names (besides the "child:" and "employee:" prefixes),
 // in its order; a few are other names of the same screen.
 QStringList routedModuleIds();
+// The id a drawer row's route goes by: the first of the table's ids routed
+// to it, else "page:<screen>" for a page; empty for a route of none.
+QString moduleIdFor(const ModuleRoute &route);
 // The whole number after `prefix` ("child:12" → 12); none when the rest is
 // empty or not a whole number.
 std::optional<qint64> idAfterPrefix(const QString &moduleId, const QString &prefix);

@@ -5,6 +5,8 @@
 #include "services/owner/owner_home_rules.h"
 #include "services/owner/owner_people_rules.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -15,6 +17,25 @@ namespace {
 
 const QString kChildIcon = u"child"_s;
 const QString kStaffIcon = u"work"_s;
+const QString kMenuIcon = u"category"_s;
+const QString kMenuTop = u"ראשי"_s;
+
+} // namespace
+
+QString menuTitle(const QString &label)
+{
+    const QString trimmed = label.trimmed();
+    const qsizetype blank = trimmed.indexOf(u' ');
+    if (blank <= 0)
+        return trimmed;
+    const QString first = trimmed.left(blank);
+    for (const QChar c : first)
+        if (c.isLetterOrNumber())
+            return trimmed;
+    return trimmed.mid(blank + 1).trimmed();
+}
+
+namespace {
 
 QString normalised(const QString &query)
 {
@@ -251,6 +272,30 @@ const QList<SearchItem> &allItems()
     return kItems;
 }
 
+QList<SearchItem> homeModuleItems(const QList<HomeModule> &modules)
+{
+    QSet<QString> ids;
+    QSet<QString> titles;
+    for (const SearchItem &item : allItems())
+        titles.insert(item.title);
+    QList<SearchItem> out;
+    for (const HomeModule &module : modules) {
+        const QString title = menuTitle(module.label);
+        if (module.id.isEmpty() || title.isEmpty() || ids.contains(module.id) || titles.contains(title))
+            continue;
+        ids.insert(module.id);
+        titles.insert(title);
+        const QString group = menuTitle(module.group);
+        out.append({kMenuPrefix + module.id,
+                    title,
+                    QString(),
+                    module.icon.isEmpty() ? kMenuIcon : module.icon,
+                    group.isEmpty() ? kMenuTop : group,
+                    {}});
+    }
+    return out;
+}
+
 DynamicSearchEntry childEntry(const Child &child)
 {
     const QString id = u"child:"_s + QString::number(child.id);
@@ -313,15 +358,17 @@ double personScore(const DynamicSearchEntry &person, const QString &query)
     return score;
 }
 
-QList<SearchItem> searchModules(const QString &query)
+QList<SearchItem> searchModules(const QString &query, const QList<SearchItem> &extra)
 {
     if (query.isEmpty())
         return allItems();
     QList<std::pair<SearchItem, double>> scored;
-    for (const SearchItem &item : allItems()) {
-        const double score = moduleScore(item, query);
-        if (score > 0)
-            scored.append({item, score});
+    for (const QList<SearchItem> *items : {&allItems(), &extra}) {
+        for (const SearchItem &item : *items) {
+            const double score = moduleScore(item, query);
+            if (score > 0)
+                scored.append({item, score});
+        }
     }
     return sortedByScore(std::move(scored));
 }
@@ -339,10 +386,11 @@ QList<DynamicSearchEntry> searchDynamic(const QString &query, const QList<Dynami
     return sortedByScore(std::move(scored));
 }
 
-ResultPlan planResults(const QString &query, const QList<DynamicSearchEntry> &people, bool showAll)
+ResultPlan planResults(const QString &query, const QList<DynamicSearchEntry> &people, bool showAll,
+                       const QList<SearchItem> &extra)
 {
     const QList<DynamicSearchEntry> matchedPeople = searchDynamic(query, people);
-    const QList<SearchItem> matchedItems = searchModules(query);
+    const QList<SearchItem> matchedItems = searchModules(query, extra);
     ResultPlan plan;
     plan.total = int(matchedPeople.size() + matchedItems.size());
     if (plan.total == 0 && !query.isEmpty()) {

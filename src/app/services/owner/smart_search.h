@@ -1,10 +1,11 @@
 #pragma once
 
 // The quick search's matching, without a window: the fixed table of the 32
-// modules a user can jump to, the owner's children and staff members as
-// people entries, the scores that order them, the result list's plan (what
-// shows under which heading, and the "show all" and "show more" rows) and
-// where a chosen result leads.
+// modules a user can jump to, beside it the entries of the shown home's own
+// menu that the table does not name, the owner's children and staff members
+// as people entries, the scores that order them, the result list's plan
+// (what shows under which heading, and the "show all" and "show more" rows)
+// and where a chosen result leads.
 
 #include <QList>
 #include <QString>
@@ -42,14 +43,32 @@ struct DynamicSearchEntry {
 // The 32 modules in table order.
 const QList<SearchItem> &allItems();
 
+// One entry of the shown home's own menu, as the home hands it over.
+struct HomeModule {
+    QString id; // what the home opens it by
+    QString label; // as the menu shows it, a leading emoji and all
+    QString icon; // a glyph of the bundled set; empty: a generic one
+    QString group; // the menu's group it sits in; empty at the top
+};
+// The menu's entries as items to search beside the table: the id is the
+// entry's after "menu:" (kMenuPrefix), the title its label without the
+// leading emoji, the category the group's label without its emoji ("ראשי"
+// at the top). Entries titled as a module of the table (that row stands
+// for them), repeats and entries without an id are left out.
+inline const QString kMenuPrefix = QStringLiteral("menu:");
+QList<SearchItem> homeModuleItems(const QList<HomeModule> &modules);
+// A menu label without the emoji (and its blank) that leads it.
+QString menuTitle(const QString &label);
+
 DynamicSearchEntry childEntry(const Child &child);
 DynamicSearchEntry employeeEntry(const Employee &employee);
 // The children first, then the staff, each in list order.
 QList<DynamicSearchEntry> peopleEntries(const QList<Child> &children, const QList<Employee> &staff);
 
-// Modules matching `query`, best first (equal scores keep table order);
-// every module, unscored, for an empty query.
-QList<SearchItem> searchModules(const QString &query);
+// Modules matching `query` among the table and `extra` after it, best first
+// (equal scores keep that order); the whole table, unscored, for an empty
+// query (the extra ones show only for what is typed).
+QList<SearchItem> searchModules(const QString &query, const QList<SearchItem> &extra = {});
 // People matching `query`, best first (equal scores keep list order); none
 // for an empty query.
 QList<DynamicSearchEntry> searchDynamic(const QString &query, const QList<DynamicSearchEntry> &people);
@@ -77,7 +96,8 @@ struct ResultPlan {
     std::optional<QString> moreButton; // "הצג עוד תוצאות (total − 5)" while more is hidden
 };
 constexpr int kPerKindLimit = 5;
-ResultPlan planResults(const QString &query, const QList<DynamicSearchEntry> &people, bool showAll);
+ResultPlan planResults(const QString &query, const QList<DynamicSearchEntry> &people, bool showAll,
+                       const QList<SearchItem> &extra = {});
 
 // Where a chosen result leads.
 struct SearchTarget {
@@ -86,7 +106,7 @@ struct SearchTarget {
     qint64 id = 0; // the person, for child and employee
     QString screen; // the page's name
     QString title; // the page's title
-    QString message; // the snack bar of homeOnly
+    QString message; // the snack bar of homeOnly (when the home does not open it either)
 };
 SearchTarget targetFor(const QString &resultId);
 

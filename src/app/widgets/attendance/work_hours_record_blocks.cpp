@@ -3,6 +3,7 @@
 #include "theme/theme.h"
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/frame/content_scroll_area.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -39,9 +40,9 @@ QLabel *text(const QString &content, const QString &style, QWidget *parent)
 
 // A table that scrolls sideways only: as tall as its rows (and the bar,
 // when the rows are wider than the card), following later style changes.
-class SidewaysScroll : public QScrollArea {
+class SidewaysScroll : public ContentScrollArea {
 public:
-    explicit SidewaysScroll(QWidget *parent) : QScrollArea(parent)
+    explicit SidewaysScroll(QWidget *parent) : ContentScrollArea(parent)
     {
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
@@ -61,19 +62,6 @@ public:
         return {QScrollArea::sizeHint().width(), rows + (wide ? horizontalScrollBar()->sizeHint().height() : 0)};
     }
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest)
-            updateGeometry();
-        return QScrollArea::eventFilter(watched, event);
-    }
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QScrollArea::resizeEvent(event);
-        updateGeometry();
-    }
 };
 
 const char16_t *counterGlyph(const QString &key)

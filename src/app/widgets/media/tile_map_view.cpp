@@ -104,9 +104,14 @@ double TileMapView::metersPerPixel(double lat, int zoom)
     return 156543.03392 * std::cos(lat * std::numbers::pi / 180.0) / std::pow(2.0, zoom);
 }
 
+double TileMapView::heldRadius(double radiusMeters)
+{
+    return std::clamp(std::round(radiusMeters), 3.0, 50000.0);
+}
+
 int TileMapView::zoomForRadius(double radiusMeters)
 {
-    const double r = std::clamp(std::round(radiusMeters), 3.0, 50000.0);
+    const double r = heldRadius(radiusMeters);
     static constexpr std::pair<double, int> kTable[]{{50, 18},   {100, 17},  {200, 16},   {500, 15},  {1000, 14},
                                                      {2000, 13}, {5000, 12}, {10000, 11}, {25000, 10}};
     for (const auto &[upTo, zoom] : kTable)
@@ -117,11 +122,19 @@ int TileMapView::zoomForRadius(double radiusMeters)
 
 // ---- Camera ----
 
+void TileMapView::setZoomLimits(int minZoom, int maxZoom)
+{
+    m_minZoom = std::clamp(minZoom, kMinZoom, kMaxZoom);
+    m_maxZoom = std::clamp(maxZoom, m_minZoom, kMaxZoom);
+    if (m_zoom < m_minZoom || m_zoom > m_maxZoom)
+        moveCamera(m_center, m_zoom);
+}
+
 void TileMapView::moveCamera(GeoPoint center, int zoom)
 {
     center.lat = std::clamp(center.lat, -kMaxLatitude, kMaxLatitude);
     m_center = center;
-    m_zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    m_zoom = std::clamp(zoom, m_minZoom, m_maxZoom);
     requestVisibleTiles();
     update();
     if (m_offline)
@@ -147,6 +160,13 @@ void TileMapView::setCircle(GeoPoint center, double radiusMeters)
     if (m_offline)
         m_coordinates->setText(coordinatesText());
     update();
+}
+
+double TileMapView::circlePixels() const
+{
+    if (!m_circle || std::round(m_radius) < 1)
+        return 0;
+    return std::round(m_radius) / metersPerPixel(m_circle->lat, m_zoom);
 }
 
 QString TileMapView::coordinatesText() const
@@ -220,9 +240,8 @@ void TileMapView::paintEvent(QPaintEvent *)
                                 kTileSize);
             painter.drawImage(target, *found);
         }
-    if (m_circle && m_radius > 0) {
+    if (const double radius = circlePixels(); radius > 0) {
         const QPointF at = project(*m_circle, m_zoom) - origin;
-        const double radius = std::clamp(std::round(m_radius), 3.0, 50000.0) / metersPerPixel(m_circle->lat, m_zoom);
         painter.setPen(QPen(QColor::fromRgba(AppTheme::kOfflineBlue), 2));
         painter.setBrush(QColor::fromRgba(kCircleFill));
         painter.drawEllipse(at, radius, radius);
@@ -263,6 +282,17 @@ void TileMapView::mouseReleaseEvent(QMouseEvent *event)
             Q_EMIT dragEnded(m_center);
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+void TileMapView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // One step closer; the centre stays where it is, as with the wheel.
+    if (event->button() == Qt::LeftButton && !m_offline) {
+        moveCamera(m_center, m_zoom + 1);
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
 }
 
 void TileMapView::wheelEvent(QWheelEvent *event)

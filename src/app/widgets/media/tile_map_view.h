@@ -4,8 +4,9 @@
 // (centre and whole zoom level), an optional circle of a radius in metres,
 // the attribution line at the bottom left and a "⌖" button at the top
 // right that brings the camera back to the home point. The map can be
-// dragged and zoomed with the wheel; every camera move is reported, and the
-// end of each drag once more with the centre it left. When
+// dragged, and zoomed with the wheel or a double click (around the
+// centre); every camera move is reported, and the end of each drag once
+// more with the centre it left. When
 // no tile host can be reached the view shows the plain coordinates of the
 // circle (or the camera) instead.
 
@@ -39,7 +40,11 @@ public:
 
     GeoPoint center() const { return m_center; }
     int zoom() const { return m_zoom; }
-    // Moves the camera (the zoom held to 3…20) and reports the move.
+    // The zooms the camera is held to (3…20 unless set; kept within those).
+    void setZoomLimits(int minZoom, int maxZoom);
+    int minZoom() const { return m_minZoom; }
+    int maxZoom() const { return m_maxZoom; }
+    // Moves the camera (the zoom held to the limits) and reports the move.
     void moveCamera(GeoPoint center, int zoom);
 
     // Where "⌖" brings the camera back to, and at which zoom.
@@ -47,9 +52,13 @@ public:
     GeoPoint home() const { return m_home; }
     void recenter();
 
+    // The circle is drawn at the radius given, to the nearest metre (none
+    // below one metre).
     void setCircle(GeoPoint center, double radiusMeters);
     std::optional<GeoPoint> circleCenter() const { return m_circle; }
     double circleRadius() const { return m_radius; }
+    // The circle's radius on screen at the present zoom; 0 when none is drawn.
+    double circlePixels() const;
 
     // True while the view shows coordinates because no tile host answers.
     bool showsCoordinates() const { return m_offline; }
@@ -59,8 +68,10 @@ public:
     // The tiles held now (for tests).
     int loadedTiles() const { return int(m_tiles.size()); }
 
-    // The zoom that shows a circle of the radius whole: 18 up to 50 m … 9 above 25 km
-    // (the radius to the nearest metre, held between 3 and 50000).
+    // The radius to the nearest metre, held between 3 and 50000.
+    static double heldRadius(double radiusMeters);
+    // The zoom that shows a circle of the radius whole: 18 up to 50 m … 9
+    // above 25 km (of the held radius).
     static int zoomForRadius(double radiusMeters);
     // Web Mercator: the point in world pixels at `zoom`, and back.
     static QPointF project(GeoPoint point, int zoom);
@@ -78,6 +89,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -89,6 +101,8 @@ private:
     MapTileSource *m_source = nullptr;
     GeoPoint m_center;
     int m_zoom = 14;
+    int m_minZoom = kMinZoom;
+    int m_maxZoom = kMaxZoom;
     GeoPoint m_home;
     int m_homeZoom = 14;
     std::optional<GeoPoint> m_circle;

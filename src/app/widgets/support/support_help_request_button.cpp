@@ -42,12 +42,19 @@ QPushButton *helpDialogButton(const QString &text, const QString &name, QWidget 
     return button;
 }
 
-// A dialog with `text`, answering true on `yesText` and false on `noText`.
-ModalCard *yesNoCard(const QString &title, const QString &noText, const QString &yesText, const QString &name)
+// A dialog titled `title` with `text` (none when empty), answering true on
+// `yesText` and false on `noText`.
+ModalCard *yesNoCard(const QString &title, const QString &text, const QString &noText, const QString &yesText,
+                     const QString &name)
 {
     auto *card = new ModalCard(title, QString());
     card->setObjectName(name);
     setDirection(card, Direction::rightToLeft);
+    if (!text.isEmpty()) {
+        QLabel *body = layouts::wrappedLabel(text, u"color: @text;"_s, card->box());
+        body->setObjectName(name + u"Text"_s);
+        card->body()->addWidget(body);
+    }
     QPushButton *no = helpDialogButton(noText, name + u"No"_s, card->box());
     QPushButton *yes = helpDialogButton(yesText, name + u"Yes"_s, card->box());
     card->actions()->addWidget(no);
@@ -124,9 +131,9 @@ private:
         Navigator *navigator = Navigator::of(this);
         if (!navigator)
             co_return;
-        const QVariant answer =
-            co_await navigator->push(yesNoCard(u"ביטול בקשה"_s, u"לא"_s, u"כן"_s, u"HelpRequestCancelDialog"_s),
-                                     RouteSettings::popup(u"/support/help-request/cancel"_s));
+        const QVariant answer = co_await navigator->push(
+            yesNoCard(u"ביטול בקשה"_s, u"לבטל את בקשת העזרה?"_s, u"לא"_s, u"כן"_s, u"HelpRequestCancelDialog"_s),
+            RouteSettings::popup(u"/support/help-request/cancel"_s));
         if (!self || answer != QVariant(true) || !m_auth)
             co_return;
         try {
@@ -271,9 +278,9 @@ QCoro::Task<> showSupportHelpRequestDialog(QWidget *context, AuthProvider *given
     Navigator *navigator = context ? Navigator::of(context) : nullptr;
     if (!navigator)
         co_return;
-    auto *card = yesNoCard(u"בקשת עזרה מאדמין"_s, u"ביטול"_s, u"שליחה"_s, u"SupportHelpRequestDialog"_s);
-    card->body()->addWidget(layouts::wrappedLabel(
-        u"נשלחת בקשה לצוות התמיכה של המערכת. אפשר להוסיף פירוט (אופציונלי):"_s, u"color: @text;"_s, card->box()));
+    auto *card =
+        yesNoCard(u"בקשת עזרה מאדמין"_s, u"נשלחת בקשה לצוות התמיכה של המערכת. אפשר להוסיף פירוט (אופציונלי):"_s,
+                  u"ביטול"_s, u"שליחה"_s, u"SupportHelpRequestDialog"_s);
     auto *field = new QPlainTextEdit(card->box());
     field->setObjectName(u"SupportHelpRequestMessage"_s);
     field->setPlaceholderText(u"מה נדרש?"_s);

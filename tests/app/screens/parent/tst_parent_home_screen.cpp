@@ -40,6 +40,7 @@
 #include "support/fake_secure_storage.h"
 #include "support/home_window.h"
 #include "support/local_backend_fixture.h"
+#include "support/menu_search.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
 
@@ -216,6 +217,23 @@ private Q_SLOTS:
         home->menuButton()->click();
         QVERIFY(!home->isDrawerOpen());
         saveShot(m_window->root.get(), u"parent-home-600"_s);
+    }
+
+    // The quick search finds every entry of the parent's drawer by its
+    // title, and one the search's own table lacks opens as the row does.
+    void theQuickSearchFindsTheDrawersEntries()
+    {
+        signIn(kTwoDaycaresParent);
+        ParentHomeScreen *home = showHome(600);
+        auto *drawer = qobject_cast<ParentDrawer *>(home->drawerWidget());
+        QVERIFY(drawer);
+        QCOMPARE(entriesNotHandedOver(drawer->entryIds()), QStringList());
+        const QStringList missing = menuEntriesNotFound(m_navigator, m_scope.get());
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", "_s)));
+
+        QCOMPARE(chooseInSearch(m_navigator, m_scope.get(), u"menu:chat"_s), u"parent"_s);
+        QTRY_COMPARE(m_navigator->depth(), 2);
+        QCOMPARE(m_navigator->routeOf(m_navigator->currentPage())->name, u"/parent/ChatConversationsScreen"_s);
     }
 
     // Without a layout document: nineteen rows under the default caption;

@@ -1,7 +1,7 @@
 // The quick search's matching and result plan on small fixtures: the
 // module table's scores and order, the people of the owner's lists, the
-// five-per-kind cut with its "show all" and "show more" rows, and where a
-// chosen result leads.
+// five-per-kind cut with its "show all" and "show more" rows, the entries
+// of a home's menu beside the table, and where a chosen result leads.
 
 #include "models/child.h"
 #include "models/employee.h"
@@ -228,6 +228,38 @@ private Q_SLOTS:
         QCOMPARE(shown(plan).size(), rows);
         QCOMPARE(plan.header.value_or(QString()), header);
         QCOMPARE(plan.moreButton.value_or(QString()), more);
+    }
+
+    // A home's menu: entries titled as a module of the table, repeats and
+    // entries without an id stay out; the rest is found by its title
+    // without the emoji, under its group, and only for a typed query.
+    void theHomesMenuBesideTheTable()
+    {
+        const QList<SearchItem> menu = homeModuleItems({
+            {u"chat"_s, u"💭 צ'אט"_s, u"message_text"_s, u"📋 כלים ותפעול"_s},
+            {u"messages"_s, u"💬 תקשורת"_s, u"message"_s, {}},
+            {u"insights_copy"_s, u"🗓️ לוח אירועים"_s, {}, {}},
+            {u"chat"_s, u"💭 צ'אט (שוב)"_s, {}, {}},
+            {u"suppliers"_s, u"🚚 ספקים"_s, {}, {}},
+            {u"page:IntegrationsScreen"_s, u"Google Calendar — סיכום"_s, {}, u"⚙️ הגדרות"_s},
+            {QString(), u"📝 בלי מזהה"_s, {}, {}},
+        });
+        QCOMPARE(
+            idsOf(menu),
+            (QStringList{u"menu:chat"_s, u"menu:messages"_s, u"menu:suppliers"_s, u"menu:page:IntegrationsScreen"_s}));
+        QCOMPARE(menu.at(0).title, u"צ'אט"_s);
+        QCOMPARE(menu.at(0).category, u"כלים ותפעול"_s);
+        QCOMPARE(menu.at(0).icon, u"message_text"_s);
+        QCOMPARE(menu.at(1).title, u"תקשורת"_s);
+        QCOMPARE(menu.at(2).category, u"ראשי"_s);
+        QVERIFY(!menu.at(2).icon.isEmpty());
+        QCOMPARE(menu.at(3).title, u"Google Calendar — סיכום"_s);
+
+        const ResultPlan plan = planResults(u"צ'אט"_s, {}, false, menu);
+        QCOMPARE(shown(plan), QStringList{u"menu:chat"_s});
+        QCOMPARE(plan.modules.first().category, u"כלים ותפעול"_s);
+        QCOMPARE(idsOf(searchModules(u"ספקים"_s, menu)), QStringList{u"menu:suppliers"_s});
+        QCOMPARE(planResults(QString(), {}, false, menu).total, 32);
     }
 
     void whereAResultLeads_data()

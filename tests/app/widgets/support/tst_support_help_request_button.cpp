@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -101,6 +102,18 @@ private Q_SLOTS:
         button(auth.get())->choose(u"mine"_s);
         QTRY_COMPARE(nav->findChildren<QWidget *>(u"MySupportHelpRequestTile"_s).size(), 3);
         QCOMPARE(nav->findChildren<QPushButton *>(u"MySupportHelpRequestCancel"_s).size(), 1);
+
+        // The question says what is cancelled; "כן" cancels and the list is read again.
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"requests"_s, QJsonArray()}}));
+        nav->findChild<QPushButton *>(u"MySupportHelpRequestCancel"_s)->click();
+        QLabel *question = nullptr;
+        QTRY_VERIFY((question = nav->findChild<QLabel *>(u"HelpRequestCancelDialogText"_s)));
+        QCOMPARE(question->text(), u"לבטל את בקשת העזרה?"_s);
+        QVERIFY(question->isVisible());
+        nav->findChild<QPushButton *>(u"HelpRequestCancelDialogYes"_s)->click();
+        QTRY_COMPARE(bridge->snacks, QStringList{u"הבקשה בוטלה"_s});
+        QCOMPARE(fx->server.countFor(u"/support/help-requests/5/cancel"_s), 1);
     }
 };
 

@@ -343,9 +343,8 @@ RouteReply staffingStatus(RouteRequest &request, Backend &backend)
         const QSet<qint64> children = idsOf(cls.value(u"child_ids"_s));
         const qint64 perStaff = std::max<qint64>(1, cls.value(u"children_per_staff"_s).toInteger(daycarePerStaff));
         const qint64 required = (children.size() + perStaff - 1) / perStaff;
-        const qint64 planned = std::min<qint64>(required, staff.size());
-        perClass.insert(
-            key, QJsonObject{{u"required"_s, required}, {u"planned_open"_s, planned}, {u"planned_close"_s, planned}});
+        // Nothing is planned until the week's shifts say so.
+        perClass.insert(key, QJsonObject{{u"required"_s, required}, {u"planned_open"_s, 0}, {u"planned_close"_s, 0}});
         qint64 staffPresent = 0, childrenPresent = 0;
         for (const qint64 member : staff) {
             const QJsonObject row = staffRows.value(member);
@@ -357,10 +356,10 @@ RouteReply staffingStatus(RouteRequest &request, Backend &backend)
         presentNow.insert(key,
                           QJsonObject{{u"staff_present"_s, staffPresent}, {u"children_present"_s, childrenPresent}});
     }
-    // Once the week has a saved schedule, its planned figures are the
-    // class's shifts that day that start by the opening time and end by the
-    // closing time (a shift of the opening or closing role counts for its
-    // member's own class).
+    // The planned figures are the class's shifts that day that start by the
+    // opening time and end by the closing time (a shift of the opening or
+    // closing role counts for its member's own class); a week without a
+    // saved schedule has none.
     const std::optional<QList<QJsonObject>> saved = schedule_week::savedRows(backend, daycare, weekStart(week));
     const QJsonObject settingsDoc = daycareOf(backend, daycare);
     QHash<qint64, qint64> homeClass;

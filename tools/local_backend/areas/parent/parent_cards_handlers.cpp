@@ -50,9 +50,15 @@ QJsonObject reportOut(QJsonObject report, const QList<QJsonObject> &children)
     return report;
 }
 
-// Whether a report reaches the parent of `children`: one about one of the
-// children, or one about a whole class (no child) that one of them is in.
-bool reachesParent(const QJsonObject &report, const QList<QJsonObject> &children)
+bool isOpenPayment(const QJsonObject &payment)
+{
+    static const QStringList kOpen{u"pending"_s, u"unpaid"_s, u"open"_s, u"sent"_s};
+    return kOpen.contains(payment.value(u"status"_s).toString());
+}
+
+} // namespace
+
+bool missingItemReachesParent(const QJsonObject &report, const QList<QJsonObject> &children)
 {
     const qint64 childId = report.value(u"child_id"_s).toInteger();
     const qint64 classId = report.value(u"class_id"_s).toInteger();
@@ -63,14 +69,6 @@ bool reachesParent(const QJsonObject &report, const QList<QJsonObject> &children
     }
     return false;
 }
-
-bool isOpenPayment(const QJsonObject &payment)
-{
-    static const QStringList kOpen{u"pending"_s, u"unpaid"_s, u"open"_s, u"sent"_s};
-    return kOpen.contains(payment.value(u"status"_s).toString());
-}
-
-} // namespace
 
 RouteReply dailyReport(RouteRequest &request, Backend &backend)
 {
@@ -230,7 +228,7 @@ RouteReply missingItems(RouteRequest &request, Backend &backend)
     const QList<QJsonObject> children = parentChildren(backend, who);
     QJsonArray reports;
     for (const QJsonObject &report : backend.store().documents(kMissing, who.daycareId)) {
-        if (reachesParent(report, children))
+        if (missingItemReachesParent(report, children))
             reports.append(reportOut(report, children));
     }
     return RouteReply::ok({{u"success"_s, true}, {u"reports"_s, reports}});
@@ -241,7 +239,7 @@ RouteReply acknowledgeMissingItem(RouteRequest &request, Backend &backend)
     const Caller &who = request.who();
     const qint64 id = request.idParam();
     std::optional<QJsonObject> report = backend.store().document(kMissing, id, who.daycareId);
-    if (!report || !reachesParent(*report, parentChildren(backend, who)))
+    if (!report || !missingItemReachesParent(*report, parentChildren(backend, who)))
         throw ApiError(404, u"not_found"_s, u"הדיווח לא נמצא."_s);
     const QString status = report->value(u"status"_s).toString(u"open"_s);
     if (status == u"closed"_s)

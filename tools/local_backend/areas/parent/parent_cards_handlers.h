@@ -2,6 +2,9 @@
 
 #include "core/route_table.h"
 
+#include <QJsonObject>
+#include <QList>
+
 // What the cards of the parent's home read: a child's daily report, the
 // parent's messages, the dates of the coming days, the payments summary and
 // the missing-item reports with their acknowledgement. A parent sees only
@@ -21,6 +24,10 @@ RouteReply upcoming(RouteRequest &request, Backend &backend);
 RouteReply paymentsSummary(RouteRequest &request, Backend &backend);
 // The missing-item reports of the caller's children, every status.
 RouteReply missingItems(RouteRequest &request, Backend &backend);
+// Whether a missing-item report reaches the parent of `children`: one about
+// one of the children, or one about a whole class (no child) that one of
+// them is in.
+bool missingItemReachesParent(const QJsonObject &report, const QList<QJsonObject> &children);
 // Marks an open report as brought; 404 for a report that is not of the
 // caller's children, 409 `report_closed` for a closed one.
 RouteReply acknowledgeMissingItem(RouteRequest &request, Backend &backend);

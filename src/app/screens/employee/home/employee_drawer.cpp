@@ -120,6 +120,8 @@ void EmployeeDrawer::build()
     list->addWidget(hint);
     list->addWidget(new DrawerAppVersionLine(content));
     list->addStretch();
+    if (home)
+        home_search::publish(home, m_searchEntries);
 }
 
 void EmployeeDrawer::addEntry(QVBoxLayout *list, const QString &id, const QString &label, const QString &iconKey,
@@ -130,6 +132,8 @@ void EmployeeDrawer::addEntry(QVBoxLayout *list, const QString &id, const QStrin
     QPushButton *button =
         drawerRowButton(label, icon, logout ? iconColor : QColor::fromRgb(AppTheme::kText), list->parentWidget());
     button->setObjectName(u"emp_drawer_"_s + id);
+    if (!logout)
+        m_searchEntries.append({{id, label, uiLayoutIconName(iconKey), {}}, action});
     connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
         if (m_longPress->consumeLongPress())
             return;

@@ -5,6 +5,8 @@
 // version line. A long press anywhere on it asks for the reorder view.
 // It keeps nothing of its own: the home builds a new one on every change.
 
+#include "screens/common/search/home_search_modules.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -37,6 +39,7 @@ private:
 
     QPointer<EmployeeHomeScreen> m_home;
     QStringList m_entryIds;
+    QList<home_search::Entry> m_searchEntries; // handed to the quick search
     DrawerLongPress *m_longPress = nullptr;
 };
 

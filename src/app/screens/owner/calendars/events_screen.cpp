@@ -329,9 +329,10 @@ void EventsScreen::selectDay(const QDate &day)
 void EventsScreen::goToToday()
 {
     const QDate today = Clock::instance().now().date();
+    // The focused month is set first, so the page change that the header
+    // follows does not read the month a second time.
     m_focused = today;
     m_selected = today;
-    const QSignalBlocker quiet(m_month);
     m_month->setSelectedDate(today);
     m_month->setCurrentPage(today.year(), today.month());
     refresh();

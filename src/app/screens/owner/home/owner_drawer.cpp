@@ -94,12 +94,23 @@ void OwnerDrawer::onTap(OwnerDrawerItem *item, std::function<void(OwnerHomeScree
     });
 }
 
-void OwnerDrawer::runRoute(const owner_home::ModuleRoute &route)
+void OwnerDrawer::offer(const QString &id, const QString &label, const QString &icon,
+                        std::function<void(OwnerHomeScreen *)> action)
+{
+    if (id.isEmpty())
+        return;
+    QPointer<OwnerHomeScreen> home = m_home;
+    m_searchEntries.append({{id, label, icon, m_searchGroup}, [home, action = std::move(action)] {
+                                if (home)
+                                    action(home);
+                            }});
+}
+
+namespace {
+
+void runRouteOn(OwnerHomeScreen *home, const owner_home::ModuleRoute &route)
 {
     using Kind = owner_home::ModuleRoute::Kind;
-    OwnerHomeScreen *home = m_home;
-    if (!home)
-        return;
     switch (route.kind) {
     case Kind::tab:
         home->selectModuleTab(route.target);
@@ -121,6 +132,14 @@ void OwnerDrawer::runRoute(const owner_home::ModuleRoute &route)
     }
 }
 
+} // namespace
+
+void OwnerDrawer::runRoute(const owner_home::ModuleRoute &route)
+{
+    if (OwnerHomeScreen *home = m_home)
+        runRouteOn(home, route);
+}
+
 QWidget *OwnerDrawer::buildRow(const owner_home::DrawerRow &row)
 {
     using Kind = owner_home::DrawerRow::Kind;
@@ -128,9 +147,11 @@ QWidget *OwnerDrawer::buildRow(const owner_home::DrawerRow &row)
         return divider();
     if (row.kind == Kind::group) {
         auto *group = new OwnerDrawerGroup(row.icon, row.label, m_content);
+        const QString outer = std::exchange(m_searchGroup, row.label);
         for (const owner_home::DrawerRow &child : row.children)
             if (auto *item = qobject_cast<OwnerDrawerItem *>(buildRow(child)))
                 group->addItem(item);
+        m_searchGroup = outer;
         return group;
     }
     const qint64 badge = row.unreadBadge ? unreadCount() : 0;
@@ -143,6 +164,9 @@ QWidget *OwnerDrawer::buildRow(const owner_home::DrawerRow &row)
     onTap(item, [this, route](OwnerHomeScreen *) { runRoute(route); });
     if (route.kind == owner_home::ModuleRoute::Kind::tab)
         followTab(item, route.target);
+    if (route.kind != owner_home::ModuleRoute::Kind::logout)
+        offer(owner_home::moduleIdFor(route), row.label, row.icon,
+              [route](OwnerHomeScreen *home) { runRouteOn(home, route); });
     return item;
 }
 
@@ -207,6 +231,8 @@ void OwnerDrawer::rebuild()
         delete item;
     }
     m_moduleEntries.clear();
+    m_searchEntries.clear();
+    m_searchGroup.clear();
     OwnerHomeScreen *home = m_home;
     if (!home)
         return;
@@ -257,10 +283,16 @@ void OwnerDrawer::rebuild()
             m_home->openPage(u"OwnerUiLayoutEditorScreen"_s, u"סידור מגירה"_s);
     });
     m_list->addWidget(editor, 0, Qt::AlignLeading);
+    offer(u"page:OwnerUiLayoutEditorScreen"_s, editor->text(), u"category"_s,
+          [](OwnerHomeScreen *home) { home->openPage(u"OwnerUiLayoutEditorScreen"_s, u"סידור מגירה"_s); });
 
     // 4. The assistant.
     auto *assistant = new OwnerDrawerItem(u"ai"_s, u"✨ תמריל — עוזרת AI"_s, 0, std::nullopt, m_content);
-    onTap(assistant, [](OwnerHomeScreen *home) { home->openPage(u"AiAssistantScreen"_s, u"תמריל — עוזרת AI"_s); });
+    const auto openAssistant = [](OwnerHomeScreen *home) {
+        home->openPage(u"AiAssistantScreen"_s, u"תמריל — עוזרת AI"_s);
+    };
+    onTap(assistant, openAssistant);
+    offer(u"page:AiAssistantScreen"_s, assistant->label(), u"ai"_s, openAssistant);
     m_list->addWidget(assistant);
 
     // 5. The module entries.
@@ -280,6 +312,7 @@ void OwnerDrawer::rebuild()
                 addModuleEntry(divider());
                 break;
             case Kind::heading: {
+                m_searchGroup = node.label;
                 QLabel *heading = caption(node.label, m_content);
                 heading->setObjectName(u"OwnerDrawerHeading"_s);
                 addModuleEntry(heading);
@@ -300,16 +333,20 @@ void OwnerDrawer::rebuild()
                 auto *item =
                     new OwnerDrawerItem(uiLayoutIconName(node.iconKey), node.label, 0, std::nullopt, m_content);
                 const QString id = node.moduleId;
-                onTap(item, [id](OwnerHomeScreen *home) { home->handleOwnerModuleTap(id); });
+                const auto open = [id](OwnerHomeScreen *home) { home->handleOwnerModuleTap(id); };
+                onTap(item, open);
                 followTab(item, id);
+                offer(id, node.label, uiLayoutIconName(node.iconKey), open);
                 addModuleEntry(item);
                 break;
             }
             }
         }
         addModuleEntry(divider());
+        m_searchGroup.clear();
         addModuleEntry(buildRow(owner_home::layoutSettingsGroup()));
     }
+    m_searchGroup.clear();
 
     // 6.–8. Device logs and the version.
     for (const auto &[label, screen, title] :
@@ -317,9 +354,12 @@ void OwnerDrawer::rebuild()
           std::tuple{u"📤 שלח לוג מלא לתמיכה"_s, u"AppLogsScreen"_s, u"שליחת לוג לתמיכה"_s}}) {
         auto *item = new OwnerDrawerItem(screen == u"AppLogsScreen" ? u"open_in_new"_s : u"document_text"_s, label, 0,
                                          std::nullopt, m_content);
-        onTap(item, [screen = screen, title = title](OwnerHomeScreen *home) { home->openPage(screen, title); });
+        const auto open = [screen = screen, title = title](OwnerHomeScreen *home) { home->openPage(screen, title); };
+        onTap(item, open);
+        offer(u"page:"_s + screen, label, item->iconName(), open);
         m_list->addWidget(item);
     }
+    home_search::publish(home, m_searchEntries);
     m_list->addWidget(divider());
     m_list->addWidget(new DrawerAppVersionLine(m_content));
     m_list->addStretch();

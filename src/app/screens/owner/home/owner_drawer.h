@@ -8,6 +8,7 @@
 // count is updated in place.
 
 #include "models/user_type.h"
+#include "screens/common/search/home_search_modules.h"
 #include "services/owner/owner_home_rules.h"
 
 #include <QCoro/QCoroTask>
@@ -66,6 +67,9 @@ private:
     // A tap on `item` closes the slide-out drawer, then runs `action` on the
     // home while it is still there.
     void onTap(OwnerDrawerItem *item, std::function<void(OwnerHomeScreen *)> action);
+    // Hands a row over to the quick search (under the group being built).
+    void offer(const QString &id, const QString &label, const QString &icon,
+               std::function<void(OwnerHomeScreen *)> action);
     void addModuleEntry(QWidget *entry);
     // `item` opens the tab of `moduleId` (when that is a tab): it shows as
     // current while that tab is shown.
@@ -83,6 +87,8 @@ private:
     std::optional<Inputs> m_built;
     QList<QPointer<OwnerDrawerItem>> m_badgeItems;
     QList<QPointer<OwnerDrawerItem>> m_tabItems;
+    QList<home_search::Entry> m_searchEntries;
+    QString m_searchGroup;
     int m_rebuilds = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "screens/common/search/home_search_modules.h"
 #include "screens/owner/owner_screens.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
@@ -76,6 +77,8 @@ QPushButton *resultTile(const QString &id, const QString &icon, const QString &t
     AppTheme::setStyle(subtitleLabel, u"color: @secondaryText; font-size: @fs(12);"_s);
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
+    // A menu entry has no subtitle; its title stands alone.
+    subtitleLabel->setVisible(!subtitle.isEmpty());
     auto *onwards = new QLabel(row);
     // Onwards in right to left points to the left.
     onwards->setPixmap(appIcon(u"arrow_back"_s, QColor::fromRgb(AppTheme::kMuted)).pixmap(16, 16));
@@ -90,11 +93,13 @@ QPushButton *resultTile(const QString &id, const QString &icon, const QString &t
 } // namespace
 
 SmartSearchDelegate::SmartSearchDelegate(OnSelected onSelected, QString userRole,
-                                         QList<DynamicSearchEntry> dynamicEntries, QWidget *parent)
+                                         QList<DynamicSearchEntry> dynamicEntries, QList<SearchItem> menuModules,
+                                         QWidget *parent)
     : QWidget(parent),
       m_onSelected(std::move(onSelected)),
       m_userRole(std::move(userRole)),
-      m_people(std::move(dynamicEntries))
+      m_people(std::move(dynamicEntries)),
+      m_menu(std::move(menuModules))
 {
     setObjectName(u"SmartSearchDelegate"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -196,7 +201,7 @@ void SmartSearchDelegate::rebuild()
         delete item;
     }
     const QString query = m_field->text();
-    const ResultPlan plan = planResults(query, m_people, m_showAll);
+    const ResultPlan plan = planResults(query, m_people, m_showAll, m_menu);
     if (plan.empty) {
         m_list->addStretch(1);
         auto *icon = new QLabel(m_results);
@@ -278,7 +283,7 @@ void openGlobalSearch(Navigator *navigator, AppScope *scope)
         people = peopleEntries(scope->owner()->children(), scope->owner()->employees());
     QPointer<Navigator> guard(navigator);
     auto *page = new SmartSearchDelegate([guard](const QString &id) { handleGlobalSearchNavigate(guard, id); }, role,
-                                         std::move(people));
+                                         std::move(people), homeModuleItems(home_search::modules()));
     navigator->push(page, RouteSettings(u"/smart-search"_s));
 }
 
@@ -286,6 +291,10 @@ void handleGlobalSearchNavigate(Navigator *navigator, const QString &id)
 {
     if (!navigator)
         return;
+    if (id.startsWith(kMenuPrefix)) {
+        home_search::open(id.mid(kMenuPrefix.size()));
+        return;
+    }
     const SearchTarget target = targetFor(id);
     switch (target.kind) {
     case SearchTarget::Kind::none:

@@ -18,9 +18,12 @@
 #include "widgets/base/expansion_card.h"
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/person_avatar.h"
+#include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/base/tap_frame.h"
 #include "widgets/calendars/vacation_day_banner.h"
+#include "widgets/frame/content_scroll_area.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/pickers/date_picker_dialog.h"
@@ -34,6 +37,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -54,6 +59,9 @@ constexpr int kStaffColumn = 126;
 constexpr int kDayColumn = 128;
 constexpr int kHeaderRow = 86;
 constexpr int kStaffRow = 70;
+constexpr int kWeekBarCap = 240;
+constexpr int kCopyIconSize = 18;
+const QColor kInitialCircle(0xBB, 0xDE, 0xFB);
 
 void clearScheduleLayout(QLayout *layout)
 {
@@ -73,6 +81,63 @@ QLabel *scheduleText(const QString &text, const QString &style, QWidget *parent,
     label->setAlignment(align);
     AppTheme::setStyle(label, style);
     return label;
+}
+
+// A thin bar that runs while something loads.
+QProgressBar *busyBar(const QString &name, QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setObjectName(name);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(3);
+    AppTheme::setStyle(bar,
+                       u"QProgressBar { border: none; background: @divider; }"
+                       u" QProgressBar::chunk { background: @main; }"_s);
+    bar->hide();
+    return bar;
+}
+
+// A frame as high as what it holds, up to `cap`; beyond it what it holds
+// scrolls within that height.
+class CappedScrollArea : public ContentScrollArea {
+public:
+    CappedScrollArea(int cap, QWidget *parent) : ContentScrollArea(parent), m_cap(cap)
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        setMaximumHeight(cap);
+    }
+
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), std::min(m_cap, innerHeight())}; }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+private:
+    int innerHeight() const
+    {
+        const QWidget *inner = widget();
+        if (!inner)
+            return 0;
+        const int width = viewport()->width();
+        return inner->hasHeightForWidth() && width > 0 ? inner->heightForWidth(width) : inner->sizeHint().height();
+    }
+
+    int m_cap;
+};
+
+// One frame of a small turning ring, drawn as an icon.
+QIcon spinnerFrame(int angle, const QColor &colour, qreal ratio)
+{
+    QPixmap picture(QSize(kCopyIconSize, kCopyIconSize) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(QRectF(2, 2, kCopyIconSize - 4, kCopyIconSize - 4), -angle * 16, 270 * 16);
+    return QIcon(picture);
 }
 
 QToolButton *weekArrow(const QString &icon, const QString &tip, QWidget *parent, const QString &name)
@@ -558,6 +623,9 @@ void ScheduleScreen::buildWeeklyTab(QWidget *page)
 {
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_weeklyBusy = busyBar(u"ScheduleWeeklyBusy"_s, page);
+    outer->addWidget(m_weeklyBusy);
     auto *scroll = new QScrollArea(page);
     scroll->setObjectName(u"ScheduleWeeklyScroll"_s);
     scroll->setWidgetResizable(true);
@@ -578,7 +646,10 @@ void ScheduleScreen::buildWeeklyTab(QWidget *page)
     warn->addWidget(scheduleText(u"יש להגדיר כיתות תחילה לפני יצירת סידור עבודה"_s, u"color: #E65100;"_s, m_noClasses));
     column->addWidget(m_noClasses);
 
-    m_weekBar = new QWidget(body);
+    // The week bar keeps to its height cap and scrolls within it.
+    m_weekBarFrame = new CappedScrollArea(kWeekBarCap, body);
+    m_weekBarFrame->setObjectName(u"ScheduleWeekBarFrame"_s);
+    m_weekBar = new QWidget;
     m_weekBar->setObjectName(u"ScheduleWeekBar"_s);
     auto *bar = new QVBoxLayout(m_weekBar);
     bar->setContentsMargins(0, 0, 0, 0);
@@ -598,6 +669,15 @@ void ScheduleScreen::buildWeeklyTab(QWidget *page)
     m_copy = new QPushButton(u"העתק סידור מהשבוע הקודם"_s, m_weekBar);
     m_copy->setObjectName(u"ScheduleCopyPrevious"_s);
     m_copy->setProperty("buttonStyle", u"outlined"_s);
+    m_copy->setIcon(appIcon(u"copy"_s, QColor::fromRgb(AppTheme::kMain)));
+    m_copy->setIconSize(QSize(kCopyIconSize, kCopyIconSize));
+    // While the copy runs its icon is a small turning ring.
+    m_copySpin = new QTimer(this);
+    m_copySpin->setInterval(60);
+    connect(m_copySpin, &QTimer::timeout, this, [this] {
+        m_copySpinAngle = (m_copySpinAngle + 30) % 360;
+        m_copy->setIcon(spinnerFrame(m_copySpinAngle, QColor::fromRgb(AppTheme::kMain), m_copy->devicePixelRatioF()));
+    });
     connect(m_copy, &QPushButton::clicked, this, [this] { copyFromPreviousWeek(); });
     bar->addWidget(m_copy);
     m_annotationHost = new QWidget(m_weekBar);
@@ -610,7 +690,8 @@ void ScheduleScreen::buildWeeklyTab(QWidget *page)
         m_banners.append(banner);
         bar->addWidget(banner);
     }
-    column->addWidget(m_weekBar);
+    m_weekBarFrame->setWidget(m_weekBar);
+    column->addWidget(m_weekBarFrame);
 
     m_tableHost = new QWidget(body);
     m_tableHost->setObjectName(u"ScheduleTable"_s);
@@ -628,18 +709,33 @@ void ScheduleScreen::buildWeeklyTab(QWidget *page)
 
 void ScheduleScreen::buildGeneratorTab(QWidget *page)
 {
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    // The thin bar above the column, and while generating a dim layer with
+    // a spinner over the whole tab.
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    m_generatorBusyBar = busyBar(u"ScheduleGeneratorBusy"_s, page);
+    grid->addWidget(m_generatorBusyBar, 0, 0);
+    m_generatorScroll = new QScrollArea(page);
+    m_generatorScroll->setWidgetResizable(true);
+    m_generatorScroll->setFrameShape(QFrame::NoFrame);
     m_generatorHost = new QWidget;
     m_generatorHost->setObjectName(u"ScheduleGenerator"_s);
     m_generatorLayout = new QVBoxLayout(m_generatorHost);
     m_generatorLayout->setContentsMargins(12, 12, 12, 12);
     m_generatorLayout->setSpacing(10);
-    scroll->setWidget(m_generatorHost);
-    outer->addWidget(scroll);
+    m_generatorScroll->setWidget(m_generatorHost);
+    grid->addWidget(m_generatorScroll, 1, 0);
+    grid->setRowStretch(1, 1);
+    m_generatorBusy = new QWidget(page);
+    m_generatorBusy->setObjectName(u"ScheduleGeneratorBusyLayer"_s);
+    m_generatorBusy->setAttribute(Qt::WA_StyledBackground);
+    AppTheme::setStyle(m_generatorBusy, u"#ScheduleGeneratorBusyLayer { background: rgba(0, 0, 0, 60); }"_s);
+    m_generatorBusy->setAccessibleName(u"מייצר סידור…"_s);
+    auto *centre = new QVBoxLayout(m_generatorBusy);
+    centre->addWidget(new ProgressRing(40, 3, m_generatorBusy), 0, Qt::AlignCenter);
+    grid->addWidget(m_generatorBusy, 0, 0, 2, 1);
+    m_generatorBusy->hide();
 }
 
 QWidget *ScheduleScreen::cellWidget(qint64 employeeId, const QString &day) const
@@ -656,8 +752,33 @@ void ScheduleScreen::refresh()
     refreshTable();
     refreshMessagesBar();
     refreshGenerator();
+    refreshBusy();
     refreshBottom();
     m_refresh->setEnabled(!m_isLoading);
+}
+
+bool ScheduleScreen::copyIconSpins() const
+{
+    return m_copySpin->isActive();
+}
+
+void ScheduleScreen::refreshBusy()
+{
+    m_weeklyBusy->setVisible(m_isLoading || m_isCopying);
+    if (m_isCopying && !m_copySpin->isActive()) {
+        m_copySpinAngle = 0;
+        m_copy->setIcon(spinnerFrame(0, QColor::fromRgb(AppTheme::kMain), m_copy->devicePixelRatioF()));
+        m_copySpin->start();
+    } else if (!m_isCopying && m_copySpin->isActive()) {
+        m_copySpin->stop();
+        m_copy->setIcon(appIcon(u"copy"_s, QColor::fromRgb(AppTheme::kMain)));
+    }
+    // The whole generator tab is held while a generation runs.
+    m_generatorBusyBar->setVisible(m_isGenerating);
+    m_generatorBusy->setVisible(m_isGenerating);
+    m_generatorScroll->setEnabled(!m_isGenerating);
+    if (m_isGenerating)
+        m_generatorBusy->raise();
 }
 
 void ScheduleScreen::refreshBottom()
@@ -679,7 +800,7 @@ void ScheduleScreen::refreshWeekly()
                            staff > 0 && classes > 0 ? u"#E8F5E9"_s : u"#FFF8E1"_s));
     const bool noClasses = classes == 0 && !m_isLoading;
     m_noClasses->setVisible(noClasses);
-    m_weekBar->setVisible(!noClasses);
+    m_weekBarFrame->setVisible(!noClasses);
     m_tableHost->setVisible(!noClasses);
     m_range->setText(sw::weekRangeText(m_weekStart));
     const bool busy = m_isLoading || m_isCopying;
@@ -773,10 +894,11 @@ void ScheduleScreen::refreshTable()
         AppTheme::setStyle(nameCell, active ? u"border-bottom: 1px solid #ECEFF1;"_s : u"background: #EEEEEE;"_s);
         auto *nameRow = new QHBoxLayout(nameCell);
         nameRow->setContentsMargins(4, 2, 4, 2);
-        auto *avatar = new QLabel(employee.firstName.isEmpty() ? u"?"_s : employee.firstName.left(1), nameCell);
-        avatar->setFixedSize(32, 32);
-        avatar->setAlignment(Qt::AlignCenter);
-        AppTheme::setStyle(avatar, u"background: #BBDEFB; border-radius: 16px; font-weight: bold;"_s);
+        // The photo in a 32-pixel circle; the first name's initial on light blue without one.
+        auto *avatar = new PersonAvatar(employee.firstName, employee.profilePhotoUrl.value_or(QString()), 16, nameCell,
+                                        kInitialCircle, QColor(AppTheme::kAvatarInk));
+        avatar->setObjectName(u"ScheduleStaffPhoto"_s);
+        avatar->setProperty("employeeId", employee.id);
         nameRow->addWidget(avatar);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -892,8 +1014,8 @@ void ScheduleScreen::refreshMessagesBar()
     auto *close = new QToolButton(strip);
     close->setObjectName(u"GeneratorMessagesDismiss"_s);
     close->setIcon(appIcon(u"close"_s));
-    close->setToolTip(u"סגור"_s);
-    close->setAccessibleName(u"סגור"_s);
+    close->setToolTip(u"סגור הודעות"_s);
+    close->setAccessibleName(u"סגור הודעות"_s);
     connect(close, &QToolButton::clicked, this, [this] {
         m_warnings.clear();
         m_notices.clear();
@@ -914,6 +1036,22 @@ void ScheduleScreen::refreshGenerator()
         if (employee.employmentStatus == u"active")
             active.append(employee);
     QWidget *host = m_generatorHost;
+    if (m_owner->classes().isEmpty() || active.isEmpty()) {
+        // Nothing to generate for: only what is missing (nothing while the first read runs).
+        if (m_isLoading)
+            return;
+        m_generatorLayout->addStretch();
+        auto *icon = new QLabel(host);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setPixmap(appIcon(u"warning_2"_s, QColor(0xFB, 0x8C, 0x00)).pixmap(48, 48));
+        m_generatorLayout->addWidget(icon);
+        QLabel *warning =
+            scheduleText(u"יש להגדיר כיתות ועובדים לפני השימוש במחולל האוטומטי"_s, u"color: #E65100;"_s, host);
+        warning->setObjectName(u"ScheduleGeneratorMissing"_s);
+        m_generatorLayout->addWidget(warning);
+        m_generatorLayout->addStretch();
+        return;
+    }
     m_generatorLayout->addWidget(scheduleText(u"יצירת סידור עבודה אוטומטי"_s,
                                               u"font-size: @fs(18); font-weight: bold; color: @heading;"_s, host));
     auto *picker = new QPushButton(u"שבוע לחישוב\n"_s + m_weekStart.toString(u"dd/MM/yyyy"_s) + u" — "_s
@@ -1017,6 +1155,10 @@ void ScheduleScreen::refreshGenerator()
         line(u"אחראיות לפתיחה ביום (הגדרות):"_s, QString::number(settings->staffForOpening));
         line(u"אחראיות לסגירה ביום (הגדרות):"_s, QString::number(settings->staffForClosing));
         line(u"כיסוי חוצה־כיתות:"_s, settings->allowCrossClassCoverage ? u"מותר"_s : u"לא"_s);
+        auto *divider = new QFrame(summary);
+        divider->setFixedHeight(1);
+        AppTheme::setStyle(divider, u"background: @divider;"_s);
+        rows->addWidget(divider);
     }
     qint64 licensed = 0;
     for (const DaycareClass &cls : m_owner->classes())
@@ -1024,6 +1166,13 @@ void ScheduleScreen::refreshGenerator()
     line(u"סה\"כ עובדים זמינים:"_s, QString::number(active.size()));
     line(u"סה\"כ תקן כיתות (תקרת רישיון):"_s, QString::number(licensed) + u" עובדות"_s);
     line(u"כיתות:"_s, QString::number(m_owner->classes().size()));
+    QLabel *engine = scheduleText(
+        u"המנוע: מספר ילדים בכיתה ויחס ילדים/מטפלת מהכיתה; «מורחב» מיישם מקדם רחב יותר על היחס; «מינימום» ו־«מותאם»"
+        u" — בלי מקדם. כיסוי חוצה-כיתות כבוי: שיבוץ לתפקידי כיתה מכבד כיתת בית. שמירה לשבוע: בלי «סנכרון מסמכים»"
+        u" לענן — עד 25 שורות סידור; עם סנכרון — ללא מגבלה. פתיחה/סגירה: המספרים למעלה, עריכה ב־«הגדרות מעון»."_s,
+        u"font-size: @fs(11); color: @secondaryText;"_s, summary, Qt::AlignRight | Qt::AlignAbsolute);
+    engine->setObjectName(u"ScheduleEngineNote"_s);
+    rows->addWidget(engine);
     m_generatorLayout->addWidget(summary);
     m_generate = new QPushButton(m_isGenerating ? u"מייצר סידור…"_s : u"צור סידור עבודה"_s, host);
     m_generate->setObjectName(u"ScheduleGenerate"_s);

@@ -18,9 +18,12 @@
 #include <optional>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTabBar;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -62,6 +65,17 @@ public:
     QLabel *unsavedTag() const { return m_unsavedTag; }
     QLabel *statusLine() const { return m_status; }
     QPushButton *copyButton() const { return m_copy; }
+    // Whether the copy button's icon is the turning spinner (while copying).
+    bool copyIconSpins() const;
+    // The thin bar across the weekly tab while a read or a copy runs.
+    QProgressBar *weeklyBusyBar() const { return m_weeklyBusy; }
+    // The week bar's frame, which scrolls within its height cap.
+    QScrollArea *weekBarFrame() const { return m_weekBarFrame; }
+    // The generator tab's thin bar and the dim layer over it while generating.
+    QProgressBar *generatorBusyBar() const { return m_generatorBusyBar; }
+    QWidget *generatorBusyLayer() const { return m_generatorBusy; }
+    // The generator tab's content (its warning, or its column).
+    QWidget *generatorContent() const { return m_generatorHost; }
     QToolButton *previousWeekButton() const { return m_previous; }
     QToolButton *nextWeekButton() const { return m_next; }
     QList<VacationDayBanner *> banners() const { return m_banners; }
@@ -105,6 +119,7 @@ private:
     void refreshTable();
     void refreshMessagesBar();
     void refreshGenerator();
+    void refreshBusy();
     void refreshBottom();
 
     QPointer<OwnerProvider> m_owner;
@@ -134,11 +149,15 @@ private:
     QStackedWidget *m_pages = nullptr;
     QLabel *m_status = nullptr;
     QWidget *m_noClasses = nullptr;
+    QProgressBar *m_weeklyBusy = nullptr;
+    QScrollArea *m_weekBarFrame = nullptr;
     QWidget *m_weekBar = nullptr;
     QToolButton *m_previous = nullptr;
     QToolButton *m_next = nullptr;
     QLabel *m_range = nullptr;
     QPushButton *m_copy = nullptr;
+    QTimer *m_copySpin = nullptr;
+    int m_copySpinAngle = 0;
     QWidget *m_annotationHost = nullptr;
     FlowLayout *m_annotationChips = nullptr;
     QList<VacationDayBanner *> m_banners;
@@ -146,6 +165,9 @@ private:
     QVBoxLayout *m_tableLayout = nullptr;
     QWidget *m_messagesHost = nullptr;
     QVBoxLayout *m_messagesLayout = nullptr;
+    QProgressBar *m_generatorBusyBar = nullptr;
+    QScrollArea *m_generatorScroll = nullptr;
+    QWidget *m_generatorBusy = nullptr;
     QWidget *m_generatorHost = nullptr;
     QVBoxLayout *m_generatorLayout = nullptr;
     QPushButton *m_generate = nullptr;

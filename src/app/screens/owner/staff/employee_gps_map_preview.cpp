@@ -34,7 +34,8 @@ EmployeeGpsMapPreview::EmployeeGpsMapPreview(double radiusMeters, double lat, do
     const int zoom = TileMapView::zoomForRadius(radiusMeters);
     m_map = new TileMapView(m_center, zoom, frame);
     m_map->setHome(m_center, zoom);
-    m_map->setCircle(m_circle, m_radius);
+    // The preview's circle is held between 3 and 50000 metres.
+    m_map->setCircle(m_circle, TileMapView::heldRadius(m_radius));
     inside->addWidget(m_map);
     column->addWidget(frame);
     auto *hint = new QLabel(u"גרור את המפה כדי לכוון את מיקום המעון למרכז העיגול"_s, this);
@@ -46,7 +47,7 @@ EmployeeGpsMapPreview::EmployeeGpsMapPreview(double radiusMeters, double lat, do
     // The circle follows the camera, so it stays in the middle of the view.
     connect(m_map, &TileMapView::cameraMoved, this, [this](GeoPoint center, int) {
         m_circle = center;
-        m_map->setCircle(m_circle, m_radius);
+        m_map->setCircle(m_circle, TileMapView::heldRadius(m_radius));
     });
 }
 
@@ -60,7 +61,7 @@ void EmployeeGpsMapPreview::setValues(double radiusMeters, double lat, double ln
     m_map->setHome(m_center, TileMapView::zoomForRadius(m_radius));
     if (moved)
         m_circle = center;
-    m_map->setCircle(m_circle, m_radius);
+    m_map->setCircle(m_circle, TileMapView::heldRadius(m_radius));
     if (!moved && !resized)
         return;
     const QPointer<EmployeeGpsMapPreview> self(this);

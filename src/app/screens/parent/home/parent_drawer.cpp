@@ -82,7 +82,7 @@ void ParentDrawer::build()
             });
             continue;
         }
-        addEntry(list, id, entry.label, uiLayoutIconFromKey(entry.iconKey, accent), false, [guard, id, fromServer] {
+        const auto open = [guard, id, fromServer] {
             if (!guard)
                 return;
             guard->popThen([guard, id, fromServer] {
@@ -93,23 +93,30 @@ void ParentDrawer::build()
                 else
                     guard->runBuiltInEntry(id);
             });
-        });
+        };
+        m_searchEntries.append({{id, entry.label, uiLayoutIconName(entry.iconKey), {}}, open});
+        addEntry(list, id, entry.label, uiLayoutIconFromKey(entry.iconKey, accent), false, open);
     }
 
     list->addWidget(drawerDivider(16, content));
-    addEntry(list, u"local_error_log"_s, u"📋 יומן שגיאות (מכשיר זה)"_s, uiLayoutIconFromKey(u"document_text"_s, accent),
-             false, [guard] {
-                 if (guard)
-                     guard->popThen([guard] {
-                         if (guard)
-                             guard->openScreen(u"LocalErrorLogScreen"_s);
-                     });
-             });
+    const auto openErrorLog = [guard] {
+        if (guard)
+            guard->popThen([guard] {
+                if (guard)
+                    guard->openScreen(u"LocalErrorLogScreen"_s);
+            });
+    };
+    const QString errorLogLabel = u"📋 יומן שגיאות (מכשיר זה)"_s;
+    m_searchEntries.append({{u"local_error_log"_s, errorLogLabel, u"document_text"_s, {}}, openErrorLog});
+    addEntry(list, u"local_error_log"_s, errorLogLabel, uiLayoutIconFromKey(u"document_text"_s, accent), false,
+             openErrorLog);
     auto *hint = drawerCaption(u"לחיצה ארוכה לסידור מחדש"_s, content);
     hint->setAlignment(Qt::AlignCenter);
     list->addWidget(hint);
     list->addWidget(new DrawerAppVersionLine(content));
     list->addStretch();
+    if (home)
+        home_search::publish(home, m_searchEntries);
 }
 
 void ParentDrawer::addEntry(QVBoxLayout *list, const QString &id, const QString &label, const QIcon &icon, bool logout,

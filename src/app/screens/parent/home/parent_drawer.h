@@ -7,6 +7,8 @@
 // anywhere on it asks for the edit mode. It keeps nothing of its own: the
 // home builds a new one on every change.
 
+#include "screens/common/search/home_search_modules.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -41,6 +43,7 @@ private:
 
     QPointer<ParentHomeScreen> m_home;
     QStringList m_entryIds;
+    QList<home_search::Entry> m_searchEntries; // handed to the quick search
     bool m_fromServer = false;
     DrawerLongPress *m_longPress = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "screens/owner/calendars/daycare_event_editor_sheet.h"
 #include "screens/owner/calendars/events_screen.h"
 #include "screens/owner/people/owner_people_dialogs.h"
+#include "services/calendars/combined_calendar_rules.h"
 #include "widgets/calendars/calendar_month_view.h"
 
 #include "support/backend_screen_fixture.h"
@@ -275,6 +276,28 @@ private Q_SLOTS:
         QCOMPARE(body.value(u"preferred_date"_s).toString(), free.toString(u"yyyy-MM-dd"_s));
         QVERIFY(!body.contains(u"notes"_s));
         QVERIFY(!body.contains(u"child_id"_s));
+    }
+
+    void todayBringsTheTitleBackToThisMonth()
+    {
+        signIn(u"0501234567"_s, u"owner"_s);
+        showWindow(nullptr, QSize(500, 900));
+        scope->owner()->setToken(*auth()->token());
+        auto *screen = open(new EventsScreen(scope->owner(), auth(), false));
+        QLabel *title = nullptr;
+        QTRY_VERIFY((title = screen->findChild<QLabel *>(u"CalendarMonthTitle"_s)));
+        const QDate today = QDate::currentDate();
+        QTRY_COMPARE(screen->monthView()->selectedDate(), today);
+        auto *next = screen->findChild<QToolButton *>(u"CalendarNextMonth"_s);
+        QVERIFY(next);
+        next->click();
+        next->click();
+        QCOMPARE(title->text(), combined_calendar::monthTitle(today.addMonths(2)));
+        screen->todayButton()->click();
+        QCOMPARE(screen->monthView()->shownMonth(), QDate(today.year(), today.month(), 1));
+        QCOMPARE(title->text(), combined_calendar::monthTitle(today));
+        QCOMPARE(screen->monthView()->selectedDate(), today);
+        shot(u"events_today_500"_s);
     }
 
     void theEventsScreenShowsTheAssociationsTrainingDays()

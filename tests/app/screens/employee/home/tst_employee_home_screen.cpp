@@ -19,6 +19,7 @@
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
+#include "support/menu_search.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
 #include "theme/theme.h"
@@ -210,6 +211,24 @@ private Q_SLOTS:
         QCOMPARE(profile->shownName(), u"דנה אברהם"_s);
         QVERIFY(home->findChild<StaffNavItem *>(u"EmployeeNav_employee_my_data"_s)->isSelected());
         saveShot(m_window.get(), u"staff-profile"_s);
+    }
+
+    // The quick search finds every entry of the staff member's drawer by
+    // its title, and one the search's own table lacks opens as the row does.
+    void theQuickSearchFindsTheDrawersEntries()
+    {
+        signIn(kStaffPhone);
+        EmployeeHomeScreen *home = showHome();
+        EmployeeDrawer *drawer = openDrawer(home);
+        QVERIFY(drawer);
+        home->closeDrawer();
+        QCOMPARE(entriesNotHandedOver(drawer->entryIds()), QStringList());
+        const QStringList missing = menuEntriesNotFound(m_navigator, m_scope.get());
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", "_s)));
+
+        QCOMPARE(chooseInSearch(m_navigator, m_scope.get(), u"menu:employee_daycare_info"_s), u"employee"_s);
+        QCOMPARE(m_navigator->depth(), 2);
+        QCOMPARE(m_navigator->currentPage()->objectName(), u"EmployeeDaycareInfoScreen"_s);
     }
 
     void managerHomeWide()

@@ -8,6 +8,7 @@
 #include "screens/owner/home/owner_drawer_items.h"
 #include "screens/owner/home/owner_home_screen.h"
 #include "screens/owner/home/owner_notifications_sheet.h"
+#include "screens/owner/owner_screens.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
 #include "widgets/frame/navigator.h"
@@ -16,6 +17,7 @@
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
+#include "support/menu_search.h"
 #include "support/owner_backend_fixture.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
@@ -126,6 +128,77 @@ private Q_SLOTS:
         for (const QString &id : owner_home::routedModuleIds()) {
             if (id != u"excel_import" && id != u"report_attendance" && id != u"report_employees")
                 QVERIFY2(entries.contains(owner_home::routeForModule(id)), qPrintable(id));
+        }
+    }
+
+    // Every screen of the owner's page table opens from the demo owner's
+    // home: a drawer entry leads to it and the quick search finds that entry
+    // by its title (and, for one the table of the search lacks, opens it).
+    // The screens named below open from another page or tab instead.
+    void everyScreenHasAHomeEntryAndASearchHit()
+    {
+        static const QHash<QString, QString> kOpenedElsewhere{
+            {u"AttendanceReportScreen"_s, u"the reports tab"_s},
+            {u"EmployeesReportScreen"_s, u"the reports tab"_s},
+            {u"ChildrenReportScreen"_s, u"the reports tab"_s},
+            {u"FinancialReportScreen"_s, u"the reports tab"_s},
+            {u"CertificatesScreen"_s, u"the dashboard's figures"_s},
+            {u"LeaveRequestsScreen"_s, u"the dashboard's figures"_s},
+            {u"OpenDebtsScreen"_s, u"the dashboard's figures"_s},
+            {u"PendingAttendanceScreen"_s, u"the dashboard's quick actions"_s},
+            {u"ComposeMessageSheet"_s, u"the dashboard's quick actions, a child's page"_s},
+            {u"ChildDetailScreen"_s, u"the children tab, the search's people"_s},
+            {u"ChildDevelopmentScreen"_s, u"the children tab"_s},
+            {u"ChildDocumentsScreen"_s, u"the children tab"_s},
+            {u"ChildFormScreen"_s, u"the children tab"_s},
+            {u"ChildHealthScreen"_s, u"the children tab, a child's page"_s},
+            {u"EmployeeDetailScreen"_s, u"the staff tab, the search's people"_s},
+            {u"EmployeeAttendanceScreen"_s, u"the staff tab"_s},
+            {u"EmployeeDocumentsScreen"_s, u"the staff tab, a staff member's page"_s},
+            {u"EmployeeFormScreen"_s, u"the staff tab"_s},
+            {u"MembershipScreen"_s, u"the daycare settings"_s},
+            {u"CloudSettingsScreen"_s, u"the integrations page"_s},
+            {u"ExcelImportScreen"_s, u"its drawer node, which this daycare hides"_s},
+            {u"FormParityScreen"_s, u"a support administrator's drawer only"_s},
+        };
+        Navigator nav;
+        auto *home = new OwnerHomeScreen(auth.get(), owner.get());
+        nav.push(home, {u"home"_s});
+        nav.resize(1100, 760);
+        nav.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        QTRY_VERIFY_WITH_TIMEOUT(owner->ownerUiLayoutEffective().has_value(), 10000);
+        QTRY_VERIFY(!owner->isLoading());
+        QTRY_VERIFY(!home->drawer()->showsFixedList());
+
+        // The screen each entry of the menu opens.
+        QHash<QString, smart_search::HomeModule> entryOf;
+        for (const smart_search::HomeModule &module : home_search::modules()) {
+            const QString screen =
+                module.id.startsWith(u"page:"_s) ? module.id.mid(5) : owner_home::routeForModule(module.id).screen;
+            if (!screen.isEmpty() && !entryOf.contains(screen))
+                entryOf.insert(screen, module);
+        }
+        QStringList unreachable;
+        for (const QString &screen : owner_screens::registeredScreens())
+            if (!entryOf.contains(screen) && !kOpenedElsewhere.contains(screen))
+                unreachable.append(screen);
+        QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(u", "_s)));
+        for (const QString &screen : kOpenedElsewhere.keys())
+            QVERIFY2(owner_screens::registeredScreens().contains(screen), qPrintable(screen));
+
+        for (auto it = entryOf.cbegin(); it != entryOf.cend(); ++it) {
+            const smart_search::HomeModule &module = it.value();
+            const QString hit = expectedHit(module);
+            const QStringList shown = quickSearchIds(&nav, nullptr, smart_search::menuTitle(module.label));
+            QVERIFY2(shown.contains(hit), qPrintable(module.label + u" → "_s + shown.join(u", "_s)));
+            if (!hit.startsWith(smart_search::kMenuPrefix))
+                continue; // the table's module, opened as the table says
+            QVERIFY(!chooseInSearch(&nav, nullptr, hit).isEmpty());
+            QTRY_COMPARE(nav.routeOf(nav.currentPage())->name, it.key());
+            while (nav.depth() > 1)
+                nav.pop();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
 

@@ -11,6 +11,9 @@
 #include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/schedule/schedule_dialogs.h"
 #include "screens/owner/schedule/schedule_screen.h"
+#include "services/api_service.h"
+#include "widgets/base/expansion_card.h"
+#include "widgets/base/person_avatar.h"
 
 #include "support/backend_screen_fixture.h"
 #include "support/shown_widget.h"
@@ -19,11 +22,16 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -153,6 +161,108 @@ private Q_SLOTS:
         screen->tabs()->setCurrentIndex(1);
         QTRY_VERIFY(screen->generateButton() && screen->generateButton()->isVisible());
         shot(u"schedule_generator_500"_s, 800);
+    }
+
+    void theGeneratorIsHeldWhileItRunsAndSaysWhatIsMissing()
+    {
+        ScheduleScreen *screen = open(u"0501234567"_s, QSize(1400, 900));
+        screen->tabs()->setCurrentIndex(1);
+        QTRY_VERIFY(screen->generateButton() && screen->generateButton()->isVisible());
+        auto *note = screen->generatorContent()->findChild<QLabel *>(u"ScheduleEngineNote"_s);
+        QVERIFY(note && note->isVisible());
+        QVERIFY(note->text().startsWith(u"המנוע: מספר ילדים בכיתה ויחס ילדים/מטפלת מהכיתה;"_s));
+        QVERIFY(note->text().endsWith(u"עריכה ב־«הגדרות מעון»."_s));
+
+        // A slow generation: the thin bar and the dim layer hold the tab until the week is read again.
+        QVERIFY(!screen->generatorBusyLayer()->isVisible());
+        QVERIFY(backend->setFault({.pathPrefix = u"/owner/schedule/generate"_s, .delayMs = 1500}));
+        screen->generateButton()->click();
+        QTRY_VERIFY(screen->isGenerating());
+        QVERIFY(screen->generatorBusyLayer()->isVisible());
+        QVERIFY(screen->generatorBusyBar()->isVisible());
+        QVERIFY(!screen->generatorContent()->isEnabled());
+        shot(u"schedule_generating_1400"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isGenerating(), 20000);
+        QVERIFY(!screen->generatorBusyLayer()->isVisibleTo(screen));
+        QVERIFY(!screen->generatorBusyBar()->isVisibleTo(screen));
+
+        // The messages bar's close button says what it closes.
+        QTRY_VERIFY(shown<GeneratorMessagesSheet>(nav()));
+        shown<GeneratorMessagesSheet>(nav())->closeButton()->click();
+        QTRY_VERIFY(!shown<GeneratorMessagesSheet>(nav()));
+        auto *dismiss = screen->findChild<QToolButton *>(u"GeneratorMessagesDismiss"_s);
+        QVERIFY(dismiss);
+        QCOMPARE(dismiss->toolTip(), u"סגור הודעות"_s);
+
+        // Without active staff there is nothing to generate for: only the warning.
+        runTask(scope->owner()->loadEmployees(u"left"_s, false));
+        screen->tabs()->setCurrentIndex(1);
+        QLabel *missing = nullptr;
+        QTRY_VERIFY((missing = screen->generatorContent()->findChild<QLabel *>(u"ScheduleGeneratorMissing"_s)));
+        QCOMPARE(missing->text(), u"יש להגדיר כיתות ועובדים לפני השימוש במחולל האוטומטי"_s);
+        QVERIFY(!screen->generateButton());
+        QVERIFY(screen->generatorContent()->findChildren<ExpansionCard *>().isEmpty());
+        shot(u"schedule_generator_missing_1400"_s);
+    }
+
+    void theGridShowsPhotosAndTheBusyStates()
+    {
+        // Dana (id 2) gets a photo; the others keep their initial.
+        signIn(u"0501234567"_s, u"owner"_s);
+        QTemporaryDir folder;
+        const QString picture = QDir(folder.path()).filePath(u"dana.png"_s);
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(QColor(0x43, 0xA0, 0x47));
+        QVERIFY(image.save(picture));
+        const auto uploaded = runTask(scope->api()->uploadEmployeePhoto(*auth()->token(), 2, picture));
+        QVERIFY2(uploaded.ok(), qPrintable(uploaded.message()));
+        QVERIFY(!uploaded.value->value(u"profile_photo_url"_s).toString().isEmpty());
+        ScheduleScreen *screen = open(u"0501234567"_s);
+        const auto photoOf = [screen](qint64 id) -> PersonAvatar * {
+            for (auto *avatar : screen->findChildren<PersonAvatar *>(u"ScheduleStaffPhoto"_s))
+                if (avatar->property("employeeId").toLongLong() == id)
+                    return avatar;
+            return nullptr;
+        };
+        QTRY_VERIFY(photoOf(2) && photoOf(2)->hasPhoto());
+        QVERIFY(photoOf(1) && !photoOf(1)->hasPhoto());
+        QCOMPARE(photoOf(1)->initial(), u"ר"_s);
+        QCOMPARE(photoOf(2)->size(), QSize(32, 32));
+
+        // The week bar keeps to 240 pixels.
+        QVERIFY(screen->weekBarFrame()->height() <= 240);
+        QVERIFY(screen->weekBarFrame()->maximumHeight() == 240);
+
+        // A slow read shows the thin bar; a slow copy turns the copy button's icon.
+        QVERIFY(!screen->weeklyBusyBar()->isVisible());
+        QVERIFY(backend->setFault({.pathPrefix = u"/owner/schedule/copy-from-week"_s, .delayMs = 1500}));
+        screen->copyButton()->click();
+        QTRY_VERIFY(shown<OwnerConfirmDialog>(nav()));
+        shown<OwnerConfirmDialog>(nav())->confirmButton()->click();
+        QTRY_VERIFY(screen->copyIconSpins());
+        QVERIFY(screen->weeklyBusyBar()->isVisible());
+        QVERIFY(!screen->copyButton()->isEnabled());
+        shot(u"schedule_copying_500"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->copyIconSpins() && screen->canSave(), 15000);
+        QVERIFY(!screen->weeklyBusyBar()->isVisible());
+        QVERIFY(screen->copyButton()->isEnabled());
+        shot(u"schedule_photos_500"_s);
+    }
+
+    void anEmptyWeekShowsWhatIsMissing()
+    {
+        ScheduleScreen *screen = open(u"0501234567"_s, QSize(1400, 900));
+        // A week ahead that no one planned: every day reads 0 of what it needs, in red.
+        screen->changeWeek(3);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->canSave() && !screen->staffing().isEmpty(), 15000);
+        QVERIFY(screen->cells().isEmpty());
+        QList<QLabel *> figures;
+        QTRY_VERIFY(!(figures = screen->findChildren<QLabel *>(u"ScheduleStaffingFigure"_s)).isEmpty());
+        for (QLabel *figure : figures) {
+            QVERIFY2(figure->text().contains(u": 0/"_s), qPrintable(figure->text()));
+            QVERIFY2(figure->styleSheet().contains(u"#D32F2F"_s), qPrintable(figure->text()));
+        }
+        shot(u"schedule_empty_week_1400"_s);
     }
 
     void theGateListsTheMissingHours()

@@ -90,6 +90,18 @@ class TstSettingsLocationSections : public QObject, BackendScreenFixture {
         screen->scrollArea()->ensureWidgetVisible(card, 0, 0);
         return card;
     }
+    // The location card opened with the clock on and `radius` typed; its map
+    // once it shows (null when it does not).
+    TileMapView *shownMap(OwnerSettingsScreen *screen, const QString &radius, SettingsSectionCard **card)
+    {
+        screen->values().gpsClockEnabled = true;
+        screen->values().gpsRadius = radius;
+        *card = openCard(screen, u"gps"_s);
+        TileMapView *map = nullptr;
+        (void)QTest::qWaitFor(
+            [&] { return (map = (*card)->findChild<TileMapView *>(u"DaycareGpsMap"_s)) && map->isVisible(); });
+        return map && map->isVisible() ? map : nullptr;
+    }
     QJsonObject storedSettings()
     {
         const QString token = *auth()->token();
@@ -206,11 +218,9 @@ private Q_SLOTS:
     void theMapReportsADragOnce()
     {
         OwnerSettingsScreen *screen = open();
-        screen->values().gpsClockEnabled = true;
-        screen->values().gpsRadius = u"2000"_s;
-        SettingsSectionCard *card = openCard(screen, u"gps"_s);
-        TileMapView *map = nullptr;
-        QTRY_VERIFY((map = card->findChild<TileMapView *>(u"DaycareGpsMap"_s)) && map->isVisible());
+        SettingsSectionCard *card = nullptr;
+        TileMapView *map = shownMap(screen, u"2000"_s, &card);
+        QVERIFY(map);
         QCOMPARE(map->zoom(), 13);
         QCOMPARE(map->center(), (GeoPoint{32.0853, 34.7818}));
         shoot(u"map"_s, map);
@@ -251,6 +261,39 @@ private Q_SLOTS:
         QVERIFY(!card->findChild<QWidget *>(u"GpsDetails"_s)->isVisibleTo(card));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!card->findChild<TileMapView *>(u"DaycareGpsMap"_s));
+    }
+
+    void theMapZoomsWithinItsRangeAndDrawsTheRadiusAsTyped()
+    {
+        OwnerSettingsScreen *screen = open();
+        SettingsSectionCard *card = nullptr;
+        TileMapView *map = shownMap(screen, u"2"_s, &card);
+        QVERIFY(map);
+        // A radius of 2 is drawn as 2 metres (the slider holds 3) at zoom 18.
+        QCOMPARE(map->zoom(), 18);
+        QCOMPARE(map->circlePixels(), 2.0 / TileMapView::metersPerPixel(map->center().lat, 18));
+        int ended = 0;
+        connect(map, &TileMapView::dragEnded, this, [&ended](GeoPoint) { ++ended; });
+        const GeoPoint centre = map->center();
+
+        // A double click zooms in one step around the centre and reports nothing.
+        QTest::mouseDClick(map, Qt::LeftButton, {}, map->rect().center() + QPoint(60, 20));
+        QCOMPARE(map->zoom(), 19);
+        QCOMPARE(map->center(), centre);
+        // The camera goes no closer than 19 and no farther than 3.
+        QTest::mouseDClick(map, Qt::LeftButton, {}, map->rect().center());
+        const auto wheel = [map](int notches) {
+            QWheelEvent event(QPointF(100, 100), map->mapToGlobal(QPointF(100, 100)), {}, QPoint(0, 120 * notches),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(map, &event);
+        };
+        wheel(3);
+        QCOMPARE(map->zoom(), 19);
+        wheel(-30);
+        QCOMPARE(map->zoom(), 3);
+        QCOMPARE(ended, 0);
+        QCOMPARE(screen->values().gpsCenterLat, std::optional<double>(centre.lat));
+        QVERIFY(!screen->autoSavePending());
     }
 
     void plainCoordinatesWithoutATileHost()

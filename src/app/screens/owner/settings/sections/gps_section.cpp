@@ -45,6 +45,9 @@ namespace gps = attendance_settings;
 namespace {
 
 constexpr int kSliderDivisions = 200;
+// The daycare map's camera stays between these zooms.
+constexpr int kMapMinZoom = 3;
+constexpr int kMapMaxZoom = 19;
 const QString kNoCentreWarning = u"לא הוגדר מיקום למעון. יש לעדכן את כתובת המעון בהגדרות הראשיות."_s;
 
 // The map of the daycare's centre: the camera starts at the centre with the
@@ -60,6 +63,7 @@ public:
         m_view = new TileMapView(centre, TileMapView::zoomForRadius(double(radius)), parent);
         m_view->setObjectName(u"DaycareGpsMap"_s);
         m_view->setFixedHeight(280);
+        m_view->setZoomLimits(kMapMinZoom, kMapMaxZoom);
         m_view->setCircle(centre, double(radius));
         QObject::connect(m_view, &TileMapView::cameraMoved, m_view,
                          [view = m_view, this](GeoPoint at, int) { view->setCircle(at, double(m_radius)); });
