@@ -30,6 +30,7 @@
 #include "widgets/platform/desktop_url_launcher.h"
 #include "widgets/platform/opencv_face_facility.h"
 #include "widgets/platform/qt_camera_source.h"
+#include "widgets/platform/window_activation.h"
 #include "widgets/shell/ai_assistant_fab.h"
 #include "widgets/shell/floating_button_area.h"
 #include "widgets/shell/global_search_fab.h"
@@ -466,6 +467,9 @@ bool runNuvelaApp(const host::HostContext &context)
 
     startNotificationService();
     startWindowsPush();
+    // A click on one of the program's desktop notifications brings the
+    // window forward and opens nothing in particular.
+    installNotificationActivation(root);
 
     // A hidden window is not painted, so the frame counts as ready once the
     // event loop has polished and laid out the new tree.

@@ -8,6 +8,8 @@
 #include "host/paint_probe.h"
 #include "host/startup_log.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QTimer>
 
 #include <csignal>
@@ -27,6 +29,17 @@ void setRendererEnvironment()
 {
     if (qEnvironmentVariableIsEmpty("LIBGL_ALWAYS_SOFTWARE"))
         qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+}
+
+// The program's icon on its window and the desktop entry it belongs to, so
+// the desktop shows the window, its entry and its notifications as one.
+void setDesktopIdentity()
+{
+    QIcon icon;
+    for (const int size : {48, 128, 256})
+        icon.addFile(QStringLiteral(":/nuvela/icon/%1.png").arg(size), QSize(size, size));
+    QGuiApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral("nuvela_attendance"));
 }
 
 void logWindowCreateFailed()
@@ -54,6 +67,7 @@ int main(int argc, char **argv)
     // not be created.
     const std::unique_ptr<QApplication> app = startGuiOrExit(argc, argv, logWindowCreateFailed);
     app->setQuitOnLastWindowClosed(false);
+    setDesktopIdentity();
     PaintProbe::installFromEnvironment();
 
     int exitCode = 1;

@@ -19,6 +19,7 @@
 #include "widgets/base/placeholder_page.h"
 #include "widgets/frame/modal_card.h"
 #include "widgets/frame/navigator.h"
+#include "widgets/platform/window_activation.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -150,12 +151,8 @@ void DeepLinkNavigation::start(QWidget *window, const QList<QByteArray> &argumen
     QObject::disconnect(raise);
     QPointer<QWidget> target(window ? window->window() : nullptr);
     raise = QObject::connect(&linkSocket(), &SingleInstance::linkReceived, qApp, [target] {
-        if (!target)
-            return;
-        if (target->isMinimized())
-            target->showNormal();
-        target->raise();
-        target->activateWindow();
+        if (target)
+            bringWindowForward(target);
     });
     DeepLinkService::instance().init(source, [](const DeepLinkResult &result) {
         Navigator *navigator = nuvelaNavigatorKey().currentState();

@@ -14,6 +14,7 @@
 #include "screens/parent/services/parent_missing_items_screen.h"
 #include "services/api_service.h"
 #include "services/platform/preferences.h"
+#include "services/shell/notification_payload.h"
 #include "utils/clock.h"
 
 #include <QCoreApplication>
@@ -47,13 +48,6 @@ qint64 numberOf(const QVariantMap &payload, const QString &key)
     bool ok = false;
     const qint64 value = textOf(payload, key).trimmed().toLongLong(&ok, 10);
     return ok ? value : 0;
-}
-
-bool isMessageType(const QString &type)
-{
-    static const QStringList types{u"manager_message"_s, u"parent_message"_s, u"employee_message"_s,
-                                   u"message_broadcast"_s, u"internal_message"_s};
-    return types.contains(type);
 }
 
 // A backend answer on the shared client; its failure is only printed.
@@ -146,7 +140,7 @@ void openForTap(const QVariantMap &payload)
                         focus ? QVariant(QVariantMap{{u"report_id"_s, reportId}}) : QVariant());
         return;
     }
-    if (isMessageType(type)) {
+    if (isMessageNotificationType(type)) {
         Navigator *navigator = nuvelaNavigatorKey().currentState();
         if (!navigator)
             return;

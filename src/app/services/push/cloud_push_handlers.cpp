@@ -35,14 +35,15 @@ QCoro::Task<> showInlineActionNotification(QVariantMap data)
     const QString tag = u"nuvela-cloud-"_s + data.value(u"outbox_id"_s).toString();
     bool shown = false;
     try {
-        shown = co_await DesktopNotifier::instance().show({tag, title, body, quickReplies(data)});
+        // Quick replies answer a message.
+        shown = co_await DesktopNotifier::instance().show({tag, title, body, quickReplies(data), true});
     } catch (...) {
     }
     if (shown)
         co_return;
     try {
         co_await DesktopNotifier::instance().show(
-            {tag, title, body.isEmpty() ? u"פתח את האפליקציה לצפייה"_s : body, {}});
+            {tag, title, body.isEmpty() ? u"פתח את האפליקציה לצפייה"_s : body, {}, true});
     } catch (...) {
     }
 }

@@ -4,6 +4,7 @@
 #include "services/platform/preferences.h"
 #include "services/push/notification_snack.h"
 #include "services/push/push_http_client.h"
+#include "services/shell/notification_payload.h"
 #include "services/shell/ui_bridge.h"
 #include "utils/clock.h"
 #include "utils/json_readers.h"
@@ -177,8 +178,9 @@ QCoro::Task<> WindowsPushService::showTransientBanner(WindowsPushNotification no
     const QString title = notification.title.isEmpty() ? u"Nuvela"_s : notification.title;
     bool shown = false;
     try {
-        shown = co_await DesktopNotifier::instance().show(
-            {u"nuvela-push-"_s + QString::number(notification.id), title, notification.body, {}});
+        DesktopNotification desktop{u"nuvela-push-"_s + QString::number(notification.id), title, notification.body, {}};
+        desktop.isMessage = isMessageNotificationType(notification.data.value(u"type"_s).toString());
+        shown = co_await DesktopNotifier::instance().show(std::move(desktop));
     } catch (...) {
         shown = false;
     }

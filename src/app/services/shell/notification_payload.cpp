@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QLoggingCategory>
+#include <QStringList>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,6 +22,13 @@ QString textOf(const QVariantMap &payload, const QString &key)
 }
 
 } // namespace
+
+bool isMessageNotificationType(const QString &type)
+{
+    static const QStringList types{u"manager_message"_s, u"parent_message"_s, u"employee_message"_s,
+                                   u"message_broadcast"_s, u"internal_message"_s};
+    return types.contains(type);
+}
 
 std::optional<QString> labelForQuickReply(const QVariantMap &payload, const QString &key)
 {

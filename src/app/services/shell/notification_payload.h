@@ -1,7 +1,8 @@
 #pragma once
 
-// The reply buttons a notification's payload carries: the labels of its
-// quick replies and its reply codes, read leniently.
+// What a notification's payload says: whether it carries a message someone
+// wrote, and the reply buttons it carries (the labels of its quick replies
+// and its reply codes), read leniently.
 
 #include <QList>
 #include <QString>
@@ -10,6 +11,11 @@
 #include <optional>
 
 namespace nuvela {
+
+// Whether a payload's "type" is a message someone wrote (from the managers,
+// a parent, a staff member or a broadcast), as opposed to an alert or a
+// reminder.
+bool isMessageNotificationType(const QString &type);
 
 // The label under `key` in the payload's "quick_replies" (a JSON array of
 // {key, label} as text); none when absent, empty or not found.
