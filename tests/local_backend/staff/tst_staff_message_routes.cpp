@@ -202,7 +202,8 @@ private Q_SLOTS:
         for (const QString &key : {u"title"_s, u"content"_s}) {
             const auto refused = journal({{u"entry_type"_s, u"general"_s}, {key, QString(longest + u'ב')}});
             QCOMPARE(refused.status, 400);
-            QCOMPARE(refused.json().value(u"message"_s).toString(), u"הטקסט ארוך מדי (2001 תווים). אפשר לשמור עד 2000 תווים."_s);
+            QCOMPARE(refused.json().value(u"message"_s).toString(),
+                     u"הטקסט ארוך מדי (2001 תווים). אפשר לשמור עד 2000 תווים."_s);
         }
         const auto kept = journal({{u"entry_type"_s, u"general"_s}, {u"content"_s, longest}});
         QCOMPARE(kept.status, 201);
@@ -212,7 +213,8 @@ private Q_SLOTS:
         const auto note =
             backend.send("POST", u"/employee/messages"_s, QJsonObject{{u"content"_s, QString(longest + u'ב')}}, dana());
         QCOMPARE(note.status, 400);
-        QCOMPARE(note.json().value(u"message"_s).toString(), u"הטקסט ארוך מדי (2001 תווים). אפשר לשמור עד 2000 תווים."_s);
+        QCOMPARE(note.json().value(u"message"_s).toString(),
+                 u"הטקסט ארוך מדי (2001 תווים). אפשר לשמור עד 2000 תווים."_s);
         QCOMPARE(list(u"/employee/messages"_s, ronit(), u"messages"_s).size(), before);
         QCOMPARE(backend.send("POST", u"/employee/messages"_s, QJsonObject{{u"content"_s, longest}}, dana()).status,
                  201);
