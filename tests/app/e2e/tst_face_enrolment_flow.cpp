@@ -50,13 +50,8 @@ constexpr qint64 kShira = 3;
 const QString kOwnerPhone = u"0501234567"_s;
 
 // The manager's PIN as the local backend is set up with it.
-QString managerPinSetting()
-{
-    QFile config(QStringLiteral(NUVELA_TEST_SOURCE_DIR) + u"/../tools/local_backend/seed/config.json"_s);
-    if (!config.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(config.readAll()).object().value(u"manager_pin"_s).toString();
-}
+// The demo daycare's manager PIN (the backend keeps only its hash).
+const QString kDemoManagerPin = u"2468"_s;
 
 } // namespace
 
@@ -169,9 +164,7 @@ private Q_SLOTS:
         sign(flow->signaturePad());
         flow->consentButton()->click();
         QCOMPARE(flow->step(), int(BiometricEnrollmentFlow::pinStep));
-        const QString pin = managerPinSetting();
-        QVERIFY(!pin.isEmpty());
-        flow->pinField()->setText(pin);
+        flow->pinField()->setText(kDemoManagerPin);
         shot(u"face_flow_2_pin"_s);
         flow->pinButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(flow->step(), int(BiometricEnrollmentFlow::captureStep), 10000);

@@ -223,8 +223,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!sent.isEmpty(), 10000);
         QVERIFY(bridge->snacks.contains(u"הדיווח נשלח להורים"_s));
         QCOMPARE(screen->currentTab(), 0);
-        const qint64 id = screen->reportCards().constFirst()->property("reportId").toLongLong();
-        QVERIFY(screen->reportCards().constFirst()->findChild<QWidget *>(u"MissingReportThumb"_s));
+        // The new report's card: the largest id (the seed's reports of today
+        // may lie later in the day than now).
+        QWidget *newest = nullptr;
+        for (QWidget *each : screen->reportCards())
+            if (!newest || each->property("reportId").toLongLong() > newest->property("reportId").toLongLong())
+                newest = each;
+        QVERIFY(newest);
+        const qint64 id = newest->property("reportId").toLongLong();
+        QVERIFY(newest->findChild<QWidget *>(u"MissingReportThumb"_s));
         shoot(u"7_missing_reports"_s);
         screen->selectTab(3);
         shoot(u"8_missing_templates"_s);

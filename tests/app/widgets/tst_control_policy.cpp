@@ -324,6 +324,11 @@ private Q_SLOTS:
         // Typing keeps the cursor where the typing is.
         QTest::keyClicks(typed, u"abc"_s);
         QCOMPARE(typed->cursorPosition(), 3);
+        // Keys that reach a field without the focus (the window not active)
+        // still go in the order typed: "300" stays 300, not 003.
+        mail->selectAll();
+        QTest::keyClicks(mail, u"300"_s);
+        QCOMPARE(mail->text(), u"300"_s);
     }
 
     void calendarsGreyTheDaysTheyRefuse()

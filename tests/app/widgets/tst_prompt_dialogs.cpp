@@ -207,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(runTask(dialog->send()).ok());
         QVERIFY(!dialog->sent());
         QVERIFY(!dialog->sending());
-        QCOMPARE(dialog->error(), std::optional<QString>(u"NuvelaApiException: הדירוג לא נשמר"_s));
+        QCOMPARE(dialog->error(), std::optional<QString>(u"הדירוג לא נשמר"_s));
         QVERIFY(dialog->errorLabel()->isVisible());
         QVERIFY(dialog->sendButton()->isEnabled());
         QVERIFY(!fx->prefs.contains(RatingService::kLastValueKey));

@@ -120,7 +120,8 @@ private Q_SLOTS:
         QCOMPARE(report[u"class_id"_s].toInteger(), 1);
         QCOMPARE(report[u"status"_s].toString(), u"open"_s);
         QCOMPARE(report[u"notes"_s].toString(), u"  "_s);
-        QCOMPARE(missingIdsOf(list(QString(), owner())).constFirst(), id);
+        // (The seed's reports of today may lie later in the day than now.)
+        QVERIFY(missingIdsOf(list(QString(), owner())).contains(id));
 
         QJsonObject again = body;
         again.remove(u"channels"_s);

@@ -184,8 +184,10 @@ void showStartWhenFilled(QLineEdit *field)
     if (parent && (qobject_cast<const QAbstractSpinBox *>(parent) || qobject_cast<const QComboBox *>(parent)))
         return;
     field->setProperty(kFollowsFill, true);
+    // Only a value the program put in: typing (setText clears the modified
+    // flag, an edit sets it) keeps its cursor where the keys go.
     QObject::connect(field, &QLineEdit::textChanged, field, [field] {
-        if (!field->hasFocus())
+        if (!field->hasFocus() && !field->isModified())
             field->setCursorPosition(0);
     });
     if (!field->hasFocus())

@@ -192,8 +192,11 @@ RouteReply verifyOtp(RouteRequest &request, Backend &backend)
     const QString identity = phone + u'\n' + userTypeText(type);
     codes.admitCodeCheck(identity, request.peer, backend.now());
     const QList<QJsonObject> found = peopleWithPhone(backend, type, phone);
+    // A phone that several people share signs in none of them.
+    const std::optional<Person> person =
+        found.isEmpty() ? std::nullopt : std::optional<Person>(findPerson(backend, type, phone));
     const OtpCodes::Result result =
-        found.isEmpty() ? OtpCodes::Result::None : codes.check(phone, userTypeText(type), code, backend.now());
+        !person ? OtpCodes::Result::None : codes.check(phone, userTypeText(type), code, backend.now());
     if (result != OtpCodes::Result::Accepted)
         codes.countWrongCode(identity, request.peer, backend.now());
     switch (result) {
@@ -207,13 +210,12 @@ RouteReply verifyOtp(RouteRequest &request, Backend &backend)
     case OtpCodes::Result::TooManyAttempts:
         throw ApiError(429, u"too_many_attempts"_s, u"יותר מדי ניסיונות שגויים. בקשו קוד חדש."_s);
     }
-    const Person person{type, found.first()};
-    if (!isActiveRecord(person.doc))
+    if (!isActiveRecord(person->doc))
         throw ApiError(403, u"account_inactive"_s, u"החשבון אינו פעיל. פנו להנהלת המעון."_s);
 
     const SessionTokens::Issued issued =
-        backend.tokens().issue(type, person.id(), person.daycareId(), backend.now(), phone);
-    return RouteReply::ok(sessionReply(backend, person, issued));
+        backend.tokens().issue(type, person->id(), person->daycareId(), backend.now(), phone);
+    return RouteReply::ok(sessionReply(backend, *person, issued));
 }
 
 RouteReply refreshToken(RouteRequest &request, Backend &backend)

@@ -6,6 +6,7 @@
 #include "core/record_fields.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -66,7 +67,31 @@ QJsonObject worklogOut(const QJsonObject &doc)
     return out;
 }
 
-// A child journal entry that the staff member wrote (the quick care log).
+// The Hebrew name of a child journal entry's type (the journal's own types
+// and the quick care log's); none for a type of its own.
+QString careLogTypeLabel(const QString &type)
+{
+    static const QHash<QString, QString> kLabels{
+        {u"general"_s, u"כללי"_s},
+        {u"meal"_s, u"ארוחה"_s},
+        {u"sleep"_s, u"שינה"_s},
+        {u"diaper"_s, u"חיתול"_s},
+        {u"mood"_s, u"מצב רוח"_s},
+        {u"drink"_s, u"שתייה"_s},
+        {u"incident"_s, u"אירוע חריג"_s},
+        {u"safety"_s, u"בטיחות"_s},
+        {u"health"_s, u"בריאות"_s},
+        {u"illness"_s, u"מחלה"_s},
+        {u"behavior"_s, u"התנהגות"_s},
+        {u"milestone"_s, u"אבן דרך"_s},
+        {u"parent_communication"_s, u"תקשורת הורים"_s},
+        {u"other"_s, u"אחר"_s},
+    };
+    return kLabels.value(type);
+}
+
+// A child journal entry that the staff member wrote (the quick care log),
+// titled by its type's Hebrew name.
 QJsonObject careLogOut(const QJsonObject &doc, const QHash<qint64, QString> &children)
 {
     const QString created = doc.value(u"created_at"_s).toString();
@@ -74,10 +99,11 @@ QJsonObject careLogOut(const QJsonObject &doc, const QHash<qint64, QString> &chi
     QString content = doc.value(u"notes"_s).toString();
     if (content.isEmpty())
         content = doc.value(u"content"_s).toString();
+    const QString label = careLogTypeLabel(doc.value(u"entry_type"_s).toString());
     return {{u"id"_s, doc.value(u"id"_s)},
             {u"source"_s, u"child_journal"_s},
             {u"entry_type"_s, doc.value(u"entry_type"_s)},
-            {u"title"_s, QString(u"יומן ילד: "_s + doc.value(u"entry_type"_s).toString())},
+            {u"title"_s, label.isEmpty() ? u"יומן ילד"_s : QString(u"יומן ילד: "_s + label)},
             {u"content"_s, content},
             {u"date"_s, doc.value(u"entry_date"_s).toString(created.left(10))},
             {u"time"_s, created.size() >= 16 ? created.mid(11, 5) : QString()},

@@ -316,7 +316,7 @@ private Q_SLOTS:
         nav->pop();
         QTRY_VERIFY(!tab->clockState()->clockActionRunning());
         QTRY_COMPARE(snacks.size(), 1);
-        QCOMPARE(snacks.last(), u"שגיאה: NuvelaApiException: אין לך משמרת לפי סידור היום"_s);
+        QCOMPARE(snacks.last(), u"שגיאה: אין לך משמרת לפי סידור היום"_s);
         QCOMPARE(status(), u"לא נרשמת היום"_s);
     }
 

@@ -124,7 +124,7 @@ private Q_SLOTS:
         const QString tooLong(2001, u'מ');
         shown<QPlainTextEdit>(dialog, u"ManagerNoteField"_s)->setPlainText(tooLong);
         send->click();
-        QTRY_COMPARE(lastSnack(), u"שגיאה: הטקסט ארוך מדי: עד 2000 תווים."_s);
+        QTRY_COMPARE(lastSnack(), u"שגיאה: הטקסט ארוך מדי (%1 תווים). אפשר לשמור עד 2000 תווים."_s.arg(tooLong.size()));
         QTRY_VERIFY(!send->isLoading());
         QVERIFY(shown(nav(), u"ManagerNoteDialog"_s));
         QCOMPARE(shown<QPlainTextEdit>(dialog, u"ManagerNoteField"_s)->toPlainText(), tooLong);
@@ -402,7 +402,8 @@ private Q_SLOTS:
         sheet->titleField()->setText(u"סיכום יום"_s);
         sheet->contentField()->setPlainText(tooLong);
         sheet->saveButton()->click();
-        QTRY_COMPARE(lastSnack(), u"שגיאה: הטקסט ארוך מדי: עד 2000 תווים."_s);
+        QTRY_COMPARE(lastSnack(),
+                     u"שגיאה: הטקסט ארוך מדי (%1 תווים). אפשר לשמור עד 2000 תווים."_s.arg(tooLong.trimmed().size()));
         QTRY_VERIFY(!sheet->isSaving());
         QVERIFY(sheet && sheet->isVisible());
         QCOMPARE(sheet->contentField()->toPlainText(), tooLong);

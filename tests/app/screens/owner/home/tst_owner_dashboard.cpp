@@ -226,7 +226,8 @@ private Q_SLOTS:
         const SharePayload shared = shares.payloads.first();
         QCOMPARE(shared.mimeType, u"text/csv; charset=utf-8"_s);
         QVERIFY(shared.filePath.startsWith(privateExportFolder()));
-        QVERIFY(shares.bytes.first().startsWith(u"תאריך,סוג,שם"_s.toUtf8()));
+        // The byte-order mark lets a spreadsheet read the Hebrew as UTF-8.
+        QVERIFY(shares.bytes.first().startsWith(QByteArray(QByteArray("\xEF\xBB\xBF") + u"תאריך,סוג,שם"_s.toUtf8())));
         const QJsonObject exportQuery =
             backend->requestsTo(u"GET"_s, u"/owner/reports/attendance/export"_s).first()[u"query"].toObject();
         QCOMPARE(exportQuery[u"start_date"].toString(), QDate::currentDate().toString(u"yyyy-MM-01"_s));

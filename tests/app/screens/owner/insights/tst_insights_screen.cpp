@@ -225,8 +225,7 @@ private Q_SLOTS:
         actions.at(0)->trigger();
         QVERIFY(loaded.wait(10000));
         QCOMPARE(fx->server.last().queryValue(u"period"_s), u"week"_s);
-        QCOMPARE(screen->errorText(),
-                 std::optional<QString>(u"לא ניתן לטעון תובנות: NuvelaApiException: תקופה לא תקינה"_s));
+        QCOMPARE(screen->errorText(), std::optional<QString>(u"לא ניתן לטעון תובנות: תקופה לא תקינה"_s));
         QCOMPARE(labelText(screen, u"InsightsErrorText"_s), *screen->errorText());
         fx->server.enqueue(CannedReply::json(200, fullReply(6, 900)));
         screen->findChild<QPushButton *>(u"InsightsRetry"_s)->click();

@@ -176,13 +176,19 @@ private Q_SLOTS:
         QCOMPARE(body.value(u"channels"_s).toArray(), (QJsonArray{u"inapp"_s, u"push"_s}));
         QCOMPARE(body.value(u"items"_s).toArray(),
                  (QJsonArray{QJsonObject{{u"key"_s, u"free"_s}, {u"label"_s, u"נעלי בית"_s}}}));
-        const qint64 id = screen->reports().constFirst().id;
+        // The new report has the largest id (the seed's of today may lie later in the day).
+        qint64 id = 0;
+        for (const MissingItemReport &report : screen->reports())
+            id = std::max(id, report.id);
         QCOMPARE(requestsTo(u"POST"_s, u"/owner/missing-items/%1/photo"_s.arg(id)).size(), 1);
         QCOMPARE(screen->currentTab(), 0);
         QCOMPARE(screen->tabBar()->tabText(0), u"דיווחים (6)"_s);
-        QWidget *first = screen->reportCards().constFirst();
-        QCOMPARE(first->property("reportId").toLongLong(), id);
-        QVERIFY(first->findChild<QWidget *>(u"MissingReportThumb"_s));
+        QWidget *card = nullptr;
+        for (QWidget *each : screen->reportCards())
+            if (each->property("reportId").toLongLong() == id)
+                card = each;
+        QVERIFY(card);
+        QVERIFY(card->findChild<QWidget *>(u"MissingReportThumb"_s));
         // The form is clear again; the child stays.
         QVERIFY(screen->draft().items.isEmpty() && !screen->photoPath());
         QCOMPARE(screen->draft().childId, std::optional<qint64>(3));
