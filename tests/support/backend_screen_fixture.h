@@ -17,7 +17,6 @@
 #include "providers/auth_provider.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
-#include "widgets/base/control_policy.h"
 #include "widgets/frame/navigator.h"
 
 #include "support/demo_backend.h"
@@ -46,16 +45,14 @@ struct BackendScreenFixture {
     std::unique_ptr<RecordingUiBridge> bridge;
     std::unique_ptr<NavigatorWindow> window;
 
-    // The bundled fonts, right to left, the house theme and the controls'
-    // policy as the root installs them, and the backend with the client
-    // pointed at it; false (with the failure recorded) when the backend did
-    // not start.
+    // The bundled fonts, right to left, the house theme and the backend with
+    // the client pointed at it; false (with the failure recorded) when the
+    // backend did not start.
     [[nodiscard]] bool startBackend()
     {
         ensureBundledAssets();
         QApplication::setLayoutDirection(Qt::RightToLeft);
         AppTheme::apply(qApp, 1.0);
-        ControlPolicy::install(qApp);
         return startDemoBackend(backend);
     }
     // The seed data again, fresh stores, a scope that has restored nothing
