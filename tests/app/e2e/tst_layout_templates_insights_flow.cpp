@@ -161,9 +161,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!watched, 10000);
         QTRY_VERIFY(snacksShown.contains(u"הסדר נשמר"_s));
         QVERIFY(drawerNodeIds(owner, false).contains(u"node_children"_s));
+        // The gallery changed places with the entry above it (the chat, under
+        // the messages); every other shown entry kept its place.
         const QStringList after = drawerNodeIds(owner, true);
-        QVERIFY(after.indexOf(u"node_gallery"_s) < after.indexOf(u"node_messages"_s));
-        QVERIFY(before.indexOf(u"node_gallery"_s) > before.indexOf(u"node_messages"_s));
+        const qsizetype galleryWas = before.indexOf(u"node_gallery"_s);
+        QVERIFY(galleryWas > 0);
+        QCOMPARE(before.at(galleryWas - 1), u"node_chat"_s);
+        QStringList moved = before;
+        moved.swapItemsAt(galleryWas - 1, galleryWas);
+        moved.removeAll(u"node_children"_s);
+        QCOMPARE(after, moved);
         // The drawer follows at once.
         QTRY_VERIFY_WITH_TIMEOUT(!home->drawer()->itemLabelled(u"👶 ילדים"_s), 5000);
         home->openDrawer();

@@ -321,14 +321,18 @@ private Q_SLOTS:
         typed->setFocus();
         mail->setText(u"michal.levi.owner@nuvela.example"_s);
         QCOMPARE(mail->cursorPosition(), 0);
-        // Typing keeps the cursor where the typing is.
+        // Typing keeps the cursor where the typing is, in the field that
+        // holds the focus and in one that is handed the keys or an insert.
         QTest::keyClicks(typed, u"abc"_s);
         QCOMPARE(typed->cursorPosition(), 3);
-        // Keys that reach a field without the focus (the window not active)
-        // still go in the order typed: "300" stays 300, not 003.
-        mail->selectAll();
-        QTest::keyClicks(mail, u"300"_s);
-        QCOMPARE(mail->text(), u"300"_s);
+        mail->clear();
+        QTest::keyClicks(mail, u"Gps"_s);
+        mail->insert(u" map"_s);
+        QCOMPARE(mail->text(), u"Gps map"_s);
+        QCOMPARE(mail->cursorPosition(), 7);
+        // Filled again, it shows its beginning again.
+        mail->setText(u"michal.levi.owner@nuvela.example"_s);
+        QCOMPARE(mail->cursorPosition(), 0);
     }
 
     void calendarsGreyTheDaysTheyRefuse()

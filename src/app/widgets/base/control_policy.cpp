@@ -175,7 +175,10 @@ void keepToWidgetDirection(QLabel *label, bool directionChanged)
 }
 
 // QLineEdit::setText puts the cursor at the end and scrolls to it, so a
-// long value that the program fills in shows only its tail.
+// long value that the program fills in shows only its tail. An edit (keys
+// handed to a field that does not hold the focus, an insert at the cursor)
+// keeps its cursor where the edit left it: setText clears the modified
+// mark, an edit sets it.
 void showStartWhenFilled(QLineEdit *field)
 {
     if (field->property(kFollowsFill).toBool())

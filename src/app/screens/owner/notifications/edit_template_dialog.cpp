@@ -5,6 +5,7 @@
 #include "widgets/frame/navigator.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,6 +42,13 @@ QFrame *dialogPanel(const QString &name, QWidget *parent, QVBoxLayout **column)
     (*column)->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s);
     (*column)->setSpacing(AppTheme::Space::xs);
     return panel;
+}
+
+// Whether a field that takes the focus for `reason` was chosen by the person.
+bool choosesField(Qt::FocusReason reason)
+{
+    return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+        || reason == Qt::ShortcutFocusReason;
 }
 
 } // namespace
@@ -190,7 +198,11 @@ bool EditTemplateDialog::eventFilter(QObject *watched, QEvent *event)
     if (title || bodyField) {
         switch (event->type()) {
         case QEvent::FocusIn:
-            setInsertionTarget(title ? u"title"_s : u"body"_s);
+            // Reached by the keyboard or a click it is chosen; the focus the
+            // dialog is handed as it opens (or back with the window) chooses
+            // nothing.
+            if (choosesField(static_cast<QFocusEvent *>(event)->reason()))
+                setInsertionTarget(title ? u"title"_s : u"body"_s);
             break;
         case QEvent::MouseButtonPress:
         case QEvent::KeyPress:

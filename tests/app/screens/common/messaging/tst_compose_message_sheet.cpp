@@ -13,6 +13,7 @@
 #include "screens/owner/children/child_detail_screen.h"
 #include "screens/parent/services/parent_messages_screen.h"
 #include "services/shell/app_lock_settings.h"
+#include "widgets/base/control_policy.h"
 #include "widgets/base/expandable_section.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
@@ -103,7 +104,12 @@ class TstComposeMessageSheet : public QObject, BackendScreenFixture {
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(startBackend()); }
+    void initTestCase()
+    {
+        // The root's policy writes the message from the right edge.
+        ControlPolicy::install(qApp);
+        QVERIFY(startBackend());
+    }
     void init() { QVERIFY(startCase()); }
     void cleanup() { endCase(); }
     void cleanupTestCase() { backend.reset(); }

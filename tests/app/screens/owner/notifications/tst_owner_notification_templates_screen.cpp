@@ -215,11 +215,17 @@ private Q_SLOTS:
         QCOMPARE(dialog->titleField()->text(), u"{child_name} עדיין לא הגיע/ה"_s);
         QCOMPARE(dialog->bodyField()->toPlainText(), u"שלום, {child_name} עדיין לא הגיע/ה."_s);
         QCOMPARE(dialog->placeholderChips().size(), 2);
+        // The title field is handed the keyboard as the dialog opens, which
+        // chooses no field; Tab to the body chooses it.
+        QTRY_VERIFY(dialog->titleField()->hasFocus());
+        QVERIFY(dialog->insertionTarget().isEmpty());
         QVERIFY(!dialog->placeholderChips().first()->isEnabled());
         saveShot(nav.get(), u"templates_dialog_500"_s);
+        QTest::keyClick(dialog->titleField(), Qt::Key_Tab);
+        QTRY_VERIFY(dialog->bodyField()->hasFocus());
+        QCOMPARE(dialog->insertionTarget(), u"body"_s);
 
         // No caret yet: the braced name goes at the end.
-        dialog->setInsertionTarget(u"body"_s);
         QVERIFY(dialog->placeholderChips().first()->isEnabled());
         dialog->placeholderChips().at(1)->click();
         QCOMPARE(dialog->bodyField()->toPlainText(), u"שלום, {child_name} עדיין לא הגיע/ה.{time}"_s);
