@@ -180,6 +180,8 @@ private Q_SLOTS:
         QVERIFY(startProgram(QSize(500, 900)));
     }
     void cleanupTestCase() { stopProgram(); }
+    // A walk that stopped half-way leaves no page over the next walk's home.
+    void cleanup() { backHome(); }
 
     void notificationsSheetClosesOnEscape()
     {
@@ -192,11 +194,13 @@ private Q_SLOTS:
         QCOMPARE(navigator()->depth(), 1);
     }
 
-    // The pending marks, as a new user approves them: the first with a long
-    // note (an emoji in it), leaving the screen at once while its reload is
-    // on the way, then the screen again and two approvals one after the
-    // other, the second note dialog closed with Escape first. Every load
-    // ends (no spinner is left turning) and the marks approved are gone.
+    // The pending marks, as a new user approves them: the first with a note
+    // past what the backend keeps, refused in words with the mark left
+    // pending; then with a long note (an emoji in it) within the bound,
+    // leaving the screen at once while its reload is on the way, then the
+    // screen again and two approvals one after the other, the second note
+    // dialog closed with Escape first. Every load ends (no spinner is left
+    // turning) and the marks approved are gone.
     // Under the test build's sanitizers a card, reply or dialog used after
     // it went ends the run.
     void pendingMarksApproveLeaveAndAgain()
@@ -212,9 +216,19 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(settled(screen) && screen->card(1), 10000);
         const qsizetype pending = screen->items().size();
         QVERIFY(pending >= 3);
+        const QString line = u"הגיעה עם סבתא, אישור טלפוני 📞 "_s;
+        const QString tooLong = line.repeated(120).trimmed();
         screen->card(1)->findChild<QPushButton *>(u"PendingApprove"_s)->click();
         QTRY_VERIFY(noteDialog());
-        noteDialog()->field()->setPlainText(u"הגיעה עם סבתא, אישור טלפוני 📞 "_s.repeated(120));
+        noteDialog()->field()->setPlainText(tooLong);
+        noteDialog()->confirmButton()->click();
+        QVERIFY2(sawSnack(u"הטקסט ארוך מדי (%1 תווים). אפשר לשמור עד 2000 תווים."_s.arg(tooLong.size())),
+                 qPrintable(snacksShown.join(u" | "_s)));
+        QVERIFY(settled(screen) && screen->card(1));
+
+        screen->card(1)->findChild<QPushButton *>(u"PendingApprove"_s)->click();
+        QTRY_VERIFY(noteDialog());
+        noteDialog()->field()->setPlainText(line.repeated(2000 / line.size()).trimmed());
         noteDialog()->confirmButton()->click();
         // Leave at once, then let every late reply land.
         QTRY_VERIFY(!noteDialog());
