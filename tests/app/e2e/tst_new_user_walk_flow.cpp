@@ -225,9 +225,9 @@ private Q_SLOTS:
         QVERIFY2(sawSnack(u"הטקסט ארוך מדי (%1 תווים). אפשר לשמור עד 2000 תווים."_s.arg(tooLong.size())),
                  qPrintable(snacksShown.join(u" | "_s)));
         QVERIFY(settled(screen) && screen->card(1));
-
-        screen->card(1)->findChild<QPushButton *>(u"PendingApprove"_s)->click();
-        QTRY_VERIFY(noteDialog());
+        // The note opens again with what was typed, to be shortened.
+        QTRY_VERIFY(noteDialog() && noteDialog()->isVisible());
+        QCOMPARE(noteDialog()->field()->toPlainText(), tooLong);
         noteDialog()->field()->setPlainText(line.repeated(2000 / line.size()).trimmed());
         noteDialog()->confirmButton()->click();
         // Leave at once, then let every late reply land.

@@ -304,13 +304,14 @@ QWidget *PendingAttendanceScreen::card(qint64 id) const
 }
 
 QCoro::Task<std::optional<QString>> PendingAttendanceScreen::showNoteDialog(QString confirmLabel, QString hint,
-                                                                            bool required, QString title)
+                                                                            bool required, QString title, QString typed)
 {
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         co_return std::nullopt;
-    const QVariant answer = co_await navigator->push(new OwnerNoteDialog(title, hint, confirmLabel, required),
-                                                     RouteSettings::popup(u"/owner/pending_note"_s));
+    auto *dialog = new OwnerNoteDialog(title, hint, confirmLabel, required);
+    dialog->field()->setPlainText(typed);
+    const QVariant answer = co_await navigator->push(dialog, RouteSettings::popup(u"/owner/pending_note"_s));
     if (!answer.isValid())
         co_return std::nullopt;
     co_return answer.toString();
@@ -323,20 +324,28 @@ QCoro::Task<> PendingAttendanceScreen::approve(QJsonObject mark)
         co_return;
     const QPointer<PendingAttendanceScreen> self(this);
     const QPointer<AuthProvider> auth(m_auth);
-    const std::optional<QString> note = co_await showNoteDialog(u"אשר"_s, u"הערה (לא חובה)"_s, false, u"אישור סימון"_s);
-    if (!self || !note)
-        co_return;
-    try {
-        const QString token = auth ? auth->token().value_or(QString()) : QString();
-        co_await m_api->ownerApprovePendingAttendance(token, id,
-                                                      note->isEmpty() ? std::nullopt : std::optional<QString>(*note));
-        if (!self)
+    // A refused save shows why and opens the note again with what was typed.
+    QString typed;
+    for (;;) {
+        const std::optional<QString> note =
+            co_await showNoteDialog(u"אשר"_s, u"הערה (לא חובה)"_s, false, u"אישור סימון"_s, typed);
+        if (!self || !note)
             co_return;
-        UiBridge::snack(u"אושר בהצלחה"_s, SnackKind::success, std::chrono::seconds(4));
-        load();
-    } catch (...) {
-        if (self)
+        try {
+            const QString token = auth ? auth->token().value_or(QString()) : QString();
+            co_await m_api->ownerApprovePendingAttendance(
+                token, id, note->isEmpty() ? std::nullopt : std::optional<QString>(*note));
+            if (!self)
+                co_return;
+            UiBridge::snack(u"אושר בהצלחה"_s, SnackKind::success, std::chrono::seconds(4));
+            load();
+            co_return;
+        } catch (...) {
+            if (!self)
+                co_return;
             UiBridge::snack(friendlyErrorMessage(std::current_exception()), SnackKind::failure);
+            typed = *note;
+        }
     }
 }
 
@@ -347,20 +356,26 @@ QCoro::Task<> PendingAttendanceScreen::reject(QJsonObject mark)
         co_return;
     const QPointer<PendingAttendanceScreen> self(this);
     const QPointer<AuthProvider> auth(m_auth);
-    const std::optional<QString> reason =
-        co_await showNoteDialog(u"דחה"_s, u"נימוק לדחייה (חובה)"_s, true, u"דחיית סימון"_s);
-    if (!self || !reason || reason->trimmed().isEmpty())
-        co_return;
-    try {
-        const QString token = auth ? auth->token().value_or(QString()) : QString();
-        co_await m_api->ownerRejectPendingAttendance(token, id, *reason);
-        if (!self)
+    QString typed;
+    for (;;) {
+        const std::optional<QString> reason =
+            co_await showNoteDialog(u"דחה"_s, u"נימוק לדחייה (חובה)"_s, true, u"דחיית סימון"_s, typed);
+        if (!self || !reason || reason->trimmed().isEmpty())
             co_return;
-        UiBridge::snack(u"נדחה — שעות אופסו"_s, SnackKind::warning, std::chrono::seconds(4));
-        load();
-    } catch (...) {
-        if (self)
+        try {
+            const QString token = auth ? auth->token().value_or(QString()) : QString();
+            co_await m_api->ownerRejectPendingAttendance(token, id, *reason);
+            if (!self)
+                co_return;
+            UiBridge::snack(u"נדחה — שעות אופסו"_s, SnackKind::warning, std::chrono::seconds(4));
+            load();
+            co_return;
+        } catch (...) {
+            if (!self)
+                co_return;
             UiBridge::snack(friendlyErrorMessage(std::current_exception()), SnackKind::failure);
+            typed = *reason;
+        }
     }
 }
 

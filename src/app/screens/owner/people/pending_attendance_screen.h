@@ -56,8 +56,10 @@ private:
     void render();
     QWidget *buildCard(const QJsonObject &mark, QWidget *parent);
     void showPhoto(const QString &url);
-    QCoro::Task<std::optional<QString>> showNoteDialog(QString confirmLabel, QString hint, bool required,
-                                                       QString title);
+    // The note asked for, opened with `typed` (what was typed before a
+    // refused save); none when the dialog was closed.
+    QCoro::Task<std::optional<QString>> showNoteDialog(QString confirmLabel, QString hint, bool required, QString title,
+                                                       QString typed = {});
 
     QPointer<AuthProvider> m_auth;
     std::shared_ptr<ApiService> m_api;
