@@ -254,7 +254,10 @@ inline RouteRequest formRequestOf(const QString &method, const QString &target, 
 inline RouteReply send(RouteRequest request)
 {
     const QString shown = request.method + u' ' + request.path;
-    const RouteReply reply = service().backend->handle(request);
+    RouteReply reply = service().backend->handle(request);
+    // Work the server runs off its thread (an uploaded sheet read) runs here in turn.
+    if (reply.background)
+        reply = service().backend->finish(request, Backend::runBackground(reply.background));
     require(reply.status != 500, "the backend failed inside (500)",
             [&]() -> QString { return shown + QStringLiteral(" → ") + jsonText(reply.body); });
     require(reply.status >= 200 && reply.status < 600, "a status the service does not use",
