@@ -1,9 +1,11 @@
 #pragma once
 
 // What the local backend's targets share: the backend over its seed in
-// memory (made again now and then so the data stay the seed's), a valid
-// token of each of the seed's people, requests sent as the HTTP side
-// builds them, and the checks every answer passes.
+// memory, made once (and again only after many runs, for what it keeps
+// outside its store: the sign-in codes' limits); each run's writes to the
+// store undone after it, so every run starts from the seed; a valid token
+// of each of the seed's people; requests sent as the HTTP side builds
+// them; and the checks every answer passes.
 
 #include "core/backend.h"
 #include "core/record_fields.h"
@@ -11,7 +13,14 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QUrlQuery>
+
+// The change sessions are in Debian's SQLite; its header declares them only when asked.
+#define SQLITE_ENABLE_SESSION 1
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <functional>
@@ -51,6 +60,7 @@ inline const QHash<QByteArray, Person> &people()
 struct Service {
     std::function<void(BackendSettings &)> adjust; // settings of the target's own, over the seed's
     std::unique_ptr<Backend> backend;
+    sqlite3 *db = nullptr; // the store's database
     QHash<QByteArray, QString> tokens;
     int runs = 0;
 };
@@ -63,7 +73,23 @@ inline Service &service()
     return *s;
 }
 
-// The seed again (every change and token dropped).
+// The SQLite database under the backend's store (its one connection).
+inline sqlite3 *storeDatabase()
+{
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        if (!name.startsWith(QStringLiteral("nuvela_local_backend_")))
+            continue;
+        const QVariant handle = QSqlDatabase::database(name, false).driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            return *static_cast<sqlite3 *const *>(handle.constData());
+    }
+    return nullptr;
+}
+
+inline QString tokenOf(const QByteArray &name);
+
+// The seed again (every change and token dropped), with a token of each
+// of the seed's people issued outside any run.
 inline void freshBackend()
 {
     Service &s = service();
@@ -79,7 +105,41 @@ inline void freshBackend()
     s.backend = std::make_unique<Backend>(settings);
     if (!s.backend->start(&error))
         finding("the backend does not start", error);
+    s.db = storeDatabase();
+    if (!s.db)
+        finding("the backend's store is no SQLite database");
     s.tokens.clear();
+    for (auto person = people().constBegin(); person != people().constEnd(); ++person)
+        tokenOf(person.key());
+}
+
+// Runs `work` and then undoes whatever it wrote to the store: the changes
+// are recorded as they are made and applied in reverse afterwards, so
+// each run starts from the data the last fresh backend started with.
+template <typename Work>
+inline void undone(Work &&work)
+{
+    sqlite3 *db = service().db;
+    sqlite3_session *session = nullptr;
+    if (sqlite3session_create(db, "main", &session) != SQLITE_OK
+        || sqlite3session_attach(session, nullptr) != SQLITE_OK)
+        finding("the store's changes cannot be recorded", QString::fromUtf8(sqlite3_errmsg(db)));
+    work();
+    int size = 0;
+    void *changes = nullptr;
+    if (sqlite3session_changeset(session, &size, &changes) != SQLITE_OK)
+        finding("the store's changes cannot be read", QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3session_delete(session);
+    if (size > 0) {
+        int undoSize = 0;
+        void *undo = nullptr;
+        const auto abortOnConflict = [](void *, int, sqlite3_changeset_iter *) { return SQLITE_CHANGESET_ABORT; };
+        if (sqlite3changeset_invert(size, changes, &undoSize, &undo) != SQLITE_OK
+            || sqlite3changeset_apply(db, undoSize, undo, nullptr, abortOnConflict, nullptr) != SQLITE_OK)
+            finding("the store's changes cannot be undone", QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_free(undo);
+    }
+    sqlite3_free(changes);
 }
 
 // Starts Qt and the backend; the backend prints sign-in codes on standard
@@ -94,7 +154,8 @@ inline int startBackend(std::function<void(BackendSettings &)> adjust = {})
     return 0;
 }
 
-// Counts a run and makes the backend again after every `every` runs.
+// Counts a run and makes the backend again after every `every` runs (for
+// what it keeps in memory; its store is the seed's at every run).
 inline Backend &backendForRun(int every)
 {
     Service &s = service();
@@ -193,7 +254,10 @@ inline RouteRequest formRequestOf(const QString &method, const QString &target, 
 inline RouteReply send(RouteRequest request)
 {
     const QString shown = request.method + u' ' + request.path;
-    const RouteReply reply = service().backend->handle(request);
+    RouteReply reply = service().backend->handle(request);
+    // Work the server runs off its thread (an uploaded sheet read) runs here in turn.
+    if (reply.background)
+        reply = service().backend->finish(request, Backend::runBackground(reply.background));
     require(reply.status != 500, "the backend failed inside (500)",
             [&]() -> QString { return shown + QStringLiteral(" → ") + jsonText(reply.body); });
     require(reply.status >= 200 && reply.status < 600, "a status the service does not use",

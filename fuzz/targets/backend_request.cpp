@@ -1,6 +1,6 @@
 // The local backend's reading of a request: route matching, the token and
 // role checks, the JSON body and the multipart form, through Backend::handle
-// over its seed in memory. The input is a request in a small text form:
+// over its seed in memory (what a request writes is undone after it). The input is a request in a small text form:
 //
 //   POST /employee/profile/photo?x=1     (verb, path below the namespace, query)
 //   as: employee                         (whose token goes with it: owner,
@@ -100,18 +100,9 @@ Sent sentOf(const QByteArray &raw)
     return sent;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+// Sends the request and checks its answer.
+void checkRequest(Backend &backend, const QByteArray &raw)
 {
-    return startBackend();
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
-{
-    Backend &backend = backendForRun(5000);
-
-    const QByteArray raw = fuzz::bytesOf(data, size);
     Sent sent = sentOf(raw);
     RouteRequest &request = sent.request;
     const QString shown = request.method + u' ' + request.path;
@@ -151,5 +142,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 "a refusal that is not {code, message, data.status}",
                 [&]() -> QString { return shown + u" → "_s + jsonText(reply.body); });
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    return startBackend();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    Backend &backend = backendForRun(100'000);
+    undone([&] { checkRequest(backend, fuzz::bytesOf(data, size)); });
     return 0;
 }

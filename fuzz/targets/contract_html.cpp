@@ -107,19 +107,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size == 0)
         return 0;
-    // Drafts pile up: the seed again every so often.
-    Backend &backend = backendForRun(1000);
+    // What a run writes (the template, drafts) is undone after it.
+    Backend &backend = backendForRun(100'000);
     const QByteArray rest = fuzz::bytesOf(data + 1, size - 1);
-    switch (data[0] % 3) {
-    case 0:
-        legacyHtml(backend, QString::fromUtf8(rest));
-        break;
-    case 1:
-        schema(rest);
-        break;
-    default:
-        content(QString::fromUtf8(rest));
-        break;
-    }
+    undone([&] {
+        switch (data[0] % 3) {
+        case 0:
+            legacyHtml(backend, QString::fromUtf8(rest));
+            break;
+        case 1:
+            schema(rest);
+            break;
+        default:
+            content(QString::fromUtf8(rest));
+            break;
+        }
+    });
     return 0;
 }

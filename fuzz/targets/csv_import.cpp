@@ -78,29 +78,9 @@ void checkExport()
             require(!runsAsFormula(cell), "a cell of the children export runs as a formula", cell);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+// The sheet sent to the route the mode picks, and what its answer must hold.
+void importSheet(std::uint8_t mode, const QList<FormPart> &parts)
 {
-    return startBackend();
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
-{
-    if (size == 0)
-        return 0;
-    // Imports add children and staff: the seed again every so often.
-    backendForRun(300);
-    const std::uint8_t mode = data[0];
-    const QByteArray sheet = fuzz::bytesOf(data + 1, size - 1);
-    QList<FormPart> parts{{"file", (mode & 8) ? "children.txt" : "children.csv", sheet}};
-    if (mode & 4)
-        parts.append({"flexible_import", {}, "1"});
-    if (mode & 16)
-        parts.append({"column_mapping", {}, R"({"first_name":0,"last_name":1,"notes":2})"});
-    if (mode & 32)
-        parts.append({"max_preview", {}, QByteArray::number(mode % 60)});
-
     switch (mode % 3) {
     case 0: {
         const RouteReply reply = send(formRequestOf(u"POST"_s, u"/owner/children/import/preview"_s, "owner", parts));
@@ -120,5 +100,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         send(formRequestOf(u"POST"_s, u"/owner/employees/import"_s, "owner", parts));
         break;
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    return startBackend();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    // What an import adds is undone after the run.
+    backendForRun(100'000);
+    const std::uint8_t mode = data[0];
+    const QByteArray sheet = fuzz::bytesOf(data + 1, size - 1);
+    QList<FormPart> parts{{"file", (mode & 8) ? "children.txt" : "children.csv", sheet}};
+    if (mode & 4)
+        parts.append({"flexible_import", {}, "1"});
+    if (mode & 16)
+        parts.append({"column_mapping", {}, R"({"first_name":0,"last_name":1,"notes":2})"});
+    if (mode & 32)
+        parts.append({"max_preview", {}, QByteArray::number(mode % 60)});
+
+    undone([&] { importSheet(mode, parts); });
     return 0;
 }

@@ -1,13 +1,24 @@
-// The local backend's HTTP side as a client's bytes reach it: the request
-// head guard (head and body limits, time-outs, lengths) and Qt's request
-// reader behind it, over a real connection on this machine. The first
-// input byte says into how many pieces the rest is cut; each piece is sent
-// on its own. Whatever comes back is an HTTP/1.1 answer with a status the
+// The local backend's HTTP side as a client's bytes reach it. The first
+// input byte says into how many pieces the rest is cut.
+//
+// By default the request head guard's reader (head and body limits,
+// lengths, the time-out of a head or body left unfinished) is handed the
+// pieces as a connection hands them over, without a socket: it refuses
+// only with the statuses of its refusals, each with a code and a message,
+// and it comes to the same refusal, the same number of requests and the
+// same wait whether the bytes come in those pieces or in one.
+//
+// With NUVELA_FUZZ_HTTP_CONNECTION=1 each piece is instead sent on its own
+// over a real connection on this machine, through the guard's connection
+// side (its timers and the cap per address) and Qt's request reader to
+// the routes: whatever comes back is an HTTP/1.1 answer with a status the
 // service uses, never a failure inside (500), and the connection ends or
-// waits without fault.
+// waits without fault. That mode makes tens of runs a second; the framing
+// and stalled-connection tests of the backend go the same way.
 
 #include "core/backend.h"
 #include "core/http_frontend.h"
+#include "core/http_head_reader.h"
 #include "support/backend_fuzz.h"
 
 #include <QElapsedTimer>
@@ -17,11 +28,13 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::fuzz::backend_fuzz;
 using nuvela::backend::HttpFrontend;
+using nuvela::backend::HttpHeadReader;
 using nuvela::fuzz::require;
 
 namespace {
@@ -67,10 +80,73 @@ void checkAnswers(const QByteArray &answers)
     }
 }
 
+bool overConnection()
+{
+    static const bool on = qEnvironmentVariableIntValue("NUVELA_FUZZ_HTTP_CONNECTION") == 1;
+    return on;
+}
+
+struct Reading {
+    std::optional<HttpHeadReader::Refusal> refusal;
+    qsizetype requests = 0;
+    HttpHeadReader::Phase phase = HttpHeadReader::Phase::Fresh;
+};
+
+// The bytes handed to a fresh reader in pieces of `step`, and at the end
+// the time-out of a head or body still unfinished.
+Reading readInPieces(const QByteArray &bytes, qsizetype step)
+{
+    HttpHeadReader reader;
+    Reading out;
+    for (qsizetype at = 0; at < bytes.size() && !out.refusal; at += step)
+        out.refusal = reader.take(bytes.mid(at, step));
+    out.requests = reader.requests();
+    out.phase = reader.phase();
+    if (!out.refusal && (out.phase == HttpHeadReader::Phase::Head || out.phase == HttpHeadReader::Phase::Body))
+        out.refusal = reader.timedOut();
+    return out;
+}
+
+QString shownOf(const Reading &reading)
+{
+    return QStringLiteral("status %1, %2 requests, phase %3")
+        .arg(reading.refusal ? reading.refusal->status : 0)
+        .arg(reading.requests)
+        .arg(int(reading.phase));
+}
+
+void checkReader(const QByteArray &bytes, int pieces)
+{
+    const qsizetype step = qMax<qsizetype>(1, (bytes.size() + pieces - 1) / pieces);
+    const Reading reading = readInPieces(bytes, step);
+    if (reading.refusal) {
+        const HttpHeadReader::Refusal &refusal = *reading.refusal;
+        static const QList<int> statuses{400, 408, 411, 413, 431};
+        require(statuses.contains(refusal.status), "a refusal with a status the guard does not use",
+                QString::number(refusal.status));
+        require(!refusal.code.isEmpty() && !refusal.message.isEmpty(), "a refusal without its code or message");
+        require(refusal.stillToCome >= -1, "a refused body with fewer than no bytes to come");
+        require(refusal.status != 413
+                    || refusal.head.contentLength
+                        > (refusal.head.form ? HttpHeadReader::kMaxFormBodyBytes : HttpHeadReader::kMaxBodyBytes),
+                "a body within its limit refused as too large");
+        require(refusal.status != 400 || refusal.head.badLength, "a length refused that is a length");
+    }
+    if (pieces == 1)
+        return;
+    const Reading whole = readInPieces(bytes, qMax<qsizetype>(1, bytes.size()));
+    require((reading.refusal ? reading.refusal->status : 0) == (whole.refusal ? whole.refusal->status : 0)
+                && reading.requests == whole.requests && reading.phase == whole.phase,
+            "the bytes are read otherwise in pieces than in one",
+            [&] { return shownOf(reading) + QStringLiteral(" against ") + shownOf(whole); });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    if (!overConnection())
+        return 0;
     // Short time-outs, so that a stalled head or body is answered within a run.
     const int started = startBackend([](BackendSettings &settings) {
         settings.httpHeadTimeoutMs = 15;
@@ -93,6 +169,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const int pieces = 1 + data[0] % 4;
     const QByteArray bytes = fuzz::bytesOf(data + 1, size - 1);
+    if (!overConnection()) {
+        checkReader(bytes, pieces);
+        return 0;
+    }
 
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, server().port);

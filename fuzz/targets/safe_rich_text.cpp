@@ -3,19 +3,27 @@
 // same rule as the widgets (`safe_html::resourceUse`). Only pictures are
 // ever answered; a picture is fetched only from a secure web address, a
 // data address is decoded from its own bytes, and nothing else (a local
-// file, another scheme, a style sheet) is read or requested. The editor's
-// saved form, the HTML inside the body, reads back the same way.
+// file, another scheme, a style sheet) is read or requested: a picture in
+// the working folder (`p.png`) is never opened, whatever address names it.
+// The editor's saved form, the HTML inside the body, reads back the same
+// way.
 
 #include "services/api/secure_reply_address.h"
 #include "services/shell/safe_html_resources.h"
 #include "support/fuzz_support.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QObject>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QUrl>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
@@ -42,8 +50,8 @@ public:
                     [&] { return name.toString(); });
             require(name.toLocalFile().isEmpty(), "a fetched picture could be read as a local file",
                     [&] { return name.toString(); });
-            // The view fetches it in the background: nothing now.
-            return {};
+            // The view fetches it in the background and shows the refused mark until then.
+            return QVariant(safe_html::refusedPicture());
         }
         case safe_html::ResourceUse::embedded:
             require(name.scheme().compare(u"data"_s, Qt::CaseInsensitive) == 0,
@@ -52,15 +60,46 @@ public:
         case safe_html::ResourceUse::refuse:
             break;
         }
-        return type == QTextDocument::ImageResource ? QVariant(QImage()) : QVariant(QString());
+        return type == QTextDocument::ImageResource ? QVariant(safe_html::refusedPicture()) : QVariant(QString());
     }
 };
+
+// The working folder holds a picture; an inotify watch on the folder
+// tells whether anything opened it.
+int &folderWatch()
+{
+    static int watch = -1;
+    return watch;
+}
+
+void placeLocalPicture()
+{
+    static QTemporaryDir folder;
+    QImage picture(3, 7, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    if (!folder.isValid() || !QDir::setCurrent(folder.path()) || !picture.save(u"p.png"_s))
+        fuzz::finding("the working folder's picture cannot be placed");
+    folderWatch() = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (folderWatch() < 0
+        || inotify_add_watch(folderWatch(), QFile::encodeName(folder.path()).constData(), IN_OPEN) < 0)
+        fuzz::finding("the working folder cannot be watched");
+}
+
+bool localFileOpened()
+{
+    alignas(inotify_event) char events[4096];
+    bool opened = false;
+    while (::read(folderWatch(), events, sizeof events) > 0)
+        opened = true;
+    return opened;
+}
 
 void layOut(QTextDocument &document, const QString &html)
 {
     document.setHtml(html);
     document.setTextWidth(320);
     (void)document.documentLayout()->documentSize();
+    require(!localFileOpened(), "a file of this machine is read for the document");
 }
 
 } // namespace
@@ -78,6 +117,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         }
     });
     new QGuiApplication(argc, argv);
+    placeLocalPicture();
     return 0;
 }
 

@@ -17,8 +17,6 @@
 #include <QTimer>
 #include <QtConcurrentRun>
 
-#include <algorithm>
-#include <limits>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -62,25 +60,6 @@ QByteArray header(const QHttpServerRequest &request, const QByteArray &name)
 
 QByteArray toJsonText(const QJsonValue &value);
 
-// Where the head at the start of `text` ends: at its first empty line,
-// whether the lines end in CR LF or in LF alone (Qt's request reader takes
-// both). The length of the head without that empty line, or -1 while none
-// has come; `*next` is where what follows the empty line begins.
-qsizetype headLength(const QByteArray &text, qsizetype *next)
-{
-    for (qsizetype lf = text.indexOf('\n'); lf >= 0; lf = text.indexOf('\n', lf + 1)) {
-        if (lf + 1 < text.size() && text.at(lf + 1) == '\n') {
-            *next = lf + 2;
-            return lf + 1;
-        }
-        if (lf + 2 < text.size() && text.at(lf + 1) == '\r' && text.at(lf + 2) == '\n') {
-            *next = lf + 3;
-            return lf + 1;
-        }
-    }
-    return -1;
-}
-
 // Looks at the head of each request on one connection as it arrives,
 // before Qt's request reader takes the body in, and refuses a head or a
 // body over its limit (or a body of no stated or of an unreadable length)
@@ -99,7 +78,7 @@ public:
         // An answer going out is activity too: a slow handler or a held-back
         // answer keeps its connection.
         connect(socket, &QTcpSocket::bytesWritten, this, [this] {
-            m_answered = m_requests;
+            m_answered = m_reader.requests();
             if (m_phase == Phase::Idle)
                 m_timer.start(m_frontend->idleTimeoutMs());
         });
@@ -114,7 +93,7 @@ public:
     // every one answered. `fresh`: it has never carried a request.
     bool isResting() const
     {
-        return !m_refused && (m_phase == Phase::Fresh || m_phase == Phase::Idle) && m_answered == m_requests
+        return !m_refused && (m_phase == Phase::Fresh || m_phase == Phase::Idle) && m_answered == m_reader.requests()
             && m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState;
     }
     bool isFresh() const { return m_phase == Phase::Fresh; }
@@ -126,62 +105,7 @@ public:
     }
 
 private:
-    // What the connection waits for: its first request (none of it yet),
-    // the next request after an answer, the rest of a head, or the rest of
-    // a body.
-    enum class Phase { Fresh, Idle, Head, Body };
-    struct Head {
-        QString method;
-        QString path;
-        qint64 contentLength = 0;
-        bool badLength = false; // a Content-Length that is no length, or two that differ
-        bool chunked = false;
-        bool form = false;
-        qsizetype fields = 0; // header lines
-    };
-
-    static Head parseHead(const QByteArray &head)
-    {
-        Head out;
-        const QList<QByteArray> lines = head.split('\n');
-        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-        out.method = QString::fromLatin1(requestLine.value(0));
-        out.path = QString::fromLatin1(requestLine.value(1).split('?').value(0));
-        bool lengthSeen = false;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines.at(i).trimmed();
-            if (line.isEmpty())
-                continue;
-            ++out.fields;
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0)
-                continue;
-            const QByteArray name = line.left(colon).trimmed().toLower();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            if (name == "content-length") {
-                const std::optional<qint64> length = lengthOf(value);
-                out.badLength = out.badLength || !length || (lengthSeen && *length != out.contentLength);
-                out.contentLength = length.value_or(0);
-                lengthSeen = true;
-            } else if (name == "transfer-encoding") {
-                out.chunked = out.chunked || value.toLower().contains("chunked");
-            } else if (name == "content-type") {
-                out.form = value.toLower().startsWith("multipart/");
-            }
-        }
-        return out;
-    }
-
-    // A Content-Length value: decimal digits only. One too long to count is
-    // kept as the largest length, which no limit admits.
-    static std::optional<qint64> lengthOf(const QByteArray &value)
-    {
-        if (value.isEmpty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return std::nullopt;
-        bool ok = false;
-        const qint64 length = value.toLongLong(&ok);
-        return ok ? length : std::numeric_limits<qint64>::max();
-    }
+    using Phase = HttpHeadReader::Phase;
 
     int timeoutOf(Phase phase) const
     {
@@ -203,17 +127,13 @@ private:
             dropUnread(m_socket->readAll().size());
             return;
         }
-        const qsizetype requestsBefore = m_requests;
-        readHeads();
-        if (m_refused)
-            return;
+        const qsizetype requestsBefore = m_reader.requests();
+        if (const std::optional<HttpHeadReader::Refusal> refusal =
+                m_reader.take(m_socket->peek(m_socket->bytesAvailable())))
+            return refuse(*refusal);
         // The time-out of what is awaited now; it starts when that begins.
-        // Blank lines between requests change nothing.
-        const Phase now = m_bodyLeft > 0 ? Phase::Body
-            : !m_head.isEmpty()          ? Phase::Head
-            : m_requests > 0             ? Phase::Idle
-                                         : Phase::Fresh;
-        if (now != m_phase || m_requests != requestsBefore) {
+        const Phase now = m_reader.phase();
+        if (now != m_phase || m_reader.requests() != requestsBefore) {
             m_phase = now;
             m_timer.start(timeoutOf(now));
         }
@@ -227,70 +147,19 @@ private:
             m_socket->disconnectFromHost();
             return;
         }
-        const Head head = m_phase == Phase::Body ? m_current : parseHead(m_head);
-        refuse(head, 408, u"request_timeout"_s, u"הבקשה לא הגיעה במלואה בזמן."_s, 0);
+        refuse(m_reader.timedOut());
     }
 
-    void readHeads()
+    void refuse(const HttpHeadReader::Refusal &refusal)
     {
-        const QByteArray chunk = m_socket->peek(m_socket->bytesAvailable());
-        qsizetype at = 0;
-        while (at < chunk.size()) {
-            if (m_bodyLeft > 0) {
-                const qint64 taken = qMin<qint64>(m_bodyLeft, chunk.size() - at);
-                at += taken;
-                m_bodyLeft -= taken;
-                continue;
-            }
-            if (m_head.isEmpty()) {
-                // Empty lines before a request line are passed over, as Qt's reader does.
-                while (at < chunk.size() && (chunk.at(at) == '\r' || chunk.at(at) == '\n'))
-                    ++at;
-                if (at == chunk.size())
-                    return;
-            }
-            const qsizetype before = m_head.size();
-            m_head += chunk.mid(at);
-            qsizetype next = 0;
-            const qsizetype length = headLength(m_head, &next);
-            // However it arrives, in one piece or in many, a head is held to its limit.
-            if ((length < 0 ? m_head.size() : length) > HttpFrontend::kMaxHeadBytes)
-                return refuse(parseHead(m_head.left(HttpFrontend::kMaxHeadBytes)), 431, u"request_header_too_large"_s,
-                              u"כותרות הבקשה גדולות מדי."_s, -1);
-            if (length < 0)
-                return;
-            at += next - before;
-            const Head head = parseHead(m_head.left(length));
-            m_head.clear();
-            m_current = head;
-            ++m_requests;
-            if (head.fields > HttpFrontend::kMaxHeaderFields)
-                return refuse(head, 431, u"request_header_too_large"_s, u"לבקשה יש יותר מדי כותרות."_s, -1);
-            if (head.badLength)
-                return refuse(head, 400, u"invalid_content_length"_s, u"אורך גוף הבקשה אינו תקין."_s, -1);
-            const qint64 limit = head.form ? HttpFrontend::kMaxFormBodyBytes : HttpFrontend::kMaxBodyBytes;
-            if (head.chunked)
-                return refuse(head, 411, u"length_required"_s, u"יש לשלוח את גוף הבקשה עם אורכו."_s, -1);
-            if (head.contentLength > limit) {
-                return refuse(head, 413, u"payload_too_large"_s,
-                              head.form ? u"הקובץ גדול מדי (עד 5MB)."_s : u"גוף הבקשה גדול מדי (עד 1MB)."_s,
-                              head.contentLength - (chunk.size() - at));
-            }
-            m_bodyLeft = head.contentLength;
-        }
-    }
-
-    // `stillToCome`: the bytes of the refused body not yet arrived (-1: unknown).
-    void refuse(const Head &head, int status, const QString &code, const QString &message, qint64 stillToCome)
-    {
+        const int status = refusal.status;
         m_refused = true;
-        m_dropLeft = stillToCome;
+        m_dropLeft = refusal.stillToCome;
         // Qt's reader no longer sees this connection; what it kept is let go.
         disconnect(m_socket, &QTcpSocket::readyRead, m_frontend, nullptr);
         if (m_socket->isTransactionStarted())
             m_socket->commitTransaction();
         m_socket->readAll();
-        m_head.clear();
 
         m_timer.stop();
         static const QHash<int, QByteArray> kReasons{{400, "Bad Request"},
@@ -299,7 +168,7 @@ private:
                                                      {413, "Payload Too Large"},
                                                      {431, "Request Header Fields Too Large"},
                                                      {503, "Service Unavailable"}};
-        const QByteArray body = toJsonText(ApiError(status, code, message).body());
+        const QByteArray body = toJsonText(ApiError(status, refusal.code, refusal.message).body());
         m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + kReasons.value(status)
                         + "\r\n"
                           "Content-Type: application/json; charset=UTF-8\r\n"
@@ -310,7 +179,7 @@ private:
                           "Connection: close\r\n\r\n"
                         + body);
         m_socket->flush();
-        m_frontend->noteRefused(head.method, head.path, status);
+        m_frontend->noteRefused(refusal.head.method, refusal.head.path, status);
         // Once the declared body is in (and dropped) the connection ends
         // cleanly; a client that goes on sending is cut off after a while.
         dropUnread(0);
@@ -329,12 +198,9 @@ private:
     QTcpSocket *m_socket;
     HttpFrontend *m_frontend;
     QTimer m_timer;
+    HttpHeadReader m_reader;
     Phase m_phase = Phase::Fresh;
-    Head m_current; // the head of the request whose body is awaited
-    QByteArray m_head; // the part of the next request's head seen so far
-    qint64 m_bodyLeft = 0; // bytes of the current request's body still to come
-    qsizetype m_requests = 0; // heads read on the connection
-    qsizetype m_answered = 0; // of them, those an answer has gone out for
+    qsizetype m_answered = 0; // heads read that an answer has gone out for
     bool m_refused = false;
     qint64 m_dropLeft = -1; // bytes of a refused body still to drop (-1: unknown)
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/http_head_reader.h"
 #include "core/test_controls.h"
 
 #include <QAbstractHttpServer>
@@ -25,18 +26,14 @@ public:
     static const QString kNamespace; // "/wp-json/nuvela/v1"
 
     // Bodies larger than these are refused with 413 from the request's head,
-    // before they are read: JSON (and anything else) up to 1 MB; a
-    // multipart form up to the largest upload a route takes (a 5 MB photo)
-    // with room for the rest of the form.
-    static constexpr qint64 kMaxBodyBytes = 1024 * 1024;
-    static constexpr qint64 kMaxFormBodyBytes = 5 * 1024 * 1024 + 64 * 1024;
+    // before they are read (the limits are those of HttpHeadReader).
+    static constexpr qint64 kMaxBodyBytes = HttpHeadReader::kMaxBodyBytes;
+    static constexpr qint64 kMaxFormBodyBytes = HttpHeadReader::kMaxFormBodyBytes;
     // Threads that run the routes' background work at once; more waits.
     static constexpr int kBackgroundThreads = 2;
-    // A request head (request line and headers) larger than this, or with
-    // more header lines than this: 431. A Content-Length that is not a
-    // decimal number, or two that differ: 400.
-    static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
-    static constexpr qsizetype kMaxHeaderFields = 100;
+    // A request head over these: 431.
+    static constexpr qsizetype kMaxHeadBytes = HttpHeadReader::kMaxHeadBytes;
+    static constexpr qsizetype kMaxHeaderFields = HttpHeadReader::kMaxHeaderFields;
     // A head begun and not ended within this time, or a body not all in
     // within this time of its head, is answered 408 and the connection
     // closed; a connection that sends nothing within the head's time after

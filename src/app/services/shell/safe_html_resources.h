@@ -10,6 +10,7 @@
 
 #include "services/api/secure_reply_address.h"
 
+#include <QImage>
 #include <QRegularExpression>
 #include <QString>
 #include <QTextDocument>
@@ -18,7 +19,7 @@
 namespace nuvela::safe_html {
 
 enum class ResourceUse {
-    refuse, // answered with an empty value; nothing is read or requested
+    refuse, // answered with refusedPicture() or an empty text; nothing is read or requested
     embedded, // a data address: the document decodes the bytes it holds
     fetch, // a picture at a secure address, fetched in the background
 };
@@ -30,6 +31,24 @@ inline ResourceUse resourceUse(int type, const QUrl &url)
     if (url.scheme().compare(QStringLiteral("data"), Qt::CaseInsensitive) == 0)
         return ResourceUse::embedded;
     return isSecureReplyAddress(url.toString()) ? ResourceUse::fetch : ResourceUse::refuse;
+}
+
+// What a refused picture shows, and a fetched one until it is here: the
+// rich-text engine's own mark of a picture it could not load, or a
+// transparent point where there is none.
+// Never an empty picture, which the engine takes for none and then reads
+// the picture's address as a file of this machine.
+inline QImage refusedPicture()
+{
+    static const QImage picture = [] {
+        QImage mark(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
+        if (mark.isNull()) {
+            mark = QImage(1, 1, QImage::Format_ARGB32);
+            mark.fill(Qt::transparent);
+        }
+        return mark;
+    }();
+    return picture;
 }
 
 // The HTML inside the <body> element of Qt's whole-document HTML; the text

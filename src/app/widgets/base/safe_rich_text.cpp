@@ -40,7 +40,9 @@ namespace nuvela {
 QVariant SafeImageLoader::load(int type, const QUrl &url)
 {
     // A null answer lets the document look for the resource itself (a local
-    // file, among others); a refusal is an empty, non-null value instead.
+    // file, among others); a refusal is a non-null value instead. For a
+    // picture that value is a picture too: an empty one would have the
+    // engine read the address as a file of this machine.
     const safe_html::ResourceUse use = safe_html::resourceUse(type, url);
     if (use == safe_html::ResourceUse::embedded)
         return {}; // the picture's own bytes, decoded by the document
@@ -50,13 +52,14 @@ QVariant SafeImageLoader::load(int type, const QUrl &url)
     if (use == safe_html::ResourceUse::refuse) {
         if (!m_refused.contains(address))
             m_refused.append(address);
-        return QVariant(QImage());
+        return QVariant(safe_html::refusedPicture());
     }
     const QPixmap held = NetworkImageCache::cached(address);
     if (!held.isNull())
         return held.toImage();
+    // Until it is here, the picture shows what a refused one shows.
     if (m_requested.contains(address))
-        return {};
+        return QVariant(safe_html::refusedPicture());
     m_requested.append(address);
     QPointer<QTextDocument> document(m_document);
     NetworkImageCache::fetch(address, m_context, [document, url](const QPixmap &picture) {
@@ -65,7 +68,7 @@ QVariant SafeImageLoader::load(int type, const QUrl &url)
         document->addResource(QTextDocument::ImageResource, url, picture.toImage());
         document->markContentsDirty(0, document->characterCount());
     });
-    return {};
+    return QVariant(safe_html::refusedPicture());
 }
 
 // ---- the view ----
