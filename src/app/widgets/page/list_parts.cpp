@@ -1,6 +1,5 @@
-#include "screens/owner/parts/owner_list_parts.h"
+#include "widgets/page/list_parts.h"
 
-#include "providers/owner_provider.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_helpers.h"
 #include "widgets/base/layout_icons.h"
@@ -22,13 +21,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace nuvela::owner_list {
-
-QString errorOr(const QPointer<OwnerProvider> &owner, const QString &fallback)
-{
-    const std::optional<QString> error = owner ? owner->error() : std::nullopt;
-    return error && !error->isEmpty() ? *error : fallback;
-}
+namespace nuvela::list_parts {
 
 QWidget *spinnerPage(QWidget *parent, const QString &label)
 {
@@ -249,4 +242,4 @@ QLabel *statusBadge(const QString &text, const QColor &color, const QString &obj
     return badge;
 }
 
-} // namespace nuvela::owner_list
+} // namespace nuvela::list_parts

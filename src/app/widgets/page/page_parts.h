@@ -1,14 +1,9 @@
 #pragma once
 
-// What the staff home's children screens share: a labelled spinner while
-// a list loads, a centred icon with a line of text when there is nothing to
-// show, and the location recovery sheet's request for a child's mark.
-
-#include "models/child.h"
-#include "widgets/attendance/gps_failure_recovery_sheet.h"
-
-#include <QCoro/QCoroTask>
-#include <QPointer>
+// The building blocks of a page: the page's column, a labelled spinner
+// while a list loads, a centred icon with a line of text when there is
+// nothing to show, a tab's header panel, a scrolling list, the F5 refresh,
+// the house drop-down, and a sheet's title row with its close button.
 
 #include <QList>
 #include <QString>
@@ -24,11 +19,10 @@ class QVBoxLayout;
 class QWidget;
 
 namespace nuvela {
-class AuthProvider;
 class BottomSheet;
 } // namespace nuvela
 
-namespace nuvela::staff_views {
+namespace nuvela::page_parts {
 
 // Makes `page` (its object name set) a right-to-left page on the page
 // colour, named `title` for screen readers; the column, without margins,
@@ -55,12 +49,6 @@ void clearLayout(QLayout *layout);
 
 // The desktop's pull to refresh: F5 within `page` runs `reload`.
 void onRefreshKey(QWidget *page, std::function<void()> reload);
-
-// The backend's children (no class filter) for a sheet's list or picker:
-// none without a session (the sheet keeps its spinner), an empty list when
-// the call fails.
-QCoro::Task<std::optional<QList<Child>>> fetchAllChildren(QPointer<AuthProvider> auth);
-
 // The house look of a drop-down: padded, with the bundled arrow.
 void styleDropDown(QComboBox *picker);
 
@@ -73,10 +61,4 @@ QToolButton *closeButton(QWidget *parent, const QString &objectName);
 QToolButton *addSheetTitle(BottomSheet *sheet, const QString &title, const QString &subtitle, const QString &closeName,
                            const QList<QWidget *> &extra = {});
 
-// The recovery sheet's request for a child's arrival ("check_in") or
-// departure mark refused with `code`: the staff member's name and daycare
-// from the session, no location.
-GpsRecoveryRequest childMarkRecovery(const AuthProvider *auth, const QString &action, const QString &message,
-                                     const QString &code, qint64 childId);
-
-} // namespace nuvela::staff_views
+} // namespace nuvela::page_parts

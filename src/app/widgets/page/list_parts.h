@@ -1,10 +1,9 @@
 #pragma once
 
-// What the owner's list screens build alike: the spinner page, the empty
-// page under a large icon, the note of an empty list, the scrolling column
-// of cards, the row of filter chips, the add buttons, the tinted status
-// badge, the page that tells how a load went, the first load and the
-// queued rebuild, and the holder's error text.
+// What list screens build alike: the spinner page, the empty page under a
+// large icon, the note of an empty list, the scrolling column of cards, the
+// row of filter chips, the add buttons, the tinted status badge, the page
+// that tells how a load went, the first load and the queued rebuild.
 
 #include <QList>
 #include <QPair>
@@ -27,13 +26,9 @@ class QVBoxLayout;
 
 namespace nuvela {
 class NuvelaAppBar;
-class OwnerProvider;
 } // namespace nuvela
 
-namespace nuvela::owner_list {
-
-// The holder's last error text, or `fallback` when it has none (or is gone).
-QString errorOr(const QPointer<OwnerProvider> &owner, const QString &fallback);
+namespace nuvela::list_parts {
 
 // A page with the spinner in the accent colour in its middle, labelled
 // `label` for screen readers.
@@ -128,4 +123,4 @@ QList<T *> shownChildren(const QWidget *root, const QString &name)
     return out;
 }
 
-} // namespace nuvela::owner_list
+} // namespace nuvela::list_parts

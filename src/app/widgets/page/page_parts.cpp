@@ -1,9 +1,5 @@
-#include "screens/employee/children/staff_children_views.h"
+#include "widgets/page/page_parts.h"
 
-#include "providers/app_scope.h"
-#include "providers/auth_provider.h"
-#include "services/api_service.h"
-#include "services/staff/staff_children_rules.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
@@ -24,7 +20,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace nuvela::staff_views {
+namespace nuvela::page_parts {
 
 QVBoxLayout *pageColumn(QWidget *page, const QString &title)
 {
@@ -136,22 +132,6 @@ void onRefreshKey(QWidget *page, std::function<void()> reload)
     QObject::connect(key, &QShortcut::activated, page, std::move(reload));
 }
 
-QCoro::Task<std::optional<QList<Child>>> fetchAllChildren(QPointer<AuthProvider> auth)
-{
-    if (!auth || !auth->token())
-        co_return std::nullopt;
-    QList<Child> children;
-    try {
-        const std::shared_ptr<ApiService> api = AppScope::apiFor(auth.data());
-        const QList<QJsonObject> rows = co_await api->getChildren(*auth->token());
-        for (const QJsonObject &row : rows)
-            children.append(Child::fromJson(row));
-    } catch (...) {
-        children.clear();
-    }
-    co_return children;
-}
-
 void styleDropDown(QComboBox *picker)
 {
     AppTheme::setStyle(picker,
@@ -199,18 +179,4 @@ QToolButton *addSheetTitle(BottomSheet *sheet, const QString &title, const QStri
     return close;
 }
 
-GpsRecoveryRequest childMarkRecovery(const AuthProvider *auth, const QString &action, const QString &message,
-                                     const QString &code, qint64 childId)
-{
-    GpsRecoveryRequest request;
-    request.action = action;
-    request.personName = staff_children::staffPersonName(auth ? auth->user() : std::nullopt);
-    request.daycareName = staff_children::daycareNameOr(auth ? auth->daycareName() : std::nullopt);
-    request.message = message;
-    request.code = code;
-    request.personType = u"child"_s;
-    request.personId = childId;
-    return request;
-}
-
-} // namespace nuvela::staff_views
+} // namespace nuvela::page_parts
