@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails when an include runs upward between the layers of src/app.
+# Fails when an include runs upward between the layers of src/app, or
+# when a role's folder of screens reaches into another role's.
 # Bottom to top: utils and l10n and constants, models, services, providers;
 # then the UI: theme, widgets, screens, and the root files (app_scope,
 # nuvela_app, navigator_keys, ...). A folder may include its own layer and
@@ -33,6 +34,53 @@ done
 for dir in screens widgets; do
   if grep -rnE '^#include "nuvela_app\.h"' "$dir" --include='*.h' --include='*.cpp'; then bad=1; fi
 done
+# A role's folder of screens includes no other role's folder: what two roles
+# share lives in screens/common/ or widgets/. Neither those nor the shared
+# areas at the root of screens/ (auth/, expense/, security/) include a role's
+# folder. The routers may: the files at the root of screens/ (auth wrapper,
+# link pages, notification router, role homes) and screens/homes/.
+roles="owner employee parent tablet admin"
+routers='homes'
+# Screens that two roles open and that still live in one role's folder, as
+# "file include"; each is to move to screens/common/, and none may be added.
+pending_cross_role='
+screens/common/calendars/combined_calendar_screen.cpp screens/owner/calendars/daycare_event_editor_sheet.h
+screens/common/calendars/combined_calendar_screen.cpp screens/owner/calendars/vacation_calendars_screen.h
+screens/employee/children/child_details_sheet.cpp screens/owner/children/child_form_screen.h
+screens/employee/children/child_details_sheet.cpp screens/owner/journal/journal_screen.h
+screens/employee/home/staff_home_actions.cpp screens/admin/app_logs_screen.h
+screens/employee/home/staff_home_actions.cpp screens/owner/journal/journal_screen.h
+screens/employee/home/staff_home_actions.cpp screens/owner/owner_screens.h
+screens/employee/home/staff_home_actions.cpp screens/owner/settings/owner_settings_screen.h
+screens/employee/home/staff_home_actions.cpp screens/owner/shopping/shopping_list_screen.h
+screens/employee/home/staff_home_actions.cpp screens/owner/suppliers/suppliers_list_screen.h
+screens/employee/home/staff_home_actions.cpp screens/parent/gallery/parent_gallery_screen.h
+screens/owner/home/owner_home_screen.cpp screens/employee/home/employee_home_screen.h
+screens/owner/messaging/messages_channel_tabs.cpp screens/employee/self_service/employee_messages_screen.h
+screens/owner/settings/settings_pages.cpp screens/admin/app_logs_screen.h
+screens/parent/home/parent_home_screen.cpp screens/employee/home/staff_home_actions.h
+screens/parent/home/parent_home_screens.cpp screens/admin/app_logs_screen.h
+screens/parent/home/parent_profile_tab.cpp screens/employee/home/staff_home_actions.h
+'
+cross=0
+while IFS= read -r hit; do
+  file=${hit%%:*}
+  inc=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$hit")
+  case $file in
+    screens/*/*) own=${file#screens/}; own=${own%%/*} ;;
+    *) own=widgets ;;
+  esac
+  case " $routers " in *" $own "*) continue ;; esac
+  role=${inc#screens/}; role=${role%%/*}
+  [ "$role" = "$own" ] && continue
+  grep -qxF "$file $inc" <<<"$pending_cross_role" && continue
+  echo "$hit"
+  cross=1
+done < <(grep -rnE "^#include \"screens/($(tr ' ' '|' <<<"$roles"))/" screens widgets --include='*.h' --include='*.cpp' | grep -E '^(screens/[^/:]+/|widgets/)')
+if [ $cross -ne 0 ]; then
+  echo "layers: the includes above reach another role's folder; move what two roles share to screens/common/ or widgets/" >&2
+  bad=1
+fi
 if [ $bad -ne 0 ]; then
   echo "layers: the includes above run upward (see scripts/checks/layers.sh for the order)" >&2
   exit 1

@@ -1,7 +1,7 @@
 #include "screens/linked_role_components.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "theme/theme.h"
 #include "utils/log_categories.h"
+#include "widgets/page/page_parts.h"
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
@@ -174,7 +174,7 @@ LinkedRoleAppBarActions::LinkedRoleAppBarActions(QWidget *parent) : QWidget(pare
 void LinkedRoleAppBarActions::rebuild()
 {
     // A button may be the one whose click changed the session: it goes later.
-    staff_views::clearLayout(m_row);
+    page_parts::clearLayout(m_row);
     m_roles.clear();
     if (m_auth && !m_auth->isInImpersonation()) {
         if (m_auth->hasAlsoParent())
@@ -332,7 +332,7 @@ QList<LinkedRoleTile *> LinkedRolesDashboardCard::tiles() const
 
 void LinkedRolesDashboardCard::rebuild()
 {
-    staff_views::clearLayout(m_tiles);
+    page_parts::clearLayout(m_tiles);
     if (!m_auth || !m_auth->linkedRoles()) {
         hide();
         return;

@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/api_service.h"
 #include "services/children/child_records_rules.h"
 #include "services/shell/ui_bridge.h"
@@ -14,9 +13,11 @@
 #include "widgets/base/expansion_card.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,12 +68,12 @@ MilestonesScreen::MilestonesScreen(qint64 childId, QString childName, bool canEd
       m_auth(auth)
 {
     setObjectName(u"MilestonesScreen"_s);
-    auto *column = staff_views::pageColumn(this, u"התפתחות הילד "_s + m_childName);
+    auto *column = page_parts::pageColumn(this, u"התפתחות הילד "_s + m_childName);
     auto *bar = new NuvelaAppBar(u"התפתחות - "_s + m_childName, this);
     bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
     column->addWidget(bar);
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(staff_views::loadingView(u"טוען אבני דרך עבור "_s + m_childName));
+    m_stack->addWidget(page_parts::loadingView(u"טוען אבני דרך עבור "_s + m_childName));
 
     auto *errorView = new QWidget;
     errorView->setObjectName(u"MilestonesErrorView"_s);
@@ -105,11 +106,11 @@ MilestonesScreen::MilestonesScreen(qint64 childId, QString childName, bool canEd
     m_stack->addWidget(errorView);
 
     QVBoxLayout *list = nullptr;
-    m_stack->addWidget(staff_views::scrollingList(u"MilestonesList"_s, 900, &list));
+    m_stack->addWidget(page_parts::scrollingList(u"MilestonesList"_s, 900, &list));
     m_list = list;
     column->addWidget(m_stack, 1);
     ScreenA11y::body(m_stack, u"התפתחות הילד "_s + m_childName);
-    staff_views::onRefreshKey(this, [this] { loadMilestones(); });
+    page_parts::onRefreshKey(this, [this] { loadMilestones(); });
     render();
     QTimer::singleShot(0, this, [this] { loadMilestones(); });
 }
@@ -228,13 +229,13 @@ void MilestonesScreen::render()
         m_stack->setCurrentIndex(1);
         return;
     }
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     m_list->setSpacing(AppTheme::Space::m);
     m_list->addWidget(headerBand());
     m_list->addWidget(statsRow());
     m_list->addWidget(filterRow());
     if (m_categories.isEmpty()) {
-        QWidget *empty = staff_views::emptyView(u"trending_up"_s, u"אין אבני דרך להצגה"_s);
+        QWidget *empty = page_parts::emptyView(u"trending_up"_s, u"אין אבני דרך להצגה"_s);
         empty->setObjectName(u"MilestonesEmpty"_s);
         m_list->addWidget(empty);
     }

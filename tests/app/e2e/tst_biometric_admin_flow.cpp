@@ -14,7 +14,6 @@
 #include "screens/owner/home/owner_drawer.h"
 #include "screens/owner/home/owner_drawer_items.h"
 #include "screens/owner/home/owner_home_screen.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/security/biometric_attempts_screen.h"
 #include "screens/owner/security/biometric_settings_screen.h"
 #include "screens/owner/security/owner_lockouts_screen.h"
@@ -22,6 +21,7 @@
 #include "services/api_service.h"
 #include "services/attendance/biometric_service.h"
 #include "widgets/base/custom_button.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 
 #include "support/router_program.h"
@@ -96,8 +96,8 @@ private Q_SLOTS:
         bridge->clear();
         QSignalSpy ended(lockouts, &OwnerLockoutsScreen::unlockEnded);
         lockouts->rows().at(1)->findChild<QPushButton *>(u"LockoutRelease"_s)->click();
-        OwnerConfirmDialog *confirm = nullptr;
-        QTRY_VERIFY((confirm = shown<OwnerConfirmDialog>()));
+        ConfirmDialog *confirm = nullptr;
+        QTRY_VERIFY((confirm = shown<ConfirmDialog>()));
         QCOMPARE(confirm->findChild<QLabel *>(u"OwnerConfirmText"_s)->text(),
                  u"לשחרר את גלית אדלר? המשתמש יוכל להתחבר מיד."_s);
         shot(u"biometric_flow_3_release_confirm"_s);

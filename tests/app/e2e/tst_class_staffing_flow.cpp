@@ -17,9 +17,9 @@
 #include "screens/owner/home/owner_drawer.h"
 #include "screens/owner/home/owner_drawer_items.h"
 #include "screens/owner/home/owner_home_screen.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/people/registered_children_tab.h"
 #include "widgets/base/custom_button.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/time_picker_dialog.h"
 
@@ -140,14 +140,14 @@ private Q_SLOTS:
         shoot(u"1_staff_sheet"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!staff->saveButton()->isDisabledFlag(), 20000);
         staff->saveButton()->click();
-        QTRY_VERIFY(shownIn<OwnerConfirmDialog>(window->root.get()));
+        QTRY_VERIFY(shownIn<ConfirmDialog>(window->root.get()));
         QStringList texts;
-        for (QLabel *label : shownIn<OwnerConfirmDialog>(window->root.get())->findChildren<QLabel *>())
+        for (QLabel *label : shownIn<ConfirmDialog>(window->root.get())->findChildren<QLabel *>())
             texts << label->text();
         QVERIFY2(texts.join(u'\n').contains(u"שירה מזרחי: 60% + 50% = 110%"_s), qPrintable(texts.join(u'|')));
         QVERIFY(!texts.join(u'\n').contains(u"דנה אברהם"_s));
         shoot(u"2_over_100"_s);
-        shownIn<OwnerConfirmDialog>(window->root.get())->confirmButton()->click();
+        shownIn<ConfirmDialog>(window->root.get())->confirmButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"הצוות עודכן"_s), 20000);
         QTRY_VERIFY(!staff);
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -14,10 +14,10 @@
 #include "screens/owner/home/owner_drawer.h"
 #include "screens/owner/home/owner_drawer_items.h"
 #include "screens/owner/home/owner_home_screen.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
@@ -198,10 +198,10 @@ private Q_SLOTS:
         bridge->clear();
         QTRY_VERIFY(screen->classCard(id));
         screen->classCard(id)->findChild<QToolButton *>(u"ClassDelete"_s)->click();
-        QTRY_VERIFY(shownIn<OwnerConfirmDialog>(window->root.get()));
+        QTRY_VERIFY(shownIn<ConfirmDialog>(window->root.get()));
         shoot(u"5_delete_dialog"_s);
         QSignalSpy ended(screen.data(), &ClassesScreen::deleteEnded);
-        shownIn<OwnerConfirmDialog>(window->root.get())->confirmButton()->click();
+        shownIn<ConfirmDialog>(window->root.get())->confirmButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10000);
         QCOMPARE(bridge->snacks, QStringList{u"הכיתה נמחקה"_s});
         QVERIFY(!classNamed(u"כיתת הרימונים"_s));

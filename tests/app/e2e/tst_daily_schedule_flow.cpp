@@ -21,12 +21,12 @@
 #include "screens/owner/home/owner_drawer.h"
 #include "screens/owner/home/owner_drawer_items.h"
 #include "screens/owner/home/owner_home_screen.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/parent/home/parent_home_screen.h"
 #include "screens/tablet/tablet_kiosk_home.h"
 #include "screens/tablet/tablet_router.h"
 #include "services/shell/deep_link_service.h"
 #include "widgets/base/custom_button.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 
 #include "support/router_program.h"
@@ -160,8 +160,8 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->templatesShown());
         shoot(u"3_templates"_s);
         screen->applyTemplate(1);
-        QTRY_VERIFY(shown<OwnerConfirmDialog>());
-        shown<OwnerConfirmDialog>()->confirmButton()->click();
+        QTRY_VERIFY(shown<ConfirmDialog>());
+        shown<ConfirmDialog>()->confirmButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"התבנית הוחלה"_s), 10000);
         QTRY_VERIFY(!screen->isLoading());
         QVERIFY(indexOfTitle(screen, u"חצר"_s) >= 0);

@@ -19,8 +19,8 @@
 #include "screens/owner/home/owner_drawer_items.h"
 #include "screens/owner/home/owner_home_screen.h"
 #include "screens/owner/home/owner_reports_tab.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "widgets/base/sheet_list_row.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 
 #include "support/fake_url_launcher.h"
@@ -127,8 +127,8 @@ private Q_SLOTS:
 
         // ...and deleted again.
         auto deleting = startTask(screen->confirmDeleteEntry(added));
-        QPointer<OwnerConfirmDialog> dialog;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = popup<OwnerConfirmDialog>()), 5000);
+        QPointer<ConfirmDialog> dialog;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = popup<ConfirmDialog>()), 5000);
         dialog->confirmButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(deleting->finished, 15000);
         QCOMPARE(lastSnack(), u"התנועה נמחקה"_s);

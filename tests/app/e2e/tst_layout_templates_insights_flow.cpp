@@ -17,7 +17,7 @@
 #include "screens/owner/layout_editor/owner_ui_layout_editor_screen.h"
 #include "screens/owner/notifications/edit_template_dialog.h"
 #include "screens/owner/notifications/owner_notification_templates_screen.h"
-#include "screens/owner/people/owner_people_dialogs.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 
 #include "support/app_program.h"
@@ -184,7 +184,7 @@ private Q_SLOTS:
         longPress(editor);
         watched = editor;
         editor->findChild<QPushButton *>(u"LayoutEditorReset"_s)->click();
-        OwnerConfirmDialog *question = waitForPage<OwnerConfirmDialog>();
+        ConfirmDialog *question = waitForPage<ConfirmDialog>();
         QVERIFY(question);
         question->confirmButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!watched, 10000);

@@ -24,6 +24,7 @@
 #include "services/api/api_core.h"
 #include "services/shell/app_lock_settings.h"
 #include "theme/theme.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/pin_boxes.h"
 
@@ -223,11 +224,11 @@ private Q_SLOTS:
         };
         bridge->clear();
         tab->handleChildAction(u"invite_parent"_s, childNamed(2));
-        QTRY_VERIFY(navigator->findChild<OwnerConfirmDialog *>());
-        QCOMPARE(navigator->findChild<OwnerConfirmDialog *>()->findChild<QLabel *>(u"OwnerConfirmText"_s)->text(),
+        QTRY_VERIFY(navigator->findChild<ConfirmDialog *>());
+        QCOMPARE(navigator->findChild<ConfirmDialog *>()->findChild<QLabel *>(u"OwnerConfirmText"_s)->text(),
                  u"לשלוח הזמנה ל-אורית פרץ (0541000002) להורדת Nuvela?"_s);
         shoot(u"10_invite"_s);
-        navigator->findChild<OwnerConfirmDialog *>()->confirmButton()->click();
+        navigator->findChild<ConfirmDialog *>()->confirmButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(bridge->snacks, QStringList{u"ההזמנה נשלחה!"_s}, 10000);
         QCOMPARE(requestsTo(u"POST"_s, u"/owner/invitations"_s), 1);
 
@@ -237,10 +238,10 @@ private Q_SLOTS:
         QVERIFY(runTask(lock->updateSettings(lock->settings().copyWith(AppLockMethod::pin))).ok());
         const qsizetype before = scope->owner()->children().size();
         tab->handleChildAction(u"delete"_s, childNamed(12));
-        QTRY_VERIFY(navigator->findChild<OwnerConfirmDialog *>());
-        QCOMPARE(navigator->findChild<OwnerConfirmDialog *>()->findChild<QLabel *>(u"OwnerConfirmText"_s)->text(),
+        QTRY_VERIFY(navigator->findChild<ConfirmDialog *>());
+        QCOMPARE(navigator->findChild<ConfirmDialog *>()->findChild<QLabel *>(u"OwnerConfirmText"_s)->text(),
                  u"האם אתה בטוח שברצונך למחוק ילד זה?"_s);
-        navigator->findChild<OwnerConfirmDialog *>()->confirmButton()->click();
+        navigator->findChild<ConfirmDialog *>()->confirmButton()->click();
         QTRY_VERIFY(navigator->currentPage() && navigator->currentPage()->objectName() == u"PinReAuthDialog"_s);
         shoot(u"11_delete_pin"_s);
         auto *boxes = navigator->currentPage()->findChild<PinBoxes *>();

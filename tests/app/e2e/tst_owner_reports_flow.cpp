@@ -12,12 +12,12 @@
 #include "screens/owner/home/owner_home_screen.h"
 #include "screens/owner/home/owner_reports_tab.h"
 #include "screens/owner/owner_screens.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/work_hours/attendance_report_screen.h"
 #include "screens/owner/work_hours/employees_report_screen.h"
 #include "screens/owner/work_hours/work_hours_approval_screen.h"
 #include "screens/owner/work_hours/work_hours_month_tools.h"
 #include "theme/theme.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/month_year_picker.h"
 
@@ -133,8 +133,8 @@ private Q_SLOTS:
         board->setTicked(3, true);
         saveShotShowing(&nav, board, u"owner_reports_e2e_3_board"_s);
         board->accountantButton()->click();
-        OwnerConfirmDialog *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = nav.findChild<OwnerConfirmDialog *>()), 10000);
+        ConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = nav.findChild<ConfirmDialog *>()), 10000);
         dialog->confirmButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(
             bridge.snacks.contains(u"נשלח מייל מאוחד לרואה החשבון (1 דוחות) (דולגו 1 עובדים שלא חתומים)"_s), 10000);

@@ -13,12 +13,12 @@
 #include "screens/owner/home/owner_drawer.h"
 #include "screens/owner/home/owner_drawer_items.h"
 #include "screens/owner/home/owner_home_screen.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/planning/annual_work_plan_screen.h"
 #include "screens/owner/planning/menu_presets_sheet.h"
 #include "screens/owner/planning/menu_screen.h"
 #include "screens/parent/home/parent_home_screen.h"
 #include "screens/parent/home/parent_menu_card.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/navigator.h"
 
@@ -161,8 +161,8 @@ private Q_SLOTS:
         QCOMPARE(menu->cellContent(today(), u"lunch"_s), u"פשטידת בטטה ואורז"_s);
         shoot(u"5_menu_saved"_s);
         menu->sendToParents();
-        QTRY_VERIFY(shown<OwnerConfirmDialog>());
-        shown<OwnerConfirmDialog>()->confirmButton()->click();
+        QTRY_VERIFY(shown<ConfirmDialog>());
+        shown<ConfirmDialog>()->confirmButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"התפריט נשלח להורים"_s), 10000);
 
         // Opened again, both keep the changes.

@@ -21,11 +21,11 @@
 #include "screens/owner/home/owner_drawer.h"
 #include "screens/owner/home/owner_drawer_items.h"
 #include "screens/owner/home/owner_home_screen.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/parent/home/parent_home_screen.h"
 #include "screens/parent/services/parent_journal_screen.h"
 #include "services/calendars/vacation_calendar_cache.h"
 #include "widgets/calendars/vacation_day_banner.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
@@ -76,8 +76,8 @@ class TstVacationCalendarsFlow : public QObject, public RouterProgram {
     }
     void confirm()
     {
-        [&] { QTRY_VERIFY(shown<OwnerConfirmDialog>()); }();
-        shown<OwnerConfirmDialog>()->confirmButton()->click();
+        [&] { QTRY_VERIFY(shown<ConfirmDialog>()); }();
+        shown<ConfirmDialog>()->confirmButton()->click();
     }
     QJsonArray storedCalendars() const
     {

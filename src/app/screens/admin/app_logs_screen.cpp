@@ -1,6 +1,5 @@
 #include "screens/admin/app_logs_screen.h"
 
-#include "screens/employee/children/staff_children_views.h"
 #include "services/shell/app_log_service.h"
 #include "services/shell/local_error_log.h"
 #include "services/shell/ui_bridge.h"
@@ -19,6 +18,7 @@
 #include "widgets/base/tap_frame.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/share_dialog.h"
 
 #include <QClipboard>
@@ -634,7 +634,7 @@ void AppLogsScreen::rebuild()
     m_serverChip->setChecked(!m_local);
     m_spinner->setVisible(m_busy);
 
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     if (shown.isEmpty()) {
         m_states->setCurrentWidget(m_empty);
         return;

@@ -2,12 +2,12 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/shell/app_version.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -181,7 +181,7 @@ void DebugStateScreen::copy()
 
 void DebugStateScreen::rebuild()
 {
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     QWidget *page = m_list->parentWidget();
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     QFont bold = mono;

@@ -6,7 +6,6 @@
 #include "screens/admin/system_stats_tab.h"
 #include "screens/admin/user_search_tab.h"
 #include "screens/common/local_error_log_screen.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -19,6 +18,7 @@
 #include "widgets/frame/modal_card.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/support/support_help_request_button.h"
 
 #include <QComboBox>
@@ -580,7 +580,7 @@ QCoro::Task<> SupportAdminHomeScreen::showOrgBroadcastDialog()
 
 void SupportAdminHomeScreen::rebuildRequests()
 {
-    staff_views::clearLayout(m_requestsColumn);
+    page_parts::clearLayout(m_requestsColumn);
     QWidget *page = m_requestsColumn->parentWidget();
     if (m_requestsLoading) {
         showListState(m_requestsColumn, true, std::nullopt, true, QString(), {});
@@ -672,7 +672,7 @@ void SupportAdminHomeScreen::rebuildRequests()
 void SupportAdminHomeScreen::rebuildDaycares()
 {
     m_daycareSearchButton->setEnabled(!m_daycaresLoading);
-    staff_views::clearLayout(m_daycaresColumn);
+    page_parts::clearLayout(m_daycaresColumn);
     if (showListState(m_daycaresColumn, m_daycaresLoading, m_daycaresError, m_daycares.isEmpty(),
                       u"SupportDaycaresError"_s, [this] { loadDaycares(); }))
         return;
@@ -719,7 +719,7 @@ void SupportAdminHomeScreen::rebuildDaycares()
 
 void SupportAdminHomeScreen::rebuildAudit()
 {
-    staff_views::clearLayout(m_auditColumn);
+    page_parts::clearLayout(m_auditColumn);
     if (showListState(m_auditColumn, m_auditLoading, m_auditError, m_audit.isEmpty(), u"SupportAuditError"_s,
                       [this] { loadAudit(); }))
         return;

@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/api_service.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -11,6 +10,7 @@
 #include "widgets/base/layout_helpers.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -154,7 +154,7 @@ QCoro::Task<> SystemStatsTab::load()
 
 void SystemStatsTab::rebuild()
 {
-    staff_views::clearLayout(m_column);
+    page_parts::clearLayout(m_column);
     QWidget *page = m_column->parentWidget();
     if (m_loading && !m_reply) {
         auto *ring = new ProgressRing(32, 3, page);

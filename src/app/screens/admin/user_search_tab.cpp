@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/api_service.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -11,6 +10,7 @@
 #include "widgets/base/layout_helpers.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -165,7 +165,7 @@ QCoro::Task<> UserSearchTab::search()
 void UserSearchTab::rebuild()
 {
     m_button->setEnabled(!m_searching);
-    staff_views::clearLayout(m_body);
+    page_parts::clearLayout(m_body);
     QWidget *page = m_body->parentWidget();
     if (m_error) {
         auto *card = new QFrame(page);

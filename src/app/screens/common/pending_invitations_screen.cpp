@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -17,6 +16,7 @@
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -35,7 +35,7 @@ namespace nuvela {
 namespace {
 
 using layouts::wrappedLabel;
-using staff_views::clearLayout;
+using page_parts::clearLayout;
 
 QScrollArea *scrolling(QWidget *page, QWidget *parent)
 {

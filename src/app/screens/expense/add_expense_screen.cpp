@@ -4,7 +4,6 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/expense_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/expense/expense_view_parts.h"
 #include "screens/expense/receipt_camera_screen.h"
 #include "services/expenses/expense_form_rules.h"
@@ -18,6 +17,7 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"
 #include "widgets/pickers/time_picker_dialog.h"
 
@@ -137,7 +137,7 @@ AddExpenseScreen::AddExpenseScreen(std::optional<Expense> expense, QWidget *pare
     m_date = Clock::instance().now();
     const QString title = isEditing() ? u"עריכת הוצאה"_s : u"הוצאה חדשה"_s;
 
-    QVBoxLayout *column = staff_views::pageColumn(this, title);
+    QVBoxLayout *column = page_parts::pageColumn(this, title);
     auto *bar = new NuvelaAppBar(title, this);
     if (!isEditing()) {
         auto *camera = new QToolButton(bar);
@@ -442,7 +442,7 @@ void AddExpenseScreen::renderSources()
 void AddExpenseScreen::rebuildCategories()
 {
     auto *flow = static_cast<FlowLayout *>(m_categoryChips->layout());
-    staff_views::clearLayout(flow);
+    page_parts::clearLayout(flow);
     const QList<ExpenseCategory> categories = m_expenses ? m_expenses->categories() : DefaultCategories::all();
     for (const ExpenseCategory &category : categories) {
         const bool chosen = m_categoryId == category.id;

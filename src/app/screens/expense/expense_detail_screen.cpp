@@ -4,10 +4,8 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/expense_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/expense/add_expense_screen.h"
 #include "screens/expense/expense_view_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api/secure_reply_address.h"
 #include "services/platform/url_launcher.h"
 #include "services/shell/ui_bridge.h"
@@ -16,9 +14,11 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/base/tap_frame.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/media/gallery_image_view.h"
+#include "widgets/page/page_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -77,7 +77,7 @@ public:
     ReceiptFullPage(const QString &address, std::function<void()> openOutside)
     {
         setObjectName(u"ReceiptFullScreen"_s);
-        QVBoxLayout *column = staff_views::pageColumn(this, u"צפייה בקבלה"_s);
+        QVBoxLayout *column = page_parts::pageColumn(this, u"צפייה בקבלה"_s);
         auto *bar = new NuvelaAppBar(u"צפייה בקבלה"_s, this);
         QToolButton *open = detailBarButton(bar, u"ReceiptOpenOutside"_s, u"פתח בדפדפן"_s, u"open_in_new"_s);
         connect(open, &QToolButton::clicked, this, [openOutside = std::move(openOutside)] { openOutside(); });
@@ -111,7 +111,7 @@ ExpenseDetailScreen::ExpenseDetailScreen(Expense expense, QWidget *parent)
       m_expense(std::move(expense))
 {
     setObjectName(u"ExpenseDetailScreen"_s);
-    QVBoxLayout *column = staff_views::pageColumn(this, u"פרטי הוצאה"_s);
+    QVBoxLayout *column = page_parts::pageColumn(this, u"פרטי הוצאה"_s);
     auto *bar = new NuvelaAppBar(u"פרטי הוצאה"_s, this);
     if (m_expense.status == ExpenseStatus::pending) {
         m_edit = detailBarButton(bar, u"ExpenseDetailEdit"_s, u"עריכה"_s, u"edit"_s);
@@ -416,8 +416,8 @@ QCoro::Task<> ExpenseDetailScreen::handleMenuAction(QString action)
         ok = co_await holder->syncExpense(*token, id);
         message = ok ? u"ההוצאה סונכרנה לתזרים"_s : u"שגיאה בסנכרון"_s;
     } else if (action == u"delete"_s) {
-        auto *dialog = new OwnerConfirmDialog(u"מחיקת הוצאה"_s, u"האם אתה בטוח שברצונך למחוק את ההוצאה?"_s, u"ביטול"_s,
-                                              u"מחק"_s, true);
+        auto *dialog =
+            new ConfirmDialog(u"מחיקת הוצאה"_s, u"האם אתה בטוח שברצונך למחוק את ההוצאה?"_s, u"ביטול"_s, u"מחק"_s, true);
         dialog->setObjectName(u"ExpenseDeleteDialog"_s);
         const QVariant answer = co_await openPopup(this, dialog, u"/expenses/delete"_s);
         if (!self || answer.toBool() != true || !holder)

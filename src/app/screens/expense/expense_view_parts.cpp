@@ -1,9 +1,9 @@
 #include "screens/expense/expense_view_parts.h"
 
 #include "models/expense_categories.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/page/list_parts.h"
 
 #include <QHash>
 #include <QLabel>
@@ -109,7 +109,7 @@ QColor statusColor(ExpenseStatus status)
 QLabel *statusBadge(ExpenseStatus status, QWidget *parent)
 {
     const QColor tone = statusColor(status);
-    QLabel *badge = owner_list::statusBadge(label(status), tone, u"ExpenseStatusBadge"_s, parent);
+    QLabel *badge = list_parts::statusBadge(label(status), tone, u"ExpenseStatusBadge"_s, parent);
     QColor tint = tone;
     tint.setAlphaF(0.2f);
     AppTheme::setStyle(badge,

@@ -4,11 +4,9 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/expense_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/expense/add_expense_screen.h"
 #include "screens/expense/expense_detail_screen.h"
 #include "screens/expense/expense_view_parts.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "services/finance/finance_rules.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
@@ -21,6 +19,8 @@
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"
 
 #include <QHBoxLayout>
@@ -92,7 +92,7 @@ ExpensesListScreen::ExpensesListScreen(QWidget *parent) : QWidget(parent)
     const QDate today = Clock::instance().now().date();
     m_month = today;
 
-    QVBoxLayout *column = staff_views::pageColumn(this, u"הוצאות מהירות"_s);
+    QVBoxLayout *column = page_parts::pageColumn(this, u"הוצאות מהירות"_s);
     auto *bar = new NuvelaAppBar(u"הוצאות מהירות"_s, this);
     bar->setAutomaticallyImplyLeading(false);
     QToolButton *sync = listBarButton(bar, u"ExpensesSyncAll"_s, u"סנכרן לתזרים"_s, u"refresh"_s);
@@ -162,7 +162,7 @@ ExpensesListScreen::ExpensesListScreen(QWidget *parent) : QWidget(parent)
 
     m_states = new QStackedWidget(body);
     m_states->setObjectName(u"ExpensesStates"_s);
-    m_states->addWidget(owner_list::spinnerPage(m_states));
+    m_states->addWidget(list_parts::spinnerPage(m_states));
 
     auto *error = new QWidget(m_states);
     error->setObjectName(u"ExpensesError"_s);
@@ -189,12 +189,12 @@ ExpensesListScreen::ExpensesListScreen(QWidget *parent) : QWidget(parent)
     m_states->addWidget(error);
 
     m_states->addWidget(
-        owner_list::emptyPage(m_states, u"ExpensesEmpty"_s, u"document_text"_s,
+        list_parts::emptyPage(m_states, u"ExpensesEmpty"_s, u"document_text"_s,
                               {{u"אין הוצאות להצגה"_s, u"color: @text; font-size: @fs(16); font-weight: 600;"_s},
                                {u"לחץ על + להוספת הוצאה חדשה"_s, u"color: @secondaryText; font-size: @fs(14);"_s}},
                               u"ExpensesEmptyLine"_s));
     // Room after the last card for the floating button.
-    m_states->addWidget(owner_list::centredRowsScroll(m_states, u"ExpensesList"_s, AppTheme::Space::s, &m_list));
+    m_states->addWidget(list_parts::centredRowsScroll(m_states, u"ExpensesList"_s, AppTheme::Space::s, &m_list));
     m_list->setContentsMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, 88);
     bodyColumn->addWidget(m_states, 1);
 
@@ -210,22 +210,22 @@ ExpensesListScreen::ExpensesListScreen(QWidget *parent) : QWidget(parent)
 
     if (m_expenses)
         connect(m_expenses, &ExpenseProvider::changed, this,
-                [this] { owner_list::queueOnce(this, m_renderQueued, [this] { render(); }); });
-    staff_views::onRefreshKey(this, [this] { loadData(); });
+                [this] { list_parts::queueOnce(this, m_renderQueued, [this] { render(); }); });
+    page_parts::onRefreshKey(this, [this] { loadData(); });
     render();
 }
 
 void ExpensesListScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::placeAtEnd(m_fab, this);
-    owner_list::runOnceSoon(this, m_started, [this] { loadData(); });
+    list_parts::placeAtEnd(m_fab, this);
+    list_parts::runOnceSoon(this, m_started, [this] { loadData(); });
 }
 
 void ExpensesListScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    owner_list::placeAtEnd(m_fab, this);
+    list_parts::placeAtEnd(m_fab, this);
 }
 
 QCoro::Task<> ExpensesListScreen::loadData()
@@ -331,7 +331,7 @@ void ExpensesListScreen::render()
     m_creditTotal->setText(expense_view::money(credits));
     m_netTotal->setText(expense_view::money(expenses - credits));
 
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     if (!m_expenses || m_expenses->isLoading()) {
         m_states->setCurrentIndex(loadingPage);
         return;

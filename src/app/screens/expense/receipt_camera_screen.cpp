@@ -1,7 +1,5 @@
 #include "screens/expense/receipt_camera_screen.h"
 
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
@@ -12,6 +10,8 @@
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/platform/image_picker.h"
 #include "widgets/platform/platform_image_cropper.h"
 
@@ -95,7 +95,7 @@ void ReceiptImageViewer::mouseMoveEvent(QMouseEvent *event)
 ReceiptCameraScreen::ReceiptCameraScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"ReceiptCameraScreen"_s);
-    QVBoxLayout *column = staff_views::pageColumn(this, u"צילום קבלה"_s);
+    QVBoxLayout *column = page_parts::pageColumn(this, u"צילום קבלה"_s);
     auto *bar = new NuvelaAppBar(u"צילום קבלה"_s, this);
     const auto barButton = [bar](const QString &name, const QString &tooltip, const QString &icon) {
         auto *button = new QToolButton(bar);
@@ -216,7 +216,7 @@ void ReceiptCameraScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The source is asked right after the first frame.
-    owner_list::runOnceSoon(this, m_started, [this] { showImageSourceDialog(); });
+    list_parts::runOnceSoon(this, m_started, [this] { showImageSourceDialog(); });
 }
 
 QString ReceiptCameraScreen::shownState() const

@@ -5,7 +5,6 @@
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
 #include "screens/common/schedule/today_schedule_card.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/tablet/emergency_kiosk_screen.h"
 #include "screens/tablet/tablet_router.h"
 #include "services/api_service.h"
@@ -18,6 +17,7 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/shell/search_bar_visibility.h"
 
 #include <QHBoxLayout>
@@ -165,7 +165,7 @@ TabletKioskHome::TabletKioskHome(std::optional<qint64> classId, QWidget *parent)
     emptyText->setObjectName(u"KioskEmpty"_s);
     emptyColumn->addWidget(emptyText, 0, Qt::AlignCenter);
     m_entryStates->addWidget(empty);
-    m_entryStates->addWidget(staff_views::scrollingList(u"KioskEntryList"_s, 720, &m_entryList));
+    m_entryStates->addWidget(page_parts::scrollingList(u"KioskEntryList"_s, 720, &m_entryList));
     m_pages->addWidget(m_entryStates);
     m_pages->addWidget(buildExitTab());
     m_pages->addWidget(buildScheduleTab());
@@ -328,11 +328,11 @@ void TabletKioskHome::buildEntryList()
             if (!m_classId || child.classId == m_classId)
                 children.append(child);
     if (children.isEmpty() && m_staff.isEmpty()) {
-        staff_views::clearLayout(m_entryList);
+        page_parts::clearLayout(m_entryList);
         m_entryStates->setCurrentIndex(0);
         return;
     }
-    staff_views::clearLayout(m_entryList);
+    page_parts::clearLayout(m_entryList);
     QWidget *host = m_entryList->parentWidget();
     m_entryList->addWidget(sectionHeader(u"ילדים"_s, int(children.size()), host));
     for (const Child &child : std::as_const(children))

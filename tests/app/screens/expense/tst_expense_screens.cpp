@@ -12,11 +12,11 @@
 #include "screens/expense/expense_detail_screen.h"
 #include "screens/expense/expenses_list_screen.h"
 #include "screens/expense/receipt_camera_screen.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "utils/json_readers.h"
 #include "widgets/base/elided_label.h"
 #include "widgets/base/sheet_list_row.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/platform/platform_image_cropper.h"
 
 #include "support/backend_screen_fixture.h"
@@ -52,10 +52,10 @@ void settle()
 }
 
 // The delete question shown now over the navigator.
-OwnerConfirmDialog *deleteDialog(QWidget *navigator)
+ConfirmDialog *deleteDialog(QWidget *navigator)
 {
     settle();
-    for (auto *dialog : navigator->findChildren<OwnerConfirmDialog *>(u"ExpenseDeleteDialog"_s))
+    for (auto *dialog : navigator->findChildren<ConfirmDialog *>(u"ExpenseDeleteDialog"_s))
         if (dialog->isVisible())
             return dialog;
     return nullptr;

@@ -11,7 +11,6 @@
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
 #include "providers/session_view.h"
-#include "screens/employee/home/staff_nav_item.h"
 #include "screens/homes/role_home_drawer_host.h"
 #include "screens/linked_role_modes.h"
 #include "screens/parent/home/parent_daycare_switcher.h"
@@ -32,6 +31,7 @@
 #include "widgets/frame/snack_bar.h"
 #include "widgets/parent/parent_global_distress_fab.h"
 #include "widgets/pickers/profile_photo_picker.h"
+#include "widgets/shell/home_nav_item.h"
 #include "widgets/shell/impersonation_frame.h"
 #include "widgets/shell/push_permission_dialog.h"
 #include "widgets/shell/search_bar_visibility.h"
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(home->findChild<QWidget *>(u"ParentHomeBody"_s)->accessibleName(), u"מסך ראשי הורה, גן נובלה הדגמה"_s);
         QCOMPARE(home->tabCount(), 6);
         QStringList labels;
-        for (StaffNavItem *item : home->navItems())
+        for (HomeNavItem *item : home->navItems())
             labels.append(item->label());
         QCOMPARE(labels, (QStringList{u"בית"_s, u"נוכחות"_s, u"גלריה"_s, u"הודעות"_s, u"יומן"_s, u"פרופיל"_s}));
         QCOMPARE(home->tabAt(3)->objectName(), u"ParentMessagesContent"_s);

@@ -5,8 +5,6 @@
 #include "screens/common/calendars/parent_event_request_dialog.h"
 #include "screens/owner/calendars/daycare_event_editor_sheet.h"
 #include "screens/owner/calendars/vacation_calendars_screen.h"
-#include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/platform/preferences.h"
 #include "services/shell/ui_bridge.h"
@@ -22,8 +20,10 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/calendars/calendar_month_view.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -210,7 +210,7 @@ CombinedCalendarScreen::CombinedCalendarScreen(AuthProvider *auth, Flags flags, 
         body->addWidget(m_requestBar);
     }
 
-    m_spinner = owner_list::spinnerPage(page, u"טוען אירועי לוח שנה"_s);
+    m_spinner = list_parts::spinnerPage(page, u"טוען אירועי לוח שנה"_s);
     m_spinner->setObjectName(u"CombinedCalendarSpinner"_s);
     m_spinner->setContentsMargins(0, 32, 0, 32);
     body->addWidget(m_spinner);
@@ -271,7 +271,7 @@ void CombinedCalendarScreen::showEvent(QShowEvent *event)
             back->setAccessibleName(u"חזור"_s);
         }
     placeAdd();
-    owner_list::runOnceSoon(this, m_started, [this] {
+    list_parts::runOnceSoon(this, m_started, [this] {
         m_selected = Clock::instance().now().date();
         m_month->setSelectedDate(m_selected);
         // The stored sector choice and the removal of the old format key.
@@ -303,7 +303,7 @@ void CombinedCalendarScreen::placeAdd()
     if (!m_add)
         return;
     m_add->adjustSize();
-    owner_list::placeAtEnd(m_add, this);
+    list_parts::placeAtEnd(m_add, this);
 }
 
 void CombinedCalendarScreen::buildFilters(QWidget *host)

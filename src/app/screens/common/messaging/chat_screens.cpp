@@ -3,7 +3,6 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/common/messaging/compose_message_sheet.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "services/api_service.h"
 #include "services/messaging/message_followup_rules.h"
 #include "services/shell/ui_bridge.h"
@@ -21,6 +20,7 @@
 #include "widgets/base/tap_frame.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -154,7 +154,7 @@ ChatConversationsScreen::ChatConversationsScreen(AuthProvider *auth, QWidget *pa
     m_views->addWidget(chatScroll(m_views, u"ChatConversationList"_s, &m_list));
     column->addWidget(ScreenA11y::body(m_views, u"צ׳אט"_s), 1);
 
-    m_fab = owner_list::addFab(this, u"ChatNewConversation"_s, u"שיחה חדשה"_s,
+    m_fab = list_parts::addFab(this, u"ChatNewConversation"_s, u"שיחה חדשה"_s,
                                u"QToolButton { background: @main; color: white; border-radius: 28px;"
                                u" font-size: @fs(24); font-weight: bold; border: none; }"_s);
     connect(m_fab, &QToolButton::clicked, this, [this] { startNewConversation(); });
@@ -170,7 +170,7 @@ ChatConversationsScreen::ChatConversationsScreen(AuthProvider *auth, QWidget *pa
 void ChatConversationsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::placeAtEnd(m_fab, this);
+    list_parts::placeAtEnd(m_fab, this);
     if (std::exchange(m_started, true))
         return;
     m_timer->start(kListEvery, true);
@@ -180,7 +180,7 @@ void ChatConversationsScreen::showEvent(QShowEvent *event)
 void ChatConversationsScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    owner_list::placeAtEnd(m_fab, this);
+    list_parts::placeAtEnd(m_fab, this);
 }
 
 QCoro::Task<> ChatConversationsScreen::load()

@@ -4,8 +4,6 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/common/schedule/schedule_entry_editor.h"
-#include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/calendars/daily_schedule_rules.h"
 #include "services/shell/ui_bridge.h"
@@ -20,8 +18,10 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"
 #include "widgets/platform/file_picker.h"
 
@@ -214,7 +214,7 @@ void DailyScheduleScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     placeAdd();
-    owner_list::runOnceSoon(this, m_started, [this] {
+    list_parts::runOnceSoon(this, m_started, [this] {
         loadClasses();
         loadData();
     });
@@ -229,7 +229,7 @@ void DailyScheduleScreen::resizeEvent(QResizeEvent *event)
 void DailyScheduleScreen::placeAdd()
 {
     m_add->adjustSize();
-    owner_list::placeAtEnd(m_add, this);
+    list_parts::placeAtEnd(m_add, this);
     m_add->raise();
 }
 
@@ -365,7 +365,7 @@ QCoro::Task<> DailyScheduleScreen::chooseMode(Mode mode)
 
 QCoro::Task<bool> DailyScheduleScreen::confirm(QString text)
 {
-    auto *dialog = new OwnerConfirmDialog(QString(), text, u"ביטול"_s, u"אישור"_s, false);
+    auto *dialog = new ConfirmDialog(QString(), text, u"ביטול"_s, u"אישור"_s, false);
     dialog->setObjectName(u"DailyScheduleConfirm"_s);
     const QVariant answer = co_await openPopup(this, dialog, u"daily_schedule_confirm"_s);
     co_return answer.toBool() == true;
@@ -655,7 +655,7 @@ void DailyScheduleScreen::render()
     }
     QWidget *body = nullptr;
     if (m_loading) {
-        body = owner_list::spinnerPage(this, u"טוען סדר יום"_s);
+        body = list_parts::spinnerPage(this, u"טוען סדר יום"_s);
     } else if (!m_error.isEmpty()) {
         body = new QWidget(this);
         auto *column = new QVBoxLayout(body);
@@ -814,7 +814,7 @@ QWidget *DailyScheduleScreen::dayList(QWidget *parent)
         return page;
     }
     QVBoxLayout *rows = nullptr;
-    QScrollArea *scroll = owner_list::rowsScroll(parent, u"DailyScheduleList"_s, QMargins(12, 8, 12, 96), 8, &rows);
+    QScrollArea *scroll = list_parts::rowsScroll(parent, u"DailyScheduleList"_s, QMargins(12, 8, 12, 96), 8, &rows);
     const QList<int> depth = ds::depths(m_entries);
     for (int i = 0; i < m_entries.size(); ++i)
         rows->addWidget(entryCard(i, depth.at(i), scroll->widget()));
@@ -915,7 +915,7 @@ QWidget *DailyScheduleScreen::weekOverview(QWidget *parent)
         return label;
     }
     QVBoxLayout *rows = nullptr;
-    QScrollArea *scroll = owner_list::rowsScroll(parent, u"DailyScheduleWeek"_s, QMargins(12, 8, 12, 24), 8, &rows);
+    QScrollArea *scroll = list_parts::rowsScroll(parent, u"DailyScheduleWeek"_s, QMargins(12, 8, 12, 24), 8, &rows);
     for (const QJsonValue &value : m_days) {
         const QJsonObject day = value.toObject();
         const std::optional<qint64> weekday = ds::integerOf(day.value(u"weekday"_s));
@@ -958,7 +958,7 @@ QWidget *DailyScheduleScreen::templatesList(QWidget *parent)
     }
     QVBoxLayout *rows = nullptr;
     QScrollArea *scroll =
-        owner_list::rowsScroll(parent, u"DailyScheduleTemplateList"_s, QMargins(12, 8, 12, 24), 8, &rows);
+        list_parts::rowsScroll(parent, u"DailyScheduleTemplateList"_s, QMargins(12, 8, 12, 24), 8, &rows);
     for (int i = 0; i < m_templates.size(); ++i) {
         const QJsonObject item = m_templates.at(i).toObject();
         auto *card = new QFrame(scroll->widget());

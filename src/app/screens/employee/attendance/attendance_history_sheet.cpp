@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/employee/self_service/staff_hours_views.h"
 #include "services/api_service.h"
 #include "theme/direction.h"
@@ -11,6 +10,7 @@
 #include "widgets/attendance/work_hours_record_blocks.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,7 +78,7 @@ AttendanceHistorySheet::AttendanceHistorySheet(AuthProvider *auth, std::optional
     setContentFills(true);
     setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(panel(), u"היסטוריית נוכחות"_s);
-    staff_views::addSheetTitle(this, u"היסטוריית נוכחות"_s, QString(), u"HistoryClose"_s);
+    page_parts::addSheetTitle(this, u"היסטוריית נוכחות"_s, QString(), u"HistoryClose"_s);
     const QDate day = today.value_or(Clock::instance().now().date());
     m_period = {day.year(), day.month()};
 
@@ -136,13 +136,13 @@ QCoro::Task<> AttendanceHistorySheet::load()
 void AttendanceHistorySheet::render()
 {
     m_title->setText(staff_hours::monthTitle(m_period));
-    staff_views::clearLayout(m_body);
+    page_parts::clearLayout(m_body);
     QWidget *host = m_body->parentWidget();
     const QJsonObject history = m_history.value_or(QJsonObject());
     if (const std::optional<QList<staff_hours::Figure>> figures = staff_hours::historyFigures(history))
         m_body->addWidget(staff_hours_views::figureRow(*figures, true, host));
     if (m_loading) {
-        m_body->addWidget(staff_views::loadingView(u"טוען היסטוריית נוכחות"_s), 1);
+        m_body->addWidget(page_parts::loadingView(u"טוען היסטוריית נוכחות"_s), 1);
         return;
     }
     const QList<staff_hours::HistoryRow> rows = staff_hours::historyRows(history);

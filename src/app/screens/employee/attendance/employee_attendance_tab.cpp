@@ -17,6 +17,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/photo_tile.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"
 
 #include <QComboBox>
@@ -81,12 +82,12 @@ EmployeeAttendanceTab::EmployeeAttendanceTab(AuthProvider *auth, QWidget *parent
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    QVBoxLayout *headerColumn = staff_views::tabHeader(outer, this, u"AttendanceTabHeader"_s, u"סימון נוכחות"_s);
+    QVBoxLayout *headerColumn = page_parts::tabHeader(outer, this, u"AttendanceTabHeader"_s, u"סימון נוכחות"_s);
     QWidget *header = headerColumn->parentWidget();
     m_classPicker = new QComboBox(header);
     m_classPicker->setObjectName(u"AttendanceClassPicker"_s);
     m_classPicker->setAccessibleName(u"כיתה"_s);
-    staff_views::styleDropDown(m_classPicker);
+    page_parts::styleDropDown(m_classPicker);
     m_classPicker->hide();
     connect(m_classPicker, &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_classPicker->itemData(index);
@@ -120,7 +121,7 @@ EmployeeAttendanceTab::EmployeeAttendanceTab(AuthProvider *auth, QWidget *parent
     headerColumn->addWidget(m_dateButton);
 
     m_body = new QStackedWidget(this);
-    m_body->addWidget(staff_views::loadingView(u"טוען נוכחות"_s));
+    m_body->addWidget(page_parts::loadingView(u"טוען נוכחות"_s));
     auto *errorPage = new QWidget;
     auto *errorColumn = new QVBoxLayout(errorPage);
     errorColumn->setContentsMargins(AppTheme::Space::xxl, 0, AppTheme::Space::xxl, 0);
@@ -145,11 +146,11 @@ EmployeeAttendanceTab::EmployeeAttendanceTab(AuthProvider *auth, QWidget *parent
     errorColumn->addWidget(retry, 0, Qt::AlignCenter);
     errorColumn->addStretch();
     m_body->addWidget(errorPage);
-    m_body->addWidget(staff_views::emptyView(u"people"_s, u"אין ילדים בכיתה זו"_s));
-    m_body->addWidget(staff_views::scrollingList(u"AttendanceList"_s, kMaxListWidth, &m_list));
+    m_body->addWidget(page_parts::emptyView(u"people"_s, u"אין ילדים בכיתה זו"_s));
+    m_body->addWidget(page_parts::scrollingList(u"AttendanceList"_s, kMaxListWidth, &m_list));
     outer->addWidget(m_body, 1);
 
-    staff_views::onRefreshKey(this, [this] { loadChildren(); });
+    page_parts::onRefreshKey(this, [this] { loadChildren(); });
     connect(&AttendanceMarkedTick::instance(), &AttendanceMarkedTick::changed, this, [this] {
         if (!m_marking)
             refreshStatuses();
@@ -399,7 +400,7 @@ void EmployeeAttendanceTab::renderHeader()
 
 void EmployeeAttendanceTab::render()
 {
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     if (m_loading) {
         m_body->setCurrentIndex(kLoadingPage);
         return;

@@ -2,9 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/people/owner_people_dialogs.h"
-#include "screens/owner/security/biometric_views.h"
 #include "services/attendance/biometric_service.h"
 #include "services/attendance/fingerprint_auth.h"
 #include "services/shell/ui_bridge.h"
@@ -12,8 +9,11 @@
 #include "widgets/base/custom_button.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/biometric_views.h"
+#include "widgets/page/page_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -116,14 +116,14 @@ EmployeeBiometricSelfScreen::EmployeeBiometricSelfScreen(AuthProvider *auth, QWi
       m_auth(auth)
 {
     setObjectName(u"EmployeeBiometricSelfScreen"_s);
-    QVBoxLayout *outer = staff_views::pageColumn(this, u"הגדרות ביומטריה של העובד"_s);
+    QVBoxLayout *outer = page_parts::pageColumn(this, u"הגדרות ביומטריה של העובד"_s);
     auto *bar = new NuvelaAppBar(u"אימות אישי"_s, this);
     bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
     outer->addWidget(bar);
 
     m_body = new QStackedWidget(this);
     ScreenA11y::body(m_body, u"הגדרות ביומטריה של העובד"_s);
-    m_body->addWidget(staff_views::loadingView(u"אימות אישי"_s));
+    m_body->addWidget(page_parts::loadingView(u"אימות אישי"_s));
 
     QVBoxLayout *errorColumn = nullptr;
     QWidget *errorPage = biometric_views::markedState(
@@ -140,7 +140,7 @@ EmployeeBiometricSelfScreen::EmployeeBiometricSelfScreen(AuthProvider *auth, QWi
     m_body->addWidget(biometric_views::markedState(u"BiometricSelfNone"_s, u"tick_circle"_s,
                                                    QColor::fromRgb(AppTheme::kSuccessGreen), u"אין דרישת אימות"_s,
                                                    u"המעון לא הגדיר אימות ביומטרי. ניתן להחתים נוכחות רגיל."_s));
-    m_body->addWidget(staff_views::scrollingList(u"BiometricSelfList"_s, kMaxListWidth, &m_list));
+    m_body->addWidget(page_parts::scrollingList(u"BiometricSelfList"_s, kMaxListWidth, &m_list));
     m_list->setSpacing(AppTheme::Space::m);
     outer->addWidget(m_body, 1);
 
@@ -260,10 +260,10 @@ QCoro::Task<> EmployeeBiometricSelfScreen::unenrollFingerprint()
     if (!navigator)
         co_return;
     const QVariant answer = co_await navigator->push(
-        new OwnerConfirmDialog(u"הסרת רישום ביומטרי"_s,
-                               u"תרצי להסיר את רישום הביומטריה במכשיר זה? לאחר ההסרה לא תוכלי לאמת נוכחות באמצעות "
-                               u"טביעת אצבע/Face ID עד שתחזרי לרשום."_s,
-                               u"ביטול"_s, u"הסר"_s, true),
+        new ConfirmDialog(u"הסרת רישום ביומטרי"_s,
+                          u"תרצי להסיר את רישום הביומטריה במכשיר זה? לאחר ההסרה לא תוכלי לאמת נוכחות באמצעות "
+                          u"טביעת אצבע/Face ID עד שתחזרי לרשום."_s,
+                          u"ביטול"_s, u"הסר"_s, true),
         RouteSettings::popup(u"/staff/biometric/unenroll_confirm"_s));
     if (!self || !answer.toBool())
         co_return;
@@ -311,7 +311,7 @@ void EmployeeBiometricSelfScreen::render()
 
 void EmployeeBiometricSelfScreen::buildList()
 {
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     m_enroll = nullptr;
     m_unenroll = nullptr;
     const bool faceOn = flag(m_status, u"face_on_mobile"_s);

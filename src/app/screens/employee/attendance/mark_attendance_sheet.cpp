@@ -16,6 +16,7 @@
 #include "widgets/base/custom_button.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,7 +83,7 @@ MarkAttendanceSheet::MarkAttendanceSheet(AuthProvider *auth, QWidget *parent) : 
     title->setProperty("textStyle", u"titleLarge"_s);
     AppTheme::setStyle(title, u"font-weight: bold;"_s);
     titleRow->addWidget(title, 1);
-    QToolButton *close = staff_views::closeButton(host, u"MarkAttendanceClose"_s);
+    QToolButton *close = page_parts::closeButton(host, u"MarkAttendanceClose"_s);
     connect(close, &QToolButton::clicked, this, [this] { finish(); });
     titleRow->addWidget(close);
     content()->addLayout(titleRow);
@@ -98,7 +99,7 @@ MarkAttendanceSheet::MarkAttendanceSheet(AuthProvider *auth, QWidget *parent) : 
     content()->addWidget(selectAll);
 
     m_listStack = new QStackedWidget(host);
-    m_listStack->addWidget(staff_views::loadingView(u"טוען רשימת ילדים"_s));
+    m_listStack->addWidget(page_parts::loadingView(u"טוען רשימת ילדים"_s));
     auto *scroll = new QScrollArea;
     scroll->setObjectName(u"MarkAttendanceList"_s);
     scroll->setWidgetResizable(true);
@@ -224,7 +225,7 @@ QCoro::Task<> MarkAttendanceSheet::markSelected()
 
 void MarkAttendanceSheet::render()
 {
-    staff_views::clearLayout(m_toggles);
+    page_parts::clearLayout(m_toggles);
     auto *toggles = new QWidget;
     auto *toggleRow = new QHBoxLayout(toggles);
     toggleRow->setContentsMargins(0, 0, 0, 0);

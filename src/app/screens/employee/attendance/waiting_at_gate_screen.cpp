@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/api_service.h"
 #include "services/attendance/waiting_at_gate.h"
 #include "services/shell/ui_bridge.h"
@@ -15,6 +14,7 @@
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,10 +91,10 @@ WaitingAtGateScreen::WaitingAtGateScreen(AuthProvider *auth, QWidget *parent) : 
     loadingColumn->addWidget(ring, 0, Qt::AlignCenter);
     m_body->addWidget(loading);
     m_body->addWidget(emptyState(&m_emptyError));
-    m_body->addWidget(staff_views::scrollingList(u"GateList"_s, kMaxListWidth, &m_list));
+    m_body->addWidget(page_parts::scrollingList(u"GateList"_s, kMaxListWidth, &m_list));
     outer->addWidget(m_body, 1);
 
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     render();
     QTimer::singleShot(0, this, [this] { load(); });
 }
@@ -193,7 +193,7 @@ void WaitingAtGateScreen::render()
     m_refresh->setEnabled(!m_loading);
     m_emptyError->setText(m_error.value_or(QString()));
     m_emptyError->setVisible(m_error.has_value());
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     if (m_loading) {
         m_body->setCurrentIndex(kLoadingPage);
         return;

@@ -3,7 +3,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/employee/home/staff_home_actions.h"
 #include "screens/milestones_screen.h"
 #include "screens/owner/children/child_form_screen.h"
@@ -17,6 +16,7 @@
 #include "widgets/base/photo_tile.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,7 +107,7 @@ ChildDetailsSheet::ChildDetailsSheet(Child child, AuthProvider *auth, QWidget *p
     names->addWidget(fullName);
     names->addWidget(className);
     header->addLayout(names, 1);
-    QToolButton *close = staff_views::closeButton(host, u"ChildDetailsClose"_s);
+    QToolButton *close = page_parts::closeButton(host, u"ChildDetailsClose"_s);
     connect(close, &QToolButton::clicked, this, [this] { finish(); });
     header->addWidget(close, 0, Qt::AlignTop);
     content()->addLayout(header);
@@ -133,7 +133,7 @@ QCoro::Task<> ChildDetailsSheet::show(QWidget *context, Child child, AuthProvide
 void ChildDetailsSheet::rebuild()
 {
     auto *list = static_cast<QVBoxLayout *>(m_body->layout());
-    staff_views::clearLayout(list);
+    page_parts::clearLayout(list);
     list->setContentsMargins(0, 0, AppTheme::Space::xs, 0);
     list->setSpacing(AppTheme::Space::xs);
     const bool canView = !m_auth || m_auth->employeeHasFeature(u"can_view_parent_phones"_s);

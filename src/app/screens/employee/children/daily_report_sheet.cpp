@@ -3,7 +3,6 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/attendance/mark_attendance_sheet.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/employee/home/staff_home_actions.h"
 #include "screens/employee/home/staff_home_tiles.h"
 #include "services/api_service.h"
@@ -16,6 +15,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"
 
 #include <QHBoxLayout>
@@ -126,8 +126,8 @@ DailyReportSheet::DailyReportSheet(AuthProvider *auth, QWidget *parent)
     setContentFills(true);
     setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(panel(), u"הסיכום היומי שלי"_s);
-    staff_views::addSheetTitle(this, u"הסיכום היומי שלי"_s, u"כניסות, יציאות, שעות עבודה ויומן אישי"_s,
-                               u"DailyReportClose"_s);
+    page_parts::addSheetTitle(this, u"הסיכום היומי שלי"_s, u"כניסות, יציאות, שעות עבודה ויומן אישי"_s,
+                              u"DailyReportClose"_s);
 
     auto *dayRow = new QHBoxLayout;
     QToolButton *previous = dayButton(u"arrow_forward"_s, u"יום קודם"_s, u"DailyReportPreviousDay"_s, panel());
@@ -146,8 +146,8 @@ DailyReportSheet::DailyReportSheet(AuthProvider *auth, QWidget *parent)
     connect(next, &QToolButton::clicked, this, [this] { moveDay(1); });
 
     m_stack = new QStackedWidget(panel());
-    m_stack->addWidget(staff_views::loadingView(u"טוען סיכום יומי"_s));
-    m_stack->addWidget(staff_views::scrollingList(u"DailyReportBody"_s, 900, &m_body));
+    m_stack->addWidget(page_parts::loadingView(u"טוען סיכום יומי"_s));
+    m_stack->addWidget(page_parts::scrollingList(u"DailyReportBody"_s, 900, &m_body));
     content()->addWidget(m_stack, 1);
     render();
     loadReport();
@@ -232,7 +232,7 @@ void DailyReportSheet::render()
         return;
     }
     m_summary = staff_self_service::daySummary(m_report, m_day);
-    staff_views::clearLayout(m_body);
+    page_parts::clearLayout(m_body);
     auto *box = new QFrame;
     box->setObjectName(u"DaySummaryBox"_s);
     QColor tint = QColor::fromRgb(AppTheme::kMain);

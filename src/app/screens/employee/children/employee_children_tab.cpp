@@ -3,7 +3,6 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/children/child_details_sheet.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/employee/home/staff_home_tiles.h"
 #include "services/api_service.h"
 #include "services/staff/staff_children_rules.h"
@@ -14,6 +13,7 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/employee/caregiver_quick_log_sheet.h"
 #include "widgets/media/daycare_allergies_summary_card.h"
+#include "widgets/page/page_parts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -103,7 +103,7 @@ EmployeeChildrenTab::EmployeeChildrenTab(AuthProvider *auth, QWidget *parent) : 
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    QVBoxLayout *topColumn = staff_views::tabHeader(outer, this, u"ChildrenTabHeader"_s, u"ילדי הכיתה"_s);
+    QVBoxLayout *topColumn = page_parts::tabHeader(outer, this, u"ChildrenTabHeader"_s, u"ילדי הכיתה"_s);
     QWidget *top = topColumn->parentWidget();
     m_allergies = new DaycareAllergiesSummaryCard(
         {}, [this](const Child &child) { showChildDetails(child); }, top);
@@ -129,13 +129,13 @@ EmployeeChildrenTab::EmployeeChildrenTab(AuthProvider *auth, QWidget *parent) : 
     topColumn->addWidget(m_chipScroll);
 
     m_body = new QStackedWidget(this);
-    m_body->addWidget(staff_views::loadingView(u"טוען ילדים"_s));
-    m_body->addWidget(staff_views::emptyView(u"people"_s, u"לא נמצאו ילדים"_s));
-    m_body->addWidget(staff_views::scrollingList(u"ChildrenList"_s, kMaxListWidth, &m_list));
+    m_body->addWidget(page_parts::loadingView(u"טוען ילדים"_s));
+    m_body->addWidget(page_parts::emptyView(u"people"_s, u"לא נמצאו ילדים"_s));
+    m_body->addWidget(page_parts::scrollingList(u"ChildrenList"_s, kMaxListWidth, &m_list));
     outer->addWidget(m_body, 1);
 
     // The children again, for the same class.
-    staff_views::onRefreshKey(this, [this] { loadChildren(); });
+    page_parts::onRefreshKey(this, [this] { loadChildren(); });
 
     renderBody();
     QTimer::singleShot(0, this, [this] { loadData(); });
@@ -242,7 +242,7 @@ void EmployeeChildrenTab::selectClass(std::optional<qint64> classId)
 
 void EmployeeChildrenTab::renderChips()
 {
-    staff_views::clearLayout(m_chips);
+    page_parts::clearLayout(m_chips);
     m_chipScroll->setVisible(!m_classes.isEmpty());
     if (m_classes.isEmpty())
         return;
@@ -269,7 +269,7 @@ void EmployeeChildrenTab::renderBody()
 {
     const QList<Child> shown = staff_children::filterByName(m_children, m_search->text());
     m_allergies->setChildren(shown);
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     if (m_loading) {
         m_body->setCurrentIndex(kLoadingPage);
         return;

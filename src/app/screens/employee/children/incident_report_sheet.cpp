@@ -14,6 +14,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/page/page_parts.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -89,7 +90,7 @@ IncidentReportSheet::IncidentReportSheet(AuthProvider *auth, QWidget *parent) : 
     setContentFills(true);
     setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(panel(), u"דיווח אירוע חריג"_s);
-    m_close = staff_views::addSheetTitle(this, u"דיווח אירוע חריג"_s, QString(), u"IncidentClose"_s);
+    m_close = page_parts::addSheetTitle(this, u"דיווח אירוע חריג"_s, QString(), u"IncidentClose"_s);
 
     auto *scroll = new QScrollArea(panel());
     scroll->setObjectName(u"IncidentForm"_s);
@@ -121,7 +122,7 @@ IncidentReportSheet::IncidentReportSheet(AuthProvider *auth, QWidget *parent) : 
     m_childPicker->setObjectName(u"IncidentChildPicker"_s);
     m_childPicker->setPlaceholderText(u"בחר ילד (אם רלוונטי)"_s);
     m_childPicker->setAccessibleName(u"בחר ילד (אם רלוונטי)"_s);
-    staff_views::styleDropDown(m_childPicker);
+    page_parts::styleDropDown(m_childPicker);
     m_childStack->addWidget(m_childPicker);
     m_childStack->setFixedHeight(m_childPicker->sizeHint().height());
     column->addWidget(m_childStack);

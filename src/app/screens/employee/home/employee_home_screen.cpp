@@ -10,7 +10,6 @@
 #include "screens/employee/home/employee_drawer_reorder_view.h"
 #include "screens/employee/home/employee_profile_tab.h"
 #include "screens/employee/home/staff_home_actions.h"
-#include "screens/employee/home/staff_nav_item.h"
 #include "screens/expense/expenses_list_screen.h"
 #include "screens/homes/role_home_drawer_host.h"
 #include "screens/linked_role_components.h"
@@ -25,6 +24,7 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/shell/home_nav_item.h"
 #include "widgets/shell/offline_banner.h"
 #include "widgets/shell/push_permission_dialog.h"
 #include "widgets/shell/search_bar_visibility.h"
@@ -312,9 +312,9 @@ void EmployeeHomeScreen::rebuildStrip()
         const QIcon plain = icons.fromLayoutKey ? uiLayoutIconFromKey(icons.plain, kGrey) : appIcon(icons.plain, kGrey);
         const QIcon selected =
             icons.fromLayoutKey ? uiLayoutIconFromKey(icons.selected, kAccent) : appIcon(icons.selected, kAccent);
-        auto *item = new StaffNavItem(plain, selected, staff_home::navLabel(id, entry), false, m_strip);
+        auto *item = new HomeNavItem(plain, selected, staff_home::navLabel(id, entry), false, m_strip);
         item->setObjectName(u"EmployeeNav_"_s + id);
-        connect(item, &StaffNavItem::tapped, this, [this, id] { tapStripEntry(id); });
+        connect(item, &HomeNavItem::tapped, this, [this, id] { tapStripEntry(id); });
         m_stripRow->addWidget(item, 1);
         m_stripItems.append({id, item});
     }

@@ -28,7 +28,7 @@ class AuthProvider;
 class EmployeeDrawer;
 class NuvelaAppBar;
 class RoleHomeDrawerHost;
-class StaffNavItem;
+class HomeNavItem;
 
 namespace staff_home {
 struct StaffViewer;
@@ -122,7 +122,7 @@ private:
     QWidget *m_profileTab = nullptr;
     QWidget *m_strip = nullptr;
     QHBoxLayout *m_stripRow = nullptr;
-    QList<QPair<QString, StaffNavItem *>> m_stripItems;
+    QList<QPair<QString, HomeNavItem *>> m_stripItems;
 };
 
 } // namespace nuvela

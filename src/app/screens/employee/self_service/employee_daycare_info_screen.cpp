@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/api_service.h"
 #include "services/staff/staff_personal_pages.h"
 #include "theme/direction.h"
@@ -13,6 +12,7 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/media/daycare_logo_box.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,11 +64,11 @@ EmployeeDaycareInfoScreen::EmployeeDaycareInfoScreen(AuthProvider *auth, QWidget
       m_auth(auth)
 {
     setObjectName(u"EmployeeDaycareInfoScreen"_s);
-    auto *outer = staff_views::pageColumn(this, u"פרטי המעון"_s);
+    auto *outer = page_parts::pageColumn(this, u"פרטי המעון"_s);
     outer->addWidget(new NuvelaAppBar(u"פרטי המעון"_s, this));
 
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(staff_views::loadingView(u"טוען פרטי מעון"_s));
+    m_stack->addWidget(page_parts::loadingView(u"טוען פרטי מעון"_s));
     m_errorLabel = new QLabel;
     m_errorLabel->setObjectName(u"DaycareInfoError"_s);
     m_errorLabel->setAlignment(Qt::AlignCenter);
@@ -76,10 +76,10 @@ EmployeeDaycareInfoScreen::EmployeeDaycareInfoScreen(AuthProvider *auth, QWidget
     m_errorLabel->setContentsMargins(AppTheme::Space::xxl, 0, AppTheme::Space::xxl, 0);
     AppTheme::setStyle(m_errorLabel, u"color: @secondaryText; font-size: @fs(15);"_s);
     m_stack->addWidget(m_errorLabel);
-    m_stack->addWidget(staff_views::scrollingList(u"DaycareInfoList"_s, 720, &m_list));
+    m_stack->addWidget(page_parts::scrollingList(u"DaycareInfoList"_s, 720, &m_list));
     outer->addWidget(m_stack, 1);
     // The pull of the list; the error view cannot be pulled.
-    staff_views::onRefreshKey(this, [this] {
+    page_parts::onRefreshKey(this, [this] {
         if (m_stack->currentIndex() == 2)
             load();
     });
@@ -119,7 +119,7 @@ void EmployeeDaycareInfoScreen::render()
         m_stack->setCurrentIndex(1);
         return;
     }
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     if (m_daycare)
         buildDaycareSection(*m_daycare);
     if (!m_classes.isEmpty()) {

@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
@@ -18,6 +17,7 @@
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/frame/phone_code_dialog.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/profile_photo_picker.h"
 
 #include <QHBoxLayout>
@@ -67,13 +67,13 @@ EmployeeEditProfileScreen::EmployeeEditProfileScreen(AuthProvider *auth, QWidget
       m_auth(auth)
 {
     setObjectName(u"EmployeeEditProfileScreen"_s);
-    auto *outer = staff_views::pageColumn(this, u"עריכת פרטים אישיים"_s);
+    auto *outer = page_parts::pageColumn(this, u"עריכת פרטים אישיים"_s);
     outer->addWidget(new NuvelaAppBar(u"עריכת פרטים אישיים"_s, this));
 
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(staff_views::loadingView(u"טוען פרטים"_s));
+    m_stack->addWidget(page_parts::loadingView(u"טוען פרטים"_s));
     QVBoxLayout *column = nullptr;
-    QScrollArea *scroll = staff_views::scrollingList(u"EditProfileContent"_s, 640, &column);
+    QScrollArea *scroll = page_parts::scrollingList(u"EditProfileContent"_s, 640, &column);
     column->setSpacing(AppTheme::Space::m);
     QWidget *content = column->parentWidget();
     m_stack->addWidget(scroll);
@@ -197,7 +197,7 @@ void EmployeeEditProfileScreen::render()
     m_stack->setCurrentIndex(m_loading ? 0 : 1);
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());
-    staff_views::clearLayout(m_readOnlyRows);
+    page_parts::clearLayout(m_readOnlyRows);
     const QList<std::pair<QString, QString>> rows = m_details.rows();
     for (const auto &[label, value] : rows) {
         auto *row = new QHBoxLayout;

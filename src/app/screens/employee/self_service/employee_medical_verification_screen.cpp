@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
 #include "services/staff/staff_personal_pages.h"
@@ -16,6 +15,7 @@
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 
 #include <algorithm>
 
@@ -220,13 +220,13 @@ EmployeeMedicalVerificationScreen::EmployeeMedicalVerificationScreen(AuthProvide
       m_auth(auth)
 {
     setObjectName(u"EmployeeMedicalVerificationScreen"_s);
-    auto *outer = staff_views::pageColumn(this, u"אישורים רפואיים לאימות"_s);
+    auto *outer = page_parts::pageColumn(this, u"אישורים רפואיים לאימות"_s);
     auto *bar = new NuvelaAppBar(u"אישורים רפואיים לאימות"_s, this);
     m_refresh = bar->addRefreshAction(u"MedicalRefresh"_s, u"רענן"_s, [this] { load(); });
     outer->addWidget(bar);
 
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(staff_views::loadingView(u"טוען"_s));
+    m_stack->addWidget(page_parts::loadingView(u"טוען"_s));
 
     auto *empty = new QWidget;
     auto *emptyColumn = new QVBoxLayout(empty);
@@ -257,11 +257,11 @@ EmployeeMedicalVerificationScreen::EmployeeMedicalVerificationScreen(AuthProvide
     emptyColumn->addStretch();
     m_stack->addWidget(empty);
 
-    QScrollArea *scroll = staff_views::scrollingList(u"MedicalList"_s, 720, &m_list);
+    QScrollArea *scroll = page_parts::scrollingList(u"MedicalList"_s, 720, &m_list);
     m_list->setSpacing(10);
     m_stack->addWidget(scroll);
     outer->addWidget(m_stack, 1);
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     render();
 }
 
@@ -285,7 +285,7 @@ void EmployeeMedicalVerificationScreen::render()
         m_stack->setCurrentIndex(1);
         return;
     }
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     m_cards.clear();
     QPointer<EmployeeMedicalVerificationScreen> self(this);
     for (const QJsonObject &document : std::as_const(m_documents)) {

@@ -3,7 +3,6 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/common/messaging/compose_message_sheet.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/api_service.h"
 #include "services/messaging/message_followup_rules.h"
 #include "services/staff/staff_self_service_rules.h"
@@ -15,6 +14,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -241,7 +241,7 @@ MessageListTab::MessageListTab(Box box, AuthProvider *auth, QWidget *parent) : Q
         connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
     }
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(staff_views::loadingView(u"טוען"_s));
+    m_stack->addWidget(page_parts::loadingView(u"טוען"_s));
     auto *state = new QWidget;
     auto *stateColumn = new QVBoxLayout(state);
     m_stateText = new QLabel(state);
@@ -252,11 +252,11 @@ MessageListTab::MessageListTab(Box box, AuthProvider *auth, QWidget *parent) : Q
     stateColumn->addWidget(m_stateText);
     stateColumn->addStretch();
     m_stack->addWidget(state);
-    auto *scroll = staff_views::scrollingList(objectName() + u"List"_s, 900, &m_list);
+    auto *scroll = page_parts::scrollingList(objectName() + u"List"_s, 900, &m_list);
     m_list->setSpacing(0);
     m_stack->addWidget(scroll);
     column->addWidget(m_stack, 1);
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     render();
 }
 
@@ -326,7 +326,7 @@ void MessageListTab::render()
         m_stack->setCurrentIndex(1);
         return;
     }
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     int shown = 0;
     const auto addRow = [this, &shown](QWidget *row) {
         if (shown++ > 0) {

@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/api_service.h"
 #include "services/staff/staff_personal_pages.h"
 #include "theme/direction.h"
@@ -12,6 +11,7 @@
 #include "widgets/base/network_image_cache.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -101,13 +101,13 @@ private:
 EmployeeShabbatScreen::EmployeeShabbatScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)
 {
     setObjectName(u"EmployeeShabbatScreen"_s);
-    auto *outer = staff_views::pageColumn(this, u"אבא ואמא של שבת"_s);
+    auto *outer = page_parts::pageColumn(this, u"אבא ואמא של שבת"_s);
     auto *bar = new NuvelaAppBar(u"אבא ואמא של שבת"_s, this);
     bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
     outer->addWidget(bar);
 
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(staff_views::loadingView(u"טוען לוח אבא ואמא של שבת"_s));
+    m_stack->addWidget(page_parts::loadingView(u"טוען לוח אבא ואמא של שבת"_s));
 
     auto *error = new QWidget;
     auto *errorColumn = new QVBoxLayout(error);
@@ -137,13 +137,13 @@ EmployeeShabbatScreen::EmployeeShabbatScreen(AuthProvider *auth, QWidget *parent
     errorColumn->addStretch();
     m_stack->addWidget(error);
 
-    auto *empty = staff_views::emptyView(
+    auto *empty = page_parts::emptyView(
         u"calendar"_s, u"אין כרגע זוג מתוזמן לכיתה שלך.\nכשהמנהלת תפעיל את המערכת, השבועות הקרובים יופיעו כאן."_s);
     empty->setObjectName(u"ShabbatEmpty"_s);
     m_stack->addWidget(empty);
-    m_stack->addWidget(staff_views::scrollingList(u"ShabbatWeeks"_s, 720, &m_list));
+    m_stack->addWidget(page_parts::scrollingList(u"ShabbatWeeks"_s, 720, &m_list));
     outer->addWidget(m_stack, 1);
-    staff_views::onRefreshKey(this, [this] {
+    page_parts::onRefreshKey(this, [this] {
         if (!m_loading)
             load();
     });
@@ -166,7 +166,7 @@ void EmployeeShabbatScreen::render()
         m_stack->setCurrentIndex(2);
         return;
     }
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     QWidget *parent = m_list->parentWidget();
     for (qsizetype i = 0; i < m_weeks.size(); ++i)
         m_list->addWidget(weekCard(m_weeks.at(i), i == 0, parent));

@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
@@ -16,6 +15,7 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/calendars/vacation_day_banner.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 
 #include <QComboBox>
 #include <QEasingCurve>
@@ -118,7 +118,7 @@ JournalEntrySheet::JournalEntrySheet(QList<ss::LinkableChild> children, QWidget 
     m_type = new QComboBox(panel());
     m_type->setObjectName(u"JournalEntryType"_s);
     m_type->setAccessibleName(u"סוג"_s);
-    staff_views::styleDropDown(m_type);
+    page_parts::styleDropDown(m_type);
     for (const auto &[key, label] : entryTypes())
         m_type->addItem(label, key);
     content()->addWidget(m_type);
@@ -154,7 +154,7 @@ JournalEntrySheet::JournalEntrySheet(QList<ss::LinkableChild> children, QWidget 
         m_child = new QComboBox(panel());
         m_child->setObjectName(u"JournalEntryChildPicker"_s);
         m_child->setAccessibleName(u"קישור לילד (אופציונלי)"_s);
-        staff_views::styleDropDown(m_child);
+        page_parts::styleDropDown(m_child);
         m_child->addItem(u"ללא"_s, QVariant());
         for (const ss::LinkableChild &child : std::as_const(children))
             m_child->addItem(child.name, child.id);
@@ -189,7 +189,7 @@ EmployeeWorkJournalScreen::EmployeeWorkJournalScreen(AuthProvider *auth, QWidget
       m_auth(auth)
 {
     setObjectName(u"EmployeeWorkJournalScreen"_s);
-    auto *column = staff_views::pageColumn(this, u"יומן עבודה"_s);
+    auto *column = page_parts::pageColumn(this, u"יומן עבודה"_s);
     auto *bar = new NuvelaAppBar(u"יומן עבודה"_s, this);
     bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
     column->addWidget(bar);
@@ -198,14 +198,14 @@ EmployeeWorkJournalScreen::EmployeeWorkJournalScreen(AuthProvider *auth, QWidget
                                             u"רישום חדש יישמר לתאריך היום."_s, QMargins(12, 8, 12, 4), this));
 
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(staff_views::loadingView(u"טוען יומן"_s));
+    m_stack->addWidget(page_parts::loadingView(u"טוען יומן"_s));
     m_errorLabel = new QLabel;
     m_errorLabel->setObjectName(u"JournalError"_s);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
     AppTheme::setStyle(m_errorLabel, u"color: @secondaryText; font-size: @fs(15);"_s);
     m_stack->addWidget(m_errorLabel);
-    m_scroll = staff_views::scrollingList(u"JournalList"_s, 900, &m_list);
+    m_scroll = page_parts::scrollingList(u"JournalList"_s, 900, &m_list);
     m_list->setContentsMargins(0, 0, 0, 88); // room for the add button under the last card
     m_stack->addWidget(m_scroll);
     column->addWidget(m_stack, 1);
@@ -220,7 +220,7 @@ EmployeeWorkJournalScreen::EmployeeWorkJournalScreen(AuthProvider *auth, QWidget
     m_add->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyle(m_add, u"QPushButton { background: @main; border: none; border-radius: 28px; }"_s);
     connect(m_add, &QPushButton::clicked, this, [this] { openAdd(); });
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     render();
 }
 
@@ -282,7 +282,7 @@ void EmployeeWorkJournalScreen::render()
         m_stack->setCurrentIndex(1);
         return;
     }
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     for (const QJsonObject &entry : std::as_const(m_entries))
         m_list->addWidget(journalEntryCard(entry));
     m_list->addStretch();

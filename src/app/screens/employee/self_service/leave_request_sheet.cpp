@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/employee/home/staff_home_tiles.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
@@ -14,6 +13,7 @@
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"
 
 #include <QHBoxLayout>
@@ -62,7 +62,7 @@ LeaveRequestSheet::LeaveRequestSheet(AuthProvider *auth, QWidget *parent) : Bott
     setContentFills(true);
     setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(panel(), u"בקשת חופשה"_s);
-    staff_views::addSheetTitle(this, u"בקשת חופשה"_s, QString(), u"LeaveClose"_s);
+    page_parts::addSheetTitle(this, u"בקשת חופשה"_s, QString(), u"LeaveClose"_s);
 
     auto *scroll = new QScrollArea(panel());
     scroll->setObjectName(u"LeaveForm"_s);
@@ -195,7 +195,7 @@ QCoro::Task<> LeaveRequestSheet::submit()
 
 void LeaveRequestSheet::render()
 {
-    staff_views::clearLayout(m_chips);
+    page_parts::clearLayout(m_chips);
     for (const staff_hours::LeaveCategory &category : staff_hours::leaveCategories()) {
         StaffTile::TapAction tap;
         if (!m_submitting)

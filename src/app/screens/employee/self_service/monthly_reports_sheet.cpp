@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/employee/self_service/staff_hours_views.h"
 #include "screens/employee/self_service/staff_message_dialogs.h"
 #include "services/api_service.h"
@@ -15,6 +14,7 @@
 #include "widgets/base/custom_button.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,7 +104,7 @@ MonthlyReportsSheet::MonthlyReportsSheet(AuthProvider *auth, std::optional<QDate
     setContentFills(true);
     setDirection(this, Direction::rightToLeft);
     ScreenA11y::body(panel(), u"דוח חודשי"_s);
-    staff_views::addSheetTitle(this, u"דוח חודשי"_s, QString(), u"ReportClose"_s);
+    page_parts::addSheetTitle(this, u"דוח חודשי"_s, QString(), u"ReportClose"_s);
     const QDate day = today.value_or(Clock::instance().now().date());
     m_period = {day.year(), day.month()};
 
@@ -256,7 +256,7 @@ QCoro::Task<> MonthlyReportsSheet::dispute(QString reason)
 void MonthlyReportsSheet::render()
 {
     m_title->setText(staff_hours::monthTitle(m_period));
-    staff_views::clearLayout(m_body);
+    page_parts::clearLayout(m_body);
     QWidget *host = m_body->parentWidget();
     const std::optional<QJsonObject> report = m_held ? std::optional<QJsonObject>(m_held->report) : std::nullopt;
     if (!m_loading && report) {
@@ -269,7 +269,7 @@ void MonthlyReportsSheet::render()
             m_body->addWidget(staff_hours_views::figureRow(*figures, false, host));
     }
     if (m_loading) {
-        m_body->addWidget(staff_views::loadingView(u"טוען דוח חודשי"_s), 1);
+        m_body->addWidget(page_parts::loadingView(u"טוען דוח חודשי"_s), 1);
     } else {
         const QList<staff_hours::ReportRow> days =
             report ? staff_hours::reportRows(*report) : QList<staff_hours::ReportRow>();

@@ -3,7 +3,6 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/common/messaging/compose_message_sheet.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/employee/self_service/staff_message_dialogs.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
@@ -15,6 +14,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
+#include "widgets/page/page_parts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -87,15 +87,15 @@ StaffMessagesSheet::StaffMessagesSheet(AuthProvider *auth, QWidget *parent) : Bo
         if (!std::exchange(m_longPressed, false))
             openComposer();
     });
-    staff_views::addSheetTitle(this, u"הודעות"_s, QString(), u"MessagesSheetClose"_s, {m_newMessage});
+    page_parts::addSheetTitle(this, u"הודעות"_s, QString(), u"MessagesSheetClose"_s, {m_newMessage});
 
     m_stack = new QStackedWidget(panel());
-    m_stack->addWidget(staff_views::loadingView(u"טוען הודעות"_s));
-    m_stack->addWidget(staff_views::emptyView(u"message"_s, u"אין הודעות"_s));
-    QScrollArea *scroll = staff_views::scrollingList(u"MessagesSheetList"_s, 900, &m_list);
+    m_stack->addWidget(page_parts::loadingView(u"טוען הודעות"_s));
+    m_stack->addWidget(page_parts::emptyView(u"message"_s, u"אין הודעות"_s));
+    QScrollArea *scroll = page_parts::scrollingList(u"MessagesSheetList"_s, 900, &m_list);
     m_stack->addWidget(scroll);
     content()->addWidget(m_stack, 1);
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     render();
     load();
 }
@@ -167,7 +167,7 @@ void StaffMessagesSheet::render()
         m_stack->setCurrentIndex(1);
         return;
     }
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     for (const SheetRow &row : std::as_const(m_rows))
         m_list->addWidget(row.kind == SheetRow::Kind::internal ? internalRow(row.internal) : parentRow(row.parent));
     m_list->addStretch();

@@ -2,13 +2,13 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "widgets/base/labelled_field.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/pickers/date_picker_dialog.h"
 #include "widgets/pickers/time_picker_dialog.h"
 
@@ -215,8 +215,8 @@ QCoro::Task<bool> confirmAndDeleteDaycareEvent(QWidget *context, CalendarEvent i
                                                std::function<std::optional<QString>()> token, DaycareEventDeleteAsk ask)
 {
     const QPointer<QWidget> self(context);
-    auto *dialog = new OwnerConfirmDialog(u"מחיקת אירוע מעון"_s, u"למחוק את «"_s + item.title + u"»?"_s, u"ביטול"_s,
-                                          u"מחק"_s, ask.dangerLook);
+    auto *dialog = new ConfirmDialog(u"מחיקת אירוע מעון"_s, u"למחוק את «"_s + item.title + u"»?"_s, u"ביטול"_s,
+                                     u"מחק"_s, ask.dangerLook);
     dialog->setObjectName(ask.dialogName);
     const QVariant answer = co_await openPopup(context, dialog, ask.routeName);
     const std::optional<QString> bearer = self ? token() : std::nullopt;

@@ -5,7 +5,6 @@
 #include "providers/owner_provider.h"
 #include "screens/owner/calendars/daycare_event_editor_sheet.h"
 #include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/platform/preferences.h"
 #include "services/shell/ui_bridge.h"
@@ -21,7 +20,9 @@
 #include "widgets/base/tap_frame.h"
 #include "widgets/calendars/calendar_month_view.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -111,7 +112,7 @@ EventsScreen::EventsScreen(OwnerProvider *owner, AuthProvider *auth, bool embedd
     connect(m_today, &QPushButton::clicked, this, [this] { goToToday(); });
     m_bar->addAction(m_today);
     if (isManager()) {
-        m_barAdd = owner_list::addBarAction(m_bar, u"EventsBarAdd"_s, u"הוסף אירוע מעון"_s);
+        m_barAdd = list_parts::addBarAction(m_bar, u"EventsBarAdd"_s, u"הוסף אירוע מעון"_s);
         connect(m_barAdd, &QToolButton::clicked, this, [this] { openEditor(std::nullopt); });
     }
     column->addWidget(m_bar);
@@ -202,7 +203,7 @@ EventsScreen::EventsScreen(OwnerProvider *owner, AuthProvider *auth, bool embedd
 
     if (isManager()) {
         m_fab =
-            owner_list::addFab(this, u"EventsAddFab"_s, u"הוספת אירוע מעון"_s,
+            list_parts::addFab(this, u"EventsAddFab"_s, u"הוספת אירוע מעון"_s,
                                u"QToolButton { background: #7C9EB2; color: white; border: none; border-radius: 28px;"
                                u" font-size: @fs(24); font-weight: bold; }"_s);
         connect(m_fab, &QToolButton::clicked, this, [this] { openEditor(std::nullopt); });
@@ -231,8 +232,8 @@ void EventsScreen::showEvent(QShowEvent *event)
         back->setAccessibleName(u"חזרה"_s);
     }
     if (m_fab)
-        owner_list::placeAtEnd(m_fab, this);
-    owner_list::runOnceSoon(this, m_started, [this]() -> void {
+        list_parts::placeAtEnd(m_fab, this);
+    list_parts::runOnceSoon(this, m_started, [this]() -> void {
         m_selected = Clock::instance().now().date();
         m_month->setSelectedDate(m_selected);
         [](QPointer<EventsScreen> self) -> QCoro::Task<> {
@@ -249,7 +250,7 @@ void EventsScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_fab)
-        owner_list::placeAtEnd(m_fab, this);
+        list_parts::placeAtEnd(m_fab, this);
 }
 
 void EventsScreen::rebuildChips()
@@ -428,7 +429,7 @@ QCoro::Task<> EventsScreen::confirmDeleteCalendarEvent(CalendarEvent item)
 QCoro::Task<> EventsScreen::deleteEvent(Event event)
 {
     const QPointer<EventsScreen> self(this);
-    auto *dialog = new OwnerConfirmDialog(u"מחיקת אירוע"_s, u"האם למחוק אירוע זה?"_s, u"ביטול"_s, u"מחק"_s, true);
+    auto *dialog = new ConfirmDialog(u"מחיקת אירוע"_s, u"האם למחוק אירוע זה?"_s, u"ביטול"_s, u"מחק"_s, true);
     dialog->setObjectName(u"EventsDeleteDialog"_s);
     const QVariant answer = co_await openPopup(this, dialog, u"/events/delete-event"_s);
     if (!self || !answer.toBool() || !m_owner) {
@@ -464,12 +465,12 @@ void EventsScreen::onDayEventTap(const CalendarEvent &item)
 
 QList<QWidget *> EventsScreen::dayRows() const
 {
-    return owner_list::shownChildren(m_dayHost, u"EventsDayRow"_s);
+    return list_parts::shownChildren(m_dayHost, u"EventsDayRow"_s);
 }
 
 QList<QWidget *> EventsScreen::eventCards() const
 {
-    return owner_list::shownChildren(m_listHost, u"EventsOwnerCard"_s);
+    return list_parts::shownChildren(m_listHost, u"EventsOwnerCard"_s);
 }
 
 void EventsScreen::refresh()
@@ -527,11 +528,11 @@ void EventsScreen::refreshList()
     clearEventsLayout(m_list);
     const QList<Event> events = m_owner ? cc::sortedEvents(m_owner->events()) : QList<Event>();
     if (events.isEmpty() && m_owner && m_owner->isLoading()) {
-        m_list->addWidget(owner_list::spinnerPage(m_listHost, u"טוען אירועים"_s));
+        m_list->addWidget(list_parts::spinnerPage(m_listHost, u"טוען אירועים"_s));
         return;
     }
     if (events.isEmpty()) {
-        m_list->addWidget(owner_list::emptyPage(m_listHost, u"EventsEmpty"_s, u"event"_s,
+        m_list->addWidget(list_parts::emptyPage(m_listHost, u"EventsEmpty"_s, u"event"_s,
                                                 {{u"אין אירועי מעון"_s, u"font-size: @fs(16); color: @text;"_s},
                                                  {u"לחצו + להוספת אירוע"_s, u"color: @secondaryText;"_s}}));
         return;
@@ -576,7 +577,7 @@ void EventsScreen::refreshList()
         if (event.eventTime && !event.eventTime->isEmpty())
             detail(*event.eventTime);
         if (event.eventType && !event.eventType->isEmpty()) {
-            QLabel *chip = owner_list::statusBadge(*event.eventType, QColor::fromRgba(AppTheme::kMain),
+            QLabel *chip = list_parts::statusBadge(*event.eventType, QColor::fromRgba(AppTheme::kMain),
                                                    u"EventsOwnerCardType"_s, card);
             lines->addWidget(chip, 0, Qt::AlignRight | Qt::AlignAbsolute);
         }

@@ -3,8 +3,6 @@
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
 #include "screens/owner/calendars/vacation_import_sheet.h"
-#include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/calendars/vacation_calendar_rules.h"
 #include "services/shell/ui_bridge.h"
@@ -18,8 +16,10 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/base/tap_frame.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 #include "widgets/platform/file_picker.h"
 #include "widgets/platform/image_picker.h"
 
@@ -130,11 +130,11 @@ VacationCalendarDetailScreen::VacationCalendarDetailScreen(OwnerProvider *owner,
     column->addWidget(m_bar);
 
     m_states = new QStackedWidget(this);
-    m_states->addWidget(owner_list::spinnerPage(m_states, u"טוען פרטי לוח חופשות"_s));
+    m_states->addWidget(list_parts::spinnerPage(m_states, u"טוען פרטי לוח חופשות"_s));
     m_stateText = vacation_ui::textPage(m_states, u"VacationDetailError"_s);
 
     QVBoxLayout *body = nullptr;
-    QScrollArea *scroll = owner_list::centredRowsScroll(m_states, u"VacationDetailBody"_s, 10, &body);
+    QScrollArea *scroll = list_parts::centredRowsScroll(m_states, u"VacationDetailBody"_s, 10, &body);
     ScreenA11y::body(scroll, u"ניהול לוח חופשות, אירועים וייבוא"_s);
     body->setContentsMargins(16, 16, 16, 32);
     QWidget *host = body->parentWidget();
@@ -224,7 +224,7 @@ VacationCalendarDetailScreen::VacationCalendarDetailScreen(OwnerProvider *owner,
 void VacationCalendarDetailScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] {
+    list_parts::runOnceSoon(this, m_started, [this] {
         if (token().isEmpty()) {
             // Nothing can be loaded without a session.
             m_loading = false;

@@ -4,8 +4,6 @@
 #include "providers/owner_provider.h"
 #include "screens/owner/calendars/vacation_calendar_detail_screen.h"
 #include "screens/owner/calendars/vacation_import_sheet.h"
-#include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/calendars/vacation_calendar_rules.h"
 #include "services/shell/ui_bridge.h"
@@ -19,8 +17,10 @@
 #include "widgets/base/sheet_list_row.h"
 #include "widgets/base/tap_frame.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 #include "widgets/shell/floating_button_area.h"
 
 #include <QFrame>
@@ -124,10 +124,10 @@ VacationCalendarsScreen::VacationCalendarsScreen(OwnerProvider *owner, QWidget *
 
     m_states = new QStackedWidget(this);
     ScreenA11y::body(m_states, u"לוחות חופשות"_s);
-    m_states->addWidget(owner_list::spinnerPage(m_states, u"טוען לוחות חופשות"_s));
+    m_states->addWidget(list_parts::spinnerPage(m_states, u"טוען לוחות חופשות"_s));
     m_errorLabel = vacation_ui::textPage(m_states, u"VacationCalendarsError"_s);
     m_errorLabel->setAccessibleName(u"שגיאה בטעינת לוחות חופשות"_s);
-    m_states->addWidget(owner_list::centredRowsScroll(m_states, u"VacationCalendarsList"_s, 10, &m_list));
+    m_states->addWidget(list_parts::centredRowsScroll(m_states, u"VacationCalendarsList"_s, 10, &m_list));
     m_list->setContentsMargins(16, 16, 16, 150); // room for the two buttons under the last card
     column->addWidget(m_states, 1);
 
@@ -156,7 +156,7 @@ void VacationCalendarsScreen::showEvent(QShowEvent *event)
         back->setAccessibleName(u"חזור"_s);
     }
     placeButtons();
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 void VacationCalendarsScreen::resizeEvent(QResizeEvent *event)
@@ -169,7 +169,7 @@ void VacationCalendarsScreen::placeButtons()
 {
     m_newDraft->adjustSize();
     m_smartImport->adjustSize();
-    owner_list::placeAtEnd(m_newDraft, this);
+    list_parts::placeAtEnd(m_newDraft, this);
     const int x = layoutDirection() == Qt::RightToLeft ? m_newDraft->x()
                                                        : m_newDraft->x() + m_newDraft->width() - m_smartImport->width();
     m_smartImport->move(x, m_newDraft->y() - 12 - m_smartImport->height());

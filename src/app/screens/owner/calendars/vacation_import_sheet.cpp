@@ -1,6 +1,5 @@
 #include "screens/owner/calendars/vacation_import_sheet.h"
 
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/calendars/vacation_calendar_rules.h"
 #include "services/shell/ui_bridge.h"
@@ -12,6 +11,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/sheet_list_row.h"
 #include "widgets/base/tap_frame.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
 #include <QCheckBox>
@@ -137,7 +137,7 @@ void clearRows(QVBoxLayout *rows)
 QCoro::Task<bool> confirm(QWidget *context, QString title, QString text, QString confirmLabel, bool danger,
                           QString objectName, QString routeName)
 {
-    auto *dialog = new OwnerConfirmDialog(title, text, u"ביטול"_s, confirmLabel, danger);
+    auto *dialog = new ConfirmDialog(title, text, u"ביטול"_s, confirmLabel, danger);
     dialog->setObjectName(objectName);
     const QVariant answer = co_await openPopup(context, dialog, routeName);
     co_return answer.toBool() == true;

@@ -2,9 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/children/birthday_track_card.h"
-#include "screens/owner/security/biometric_views.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
@@ -16,6 +14,8 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/biometric_views.h"
+#include "widgets/page/page_parts.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -86,16 +86,16 @@ BirthdayRemindersScreen::BirthdayRemindersScreen(AuthProvider *auth, QWidget *pa
       m_api(AppScope::apiFor(this))
 {
     setObjectName(u"BirthdayRemindersScreen"_s);
-    QVBoxLayout *outer = staff_views::pageColumn(this, kTitle);
+    QVBoxLayout *outer = page_parts::pageColumn(this, kTitle);
     auto *bar = new NuvelaAppBar(kTitle, this);
     m_refresh = bar->addRefreshAction(u"BirthdayRefresh"_s, u"רענן"_s, [this] { load(); });
     outer->addWidget(bar);
 
     m_body = new QStackedWidget(this);
-    m_body->addWidget(staff_views::loadingView(u"טוען תזכורות ימי הולדת"_s));
+    m_body->addWidget(page_parts::loadingView(u"טוען תזכורות ימי הולדת"_s));
 
     QVBoxLayout *column = nullptr;
-    QScrollArea *scroll = staff_views::scrollingList(u"BirthdayRemindersScroll"_s, kMaxWidth, &column);
+    QScrollArea *scroll = page_parts::scrollingList(u"BirthdayRemindersScroll"_s, kMaxWidth, &column);
     column->setSpacing(AppTheme::Space::m);
     QWidget *content = scroll->widget();
     m_greeting = new BirthdayTrackCard(BirthdayTrackCard::Kind::greeting, content);
@@ -117,14 +117,14 @@ BirthdayRemindersScreen::BirthdayRemindersScreen(AuthProvider *auth, QWidget *pa
     m_sections->setContentsMargins(0, AppTheme::Space::s, 0, 0);
     m_sections->setSpacing(AppTheme::Space::s);
     column->addWidget(sections);
-    m_empty = staff_views::emptyView(u"cake"_s, u"אין ימי הולדת מתקרבים בטווח החודש"_s);
+    m_empty = page_parts::emptyView(u"cake"_s, u"אין ימי הולדת מתקרבים בטווח החודש"_s);
     m_empty->setObjectName(u"BirthdayEmpty"_s);
     column->addWidget(m_empty);
     column->addStretch();
     m_body->addWidget(scroll);
     outer->addWidget(ScreenA11y::body(m_body, kTitle), 1);
 
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     updateSaveButton();
     refreshPreviews();
     render();
@@ -331,7 +331,7 @@ void BirthdayRemindersScreen::render()
 
 void BirthdayRemindersScreen::renderRows()
 {
-    staff_views::clearLayout(m_sections);
+    page_parts::clearLayout(m_sections);
     const QList<rules::Row> all = rows();
     const QList<std::pair<rules::Section, QString>> titles{{rules::Section::today, u"היום"_s},
                                                            {rules::Section::thisWeek, u"השבוע"_s},

@@ -1,10 +1,10 @@
 #include "screens/owner/children/birthday_track_card.h"
 
-#include "screens/owner/security/biometric_views.h"
 #include "theme/theme.h"
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_helpers.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/page/biometric_views.h"
 #include "widgets/pickers/time_picker_dialog.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -6,11 +6,9 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/common/messaging/compose_message_sheet.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/children/child_form_screen.h"
 #include "screens/owner/children/child_health_screen.h"
 #include "screens/owner/parts/owner_card_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/children/child_records_rules.h"
 #include "services/shell/ui_bridge.h"
@@ -22,8 +20,10 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/profile_photo_picker.h"
 
 #include <QHBoxLayout>
@@ -116,7 +116,7 @@ ChildDetailScreen::ChildDetailScreen(qint64 childId, OwnerProvider *owner, AuthP
       m_auth(auth)
 {
     setObjectName(u"ChildDetailScreen"_s);
-    auto *column = staff_views::pageColumn(this, u"פרטי ילד/ה"_s);
+    auto *column = page_parts::pageColumn(this, u"פרטי ילד/ה"_s);
     m_bar = owner_card::appBar(u"פרטי ילד/ה"_s, this);
 
     m_edit = owner_card::editButton(m_bar, u"ChildDetailEdit"_s);
@@ -139,13 +139,13 @@ ChildDetailScreen::ChildDetailScreen(qint64 childId, OwnerProvider *owner, AuthP
     column->addWidget(m_bar);
 
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(staff_views::loadingView(u"טוען פרטי ילד"_s));
+    m_stack->addWidget(page_parts::loadingView(u"טוען פרטי ילד"_s));
     m_errorLabel = owner_card::errorLabel(u"ChildDetailError"_s);
     m_stack->addWidget(m_errorLabel);
-    m_content = staff_views::scrollingList(u"ChildDetailList"_s, 900, &m_list);
+    m_content = page_parts::scrollingList(u"ChildDetailList"_s, 900, &m_list);
     m_stack->addWidget(m_content);
     column->addWidget(m_stack, 1);
-    staff_views::onRefreshKey(this, [this] { loadChild(); });
+    page_parts::onRefreshKey(this, [this] { loadChild(); });
     render();
     QTimer::singleShot(0, this, [this] { loadChild(); });
 }
@@ -305,12 +305,12 @@ QCoro::Task<> ChildDetailScreen::inviteParent()
         UiBridge::snack(u"אין מספר טלפון להורה — עדכנו פרטים קודם"_s, SnackKind::destructive, 4s);
         co_return;
     }
-    const QVariant answer = co_await openPopup(this,
-                                               new OwnerConfirmDialog(u"הזמנת הורה לאפליקציה"_s,
-                                                                      u"לשלוח הזמנה ל-"_s + invitation.name + u" ("_s
-                                                                          + invitation.phone + u") להורדת Nuvela?"_s,
-                                                                      u"ביטול"_s, u"שלח הזמנה"_s, false),
-                                               u"/owner/child/invite_parent"_s);
+    const QVariant answer = co_await openPopup(
+        this,
+        new ConfirmDialog(u"הזמנת הורה לאפליקציה"_s,
+                          u"לשלוח הזמנה ל-"_s + invitation.name + u" ("_s + invitation.phone + u") להורדת Nuvela?"_s,
+                          u"ביטול"_s, u"שלח הזמנה"_s, false),
+        u"/owner/child/invite_parent"_s);
     if (!self || !answer.toBool() || !m_owner)
         co_return;
     const QPointer<OwnerProvider> owner(m_owner);
@@ -330,7 +330,7 @@ QCoro::Task<> ChildDetailScreen::confirmDeactivate()
     if (!m_child)
         co_return;
     const QString question = u"האם להשבית את "_s + m_child->fullName() + u"?"_s;
-    auto *dialog = new OwnerConfirmDialog(u"השבתת ילד/ה"_s, question, u"ביטול"_s, u"השבת"_s, true);
+    auto *dialog = new ConfirmDialog(u"השבתת ילד/ה"_s, question, u"ביטול"_s, u"השבת"_s, true);
     const QVariant answer = co_await openPopup(this, dialog, u"/owner/child/deactivate"_s);
     if (!self || !answer.toBool() || !m_owner)
         co_return;
@@ -381,7 +381,7 @@ void ChildDetailScreen::render()
         m_stack->setCurrentIndex(1);
         return;
     }
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     if (m_child)
         buildContent(m_list);
     m_list->addStretch();

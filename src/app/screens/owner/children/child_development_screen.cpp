@@ -1,7 +1,6 @@
 #include "screens/owner/children/child_development_screen.h"
 
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/parts/owner_card_parts.h"
 #include "services/children/child_records_rules.h"
 #include "services/shell/ui_bridge.h"
@@ -12,6 +11,7 @@
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -51,11 +51,11 @@ ChildDevelopmentScreen::ChildDevelopmentScreen(Child child, OwnerProvider *owner
 {
     setObjectName(u"ChildDevelopmentScreen"_s);
     const QString title = u"התפתחות - "_s + cr::childTitleName(m_child);
-    auto *column = staff_views::pageColumn(this, title);
+    auto *column = page_parts::pageColumn(this, title);
     column->addWidget(owner_card::appBar(title, this));
 
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(staff_views::loadingView(u"טוען התפתחות"_s));
+    m_stack->addWidget(page_parts::loadingView(u"טוען התפתחות"_s));
     m_errorLabel = owner_card::errorLabel(u"ChildDevelopmentError"_s);
     m_stack->addWidget(m_errorLabel);
     m_tabs = new QTabWidget;
@@ -69,14 +69,14 @@ ChildDevelopmentScreen::ChildDevelopmentScreen(Child child, OwnerProvider *owner
                        u" QTabBar::tab:selected { color: @main; border-bottom: 3px solid @main; }"_s);
     for (const cr::DevelopmentTab &tab : cr::developmentTabs()) {
         QVBoxLayout *list = nullptr;
-        QScrollArea *scroll = staff_views::scrollingList(u"DevelopmentTab_"_s + tab.key, 900, &list);
+        QScrollArea *scroll = page_parts::scrollingList(u"DevelopmentTab_"_s + tab.key, 900, &list);
         m_lists.append(list);
         m_tabs->addTab(scroll, tab.label);
     }
     m_stack->addWidget(m_tabs);
     column->addWidget(m_stack, 1);
     ScreenA11y::body(m_stack, title);
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     render();
 }
 
@@ -133,10 +133,10 @@ void ChildDevelopmentScreen::render()
     }
     for (int i = 0; i < m_lists.size(); ++i) {
         QVBoxLayout *list = m_lists.at(i);
-        staff_views::clearLayout(list);
+        page_parts::clearLayout(list);
         const QList<QJsonObject> milestones = tabMilestones(i);
         if (milestones.isEmpty()) {
-            QWidget *empty = staff_views::emptyView(u"trending_up"_s, u"אין אבני דרך בקטגוריה זו"_s);
+            QWidget *empty = page_parts::emptyView(u"trending_up"_s, u"אין אבני דרך בקטגוריה זו"_s);
             empty->setObjectName(u"DevelopmentEmpty"_s);
             empty->setMinimumHeight(std::max(160, int(window()->height() * 0.35)));
             list->addWidget(empty);
@@ -210,7 +210,7 @@ QCoro::Task<> ChildDevelopmentScreen::openMilestoneEditor(QJsonObject milestone)
     const QString name = textOf(milestone, u"name"_s, u"title"_s);
     const QString title =
         milestone.value(u"name"_s).isString() || milestone.value(u"title"_s).isString() ? name : u"אבן דרך"_s;
-    staff_views::addSheetTitle(sheet, title, QString(), u"DevelopmentEditorClose"_s);
+    page_parts::addSheetTitle(sheet, title, QString(), u"DevelopmentEditorClose"_s);
     // The status the save sends: as stored until the owner picks another.
     const QString start = cr::developmentEditorStart(cr::firstPresent(milestone, {u"status"_s}));
     auto working = std::make_shared<QString>(start);
@@ -220,7 +220,7 @@ QCoro::Task<> ChildDevelopmentScreen::openMilestoneEditor(QJsonObject milestone)
     auto *status = new QComboBox(sheet->panel());
     status->setObjectName(u"DevelopmentEditorStatus"_s);
     status->setAccessibleName(u"סטטוס"_s);
-    staff_views::styleDropDown(status);
+    page_parts::styleDropDown(status);
     for (const auto &[value, label] : cr::developmentEditorStatuses())
         status->addItem(label, value);
     const int index = status->findData(start);
@@ -285,12 +285,12 @@ OwnerMilestonesHubScreen::OwnerMilestonesHubScreen(OwnerProvider *owner, QWidget
       m_owner(owner)
 {
     setObjectName(u"OwnerMilestonesHubScreen"_s);
-    auto *column = staff_views::pageColumn(this, u"התפתחות"_s);
+    auto *column = page_parts::pageColumn(this, u"התפתחות"_s);
     auto *bar = new NuvelaAppBar(u"התפתחות"_s, this);
     bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
     column->addWidget(bar);
     QVBoxLayout *list = nullptr;
-    column->addWidget(staff_views::scrollingList(u"MilestonesHubList"_s, 900, &list), 1);
+    column->addWidget(page_parts::scrollingList(u"MilestonesHubList"_s, 900, &list), 1);
     m_list = list;
     m_list->setSpacing(8);
     if (m_owner)
@@ -300,11 +300,11 @@ OwnerMilestonesHubScreen::OwnerMilestonesHubScreen(OwnerProvider *owner, QWidget
 
 void OwnerMilestonesHubScreen::render()
 {
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     const QList<Child> children = m_owner ? m_owner->children() : QList<Child>();
     if (children.isEmpty()) {
         if (m_owner && m_owner->isLoading()) {
-            m_list->addWidget(staff_views::loadingView(u"טוען ילדים"_s));
+            m_list->addWidget(page_parts::loadingView(u"טוען ילדים"_s));
         } else {
             auto *empty = new QLabel(u"אין ילדים רשומים. הוסיפו ילדים בטאב «ילדים»."_s);
             empty->setObjectName(u"MilestonesHubEmpty"_s);

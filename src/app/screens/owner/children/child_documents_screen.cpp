@@ -1,12 +1,12 @@
 #include "screens/owner/children/child_documents_screen.h"
 
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/parts/owner_card_parts.h"
 #include "services/children/child_records_rules.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/platform/image_picker.h"
 
 #include <QComboBox>
@@ -35,14 +35,14 @@ ChildDocumentUploadSheet::ChildDocumentUploadSheet(QWidget *parent) : BottomShee
 {
     setObjectName(u"ChildDocumentUploadSheet"_s);
     setDirection(this, Direction::rightToLeft);
-    staff_views::addSheetTitle(this, u"העלאת מסמך"_s, QString(), u"ChildDocumentSheetClose"_s);
+    page_parts::addSheetTitle(this, u"העלאת מסמך"_s, QString(), u"ChildDocumentSheetClose"_s);
     auto *typeLabel = new QLabel(u"סוג מסמך"_s, panel());
     AppTheme::setStyle(typeLabel, u"color: @secondaryText; font-size: @fs(13);"_s);
     content()->addWidget(typeLabel);
     m_type = new QComboBox(panel());
     m_type->setObjectName(u"ChildDocumentType"_s);
     m_type->setAccessibleName(u"סוג מסמך"_s);
-    staff_views::styleDropDown(m_type);
+    page_parts::styleDropDown(m_type);
     for (const cr::DocumentType &type : cr::documentTypes())
         m_type->addItem(type.label, type.key);
     content()->addWidget(m_type);

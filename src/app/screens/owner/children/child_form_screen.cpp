@@ -2,7 +2,6 @@
 
 #include "providers/owner_provider.h"
 #include "screens/owner/children/child_form_widgets.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -10,6 +9,7 @@
 #include "widgets/base/expandable_section.h"
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/date_picker_dialog.h"
 #include "widgets/pickers/profile_photo_picker.h"
@@ -561,7 +561,7 @@ QCoro::Task<bool> ChildFormScreen::confirmNoAllergies()
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         co_return false;
-    auto *dialog = new OwnerConfirmDialog(
+    auto *dialog = new ConfirmDialog(
         u"אלרגיות"_s,
         u"לא סומנו אלרגיות ולא הוזן טקסט. האם לא ידוע לך על אלרגיות אצל הילד/ה? אם כן — יירשם בטופס «לא ידוע לי על אלרגיות»."_s,
         u"חזרה לעריכה"_s, u"אישור — אין לי ידיעה על אלרגיות"_s, false);

@@ -1,7 +1,6 @@
 #include "screens/owner/children/child_health_screen.h"
 
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/parts/owner_card_parts.h"
 #include "services/children/child_records_rules.h"
 #include "services/shell/ui_bridge.h"
@@ -12,6 +11,7 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,12 +38,12 @@ ChildRecordListScreen::ChildRecordListScreen(Child child, OwnerProvider *owner, 
 {
     setObjectName(m_texts.objectName);
     const QString title = m_texts.titlePrefix + cr::childTitleName(m_child);
-    auto *column = staff_views::pageColumn(this, title);
+    auto *column = page_parts::pageColumn(this, title);
     column->addWidget(owner_card::appBar(title, this));
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(staff_views::loadingView(m_texts.loadingLabel));
+    m_stack->addWidget(page_parts::loadingView(m_texts.loadingLabel));
     QVBoxLayout *list = nullptr;
-    m_stack->addWidget(staff_views::scrollingList(m_texts.objectName + u"List"_s, 900, &list));
+    m_stack->addWidget(page_parts::scrollingList(m_texts.objectName + u"List"_s, 900, &list));
     m_list = list;
     m_list->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, 88);
     column->addWidget(m_stack, 1);
@@ -59,7 +59,7 @@ ChildRecordListScreen::ChildRecordListScreen(Child child, OwnerProvider *owner, 
     m_add->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyle(m_add, u"QPushButton { background: @main; border: none; border-radius: 28px; }"_s);
     connect(m_add, &QPushButton::clicked, this, [this] { openAdd(); });
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     render();
 }
 
@@ -120,11 +120,11 @@ void ChildRecordListScreen::render()
         m_stack->setCurrentIndex(0);
         return;
     }
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     if (m_items.isEmpty() && m_error) {
         m_list->addWidget(owner_card::errorLabel(m_texts.objectName + u"Error"_s, *m_error));
     } else if (m_items.isEmpty()) {
-        QWidget *empty = staff_views::emptyView(m_texts.emptyIcon, m_texts.emptyText);
+        QWidget *empty = page_parts::emptyView(m_texts.emptyIcon, m_texts.emptyText);
         empty->setObjectName(m_texts.objectName + u"Empty"_s);
         empty->setMinimumHeight(std::max(200, window()->height() / 2));
         m_list->addWidget(empty);
@@ -199,7 +199,7 @@ QCoro::Task<> ChildHealthScreen::openAddSheet()
     auto *sheet = new BottomSheet(0.0);
     sheet->setObjectName(u"HealthDeclarationSheet"_s);
     setDirection(sheet, Direction::rightToLeft);
-    staff_views::addSheetTitle(sheet, u"הצהרת בריאות חדשה"_s, QString(), u"HealthDeclarationSheetClose"_s);
+    page_parts::addSheetTitle(sheet, u"הצהרת בריאות חדשה"_s, QString(), u"HealthDeclarationSheetClose"_s);
     auto *temperature = new QLineEdit(sheet->panel());
     temperature->setObjectName(u"HealthTemperature"_s);
     temperature->setPlaceholderText(u"חום (מספר)"_s);

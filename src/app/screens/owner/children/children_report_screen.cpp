@@ -1,7 +1,6 @@
 #include "screens/owner/children/children_report_screen.h"
 
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
@@ -9,6 +8,7 @@
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -241,7 +241,7 @@ ChildrenReportScreen::ChildrenReportScreen(OwnerProvider *owner, QWidget *parent
       m_reportMonth(shiftReportMonth(today(), 0))
 {
     setObjectName(u"ChildrenReportScreen"_s);
-    auto *page = staff_views::pageColumn(this, u"דוח ילדים"_s);
+    auto *page = page_parts::pageColumn(this, u"דוח ילדים"_s);
     auto *bar = new NuvelaAppBar(u"דוח ילדים"_s, this);
     bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
     m_exportAction = new QToolButton(bar);
@@ -256,7 +256,7 @@ ChildrenReportScreen::ChildrenReportScreen(OwnerProvider *owner, QWidget *parent
     page->addWidget(bar);
 
     QVBoxLayout *column = nullptr;
-    QScrollArea *scroll = staff_views::scrollingList(u"ChildrenReportBody"_s, 720, &column);
+    QScrollArea *scroll = page_parts::scrollingList(u"ChildrenReportBody"_s, 720, &column);
     ScreenA11y::body(scroll, u"דוח ילדים"_s);
     page->addWidget(scroll, 1);
 
@@ -270,13 +270,13 @@ ChildrenReportScreen::ChildrenReportScreen(OwnerProvider *owner, QWidget *parent
     m_classPicker = new QComboBox(filters);
     m_classPicker->setObjectName(u"ChildrenReportClass"_s);
     m_classPicker->setAccessibleName(u"כיתה"_s);
-    staff_views::styleDropDown(m_classPicker);
+    page_parts::styleDropDown(m_classPicker);
     grid->addWidget(m_classPicker, 0, 1);
     grid->addWidget(text(u"סטטוס"_s, u"ChildrenReportCaption"_s, u"color: @secondaryText;"_s), 1, 0);
     m_statusPicker = new QComboBox(filters);
     m_statusPicker->setObjectName(u"ChildrenReportStatusFilter"_s);
     m_statusPicker->setAccessibleName(u"סטטוס"_s);
-    staff_views::styleDropDown(m_statusPicker);
+    page_parts::styleDropDown(m_statusPicker);
     m_statusPicker->addItem(u"הכל"_s, QString());
     m_statusPicker->addItem(u"פעילים"_s, u"active"_s);
     m_statusPicker->addItem(u"לא פעילים"_s, u"inactive"_s);
@@ -496,12 +496,12 @@ void ChildrenReportScreen::fillContent()
         m_content->addWidget(box);
     }
     if (busy && children.isEmpty()) {
-        m_content->addWidget(staff_views::loadingView(u"טוען דוח ילדים"_s));
+        m_content->addWidget(page_parts::loadingView(u"טוען דוח ילדים"_s));
         return;
     }
     if (children.isEmpty()) {
         if (!error)
-            m_content->addWidget(staff_views::emptyView(u"profile_2user"_s, u"אין ילדים להצגה"_s));
+            m_content->addWidget(page_parts::emptyView(u"profile_2user"_s, u"אין ילדים להצגה"_s));
         return;
     }
     const QDate now = today();

@@ -1,8 +1,6 @@
 #include "screens/owner/children/excel_import_screen.h"
 
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/security/biometric_views.h"
 #include "screens/owner/work_hours/bulk_records_screen.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
@@ -12,6 +10,8 @@
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/biometric_views.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/platform/file_picker.h"
 
 #include <QCheckBox>
@@ -145,7 +145,7 @@ QComboBox *picker(const QString &objectName, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(objectName);
-    staff_views::styleDropDown(box);
+    page_parts::styleDropDown(box);
     return box;
 }
 
@@ -387,13 +387,13 @@ ExcelPreviewDialog::ExcelPreviewDialog(const QJsonArray &rows, const QStringList
 ExcelImportScreen::ExcelImportScreen(OwnerProvider *owner, QWidget *parent) : QWidget(parent), m_owner(owner)
 {
     setObjectName(u"ExcelImportScreen"_s);
-    auto *page = staff_views::pageColumn(this, u"ייבוא מאקסל"_s);
+    auto *page = page_parts::pageColumn(this, u"ייבוא מאקסל"_s);
     auto *bar = new NuvelaAppBar(u"ייבוא מאקסל"_s, this);
     bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
     page->addWidget(bar);
 
     QVBoxLayout *column = nullptr;
-    QScrollArea *scroll = staff_views::scrollingList(u"ExcelImportBody"_s, 640, &column);
+    QScrollArea *scroll = page_parts::scrollingList(u"ExcelImportBody"_s, 640, &column);
     ScreenA11y::body(scroll, u"ייבוא מאקסל"_s);
     page->addWidget(scroll, 1);
 

@@ -1,9 +1,9 @@
 #include "screens/owner/children/form_parity_screen.h"
 
-#include "screens/employee/children/staff_children_views.h"
 #include "theme/theme.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -122,13 +122,13 @@ const QList<FormParityScreen::Row> &FormParityScreen::childFormRows()
 FormParityScreen::FormParityScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"FormParityScreen"_s);
-    auto *column = staff_views::pageColumn(this, u"השוואת שדות טפסים"_s);
+    auto *column = page_parts::pageColumn(this, u"השוואת שדות טפסים"_s);
     auto *bar = new NuvelaAppBar(u"השוואת שדות טפסים"_s, this);
     bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
     column->addWidget(bar);
 
     QVBoxLayout *list = nullptr;
-    QScrollArea *scroll = staff_views::scrollingList(u"FormParityList"_s, 720, &list);
+    QScrollArea *scroll = page_parts::scrollingList(u"FormParityList"_s, 720, &list);
     ScreenA11y::body(scroll, u"השוואת שדות טפסים"_s);
     list->setSpacing(AppTheme::Space::s);
     QLabel *note = wrappedLabel(u"העמודות: המפתח כפי שבקשת העדכון (PUT) ב-REST נושאת אותו, תיאור השדה והמסך באפליקציה "

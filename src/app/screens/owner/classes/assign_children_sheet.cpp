@@ -2,10 +2,10 @@
 
 #include "models/child.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -45,7 +45,7 @@ QCoro::Task<bool> AssignChildrenSheet::load()
 
 QCheckBox *AssignChildrenSheet::childBox(qint64 childId) const
 {
-    return owner_list::shownChild<QCheckBox>(m_scroll->widget(), u"AssignChild_"_s + QString::number(childId));
+    return list_parts::shownChild<QCheckBox>(m_scroll->widget(), u"AssignChild_"_s + QString::number(childId));
 }
 
 void AssignChildrenSheet::rebuildRows()
@@ -63,7 +63,7 @@ void AssignChildrenSheet::rebuildRows()
         return;
     }
     m_drawn = drawn;
-    staff_views::clearLayout(m_rows);
+    page_parts::clearLayout(m_rows);
     QWidget *list = m_scroll->widget();
     for (const Child &child : children) {
         const QString name = child.firstName.isEmpty() && child.lastName.isEmpty()

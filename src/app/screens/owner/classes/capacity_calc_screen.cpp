@@ -2,7 +2,6 @@
 
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/classes/capacity_calc_sections.h"
 #include "services/children/capacity_scenarios.h"
 #include "services/platform/preferences.h"
@@ -22,6 +21,7 @@
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/time_picker_dialog.h"
 
 #include <QCheckBox>
@@ -835,7 +835,7 @@ void CapacityCalcScreen::refreshResults()
 {
     m_results->setVisible(m_showResults);
     m_saveButton->setVisible(m_showResults);
-    staff_views::clearLayout(m_resultsColumn);
+    page_parts::clearLayout(m_resultsColumn);
     m_banner = nullptr;
     if (!m_showResults)
         return;
@@ -931,7 +931,7 @@ void CapacityCalcScreen::refreshScenarios()
     m_scenariosSection->setVisible(!m_scenarios.isEmpty());
     m_scenariosSection->setTitle(u"תרחישים שמורים ("_s + QString::number(m_scenarios.size()) + u")"_s);
     QVBoxLayout *list = m_scenariosSection->body();
-    staff_views::clearLayout(list);
+    page_parts::clearLayout(list);
     for (int position = 0; position < m_scenarios.size(); ++position) {
         const QJsonObject &scenario = m_scenarios.at(position);
         auto *tile = new QFrame(m_scenariosSection);

@@ -2,14 +2,11 @@
 
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/classes/assign_children_sheet.h"
 #include "screens/owner/classes/class_form_sheet.h"
 #include "screens/owner/classes/class_generator_sheet.h"
 #include "screens/owner/classes/class_ui_callout.h"
 #include "screens/owner/classes/staff_assignment_sheet.h"
-#include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/people/registered_children_tab.h"
 #include "services/platform/url_launcher.h"
 #include "services/shell/ui_bridge.h"
@@ -19,7 +16,10 @@
 #include "widgets/base/custom_button.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/shell/floating_button_area.h"
 
 #include <QGridLayout>
@@ -40,7 +40,7 @@ namespace nuvela {
 
 namespace {
 
-using staff_views::clearLayout;
+using page_parts::clearLayout;
 
 constexpr QRgb kPalette[] = {
     AppTheme::kSuccessGreen, 0xFF2196F3, AppTheme::kChannelEmail, 0xFF9C27B0, 0xFF00BCD4, 0xFFE91E63, 0xFF795548,
@@ -163,12 +163,12 @@ ClassesScreen::ClassesScreen(AuthProvider *auth, OwnerProvider *owner, QWidget *
     // The classes tab: its spinner, its empty state or its list.
     m_classesStates = new QStackedWidget(m_pages);
     m_classesStates->setObjectName(u"ClassesTab"_s);
-    m_loadingView = owner_list::spinnerPage(m_classesStates);
-    m_emptyView = owner_list::emptyPage(
+    m_loadingView = list_parts::spinnerPage(m_classesStates);
+    m_emptyView = list_parts::emptyPage(
         m_classesStates, u"ClassesEmpty"_s, u"category"_s,
         {{u"לא הוגדרו כיתות עדיין"_s, u"color: @text; font-size: @fs(18); font-weight: 600;"_s},
          {u"הוסיפו כיתות כדי לארגן את הילדים והעובדים במעון"_s, u"color: @secondaryText; font-size: @fs(14);"_s}});
-    m_listScroll = owner_list::centredRowsScroll(m_classesStates, u"ClassesList"_s, AppTheme::Space::m, &m_list);
+    m_listScroll = list_parts::centredRowsScroll(m_classesStates, u"ClassesList"_s, AppTheme::Space::m, &m_list);
     m_classesStates->addWidget(m_loadingView);
     m_classesStates->addWidget(m_emptyView);
     m_classesStates->addWidget(m_listScroll);
@@ -177,7 +177,7 @@ ClassesScreen::ClassesScreen(AuthProvider *auth, OwnerProvider *owner, QWidget *
     m_registered = new RegisteredChildrenTab(m_owner, m_pages);
     m_pages->addWidget(m_registered);
 
-    m_fab = owner_list::addFab(this, u"ClassAddFab"_s, u"הוספת כיתה"_s,
+    m_fab = list_parts::addFab(this, u"ClassAddFab"_s, u"הוספת כיתה"_s,
                                u"QToolButton { background: @main; color: white; border: none; border-radius: 16px;"
                                u" font-size: @fs(30); font-weight: 500; padding-bottom: 4px; }"_s);
 
@@ -191,7 +191,7 @@ ClassesScreen::ClassesScreen(AuthProvider *auth, OwnerProvider *owner, QWidget *
     connect(m_fab, &QToolButton::clicked, this, [this] { showClassSheet(); });
 
     // The desktop's pull to refresh; the spinner alone cannot be pulled.
-    staff_views::onRefreshKey(this, [this] {
+    page_parts::onRefreshKey(this, [this] {
         const bool spinning = m_pages->currentIndex() == 1 ? m_registered->state() == u"loading"
                                                            : m_classesStates->currentWidget() == m_loadingView;
         if (!spinning)
@@ -207,19 +207,19 @@ ClassesScreen::~ClassesScreen() = default;
 
 QString ClassesScreen::classesTabState() const
 {
-    return owner_list::shownState(m_classesStates, m_loadingView, m_emptyView);
+    return list_parts::shownState(m_classesStates, m_loadingView, m_emptyView);
 }
 
 QWidget *ClassesScreen::classCard(qint64 id) const
 {
-    return owner_list::shownChild(m_listScroll->widget(), u"ClassCard_"_s + QString::number(id));
+    return list_parts::shownChild(m_listScroll->widget(), u"ClassCard_"_s + QString::number(id));
 }
 
 void ClassesScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     placeFab();
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 void ClassesScreen::resizeEvent(QResizeEvent *event)
@@ -230,12 +230,12 @@ void ClassesScreen::resizeEvent(QResizeEvent *event)
 
 void ClassesScreen::placeFab()
 {
-    owner_list::placeAtEnd(m_fab, this);
+    list_parts::placeAtEnd(m_fab, this);
 }
 
 void ClassesScreen::scheduleRebuild()
 {
-    owner_list::queueOnce(this, m_rebuildQueued, [this] { rebuild(); });
+    list_parts::queueOnce(this, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void ClassesScreen::rebuild()
@@ -415,7 +415,7 @@ QCoro::Task<> ClassesScreen::showClassSheet(std::optional<DaycareClass> existing
 QCoro::Task<> ClassesScreen::deleteClass(DaycareClass daycareClass)
 {
     const QPointer<ClassesScreen> self(this);
-    auto *dialog = new OwnerConfirmDialog(u"מחיקת כיתה"_s, u"האם למחוק כיתה זו?"_s, u"ביטול"_s, u"מחק"_s, true);
+    auto *dialog = new ConfirmDialog(u"מחיקת כיתה"_s, u"האם למחוק כיתה זו?"_s, u"ביטול"_s, u"מחק"_s, true);
     dialog->setObjectName(u"ClassDeleteDialog"_s);
     AppTheme::setStyle(
         dialog->confirmButton(),

@@ -2,14 +2,14 @@
 
 #include "models/employee.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
 #include "widgets/base/elided_label.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/frame/confirm_dialog.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/time_picker_dialog.h"
 
 #include <QCheckBox>
@@ -163,7 +163,7 @@ QString StaffAssignmentSheet::nameOf(qint64 employeeId) const
 
 QWidget *StaffAssignmentSheet::row(qint64 employeeId) const
 {
-    return owner_list::shownChild(m_scroll->widget(), u"StaffRow_"_s + QString::number(employeeId));
+    return list_parts::shownChild(m_scroll->widget(), u"StaffRow_"_s + QString::number(employeeId));
 }
 
 void StaffAssignmentSheet::rebuildRows()
@@ -181,7 +181,7 @@ void StaffAssignmentSheet::rebuildRows()
     if (drawn == m_drawn && m_rows->count() > 0)
         return;
     m_drawn = drawn;
-    staff_views::clearLayout(m_rows);
+    page_parts::clearLayout(m_rows);
     QWidget *list = m_scroll->widget();
     for (const Employee &employee : staff) {
         const qint64 id = employee.id;
@@ -400,10 +400,10 @@ QCoro::Task<> StaffAssignmentSheet::save()
             warnings << u"%1: %2% + %3% = %4%"_s.arg(name).arg(other).arg(percent).arg(other + percent);
     }
     if (!warnings.isEmpty()) {
-        auto *dialog = new OwnerConfirmDialog(u"סך אחוזי משרה יעלה על 100%"_s,
-                                              u"לעובדים הבאים סך אחוזי המשרה יעלה על 100%:\n\n"_s + warnings.join(u'\n')
-                                                  + u"\n\nהאם להמשיך בכל זאת?"_s,
-                                              u"ביטול"_s, u"המשך"_s, false);
+        auto *dialog = new ConfirmDialog(u"סך אחוזי משרה יעלה על 100%"_s,
+                                         u"לעובדים הבאים סך אחוזי המשרה יעלה על 100%:\n\n"_s + warnings.join(u'\n')
+                                             + u"\n\nהאם להמשיך בכל זאת?"_s,
+                                         u"ביטול"_s, u"המשך"_s, false);
         dialog->setObjectName(u"StaffOverflowDialog"_s);
         const QVariant answer = co_await openPopup(this, dialog, u"/owner/classes/staff/overflow"_s);
         if (!self)

@@ -2,8 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "screens/owner/parts/report_screen_parts.h"
 #include "services/api/secure_reply_address.h"
 #include "services/api_service.h"
@@ -18,6 +16,8 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/month_year_picker.h"
 
 #include <QButtonGroup>
@@ -87,7 +87,7 @@ AccountantReportScreen::AccountantReportScreen(AuthProvider *auth, QWidget *pare
     m_month = today.month();
     m_year = today.year();
 
-    QVBoxLayout *column = staff_views::pageColumn(this, u"דוח לרואה חשבון"_s);
+    QVBoxLayout *column = page_parts::pageColumn(this, u"דוח לרואה חשבון"_s);
     setAttribute(Qt::WA_StyledBackground);
     AppTheme::setStyle(this, u"#AccountantReportScreen { background: #F5F5F5; }"_s);
     m_bar = new NuvelaAppBar(u"דוח לרואה חשבון"_s, this);
@@ -106,7 +106,7 @@ AccountantReportScreen::AccountantReportScreen(AuthProvider *auth, QWidget *pare
     column->addWidget(m_bar);
 
     QVBoxLayout *list = nullptr;
-    column->addWidget(staff_views::scrollingList(u"AccountantReportList"_s, 900, &list), 1);
+    column->addWidget(page_parts::scrollingList(u"AccountantReportList"_s, 900, &list), 1);
     m_body = list->parentWidget();
     ScreenA11y::body(m_body, u"דוח לרואה חשבון"_s);
     list->setSpacing(AppTheme::Space::m);
@@ -115,8 +115,8 @@ AccountantReportScreen::AccountantReportScreen(AuthProvider *auth, QWidget *pare
     // The month list shows plain numbers.
     for (int i = 0; i < m_picker->monthBox()->count(); ++i)
         m_picker->monthBox()->setItemText(i, QString::number(m_picker->monthBox()->itemData(i).toInt()));
-    staff_views::styleDropDown(m_picker->monthBox());
-    staff_views::styleDropDown(m_picker->yearBox());
+    page_parts::styleDropDown(m_picker->monthBox());
+    page_parts::styleDropDown(m_picker->yearBox());
     m_picker->setPeriod(m_year, m_month);
     connect(m_picker, &MonthYearPicker::monthChosen, this, &AccountantReportScreen::setMonth);
     connect(m_picker, &MonthYearPicker::yearChosen, this, &AccountantReportScreen::setYear);
@@ -171,17 +171,17 @@ AccountantReportScreen::~AccountantReportScreen() = default;
 void AccountantReportScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { loadReport(); });
+    list_parts::runOnceSoon(this, m_started, [this] { loadReport(); });
 }
 
 QList<QPushButton *> AccountantReportScreen::exportButtons() const
 {
-    return owner_list::shownChildren<QPushButton>(m_body, u"AccountantExport"_s);
+    return list_parts::shownChildren<QPushButton>(m_body, u"AccountantExport"_s);
 }
 
 QTableWidget *AccountantReportScreen::staffTable() const
 {
-    return owner_list::shownChild<QTableWidget>(m_body, u"AccountantStaffTable"_s);
+    return list_parts::shownChild<QTableWidget>(m_body, u"AccountantStaffTable"_s);
 }
 
 void AccountantReportScreen::setMonth(int month)
@@ -265,7 +265,7 @@ QCoro::Task<> AccountantReportScreen::exportAs(QString key)
 void AccountantReportScreen::render()
 {
     m_refresh->setEnabled(!m_loading);
-    staff_views::clearLayout(m_exports);
+    page_parts::clearLayout(m_exports);
     for (const finance::Choice &format : finance::orderedExportFormats(m_report)) {
         QPushButton *button = exportButton(format, m_body);
         const QString key = format.key;
@@ -289,9 +289,9 @@ void AccountantReportScreen::render()
 
 void AccountantReportScreen::renderReport()
 {
-    staff_views::clearLayout(m_reportArea);
+    page_parts::clearLayout(m_reportArea);
     if (m_loading) {
-        m_reportArea->addWidget(owner_list::spinnerPage(m_body));
+        m_reportArea->addWidget(list_parts::spinnerPage(m_body));
         return;
     }
     if (!m_report)

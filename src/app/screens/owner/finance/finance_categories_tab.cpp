@@ -1,10 +1,10 @@
 #include "screens/owner/finance/finance_categories_tab.h"
 
 #include "screens/owner/finance/finance_screen.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "services/finance/forecast_rules.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/page/list_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,10 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/finance/finance_tab.h"
-#include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/finance/finance_connections_rules.h"
 #include "services/shell/ui_bridge.h"
@@ -14,6 +11,9 @@
 #include "utils/json_readers.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/confirm_dialog.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -71,7 +71,7 @@ FinanceConnectionsTab::FinanceConnectionsTab(AuthProvider *auth, QWidget *parent
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_views = new QStackedWidget(this);
-    m_views->addWidget(owner_list::spinnerPage(m_views));
+    m_views->addWidget(list_parts::spinnerPage(m_views));
 
     auto *errorPage = new QWidget(m_views);
     auto *errorColumn = new QVBoxLayout(errorPage);
@@ -95,14 +95,14 @@ FinanceConnectionsTab::FinanceConnectionsTab(AuthProvider *auth, QWidget *parent
 
     m_views->addWidget(finance_parts::scrollingColumn(m_views, u"FinanceConnectionsList"_s, &m_rows));
     outer->addWidget(m_views);
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     render();
 }
 
 void FinanceConnectionsTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 std::optional<QString> FinanceConnectionsTab::token() const
@@ -172,9 +172,9 @@ QCoro::Task<> FinanceConnectionsTab::syncEmailAccount(qint64 id, QString address
 QCoro::Task<> FinanceConnectionsTab::disconnectEmailAccount(qint64 id, QString address)
 {
     const QPointer<FinanceConnectionsTab> self(this);
-    auto *dialog = new OwnerConfirmDialog(u"ניתוק חשבון"_s,
-                                          u"לנתק את החשבון %1?\nההיסטוריה תישמר אך הסנכרון יפסיק."_s.arg(address),
-                                          u"ביטול"_s, u"ניתוק"_s, true);
+    auto *dialog =
+        new ConfirmDialog(u"ניתוק חשבון"_s, u"לנתק את החשבון %1?\nההיסטוריה תישמר אך הסנכרון יפסיק."_s.arg(address),
+                          u"ביטול"_s, u"ניתוק"_s, true);
     dialog->setObjectName(u"FinanceDisconnectDialog"_s);
     const QVariant answer = co_await openPopup(this, dialog, u"/owner/finance/connections/disconnect"_s);
     if (!self || !answer.toBool())
@@ -206,7 +206,7 @@ void FinanceConnectionsTab::render()
         m_views->setCurrentIndex(1);
         return;
     }
-    staff_views::clearLayout(m_rows);
+    page_parts::clearLayout(m_rows);
     QWidget *page = m_rows->parentWidget();
     m_rows->addWidget(summaryBar(page));
     m_rows->addWidget(emailAccountsCard(page));
@@ -294,7 +294,7 @@ QWidget *FinanceConnectionsTab::emailAccountsCard(QWidget *parent)
         row->addLayout(texts, 1);
         const bool usable = account.id >= 1;
         if (m_syncingId && *m_syncingId == account.id) {
-            QWidget *spinner = owner_list::spinnerPage(rowWidget, u"מסנכרן"_s);
+            QWidget *spinner = list_parts::spinnerPage(rowWidget, u"מסנכרן"_s);
             spinner->setObjectName(u"FinanceEmailSyncing"_s);
             spinner->setFixedSize(32, 32);
             row->addWidget(spinner);
@@ -342,7 +342,7 @@ QWidget *FinanceConnectionsTab::cloudCard(QWidget *parent)
         row->addLayout(texts, 1);
         if (connection.primary)
             row->addWidget(
-                owner_list::statusBadge(u"ראשי"_s, QColor(0x19, 0x76, 0xD2), u"FinanceCloudPrimary"_s, card));
+                list_parts::statusBadge(u"ראשי"_s, QColor(0x19, 0x76, 0xD2), u"FinanceCloudPrimary"_s, card));
         column->addLayout(row);
     }
     return card;

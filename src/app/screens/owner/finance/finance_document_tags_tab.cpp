@@ -2,10 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/finance/finance_tab.h"
-#include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/finance/finance_connections_rules.h"
 #include "services/shell/ui_bridge.h"
@@ -14,7 +11,10 @@
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/dismissible_modal_card.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -171,7 +171,7 @@ FinanceDocumentTagsTab::FinanceDocumentTagsTab(std::function<void()> onChanged, 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_views = new QStackedWidget(this);
-    m_views->addWidget(owner_list::spinnerPage(m_views));
+    m_views->addWidget(list_parts::spinnerPage(m_views));
 
     auto *errorPage = new QWidget(m_views);
     auto *errorColumn = new QVBoxLayout(errorPage);
@@ -202,14 +202,14 @@ FinanceDocumentTagsTab::FinanceDocumentTagsTab(std::function<void()> onChanged, 
                        u"QToolButton { background: @main; color: white; border: none; border-radius: 16px;"
                        u" padding: 10px 18px; font-weight: 600; font-size: @fs(14); }"_s);
     connect(m_add, &QToolButton::clicked, this, [this] { openEditor(); });
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     render();
 }
 
 void FinanceDocumentTagsTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 void FinanceDocumentTagsTab::resizeEvent(QResizeEvent *event)
@@ -275,7 +275,7 @@ void FinanceDocumentTagsTab::render()
         m_views->setCurrentIndex(1);
         return;
     }
-    staff_views::clearLayout(m_rows);
+    page_parts::clearLayout(m_rows);
     QWidget *page = m_rows->parentWidget();
     if (m_tags.isEmpty()) {
         QLabel *none = finance_parts::note(u"אין תגיות מוגדרות"_s, page, u"FinanceTagsEmpty"_s);
@@ -360,7 +360,7 @@ QCoro::Task<> FinanceDocumentTagsTab::deleteTag(QJsonObject tag)
     const QPointer<FinanceDocumentTagsTab> self(this);
     if (m_deleting)
         co_return;
-    auto *dialog = new OwnerConfirmDialog(u"מחיקת תגית"_s, links::deleteQuestion(tag), u"ביטול"_s, u"מחיקה"_s, true);
+    auto *dialog = new ConfirmDialog(u"מחיקת תגית"_s, links::deleteQuestion(tag), u"ביטול"_s, u"מחיקה"_s, true);
     dialog->setObjectName(u"FinanceTagDeleteDialog"_s);
     const QVariant answer = co_await openPopup(this, dialog, u"/owner/finance/tags/delete"_s);
     if (!self || !answer.toBool())

@@ -6,13 +6,13 @@
 #include "screens/owner/finance/finance_documents_tab.h"
 
 #include "providers/app_scope.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/page/page_parts.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -156,7 +156,7 @@ QCoro::Task<> FinanceDocumentsTab::onToggleSyncPressed()
 
 void FinanceDocumentsTab::renderSyncCard()
 {
-    staff_views::clearLayout(m_syncSlot);
+    page_parts::clearLayout(m_syncSlot);
     if (!m_syncStatus)
         return;
     const docs::SyncStatus status = docs::readSyncStatus(*m_syncStatus);

@@ -2,9 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/finance/finance_screen.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
@@ -16,6 +14,8 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/sheet_list_row.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/platform/file_picker.h"
 #include "widgets/platform/image_picker.h"
 
@@ -92,7 +92,7 @@ QComboBox *docOptionBox(const QList<docs::Option> &options, const QString &name,
     box->setObjectName(name);
     for (const docs::Option &option : options)
         box->addItem(option.label, option.key);
-    staff_views::styleDropDown(box);
+    page_parts::styleDropDown(box);
     return box;
 }
 
@@ -129,7 +129,7 @@ FinanceDocumentsTab::FinanceDocumentsTab(FinanceScreen *screen, AuthProvider *au
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout *column = nullptr;
-    m_scroll = owner_list::rowsScroll(this, u"FinanceDocumentsScroll"_s,
+    m_scroll = list_parts::rowsScroll(this, u"FinanceDocumentsScroll"_s,
                                       QMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, 160),
                                       AppTheme::Space::m, &column);
     outer->addWidget(m_scroll);
@@ -141,7 +141,7 @@ FinanceDocumentsTab::FinanceDocumentsTab(FinanceScreen *screen, AuthProvider *au
     QList<QPair<QString, QString>> chips;
     for (const docs::CategoryTab &tab : docs::categoryTabs())
         chips.append({tab.key, docs::chipText(tab, {})});
-    column->addWidget(owner_list::filterChipRow(
+    column->addWidget(list_parts::filterChipRow(
         page, chips, u"FinanceDocumentsChip"_s, QString(), [this](const QString &key) { changeTab(key); }, &m_chips));
     m_subTabsSlot = docSlotIn(column, page, u"FinanceDocumentsSubTabs"_s);
 
@@ -168,7 +168,7 @@ FinanceDocumentsTab::FinanceDocumentsTab(FinanceScreen *screen, AuthProvider *au
     column->addStretch(1);
 
     // The desktop's pull to refresh.
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     render();
 }
 
@@ -201,7 +201,7 @@ std::optional<QString> FinanceDocumentsTab::token() const
 void FinanceDocumentsTab::showEvent(QShowEvent *event)
 {
     FinanceTab::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 QString FinanceDocumentsTab::state() const
@@ -388,7 +388,7 @@ void FinanceDocumentsTab::render()
     renderSyncCard();
     renderChips();
 
-    staff_views::clearLayout(m_subTabsSlot);
+    page_parts::clearLayout(m_subTabsSlot);
     if (m_filters.tab == u"credit")
         m_subTabsSlot->addWidget(buildSubTabs(
             m_subTabsSlot->parentWidget(), docs::creditSubTabs(), m_filters.creditSubTab,
@@ -398,7 +398,7 @@ void FinanceDocumentsTab::render()
             m_subTabsSlot->parentWidget(), docs::payrollSubTabs(), m_filters.payrollSubTab,
             [this](const QString &key) { changePayrollSubTab(key); }, 0xFF546E7A, u"#ECEFF1"_s));
 
-    staff_views::clearLayout(m_actionSlot);
+    page_parts::clearLayout(m_actionSlot);
     m_actionSlot->addWidget(buildActionBar(m_actionSlot->parentWidget()));
     m_advanced->setVisible(m_filters.advancedOpen);
     m_advanced->setExpanded(m_filters.advancedOpen);
@@ -435,7 +435,7 @@ QWidget *FinanceDocumentsTab::buildSubTabs(QWidget *parent, const QList<docs::Op
     for (const docs::Option &option : options)
         chips.append({option.key, option.label});
     QList<QPushButton *> made;
-    column->addWidget(owner_list::filterChipRow(frame, chips, u"FinanceDocumentsSubTab"_s, QString(), chosen, &made));
+    column->addWidget(list_parts::filterChipRow(frame, chips, u"FinanceDocumentsSubTab"_s, QString(), chosen, &made));
     for (QPushButton *chip : made) {
         const bool isChosen = chip->property("filterValue").toString() == selected;
         chip->setChecked(isChosen);
@@ -463,7 +463,7 @@ QWidget *FinanceDocumentsTab::buildActionBar(QWidget *parent)
     connect(advanced, &QToolButton::clicked, this, [this] { toggleAdvancedPanel(); });
     row->addWidget(advanced);
     if (m_uploading) {
-        QWidget *spinner = owner_list::spinnerPage(bar, u"מעלה"_s);
+        QWidget *spinner = list_parts::spinnerPage(bar, u"מעלה"_s);
         spinner->setObjectName(u"FinanceDocumentsUploading"_s);
         spinner->setFixedSize(32, 32);
         row->addWidget(spinner);
@@ -537,10 +537,10 @@ QWidget *FinanceDocumentsTab::buildAdvancedPanel(QWidget *parent)
 
 void FinanceDocumentsTab::renderDocuments()
 {
-    staff_views::clearLayout(m_docsSlot);
+    page_parts::clearLayout(m_docsSlot);
     QWidget *area = m_docsSlot->parentWidget();
     if (m_loading) {
-        QWidget *spinner = owner_list::spinnerPage(area);
+        QWidget *spinner = list_parts::spinnerPage(area);
         spinner->setObjectName(u"FinanceDocumentsSpinner"_s);
         spinner->setMinimumHeight(160);
         m_docsSlot->addWidget(spinner);
@@ -615,7 +615,7 @@ QWidget *FinanceDocumentsTab::buildDocCard(const QJsonObject &doc, QWidget *pare
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(title, 1);
     const bool expense = docs::isExpense(doc);
-    top->addWidget(owner_list::statusBadge(expense ? u"הוצאה"_s : u"הכנסה"_s,
+    top->addWidget(list_parts::statusBadge(expense ? u"הוצאה"_s : u"הכנסה"_s,
                                            QColor::fromRgba(expense ? 0xFFD32F2F : 0xFF2E7D32),
                                            u"FinanceDocumentKind"_s, card));
     column->addLayout(top);
@@ -636,7 +636,7 @@ QWidget *FinanceDocumentsTab::buildDocCard(const QJsonObject &doc, QWidget *pare
     money->addStretch(1);
     const docs::Badge badge = docs::paymentBadge(doc);
     money->addWidget(
-        owner_list::statusBadge(badge.text, QColor::fromRgba(badge.color), u"FinanceDocumentPayment"_s, card));
+        list_parts::statusBadge(badge.text, QColor::fromRgba(badge.color), u"FinanceDocumentPayment"_s, card));
     column->addLayout(money);
     if (dateLabel && tile)
         column->addWidget(dateLabel);

@@ -8,7 +8,6 @@
 #include "screens/owner/finance/finance_documents_tab.h"
 
 #include "providers/app_scope.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
@@ -16,6 +15,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/dismissible_modal_card.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -279,7 +279,7 @@ QCoro::Task<> FinanceDocumentsTab::runCleanup(QString action)
 
 void FinanceDocumentsTab::renderTools()
 {
-    staff_views::clearLayout(m_toolsSlot);
+    page_parts::clearLayout(m_toolsSlot);
     QWidget *area = m_toolsSlot->parentWidget();
     auto *strip = new QWidget(area);
     auto *row = new QHBoxLayout(strip);

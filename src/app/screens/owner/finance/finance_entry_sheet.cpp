@@ -1,10 +1,10 @@
 #include "screens/owner/finance/finance_entry_sheet.h"
 
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/finance/finance_rules.h"
 #include "theme/theme.h"
 #include "widgets/base/labelled_field.h"
+#include "widgets/page/page_parts.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -49,7 +49,7 @@ FinanceEntrySheet::FinanceEntrySheet(bool income, QJsonArray categories, QDate p
     if (!options.isEmpty()) {
         m_category = new QComboBox(box);
         m_category->setObjectName(u"FinanceEntryCategory"_s);
-        staff_views::styleDropDown(m_category);
+        page_parts::styleDropDown(m_category);
         m_category->addItem(u"ללא"_s);
         for (const finance::CategoryOption &option : options)
             m_category->addItem(option.label, option.id);

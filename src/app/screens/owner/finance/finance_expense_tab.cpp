@@ -1,10 +1,10 @@
 #include "screens/owner/finance/finance_expense_tab.h"
 
 #include "screens/owner/finance/finance_screen.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "services/finance/finance_rules.h"
 #include "theme/theme.h"
 #include "utils/labels/finance_labels.h"
+#include "widgets/page/list_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -82,7 +82,7 @@ bool FinanceExpenseTab::fill(const FinanceMonth &month, FinanceScreen *frame, QW
     if (month.expenseEntries.isEmpty()) {
         QLabel *line = nullptr;
         const int top = std::max(AppTheme::Space::xl, int(frame->height() * 0.35) / 3);
-        QWidget *empty = owner_list::emptyNote(body, u"money"_s, 64, top, u"אין הוצאות לחודש זה"_s,
+        QWidget *empty = list_parts::emptyNote(body, u"money"_s, 64, top, u"אין הוצאות לחודש זה"_s,
                                                u"color: @secondaryText; font-size: @fs(15);"_s, &line);
         empty->setObjectName(u"FinanceExpenseEmpty"_s);
         empty->setMinimumHeight(int(frame->height() * 0.35));

@@ -1,10 +1,10 @@
 #include "screens/owner/finance/finance_forecast_tab.h"
 
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/finance/finance_screen.h"
 #include "services/finance/finance_rules.h"
 #include "services/finance/forecast_rules.h"
 #include "theme/theme.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/platform/charts_engine.h"
 
 #include <QComboBox>
@@ -160,7 +160,7 @@ void FinanceForecastTab::refresh()
     range->addWidget(coloured(u"טווח תחזית:"_s, u"@text"_s, false, body, 14));
     m_range = new QComboBox(body);
     m_range->setObjectName(u"FinanceForecastRange"_s);
-    staff_views::styleDropDown(m_range);
+    page_parts::styleDropDown(m_range);
     for (int years = 1; years <= 5; ++years)
         m_range->addItem(finance::yearsLabel(years), years);
     m_range->setCurrentIndex(finance::clampedYears(month.yearsAhead) - 1);

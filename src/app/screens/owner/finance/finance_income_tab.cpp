@@ -2,9 +2,9 @@
 
 #include "providers/owner_provider.h"
 #include "screens/owner/finance/finance_screen.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "services/finance/finance_rules.h"
 #include "theme/theme.h"
+#include "widgets/page/list_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,17 +2,17 @@
 
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/finance/finance_screen.h"
 #include "screens/owner/finance/finance_tab.h"
-#include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "theme/theme.h"
 #include "widgets/base/labelled_field.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/page_drop_down.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/confirm_dialog.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -61,7 +61,7 @@ FinanceOwnListTab::FinanceOwnListTab(FinanceScreen *screen, const QString &objec
     m_views->addWidget(m_errorPage);
     m_views->addWidget(m_scroll);
     outer->addWidget(m_views);
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
 }
 
 QString FinanceOwnListTab::state() const
@@ -74,7 +74,7 @@ QString FinanceOwnListTab::state() const
 void FinanceOwnListTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 FinanceScreen *FinanceOwnListTab::screen() const
@@ -152,7 +152,7 @@ QWidget *FinanceOwnListTab::listBody() const
 
 QList<QWidget *> FinanceOwnListTab::shownInList(const QString &name) const
 {
-    return owner_list::shownChildren(m_scroll, name);
+    return list_parts::shownChildren(m_scroll, name);
 }
 
 FinanceFormDialog::FinanceFormDialog(const QString &title, const QString &confirmLabel, const QString &objectName,
@@ -194,7 +194,7 @@ QComboBox *FinanceFormDialog::addChoice(const QString &label, const QString &obj
 {
     auto *picker = new PageDropDown(box());
     picker->setObjectName(objectName);
-    staff_views::styleDropDown(picker);
+    page_parts::styleDropDown(picker);
     for (const auto &choice : choices)
         picker->addItem(choice.second, choice.first);
     int index = picker->findData(current);
@@ -223,7 +223,7 @@ QString choiceOf(const QComboBox *box)
 
 QCoro::Task<bool> confirmDelete(QWidget *context, QString title, QString question, QString objectName)
 {
-    auto *dialog = new OwnerConfirmDialog(title, question, u"ביטול"_s, u"מחיקה"_s, true);
+    auto *dialog = new ConfirmDialog(title, question, u"ביטול"_s, u"מחיקה"_s, true);
     dialog->setObjectName(objectName);
     const QVariant answer = co_await openPopup(context, dialog, u"/owner/finance/ledger-delete"_s);
     co_return answer.isValid() && answer.toBool();
@@ -257,7 +257,7 @@ QPushButton *filledButton(const QString &text, const QString &objectName, QWidge
 
 QLabel *badge(const QString &text, quint32 color, const QString &objectName, QWidget *parent)
 {
-    return owner_list::statusBadge(text, QColor::fromRgba(color), objectName, parent);
+    return list_parts::statusBadge(text, QColor::fromRgba(color), objectName, parent);
 }
 
 } // namespace ledger_parts

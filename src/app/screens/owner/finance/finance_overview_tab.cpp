@@ -1,12 +1,12 @@
 #include "screens/owner/finance/finance_overview_tab.h"
 
 #include "screens/owner/finance/finance_screen.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "services/finance/finance_rules.h"
 #include "theme/theme.h"
 #include "widgets/base/elided_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
+#include "widgets/page/list_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -96,7 +96,7 @@ QStringList FinanceOverviewTab::figureTexts() const
     QStringList out;
     for (const QString &name :
          {u"FinanceOpeningAmount"_s, u"FinanceIncomeFigure"_s, u"FinanceExpenseFigure"_s, u"FinanceBalanceFigure"_s}) {
-        const QWidget *holder = owner_list::shownChild(this, name);
+        const QWidget *holder = list_parts::shownChild(this, name);
         if (const auto *label = qobject_cast<const QLabel *>(holder))
             out.append(label->text());
         else if (const auto *elided = holder ? holder->findChild<ElidedLabel *>() : nullptr)

@@ -2,10 +2,8 @@
 
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/finance/finance_ledger_parts.h"
 #include "screens/owner/finance/finance_screen.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "services/api_service.h"
 #include "services/finance/finance_rules.h"
 #include "services/shell/ui_bridge.h"
@@ -16,6 +14,8 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/network_image_cache.h"
 #include "widgets/base/page_drop_down.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/platform/image_picker.h"
 
 #include <QFile>
@@ -62,7 +62,7 @@ QComboBox *quickFilterBox(const QString &objectName, const QList<QPair<QString, 
 {
     auto *box = new PageDropDown(parent);
     box->setObjectName(objectName);
-    staff_views::styleDropDown(box);
+    page_parts::styleDropDown(box);
     for (const auto &choice : choices)
         box->addItem(choice.second, choice.first);
     box->setCurrentIndex(std::max(0, box->findData(current)));
@@ -272,7 +272,7 @@ bool FinanceQuickExpensesTab::fill(const FinanceMonth &month, FinanceScreen *, Q
         m_rows->addWidget(frame);
     }
     if (shown.isEmpty()) {
-        QWidget *empty = owner_list::emptyPage(
+        QWidget *empty = list_parts::emptyPage(
             body, u"FinanceQuickEmpty"_s, u"money"_s,
             {{u"אין הוצאות עדיין"_s, u"color: @text; font-size: @fs(17);"_s},
              {u"צלם קבלה או הזן ידנית להתחלה"_s, u"color: @secondaryText; font-size: @fs(13);"_s}});
@@ -418,7 +418,7 @@ FinanceQuickExpenseSheet::FinanceQuickExpenseSheet(Setup setup, QWidget *parent)
     if (!m_setup.categories.isEmpty()) {
         m_category = new PageDropDown(box);
         m_category->setObjectName(u"FinanceQuickCategory"_s);
-        staff_views::styleDropDown(m_category);
+        page_parts::styleDropDown(m_category);
         m_category->addItem(u"ללא"_s);
         for (const finance::CategoryOption &option :
              finance::categoryOptions(m_setup.categories, finance::EntryKind::expense))

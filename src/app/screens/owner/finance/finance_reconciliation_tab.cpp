@@ -1,16 +1,16 @@
 #include "screens/owner/finance/finance_reconciliation_tab.h"
 
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/finance/finance_screen.h"
 #include "screens/owner/finance/finance_tab.h"
-#include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/finance/finance_rules.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/frame/confirm_dialog.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -198,10 +198,10 @@ void FinanceReconciliationTab::render()
 QCoro::Task<> FinanceReconciliationTab::runAutoReconcile()
 {
     const QPointer<FinanceReconciliationTab> self(this);
-    auto *dialog = new OwnerConfirmDialog(u"התאמה אוטומטית"_s,
-                                          u"תופעל התאמה אוטומטית בין תנועות לבין מסמכים פתוחים לפי סכום זהה ותאריכים"
-                                          u" קרובים. ניתן לבטל ידנית כל התאמה."_s,
-                                          u"ביטול"_s, u"הפעל"_s, false);
+    auto *dialog = new ConfirmDialog(u"התאמה אוטומטית"_s,
+                                     u"תופעל התאמה אוטומטית בין תנועות לבין מסמכים פתוחים לפי סכום זהה ותאריכים"
+                                     u" קרובים. ניתן לבטל ידנית כל התאמה."_s,
+                                     u"ביטול"_s, u"הפעל"_s, false);
     dialog->setObjectName(u"FinanceReconAutoDialog"_s);
     const QVariant answer = co_await openPopup(this, dialog, u"/owner/finance/reconcile-auto"_s);
     if (!self || !answer.isValid() || !answer.toBool())
@@ -246,7 +246,7 @@ FinanceUnreconciledSheet::FinanceUnreconciledSheet(std::function<void()> onMatch
     setObjectName(u"FinanceUnreconciledSheet"_s);
     setLayoutDirection(Qt::RightToLeft);
     setContentFills(true);
-    staff_views::addSheetTitle(this, u"תנועות לא מותאמות"_s, QString(), u"FinanceUnreconciledClose"_s);
+    page_parts::addSheetTitle(this, u"תנועות לא מותאמות"_s, QString(), u"FinanceUnreconciledClose"_s);
     QWidget *box = panel();
     auto *segments = new QHBoxLayout;
     segments->setSpacing(0);
@@ -268,7 +268,7 @@ FinanceUnreconciledSheet::FinanceUnreconciledSheet(std::function<void()> onMatch
     content()->addLayout(segments);
     QVBoxLayout *list = nullptr;
     QScrollArea *scroll =
-        owner_list::rowsScroll(box, u"FinanceUnreconciledList"_s, QMargins(0, 8, 0, 8), AppTheme::Space::s, &list);
+        list_parts::rowsScroll(box, u"FinanceUnreconciledList"_s, QMargins(0, 8, 0, 8), AppTheme::Space::s, &list);
     m_list = list;
     content()->addWidget(scroll, 1);
     render();
@@ -277,7 +277,7 @@ FinanceUnreconciledSheet::FinanceUnreconciledSheet(std::function<void()> onMatch
 void FinanceUnreconciledSheet::showEvent(QShowEvent *event)
 {
     BottomSheet::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 QPushButton *FinanceUnreconciledSheet::segment(const QString &type) const
@@ -287,7 +287,7 @@ QPushButton *FinanceUnreconciledSheet::segment(const QString &type) const
 
 QList<QWidget *> FinanceUnreconciledSheet::cards() const
 {
-    return owner_list::shownChildren(this, u"FinanceUnreconciledCard"_s);
+    return list_parts::shownChildren(this, u"FinanceUnreconciledCard"_s);
 }
 
 void FinanceUnreconciledSheet::setType(const QString &type)
@@ -327,7 +327,7 @@ void FinanceUnreconciledSheet::render()
     QWidget *body = m_list->parentWidget();
     m_note = nullptr;
     if (m_loading) {
-        m_list->addWidget(owner_list::spinnerPage(body));
+        m_list->addWidget(list_parts::spinnerPage(body));
         return;
     }
     if (m_error || m_transactions.isEmpty()) {

@@ -3,12 +3,9 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/finance/finance_color_picker.h"
 #include "screens/owner/finance/finance_entry_sheet.h"
 #include "screens/owner/finance/finance_tab_table.h"
-#include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api/secure_reply_address.h"
 #include "services/api_service.h"
 #include "services/finance/finance_rules.h"
@@ -22,8 +19,11 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/base/sheet_list_row.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,7 +70,7 @@ FinanceScreen::FinanceScreen(OwnerProvider *owner, AuthProvider *auth, QWidget *
     const QDate today = Clock::instance().now().date();
     m_month.period = QDate(today.year(), today.month(), 1);
 
-    QVBoxLayout *column = staff_views::pageColumn(this, u"תזרים מזומנים"_s);
+    QVBoxLayout *column = page_parts::pageColumn(this, u"תזרים מזומנים"_s);
     m_bar = new NuvelaAppBar(u"תזרים מזומנים"_s, this);
     QToolButton *back = iconButton(m_bar, u"FinanceBack"_s, u"חזרה"_s, u"arrow_forward"_s);
     connect(back, &QToolButton::clicked, this, [this] {
@@ -123,13 +123,13 @@ FinanceScreen::FinanceScreen(OwnerProvider *owner, AuthProvider *auth, QWidget *
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
     column->addWidget(ScreenA11y::body(m_pages, u"תזרים מזומנים"_s), 1);
 
-    m_fab = owner_list::addFab(this, u"FinanceAddFab"_s, u"הוספה"_s,
+    m_fab = list_parts::addFab(this, u"FinanceAddFab"_s, u"הוספה"_s,
                                u"QToolButton { background: @main; color: white; border: none; border-radius: 16px;"
                                u" font-size: @fs(30); font-weight: 500; padding-bottom: 4px; }"_s);
     connect(m_fab, &QToolButton::clicked, this, [this] { showAddSheet(); });
 
     // The desktop's pull to refresh.
-    staff_views::onRefreshKey(this, [this] { loadAll(); });
+    page_parts::onRefreshKey(this, [this] { loadAll(); });
     if (m_owner)
         connect(m_owner, &OwnerProvider::changed, this, &FinanceScreen::scheduleRender);
     render();
@@ -155,19 +155,19 @@ std::optional<QJsonObject> FinanceScreen::summaryMap() const
 void FinanceScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::placeAtEnd(m_fab, this);
-    owner_list::runOnceSoon(this, m_started, [this] { loadAll(); });
+    list_parts::placeAtEnd(m_fab, this);
+    list_parts::runOnceSoon(this, m_started, [this] { loadAll(); });
 }
 
 void FinanceScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    owner_list::placeAtEnd(m_fab, this);
+    list_parts::placeAtEnd(m_fab, this);
 }
 
 void FinanceScreen::scheduleRender()
 {
-    owner_list::queueOnce(this, m_renderQueued, [this] { render(); });
+    list_parts::queueOnce(this, m_renderQueued, [this] { render(); });
 }
 
 void FinanceScreen::render()
@@ -300,8 +300,8 @@ QCoro::Task<> FinanceScreen::showTransactionSheet(bool income)
 QCoro::Task<> FinanceScreen::confirmDeleteEntry(qint64 entryId)
 {
     const QPointer<FinanceScreen> self(this);
-    auto *dialog = new OwnerConfirmDialog(u"מחיקת תנועה"_s, u"למחוק את התנועה מהתזרים? פעולה זו אינה הפיכה."_s,
-                                          u"ביטול"_s, u"מחיקה"_s, true);
+    auto *dialog = new ConfirmDialog(u"מחיקת תנועה"_s, u"למחוק את התנועה מהתזרים? פעולה זו אינה הפיכה."_s, u"ביטול"_s,
+                                     u"מחיקה"_s, true);
     dialog->setObjectName(u"FinanceDeleteDialog"_s);
     const QVariant answer = co_await openPopup(this, dialog, u"/owner/finance/delete-entry"_s);
     if (!self || !answer.isValid() || !answer.toBool())

@@ -1,11 +1,11 @@
 #include "screens/owner/finance/finance_tab.h"
 
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/finance/finance_screen.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "services/finance/finance_rules.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QFrame>
 #include <QJsonObject>
@@ -73,7 +73,7 @@ bool FinanceListTab::isLoading() const
 
 QList<QWidget *> FinanceListTab::shownInList(const QString &name) const
 {
-    return owner_list::shownChildren(m_scroll, name);
+    return list_parts::shownChildren(m_scroll, name);
 }
 
 namespace finance_parts {
@@ -83,12 +83,12 @@ QScrollArea *scrollingColumn(QWidget *tab, const QString &objectName, QVBoxLayou
     const int side = AppTheme::Space::l;
     // The add button and, above it, the window's emergency button float over
     // the end of the column: the last row's delete button stays clear of both.
-    return owner_list::rowsScroll(tab, objectName, QMargins(side, side, side, 160), AppTheme::Space::m, rows);
+    return list_parts::rowsScroll(tab, objectName, QMargins(side, side, side, 160), AppTheme::Space::m, rows);
 }
 
 QWidget *spinner(QWidget *parent)
 {
-    QWidget *page = owner_list::spinnerPage(parent);
+    QWidget *page = list_parts::spinnerPage(parent);
     page->setObjectName(u"FinanceTabSpinner"_s);
     return page;
 }
@@ -151,7 +151,7 @@ QToolButton *cardAction(const QString &objectName, const QString &label, const Q
 
 void clear(QVBoxLayout *layout)
 {
-    staff_views::clearLayout(layout);
+    page_parts::clearLayout(layout);
 }
 
 void restoreScrollSoon(QObject *context, QScrollArea *scroll, int value)

@@ -2,8 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "screens/owner/parts/report_screen_parts.h"
 #include "services/finance/finance_rules.h"
 #include "services/finance/financial_report_rules.h"
@@ -15,6 +13,8 @@
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/shell/sensitive_auth.h"
 
 #include <QFrame>
@@ -163,14 +163,14 @@ FinancialReportScreen::FinancialReportScreen(OwnerProvider *owner, QWidget *pare
     const QDate today = Clock::instance().now().date();
     m_period = QDate(today.year(), today.month(), 1);
 
-    QVBoxLayout *column = staff_views::pageColumn(this, u"דוח כספי"_s);
+    QVBoxLayout *column = page_parts::pageColumn(this, u"דוח כספי"_s);
     const report_parts::ReportAppBar bar =
         report_parts::appBar(this, u"דוח כספי"_s, u"FinancialReport"_s, [this] { exportByMail(); });
     m_bar = bar.bar;
     m_export = bar.exportButton;
     m_refresh = m_bar->addRefreshAction(u"FinancialReportRefresh"_s, u"רענן"_s, [this] { load(); });
     column->addWidget(m_bar);
-    column->addWidget(staff_views::scrollingList(u"FinancialReportList"_s, 900, &m_list), 1);
+    column->addWidget(page_parts::scrollingList(u"FinancialReportList"_s, 900, &m_list), 1);
     m_body = m_list->parentWidget();
     ScreenA11y::body(m_body, u"דוח כספי"_s);
     render();
@@ -181,12 +181,12 @@ FinancialReportScreen::~FinancialReportScreen() = default;
 void FinancialReportScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 QPushButton *FinancialReportScreen::button(const QString &objectName) const
 {
-    return owner_list::shownChild<QPushButton>(m_body, objectName);
+    return list_parts::shownChild<QPushButton>(m_body, objectName);
 }
 
 QCoro::Task<> FinancialReportScreen::load()
@@ -411,7 +411,7 @@ void FinancialReportScreen::render()
 {
     m_export->setEnabled(!m_loading);
     m_refresh->setEnabled(!m_loading);
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     m_list->addWidget(periodCard(m_body));
     if (m_error) {
         auto *box = new QFrame(m_body);

@@ -2,8 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "screens/owner/parts/report_screen_parts.h"
 #include "services/api_service.h"
 #include "services/finance/finance_rules.h"
@@ -13,6 +11,8 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -96,7 +96,7 @@ OpenDebtsScreen::OpenDebtsScreen(AuthProvider *auth, QWidget *parent) : QWidget(
             auth = scope->auth();
     m_auth = auth;
 
-    QVBoxLayout *column = staff_views::pageColumn(this, u"חובות פתוחים"_s);
+    QVBoxLayout *column = page_parts::pageColumn(this, u"חובות פתוחים"_s);
     auto *bar = new NuvelaAppBar(u"חובות פתוחים"_s, this);
     bar->setColors(QColor::fromRgba(kDebtAccent), Qt::white);
     bar->addRefreshAction(u"OpenDebtsRefresh"_s, u"רענון"_s, [this] { load(); });
@@ -104,7 +104,7 @@ OpenDebtsScreen::OpenDebtsScreen(AuthProvider *auth, QWidget *parent) : QWidget(
 
     m_states = new QStackedWidget(this);
     ScreenA11y::body(m_states, u"מסך חובות פתוחים"_s);
-    m_states->addWidget(owner_list::spinnerPage(m_states));
+    m_states->addWidget(list_parts::spinnerPage(m_states));
 
     auto *errorPage = new QWidget(m_states);
     auto *errorColumn = new QVBoxLayout(errorPage);
@@ -127,18 +127,18 @@ OpenDebtsScreen::OpenDebtsScreen(AuthProvider *auth, QWidget *parent) : QWidget(
     errorColumn->addStretch(2);
     m_states->addWidget(errorPage);
 
-    m_states->addWidget(staff_views::scrollingList(u"OpenDebtsList"_s, 760, &m_list));
+    m_states->addWidget(page_parts::scrollingList(u"OpenDebtsList"_s, 760, &m_list));
     m_list->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, 48);
     m_list->setSpacing(AppTheme::Space::m);
     column->addWidget(m_states, 1);
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     render();
 }
 
 void OpenDebtsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 QCoro::Task<> OpenDebtsScreen::load()
@@ -189,7 +189,7 @@ void OpenDebtsScreen::render()
         return;
     }
     m_states->setCurrentIndex(2);
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     m_chips.clear();
     QWidget *page = m_list->parentWidget();
     const QJsonObject data = m_data.value_or(QJsonObject());
@@ -216,7 +216,7 @@ void OpenDebtsScreen::render()
                                                {u"payment_request"_s, u"דרישות תשלום (%1)"_s.arg(counts.requests)},
                                                {u"invoice"_s, u"חשבוניות (%1)"_s.arg(counts.invoices)},
                                                {u"failed_payment"_s, u"תשלומים נכשלים (%1)"_s.arg(counts.failed)}};
-    QScrollArea *chipRow = owner_list::filterChipRow(
+    QScrollArea *chipRow = list_parts::filterChipRow(
         page, chips, u"OpenDebtsChip"_s, kDebtChipStyle,
         [this](const QString &key) {
             // Deferred: the chip that was tapped goes with the rebuild.

@@ -8,7 +8,6 @@
 #include "screens/owner/gallery/gallery_page_parts.h"
 #include "screens/owner/gallery/gallery_settings_screen.h"
 #include "screens/owner/gallery/gallery_viewer.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
@@ -18,6 +17,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/media/gallery_image_view.h"
@@ -783,8 +783,8 @@ QCoro::Task<> GalleryScreen::deletePhoto(GalleryPhoto photo)
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         co_return;
-    auto *dialog = new OwnerConfirmDialog(u"מחיקת תמונה"_s, u"האם למחוק את התמונה? פעולה זו אינה ניתנת לביטול."_s,
-                                          u"ביטול"_s, u"מחק"_s, true);
+    auto *dialog = new ConfirmDialog(u"מחיקת תמונה"_s, u"האם למחוק את התמונה? פעולה זו אינה ניתנת לביטול."_s,
+                                     u"ביטול"_s, u"מחק"_s, true);
     dialog->setObjectName(u"GalleryDeleteDialog"_s);
     AppTheme::setStyle(dialog->confirmButton(),
                        u"QPushButton { background: @destructive; color: white; border: none;"

@@ -2,7 +2,6 @@
 
 #include "providers/auth_provider.h"
 #include "screens/owner/gallery/gallery_page_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
@@ -12,6 +11,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/base/tap_frame.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
@@ -152,9 +152,9 @@ QCoro::Task<> GallerySettingsScreen::changeEngine(QString key)
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         co_return;
-    auto *dialog = new OwnerConfirmDialog(u"שינוי מנוע זיהוי פנים"_s,
-                                          u"המנוע ישפיע רק על תמונות חדשות. תמונות קיימות לא ישונו.\n\nלהמשיך?"_s,
-                                          u"ביטול"_s, u"אישור"_s, false);
+    auto *dialog = new ConfirmDialog(u"שינוי מנוע זיהוי פנים"_s,
+                                     u"המנוע ישפיע רק על תמונות חדשות. תמונות קיימות לא ישונו.\n\nלהמשיך?"_s,
+                                     u"ביטול"_s, u"אישור"_s, false);
     dialog->setObjectName(u"GalleryEngineDialog"_s);
     const QVariant answer = co_await navigator->push(dialog, RouteSettings::popup(u"/gallery/engine"_s));
     if (!self || answer.toBool() != true)

@@ -1,7 +1,6 @@
 #include "screens/owner/home/owner_today_attendance_card.h"
 
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/home/owner_home_screen.h"
 #include "screens/owner/people/owner_attendance_view.h"
 #include "screens/owner/people/owner_people_state.h"
@@ -9,6 +8,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -122,7 +122,7 @@ QString OwnerTodayAttendanceCard::signature() const
 void OwnerTodayAttendanceCard::refresh()
 {
     m_builtSignature = signature();
-    staff_views::clearLayout(m_column);
+    page_parts::clearLayout(m_column);
     OwnerPeopleState *state = m_home ? m_home->people() : nullptr;
     const bool expanded = state && state->attendanceDetailExpanded();
 

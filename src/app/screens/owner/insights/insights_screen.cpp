@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "services/api_service.h"
 #include "services/owner/insights_rules.h"
 #include "theme/theme.h"
@@ -12,6 +11,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 #include "widgets/platform/charts_engine.h"
 
 #include <QHBoxLayout>
@@ -274,7 +274,7 @@ InsightsScreen::InsightsScreen(AuthProvider *auth, QWidget *parent) : QWidget(pa
 
     m_views = new QStackedWidget(this);
     ScreenA11y::body(m_views, kInsightsTitle);
-    m_views->addWidget(owner_list::spinnerPage(m_views, u"טוען תובנות"_s));
+    m_views->addWidget(list_parts::spinnerPage(m_views, u"טוען תובנות"_s));
 
     m_errorPage = new QWidget(m_views);
     m_errorPage->setObjectName(u"InsightsError"_s);
@@ -299,7 +299,7 @@ InsightsScreen::InsightsScreen(AuthProvider *auth, QWidget *parent) : QWidget(pa
     errorColumn->addStretch(1);
     m_views->addWidget(m_errorPage);
 
-    m_scroll = owner_list::centredRowsScroll(m_views, u"InsightsContent"_s, AppTheme::Space::m, &m_rows);
+    m_scroll = list_parts::centredRowsScroll(m_views, u"InsightsContent"_s, AppTheme::Space::m, &m_rows);
     m_views->addWidget(m_scroll);
     column->addWidget(m_views, 1);
     AppTheme::setStyle(this, u"#InsightsScreen { background: @page; }"_s);
@@ -308,7 +308,7 @@ InsightsScreen::InsightsScreen(AuthProvider *auth, QWidget *parent) : QWidget(pa
 void InsightsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { loadInsights(); });
+    list_parts::runOnceSoon(this, m_started, [this] { loadInsights(); });
 }
 
 std::optional<QString> InsightsScreen::token() const

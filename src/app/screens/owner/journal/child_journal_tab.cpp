@@ -6,8 +6,6 @@
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "services/api_service.h"
 #include "services/journal/journal_rules.h"
 #include "services/shell/ui_bridge.h"
@@ -15,6 +13,8 @@
 #include "utils/clock.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/frame/navigator.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -144,13 +144,13 @@ ChildJournalTab::ChildJournalTab(std::optional<Child> initialChild, bool embedde
     column->addWidget(m_summary);
 
     m_states = new QStackedWidget(this);
-    m_spinner = owner_list::spinnerPage(m_states);
-    m_noChild = owner_list::emptyPage(m_states, u"ChildJournalNoChild"_s, u"child"_s,
+    m_spinner = list_parts::spinnerPage(m_states);
+    m_noChild = list_parts::emptyPage(m_states, u"ChildJournalNoChild"_s, u"child"_s,
                                       {{u"בחר ילד כדי לצפות ביומן"_s, u"font-size: 15pt; color: #757575;"_s}});
-    m_empty = owner_list::emptyPage(m_states, u"ChildJournalEmpty"_s, u"book_1"_s,
+    m_empty = list_parts::emptyPage(m_states, u"ChildJournalEmpty"_s, u"book_1"_s,
                                     {{u"אין רשומות ב-7 הימים האחרונים"_s, u"font-size: 15pt; color: #757575;"_s}});
     QVBoxLayout *rows = nullptr;
-    QScrollArea *scroll = owner_list::rowsScroll(m_states, u"ChildJournalList"_s, QMargins(16, 12, 16, 16), 10, &rows);
+    QScrollArea *scroll = list_parts::rowsScroll(m_states, u"ChildJournalList"_s, QMargins(16, 12, 16, 16), 10, &rows);
     m_listPage = scroll;
     m_list = rows;
     m_states->addWidget(m_spinner);
@@ -169,7 +169,7 @@ ChildJournalTab::ChildJournalTab(std::optional<Child> initialChild, bool embedde
         connect(m_add, &QPushButton::clicked, this, [this] { showAddEntryDialog(); });
         column->addWidget(m_add);
     }
-    staff_views::onRefreshKey(this, [this] { loadData(); });
+    page_parts::onRefreshKey(this, [this] { loadData(); });
     rebuild();
 }
 

@@ -5,12 +5,12 @@
 #include "providers/children_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/owner/journal/journal_parts.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -187,7 +187,7 @@ void JournalScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // Each tab loads once when the screen first shows, then only on its own reloads.
-    owner_list::runOnceSoon(this, m_started, [this] {
+    list_parts::runOnceSoon(this, m_started, [this] {
         m_work->loadEntries();
         m_child->loadData();
     });

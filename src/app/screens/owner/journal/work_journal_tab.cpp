@@ -5,8 +5,6 @@
 
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "screens/owner/safety/emergency_report_screen.h"
 #include "services/api_service.h"
 #include "services/journal/journal_rules.h"
@@ -18,6 +16,8 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/frame/navigator.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/safety/insurance_form_buttons.h"
 
 #include <QComboBox>
@@ -153,7 +153,7 @@ WorkJournalTab::WorkJournalTab(JournalHolders holders, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout *rows = nullptr;
-    QScrollArea *scroll = owner_list::rowsScroll(this, u"WorkJournalScroll"_s, QMargins(16, 12, 16, 16), 10, &rows);
+    QScrollArea *scroll = list_parts::rowsScroll(this, u"WorkJournalScroll"_s, QMargins(16, 12, 16, 16), 10, &rows);
     outer->addWidget(scroll);
     QWidget *body = scroll->widget();
 
@@ -225,7 +225,7 @@ WorkJournalTab::WorkJournalTab(JournalHolders holders, QWidget *parent)
     // The list area.
     m_states = new QStackedWidget(body);
     m_states->setObjectName(u"WorkJournalStates"_s);
-    m_spinner = owner_list::spinnerPage(m_states);
+    m_spinner = list_parts::spinnerPage(m_states);
     m_spinner->setFixedHeight(240);
     m_errorPage = new QWidget(m_states);
     m_errorPage->setFixedHeight(240);
@@ -236,7 +236,7 @@ WorkJournalTab::WorkJournalTab(JournalHolders holders, QWidget *parent)
     m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setStyleSheet(u"color: #F44336; font-size: 14pt;"_s);
     errorColumn->addWidget(m_errorText);
-    m_empty = owner_list::emptyPage(m_states, u"WorkJournalEmpty"_s, u"book_1"_s,
+    m_empty = list_parts::emptyPage(m_states, u"WorkJournalEmpty"_s, u"book_1"_s,
                                     {{u"אין רשומות ביומן"_s, u"font-size: 16pt; color: #757575;"_s}});
     m_empty->setFixedHeight(280);
     m_listPage = new QWidget(m_states);
@@ -255,7 +255,7 @@ WorkJournalTab::WorkJournalTab(JournalHolders holders, QWidget *parent)
             rebuildFilters();
             refreshInsurance();
         });
-    staff_views::onRefreshKey(this, [this] { loadEntries(); });
+    page_parts::onRefreshKey(this, [this] { loadEntries(); });
     rebuildFilters();
     refreshInsurance();
     rebuildList();

@@ -2,8 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
-#include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/owner/layout_drawer.h"
 #include "services/owner/owner_dashboard_rules.h"
 #include "services/shell/ui_bridge.h"
@@ -13,8 +11,10 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -172,7 +172,7 @@ OwnerUiLayoutEditorScreen::OwnerUiLayoutEditorScreen(OwnerProvider *owner, QWidg
     column->addWidget(m_bar);
 
     m_views = new QStackedWidget(this);
-    m_views->addWidget(owner_list::spinnerPage(m_views, u"טוען פריסה"_s));
+    m_views->addWidget(list_parts::spinnerPage(m_views, u"טוען פריסה"_s));
     m_body = new QWidget(m_views);
     m_body->setObjectName(u"LayoutEditorBody"_s);
     ScreenA11y::body(m_body, kTitle);
@@ -226,7 +226,7 @@ bool OwnerUiLayoutEditorScreen::isEditable() const
 void OwnerUiLayoutEditorScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { bootstrap(); });
+    list_parts::runOnceSoon(this, m_started, [this] { bootstrap(); });
 }
 
 bool OwnerUiLayoutEditorScreen::eventFilter(QObject *watched, QEvent *event)
@@ -462,8 +462,8 @@ QCoro::Task<> OwnerUiLayoutEditorScreen::reset()
     const QPointer<OwnerUiLayoutEditorScreen> self(this);
     bool yes = false;
     if (Navigator *navigator = Navigator::of(this)) {
-        auto *dialog = new OwnerConfirmDialog(u"איפוס פריסה"_s, u"לחזור לברירת המחדל של המערכת למגירת בעל המעון?"_s,
-                                              u"ביטול"_s, u"איפוס"_s, true);
+        auto *dialog = new ConfirmDialog(u"איפוס פריסה"_s, u"לחזור לברירת המחדל של המערכת למגירת בעל המעון?"_s,
+                                         u"ביטול"_s, u"איפוס"_s, true);
         dialog->setObjectName(u"LayoutEditorResetDialog"_s);
         dialog->setLayoutDirection(Qt::RightToLeft);
         yes = (co_await navigator->push(dialog, RouteSettings::popup(u"/owner/ui-layout/reset"_s))).toBool();
@@ -515,7 +515,7 @@ void OwnerUiLayoutEditorScreen::updateBar()
 
 void OwnerUiLayoutEditorScreen::rebuildSoon()
 {
-    owner_list::queueOnce(this, m_rebuildQueued, [this] { rebuild(); });
+    list_parts::queueOnce(this, m_rebuildQueued, [this] { rebuild(); });
 }
 
 QWidget *OwnerUiLayoutEditorScreen::nodeCard(const QJsonObject &node, int index, bool shelf, QWidget *parent)

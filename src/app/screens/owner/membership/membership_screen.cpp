@@ -2,15 +2,15 @@
 
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/platform/url_launcher.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/shell/sensitive_auth.h"
 
 #include <QLabel>
@@ -79,16 +79,16 @@ MembershipScreen::MembershipScreen(OwnerProvider *owner, QWidget *parent) : QWid
             owner = scope->owner();
     m_owner = owner;
     const QString title = u"ניהול מנוי אישי"_s;
-    QVBoxLayout *column = staff_views::pageColumn(this, title);
+    QVBoxLayout *column = page_parts::pageColumn(this, title);
     column->addWidget(new NuvelaAppBar(title, this));
     m_body = new QStackedWidget(this);
-    m_body->addWidget(owner_list::spinnerPage(m_body));
+    m_body->addWidget(list_parts::spinnerPage(m_body));
     m_errorText = new QLabel(m_body);
     m_errorText->setObjectName(u"MembershipError"_s);
     m_errorText->setAlignment(Qt::AlignCenter);
     m_body->addWidget(m_errorText);
     QVBoxLayout *rows = nullptr;
-    m_body->addWidget(owner_list::centredRowsScroll(m_body, u"MembershipList"_s, AppTheme::Space::m, &rows));
+    m_body->addWidget(list_parts::centredRowsScroll(m_body, u"MembershipList"_s, AppTheme::Space::m, &rows));
     QWidget *page = rows->parentWidget();
     auto *note = new QLabel(u"שינוי פרטים מזהים (שם, מייל, טלפון, כתובת) מחייב עדכון בכל המערכות כולל החיובים והאתר, "
                             u"ולכן עובר לאישור האדמין לפני שמתעדכן."_s,
@@ -133,7 +133,7 @@ MembershipScreen::MembershipScreen(OwnerProvider *owner, QWidget *parent) : QWid
 void MembershipScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 QHash<QString, QString> MembershipScreen::typed() const
@@ -210,7 +210,7 @@ QCoro::Task<> MembershipScreen::save()
         Q_EMIT actionEnded();
         co_return;
     }
-    auto *dialog = new OwnerConfirmDialog(
+    auto *dialog = new ConfirmDialog(
         u"עדכון פרטים מזהים"_s,
         u"בקשתך תועבר לאישור האדמין מכיוון ששינוי זה מחייב עדכון כלל המערכות כולל מערכת החיובים והתשלומים, המשתמש "
         u"שלך והאזור האישי שלך באתר המשפיעים ישירות על תפקוד האפליקציה. הפרטים יתעדכנו לאחר אישור."_s,

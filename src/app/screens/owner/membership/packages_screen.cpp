@@ -2,8 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "services/api_service.h"
 #include "services/platform/url_launcher.h"
 #include "services/shell/ui_bridge.h"
@@ -13,6 +11,8 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/platform/file_picker.h"
 
 #include <QFileInfo>
@@ -222,27 +222,27 @@ PackagesScreen::PackagesScreen(AuthProvider *auth, QWidget *parent) : QWidget(pa
             auth = scope->auth();
     m_auth = auth;
     const QString title = u"📦 חבילות תקשורת"_s;
-    QVBoxLayout *column = staff_views::pageColumn(this, title);
+    QVBoxLayout *column = page_parts::pageColumn(this, title);
     auto *bar = new NuvelaAppBar(title, this);
     m_refresh = bar->addRefreshAction(u"PackagesRefresh"_s, u"רענן"_s, [this] { load(); });
     column->addWidget(bar);
     m_body = new QStackedWidget(this);
-    m_body->addWidget(owner_list::spinnerPage(m_body));
+    m_body->addWidget(list_parts::spinnerPage(m_body));
     m_errorText = packText(QString(), u"color: @text; padding: 24px;"_s, m_body, u"PackagesError"_s);
     m_errorText->setAlignment(Qt::AlignCenter);
     m_body->addWidget(m_errorText);
-    QScrollArea *scroll = owner_list::centredRowsScroll(m_body, u"PackagesList"_s, AppTheme::Space::m, &m_list);
+    QScrollArea *scroll = list_parts::centredRowsScroll(m_body, u"PackagesList"_s, AppTheme::Space::m, &m_list);
     ScreenA11y::body(scroll, title);
     m_body->addWidget(scroll);
     column->addWidget(m_body, 1);
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     render();
 }
 
 void PackagesScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 QString PackagesScreen::token() const
@@ -361,7 +361,7 @@ void PackagesScreen::render()
         return;
     }
     m_body->setCurrentIndex(2);
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     QWidget *page = m_list->parentWidget();
     const QString note = u"color: @secondaryText; font-size: @fs(13);"_s;
     const QString heading = u"color: @text; font-size: @fs(17); font-weight: 700;"_s;

@@ -7,9 +7,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/platform/url_launcher.h"
 #include "services/shell/ui_bridge.h"
@@ -18,6 +16,8 @@
 #include "utils/friendly_error.h"
 #include "widgets/base/expandable_section.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/confirm_dialog.h"
+#include "widgets/page/page_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -225,7 +225,7 @@ void QuorvelMembershipScreen::renderStatus()
 {
     m_cardButton->setEnabled(!m_openingCard);
     m_cardButton->setText(m_openingCard ? u"פותח…"_s : u"💳 החלפת כרטיס אשראי (Cardcom)"_s);
-    staff_views::clearLayout(m_statusRows);
+    page_parts::clearLayout(m_statusRows);
     const std::optional<QJsonObject> order =
         m_recurring ? membership::shownStandingOrder(*m_recurring) : std::optional<QJsonObject>();
     const membership::StatusRows rows = membership::statusRows(order);
@@ -379,9 +379,8 @@ QCoro::Task<> QuorvelMembershipScreen::saveBankInfo()
 QCoro::Task<> QuorvelMembershipScreen::cancelSubscription()
 {
     const QPointer<QuorvelMembershipScreen> self(this);
-    auto *dialog =
-        new OwnerConfirmDialog(u"אישור ביטול מנוי"_s, u"האם את/ה בטוח/ה? יבוצע חיוב נוסף אחד ואז המנוי יסתיים."_s,
-                               u"ביטול"_s, u"כן, בטל את המנוי"_s, true);
+    auto *dialog = new ConfirmDialog(u"אישור ביטול מנוי"_s, u"האם את/ה בטוח/ה? יבוצע חיוב נוסף אחד ואז המנוי יסתיים."_s,
+                                     u"ביטול"_s, u"כן, בטל את המנוי"_s, true);
     dialog->setObjectName(u"QuorvelCancelDialog"_s);
     const QVariant answer = co_await openPopup(this, dialog, u"/quorvel/cancel"_s);
     if (!self)

@@ -3,7 +3,6 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/parts/owner_list_parts.h"
 #include "services/membership/association_document_readers.h"
 #include "services/platform/pdf_printer.h"
@@ -15,6 +14,8 @@
 #include "widgets/base/expandable_section.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"
 #include "widgets/pickers/share_dialog.h"
 
@@ -100,13 +101,13 @@ QuorvelMembershipScreen::QuorvelMembershipScreen(OwnerProvider *owner, AuthProvi
     const QDate today = Clock::instance().now().date();
     m_range = membership::openingRange(today);
 
-    QVBoxLayout *column = staff_views::pageColumn(this, kQuorvelTitle);
+    QVBoxLayout *column = page_parts::pageColumn(this, kQuorvelTitle);
     auto *bar = new NuvelaAppBar(kQuorvelTitle, this);
     m_refresh = bar->addRefreshAction(u"QuorvelRefresh"_s, u"רענן"_s, [this] { load(); });
     column->addWidget(bar);
 
     m_body = new QStackedWidget(this);
-    m_body->addWidget(owner_list::spinnerPage(m_body));
+    m_body->addWidget(list_parts::spinnerPage(m_body));
     auto *scroll = new QScrollArea(m_body);
     scroll->setObjectName(u"QuorvelScroll"_s);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -118,14 +119,14 @@ QuorvelMembershipScreen::QuorvelMembershipScreen(OwnerProvider *owner, AuthProvi
     scroll->setWidget(page);
     m_body->addWidget(scroll);
     column->addWidget(m_body, 1);
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     renderAfterLoad();
 }
 
 void QuorvelMembershipScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 std::optional<qint64> QuorvelMembershipScreen::daycareId() const

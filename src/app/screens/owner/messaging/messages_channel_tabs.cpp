@@ -4,7 +4,6 @@
 #include "providers/auth_provider.h"
 #include "screens/common/messaging/notification_detail_screen.h"
 #include "screens/employee/self_service/employee_messages_screen.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "services/api_service.h"
 #include "services/messaging/message_followup_rules.h"
 #include "services/staff/staff_self_service_rules.h"
@@ -16,6 +15,7 @@
 #include "widgets/base/tap_frame.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -103,7 +103,7 @@ ChannelFilterBar::ChannelFilterBar(const QString &selected, bool incomingOnly,
     setObjectName(u"ChannelFilterBar"_s);
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(owner_list::filterChipRow(this, mf::channelChips(incomingOnly), u"ChannelChip"_s, kCentreChipStyle,
+    box->addWidget(list_parts::filterChipRow(this, mf::channelChips(incomingOnly), u"ChannelChip"_s, kCentreChipStyle,
                                              changed, &m_chips));
     setSelected(selected);
 }
@@ -129,7 +129,7 @@ ChannelMessagesTab::ChannelMessagesTab(Kind kind, AuthProvider *auth, QWidget *p
         m_channel, kind == Kind::replies, [this](const QString &key) { chooseChannel(key); }, this);
     column->addWidget(m_filter);
     m_views = new QStackedWidget(this);
-    m_views->addWidget(owner_list::spinnerPage(m_views));
+    m_views->addWidget(list_parts::spinnerPage(m_views));
     auto *statePage = new QWidget(m_views);
     auto *stateBox = new QVBoxLayout(statePage);
     stateBox->setContentsMargins(AppTheme::Space::l, AppTheme::Space::xl, AppTheme::Space::l, AppTheme::Space::l);
@@ -137,7 +137,7 @@ ChannelMessagesTab::ChannelMessagesTab(Kind kind, AuthProvider *auth, QWidget *p
     stateBox->addWidget(m_state);
     stateBox->addStretch();
     m_views->addWidget(statePage);
-    m_views->addWidget(owner_list::rowsScroll(m_views, objectName() + u"List"_s, {}, 0, &m_list));
+    m_views->addWidget(list_parts::rowsScroll(m_views, objectName() + u"List"_s, {}, 0, &m_list));
     column->addWidget(m_views, 1);
     centreOnF5(this, [this] { load(); });
     render();
@@ -279,7 +279,7 @@ ConversationScreen::ConversationScreen(qint64 outboxId, AuthProvider *auth, QWid
     m_bar = new NuvelaAppBar(u"פרטי הודעה"_s, this);
     column->addWidget(m_bar);
     m_views = new QStackedWidget(this);
-    m_views->addWidget(owner_list::spinnerPage(m_views));
+    m_views->addWidget(list_parts::spinnerPage(m_views));
     auto *statePage = new QWidget(m_views);
     auto *stateBox = new QVBoxLayout(statePage);
     m_state = centreStateLabel(statePage, u"ConversationState"_s);
@@ -287,7 +287,7 @@ ConversationScreen::ConversationScreen(qint64 outboxId, AuthProvider *auth, QWid
     stateBox->addWidget(m_state);
     stateBox->addStretch();
     m_views->addWidget(statePage);
-    m_views->addWidget(owner_list::centredRowsScroll(m_views, u"ConversationScroll"_s, AppTheme::Space::m, &m_column));
+    m_views->addWidget(list_parts::centredRowsScroll(m_views, u"ConversationScroll"_s, AppTheme::Space::m, &m_column));
     column->addWidget(m_views, 1);
     render();
 }

@@ -1,7 +1,6 @@
 #include "screens/owner/messaging/messages_inbox_tab.h"
 
 #include "providers/owner_provider.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "services/messaging/inbox_rules.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -10,6 +9,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/tap_frame.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/page/list_parts.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -75,7 +75,7 @@ MessagesInboxTab::MessagesInboxTab(OwnerProvider *owner, std::function<QCoro::Ta
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_states = new QStackedWidget(this);
-    m_states->addWidget(owner_list::spinnerPage(m_states, u"טוען הודעות"_s));
+    m_states->addWidget(list_parts::spinnerPage(m_states, u"טוען הודעות"_s));
 
     auto *page = new QWidget(m_states);
     auto *column = new QVBoxLayout(page);
@@ -105,11 +105,11 @@ MessagesInboxTab::MessagesInboxTab(OwnerProvider *owner, std::function<QCoro::Ta
     searchRow->setContentsMargins(AppTheme::Space::l, 0, AppTheme::Space::l, 0);
     searchRow->addWidget(m_search);
     column->addLayout(searchRow);
-    column->addWidget(owner_list::filterChipRow(
+    column->addWidget(list_parts::filterChipRow(
         page, inbox::filters(), u"InboxFilterChip"_s, kChipStyle, [this](const QString &key) { setFilter(key); },
         &m_chips));
 
-    m_scroll = owner_list::rowsScroll(page, u"InboxList"_s,
+    m_scroll = list_parts::rowsScroll(page, u"InboxList"_s,
                                       QMargins(AppTheme::Space::l, AppTheme::Space::xs, AppTheme::Space::l, 88),
                                       AppTheme::Space::s, &m_list);
     column->addWidget(m_scroll, 1);
@@ -122,7 +122,7 @@ MessagesInboxTab::MessagesInboxTab(OwnerProvider *owner, std::function<QCoro::Ta
     connect(refreshKey, &QShortcut::activated, this, [this] { refresh(); });
     if (m_owner)
         connect(m_owner, &OwnerProvider::changed, this,
-                [this] { owner_list::queueOnce(this, m_queued, [this] { render(); }); });
+                [this] { list_parts::queueOnce(this, m_queued, [this] { render(); }); });
     render();
 }
 

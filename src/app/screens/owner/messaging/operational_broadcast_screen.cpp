@@ -2,13 +2,13 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/parent/services/parent_services_ui.h"
 #include "services/api_service.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
 #include <QCheckBox>
@@ -67,8 +67,8 @@ OperationalBroadcastScreen::OperationalBroadcastScreen(AuthProvider *auth, QWidg
         if (AppScope *scope = AppScope::current())
             m_auth = scope->auth();
     m_confirm = [](QWidget *context, QString text) {
-        return parent_services_ui::ask(context, u"BroadcastConfirm"_s, u"אישור שליחה"_s, std::move(text), u"ביטול"_s,
-                                       u"שלח"_s);
+        return confirm_dialog::ask(context, u"BroadcastConfirm"_s, u"אישור שליחה"_s, std::move(text), u"ביטול"_s,
+                                   u"שלח"_s);
     };
     setObjectName(u"OperationalBroadcastScreen"_s);
     setDirection(this, Direction::rightToLeft);

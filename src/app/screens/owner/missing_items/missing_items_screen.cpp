@@ -3,8 +3,6 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
@@ -17,6 +15,8 @@
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/media/gallery_image_view.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -163,7 +163,7 @@ MissingItemsScreen::MissingItemsScreen(std::optional<qint64> childId, std::optio
     column->addWidget(m_bar);
 
     m_frame = new QStackedWidget(this);
-    m_spinner = owner_list::spinnerPage(m_frame);
+    m_spinner = list_parts::spinnerPage(m_frame);
     m_errorPage = new QWidget(m_frame);
     auto *errorColumn = new QVBoxLayout(m_errorPage);
     errorColumn->addStretch();
@@ -205,7 +205,7 @@ MissingItemsScreen::~MissingItemsScreen() = default;
 void MissingItemsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { loadAll(); });
+    list_parts::runOnceSoon(this, m_started, [this] { loadAll(); });
 }
 
 int MissingItemsScreen::currentTab() const
@@ -383,10 +383,10 @@ QWidget *MissingItemsScreen::buildReportsTab(QWidget *parent)
     empty->addStretch();
     column->addWidget(m_reportsEmptyBox);
     QScrollArea *scroll =
-        owner_list::rowsScroll(page, u"MissingReportsList"_s, QMargins(12, 12, 12, 12), 10, &m_reportList);
+        list_parts::rowsScroll(page, u"MissingReportsList"_s, QMargins(12, 12, 12, 12), 10, &m_reportList);
     m_reportsListBox = scroll;
     column->addWidget(scroll);
-    staff_views::onRefreshKey(page, [this] { refreshReports(); });
+    page_parts::onRefreshKey(page, [this] { refreshReports(); });
     return page;
 }
 
@@ -584,7 +584,7 @@ QWidget *MissingItemsScreen::buildRecurringTab(QWidget *parent)
     m_recurringEmpty->setStyleSheet(u"font-size: 14pt; color: #546E7A;"_s);
     column->addWidget(m_recurringEmpty, 1);
     QScrollArea *scroll =
-        owner_list::rowsScroll(page, u"MissingRecurringList"_s, QMargins(12, 12, 12, 12), 8, &m_recurringList);
+        list_parts::rowsScroll(page, u"MissingRecurringList"_s, QMargins(12, 12, 12, 12), 8, &m_recurringList);
     column->addWidget(scroll, 1);
     return page;
 }
@@ -663,7 +663,7 @@ QCoro::Task<> MissingItemsScreen::deleteRecurring(MissingItemRecurring reminder)
 QWidget *MissingItemsScreen::buildTemplatesTab(QWidget *parent)
 {
     QVBoxLayout *rows = nullptr;
-    QScrollArea *scroll = owner_list::rowsScroll(parent, u"MissingTemplatesTab"_s, QMargins(12, 12, 12, 12), 8, &rows);
+    QScrollArea *scroll = list_parts::rowsScroll(parent, u"MissingTemplatesTab"_s, QMargins(12, 12, 12, 12), 8, &rows);
     QWidget *body = scroll->widget();
     auto *card = new QFrame(body);
     card->setObjectName(u"MissingTemplateAddCard"_s);

@@ -3,8 +3,6 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/owner/notifications/edit_template_dialog.h"
-#include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/settings/notification_templates_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
@@ -12,8 +10,10 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -71,8 +71,8 @@ OwnerNotificationTemplatesScreen::OwnerNotificationTemplatesScreen(AuthProvider 
     column->addWidget(bar);
 
     m_views = new QStackedWidget(this);
-    m_views->addWidget(owner_list::spinnerPage(m_views));
-    m_scroll = owner_list::centredRowsScroll(m_views, u"NotificationTemplatesList"_s, AppTheme::Space::m, &m_rows);
+    m_views->addWidget(list_parts::spinnerPage(m_views));
+    m_scroll = list_parts::centredRowsScroll(m_views, u"NotificationTemplatesList"_s, AppTheme::Space::m, &m_rows);
     ScreenA11y::body(m_scroll, u"ניהול תבניות התראה למנהלת"_s);
     m_views->addWidget(m_scroll);
     column->addWidget(m_views, 1);
@@ -81,7 +81,7 @@ OwnerNotificationTemplatesScreen::OwnerNotificationTemplatesScreen(AuthProvider 
 void OwnerNotificationTemplatesScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 std::optional<QString> OwnerNotificationTemplatesScreen::token() const
@@ -181,10 +181,10 @@ QCoro::Task<> OwnerNotificationTemplatesScreen::resetToDefault(NotificationTempl
         Q_EMIT operationEnded();
         co_return;
     }
-    auto *dialog = new OwnerConfirmDialog(u"שחזור לברירת מחדל"_s,
-                                          u"הנוסח של \""_s + tmpl.label
-                                              + u"\" יחזור לטקסט המקורי. ההגדרות האישיות שלך יימחקו. להמשיך?"_s,
-                                          u"ביטול"_s, u"שחזר"_s, false);
+    auto *dialog = new ConfirmDialog(u"שחזור לברירת מחדל"_s,
+                                     u"הנוסח של \""_s + tmpl.label
+                                         + u"\" יחזור לטקסט המקורי. ההגדרות האישיות שלך יימחקו. להמשיך?"_s,
+                                     u"ביטול"_s, u"שחזר"_s, false);
     dialog->setObjectName(u"NotificationTemplateResetDialog"_s);
     dialog->setLayoutDirection(Qt::RightToLeft);
     const bool yes =
@@ -285,7 +285,7 @@ QWidget *OwnerNotificationTemplatesScreen::card(const NotificationTemplate &tmpl
                                        " font-weight: bold; }"_s,
                                        u"NotificationTemplatePreviewCaption"_s, card));
     if (tmpl.isCustomized())
-        captionRow->addWidget(owner_list::statusBadge(u"מותאם אישית"_s, QColor::fromRgba(AppTheme::kMain),
+        captionRow->addWidget(list_parts::statusBadge(u"מותאם אישית"_s, QColor::fromRgba(AppTheme::kMain),
                                                       u"NotificationTemplateCustomized"_s, card));
     captionRow->addStretch(1);
     column->addLayout(captionRow);
@@ -315,7 +315,7 @@ QWidget *OwnerNotificationTemplatesScreen::card(const NotificationTemplate &tmpl
         connect(restore, &QPushButton::clicked, this, [this, tmpl] { resetToDefault(tmpl); });
         actions->addWidget(restore);
     }
-    actions->addWidget(owner_list::statusBadge(tmpl.isEmail() ? u"מייל"_s : u"התראת אפליקציה"_s,
+    actions->addWidget(list_parts::statusBadge(tmpl.isEmail() ? u"מייל"_s : u"התראת אפליקציה"_s,
                                                QColor::fromRgb(AppTheme::kMuted), u"NotificationTemplateChannel"_s,
                                                card));
     column->addWidget(actionsBox);

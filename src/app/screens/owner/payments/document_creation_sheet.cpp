@@ -1,12 +1,12 @@
 #include "screens/owner/payments/document_creation_sheet.h"
 
 #include "providers/owner_provider.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "screens/owner/payments/payment_sheet_parts.h"
 #include "services/finance/finance_rules.h"
 #include "services/payments/payment_rules.h"
 #include "widgets/base/labelled_field.h"
 #include "widgets/base/progress_ring.h"
+#include "widgets/page/list_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,7 +82,7 @@ DocumentCreationSheet::DocumentCreationSheet(OwnerProvider *owner, QWidget *pare
 void DocumentCreationSheet::showEvent(QShowEvent *event)
 {
     BottomSheet::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { loadProviders(); });
+    list_parts::runOnceSoon(this, m_started, [this] { loadProviders(); });
 }
 
 void DocumentCreationSheet::refresh()

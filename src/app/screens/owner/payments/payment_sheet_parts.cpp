@@ -1,9 +1,9 @@
 #include "screens/owner/payments/payment_sheet_parts.h"
 
-#include "screens/employee/children/staff_children_views.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
+#include "widgets/page/page_parts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -61,7 +61,7 @@ QComboBox *choiceBox(const QString &objectName, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(objectName);
-    staff_views::styleDropDown(box);
+    page_parts::styleDropDown(box);
     return box;
 }
 

@@ -2,8 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "screens/owner/payments/document_creation_sheet.h"
 #include "screens/owner/payments/manual_payment_sheet.h"
 #include "screens/owner/payments/payment_request_sheet.h"
@@ -17,6 +15,8 @@
 #include "widgets/base/sheet_list_row.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -132,7 +132,7 @@ PaymentsScreen::PaymentsScreen(OwnerProvider *owner, QWidget *parent) : QWidget(
     const QDate today = Clock::instance().now().date();
     m_viewMonth = QDate(today.year(), today.month(), 1);
 
-    QVBoxLayout *column = staff_views::pageColumn(this, u"תשלומים"_s);
+    QVBoxLayout *column = page_parts::pageColumn(this, u"תשלומים"_s);
     auto *bar = new NuvelaAppBar(u"תשלומים"_s, this);
     bar->titleLabel()->setAccessibleDescription(u"כותרת"_s);
     column->addWidget(bar);
@@ -152,7 +152,7 @@ PaymentsScreen::PaymentsScreen(OwnerProvider *owner, QWidget *parent) : QWidget(
     QList<QPair<QString, QString>> sections;
     for (int i = 0; i < 5; ++i)
         sections.append({QString::number(i), QString::fromUtf16(kSections[i].label)});
-    pageColumn->addWidget(owner_list::filterChipRow(
+    pageColumn->addWidget(list_parts::filterChipRow(
         page, sections, u"PaymentsSectionChip"_s, kPayChipStyle,
         [this](const QString &value) { setSection(value.toInt()); }, &m_sectionChips));
     for (int i = 0; i < m_sectionChips.size(); ++i)
@@ -199,38 +199,38 @@ PaymentsScreen::PaymentsScreen(OwnerProvider *owner, QWidget *parent) : QWidget(
 
     const QList<QPair<QString, QString>> filters{
         {QString(), u"הכל"_s}, {u"pending"_s, u"ממתין"_s}, {u"paid"_s, u"שולם"_s}, {u"overdue"_s, u"באיחור"_s}};
-    m_filterRow = owner_list::filterChipRow(
+    m_filterRow = list_parts::filterChipRow(
         page, filters, u"PaymentsFilterChip"_s, kPayChipStyle,
         [this](const QString &value) { setFilter(value.isEmpty() ? std::nullopt : std::optional<QString>(value)); },
         &m_filterChips);
     pageColumn->addWidget(m_filterRow);
 
     m_body = new QStackedWidget(page);
-    m_body->addWidget(owner_list::spinnerPage(m_body));
-    m_body->addWidget(owner_list::rowsScroll(m_body, u"PaymentsList"_s,
+    m_body->addWidget(list_parts::spinnerPage(m_body));
+    m_body->addWidget(list_parts::rowsScroll(m_body, u"PaymentsList"_s,
                                              QMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, 96),
                                              AppTheme::Space::s, &m_list));
     pageColumn->addWidget(m_body, 1);
 
-    m_fab = owner_list::addFab(this, u"PaymentsAddFab"_s, u"הוספת פעולת תשלום"_s,
+    m_fab = list_parts::addFab(this, u"PaymentsAddFab"_s, u"הוספת פעולת תשלום"_s,
                                u"QToolButton { background: @main; color: white; border: none; border-radius: 16px;"
                                u" font-size: @fs(30); font-weight: 500; padding-bottom: 4px; }"_s);
     connect(m_fab, &QToolButton::clicked, this, [this] { showAddMenu(); });
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     render();
 }
 
 void PaymentsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::placeAtEnd(m_fab, this);
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::placeAtEnd(m_fab, this);
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 void PaymentsScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    owner_list::placeAtEnd(m_fab, this);
+    list_parts::placeAtEnd(m_fab, this);
 }
 
 double PaymentsScreen::shownPending() const
@@ -327,7 +327,7 @@ void PaymentsScreen::render()
     m_receivedTotal->setText(finance::money(shownReceived(), finance::MoneyPlaces::exact));
 
     auto *methods = static_cast<QHBoxLayout *>(m_methods->layout());
-    staff_views::clearLayout(methods);
+    page_parts::clearLayout(methods);
     const QList<payments::MethodCount> counts = payments::methodCounts(m_payments);
     for (const payments::MethodCount &count : counts) {
         QLabel *chip = payText(u"%1 %2: %3"_s.arg(count.mark, count.label).arg(count.count),
@@ -356,11 +356,11 @@ void PaymentsScreen::renderBody()
         return;
     }
     m_body->setCurrentIndex(1);
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     QWidget *page = m_list->parentWidget();
     if (entries.isEmpty()) {
         const int top = int(height() * 0.32 / 3);
-        m_list->addWidget(owner_list::emptyNote(page, QString::fromUtf16(kSections[m_section].icon), 56, top,
+        m_list->addWidget(list_parts::emptyNote(page, QString::fromUtf16(kSections[m_section].icon), 56, top,
                                                 QString::fromUtf16(kSections[m_section].empty),
                                                 u"color: @secondaryText; font-size: @fs(15);"_s));
     } else {
@@ -398,7 +398,7 @@ QWidget *PaymentsScreen::entryCard(const QJsonObject &entry, QWidget *parent)
                                card, u"PaymentCardTitle"_s),
                        1);
         const QString raw = payments::statusRaw(entry);
-        QLabel *pill = owner_list::statusBadge(payments::statusLabel(raw), toneColor(payments::statusTone(raw)),
+        QLabel *pill = list_parts::statusBadge(payments::statusLabel(raw), toneColor(payments::statusTone(raw)),
                                                u"PaymentCardStatus"_s, card);
         top->addWidget(pill, 0, Qt::AlignTop);
         column->addLayout(top);

@@ -1,7 +1,6 @@
 #include "screens/owner/people/owner_attendance_view.h"
 
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/home/owner_home_screen.h"
 #include "screens/owner/people/owner_people_state.h"
 #include "services/owner/owner_people_rules.h"
@@ -17,6 +16,7 @@
 #include "widgets/base/on_demand_rows.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/progress_ring.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/shell/floating_button_area.h"
 
 #include <QHBoxLayout>
@@ -381,14 +381,14 @@ QWidget *OwnerAttendanceView::buildChildrenPage()
     });
     column->addWidget(m_childSearch);
 
-    QScrollArea *scroll = staff_views::scrollingList(u"ChildrenAttendanceList"_s, 900, &m_childList);
+    QScrollArea *scroll = page_parts::scrollingList(u"ChildrenAttendanceList"_s, 900, &m_childList);
     scroll->setParent(page);
     m_childRows = new OnDemandRows(scroll, m_childList);
     // The page's own margins hold the list too; its end scrolls clear of the
     // window's floating buttons.
     scroll->widget()->layout()->setContentsMargins(0, AppTheme::Space::xs, 0, FloatingButtonArea::kListRoom);
     column->addWidget(scroll, 1);
-    staff_views::onRefreshKey(page, [this] {
+    page_parts::onRefreshKey(page, [this] {
         if (m_home && m_home->owner())
             m_home->owner()->loadChildren();
     });
@@ -410,14 +410,14 @@ QWidget *OwnerAttendanceView::buildStaffPage()
             m_home->people()->setEmployeesAttendanceSearch(text);
     });
     column->addWidget(m_staffSearch);
-    QScrollArea *scroll = staff_views::scrollingList(u"EmployeesAttendanceList"_s, 900, &m_staffList);
+    QScrollArea *scroll = page_parts::scrollingList(u"EmployeesAttendanceList"_s, 900, &m_staffList);
     scroll->setParent(page);
     m_staffRows = new OnDemandRows(scroll, m_staffList);
     // The page's own margins hold the list too; its end scrolls clear of the
     // window's floating buttons.
     scroll->widget()->layout()->setContentsMargins(0, AppTheme::Space::xs, 0, FloatingButtonArea::kListRoom);
     column->addWidget(scroll, 1);
-    staff_views::onRefreshKey(page, [this] {
+    page_parts::onRefreshKey(page, [this] {
         if (m_home && m_home->owner())
             m_home->owner()->loadEmployees();
     });
@@ -468,7 +468,7 @@ void OwnerAttendanceView::rebuildChildren()
     if (state->attendanceFilter())
         m_filterChip->setText(u"סינון: "_s + owner_people::attendanceFilterLabel(*state->attendanceFilter()) + u" ("_s
                               + QString::number(listed.size()) + u')');
-    staff_views::clearLayout(m_childList);
+    page_parts::clearLayout(m_childList);
     QWidget *host = m_childList->parentWidget();
     if (all.isEmpty())
         m_childList->addWidget(owner_people_ui::emptyText(u"אין ילדים"_s, host));
@@ -486,7 +486,7 @@ void OwnerAttendanceView::rebuildStaff()
     const OwnerPeopleState *state = m_home->people();
     const QList<Employee> all = m_home->owner() ? m_home->owner()->employees() : QList<Employee>();
     const QList<Employee> listed = owner_people::filterEmployees(all, state->employeesAttendanceSearch());
-    staff_views::clearLayout(m_staffList);
+    page_parts::clearLayout(m_staffList);
     QWidget *host = m_staffList->parentWidget();
     if (all.isEmpty())
         m_staffList->addWidget(owner_people_ui::emptyText(u"אין עובדים"_s, host));

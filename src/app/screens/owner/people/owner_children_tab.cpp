@@ -2,7 +2,6 @@
 #include "screens/owner/journal/journal_screen.h"
 
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/home/owner_home_screen.h"
 #include "screens/owner/owner_screens.h"
 #include "screens/owner/people/owner_attendance_view.h"
@@ -17,7 +16,9 @@
 #include "widgets/base/on_demand_rows.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/progress_ring.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,14 +143,14 @@ void OwnerChildrenTab::rebuild()
     m_group->setIcon(
         appIcon(grouped ? u"category"_s : u"people"_s, QColor::fromRgba(grouped ? AppTheme::kMain : AppTheme::kMuted)));
 
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     m_groupTitles.clear();
     QWidget *host = m_list->parentWidget();
     const QList<Child> shown =
         owner_people::sortChildren(owner_people::filterChildren(all, state->childrenSearch()), state->childrenSortBy());
     if (all.isEmpty()) {
         QLabel *text = nullptr;
-        QWidget *empty = staff_views::emptyView(u"profile_2user"_s, u"אין ילדים"_s, &text);
+        QWidget *empty = page_parts::emptyView(u"profile_2user"_s, u"אין ילדים"_s, &text);
         empty->setParent(host);
         m_list->addWidget(empty);
     } else if (shown.isEmpty()) {
@@ -306,9 +307,9 @@ QCoro::Task<> OwnerChildrenTab::inviteParentForChild(Child child)
     if (!navigator)
         co_return;
     const QVariant answer = co_await navigator->push(
-        new OwnerConfirmDialog(u"הזמנת הורה"_s,
-                               u"לשלוח הזמנה ל-"_s + target.name + u" ("_s + target.phone + u") להורדת Nuvela?"_s,
-                               u"ביטול"_s, u"שלח"_s, false),
+        new ConfirmDialog(u"הזמנת הורה"_s,
+                          u"לשלוח הזמנה ל-"_s + target.name + u" ("_s + target.phone + u") להורדת Nuvela?"_s,
+                          u"ביטול"_s, u"שלח"_s, false),
         RouteSettings::popup(u"/owner/invite_parent"_s));
     if (!self || !answer.toBool() || !m_home || !m_home->owner())
         co_return;

@@ -1,7 +1,6 @@
 #include "screens/owner/people/owner_employees_tab.h"
 
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/home/owner_home_screen.h"
 #include "screens/owner/owner_screens.h"
 #include "screens/owner/people/owner_attendance_view.h"
@@ -17,6 +16,7 @@
 #include "widgets/base/placeholder_page.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/frame/navigator.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,11 +145,11 @@ void OwnerEmployeesTab::rebuild()
         m_chips.at(i)->setChecked(m_chips.at(i)->property("statusKey").toString() == filter);
     }
 
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     QWidget *host = m_list->parentWidget();
     const QList<Employee> shown = owner_people::filterEmployees(all, state->employeesSearch());
     if (all.isEmpty()) {
-        QWidget *empty = staff_views::emptyView(u"people"_s, u"אין עובדים"_s);
+        QWidget *empty = page_parts::emptyView(u"people"_s, u"אין עובדים"_s);
         empty->setParent(host);
         m_list->addWidget(empty);
     } else if (shown.isEmpty()) {

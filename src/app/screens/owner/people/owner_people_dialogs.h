@@ -1,8 +1,8 @@
 #pragma once
 
-// The small dialogs of the owner's people screens: a yes/no question (the
-// deletion of a child or a staff member, a parent invitation) and a note
-// (the approval or rejection of a held-back mark).
+// The small dialogs of the owner's people screens: the deletion of a child
+// or a staff member, and a note (the approval or rejection of a held-back
+// mark).
 
 #include "widgets/frame/dismissible_modal_card.h"
 
@@ -12,22 +12,6 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace nuvela {
-
-// Closes with true for the confirm button, false for cancel, and without a
-// value for a tap outside the box.
-class OwnerConfirmDialog : public DismissibleModalCard {
-    Q_OBJECT
-public:
-    OwnerConfirmDialog(const QString &title, const QString &text, const QString &cancelLabel,
-                       const QString &confirmLabel, bool danger, QWidget *parent = nullptr);
-
-    QPushButton *cancelButton() const { return m_cancel; }
-    QPushButton *confirmButton() const { return m_confirm; }
-
-private:
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_confirm = nullptr;
-};
 
 // Closes with the trimmed note for the confirm button (a required note
 // that is blank keeps it open), and without a value for "ביטול" or a tap

@@ -1,7 +1,6 @@
 #include "screens/owner/people/owner_people_tab.h"
 
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/home/owner_home_screen.h"
 #include "screens/owner/owner_screens.h"
 #include "screens/owner/people/owner_attendance_view.h"
@@ -12,6 +11,7 @@
 #include "widgets/base/on_demand_rows.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/frame/navigator.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -120,12 +120,12 @@ void OwnerPeopleTab::buildFrame(const Frame &frame, QWidget *journal)
     searchRow->addWidget(m_add);
     m_listColumn->addLayout(searchRow);
 
-    QScrollArea *scroll = staff_views::scrollingList(frame.prefix + u"List"_s, 900, &m_list);
+    QScrollArea *scroll = page_parts::scrollingList(frame.prefix + u"List"_s, 900, &m_list);
     scroll->setParent(page);
     scroll->widget()->layout()->setContentsMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::l);
     m_rows = new OnDemandRows(scroll, m_list);
     m_listColumn->addWidget(scroll, 1);
-    staff_views::onRefreshKey(page, [this] {
+    page_parts::onRefreshKey(page, [this] {
         if (m_home && m_home->owner())
             reload();
     });

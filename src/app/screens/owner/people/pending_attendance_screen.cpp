@@ -2,8 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "screens/owner/people/owner_attendance_view.h"
 #include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
@@ -20,6 +18,8 @@
 #include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +37,7 @@ namespace {
 
 using layouts::wrappedLabel;
 
-// The stack's pages, in the order owner_list::showLoadState expects.
+// The stack's pages, in the order list_parts::showLoadState expects.
 enum View { loadingView = 0, errorView = 1, emptyView = 2, listView = 3 };
 
 qint64 markId(const QJsonObject &mark)
@@ -115,7 +115,7 @@ PendingAttendanceScreen::PendingAttendanceScreen(AuthProvider *auth, QWidget *pa
     page->addWidget(m_bar);
 
     m_views = new QStackedWidget(this);
-    m_views->addWidget(staff_views::loadingView(u"טוען סימונים ממתינים"_s));
+    m_views->addWidget(page_parts::loadingView(u"טוען סימונים ממתינים"_s));
 
     m_errorView = new QWidget(m_views);
     m_errorView->setObjectName(u"PendingError"_s);
@@ -152,10 +152,10 @@ PendingAttendanceScreen::PendingAttendanceScreen(AuthProvider *auth, QWidget *pa
     emptyColumn->addStretch();
     m_views->addWidget(empty);
 
-    QScrollArea *scroll = staff_views::scrollingList(u"PendingList"_s, 720, &m_list);
+    QScrollArea *scroll = page_parts::scrollingList(u"PendingList"_s, 720, &m_list);
     m_views->addWidget(scroll);
     page->addWidget(m_views, 1);
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     m_views->setCurrentIndex(emptyView);
 }
 
@@ -165,7 +165,7 @@ void PendingAttendanceScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The first load waits for the first frame.
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 QCoro::Task<> PendingAttendanceScreen::load()
@@ -193,10 +193,10 @@ QCoro::Task<> PendingAttendanceScreen::load()
 
 void PendingAttendanceScreen::render()
 {
-    if (owner_list::showLoadState(m_views, m_loading, m_error, m_errorView->findChild<QLabel *>(u"PendingErrorText"_s),
+    if (list_parts::showLoadState(m_views, m_loading, m_error, m_errorView->findChild<QLabel *>(u"PendingErrorText"_s),
                                   m_items.isEmpty()))
         return;
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     for (const QJsonObject &mark : m_items)
         m_list->addWidget(buildCard(mark, m_list->parentWidget()));
     m_list->addStretch();

@@ -1,9 +1,9 @@
 #include "screens/owner/people/registered_children_tab.h"
 
 #include "providers/owner_provider.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/page/list_parts.h"
 #include "widgets/shell/floating_button_area.h"
 
 #include <QCryptographicHash>
@@ -119,13 +119,13 @@ RegisteredChildrenTab::RegisteredChildrenTab(OwnerProvider *owner, QWidget *pare
     m_states = new QStackedWidget(this);
     box->addWidget(m_states);
 
-    m_loadingView = owner_list::spinnerPage(m_states);
-    m_emptyView = owner_list::emptyPage(
+    m_loadingView = list_parts::spinnerPage(m_states);
+    m_emptyView = list_parts::emptyPage(
         m_states, u"RegisteredEmpty"_s, u"people"_s,
         {{u"אין ילדים רשומים"_s, u"color: @text; font-size: @fs(18); font-weight: 600; border: none;"_s},
          {u"ילדים בסטטוס «רשום» יופיעו כאן"_s, u"color: @secondaryText; font-size: @fs(14); border: none;"_s}},
         u"RegisteredEmptyText"_s);
-    m_scroll = owner_list::centredRowsScroll(m_states, u"RegisteredList"_s, AppTheme::Space::s, &m_column);
+    m_scroll = list_parts::centredRowsScroll(m_states, u"RegisteredList"_s, AppTheme::Space::s, &m_column);
     m_states->addWidget(m_loadingView);
     m_states->addWidget(m_emptyView);
     m_states->addWidget(m_scroll);
@@ -137,12 +137,12 @@ RegisteredChildrenTab::RegisteredChildrenTab(OwnerProvider *owner, QWidget *pare
 
 QString RegisteredChildrenTab::state() const
 {
-    return owner_list::shownState(m_states, m_loadingView, m_emptyView);
+    return list_parts::shownState(m_states, m_loadingView, m_emptyView);
 }
 
 QWidget *RegisteredChildrenTab::childCard(qint64 id) const
 {
-    return owner_list::shownChild(m_scroll->widget(), u"RegisteredChildCard_"_s + QString::number(id));
+    return list_parts::shownChild(m_scroll->widget(), u"RegisteredChildCard_"_s + QString::number(id));
 }
 
 QStringList RegisteredChildrenTab::shownTexts() const
@@ -156,7 +156,7 @@ QStringList RegisteredChildrenTab::shownTexts() const
 
 void RegisteredChildrenTab::scheduleRebuild()
 {
-    owner_list::queueOnce(this, m_rebuildQueued, [this] { rebuild(); });
+    list_parts::queueOnce(this, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void RegisteredChildrenTab::rebuild()

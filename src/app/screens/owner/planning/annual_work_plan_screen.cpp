@@ -4,7 +4,6 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/shell/private_export_file.h"
 #include "services/shell/ui_bridge.h"
 #include "services/work_hours/work_hours_tools.h"
@@ -19,8 +18,10 @@
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 #include "widgets/pickers/share_dialog.h"
 #include "widgets/platform/file_picker.h"
 
@@ -164,7 +165,7 @@ AnnualWorkPlanScreen::AnnualWorkPlanScreen(OwnerProvider *owner, AuthProvider *a
 
     m_states = new QStackedWidget(this);
     ScreenA11y::body(m_states, u"תכנית עבודה שנתית"_s);
-    m_states->addWidget(owner_list::spinnerPage(m_states, u"טוען רשימת תכניות"_s));
+    m_states->addWidget(list_parts::spinnerPage(m_states, u"טוען רשימת תכניות"_s));
     auto *scroll = new QScrollArea(m_states);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -318,7 +319,7 @@ AnnualWorkPlanScreen::AnnualWorkPlanScreen(OwnerProvider *owner, AuthProvider *a
 void AnnualWorkPlanScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { loadPlanList(); });
+    list_parts::runOnceSoon(this, m_started, [this] { loadPlanList(); });
 }
 
 QPushButton *AnnualWorkPlanScreen::button(const QString &objectName) const
@@ -381,7 +382,7 @@ void AnnualWorkPlanScreen::renderTables()
     }
     for (const QString &key : ap::tabKeys())
         m_tables->addWidget(tableFor(key, m_tables));
-    m_tables->addWidget(owner_list::spinnerPage(m_tables, u"טוען תכנית"_s));
+    m_tables->addWidget(list_parts::spinnerPage(m_tables, u"טוען תכנית"_s));
     m_tables->setCurrentIndex(m_loadingPlan ? m_tables->count() - 1 : std::max(0, m_tabs->currentIndex()));
 }
 
@@ -508,7 +509,7 @@ QCoro::Task<> AnnualWorkPlanScreen::loadPlan(qint64 id)
 
 QCoro::Task<bool> AnnualWorkPlanScreen::ask(QString title, QString text, QString confirmLabel, bool danger)
 {
-    auto *dialog = new OwnerConfirmDialog(title, text, u"ביטול"_s, confirmLabel, danger);
+    auto *dialog = new ConfirmDialog(title, text, u"ביטול"_s, confirmLabel, danger);
     setDirection(dialog, Direction::rightToLeft);
     const QVariant answer = co_await openPopup(this, dialog, u"annual_plan_confirm"_s);
     co_return answer.toBool() == true;

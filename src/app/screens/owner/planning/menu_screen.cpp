@@ -3,7 +3,6 @@
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
 #include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/planning/menu_presets_sheet.h"
 #include "services/api_service.h"
 #include "services/calendars/association_pages.h"
@@ -19,8 +18,10 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -201,7 +202,7 @@ MenuScreen::~MenuScreen()
 void MenuScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { loadMenu(); });
+    list_parts::runOnceSoon(this, m_started, [this] { loadMenu(); });
 }
 
 QString MenuScreen::cellContent(const QString &date, const QString &meal) const
@@ -412,7 +413,7 @@ void MenuScreen::printMenu()
 QCoro::Task<> MenuScreen::sendToParents()
 {
     const QPointer<MenuScreen> self(this);
-    auto *dialog = new OwnerConfirmDialog(
+    auto *dialog = new ConfirmDialog(
         u"שליחת תפריט להורים"_s, u"האם לשלוח את התפריט של השבוע "_s + wm::weekLabel(m_weekStart) + u" לכל ההורים?"_s,
         u"ביטול"_s, u"שלח"_s, false);
     setDirection(dialog, Direction::rightToLeft);
@@ -524,10 +525,10 @@ void MenuScreen::render()
         m_body = nullptr;
     }
     if (m_loading) {
-        m_body = ScreenA11y::loading(owner_list::spinnerPage(this, u"טוען תפריט מזון"_s), u"טוען תפריט מזון"_s);
+        m_body = ScreenA11y::loading(list_parts::spinnerPage(this, u"טוען תפריט מזון"_s), u"טוען תפריט מזון"_s);
     } else {
         QVBoxLayout *rows = nullptr;
-        QScrollArea *scroll = owner_list::rowsScroll(this, u"MenuTable"_s, QMargins(12, 8, 12, 24), 8, &rows);
+        QScrollArea *scroll = list_parts::rowsScroll(this, u"MenuTable"_s, QMargins(12, 8, 12, 24), 8, &rows);
         for (int i = 0; i < 6; ++i)
             rows->addWidget(dayCard(i, scroll->widget()));
         rows->addStretch();

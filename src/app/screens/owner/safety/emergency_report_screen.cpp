@@ -3,8 +3,6 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "services/api_service.h"
 #include "services/platform/url_launcher.h"
 #include "services/safety/dorvan_insurance_urls.h"
@@ -22,6 +20,8 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/base/tap_frame.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"
 #include "widgets/pickers/time_picker_dialog.h"
 #include "widgets/safety/insurance_form_buttons.h"
@@ -244,7 +244,7 @@ EmergencyReportScreen::EmergencyReportScreen(OwnerProvider *owner, AuthProvider 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) { onTabChanged(tab); });
     if (m_owner)
         connect(m_owner, &OwnerProvider::changed, this, [this] { refresh(); });
-    staff_views::onRefreshKey(this, [this] { loadData(); });
+    page_parts::onRefreshKey(this, [this] { loadData(); });
     rebuildChildren();
     rebuildPastList();
     refresh();
@@ -256,7 +256,7 @@ void EmergencyReportScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     fitFormBox();
-    owner_list::runOnceSoon(this, m_started, [this] { loadData(); });
+    list_parts::runOnceSoon(this, m_started, [this] { loadData(); });
 }
 
 void EmergencyReportScreen::resizeEvent(QResizeEvent *event)
@@ -585,7 +585,7 @@ QWidget *EmergencyReportScreen::buildPastList(QWidget *parent)
     connect(m_refresh, &QToolButton::clicked, this, [this] { loadData(); });
     header->addWidget(m_refresh);
     column->addLayout(header);
-    QScrollArea *list = owner_list::rowsScroll(box, u"EmergencyPastList"_s, QMargins(0, 0, 0, AppTheme::Space::s),
+    QScrollArea *list = list_parts::rowsScroll(box, u"EmergencyPastList"_s, QMargins(0, 0, 0, AppTheme::Space::s),
                                                AppTheme::Space::s, &m_pastList);
     m_pastPage = list->widget();
     column->addWidget(list, 1);
@@ -614,7 +614,7 @@ void EmergencyReportScreen::rebuildChildren()
 
 void EmergencyReportScreen::rebuildPastList()
 {
-    staff_views::clearLayout(m_pastList);
+    page_parts::clearLayout(m_pastList);
     if (m_draft.pastReports.isEmpty()) {
         QLabel *empty = wrappedLabel(u"אין דוחות להצגה"_s, u"color: @secondaryText; font-size: @fs(14);"_s, m_pastPage);
         empty->setObjectName(u"EmergencyPastEmpty"_s);

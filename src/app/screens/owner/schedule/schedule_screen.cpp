@@ -7,7 +7,6 @@
 #include "screens/owner/calendars/vacation_calendars_screen.h"
 #include "screens/owner/owner_screens.h"
 #include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/schedule/schedule_dialogs.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
@@ -23,9 +22,11 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/base/tap_frame.h"
 #include "widgets/calendars/vacation_day_banner.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/content_scroll_area.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"
 
 #include <QCheckBox>
@@ -255,7 +256,7 @@ void ScheduleScreen::showEvent(QShowEvent *event)
         back->setToolTip(u"חזור"_s);
         back->setAccessibleName(u"חזור"_s);
     }
-    owner_list::runOnceSoon(this, m_started, [this] { loadSchedule(); });
+    list_parts::runOnceSoon(this, m_started, [this] { loadSchedule(); });
 }
 
 QStringList ScheduleScreen::visibleDays() const
@@ -402,9 +403,9 @@ QCoro::Task<> ScheduleScreen::saveSchedule()
 QCoro::Task<> ScheduleScreen::copyFromPreviousWeek()
 {
     const QPointer<ScheduleScreen> self(this);
-    auto *dialog = new OwnerConfirmDialog(
-        u"העתקת סידור מהשבוע שעבר"_s, u"כל השיבוצים לשבוע המוצג יימחקו, וייבואו משבוע המקור (השבוע שקדם). להמשיך?"_s,
-        u"ביטול"_s, u"העתקה"_s, false);
+    auto *dialog = new ConfirmDialog(u"העתקת סידור מהשבוע שעבר"_s,
+                                     u"כל השיבוצים לשבוע המוצג יימחקו, וייבואו משבוע המקור (השבוע שקדם). להמשיך?"_s,
+                                     u"ביטול"_s, u"העתקה"_s, false);
     dialog->setObjectName(u"ScheduleCopyDialog"_s);
     const QVariant answer = co_await openPopup(this, dialog, u"/schedule/copy"_s);
     if (!self || !answer.toBool() || !m_owner) {

@@ -2,13 +2,13 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/security/biometric_views.h"
 #include "services/attendance/biometric_admin_rules.h"
 #include "services/attendance/biometric_service.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/biometric_views.h"
+#include "widgets/page/page_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -37,22 +37,22 @@ constexpr int kMaxListWidth = 720;
 BiometricAttemptsScreen::BiometricAttemptsScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)
 {
     setObjectName(u"BiometricAttemptsScreen"_s);
-    QVBoxLayout *outer = staff_views::pageColumn(this, kTitle);
+    QVBoxLayout *outer = page_parts::pageColumn(this, kTitle);
     auto *bar = new NuvelaAppBar(kTitle, this);
     m_refresh = bar->addRefreshAction(u"BiometricAttemptsRefresh"_s, u"רענן"_s, [this] { load(); });
     outer->addWidget(bar);
 
     m_body = new QStackedWidget(this);
-    m_body->addWidget(staff_views::loadingView(kTitle));
+    m_body->addWidget(page_parts::loadingView(kTitle));
     m_body->addWidget(biometric_views::markedState(
         u"BiometricAttemptsEmpty"_s, u"tick_circle"_s, QColor::fromRgb(AppTheme::kSuccessGreen),
         u"אין ניסיונות חשודים כרגע"_s, u"כל ניסיון אימות שייכשל בעתיד יופיע כאן."_s));
-    m_body->addWidget(staff_views::scrollingList(u"BiometricAttemptsList"_s, kMaxListWidth, &m_list));
+    m_body->addWidget(page_parts::scrollingList(u"BiometricAttemptsList"_s, kMaxListWidth, &m_list));
     m_list->setSpacing(8);
     outer->addWidget(m_body, 1);
 
     // The desktop's pull to refresh.
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     render();
     QTimer::singleShot(0, this, [this] { load(); });
 }
@@ -102,7 +102,7 @@ QCoro::Task<> BiometricAttemptsScreen::load()
 void BiometricAttemptsScreen::render()
 {
     m_refresh->setEnabled(!m_loading);
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     if (m_loading) {
         m_body->setCurrentIndex(kLoadingPage);
         return;

@@ -2,9 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/security/biometric_enrollment_flow.h"
-#include "screens/owner/security/biometric_views.h"
 #include "services/attendance/biometric_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
@@ -16,6 +14,8 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/biometric_views.h"
+#include "widgets/page/page_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -46,7 +46,7 @@ BiometricChangeOtpFlow::BiometricChangeOtpFlow(qint64 staffId, QString displayNa
       m_auth(auth)
 {
     setObjectName(u"BiometricChangeOtpFlow"_s);
-    QVBoxLayout *outer = staff_views::pageColumn(this, kA11y);
+    QVBoxLayout *outer = page_parts::pageColumn(this, kA11y);
     outer->addWidget(new NuvelaAppBar(u"החלפת פנים — "_s + m_name, this));
 
     auto *scroll = new QScrollArea(this);

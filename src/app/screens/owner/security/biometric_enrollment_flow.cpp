@@ -2,8 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/security/biometric_views.h"
 #include "services/attendance/biometric_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
@@ -13,6 +11,8 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/biometric_views.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/signature_pad.h"
 
 #include <QFrame>
@@ -86,7 +86,7 @@ BiometricEnrollmentFlow::BiometricEnrollmentFlow(qint64 staffId, QString display
       m_auth(auth)
 {
     setObjectName(u"BiometricEnrollmentFlow"_s);
-    QVBoxLayout *outer = staff_views::pageColumn(this, kA11y);
+    QVBoxLayout *outer = page_parts::pageColumn(this, kA11y);
     outer->addWidget(new NuvelaAppBar(u"רישום פנים — "_s + m_name, this));
 
     auto *scroll = new QScrollArea(this);

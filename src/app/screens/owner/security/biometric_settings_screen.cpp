@@ -2,9 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/security/biometric_attempts_screen.h"
-#include "screens/owner/security/biometric_views.h"
 #include "services/attendance/biometric_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
@@ -13,6 +11,8 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/biometric_views.h"
+#include "widgets/page/page_parts.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -103,7 +103,7 @@ QLabel *wrapped(const QString &text, const QString &name, const QString &style, 
 BiometricSettingsScreen::BiometricSettingsScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)
 {
     setObjectName(u"BiometricSettingsScreen"_s);
-    QVBoxLayout *outer = staff_views::pageColumn(this, kTitle);
+    QVBoxLayout *outer = page_parts::pageColumn(this, kTitle);
     m_bar = new NuvelaAppBar(kTitle, this);
     m_savingRing = new ProgressRing(20, 2, m_bar);
     m_savingRing->setObjectName(u"BiometricSavingRing"_s);
@@ -113,7 +113,7 @@ BiometricSettingsScreen::BiometricSettingsScreen(AuthProvider *auth, QWidget *pa
     outer->addWidget(m_bar);
 
     m_body = new QStackedWidget(this);
-    m_body->addWidget(staff_views::loadingView(kTitle));
+    m_body->addWidget(page_parts::loadingView(kTitle));
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(u"BiometricSettingsList"_s);

@@ -2,9 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/people/owner_people_dialogs.h"
-#include "screens/owner/security/biometric_views.h"
 #include "services/api_service.h"
 #include "services/attendance/biometric_admin_rules.h"
 #include "services/shell/ui_bridge.h"
@@ -12,8 +9,11 @@
 #include "utils/clock.h"
 #include "utils/json_readers.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/biometric_views.h"
+#include "widgets/page/page_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -42,11 +42,11 @@ OwnerLockoutsScreen::OwnerLockoutsScreen(AuthProvider *auth, QWidget *parent)
       m_api(AppScope::apiFor(this))
 {
     setObjectName(u"OwnerLockoutsScreen"_s);
-    QVBoxLayout *outer = staff_views::pageColumn(this, kTitle);
+    QVBoxLayout *outer = page_parts::pageColumn(this, kTitle);
     outer->addWidget(new NuvelaAppBar(kTitle, this));
 
     m_body = new QStackedWidget(this);
-    m_body->addWidget(staff_views::loadingView(kTitle));
+    m_body->addWidget(page_parts::loadingView(kTitle));
 
     QVBoxLayout *errorColumn = nullptr;
     QWidget *errorPage = biometric_views::markedState(u"LockoutsError"_s, u"error"_s, QColor::fromRgb(AppTheme::kMuted),
@@ -68,11 +68,11 @@ OwnerLockoutsScreen::OwnerLockoutsScreen(AuthProvider *auth, QWidget *parent)
     m_body->addWidget(biometric_views::markedState(u"LockoutsEmpty"_s, u"tick_circle"_s,
                                                    QColor::fromRgb(AppTheme::kSuccessGreen), u"אין משתמשים נעולים"_s,
                                                    u"כל המשתמשים יכולים להתחבר"_s));
-    m_body->addWidget(staff_views::scrollingList(u"LockoutsList"_s, kMaxListWidth, &m_list));
+    m_body->addWidget(page_parts::scrollingList(u"LockoutsList"_s, kMaxListWidth, &m_list));
     m_list->setSpacing(8);
     outer->addWidget(m_body, 1);
 
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     render();
     QTimer::singleShot(0, this, [this] { load(); });
 }
@@ -139,8 +139,8 @@ QCoro::Task<> OwnerLockoutsScreen::unlock(QJsonObject lockout)
     if (!navigator)
         co_return;
     const QVariant answer = co_await navigator->push(
-        new OwnerConfirmDialog(u"שחרור משתמש"_s, u"לשחרר את "_s + name + u"? המשתמש יוכל להתחבר מיד."_s, u"ביטול"_s,
-                               u"שחרר"_s, false),
+        new ConfirmDialog(u"שחרור משתמש"_s, u"לשחרר את "_s + name + u"? המשתמש יוכל להתחבר מיד."_s, u"ביטול"_s,
+                          u"שחרר"_s, false),
         RouteSettings::popup(u"/owner/lockouts/unlock_confirm"_s));
     if (!self || !answer.toBool())
         co_return;
@@ -168,7 +168,7 @@ QCoro::Task<> OwnerLockoutsScreen::unlock(QJsonObject lockout)
 
 void OwnerLockoutsScreen::render()
 {
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     if (m_loading) {
         m_body->setCurrentIndex(kLoadingPage);
         return;

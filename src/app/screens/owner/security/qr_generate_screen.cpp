@@ -4,7 +4,6 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/api_service.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -14,6 +13,7 @@
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/share_dialog.h"
 
 #include <QComboBox>
@@ -89,7 +89,7 @@ QrGenerateScreen::QrGenerateScreen(AuthProvider *auth, OwnerProvider *owner, QWi
     m_picker->setObjectName(u"QrChildPicker"_s);
     m_picker->setPlaceholderText(u"בחר ילד"_s);
     m_picker->setAccessibleName(u"בחר ילד"_s);
-    staff_views::styleDropDown(m_picker);
+    page_parts::styleDropDown(m_picker);
     pickerRow->addWidget(m_picker, 1);
     column->addLayout(pickerRow);
 

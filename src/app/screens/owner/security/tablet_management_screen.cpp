@@ -4,9 +4,6 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
-#include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
@@ -17,9 +14,12 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -40,7 +40,7 @@ namespace {
 
 using layouts::wrappedLabel;
 
-// The stack's pages, in the order owner_list::showLoadState expects.
+// The stack's pages, in the order list_parts::showLoadState expects.
 enum View { loadingView = 0, errorView = 1, emptyView = 2, listView = 3 };
 
 const QString kMainButton = u"QPushButton { background: @main; color: white; border: none; border-radius: 18px;"
@@ -102,7 +102,7 @@ public:
             m_type->addItem(entry.entry, entry.value);
         const int at = m_type->findData(start.type);
         m_type->setCurrentIndex(at < 0 ? 1 : at);
-        staff_views::styleDropDown(m_type);
+        page_parts::styleDropDown(m_type);
         body()->addWidget(m_type);
 
         body()->addWidget(
@@ -123,7 +123,7 @@ public:
             m_class->addItem(cls.name.isEmpty() ? u"כיתה "_s + QString::number(cls.id) : cls.name, cls.id);
         m_class->setCurrentIndex(start.classId ? m_class->findData(*start.classId) : -1);
         m_class->setPlaceholderText(u"בחר כיתה"_s);
-        staff_views::styleDropDown(m_class);
+        page_parts::styleDropDown(m_class);
         classColumn->addWidget(m_class);
         body()->addWidget(m_classBox);
 
@@ -282,7 +282,7 @@ TabletManagementScreen::TabletManagementScreen(AuthProvider *auth, OwnerProvider
     column->addWidget(notice);
 
     m_views = new QStackedWidget(body);
-    m_views->addWidget(staff_views::loadingView(u"טוען טאבלטים"_s));
+    m_views->addWidget(page_parts::loadingView(u"טוען טאבלטים"_s));
     auto *errorPage = new QWidget(m_views);
     auto *errorColumn = new QVBoxLayout(errorPage);
     m_errorLabel = wrappedLabel(QString(), u"color: @errorStrong; font-size: @fs(15);"_s, errorPage);
@@ -311,7 +311,7 @@ TabletManagementScreen::TabletManagementScreen(AuthProvider *auth, OwnerProvider
     emptyColumn->addStretch();
     m_views->addWidget(empty);
 
-    m_views->addWidget(staff_views::scrollingList(u"TabletsList"_s, 720, &m_list));
+    m_views->addWidget(page_parts::scrollingList(u"TabletsList"_s, 720, &m_list));
     column->addWidget(m_views, 1);
 
     m_create = new QPushButton(appIcon(u"add_circle"_s, Qt::white), u"יצירת קוד חדש"_s, body);
@@ -323,7 +323,7 @@ TabletManagementScreen::TabletManagementScreen(AuthProvider *auth, OwnerProvider
     connect(m_create, &QPushButton::clicked, this, [this] { createTablet(); });
     column->addWidget(m_create);
     page->addWidget(ScreenA11y::body(body, u"ניהול טאבלטים"_s), 1);
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     m_views->setCurrentIndex(loadingView);
 }
 
@@ -349,7 +349,7 @@ QString TabletManagementScreen::typeLabel(const QString &type)
 void TabletManagementScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 QCoro::Task<> TabletManagementScreen::load()
@@ -379,9 +379,9 @@ QCoro::Task<> TabletManagementScreen::load()
 
 void TabletManagementScreen::render()
 {
-    if (owner_list::showLoadState(m_views, m_loading, m_error, m_errorLabel, !m_tablets || m_tablets->isEmpty()))
+    if (list_parts::showLoadState(m_views, m_loading, m_error, m_errorLabel, !m_tablets || m_tablets->isEmpty()))
         return;
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     for (const QJsonObject &tablet : std::as_const(*m_tablets))
         m_list->addWidget(buildCard(tablet, m_list->parentWidget()));
     m_list->addStretch();
@@ -581,8 +581,8 @@ QCoro::Task<> TabletManagementScreen::deactivate(QJsonObject tablet)
     if (name.isEmpty())
         name = tablet.value(u"device_key"_s).toString();
     const QVariant answer = co_await navigator->push(
-        new OwnerConfirmDialog(u"ביטול טאבלט"_s, u"לבטל את הקוד של \""_s + name + u"\"? המכשיר יתנתק."_s, u"ביטול"_s,
-                               u"בטל קוד"_s, true),
+        new ConfirmDialog(u"ביטול טאבלט"_s, u"לבטל את הקוד של \""_s + name + u"\"? המכשיר יתנתק."_s, u"ביטול"_s,
+                          u"בטל קוד"_s, true),
         RouteSettings::popup(u"/owner/tablets/deactivate"_s));
     if (!self || !answer.toBool())
         co_return;

@@ -4,7 +4,6 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/shopping/shopping_category_dialog.h"
 #include "services/api_service.h"
 #include "services/platform/preferences.h"
@@ -20,8 +19,10 @@
 #include "widgets/base/page_drop_down.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 #include "widgets/pickers/share_dialog.h"
 #include "widgets/platform/image_picker.h"
 
@@ -143,7 +144,7 @@ ShoppingListScreen::ShoppingListScreen(bool employeeMode, OwnerProvider *owner, 
     m_views = new QStackedWidget(this);
     m_views->setObjectName(u"ShoppingListViews"_s);
     column->addWidget(m_views, 1);
-    m_loadingPage = owner_list::spinnerPage(m_views, u"טוען רשימת קניות"_s);
+    m_loadingPage = list_parts::spinnerPage(m_views, u"טוען רשימת קניות"_s);
     m_views->addWidget(m_loadingPage);
 
     m_failedPage = new QWidget(m_views);
@@ -169,7 +170,7 @@ ShoppingListScreen::ShoppingListScreen(bool employeeMode, OwnerProvider *owner, 
     m_views->addWidget(m_failedPage);
 
     QVBoxLayout *rows = nullptr;
-    QScrollArea *scroll = owner_list::centredRowsScroll(m_views, u"ShoppingListScroll"_s, 10, &rows);
+    QScrollArea *scroll = list_parts::centredRowsScroll(m_views, u"ShoppingListScroll"_s, 10, &rows);
     m_listPage = scroll;
     ScreenA11y::body(scroll, kShoppingTitle);
     m_views->addWidget(scroll);
@@ -182,7 +183,7 @@ ShoppingListScreen::~ShoppingListScreen() = default;
 void ShoppingListScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 void ShoppingListScreen::buildMenu()
@@ -558,7 +559,7 @@ void ShoppingListScreen::fillFilterBox()
 
 void ShoppingListScreen::queueRebuild()
 {
-    owner_list::queueOnce(this, m_rebuildQueued, [this] {
+    list_parts::queueOnce(this, m_rebuildQueued, [this] {
         rebuildList();
         updateControls();
     });
@@ -875,7 +876,7 @@ QCoro::Task<bool> ShoppingListScreen::ask(QString title, QString text, QString c
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         co_return false;
-    auto *dialog = new OwnerConfirmDialog(title, text, u"ביטול"_s, confirmLabel, false);
+    auto *dialog = new ConfirmDialog(title, text, u"ביטול"_s, confirmLabel, false);
     dialog->setLayoutDirection(Qt::RightToLeft);
     const QVariant answer = co_await navigator->push(dialog, RouteSettings::popup(u"/shopping/confirm"_s));
     co_return answer.toBool();

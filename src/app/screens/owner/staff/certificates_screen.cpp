@@ -2,7 +2,6 @@
 
 #include "models/employee.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
@@ -13,6 +12,7 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -73,7 +73,7 @@ QFrame *card(const QString &name, const QString &style)
 CertificatesScreen::CertificatesScreen(OwnerProvider *owner, QWidget *parent) : QWidget(parent), m_owner(owner)
 {
     setObjectName(u"CertificatesScreen"_s);
-    auto *column = staff_views::pageColumn(this, u"תעודות ורישיונות"_s);
+    auto *column = page_parts::pageColumn(this, u"תעודות ורישיונות"_s);
     auto *bar = new NuvelaAppBar(u"תעודות ורישיונות"_s, this);
     bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
     auto *back = new QToolButton(bar);
@@ -92,10 +92,10 @@ CertificatesScreen::CertificatesScreen(OwnerProvider *owner, QWidget *parent) : 
             load();
     });
     column->addWidget(bar);
-    column->addWidget(staff_views::scrollingList(u"CertificatesList"_s, 900, &m_list), 1);
+    column->addWidget(page_parts::scrollingList(u"CertificatesList"_s, 900, &m_list), 1);
     if (m_owner)
         connect(m_owner, &OwnerProvider::changed, this, [this] { render(); });
-    staff_views::onRefreshKey(this, [this] {
+    page_parts::onRefreshKey(this, [this] {
         if (!m_loading)
             load();
     });
@@ -229,7 +229,7 @@ QCoro::Task<> CertificatesScreen::load()
 void CertificatesScreen::render()
 {
     m_refresh->setEnabled(!m_loading);
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     // The summary.
     if (const int expired = expiredCount(); expired > 0 || soonCount() > 0) {
         const bool red = expired > 0;

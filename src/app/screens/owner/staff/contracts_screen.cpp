@@ -1,7 +1,6 @@
 #include "screens/owner/staff/contracts_screen.h"
 
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/parts/owner_list_parts.h"
 #include "screens/owner/staff/contract_edit_screen.h"
 #include "services/shell/ui_bridge.h"
@@ -15,6 +14,8 @@
 #include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/platform/file_picker.h"
 #include "widgets/shell/floating_button_area.h"
 
@@ -39,7 +40,7 @@ namespace {
 
 using layouts::wrappedLabel;
 using owner_list::errorOr;
-using staff_views::clearLayout;
+using page_parts::clearLayout;
 
 // "בחר ילד לשליחת ההסכם": closes with the chosen child's id, or nothing.
 class ChildChoiceDialog : public DismissibleModalCard {
@@ -294,10 +295,10 @@ ContractsScreen::ContractsScreen(OwnerProvider *owner, QWidget *parent) : QWidge
     m_bar = new NuvelaAppBar(u"חוזים"_s, this);
     if (m_bar->backButton())
         m_bar->backButton()->setToolTip(u"חזרה"_s);
-    m_addAction = owner_list::addBarAction(m_bar, u"ContractAddAction"_s, u"הוסף חוזה"_s);
+    m_addAction = list_parts::addBarAction(m_bar, u"ContractAddAction"_s, u"הוסף חוזה"_s);
     column->addWidget(m_bar);
 
-    column->addWidget(owner_list::filterChipRow(
+    column->addWidget(list_parts::filterChipRow(
         this, contracts_ui::filterChips(), u"ContractFilterChip"_s,
         u"QPushButton { padding: 6px 14px; border: 1px solid @handle; border-radius: 16px;"
         u" background: white; color: @text; }"
@@ -307,21 +308,21 @@ ContractsScreen::ContractsScreen(OwnerProvider *owner, QWidget *parent) : QWidge
 
     m_states = new QStackedWidget(this);
     column->addWidget(ScreenA11y::body(m_states, u"חוזים"_s), 1);
-    m_loadingView = owner_list::spinnerPage(m_states, u"טוען חוזים"_s);
-    m_scroll = owner_list::rowsScroll(m_states, u"ContractsList"_s,
+    m_loadingView = list_parts::spinnerPage(m_states, u"טוען חוזים"_s);
+    m_scroll = list_parts::rowsScroll(m_states, u"ContractsList"_s,
                                       QMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, 0),
                                       AppTheme::Space::s, &m_list);
     m_listPage = m_scroll->widget();
     m_states->addWidget(m_loadingView);
     m_states->addWidget(m_scroll);
 
-    m_fab = owner_list::addFab(this, u"ContractAddFab"_s, u"הוסף חוזה"_s,
+    m_fab = list_parts::addFab(this, u"ContractAddFab"_s, u"הוסף חוזה"_s,
                                u"QToolButton { background: @main; color: white; border: none; border-radius: 16px;"
                                u" font-size: @fs(30); padding-bottom: 4px; }"_s);
     connect(m_addAction, &QToolButton::clicked, this, [this] { showAddSheet(); });
     connect(m_fab, &QToolButton::clicked, this, [this] { showAddSheet(); });
 
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     if (m_owner)
         connect(m_owner, &OwnerProvider::changed, this, [this] { scheduleRebuild(); });
     rebuild();
@@ -338,7 +339,7 @@ void ContractsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     placeFab();
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 void ContractsScreen::resizeEvent(QResizeEvent *event)
@@ -351,12 +352,12 @@ void ContractsScreen::resizeEvent(QResizeEvent *event)
 
 void ContractsScreen::placeFab()
 {
-    owner_list::placeAtEnd(m_fab, this);
+    list_parts::placeAtEnd(m_fab, this);
 }
 
 void ContractsScreen::scheduleRebuild()
 {
-    owner_list::queueOnce(this, m_rebuildQueued, [this] { rebuild(); });
+    list_parts::queueOnce(this, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void ContractsScreen::rebuild()
@@ -459,7 +460,7 @@ QWidget *ContractsScreen::contractCard(const Contract &c, QWidget *parent)
                                  u"color: @heading; font-size: @fs(16); font-weight: bold; border: none;"_s, card);
     title->setObjectName(u"ContractCardTitle"_s);
     first->addWidget(title, 1);
-    first->addWidget(owner_list::statusBadge(contracts_ui::statusLabel(c.status),
+    first->addWidget(list_parts::statusBadge(contracts_ui::statusLabel(c.status),
                                              QColor::fromRgba(contracts_ui::statusColor(c.status)),
                                              u"ContractStatusBadge"_s, card),
                      0, Qt::AlignTop);

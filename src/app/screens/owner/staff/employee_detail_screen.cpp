@@ -2,9 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/parts/owner_card_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/staff/employee_documents_screen.h"
 #include "screens/owner/staff/employee_form_screen.h"
 #include "screens/owner/work_hours/employee_attendance_screen.h"
@@ -16,8 +14,10 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -135,7 +135,7 @@ EmployeeDetailScreen::EmployeeDetailScreen(qint64 employeeId, OwnerProvider *own
       m_owner(owner)
 {
     setObjectName(u"EmployeeDetailScreen"_s);
-    auto *column = staff_views::pageColumn(this, u"פרטי עובד"_s);
+    auto *column = page_parts::pageColumn(this, u"פרטי עובד"_s);
     m_bar = owner_card::appBar(u"פרטי עובד"_s, this);
     m_edit = owner_card::editButton(m_bar, u"EmployeeDetailEdit"_s);
     connect(m_edit, &QToolButton::clicked, this, [this] { openEdit(); });
@@ -153,7 +153,7 @@ EmployeeDetailScreen::EmployeeDetailScreen(qint64 employeeId, OwnerProvider *own
     column->addWidget(m_bar);
 
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(staff_views::loadingView(u"טוען פרטי עובד"_s));
+    m_stack->addWidget(page_parts::loadingView(u"טוען פרטי עובד"_s));
     m_errorLabel = owner_card::errorLabel(u"EmployeeDetailError"_s, {}, u" padding: 24px;"_s);
     m_stack->addWidget(m_errorLabel);
     m_scroll = new QScrollArea;
@@ -162,7 +162,7 @@ EmployeeDetailScreen::EmployeeDetailScreen(qint64 employeeId, OwnerProvider *own
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_stack->addWidget(m_scroll);
     column->addWidget(m_stack, 1);
-    staff_views::onRefreshKey(this, [this] {
+    page_parts::onRefreshKey(this, [this] {
         if (!m_loading && !m_error)
             loadEmployee();
     });
@@ -415,7 +415,7 @@ QCoro::Task<> EmployeeDetailScreen::confirmDeactivate()
     if (!navigator || !m_employee || !m_owner)
         co_return;
     const QString question = u"האם להשבית את "_s + m_employee->firstName + u' ' + m_employee->lastName + u'?';
-    auto *dialog = new OwnerConfirmDialog(u"השבתת עובד"_s, question, u"ביטול"_s, u"השבת"_s, true);
+    auto *dialog = new ConfirmDialog(u"השבתת עובד"_s, question, u"ביטול"_s, u"השבת"_s, true);
     const QVariant answer = co_await navigator->push(dialog, RouteSettings::popup(u"/owner/employee/deactivate"_s));
     if (!self || !answer.toBool() || !m_owner)
         co_return;

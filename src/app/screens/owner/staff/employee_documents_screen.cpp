@@ -1,7 +1,6 @@
 #include "screens/owner/staff/employee_documents_screen.h"
 
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/shell/ui_bridge.h"
 #include "services/staff/staff_records_rules.h"
 #include "theme/theme.h"
@@ -11,6 +10,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"
 #include "widgets/platform/image_picker.h"
 
@@ -118,7 +118,7 @@ DocumentUploadSheet::DocumentUploadSheet(QWidget *parent) : BottomSheet(0.0, par
     m_type = new QComboBox(panel());
     m_type->setObjectName(u"DocumentUploadType"_s);
     m_type->setAccessibleName(u"סוג מסמך"_s);
-    staff_views::styleDropDown(m_type);
+    page_parts::styleDropDown(m_type);
     for (const auto &[key, label] : sr::documentTypes())
         m_type->addItem(label, key);
     connect(m_type, &QComboBox::currentIndexChanged, this,
@@ -185,21 +185,21 @@ EmployeeDocumentsScreen::EmployeeDocumentsScreen(Employee employee, OwnerProvide
     setObjectName(u"EmployeeDocumentsScreen"_s);
     const QString name = m_employee.fullName().trimmed();
     const QString title = u"מסמכים - "_s + (name.isEmpty() ? u"עובד"_s : name);
-    auto *column = staff_views::pageColumn(this, title);
+    auto *column = page_parts::pageColumn(this, title);
     auto *bar = new NuvelaAppBar(title, this);
     bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
     column->addWidget(bar);
 
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(staff_views::loadingView(u"טוען מסמכים"_s));
+    m_stack->addWidget(page_parts::loadingView(u"טוען מסמכים"_s));
     m_errorLabel = new QLabel;
     m_errorLabel->setObjectName(u"EmployeeDocumentsError"_s);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
     AppTheme::setStyle(m_errorLabel, u"color: @destructive; font-size: @fs(15); padding: 24px;"_s);
     m_stack->addWidget(m_errorLabel);
-    m_stack->addWidget(staff_views::emptyView(u"folder_open"_s, u"אין מסמכים"_s));
-    m_stack->addWidget(staff_views::scrollingList(u"EmployeeDocumentsList"_s, 900, &m_list));
+    m_stack->addWidget(page_parts::emptyView(u"folder_open"_s, u"אין מסמכים"_s));
+    m_stack->addWidget(page_parts::scrollingList(u"EmployeeDocumentsList"_s, 900, &m_list));
     m_list->setContentsMargins(0, 0, 0, 88);
     column->addWidget(m_stack, 1);
 
@@ -213,7 +213,7 @@ EmployeeDocumentsScreen::EmployeeDocumentsScreen(Employee employee, OwnerProvide
     m_add->setCursor(Qt::PointingHandCursor);
     AppTheme::setStyle(m_add, u"QPushButton { background: @main; border: none; border-radius: 28px; }"_s);
     connect(m_add, &QPushButton::clicked, this, [this] { openUploadSheet(); });
-    staff_views::onRefreshKey(this, [this] {
+    page_parts::onRefreshKey(this, [this] {
         if (!m_loading)
             load();
     });
@@ -284,7 +284,7 @@ void EmployeeDocumentsScreen::render()
         m_stack->setCurrentIndex(2);
         return;
     }
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     const QDateTime now = Clock::instance().now();
     for (const QJsonObject &doc : std::as_const(m_documents))
         m_list->addWidget(documentCard(doc, now));

@@ -1,7 +1,6 @@
 #include "screens/owner/staff/form_builder_screen.h"
 
 #include "providers/owner_provider.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api/secure_reply_address.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
@@ -12,6 +11,7 @@
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/base/tap_frame.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/platform/image_picker.h"
@@ -1031,7 +1031,7 @@ QCoro::Task<> FormBuilderScreen::uploadLogo()
 QCoro::Task<> FormBuilderScreen::deleteLogo()
 {
     const QPointer<FormBuilderScreen> self(this);
-    auto *dialog = new OwnerConfirmDialog(
+    auto *dialog = new ConfirmDialog(
         u"הסר לוגו ייעודי?"_s,
         u"אם הוגדר לוגו של המעון — הוא יופיע במקום. אחרת — המסמך יוצג בלי לוגו (לעולם לא לוגו הQuorvel)."_s, u"בטל"_s,
         u"הסר"_s, true);

@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/parts/owner_list_parts.h"
 #include "services/owner/owner_people_rules.h"
 #include "services/shell/ui_bridge.h"
@@ -13,6 +12,8 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -33,9 +34,9 @@ namespace nuvela {
 namespace {
 
 using layouts::wrappedLabel;
+using list_parts::pillStyle;
 using owner_list::errorOr;
-using owner_list::pillStyle;
-using staff_views::clearLayout;
+using page_parts::clearLayout;
 
 // The invitation states' colours.
 
@@ -400,14 +401,14 @@ InvitationsScreen::InvitationsScreen(bool embedded, OwnerProvider *owner, QWidge
     column->setSpacing(0);
     if (!embedded) {
         m_bar = new NuvelaAppBar(u"הזמנות למעון"_s, this);
-        m_addAction = owner_list::addBarAction(m_bar, u"InvitationsAddAction"_s, u"שלח הזמנה"_s);
+        m_addAction = list_parts::addBarAction(m_bar, u"InvitationsAddAction"_s, u"שלח הזמנה"_s);
         column->addWidget(m_bar);
         connect(m_addAction, &QToolButton::clicked, this, [this] { showSendDialog(); });
     }
 
     m_states = new QStackedWidget(this);
     column->addWidget(ScreenA11y::body(m_states, u"הזמנות למעון"_s), 1);
-    m_loadingView = owner_list::spinnerPage(m_states, u"טוען הזמנות"_s);
+    m_loadingView = list_parts::spinnerPage(m_states, u"טוען הזמנות"_s);
     m_states->addWidget(m_loadingView);
 
     m_emptyView = new QWidget(m_states);
@@ -468,7 +469,7 @@ InvitationsScreen::InvitationsScreen(bool embedded, OwnerProvider *owner, QWidge
     listColumn->addWidget(m_summaryScroll);
 
     m_listScroll =
-        owner_list::rowsScroll(m_listView, u"InvitationsList"_s,
+        list_parts::rowsScroll(m_listView, u"InvitationsList"_s,
                                QMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, AppTheme::Space::l),
                                AppTheme::Space::m, &m_list);
     listColumn->addWidget(m_listScroll, 1);
@@ -485,20 +486,20 @@ InvitationsScreen::InvitationsScreen(bool embedded, OwnerProvider *owner, QWidge
         connect(m_fab, &QPushButton::clicked, this, [this] { showSendDialog(); });
     }
 
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     rebuild();
 }
 
 QString InvitationsScreen::state() const
 {
-    return owner_list::shownState(m_states, m_loadingView, m_emptyView);
+    return list_parts::shownState(m_states, m_loadingView, m_emptyView);
 }
 
 void InvitationsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     placeFab();
-    owner_list::runOnceSoon(this, m_started, [this] {
+    list_parts::runOnceSoon(this, m_started, [this] {
         load();
         OwnerProvider *owner = m_owner;
         if (owner && owner->children().isEmpty())
@@ -517,7 +518,7 @@ void InvitationsScreen::placeFab()
     if (!m_fab)
         return;
     m_fab->adjustSize();
-    owner_list::placeAtEnd(m_fab, this);
+    list_parts::placeAtEnd(m_fab, this);
 }
 
 QCoro::Task<> InvitationsScreen::load()

@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/parts/owner_list_parts.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
@@ -14,6 +13,8 @@
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ namespace {
 
 using layouts::wrappedLabel;
 using owner_list::errorOr;
-using staff_views::clearLayout;
+using page_parts::clearLayout;
 
 QString lowered(const std::optional<QString> &status)
 {
@@ -152,7 +153,7 @@ LeaveRequestsScreen::LeaveRequestsScreen(OwnerProvider *owner, QWidget *parent) 
     bodyColumn->setSpacing(0);
     column->addWidget(ScreenA11y::body(body, u"בקשות חופשה"_s), 1);
 
-    bodyColumn->addWidget(owner_list::filterChipRow(
+    bodyColumn->addWidget(list_parts::filterChipRow(
         body, leave_requests_ui::filterChips(), u"LeaveFilterChip"_s,
         u"QPushButton { padding: 6px 14px; border: 1px solid @border; border-radius: 16px;"
         u" background: @surface; color: @text; }"
@@ -162,15 +163,15 @@ LeaveRequestsScreen::LeaveRequestsScreen(OwnerProvider *owner, QWidget *parent) 
 
     m_states = new QStackedWidget(body);
     bodyColumn->addWidget(m_states, 1);
-    m_loadingView = owner_list::spinnerPage(m_states, u"טוען בקשות חופשה"_s);
+    m_loadingView = list_parts::spinnerPage(m_states, u"טוען בקשות חופשה"_s);
     m_states->addWidget(m_loadingView);
     m_scroll =
-        owner_list::rowsScroll(m_states, u"LeaveRequestsList"_s,
+        list_parts::rowsScroll(m_states, u"LeaveRequestsList"_s,
                                QMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, AppTheme::Space::l),
                                AppTheme::Space::s, &m_list);
     m_states->addWidget(m_scroll);
 
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     if (m_owner)
         connect(m_owner, &OwnerProvider::changed, this, [this] { scheduleRebuild(); });
     rebuild();
@@ -179,7 +180,7 @@ LeaveRequestsScreen::LeaveRequestsScreen(OwnerProvider *owner, QWidget *parent) 
 void LeaveRequestsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 QString LeaveRequestsScreen::state() const
@@ -197,7 +198,7 @@ void LeaveRequestsScreen::setFilter(const QString &value)
 
 void LeaveRequestsScreen::scheduleRebuild()
 {
-    owner_list::queueOnce(this, m_rebuildQueued, [this] { rebuild(); });
+    list_parts::queueOnce(this, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void LeaveRequestsScreen::rebuild()
@@ -213,7 +214,7 @@ void LeaveRequestsScreen::rebuild()
     QWidget *page = m_scroll->widget();
     const QList<LeaveRequest> shown = leave_requests_ui::filtered(all, m_filter);
     if (shown.isEmpty()) {
-        QWidget *empty = owner_list::emptyNote(page, u"calendar"_s, 48, 60, u"אין בקשות חופשה"_s,
+        QWidget *empty = list_parts::emptyNote(page, u"calendar"_s, 48, 60, u"אין בקשות חופשה"_s,
                                                u"color: @secondaryText; font-size: @fs(16);"_s);
         empty->setObjectName(u"LeaveRequestsEmpty"_s);
         m_list->addWidget(empty);
@@ -240,7 +241,7 @@ QWidget *LeaveRequestsScreen::card(const LeaveRequest &request, QWidget *parent)
                                u"color: @heading; font-size: @fs(16); font-weight: bold; border: none;"_s, card);
     who->setObjectName(u"LeaveRequestTitle"_s);
     heading->addWidget(who, 1);
-    heading->addWidget(owner_list::statusBadge(leave_requests_ui::statusLabel(status),
+    heading->addWidget(list_parts::statusBadge(leave_requests_ui::statusLabel(status),
                                                QColor::fromRgba(leave_requests_ui::statusColor(status)),
                                                u"LeaveRequestStatus"_s, card),
                        0, Qt::AlignTop);

@@ -3,7 +3,6 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/parts/owner_list_parts.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
@@ -15,6 +14,8 @@
 #include "widgets/calendars/vacation_day_banner.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/dismissible_modal_card.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ namespace nuvela {
 namespace {
 
 using layouts::wrappedLabel;
-using staff_views::clearLayout;
+using page_parts::clearLayout;
 
 constexpr int kDaysBack = 14;
 
@@ -302,9 +303,9 @@ OwnerEmployeeJournalTab::OwnerEmployeeJournalTab(OwnerProvider *owner, QWidget *
     auto *workColumn = new QVBoxLayout(workPage);
     workColumn->setContentsMargins(0, 0, 0, 0);
     m_workStates = new QStackedWidget(workPage);
-    m_workLoading = owner_list::spinnerPage(m_workStates, u"טוען יומן עובד"_s);
+    m_workLoading = list_parts::spinnerPage(m_workStates, u"טוען יומן עובד"_s);
     m_workStates->addWidget(m_workLoading);
-    QScrollArea *workScroll = owner_list::rowsScroll(m_workStates, u"JournalWorkList"_s,
+    QScrollArea *workScroll = list_parts::rowsScroll(m_workStates, u"JournalWorkList"_s,
                                                      QMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::xs),
                                                      AppTheme::Space::s, &m_workList);
     m_workListPage = workScroll->widget();
@@ -333,7 +334,7 @@ OwnerEmployeeJournalTab::OwnerEmployeeJournalTab(OwnerProvider *owner, QWidget *
     connect(m_searchButton, &QPushButton::clicked, this, [this] { loadNotes(); });
     searchRow->addWidget(m_searchButton);
     notesColumn->addLayout(searchRow);
-    QScrollArea *notesScroll = owner_list::rowsScroll(notesPage, u"JournalNotesList"_s,
+    QScrollArea *notesScroll = list_parts::rowsScroll(notesPage, u"JournalNotesList"_s,
                                                       QMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::xs),
                                                       AppTheme::Space::s, &m_notesList);
     m_notesPage = notesScroll->widget();
@@ -349,7 +350,7 @@ OwnerEmployeeJournalTab::OwnerEmployeeJournalTab(OwnerProvider *owner, QWidget *
         if (index == 1 && m_selected)
             loadNotes();
     });
-    staff_views::onRefreshKey(this, [this] {
+    page_parts::onRefreshKey(this, [this] {
         if (m_tabs->currentIndex() == 0)
             loadWork();
         else
@@ -363,17 +364,17 @@ OwnerEmployeeJournalTab::OwnerEmployeeJournalTab(OwnerProvider *owner, QWidget *
 void OwnerEmployeeJournalTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_bootstrapScheduled, [this] { bootstrap(); });
+    list_parts::runOnceSoon(this, m_bootstrapScheduled, [this] { bootstrap(); });
 }
 
 QList<QWidget *> OwnerEmployeeJournalTab::entryCards() const
 {
-    return owner_list::shownChildren(m_workListPage, u"JournalEntryCard"_s);
+    return list_parts::shownChildren(m_workListPage, u"JournalEntryCard"_s);
 }
 
 QList<QWidget *> OwnerEmployeeJournalTab::noteCards() const
 {
-    return owner_list::shownChildren(m_notesPage, u"JournalNoteCard"_s);
+    return list_parts::shownChildren(m_notesPage, u"JournalNoteCard"_s);
 }
 
 QString OwnerEmployeeJournalTab::range(int daysBack) const
@@ -547,7 +548,7 @@ QCoro::Task<> OwnerEmployeeJournalTab::archive(qint64 noteId)
 
 void OwnerEmployeeJournalTab::scheduleRebuild()
 {
-    owner_list::queueOnce(this, m_rebuildQueued, [this] { rebuild(); });
+    list_parts::queueOnce(this, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void OwnerEmployeeJournalTab::rebuild()
@@ -582,7 +583,7 @@ void OwnerEmployeeJournalTab::rebuildWork()
     const QList<QJsonObject> entries = ours && m_owner ? m_owner->workLogEntries() : QList<QJsonObject>();
     if (entries.isEmpty()) {
         QLabel *line = nullptr;
-        m_workList->addWidget(owner_list::emptyNote(m_workListPage, u"book_1"_s, 40, 40, u"אין רשומות לטווח שנבחר"_s,
+        m_workList->addWidget(list_parts::emptyNote(m_workListPage, u"book_1"_s, 40, 40, u"אין רשומות לטווח שנבחר"_s,
                                                     u"color: @secondaryText; font-size: @fs(14);"_s, &line));
         line->setObjectName(u"JournalWorkEmpty"_s);
     }

@@ -3,8 +3,6 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/suppliers/supplier_tabs.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
@@ -16,8 +14,10 @@
 #include "widgets/base/page_drop_down.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 #include "widgets/platform/file_picker.h"
 
 #include <QCheckBox>
@@ -139,7 +139,7 @@ SupplierDetailScreen::SupplierDetailScreen(std::optional<qint64> supplierId, Aut
     column->addWidget(m_appBar);
 
     m_outer = new QStackedWidget(this);
-    m_loadingPage = owner_list::spinnerPage(m_outer);
+    m_loadingPage = list_parts::spinnerPage(m_outer);
     m_outer->addWidget(m_loadingPage);
     m_pages = new QStackedWidget(m_outer);
     m_pages->addWidget(buildDetailsTab());
@@ -166,7 +166,7 @@ SupplierDetailScreen::~SupplierDetailScreen() = default;
 void SupplierDetailScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    owner_list::runOnceSoon(this, m_started, [this] { load(); });
+    list_parts::runOnceSoon(this, m_started, [this] { load(); });
 }
 
 std::optional<QString> SupplierDetailScreen::token() const
@@ -187,7 +187,7 @@ QLabel *SupplierDetailScreen::savePrompt(int tab) const
 QWidget *SupplierDetailScreen::buildDetailsTab()
 {
     QVBoxLayout *rows = nullptr;
-    QScrollArea *scroll = owner_list::centredRowsScroll(m_pages, u"SupplierDetails"_s, 10, &rows);
+    QScrollArea *scroll = list_parts::centredRowsScroll(m_pages, u"SupplierDetails"_s, 10, &rows);
     QWidget *page = rows->parentWidget();
     const auto pair = [rows](QWidget *first, QWidget *second, int secondWidth = 0) {
         auto *line = new QHBoxLayout;
@@ -592,8 +592,8 @@ QCoro::Task<> SupplierDetailScreen::attemptLeave()
         co_return;
     }
     const QVariant answer =
-        co_await navigator->push(new OwnerConfirmDialog(u"יציאה ללא שמירה"_s, u"יש שינויים שלא נשמרו. לצאת?"_s,
-                                                        u"המשך עריכה"_s, u"צא בלי לשמור"_s, true),
+        co_await navigator->push(new ConfirmDialog(u"יציאה ללא שמירה"_s, u"יש שינויים שלא נשמרו. לצאת?"_s,
+                                                   u"המשך עריכה"_s, u"צא בלי לשמור"_s, true),
                                  RouteSettings::popup(u"/supplier/leave"_s));
     if (!self)
         co_return;
@@ -609,10 +609,10 @@ QCoro::Task<> SupplierDetailScreen::confirmDeactivate()
     if (!navigator)
         co_return;
     const QVariant answer = co_await navigator->push(
-        new OwnerConfirmDialog(u"השבתת ספק"_s,
-                               u"הספק יסומן כלא פעיל ולא יוצג ברשימה. ניתן להחזיר על ידי \"הצג מושבתים\" + שינוי "
-                               u"הסטטוס."_s,
-                               u"ביטול"_s, u"השבת"_s, true),
+        new ConfirmDialog(u"השבתת ספק"_s,
+                          u"הספק יסומן כלא פעיל ולא יוצג ברשימה. ניתן להחזיר על ידי \"הצג מושבתים\" + שינוי "
+                          u"הסטטוס."_s,
+                          u"ביטול"_s, u"השבת"_s, true),
         RouteSettings::popup(u"/supplier/deactivate"_s));
     if (!self || !answer.toBool() || !m_record) {
         if (self)

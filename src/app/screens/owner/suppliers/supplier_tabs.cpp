@@ -1,6 +1,5 @@
 #include "screens/owner/suppliers/supplier_tabs.h"
 
-#include "screens/owner/parts/owner_list_parts.h"
 #include "screens/owner/suppliers/supplier_detail_screen.h"
 #include "screens/owner/suppliers/suppliers_list_screen.h"
 #include "services/api_service.h"
@@ -12,6 +11,7 @@
 #include "utils/log_categories.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/page_drop_down.h"
+#include "widgets/page/list_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"
 
 #include <QCheckBox>
@@ -65,14 +65,14 @@ QPushButton *supplierTabButton(const QString &text, const QString &icon, const Q
 QStackedWidget *supplierLoadingStack(QWidget *content, QWidget *parent)
 {
     auto *views = new QStackedWidget(parent);
-    views->addWidget(owner_list::spinnerPage(views));
+    views->addWidget(list_parts::spinnerPage(views));
     views->addWidget(content);
     return views;
 }
 
 QScrollArea *supplierTabScroll(QWidget *parent, QVBoxLayout **rows)
 {
-    return owner_list::rowsScroll(parent, u"SupplierTabScroll"_s, QMargins(12, 12, 12, 12), 8, rows);
+    return list_parts::rowsScroll(parent, u"SupplierTabScroll"_s, QMargins(12, 12, 12, 12), 8, rows);
 }
 
 } // namespace

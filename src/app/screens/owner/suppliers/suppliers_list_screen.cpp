@@ -2,9 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/parts/owner_card_parts.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "screens/owner/suppliers/supplier_detail_screen.h"
 #include "services/api_service.h"
 #include "services/platform/url_launcher.h"
@@ -19,6 +17,8 @@
 #include "widgets/base/tap_frame.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -65,7 +65,7 @@ SuppliersListScreen::SuppliersListScreen(AuthProvider *auth, OwnerProvider *owne
     m_appBar = new NuvelaAppBar(u"ספקים"_s, this);
     m_appBar->setObjectName(u"SuppliersAppBar"_s);
     column->addWidget(m_appBar);
-    QToolButton *add = owner_list::addBarAction(m_appBar, u"SuppliersAdd"_s, u"ספק חדש"_s);
+    QToolButton *add = list_parts::addBarAction(m_appBar, u"SuppliersAdd"_s, u"ספק חדש"_s);
     connect(add, &QToolButton::clicked, this, [this] { openDetail(std::nullopt); });
 
     auto *body = new QWidget(this);
@@ -106,7 +106,7 @@ SuppliersListScreen::SuppliersListScreen(AuthProvider *auth, OwnerProvider *owne
     bodyColumn->addWidget(divider);
 
     m_views = new QStackedWidget(body);
-    m_loadingPage = owner_list::spinnerPage(m_views);
+    m_loadingPage = list_parts::spinnerPage(m_views);
     m_views->addWidget(m_loadingPage);
     m_errorLabel = new QLabel(m_views);
     m_errorLabel->setObjectName(u"SuppliersError"_s);
@@ -118,7 +118,7 @@ SuppliersListScreen::SuppliersListScreen(AuthProvider *auth, OwnerProvider *owne
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     AppTheme::setStyle(m_emptyLabel, u"QLabel { color: @muted; font-size: @fs(15); }"_s);
     m_views->addWidget(m_emptyLabel);
-    m_listPage = owner_list::centredRowsScroll(m_views, u"SuppliersList"_s, 8, &m_rows);
+    m_listPage = list_parts::centredRowsScroll(m_views, u"SuppliersList"_s, 8, &m_rows);
     m_views->addWidget(m_listPage);
     bodyColumn->addWidget(m_views, 1);
 
@@ -130,7 +130,7 @@ SuppliersListScreen::SuppliersListScreen(AuthProvider *auth, OwnerProvider *owne
                        " padding: 10px 18px; font-weight: bold; }"_s);
     connect(m_fab, &QPushButton::clicked, this, [this] { openDetail(std::nullopt); });
     // The list's pull-down reload, on the keyboard.
-    staff_views::onRefreshKey(this, [this] { loadSuppliers(); });
+    page_parts::onRefreshKey(this, [this] { loadSuppliers(); });
     rebuildChips();
     refresh();
 }
@@ -141,8 +141,8 @@ void SuppliersListScreen::showEvent(QShowEvent *event)
     // Sized by its styled (bold) text before it is placed.
     m_fab->ensurePolished();
     m_fab->resize(m_fab->sizeHint());
-    owner_list::placeAtEnd(m_fab, this);
-    owner_list::runOnceSoon(this, m_started, [this] { bootstrap(); });
+    list_parts::placeAtEnd(m_fab, this);
+    list_parts::runOnceSoon(this, m_started, [this] { bootstrap(); });
 }
 
 QCoro::Task<> SuppliersListScreen::bootstrap()
@@ -156,7 +156,7 @@ QCoro::Task<> SuppliersListScreen::bootstrap()
 void SuppliersListScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    owner_list::placeAtEnd(m_fab, this);
+    list_parts::placeAtEnd(m_fab, this);
 }
 
 QString SuppliersListScreen::shownState() const
@@ -291,7 +291,7 @@ void SuppliersListScreen::rebuildChips()
     QList<QPair<QString, QString>> chips{{u"0"_s, u"הכל"_s}};
     for (const SupplierCategory &category : std::as_const(m_categories))
         chips.append({QString::number(category.id), category.name});
-    QScrollArea *row = owner_list::filterChipRow(
+    QScrollArea *row = list_parts::filterChipRow(
         m_chipHolder, chips, u"SupplierCategoryChip"_s, kSupplierChipStyle,
         [this](const QString &value) { chooseCategory(value.toLongLong()); }, &m_chips);
     m_chipBox->addWidget(row);
@@ -352,7 +352,7 @@ QWidget *SuppliersListScreen::supplierCard(const Supplier &supplier, QWidget *pa
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(name, 1);
     if (!supplier.isActive)
-        top->addWidget(owner_list::statusBadge(u"מושבת"_s, QColor(AppTheme::kMuted), u"SupplierInactive"_s, card));
+        top->addWidget(list_parts::statusBadge(u"מושבת"_s, QColor(AppTheme::kMuted), u"SupplierInactive"_s, card));
     column->addLayout(top);
     const QString style = u"QLabel { color: @secondaryText; font-size: @fs(13); }"_s;
     if (supplier.categoryName && !supplier.categoryName->isEmpty())

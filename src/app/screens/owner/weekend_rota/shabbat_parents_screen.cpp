@@ -2,8 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/owner/parts/owner_list_parts.h"
-#include "screens/parent/services/parent_services_ui.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
@@ -14,9 +12,11 @@
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"
 #include "widgets/pickers/time_picker_dialog.h"
 
@@ -148,8 +148,8 @@ ShabbatParentsScreen::Dialogs rotaDialogs()
     d.pickSkipDate = [](QWidget *context, QDate first, QDate last) { return pickDate(context, first, first, last); };
     d.askWeeks = [](QWidget *context) { return rotaAskWeeks(context); };
     d.confirmComplete = [](QWidget *context) {
-        return parent_services_ui::ask(context, u"ShabbatCompleteDialog"_s, u"סימון טכס כבוצע"_s,
-                                       u"לסמן את הטכס כבוצע?"_s, u"ביטול"_s, u"בוצע"_s);
+        return confirm_dialog::ask(context, u"ShabbatCompleteDialog"_s, u"סימון טכס כבוצע"_s, u"לסמן את הטכס כבוצע?"_s,
+                                   u"ביטול"_s, u"בוצע"_s);
     };
     d.askSwap = [](QWidget *context, ShabbatParentsScreen::Dialogs::Sides sides) {
         return rotaAskChoice(context, u"ShabbatSwapDialog"_s, u"החלפה בגלל היעדרות"_s, u"מי נעדר/ת?"_s, sides);
@@ -214,7 +214,7 @@ ShabbatParentsScreen::ShabbatParentsScreen(AuthProvider *auth, QWidget *parent)
     column->addWidget(m_bar);
 
     m_views = new QStackedWidget(this);
-    m_views->addWidget(owner_list::spinnerPage(m_views));
+    m_views->addWidget(list_parts::spinnerPage(m_views));
     auto *errorPage = new QWidget(m_views);
     auto *errorBox = new QVBoxLayout(errorPage);
     errorBox->addStretch();
@@ -262,7 +262,7 @@ ShabbatParentsScreen::ShabbatParentsScreen(AuthProvider *auth, QWidget *parent)
     emptyBox->addStretch();
     m_scheduleViews->addWidget(emptySchedule);
     m_scheduleViews->addWidget(
-        owner_list::centredRowsScroll(m_scheduleViews, u"ShabbatScheduleList"_s, AppTheme::Space::m, &m_cardList));
+        list_parts::centredRowsScroll(m_scheduleViews, u"ShabbatScheduleList"_s, AppTheme::Space::m, &m_cardList));
     scheduleBox->addWidget(m_scheduleViews, 1);
     m_tabs->addWidget(schedulePage);
 
@@ -289,7 +289,7 @@ ShabbatParentsScreen::ShabbatParentsScreen(AuthProvider *auth, QWidget *parent)
     emptyRotationBox->addStretch();
     m_rotationViews->addWidget(emptyRotation);
     m_rotationViews->addWidget(
-        owner_list::centredRowsScroll(m_rotationViews, u"ShabbatRotationList"_s, AppTheme::Space::s, &m_rotationList));
+        list_parts::centredRowsScroll(m_rotationViews, u"ShabbatRotationList"_s, AppTheme::Space::s, &m_rotationList));
     rotationBox->addWidget(m_rotationViews, 1);
     m_tabs->addWidget(rotationPage);
 

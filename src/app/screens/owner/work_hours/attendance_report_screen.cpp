@@ -3,7 +3,6 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/parts/report_screen_parts.h"
 #include "services/api_service.h"
 #include "services/shell/private_export_file.h"
@@ -20,6 +19,7 @@
 #include "widgets/base/sheet_list_row.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"
 #include "widgets/pickers/share_dialog.h"
 
@@ -128,7 +128,7 @@ AttendanceReportScreen::AttendanceReportScreen(AuthProvider *auth, OwnerProvider
     m_from = QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
     m_to = now;
 
-    auto *column = staff_views::pageColumn(this, u"דוח נוכחות"_s);
+    auto *column = page_parts::pageColumn(this, u"דוח נוכחות"_s);
     const report_parts::ReportAppBar bar =
         report_parts::appBar(this, u"דוח נוכחות"_s, u"AttendanceReport"_s, [this] { exportReport(); });
     m_bar = bar.bar;
@@ -136,7 +136,7 @@ AttendanceReportScreen::AttendanceReportScreen(AuthProvider *auth, OwnerProvider
     column->addWidget(m_bar);
 
     QVBoxLayout *list = nullptr;
-    column->addWidget(staff_views::scrollingList(u"AttendanceReportList"_s, 900, &list), 1);
+    column->addWidget(page_parts::scrollingList(u"AttendanceReportList"_s, 900, &list), 1);
     m_body = list->parentWidget();
     ScreenA11y::body(m_body, u"דוח נוכחות"_s);
 
@@ -163,7 +163,7 @@ AttendanceReportScreen::AttendanceReportScreen(AuthProvider *auth, OwnerProvider
     m_type->addItem(u"הכל"_s, QVariant());
     m_type->addItem(u"ילדים"_s, u"children"_s);
     m_type->addItem(u"עובדים"_s, u"employees"_s);
-    staff_views::styleDropDown(m_type);
+    page_parts::styleDropDown(m_type);
     connect(m_type, &QComboBox::activated, this, [this](int index) {
         const QVariant value = m_type->itemData(index);
         m_personType = value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
@@ -173,7 +173,7 @@ AttendanceReportScreen::AttendanceReportScreen(AuthProvider *auth, OwnerProvider
     f->addWidget(heading(u"כיתה"_s, filters));
     m_class = new QComboBox(filters);
     m_class->setObjectName(u"AttendanceReportClass"_s);
-    staff_views::styleDropDown(m_class);
+    page_parts::styleDropDown(m_class);
     connect(m_class, &QComboBox::activated, this, [this](int index) {
         const QVariant value = m_class->itemData(index);
         m_classId = value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt;
@@ -361,7 +361,7 @@ void AttendanceReportScreen::render()
     m_run->setText(m_busy ? u"טוען..."_s : u"הפק דוח"_s);
     m_run->setIcon(m_busy ? QIcon() : appIcon(u"document_text"_s, Qt::white));
     QLayout *results = m_results->layout();
-    staff_views::clearLayout(results);
+    page_parts::clearLayout(results);
     if (m_error) {
         auto *box = new QFrame(m_results);
         box->setObjectName(u"AttendanceReportError"_s);

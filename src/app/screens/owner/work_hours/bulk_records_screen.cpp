@@ -1,7 +1,6 @@
 #include "screens/owner/work_hours/bulk_records_screen.h"
 
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/shell/ui_bridge.h"
 #include "services/staff/staff_records_rules.h"
 #include "theme/theme.h"
@@ -11,6 +10,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -118,7 +118,7 @@ QMap<QString, QString> BulkRecordsScreen::GridRow::texts() const
 BulkRecordsScreen::BulkRecordsScreen(OwnerProvider *owner, QWidget *parent) : QWidget(parent), m_owner(owner)
 {
     setObjectName(u"BulkRecordsScreen"_s);
-    auto *column = staff_views::pageColumn(this, u"עריכה מרוכזת (ווב)"_s);
+    auto *column = page_parts::pageColumn(this, u"עריכה מרוכזת (ווב)"_s);
     auto *bar = new NuvelaAppBar(u"עריכה מרוכזת (ווב)"_s, this);
     bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
     m_export = new QToolButton(bar);
@@ -148,7 +148,7 @@ BulkRecordsScreen::BulkRecordsScreen(OwnerProvider *owner, QWidget *parent) : QW
 
     m_stack = new QStackedWidget(this);
     ScreenA11y::body(m_stack, u"עריכה מרוכזת (ווב)"_s);
-    m_stack->addWidget(staff_views::loadingView(u"טוען נתונים"_s));
+    m_stack->addWidget(page_parts::loadingView(u"טוען נתונים"_s));
     m_errorLabel = new QLabel;
     m_errorLabel->setObjectName(u"BulkError"_s);
     m_errorLabel->setAlignment(Qt::AlignCenter);

@@ -1,7 +1,6 @@
 #include "screens/owner/work_hours/employee_attendance_screen.h"
 
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/shell/ui_bridge.h"
 #include "services/staff/staff_records_rules.h"
 #include "theme/theme.h"
@@ -11,6 +10,7 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/base/tap_frame.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,7 +73,7 @@ EmployeeAttendanceScreen::EmployeeAttendanceScreen(Employee employee, OwnerProvi
     const QDate today = Clock::instance().now().date();
     m_shownMonth = QDate(today.year(), today.month(), 1);
     const QString title = u"נוכחות - "_s + employeeName();
-    auto *column = staff_views::pageColumn(this, title);
+    auto *column = page_parts::pageColumn(this, title);
     auto *bar = new NuvelaAppBar(title, this);
     bar->setColors(QColor::fromRgb(AppTheme::kMain), Qt::white);
     column->addWidget(bar);
@@ -112,15 +112,15 @@ EmployeeAttendanceScreen::EmployeeAttendanceScreen(Employee employee, OwnerProvi
     column->addLayout(header);
 
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(staff_views::loadingView(u"טוען נוכחות"_s));
+    m_stack->addWidget(page_parts::loadingView(u"טוען נוכחות"_s));
     m_errorLabel = new QLabel;
     m_errorLabel->setObjectName(u"WorkLogError"_s);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
     AppTheme::setStyle(m_errorLabel, u"color: @destructive; font-size: @fs(15); padding: 24px;"_s);
     m_stack->addWidget(m_errorLabel);
-    m_stack->addWidget(staff_views::emptyView(u"calendar"_s, u"אין רשומות בחודש זה"_s));
-    m_stack->addWidget(staff_views::scrollingList(u"WorkLogList"_s, 900, &m_list));
+    m_stack->addWidget(page_parts::emptyView(u"calendar"_s, u"אין רשומות בחודש זה"_s));
+    m_stack->addWidget(page_parts::scrollingList(u"WorkLogList"_s, 900, &m_list));
     m_list->setSpacing(10);
     column->addWidget(m_stack, 1);
 
@@ -140,7 +140,7 @@ EmployeeAttendanceScreen::EmployeeAttendanceScreen(Employee employee, OwnerProvi
         summaryColumn->addWidget(*label);
     }
     column->addWidget(summary);
-    staff_views::onRefreshKey(this, [this] {
+    page_parts::onRefreshKey(this, [this] {
         if (!m_busy)
             loadMonth();
     });
@@ -216,7 +216,7 @@ void EmployeeAttendanceScreen::render()
         m_stack->setCurrentIndex(2);
         return;
     }
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
     for (const QJsonObject &entry : std::as_const(m_entries)) {
         auto *card = new TapFrame([this, entry] { editEntry(entry); }, nullptr);
         card->setObjectName(u"WorkLogCard"_s);

@@ -3,7 +3,6 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/owner/owner_screens.h"
 #include "screens/owner/parts/report_screen_parts.h"
 #include "services/api_service.h"
@@ -21,6 +20,7 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"
 
 #include <QGridLayout>
@@ -122,13 +122,13 @@ EmployeesReportScreen::EmployeesReportScreen(AuthProvider *auth, OwnerProvider *
     const QDate today = Clock::instance().now().date();
     m_period = QDate(today.year(), today.month(), 1);
 
-    auto *column = staff_views::pageColumn(this, u"דוח עובדים"_s);
+    auto *column = page_parts::pageColumn(this, u"דוח עובדים"_s);
     const report_parts::ReportAppBar bar =
         report_parts::appBar(this, u"דוח עובדים"_s, u"EmployeesReport"_s, [this] { exportByMail(); });
     m_bar = bar.bar;
     m_export = bar.exportButton;
     column->addWidget(m_bar);
-    column->addWidget(staff_views::scrollingList(u"EmployeesReportList"_s, 900, &m_list), 1);
+    column->addWidget(page_parts::scrollingList(u"EmployeesReportList"_s, 900, &m_list), 1);
     m_body = m_list->parentWidget();
     ScreenA11y::body(m_body, u"דוח עובדים"_s);
     render();
@@ -535,7 +535,7 @@ QWidget *EmployeesReportScreen::managerialCard(QWidget *parent)
 void EmployeesReportScreen::render()
 {
     m_export->setEnabled(!m_busy);
-    staff_views::clearLayout(m_list);
+    page_parts::clearLayout(m_list);
 
     QFrame *periodCard = whiteCard(u"EmployeesReportPeriod"_s, m_body);
     auto *p = new QVBoxLayout(periodCard);
@@ -585,7 +585,7 @@ void EmployeesReportScreen::render()
     }
     if (!m_busy && m_rows.isEmpty() && !m_error) {
         QLabel *text = nullptr;
-        QWidget *empty = staff_views::emptyView(
+        QWidget *empty = page_parts::emptyView(
             u"document_text"_s, m_loaded ? u"אין עובדים לתקופה זו"_s : u"לחץ על \"הפק דוח\" לטעינת נתונים"_s, &text);
         empty->setObjectName(u"EmployeesReportEmpty"_s);
         if (text)

@@ -2,7 +2,6 @@
 
 #include "screens/owner/owner_screens.h"
 #include "screens/owner/parts/report_screen_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/work_hours/work_hours_approval_screen.h"
 #include "services/api_service.h"
 #include "services/shell/private_export_file.h"
@@ -17,6 +16,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/share_dialog.h"
 #include "widgets/platform/charts_engine.h"
@@ -316,7 +316,7 @@ QCoro::Task<bool> WorkHoursBoardCard::confirm(QString title, QString text)
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         co_return false;
-    auto *dialog = new OwnerConfirmDialog(title, text, u"ביטול"_s, u"שלח"_s, false);
+    auto *dialog = new ConfirmDialog(title, text, u"ביטול"_s, u"שלח"_s, false);
     dialog->setObjectName(u"WorkHoursBatchConfirm"_s);
     setDirection(dialog, Direction::rightToLeft);
     const QVariant answer = co_await navigator->push(dialog, RouteSettings::popup(u"/work-hours-batch"_s));

@@ -4,7 +4,6 @@
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
 #include "screens/employee/home/staff_home_actions.h"
-#include "screens/employee/home/staff_nav_item.h"
 #include "screens/homes/role_home_drawer_host.h"
 #include "screens/linked_role_components.h"
 #include "screens/parent/gallery/parent_gallery_screen.h"
@@ -32,6 +31,7 @@
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/parent/parent_global_distress_fab.h"
 #include "widgets/pickers/profile_photo_picker.h"
+#include "widgets/shell/home_nav_item.h"
 #include "widgets/shell/offline_banner.h"
 #include "widgets/shell/push_permission_dialog.h"
 #include "widgets/shell/search_bar_visibility.h"
@@ -168,10 +168,10 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
     m_drawerHost->keepFloatingButtonsClear(strip);
     const QList<parent_home::TabInfo> &tabs = parent_home::tabs();
     for (int i = 0; i < tabs.size(); ++i) {
-        auto *item = new StaffNavItem(appIcon(tabs.at(i).icon, kGrey), appIcon(tabs.at(i).selectedIcon, kAccent),
-                                      tabs.at(i).label, i == 0, strip);
+        auto *item = new HomeNavItem(appIcon(tabs.at(i).icon, kGrey), appIcon(tabs.at(i).selectedIcon, kAccent),
+                                     tabs.at(i).label, i == 0, strip);
         item->setObjectName(u"ParentNav_"_s + QString::number(i));
-        connect(item, &StaffNavItem::tapped, this, [this, i] { setCurrentIndex(i); });
+        connect(item, &HomeNavItem::tapped, this, [this, i] { setCurrentIndex(i); });
         stripRow->addWidget(item, 1);
         m_navItems.append(item);
     }

@@ -34,7 +34,7 @@ class NuvelaAppBar;
 class ParentDaycareSwitcherAppBarAction;
 class ParentGlobalDistressFab;
 class RoleHomeDrawerHost;
-class StaffNavItem;
+class HomeNavItem;
 
 class ParentHomeScreen : public QWidget {
     Q_OBJECT
@@ -50,7 +50,7 @@ public:
     QWidget *currentTab() const;
     QWidget *tabAt(int index) const;
     int tabCount() const;
-    QList<StaffNavItem *> navItems() const { return m_navItems; }
+    QList<HomeNavItem *> navItems() const { return m_navItems; }
     QString titleText() const;
     QString subtitleText() const;
 
@@ -141,7 +141,7 @@ private:
     QWidget *m_body = nullptr;
     RoleHomeDrawerHost *m_drawerHost = nullptr;
     QStackedWidget *m_tabs = nullptr;
-    QList<StaffNavItem *> m_navItems;
+    QList<HomeNavItem *> m_navItems;
     ParentGlobalDistressFab *m_fab = nullptr;
 };
 

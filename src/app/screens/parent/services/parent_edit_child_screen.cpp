@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/parent/services/parent_services_ui.h"
 #include "services/api_service.h"
 #include "services/parent/parent_self_service.h"
@@ -16,8 +15,10 @@
 #include "widgets/base/labelled_field.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/profile_photo_picker.h"
 
 #include <QHBoxLayout>
@@ -65,10 +66,10 @@ ParentEditChildScreen::ParentEditChildScreen(AuthProvider *auth, Child child, QW
 {
     setObjectName(u"ParentEditChildScreen"_s);
     const QString title = u"עריכה — "_s + m_child.fullName();
-    auto *outer = staff_views::pageColumn(this, title);
+    auto *outer = page_parts::pageColumn(this, title);
     outer->addWidget(new NuvelaAppBar(title, this));
     QVBoxLayout *column = nullptr;
-    QScrollArea *scroll = staff_views::scrollingList(u"ParentEditChildForm"_s, 680, &column);
+    QScrollArea *scroll = page_parts::scrollingList(u"ParentEditChildForm"_s, 680, &column);
     column->setSpacing(AppTheme::Space::m);
     QWidget *content = column->parentWidget();
     ScreenA11y::body(scroll, u"עריכת פרטי ילד"_s);
@@ -236,7 +237,7 @@ QCoro::Task<> ParentEditChildScreen::save()
     if (m_busy || !m_auth || !m_auth->token())
         co_return;
     if (m_codes.isEmpty() && m_allergies->toPlainText().trimmed().isEmpty()) {
-        const bool none = co_await ui::ask(
+        const bool none = co_await confirm_dialog::ask(
             this, u"ParentChildNoAllergiesDialog"_s, u"אלרגיות"_s,
             u"לא סומנו אלרגיות ולא הוזן טקסט. האם לא ידוע לך על אלרגיות אצל הילד/ה? אם כן — יירשם בטופס «לא ידוע לי על אלרגיות»."_s,
             u"חזרה לעריכה"_s, u"אישור — אין לי ידיעה על אלרגיות"_s);

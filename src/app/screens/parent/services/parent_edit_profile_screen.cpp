@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/parent/services/parent_services_ui.h"
 #include "services/api_service.h"
 #include "services/parent/parent_self_service.h"
@@ -13,9 +12,11 @@
 #include "utils/log_categories.h"
 #include "widgets/base/custom_button.h"
 #include "widgets/base/labelled_field.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/frame/phone_code_dialog.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/profile_photo_picker.h"
 
 #include <QLabel>
@@ -75,13 +76,13 @@ QLabel *messageOf(const QLineEdit *field)
 ParentEditProfileScreen::ParentEditProfileScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)
 {
     setObjectName(u"ParentEditProfileScreen"_s);
-    auto *outer = staff_views::pageColumn(this, u"עריכת פרטים אישיים"_s);
+    auto *outer = page_parts::pageColumn(this, u"עריכת פרטים אישיים"_s);
     outer->addWidget(new NuvelaAppBar(u"עריכת פרטים אישיים"_s, this));
 
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(staff_views::loadingView(u"טוען פרטים"_s));
+    m_stack->addWidget(page_parts::loadingView(u"טוען פרטים"_s));
     QVBoxLayout *column = nullptr;
-    QScrollArea *scroll = staff_views::scrollingList(u"ParentProfileForm"_s, 640, &column);
+    QScrollArea *scroll = page_parts::scrollingList(u"ParentProfileForm"_s, 640, &column);
     column->setSpacing(AppTheme::Space::m);
     QWidget *content = column->parentWidget();
     m_stack->addWidget(scroll);
@@ -240,7 +241,7 @@ QCoro::Task<> ParentEditProfileScreen::save()
         co_return;
     const bool phoneChanged = pss::phoneChanged(m_phone->text(), m_loadedPhone);
     if (phoneChanged) {
-        const bool go = co_await ui::ask(
+        const bool go = co_await confirm_dialog::ask(
             this, u"ParentPhoneChangeDialog"_s, u"שינוי מספר טלפון"_s,
             u"שינוי הטלפון יבצע התנתקות מיידית מכל המכשירים, ויחייב התחברות מחדש (OTP) עם המספר החדש.\n\nלהמשיך?"_s,
             u"ביטול"_s, u"אישור והמשך"_s);

@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "services/api_service.h"
 #include "services/parent/parent_self_service.h"
 #include "services/platform/url_launcher.h"
@@ -19,6 +18,7 @@
 #include "widgets/base/sheet_list_row.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/platform/image_picker.h"
 
 #include <QHBoxLayout>
@@ -69,18 +69,18 @@ ParentMedicalClearanceScreen::ParentMedicalClearanceScreen(AuthProvider *auth, C
 {
     setObjectName(u"ParentMedicalClearanceScreen"_s);
     const QString title = u"אישור רפואי — "_s + m_child.firstName;
-    auto *outer = staff_views::pageColumn(this, title);
+    auto *outer = page_parts::pageColumn(this, title);
     auto *bar = new NuvelaAppBar(title, this);
     m_refresh = bar->addRefreshAction(u"ClearanceRefresh"_s, u"רענן"_s, [this] { load(); });
     outer->addWidget(bar);
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(staff_views::loadingView(u"טוען"_s));
-    QScrollArea *scroll = staff_views::scrollingList(u"ClearanceContent"_s, 720, &m_column);
+    m_stack->addWidget(page_parts::loadingView(u"טוען"_s));
+    QScrollArea *scroll = page_parts::scrollingList(u"ClearanceContent"_s, 720, &m_column);
     m_column->setSpacing(AppTheme::Space::m);
     m_content = m_column->parentWidget();
     m_stack->addWidget(scroll);
     outer->addWidget(m_stack, 1);
-    staff_views::onRefreshKey(this, [this] { load(); });
+    page_parts::onRefreshKey(this, [this] { load(); });
     render();
     QTimer::singleShot(0, this, [this] { load(); });
 }
@@ -139,7 +139,7 @@ void ParentMedicalClearanceScreen::render()
     m_stack->setCurrentIndex(1);
     if (m_notes)
         m_notesText = m_notes->toPlainText();
-    staff_views::clearLayout(m_column);
+    page_parts::clearLayout(m_column);
     m_upload = nullptr;
     m_notes = nullptr;
     if (!m_error.isEmpty()) {

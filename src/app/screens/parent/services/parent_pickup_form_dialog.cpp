@@ -1,10 +1,10 @@
 #include "screens/parent/services/parent_pickup_form_dialog.h"
 
-#include "screens/employee/children/staff_children_views.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/base/labelled_field.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"
 
 #include <QComboBox>
@@ -97,7 +97,7 @@ PickupFormDialog::PickupFormDialog(qint64 childId, const QString &childName, pss
     m_relationship->setObjectName(u"PickupRelationship"_s);
     m_relationship->addItems(pss::relationships());
     m_relationship->setCurrentText(form.relationship);
-    staff_views::styleDropDown(m_relationship);
+    page_parts::styleDropDown(m_relationship);
     column->addWidget(labelledField(u"קרבה משפחתית"_s, m_relationship, content));
 
     m_kind = new QComboBox(content);
@@ -105,7 +105,7 @@ PickupFormDialog::PickupFormDialog(qint64 childId, const QString &childName, pss
     for (const pss::PickupKind &kind : pss::pickupKinds())
         m_kind->addItem(kind.label, kind.value);
     m_kind->setCurrentIndex(std::max(0, m_kind->findData(form.kind)));
-    staff_views::styleDropDown(m_kind);
+    page_parts::styleDropDown(m_kind);
     column->addWidget(labelledField(u"סוג הרשאה"_s, m_kind, content));
     // Choosing an entry, even the one shown, applies its kind.
     connect(m_kind, &QComboBox::activated, this, [this](int index) {

@@ -3,9 +3,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/parent/services/parent_pickup_form_dialog.h"
-#include "screens/parent/services/parent_services_ui.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
@@ -13,8 +11,10 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/photo_tile.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,14 +80,14 @@ ParentPickupScreen::ParentPickupScreen(AuthProvider *auth, ChildrenProvider *chi
       m_children(children)
 {
     setObjectName(u"ParentPickupScreen"_s);
-    auto *outer = staff_views::pageColumn(this, u"מורשי איסוף"_s);
+    auto *outer = page_parts::pageColumn(this, u"מורשי איסוף"_s);
     outer->addWidget(new NuvelaAppBar(u"מורשי איסוף"_s, this));
-    QScrollArea *scroll = staff_views::scrollingList(u"ParentPickupList"_s, 720, &m_column);
+    QScrollArea *scroll = page_parts::scrollingList(u"ParentPickupList"_s, 720, &m_column);
     m_column->setSpacing(AppTheme::Space::m);
     m_content = m_column->parentWidget();
     ScreenA11y::body(scroll, u"מורשי איסוף"_s);
     outer->addWidget(scroll, 1);
-    staff_views::onRefreshKey(this, [this] { loadAll(); });
+    page_parts::onRefreshKey(this, [this] { loadAll(); });
     if (m_auth)
         connect(m_auth, &AuthProvider::changed, this, &ParentPickupScreen::render);
     if (m_children)
@@ -136,7 +136,7 @@ QCoro::Task<> ParentPickupScreen::loadForChild(QString token, qint64 childId)
 
 void ParentPickupScreen::render()
 {
-    staff_views::clearLayout(m_column);
+    page_parts::clearLayout(m_column);
     const bool signedIn = m_auth && m_auth->token();
     if (!m_loadError.isEmpty()) {
         QLabel *error = smallLine(m_loadError, m_content, u"color: @errorText; font-size: @fs(14);"_s);
@@ -147,7 +147,7 @@ void ParentPickupScreen::render()
         m_column->addWidget(error);
     }
     if (m_children && m_children->isLoading()) {
-        m_column->addWidget(staff_views::loadingView(u"טוען נתונים"_s));
+        m_column->addWidget(page_parts::loadingView(u"טוען נתונים"_s));
         m_column->addStretch();
         return;
     }
@@ -175,7 +175,7 @@ void ParentPickupScreen::render()
         m_column->addWidget(header);
         const QList<QJsonObject> list = m_lists.value(child.id);
         if (m_loading.contains(child.id)) {
-            m_column->addWidget(staff_views::loadingView(u"טוען מורשים"_s));
+            m_column->addWidget(page_parts::loadingView(u"טוען מורשים"_s));
         } else if (list.isEmpty()) {
             auto *none = smallLine(u"אין מורשי איסוף רשומים"_s, m_content,
                                    u"QLabel { background: white; border: 1px solid @border; border-radius: 10px; "
@@ -369,9 +369,9 @@ QCoro::Task<> ParentPickupScreen::removePerson(qint64 childId, QJsonObject recor
         UiBridge::snack(u"לא ניתן למחוק — חסר מזהה רשומה"_s);
         co_return;
     }
-    const bool yes = co_await parent_services_ui::ask(
-        this, u"PickupRemoveDialog"_s, u"הסרת מורשה"_s,
-        u"להסיר את "_s + pss::pickupName(record) + u" מרשימת מורשי האיסוף?"_s, u"ביטול"_s, u"הסר"_s, true);
+    const bool yes = co_await confirm_dialog::ask(this, u"PickupRemoveDialog"_s, u"הסרת מורשה"_s,
+                                                  u"להסיר את "_s + pss::pickupName(record) + u" מרשימת מורשי האיסוף?"_s,
+                                                  u"ביטול"_s, u"הסר"_s, true);
     if (!yes || !self)
         co_return;
     try {

@@ -2,7 +2,6 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/employee/children/staff_children_views.h"
 #include "screens/security/app_lock_settings_block.h"
 #include "services/api_service.h"
 #include "services/parent/parent_self_service.h"
@@ -13,6 +12,7 @@
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/page/page_parts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -79,7 +79,7 @@ ParentDisplayPreferencesSheet::ParentDisplayPreferencesSheet(QWidget *parent)
     auto *subtitle = new QLabel(u"בחר אילו מודולים להציג במסך הבית"_s, panel());
     AppTheme::setStyle(subtitle, u"color: @secondaryText; font-size: @fs(13);"_s);
     content()->addWidget(subtitle);
-    m_spinner = staff_views::loadingView(u"טוען"_s);
+    m_spinner = page_parts::loadingView(u"טוען"_s);
     content()->addWidget(m_spinner);
     const std::pair<const char16_t *, const char16_t *> rows[] = {
         {u"הצג גלריה", u"תמונות ווידאו מהמעון"}, {u"הצג יומן יומי", u"עדכונים יומיים על הילד"},
@@ -220,7 +220,7 @@ ParentPrivacySheet::ParentPrivacySheet(AppLockProvider *lock, QWidget *parent) :
     shield->setPixmap(appIcon(u"shield_tick"_s, QColor::fromRgb(AppTheme::kMain)).pixmap(24, 24));
     head->addWidget(shield);
     head->addWidget(sheetTitle(u"פרטיות ואבטחה"_s, panel()), 1);
-    QToolButton *close = staff_views::closeButton(panel(), u"ParentPrivacyClose"_s);
+    QToolButton *close = page_parts::closeButton(panel(), u"ParentPrivacyClose"_s);
     connect(close, &QToolButton::clicked, this, [this] { finish(); });
     head->addWidget(close);
     content()->addLayout(head);

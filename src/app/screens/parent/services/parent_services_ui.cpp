@@ -4,8 +4,6 @@
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/person_avatar.h"
-#include "widgets/frame/dismissible_modal_card.h"
-#include "widgets/frame/navigator.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -21,35 +19,6 @@ namespace {
 constexpr int kBadgeSize = 30;
 
 } // namespace
-
-QCoro::Task<bool> ask(QWidget *context, QString objectName, QString title, QString text, QString noLabel,
-                      QString yesLabel, bool destructive)
-{
-    Navigator *navigator = context ? Navigator::of(context) : nullptr;
-    if (!navigator)
-        co_return false;
-    auto *dialog = new DismissibleModalCard(title, QString());
-    dialog->setObjectName(objectName);
-    setDirection(dialog, Direction::rightToLeft);
-    auto *body = new QLabel(text, dialog->box());
-    body->setObjectName(objectName + u"Text"_s);
-    body->setWordWrap(true);
-    body->setProperty("textStyle", u"bodyMedium"_s);
-    dialog->body()->addWidget(body);
-    auto *no = new QPushButton(noLabel, dialog->box());
-    no->setObjectName(objectName + u"No"_s);
-    no->setProperty("buttonStyle", u"text"_s);
-    auto *yes = new QPushButton(yesLabel, dialog->box());
-    yes->setObjectName(objectName + u"Yes"_s);
-    if (destructive)
-        yes->setProperty("buttonStyle", u"destructive"_s);
-    dialog->actions()->addWidget(no);
-    dialog->actions()->addWidget(yes);
-    QObject::connect(no, &QPushButton::clicked, dialog, [dialog] { dialog->finish(false); });
-    QObject::connect(yes, &QPushButton::clicked, dialog, [dialog] { dialog->finish(true); });
-    const QVariant answer = co_await navigator->push(dialog, RouteSettings::popup(u"/parent/ask/"_s + objectName));
-    co_return answer.toBool();
-}
 
 QPushButton *photoButton(const QString &objectName, qreal radius, QWidget *parent)
 {

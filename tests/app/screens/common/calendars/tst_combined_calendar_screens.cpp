@@ -11,9 +11,9 @@
 #include "screens/common/calendars/parent_event_request_dialog.h"
 #include "screens/owner/calendars/daycare_event_editor_sheet.h"
 #include "screens/owner/calendars/events_screen.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/calendars/combined_calendar_rules.h"
 #include "widgets/calendars/calendar_month_view.h"
+#include "widgets/frame/confirm_dialog.h"
 
 #include "support/backend_screen_fixture.h"
 #include "support/shown_widget.h"
@@ -69,8 +69,8 @@ class TstCombinedCalendarScreens : public QObject, BackendScreenFixture {
     DaycareEventEditorSheet *sheet() { return shown<DaycareEventEditorSheet>(nav()); }
     void confirm()
     {
-        [&] { QTRY_VERIFY(shown<OwnerConfirmDialog>(nav())); }();
-        shown<OwnerConfirmDialog>(nav())->confirmButton()->click();
+        [&] { QTRY_VERIFY(shown<ConfirmDialog>(nav())); }();
+        shown<ConfirmDialog>(nav())->confirmButton()->click();
     }
 
 private Q_SLOTS:

@@ -9,7 +9,7 @@
 #include "screens/common/schedule/daily_schedule_screen.h"
 #include "screens/common/schedule/schedule_entry_editor.h"
 #include "screens/common/schedule/today_schedule_card.h"
-#include "screens/owner/people/owner_people_dialogs.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
@@ -94,7 +94,7 @@ class TstDailyScheduleScreen : public QObject, SessionScreenFixture {
     }
     void answer(bool yes)
     {
-        OwnerConfirmDialog *confirm = dialog<OwnerConfirmDialog>();
+        ConfirmDialog *confirm = dialog<ConfirmDialog>();
         (yes ? confirm->confirmButton() : confirm->cancelButton())->click();
     }
     QList<RecordedRequest> sent(const QByteArray &verb, const QString &path) const { return requestsTo(verb, path); }
@@ -211,8 +211,7 @@ private Q_SLOTS:
         // Delete asks first; a refusal says so.
         server().enqueue(CannedReply::json(200, QJsonObject{{u"ok"_s, false}}));
         screen->deleteEntry(0);
-        QCOMPARE(dialog<OwnerConfirmDialog>()->findChild<QLabel *>(u"OwnerConfirmText"_s)->text(),
-                 u"למחוק את פלח הזמן?"_s);
+        QCOMPARE(dialog<ConfirmDialog>()->findChild<QLabel *>(u"OwnerConfirmText"_s)->text(), u"למחוק את פלח הזמן?"_s);
         answer(true);
         QTRY_COMPARE(ended.count(), 3);
         QCOMPARE(lastSnack(), u"שגיאה במחיקה"_s);

@@ -16,7 +16,6 @@
 #include "screens/employee/home/employee_drawer.h"
 #include "screens/employee/home/employee_home_screen.h"
 #include "screens/employee/home/staff_home_tiles.h"
-#include "screens/employee/home/staff_nav_item.h"
 #include "screens/link_pages.h"
 #include "services/api/api_core.h"
 #include "services/api_service.h"
@@ -30,6 +29,7 @@
 #include "widgets/frame/navigator.h"
 #include "widgets/media/daycare_allergies_summary_card.h"
 #include "widgets/pickers/date_picker_dialog.h"
+#include "widgets/shell/home_nav_item.h"
 
 #include "support/backend_screen_fixture.h"
 #include "support/fake_preferences.h"
@@ -635,12 +635,12 @@ private Q_SLOTS:
         QSignalSpy loaded(home, &EmployeeHomeScreen::layoutLoaded);
         showWindow(home, QSize(500, 900));
         QVERIFY(loaded.wait(10000));
-        home->findChild<StaffNavItem *>(u"EmployeeNav_employee_attendance"_s)->tapped();
+        home->findChild<HomeNavItem *>(u"EmployeeNav_employee_attendance"_s)->tapped();
         auto *attendance = qobject_cast<EmployeeAttendanceTab *>(home->currentTab());
         QVERIFY(attendance);
         QTRY_VERIFY(!attendance->isLoading());
         shot(u"staff_home_attendance"_s);
-        home->findChild<StaffNavItem *>(u"EmployeeNav_children"_s)->tapped();
+        home->findChild<HomeNavItem *>(u"EmployeeNav_children"_s)->tapped();
         QVERIFY(qobject_cast<EmployeeChildrenTab *>(home->currentTab()));
         home->setCurrentIndex(0);
         auto *dashboard = qobject_cast<EmployeeDashboardTab *>(home->currentTab());

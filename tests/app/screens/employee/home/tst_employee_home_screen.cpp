@@ -12,7 +12,6 @@
 #include "screens/employee/home/employee_home_screen.h"
 #include "screens/employee/home/employee_profile_tab.h"
 #include "screens/employee/home/employee_settings_screen.h"
-#include "screens/employee/home/staff_nav_item.h"
 #include "services/api/api_core.h"
 #include "services/platform/preferences.h"
 #include "services/staff/staff_home_layout.h"
@@ -28,6 +27,7 @@
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/snack_bar.h"
 #include "widgets/pickers/profile_photo_picker.h"
+#include "widgets/shell/home_nav_item.h"
 #include "widgets/shell/push_permission_dialog.h"
 
 #include <QCheckBox>
@@ -174,13 +174,13 @@ private Q_SLOTS:
         QVERIFY(home->uiLayout().has_value());
         QCOMPARE(home->navModuleIds(), staff_home::defaultStrip());
         QCOMPARE(home->tabCount(), 4);
-        const auto items = home->findChildren<StaffNavItem *>();
+        const auto items = home->findChildren<HomeNavItem *>();
         QCOMPARE(items.size(), 5);
         // The strip runs left to right in any text direction: "בית" first, at the left.
-        QTRY_VERIFY(home->findChild<StaffNavItem *>(u"EmployeeNav_employee_clock"_s)->width() > 0);
-        for (const StaffNavItem *item : items)
-            QVERIFY(home->findChild<StaffNavItem *>(u"EmployeeNav_employee_clock"_s)->x() <= item->x());
-        QCOMPARE(home->findChild<StaffNavItem *>(u"EmployeeNav_employee_clock"_s)->label(), u"בית"_s);
+        QTRY_VERIFY(home->findChild<HomeNavItem *>(u"EmployeeNav_employee_clock"_s)->width() > 0);
+        for (const HomeNavItem *item : items)
+            QVERIFY(home->findChild<HomeNavItem *>(u"EmployeeNav_employee_clock"_s)->x() <= item->x());
+        QCOMPARE(home->findChild<HomeNavItem *>(u"EmployeeNav_employee_clock"_s)->label(), u"בית"_s);
         QCOMPARE(home->findChild<QLabel *>(u"EmployeeTitleName"_s)->text(), u"דנה אברהם"_s);
         QCOMPARE(home->findChild<QLabel *>(u"EmployeeTitleRole"_s)->text(), u"כובע: עובד/ת"_s);
         saveShot(m_window.get(), u"staff-home"_s);
@@ -204,12 +204,12 @@ private Q_SLOTS:
         // The app bar carries the help-request menu.
         QCOMPARE(home->findChild<QToolButton *>(u"SupportHelpRequestButton"_s)->toolTip(), u"עזרה מאדמין"_s);
 
-        home->findChild<StaffNavItem *>(u"EmployeeNav_employee_my_data"_s)->tapped();
+        home->findChild<HomeNavItem *>(u"EmployeeNav_employee_my_data"_s)->tapped();
         QCOMPARE(home->currentIndex(), 3);
         auto *profile = qobject_cast<EmployeeProfileTab *>(home->currentTab());
         QVERIFY(profile);
         QCOMPARE(profile->shownName(), u"דנה אברהם"_s);
-        QVERIFY(home->findChild<StaffNavItem *>(u"EmployeeNav_employee_my_data"_s)->isSelected());
+        QVERIFY(home->findChild<HomeNavItem *>(u"EmployeeNav_employee_my_data"_s)->isSelected());
         saveShot(m_window.get(), u"staff-profile"_s);
     }
 
@@ -245,7 +245,7 @@ private Q_SLOTS:
         home->openDrawer();
         QVERIFY(!home->isDrawerOpen());
         QVERIFY(home->navModuleIds().contains(u"finance"_s));
-        home->findChild<StaffNavItem *>(u"EmployeeNav_finance"_s)->tapped();
+        home->findChild<HomeNavItem *>(u"EmployeeNav_finance"_s)->tapped();
         QCOMPARE(home->currentIndex(), 3);
         QCOMPARE(home->currentTab()->objectName(), u"ExpensesListScreen"_s);
         home->handleModuleTap(u"employee_my_data"_s);

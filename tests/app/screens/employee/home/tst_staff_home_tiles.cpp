@@ -2,8 +2,8 @@
 // without an action, and the strip entry.
 
 #include "screens/employee/home/staff_home_tiles.h"
-#include "screens/employee/home/staff_nav_item.h"
 #include "support/test_main.h"
+#include "widgets/shell/home_nav_item.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -59,10 +59,10 @@ private Q_SLOTS:
 
     void navItem()
     {
-        StaffNavItem item(QIcon(), QIcon(), u"תווית ארוכה מאוד שלא נכנסת ברוחב של הפריט"_s, false);
+        HomeNavItem item(QIcon(), QIcon(), u"תווית ארוכה מאוד שלא נכנסת ברוחב של הפריט"_s, false);
         item.resize(50, 60);
         item.show();
-        QSignalSpy tapped(&item, &StaffNavItem::tapped);
+        QSignalSpy tapped(&item, &HomeNavItem::tapped);
         QTest::mouseClick(&item, Qt::LeftButton, {}, QPoint(5, 55));
         QCOMPARE(tapped.count(), 1);
         item.setSelected(true);

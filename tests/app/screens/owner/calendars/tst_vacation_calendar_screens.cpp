@@ -7,8 +7,8 @@
 #include "screens/owner/calendars/vacation_calendar_detail_screen.h"
 #include "screens/owner/calendars/vacation_calendars_screen.h"
 #include "screens/owner/calendars/vacation_import_sheet.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "widgets/base/expansion_card.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
@@ -92,8 +92,8 @@ class TstVacationCalendarScreens : public QObject, OwnerScreenFixture {
     }
     void answer(bool yes)
     {
-        [&] { QTRY_VERIFY(shown<OwnerConfirmDialog>(nav.get())); }();
-        OwnerConfirmDialog *dialog = shown<OwnerConfirmDialog>(nav.get());
+        [&] { QTRY_VERIFY(shown<ConfirmDialog>(nav.get())); }();
+        ConfirmDialog *dialog = shown<ConfirmDialog>(nav.get());
         (yes ? dialog->confirmButton() : dialog->cancelButton())->click();
     }
     QList<RecordedRequest> sent(const QByteArray &verb, const QString &path) const { return requestsTo(verb, path); }
@@ -531,16 +531,16 @@ private Q_SLOTS:
         // Three marked, one with a slashed date: two of three are sent.
         sheet->selectAllButton()->click();
         sheet->replaceButton()->click();
-        [&] { QTRY_VERIFY(shown<OwnerConfirmDialog>(nav.get())); }();
+        [&] { QTRY_VERIFY(shown<ConfirmDialog>(nav.get())); }();
         QStringList texts;
-        for (QLabel *label : shown<OwnerConfirmDialog>(nav.get())->findChildren<QLabel *>())
+        for (QLabel *label : shown<ConfirmDialog>(nav.get())->findChildren<QLabel *>())
             texts << label->text();
         QVERIFY2(texts.join(u'|').contains(u"רק את 2 השורות המסומנות והתקינות (מתוך 3 מסומנות)"_s),
                  qPrintable(texts.join(u'|')));
         // While the apply runs neither button takes a tap.
         server->enqueue(CannedReply::json(200, parse(R"({"success": true})")).delayed(300));
         QPointer<VacationImportPreviewSheet> guard(sheet);
-        shown<OwnerConfirmDialog>(nav.get())->confirmButton()->click();
+        shown<ConfirmDialog>(nav.get())->confirmButton()->click();
         QTRY_VERIFY(sheet->isApplying());
         QVERIFY(!sheet->addButton()->isEnabled());
         QVERIFY(!sheet->replaceButton()->isEnabled());

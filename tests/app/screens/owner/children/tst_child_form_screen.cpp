@@ -6,11 +6,11 @@
 #include "providers/owner_provider.h"
 #include "screens/owner/children/child_form_screen.h"
 #include "screens/owner/children/child_form_widgets.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
 #include "widgets/base/expandable_section.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/pickers/date_picker_dialog.h"
@@ -206,8 +206,8 @@ private Q_SLOTS:
         field(form, u"first_name"_s)->setText(u"גל"_s);
         field(form, u"last_name"_s)->setText(u"ים"_s);
         form->mainButton()->click();
-        QTRY_VERIFY(nav->findChild<OwnerConfirmDialog *>(u"ChildFormAllergyDialog"_s));
-        auto *dialog = nav->findChild<OwnerConfirmDialog *>(u"ChildFormAllergyDialog"_s);
+        QTRY_VERIFY(nav->findChild<ConfirmDialog *>(u"ChildFormAllergyDialog"_s));
+        auto *dialog = nav->findChild<ConfirmDialog *>(u"ChildFormAllergyDialog"_s);
         QCOMPARE(dialog->cancelButton()->text(), u"חזרה לעריכה"_s);
         saveShot(nav.get(), u"child_form_3_allergy_question"_s);
         dialog->cancelButton()->click();
@@ -217,8 +217,8 @@ private Q_SLOTS:
 
         server->enqueue(CannedReply::json(200, parse(R"({"success": true, "child_id": 0})")));
         form->mainButton()->click();
-        QTRY_VERIFY(nav->findChild<OwnerConfirmDialog *>(u"ChildFormAllergyDialog"_s));
-        nav->findChild<OwnerConfirmDialog *>(u"ChildFormAllergyDialog"_s)->confirmButton()->click();
+        QTRY_VERIFY(nav->findChild<ConfirmDialog *>(u"ChildFormAllergyDialog"_s));
+        nav->findChild<ConfirmDialog *>(u"ChildFormAllergyDialog"_s)->confirmButton()->click();
         QTRY_VERIFY(result->finished);
         QCOMPARE(*result->value, QVariant(true));
         const QJsonObject body = requestsTo("POST", u"/owner/children"_s).first().json.toObject();

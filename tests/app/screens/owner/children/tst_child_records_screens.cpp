@@ -9,9 +9,9 @@
 #include "screens/owner/children/child_development_screen.h"
 #include "screens/owner/children/child_documents_screen.h"
 #include "screens/owner/children/child_health_screen.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "theme/theme.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/pickers/profile_photo_picker.h"
@@ -95,8 +95,8 @@ class TstChildRecordsScreens : public QObject, SessionScreenFixture {
     // Answers the dialog shown now with its confirm button.
     void confirmDialog()
     {
-        QTRY_VERIFY(shown<OwnerConfirmDialog>(nav()));
-        shown<OwnerConfirmDialog>(nav())->confirmButton()->click();
+        QTRY_VERIFY(shown<ConfirmDialog>(nav()));
+        shown<ConfirmDialog>(nav())->confirmButton()->click();
     }
 
 private Q_SLOTS:

@@ -9,12 +9,12 @@
 #include "screens/owner/classes/class_ui_callout.h"
 #include "screens/owner/classes/classes_screen.h"
 #include "screens/owner/classes/staff_assignment_sheet.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/people/registered_children_tab.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
 #include "widgets/base/elided_label.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/time_picker_dialog.h"
 
@@ -158,7 +158,7 @@ private Q_SLOTS:
         percent(dana)->setText(u"70"_s);
         sheet->saveButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(saved, 1, 10000);
-        QVERIFY(!shown<OwnerConfirmDialog>(nav.get()));
+        QVERIFY(!shown<ConfirmDialog>(nav.get()));
         const QList<RecordedRequest> sent = posts(u"/owner/classes/7/assign-staff"_s);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().json[u"assignments"].toArray(),
@@ -183,8 +183,8 @@ private Q_SLOTS:
         percent(sheet->row(2))->setText(u"20"_s);
         QCOMPARE(sheet->selection(), (QList<qint64>{1, 9, 3, 2}));
         sheet->saveButton()->click();
-        QTRY_VERIFY(shown<OwnerConfirmDialog>(nav.get()));
-        OwnerConfirmDialog *dialog = shown<OwnerConfirmDialog>(nav.get());
+        QTRY_VERIFY(shown<ConfirmDialog>(nav.get()));
+        ConfirmDialog *dialog = shown<ConfirmDialog>(nav.get());
         QStringList texts;
         for (QLabel *label : dialog->findChildren<QLabel *>())
             texts << label->text();
@@ -196,13 +196,13 @@ private Q_SLOTS:
         QCOMPARE(dialog->confirmButton()->text(), u"המשך"_s);
         saveShot(nav.get(), u"class_staffing_overflow_dialog"_s);
         dialog->cancelButton()->click();
-        QTRY_VERIFY(!shown<OwnerConfirmDialog>(nav.get()));
+        QTRY_VERIFY(!shown<ConfirmDialog>(nav.get()));
         QVERIFY(posts(u"/owner/classes/7/assign-staff"_s).isEmpty());
         QVERIFY(sheet);
 
         sheet->saveButton()->click();
-        QTRY_VERIFY(shown<OwnerConfirmDialog>(nav.get()));
-        shown<OwnerConfirmDialog>(nav.get())->confirmButton()->click();
+        QTRY_VERIFY(shown<ConfirmDialog>(nav.get()));
+        shown<ConfirmDialog>(nav.get())->confirmButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(saved, 1, 10000);
         const QJsonArray sent = posts(u"/owner/classes/7/assign-staff"_s).first().json[u"assignments"].toArray();
         QCOMPARE(sent.size(), 4);

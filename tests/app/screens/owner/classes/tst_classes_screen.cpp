@@ -6,11 +6,11 @@
 #include "screens/owner/classes/class_form_sheet.h"
 #include "screens/owner/classes/class_ui_callout.h"
 #include "screens/owner/classes/classes_screen.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/people/registered_children_tab.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 
 #include "support/owner_screen_fixture.h"
@@ -457,8 +457,8 @@ private Q_SLOTS:
         // "ביטול" sends nothing.
         QSignalSpy ended(screen.data(), &ClassesScreen::deleteEnded);
         screen->deleteClass(target);
-        QTRY_VERIFY(shown<OwnerConfirmDialog>(nav.get()));
-        auto *dialog = shown<OwnerConfirmDialog>(nav.get());
+        QTRY_VERIFY(shown<ConfirmDialog>(nav.get()));
+        auto *dialog = shown<ConfirmDialog>(nav.get());
         QCOMPARE(dialog->confirmButton()->text(), u"מחק"_s);
         saveShot(nav.get(), u"classes_delete_dialog"_s);
         dialog->cancelButton()->click();
@@ -466,8 +466,8 @@ private Q_SLOTS:
         QCOMPARE(requestsTo("DELETE", u"/owner/classes/8"_s).size(), 0);
 
         screen->deleteClass(target);
-        QTRY_VERIFY(shown<OwnerConfirmDialog>(nav.get()));
-        shown<OwnerConfirmDialog>(nav.get())->confirmButton()->click();
+        QTRY_VERIFY(shown<ConfirmDialog>(nav.get()));
+        shown<ConfirmDialog>(nav.get())->confirmButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 10000);
         QCOMPARE(requestsTo("DELETE", u"/owner/classes/8"_s).size(), 1);
         QCOMPARE(bridge->snacks, QStringList{u"הכיתה נמחקה"_s});
@@ -477,8 +477,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!owner->isLoading(), 10000);
         server->enqueue(CannedReply::json(404, parse(R"({"code": "not_found", "message": "הפריט לא נמצא."})")));
         screen->deleteClass(target);
-        QTRY_VERIFY(shown<OwnerConfirmDialog>(nav.get()));
-        shown<OwnerConfirmDialog>(nav.get())->confirmButton()->click();
+        QTRY_VERIFY(shown<ConfirmDialog>(nav.get()));
+        shown<ConfirmDialog>(nav.get())->confirmButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 3, 10000);
         QVERIFY(owner->error());
         QCOMPARE(bridge->snacks, QStringList{*owner->error()});

@@ -9,7 +9,6 @@
 #include "screens/owner/finance/finance_connections_tab.h"
 #include "screens/owner/finance/finance_document_tags_tab.h"
 #include "screens/owner/finance/finance_documents_tab.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "widgets/base/sheet_list_row.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/dismissible_modal_card.h"

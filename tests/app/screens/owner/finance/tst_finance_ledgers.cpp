@@ -14,8 +14,8 @@
 #include "screens/owner/finance/finance_reconciliation_tab.h"
 #include "screens/owner/finance/finance_screen.h"
 #include "screens/owner/finance/finance_vendors_tab.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/finance/ledger_rules.h"
+#include "widgets/frame/confirm_dialog.h"
 
 #include "support/fake_file_picker.h"
 #include "support/fake_image_picker.h"
@@ -107,7 +107,7 @@ class TstFinanceLedgers : public QObject, SessionScreenFixture {
     }
     void confirm()
     {
-        QPointer<OwnerConfirmDialog> dialog = waitPopup<OwnerConfirmDialog>();
+        QPointer<ConfirmDialog> dialog = waitPopup<ConfirmDialog>();
         QVERIFY(dialog);
         dialog->confirmButton()->click();
     }

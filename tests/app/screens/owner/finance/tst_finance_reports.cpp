@@ -9,9 +9,9 @@
 #include "providers/owner_provider.h"
 #include "screens/owner/finance/accountant_report_screen.h"
 #include "screens/owner/finance/financial_report_screen.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "services/api/secure_reply_address.h"
 #include "services/finance/finance_rules.h"
+#include "widgets/page/list_parts.h"
 #include "widgets/pickers/month_year_picker.h"
 
 #include "support/fake_url_launcher.h"
@@ -36,7 +36,7 @@ namespace {
 QStringList texts(QWidget *root, const QString &objectName)
 {
     QStringList out;
-    for (QLabel *label : owner_list::shownChildren<QLabel>(root, objectName))
+    for (QLabel *label : list_parts::shownChildren<QLabel>(root, objectName))
         out.append(label->text());
     return out;
 }
@@ -198,7 +198,7 @@ private Q_SLOTS:
         for (QPushButton *button : screen->exportButtons())
             labels.append(button->accessibleName());
         QCOMPARE(labels, (QStringList{u"מכפל"_s, u"Priority"_s, u"חילן"_s}));
-        QVERIFY(owner_list::shownChild(screen, u"AccountantPayrollHeading"_s));
+        QVERIFY(list_parts::shownChild(screen, u"AccountantPayrollHeading"_s));
         QTRY_COMPARE(texts(screen, u"AccountantSummaryValue"_s).value(0), u"8"_s);
         QCOMPARE(texts(screen, u"AccountantSummaryValue"_s).at(1), u"12.0"_s);
         QTableWidget *table = screen->staffTable();
@@ -240,14 +240,14 @@ private Q_SLOTS:
         screen->setReportType(u"detailed"_s);
         QTRY_VERIFY_WITH_TIMEOUT(screen->report() && !screen->isLoading(), 10000);
         QCOMPARE(lastTo(u"/owner/reports/accountant/2026/1"_s)->queryValue(u"type"_s), u"detailed"_s);
-        QTRY_VERIFY(!owner_list::shownChild(screen, u"AccountantPayrollHeading"_s));
+        QTRY_VERIFY(!list_parts::shownChild(screen, u"AccountantPayrollHeading"_s));
         QCOMPARE(lastTo(u"/owner/reports/employees"_s)->queryValue(u"month"_s), u"1"_s);
         QTRY_COMPARE(screen->exportButtons().size(), 3);
         labels.clear();
         for (QPushButton *button : screen->exportButtons())
             labels.append(button->accessibleName());
         QCOMPARE(labels, (QStringList{u"מכפל (מערכת שכר)"_s, u"עוקץ (מתומצת)"_s, u"עוקץ מורחב"_s}));
-        QVERIFY(!owner_list::shownChild(screen, u"AccountantPayrollHeading"_s));
+        QVERIFY(!list_parts::shownChild(screen, u"AccountantPayrollHeading"_s));
 
         // A failed load, then another month loads again.
         server().enqueue(CannedReply::json(500, QJsonObject{{u"message"_s, u"תקלה"_s}}));

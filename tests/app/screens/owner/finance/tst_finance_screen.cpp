@@ -15,11 +15,11 @@
 #include "screens/owner/finance/finance_income_tab.h"
 #include "screens/owner/finance/finance_overview_tab.h"
 #include "screens/owner/finance/finance_screen.h"
-#include "screens/owner/parts/owner_list_parts.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api/secure_reply_address.h"
 #include "services/finance/finance_rules.h"
 #include "widgets/base/sheet_list_row.h"
+#include "widgets/frame/confirm_dialog.h"
+#include "widgets/page/list_parts.h"
 
 #include "support/fake_url_launcher.h"
 #include "support/session_screen_fixture.h"
@@ -314,28 +314,28 @@ private Q_SLOTS:
         screen->tabBar()->setCurrentIndex(2);
         auto *expenses = tabOf<FinanceExpenseTab>(2);
         QCOMPARE(expenses->cards().size(), 2);
-        QCOMPARE(owner_list::shownChildren<QToolButton>(expenses, u"FinanceEntryDelete"_s).size(), 1);
-        QVERIFY(owner_list::shownChildren<QToolButton>(tabOf<FinanceIncomeTab>(1), u"FinanceEntryDelete"_s).isEmpty());
+        QCOMPARE(list_parts::shownChildren<QToolButton>(expenses, u"FinanceEntryDelete"_s).size(), 1);
+        QVERIFY(list_parts::shownChildren<QToolButton>(tabOf<FinanceIncomeTab>(1), u"FinanceEntryDelete"_s).isEmpty());
         QStringList titles;
-        for (QLabel *title : owner_list::shownChildren<QLabel>(expenses, u"FinanceEntryTitle"_s))
+        for (QLabel *title : list_parts::shownChildren<QLabel>(expenses, u"FinanceEntryTitle"_s))
             titles.append(title->text());
         QCOMPARE(titles, (QStringList{u"ניקיון"_s, u"(ללא תיאור)"_s}));
         // The amounts in the finance screens' money form, the sign placed by it.
         QStringList amounts;
-        for (QLabel *amount : owner_list::shownChildren<QLabel>(expenses, u"FinanceEntryAmount"_s))
+        for (QLabel *amount : list_parts::shownChildren<QLabel>(expenses, u"FinanceEntryAmount"_s))
             amounts.append(amount->text());
         QCOMPARE(amounts,
                  (QStringList{finance::moneyChange(-80.5, finance::MoneyPlaces::exact),
                               finance::moneyChange(-10, finance::MoneyPlaces::exact)}));
         QCOMPARE(plain(amounts.first()), u"-80.5₪"_s);
-        QCOMPARE(plain(owner_list::shownChildren<QLabel>(tabOf<FinanceIncomeTab>(1), u"FinanceEntryAmount"_s)
+        QCOMPARE(plain(list_parts::shownChildren<QLabel>(tabOf<FinanceIncomeTab>(1), u"FinanceEntryAmount"_s)
                            .value(0)
                            ->text()),
                  u"+300₪"_s);
 
         // A tap outside the dialog deletes nothing.
         auto dismissed = startTask(screen->confirmDeleteEntry(5));
-        QPointer<OwnerConfirmDialog> dialog = waitPopup<OwnerConfirmDialog>();
+        QPointer<ConfirmDialog> dialog = waitPopup<ConfirmDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->confirmButton()->text(), u"מחיקה"_s);
         dialog->finish();
@@ -343,8 +343,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog);
         QVERIFY(requestsTo("DELETE", u"/owner/finance/entries/5"_s).isEmpty());
 
-        owner_list::shownChild<QToolButton>(expenses, u"FinanceEntryDelete"_s)->click();
-        dialog = waitPopup<OwnerConfirmDialog>();
+        list_parts::shownChild<QToolButton>(expenses, u"FinanceEntryDelete"_s)->click();
+        dialog = waitPopup<ConfirmDialog>();
         QVERIFY(dialog);
         server().enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
         enqueueMonth({}, cashflowReply({}));
@@ -393,9 +393,9 @@ private Q_SLOTS:
                               u"יול"_s, u"ספט"_s, u"נוב"_s}));
         QVERIFY(!forecast->valueLabels().isEmpty());
         QCOMPARE(forecast->rangeBox()->count(), 5);
-        QCOMPARE(owner_list::shownChildren(forecast, u"FinanceForecastRow"_s).size(), 24);
+        QCOMPARE(list_parts::shownChildren(forecast, u"FinanceForecastRow"_s).size(), 24);
         QVERIFY(
-            plain(owner_list::shownChild<QLabel>(forecast, u"FinanceForecastBalance"_s)->text()).contains(u"4,200"_s));
+            plain(list_parts::shownChild<QLabel>(forecast, u"FinanceForecastBalance"_s)->text()).contains(u"4,200"_s));
         saveShot(window->root.get(), u"finance_forecast_1400"_s);
 
         // A wider range reloads the month with it.
@@ -404,18 +404,18 @@ private Q_SLOTS:
         Q_EMIT forecast->rangeBox()->activated(2);
         waitLoaded(2);
         QCOMPARE(lastTo(u"/owner/finance/forecast"_s)->queryValue(u"years_ahead"_s), u"3"_s);
-        QTRY_VERIFY(owner_list::shownChild(tabOf<FinanceForecastTab>(3), u"FinanceForecastEmpty"_s));
+        QTRY_VERIFY(list_parts::shownChild(tabOf<FinanceForecastTab>(3), u"FinanceForecastEmpty"_s));
 
         screen->tabBar()->setCurrentIndex(7);
         auto *tab = tabOf<FinanceCategoriesTab>(7);
         QTRY_COMPARE(tab->cards().size(), 2); // the cash flow's, not the list's three
-        QCOMPARE(owner_list::shownChildren<QToolButton>(tab, u"FinanceCategoryColor"_s).size(), 1);
-        const QList<QToolButton *> squares = owner_list::shownChildren<QToolButton>(tab, u"FinanceCategorySquare"_s);
+        QCOMPARE(list_parts::shownChildren<QToolButton>(tab, u"FinanceCategoryColor"_s).size(), 1);
+        const QList<QToolButton *> squares = list_parts::shownChildren<QToolButton>(tab, u"FinanceCategorySquare"_s);
         QCOMPARE(squares.at(0)->property("shownColor").toString(), u"#ff388e3c"_s);
         QCOMPARE(squares.at(1)->property("shownColor").toString(), u"#ff7c9eb2"_s);
         QVERIFY(!squares.at(1)->isEnabled());
 
-        owner_list::shownChild<QToolButton>(tab, u"FinanceCategoryColor"_s)->click();
+        list_parts::shownChild<QToolButton>(tab, u"FinanceCategoryColor"_s)->click();
         QPointer<FinanceColorPicker> picker = waitPopup<FinanceColorPicker>();
         QVERIFY(picker);
         QCOMPARE(picker->swatches().size(), 15);

@@ -13,11 +13,11 @@
 #include "screens/owner/gallery/gallery_screen.h"
 #include "screens/owner/gallery/gallery_settings_screen.h"
 #include "screens/owner/gallery/gallery_viewer.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "services/api/api_core.h"
 #include "services/platform/on_device_face_detector.h"
 #include "theme/theme.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 
 #include "support/fake_preferences.h"
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(viewer->titleText(), u"2 / %1"_s.arg(before));
         saveShot(nav.get(), u"owner_gallery_2_viewer"_s);
         viewer->findChild<QToolButton *>(u"GalleryViewerDelete"_s)->click();
-        auto *ask = waitForPopup<OwnerConfirmDialog>();
+        auto *ask = waitForPopup<ConfirmDialog>();
         QCOMPARE(ask->findChild<QLabel *>(u"ModalCardTitle"_s)->text(), u"מחיקת תמונה"_s);
         ask->cancelButton()->click();
         QTRY_COMPARE(nav->currentPage(), screen);
@@ -300,7 +300,7 @@ private Q_SLOTS:
         screen->showPhotoMenu(0);
         auto *menu = waitForPopup<BottomSheet>();
         menu->findChild<QPushButton *>(u"GalleryMenuDelete"_s)->click();
-        waitForPopup<OwnerConfirmDialog>()->confirmButton()->click();
+        waitForPopup<ConfirmDialog>()->confirmButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(screen->photos().size(), before - 1, 10000);
         QVERIFY(screen->photos().first().id != first);
         QCOMPARE(bridge->snacks, QStringList{u"התמונה נמחקה"_s});

@@ -7,7 +7,7 @@
 
 #include "providers/owner_provider.h"
 #include "screens/owner/layout_editor/owner_ui_layout_editor_screen.h"
-#include "screens/owner/people/owner_people_dialogs.h"
+#include "widgets/frame/confirm_dialog.h"
 
 #include "theme/theme.h"
 
@@ -259,14 +259,14 @@ private Q_SLOTS:
         QPointer<OwnerUiLayoutEditorScreen> watched(screen);
         QSignalSpy ended(screen, &OwnerUiLayoutEditorScreen::resetEnded);
         screen->findChild<QPushButton *>(u"LayoutEditorReset"_s)->click();
-        OwnerConfirmDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = qobject_cast<OwnerConfirmDialog *>(nav->currentPage())));
+        ConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = qobject_cast<ConfirmDialog *>(nav->currentPage())));
         dialog->cancelButton()->click();
         QTRY_COMPARE(ended.size(), 1);
         QCOMPARE(server->count(), 0);
         server->enqueue(CannedReply::json(200, layoutReply({drawerNode(u"children"_s, 10)}, false)));
         screen->findChild<QPushButton *>(u"LayoutEditorReset"_s)->click();
-        QTRY_VERIFY((dialog = qobject_cast<OwnerConfirmDialog *>(nav->currentPage())));
+        QTRY_VERIFY((dialog = qobject_cast<ConfirmDialog *>(nav->currentPage())));
         dialog->confirmButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!watched || nav->currentPage() != watched, 10000);
         QCOMPARE(server->last().apiPath(), u"/owner/ui-layout/reset"_s);

@@ -8,8 +8,8 @@
 #include "providers/auth_provider.h"
 #include "screens/owner/notifications/edit_template_dialog.h"
 #include "screens/owner/notifications/owner_notification_templates_screen.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "theme/theme.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 
 #include "support/auth_test_fixture.h"
@@ -271,8 +271,8 @@ private Q_SLOTS:
         QVERIFY(screen);
         QSignalSpy ended(screen, &OwnerNotificationTemplatesScreen::operationEnded);
         in<QPushButton>(cardOf(screen, u"child_checked_in"_s), u"NotificationTemplateRestore"_s)->click();
-        OwnerConfirmDialog *question = nullptr;
-        QTRY_VERIFY((question = qobject_cast<OwnerConfirmDialog *>(nav->currentPage())));
+        ConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = qobject_cast<ConfirmDialog *>(nav->currentPage())));
         QVERIFY(question->findChildren<QLabel *>().size() > 0);
         QJsonObject back = checkedIn();
         back.insert(u"body"_s, QString());

@@ -9,12 +9,12 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/owner/finance/open_debts_screen.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "screens/owner/payments/document_creation_sheet.h"
 #include "screens/owner/payments/manual_payment_sheet.h"
 #include "screens/owner/payments/payment_request_sheet.h"
 #include "screens/owner/payments/payment_sheet_parts.h"
 #include "screens/owner/payments/payments_screen.h"
+#include "widgets/page/list_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"
 
 #include "support/fake_url_launcher.h"
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(first->queryValue(u"year"_s), u"2025"_s);
         QVERIFY(!first->hasQuery(u"status"_s));
         QVERIFY(!screen->clearingConfigured());
-        QVERIFY(owner_list::shownChild<QLabel>(screen, u"PaymentsClearingWarning"_s));
+        QVERIFY(list_parts::shownChild<QLabel>(screen, u"PaymentsClearingWarning"_s));
         QCOMPARE(texts(screen, u"PaymentCardTitle"_s), (QStringList{u"חוג"_s, u"0541000002"_s, u"אורית פרץ"_s}));
         saveShot(window->root.get(), u"payments_requests_500"_s);
 
@@ -190,7 +190,7 @@ private Q_SLOTS:
         for (const QString &text : texts(screen, u"PaymentsMethodChip"_s))
             methods.append(text);
         QCOMPARE(methods, (QStringList{u"💰 אחר: 1"_s, u"💳 אשראי: 1"_s, u"💵 מזומן: 1"_s}));
-        QVERIFY(owner_list::shownChild(screen, u"PaymentsMonthTitle"_s));
+        QVERIFY(list_parts::shownChild(screen, u"PaymentsMonthTitle"_s));
         saveShot(window->root.get(), u"payments_payments_500"_s);
 
         screen->setSection(PaymentsScreen::cards);
@@ -469,7 +469,7 @@ private Q_SLOTS:
         screen->load();
         QVERIFY(ended.wait(20000));
         QVERIFY(screen->errorText());
-        QVERIFY(owner_list::shownChild<QPushButton>(screen, u"OpenDebtsRetry"_s));
+        QVERIFY(list_parts::shownChild<QPushButton>(screen, u"OpenDebtsRetry"_s));
         auth->setIdentity({});
         screen->load();
         QTRY_VERIFY(!screen->isLoading() && screen->errorText() && *screen->errorText() == u"לא מחובר"_s);

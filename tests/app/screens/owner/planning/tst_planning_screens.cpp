@@ -5,10 +5,10 @@
 // change that saves first, the presets and the send to the parents.
 
 #include "providers/owner_provider.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/planning/annual_work_plan_screen.h"
 #include "screens/owner/planning/menu_presets_sheet.h"
 #include "screens/owner/planning/menu_screen.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
@@ -80,7 +80,7 @@ class TstPlanningScreens : public QObject, OwnerScreenFixture {
     }
     void confirm(bool yes)
     {
-        OwnerConfirmDialog *dialog = popup<OwnerConfirmDialog>();
+        ConfirmDialog *dialog = popup<ConfirmDialog>();
         (yes ? dialog->confirmButton() : dialog->cancelButton())->click();
     }
     AnnualWorkPlanScreen *openPlans()

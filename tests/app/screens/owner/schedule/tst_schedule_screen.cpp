@@ -8,12 +8,12 @@
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
 #include "screens/common/calendars/combined_calendar_screen.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/schedule/schedule_dialogs.h"
 #include "screens/owner/schedule/schedule_screen.h"
 #include "services/api_service.h"
 #include "widgets/base/expansion_card.h"
 #include "widgets/base/person_avatar.h"
+#include "widgets/frame/confirm_dialog.h"
 
 #include "support/backend_screen_fixture.h"
 #include "support/shown_widget.h"
@@ -116,8 +116,8 @@ private Q_SLOTS:
 
         // Copy the previous week (empty) and generate.
         again->copyButton()->click();
-        QTRY_VERIFY(shown<OwnerConfirmDialog>(nav()));
-        shown<OwnerConfirmDialog>(nav())->confirmButton()->click();
+        QTRY_VERIFY(shown<ConfirmDialog>(nav()));
+        shown<ConfirmDialog>(nav())->confirmButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(
             !lastSnack().isEmpty() && requestsTo(u"POST"_s, u"/owner/schedule/copy-from-week"_s).size() == 1, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(again->canSave(), 15000);
@@ -237,8 +237,8 @@ private Q_SLOTS:
         QVERIFY(!screen->weeklyBusyBar()->isVisible());
         QVERIFY(backend->setFault({.pathPrefix = u"/owner/schedule/copy-from-week"_s, .delayMs = 1500}));
         screen->copyButton()->click();
-        QTRY_VERIFY(shown<OwnerConfirmDialog>(nav()));
-        shown<OwnerConfirmDialog>(nav())->confirmButton()->click();
+        QTRY_VERIFY(shown<ConfirmDialog>(nav()));
+        shown<ConfirmDialog>(nav())->confirmButton()->click();
         QTRY_VERIFY(screen->copyIconSpins());
         QVERIFY(screen->weeklyBusyBar()->isVisible());
         QVERIFY(!screen->copyButton()->isEnabled());

@@ -6,13 +6,13 @@
 // saves a picture of each screen.
 
 #include "screens/employee/attendance/employee_biometric_self_screen.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/security/biometric_attempts_screen.h"
 #include "screens/owner/security/biometric_settings_screen.h"
 #include "screens/owner/security/owner_lockouts_screen.h"
 #include "services/attendance/biometric_admin_rules.h"
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 
 #include "support/auth_test_fixture.h"
@@ -261,8 +261,8 @@ private Q_SLOTS:
         server().enqueue(ok(R"({"lockouts":[{"id":11,"name":"הילה שפירא","manual_block":true}]})"));
         QSignalSpy ended(page, &OwnerLockoutsScreen::unlockEnded);
         timed->findChild<QPushButton *>(u"LockoutRelease"_s)->click();
-        OwnerConfirmDialog *confirm = nullptr;
-        QTRY_VERIFY((confirm = window->navigator->findChild<OwnerConfirmDialog *>()));
+        ConfirmDialog *confirm = nullptr;
+        QTRY_VERIFY((confirm = window->navigator->findChild<ConfirmDialog *>()));
         confirm->confirmButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10000);
         QCOMPARE(server().at(server().count() - 2).apiPath(), u"/owner/lockouts/unlock"_s);
@@ -274,7 +274,7 @@ private Q_SLOTS:
         // A refused release keeps the list and says so.
         server().enqueue(CannedReply::json(404, json(R"({"code":"lockout_not_found","message":"x"})")));
         page->rows().at(0)->findChild<QPushButton *>(u"LockoutRelease"_s)->click();
-        QTRY_VERIFY((confirm = window->navigator->findChild<OwnerConfirmDialog *>()));
+        QTRY_VERIFY((confirm = window->navigator->findChild<ConfirmDialog *>()));
         confirm->confirmButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 10000);
         QCOMPARE(lastSnack(), u"השחרור נכשל, נסו שוב"_s);

@@ -9,11 +9,11 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/shopping/shopping_category_dialog.h"
 #include "screens/owner/shopping/shopping_list_screen.h"
 #include "services/platform/preferences.h"
 #include "widgets/base/expansion_card.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
 #include "support/backend_screen_fixture.h"
@@ -228,7 +228,7 @@ private Q_SLOTS:
         screen->searchField()->clear();
         const qsizetype count = screen->lines().size();
         screen->deleteSelectedLines();
-        auto *confirm = dialog<OwnerConfirmDialog>();
+        auto *confirm = dialog<ConfirmDialog>();
         QCOMPARE(confirm->findChild<QLabel *>(u"OwnerConfirmText"_s)->text(), u"למחוק 2 פריטים מהרשימה?"_s);
         QSignalSpy ended(screen, &ShoppingListScreen::actionEnded);
         confirm->confirmButton()->click();
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QSignalSpy ended(screen, &ShoppingListScreen::actionEnded);
         for (int round = 1; round <= 2; ++round) {
             screen->loadFavorites();
-            dialog<OwnerConfirmDialog>()->confirmButton()->click();
+            dialog<ConfirmDialog>()->confirmButton()->click();
             QTRY_COMPARE(ended.size(), round);
         }
         QCOMPARE(screen->lines().size(), seeded * 3);
@@ -276,7 +276,7 @@ private Q_SLOTS:
         const QJsonObject snapshot{{u"saved_at"_s, u"2026-03-04T09:05:07.250"_s},
                                    {u"items"_s, QJsonArray{QJsonObject{{u"label"_s, u"ישן"_s}, {u"qty"_s, 2}}}}};
         screen->confirmRestore(snapshot);
-        auto *confirm = dialog<OwnerConfirmDialog>();
+        auto *confirm = dialog<ConfirmDialog>();
         QCOMPARE(confirm->findChild<QLabel *>(u"OwnerConfirmText"_s)->text(),
                  u"לטעון את הרשימה כפי שנשמרה ב־2026-03-04T09:05:07.250?\nהשינויים שלא נשמרו יידרסו."_s);
         confirm->confirmButton()->click();

@@ -4,7 +4,6 @@
 // the bulk grids' update bodies, counts and exports.
 
 #include "providers/owner_provider.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/staff/certificates_screen.h"
 #include "screens/owner/staff/employee_detail_screen.h"
 #include "screens/owner/staff/employee_documents_screen.h"
@@ -13,6 +12,7 @@
 #include "services/api/api_core.h"
 #include "services/staff/staff_records_rules.h"
 #include "theme/theme.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 
 #include "support/fake_clock.h"
@@ -205,8 +205,8 @@ private Q_SLOTS:
         server->clearRequests();
         server->enqueue(CannedReply::json(200, parse(R"({"success": false, "message": "לא ניתן להשבית"})")));
         card->confirmDeactivate();
-        OwnerConfirmDialog *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = nav->findChild<OwnerConfirmDialog *>()) != nullptr, 10000);
+        ConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = nav->findChild<ConfirmDialog *>()) != nullptr, 10000);
         dialog->confirmButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(requestsTo("PUT", u"/owner/employees/7"_s).size(), 1, 10000);
         QCOMPARE(requestsTo("PUT", u"/owner/employees/7"_s).constFirst().json.toObject(),
@@ -230,7 +230,7 @@ private Q_SLOTS:
         }(nav.get(), again, &result, &closed);
         QVERIFY(loaded.wait(10000));
         again->confirmDeactivate();
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = nav->findChild<OwnerConfirmDialog *>()) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = nav->findChild<ConfirmDialog *>()) != nullptr, 10000);
         dialog->confirmButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
         QCOMPARE(result, QVariant(true));

@@ -9,10 +9,10 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "providers/session_view.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/suppliers/supplier_detail_screen.h"
 #include "screens/owner/suppliers/supplier_tabs.h"
 #include "screens/owner/suppliers/suppliers_list_screen.h"
+#include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
 #include "support/backend_screen_fixture.h"
@@ -317,7 +317,7 @@ private Q_SLOTS:
         typeInto(detail->field(u"address_city"_s), u" עילית"_s);
         QVERIFY(detail->isDirty());
         detail->attemptLeave();
-        OwnerConfirmDialog *ask = dialog<OwnerConfirmDialog>();
+        ConfirmDialog *ask = dialog<ConfirmDialog>();
         QCOMPARE(ask->cancelButton()->text(), u"המשך עריכה"_s);
         QSignalSpy left(detail, &SupplierDetailScreen::leaveEnded);
         ask->cancelButton()->click();
@@ -328,7 +328,7 @@ private Q_SLOTS:
         // A deactivation closes with true and the list loads again.
         QSignalSpy loaded(list, &SuppliersListScreen::loadEnded);
         detail->confirmDeactivate();
-        dialog<OwnerConfirmDialog>()->confirmButton()->click();
+        dialog<ConfirmDialog>()->confirmButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 10000);
         QCOMPARE(list->suppliers().size(), 1);
     }

@@ -5,10 +5,10 @@
 
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/owner/people/owner_people_dialogs.h"
 #include "screens/owner/work_hours/work_hours_approval_screen.h"
 #include "screens/owner/work_hours/work_hours_month_tools.h"
 #include "theme/theme.h"
+#include "widgets/frame/confirm_dialog.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/fake_url_launcher.h"
@@ -71,9 +71,9 @@ class TstWorkHoursMonthTools : public QObject, SessionScreenFixture {
     // Answers the batch dialog shown now.
     void answerDialog(bool yes)
     {
-        QPointer<OwnerConfirmDialog> dialog;
-        const auto shown = [this]() -> OwnerConfirmDialog * {
-            for (OwnerConfirmDialog *d : window->root->findChildren<OwnerConfirmDialog *>())
+        QPointer<ConfirmDialog> dialog;
+        const auto shown = [this]() -> ConfirmDialog * {
+            for (ConfirmDialog *d : window->root->findChildren<ConfirmDialog *>())
                 if (d->isVisible())
                     return d;
             return nullptr;

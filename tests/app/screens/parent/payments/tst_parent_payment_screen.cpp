@@ -4,8 +4,8 @@
 // and a good address, and a failing history load that keeps its entries.
 
 #include "providers/auth_provider.h"
-#include "screens/owner/parts/owner_list_parts.h"
 #include "screens/parent/payments/parent_payment_screen.h"
+#include "widgets/page/list_parts.h"
 
 #include "support/fake_url_launcher.h"
 #include "support/session_screen_fixture.h"

@@ -1,4 +1,4 @@
-#include "screens/employee/home/staff_nav_item.h"
+#include "widgets/shell/home_nav_item.h"
 
 #include "theme/theme.h"
 
@@ -28,7 +28,7 @@ QColor mix(const QColor &from, const QColor &to, qreal t)
 
 } // namespace
 
-StaffNavItem::StaffNavItem(QIcon icon, QIcon selectedIcon, QString label, bool selected, QWidget *parent)
+HomeNavItem::HomeNavItem(QIcon icon, QIcon selectedIcon, QString label, bool selected, QWidget *parent)
     : QWidget(parent),
       m_icon(std::move(icon)),
       m_selectedIcon(std::move(selectedIcon)),
@@ -43,7 +43,7 @@ StaffNavItem::StaffNavItem(QIcon icon, QIcon selectedIcon, QString label, bool s
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
-void StaffNavItem::setSelected(bool selected)
+void HomeNavItem::setSelected(bool selected)
 {
     if (m_selected == selected)
         return;
@@ -62,17 +62,17 @@ void StaffNavItem::setSelected(bool selected)
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-QSize StaffNavItem::sizeHint() const
+QSize HomeNavItem::sizeHint() const
 {
     return {72, 60};
 }
 
-QSize StaffNavItem::minimumSizeHint() const
+QSize HomeNavItem::minimumSizeHint() const
 {
     return {40, 60};
 }
 
-void StaffNavItem::paintEvent(QPaintEvent *)
+void HomeNavItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -101,13 +101,13 @@ void StaffNavItem::paintEvent(QPaintEvent *)
     painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, text);
 }
 
-void StaffNavItem::mouseReleaseEvent(QMouseEvent *event)
+void HomeNavItem::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT tapped();
 }
 
-void StaffNavItem::keyPressEvent(QKeyEvent *event)
+void HomeNavItem::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         Q_EMIT tapped();
@@ -135,4 +135,4 @@ QHBoxLayout *setUpNavStrip(QWidget *strip)
 
 } // namespace nuvela
 
-#include "moc_staff_nav_item.cpp"
+#include "moc_home_nav_item.cpp"

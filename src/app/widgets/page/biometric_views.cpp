@@ -1,4 +1,4 @@
-#include "screens/owner/security/biometric_views.h"
+#include "widgets/page/biometric_views.h"
 
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"

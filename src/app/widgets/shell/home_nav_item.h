@@ -1,6 +1,6 @@
 #pragma once
 
-// One entry of the staff home's bottom strip: the icon above a one-line
+// One entry of a home's bottom strip (staff and parent): the icon above a one-line
 // label cut with an ellipsis; selected it shows the selected icon and a bold
 // label in the accent colour on a light rounded background, otherwise the
 // plain icon and label in grey. Changes fade over 200 ms. The whole box is
@@ -15,10 +15,10 @@ class QVariantAnimation;
 
 namespace nuvela {
 
-class StaffNavItem : public QWidget {
+class HomeNavItem : public QWidget {
     Q_OBJECT
 public:
-    StaffNavItem(QIcon icon, QIcon selectedIcon, QString label, bool selected, QWidget *parent = nullptr);
+    HomeNavItem(QIcon icon, QIcon selectedIcon, QString label, bool selected, QWidget *parent = nullptr);
 
     QString label() const { return m_label; }
     bool isSelected() const { return m_selected; }
