@@ -320,6 +320,16 @@ QCoro::Task<std::optional<QString>> PendingAttendanceScreen::showNoteDialog(QStr
 
 QCoro::Task<> PendingAttendanceScreen::approve(QJsonObject mark)
 {
+    return decide(std::move(mark), true);
+}
+
+QCoro::Task<> PendingAttendanceScreen::reject(QJsonObject mark)
+{
+    return decide(std::move(mark), false);
+}
+
+QCoro::Task<> PendingAttendanceScreen::decide(QJsonObject mark, bool approving)
+{
     const qint64 id = markId(mark);
     if (id <= 0)
         co_return;
@@ -328,17 +338,24 @@ QCoro::Task<> PendingAttendanceScreen::approve(QJsonObject mark)
     // A refused save shows why and opens the note again with what was typed.
     QString typed;
     for (;;) {
-        const std::optional<QString> note =
-            co_await showNoteDialog(u"אשר"_s, u"הערה (לא חובה)"_s, false, u"אישור סימון"_s, typed);
-        if (!self || !note)
+        const std::optional<QString> note = approving
+            ? co_await showNoteDialog(u"אשר"_s, u"הערה (לא חובה)"_s, false, u"אישור סימון"_s, typed)
+            : co_await showNoteDialog(u"דחה"_s, u"נימוק לדחייה (חובה)"_s, true, u"דחיית סימון"_s, typed);
+        if (!self || !note || (!approving && note->trimmed().isEmpty()))
             co_return;
         try {
             const QString token = auth ? auth->token().value_or(QString()) : QString();
-            co_await m_api->ownerApprovePendingAttendance(
-                token, id, note->isEmpty() ? std::nullopt : std::optional<QString>(*note));
+            if (approving)
+                co_await m_api->ownerApprovePendingAttendance(
+                    token, id, note->isEmpty() ? std::nullopt : std::optional<QString>(*note));
+            else
+                co_await m_api->ownerRejectPendingAttendance(token, id, *note);
             if (!self)
                 co_return;
-            UiBridge::snack(u"אושר בהצלחה"_s, SnackKind::success, std::chrono::seconds(4));
+            if (approving)
+                UiBridge::snack(u"אושר בהצלחה"_s, SnackKind::success, std::chrono::seconds(4));
+            else
+                UiBridge::snack(u"נדחה — שעות אופסו"_s, SnackKind::warning, std::chrono::seconds(4));
             load();
             co_return;
         } catch (...) {
@@ -346,36 +363,6 @@ QCoro::Task<> PendingAttendanceScreen::approve(QJsonObject mark)
                 co_return;
             UiBridge::snack(friendlyErrorMessage(std::current_exception()), SnackKind::failure);
             typed = *note;
-        }
-    }
-}
-
-QCoro::Task<> PendingAttendanceScreen::reject(QJsonObject mark)
-{
-    const qint64 id = markId(mark);
-    if (id <= 0)
-        co_return;
-    const QPointer<PendingAttendanceScreen> self(this);
-    const QPointer<AuthProvider> auth(m_auth);
-    QString typed;
-    for (;;) {
-        const std::optional<QString> reason =
-            co_await showNoteDialog(u"דחה"_s, u"נימוק לדחייה (חובה)"_s, true, u"דחיית סימון"_s, typed);
-        if (!self || !reason || reason->trimmed().isEmpty())
-            co_return;
-        try {
-            const QString token = auth ? auth->token().value_or(QString()) : QString();
-            co_await m_api->ownerRejectPendingAttendance(token, id, *reason);
-            if (!self)
-                co_return;
-            UiBridge::snack(u"נדחה — שעות אופסו"_s, SnackKind::warning, std::chrono::seconds(4));
-            load();
-            co_return;
-        } catch (...) {
-            if (!self)
-                co_return;
-            UiBridge::snack(friendlyErrorMessage(std::current_exception()), SnackKind::failure);
-            typed = *reason;
         }
     }
 }

@@ -56,6 +56,8 @@ private:
     void render();
     QWidget *buildCard(const QJsonObject &mark, QWidget *parent);
     void showPhoto(const QString &url);
+    // Approves the mark or rejects it, with the note (a reason, to reject) asked for.
+    QCoro::Task<> decide(QJsonObject mark, bool approving);
     // The note asked for, opened with `typed` (what was typed before a
     // refused save); none when the dialog was closed.
     QCoro::Task<std::optional<QString>> showNoteDialog(QString confirmLabel, QString hint, bool required, QString title,
