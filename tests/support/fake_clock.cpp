@@ -1,7 +1,7 @@
 #include "support/fake_clock.h"
+#include "utils/signal_wait.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 
 namespace nuvela::test {
 
@@ -61,7 +61,7 @@ QCoro::Task<> FakeClock::sleep(std::chrono::milliseconds duration)
     auto waiter = std::make_shared<Waiter>();
     waiter->dueMs = nowMs() + duration.count();
     m_waiters.append(waiter);
-    co_await qCoro(waiter.get(), &Waiter::woken);
+    co_await nextSignal(waiter.get(), &Waiter::woken);
 }
 
 ClockTimer *FakeClock::createTimer(QObject *parent)

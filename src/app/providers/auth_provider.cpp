@@ -11,8 +11,8 @@
 #include "services/shell/ui_bridge.h"
 #include "utils/clock.h"
 #include "utils/json_readers.h"
+#include "utils/signal_wait.h"
 
-#include <QCoro/QCoroSignal>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -101,7 +101,7 @@ QCoro::Task<bool> finishesWithin(QCoro::Task<> task, qint64 limitMs)
     runToEnd(std::move(task), run);
     if (!run->done) {
         run->timer->start(std::chrono::milliseconds(limitMs), false);
-        co_await qCoro(run->timer.get(), &ClockTimer::timeout);
+        co_await nextSignal(run->timer.get(), &ClockTimer::timeout);
         run->timer->stop();
     }
     if (!run->done)

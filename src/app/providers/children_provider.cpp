@@ -6,9 +6,9 @@
 #include "providers/holder_error.h"
 #include "services/api_service.h"
 #include "utils/clock.h"
+#include "utils/signal_wait.h"
 #include "utils/time_limit.h"
 
-#include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -181,7 +181,7 @@ QCoro::Task<> ChildrenProvider::waitForLoad(quint64 loadId)
 {
     const QPointer<ChildrenProvider> self(this);
     while (self && self->m_running.contains(loadId))
-        co_await qCoro(this, &ChildrenProvider::loadEnded);
+        co_await nextSignal(this, &ChildrenProvider::loadEnded);
 }
 
 QCoro::Task<> ChildrenProvider::runLoad(QString token, ChildrenCacheOwner owner, quint64 loadId)

@@ -24,11 +24,11 @@
 #include "services/shell/rating_service.h"
 #include "utils/clock.h"
 #include "utils/errors.h"
+#include "utils/signal_wait.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/shell/app_update_dialog.h"
 #include "widgets/shell/rating_dialog.h"
 
-#include <QCoro/QCoroSignal>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -380,7 +380,7 @@ QCoro::Task<> AuthWrapper::runOfferDecision(QPointer<AppLockProvider> lock, quin
     try {
         while (lock && !lock->loaded()) {
             if (lock->loading())
-                co_await qCoro(lock.data(), &AppLockProvider::changed);
+                co_await nextSignal(lock.data(), &AppLockProvider::changed);
             else
                 co_await lock->load();
         }

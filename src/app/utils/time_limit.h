@@ -4,8 +4,8 @@
 
 #include "utils/clock.h"
 #include "utils/errors.h"
+#include "utils/signal_wait.h"
 
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 #include <QPointer>
 
@@ -45,7 +45,7 @@ QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limi
 
     if (!state->done) {
         timer->start(limit, false);
-        co_await qCoro(timer.get(), &ClockTimer::timeout);
+        co_await nextSignal(timer.get(), &ClockTimer::timeout);
     }
     if (!state->done)
         throw AppException(std::move(timeoutText));

@@ -9,12 +9,12 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
+#include "utils/signal_wait.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/shell/feature_unavailable_banner.h"
 
-#include <QCoro/QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -270,7 +270,7 @@ QCoro::Task<> AppLockSetupScreen::offerOnce(Navigator *navigator, AppLockProvide
     if (!holder)
         co_return;
     if (!holder->loaded())
-        co_await qCoro(holder.data(), &AppLockProvider::changed);
+        co_await nextSignal(holder.data(), &AppLockProvider::changed);
     if (!holder || !nav || !holder->loaded())
         co_return;
     Preferences &prefs = Preferences::instance();

@@ -6,9 +6,9 @@
 #include "services/shell/local_error_log.h"
 #include "utils/clock.h"
 #include "utils/json_readers.h"
+#include "utils/signal_wait.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -741,7 +741,7 @@ QCoro::Task<ApiReply> ApiCore::Private::exchange(std::shared_ptr<Private> self, 
     std::unique_ptr<Exchange, DeleteLater> watch(new Exchange(reply, timeLimits(req), hasBody));
     self->inFlight.append(watch.get());
     if (!watch->isDone())
-        co_await qCoro(watch.get(), &Exchange::done);
+        co_await nextSignal(watch.get(), &Exchange::done);
     self->inFlight.removeAll(watch.get());
     self->inFlight.removeAll(QPointer<Exchange>());
 
@@ -792,7 +792,7 @@ QCoro::Task<std::optional<QString>> ApiCore::Private::sharedRefresh(std::shared_
 {
     if (std::shared_ptr<PendingRefresh> pending = self->refreshInFlight) {
         if (!pending->done)
-            co_await qCoro(pending.get(), &PendingRefresh::finished);
+            co_await nextSignal(pending.get(), &PendingRefresh::finished);
         // A copy: returning the shared member itself would move it away
         // from the callers still waiting.
         const std::optional<QString> token = pending->token;

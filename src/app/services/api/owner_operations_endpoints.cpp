@@ -3,8 +3,7 @@
 #include "services/api/json_body.h"
 #include "services/api/secure_reply_address.h"
 #include "utils/clock.h"
-
-#include <QCoro/QCoroSignal>
+#include "utils/signal_wait.h"
 
 #include <chrono>
 #include <memory>
@@ -242,7 +241,7 @@ QCoro::Task<> OwnerOperationsEndpoints::preWarmConnection()
                         ApiRequest::get(u"/app/version"_s).withHeader("Cache-Control", "no-cache").withTimeout(10s),
                         shape::nothing, swallow()),
                    limit);
-    co_await qCoro(limit.get(), &ClockTimer::timeout);
+    co_await nextSignal(limit.get(), &ClockTimer::timeout);
     limit->stop();
 }
 

@@ -1,6 +1,7 @@
 #include "services/attendance/attendance_gps.h"
 
-#include <QCoro/QCoroSignal>
+#include "utils/signal_wait.h"
+
 #include <QGeoPositionInfoSource>
 #include <QObject>
 #include <QTimer>
@@ -84,7 +85,7 @@ QCoro::Task<std::optional<AttendanceGpsFix>> onePosition(QGeoPositionInfoSource:
     QObject::connect(&guard, &QTimer::timeout, &fix, [&fix] { fix.finish(QGeoPositionInfo()); });
     guard.start(limitMs + 500);
     if (!fix.done())
-        co_await qCoro(&fix, &OneFix::finished);
+        co_await nextSignal(&fix, &OneFix::finished);
     const QGeoPositionInfo info = fix.info();
     if (!info.isValid() || !info.coordinate().isValid())
         co_return std::nullopt;

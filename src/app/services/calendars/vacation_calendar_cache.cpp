@@ -5,8 +5,8 @@
 #include "utils/errors.h"
 #include "utils/json_readers.h"
 #include "utils/log_categories.h"
+#include "utils/signal_wait.h"
 
-#include <QCoro/QCoroSignal>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -86,7 +86,7 @@ QCoro::Task<> VacationCalendarCache::ensureLoadedAround(QDate date, CalendarRole
             co_return;
         if (const std::shared_ptr<Load> running = m_inFlight) {
             while (!running->done)
-                co_await qCoro(this, &VacationCalendarCache::loadEnded);
+                co_await nextSignal(this, &VacationCalendarCache::loadEnded);
             if (running->failure && running->role == role && running->key == key)
                 std::rethrow_exception(running->failure);
             continue;

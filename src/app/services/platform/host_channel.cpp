@@ -1,6 +1,7 @@
 #include "services/platform/host_channel.h"
 
-#include <QCoro/QCoroSignal>
+#include "utils/signal_wait.h"
+
 #include <QObject>
 
 #include <memory>
@@ -48,7 +49,7 @@ QCoro::Task<host::MethodResponse> HostChannel::invoke(QString channel, QString m
         }
     });
     if (!answer->answered)
-        co_await qCoro(answer.get(), &HostAnswer::arrived);
+        co_await nextSignal(answer.get(), &HostAnswer::arrived);
     co_return answer->response;
 }
 

@@ -1,8 +1,8 @@
 #include "services/platform/keychain_secure_storage.h"
 
 #include "utils/log_categories.h"
+#include "utils/signal_wait.h"
 
-#include <QCoro/QCoroSignal>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -54,7 +54,7 @@ private:
     {
         job->setAutoDelete(false);
         job->start();
-        co_await qCoro(static_cast<QKeychain::Job *>(job.get()), &QKeychain::Job::finished);
+        co_await nextSignal(static_cast<QKeychain::Job *>(job.get()), &QKeychain::Job::finished);
         KeyringReply reply;
         reply.status = status(job->error());
         if (reply.status == Status::ok) {
@@ -140,7 +140,7 @@ bool KeychainSecureStorage::settle(const KeyringReply &reply)
 QCoro::Task<bool> KeychainSecureStorage::ensureIndex()
 {
     while (m_indexLoading)
-        co_await qCoro(this, &KeychainSecureStorage::indexSettled);
+        co_await nextSignal(this, &KeychainSecureStorage::indexSettled);
     if (m_indexLoaded || m_state == State::memory)
         co_return true;
 

@@ -2,8 +2,8 @@
 
 #include "services/api/api_core.h"
 #include "utils/clock.h"
+#include "utils/signal_wait.h"
 
-#include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -103,7 +103,7 @@ QCoro::Task<PushHttpReply> PushHttpClient::send(QByteArray verb, QString path, Q
     const QPointer<QNetworkReply> guard(reply);
     auto *watch = new PushExchangeWatch(reply, m_connect, m_receive);
     if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
+        co_await nextSignal(reply, &QNetworkReply::finished);
     if (!guard)
         throw PushHttpError("request ended");
     reply->deleteLater();

@@ -6,8 +6,8 @@
 #include "services/platform/home_tile_storage.h"
 #include "utils/clock.h"
 #include "utils/errors.h"
+#include "utils/signal_wait.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -257,7 +257,7 @@ QCoro::Task<> WidgetSyncService::runJob(Job &job, bool parent, QString token)
     const QPointer<WidgetSyncService> self(this);
     auto ended = parent ? &WidgetSyncService::parentSyncEnded : &WidgetSyncService::syncEnded;
     if (job.running) {
-        co_await qCoro(this, ended);
+        co_await nextSignal(this, ended);
         co_return;
     }
     if (job.lastEndMs && Clock::instance().nowMs() - *job.lastEndMs < kQuietWindowMs)

@@ -7,13 +7,13 @@
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "utils/log_categories.h"
+#include "utils/signal_wait.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/platform/image_picker.h"
 #include "widgets/shell/emergency_quick_dial.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
@@ -51,7 +51,7 @@ QCoro::Task<> saveCopyWhereChosen(QWidget *context, QString path, QString subjec
     dialog->setFileMode(QFileDialog::AnyFile);
     QPointer<QFileDialog> guard(dialog);
     dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const int result = co_await nextSignal(dialog, &QDialog::finished);
     if (!guard || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         co_return;
     const QString target = dialog->selectedFiles().constFirst();

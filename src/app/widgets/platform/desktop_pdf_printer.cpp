@@ -2,9 +2,9 @@
 
 #include "services/platform/pdf_printer.h"
 #include "utils/log_categories.h"
+#include "utils/signal_wait.h"
 #include "widgets/platform/pdf_engine.h"
 
-#include <QCoro/QCoroSignal>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -51,7 +51,7 @@ public:
                 Q_EMIT waiting->done();
             });
             if (!reading->finished)
-                co_await qCoro(reading.get(), &PdfReading::done);
+                co_await nextSignal(reading.get(), &PdfReading::done);
         }
         std::unique_ptr<pdf_engine::Document> pdf = std::move(reading->document);
         if (!pdf || pdf->pageCount() < 1) {
@@ -70,7 +70,7 @@ public:
         dialog->setMinMax(1, pdf->pageCount());
         QPointer<QPrintDialog> guard(dialog);
         dialog->open();
-        const int result = co_await qCoro(dialog, &QDialog::finished);
+        const int result = co_await nextSignal(dialog, &QDialog::finished);
         if (guard)
             guard->deleteLater();
         if (result != QDialog::Accepted)

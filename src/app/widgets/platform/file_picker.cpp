@@ -1,8 +1,8 @@
 #include "widgets/platform/file_picker.h"
 
+#include "utils/signal_wait.h"
 #include "widgets/frame/file_dialog_size.h"
 
-#include <QCoro/QCoroSignal>
 #include <QFileDialog>
 #include <QPointer>
 #include <QStandardPaths>
@@ -54,7 +54,7 @@ public:
         giveFileDialogRoom(dialog);
         FileDialogEnd end(dialog);
         dialog->open();
-        const QString file = co_await qCoro(&end, &FileDialogEnd::ended);
+        const QString file = co_await nextSignal(&end, &FileDialogEnd::ended);
         if (!caller || file.isEmpty())
             co_return std::nullopt;
         co_return file;

@@ -4,8 +4,8 @@
 #include "widgets/platform/camera_capture_card.h"
 
 #include "utils/errors.h"
+#include "utils/signal_wait.h"
 
-#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QFileDialog>
 #include <QPointer>
@@ -56,7 +56,7 @@ QCoro::Task<std::optional<PickedImage>> chooseFile(QWidget *context, QString fil
     giveFileDialogRoom(dialog);
     FileDialogRun run(dialog);
     dialog->open();
-    const QString file = co_await qCoro(&run, &FileDialogRun::ended);
+    const QString file = co_await nextSignal(&run, &FileDialogRun::ended);
     if (!caller || file.isEmpty())
         co_return std::nullopt;
     co_return PickedImage{file, false};
@@ -120,7 +120,7 @@ QCoro::Task<QList<PickedImage>> chooseFiles(QWidget *context, QString filter)
     giveFileDialogRoom(dialog);
     FilesDialogRun run(dialog);
     dialog->open();
-    const QStringList files = co_await qCoro(&run, &FilesDialogRun::ended);
+    const QStringList files = co_await nextSignal(&run, &FilesDialogRun::ended);
     QList<PickedImage> out;
     if (!caller)
         co_return out;
