@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iconv.h>
+#include <iterator>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -214,8 +215,9 @@ inline void loadConverters()
         "CP857",    "CP858",  "CP860",  "CP861",  "CP862",  "CP863",  "CP864",  "CP865",    "CP866",
         "CP869",    "CP874",  "CP932",  "CP936",  "CP949",  "CP950",  "CP1250", "CP1251",   "CP1252",
         "CP1253",   "CP1254", "CP1255", "CP1256", "CP1257", "CP1258", "CP1361", "MacRoman", "UTF-8"};
-    for (const char *charset : charsets)
-        (void)iconv_open("UTF-8", charset);
+    static iconv_t kept[std::size(charsets)];
+    for (std::size_t i = 0; i < std::size(charsets); ++i)
+        kept[i] = iconv_open("UTF-8", charsets[i]);
 }
 
 // From now on the reader reads .xls files through this child.
