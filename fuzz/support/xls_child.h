@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <iterator>
+#include <utility>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -215,7 +216,10 @@ inline void loadConverters()
         "CP857",    "CP858",  "CP860",  "CP861",  "CP862",  "CP863",  "CP864",  "CP865",    "CP866",
         "CP869",    "CP874",  "CP932",  "CP936",  "CP949",  "CP950",  "CP1250", "CP1251",   "CP1252",
         "CP1253",   "CP1254", "CP1255", "CP1256", "CP1257", "CP1258", "CP1361", "MacRoman", "UTF-8"};
-    static iconv_t kept[std::size(charsets)];
+    static iconv_t kept[std::size(charsets)] = {};
+    static bool loaded = false;
+    if (std::exchange(loaded, true))
+        return;
     for (std::size_t i = 0; i < std::size(charsets); ++i)
         kept[i] = iconv_open("UTF-8", charsets[i]);
 }

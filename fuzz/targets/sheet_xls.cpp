@@ -18,7 +18,20 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    nuvela::fuzz::sheet_fuzz::readAndCheck(nuvela::fuzz::bytesOf(data, size), u"children.xls"_s,
-                                           nuvela::backend::sheets::Kind::xls);
+    namespace sheets = nuvela::backend::sheets;
+    const QByteArray bytes = nuvela::fuzz::bytesOf(data, size);
+    const sheets::Sheet sheet = nuvela::fuzz::sheet_fuzz::readAndCheck(bytes, u"children.xls"_s, sheets::Kind::xls);
+    // The first files are read by the reader's own child as well (a child
+    // per file, tens a second): the two give the same sheet.
+    static int compared = 0;
+    if (compared < 20) {
+        ++compared;
+        sheets::xls::setChild(nullptr);
+        const sheets::Sheet own = sheets::read(bytes, u"children.xls"_s, nuvela::fuzz::sheet_fuzz::limits());
+        nuvela::fuzz::xls_child::use();
+        nuvela::fuzz::require(own.error == sheet.error && own.rows == sheet.rows && own.rowNumbers == sheet.rowNumbers
+                                  && own.numberColumns == sheet.numberColumns && own.rowsLeftOut == sheet.rowsLeftOut,
+                              "the reading child and the reader's own child give other sheets");
+    }
     return 0;
 }
