@@ -25,11 +25,11 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <iterator>
-#include <utility>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace nuvela::fuzz::xls_child {
 
