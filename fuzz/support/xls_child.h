@@ -28,6 +28,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
+#include <type_traits>
 #include <unistd.h>
 #include <utility>
 
@@ -54,11 +55,14 @@ inline bool &isChild()
     return is;
 }
 
-inline bool writeBytes(int fd, const void *data, std::size_t size)
+// Moves all `size` bytes at `data` with `step` (a read or a write of what
+// is left), again after an interruption; false when a step moves nothing.
+template <typename Byte, typename Step>
+inline bool whole(Byte *data, std::size_t size, Step step)
 {
-    const char *at = static_cast<const char *>(data);
+    auto *at = static_cast<std::conditional_t<std::is_const_v<Byte>, const char, char> *>(data);
     while (size > 0) {
-        const ssize_t n = ::write(fd, at, size);
+        const ssize_t n = step(at, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -69,19 +73,14 @@ inline bool writeBytes(int fd, const void *data, std::size_t size)
     return true;
 }
 
+inline bool writeBytes(int fd, const void *data, std::size_t size)
+{
+    return whole(data, size, [fd](const char *at, std::size_t left) { return ::write(fd, at, left); });
+}
+
 inline bool readBytes(int fd, void *data, std::size_t size)
 {
-    char *at = static_cast<char *>(data);
-    while (size > 0) {
-        const ssize_t n = ::read(fd, at, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += n;
-        size -= std::size_t(n);
-    }
-    return true;
+    return whole(data, size, [fd](char *at, std::size_t left) { return ::read(fd, at, left); });
 }
 
 // In the child: file after file until the parent is gone. A file's records
@@ -160,26 +159,17 @@ inline bool start()
 // Reads exactly `size` bytes from the child by the deadline.
 inline bool readBy(const QElapsedTimer &clock, void *data, std::size_t size)
 {
-    char *at = static_cast<char *>(data);
-    while (size > 0) {
-        const qint64 left = qint64(xls::kSeconds) * 1000 - clock.elapsed();
-        pollfd wait{child().fromChild, POLLIN, 0};
-        if (left <= 0)
-            return false;
-        const int ready = ::poll(&wait, 1, int(left));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return false;
-        const ssize_t n = ::read(child().fromChild, at, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += n;
-        size -= std::size_t(n);
-    }
-    return true;
+    const int fd = child().fromChild;
+    return whole(data, size, [&clock, fd](char *at, std::size_t left) -> ssize_t {
+        const qint64 wait = qint64(xls::kSeconds) * 1000 - clock.elapsed();
+        pollfd ready{fd, POLLIN, 0};
+        if (wait <= 0)
+            return 0;
+        const int polled = ::poll(&ready, 1, int(wait));
+        if (polled <= 0)
+            return polled;
+        return ::read(fd, at, left);
+    });
 }
 
 inline xls::Records read(const QByteArray &path, const backend::sheets::Limits &limits)
