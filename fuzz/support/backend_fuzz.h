@@ -10,6 +10,7 @@
 #include "core/backend.h"
 #include "core/record_fields.h"
 #include "support/fuzz_support.h"
+#include "support/xls_child.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -143,10 +144,12 @@ inline void undone(Work &&work)
 }
 
 // Starts Qt and the backend; the backend prints sign-in codes on standard
-// output, which is dropped.
+// output, which is dropped. An uploaded .xls is read by one reading child
+// for all the runs (support/xls_child.h).
 inline int startBackend(std::function<void(BackendSettings &)> adjust = {})
 {
     startQt();
+    xls_child::use();
     service().adjust = std::move(adjust);
     if (!std::freopen("/dev/null", "w", stdout))
         return 1;

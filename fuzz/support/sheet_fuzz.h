@@ -8,19 +8,28 @@
 
 namespace nuvela::fuzz::sheet_fuzz {
 
-inline void readAndCheck(const QByteArray &data, const QString &fileName, backend::sheets::Kind expected)
+// The limits the targets read with: small, so that they are reached.
+inline backend::sheets::Limits limits()
 {
-    namespace sheets = backend::sheets;
-    sheets::Limits limits;
+    backend::sheets::Limits limits;
     limits.maxRows = 50;
     limits.maxColumns = 40;
     limits.maxPartBytes = 4 * 1024 * 1024;
+    return limits;
+}
+
+// Returns the sheet read.
+inline backend::sheets::Sheet readAndCheck(const QByteArray &data, const QString &fileName,
+                                           backend::sheets::Kind expected)
+{
+    namespace sheets = backend::sheets;
+    const sheets::Limits limits = sheet_fuzz::limits();
     const sheets::Sheet sheet = sheets::read(data, fileName, limits);
     require(sheet.kind == sheets::kindOf(data), "the kind is not the one of the file's first bytes");
     if (!sheet.error.isEmpty()) {
         require(sheet.rows.isEmpty(), "a refused file gives rows");
         require(!sheet.message.isEmpty(), "a refusal without a message", sheet.error);
-        return;
+        return sheet;
     }
     require(sheet.kind == expected, "the input was read as another kind");
     require(sheet.rows.size() <= limits.maxRows, "more rows than the limit");
@@ -38,6 +47,7 @@ inline void readAndCheck(const QByteArray &data, const QString &fileName, backen
         for (const int column : sheet.numberColumns.at(r))
             require(column >= 0 && column < row.size(), "a number cell outside its row");
     }
+    return sheet;
 }
 
 } // namespace nuvela::fuzz::sheet_fuzz

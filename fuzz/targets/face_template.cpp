@@ -3,7 +3,8 @@
 // their base64) or the `embedding_base64` text itself; an enrolment token
 // of the member is asked for with the manager's PIN first. The enrolment is
 // taken exactly when the template is 128 finite little-endian floats; the
-// template itself is never stored, only its SHA-256.
+// template itself is never stored, only its SHA-256. What an enrolment
+// writes is undone after the run.
 
 #include "support/backend_fuzz.h"
 
@@ -38,28 +39,30 @@ bool isTemplate(const QByteArray &bytes)
     return true;
 }
 
-} // namespace
+// The member's enrolment token, asked for with the manager's PIN (a slow
+// salted hash by design) when the backend is new and again well before it
+// ends; each run's enrolment, which uses it up, is undone after the run.
+constexpr int kFreshEvery = 100'000;
+constexpr qint64 kTokenSeconds = 60;
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+QString enrolmentToken(Backend &backend, bool fresh)
 {
-    return startBackend();
+    static QString token;
+    static qint64 askedAt = 0;
+    if (fresh || token.isEmpty() || backend.now() - askedAt > kTokenSeconds) {
+        const RouteReply asked = send(requestOf(u"POST"_s, kMember + u"enroll-request"_s, "owner",
+                                                QJsonDocument(QJsonObject{{u"manager_pin"_s, u"2468"_s}}).toJson()));
+        require(asked.status == 200, "the enrolment token is refused for the right PIN",
+                [&]() -> QString { return fuzz::jsonText(asked.body); });
+        token = asked.body.toObject().value(u"enroll_token"_s).toString();
+        askedAt = backend.now();
+    }
+    return token;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+void enrol(Backend &backend, const QString &token, const QByteArray &rest, bool asBytes)
 {
-    if (size == 0)
-        return 0;
-    Backend &backend = backendForRun(2000);
-    const QByteArray rest = fuzz::bytesOf(data + 1, size - 1);
-    const bool asBytes = (data[0] & 1) != 0;
     const QString text = asBytes ? QString::fromLatin1(rest.toBase64()) : QString::fromUtf8(rest);
-
-    const RouteReply asked = send(requestOf(u"POST"_s, kMember + u"enroll-request"_s, "owner",
-                                            QJsonDocument(QJsonObject{{u"manager_pin"_s, u"2468"_s}}).toJson()));
-    require(asked.status == 200, "the enrolment token is refused for the right PIN",
-            [&]() -> QString { return fuzz::jsonText(asked.body); });
-    const QString token = asked.body.toObject().value(u"enroll_token"_s).toString();
-
     const QJsonObject body{{u"enroll_token"_s, token},
                            {u"embedding_base64"_s, text},
                            {u"consent_signature_base64"_s, u"iVBORw0KGgo="_s},
@@ -72,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (enrolled.status != 200) {
         require(enrolled.status == 400, "a refused template not answered 400",
                 [&]() -> QString { return fuzz::jsonText(enrolled.body); });
-        return 0;
+        return;
     }
 
     const QString fingerprint =
@@ -85,5 +88,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             found = found || doc.value(u"face_template_sha256"_s).toString() == fingerprint;
     }
     require(found, "the enrolment does not keep the template's fingerprint");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    return startBackend();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    Backend &backend = backendForRun(kFreshEvery);
+    const QString token = enrolmentToken(backend, service().runs % kFreshEvery == 0);
+    const QByteArray rest = fuzz::bytesOf(data + 1, size - 1);
+    undone([&] { enrol(backend, token, rest, (data[0] & 1) != 0); });
     return 0;
 }

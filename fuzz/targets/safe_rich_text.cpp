@@ -102,11 +102,43 @@ void layOut(QTextDocument &document, const QString &html)
     require(!localFileOpened(), "a file of this machine is read for the document");
 }
 
+// The engine lays the text out in the fonts of a small set: a Latin and a
+// Hebrew face, as the agreements are written. With every font of the
+// machine (hundreds), each new font size or style the input asks for has
+// fontconfig rank them all for the fallback of each character, which is
+// most of a run's time; what the engine asks for and saves is the same.
+void useFewFonts()
+{
+    static QTemporaryDir folder;
+    static const char *const faces[] = {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "NotoSansHebrew-Regular.ttf",
+                                        "NotoSansHebrew-Bold.ttf"};
+    if (!folder.isValid())
+        return;
+    const QString fonts = folder.filePath(u"fonts"_s);
+    QDir().mkpath(fonts);
+    int linked = 0;
+    for (const char *face : faces) {
+        const QString file = u"/usr/share/fonts/truetype/noto/"_s + QLatin1StringView(face);
+        linked += QFile::exists(file) && QFile::link(file, fonts + u'/' + QLatin1StringView(face)) ? 1 : 0;
+    }
+    if (linked == 0)
+        return;
+    QFile config(folder.filePath(u"fonts.conf"_s));
+    if (!config.open(QIODevice::WriteOnly))
+        return;
+    config.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig><dir>"
+                 + QFile::encodeName(fonts) + "</dir><cachedir>" + QFile::encodeName(folder.filePath(u"cache"_s))
+                 + "</cachedir></fontconfig>\n");
+    config.close();
+    qputenv("FONTCONFIG_FILE", QFile::encodeName(config.fileName()));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    useFewFonts();
     static int argc = 1;
     static char name[] = "nuvela_fuzz";
     static char *argv[] = {name, nullptr};

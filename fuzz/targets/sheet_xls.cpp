@@ -3,29 +3,35 @@
 // ending in a blank cell, or a refusal with a message and no rows.
 
 #include "support/sheet_fuzz.h"
-
-#include <iconv.h>
+#include "support/xls_child.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     nuvela::fuzz::startQt();
-    // The reader forks a child per file, a copy of this process. The text
-    // converters FreeXL opens for a sheet's texts (loaded modules of the C
-    // library) are opened here once and kept, so that a child finds them
-    // loaded instead of loading them again; the program is linked to bind
-    // its symbols at start for the same reason. What a child reads and
-    // answers is the same.
-    static const iconv_t converters[] = {iconv_open("UTF-8", "UTF-16LE"), iconv_open("UTF-8", "CP1252"),
-                                         iconv_open("UTF-8", "UTF-8")};
-    (void)converters;
+    // One reading child for all the runs (support/xls_child.h); the reader
+    // makes the same sheet of what it writes as of its own child's records.
+    nuvela::fuzz::xls_child::use();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    nuvela::fuzz::sheet_fuzz::readAndCheck(nuvela::fuzz::bytesOf(data, size), u"children.xls"_s,
-                                           nuvela::backend::sheets::Kind::xls);
+    namespace sheets = nuvela::backend::sheets;
+    const QByteArray bytes = nuvela::fuzz::bytesOf(data, size);
+    const sheets::Sheet sheet = nuvela::fuzz::sheet_fuzz::readAndCheck(bytes, u"children.xls"_s, sheets::Kind::xls);
+    // The first files are read by the reader's own child as well (a child
+    // per file, tens a second): the two give the same sheet.
+    static int compared = 0;
+    if (compared < 20) {
+        ++compared;
+        sheets::xls::setChild(nullptr);
+        const sheets::Sheet own = sheets::read(bytes, u"children.xls"_s, nuvela::fuzz::sheet_fuzz::limits());
+        nuvela::fuzz::xls_child::use();
+        nuvela::fuzz::require(own.error == sheet.error && own.rows == sheet.rows && own.rowNumbers == sheet.rowNumbers
+                                  && own.numberColumns == sheet.numberColumns && own.rowsLeftOut == sheet.rowsLeftOut,
+                              "the reading child and the reader's own child give other sheets");
+    }
     return 0;
 }

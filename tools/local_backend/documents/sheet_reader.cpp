@@ -1,4 +1,5 @@
 #include "documents/sheet_reader.h"
+#include "documents/sheet_reader_xls.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -599,16 +600,14 @@ Sheet readXlsx(const QByteArray &data, const Limits &limits)
 // ---- Excel 97–2003 files (.xls) ----
 
 // FreeXL reads past its buffers on some malformed files, so it runs in a
-// child process of its own: the child opens the file, sends the cells of
-// the first sheet through a pipe and ends; a child that dies or takes too
+// child process (sheet_reader_xls.h): the child opens the file and writes
+// the cells of the first sheet as records; a child that dies or takes too
 // long leaves the file unreadable, and nothing it read past reaches the
-// server. The pipe carries, per row, its number, its cell count and each
-// cell as a length and UTF-8 bytes (32-bit numbers in the machine's order;
-// the length's top bit marks a number cell); past the row limit, the rows
-// with text are only counted, and the count follows as a last record of
-// row number 0.
-constexpr int kXlsSeconds = 10;
-constexpr qsizetype kXlsMaxReply = 64 * 1024 * 1024;
+// server. A record is, per row, its number, its cell count and each cell as
+// a length and UTF-8 bytes (32-bit numbers in the machine's order; the
+// length's top bit marks a number cell); past the row limit, the rows with
+// text are only counted, and the count follows as a last record of row
+// number 0.
 constexpr quint32 kXlsNumberCell = 0x80000000u;
 
 void putNumber(std::string &out, quint32 value)
@@ -656,56 +655,10 @@ bool writeAll(int fd, const std::string &data)
     return true;
 }
 
-// In the child: the first sheet's rows to `fd`; the exit code tells whether it could be read.
-[[noreturn]] void sendXlsRows(const char *path, int fd, const Limits &limits)
+xls::Child &xlsChild()
 {
-    const void *handle = nullptr;
-    unsigned int info = 0;
-    unsigned int rowCount = 0;
-    unsigned short columnCount = 0;
-    const bool ok = freexl_open(path, &handle) == FREEXL_OK
-        && !(freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-        && freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &info) == FREEXL_OK && info > 0
-        && freexl_select_active_worksheet(handle, 0) == FREEXL_OK
-        && freexl_worksheet_dimensions(handle, &rowCount, &columnCount) == FREEXL_OK;
-    if (!ok)
-        ::_exit(2);
-    const unsigned short columns = std::min<unsigned short>(columnCount, limits.maxColumns);
-    qsizetype kept = 0;
-    quint32 leftOut = 0;
-    for (unsigned int r = 0; r < rowCount; ++r) {
-        std::string row;
-        bool any = false;
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue cell{};
-            const std::string text = freexl_get_cell_value(handle, r, c, &cell) == FREEXL_OK ? cellBytes(cell) : "";
-            any = any || !text.empty();
-            const bool number = cell.type == FREEXL_CELL_INT || cell.type == FREEXL_CELL_DOUBLE;
-            putNumber(row, quint32(text.size()) | (number ? kXlsNumberCell : 0));
-            row += text;
-        }
-        if (!any)
-            continue;
-        if (kept >= limits.maxRows) {
-            ++leftOut;
-            continue;
-        }
-        ++kept;
-        std::string head;
-        putNumber(head, std::min<unsigned int>(r, INT_MAX - 1) + 1);
-        putNumber(head, columns);
-        if (!writeAll(fd, head + row))
-            ::_exit(3);
-    }
-    if (leftOut > 0) {
-        std::string trailer;
-        putNumber(trailer, 0);
-        putNumber(trailer, leftOut);
-        if (!writeAll(fd, trailer))
-            ::_exit(3);
-    }
-    freexl_close(handle);
-    ::_exit(0);
+    static xls::Child child = &xls::childPerFile;
+    return child;
 }
 
 Sheet readXls(const QByteArray &data, const Limits &limits)
@@ -714,62 +667,10 @@ Sheet readXls(const QByteArray &data, const Limits &limits)
     QTemporaryFile file;
     if (!file.open() || file.write(data) != data.size() || !file.flush())
         return unreadable(Kind::xls);
-    const QByteArray path = QFile::encodeName(file.fileName());
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+    const xls::Records records = xlsChild()(QFile::encodeName(file.fileName()), limits);
+    if (!records.read)
         return unreadable(Kind::xls);
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        return unreadable(Kind::xls);
-    }
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        // What a failing read would print stays out of the server's log.
-        if (const int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0)
-            ::dup2(quiet, STDERR_FILENO);
-#ifdef NUVELA_SHEETS_SANITIZED
-        // In a sanitized build a fault in the child ends it by its exit status
-        // alone: what the parent would do on its own death (a fuzzer's crash
-        // file, say) is not done for a fault the parent contains.
-        __sanitizer_set_death_callback([] { ::_exit(4); });
-#endif
-        sendXlsRows(path.constData(), pipeEnds[1], limits);
-    }
-    ::close(pipeEnds[1]);
-
-    QByteArray reply;
-    bool complete = false;
-    QElapsedTimer clock;
-    clock.start();
-    char chunk[65536];
-    for (;;) {
-        const qint64 left = qint64(kXlsSeconds) * 1000 - clock.elapsed();
-        pollfd wait{pipeEnds[0], POLLIN, 0};
-        if (left <= 0 || ::poll(&wait, 1, int(left)) <= 0) {
-            if (errno == EINTR && left > 0)
-                continue;
-            break;
-        }
-        const ssize_t n = ::read(pipeEnds[0], chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            complete = n == 0;
-            break;
-        }
-        reply.append(chunk, n);
-        if (reply.size() > kXlsMaxReply)
-            break;
-    }
-    ::close(pipeEnds[0]);
-    if (!complete)
-        ::kill(child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-    if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return unreadable(Kind::xls);
+    const QByteArray &reply = records.bytes;
 
     RowSink sink(limits);
     qsizetype at = 0;
@@ -811,6 +712,140 @@ Sheet readXls(const QByteArray &data, const Limits &limits)
 }
 
 } // namespace
+
+namespace xls {
+
+int writeRecords(const char *path, const Limits &limits, const Write &write)
+{
+    const void *handle = nullptr;
+    unsigned int info = 0;
+    unsigned int rowCount = 0;
+    unsigned short columnCount = 0;
+    const bool ok = freexl_open(path, &handle) == FREEXL_OK
+        && !(freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
+        && freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &info) == FREEXL_OK && info > 0
+        && freexl_select_active_worksheet(handle, 0) == FREEXL_OK
+        && freexl_worksheet_dimensions(handle, &rowCount, &columnCount) == FREEXL_OK;
+    if (!ok) {
+        if (handle)
+            freexl_close(handle);
+        return 2;
+    }
+    const unsigned short columns = std::min<unsigned short>(columnCount, limits.maxColumns);
+    qsizetype kept = 0;
+    quint32 leftOut = 0;
+    for (unsigned int r = 0; r < rowCount; ++r) {
+        std::string row;
+        bool any = false;
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue cell{};
+            const std::string text = freexl_get_cell_value(handle, r, c, &cell) == FREEXL_OK ? cellBytes(cell) : "";
+            any = any || !text.empty();
+            const bool number = cell.type == FREEXL_CELL_INT || cell.type == FREEXL_CELL_DOUBLE;
+            putNumber(row, quint32(text.size()) | (number ? kXlsNumberCell : 0));
+            row += text;
+        }
+        if (!any)
+            continue;
+        if (kept >= limits.maxRows) {
+            ++leftOut;
+            continue;
+        }
+        ++kept;
+        std::string head;
+        putNumber(head, std::min<unsigned int>(r, INT_MAX - 1) + 1);
+        putNumber(head, columns);
+        if (!write(head + row)) {
+            freexl_close(handle);
+            return 3;
+        }
+    }
+    if (leftOut > 0) {
+        std::string trailer;
+        putNumber(trailer, 0);
+        putNumber(trailer, leftOut);
+        if (!write(trailer)) {
+            freexl_close(handle);
+            return 3;
+        }
+    }
+    freexl_close(handle);
+    return 0;
+}
+
+void quietChild()
+{
+    // What a failing read would print stays out of the server's log.
+    if (const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC); quiet >= 0) {
+        ::dup2(quiet, STDERR_FILENO);
+        ::close(quiet);
+    }
+#ifdef NUVELA_SHEETS_SANITIZED
+    // In a sanitized build a fault in the child ends it by its exit status
+    // alone: what the parent would do on its own death (a fuzzer's crash
+    // file, say) is not done for a fault the parent contains.
+    __sanitizer_set_death_callback([] { ::_exit(4); });
+#endif
+}
+
+Records childPerFile(const QByteArray &path, const Limits &limits)
+{
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        return {};
+    }
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        quietChild();
+        const int fd = pipeEnds[1];
+        ::_exit(writeRecords(path.constData(), limits, [fd](const std::string &bytes) { return writeAll(fd, bytes); }));
+    }
+    ::close(pipeEnds[1]);
+
+    Records records;
+    bool complete = false;
+    QElapsedTimer clock;
+    clock.start();
+    char chunk[65536];
+    for (;;) {
+        const qint64 left = qint64(kSeconds) * 1000 - clock.elapsed();
+        pollfd wait{pipeEnds[0], POLLIN, 0};
+        if (left <= 0 || ::poll(&wait, 1, int(left)) <= 0) {
+            if (errno == EINTR && left > 0)
+                continue;
+            break;
+        }
+        const ssize_t n = ::read(pipeEnds[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            complete = n == 0;
+            break;
+        }
+        records.bytes.append(chunk, n);
+        if (records.bytes.size() > kMaxRecords)
+            break;
+    }
+    ::close(pipeEnds[0]);
+    if (!complete)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    records.read = complete && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return records;
+}
+
+void setChild(Child child)
+{
+    xlsChild() = child ? child : &childPerFile;
+}
+
+} // namespace xls
 
 Kind kindOf(const QByteArray &data)
 {
