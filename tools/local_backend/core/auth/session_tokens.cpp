@@ -1,4 +1,4 @@
-#include "core/session_tokens.h"
+#include "core/auth/session_tokens.h"
 
 #include "core/backend_settings.h"
 

@@ -1,10 +1,10 @@
-#include "core/phone_identity.h"
+#include "core/auth/phone_identity.h"
 
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/console.h"
 #include "core/handler_support.h"
-#include "core/record_fields.h"
+#include "core/store/record_fields.h"
 
 #include <QJsonArray>
 #include <QSet>

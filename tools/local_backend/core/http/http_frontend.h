@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/http_head_reader.h"
-#include "core/test_controls.h"
+#include "core/http/http_head_reader.h"
+#include "core/http/test_controls.h"
 
 #include <QAbstractHttpServer>
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "core/seed_dates.h"
+#include "core/store/seed_dates.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "core/address_keys.h"
+#include "core/files/address_keys.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>

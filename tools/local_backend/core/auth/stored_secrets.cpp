@@ -1,6 +1,6 @@
-#include "core/stored_secrets.h"
+#include "core/auth/stored_secrets.h"
 
-#include "core/session_tokens.h"
+#include "core/auth/session_tokens.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>

@@ -1,4 +1,4 @@
-#include "core/http_frontend.h"
+#include "core/http/http_frontend.h"
 
 #include "areas/planning/role_calendar_handlers.h"
 

@@ -1,4 +1,4 @@
-#include "core/seed_scale.h"
+#include "core/store/seed_scale.h"
 
 #include <QJsonArray>
 

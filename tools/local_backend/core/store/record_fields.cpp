@@ -1,4 +1,4 @@
-#include "core/record_fields.h"
+#include "core/store/record_fields.h"
 
 #include "core/api_error.h"
 

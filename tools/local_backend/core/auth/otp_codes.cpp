@@ -1,4 +1,4 @@
-#include "core/otp_codes.h"
+#include "core/auth/otp_codes.h"
 
 #include "core/api_error.h"
 #include "core/backend_settings.h"

@@ -1,9 +1,9 @@
-#include "core/download_links.h"
+#include "core/files/download_links.h"
 
-#include "core/address_keys.h"
 #include "core/api_error.h"
 #include "core/backend.h"
-#include "core/store.h"
+#include "core/files/address_keys.h"
+#include "core/store/store.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "core/http_head_reader.h"
+#include "core/http/http_head_reader.h"
 
 #include <QList>
 

@@ -1,9 +1,9 @@
-#include "core/support_acting.h"
+#include "core/auth/support_acting.h"
 
+#include "core/auth/session_tokens.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
 #include "core/route_table.h"
-#include "core/session_tokens.h"
 
 #include <QJsonDocument>
 

@@ -1,4 +1,4 @@
-#include "core/contact_fields.h"
+#include "core/store/contact_fields.h"
 
 #include <QRegularExpression>
 

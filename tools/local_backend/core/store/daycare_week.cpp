@@ -1,4 +1,4 @@
-#include "core/daycare_week.h"
+#include "core/store/daycare_week.h"
 
 #include <QJsonValue>
 

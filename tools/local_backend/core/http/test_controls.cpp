@@ -1,10 +1,10 @@
-#include "core/test_controls.h"
+#include "core/http/test_controls.h"
 
 #include "areas/push/push_handlers.h"
 
 #include "core/api_error.h"
 #include "core/backend.h"
-#include "core/http_frontend.h"
+#include "core/http/http_frontend.h"
 
 #include <QJsonDocument>
 

@@ -1,10 +1,10 @@
-#include "core/file_handlers.h"
+#include "core/files/file_handlers.h"
 
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
-#include "core/record_fields.h"
-#include "core/store.h"
+#include "core/store/record_fields.h"
+#include "core/store/store.h"
 
 #include <QRandomGenerator>
 
