@@ -8,7 +8,7 @@
 // them; and the checks every answer passes.
 
 #include "core/backend.h"
-#include "core/record_fields.h"
+#include "core/store/record_fields.h"
 #include "support/fuzz_support.h"
 #include "support/xls_child.h"
 

@@ -18,7 +18,7 @@
 
 #include "core/api_error.h"
 #include "core/backend.h"
-#include "core/record_fields.h"
+#include "core/store/record_fields.h"
 #include "support/backend_fuzz.h"
 #include "support/fuzz_support.h"
 

@@ -17,8 +17,8 @@
 // and stalled-connection tests of the backend go the same way.
 
 #include "core/backend.h"
-#include "core/http_frontend.h"
-#include "core/http_head_reader.h"
+#include "core/http/http_frontend.h"
+#include "core/http/http_head_reader.h"
 #include "support/backend_fuzz.h"
 
 #include <QElapsedTimer>

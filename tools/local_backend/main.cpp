@@ -7,7 +7,7 @@
 #include "core/backend.h"
 #include "core/backend_settings.h"
 #include "core/console.h"
-#include "core/http_frontend.h"
+#include "core/http/http_frontend.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -4,9 +4,9 @@
 // PDF, runs the OCR tool, opens the sync panel and starts a run; then edits
 // a tag on the tags tab and syncs a mail account on the connections tab.
 
-#include "screens/owner/finance/finance_connections_tab.h"
-#include "screens/owner/finance/finance_document_tags_tab.h"
-#include "screens/owner/finance/finance_documents_tab.h"
+#include "screens/owner/finance/documents/finance_connections_tab.h"
+#include "screens/owner/finance/documents/finance_document_tags_tab.h"
+#include "screens/owner/finance/documents/finance_documents_tab.h"
 #include "screens/owner/finance/finance_screen.h"
 #include "screens/owner/home/owner_drawer.h"
 #include "screens/owner/home/owner_drawer_items.h"

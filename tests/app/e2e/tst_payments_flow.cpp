@@ -9,7 +9,7 @@
 #include "providers/auth_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth_wrapper.h"
-#include "screens/owner/finance/open_debts_screen.h"
+#include "screens/owner/finance/reports/open_debts_screen.h"
 #include "screens/owner/home/owner_dashboard_tab.h"
 #include "screens/owner/home/owner_drawer.h"
 #include "screens/owner/home/owner_drawer_items.h"

@@ -1,13 +1,13 @@
 #include "core/backend.h"
 
 #include "core/api_error.h"
+#include "core/auth/stored_secrets.h"
+#include "core/auth/support_acting.h"
 #include "core/console.h"
-#include "core/record_fields.h"
 #include "core/routes.h"
-#include "core/seed_dates.h"
-#include "core/seed_scale.h"
-#include "core/stored_secrets.h"
-#include "core/support_acting.h"
+#include "core/store/record_fields.h"
+#include "core/store/seed_dates.h"
+#include "core/store/seed_scale.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

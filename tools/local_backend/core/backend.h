@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/auth/otp_codes.h"
+#include "core/auth/session_tokens.h"
 #include "core/backend_settings.h"
-#include "core/otp_codes.h"
 #include "core/route_table.h"
-#include "core/session_tokens.h"
-#include "core/store.h"
+#include "core/store/store.h"
 
 #include <QDate>
 #include <QHash>

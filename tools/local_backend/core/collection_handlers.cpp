@@ -2,7 +2,7 @@
 
 #include "core/api_error.h"
 #include "core/backend.h"
-#include "core/record_fields.h"
+#include "core/store/record_fields.h"
 
 #include <QJsonArray>
 #include <QVariant>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/record_fields.h"
 #include "core/route_table.h"
+#include "core/store/record_fields.h"
 
 #include <QJsonObject>
 #include <QString>

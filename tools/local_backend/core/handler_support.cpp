@@ -2,8 +2,8 @@
 
 #include "core/api_error.h"
 #include "core/backend.h"
-#include "core/record_fields.h"
 #include "core/route_table.h"
+#include "core/store/record_fields.h"
 
 #include <QDate>
 #include <QDateTime>

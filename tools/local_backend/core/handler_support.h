@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/file_kinds.h"
+#include "core/files/file_kinds.h"
 #include "core/user_types.h"
 
 #include <QByteArray>

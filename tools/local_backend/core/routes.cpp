@@ -10,12 +10,12 @@
 #include "areas/session/recovery_handlers.h"
 #include "areas/session/session_handlers.h"
 #include "core/api_error.h"
+#include "core/auth/stored_secrets.h"
+#include "core/auth/support_acting.h"
 #include "core/backend.h"
 #include "core/collection_handlers.h"
-#include "core/file_handlers.h"
+#include "core/files/file_handlers.h"
 #include "core/route_table.h"
-#include "core/stored_secrets.h"
-#include "core/support_acting.h"
 
 #include <QDate>
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
-#include "core/record_fields.h"
-#include "core/store.h"
+#include "core/store/record_fields.h"
+#include "core/store/store.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,11 +1,11 @@
 #include "areas/cloud/cloud_handlers.h"
 
-#include "core/address_keys.h"
 #include "core/api_error.h"
+#include "core/auth/session_tokens.h"
 #include "core/backend.h"
+#include "core/files/address_keys.h"
 #include "core/handler_support.h"
-#include "core/session_tokens.h"
-#include "core/store.h"
+#include "core/store/store.h"
 
 #include <QDateTime>
 #include <QJsonArray>

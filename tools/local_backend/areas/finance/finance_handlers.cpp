@@ -4,10 +4,10 @@
 #include "areas/finance/ledger_handlers.h"
 #include "core/api_error.h"
 #include "core/backend.h"
-#include "core/download_links.h"
+#include "core/files/download_links.h"
 #include "core/handler_support.h"
-#include "core/record_fields.h"
-#include "core/store.h"
+#include "core/store/record_fields.h"
+#include "core/store/store.h"
 
 #include <QJsonArray>
 #include <QMap>

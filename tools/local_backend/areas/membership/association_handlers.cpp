@@ -2,10 +2,10 @@
 
 #include "core/api_error.h"
 #include "core/backend.h"
-#include "core/download_links.h"
+#include "core/files/download_links.h"
 #include "core/handler_support.h"
-#include "core/record_fields.h"
-#include "core/store.h"
+#include "core/store/record_fields.h"
+#include "core/store/store.h"
 #include "documents/pdf_document.h"
 
 #include <QDate>

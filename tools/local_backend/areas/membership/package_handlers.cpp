@@ -1,10 +1,10 @@
 #include "areas/membership/package_handlers.h"
 
-#include "core/address_keys.h"
 #include "core/api_error.h"
 #include "core/backend.h"
+#include "core/files/address_keys.h"
 #include "core/handler_support.h"
-#include "core/store.h"
+#include "core/store/store.h"
 
 #include <QDate>
 #include <QJsonArray>

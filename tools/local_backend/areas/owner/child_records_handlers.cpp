@@ -2,10 +2,10 @@
 
 #include "core/api_error.h"
 #include "core/backend.h"
-#include "core/file_handlers.h"
+#include "core/files/file_handlers.h"
 #include "core/handler_support.h"
-#include "core/record_fields.h"
-#include "core/store.h"
+#include "core/store/record_fields.h"
+#include "core/store/store.h"
 
 #include <QDate>
 #include <QJsonArray>

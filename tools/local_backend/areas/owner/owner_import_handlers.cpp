@@ -1,12 +1,12 @@
 #include "areas/owner/owner_import_handlers.h"
 
 #include "core/api_error.h"
+#include "core/auth/phone_identity.h"
+#include "core/auth/support_acting.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
-#include "core/phone_identity.h"
-#include "core/record_fields.h"
-#include "core/store.h"
-#include "core/support_acting.h"
+#include "core/store/record_fields.h"
+#include "core/store/store.h"
 #include "documents/sheet_reader.h"
 
 #include <QDate>

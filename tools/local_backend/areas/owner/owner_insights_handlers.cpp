@@ -3,7 +3,7 @@
 #include "areas/owner/owner_data_handlers.h"
 #include "core/api_error.h"
 #include "core/backend.h"
-#include "core/store.h"
+#include "core/store/store.h"
 
 #include <QDate>
 #include <QJsonArray>

@@ -1,13 +1,13 @@
 #include "areas/owner_staff/owner_staff_handlers.h"
 
 #include "core/api_error.h"
+#include "core/auth/phone_identity.h"
+#include "core/auth/support_acting.h"
 #include "core/backend.h"
-#include "core/file_handlers.h"
+#include "core/files/file_handlers.h"
 #include "core/handler_support.h"
-#include "core/phone_identity.h"
-#include "core/record_fields.h"
-#include "core/store.h"
-#include "core/support_acting.h"
+#include "core/store/record_fields.h"
+#include "core/store/store.h"
 
 #include <QJsonArray>
 

@@ -3,9 +3,9 @@
 #include "areas/owner_staff/work_hours_store.h"
 #include "core/api_error.h"
 #include "core/backend.h"
-#include "core/contact_fields.h"
 #include "core/handler_support.h"
-#include "core/record_fields.h"
+#include "core/store/contact_fields.h"
+#include "core/store/record_fields.h"
 
 #include <QJsonArray>
 

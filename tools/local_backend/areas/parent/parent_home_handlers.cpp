@@ -2,8 +2,8 @@
 
 #include "core/api_error.h"
 #include "core/backend.h"
-#include "core/file_handlers.h"
-#include "core/store.h"
+#include "core/files/file_handlers.h"
+#include "core/store/store.h"
 
 using namespace Qt::Literals::StringLiterals;
 

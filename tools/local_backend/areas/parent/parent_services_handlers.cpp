@@ -1,14 +1,14 @@
 #include "areas/parent/parent_services_handlers.h"
 
 #include "core/api_error.h"
+#include "core/auth/phone_identity.h"
+#include "core/auth/session_tokens.h"
 #include "core/backend.h"
-#include "core/contact_fields.h"
-#include "core/file_handlers.h"
+#include "core/files/file_handlers.h"
 #include "core/handler_support.h"
-#include "core/phone_identity.h"
-#include "core/record_fields.h"
-#include "core/session_tokens.h"
-#include "core/store.h"
+#include "core/store/contact_fields.h"
+#include "core/store/record_fields.h"
+#include "core/store/store.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,12 +1,12 @@
 #include "areas/payments/payments_handlers.h"
 
-#include "core/address_keys.h"
 #include "core/api_error.h"
 #include "core/backend.h"
-#include "core/download_links.h"
+#include "core/files/address_keys.h"
+#include "core/files/download_links.h"
 #include "core/handler_support.h"
-#include "core/record_fields.h"
-#include "core/store.h"
+#include "core/store/record_fields.h"
+#include "core/store/store.h"
 #include "documents/pdf_document.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
-#include "core/store.h"
+#include "core/store/store.h"
 #include "documents/docx_table.h"
 
 #include <QJsonArray>

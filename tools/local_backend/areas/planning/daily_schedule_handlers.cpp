@@ -3,9 +3,9 @@
 #include "areas/planning/vacation_calendar_handlers.h"
 #include "core/api_error.h"
 #include "core/backend.h"
-#include "core/daycare_week.h"
 #include "core/handler_support.h"
-#include "core/store.h"
+#include "core/store/daycare_week.h"
+#include "core/store/store.h"
 
 #include <QHash>
 #include <QJsonArray>

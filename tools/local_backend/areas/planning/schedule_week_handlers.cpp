@@ -2,9 +2,9 @@
 
 #include "core/api_error.h"
 #include "core/backend.h"
-#include "core/daycare_week.h"
 #include "core/handler_support.h"
-#include "core/record_fields.h"
+#include "core/store/daycare_week.h"
+#include "core/store/record_fields.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

@@ -5,7 +5,7 @@
 #include "core/backend.h"
 #include "core/console.h"
 #include "core/handler_support.h"
-#include "core/record_fields.h"
+#include "core/store/record_fields.h"
 
 #include <QJsonArray>
 

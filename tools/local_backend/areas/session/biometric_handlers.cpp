@@ -1,13 +1,13 @@
 #include "areas/session/biometric_handlers.h"
 
 #include "core/api_error.h"
+#include "core/auth/session_tokens.h"
+#include "core/auth/stored_secrets.h"
 #include "core/backend.h"
 #include "core/console.h"
 #include "core/handler_support.h"
-#include "core/record_fields.h"
-#include "core/session_tokens.h"
-#include "core/store.h"
-#include "core/stored_secrets.h"
+#include "core/store/record_fields.h"
+#include "core/store/store.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 #include "areas/session/identity_handlers.h"
 
 #include "core/api_error.h"
+#include "core/auth/support_acting.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
-#include "core/record_fields.h"
-#include "core/support_acting.h"
+#include "core/store/record_fields.h"
 
 #include <QJsonArray>
 

@@ -1,11 +1,11 @@
 #include "areas/session/recovery_handlers.h"
 
 #include "core/api_error.h"
+#include "core/auth/otp_codes.h"
 #include "core/backend.h"
 #include "core/console.h"
 #include "core/handler_support.h"
-#include "core/otp_codes.h"
-#include "core/record_fields.h"
+#include "core/store/record_fields.h"
 
 #include <QJsonArray>
 

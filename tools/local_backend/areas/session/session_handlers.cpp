@@ -1,14 +1,14 @@
 #include "areas/session/session_handlers.h"
 
 #include "core/api_error.h"
+#include "core/auth/phone_identity.h"
+#include "core/auth/stored_secrets.h"
+#include "core/auth/support_acting.h"
 #include "core/backend.h"
 #include "core/console.h"
-#include "core/daycare_week.h"
 #include "core/handler_support.h"
-#include "core/phone_identity.h"
-#include "core/record_fields.h"
-#include "core/stored_secrets.h"
-#include "core/support_acting.h"
+#include "core/store/daycare_week.h"
+#include "core/store/record_fields.h"
 
 #include <QJsonArray>
 

@@ -2,7 +2,7 @@
 
 #include "core/api_error.h"
 #include "core/backend.h"
-#include "core/store.h"
+#include "core/store/store.h"
 
 #include <QJsonArray>
 

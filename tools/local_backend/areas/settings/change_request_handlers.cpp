@@ -2,12 +2,12 @@
 
 #include "areas/membership/association_handlers.h"
 #include "core/api_error.h"
+#include "core/auth/otp_codes.h"
 #include "core/backend.h"
 #include "core/console.h"
 #include "core/handler_support.h"
-#include "core/otp_codes.h"
-#include "core/record_fields.h"
-#include "core/store.h"
+#include "core/store/record_fields.h"
+#include "core/store/store.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 #include "areas/session/attendance_handlers.h"
 #include "core/api_error.h"
 #include "core/backend.h"
-#include "core/store.h"
+#include "core/store/store.h"
 
 #include <QDateTime>
 

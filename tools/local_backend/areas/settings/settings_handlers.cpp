@@ -5,8 +5,8 @@
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
-#include "core/record_fields.h"
-#include "core/store.h"
+#include "core/store/record_fields.h"
+#include "core/store/store.h"
 
 #include <QDate>
 #include <QHash>

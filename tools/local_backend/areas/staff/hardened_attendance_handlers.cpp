@@ -6,7 +6,7 @@
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/console.h"
-#include "core/file_handlers.h"
+#include "core/files/file_handlers.h"
 #include "core/handler_support.h"
 
 #include <QDateTime>

@@ -2,9 +2,9 @@
 
 #include "core/api_error.h"
 #include "core/backend.h"
-#include "core/file_handlers.h"
+#include "core/files/file_handlers.h"
 #include "core/handler_support.h"
-#include "core/store.h"
+#include "core/store/store.h"
 
 #include <QJsonArray>
 

@@ -4,7 +4,7 @@
 #include "core/api_error.h"
 #include "core/backend.h"
 #include "core/handler_support.h"
-#include "core/record_fields.h"
+#include "core/store/record_fields.h"
 
 #include <QDate>
 #include <QJsonArray>

@@ -1,13 +1,13 @@
 #include "areas/staff/staff_personal_handlers.h"
 
 #include "core/api_error.h"
+#include "core/auth/phone_identity.h"
 #include "core/backend.h"
 #include "core/backend_settings.h"
-#include "core/contact_fields.h"
 #include "core/handler_support.h"
-#include "core/phone_identity.h"
-#include "core/record_fields.h"
-#include "core/store.h"
+#include "core/store/contact_fields.h"
+#include "core/store/record_fields.h"
+#include "core/store/store.h"
 
 #include <QDate>
 #include <QDateTime>

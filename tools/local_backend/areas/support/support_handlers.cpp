@@ -1,12 +1,12 @@
 #include "areas/support/support_handlers.h"
 
 #include "core/api_error.h"
+#include "core/auth/support_acting.h"
 #include "core/backend.h"
 #include "core/backend_settings.h"
 #include "core/handler_support.h"
-#include "core/record_fields.h"
-#include "core/store.h"
-#include "core/support_acting.h"
+#include "core/store/record_fields.h"
+#include "core/store/store.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

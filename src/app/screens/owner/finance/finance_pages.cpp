@@ -1,7 +1,7 @@
-#include "screens/owner/finance/accountant_report_screen.h"
 #include "screens/owner/finance/finance_screen.h"
-#include "screens/owner/finance/financial_report_screen.h"
-#include "screens/owner/finance/open_debts_screen.h"
+#include "screens/owner/finance/reports/accountant_report_screen.h"
+#include "screens/owner/finance/reports/financial_report_screen.h"
+#include "screens/owner/finance/reports/open_debts_screen.h"
 #include "screens/owner/owner_page_table.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -8,7 +8,7 @@
 
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/owner/finance/open_debts_screen.h"
+#include "screens/owner/finance/reports/open_debts_screen.h"
 #include "screens/owner/payments/document_creation_sheet.h"
 #include "screens/owner/payments/manual_payment_sheet.h"
 #include "screens/owner/payments/payment_request_sheet.h"

@@ -1,0 +1,323 @@
+#include "core/store/store.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace nuvela::backend {
+
+namespace {
+
+const QString kSchema[] = {
+    u"CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)"_s,
+    u"CREATE TABLE IF NOT EXISTS documents (collection TEXT NOT NULL, id INTEGER NOT NULL, "
+    "daycare_id INTEGER NOT NULL DEFAULT 0, doc TEXT NOT NULL, PRIMARY KEY (collection, id))"_s,
+    u"CREATE INDEX IF NOT EXISTS documents_by_daycare ON documents (collection, daycare_id)"_s,
+    u"CREATE TABLE IF NOT EXISTS tokens (token_hash TEXT PRIMARY KEY, kind TEXT NOT NULL, "
+    "session_id TEXT NOT NULL, user_type TEXT NOT NULL, user_id INTEGER NOT NULL, "
+    "daycare_id INTEGER NOT NULL, expires_at INTEGER NOT NULL, revoked INTEGER NOT NULL DEFAULT 0)"_s,
+    u"CREATE INDEX IF NOT EXISTS tokens_by_session ON tokens (session_id)"_s,
+    u"CREATE INDEX IF NOT EXISTS tokens_by_identity ON tokens (user_type, user_id)"_s,
+    u"CREATE TABLE IF NOT EXISTS sessions (session_id TEXT PRIMARY KEY, phone TEXT NOT NULL)"_s,
+    u"CREATE TABLE IF NOT EXISTS otp_codes (phone TEXT NOT NULL, user_type TEXT NOT NULL, "
+    "code_hash TEXT NOT NULL, expires_at INTEGER NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, "
+    "PRIMARY KEY (phone, user_type))"_s,
+};
+
+QString toText(const QJsonObject &doc)
+{
+    return QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+Store::Store() : m_connection(u"nuvela_local_backend_"_s + QUuid::createUuid().toString(QUuid::WithoutBraces)) { }
+
+Store::~Store()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool Store::open(const QString &path, QString *error)
+{
+    // The file holds people's records: readable and writable by its owner
+    // only, made so before SQLite first writes to it (its journal files take
+    // the same mode), and set again on a file made earlier.
+    if (!path.isEmpty()) {
+        QFile file(path);
+        if (!file.exists() && !file.open(QIODevice::WriteOnly)) {
+            *error = u"cannot create "_s + path;
+            return false;
+        }
+        file.close();
+        for (const QString &name : QStringList{path, path + u"-wal"_s, path + u"-shm"_s}) {
+            if (QFile::exists(name))
+                QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
+    db.setDatabaseName(path.isEmpty() ? u":memory:"_s : path);
+    if (!db.open()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    try {
+        run(u"PRAGMA journal_mode = WAL"_s);
+        for (const QString &statement : kSchema)
+            run(statement);
+    } catch (const StoreError &e) {
+        *error = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+QSqlQuery Store::run(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    if (!query.prepare(sql))
+        throw StoreError(query.lastError().text().toStdString());
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw StoreError(query.lastError().text().toStdString());
+    return query;
+}
+
+QString Store::metaValue(const QString &key) const
+{
+    QSqlQuery query = run(u"SELECT value FROM meta WHERE key = ?"_s, {key});
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+void Store::setMetaValue(const QString &key, const QString &value)
+{
+    run(u"INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)"_s, {key, value});
+}
+
+void Store::replaceAll(const QHash<QString, QList<QJsonObject>> &collections)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    db.transaction();
+    try {
+        run(u"DELETE FROM documents"_s);
+        run(u"DELETE FROM tokens"_s);
+        run(u"DELETE FROM sessions"_s);
+        run(u"DELETE FROM otp_codes"_s);
+        for (auto it = collections.begin(); it != collections.end(); ++it) {
+            for (const QJsonObject &doc : it.value())
+                insertRow(it.key(), doc.value(u"id"_s).toInteger(), doc.value(u"daycare_id"_s).toInteger(), doc);
+        }
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit())
+        throw StoreError(db.lastError().text().toStdString());
+}
+
+void Store::inOneTransaction(const std::function<void()> &work)
+{
+    if (m_transactions > 0) {
+        work();
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    if (!db.transaction())
+        throw StoreError(db.lastError().text().toStdString());
+    ++m_transactions;
+    try {
+        work();
+    } catch (...) {
+        --m_transactions;
+        db.rollback();
+        throw;
+    }
+    --m_transactions;
+    if (!db.commit()) {
+        const QString error = db.lastError().text();
+        db.rollback();
+        throw StoreError(error.toStdString());
+    }
+}
+
+QList<QJsonObject> Store::readDocuments(QSqlQuery &query) const
+{
+    QList<QJsonObject> docs;
+    while (query.next())
+        docs.append(QJsonDocument::fromJson(query.value(0).toString().toUtf8()).object());
+    return docs;
+}
+
+QList<QJsonObject> Store::documents(const QString &collection) const
+{
+    QSqlQuery query = run(u"SELECT doc FROM documents WHERE collection = ? ORDER BY id"_s, {collection});
+    return readDocuments(query);
+}
+
+QList<QJsonObject> Store::documents(const QString &collection, qint64 daycareId) const
+{
+    QSqlQuery query = run(u"SELECT doc FROM documents WHERE collection = ? AND daycare_id = ? ORDER BY id"_s,
+                          {collection, daycareId});
+    return readDocuments(query);
+}
+
+std::optional<QJsonObject> Store::document(const QString &collection, qint64 id) const
+{
+    QSqlQuery query = run(u"SELECT doc FROM documents WHERE collection = ? AND id = ?"_s, {collection, id});
+    const QList<QJsonObject> docs = readDocuments(query);
+    if (docs.isEmpty())
+        return std::nullopt;
+    return docs.first();
+}
+
+std::optional<QJsonObject> Store::document(const QString &collection, qint64 id, qint64 daycareId) const
+{
+    QSqlQuery query = run(u"SELECT doc FROM documents WHERE collection = ? AND id = ? AND daycare_id = ?"_s,
+                          {collection, id, daycareId});
+    const QList<QJsonObject> docs = readDocuments(query);
+    if (docs.isEmpty())
+        return std::nullopt;
+    return docs.first();
+}
+
+void Store::insertRow(const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc)
+{
+    doc.insert(u"id"_s, id);
+    doc.insert(u"daycare_id"_s, daycareId);
+    run(u"INSERT INTO documents (collection, id, daycare_id, doc) VALUES (?, ?, ?, ?)"_s,
+        {collection, id, daycareId, toText(doc)});
+}
+
+qint64 Store::insert(const QString &collection, qint64 daycareId, QJsonObject doc)
+{
+    QSqlQuery query = run(u"SELECT COALESCE(MAX(id), 0) + 1 FROM documents WHERE collection = ?"_s, {collection});
+    const qint64 id = query.next() ? query.value(0).toLongLong() : 1;
+    insertRow(collection, id, daycareId, std::move(doc));
+    return id;
+}
+
+void Store::update(const QString &collection, qint64 id, QJsonObject doc)
+{
+    QSqlQuery query = run(u"SELECT daycare_id FROM documents WHERE collection = ? AND id = ?"_s, {collection, id});
+    if (!query.next())
+        return;
+    doc.insert(u"id"_s, id);
+    doc.insert(u"daycare_id"_s, query.value(0).toLongLong());
+    run(u"UPDATE documents SET doc = ? WHERE collection = ? AND id = ?"_s, {toText(doc), collection, id});
+}
+
+void Store::remove(const QString &collection, qint64 id)
+{
+    run(u"DELETE FROM documents WHERE collection = ? AND id = ?"_s, {collection, id});
+}
+
+void Store::saveToken(const TokenRecord &token)
+{
+    run(u"INSERT INTO tokens (token_hash, kind, session_id, user_type, user_id, daycare_id, expires_at, revoked) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+        {token.hash, token.kind, token.sessionId, token.userType, token.userId, token.daycareId, token.expiresAt,
+         token.revoked ? 1 : 0});
+}
+
+std::optional<TokenRecord> Store::token(const QString &hash) const
+{
+    QSqlQuery query = run(u"SELECT kind, session_id, user_type, user_id, daycare_id, expires_at, revoked "
+                          "FROM tokens WHERE token_hash = ?"_s,
+                          {hash});
+    if (!query.next())
+        return std::nullopt;
+    TokenRecord token;
+    token.hash = hash;
+    token.kind = query.value(0).toString();
+    token.sessionId = query.value(1).toString();
+    token.userType = query.value(2).toString();
+    token.userId = query.value(3).toLongLong();
+    token.daycareId = query.value(4).toLongLong();
+    token.expiresAt = query.value(5).toLongLong();
+    token.revoked = query.value(6).toInt() != 0;
+    return token;
+}
+
+QHash<QString, int> Store::activeAccessTokensByRole(qint64 now) const
+{
+    QHash<QString, int> counts;
+    QSqlQuery query = run(u"SELECT user_type, COUNT(*) FROM tokens WHERE kind = 'access' AND revoked = 0 "
+                          "AND expires_at > ? GROUP BY user_type"_s,
+                          {now});
+    while (query.next())
+        counts.insert(query.value(0).toString(), query.value(1).toInt());
+    return counts;
+}
+
+void Store::revokeToken(const QString &hash)
+{
+    run(u"UPDATE tokens SET revoked = 1 WHERE token_hash = ?"_s, {hash});
+}
+
+void Store::revokeSession(const QString &sessionId)
+{
+    run(u"UPDATE tokens SET revoked = 1 WHERE session_id = ?"_s, {sessionId});
+}
+
+void Store::revokeSessionsOf(const QString &userType, qint64 userId, const QString &keepSessionId)
+{
+    run(u"UPDATE tokens SET revoked = 1 WHERE session_id <> ? AND session_id IN "
+        "(SELECT session_id FROM tokens WHERE user_type = ? AND user_id = ?)"_s,
+        {keepSessionId.isNull() ? u""_s : keepSessionId, userType, userId});
+}
+
+void Store::saveSessionPhone(const QString &sessionId, const QString &phone)
+{
+    run(u"INSERT OR REPLACE INTO sessions (session_id, phone) VALUES (?, ?)"_s, {sessionId, phone});
+}
+
+QString Store::sessionPhone(const QString &sessionId) const
+{
+    QSqlQuery query = run(u"SELECT phone FROM sessions WHERE session_id = ?"_s, {sessionId});
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+void Store::rescopeTokens(const QString &sessionId, const QString &userType, qint64 fromUserId, qint64 toUserId,
+                          qint64 toDaycareId)
+{
+    run(u"UPDATE tokens SET user_id = ?, daycare_id = ? WHERE session_id = ? AND user_type = ? AND user_id = ?"_s,
+        {toUserId, toDaycareId, sessionId, userType, fromUserId});
+}
+
+void Store::saveOtp(const QString &phone, const QString &userType, const OtpRecord &otp)
+{
+    run(u"INSERT OR REPLACE INTO otp_codes (phone, user_type, code_hash, expires_at, attempts) VALUES (?, ?, ?, ?, ?)"_s,
+        {phone, userType, otp.codeHash, otp.expiresAt, otp.attempts});
+}
+
+std::optional<OtpRecord> Store::otp(const QString &phone, const QString &userType) const
+{
+    QSqlQuery query = run(u"SELECT code_hash, expires_at, attempts FROM otp_codes WHERE phone = ? AND user_type = ?"_s,
+                          {phone, userType});
+    if (!query.next())
+        return std::nullopt;
+    return OtpRecord{query.value(0).toString(), query.value(1).toLongLong(), query.value(2).toInt()};
+}
+
+void Store::setOtpAttempts(const QString &phone, const QString &userType, int attempts)
+{
+    run(u"UPDATE otp_codes SET attempts = ? WHERE phone = ? AND user_type = ?"_s, {attempts, phone, userType});
+}
+
+void Store::removeOtp(const QString &phone, const QString &userType)
+{
+    run(u"DELETE FROM otp_codes WHERE phone = ? AND user_type = ?"_s, {phone, userType});
+}
+
+} // namespace nuvela::backend
