@@ -48,11 +48,6 @@ ApiRequest addWorkLogRequest(const Body &entry)
     return ApiRequest::post(u"/owner/work-log"_s).withBody(entry);
 }
 
-QString textOf(const QJsonObject &object, const QString &key)
-{
-    return safeString(object.value(key)).value_or(QString());
-}
-
 bool isIncidentType(const QString &type)
 {
     return type == u"health" || type == u"incident" || type == u"safety" || type == u"other";
@@ -340,9 +335,9 @@ QCoro::Task<QList<QJsonObject>> OwnerDailyEndpoints::getIncidentReports(QString 
     };
     QList<Keyed> kept;
     for (const QJsonObject &entry : safeObjectList(entries)) {
-        if (!isIncidentType(textOf(entry, u"entry_type"_s)))
+        if (!isIncidentType(safeText(entry.value(u"entry_type"_s))))
             continue;
-        kept.append({textOf(entry, u"entry_date"_s) + u' ' + textOf(entry, u"entry_time"_s), entry});
+        kept.append({safeText(entry.value(u"entry_date"_s)) + u' ' + safeText(entry.value(u"entry_time"_s)), entry});
     }
     std::stable_sort(kept.begin(), kept.end(), [](const Keyed &a, const Keyed &b) { return a.key > b.key; });
 

@@ -1,5 +1,6 @@
 #include "services/platform/keychain_secure_storage.h"
 
+#include "utils/delete_later.h"
 #include "utils/log_categories.h"
 
 #include <QCoro/QCoroSignal>
@@ -14,10 +15,6 @@ namespace nuvela {
 namespace {
 
 using Status = KeyringReply::Status;
-
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 // The keyring of the desktop session through qtkeychain.
 class QtKeychainBackend final : public KeyringBackend {

@@ -40,7 +40,7 @@ QString textForm(const QVariant &value)
     return QString::fromUtf8(value.typeName());
 }
 
-QString cut(const QString &text, qsizetype limit)
+QString clippedText(const QString &text, qsizetype limit)
 {
     return text.size() > limit ? text.left(limit) + u"…"_s : text;
 }
@@ -86,11 +86,11 @@ QVariant AppNavigatorObserver::safeArgs(const RouteInfo *route)
                 continue;
             }
             const QString text = textForm(it.value());
-            safe.insert(it.key(), text.size() > kValueCut ? QVariant(cut(text, kValueCut)) : it.value());
+            safe.insert(it.key(), text.size() > kValueCut ? QVariant(clippedText(text, kValueCut)) : it.value());
         }
         return safe;
     }
-    return QVariantMap{{u"_arg"_s, cut(textForm(args), kArgumentCut)}};
+    return QVariantMap{{u"_arg"_s, clippedText(textForm(args), kArgumentCut)}};
 }
 
 void AppNavigatorObserver::didPush(const RouteInfo *route, const RouteInfo *previous)
