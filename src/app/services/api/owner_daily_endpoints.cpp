@@ -56,7 +56,7 @@ bool isIncidentType(const QString &type)
 // The id of the new work-log entry: an integer as it is, another number cut
 // to its integer part, a text read as a decimal integer; none when the reply
 // carries no such id (the entry is stored all the same).
-std::optional<qint64> entryIdOf(const QJsonObject &reply)
+std::optional<qint64> optionalEntryId(const QJsonObject &reply)
 {
     const QJsonValue id = reply.value(u"entry_id"_s);
     if (id.isDouble()) {
@@ -364,7 +364,7 @@ OwnerDailyEndpoints::submitOwnerIncidentWorkLog(QString token, qint64 employeeId
         body.insert(u"notify"_s, *notify);
 
     const QJsonObject reply = co_await call(token, addWorkLogRequest(body), shape::object, parse());
-    co_return entryIdOf(reply);
+    co_return optionalEntryId(reply);
 }
 
 // Work journal.

@@ -2,7 +2,9 @@
 
 #include "services/shell/app_log_service.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,7 +27,7 @@ bool looksSecret(const QString &key)
     return false;
 }
 
-QString textForm(const QVariant &value)
+QString variantText(const QVariant &value)
 {
     if (value.canConvert<QString>() && value.typeId() != QMetaType::QVariantList
         && value.typeId() != QMetaType::QVariantMap)
@@ -85,12 +87,12 @@ QVariant AppNavigatorObserver::safeArgs(const RouteInfo *route)
                 safe.insert(it.key(), u"[REDACTED]"_s);
                 continue;
             }
-            const QString text = textForm(it.value());
+            const QString text = variantText(it.value());
             safe.insert(it.key(), text.size() > kValueCut ? QVariant(clippedText(text, kValueCut)) : it.value());
         }
         return safe;
     }
-    return QVariantMap{{u"_arg"_s, clippedText(textForm(args), kArgumentCut)}};
+    return QVariantMap{{u"_arg"_s, clippedText(variantText(args), kArgumentCut)}};
 }
 
 void AppNavigatorObserver::didPush(const RouteInfo *route, const RouteInfo *previous)
