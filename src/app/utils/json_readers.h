@@ -18,6 +18,11 @@ std::optional<qint64> safeInt(const QJsonValue &value);
 std::optional<double> safeDouble(const QJsonValue &value);
 std::optional<bool> safeBool(const QJsonValue &value);
 std::optional<QString> safeString(const QJsonValue &value);
+// The value as text, as safeString reads it, or empty when it cannot be read.
+inline QString safeText(const QJsonValue &value)
+{
+    return safeString(value).value_or(QString());
+}
 // A flag that holds only when it is the boolean true, the number 1 or the
 // text "1"; everything else ("true", "yes", 0, a missing value) is off.
 bool strictFlag(const QJsonValue &value);

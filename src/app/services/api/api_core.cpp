@@ -5,6 +5,7 @@
 #include "services/shell/app_log_service.h"
 #include "services/shell/local_error_log.h"
 #include "utils/clock.h"
+#include "utils/delete_later.h"
 #include "utils/json_readers.h"
 #include "utils/signal_wait.h"
 
@@ -491,14 +492,6 @@ public:
     std::optional<QString> token;
 Q_SIGNALS:
     void finished();
-};
-
-struct DeleteLater {
-    void operator()(QObject *object) const
-    {
-        if (object)
-            object->deleteLater();
-    }
 };
 
 } // namespace

@@ -13,14 +13,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QJsonArray objectArray(const QList<QJsonObject> &objects)
-{
-    QJsonArray out;
-    for (const QJsonObject &object : objects)
-        out.append(object);
-    return out;
-}
-
 // The spreadsheet form: the file, the flexible flag, the preview size (for
 // the preview only), the column mapping when it holds an entry.
 MultipartForm childrenSheetForm(const QString &filePath, bool flexible, bool preview,
@@ -124,7 +116,7 @@ QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerAssignStaffToClassWithPe
 {
     return call(token,
                 ApiRequest::post(ApiPath(u"/owner/classes") / classId / u"assign-staff")
-                    .withBody(QJsonObject{{u"assignments"_s, objectArray(assignments)}}),
+                    .withBody(QJsonObject{{u"assignments"_s, jsonbody::objectArray(assignments)}}),
                 shape::object, parse());
 }
 
@@ -145,8 +137,8 @@ QCoro::Task<QJsonObject> ChildrenClassesEndpoints::ownerClassGeneratorGenerate(Q
 {
     return call(token,
                 ApiRequest::post(u"/owner/classes/generator/generate"_s)
-                    .withBody(jsonbody::ordered(
-                        {{u"daycare_type"_s, daycareType}, {u"recommendations"_s, objectArray(recommendations)}})),
+                    .withBody(jsonbody::ordered({{u"daycare_type"_s, daycareType},
+                                                 {u"recommendations"_s, jsonbody::objectArray(recommendations)}})),
                 shape::object, parse());
 }
 

@@ -8,13 +8,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-std::optional<QString> nonEmpty(const std::optional<QString> &text)
-{
-    if (text && !text->isEmpty())
-        return text;
-    return std::nullopt;
-}
-
 ApiPath at(QStringView collection, qint64 id)
 {
     return ApiPath(collection) / id;
@@ -49,12 +42,12 @@ QCoro::Task<QJsonObject> FinanceEndpoints::ownerListDocuments(QString token, QSt
                    ApiRequest::get(u"/owner/documents"_s)
                        .withQuery(u"tab"_s, tab)
                        .withQuery(u"page"_s, page)
-                       .withOptionalQuery(u"search"_s, nonEmpty(search))
-                       .withOptionalQuery(u"month"_s, nonEmpty(month))
-                       .withOptionalQuery(u"year"_s, nonEmpty(year))
-                       .withOptionalQuery(u"source"_s, nonEmpty(source))
-                       .withOptionalQuery(u"credit_sub_tab"_s, nonEmpty(creditSubTab))
-                       .withOptionalQuery(u"payroll_sub_tab"_s, nonEmpty(payrollSubTab)));
+                       .withOptionalQuery(u"search"_s, jsonbody::nonEmptyOrNone(search))
+                       .withOptionalQuery(u"month"_s, jsonbody::nonEmptyOrNone(month))
+                       .withOptionalQuery(u"year"_s, jsonbody::nonEmptyOrNone(year))
+                       .withOptionalQuery(u"source"_s, jsonbody::nonEmptyOrNone(source))
+                       .withOptionalQuery(u"credit_sub_tab"_s, jsonbody::nonEmptyOrNone(creditSubTab))
+                       .withOptionalQuery(u"payroll_sub_tab"_s, jsonbody::nonEmptyOrNone(payrollSubTab)));
 }
 
 QCoro::Task<QJsonObject> FinanceEndpoints::ownerFixSuspiciousBatch(QString token, int offset)

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -67,11 +68,27 @@ inline QJsonArray textArray(const QStringList &texts)
     return QJsonArray::fromStringList(texts);
 }
 
+inline QJsonArray objectArray(const QList<QJsonObject> &objects)
+{
+    QJsonArray out;
+    for (const QJsonObject &object : objects)
+        out.append(object);
+    return out;
+}
+
 // An id that counts only when greater than 0 (for optional query keys).
 inline std::optional<qint64> positiveOrNone(const std::optional<qint64> &id)
 {
     if (id && *id > 0)
         return id;
+    return std::nullopt;
+}
+
+// A text that counts only when not empty (for optional query keys).
+inline std::optional<QString> nonEmptyOrNone(const std::optional<QString> &text)
+{
+    if (text && !text->isEmpty())
+        return text;
     return std::nullopt;
 }
 

@@ -48,11 +48,6 @@ ApiRequest addWorkLogRequest(const Body &entry)
     return ApiRequest::post(u"/owner/work-log"_s).withBody(entry);
 }
 
-QString textOf(const QJsonObject &object, const QString &key)
-{
-    return safeString(object.value(key)).value_or(QString());
-}
-
 bool isIncidentType(const QString &type)
 {
     return type == u"health" || type == u"incident" || type == u"safety" || type == u"other";
@@ -61,7 +56,7 @@ bool isIncidentType(const QString &type)
 // The id of the new work-log entry: an integer as it is, another number cut
 // to its integer part, a text read as a decimal integer; none when the reply
 // carries no such id (the entry is stored all the same).
-std::optional<qint64> entryIdOf(const QJsonObject &reply)
+std::optional<qint64> optionalEntryId(const QJsonObject &reply)
 {
     const QJsonValue id = reply.value(u"entry_id"_s);
     if (id.isDouble()) {
@@ -340,9 +335,9 @@ QCoro::Task<QList<QJsonObject>> OwnerDailyEndpoints::getIncidentReports(QString 
     };
     QList<Keyed> kept;
     for (const QJsonObject &entry : safeObjectList(entries)) {
-        if (!isIncidentType(textOf(entry, u"entry_type"_s)))
+        if (!isIncidentType(safeText(entry.value(u"entry_type"_s))))
             continue;
-        kept.append({textOf(entry, u"entry_date"_s) + u' ' + textOf(entry, u"entry_time"_s), entry});
+        kept.append({safeText(entry.value(u"entry_date"_s)) + u' ' + safeText(entry.value(u"entry_time"_s)), entry});
     }
     std::stable_sort(kept.begin(), kept.end(), [](const Keyed &a, const Keyed &b) { return a.key > b.key; });
 
@@ -369,7 +364,7 @@ OwnerDailyEndpoints::submitOwnerIncidentWorkLog(QString token, qint64 employeeId
         body.insert(u"notify"_s, *notify);
 
     const QJsonObject reply = co_await call(token, addWorkLogRequest(body), shape::object, parse());
-    co_return entryIdOf(reply);
+    co_return optionalEntryId(reply);
 }
 
 // Work journal.

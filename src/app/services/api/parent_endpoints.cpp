@@ -8,11 +8,6 @@ namespace nuvela {
 
 namespace {
 
-ApiPath childPath(qint64 childId)
-{
-    return ApiPath(u"/parent/children") / childId;
-}
-
 // The reply object, or {} for any other reply (none, a list, a text).
 QJsonObject objectOrNothing(const ApiReply &reply)
 {
@@ -23,12 +18,12 @@ QJsonObject objectOrNothing(const ApiReply &reply)
 
 QCoro::Task<QJsonObject> ParentEndpoints::parentGetDailyReport(QString token, qint64 childId)
 {
-    return call(token, ApiRequest::get(childPath(childId) / u"daily-report"), shape::object, parse());
+    return call(token, ApiRequest::get(parentChildPath(childId) / u"daily-report"), shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> ParentEndpoints::parentMarkChildAtGate(QString token, qint64 childId)
 {
-    return call(token, ApiRequest::post(childPath(childId) / u"arrive-at-gate"), shape::object, rethrow());
+    return call(token, ApiRequest::post(parentChildPath(childId) / u"arrive-at-gate"), shape::object, rethrow());
 }
 
 QCoro::Task<QJsonObject> ParentEndpoints::getParentMonthlyReport(QString token, qint64 childId)

@@ -9,6 +9,12 @@
 
 namespace nuvela {
 
+// The address of one of the parent's children: /parent/children/<id>.
+inline ApiPath parentChildPath(qint64 childId)
+{
+    return ApiPath(u"/parent/children") / childId;
+}
+
 // The parent's home cards: daily and monthly reports, arrival at the gate,
 // missing items, payments, the coming days, the calendar and event requests.
 class ParentEndpoints : public virtual ApiCore {

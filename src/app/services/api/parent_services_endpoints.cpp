@@ -1,6 +1,7 @@
 #include "services/api/parent_services_endpoints.h"
 
 #include "services/api/json_body.h"
+#include "services/api/parent_endpoints.h"
 
 #include <QJsonArray>
 
@@ -12,14 +13,9 @@ namespace nuvela {
 
 namespace {
 
-ApiPath childPath(qint64 childId)
-{
-    return ApiPath(u"/parent/children") / childId;
-}
-
 ApiPath pickupPath(qint64 childId)
 {
-    return childPath(childId) / u"pickup";
+    return parentChildPath(childId) / u"pickup";
 }
 
 QList<QJsonObject> objectsOf(const QJsonArray &array)
@@ -110,13 +106,13 @@ QCoro::Task<QJsonObject> ParentServicesEndpoints::updateParentChildProfile(QStri
     body.insert(u"allergies_json"_s, jsonbody::textArray(details.allergyCodes));
     putIfGiven(body, u"health_issues"_s, details.healthIssues);
     putIfGiven(body, u"special_needs"_s, details.specialNeeds);
-    return call(token, ApiRequest::put(childPath(childId)).withBody(body), shape::object, parse());
+    return call(token, ApiRequest::put(parentChildPath(childId)).withBody(body), shape::object, parse());
 }
 
 QCoro::Task<QJsonObject> ParentServicesEndpoints::uploadParentChildPhoto(QString token, qint64 childId,
                                                                          QString filePath)
 {
-    return uploadPhoto(token, childPath(childId) / u"photo", filePath);
+    return uploadPhoto(token, parentChildPath(childId) / u"photo", filePath);
 }
 
 QCoro::Task<QList<QJsonObject>> ParentServicesEndpoints::getPickupAuthorizations(QString token, qint64 childId)
@@ -191,7 +187,7 @@ QCoro::Task<QJsonObject> ParentServicesEndpoints::parentUploadMedicalClearanceFi
         form.addText(u"notes"_s, *notes);
     // An unreadable file reaches the caller as the file error itself.
     return call(token,
-                ApiRequest::post(childPath(childId) / u"medical-clearance" / u"upload").withForm(std::move(form)),
+                ApiRequest::post(parentChildPath(childId) / u"medical-clearance" / u"upload").withForm(std::move(form)),
                 shape::object, rethrow());
 }
 

@@ -14,14 +14,6 @@ namespace {
 
 const QString kParseFailureText = u"שגיאה בפענוח הנתונים מהשרת"_s;
 
-QJsonArray objectArray(const QList<QJsonObject> &objects)
-{
-    QJsonArray out;
-    for (const QJsonObject &object : objects)
-        out.append(object);
-    return out;
-}
-
 QJsonArray idArray(const QList<qint64> &ids)
 {
     QJsonArray out;
@@ -126,7 +118,7 @@ QCoro::Task<QJsonObject> WorkHoursEndpoints::ownerSaveEmployeeTimesheet(QString 
 {
     return call(token,
                 ApiRequest::post(ApiPath(u"/owner/employees") / employeeId / u"timesheet")
-                    .withBody(QJsonObject{{u"timesheet"_s, objectArray(rows)}}),
+                    .withBody(QJsonObject{{u"timesheet"_s, jsonbody::objectArray(rows)}}),
                 shape::object, rethrow());
 }
 
@@ -145,7 +137,7 @@ QCoro::Task<QJsonObject> WorkHoursEndpoints::ownerSaveWorkHoursDraft(QString tok
                 ApiRequest::post(approvalPath(employeeId) / u"draft")
                     .withQuery(u"year"_s, year)
                     .withQuery(u"month"_s, month)
-                    .withBody(QJsonObject{{u"hours_json"_s, objectArray(rows)}}),
+                    .withBody(QJsonObject{{u"hours_json"_s, jsonbody::objectArray(rows)}}),
                 shape::object, rethrow());
 }
 

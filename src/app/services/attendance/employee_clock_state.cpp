@@ -10,16 +10,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-namespace {
-
-// A row value as text; empty when absent or not readable as text.
-QString textOf(const QJsonObject &row, const QString &key)
-{
-    return safeString(row.value(key)).value_or(QString());
-}
-
-} // namespace
-
 EmployeeClockState::EmployeeClockState(QObject *parent)
     : QObject(parent),
       m_frameStart(u"07:00"_s),
@@ -132,9 +122,9 @@ bool EmployeeClockState::applyHistory(const QJsonObject &reply, const QDate &tod
             if (!item.isObject())
                 continue;
             const QJsonObject row = item.toObject();
-            QString date = textOf(row, u"attendance_date"_s);
+            QString date = safeText(row.value(u"attendance_date"_s));
             if (!row.contains(u"attendance_date"_s) || row.value(u"attendance_date"_s).isNull())
-                date = textOf(row, u"date"_s);
+                date = safeText(row.value(u"date"_s));
             if (date.size() >= 10)
                 date = date.left(10);
             if (date.size() != 10)
@@ -149,8 +139,8 @@ bool EmployeeClockState::applyHistory(const QJsonObject &reply, const QDate &tod
     if (serialAtRequest == m_actionSerial) {
         const auto todayRow = days.constFind(todayText);
         if (todayRow != days.constEnd()) {
-            const QString checkIn = textOf(*todayRow, u"check_in_1"_s);
-            const QString checkOut = textOf(*todayRow, u"check_out_1"_s);
+            const QString checkIn = safeText(todayRow->value(u"check_in_1"_s));
+            const QString checkOut = safeText(todayRow->value(u"check_out_1"_s));
             m_atWork = !checkIn.isEmpty() && checkOut.isEmpty();
             m_clockInTime = m_atWork ? std::optional<QString>(formatShortTime(checkIn)) : std::nullopt;
             if (!checkOut.isEmpty())

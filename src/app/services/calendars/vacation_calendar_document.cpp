@@ -12,7 +12,7 @@ namespace nuvela {
 
 namespace {
 
-QStringList keysOf(std::span<const LabelRow> table)
+QStringList labelKeyList(std::span<const LabelRow> table)
 {
     QStringList keys;
     keys.reserve(qsizetype(table.size()));
@@ -37,12 +37,12 @@ QString minutesText(const QJsonValue &value)
 
 QStringList kVacationCalendarSectorKeys()
 {
-    return keysOf(vacationCalendarSectorOptions());
+    return labelKeyList(vacationCalendarSectorOptions());
 }
 
 QStringList kVacationCalendarAudienceKeys()
 {
-    return keysOf(vacationCalendarAudiences());
+    return labelKeyList(vacationCalendarAudiences());
 }
 
 namespace vacation_calendar {

@@ -13,13 +13,6 @@ namespace nuvela::finance {
 
 namespace {
 
-QString textOf(const QJsonValue &value)
-{
-    if (value.isUndefined() || value.isNull())
-        return QString();
-    return safeString(value).value_or(QString());
-}
-
 // The formats of `keys` that the report's `export_formats` holds, in that order.
 QList<Choice> formatsOf(const std::optional<QJsonObject> &report, std::initializer_list<const char16_t *> keys)
 {
@@ -32,7 +25,7 @@ QList<Choice> formatsOf(const std::optional<QJsonObject> &report, std::initializ
         if (!formats.contains(name))
             continue;
         const QJsonValue label = formats.value(name);
-        out.append({name, label.isNull() ? name : textOf(label)});
+        out.append({name, label.isNull() ? name : safeText(label)});
     }
     return out;
 }
@@ -101,13 +94,13 @@ QStringList employeeCells(const QJsonObject &row)
 {
     QString name;
     if (row.contains(u"name"_s) && !row.value(u"name"_s).isNull())
-        name = textOf(row.value(u"name"_s)).trimmed();
+        name = safeText(row.value(u"name"_s)).trimmed();
     else
-        name = QString(textOf(row.value(u"first_name"_s)) + u' ' + textOf(row.value(u"last_name"_s))).trimmed();
+        name = QString(safeText(row.value(u"first_name"_s)) + u' ' + safeText(row.value(u"last_name"_s))).trimmed();
     if (name.isEmpty())
         name = u"—"_s;
     const QJsonValue days = row.value(u"work_days"_s);
-    const QString workDays = days.isUndefined() || days.isNull() ? u"—"_s : textOf(days);
+    const QString workDays = days.isUndefined() || days.isNull() ? u"—"_s : safeText(days);
     return {name,
             workDays,
             fmtNum(row.value(u"total_hours"_s)),
@@ -124,7 +117,7 @@ QList<QJsonObject> employeeRows(const std::optional<QJsonObject> &report)
 
 QString exportNotice(const QJsonObject &reply)
 {
-    if (textOf(reply.value(u"url"_s)).isEmpty())
+    if (safeText(reply.value(u"url"_s)).isEmpty())
         return u"הייצוא הושלם"_s;
     const QJsonValue name = reply.value(u"filename"_s);
     if (name.isString() && !name.toString().isEmpty())

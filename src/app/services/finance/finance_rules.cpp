@@ -19,14 +19,6 @@ namespace nuvela::finance {
 
 namespace {
 
-// The value as text, as the entry readers show it (null and absent: none).
-std::optional<QString> textOf(const QJsonValue &value)
-{
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    return safeString(value);
-}
-
 QString fromIcu(const icu::UnicodeString &text)
 {
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
@@ -125,9 +117,9 @@ QJsonArray listFrom(const std::optional<QJsonObject> &reply)
 
 bool isIncomeEntry(const QJsonObject &entry)
 {
-    QString kind = textOf(entry.value(u"category_type"_s)).value_or(QString()).toLower();
+    QString kind = safeString(entry.value(u"category_type"_s)).value_or(QString()).toLower();
     if (kind.isEmpty())
-        kind = textOf(entry.value(u"type"_s)).value_or(QString()).toLower();
+        kind = safeString(entry.value(u"type"_s)).value_or(QString()).toLower();
     return kind == u"income"_s;
 }
 
@@ -198,7 +190,7 @@ QDate shiftedMonth(const QDate &period, int delta)
 
 QString entryDate(const QJsonObject &entry)
 {
-    const std::optional<QString> text = textOf(firstPresent(entry, {u"date", u"entry_date", u"created_at"}));
+    const std::optional<QString> text = safeString(firstPresent(entry, {u"date", u"entry_date", u"created_at"}));
     if (!text)
         return QString();
     const QString trimmed = text->trimmed();
@@ -215,7 +207,7 @@ QString entryDate(const QJsonObject &entry)
 
 QString entryDesc(const QJsonObject &entry)
 {
-    return textOf(firstPresent(entry, {u"description", u"title", u"note"})).value_or(QString());
+    return safeString(firstPresent(entry, {u"description", u"title", u"note"})).value_or(QString());
 }
 
 double entryAmount(const QJsonObject &entry)
@@ -232,7 +224,7 @@ std::optional<qint64> entryId(const QJsonObject &entry)
             return qint64(number);
         return std::nullopt;
     }
-    const std::optional<QString> text = textOf(value);
+    const std::optional<QString> text = safeString(value);
     if (!text)
         return std::nullopt;
     bool ok = false;
@@ -251,7 +243,7 @@ QString sectorLabel(const QString &section)
 
 QString entrySector(const QJsonObject &entry)
 {
-    return sectorLabel(textOf(entry.value(u"section"_s)).value_or(QString()));
+    return sectorLabel(safeString(entry.value(u"section"_s)).value_or(QString()));
 }
 
 namespace {
@@ -315,14 +307,14 @@ QList<CategoryOption> categoryOptions(const QJsonArray &categories, EntryKind ki
         if (!value.isObject())
             continue;
         const QJsonObject category = value.toObject();
-        if (textOf(category.value(u"type"_s)).value_or(QString()).trimmed().toLower() == other)
+        if (safeString(category.value(u"type"_s)).value_or(QString()).trimmed().toLower() == other)
             continue;
         const std::optional<qint64> id = entryId(QJsonObject{{u"id"_s, category.value(u"id"_s)}});
         if (!id)
             continue;
-        QString label = textOf(category.value(u"name_he"_s)).value_or(QString());
+        QString label = safeString(category.value(u"name_he"_s)).value_or(QString());
         if (label.isEmpty())
-            label = textOf(category.value(u"name"_s)).value_or(u"קטגוריה"_s);
+            label = safeString(category.value(u"name"_s)).value_or(u"קטגוריה"_s);
         out.append({*id, label});
     }
     return out;

@@ -14,13 +14,6 @@ namespace {
 
 constexpr quint32 kBrandColor = 0xFF7C9EB2;
 
-QString textOf(const QJsonValue &value)
-{
-    if (value.isUndefined() || value.isNull())
-        return QString();
-    return safeString(value).value_or(QString());
-}
-
 } // namespace
 
 QList<QJsonObject> forecastMonths(const std::optional<QJsonObject> &reply)
@@ -82,9 +75,9 @@ QString axisLabel(const QJsonObject &month)
 {
     QString label;
     if (isPresent(month, u"month_name"_s))
-        label = textOf(month.value(u"month_name"_s));
+        label = safeText(month.value(u"month_name"_s));
     else if (isPresent(month, u"month"_s))
-        label = textOf(month.value(u"month"_s));
+        label = safeText(month.value(u"month"_s));
     else
         label = u"0"_s;
     return label.size() > 3 ? label.left(3) : label;
@@ -92,7 +85,7 @@ QString axisLabel(const QJsonObject &month)
 
 QString tableMonthLabel(const QJsonObject &month)
 {
-    return textOf(month.value(u"month_name"_s)) + u' ' + textOf(month.value(u"year"_s));
+    return safeText(month.value(u"month_name"_s)) + u' ' + safeText(month.value(u"year"_s));
 }
 
 bool isHealthyClosing(double closing)
@@ -127,11 +120,11 @@ qint64 categoryId(const QJsonObject &category)
 
 QString categoryName(const QJsonObject &category)
 {
-    const QString hebrew = textOf(category.value(u"name_he"_s));
+    const QString hebrew = safeText(category.value(u"name_he"_s));
     if (!hebrew.isEmpty())
         return hebrew;
     if (isPresent(category, u"name"_s))
-        return textOf(category.value(u"name"_s));
+        return safeText(category.value(u"name"_s));
     return u"קטגוריה"_s;
 }
 
@@ -148,7 +141,7 @@ QString categorySubtitle(const QJsonObject &category)
 {
     QStringList parts;
     for (const QString &part :
-         {categoryTypeLabel(textOf(category.value(u"type"_s))), sectorLabel(textOf(category.value(u"section"_s)))})
+         {categoryTypeLabel(safeText(category.value(u"type"_s))), sectorLabel(safeText(category.value(u"section"_s)))})
         if (!part.isEmpty())
             parts.append(part);
     return parts.join(u" · "_s);
@@ -156,7 +149,7 @@ QString categorySubtitle(const QJsonObject &category)
 
 QString categoryColorText(const QJsonObject &category)
 {
-    return textOf(category.value(u"color"_s));
+    return safeText(category.value(u"color"_s));
 }
 
 const QStringList &categoryPalette()

@@ -19,7 +19,7 @@ namespace {
 constexpr qsizetype kScopeLength = 12;
 
 // A stored list's elements as text; nothing when the member is not a list.
-std::optional<QStringList> textList(const QJsonValue &value)
+std::optional<QStringList> cardTextList(const QJsonValue &value)
 {
     if (!value.isArray())
         return std::nullopt;
@@ -94,14 +94,14 @@ std::optional<ParentHomeLayout> ParentHomeLayout::fromJson(const QJsonObject &js
     const QJsonValue order = json.value(u"order"_s);
     if (order.isUndefined() || order.isNull()) {
         layout.order = knownIds();
-    } else if (const std::optional<QStringList> ids = textList(order)) {
+    } else if (const std::optional<QStringList> ids = cardTextList(order)) {
         layout.order = *ids;
     } else {
         return std::nullopt;
     }
     const QJsonValue hidden = json.value(u"hidden"_s);
     if (!hidden.isUndefined() && !hidden.isNull()) {
-        const std::optional<QStringList> ids = textList(hidden);
+        const std::optional<QStringList> ids = cardTextList(hidden);
         if (!ids)
             return std::nullopt;
         for (const QString &id : *ids) {

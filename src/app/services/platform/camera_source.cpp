@@ -15,7 +15,7 @@ protected:
     void stopCamera() override { }
 };
 
-CameraSource::Factory &factory()
+CameraSource::Factory &cameraFactory()
 {
     static CameraSource::Factory installed;
     return installed;
@@ -82,8 +82,8 @@ void CameraSource::deliver(const CameraFrame &frame)
 
 std::unique_ptr<CameraSource> CameraSource::create(CameraFacing facing)
 {
-    if (factory()) {
-        if (std::unique_ptr<CameraSource> source = factory()(facing))
+    if (cameraFactory()) {
+        if (std::unique_ptr<CameraSource> source = cameraFactory()(facing))
             return source;
     }
     return std::make_unique<NoCameraSource>();
@@ -91,7 +91,7 @@ std::unique_ptr<CameraSource> CameraSource::create(CameraFacing facing)
 
 void CameraSource::setFactory(Factory installed)
 {
-    factory() = std::move(installed);
+    cameraFactory() = std::move(installed);
 }
 
 } // namespace nuvela

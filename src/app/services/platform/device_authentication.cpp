@@ -14,19 +14,19 @@ public:
     QCoro::Task<QStringList> availableBiometrics() override { co_return QStringList(); }
 };
 
-DeviceAuthentication *g_replacement = nullptr;
+DeviceAuthentication *g_deviceAuthenticationReplacement = nullptr;
 
 } // namespace
 
 DeviceAuthentication &DeviceAuthentication::instance()
 {
     static UnavailableDeviceAuthentication platform;
-    return g_replacement ? *g_replacement : platform;
+    return g_deviceAuthenticationReplacement ? *g_deviceAuthenticationReplacement : platform;
 }
 
 void DeviceAuthentication::setInstance(DeviceAuthentication *authentication)
 {
-    g_replacement = authentication;
+    g_deviceAuthenticationReplacement = authentication;
 }
 
 } // namespace nuvela

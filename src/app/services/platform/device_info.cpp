@@ -55,7 +55,7 @@ public:
     }
 };
 
-DeviceInfo *g_override = nullptr;
+DeviceInfo *g_deviceInfoOverride = nullptr;
 
 } // namespace
 
@@ -76,12 +76,12 @@ QString DeviceInfo::backendDeviceType()
 DeviceInfo &DeviceInfo::instance()
 {
     static SystemDeviceInfo system;
-    return g_override ? *g_override : system;
+    return g_deviceInfoOverride ? *g_deviceInfoOverride : system;
 }
 
 void DeviceInfo::setInstance(DeviceInfo *info)
 {
-    g_override = info;
+    g_deviceInfoOverride = info;
 }
 
 } // namespace nuvela

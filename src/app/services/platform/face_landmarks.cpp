@@ -11,7 +11,7 @@ namespace nuvela {
 
 namespace {
 
-FaceLandmarkDetector *g_override = nullptr;
+FaceLandmarkDetector *g_landmarkDetectorOverride = nullptr;
 
 // Over the face library's landmark model; unavailable without the library,
 // the model or a build of it with the detector.
@@ -48,15 +48,15 @@ private:
 
 FaceLandmarkDetector &FaceLandmarkDetector::instance()
 {
-    if (g_override)
-        return *g_override;
+    if (g_landmarkDetectorOverride)
+        return *g_landmarkDetectorOverride;
     static const std::unique_ptr<FaceLandmarkDetector> machine = create(defaultModelPath());
     return *machine;
 }
 
 void FaceLandmarkDetector::setInstance(FaceLandmarkDetector *detector)
 {
-    g_override = detector;
+    g_landmarkDetectorOverride = detector;
 }
 
 QString FaceLandmarkDetector::defaultModelPath()

@@ -110,21 +110,21 @@ public:
     }
 };
 
-GoogleSignIn *g_replacement = nullptr;
+GoogleSignIn *g_googleSignInReplacement = nullptr;
 
 } // namespace
 
 GoogleSignIn &GoogleSignIn::instance()
 {
-    if (g_replacement)
-        return *g_replacement;
+    if (g_googleSignInReplacement)
+        return *g_googleSignInReplacement;
     static LoopbackGoogleSignIn real;
     return real;
 }
 
 void GoogleSignIn::setInstance(GoogleSignIn *signIn)
 {
-    g_replacement = signIn;
+    g_googleSignInReplacement = signIn;
 }
 
 GoogleSignInSettings GoogleSignInSettings::fromBuild()

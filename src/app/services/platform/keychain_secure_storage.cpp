@@ -1,5 +1,6 @@
 #include "services/platform/keychain_secure_storage.h"
 
+#include "utils/delete_later.h"
 #include "utils/log_categories.h"
 #include "utils/signal_wait.h"
 
@@ -14,10 +15,6 @@ namespace nuvela {
 namespace {
 
 using Status = KeyringReply::Status;
-
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 // The keyring of the desktop session through qtkeychain.
 class QtKeychainBackend final : public KeyringBackend {
@@ -85,7 +82,7 @@ private:
     QString m_service;
 };
 
-bool succeeded(const KeyringReply &reply)
+bool keyringSucceeded(const KeyringReply &reply)
 {
     return reply.status == Status::ok || reply.status == Status::absent;
 }
@@ -150,7 +147,7 @@ QCoro::Task<bool> KeychainSecureStorage::ensureIndex()
     bool usable = true;
     if (settle(reply)) {
         // Memory from now on: the memory map is its own index.
-    } else if (succeeded(reply)) {
+    } else if (keyringSucceeded(reply)) {
         m_index = parseIndex(reply.text);
         m_indexLoaded = true;
     } else {
@@ -172,7 +169,7 @@ QCoro::Task<bool> KeychainSecureStorage::saveIndex()
         const QByteArray json = QJsonDocument(QJsonArray::fromStringList(m_index)).toJson(QJsonDocument::Compact);
         reply = co_await m_backend->writeEntry(indexKey(), QString::fromUtf8(json));
     }
-    if (succeeded(reply))
+    if (keyringSucceeded(reply))
         co_return true;
     qCWarning(lcPlatform).noquote() << u"[secureStorage/index] saving the key index failed: %1"_s.arg(reply.error);
     co_return false;
@@ -230,7 +227,7 @@ QCoro::Task<> KeychainSecureStorage::remove(QString key)
     if (m_state != State::memory) {
         const KeyringReply reply = co_await m_backend->deleteEntry(key);
         if (!settle(reply)) {
-            if (!succeeded(reply))
+            if (!keyringSucceeded(reply))
                 throw SecureStorageException(u"deleting %1 failed (%2)"_s.arg(key, reply.error));
             // A key left listed only costs an extra delete at the next erase.
             if (co_await ensureIndex() && m_index.removeAll(key) > 0)
@@ -254,7 +251,7 @@ QCoro::Task<> KeychainSecureStorage::removeAll()
     const QStringList keys = m_index;
     for (const QString &key : keys) {
         const KeyringReply reply = co_await m_backend->deleteEntry(key);
-        if (succeeded(reply)) {
+        if (keyringSucceeded(reply)) {
             // Only what was erased leaves the list: keys written meanwhile stay.
             m_index.removeAll(key);
         } else {

@@ -15,7 +15,7 @@ namespace nuvela {
 
 namespace {
 
-FaceDetectionFacility::Factory &factory()
+FaceDetectionFacility::Factory &facilityFactory()
 {
     static FaceDetectionFacility::Factory made;
     return made;
@@ -35,7 +35,7 @@ public:
     }
 };
 
-qint64 truncated(double value)
+qint64 boxCoordinate(double value)
 {
     if (!std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<qint32>::max()))
         throw AppException(u"face box out of range"_s);
@@ -46,7 +46,7 @@ qint64 truncated(double value)
 
 void FaceDetectionFacility::setFactory(Factory made)
 {
-    factory() = std::move(made);
+    facilityFactory() = std::move(made);
 }
 
 FaceDetectorSettings OnDeviceFaceDetector::settings()
@@ -63,8 +63,8 @@ FaceDetectionFacility &OnDeviceFaceDetector::_getDetector()
 {
     std::unique_ptr<FaceDetectionFacility> &detector = single();
     if (!detector) {
-        if (factory())
-            detector = factory()(settings());
+        if (facilityFactory())
+            detector = facilityFactory()(settings());
         if (!detector)
             detector = std::make_unique<NoFacility>();
     }
@@ -73,10 +73,10 @@ FaceDetectionFacility &OnDeviceFaceDetector::_getDetector()
 
 QJsonObject OnDeviceFaceDetector::faceBox(const DetectedFaceBox &face)
 {
-    return {{u"x"_s, truncated(face.left)},
-            {u"y"_s, truncated(face.top)},
-            {u"w"_s, truncated(face.right - face.left)},
-            {u"h"_s, truncated(face.bottom - face.top)},
+    return {{u"x"_s, boxCoordinate(face.left)},
+            {u"y"_s, boxCoordinate(face.top)},
+            {u"w"_s, boxCoordinate(face.right - face.left)},
+            {u"h"_s, boxCoordinate(face.bottom - face.top)},
             {u"confidence"_s, face.trackingId ? 0.95 : 0.85}};
 }
 

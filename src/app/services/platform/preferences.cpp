@@ -56,7 +56,7 @@ private:
     mutable QSettings m_settings;
 };
 
-Preferences *g_override = nullptr;
+Preferences *g_preferencesOverride = nullptr;
 
 } // namespace
 
@@ -93,12 +93,12 @@ bool Preferences::flag(const QString &key, bool fallback) const
 Preferences &Preferences::instance()
 {
     static SettingsPreferences settings;
-    return g_override ? *g_override : settings;
+    return g_preferencesOverride ? *g_preferencesOverride : settings;
 }
 
 void Preferences::setInstance(Preferences *preferences)
 {
-    g_override = preferences;
+    g_preferencesOverride = preferences;
 }
 
 } // namespace nuvela

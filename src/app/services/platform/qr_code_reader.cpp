@@ -28,3 +28,5 @@ std::optional<QString> readQrCode(const CameraFrame &frame)
 }
 
 } // namespace nuvela
+
+#undef ZX_USE_UTF8

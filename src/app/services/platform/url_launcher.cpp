@@ -14,7 +14,7 @@ protected:
     bool launch(const QUrl &) override { return false; }
 };
 
-UrlLauncher *g_override = nullptr;
+UrlLauncher *g_urlLauncherOverride = nullptr;
 
 // The address as it may appear in a log line: no query, fragment or user
 // details, and never long.
@@ -73,12 +73,12 @@ bool UrlLauncher::open(const QUrl &url)
 UrlLauncher &UrlLauncher::instance()
 {
     static NoDesktopUrlLauncher noDesktop;
-    return g_override ? *g_override : noDesktop;
+    return g_urlLauncherOverride ? *g_urlLauncherOverride : noDesktop;
 }
 
 void UrlLauncher::setInstance(UrlLauncher *launcher)
 {
-    g_override = launcher;
+    g_urlLauncherOverride = launcher;
 }
 
 } // namespace nuvela

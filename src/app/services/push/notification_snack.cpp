@@ -6,7 +6,7 @@ namespace nuvela {
 
 namespace {
 
-NotificationSnack::Presenter &presenter()
+NotificationSnack::Presenter &installedSnackPresenter()
 {
     static NotificationSnack::Presenter installed;
     return installed;
@@ -16,13 +16,13 @@ NotificationSnack::Presenter &presenter()
 
 void NotificationSnack::setPresenter(Presenter presenter)
 {
-    nuvela::presenter() = std::move(presenter);
+    nuvela::installedSnackPresenter() = std::move(presenter);
 }
 
 bool NotificationSnack::show(const QString &title, const QString &body, std::chrono::milliseconds duration)
 {
-    if (presenter())
-        return presenter()(title, body, duration);
+    if (installedSnackPresenter())
+        return installedSnackPresenter()(title, body, duration);
     return UiBridge::snack(body.isEmpty() ? title : title + QLatin1Char('\n') + body, SnackKind::info, duration);
 }
 

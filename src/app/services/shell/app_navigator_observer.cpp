@@ -2,7 +2,9 @@
 
 #include "services/shell/app_log_service.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,7 +27,7 @@ bool looksSecret(const QString &key)
     return false;
 }
 
-QString textForm(const QVariant &value)
+QString variantText(const QVariant &value)
 {
     if (value.canConvert<QString>() && value.typeId() != QMetaType::QVariantList
         && value.typeId() != QMetaType::QVariantMap)
@@ -40,7 +42,7 @@ QString textForm(const QVariant &value)
     return QString::fromUtf8(value.typeName());
 }
 
-QString cut(const QString &text, qsizetype limit)
+QString clippedText(const QString &text, qsizetype limit)
 {
     return text.size() > limit ? text.left(limit) + u"…"_s : text;
 }
@@ -85,12 +87,12 @@ QVariant AppNavigatorObserver::safeArgs(const RouteInfo *route)
                 safe.insert(it.key(), u"[REDACTED]"_s);
                 continue;
             }
-            const QString text = textForm(it.value());
-            safe.insert(it.key(), text.size() > kValueCut ? QVariant(cut(text, kValueCut)) : it.value());
+            const QString text = variantText(it.value());
+            safe.insert(it.key(), text.size() > kValueCut ? QVariant(clippedText(text, kValueCut)) : it.value());
         }
         return safe;
     }
-    return QVariantMap{{u"_arg"_s, cut(textForm(args), kArgumentCut)}};
+    return QVariantMap{{u"_arg"_s, clippedText(variantText(args), kArgumentCut)}};
 }
 
 void AppNavigatorObserver::didPush(const RouteInfo *route, const RouteInfo *previous)

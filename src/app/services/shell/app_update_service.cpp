@@ -24,13 +24,13 @@ namespace nuvela {
 
 namespace {
 
-AppUpdateService::DialogPresenter &presenter()
+AppUpdateService::DialogPresenter &updateDialogPresenter()
 {
     static AppUpdateService::DialogPresenter instance;
     return instance;
 }
 
-QString textMember(const QJsonObject &reply, const QString &key)
+QString offerText(const QJsonObject &reply, const QString &key)
 {
     return safeString(reply.value(key)).value_or(QString()).trimmed();
 }
@@ -58,10 +58,10 @@ std::optional<AppUpdateService::VersionReply> AppUpdateService::readReply(const 
             throw AppException(u"latest_build is not a number"_s);
         out.latestBuild = safeInt(build).value_or(0);
     }
-    out.latestVersion = textMember(reply, u"latest_version"_s);
-    out.iosStoreUrl = textMember(reply, u"ios_store_url"_s);
-    out.websiteInfoUrl = textMember(reply, u"website_info_url"_s);
-    out.apkDirectUrl = textMember(reply, u"apk_direct_url"_s);
+    out.latestVersion = offerText(reply, u"latest_version"_s);
+    out.iosStoreUrl = offerText(reply, u"ios_store_url"_s);
+    out.websiteInfoUrl = offerText(reply, u"website_info_url"_s);
+    out.apkDirectUrl = offerText(reply, u"apk_direct_url"_s);
     return out;
 }
 
@@ -135,7 +135,7 @@ AppUpdateService::Offer AppUpdateService::offerFor(const VersionReply &reply)
 
 void AppUpdateService::setDialogPresenter(DialogPresenter dialogPresenter)
 {
-    presenter() = std::move(dialogPresenter);
+    updateDialogPresenter() = std::move(dialogPresenter);
 }
 
 QCoro::Task<> AppUpdateService::checkAndShowDialogIfNeeded(QObject *context)
@@ -158,10 +158,10 @@ QCoro::Task<> AppUpdateService::checkAndShowDialogIfNeeded(QObject *context)
         // Every failure of the check is silent.
         co_return;
     }
-    if (!mounted || !presenter())
+    if (!mounted || !updateDialogPresenter())
         co_return;
     // A copy: the presenter may be replaced while the dialog is open.
-    const DialogPresenter show = presenter();
+    const DialogPresenter show = updateDialogPresenter();
     try {
         co_await show(mounted.data(), *offer);
     } catch (...) {

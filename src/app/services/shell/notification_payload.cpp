@@ -16,7 +16,7 @@ namespace nuvela {
 namespace {
 
 // Every payload value is read as text.
-QString textOf(const QVariantMap &payload, const QString &key)
+QString notificationField(const QVariantMap &payload, const QString &key)
 {
     return payload.value(key).toString();
 }
@@ -32,7 +32,7 @@ bool isMessageNotificationType(const QString &type)
 
 std::optional<QString> labelForQuickReply(const QVariantMap &payload, const QString &key)
 {
-    const QString text = textOf(payload, u"quick_replies"_s);
+    const QString text = notificationField(payload, u"quick_replies"_s);
     if (text.isEmpty())
         return std::nullopt;
     QJsonParseError error;

@@ -11,21 +11,21 @@ namespace {
 
 class DesktopOfflineQueue final : public OfflineQueueService { };
 
-OfflineQueueService *g_replacement = nullptr;
+OfflineQueueService *g_offlineQueueReplacement = nullptr;
 
 } // namespace
 
 OfflineQueueService &OfflineQueueService::instance()
 {
-    if (g_replacement)
-        return *g_replacement;
+    if (g_offlineQueueReplacement)
+        return *g_offlineQueueReplacement;
     static DesktopOfflineQueue queue;
     return queue;
 }
 
 void OfflineQueueService::setInstance(OfflineQueueService *queue)
 {
-    g_replacement = queue;
+    g_offlineQueueReplacement = queue;
 }
 
 QCoro::Task<> OfflineQueueService::init()

@@ -9,7 +9,7 @@ namespace nuvela {
 
 namespace {
 
-RatingService::DialogPresenter &presenter()
+RatingService::DialogPresenter &ratingDialogPresenter()
 {
     static RatingService::DialogPresenter instance;
     return instance;
@@ -63,9 +63,9 @@ QCoro::Task<> RatingService::maybeShow(QObject *context)
         co_return;
     m_shownThisRun = true;
     Preferences::instance().setValue(kLastShownKey, now);
-    if (!mounted || !presenter())
+    if (!mounted || !ratingDialogPresenter())
         co_return;
-    const DialogPresenter show = presenter();
+    const DialogPresenter show = ratingDialogPresenter();
     co_await show(mounted.data());
 }
 
@@ -76,7 +76,7 @@ void RatingService::rememberRating(int rating)
 
 void RatingService::setDialogPresenter(DialogPresenter dialogPresenter)
 {
-    presenter() = std::move(dialogPresenter);
+    ratingDialogPresenter() = std::move(dialogPresenter);
 }
 
 } // namespace nuvela
