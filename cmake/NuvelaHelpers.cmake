@@ -85,19 +85,7 @@ function(nuvela_add_test_folder)
   endforeach()
 endfunction()
 
-# nuvela_unity_skips(<dirs...>): the files of cmake/unity_skip.txt are
-# compiled alone, not in a batch (a file whose own helpers share a name with
-# another file's). The list holds paths from the project's root, one a line.
-function(nuvela_unity_skips)
-  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/unity_skip.txt lines REGEX "^[^#]")
-  set(files)
-  foreach(line ${lines})
-    list(APPEND files ${PROJECT_SOURCE_DIR}/${line})
-  endforeach()
-  if(files)
-    set_source_files_properties(${files} DIRECTORY ${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/UnitySkips.cmake)
 
 # nuvela_fast_moc(<dirs...>): the targets of these folders (and their
 # subfolders) run moc through cmake/moc_project_includes.sh.in.
