@@ -38,7 +38,8 @@ OwnerProvider *scopeOwner()
     return scope ? scope->owner() : nullptr;
 }
 
-// The child that a page was opened for ({"child": the child's record}).
+// The child that a page was opened for ({"child": the child's whole record,
+// as Child::toCacheJson writes it}).
 std::optional<Child> childArgument(const QVariantMap &arguments)
 {
     const QVariant child = arguments.value(u"child"_s);

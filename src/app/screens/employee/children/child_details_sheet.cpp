@@ -246,7 +246,7 @@ QWidget *ChildDetailsSheet::ownerPage(const QString &route, const QString &title
 {
     // The owner's screens open by name (the window registers them with the
     // navigator at start), with this child.
-    if (QWidget *page = Navigator::createPage(route, {{u"child"_s, m_child.toJson()}}))
+    if (QWidget *page = Navigator::createPage(route, {{u"child"_s, m_child.toCacheJson()}}))
         return page;
     auto *placeholder = new PlaceholderPage(title);
     placeholder->setObjectName(route);

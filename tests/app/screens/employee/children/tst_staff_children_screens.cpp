@@ -427,11 +427,14 @@ private Q_SLOTS:
         const Child second = Child::fromJson(rows.value->at(1));
         const auto openCard = [&] {
             ChildDetailsSheet::show(nav(), second, auth());
-            QTRY_VERIFY(shown<ChildDetailsSheet>(nav()));
-            return shown<ChildDetailsSheet>(nav());
+            ChildDetailsSheet *card = nullptr;
+            (void)QTest::qWaitFor([&] { return (card = shown<ChildDetailsSheet>(nav())) != nullptr; }, 5000);
+            return card;
         };
 
-        openCard()->findChild<QAbstractButton *>(u"ChildJournalButton"_s)->click();
+        ChildDetailsSheet *card = openCard();
+        QVERIFY(card);
+        card->findChild<QAbstractButton *>(u"ChildJournalButton"_s)->click();
         JournalScreen *journal = nullptr;
         QTRY_VERIFY((journal = qobject_cast<JournalScreen *>(nav()->currentPage())));
         QTRY_VERIFY(journal->childTab()->selectedChild());
@@ -439,7 +442,8 @@ private Q_SLOTS:
         nav()->pop();
         QTRY_VERIFY(!qobject_cast<JournalScreen *>(nav()->currentPage()));
 
-        openCard()->findChild<QAbstractButton *>(u"ChildEditButton"_s)->click();
+        QVERIFY((card = openCard()));
+        card->findChild<QAbstractButton *>(u"ChildEditButton"_s)->click();
         ChildFormScreen *form = nullptr;
         QTRY_VERIFY((form = qobject_cast<ChildFormScreen *>(nav()->currentPage())));
         auto *firstName = form->findChild<QLineEdit *>(u"ChildForm_first_name"_s);
