@@ -9,6 +9,7 @@
 #include "providers/owner_provider.h"
 #include "screens/employee/home/employee_home_screen.h"
 #include "screens/employee/home/staff_home_actions.h"
+#include "screens/link_pages.h"
 #include "screens/owner/home/owner_dashboard_tab.h"
 #include "screens/owner/home/owner_drawer.h"
 #include "screens/owner/home/owner_drawer_items.h"
@@ -93,6 +94,8 @@ private Q_SLOTS:
     {
         prepareProgram();
         QVERIFY(startProgram());
+        // The program's start registers the pages opened by name.
+        registerLinkPages();
     }
     void cleanupTestCase() { stopProgram(); }
 
