@@ -41,27 +41,6 @@ done
 # link pages, notification router, role homes) and screens/homes/.
 roles="owner employee parent tablet admin"
 routers='homes'
-# Screens that two roles open and that still live in one role's folder, as
-# "file include"; each is to move to screens/common/, and none may be added.
-pending_cross_role='
-screens/common/calendars/combined_calendar_screen.cpp screens/owner/calendars/daycare_event_editor_sheet.h
-screens/common/calendars/combined_calendar_screen.cpp screens/owner/calendars/vacation_calendars_screen.h
-screens/employee/children/child_details_sheet.cpp screens/owner/children/child_form_screen.h
-screens/employee/children/child_details_sheet.cpp screens/owner/journal/journal_screen.h
-screens/employee/home/staff_home_actions.cpp screens/admin/app_logs_screen.h
-screens/employee/home/staff_home_actions.cpp screens/owner/journal/journal_screen.h
-screens/employee/home/staff_home_actions.cpp screens/owner/owner_screens.h
-screens/employee/home/staff_home_actions.cpp screens/owner/settings/owner_settings_screen.h
-screens/employee/home/staff_home_actions.cpp screens/owner/shopping/shopping_list_screen.h
-screens/employee/home/staff_home_actions.cpp screens/owner/suppliers/suppliers_list_screen.h
-screens/employee/home/staff_home_actions.cpp screens/parent/gallery/parent_gallery_screen.h
-screens/owner/home/owner_home_screen.cpp screens/employee/home/employee_home_screen.h
-screens/owner/messaging/messages_channel_tabs.cpp screens/employee/self_service/employee_messages_screen.h
-screens/owner/settings/settings_pages.cpp screens/admin/app_logs_screen.h
-screens/parent/home/parent_home_screen.cpp screens/employee/home/staff_home_actions.h
-screens/parent/home/parent_home_screens.cpp screens/admin/app_logs_screen.h
-screens/parent/home/parent_profile_tab.cpp screens/employee/home/staff_home_actions.h
-'
 cross=0
 while IFS= read -r hit; do
   file=${hit%%:*}
@@ -73,7 +52,6 @@ while IFS= read -r hit; do
   case " $routers " in *" $own "*) continue ;; esac
   role=${inc#screens/}; role=${role%%/*}
   [ "$role" = "$own" ] && continue
-  grep -qxF "$file $inc" <<<"$pending_cross_role" && continue
   echo "$hit"
   cross=1
 done < <(grep -rnE "^#include \"screens/($(tr ' ' '|' <<<"$roles"))/" screens widgets --include='*.h' --include='*.cpp' | grep -E '^(screens/[^/:]+/|widgets/)')

@@ -12,6 +12,9 @@ QWidget *createOwnerHome(QWidget *parent);
 // A staff member, in the ordinary form: first tab, no way back to the
 // owner's view.
 QWidget *createEmployeeHome(QWidget *parent);
+// A staff member's home opened over the owner's (a manager's own clock):
+// first tab, with its way back to the owner's view.
+QWidget *createEmployeeHomeFromOwner();
 QWidget *createParentHome(QWidget *parent);
 // The shared kiosk tablet.
 QWidget *createTabletHome(QWidget *parent);

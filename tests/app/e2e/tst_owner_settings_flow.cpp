@@ -9,6 +9,7 @@
 #include "providers/owner_provider.h"
 #include "screens/employee/home/employee_home_screen.h"
 #include "screens/employee/home/staff_home_actions.h"
+#include "screens/link_pages.h"
 #include "screens/owner/home/owner_dashboard_tab.h"
 #include "screens/owner/home/owner_drawer.h"
 #include "screens/owner/home/owner_drawer_items.h"
@@ -93,6 +94,8 @@ private Q_SLOTS:
     {
         prepareProgram();
         QVERIFY(startProgram());
+        // The program's start registers the pages opened by name.
+        registerLinkPages();
     }
     void cleanupTestCase() { stopProgram(); }
 
@@ -192,6 +195,28 @@ private Q_SLOTS:
         QTRY_COMPARE(router()->view(), AuthWrapper::View::login);
     }
 
+    void managerOpensTheOwnersScreensByName()
+    {
+        // The staff home asks the navigator for the owner's screens by name;
+        // each is the real screen, not the placeholder of a missing page.
+        auto *home = signIn<EmployeeHomeScreen>(u"0502345678"_s, u"employee"_s);
+        QVERIFY(home);
+        const QList<std::pair<QString, const char *>> screens{
+            {u"JournalScreen"_s, "nuvela::JournalScreen"},
+            {u"ShoppingListScreen"_s, "nuvela::ShoppingListScreen"},
+            {u"SuppliersListScreen"_s, "nuvela::SuppliersListScreen"},
+            {u"OwnerSettingsScreen"_s, "nuvela::OwnerSettingsScreen"},
+            {u"FinanceScreen"_s, "nuvela::FinanceScreen"},
+        };
+        for (const auto &[screen, className] : screens) {
+            const std::unique_ptr<QWidget> page(staff_home_actions::createScreen(screen));
+            QVERIFY2(page, qPrintable(screen));
+            QCOMPARE(page->metaObject()->className(), className);
+        }
+        QVERIFY(runTask(auth()->logout()).ok());
+        QTRY_COMPARE(router()->view(), AuthWrapper::View::login);
+    }
+
     void otherStaffHaveNoWayThere()
     {
         auto *home = signIn<EmployeeHomeScreen>(u"0503456789"_s, u"employee"_s);
@@ -199,10 +224,12 @@ private Q_SLOTS:
         home->openDrawer();
         QTest::qWait(300);
         QVERIFY(!home->findChild<QPushButton *>(u"DaycareSettingsInApp"_s));
-        // Even asked for by name, the screen is not built for them.
-        const std::unique_ptr<QWidget> page(staff_home_actions::createScreen(u"OwnerSettingsScreen"_s));
-        QVERIFY(page);
-        QVERIFY(!qobject_cast<OwnerSettingsScreen *>(page.get()));
+        // Even asked for by name, the manager's screens are not built for them.
+        for (const QString &screen : {u"OwnerSettingsScreen"_s, u"FinanceScreen"_s}) {
+            const std::unique_ptr<QWidget> page(staff_home_actions::createScreen(screen));
+            QVERIFY(page);
+            QCOMPARE(page->metaObject()->className(), "nuvela::PlaceholderPage");
+        }
     }
 };
 

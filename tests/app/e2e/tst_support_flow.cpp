@@ -8,12 +8,12 @@
 // NUVELA_SCREENSHOT_DIR set each page is saved at 500 and 1400 pixels wide.
 
 #include "providers/auth_provider.h"
-#include "screens/admin/app_logs_screen.h"
 #include "screens/admin/debug_state_screen.h"
 #include "screens/admin/support_admin_home_screen.h"
 #include "screens/admin/user_search_tab.h"
 #include "screens/auth_wrapper.h"
 #include "screens/common/account_deletion_screen.h"
+#include "screens/common/app_logs_screen.h"
 #include "screens/common/local_error_log_screen.h"
 #include "screens/employee/home/employee_home_screen.h"
 #include "screens/link_pages.h"

@@ -2,9 +2,9 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/admin/app_logs_screen.h"
 #include "screens/admin/system_stats_tab.h"
 #include "screens/admin/user_search_tab.h"
+#include "screens/common/app_logs_screen.h"
 #include "screens/common/local_error_log_screen.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"

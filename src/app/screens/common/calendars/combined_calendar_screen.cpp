@@ -2,9 +2,9 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "screens/common/calendars/daycare_event_editor_sheet.h"
 #include "screens/common/calendars/parent_event_request_dialog.h"
-#include "screens/owner/calendars/daycare_event_editor_sheet.h"
-#include "screens/owner/calendars/vacation_calendars_screen.h"
+#include "screens/common/calendars/vacation_calendars_screen.h"
 #include "services/api_service.h"
 #include "services/platform/preferences.h"
 #include "services/shell/ui_bridge.h"

@@ -1,11 +1,9 @@
 #include "screens/employee/children/child_details_sheet.h"
-#include "screens/owner/journal/journal_screen.h"
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/employee/home/staff_home_actions.h"
 #include "screens/milestones_screen.h"
-#include "screens/owner/children/child_form_screen.h"
 #include "services/platform/url_launcher.h"
 #include "services/shell/ui_bridge.h"
 #include "services/staff/staff_children_rules.h"
@@ -14,6 +12,7 @@
 #include "widgets/base/custom_button.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/photo_tile.h"
+#include "widgets/base/placeholder_page.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/page/page_parts.h"
@@ -186,7 +185,9 @@ void ChildDetailsSheet::rebuild()
     list->addWidget(
         detailRow(u"health"_s, u"מצב רפואי"_s, orDash(m_child.healthIssues), std::nullopt, u"DetailHealth"_s));
 
-    const auto openJournal = [this] { closeThenOpen(new JournalScreen(m_child), u"/staff/JournalScreen"_s); };
+    const auto openJournal = [this] {
+        closeThenOpen(ownerPage(u"/staff/JournalScreen"_s, u"יומן ילד"_s), u"/staff/JournalScreen"_s);
+    };
     auto *journal = new CustomButton(u"יומן ילד"_s, m_body);
     journal->setObjectName(u"ChildJournalButton"_s);
     journal->setIcon(appIcon(u"book_1"_s, Qt::white));
@@ -216,8 +217,7 @@ void ChildDetailsSheet::rebuild()
         edit->setObjectName(u"ChildEditButton"_s);
         connect(edit, &QPushButton::clicked, this, [this] {
             // The answer is not waited for: the staff home reloads on its own.
-            AppScope *scope = AppScope::of(this);
-            closeThenOpen(new ChildFormScreen(m_child, scope ? scope->owner() : nullptr), u"/staff/ChildFormScreen"_s);
+            closeThenOpen(ownerPage(u"/staff/ChildFormScreen"_s, u"ערוך פרטי ילד"_s), u"/staff/ChildFormScreen"_s);
         });
         actions->addWidget(edit, 1);
     }
@@ -240,6 +240,17 @@ void ChildDetailsSheet::rebuild()
     }
     list->addSpacing(AppTheme::Space::xl);
     list->addStretch();
+}
+
+QWidget *ChildDetailsSheet::ownerPage(const QString &route, const QString &title) const
+{
+    // The owner's screens open by name (the window registers them with the
+    // navigator at start), with this child.
+    if (QWidget *page = Navigator::createPage(route, {{u"child"_s, m_child.toCacheJson()}}))
+        return page;
+    auto *placeholder = new PlaceholderPage(title);
+    placeholder->setObjectName(route);
+    return placeholder;
 }
 
 void ChildDetailsSheet::closeThenOpen(QWidget *page, const QString &route)

@@ -35,6 +35,7 @@ private:
     void rebuild();
     // Closes the sheet, then opens `page` over the same navigator.
     void closeThenOpen(QWidget *page, const QString &route);
+    QWidget *ownerPage(const QString &route, const QString &title) const;
 
     Child m_child;
     QPointer<AuthProvider> m_auth;

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "providers/auth_provider.h"
+#include "screens/common/logout_confirmation.h"
 #include "screens/employee/home/employee_home_screen.h"
 #include "screens/employee/home/staff_home_actions.h"
 #include "services/staff/staff_home_layout.h"
@@ -87,7 +88,7 @@ void EmployeeDrawer::build()
             list->addWidget(drawerDivider(24, content));
             addEntry(list, entry.id, entry.label, entry.iconKey, true, [guard] {
                 if (guard)
-                    guard->popThen([guard] { staff_home_actions::confirmLogout(guard); });
+                    guard->popThen([guard] { nuvela::confirmLogout(guard); });
             });
             break;
         case staff_home::DrawerEntryKind::module: {

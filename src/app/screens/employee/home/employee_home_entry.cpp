@@ -9,4 +9,9 @@ QWidget *createEmployeeHome(QWidget *parent)
     return new EmployeeHomeScreen(false, 0, parent);
 }
 
+QWidget *createEmployeeHomeFromOwner()
+{
+    return new EmployeeHomeScreen(true, 0);
+}
+
 } // namespace nuvela

@@ -2,6 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "screens/common/logout_confirmation.h"
 #include "screens/employee/home/staff_home_actions.h"
 #include "screens/security/security_ui.h"
 #include "services/shell/app_version.h"
@@ -246,7 +247,7 @@ void EmployeeProfileTab::pickProfilePhoto()
 
 void EmployeeProfileTab::confirmLogout()
 {
-    staff_home_actions::confirmLogout(this);
+    nuvela::confirmLogout(this);
 }
 
 void EmployeeProfileTab::showAbout()

@@ -9,10 +9,11 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/admin/app_logs_screen.h"
 #include "screens/common/account_deletion_screen.h"
+#include "screens/common/app_logs_screen.h"
 #include "screens/common/assistant/ai_assistant_screen.h"
 #include "screens/common/calendars/combined_calendar_screen.h"
+#include "screens/common/gallery/parent_gallery_screen.h"
 #include "screens/common/local_error_log_screen.h"
 #include "screens/common/schedule/daily_schedule_screen.h"
 #include "screens/employee/attendance/attendance_history_sheet.h"
@@ -29,12 +30,6 @@
 #include "screens/employee/self_service/leave_request_sheet.h"
 #include "screens/employee/self_service/monthly_reports_sheet.h"
 #include "screens/employee/self_service/staff_messages_sheet.h"
-#include "screens/owner/journal/journal_screen.h"
-#include "screens/owner/owner_screens.h"
-#include "screens/owner/settings/owner_settings_screen.h"
-#include "screens/owner/shopping/shopping_list_screen.h"
-#include "screens/owner/suppliers/suppliers_list_screen.h"
-#include "screens/parent/gallery/parent_gallery_screen.h"
 #include "services/api/api_core.h"
 #include "services/api_service.h"
 #include "services/platform/url_launcher.h"
@@ -69,12 +64,11 @@ Navigator *navigatorFor(QWidget *context)
     return nuvelaNavigatorKey().currentState();
 }
 
-QPushButton *dialogButton(const QString &text, QWidget *parent, const QString &name)
+// One of the owner's screens that the staff home opens by its name (the
+// window registers them with the navigator at start); null when none is.
+QWidget *ownerPage(const QString &screenId)
 {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setProperty("buttonStyle", u"text"_s);
-    return button;
+    return Navigator::createPage(u"/staff/"_s + screenId);
 }
 
 // One entry of the daycare management sheet.
@@ -93,35 +87,6 @@ AuthProvider *authOf(QWidget *context)
 {
     AppScope *scope = context ? AppScope::of(context) : AppScope::current();
     return scope ? scope->auth() : nullptr;
-}
-
-QCoro::Task<> confirmLogout(QWidget *context)
-{
-    QPointer<QWidget> caller(context);
-    Navigator *navigator = navigatorFor(context);
-    if (!navigator)
-        co_return;
-    // A tap beside the box closes it like "ביטול".
-    auto *dialog = new DismissibleModalCard(u"התנתקות"_s, QString());
-    dialog->setObjectName(u"StaffLogoutDialog"_s);
-    setDirection(dialog, Direction::rightToLeft);
-    auto *text = new QLabel(u"האם אתה בטוח שברצונך להתנתק?"_s, dialog->box());
-    text->setWordWrap(true);
-    text->setProperty("textStyle", u"bodyMedium"_s);
-    dialog->body()->addWidget(text);
-    QPushButton *cancel = dialogButton(u"ביטול"_s, dialog->box(), u"StaffLogoutCancel"_s);
-    QPushButton *confirm = dialogButton(u"התנתק"_s, dialog->box(), u"StaffLogoutConfirm"_s);
-    confirm->setProperty("buttonStyle", u"destructive"_s);
-    dialog->actions()->addWidget(cancel);
-    dialog->actions()->addWidget(confirm);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(false); });
-    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog] { dialog->finish(true); });
-    const QVariant answer = co_await navigator->push(dialog, RouteSettings::popup(u"/staff/logout-confirm"_s));
-    if (!answer.toBool())
-        co_return;
-    AuthProvider *auth = caller ? authOf(caller) : authOf(nullptr);
-    if (auth)
-        auth->logout();
 }
 
 QCoro::Task<> changeProfilePhoto(QWidget *context, bool refreshPersonal, QString errorPrefix)
@@ -172,7 +137,8 @@ QWidget *createScreen(const QString &screenId)
     if (screenId == u"EmployeeMessagesScreen"_s)
         return new EmployeeMessagesScreen(authOf(nullptr));
     if (screenId == u"JournalScreen"_s)
-        return new JournalScreen;
+        if (QWidget *page = ownerPage(screenId))
+            return page;
     if (screenId == u"EmployeeWorkJournalScreen"_s)
         return new EmployeeWorkJournalScreen(authOf(nullptr));
     if (screenId == u"AttendanceHistorySheet"_s)
@@ -202,14 +168,11 @@ QWidget *createScreen(const QString &screenId)
         return new EmployeeBiometricSelfScreen(authOf(nullptr));
     if (screenId == u"CombinedCalendarScreen"_s)
         return new CombinedCalendarScreen(authOf(nullptr), {.isEmployeeView = true});
-    if (screenId == u"ShoppingListScreen"_s)
-        return new ShoppingListScreen(true, nullptr, authOf(nullptr));
-    if (screenId == u"SuppliersListScreen"_s) {
-        // The drawer offers it to managers (and by the module permission);
-        // the service decides what the staff member's session may see.
-        AppScope *scope = AppScope::current();
-        return new SuppliersListScreen(authOf(nullptr), scope ? scope->owner() : nullptr);
-    }
+    // The drawer offers the suppliers to managers (and by the module
+    // permission); the service decides what the staff member's session may see.
+    if (screenId == u"ShoppingListScreen"_s || screenId == u"SuppliersListScreen"_s)
+        if (QWidget *page = ownerPage(screenId))
+            return page;
     // A manager's way to the daycare's settings, through the owner's holder
     // with the manager's own session; any other staff member gets no such screen.
     if (screenId == u"OwnerSettingsScreen"_s) {
@@ -217,7 +180,8 @@ QWidget *createScreen(const QString &screenId)
         AuthProvider *auth = scope ? scope->auth() : nullptr;
         if (auth && auth->isManager() && auth->token() && scope->owner()) {
             scope->owner()->setToken(*auth->token());
-            return new OwnerSettingsScreen(false);
+            if (QWidget *page = ownerPage(screenId))
+                return page;
         }
     }
     if (screenId == u"FinanceScreen"_s) {
@@ -227,7 +191,8 @@ QWidget *createScreen(const QString &screenId)
         AuthProvider *auth = scope ? scope->auth() : nullptr;
         if (auth && auth->isManager() && auth->token() && scope->owner()) {
             scope->owner()->setToken(*auth->token());
-            return owner_screens::create(screenId, staff_home::screenTitle(screenId), {});
+            if (QWidget *page = ownerPage(screenId))
+                return page;
         }
     }
     if (screenId == u"AppLogsScreen"_s)

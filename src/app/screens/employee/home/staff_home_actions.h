@@ -1,8 +1,8 @@
 #pragma once
 
-// What several places of the staff home do alike: the sign-out
-// confirmation, replacing the profile photo, opening one of the home's
-// screens by its id, and the two ways into the daycare settings.
+// What several places of the staff home do alike: replacing the profile
+// photo, opening one of the home's screens by its id, and the two ways into
+// the daycare settings.
 
 #include "theme/theme.h"
 #include <QColor>
@@ -20,9 +20,6 @@ namespace staff_home_actions {
 
 // The sign-out entry's icon and text, wherever the staff home shows it.
 constexpr QRgb kLogoutColor = AppTheme::kError;
-
-// "התנתקות": on "התנתק" the sign-out starts without waiting for it.
-QCoro::Task<> confirmLogout(QWidget *context);
 
 // Lets the staff member choose a photo and uploads it. On success the
 // session's photo address is patched (when the reply carries one), the

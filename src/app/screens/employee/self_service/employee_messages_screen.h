@@ -83,16 +83,4 @@ private:
     MessageListTab *m_outbox = nullptr;
 };
 
-// The rows of the two list tabs. The owner's communication centre shows the
-// same rows in its own colours, with the sender and the reply count of an
-// outgoing message and the mark of a processed reply.
-enum class CommRowStyle { staff, centre };
-QWidget *commInboxRow(const InboxItem &item, CommRowStyle style = CommRowStyle::staff);
-QWidget *commOutboxRow(const OutboxItem &item, CommRowStyle style = CommRowStyle::staff);
-// A row's round channel badge and its status chip.
-QLabel *commChannelIcon(const QString &channel, bool incoming, CommRowStyle style, QWidget *parent);
-QLabel *commStatusChip(const QString &status, CommRowStyle style, QWidget *parent);
-// The green "קוד " badge of a reply's parsed code.
-QLabel *commCodeChip(qint64 code, QWidget *parent);
-
 } // namespace nuvela

@@ -1,7 +1,7 @@
 #include "screens/common/calendars/combined_calendar_screen.h"
+#include "screens/common/calendars/vacation_calendars_screen.h"
 #include "screens/common/schedule/daily_schedule_screen.h"
 #include "screens/owner/calendars/events_screen.h"
-#include "screens/owner/calendars/vacation_calendars_screen.h"
 #include "screens/owner/owner_page_table.h"
 
 using namespace Qt::Literals::StringLiterals;

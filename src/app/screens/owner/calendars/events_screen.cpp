@@ -3,7 +3,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/owner/calendars/daycare_event_editor_sheet.h"
+#include "screens/common/calendars/daycare_event_editor_sheet.h"
 #include "screens/owner/parts/owner_list_parts.h"
 #include "services/api_service.h"
 #include "services/platform/preferences.h"

@@ -5,7 +5,6 @@
 
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
-#include "screens/employee/home/employee_home_screen.h"
 #include "screens/linked_role_components.h"
 #include "screens/owner/calendars/events_screen.h"
 #include "screens/owner/home/owner_dashboard_tab.h"
@@ -21,6 +20,7 @@
 #include "screens/owner/people/owner_employees_tab.h"
 #include "screens/owner/people/owner_people_state.h"
 #include "screens/owner/settings/owner_settings_screen.h"
+#include "screens/role_homes.h"
 #include "services/attendance/attendance_marked_tick.h"
 #include "services/owner/owner_home_rules.h"
 #include "services/shell/ui_bridge.h"
@@ -562,7 +562,7 @@ void OwnerHomeScreen::openManagerSelfEmployeeClock()
 {
     // The staff home on its first tab, with its way back to the owner's view.
     if (Navigator *navigator = Navigator::of(this))
-        navigator->push(new EmployeeHomeScreen(true, 0), RouteSettings(u"EmployeeHomeScreen"_s));
+        navigator->push(createEmployeeHomeFromOwner(), RouteSettings(u"EmployeeHomeScreen"_s));
 }
 
 void OwnerHomeScreen::showNotifications()

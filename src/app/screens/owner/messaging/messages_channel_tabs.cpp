@@ -3,7 +3,6 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "screens/common/messaging/notification_detail_screen.h"
-#include "screens/employee/self_service/employee_messages_screen.h"
 #include "services/api_service.h"
 #include "services/messaging/message_followup_rules.h"
 #include "services/staff/staff_self_service_rules.h"
@@ -15,6 +14,7 @@
 #include "widgets/base/tap_frame.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/messaging/message_rows.h"
 #include "widgets/page/list_parts.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/common/calendars/combined_calendar_screen.h"
-#include "screens/owner/calendars/vacation_calendars_screen.h"
+#include "screens/common/calendars/vacation_calendars_screen.h"
 #include "screens/owner/owner_screens.h"
 #include "screens/owner/parts/owner_list_parts.h"
 #include "screens/owner/schedule/schedule_dialogs.h"

@@ -1,5 +1,5 @@
-#include "screens/admin/app_logs_screen.h"
 #include "screens/common/account_deletion_screen.h"
+#include "screens/common/app_logs_screen.h"
 #include "screens/common/local_error_log_screen.h"
 #include "screens/common/notifications/push_settings_screen.h"
 #include "screens/common/notifications/widget_preferences_screen.h"

@@ -1,7 +1,7 @@
 #include "screens/parent/home/parent_gallery_card.h"
 
 #include "providers/app_scope.h"
-#include "screens/parent/gallery/gallery_photo_fields.h"
+#include "screens/common/gallery/gallery_photo_fields.h"
 #include "services/api_service.h"
 #include "theme/theme.h"
 #include "widgets/media/gallery_image_view.h"

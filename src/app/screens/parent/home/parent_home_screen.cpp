@@ -3,10 +3,10 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
-#include "screens/employee/home/staff_home_actions.h"
+#include "screens/common/gallery/parent_gallery_screen.h"
+#include "screens/common/logout_confirmation.h"
 #include "screens/homes/role_home_drawer_host.h"
 #include "screens/linked_role_components.h"
-#include "screens/parent/gallery/parent_gallery_screen.h"
 #include "screens/parent/home/parent_daycare_switcher.h"
 #include "screens/parent/home/parent_drawer.h"
 #include "screens/parent/home/parent_home_screens.h"
@@ -421,7 +421,7 @@ QCoro::Task<> ParentHomeScreen::changeProfilePhoto()
 
 QCoro::Task<> ParentHomeScreen::confirmLogout()
 {
-    return staff_home_actions::confirmLogout(this);
+    return nuvela::confirmLogout(this);
 }
 
 bool ParentHomeScreen::isWideLayout() const

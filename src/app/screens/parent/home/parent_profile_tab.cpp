@@ -3,7 +3,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
-#include "screens/employee/home/staff_home_actions.h"
+#include "screens/common/logout_confirmation.h"
 #include "screens/parent/home/parent_home_screens.h"
 #include "screens/parent/services/parent_profile_sheets.h"
 #include "services/shell/app_version.h"
@@ -352,7 +352,7 @@ void ParentProfileTab::showAbout()
 
 QCoro::Task<> ParentProfileTab::confirmLogout()
 {
-    return staff_home_actions::confirmLogout(this);
+    return nuvela::confirmLogout(this);
 }
 
 } // namespace nuvela

@@ -17,6 +17,8 @@
 #include "screens/employee/home/employee_home_screen.h"
 #include "screens/employee/home/staff_home_tiles.h"
 #include "screens/link_pages.h"
+#include "screens/owner/children/child_form_screen.h"
+#include "screens/owner/journal/journal_screen.h"
 #include "services/api/api_core.h"
 #include "services/api_service.h"
 #include "services/attendance/attendance_gps.h"
@@ -409,6 +411,44 @@ private Q_SLOTS:
         // "ערוך פרטי ילד" closes the card and opens the child's form.
         sheet->findChild<QAbstractButton *>(u"ChildEditButton"_s)->click();
         QTRY_COMPARE(nav()->currentPage()->objectName(), u"ChildFormScreen"_s);
+    }
+
+    void cardOpensTheOwnersScreensForItsChild()
+    {
+        // The journal and the child's form are the owner's screens; the card
+        // opens them by name, and each shows the card's child, not the first
+        // one the owner's lists hold.
+        signIn(kManager);
+        showWindow(new QWidget);
+        ApiService api;
+        const auto rows = runTask(api.getChildren(*auth()->token(), 1));
+        QVERIFY(rows.ok());
+        QVERIFY(rows.value->size() > 1);
+        const Child second = Child::fromJson(rows.value->at(1));
+        const auto openCard = [&] {
+            ChildDetailsSheet::show(nav(), second, auth());
+            ChildDetailsSheet *card = nullptr;
+            (void)QTest::qWaitFor([&] { return (card = shown<ChildDetailsSheet>(nav())) != nullptr; }, 5000);
+            return card;
+        };
+
+        ChildDetailsSheet *card = openCard();
+        QVERIFY(card);
+        card->findChild<QAbstractButton *>(u"ChildJournalButton"_s)->click();
+        JournalScreen *journal = nullptr;
+        QTRY_VERIFY((journal = qobject_cast<JournalScreen *>(nav()->currentPage())));
+        QTRY_VERIFY(journal->childTab()->selectedChild());
+        QCOMPARE(journal->childTab()->selectedChild()->id, second.id);
+        nav()->pop();
+        QTRY_VERIFY(!qobject_cast<JournalScreen *>(nav()->currentPage()));
+
+        QVERIFY((card = openCard()));
+        card->findChild<QAbstractButton *>(u"ChildEditButton"_s)->click();
+        ChildFormScreen *form = nullptr;
+        QTRY_VERIFY((form = qobject_cast<ChildFormScreen *>(nav()->currentPage())));
+        auto *firstName = form->findChild<QLineEdit *>(u"ChildForm_first_name"_s);
+        QVERIFY(firstName);
+        QTRY_COMPARE(firstName->text(), second.firstName);
     }
 
     void quickSheetMarksInChoiceOrder()

@@ -5,7 +5,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
-#include "screens/owner/calendars/vacation_calendars_screen.h"
+#include "screens/common/calendars/vacation_calendars_screen.h"
 #include "screens/owner/settings/owner_settings_screen.h"
 #include "screens/owner/settings/settings_cards.h"
 #include "screens/owner/settings/settings_controls.h"

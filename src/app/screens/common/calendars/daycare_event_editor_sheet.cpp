@@ -1,4 +1,4 @@
-#include "screens/owner/calendars/daycare_event_editor_sheet.h"
+#include "screens/common/calendars/daycare_event_editor_sheet.h"
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"

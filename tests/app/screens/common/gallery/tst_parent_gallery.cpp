@@ -6,9 +6,9 @@
 
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
-#include "screens/parent/gallery/gallery_lightbox.h"
-#include "screens/parent/gallery/gallery_photo_fields.h"
-#include "screens/parent/gallery/parent_gallery_screen.h"
+#include "screens/common/gallery/gallery_lightbox.h"
+#include "screens/common/gallery/gallery_photo_fields.h"
+#include "screens/common/gallery/parent_gallery_screen.h"
 #include "screens/parent/home/parent_gallery_card.h"
 #include "theme/theme.h"
 #include "widgets/frame/bottom_sheet.h"

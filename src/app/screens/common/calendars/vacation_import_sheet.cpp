@@ -1,4 +1,4 @@
-#include "screens/owner/calendars/vacation_import_sheet.h"
+#include "screens/common/calendars/vacation_import_sheet.h"
 
 #include "services/api_service.h"
 #include "services/calendars/vacation_calendar_rules.h"

@@ -1,8 +1,8 @@
-#include "screens/owner/calendars/vacation_calendar_detail_screen.h"
+#include "screens/common/calendars/vacation_calendar_detail_screen.h"
 
 #include "providers/app_scope.h"
 #include "providers/owner_provider.h"
-#include "screens/owner/calendars/vacation_import_sheet.h"
+#include "screens/common/calendars/vacation_import_sheet.h"
 #include "services/api_service.h"
 #include "services/calendars/vacation_calendar_rules.h"
 #include "services/shell/ui_bridge.h"

@@ -1,4 +1,4 @@
-#include "screens/parent/gallery/gallery_photo_fields.h"
+#include "screens/common/gallery/gallery_photo_fields.h"
 
 #include <QJsonArray>
 #include <QLocale>

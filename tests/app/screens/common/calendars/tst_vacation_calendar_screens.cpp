@@ -4,9 +4,9 @@
 // and its preview, and every write kept from a second tap while it runs.
 
 #include "providers/owner_provider.h"
-#include "screens/owner/calendars/vacation_calendar_detail_screen.h"
-#include "screens/owner/calendars/vacation_calendars_screen.h"
-#include "screens/owner/calendars/vacation_import_sheet.h"
+#include "screens/common/calendars/vacation_calendar_detail_screen.h"
+#include "screens/common/calendars/vacation_calendars_screen.h"
+#include "screens/common/calendars/vacation_import_sheet.h"
 #include "widgets/base/expansion_card.h"
 #include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"

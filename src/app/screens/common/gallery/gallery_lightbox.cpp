@@ -1,8 +1,8 @@
-#include "screens/parent/gallery/gallery_lightbox.h"
+#include "screens/common/gallery/gallery_lightbox.h"
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
-#include "screens/parent/gallery/gallery_photo_fields.h"
+#include "screens/common/gallery/gallery_photo_fields.h"
 #include "services/api_service.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"

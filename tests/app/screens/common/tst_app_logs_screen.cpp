@@ -2,7 +2,7 @@
 // filters, the export file, the empty ring, the full report's fall-back to
 // the clipboard when sharing fails, and that only the latest refresh counts.
 
-#include "screens/admin/app_logs_screen.h"
+#include "screens/common/app_logs_screen.h"
 #include "services/shell/app_log_service.h"
 #include "theme/theme.h"
 #include "widgets/frame/navigator.h"

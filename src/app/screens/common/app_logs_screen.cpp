@@ -1,4 +1,4 @@
-#include "screens/admin/app_logs_screen.h"
+#include "screens/common/app_logs_screen.h"
 
 #include "services/shell/app_log_service.h"
 #include "services/shell/local_error_log.h"
