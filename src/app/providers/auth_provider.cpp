@@ -4,6 +4,7 @@
 #include "models/auth_user.h"
 #include "models/staff_permissions.h"
 #include "providers/children_provider.h"
+#include "providers/holder_error.h"
 #include "services/platform/preferences.h"
 #include "services/platform/secure_storage.h"
 #include "services/shell/app_log_service.h"
@@ -24,7 +25,6 @@ namespace nuvela {
 
 namespace {
 
-const QString kNotSignedIn = u"לא מחובר"_s;
 const QString kNotOnTablet = u"לא זמין במצב טאבלט"_s;
 
 // A text member, or none.
@@ -853,7 +853,7 @@ QCoro::Task<> AuthProvider::refreshSupportAssumeState()
 const QString &AuthProvider::requireToken() const
 {
     if (!m_id.token)
-        throw AppException(kNotSignedIn);
+        throw AppException(notSignedInText());
     return *m_id.token;
 }
 

@@ -19,4 +19,9 @@ QString holderErrorText(const std::exception_ptr &error)
     return text.remove(u"Exception: "_s);
 }
 
+QString notSignedInText()
+{
+    return u"לא מחובר"_s;
+}
+
 } // namespace nuvela

@@ -1,6 +1,6 @@
 #pragma once
 
-// The failure text that the children and attendance holders keep.
+// The failure texts that the holders keep.
 
 #include <QString>
 
@@ -13,5 +13,8 @@ namespace nuvela {
 // of a NuvelaApiException would leave "NuvelaApi" glued to the message, so
 // our own errors give their message.)
 QString holderErrorText(const std::exception_ptr &error);
+
+// "לא מחובר": what a holder's call made without a session fails with.
+QString notSignedInText();
 
 } // namespace nuvela

@@ -23,13 +23,17 @@ namespace nuvela {
 
 namespace {
 
-const QString kActive = u"active"_s;
-// The error text of a declined reply that carries no message.
-const QString kDeclined = u"שגיאה"_s;
+const QString kActiveEmployment = u"active"_s;
 // Settings read this long ago or less are not fetched again by loadAllData.
 constexpr qint64 kSettingsFreshMs = 10'000;
 
 } // namespace
+
+const QString &OwnerProvider::declinedText()
+{
+    static const QString text = u"שגיאה"_s;
+    return text;
+}
 
 QList<QJsonObject> OwnerProvider::listMember(const QJsonObject &reply, const QString &key)
 {
@@ -50,7 +54,7 @@ QList<QJsonObject> OwnerProvider::listMember(const QJsonObject &reply, const QSt
 namespace {
 
 template <typename Record>
-QList<Record> recordsOf(const QJsonObject &reply, const QString &key)
+QList<Record> recordsOfMember(const QJsonObject &reply, const QString &key)
 {
     QList<Record> out;
     for (const QJsonObject &object : OwnerProvider::listMember(reply, key))
@@ -63,7 +67,7 @@ QList<Record> recordsOf(const QJsonObject &reply, const QString &key)
 OwnerProvider::OwnerProvider(QObject *parent)
     : QObject(parent),
       m_api(std::make_unique<ApiService>()),
-      m_employmentFilter(kActive)
+      m_employmentFilter(kActiveEmployment)
 {
 }
 
@@ -123,7 +127,7 @@ void OwnerProvider::clearData()
     m_libraryTemplates = {};
     m_workLog = {};
     m_managerNotes = {};
-    m_employmentFilter = kActive;
+    m_employmentFilter = kActiveEmployment;
     m_employmentCounts = {};
     m_api->clearAuthToken();
     Q_EMIT changed();
@@ -179,7 +183,7 @@ QCoro::Task<> OwnerProvider::runLoad(bool busy, Fetch fetch, Store store, After 
         const QJsonObject reply = co_await fetch(ticket->token);
         if (!self)
             co_return;
-        refuseDeclinedReply(reply, kDeclined);
+        refuseDeclinedReply(reply, declinedText());
         if (isCurrent(*ticket)) {
             store(reply);
             Q_EMIT changed();
@@ -245,7 +249,7 @@ QCoro::Task<> OwnerProvider::loadEmployees(std::optional<QString> employmentStat
         showGlobalLoading,
         [this, filter = m_employmentFilter](const QString &token) { return m_api->ownerGetEmployees(token, filter); },
         [this](const QJsonObject &reply) {
-            QList<Employee> employees = recordsOf<Employee>(reply, u"employees"_s);
+            QList<Employee> employees = recordsOfMember<Employee>(reply, u"employees"_s);
             const QJsonValue counts = reply.value(u"employment_status_counts");
             m_employees = std::move(employees);
             if (counts.isObject()) {
@@ -264,7 +268,7 @@ QCoro::Task<> OwnerProvider::loadChildren(std::optional<qint64> classId, bool sh
     return runLoad(
         showGlobalLoading,
         [this, classId, status](const QString &token) { return m_api->ownerGetChildren(token, classId, status); },
-        [this](const QJsonObject &reply) { m_children = recordsOf<Child>(reply, u"children"_s); });
+        [this](const QJsonObject &reply) { m_children = recordsOfMember<Child>(reply, u"children"_s); });
 }
 
 QCoro::Task<> OwnerProvider::loadClasses(bool includeRegisteredPipeline, bool showGlobalLoading)
@@ -279,9 +283,9 @@ QCoro::Task<> OwnerProvider::loadClasses(bool includeRegisteredPipeline, bool sh
         const QJsonObject reply = co_await m_api->ownerGetClasses(ticket->token);
         if (!self)
             co_return;
-        refuseDeclinedReply(reply, kDeclined);
+        refuseDeclinedReply(reply, declinedText());
         if (isCurrent(*ticket)) {
-            QList<DaycareClass> classes = recordsOf<DaycareClass>(reply, u"classes"_s);
+            QList<DaycareClass> classes = recordsOfMember<DaycareClass>(reply, u"classes"_s);
             DaycareClass::sortListLikeWp(classes);
             m_classes = std::move(classes);
             m_unassignedCount = integerFromText(reply.value(u"registered_unassigned_count"));
@@ -290,9 +294,9 @@ QCoro::Task<> OwnerProvider::loadClasses(bool includeRegisteredPipeline, bool sh
                 const QJsonObject pipeline = co_await m_api->ownerGetRegisteredChildren(ticket->token);
                 if (!self)
                     co_return;
-                refuseDeclinedReply(pipeline, kDeclined);
+                refuseDeclinedReply(pipeline, declinedText());
                 if (isCurrent(*ticket))
-                    m_pipeline = recordsOf<RegisteredPipelineChild>(pipeline, u"children"_s);
+                    m_pipeline = recordsOfMember<RegisteredPipelineChild>(pipeline, u"children"_s);
             }
         }
     } catch (...) {
@@ -339,21 +343,23 @@ QCoro::Task<> OwnerProvider::loadMessages()
 {
     return runLoad(
         true, [this](const QString &token) { return m_api->ownerGetMessages(token); },
-        [this](const QJsonObject &reply) { m_messages = recordsOf<Message>(reply, u"messages"_s); });
+        [this](const QJsonObject &reply) { m_messages = recordsOfMember<Message>(reply, u"messages"_s); });
 }
 
 QCoro::Task<> OwnerProvider::loadEvents()
 {
     return runLoad(
         true, [this](const QString &token) { return m_api->ownerGetEvents(token); },
-        [this](const QJsonObject &reply) { m_events = recordsOf<Event>(reply, u"events"_s); });
+        [this](const QJsonObject &reply) { m_events = recordsOfMember<Event>(reply, u"events"_s); });
 }
 
 QCoro::Task<> OwnerProvider::loadLeaveRequests()
 {
     return runLoad(
         true, [this](const QString &token) { return m_api->ownerGetLeaveRequests(token); },
-        [this](const QJsonObject &reply) { m_leaveRequests = recordsOf<LeaveRequest>(reply, u"leave_requests"_s); });
+        [this](const QJsonObject &reply) {
+            m_leaveRequests = recordsOfMember<LeaveRequest>(reply, u"leave_requests"_s);
+        });
 }
 
 QCoro::Task<> OwnerProvider::loadContracts(std::optional<QString> status)
@@ -361,7 +367,7 @@ QCoro::Task<> OwnerProvider::loadContracts(std::optional<QString> status)
     return runLoad(
         true, [this, status](const QString &token) { return m_api->ownerGetContracts(token, status); },
         [this](const QJsonObject &reply) {
-            m_contracts = recordsOf<Contract>(reply, u"contracts"_s);
+            m_contracts = recordsOfMember<Contract>(reply, u"contracts"_s);
             QList<Contract> templates;
             const QJsonValue member = reply.value(u"templates");
             if (member.isArray()) {
@@ -399,7 +405,7 @@ QCoro::Task<> OwnerProvider::loadEmployeeManagerNotes(qint64 employeeId, std::op
         const QJsonObject reply = co_await m_api->ownerGetEmployeeManagerNotes(ticket->token, employeeId, search);
         if (!self)
             co_return;
-        refuseDeclinedReply(reply, kDeclined);
+        refuseDeclinedReply(reply, declinedText());
         if (isCurrent(*ticket)) {
             m_managerNotes = OwnerProvider::listMember(reply, u"notes"_s);
             Q_EMIT changed();
@@ -473,14 +479,14 @@ QCoro::Task<std::optional<QString>> OwnerProvider::storeLayoutReply(QCoro::Task<
 QCoro::Task<std::optional<QString>> OwnerProvider::saveOwnerUiLayout(QJsonObject layout)
 {
     if (!m_token)
-        co_return u"לא מחובר"_s;
+        co_return notSignedInText();
     co_return co_await storeLayoutReply(m_api->ownerPutUiLayout(*m_token, std::move(layout)));
 }
 
 QCoro::Task<std::optional<QString>> OwnerProvider::resetOwnerUiLayoutOwner()
 {
     if (!m_token)
-        co_return u"לא מחובר"_s;
+        co_return notSignedInText();
     QJsonObject request;
     request.insert(u"scope"_s, u"owner"_s);
     co_return co_await storeLayoutReply(m_api->ownerPostUiLayoutReset(*m_token, std::move(request)));

@@ -335,6 +335,8 @@ private:
     template <typename Fetch, typename Store, typename After = void (*)(const QString &)>
     QCoro::Task<> runLoad(
         bool busy, Fetch fetch, Store store, After afterStored = [](const QString &) {});
+    // The error text of a declined reply that carries no message: "שגיאה".
+    static const QString &declinedText();
     // Absent when the reply succeeded, else its `message` as text or "שגיאה".
     static std::optional<QString> replyFailureText(const QJsonObject &reply);
     // saveOwnerUiLayout and resetOwnerUiLayoutOwner.
@@ -349,7 +351,12 @@ private:
     QCoro::Task<bool> passFlag(Rule rule, std::function<QCoro::Task<T>(QString)> call);
     QCoro::Task<TextResult> passText(std::function<QCoro::Task<QJsonObject>(QString)> call);
     QCoro::Task<std::optional<bool>> passSuccess(std::function<QCoro::Task<QJsonObject>(QString)> call);
-    QList<QJsonObject> rawForBulk(const Reply &reply, const QString &key);
+    // The objects under `key` of what `call` gives; none after a failure.
+    QCoro::Task<QList<QJsonObject>> rawForBulk(QString key, std::function<QCoro::Task<QJsonObject>(QString)> call);
+    // A manager note sent by `call`; the employee's notes are read again when the reply succeeded.
+    QCoro::Task<Reply> passNoteChange(qint64 employeeId, std::function<QCoro::Task<QJsonObject>(QString)> call);
+    // A settings save: the error cleared first, busy unless `quietSave`, the settings read again after it.
+    QCoro::Task<Reply> passSettingsSave(bool quietSave, std::function<QCoro::Task<QJsonObject>(QString)> call);
     template <typename Read>
     auto readReply(const QJsonObject &reply, Read read) -> std::optional<decltype(read(reply))>;
 

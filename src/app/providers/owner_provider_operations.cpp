@@ -21,9 +21,6 @@ namespace nuvela {
 
 namespace {
 
-const QString kNotSignedIn = u"לא מחובר"_s;
-const QString kDeclined = u"שגיאה"_s;
-
 // A value's text form read as an integer (an empty text when absent).
 std::optional<qint64> integerOfText(const QJsonValue &value)
 {
@@ -37,7 +34,7 @@ std::optional<qint64> integerOfText(const QJsonValue &value)
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
-QCoro::Task<bool> done(QCoro::Task<> call)
+QCoro::Task<bool> trueWhenDone(QCoro::Task<> call)
 {
     co_await std::move(call);
     co_return true;
@@ -70,7 +67,7 @@ std::optional<QString> OwnerProvider::replyFailureText(const QJsonObject &reply)
 {
     if (replySucceeded(reply))
         return std::nullopt;
-    return replyMessageOr(reply, kDeclined);
+    return replyMessageOr(reply, declinedText());
 }
 
 // ---- the rule ----
@@ -108,7 +105,7 @@ QCoro::Task<std::optional<T>> OwnerProvider::pass(Rule rule, std::function<QCoro
             if (rule.declinedIsFailure && replyDeclined(*result)) {
                 const QJsonObject declined = *result;
                 result.reset();
-                refuseDeclinedReply(declined, kDeclined);
+                refuseDeclinedReply(declined, declinedText());
             }
         }
     } catch (...) {
@@ -138,7 +135,7 @@ QCoro::Task<bool> OwnerProvider::passFlag(Rule rule, std::function<QCoro::Task<T
 QCoro::Task<OwnerProvider::TextResult> OwnerProvider::passText(std::function<QCoro::Task<QJsonObject>(QString)> call)
 {
     if (!m_token)
-        co_return kNotSignedIn;
+        co_return notSignedInText();
     try {
         co_return replyFailureText(co_await call(*m_token));
     } catch (...) {
@@ -450,22 +447,19 @@ QCoro::Task<OwnerProvider::Reply> OwnerProvider::addWorkLogEntry(QJsonObject ent
 
 QCoro::Task<OwnerProvider::Reply> OwnerProvider::createEmployeeManagerNote(qint64 employeeId, QString text)
 {
-    std::function<QCoro::Task<QJsonObject>(QString)> call = OWNER_CALL(employeeId, text)
-    {
-        return a->ownerPostEmployeeManagerNote(t, text, employeeId);
-    };
-    const Reply reply = co_await pass<QJsonObject>({}, std::move(call));
-    if (reply && replySucceeded(*reply))
-        co_await loadEmployeeManagerNotes(employeeId);
-    co_return reply;
+    return passNoteChange(
+        employeeId, OWNER_CALL(employeeId, text) { return a->ownerPostEmployeeManagerNote(t, text, employeeId); });
 }
 
 QCoro::Task<OwnerProvider::Reply> OwnerProvider::patchEmployeeManagerNote(qint64 employeeId, qint64 noteId)
 {
-    std::function<QCoro::Task<QJsonObject>(QString)> call = OWNER_CALL(noteId)
-    {
-        return a->ownerPatchEmployeeManagerNote(t, noteId);
-    };
+    return passNoteChange(
+        employeeId, OWNER_CALL(noteId) { return a->ownerPatchEmployeeManagerNote(t, noteId); });
+}
+
+QCoro::Task<OwnerProvider::Reply> OwnerProvider::passNoteChange(qint64 employeeId,
+                                                                std::function<QCoro::Task<QJsonObject>(QString)> call)
+{
     const Reply reply = co_await pass<QJsonObject>({}, std::move(call));
     if (reply && replySucceeded(*reply))
         co_await loadEmployeeManagerNotes(employeeId);
@@ -476,30 +470,25 @@ QCoro::Task<OwnerProvider::Reply> OwnerProvider::patchEmployeeManagerNote(qint64
 
 QCoro::Task<QList<QJsonObject>> OwnerProvider::fetchEmployeesRawForBulk()
 {
-    std::function<QCoro::Task<QJsonObject>(QString)> call = OWNER_CALL0
-    {
-        return a->ownerGetEmployees(t, u"all"_s);
-    };
-    const Reply reply = co_await pass<QJsonObject>({}, std::move(call));
-    co_return rawForBulk(reply, u"employees"_s);
+    return rawForBulk(
+        u"employees"_s, OWNER_CALL0 { return a->ownerGetEmployees(t, u"all"_s); });
 }
 
 QCoro::Task<QList<QJsonObject>> OwnerProvider::fetchChildrenRawForBulk()
 {
-    std::function<QCoro::Task<QJsonObject>(QString)> call = OWNER_CALL0
-    {
-        return a->ownerGetChildren(t, std::nullopt, u"all"_s);
-    };
-    const Reply reply = co_await pass<QJsonObject>({}, std::move(call));
-    co_return rawForBulk(reply, u"children"_s);
+    return rawForBulk(
+        u"children"_s, OWNER_CALL0 { return a->ownerGetChildren(t, std::nullopt, u"all"_s); });
 }
 
-QList<QJsonObject> OwnerProvider::rawForBulk(const Reply &reply, const QString &key)
+QCoro::Task<QList<QJsonObject>> OwnerProvider::rawForBulk(QString key,
+                                                          std::function<QCoro::Task<QJsonObject>(QString)> call)
 {
+    const Reply reply = co_await pass<QJsonObject>({}, std::move(call));
     if (!reply)
-        return {};
-    return readReply(*reply, [&key](const QJsonObject &r) { return listMember(r, key); })
-        .value_or(QList<QJsonObject>());
+        co_return QList<QJsonObject>();
+    co_return readReply(*reply, [&key](const QJsonObject &r) {
+        return listMember(r, key);
+    }).value_or(QList<QJsonObject>());
 }
 
 QCoro::Task<OwnerProvider::Reply> OwnerProvider::updateEmployeeSilent(qint64 employeeId, QJsonObject body)
@@ -1012,7 +1001,7 @@ QCoro::Task<OwnerProvider::Reply> OwnerProvider::uploadGalleryPhoto(QString phot
 QCoro::Task<bool> OwnerProvider::deleteGalleryPhoto(qint64 photoId)
 {
     return passFlag<bool>(
-        {}, OWNER_CALL(photoId) { return done(a->deleteGalleryPhoto(t, photoId)); });
+        {}, OWNER_CALL(photoId) { return trueWhenDone(a->deleteGalleryPhoto(t, photoId)); });
 }
 
 QCoro::Task<OwnerProvider::Reply>
@@ -1033,7 +1022,8 @@ QCoro::Task<OwnerProvider::Reply> OwnerProvider::getUnmatchedFaces()
 QCoro::Task<bool> OwnerProvider::matchFaceManually(qint64 galleryPhotoId, qint64 childId)
 {
     return passFlag<bool>(
-        {}, OWNER_CALL(galleryPhotoId, childId) { return done(a->matchFaceManually(t, galleryPhotoId, childId)); });
+        {},
+        OWNER_CALL(galleryPhotoId, childId) { return trueWhenDone(a->matchFaceManually(t, galleryPhotoId, childId)); });
 }
 
 QCoro::Task<OwnerProvider::Reply> OwnerProvider::triggerCloudMigration()
@@ -1129,30 +1119,23 @@ QCoro::Task<std::optional<bool>> OwnerProvider::putShoppingList(QJsonObject list
 
 QCoro::Task<OwnerProvider::Reply> OwnerProvider::updateSettings(QJsonObject settings, bool quietSave)
 {
-    if (!m_token)
-        co_return std::nullopt;
-    Rule rule = cleared();
-    rule.busy = !quietSave;
-    rule.reload = [this] { return loadSettings(true); };
-    std::function<QCoro::Task<QJsonObject>(QString)> call = OWNER_CALL(settings)
-    {
-        return a->ownerUpdateSettings(t, settings);
-    };
-    co_return co_await pass<QJsonObject>(rule, std::move(call));
+    return passSettingsSave(
+        quietSave, OWNER_CALL(settings) { return a->ownerUpdateSettings(t, settings); });
 }
 
 QCoro::Task<OwnerProvider::Reply> OwnerProvider::updateSettings(OrderedJson settings, bool quietSave)
 {
-    if (!m_token)
-        co_return std::nullopt;
+    return passSettingsSave(
+        quietSave, OWNER_CALL(settings) { return a->ownerUpdateSettings(t, settings); });
+}
+
+QCoro::Task<OwnerProvider::Reply> OwnerProvider::passSettingsSave(bool quietSave,
+                                                                  std::function<QCoro::Task<QJsonObject>(QString)> call)
+{
     Rule rule = cleared();
     rule.busy = !quietSave;
     rule.reload = [this] { return loadSettings(true); };
-    std::function<QCoro::Task<QJsonObject>(QString)> call = OWNER_CALL(settings)
-    {
-        return a->ownerUpdateSettings(t, settings);
-    };
-    co_return co_await pass<QJsonObject>(rule, std::move(call));
+    return pass<QJsonObject>(std::move(rule), std::move(call));
 }
 
 QCoro::Task<OwnerProvider::Reply> OwnerProvider::getHolidayPaySettings()

@@ -17,6 +17,7 @@
 #include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 #include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
@@ -220,15 +221,8 @@ QCoro::Task<> MilestonesScreen::chooseStatus(QJsonObject milestone, QString stat
 
 void MilestonesScreen::render()
 {
-    if (m_loading) {
-        m_stack->setCurrentIndex(0);
+    if (list_parts::showLoadOrError(m_stack, m_loading, m_error, m_errorText))
         return;
-    }
-    if (m_error) {
-        m_errorText->setText(*m_error);
-        m_stack->setCurrentIndex(1);
-        return;
-    }
     page_parts::clearLayout(m_list);
     m_list->setSpacing(AppTheme::Space::m);
     m_list->addWidget(headerBand());

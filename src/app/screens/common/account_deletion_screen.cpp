@@ -89,13 +89,25 @@ QWidget *section(const QString &title, const QString &icon, const QColor &iconCo
     return box;
 }
 
-QWidget *scrollingPage(QWidget *content, QWidget *parent)
+// A view's page and its column: `sides` and `top` apart from the page's
+// edges, the bottom a large space, `spacing` between its parts.
+QVBoxLayout *viewColumn(QWidget *page, int sides, int top, int spacing)
 {
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(sides, top, sides, AppTheme::Space::l);
+    column->setSpacing(spacing);
+    return column;
+}
+
+// The page, its parts at the top of `column`, in a scroller put in `parent`.
+QWidget *scrollingView(QWidget *page, QVBoxLayout *column, QWidget *parent)
+{
+    column->addStretch(1);
     auto *scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
+    scroll->setWidget(page);
     return scroll;
 }
 
@@ -105,41 +117,39 @@ QString userTypeOf(const QJsonObject &info)
     return type.isUndefined() || type.isNull() ? u"parent"_s : safeString(type).value_or(QString());
 }
 
+// The one of a user type's texts that belongs to `userType`.
+QString forUserType(const QString &userType, const QString &parentText, const QString &employeeText,
+                    const QString &ownerText)
+{
+    if (userType == u"parent"_s)
+        return parentText;
+    if (userType == u"employee"_s)
+        return employeeText;
+    if (userType == u"owner"_s)
+        return ownerText;
+    return {};
+}
+
 } // namespace
 
 namespace account_deletion {
 
 QString deleteListText(const AppLocalizations &l10n, const QString &userType)
 {
-    if (userType == u"parent"_s)
-        return l10n.accountDeletionParentDeleteList();
-    if (userType == u"employee"_s)
-        return l10n.accountDeletionEmployeeDeleteList();
-    if (userType == u"owner"_s)
-        return l10n.accountDeletionOwnerDeleteList();
-    return {};
+    return forUserType(userType, l10n.accountDeletionParentDeleteList(), l10n.accountDeletionEmployeeDeleteList(),
+                       l10n.accountDeletionOwnerDeleteList());
 }
 
 QString retainListText(const AppLocalizations &l10n, const QString &userType)
 {
-    if (userType == u"parent"_s)
-        return l10n.accountDeletionParentRetainList();
-    if (userType == u"employee"_s)
-        return l10n.accountDeletionEmployeeRetainList();
-    if (userType == u"owner"_s)
-        return l10n.accountDeletionOwnerRetainList();
-    return {};
+    return forUserType(userType, l10n.accountDeletionParentRetainList(), l10n.accountDeletionEmployeeRetainList(),
+                       l10n.accountDeletionOwnerRetainList());
 }
 
 QString noticeText(const AppLocalizations &l10n, const QString &userType)
 {
-    if (userType == u"parent"_s)
-        return l10n.accountDeletionParentNotice();
-    if (userType == u"employee"_s)
-        return l10n.accountDeletionEmployeeNotice();
-    if (userType == u"owner"_s)
-        return l10n.accountDeletionOwnerNotice();
-    return {};
+    return forUserType(userType, l10n.accountDeletionParentNotice(), l10n.accountDeletionEmployeeNotice(),
+                       l10n.accountDeletionOwnerNotice());
 }
 
 QString shortened(const QString &text)
@@ -187,31 +197,16 @@ AccountDeletionScreen::AccountDeletionScreen(AuthProvider *auth, QWidget *parent
     });
 }
 
-AuthProvider *AccountDeletionScreen::auth() const
-{
-    if (m_auth)
-        return m_auth;
-    AppScope *scope = AppScope::of(this);
-    if (!scope)
-        scope = AppScope::current();
-    return scope ? scope->auth() : nullptr;
-}
-
 std::optional<QString> AccountDeletionScreen::token() const
 {
-    AuthProvider *a = auth();
-    if (!a || !a->token() || a->token()->isEmpty())
-        return std::nullopt;
-    return a->token();
+    return AppScope::tokenFor(this, m_auth);
 }
 
 QWidget *AccountDeletionScreen::buildExplainView()
 {
     const AppLocalizations l10n = AppLocalizations::current();
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);
-    column->setSpacing(AppTheme::Space::m);
+    QVBoxLayout *column = viewColumn(page, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::m);
     column->addWidget(iconLabel(u"warning_2"_s, QColor(0xE6, 0x51, 0x00), 56, page), 0, Qt::AlignHCenter);
     column->addWidget(wrappedLabel(l10n.accountDeletionExplain(), u"color: @text; font-size: @fs(15);"_s, page));
     column->addWidget(section(l10n.accountDeletionWillDeleteTitle(), u"delete"_s, QColor(0xC6, 0x28, 0x28),
@@ -259,17 +254,14 @@ QWidget *AccountDeletionScreen::buildExplainView()
     m_windowNote = wrappedLabel(QString(), u"color: @secondaryText; font-size: @fs(12);"_s, page);
     m_windowNote->setObjectName(u"AccountDeletionWindowNote"_s);
     column->addWidget(m_windowNote);
-    column->addStretch(1);
-    return scrollingPage(page, m_views);
+    return scrollingView(page, column, m_views);
 }
 
 QWidget *AccountDeletionScreen::buildOtpView()
 {
     const AppLocalizations l10n = AppLocalizations::current();
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::xl, AppTheme::Space::l, AppTheme::Space::l);
-    column->setSpacing(AppTheme::Space::l);
+    QVBoxLayout *column = viewColumn(page, AppTheme::Space::l, AppTheme::Space::xl, AppTheme::Space::l);
     column->addWidget(wrappedLabel(l10n.accountDeletionOtpInstruction(), u"color: @text; font-size: @fs(15);"_s, page));
     column->addWidget(wrappedLabel(l10n.accountDeletionOtpField(), u"color: @text; font-size: @fs(13);"_s, page));
     m_codeField = new QLineEdit(page);
@@ -293,17 +285,14 @@ QWidget *AccountDeletionScreen::buildOtpView()
     m_confirmButton->setIcon(appIcon(u"delete"_s, Qt::white));
     connect(m_confirmButton, &QPushButton::clicked, this, [this] { submitConfirm(); });
     column->addWidget(m_confirmButton);
-    column->addStretch(1);
-    return scrollingPage(page, m_views);
+    return scrollingView(page, column, m_views);
 }
 
 QWidget *AccountDeletionScreen::buildPendingView()
 {
     const AppLocalizations l10n = AppLocalizations::current();
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::xl, AppTheme::Space::l, AppTheme::Space::l);
-    column->setSpacing(AppTheme::Space::l);
+    QVBoxLayout *column = viewColumn(page, AppTheme::Space::l, AppTheme::Space::xl, AppTheme::Space::l);
     auto *box = new QFrame(page);
     box->setObjectName(u"AccountDeletionPendingBox"_s);
     AppTheme::setStyle(box,
@@ -325,17 +314,14 @@ QWidget *AccountDeletionScreen::buildPendingView()
     m_cancelButton->setIcon(appIcon(u"undo"_s));
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { submitCancel(); });
     column->addWidget(m_cancelButton);
-    column->addStretch(1);
-    return scrollingPage(page, m_views);
+    return scrollingView(page, column, m_views);
 }
 
 QWidget *AccountDeletionScreen::buildSuccessView()
 {
     const AppLocalizations l10n = AppLocalizations::current();
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::xxl, AppTheme::Space::xl, AppTheme::Space::l);
-    column->setSpacing(AppTheme::Space::l);
+    QVBoxLayout *column = viewColumn(page, AppTheme::Space::xl, AppTheme::Space::xxl, AppTheme::Space::l);
     column->addWidget(iconLabel(u"tick_circle"_s, QColor(0x2E, 0x7D, 0x32), 72, page), 0, Qt::AlignHCenter);
     QLabel *title = wrappedLabel(l10n.accountDeletionSuccessTitle(),
                                  u"color: @heading; font-size: @fs(22); font-weight: bold;"_s, page);
@@ -350,17 +336,14 @@ QWidget *AccountDeletionScreen::buildSuccessView()
             navigator->popPage(this);
     });
     column->addWidget(back);
-    column->addStretch(1);
-    return scrollingPage(page, m_views);
+    return scrollingView(page, column, m_views);
 }
 
 QWidget *AccountDeletionScreen::buildErrorView()
 {
     const AppLocalizations l10n = AppLocalizations::current();
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::xxl, AppTheme::Space::xl, AppTheme::Space::l);
-    column->setSpacing(AppTheme::Space::l);
+    QVBoxLayout *column = viewColumn(page, AppTheme::Space::xl, AppTheme::Space::xxl, AppTheme::Space::l);
     column->addWidget(iconLabel(u"error"_s, QColor(0xC6, 0x28, 0x28), 56, page), 0, Qt::AlignHCenter);
     m_errorLabel = wrappedLabel(QString(), u"color: @text; font-size: @fs(15);"_s, page);
     m_errorLabel->setObjectName(u"AccountDeletionErrorText"_s);
@@ -372,8 +355,7 @@ QWidget *AccountDeletionScreen::buildErrorView()
         bootstrap();
     });
     column->addWidget(retry);
-    column->addStretch(1);
-    return scrollingPage(page, m_views);
+    return scrollingView(page, column, m_views);
 }
 
 void AccountDeletionScreen::setPhase(Phase phase)
@@ -474,66 +456,29 @@ QCoro::Task<> AccountDeletionScreen::bootstrap()
 
 QCoro::Task<> AccountDeletionScreen::submitRequest()
 {
-    const QPointer<AccountDeletionScreen> self(this);
     const std::optional<QString> session = token();
     if (!session || m_busy) {
         Q_EMIT actionEnded();
         co_return;
     }
-    m_busy = true;
-    rebuild();
-    std::optional<QString> failure;
-    try {
-        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
-        ApiService &api = *client;
-        co_await api.accountDeletionRequest(*session);
-    } catch (const std::exception &error) {
-        failure = nuvela::friendlyErrorMessage(error);
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (failure) {
-        rebuild();
-        UiBridge::snack(account_deletion::shortened(*failure), SnackKind::failure);
-    } else {
-        setPhase(Phase::otp);
-    }
-    Q_EMIT actionEnded();
+    co_await runStep([session = *session](ApiService &api) { return api.accountDeletionRequest(session); },
+                     [this](const QJsonObject &) { setPhase(Phase::otp); });
 }
 
 QCoro::Task<> AccountDeletionScreen::submitConfirm()
 {
-    const QPointer<AccountDeletionScreen> self(this);
     const std::optional<QString> session = token();
     const QString code = m_codeField->text().trimmed();
     if (!session || code.isEmpty() || m_busy) {
         Q_EMIT actionEnded();
         co_return;
     }
-    m_busy = true;
-    rebuild();
-    const QString reason = m_reasonField->toPlainText().trimmed();
-    QJsonObject reply;
-    std::optional<QString> failure;
-    try {
-        const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
-        ApiService &api = *client;
-        reply = co_await api.accountDeletionConfirm(*session, code, reason);
-    } catch (const std::exception &error) {
-        failure = nuvela::friendlyErrorMessage(error);
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (failure) {
-        rebuild();
-        UiBridge::snack(account_deletion::shortened(*failure), SnackKind::failure);
-    } else {
-        m_status = reply;
-        setPhase(Phase::success);
-    }
-    Q_EMIT actionEnded();
+    co_await runStep([session = *session, code, reason = m_reasonField->toPlainText().trimmed()](
+                         ApiService &api) { return api.accountDeletionConfirm(session, code, reason); },
+                     [this](const QJsonObject &reply) {
+                         m_status = reply;
+                         setPhase(Phase::success);
+                     });
 }
 
 QCoro::Task<> AccountDeletionScreen::submitCancel()
@@ -575,13 +520,25 @@ QCoro::Task<> AccountDeletionScreen::submitCancel()
         Q_EMIT actionEnded();
         co_return;
     }
+    co_await runStep(
+        [session = *session, requestId](ApiService &api) { return api.accountDeletionCancel(session, requestId); },
+        [this](const QJsonObject &) {
+            m_status.reset();
+            setPhase(Phase::explain);
+        });
+}
+
+QCoro::Task<> AccountDeletionScreen::runStep(std::function<QCoro::Task<QJsonObject>(ApiService &)> send,
+                                             std::function<void(const QJsonObject &)> sent)
+{
+    const QPointer<AccountDeletionScreen> self(this);
     m_busy = true;
     rebuild();
+    QJsonObject reply;
     std::optional<QString> failure;
     try {
         const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
-        ApiService &api = *client;
-        co_await api.accountDeletionCancel(*session, requestId);
+        reply = co_await send(*client);
     } catch (const std::exception &error) {
         failure = nuvela::friendlyErrorMessage(error);
     }
@@ -592,8 +549,7 @@ QCoro::Task<> AccountDeletionScreen::submitCancel()
         rebuild();
         UiBridge::snack(account_deletion::shortened(*failure), SnackKind::failure);
     } else {
-        m_status.reset();
-        setPhase(Phase::explain);
+        sent(reply);
     }
     Q_EMIT actionEnded();
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -20,6 +21,7 @@ class QStackedWidget;
 
 namespace nuvela {
 
+class ApiService;
 class AppLocalizations;
 class AuthProvider;
 class NuvelaAppBar;
@@ -65,11 +67,15 @@ Q_SIGNALS:
     void actionEnded();
 
 private:
-    AuthProvider *auth() const;
     std::optional<QString> token() const;
     void setPhase(Phase phase);
     void setError(const QString &text);
     void rebuild();
+    // One step sent by `send`, the buttons off meanwhile: a failure stays on
+    // the page in a snack, a success goes on with `sent` and the reply.
+    // Ends with actionEnded.
+    QCoro::Task<> runStep(std::function<QCoro::Task<QJsonObject>(ApiService &)> send,
+                          std::function<void(const QJsonObject &)> sent);
     QWidget *buildExplainView();
     QWidget *buildOtpView();
     QWidget *buildPendingView();

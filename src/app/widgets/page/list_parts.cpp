@@ -216,6 +216,11 @@ bool showLoadState(QStackedWidget *views, bool loading, const std::optional<QStr
     return false;
 }
 
+bool showLoadOrError(QStackedWidget *views, bool loading, const std::optional<QString> &error, QLabel *errorText)
+{
+    return showLoadState(views, loading, error, errorText, false);
+}
+
 QString shownState(const QStackedWidget *states, const QWidget *loading, const QWidget *empty)
 {
     if (states->currentWidget() == loading)

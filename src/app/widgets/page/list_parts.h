@@ -86,6 +86,9 @@ void queueOnce(QObject *context, bool &queued, std::function<void()> run);
 // page, else the empty page when `empty`. False when it is the list's turn.
 bool showLoadState(QStackedWidget *views, bool loading, const std::optional<QString> &error, QLabel *errorText,
                    bool empty);
+// The same for a page whose list has no empty page of its own: its pages
+// are the spinner, the error and the content.
+bool showLoadOrError(QStackedWidget *views, bool loading, const std::optional<QString> &error, QLabel *errorText);
 
 // "loading", "empty" or "list": which page `states` shows, `loading` and
 // `empty` being its spinner and its empty page.

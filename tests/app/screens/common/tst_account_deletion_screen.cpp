@@ -177,6 +177,51 @@ private Q_SLOTS:
         QCOMPARE(screen->phase(), Phase::explain);
     }
 
+    // Request, confirmation and cancellation refused by the server: each stays on its page with the
+    // reason in a snack and its button on again, and ends once.
+    void refusedStepStaysOnItsPage_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Phase>("phase");
+        QTest::newRow("request") << u"AccountDeletionRequest"_s << u"/account/deletion/request"_s << Phase::explain;
+        QTest::newRow("confirm") << u"AccountDeletionConfirm"_s << u"/account/deletion/confirm"_s << Phase::otp;
+        QTest::newRow("cancel") << u"AccountDeletionCancel"_s << u"/account/deletion/cancel"_s << Phase::pending;
+    }
+    void refusedStepStaysOnItsPage()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, path);
+        QFETCH(Phase, phase);
+        const bool cancelling = phase == Phase::pending;
+        AccountDeletionScreen *screen =
+            open({}, cancelling ? QJsonObject{{u"active"_s, true}, {u"request_id"_s, 9}} : QJsonObject{});
+        QVERIFY(screen);
+        QSignalSpy ended(screen, &AccountDeletionScreen::actionEnded);
+        if (phase == Phase::otp) {
+            screen->findChild<QPushButton *>(u"AccountDeletionRequest"_s)->click();
+            QTRY_COMPARE(screen->phase(), Phase::otp);
+            screen->codeField()->setText(u"123456"_s);
+        }
+        const int endedBefore = ended.count();
+        fx->server.enqueue(CannedReply::json(400, QJsonObject{{u"code"_s, u"bad"_s}, {u"message"_s, u"הקוד שגוי"_s}}));
+        auto *step = screen->findChild<QPushButton *>(button);
+        step->click();
+        if (cancelling) {
+            QPushButton *yes = nullptr;
+            QTRY_VERIFY((yes = nav->findChild<QPushButton *>(u"AccountDeletionCancelYes"_s)));
+            yes->click();
+        }
+        QTRY_COMPARE(ended.count(), endedBefore + 1);
+        QCOMPARE(sentTo(path), 1);
+        QCOMPARE(screen->phase(), phase);
+        QVERIFY(!screen->isBusy());
+        QVERIFY(step->isEnabled());
+        QCOMPARE(bridge->snacks.last(), u"הקוד שגוי"_s);
+        QCoreApplication::processEvents();
+        QCOMPARE(ended.count(), endedBefore + 1);
+    }
+
     void withoutSessionOrWithAFailure()
     {
         AccountDeletionScreen signedOut(nullptr);

@@ -244,15 +244,8 @@ QCoro::Task<> VacationCalendarsScreen::load()
 void VacationCalendarsScreen::render()
 {
     refreshActions();
-    if (m_loading) {
-        m_states->setCurrentIndex(0);
+    if (list_parts::showLoadOrError(m_states, m_loading, m_error, m_errorLabel))
         return;
-    }
-    if (m_error) {
-        m_errorLabel->setText(*m_error);
-        m_states->setCurrentIndex(1);
-        return;
-    }
     vacation_ui::clearRows(m_list);
     m_apply = nullptr;
     QWidget *host = m_list->parentWidget();

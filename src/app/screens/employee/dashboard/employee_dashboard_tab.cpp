@@ -29,6 +29,7 @@
 #include "widgets/base/progress_ring.h"
 #include "widgets/frame/modal_card.h"
 #include "widgets/frame/navigator.h"
+#include "widgets/page/list_parts.h"
 #include "widgets/shell/floating_button_area.h"
 
 #include <QHBoxLayout>
@@ -555,15 +556,8 @@ void EmployeeDashboardTab::renderActivity()
 
 void EmployeeDashboardTab::renderLeave()
 {
-    if (m_leaveLoading) {
-        m_leaveStack->setCurrentIndex(0);
+    if (list_parts::showLoadOrError(m_leaveStack, m_leaveLoading, m_leaveError, m_leaveErrorLabel))
         return;
-    }
-    if (m_leaveError) {
-        m_leaveErrorLabel->setText(*m_leaveError);
-        m_leaveStack->setCurrentIndex(1);
-        return;
-    }
     while (QLayoutItem *item = m_leaveRow->takeAt(0)) {
         delete item->widget();
         delete item;

@@ -20,9 +20,11 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 #include "widgets/page/page_parts.h"
 #include "widgets/pickers/profile_photo_picker.h"
 
@@ -372,15 +374,8 @@ void ChildDetailScreen::render()
     m_edit->setVisible(loaded);
     m_menuButton->setVisible(loaded);
     ScreenA11y::body(m_stack, name.trimmed().isEmpty() ? u"פרטי ילד/ה"_s : u"פרטי "_s + name);
-    if (m_loading) {
-        m_stack->setCurrentIndex(0);
+    if (list_parts::showLoadOrError(m_stack, m_loading, m_error, m_errorLabel))
         return;
-    }
-    if (m_error) {
-        m_errorLabel->setText(*m_error);
-        m_stack->setCurrentIndex(1);
-        return;
-    }
     page_parts::clearLayout(m_list);
     if (m_child)
         buildContent(m_list);

@@ -9,6 +9,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/tap_frame.h"
+#include "widgets/page/page_parts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -97,13 +98,7 @@ void ClassRatiosList::toggle()
 
 void ClassRatiosList::rebuild()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    page_parts::clearLayout(m_rows);
     auto *header = new TapFrame([this] { QTimer::singleShot(0, this, &ClassRatiosList::toggle); }, this);
     header->setObjectName(u"MorningBoardClassToggle"_s);
     header->setAccessibleName(u"פירוט כיתות"_s);

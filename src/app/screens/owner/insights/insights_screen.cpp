@@ -12,6 +12,7 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/platform/charts_engine.h"
 
 #include <QHBoxLayout>
@@ -355,22 +356,9 @@ QCoro::Task<> InsightsScreen::loadInsights()
 
 void InsightsScreen::rebuild()
 {
-    if (m_loading) {
-        m_views->setCurrentIndex(0);
+    if (list_parts::showLoadOrError(m_views, m_loading, m_error, m_errorText))
         return;
-    }
-    if (m_error) {
-        m_errorText->setText(*m_error);
-        m_views->setCurrentIndex(1);
-        return;
-    }
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    page_parts::clearLayout(m_rows);
     QWidget *page = m_scroll->widget();
     m_rows->addWidget(buildPeriodLabel(page));
     m_rows->addWidget(buildAttendancePieChart(page));

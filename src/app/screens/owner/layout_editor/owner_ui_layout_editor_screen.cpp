@@ -15,6 +15,7 @@
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -654,13 +655,7 @@ void OwnerUiLayoutEditorScreen::rebuild()
     }
     m_views->setCurrentIndex(1);
     m_cards.clear();
-    while (QLayoutItem *item = m_bodyColumn->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    page_parts::clearLayout(m_bodyColumn);
     QWidget *page = m_body;
     const bool editable = isEditable();
     OwnerProvider *o = owner();

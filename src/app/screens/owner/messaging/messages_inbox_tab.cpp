@@ -10,6 +10,7 @@
 #include "widgets/base/tap_frame.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -160,13 +161,7 @@ void MessagesInboxTab::render()
     }
     m_states->setCurrentIndex(1);
     const int scrolled = m_scroll->verticalScrollBar()->value();
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    page_parts::clearLayout(m_list);
     QWidget *rows = m_list->parentWidget();
     const QList<Message> messages = shown();
     if (messages.isEmpty()) {

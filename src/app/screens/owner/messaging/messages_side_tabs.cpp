@@ -11,6 +11,7 @@
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/navigator.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -160,13 +161,7 @@ void MissingThingsTab::removeEntry(int index)
 
 void MissingThingsTab::render()
 {
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    page_parts::clearLayout(m_list);
     QWidget *rows = m_list->parentWidget();
     if (m_entries.isEmpty()) {
         auto *empty = new QWidget(rows);

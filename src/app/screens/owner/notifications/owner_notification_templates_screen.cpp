@@ -14,6 +14,7 @@
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -329,13 +330,7 @@ void OwnerNotificationTemplatesScreen::rebuild()
         return;
     }
     const int scrolled = m_scroll->verticalScrollBar()->value();
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    page_parts::clearLayout(m_rows);
     QWidget *page = m_scroll->widget();
     auto *header = new QWidget(page);
     header->setObjectName(u"NotificationTemplatesHeader"_s);

@@ -4,6 +4,7 @@
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/shell/floating_button_area.h"
 
 #include <QCryptographicHash>
@@ -189,13 +190,7 @@ void RegisteredChildrenTab::rebuild()
         return;
     m_drawn = drawn;
 
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    page_parts::clearLayout(m_column);
     if (pipeline.isEmpty()) {
         m_states->setCurrentWidget(busy ? m_loadingView : m_emptyView);
         return;

@@ -17,6 +17,7 @@
 #include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
 #include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
@@ -236,15 +237,8 @@ void EmployeeDetailScreen::render()
     ScreenA11y::body(m_stack, name.trimmed().isEmpty() ? u"פרטי עובד"_s : u"פרטי "_s + name);
     m_edit->setVisible(loaded);
     m_menu->setVisible(loaded);
-    if (m_loading) {
-        m_stack->setCurrentIndex(0);
+    if (list_parts::showLoadOrError(m_stack, m_loading, m_error, m_errorLabel))
         return;
-    }
-    if (m_error) {
-        m_errorLabel->setText(*m_error);
-        m_stack->setCurrentIndex(1);
-        return;
-    }
     if (QWidget *old = m_scroll->takeWidget())
         old->deleteLater();
     m_scroll->setWidget(buildBody());

@@ -940,15 +940,8 @@ QWidget *ShabbatParentsScreen::buildSettingsTab()
 void ShabbatParentsScreen::render()
 {
     m_generateAction->setVisible(m_settings.enabled && m_selectedClass.has_value());
-    if (m_loading) {
-        m_views->setCurrentIndex(0);
+    if (list_parts::showLoadOrError(m_views, m_loading, m_error, m_errorText))
         return;
-    }
-    if (m_error) {
-        m_errorText->setText(*m_error);
-        m_views->setCurrentIndex(1);
-        return;
-    }
     m_views->setCurrentIndex(2);
     renderFilters();
     renderSchedule();

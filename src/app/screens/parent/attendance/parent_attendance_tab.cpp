@@ -17,6 +17,8 @@
 #include "utils/log_categories.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/media/bell_sound_service.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"
 
 #include <QDateTime>
@@ -397,24 +399,11 @@ void ParentAttendanceTab::render()
 {
     const QDate today = QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()).date();
     m_dateBox->setText(parent_tabs::dayTitle(m_date, today));
-    if (m_loading) {
-        m_stack->setCurrentIndex(0);
+    if (list_parts::showLoadOrError(m_stack, m_loading, m_error, m_errorLabel))
         return;
-    }
-    if (m_error) {
-        m_errorLabel->setText(*m_error);
-        m_stack->setCurrentIndex(1);
-        return;
-    }
     m_stack->setCurrentIndex(2);
     QWidget *page = m_list->parentWidget();
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    page_parts::clearLayout(m_list);
     const QList<Child> children = m_children ? m_children->children() : QList<Child>();
     for (const Child &child : children) {
         QJsonObject row;

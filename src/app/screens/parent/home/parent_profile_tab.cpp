@@ -19,6 +19,7 @@
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/modal_card.h"
 #include "widgets/frame/navigator.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/shell/floating_button_area.h"
 
 #include <QHBoxLayout>
@@ -109,13 +110,7 @@ QPushButton *ParentProfileTab::menuItem(const QString &title) const
 
 void ParentProfileTab::rebuild()
 {
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    page_parts::clearLayout(m_column);
     const QList<Child> children = m_children ? m_children->children() : QList<Child>();
     const std::optional<QString> name = m_auth ? m_auth->userName() : std::nullopt;
     m_name = name && !name->isEmpty() ? *name : kParentFallback;

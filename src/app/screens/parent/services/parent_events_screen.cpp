@@ -12,6 +12,8 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -124,28 +126,11 @@ QCoro::Task<> ParentEventsScreen::load()
 
 void ParentEventsScreen::render()
 {
-    if (m_loading) {
-        m_stack->setCurrentIndex(0);
+    if (list_parts::showLoadState(m_stack, m_loading, m_error, m_errorLabel, m_events.isEmpty()))
         return;
-    }
-    if (m_error) {
-        m_errorLabel->setText(*m_error);
-        m_stack->setCurrentIndex(1);
-        return;
-    }
-    if (m_events.isEmpty()) {
-        m_stack->setCurrentIndex(2);
-        return;
-    }
     m_stack->setCurrentIndex(3);
     QWidget *page = m_list->parentWidget();
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    page_parts::clearLayout(m_list);
     for (const Event &event : std::as_const(m_events)) {
         auto *card = new QFrame(page);
         card->setObjectName(u"EventCard"_s);

@@ -15,6 +15,7 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/calendars/vacation_day_banner.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"
 
 #include <QButtonGroup>
@@ -289,13 +290,7 @@ void ParentJournalScreen::render()
     }
     m_stack->setCurrentIndex(2);
     QWidget *page = m_list->parentWidget();
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    page_parts::clearLayout(m_list);
     for (const parent_tabs::JournalGroup &group : parent_tabs::groupByChild(m_entries)) {
         auto *heading = new QWidget(page);
         heading->setObjectName(u"JournalGroupHeading"_s);

@@ -15,6 +15,7 @@
 #include "widgets/base/network_image_cache.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/page_parts.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -394,13 +395,7 @@ void ParentMissingItemsScreen::render()
     }
     m_stack->setCurrentIndex(2);
     QWidget *page = m_list->parentWidget();
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    page_parts::clearLayout(m_list);
     const QList<MissingItemReport> shown = parent_cards::filtered(m_reports, m_filter);
     if (shown.isEmpty()) {
         m_list->addStretch(1);

@@ -12,6 +12,8 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
+#include "widgets/page/list_parts.h"
+#include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -142,28 +144,11 @@ QCoro::Task<> ParentShabbatScreen::load()
 
 void ParentShabbatScreen::render()
 {
-    if (m_loading) {
-        m_stack->setCurrentIndex(0);
+    if (list_parts::showLoadState(m_stack, m_loading, m_error, m_errorLabel, m_entries.isEmpty()))
         return;
-    }
-    if (m_error) {
-        m_errorLabel->setText(*m_error);
-        m_stack->setCurrentIndex(1);
-        return;
-    }
-    if (m_entries.isEmpty()) {
-        m_stack->setCurrentIndex(2);
-        return;
-    }
     m_stack->setCurrentIndex(3);
     QWidget *page = m_list->parentWidget();
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    page_parts::clearLayout(m_list);
     for (const ShabbatSchedule &entry : std::as_const(m_entries)) {
         const bool completed = parent_tabs::isCompletedEntry(entry);
         auto *card = new QFrame(page);

@@ -197,15 +197,8 @@ QCoro::Task<> FinanceConnectionsTab::disconnectEmailAccount(qint64 id, QString a
 
 void FinanceConnectionsTab::render()
 {
-    if (m_loading) {
-        m_views->setCurrentIndex(0);
+    if (list_parts::showLoadOrError(m_views, m_loading, m_error, m_errorText))
         return;
-    }
-    if (m_error) {
-        m_errorText->setText(*m_error);
-        m_views->setCurrentIndex(1);
-        return;
-    }
     page_parts::clearLayout(m_rows);
     QWidget *page = m_rows->parentWidget();
     m_rows->addWidget(summaryBar(page));

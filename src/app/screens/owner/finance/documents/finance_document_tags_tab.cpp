@@ -266,15 +266,8 @@ QCoro::Task<> FinanceDocumentTagsTab::load()
 
 void FinanceDocumentTagsTab::render()
 {
-    if (m_loading) {
-        m_views->setCurrentIndex(0);
+    if (list_parts::showLoadOrError(m_views, m_loading, m_error, m_errorText))
         return;
-    }
-    if (m_error) {
-        m_errorText->setText(*m_error);
-        m_views->setCurrentIndex(1);
-        return;
-    }
     page_parts::clearLayout(m_rows);
     QWidget *page = m_rows->parentWidget();
     if (m_tags.isEmpty()) {

@@ -179,15 +179,8 @@ void OpenDebtsScreen::setFilter(const QString &filter)
 
 void OpenDebtsScreen::render()
 {
-    if (m_loading) {
-        m_states->setCurrentIndex(0);
+    if (list_parts::showLoadOrError(m_states, m_loading, m_error, m_errorText))
         return;
-    }
-    if (m_error) {
-        m_errorText->setText(*m_error);
-        m_states->setCurrentIndex(1);
-        return;
-    }
     m_states->setCurrentIndex(2);
     page_parts::clearLayout(m_list);
     m_chips.clear();
