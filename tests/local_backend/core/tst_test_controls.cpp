@@ -2,10 +2,14 @@
 // requests, reset), its data file, and its HTTP side: body limits and the
 // access log.
 
+#include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
 #include "support/test_main.h"
 
+#include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QProcess>
@@ -174,6 +178,57 @@ private Q_SLOTS:
         QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, token).status, 401); // sessions went with the data
         const QString again = backend.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
         QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, again).json().value(u"classes"_s).toArray().size(), 4);
+    }
+
+    // A reset loads what a fresh start would: the seed files as they are
+    // now, their relative days written out for the real day even after the
+    // clock was moved on.
+    void resetLoadsTheSeedAsAFreshStartWould()
+    {
+        QTemporaryDir dir;
+        QVERIFY(nuvela::test::copyBackendSeed(dir.path()));
+        LocalBackend::Options options = nuvela::test::demoBackendOptions();
+        options.seedDir = dir.path();
+        LocalBackend own(options);
+        QVERIFY2(own.isRunning(), qPrintable(own.errorString()));
+        QString token;
+        const auto firstClass = [&] {
+            token = own.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+            const QJsonArray classes =
+                own.send("GET", u"/owner/classes"_s, {}, token).json().value(u"classes"_s).toArray();
+            return classes.isEmpty() ? QString() : classes.first().toObject().value(u"name"_s).toString();
+        };
+        QCOMPARE(firstClass(), u"כיתת החצבים"_s);
+        QVERIFY(own.reset());
+        QCOMPARE(firstClass(), u"כיתת החצבים"_s);
+
+        // The same length, so only the file's time of change tells it apart.
+        QFile file(QDir(dir.path()).filePath(u"classes.json"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        QVERIFY(text.contains(u"כיתת החצבים"_s.toUtf8()));
+        text.replace(u"כיתת החצבים"_s.toUtf8(), u"כיתת הרקפות"_s.toUtf8());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        QVERIFY(own.reset());
+        QCOMPARE(firstClass(), u"כיתת הרקפות"_s);
+
+        const auto arrivalsOn = [&](const QDate &day) {
+            return own.send("GET", u"/attendance?date="_s + day.toString(Qt::ISODate), {}, token)
+                .json()
+                .value(u"attendance"_s)
+                .toArray()
+                .size();
+        };
+        const QDate today = QDate::currentDate();
+        QVERIFY(arrivalsOn(today) > 0);
+        QVERIFY(own.advanceClock(3 * 24 * 3600));
+        QVERIFY(own.reset());
+        firstClass(); // a session again
+        QVERIFY(arrivalsOn(today) > 0);
+        QCOMPARE(arrivalsOn(today.addDays(3)), 0);
     }
 
     // A body over its limit is refused from the request's head with 413,

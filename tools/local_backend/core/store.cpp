@@ -110,10 +110,7 @@ void Store::replaceAll(const QHash<QString, QList<QJsonObject>> &collections)
     QSqlDatabase db = QSqlDatabase::database(m_connection);
     db.transaction();
     try {
-        run(u"DELETE FROM documents"_s);
-        run(u"DELETE FROM tokens"_s);
-        run(u"DELETE FROM sessions"_s);
-        run(u"DELETE FROM otp_codes"_s);
+        clearAll();
         for (auto it = collections.begin(); it != collections.end(); ++it) {
             for (const QJsonObject &doc : it.value())
                 insertRow(it.key(), doc.value(u"id"_s).toInteger(), doc.value(u"daycare_id"_s).toInteger(), doc);
@@ -124,6 +121,48 @@ void Store::replaceAll(const QHash<QString, QList<QJsonObject>> &collections)
     }
     if (!db.commit())
         throw StoreError(db.lastError().text().toStdString());
+}
+
+void Store::clearAll()
+{
+    run(u"DELETE FROM main.documents"_s);
+    run(u"DELETE FROM main.tokens"_s);
+    run(u"DELETE FROM main.sessions"_s);
+    run(u"DELETE FROM main.otp_codes"_s);
+}
+
+void Store::keepDocuments()
+{
+    // An attached database cannot come or go inside a transaction.
+    if (m_transactions > 0)
+        throw StoreError("the documents cannot be copied inside a transaction");
+    if (!m_copyAttached) {
+        run(u"ATTACH DATABASE ':memory:' AS kept"_s);
+        m_copyAttached = true;
+    }
+    m_hasCopy = false;
+    run(u"DROP TABLE IF EXISTS kept.documents"_s);
+    run(u"CREATE TABLE kept.documents AS SELECT collection, id, daycare_id, doc FROM main.documents"_s);
+    m_hasCopy = true;
+}
+
+bool Store::restoreDocuments()
+{
+    if (!m_hasCopy)
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    db.transaction();
+    try {
+        clearAll();
+        run(u"INSERT INTO main.documents (collection, id, daycare_id, doc) "
+            "SELECT collection, id, daycare_id, doc FROM kept.documents"_s);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit())
+        throw StoreError(db.lastError().text().toStdString());
+    return true;
 }
 
 void Store::inOneTransaction(const std::function<void()> &work)

@@ -125,10 +125,11 @@ RouteReply TestControls::reset(const QJsonObject &body)
     m_gate->hold(false);
     m_requests = QJsonArray();
     if (!body.value(u"keep_data"_s).toBool()) {
+        // The clock first: the seed's relative days are written out for the real day.
+        m_backend.resetClock();
         QString error;
         if (!m_backend.reseed(&error))
             throw ApiError(500, u"internal_error"_s, error);
-        m_backend.resetClock();
     }
     return RouteReply::ok({{u"success"_s, true}});
 }
