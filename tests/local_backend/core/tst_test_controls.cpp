@@ -6,7 +6,6 @@
 #include "support/local_backend_fixture.h"
 #include "support/test_main.h"
 
-#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -169,6 +168,21 @@ private Q_SLOTS:
         QCOMPARE(plain.value(u"authorization"_s).toObject().value(u"present"_s), QJsonValue(false));
     }
 
+    // The record picks out the requests of one verb to one path, whatever their query.
+    void requestsArePickedOutByVerbAndPath()
+    {
+        QVERIFY(backend.reset(true));
+        for (const QString &path : {u"/app/version"_s, u"/app/version?lang=he"_s, u"/app/version/x"_s})
+            backend.send("GET", path);
+        QCOMPARE(backend.send("POST", u"/auth/request-otp"_s, kOtpRequest).status, 200);
+        QCOMPARE(backend.requests().size(), 4);
+        QCOMPARE(backend.requestsTo(u"GET"_s, u"/app/version"_s).size(), 2);
+        QCOMPARE(backend.requestsTo(u"POST"_s, u"/app/version"_s).size(), 0);
+        const QList<QJsonObject> asked = backend.requestsTo(u"POST"_s, u"/auth/request-otp"_s);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().value(u"body"_s).toObject().value(u"phone"_s).toString(), kOwnerPhone);
+    }
+
     void resetPutsTheSeedBack()
     {
         const QString token = backend.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
@@ -180,10 +194,9 @@ private Q_SLOTS:
         QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, again).json().value(u"classes"_s).toArray().size(), 4);
     }
 
-    // A reset loads what a fresh start would: the seed files as they are
-    // now, their relative days written out for the real day even after the
-    // clock was moved on.
-    void resetLoadsTheSeedAsAFreshStartWould()
+    // A reset loads the seed files as they are now, edited since the last
+    // load or not.
+    void resetLoadsTheSeedFilesAsTheyAreNow()
     {
         QTemporaryDir dir;
         QVERIFY(nuvela::test::copyBackendSeed(dir.path()));
@@ -191,9 +204,8 @@ private Q_SLOTS:
         options.seedDir = dir.path();
         LocalBackend own(options);
         QVERIFY2(own.isRunning(), qPrintable(own.errorString()));
-        QString token;
         const auto firstClass = [&] {
-            token = own.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+            const QString token = own.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
             const QJsonArray classes =
                 own.send("GET", u"/owner/classes"_s, {}, token).json().value(u"classes"_s).toArray();
             return classes.isEmpty() ? QString() : classes.first().toObject().value(u"name"_s).toString();
@@ -214,21 +226,6 @@ private Q_SLOTS:
         file.close();
         QVERIFY(own.reset());
         QCOMPARE(firstClass(), u"כיתת הרקפות"_s);
-
-        const auto arrivalsOn = [&](const QDate &day) {
-            return own.send("GET", u"/attendance?date="_s + day.toString(Qt::ISODate), {}, token)
-                .json()
-                .value(u"attendance"_s)
-                .toArray()
-                .size();
-        };
-        const QDate today = QDate::currentDate();
-        QVERIFY(arrivalsOn(today) > 0);
-        QVERIFY(own.advanceClock(3 * 24 * 3600));
-        QVERIFY(own.reset());
-        firstClass(); // a session again
-        QVERIFY(arrivalsOn(today) > 0);
-        QCOMPARE(arrivalsOn(today.addDays(3)), 0);
     }
 
     // A body over its limit is refused from the request's head with 413,

@@ -111,9 +111,12 @@ void Store::replaceAll(const QHash<QString, QList<QJsonObject>> &collections)
     db.transaction();
     try {
         clearAll();
+        // One statement for every row: the seed holds thousands.
+        QSqlQuery insert = rowInsert();
         for (auto it = collections.begin(); it != collections.end(); ++it) {
             for (const QJsonObject &doc : it.value())
-                insertRow(it.key(), doc.value(u"id"_s).toInteger(), doc.value(u"daycare_id"_s).toInteger(), doc);
+                insertRow(insert, it.key(), doc.value(u"id"_s).toInteger(), doc.value(u"daycare_id"_s).toInteger(),
+                          doc);
         }
     } catch (...) {
         db.rollback();
@@ -230,12 +233,30 @@ std::optional<QJsonObject> Store::document(const QString &collection, qint64 id,
     return docs.first();
 }
 
-void Store::insertRow(const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc)
+QSqlQuery Store::rowInsert() const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    if (!query.prepare(u"INSERT INTO documents (collection, id, daycare_id, doc) VALUES (?, ?, ?, ?)"_s))
+        throw StoreError(query.lastError().text().toStdString());
+    return query;
+}
+
+void Store::insertRow(QSqlQuery &insert, const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc)
 {
     doc.insert(u"id"_s, id);
     doc.insert(u"daycare_id"_s, daycareId);
-    run(u"INSERT INTO documents (collection, id, daycare_id, doc) VALUES (?, ?, ?, ?)"_s,
-        {collection, id, daycareId, toText(doc)});
+    insert.bindValue(0, collection);
+    insert.bindValue(1, id);
+    insert.bindValue(2, daycareId);
+    insert.bindValue(3, toText(doc));
+    if (!insert.exec())
+        throw StoreError(insert.lastError().text().toStdString());
+}
+
+void Store::insertRow(const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc)
+{
+    QSqlQuery insert = rowInsert();
+    insertRow(insert, collection, id, daycareId, std::move(doc));
 }
 
 qint64 Store::insert(const QString &collection, qint64 daycareId, QJsonObject doc)

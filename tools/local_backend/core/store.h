@@ -104,6 +104,9 @@ private:
     QSqlQuery run(const QString &sql, const QVariantList &values = {}) const;
     QList<QJsonObject> readDocuments(QSqlQuery &query) const;
     void insertRow(const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc);
+    // The prepared insert of one document row, for insertRow() to run once per row.
+    QSqlQuery rowInsert() const;
+    void insertRow(QSqlQuery &insert, const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc);
     // Deletes every document, token, session and code (inside the caller's transaction).
     void clearAll();
 
