@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -286,8 +287,12 @@ QJsonArray LocalBackend::requests() const
 
 QList<QJsonObject> LocalBackend::requestsTo(const QString &method, const QString &path) const
 {
+    // The backend picks them out: the whole record runs to thousands of
+    // requests, and tests ask for it while they wait.
+    const QString query = u"?method="_s + QString::fromLatin1(QUrl::toPercentEncoding(method)) + u"&path="_s
+        + QString::fromLatin1(QUrl::toPercentEncoding(u"/wp-json/nuvela/v1"_s + path));
     QList<QJsonObject> out;
-    for (const QJsonValue &request : requests()) {
+    for (const QJsonValue &request : send("GET", u"/__test/requests"_s + query).json().value(u"requests"_s).toArray()) {
         const QJsonObject o = request.toObject();
         if (o.value(u"method"_s).toString() == method
             && o.value(u"path"_s).toString() == u"/wp-json/nuvela/v1"_s + path)

@@ -153,14 +153,7 @@ struct Env {
 
     qsizetype requestsTo(const QString &path, const QString &verb) const
     {
-        qsizetype count = 0;
-        for (const QJsonValue &request : backend.requests()) {
-            const QJsonObject object = request.toObject();
-            if (object.value(u"method"_s).toString() == verb
-                && object.value(u"path"_s).toString() == u"/wp-json/nuvela/v1"_s + path)
-                ++count;
-        }
-        return count;
+        return backend.requestsTo(verb, path).size();
     }
 
     // Points the client at the cell's peer.

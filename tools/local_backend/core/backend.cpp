@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -116,13 +117,41 @@ QDate Backend::today() const
     return QDateTime::fromSecsSinceEpoch(now()).date();
 }
 
+QString Backend::seedStamp(const QDate &day) const
+{
+    QString stamp = day.toString(Qt::ISODate) + u'/' + QString::number(m_settings.seedScale);
+    const QFileInfoList files = QDir(m_settings.seedDir).entryInfoList({u"*.json"_s}, QDir::Files, QDir::Name);
+    for (const QFileInfo &file : files) {
+        stamp += u'/' + file.fileName() + u':' + QString::number(file.size()) + u':'
+            + QString::number(file.lastModified().toMSecsSinceEpoch());
+    }
+    return stamp;
+}
+
 bool Backend::reseed(QString *error)
 {
+    const QDate day = today();
+    // The seed files unchanged and the same day: the documents this gave
+    // last time, without reading and writing out the seed again.
+    const QString stamp = seedStamp(day);
+    if (stamp == m_keptSeedStamp) {
+        try {
+            if (m_store.restoreDocuments()) {
+                m_store.setMetaValue(kFingerprintKey, m_keptSeedFingerprint);
+                m_store.setMetaValue(kSeedDayKey, day.toString(Qt::ISODate));
+                m_otpCodes.forgetRequests();
+                return true;
+            }
+        } catch (const StoreError &e) {
+            *error = QString::fromUtf8(e.what());
+            return false;
+        }
+    }
+    m_keptSeedStamp.clear();
     QHash<QString, QList<QJsonObject>> collections;
     QString fingerprint;
     if (!readSeed(&collections, &fingerprint, error))
         return false;
-    const QDate day = today();
     for (QList<QJsonObject> &docs : collections) {
         for (QJsonObject &doc : docs) {
             if (hasRelativeDays(doc))
@@ -138,6 +167,17 @@ bool Backend::reseed(QString *error)
         return false;
     }
     m_otpCodes.forgetRequests();
+    // Only the test controls load the seed a second time in one run.
+    if (!m_settings.testControls)
+        return true;
+    try {
+        m_store.keepDocuments();
+        m_keptSeedStamp = stamp;
+        m_keptSeedFingerprint = fingerprint;
+    } catch (const StoreError &e) {
+        // Without the copy the next load reads the seed again.
+        console::printError(u"[backend] cannot keep a copy of the seed: "_s + QString::fromUtf8(e.what()));
+    }
     return true;
 }
 

@@ -77,6 +77,9 @@ private:
     static void decodeBody(RouteRequest &request);
     bool readSeed(QHash<QString, QList<QJsonObject>> *collections, QString *fingerprint, QString *error) const;
     bool readFixtures(QString *error);
+    // What the seed load depends on: the day, the scale and each seed file's
+    // name, size and time of change.
+    QString seedStamp(const QDate &day) const;
     // Writes the seed's relative days out for today in the documents that
     // still hold what an earlier day's load gave them.
     void moveSeedDay(const QHash<QString, QList<QJsonObject>> &seed);
@@ -89,6 +92,8 @@ private:
     QHash<QString, QJsonValue> m_fixtures;
     qint64 m_clockOffset = 0;
     QString m_apiBase;
+    QString m_keptSeedStamp; // the load the store's kept copy of the documents is from
+    QString m_keptSeedFingerprint;
 };
 
 } // namespace nuvela::backend

@@ -141,15 +141,21 @@ class TestParentHomeScreen : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { AppTheme::apply(qApp, 1.0); }
-
-    void init()
+    // One backend for the whole class; each case starts from its seed again.
+    void initTestCase()
     {
+        AppTheme::apply(qApp, 1.0);
         LocalBackend::Options options;
         options.demoOtp = u"123456"_s;
         m_backend = std::make_unique<LocalBackend>(options);
         QVERIFY2(m_backend->isRunning(), qPrintable(m_backend->errorString()));
         ApiCore::setSiteUrl(m_backend->siteUrl());
+    }
+    void cleanupTestCase() { m_backend.reset(); }
+
+    void init()
+    {
+        QVERIFY(m_backend->reset());
         m_prefs = std::make_unique<FakePreferences>();
         // The home's notifications prompt was put off just now; these cases
         // are about the home itself.
@@ -166,7 +172,6 @@ private Q_SLOTS:
         m_scope.reset();
         m_secure.reset();
         m_prefs.reset();
-        m_backend.reset();
     }
 
     // Below 600 the drawer slides in from the menu button and the search bar

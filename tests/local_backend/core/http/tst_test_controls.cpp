@@ -2,10 +2,13 @@
 // requests, reset), its data file, and its HTTP side: body limits and the
 // access log.
 
+#include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
 #include "support/test_main.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QProcess>
@@ -165,6 +168,21 @@ private Q_SLOTS:
         QCOMPARE(plain.value(u"authorization"_s).toObject().value(u"present"_s), QJsonValue(false));
     }
 
+    // The record picks out the requests of one verb to one path, whatever their query.
+    void requestsArePickedOutByVerbAndPath()
+    {
+        QVERIFY(backend.reset(true));
+        for (const QString &path : {u"/app/version"_s, u"/app/version?lang=he"_s, u"/app/version/x"_s})
+            backend.send("GET", path);
+        QCOMPARE(backend.send("POST", u"/auth/request-otp"_s, kOtpRequest).status, 200);
+        QCOMPARE(backend.requests().size(), 4);
+        QCOMPARE(backend.requestsTo(u"GET"_s, u"/app/version"_s).size(), 2);
+        QCOMPARE(backend.requestsTo(u"POST"_s, u"/app/version"_s).size(), 0);
+        const QList<QJsonObject> asked = backend.requestsTo(u"POST"_s, u"/auth/request-otp"_s);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().value(u"body"_s).toObject().value(u"phone"_s).toString(), kOwnerPhone);
+    }
+
     void resetPutsTheSeedBack()
     {
         const QString token = backend.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
@@ -174,6 +192,40 @@ private Q_SLOTS:
         QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, token).status, 401); // sessions went with the data
         const QString again = backend.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
         QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, again).json().value(u"classes"_s).toArray().size(), 4);
+    }
+
+    // A reset loads the seed files as they are now, edited since the last
+    // load or not.
+    void resetLoadsTheSeedFilesAsTheyAreNow()
+    {
+        QTemporaryDir dir;
+        QVERIFY(nuvela::test::copyBackendSeed(dir.path()));
+        LocalBackend::Options options = nuvela::test::demoBackendOptions();
+        options.seedDir = dir.path();
+        LocalBackend own(options);
+        QVERIFY2(own.isRunning(), qPrintable(own.errorString()));
+        const auto firstClass = [&] {
+            const QString token = own.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+            const QJsonArray classes =
+                own.send("GET", u"/owner/classes"_s, {}, token).json().value(u"classes"_s).toArray();
+            return classes.isEmpty() ? QString() : classes.first().toObject().value(u"name"_s).toString();
+        };
+        QCOMPARE(firstClass(), u"כיתת החצבים"_s);
+        QVERIFY(own.reset());
+        QCOMPARE(firstClass(), u"כיתת החצבים"_s);
+
+        // The same length, so only the file's time of change tells it apart.
+        QFile file(QDir(dir.path()).filePath(u"classes.json"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        QVERIFY(text.contains(u"כיתת החצבים"_s.toUtf8()));
+        text.replace(u"כיתת החצבים"_s.toUtf8(), u"כיתת הרקפות"_s.toUtf8());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        QVERIFY(own.reset());
+        QCOMPARE(firstClass(), u"כיתת הרקפות"_s);
     }
 
     // A body over its limit is refused from the request's head with 413,

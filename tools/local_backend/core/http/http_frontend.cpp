@@ -479,7 +479,8 @@ bool HttpFrontend::handleRequest(const QHttpServerRequest &request, QTcpSocket *
 
     if (m_controls && TestControls::isControlPath(path)) {
         QHttpServerResponder responder = makeResponder(request, socket);
-        send(responder, jsonAnswer(m_controls->handle(method, path, request.body())), method, path, -1);
+        send(responder, jsonAnswer(m_controls->handle(method, path, request.query(), request.body())), method, path,
+             -1);
         return true;
     }
 

@@ -31,7 +31,8 @@ void BackgroundGate::pass()
     m_opened.wait_for(lock, std::chrono::milliseconds(kMaxHoldMs), [this] { return !m_held; });
 }
 
-RouteReply TestControls::handle(const QString &method, const QString &path, const QByteArray &body)
+RouteReply TestControls::handle(const QString &method, const QString &path, const QUrlQuery &query,
+                                const QByteArray &body)
 {
     try {
         QJsonObject object;
@@ -46,7 +47,7 @@ RouteReply TestControls::handle(const QString &method, const QString &path, cons
         if (method == u"POST"_s && path == u"/__test/reset"_s)
             return reset(object);
         if (method == u"GET"_s && path == u"/__test/requests"_s)
-            return RouteReply::ok({{u"success"_s, true}, {u"requests"_s, m_requests}});
+            return RouteReply::ok({{u"success"_s, true}, {u"requests"_s, recorded(query)}});
         if (method == u"GET"_s && path == u"/__test/routes"_s)
             return RouteReply::ok({{u"success"_s, true}, {u"routes"_s, routeList()}});
         if (method == u"POST"_s && path == u"/__test/push-notification"_s)
@@ -63,6 +64,22 @@ RouteReply TestControls::handle(const QString &method, const QString &path, cons
     } catch (const ApiError &e) {
         return {e.status(), e.body()};
     }
+}
+
+QJsonArray TestControls::recorded(const QUrlQuery &query) const
+{
+    const QString method = query.queryItemValue(u"method"_s, QUrl::FullyDecoded);
+    const QString path = query.queryItemValue(u"path"_s, QUrl::FullyDecoded);
+    if (method.isEmpty() && path.isEmpty())
+        return m_requests;
+    QJsonArray out;
+    for (const QJsonValue &request : m_requests) {
+        const QJsonObject o = request.toObject();
+        if ((method.isEmpty() || o.value(u"method"_s).toString() == method)
+            && (path.isEmpty() || o.value(u"path"_s).toString() == path))
+            out.append(request);
+    }
+    return out;
 }
 
 QJsonArray TestControls::routeList() const

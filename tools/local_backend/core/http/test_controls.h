@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QUrlQuery>
 
 #include <condition_variable>
 #include <memory>
@@ -59,7 +60,9 @@ public:
     explicit TestControls(Backend &backend) : m_backend(backend) { }
 
     static bool isControlPath(const QString &path) { return path.startsWith(QStringLiteral("/__test/")); }
-    RouteReply handle(const QString &method, const QString &path, const QByteArray &body);
+    // GET /__test/requests takes "method" and "path" (the full path) to pick
+    // out the requests of one verb to one path.
+    RouteReply handle(const QString &method, const QString &path, const QUrlQuery &query, const QByteArray &body);
 
     // The fault for this request, counted as used; none when no switch matches.
     std::optional<Fault> takeFault(const QString &method, const QString &fullPath);
@@ -76,6 +79,8 @@ private:
     RouteReply reset(const QJsonObject &body);
     // {method, pattern, roles, for_acting_support} of every route the backend serves.
     QJsonArray routeList() const;
+    // The recorded requests the query's "method" and "path" pick out; all without them.
+    QJsonArray recorded(const QUrlQuery &query) const;
 
     Backend &m_backend;
     QList<Fault> m_faults;

@@ -110,13 +110,13 @@ void Store::replaceAll(const QHash<QString, QList<QJsonObject>> &collections)
     QSqlDatabase db = QSqlDatabase::database(m_connection);
     db.transaction();
     try {
-        run(u"DELETE FROM documents"_s);
-        run(u"DELETE FROM tokens"_s);
-        run(u"DELETE FROM sessions"_s);
-        run(u"DELETE FROM otp_codes"_s);
+        clearAll();
+        // One statement for every row: the seed holds thousands.
+        QSqlQuery insert = rowInsert();
         for (auto it = collections.begin(); it != collections.end(); ++it) {
             for (const QJsonObject &doc : it.value())
-                insertRow(it.key(), doc.value(u"id"_s).toInteger(), doc.value(u"daycare_id"_s).toInteger(), doc);
+                insertRow(insert, it.key(), doc.value(u"id"_s).toInteger(), doc.value(u"daycare_id"_s).toInteger(),
+                          doc);
         }
     } catch (...) {
         db.rollback();
@@ -124,6 +124,48 @@ void Store::replaceAll(const QHash<QString, QList<QJsonObject>> &collections)
     }
     if (!db.commit())
         throw StoreError(db.lastError().text().toStdString());
+}
+
+void Store::clearAll()
+{
+    run(u"DELETE FROM main.documents"_s);
+    run(u"DELETE FROM main.tokens"_s);
+    run(u"DELETE FROM main.sessions"_s);
+    run(u"DELETE FROM main.otp_codes"_s);
+}
+
+void Store::keepDocuments()
+{
+    // An attached database cannot come or go inside a transaction.
+    if (m_transactions > 0)
+        throw StoreError("the documents cannot be copied inside a transaction");
+    if (!m_copyAttached) {
+        run(u"ATTACH DATABASE ':memory:' AS kept"_s);
+        m_copyAttached = true;
+    }
+    m_hasCopy = false;
+    run(u"DROP TABLE IF EXISTS kept.documents"_s);
+    run(u"CREATE TABLE kept.documents AS SELECT collection, id, daycare_id, doc FROM main.documents"_s);
+    m_hasCopy = true;
+}
+
+bool Store::restoreDocuments()
+{
+    if (!m_hasCopy)
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    db.transaction();
+    try {
+        clearAll();
+        run(u"INSERT INTO main.documents (collection, id, daycare_id, doc) "
+            "SELECT collection, id, daycare_id, doc FROM kept.documents"_s);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit())
+        throw StoreError(db.lastError().text().toStdString());
+    return true;
 }
 
 void Store::inOneTransaction(const std::function<void()> &work)
@@ -191,12 +233,30 @@ std::optional<QJsonObject> Store::document(const QString &collection, qint64 id,
     return docs.first();
 }
 
-void Store::insertRow(const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc)
+QSqlQuery Store::rowInsert() const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    if (!query.prepare(u"INSERT INTO documents (collection, id, daycare_id, doc) VALUES (?, ?, ?, ?)"_s))
+        throw StoreError(query.lastError().text().toStdString());
+    return query;
+}
+
+void Store::insertRow(QSqlQuery &insert, const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc)
 {
     doc.insert(u"id"_s, id);
     doc.insert(u"daycare_id"_s, daycareId);
-    run(u"INSERT INTO documents (collection, id, daycare_id, doc) VALUES (?, ?, ?, ?)"_s,
-        {collection, id, daycareId, toText(doc)});
+    insert.bindValue(0, collection);
+    insert.bindValue(1, id);
+    insert.bindValue(2, daycareId);
+    insert.bindValue(3, toText(doc));
+    if (!insert.exec())
+        throw StoreError(insert.lastError().text().toStdString());
+}
+
+void Store::insertRow(const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc)
+{
+    QSqlQuery insert = rowInsert();
+    insertRow(insert, collection, id, daycareId, std::move(doc));
 }
 
 qint64 Store::insert(const QString &collection, qint64 daycareId, QJsonObject doc)

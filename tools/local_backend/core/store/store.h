@@ -55,6 +55,13 @@ public:
 
     // Replaces every document, token and code by the given collections, in one transaction.
     void replaceAll(const QHash<QString, QList<QJsonObject>> &collections);
+    // Keeps a copy of every document as it stands now, in memory beside the
+    // file, for restoreDocuments().
+    void keepDocuments();
+    // Replaces every document, token and code by the copy keepDocuments()
+    // made, in one transaction, as replaceAll() with the same collections
+    // would; false (nothing changed) when no copy is kept.
+    bool restoreDocuments();
     // Runs `work` as one transaction: its writes (the rows of an import) go
     // to the disk in one commit rather than one each, and none of them stays
     // when it throws. Inside another, it is part of that one.
@@ -97,9 +104,16 @@ private:
     QSqlQuery run(const QString &sql, const QVariantList &values = {}) const;
     QList<QJsonObject> readDocuments(QSqlQuery &query) const;
     void insertRow(const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc);
+    // The prepared insert of one document row, for insertRow() to run once per row.
+    QSqlQuery rowInsert() const;
+    void insertRow(QSqlQuery &insert, const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc);
+    // Deletes every document, token, session and code (inside the caller's transaction).
+    void clearAll();
 
     QString m_connection;
     int m_transactions = 0; // how deep inOneTransaction runs
+    bool m_copyAttached = false; // the in-memory database keepDocuments() writes to
+    bool m_hasCopy = false;
 };
 
 } // namespace nuvela::backend
