@@ -7,6 +7,7 @@
 
 #include "support/local_backend_fixture.h"
 
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -22,12 +24,38 @@
 
 namespace nuvela::test {
 
+// The phones of seed people many tests sign in as.
+inline const QString kSeedOwnerPhone = QStringLiteral("0501234567"); // the owner of daycare 1
+inline const QString kSeedNorthOwnerPhone = QStringLiteral("0505678901"); // the owner of daycare 2
+inline const QString kSeedDanaPhone = QStringLiteral("0503456789"); // a staff member of daycare 1
+inline const QString kSeedPeretzPhone = QStringLiteral("0541000002"); // אורית פרץ, child 2 at daycare 1
+inline const QString kSeedGolanPhone = QStringLiteral("0541000003"); // רונן גולן, children 3 and 4
+
+// A time limit for a request's head short enough for the tests that wait it
+// out (the setting `http_head_timeout_ms`).
+inline constexpr int kTestHeadTimeoutMs = 800;
+
 // A backend that takes the code "123456" from everyone.
 inline LocalBackend::Options demoBackendOptions()
 {
     LocalBackend::Options options;
     options.demoOtp = QStringLiteral("123456");
     return options;
+}
+
+// The `id` of each row of a list.
+inline QList<qint64> rowIds(const QJsonArray &rows)
+{
+    QList<qint64> out;
+    for (const QJsonValue &row : rows)
+        out.append(row.toObject().value(QStringLiteral("id")).toInteger());
+    return out;
+}
+
+// The date `offset` days from today, as the routes write it.
+inline QString dayFromToday(int offset)
+{
+    return QDate::currentDate().addDays(offset).toString(Qt::ISODate);
 }
 
 // A multipart form (boundary "XyZ") posted with the bearer's token.

@@ -17,4 +17,16 @@ T *shown(QWidget *root, const QString &name = {})
     return nullptr;
 }
 
+// The first child of `within` of kind T named `name` (any name when empty)
+// that is visible itself, on whatever window it shows.
+template <typename T = QWidget>
+T *visibleChild(QWidget *within, const QString &name = {})
+{
+    for (T *w : within->findChildren<T *>(name)) {
+        if (w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
 } // namespace nuvela::test

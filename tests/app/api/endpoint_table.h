@@ -48,6 +48,9 @@ using namespace Qt::Literals::StringLiterals;
 
 inline const QString kTestToken = u"tok-owner"_s;
 
+// An optional argument left out.
+inline constexpr std::nullopt_t none = std::nullopt;
+
 using QueryList = QList<QPair<QString, QString>>;
 
 // How a call ended: its result as JSON, or the kind and text of its error.
@@ -579,3 +582,6 @@ inline CallOutcome finishWithClock(QCoro::Task<CallOutcome> task, FakeClock &clo
 }
 
 } // namespace nuvela::test
+
+// Canned replies as data of a table-driven test.
+Q_DECLARE_METATYPE(nuvela::test::CannedReply)

@@ -11,6 +11,8 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
+namespace endpoints_admin_test {
+
 namespace {
 
 using Api = AdminEndpoints;
@@ -78,4 +80,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsAdmin)
+} // namespace endpoints_admin_test
 #include "tst_endpoints_admin.moc"

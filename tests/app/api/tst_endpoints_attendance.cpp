@@ -11,6 +11,8 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
+namespace endpoints_attendance_test {
+
 namespace {
 
 using Api = AttendanceEndpoints;
@@ -212,4 +214,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsAttendance)
+} // namespace endpoints_attendance_test
 #include "tst_endpoints_attendance.moc"

@@ -11,12 +11,12 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
+namespace endpoints_calendar_daily_test {
+
 namespace {
 
 using Api = CalendarDailyEndpoints;
 using Row = EndpointRow<Api>;
-
-const std::nullopt_t none = std::nullopt;
 
 // The import steps: a reply is required, other kinds fail as typed requests.
 QList<Probe> requiredProbes()
@@ -222,4 +222,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsCalendarDaily)
+} // namespace endpoints_calendar_daily_test
 #include "tst_endpoints_calendar_daily.moc"

@@ -11,12 +11,12 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
+namespace endpoints_children_classes_test {
+
 namespace {
 
 using Api = ChildrenClassesEndpoints;
 using Row = EndpointRow<Api>;
-
-const std::nullopt_t none = std::nullopt;
 
 QList<Row> rows(const QString &document, const QString &backslashPhoto, const QString &sheet)
 {
@@ -140,4 +140,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsChildrenClasses)
+} // namespace endpoints_children_classes_test
 #include "tst_endpoints_children_classes.moc"

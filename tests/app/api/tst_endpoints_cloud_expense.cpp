@@ -11,6 +11,8 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
+namespace endpoints_cloud_expense_test {
+
 namespace {
 
 using Api = CloudExpenseEndpoints;
@@ -65,4 +67,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsCloudExpense)
+} // namespace endpoints_cloud_expense_test
 #include "tst_endpoints_cloud_expense.moc"

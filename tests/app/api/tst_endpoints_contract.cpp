@@ -11,12 +11,12 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
+namespace endpoints_contract_test {
+
 namespace {
 
 using Api = ContractEndpoints;
 using Row = EndpointRow<Api>;
-
-const std::nullopt_t none = std::nullopt;
 
 QList<Row> rows(const QString &contractFile)
 {
@@ -106,4 +106,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsContract)
+} // namespace endpoints_contract_test
 #include "tst_endpoints_contract.moc"

@@ -7,11 +7,11 @@
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(nuvela::test::CannedReply)
-
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
+
+namespace endpoints_employee_test {
 
 namespace {
 
@@ -337,4 +337,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsEmployee)
+} // namespace endpoints_employee_test
 #include "tst_endpoints_employee.moc"

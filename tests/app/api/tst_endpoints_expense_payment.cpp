@@ -11,12 +11,12 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
+namespace endpoints_expense_payment_test {
+
 namespace {
 
 using Api = ExpensePaymentEndpoints;
 using Row = EndpointRow<Api>;
-
-const std::nullopt_t none = std::nullopt;
 
 QList<Probe> cardUpdateUrlProbes()
 {
@@ -241,4 +241,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsExpensePayment)
+} // namespace endpoints_expense_payment_test
 #include "tst_endpoints_expense_payment.moc"

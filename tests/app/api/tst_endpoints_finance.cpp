@@ -11,6 +11,8 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
+namespace endpoints_finance_test {
+
 namespace {
 
 using Api = FinanceEndpoints;
@@ -214,4 +216,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsFinance)
+} // namespace endpoints_finance_test
 #include "tst_endpoints_finance.moc"

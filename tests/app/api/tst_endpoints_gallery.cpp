@@ -11,12 +11,12 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
+namespace endpoints_gallery_test {
+
 namespace {
 
 using Api = GalleryEndpoints;
 using Row = EndpointRow<Api>;
-
-const std::nullopt_t none = std::nullopt;
 
 QList<Probe> shareAddressProbes()
 {
@@ -143,4 +143,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsGallery)
+} // namespace endpoints_gallery_test
 #include "tst_endpoints_gallery.moc"

@@ -11,12 +11,12 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
+namespace endpoints_messaging_test {
+
 namespace {
 
 using Api = MessagingEndpoints;
 using Row = EndpointRow<Api>;
-
-const std::nullopt_t none = std::nullopt;
 
 const QJsonObject kRecipient{{u"type"_s, u"parent"_s}, {u"id"_s, 31}};
 
@@ -183,4 +183,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsMessaging)
+} // namespace endpoints_messaging_test
 #include "tst_endpoints_messaging.moc"

@@ -11,6 +11,8 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
+namespace endpoints_messaging_push_ai_test {
+
 namespace {
 
 using Api = MessagingPushAiEndpoints;
@@ -142,4 +144,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsMessagingPushAi)
+} // namespace endpoints_messaging_push_ai_test
 #include "tst_endpoints_messaging_push_ai.moc"

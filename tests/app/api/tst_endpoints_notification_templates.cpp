@@ -8,6 +8,8 @@ using namespace nuvela;
 using namespace nuvela::test;
 using namespace Qt::Literals::StringLiterals;
 
+namespace endpoints_notification_templates_test {
+
 using Api = NotificationTemplateEndpoints;
 using Row = EndpointRow<Api>;
 
@@ -64,4 +66,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TestEndpointsNotificationTemplates)
+} // namespace endpoints_notification_templates_test
 #include "tst_endpoints_notification_templates.moc"

@@ -9,6 +9,8 @@ using namespace nuvela;
 using namespace nuvela::test;
 using namespace Qt::Literals::StringLiterals;
 
+namespace endpoints_owner_daily_test {
+
 using Api = OwnerDailyEndpoints;
 using Row = EndpointRow<Api>;
 
@@ -343,4 +345,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TestEndpointsOwnerDaily)
+} // namespace endpoints_owner_daily_test
 #include "tst_endpoints_owner_daily.moc"

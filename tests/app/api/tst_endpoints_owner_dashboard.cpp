@@ -8,6 +8,8 @@ using namespace nuvela;
 using namespace nuvela::test;
 using namespace Qt::Literals::StringLiterals;
 
+namespace endpoints_owner_dashboard_test {
+
 using Api = OwnerDashboardEndpoints;
 using Row = EndpointRow<Api>;
 
@@ -82,4 +84,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TestEndpointsOwnerDashboard)
+} // namespace endpoints_owner_dashboard_test
 #include "tst_endpoints_owner_dashboard.moc"

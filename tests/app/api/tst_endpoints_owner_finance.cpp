@@ -8,6 +8,8 @@ using namespace nuvela;
 using namespace nuvela::test;
 using namespace Qt::Literals::StringLiterals;
 
+namespace endpoints_owner_finance_test {
+
 using Api = OwnerFinanceEndpoints;
 using Row = EndpointRow<Api>;
 
@@ -57,4 +59,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TestEndpointsOwnerFinance)
+} // namespace endpoints_owner_finance_test
 #include "tst_endpoints_owner_finance.moc"

@@ -11,12 +11,12 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
+namespace endpoints_owner_operations_test {
+
 namespace {
 
 using Api = OwnerOperationsEndpoints;
 using Row = EndpointRow<Api>;
-
-const std::nullopt_t none = std::nullopt;
 
 QList<Probe> tabletProbes()
 {
@@ -192,4 +192,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsOwnerOperations)
+} // namespace endpoints_owner_operations_test
 #include "tst_endpoints_owner_operations.moc"

@@ -8,6 +8,8 @@ using namespace nuvela;
 using namespace nuvela::test;
 using namespace Qt::Literals::StringLiterals;
 
+namespace endpoints_owner_people_test {
+
 using Api = OwnerPeopleEndpoints;
 using Row = EndpointRow<Api>;
 
@@ -176,4 +178,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TestEndpointsOwnerPeople)
+} // namespace endpoints_owner_people_test
 #include "tst_endpoints_owner_people.moc"

@@ -9,6 +9,8 @@ using namespace nuvela;
 using namespace nuvela::test;
 using namespace Qt::Literals::StringLiterals;
 
+namespace endpoints_owner_planning_test {
+
 using Api = OwnerPlanningEndpoints;
 using Row = EndpointRow<Api>;
 
@@ -182,4 +184,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TestEndpointsOwnerPlanning)
+} // namespace endpoints_owner_planning_test
 #include "tst_endpoints_owner_planning.moc"

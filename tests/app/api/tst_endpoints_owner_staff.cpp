@@ -11,12 +11,12 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
+namespace endpoints_owner_staff_test {
+
 namespace {
 
 using Api = OwnerStaffEndpoints;
 using Row = EndpointRow<Api>;
-
-const std::nullopt_t none = std::nullopt;
 
 QList<Probe> streetProbes()
 {
@@ -186,4 +186,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsOwnerStaff)
+} // namespace endpoints_owner_staff_test
 #include "tst_endpoints_owner_staff.moc"

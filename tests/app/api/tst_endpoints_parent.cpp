@@ -11,6 +11,8 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
+namespace endpoints_parent_test {
+
 namespace {
 
 using Api = ParentEndpoints;
@@ -69,4 +71,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsParent)
+} // namespace endpoints_parent_test
 #include "tst_endpoints_parent.moc"

@@ -11,6 +11,8 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
+namespace endpoints_parent_services_test {
+
 namespace {
 
 using Api = ParentServicesEndpoints;
@@ -258,4 +260,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsParentServices)
+} // namespace endpoints_parent_services_test
 #include "tst_endpoints_parent_services.moc"

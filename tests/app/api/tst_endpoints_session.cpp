@@ -11,6 +11,8 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
+namespace endpoints_session_test {
+
 namespace {
 
 using Api = SessionEndpoints;
@@ -255,4 +257,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsSession)
+} // namespace endpoints_session_test
 #include "tst_endpoints_session.moc"

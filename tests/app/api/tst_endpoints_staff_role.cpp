@@ -10,18 +10,17 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(nuvela::test::CannedReply)
-
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
+
+namespace endpoints_staff_role_test {
 
 namespace {
 
 using Api = StaffRoleEndpoints;
 using Row = EndpointRow<Api>;
 
-const std::nullopt_t none = std::nullopt;
 const QByteArray kSelfie = "\xff\xd8\xff\xe0 selfie";
 const QString kShapeError = u"Unexpected response shape"_s;
 
@@ -264,4 +263,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsStaffRole)
+} // namespace endpoints_staff_role_test
 #include "tst_endpoints_staff_role.moc"

@@ -11,6 +11,8 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
 
+namespace endpoints_work_hours_test {
+
 namespace {
 
 using Api = WorkHoursEndpoints;
@@ -349,4 +351,5 @@ private Q_SLOTS:
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstEndpointsWorkHours)
+} // namespace endpoints_work_hours_test
 #include "tst_endpoints_work_hours.moc"

@@ -46,7 +46,7 @@ using View = AuthWrapper::View;
 
 namespace {
 
-QLineEdit *field(QWidget *form, const QString &key)
+QLineEdit *childFormLine(QWidget *form, const QString &key)
 {
     return form->findChild<QLineEdit *>(u"ChildForm_"_s + key);
 }
@@ -146,8 +146,8 @@ private Q_SLOTS:
         QTRY_VERIFY(form());
         ChildFormScreen *f = form();
         QVERIFY(!f->isEdit());
-        field(f, u"first_name"_s)->setText(u"גל"_s);
-        field(f, u"last_name"_s)->setText(u"שחר"_s);
+        childFormLine(f, u"first_name"_s)->setText(u"גל"_s);
+        childFormLine(f, u"last_name"_s)->setText(u"שחר"_s);
         chooseClass(f, u"כיתת החצבים"_s);
         shoot(u"1_new_child"_s);
 
@@ -157,13 +157,13 @@ private Q_SLOTS:
         shootShowing(f->section(u"אלרגיות (קטלוג)"_s), u"2_allergies"_s);
 
         f->section(u"פרטי הורים"_s)->setExpanded(true);
-        field(f, u"parent1_first_name"_s)->setText(u"יואב"_s);
-        field(f, u"parent1_last_name"_s)->setText(u"שחר"_s);
-        field(f, u"parent1_phone"_s)->setText(u"0528000001"_s);
+        childFormLine(f, u"parent1_first_name"_s)->setText(u"יואב"_s);
+        childFormLine(f, u"parent1_last_name"_s)->setText(u"שחר"_s);
+        childFormLine(f, u"parent1_phone"_s)->setText(u"0528000001"_s);
         f->addParentButton()->click();
-        field(f, u"parent2_first_name"_s)->setText(u"מיכל"_s);
-        field(f, u"parent2_last_name"_s)->setText(u"שחר"_s);
-        field(f, u"parent2_phone"_s)->setText(u"0528000002"_s);
+        childFormLine(f, u"parent2_first_name"_s)->setText(u"מיכל"_s);
+        childFormLine(f, u"parent2_last_name"_s)->setText(u"שחר"_s);
+        childFormLine(f, u"parent2_phone"_s)->setText(u"0528000002"_s);
         shootShowing(f->parent2Block(), u"3_parents"_s);
 
         f->section(u"אנשי קשר נוספים / מורשי איסוף"_s)->setExpanded(true);
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QTRY_COMPARE(backend->requestsTo(u"GET"_s, u"/owner/children/%1"_s.arg(newId)).size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(f->recordRefreshed(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(f->photoButton()->source(), u"network"_s, 10000);
-        QCOMPARE(field(f, u"parent2_first_name"_s)->text(), u"מיכל"_s);
+        QCOMPARE(childFormLine(f, u"parent2_first_name"_s)->text(), u"מיכל"_s);
         QVERIFY(f->allergyChip(u"milk"_s)->isChecked());
         chooseClass(f, u"כיתת הכלניות"_s);
         shoot(u"6_edit"_s);

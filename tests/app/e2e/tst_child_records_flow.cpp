@@ -28,6 +28,7 @@
 
 #include "support/fake_image_picker.h"
 #include "support/router_program.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QComboBox>
@@ -52,15 +53,6 @@ using View = AuthWrapper::View;
 namespace {
 
 constexpr qint64 kChild = 6; // יונתן אזולאי, with his mother and his father (who has a photo)
-
-template <typename T>
-T *visible(QWidget *within, const QString &name = {})
-{
-    for (T *w : within->findChildren<T *>(name))
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
 
 } // namespace
 
@@ -154,8 +146,8 @@ private Q_SLOTS:
         QPointer<ChildHealthScreen> health = page<ChildHealthScreen>();
         QTRY_VERIFY_WITH_TIMEOUT(!health->isLoading() && health->items().size() == 2, 10000);
         health->addButton()->click();
-        QTRY_VERIFY(visible<BottomSheet>(navigator, u"HealthDeclarationSheet"_s));
-        auto *sheet = visible<BottomSheet>(navigator, u"HealthDeclarationSheet"_s);
+        QTRY_VERIFY(visibleChild<BottomSheet>(navigator, u"HealthDeclarationSheet"_s));
+        auto *sheet = visibleChild<BottomSheet>(navigator, u"HealthDeclarationSheet"_s);
         sheet->findChild<QLineEdit *>(u"HealthTemperature"_s)->setText(u"37,9"_s);
         sheet->findChild<QPlainTextEdit *>(u"HealthSymptoms"_s)->setPlainText(u"נזלת"_s);
         shoot(u"3_health_sheet"_s);
@@ -175,8 +167,8 @@ private Q_SLOTS:
         QPointer<ChildDocumentsScreen> documents = page<ChildDocumentsScreen>();
         QTRY_VERIFY_WITH_TIMEOUT(!documents->isLoading() && documents->items().size() == 4, 10000);
         documents->addButton()->click();
-        QTRY_VERIFY(visible<ChildDocumentUploadSheet>(navigator));
-        auto *upload = visible<ChildDocumentUploadSheet>(navigator);
+        QTRY_VERIFY(visibleChild<ChildDocumentUploadSheet>(navigator));
+        auto *upload = visibleChild<ChildDocumentUploadSheet>(navigator);
         picker->answer = PickedImage{picture(u"card.png"_s, QColor(0xA8, 0xC5, 0xD8)), false};
         upload->typeBox()->setCurrentIndex(upload->typeBox()->findData(u"vaccination_card"_s));
         upload->fileButton()->click();
@@ -209,14 +201,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!development->isLoading() && development->tabMilestones(1).size() == 1, 10000);
         development->tabs()->setCurrentIndex(1);
         shoot(u"8_development"_s);
-        auto *item = visible<QPushButton>(development->tabs()->currentWidget(), u"DevelopmentCard"_s);
+        auto *item = visibleChild<QPushButton>(development->tabs()->currentWidget(), u"DevelopmentCard"_s);
         QVERIFY(item);
         item->click();
-        QTRY_VERIFY(visible<QWidget>(navigator, u"DevelopmentEditor"_s));
-        auto *notes = visible<QPlainTextEdit>(navigator, u"DevelopmentEditorNotes"_s);
+        QTRY_VERIFY(visibleChild<QWidget>(navigator, u"DevelopmentEditor"_s));
+        auto *notes = visibleChild<QPlainTextEdit>(navigator, u"DevelopmentEditorNotes"_s);
         notes->setPlainText(u"שיחה עם ההורים נקבעה"_s);
         shoot(u"9_development_editor"_s);
-        visible<QPushButton>(navigator, u"DevelopmentEditorSave"_s)->click();
+        visibleChild<QPushButton>(navigator, u"DevelopmentEditorSave"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"עודכן"_s), 10000);
         const QJsonArray items = listed(u"/owner/development/%1"_s.arg(kChild), u"milestones"_s);
         QCOMPARE(items.at(2)[u"notes"].toString(), u"שיחה עם ההורים נקבעה"_s);
@@ -245,26 +237,26 @@ private Q_SLOTS:
                 child = c;
         QCOMPARE(child.id, kChild);
         tab->showChildDetails(child);
-        QTRY_VERIFY(visible<ChildDetailsSheet>(navigator));
+        QTRY_VERIFY(visibleChild<ChildDetailsSheet>(navigator));
         shoot(u"10_staff_card"_s);
-        visible<ChildDetailsSheet>(navigator)->findChild<QPushButton *>(u"ChildMilestonesButton"_s)->click();
+        visibleChild<ChildDetailsSheet>(navigator)->findChild<QPushButton *>(u"ChildMilestonesButton"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(page<MilestonesScreen>(), 10000);
         QPointer<MilestonesScreen> milestones = page<MilestonesScreen>();
         QVERIFY(milestones->canEdit());
         QTRY_VERIFY_WITH_TIMEOUT(!milestones->isLoading() && !milestones->error(), 10000);
         shoot(u"11_milestones"_s);
-        QTRY_VERIFY(visible<QToolButton>(milestones, u"MilestoneStatusMenu"_s));
-        QMenu *menu = visible<QToolButton>(milestones, u"MilestoneStatusMenu"_s)->menu();
+        QTRY_VERIFY(visibleChild<QToolButton>(milestones, u"MilestoneStatusMenu"_s));
+        QMenu *menu = visibleChild<QToolButton>(milestones, u"MilestoneStatusMenu"_s)->menu();
         QAction *achieved = nullptr;
         for (QAction *action : menu->actions())
             if (action->data().toString() == u"achieved")
                 achieved = action;
         QVERIFY(achieved);
         achieved->trigger();
-        QTRY_VERIFY(visible<QWidget>(navigator, u"MilestoneUpdateDialog"_s));
-        visible<QPlainTextEdit>(navigator, u"MilestoneUpdateNotes"_s)->setPlainText(u"הולך לבד בחצר"_s);
+        QTRY_VERIFY(visibleChild<QWidget>(navigator, u"MilestoneUpdateDialog"_s));
+        visibleChild<QPlainTextEdit>(navigator, u"MilestoneUpdateNotes"_s)->setPlainText(u"הולך לבד בחצר"_s);
         shoot(u"12_milestone_dialog"_s);
-        visible<QPushButton>(navigator, u"MilestoneUpdateConfirm"_s)->click();
+        visibleChild<QPushButton>(navigator, u"MilestoneUpdateConfirm"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"אבן הדרך עודכנה בהצלחה"_s), 10000);
         const QList<QJsonObject> puts = backend->requestsTo(u"PUT"_s, u"/milestones/child/6/13000"_s);
         QCOMPARE(puts.size(), 1);

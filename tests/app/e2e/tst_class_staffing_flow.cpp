@@ -24,6 +24,7 @@
 #include "widgets/pickers/time_picker_dialog.h"
 
 #include "support/router_program.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QCheckBox>
@@ -44,16 +45,7 @@ using View = AuthWrapper::View;
 
 namespace {
 
-template <typename T>
-T *shownIn(QWidget *root, const QString &name = {})
-{
-    for (T *widget : root->findChildren<T *>(name))
-        if (widget->isVisibleTo(root->window()))
-            return widget;
-    return nullptr;
-}
-
-QString statValue(QWidget *card, const QString &label)
+QString statValueText(QWidget *card, const QString &label)
 {
     for (QLabel *value : card->findChildren<QLabel *>(u"ClassStatValue"_s))
         if (value->property("statLabel").toString() == label)
@@ -85,12 +77,12 @@ class TstClassStaffingFlow : public QObject, public RouterProgram {
     void pick(QPushButton *box, int hour)
     {
         box->click();
-        QTRY_VERIFY(shownIn<TimePickerDialog>(window->root.get()));
-        TimePickerDialog *picker = shownIn<TimePickerDialog>(window->root.get());
+        QTRY_VERIFY(nuvela::test::shown<TimePickerDialog>(window->root.get()));
+        TimePickerDialog *picker = nuvela::test::shown<TimePickerDialog>(window->root.get());
         picker->hourBox()->setValue(hour);
         picker->minuteBox()->setValue(0);
         picker->okButton()->click();
-        QTRY_VERIFY(!shownIn<TimePickerDialog>(window->root.get()));
+        QTRY_VERIFY(!nuvela::test::shown<TimePickerDialog>(window->root.get()));
     }
 
 private Q_SLOTS:
@@ -116,14 +108,14 @@ private Q_SLOTS:
         OwnerProvider *owner = scope->owner();
         QTRY_COMPARE_WITH_TIMEOUT(owner->classes().size(), 4, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(screen->classCard(6), 10000);
-        QCOMPARE(statValue(screen->classCard(6), u"רשומים:"_s), u"0 מתוך 12"_s);
+        QCOMPARE(statValueText(screen->classCard(6), u"רשומים:"_s), u"0 מתוך 12"_s);
         QVERIFY(!notes(screen->classCard(6)).join(u'|').contains(u"צוות משויך"_s));
 
         // Two staff members for "כיתת השקדים"; שירה goes past 100%.
         bridge->clear();
         screen->classCard(6)->findChild<QPushButton *>(u"ClassAssignStaff"_s)->click();
-        QTRY_VERIFY(shownIn<StaffAssignmentSheet>(window->root.get()));
-        QPointer<StaffAssignmentSheet> staff = shownIn<StaffAssignmentSheet>(window->root.get());
+        QTRY_VERIFY(nuvela::test::shown<StaffAssignmentSheet>(window->root.get()));
+        QPointer<StaffAssignmentSheet> staff = nuvela::test::shown<StaffAssignmentSheet>(window->root.get());
         QTRY_VERIFY_WITH_TIMEOUT(!staff->isLoading(), 10000);
         QVERIFY(staff->selection().isEmpty());
         QTRY_VERIFY(staff->row(2) && staff->row(3));
@@ -140,14 +132,14 @@ private Q_SLOTS:
         shoot(u"1_staff_sheet"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!staff->saveButton()->isDisabledFlag(), 20000);
         staff->saveButton()->click();
-        QTRY_VERIFY(shownIn<ConfirmDialog>(window->root.get()));
+        QTRY_VERIFY(nuvela::test::shown<ConfirmDialog>(window->root.get()));
         QStringList texts;
-        for (QLabel *label : shownIn<ConfirmDialog>(window->root.get())->findChildren<QLabel *>())
+        for (QLabel *label : nuvela::test::shown<ConfirmDialog>(window->root.get())->findChildren<QLabel *>())
             texts << label->text();
         QVERIFY2(texts.join(u'\n').contains(u"שירה מזרחי: 60% + 50% = 110%"_s), qPrintable(texts.join(u'|')));
         QVERIFY(!texts.join(u'\n').contains(u"דנה אברהם"_s));
         shoot(u"2_over_100"_s);
-        shownIn<ConfirmDialog>(window->root.get())->confirmButton()->click();
+        nuvela::test::shown<ConfirmDialog>(window->root.get())->confirmButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"הצוות עודכן"_s), 20000);
         QTRY_VERIFY(!staff);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -164,8 +156,8 @@ private Q_SLOTS:
         // Three children without a class join it.
         bridge->clear();
         screen->classCard(6)->findChild<QPushButton *>(u"ClassAssignChildren"_s)->click();
-        QTRY_VERIFY(shownIn<AssignChildrenSheet>(window->root.get()));
-        QPointer<AssignChildrenSheet> children = shownIn<AssignChildrenSheet>(window->root.get());
+        QTRY_VERIFY(nuvela::test::shown<AssignChildrenSheet>(window->root.get()));
+        QPointer<AssignChildrenSheet> children = nuvela::test::shown<AssignChildrenSheet>(window->root.get());
         QTRY_VERIFY_WITH_TIMEOUT(!children->isLoading(), 10000);
         QVERIFY(children->selection().isEmpty());
         for (qint64 id : {6001, 6002, 6003})
@@ -175,7 +167,7 @@ private Q_SLOTS:
         children->saveButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"הילדים עודכנו"_s), 20000);
         QTRY_VERIFY(!children);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->classCard(6) ? statValue(screen->classCard(6), u"רשומים:"_s) : QString(),
+        QTRY_COMPARE_WITH_TIMEOUT(screen->classCard(6) ? statValueText(screen->classCard(6), u"רשומים:"_s) : QString(),
                                   u"3 מתוך 12"_s, 10000);
 
         // The registered children by class.
@@ -200,8 +192,8 @@ private Q_SLOTS:
         // The generator proposes a class for the two children still waiting.
         bridge->clear();
         screen->generatorAction()->click();
-        QTRY_VERIFY(shownIn<ClassGeneratorSheet>(window->root.get()));
-        QPointer<ClassGeneratorSheet> generator = shownIn<ClassGeneratorSheet>(window->root.get());
+        QTRY_VERIFY(nuvela::test::shown<ClassGeneratorSheet>(window->root.get()));
+        QPointer<ClassGeneratorSheet> generator = nuvela::test::shown<ClassGeneratorSheet>(window->root.get());
         QTRY_VERIFY_WITH_TIMEOUT(!generator->analyzeButton()->isDisabledFlag(), 20000);
         QSignalSpy analysed(generator.data(), &ClassGeneratorSheet::analyzeEnded);
         generator->analyzeButton()->click();
@@ -221,7 +213,7 @@ private Q_SLOTS:
                 created = c.id;
         QVERIFY(created > 0);
         QTRY_VERIFY_WITH_TIMEOUT(screen->classCard(created), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(statValue(screen->classCard(created), u"רשומים:"_s).section(u' ', 0, 0), u"2"_s,
+        QTRY_COMPARE_WITH_TIMEOUT(statValueText(screen->classCard(created), u"רשומים:"_s).section(u' ', 0, 0), u"2"_s,
                                   10000);
         shoot(u"7_new_class"_s, screen->classCard(created));
     }

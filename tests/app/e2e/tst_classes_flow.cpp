@@ -21,7 +21,9 @@
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
+#include "support/form_input.h"
 #include "support/router_program.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -42,26 +44,12 @@ using View = AuthWrapper::View;
 
 namespace {
 
-template <typename T>
-T *shownIn(QWidget *root, const QString &name = {})
-{
-    for (T *widget : root->findChildren<T *>(name))
-        if (widget->isVisibleTo(root->window()))
-            return widget;
-    return nullptr;
-}
-
-QLabel *statValue(QWidget *card, const QString &label)
+QLabel *statValueLabel(QWidget *card, const QString &label)
 {
     for (QLabel *value : card->findChildren<QLabel *>(u"ClassStatValue"_s))
         if (value->property("statLabel").toString() == label)
             return value;
     return nullptr;
-}
-
-void choose(QComboBox *box, const QString &value)
-{
-    box->setCurrentIndex(box->findData(value));
 }
 
 } // namespace
@@ -118,10 +106,10 @@ private Q_SLOTS:
             names << c.name;
         QCOMPARE(names, (QStringList{u"כיתת החצבים"_s, u"כיתת הכלניות"_s, u"כיתת הדקלים"_s, u"כיתת השקדים"_s}));
         QTRY_VERIFY(screen->classCard(2));
-        QLabel *over = statValue(screen->classCard(2), u"רשומים:"_s);
+        QLabel *over = statValueLabel(screen->classCard(2), u"רשומים:"_s);
         QCOMPARE(over->text(), u"7 מתוך 6"_s);
         QCOMPARE(over->property("valueColor").value<QColor>(), QColor(0xFFDC3545));
-        QCOMPARE(statValue(screen->classCard(1), u"רשומים:"_s)->property("valueColor").value<QColor>(),
+        QCOMPARE(statValueLabel(screen->classCard(1), u"רשומים:"_s)->property("valueColor").value<QColor>(),
                  QColor(0xFF28A745));
         shoot(u"1_list"_s, [&] { return screen->classCard(1); });
         shoot(u"2_list_over_capacity"_s, [&] { return screen->classCard(6); });
@@ -129,8 +117,8 @@ private Q_SLOTS:
         // A new class from the floating button.
         bridge->clear();
         screen->addButton()->click();
-        QTRY_VERIFY(shownIn<ClassFormSheet>(window->root.get()));
-        QPointer<ClassFormSheet> sheet = shownIn<ClassFormSheet>(window->root.get());
+        QTRY_VERIFY(nuvela::test::shown<ClassFormSheet>(window->root.get()));
+        QPointer<ClassFormSheet> sheet = nuvela::test::shown<ClassFormSheet>(window->root.get());
         QTRY_COMPARE(sheet->licensedStaffField()->text(), u"3"_s);
         sheet->nameField()->setText(u"כיתת הרימונים"_s);
         sheet->roomSizeField()->setText(u"60"_s);
@@ -148,15 +136,15 @@ private Q_SLOTS:
         // Edited as a mixed class: the panel follows every change.
         bridge->clear();
         screen->classCard(id)->findChild<QToolButton *>(u"ClassEdit"_s)->click();
-        QTRY_VERIFY(shownIn<ClassFormSheet>(window->root.get()));
-        sheet = shownIn<ClassFormSheet>(window->root.get());
+        QTRY_VERIFY(nuvela::test::shown<ClassFormSheet>(window->root.get()));
+        sheet = nuvela::test::shown<ClassFormSheet>(window->root.get());
         QSignalSpy read(sheet.data(), &ClassFormSheet::detailRead);
         QTRY_COMPARE_WITH_TIMEOUT(read.size(), 1, 10000);
         QCOMPARE(sheet->nameField()->text(), u"כיתת הרימונים"_s);
         QCOMPARE(sheet->roomSizeField()->text(), u"60.0"_s);
         const QStringList before = sheet->panelLines();
-        choose(sheet->ageGroupBox(), u"mixed"_s);
-        choose(sheet->methodBox(), u"weighted"_s);
+        selectData(sheet->ageGroupBox(), u"mixed"_s);
+        selectData(sheet->methodBox(), u"weighted"_s);
         sheet->mixed0Field()->setText(u"2"_s);
         sheet->mixed15Field()->setText(u"3"_s);
         sheet->mixed24Field()->setText(u"10"_s);
@@ -198,10 +186,10 @@ private Q_SLOTS:
         bridge->clear();
         QTRY_VERIFY(screen->classCard(id));
         screen->classCard(id)->findChild<QToolButton *>(u"ClassDelete"_s)->click();
-        QTRY_VERIFY(shownIn<ConfirmDialog>(window->root.get()));
+        QTRY_VERIFY(nuvela::test::shown<ConfirmDialog>(window->root.get()));
         shoot(u"5_delete_dialog"_s);
         QSignalSpy ended(screen.data(), &ClassesScreen::deleteEnded);
-        shownIn<ConfirmDialog>(window->root.get())->confirmButton()->click();
+        nuvela::test::shown<ConfirmDialog>(window->root.get())->confirmButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10000);
         QCOMPARE(bridge->snacks, QStringList{u"הכיתה נמחקה"_s});
         QVERIFY(!classNamed(u"כיתת הרימונים"_s));

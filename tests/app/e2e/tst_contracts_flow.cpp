@@ -22,7 +22,9 @@
 #include "widgets/frame/nuvela_app_bar.h"
 
 #include "support/fake_file_picker.h"
+#include "support/form_input.h"
 #include "support/router_program.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -47,26 +49,12 @@ using View = AuthWrapper::View;
 
 namespace {
 
-template <typename T>
-T *shownIn(QWidget *root, const QString &name = {})
-{
-    for (T *widget : root->findChildren<T *>(name))
-        if (widget->isVisibleTo(root->window()))
-            return widget;
-    return nullptr;
-}
-
 QWidget *tileOf(QWidget *root, const char *property, qint64 id, const QString &name)
 {
     for (QWidget *tile : root->findChildren<QWidget *>(name))
         if (tile->isVisibleTo(root->window()) && tile->property(property).toLongLong() == id)
             return tile;
     return nullptr;
-}
-
-void tap(QWidget *widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(10, widget->height() / 2));
 }
 
 } // namespace
@@ -118,7 +106,7 @@ private Q_SLOTS:
         shoot(u"1_list"_s);
 
         // A draft from the daycare's old template opens in the editor.
-        tap(tileOf(list, "templateId", 5001, u"ContractTemplateTile"_s));
+        tapNearStart(tileOf(list, "templateId", 5001, u"ContractTemplateTile"_s));
         QTRY_VERIFY_WITH_TIMEOUT(page<ContractEditScreen>() && page<ContractEditScreen>()->editor(), 10000);
         QPointer<ContractEditScreen> editor = page<ContractEditScreen>();
         QCOMPARE(editor->appBar()->titleLabel()->text(), u"עריכת טיוטה"_s);
@@ -174,15 +162,15 @@ private Q_SLOTS:
                 break;
             }
         QTest::qWait(50);
-        tap(autoEntry);
+        tapNearStart(autoEntry);
         QTRY_COMPARE(builder->fields().size(), 1);
         QCOMPARE(builder->fields().constFirst().value(u"id"_s).toString(), u"f_auto_1"_s);
         QCOMPARE(builder->fields().constFirst().value(u"auto_placeholder"_s).toString(), u"CHILD_NAME"_s);
         shoot(u"5_builder"_s);
         builder->selectTab(1);
         QTRY_VERIFY_WITH_TIMEOUT(builder->placeholderValues().contains(u"DAYCARE_NAME"_s), 10000);
-        QTRY_VERIFY(shownIn<QLabel>(builder->previewPage(), u"FieldPreviewText"_s));
-        QCOMPARE(shownIn<QLabel>(builder->previewPage(), u"FieldPreviewText"_s)->text(), u"(שם הילד/ה)"_s);
+        QTRY_VERIFY(nuvela::test::shown<QLabel>(builder->previewPage(), u"FieldPreviewText"_s));
+        QCOMPARE(nuvela::test::shown<QLabel>(builder->previewPage(), u"FieldPreviewText"_s)->text(), u"(שם הילד/ה)"_s);
         shoot(u"6_builder_preview"_s);
         bridge->clear();
         builder->saveAction()->click();

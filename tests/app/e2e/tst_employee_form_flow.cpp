@@ -24,6 +24,8 @@
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/pickers/profile_photo_picker.h"
 
+#include "employee_form_fields.h"
+#include "support/form_input.h"
 #include "support/router_program.h"
 #include "support/test_main.h"
 
@@ -46,30 +48,6 @@ using namespace nuvela;
 using namespace nuvela::test;
 
 using View = AuthWrapper::View;
-
-namespace {
-
-QLineEdit *field(QWidget *form, const QString &key)
-{
-    return form->findChild<QLineEdit *>(u"EmployeeForm_"_s + key);
-}
-
-void type(QLineEdit *line, const QString &text)
-{
-    // As typing does (the test keyboard has no Hebrew letters).
-    line->setText(text);
-    Q_EMIT line->textEdited(text);
-}
-
-void choose(QComboBox *box, const QString &value)
-{
-    const int index = box->findData(value);
-    QVERIFY(index >= 0);
-    box->setCurrentIndex(index);
-    Q_EMIT box->activated(index);
-}
-
-} // namespace
 
 class TstEmployeeFormFlow : public QObject, public RouterProgram {
     Q_OBJECT
@@ -145,25 +123,25 @@ private Q_SLOTS:
         QTRY_VERIFY(form());
         EmployeeFormScreen *f = form();
         QVERIFY(!f->isEdit());
-        type(field(f, u"first_name"_s), u"נטע"_s);
-        type(field(f, u"last_name"_s), u"שחר"_s);
-        type(field(f, u"phone"_s), u"0548000001"_s);
-        type(field(f, u"city"_s), u"תל אביב"_s);
-        type(field(f, u"address_street"_s), u"דיז"_s);
+        typeText(employeeFormLine(f, u"first_name"_s), u"נטע"_s);
+        typeText(employeeFormLine(f, u"last_name"_s), u"שחר"_s);
+        typeText(employeeFormLine(f, u"phone"_s), u"0548000001"_s);
+        typeText(employeeFormLine(f, u"city"_s), u"תל אביב"_s);
+        typeText(employeeFormLine(f, u"address_street"_s), u"דיז"_s);
         QTRY_COMPARE_WITH_TIMEOUT(f->streetSuggestions().size(), 1, 10000);
-        shootShowing(field(f, u"address_street"_s), u"1_street_suggestion"_s);
+        shootShowing(employeeFormLine(f, u"address_street"_s), u"1_street_suggestion"_s);
         f->streetSuggestions().first()->click();
-        type(field(f, u"address_house_number"_s), u"12"_s);
+        typeText(employeeFormLine(f, u"address_house_number"_s), u"12"_s);
         f->suggestNumberButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(field(f, u"external_employee_number"_s)->text(), u"1003"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(employeeFormLine(f, u"external_employee_number"_s)->text(), u"1003"_s, 10000);
         f->photoButton()->click();
         QTRY_COMPARE(f->photoButton()->source(), u"local"_s);
         shoot(u"2_personal"_s);
 
         ExpandableSection *employment = f->section(u"פרטי עבודה והיקף משרה"_s);
         employment->setExpanded(true);
-        choose(f->findChild<QComboBox *>(u"EmployeeForm_role"_s), u"assistant"_s);
-        choose(f->findChild<QComboBox *>(u"EmployeeForm_class_id"_s), u"1"_s);
+        chooseData(f->findChild<QComboBox *>(u"EmployeeForm_role"_s), u"assistant"_s);
+        chooseData(f->findChild<QComboBox *>(u"EmployeeForm_class_id"_s), u"1"_s);
         QCOMPARE(f->weekHoursLabel()->text(), u"51.0"_s);
         QCOMPARE(f->percentLabel()->text(), u"121%"_s);
         shootShowing(f->weekHoursLabel(), u"3_employment"_s);
@@ -205,11 +183,11 @@ private Q_SLOTS:
         QVERIFY(f->isEdit());
         QTRY_COMPARE(backend->requestsTo(u"GET"_s, u"/owner/employees/%1"_s.arg(newId)).size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(f->photoButton()->source(), u"network"_s, 10000);
-        QCOMPARE(field(f, u"address_street"_s)->text(), u"דיזנגוף"_s);
+        QCOMPARE(employeeFormLine(f, u"address_street"_s)->text(), u"דיזנגוף"_s);
         f->section(u"פרטי עבודה והיקף משרה"_s)->setExpanded(true);
         // Friday off, Sunday from 08:00.
         f->dayCheck(5)->click();
-        choose(f->dayPicker(0, false), u"08:00"_s);
+        chooseData(f->dayPicker(0, false), u"08:00"_s);
         QCOMPARE(f->weekHoursLabel()->text(), u"44.0"_s);
         QCOMPARE(f->percentLabel()->text(), u"105%"_s);
         shootShowing(f->dayCheck(5), u"5_edit_week"_s);

@@ -43,7 +43,7 @@ using namespace nuvela::test;
 using View = AuthWrapper::View;
 
 namespace {
-const QString kNoa = u"0507000008"_s;
+const QString kNoaPhone = u"0507000008"_s;
 }
 
 class TstHardenedAttendanceE2e : public QObject, public RouterProgram {
@@ -59,7 +59,7 @@ class TstHardenedAttendanceE2e : public QObject, public RouterProgram {
     }
     QString code(const QString &channel) const
     {
-        const QRegularExpression line(u"^\\[otp\\] %1 hardened:%2: (\\d+)$"_s.arg(kNoa, channel),
+        const QRegularExpression line(u"^\\[otp\\] %1 hardened:%2: (\\d+)$"_s.arg(kNoaPhone, channel),
                                       QRegularExpression::MultilineOption);
         QString last;
         for (const QRegularExpressionMatch &m : line.globalMatch(backend->consoleOutput()))
@@ -81,7 +81,7 @@ class TstHardenedAttendanceE2e : public QObject, public RouterProgram {
     // codes: the page on its photo step.
     HardenedAttendanceFlow *toPhotoStep(EmployeeDashboardTab **dashboardOut, bool shots)
     {
-        signIn(kNoa);
+        signIn(kNoaPhone);
         auto *home = nuvela::test::walkHome<EmployeeHomeScreen>(navigator, router);
         if (!home)
             return nullptr;

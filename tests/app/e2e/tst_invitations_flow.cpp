@@ -26,7 +26,9 @@
 #include "widgets/frame/modal_card.h"
 #include "widgets/frame/navigator.h"
 
+#include "support/form_input.h"
 #include "support/router_program.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -47,20 +49,6 @@ namespace {
 
 const QString kOwner = u"0501234567"_s;
 const QString kHila = u"0506789012"_s; // staff member of daycare 2
-
-template <typename T>
-T *shownIn(QWidget *root, const QString &name = {})
-{
-    for (T *widget : root->findChildren<T *>(name))
-        if (widget->isVisibleTo(root->window()))
-            return widget;
-    return nullptr;
-}
-
-void tap(QWidget *widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(10, widget->height() / 2));
-}
 
 } // namespace
 
@@ -137,7 +125,7 @@ private Q_SLOTS:
                 return leaveTile != nullptr;
             }(),
             10000);
-        tap(leaveTile);
+        tapNearStart(leaveTile);
         QTRY_VERIFY(page<LeaveRequestsScreen>());
         QPointer<LeaveRequestsScreen> leave = page<LeaveRequestsScreen>();
         QWidget *request = nullptr;
@@ -210,15 +198,15 @@ private Q_SLOTS:
         QCOMPARE(banner->textLabel()->text(), u"יש לך הזמנה אחת ממתינה"_s);
         shoot(u"7_banner"_s);
 
-        tap(banner->panel());
+        tapNearStart(banner->panel());
         QTRY_VERIFY(page<PendingInvitationsScreen>());
         QPointer<PendingInvitationsScreen> pending = page<PendingInvitationsScreen>();
-        QTRY_VERIFY_WITH_TIMEOUT(shownIn<QPushButton>(pending, u"PendingInvitationConflict"_s), 10000);
-        QCOMPARE(shownIn<QLabel>(pending, u"PendingInvitationDaycare"_s)->text(), u"גן נובלה הדגמה"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(nuvela::test::shown<QPushButton>(pending, u"PendingInvitationConflict"_s), 10000);
+        QCOMPARE(nuvela::test::shown<QLabel>(pending, u"PendingInvitationDaycare"_s)->text(), u"גן נובלה הדגמה"_s);
         shoot(u"8_pending"_s);
         QSignalSpy sheetOpened(pending.data(), &PendingInvitationsScreen::conflictSheetOpened);
         QSignalSpy answered(pending.data(), &PendingInvitationsScreen::respondEnded);
-        shownIn<QPushButton>(pending, u"PendingInvitationConflict"_s)->click();
+        nuvela::test::shown<QPushButton>(pending, u"PendingInvitationConflict"_s)->click();
         QTRY_COMPARE(sheetOpened.size(), 1);
         shoot(u"9_conflict_sheet"_s);
         QPushButton *dual = nullptr;
@@ -231,7 +219,8 @@ private Q_SLOTS:
         dual->click();
         QVERIFY(answered.wait(10000));
         QVERIFY(bridge->snacks.contains(u"התגובה נשמרה"_s));
-        QTRY_COMPARE(shownIn<QLabel>(pending, u"PendingInvitationsMessage"_s)->text(), u"אין הזמנות ממתינות"_s);
+        QTRY_COMPARE(nuvela::test::shown<QLabel>(pending, u"PendingInvitationsMessage"_s)->text(),
+                     u"אין הזמנות ממתינות"_s);
         shoot(u"10_answered"_s);
 
         // Back on the dashboard the banner counts again: none left.

@@ -50,7 +50,7 @@ using namespace nuvela::test;
 namespace {
 
 // A square picture of one colour with a white ring, as a file.
-QString writePicture(const QTemporaryDir &dir, const QString &name, QColor colour)
+QString writeDrawerPicture(const QTemporaryDir &dir, const QString &name, QColor colour)
 {
     QImage picture(240, 240, QImage::Format_RGB32);
     picture.fill(colour);
@@ -98,8 +98,8 @@ private Q_SLOTS:
     void ownerReplacesPhotoAndLogo()
     {
         QTemporaryDir dir;
-        const QString photo = writePicture(dir, u"me.jpg"_s, QColor(0xE9, 0x1E, 0x63));
-        const QString logo = writePicture(dir, u"logo.png"_s, QColor(0x3F, 0x51, 0xB5));
+        const QString photo = writeDrawerPicture(dir, u"me.jpg"_s, QColor(0xE9, 0x1E, 0x63));
+        const QString logo = writeDrawerPicture(dir, u"logo.png"_s, QColor(0x3F, 0x51, 0xB5));
         QVERIFY(!photo.isEmpty() && !logo.isEmpty());
 
         OwnerHomeScreen *home = signIn();

@@ -57,7 +57,7 @@ using namespace nuvela::test;
 
 namespace {
 
-QString writePicture(const QTemporaryDir &dir, const QString &name, QColor colour)
+QString writeGalleryPicture(const QTemporaryDir &dir, const QString &name, QColor colour)
 {
     QImage picture(320, 240, QImage::Format_RGB32);
     picture.fill(colour);
@@ -70,7 +70,7 @@ QString writePicture(const QTemporaryDir &dir, const QString &name, QColor colou
 }
 
 template <typename T>
-T *shown(QWidget *within, const QString &name = {})
+T *shownAfterEvents(QWidget *within, const QString &name = {})
 {
     // Widgets added to a shown page appear once the posted events have run.
     QCoreApplication::processEvents();
@@ -146,14 +146,14 @@ private Q_SLOTS:
         GalleryScreen *gallery = openGallery(home);
         QVERIFY(gallery);
         QTRY_COMPARE_WITH_TIMEOUT(gallery->pendingCorrections(), 1, 10000);
-        QTRY_VERIFY(shown<QLabel>(gallery, u"GalleryCorrectionsButtonBadge"_s));
+        QTRY_VERIFY(shownAfterEvents<QLabel>(gallery, u"GalleryCorrectionsButtonBadge"_s));
 
         // Three months back through the picker, then to the end of the month.
         const QDate back = QDate::currentDate().addMonths(-3);
-        shown<QPushButton>(gallery, u"GalleryMonthBox"_s)->click();
+        shownAfterEvents<QPushButton>(gallery, u"GalleryMonthBox"_s)->click();
         QCalendarWidget *calendar = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((calendar = shown<QCalendarWidget>(app.get(), u"DatePickerCalendar"_s)) != nullptr,
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (calendar = shownAfterEvents<QCalendarWidget>(app.get(), u"DatePickerCalendar"_s)) != nullptr, 10000);
         calendar->setSelectedDate(QDate(back.year(), back.month(), 15));
         QVERIFY(loadedAfter(gallery, [&] {
             for (QPushButton *b : navigator()->currentPage()->findChildren<QPushButton *>())
@@ -162,7 +162,7 @@ private Q_SLOTS:
         }));
         QCOMPARE(gallery->month(), std::optional<QString>(back.toString(u"yyyy-MM"_s)));
         QCOMPARE(gallery->photos().size(), 30);
-        auto *scroll = shown<QScrollArea>(gallery, u"GalleryScroll"_s);
+        auto *scroll = shownAfterEvents<QScrollArea>(gallery, u"GalleryScroll"_s);
         QVERIFY(scroll);
         QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
         QVERIFY(loadedAfter(gallery,
@@ -172,7 +172,7 @@ private Q_SLOTS:
         shoot(u"1_gallery"_s);
 
         // One photo full screen, and back.
-        QWidget *tile = shown<QWidget>(gallery, u"GalleryPhotoTile"_s);
+        QWidget *tile = shownAfterEvents<QWidget>(gallery, u"GalleryPhotoTile"_s);
         QVERIFY(tile);
         QTest::mouseClick(tile, Qt::LeftButton);
         auto *viewer = top<GalleryViewer>();
@@ -185,14 +185,14 @@ private Q_SLOTS:
         // Two pictures, taken today.
         QTemporaryDir dir;
         FakeImagePicker picker;
-        shown<QToolButton>(gallery, u"GalleryUploadButton"_s)->click();
+        shownAfterEvents<QToolButton>(gallery, u"GalleryUploadButton"_s)->click();
         auto *upload = top<GalleryUploadDialog>();
         QVERIFY(upload);
         upload->titleField()->setText(u"יום כיף בחצר"_s);
-        picker.answer = PickedImage{writePicture(dir, u"one.png"_s, QColor(0x81, 0xC7, 0x84)), false};
+        picker.answer = PickedImage{writeGalleryPicture(dir, u"one.png"_s, QColor(0x81, 0xC7, 0x84)), false};
         upload->pickButton()->click();
         QTRY_COMPARE(upload->values().files.size(), 1);
-        picker.answer = PickedImage{writePicture(dir, u"two.jpg"_s, QColor(0x64, 0xB5, 0xF6)), false};
+        picker.answer = PickedImage{writeGalleryPicture(dir, u"two.jpg"_s, QColor(0x64, 0xB5, 0xF6)), false};
         upload->pickButton()->click();
         QTRY_COMPARE(upload->values().files.size(), 2);
         QCOMPARE(upload->uploadButton()->text(), u"העלה (2)"_s);
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QVERIFY2(sawSnack(u"הועלו 2 מתוך 2 תמונות"_s), qPrintable(snacksShown.join(u" | "_s)));
 
         // The month shared with two children's parents.
-        shown<QToolButton>(gallery, u"GalleryShareButton"_s)->click();
+        shownAfterEvents<QToolButton>(gallery, u"GalleryShareButton"_s)->click();
         auto *share = top<GalleryShareDialog>();
         QVERIFY(share);
         share->toggleAllButton()->click(); // none
@@ -220,12 +220,12 @@ private Q_SLOTS:
         // An unrecognised photo matched by hand.
         const int unmatchedBefore = gallery->unmatchedPhotos();
         QVERIFY(unmatchedBefore > 0);
-        shown<QToolButton>(gallery, u"GalleryManualMatchButton"_s)->click();
+        shownAfterEvents<QToolButton>(gallery, u"GalleryManualMatchButton"_s)->click();
         auto *match = top<GalleryManualMatchDialog>();
         QVERIFY(match);
         const qsizetype waiting = match->remaining().size();
         const qint64 matchedId = match->remaining().first().id; // the first card's drop-down
-        QComboBox *pick = shown<QComboBox>(match, u"GalleryMatchChild"_s);
+        QComboBox *pick = shownAfterEvents<QComboBox>(match, u"GalleryMatchChild"_s);
         QVERIFY(pick);
         const int spare = pick->findText(u"רוני אלמוג"_s);
         QVERIFY(spare >= 0);
@@ -239,13 +239,13 @@ private Q_SLOTS:
             QVERIFY(photo[u"id"_s].toInteger() != matchedId);
 
         // The parent's report: the tag moves to the right child.
-        shown<QToolButton>(gallery, u"GalleryCorrectionsButton"_s)->click();
+        shownAfterEvents<QToolButton>(gallery, u"GalleryCorrectionsButton"_s)->click();
         auto *corrections = top<GalleryCorrectionsScreen>();
         QVERIFY(corrections);
         QTRY_COMPARE_WITH_TIMEOUT(corrections->corrections().size(), 1, 10000);
-        QTRY_VERIFY(shown<QPushButton>(corrections, u"GalleryCorrectionReassign"_s));
+        QTRY_VERIFY(shownAfterEvents<QPushButton>(corrections, u"GalleryCorrectionReassign"_s));
         shoot(u"4_corrections"_s);
-        shown<QPushButton>(corrections, u"GalleryCorrectionReassign"_s)->click();
+        shownAfterEvents<QPushButton>(corrections, u"GalleryCorrectionReassign"_s)->click();
         auto *sheet = top<BottomSheet>();
         QVERIFY(sheet);
         sheet->findChild<QLineEdit *>(u"GalleryChildSearch"_s)->setText(u" גולן "_s);
@@ -265,11 +265,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(gallery->pendingCorrections(), 0, 10000);
 
         // The digest an hour of the morning.
-        shown<QToolButton>(gallery, u"GallerySettingsButton"_s)->click();
+        shownAfterEvents<QToolButton>(gallery, u"GallerySettingsButton"_s)->click();
         auto *settings = top<GallerySettingsScreen>();
         QVERIFY(settings);
         QTRY_VERIFY_WITH_TIMEOUT(!settings->isLoading() && settings->settings(), 10000);
-        QComboBox *hours = shown<QComboBox>(settings, u"GalleryDigestHour"_s);
+        QComboBox *hours = shownAfterEvents<QComboBox>(settings, u"GalleryDigestHour"_s);
         QCOMPARE(hours->currentText(), u"18:00"_s);
         hours->setCurrentIndex(7);
         Q_EMIT hours->activated(7);
@@ -301,11 +301,11 @@ private Q_SLOTS:
         for (const GalleryPhoto &photo : gallery->photos())
             reassigned = reassigned || photo.id == 9001;
         QVERIFY(reassigned);
-        shown<QToolButton>(gallery, u"GallerySettingsButton"_s)->click();
+        shownAfterEvents<QToolButton>(gallery, u"GallerySettingsButton"_s)->click();
         settings = top<GallerySettingsScreen>();
         QVERIFY(settings);
         QTRY_VERIFY_WITH_TIMEOUT(!settings->isLoading() && settings->settings(), 10000);
-        QCOMPARE(shown<QComboBox>(settings, u"GalleryDigestHour"_s)->currentText(), u"07:00"_s);
+        QCOMPARE(shownAfterEvents<QComboBox>(settings, u"GalleryDigestHour"_s)->currentText(), u"07:00"_s);
     }
 };
 

@@ -29,6 +29,7 @@
 #include "widgets/pickers/pin_boxes.h"
 
 #include "support/router_program.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -47,15 +48,6 @@ using namespace nuvela::test;
 using View = AuthWrapper::View;
 
 namespace {
-
-template <typename T>
-T *shownIn(QWidget *root, const QString &name = {})
-{
-    for (T *widget : root->findChildren<T *>(name))
-        if (widget->isVisibleTo(root->window()))
-            return widget;
-    return nullptr;
-}
 
 QPushButton *tile(QWidget *card, const QString &key)
 {
@@ -102,24 +94,24 @@ private Q_SLOTS:
         QCOMPARE(home->currentTabId(), u"attendance_today"_s);
         // Today's staffing arrives with the start-up loads.
         QTRY_VERIFY_WITH_TIMEOUT(!home->people()->todayStaffing().isEmpty(), 10000);
-        QTRY_VERIFY(shownIn<OwnerTodayAttendanceCard>(home));
-        auto *card = shownIn<OwnerTodayAttendanceCard>(home);
+        QTRY_VERIFY(nuvela::test::shown<OwnerTodayAttendanceCard>(home));
+        auto *card = nuvela::test::shown<OwnerTodayAttendanceCard>(home);
         home->dashboard()->findChild<QScrollArea *>(u"OwnerDashboardScroll"_s)->ensureWidgetVisible(card);
         shoot(u"1_card"_s);
         // The dashboard builds its column again as loads arrive; take the card shown now.
-        QTRY_VERIFY(shownIn<OwnerTodayAttendanceCard>(home));
-        shownIn<OwnerTodayAttendanceCard>(home)->expandButton()->click();
-        QTRY_VERIFY(shownIn<OwnerAttendanceView>(home->dashboard()));
+        QTRY_VERIFY(nuvela::test::shown<OwnerTodayAttendanceCard>(home));
+        nuvela::test::shown<OwnerTodayAttendanceCard>(home)->expandButton()->click();
+        QTRY_VERIFY(nuvela::test::shown<OwnerAttendanceView>(home->dashboard()));
         QTest::qWait(100);
         home->dashboard()
             ->findChild<QScrollArea *>(u"OwnerDashboardScroll"_s)
-            ->ensureWidgetVisible(shownIn<OwnerAttendanceView>(home->dashboard()), 0, 200);
+            ->ensureWidgetVisible(nuvela::test::shown<OwnerAttendanceView>(home->dashboard()), 0, 200);
         shoot(u"2_card_lists"_s);
 
         const qint64 missing =
-            shownIn<OwnerTodayAttendanceCard>(home)->counter(u"absent"_s)->property("count").toLongLong();
+            nuvela::test::shown<OwnerTodayAttendanceCard>(home)->counter(u"absent"_s)->property("count").toLongLong();
         QVERIFY(missing > 0);
-        QTest::mouseClick(shownIn<OwnerTodayAttendanceCard>(home)->counter(u"absent"_s), Qt::LeftButton);
+        QTest::mouseClick(nuvela::test::shown<OwnerTodayAttendanceCard>(home)->counter(u"absent"_s), Qt::LeftButton);
         QCOMPARE(home->currentTabId(), u"attendance_detail"_s);
         OwnerAttendanceView *view = attendanceTab();
         // The card counts a child being received at the gate as missing, the
@@ -160,8 +152,8 @@ private Q_SLOTS:
     void approveAndRejectPendingMarks()
     {
         home->selectModuleTab(u"attendance_today"_s);
-        QTRY_VERIFY(shownIn<QToolButton>(home->dashboard(), u"QuickAction_pending_attendance"_s));
-        shownIn<QToolButton>(home->dashboard(), u"QuickAction_pending_attendance"_s)->click();
+        QTRY_VERIFY(nuvela::test::shown<QToolButton>(home->dashboard(), u"QuickAction_pending_attendance"_s));
+        nuvela::test::shown<QToolButton>(home->dashboard(), u"QuickAction_pending_attendance"_s)->click();
         QTRY_VERIFY(qobject_cast<PendingAttendanceScreen *>(navigator->currentPage()));
         auto *screen = qobject_cast<PendingAttendanceScreen *>(navigator->currentPage());
         QTRY_COMPARE_WITH_TIMEOUT(screen->items().size(), 3, 10000);

@@ -21,6 +21,7 @@
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/month_year_picker.h"
 
+#include "support/form_input.h"
 #include "support/recording_share_sink.h"
 #include "support/recording_ui_bridge.h"
 #include "support/router_program.h"
@@ -36,14 +37,6 @@ using namespace nuvela;
 using namespace nuvela::test;
 
 namespace {
-
-void pick(QComboBox *box, const QVariant &value)
-{
-    const int index = box->findData(value);
-    QVERIFY2(index >= 0, qPrintable(value.toString()));
-    box->setCurrentIndex(index);
-    Q_EMIT box->activated(index);
-}
 
 ReportLinkCard *cardTitled(QWidget *root, const QString &title)
 {
@@ -122,8 +115,8 @@ private Q_SLOTS:
 
         // Two months back Dana signed and Shira did not.
         const QDate signedMonth = QDate::currentDate().addMonths(-2);
-        pick(screen->periodPicker()->yearBox(), signedMonth.year());
-        pick(screen->periodPicker()->monthBox(), signedMonth.month());
+        chooseData(screen->periodPicker()->yearBox(), signedMonth.year());
+        chooseData(screen->periodPicker()->monthBox(), signedMonth.month());
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
         WorkHoursBoardCard *board = screen->boardCard();
         board->setExpanded(true);

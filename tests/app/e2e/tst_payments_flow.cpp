@@ -51,7 +51,7 @@ void settle()
 }
 
 template <class T = QWidget>
-QList<T *> visible(QWidget *root, const QString &objectName)
+QList<T *> allVisible(QWidget *root, const QString &objectName)
 {
     settle();
     QList<T *> out;
@@ -64,7 +64,7 @@ QList<T *> visible(QWidget *root, const QString &objectName)
 QStringList shownTexts(QWidget *root, const QString &objectName)
 {
     QStringList out;
-    for (QLabel *label : visible<QLabel>(root, objectName))
+    for (QLabel *label : allVisible<QLabel>(root, objectName))
         out.append(label->text());
     return out;
 }
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(requestId > 0);
         QCOMPARE(payments->badge()->text(), QString::number(payments->requests().size()));
         shoot(u"8_parent_requests"_s);
-        visible<QPushButton>(payments, u"ParentPaymentPay"_s).at(index)->click();
+        allVisible<QPushButton>(payments, u"ParentPaymentPay"_s).at(index)->click();
         QTRY_COMPARE_WITH_TIMEOUT(launcher.opened.size(), 1, 30000);
         const QString pageAddress = launcher.opened.first().toString();
         QVERIFY(pageAddress.contains(u"/pay-page/"_s));
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QPointer<OpenDebtsScreen> debts;
         QTRY_VERIFY_WITH_TIMEOUT((debts = page<OpenDebtsScreen>()), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!debts->isLoading() && debts->data(), 30000);
-        QVERIFY(!visible(debts, u"DebtCard"_s).isEmpty());
+        QVERIFY(!allVisible(debts, u"DebtCard"_s).isEmpty());
         shoot(u"12_open_debts"_s);
     }
 };

@@ -20,7 +20,9 @@
 #include "widgets/base/expandable_section.h"
 #include "widgets/frame/navigator.h"
 
+#include "employee_form_fields.h"
 #include "support/fake_tile_source.h"
+#include "support/form_input.h"
 #include "support/router_program.h"
 #include "support/test_main.h"
 
@@ -42,12 +44,7 @@ using View = AuthWrapper::View;
 
 namespace {
 
-constexpr qint64 kNoa = 8;
-
-QLineEdit *field(QWidget *form, const QString &key)
-{
-    return form->findChild<QLineEdit *>(u"EmployeeForm_"_s + key);
-}
+constexpr qint64 kNoaId = 8;
 
 QComboBox *combo(QWidget *form, const QString &key)
 {
@@ -57,20 +54,6 @@ QComboBox *combo(QWidget *form, const QString &key)
 QCheckBox *check(QWidget *form, const QString &key)
 {
     return form->findChild<QCheckBox *>(u"EmployeeForm_"_s + key);
-}
-
-void type(QLineEdit *line, const QString &text)
-{
-    line->setText(text);
-    Q_EMIT line->textEdited(text);
-}
-
-void choose(QComboBox *box, const QString &value)
-{
-    const int index = box->findData(value);
-    QVERIFY(index >= 0);
-    box->setCurrentIndex(index);
-    Q_EMIT box->activated(index);
 }
 
 } // namespace
@@ -107,11 +90,11 @@ class TstStaffPayLocationFlow : public QObject, public RouterProgram {
     }
     EmployeeFormScreen *openNoa(int readsBefore)
     {
-        tab()->handleEmployeeAction(u"edit"_s, listed(kNoa));
+        tab()->handleEmployeeAction(u"edit"_s, listed(kNoaId));
         if (!QTest::qWaitFor([this] { return form() != nullptr; }, 10000))
             return nullptr;
         EmployeeFormScreen *f = form();
-        const QString path = u"/owner/employees/%1"_s.arg(kNoa);
+        const QString path = u"/owner/employees/%1"_s.arg(kNoaId);
         // The record as the backend has it now, and the holiday profile.
         if (!QTest::qWaitFor([&] { return backend->requestsTo(u"GET"_s, path).size() > readsBefore; }, 10000)
             || !QTest::qWaitFor([f] { return f->holidayProfileLoaded(); }, 10000))
@@ -146,15 +129,15 @@ private Q_SLOTS:
         QCOMPARE(strip->text(), u"צוות"_s);
         strip->click();
         QTRY_VERIFY(tab() && !tab()->cards().isEmpty());
-        QVERIFY(listed(kNoa).id == kNoa);
+        QVERIFY(listed(kNoaId).id == kNoaId);
         EmployeeFormScreen *f = openNoa(0);
         QVERIFY(f);
         QTRY_VERIFY_WITH_TIMEOUT(scope->owner()->settings() && scope->owner()->settings()->gpsCenterLat, 10000);
 
         // The address the distance is computed from.
-        type(field(f, u"address_street"_s), u"דיזנגוף"_s);
-        type(field(f, u"address_house_number"_s), u"40"_s);
-        type(field(f, u"city"_s), u"תל אביב"_s);
+        typeText(employeeFormLine(f, u"address_street"_s), u"דיזנגוף"_s);
+        typeText(employeeFormLine(f, u"address_house_number"_s), u"40"_s);
+        typeText(employeeFormLine(f, u"city"_s), u"תל אביב"_s);
 
         // A personal radius on the map.
         ExpandableSection *gps = f->section(u"הגדרות מיקום (GPS)"_s);
@@ -162,7 +145,7 @@ private Q_SLOTS:
         f->gpsModeTile(u"custom"_s)->click();
         QVERIFY(f->mapPreview());
         f->radiusChip(500)->click();
-        QCOMPARE(field(f, u"gps_custom_radius_km"_s)->text(), u"0.500"_s);
+        QCOMPARE(employeeFormLine(f, u"gps_custom_radius_km"_s)->text(), u"0.500"_s);
         QTRY_COMPARE_WITH_TIMEOUT(f->mapPreview()->map()->zoom(), 15, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(f->mapPreview()->map()->loadedTiles() > 0, 10000);
         QVERIFY(!f->mapPreview()->map()->showsCoordinates());
@@ -171,27 +154,27 @@ private Q_SLOTS:
 
         // Pay and the distance from the address.
         f->section(u"שכר ופנסיה"_s)->setExpanded(true);
-        choose(combo(f, u"salary_type"_s), u"monthly"_s);
-        type(field(f, u"salary_amount"_s), u"9800"_s);
-        choose(combo(f, u"pension_employer_rate"_s), u"8.33"_s);
+        chooseData(combo(f, u"salary_type"_s), u"monthly"_s);
+        typeText(employeeFormLine(f, u"salary_amount"_s), u"9800"_s);
+        chooseData(combo(f, u"pension_employer_rate"_s), u"8.33"_s);
         shootShowing(f->section(u"שכר ופנסיה"_s), u"2_pay_card"_s);
         f->section(u"שכר ופנסיה"_s)->setExpanded(false);
         f->section(u"נסיעות ותוספות קבועות"_s)->setExpanded(true);
-        choose(combo(f, u"travel_calc_mode"_s), u"auto_daily"_s);
+        chooseData(combo(f, u"travel_calc_mode"_s), u"auto_daily"_s);
         f->distanceButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!f->isComputingDistance() && f->eligibilityReason(), 10000);
-        QCOMPARE(field(f, u"travel_distance_meters"_s)->text(), u"1250"_s);
-        QCOMPARE(field(f, u"travel_daily_round_trip_cost"_s)->text(), u"22.6"_s);
+        QCOMPARE(employeeFormLine(f, u"travel_distance_meters"_s)->text(), u"1250"_s);
+        QCOMPARE(employeeFormLine(f, u"travel_daily_round_trip_cost"_s)->text(), u"22.6"_s);
         QVERIFY(f->reasonBox()->isVisible());
         shootShowing(f->reasonBox(), u"3_travel_card"_s);
         f->section(u"נסיעות ותוספות קבועות"_s)->setExpanded(false);
 
         // The holiday profile is written at once.
         f->section(u"פרופיל חגים לשכר"_s)->setExpanded(true);
-        choose(f->holidayCombo(u"religion"_s), u"christian"_s);
-        choose(f->holidayCombo(u"christian_denomination"_s), u"orthodox"_s);
-        choose(f->holidayCombo(u"holiday_choice"_s), u"own_religion"_s);
-        const QString profilePath = u"/owner/employees/%1/holiday-profile"_s.arg(kNoa);
+        chooseData(f->holidayCombo(u"religion"_s), u"christian"_s);
+        chooseData(f->holidayCombo(u"christian_denomination"_s), u"orthodox"_s);
+        chooseData(f->holidayCombo(u"holiday_choice"_s), u"own_religion"_s);
+        const QString profilePath = u"/owner/employees/%1/holiday-profile"_s.arg(kNoaId);
         QTRY_COMPARE_WITH_TIMEOUT(backend->requestsTo(u"PUT"_s, profilePath).size(), 3, 10000);
         f->section(u"פרופיל חגים לשכר"_s)->setExpanded(false);
 
@@ -199,14 +182,14 @@ private Q_SLOTS:
         f->section(u"הכשרות ותעודות"_s)->setExpanded(true);
         check(f, u"qualification_training_220h"_s)->click();
         check(f, u"qualification_training_390h"_s)->click();
-        choose(combo(f, u"first_aid_type"_s), u"full_22h"_s);
+        chooseData(combo(f, u"first_aid_type"_s), u"full_22h"_s);
         shootShowing(check(f, u"qualification_training_390h"_s), u"4_certifications_card"_s);
 
         bridge->clear();
         f->mainButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form(), 15000);
         QTRY_VERIFY(bridge->snacks.contains(u"העובד עודכן בהצלחה"_s));
-        const QJsonObject saved = stored(kNoa);
+        const QJsonObject saved = stored(kNoaId);
         QCOMPARE(saved.value(u"gps_mode"_s).toString(), u"custom"_s);
         QCOMPARE(saved.value(u"gps_custom_radius"_s).toInteger(), 500);
         QCOMPARE(saved.value(u"travel_calc_mode"_s).toString(), u"auto_daily"_s);
@@ -219,17 +202,17 @@ private Q_SLOTS:
 
     void reopeningShowsEveryValue()
     {
-        const int reads = int(backend->requestsTo(u"GET"_s, u"/owner/employees/%1"_s.arg(kNoa)).size());
+        const int reads = int(backend->requestsTo(u"GET"_s, u"/owner/employees/%1"_s.arg(kNoaId)).size());
         EmployeeFormScreen *f = openNoa(reads);
         QVERIFY(f);
-        QTRY_COMPARE_WITH_TIMEOUT(field(f, u"gps_custom_radius"_s)->text(), u"500"_s, 10000);
-        QCOMPARE(field(f, u"gps_custom_radius_km"_s)->text(), u"0.500"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(employeeFormLine(f, u"gps_custom_radius"_s)->text(), u"500"_s, 10000);
+        QCOMPARE(employeeFormLine(f, u"gps_custom_radius_km"_s)->text(), u"0.500"_s);
         QVERIFY(f->gpsModeTile(u"custom"_s)->isChecked());
-        QCOMPARE(field(f, u"travel_distance_meters"_s)->text(), u"1250"_s);
-        QCOMPARE(field(f, u"travel_daily_round_trip_cost"_s)->text(), u"22.6"_s);
+        QCOMPARE(employeeFormLine(f, u"travel_distance_meters"_s)->text(), u"1250"_s);
+        QCOMPARE(employeeFormLine(f, u"travel_daily_round_trip_cost"_s)->text(), u"22.6"_s);
         QCOMPARE(combo(f, u"travel_calc_mode"_s)->currentData().toString(), u"auto_daily"_s);
         QCOMPARE(combo(f, u"salary_type"_s)->currentData().toString(), u"monthly"_s);
-        QCOMPARE(field(f, u"salary_amount"_s)->text(), u"9800.0"_s);
+        QCOMPARE(employeeFormLine(f, u"salary_amount"_s)->text(), u"9800.0"_s);
         QCOMPARE(combo(f, u"pension_employer_rate"_s)->currentData().toString(), u"8.33"_s);
         QCOMPARE(combo(f, u"first_aid_type"_s)->currentData().toString(), u"full_22h"_s);
         QVERIFY(check(f, u"qualification_training_220h"_s)->isChecked());
@@ -237,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(f->holidayCombo(u"religion"_s)->currentData().toString(), u"christian"_s);
         QCOMPARE(f->holidayCombo(u"christian_denomination"_s)->currentData().toString(), u"orthodox"_s);
         QCOMPARE(f->holidayCombo(u"holiday_choice"_s)->currentData().toString(), u"own_religion"_s);
-        QCOMPARE(field(f, u"address_street"_s)->text(), u"דיזנגוף"_s);
+        QCOMPARE(employeeFormLine(f, u"address_street"_s)->text(), u"דיזנגוף"_s);
 
         // The face card's pages.
         f->section(u"אימות אישי (פנים)"_s)->setExpanded(true);

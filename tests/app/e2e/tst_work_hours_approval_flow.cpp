@@ -20,6 +20,7 @@
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/month_year_picker.h"
 
+#include "support/form_input.h"
 #include "support/router_program.h"
 #include "support/test_main.h"
 
@@ -43,15 +44,6 @@ QStringList labelTexts(QWidget *root, const QString &objectName)
     for (QLabel *label : root->findChildren<QLabel *>(objectName))
         out.append(label->text());
     return out;
-}
-
-// A choice in a drop-down as a tap makes it.
-void pick(QComboBox *box, const QVariant &value)
-{
-    const int index = box->findData(value);
-    QVERIFY2(index >= 0, qPrintable(value.toString()));
-    box->setCurrentIndex(index);
-    Q_EMIT box->activated(index);
 }
 
 } // namespace
@@ -97,10 +89,10 @@ private Q_SLOTS:
         // הילה שמש, three months back: a month without a report.
         const QDate month = QDate::currentDate().addMonths(-3);
         QTRY_VERIFY(screen->staffBox()->findText(u"הילה שמש"_s) >= 0);
-        pick(screen->staffBox(), 5);
+        chooseData(screen->staffBox(), 5);
         QTRY_VERIFY_WITH_TIMEOUT(screen->approvalData().has_value() && !screen->isLoading(), 10000);
-        pick(screen->periodPicker()->yearBox(), month.year());
-        pick(screen->periodPicker()->monthBox(), month.month());
+        chooseData(screen->periodPicker()->yearBox(), month.year());
+        chooseData(screen->periodPicker()->monthBox(), month.month());
         QTRY_VERIFY(!screen->isLoading());
         screen->refreshButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(screen->approvalData().has_value() && !screen->isLoading(), 10000);

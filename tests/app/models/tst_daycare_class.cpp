@@ -1,4 +1,5 @@
 #include "models/daycare_class.h"
+#include "support/json_text.h"
 #include "support/test_main.h"
 #include "utils/natural_compare.h"
 
@@ -7,13 +8,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
+using nuvela::test::jsonObject;
 
 namespace {
-
-QJsonObject parse(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
 
 DaycareClass named(const QString &name, const QString &group = {})
 {
@@ -81,13 +78,13 @@ void TestDaycareClass::sortByAgeGroupThenName()
 
 void TestDaycareClass::ageGroupKeysFillEachOther()
 {
-    const DaycareClass c = DaycareClass::fromJson(parse(R"({"age_group":"mixed"})"));
+    const DaycareClass c = DaycareClass::fromJson(jsonObject(R"({"age_group":"mixed"})"));
     QCOMPARE(c.ageGroupType, std::optional<QString>(u"mixed"_s));
     QCOMPARE(c.ageGroup, std::optional<QString>(u"mixed"_s));
     const QJsonObject json = c.toJson();
     QCOMPARE(json.value(u"age_group_type").toString(), u"mixed"_s);
     QCOMPARE(json.value(u"age_group").toString(), u"mixed"_s);
-    const DaycareClass both = DaycareClass::fromJson(parse(R"({"age_group":"mixed","age_group_type":"0_15"})"));
+    const DaycareClass both = DaycareClass::fromJson(jsonObject(R"({"age_group":"mixed","age_group_type":"0_15"})"));
     QCOMPARE(both.ageGroupType, std::optional<QString>(u"0_15"_s));
     QCOMPARE(both.ageGroup, std::optional<QString>(u"mixed"_s));
 }
@@ -105,14 +102,14 @@ void TestDaycareClass::overrideCompliance()
 {
     QFETCH(QByteArray, json);
     QFETCH(bool, value);
-    const DaycareClass c = DaycareClass::fromJson(parse(json));
+    const DaycareClass c = DaycareClass::fromJson(jsonObject(json));
     QCOMPARE(c.overrideCompliance, value);
     QCOMPARE(c.toJson().value(u"override_compliance").toInteger(), value ? 1 : 0);
 }
 
 void TestDaycareClass::toJsonOrderAndOmissions()
 {
-    const DaycareClass c = DaycareClass::fromJson(parse(
+    const DaycareClass c = DaycareClass::fromJson(jsonObject(
         R"({"id":"4","daycare_id":2,"name":"א","capacity":12,"notes":"n","children_count":9,"staff_count":2,"registered_children_count":1})"));
     QCOMPARE(c.status, u"active"_s);
     QCOMPARE(c.childrenCount, std::optional<qint64>(9));
@@ -124,20 +121,20 @@ void TestDaycareClass::toJsonOrderAndOmissions()
 
 void TestDaycareClass::pipelineChildDefaults()
 {
-    const RegisteredPipelineChild list =
-        RegisteredPipelineChild::fromJson(parse(R"({"registration_checklist":[1,2],"age_matches_class":"maybe"})"));
+    const RegisteredPipelineChild list = RegisteredPipelineChild::fromJson(
+        jsonObject(R"({"registration_checklist":[1,2],"age_matches_class":"maybe"})"));
     QVERIFY(list.registrationChecklist.isEmpty());
     QVERIFY(!list.ageMatchesClass);
     QCOMPARE(list.documentsCount, 0);
     QCOMPARE(list.documentsPendingCount, 0);
-    const RegisteredPipelineChild text = RegisteredPipelineChild::fromJson(parse(
+    const RegisteredPipelineChild text = RegisteredPipelineChild::fromJson(jsonObject(
         R"({"registration_checklist":"done","age_matches_class":true,"full_name":"ד ל","documents_verified_count":"3"})"));
     QVERIFY(text.registrationChecklist.isEmpty());
     QCOMPARE(text.ageMatchesClass, std::optional<bool>(true));
     QCOMPARE(text.fullName, u"ד ל"_s);
     QCOMPARE(text.documentsVerifiedCount, 3);
     const RegisteredPipelineChild object =
-        RegisteredPipelineChild::fromJson(parse(R"({"registration_checklist":{"id_copy":true}})"));
+        RegisteredPipelineChild::fromJson(jsonObject(R"({"registration_checklist":{"id_copy":true}})"));
     QVERIFY(object.registrationChecklist.value(u"id_copy").toBool());
 }
 

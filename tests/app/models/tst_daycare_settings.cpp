@@ -1,4 +1,5 @@
 #include "models/daycare_settings.h"
+#include "support/json_text.h"
 #include "support/test_main.h"
 
 #include <QJsonDocument>
@@ -6,17 +7,13 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
+using nuvela::test::jsonObject;
 
 namespace {
 
-QJsonObject parse(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
 DaycareSettings withValue(const char *key, const QByteArray &value)
 {
-    return DaycareSettings::fromJson(parse("{\"" + QByteArray(key) + "\":" + value + "}"));
+    return DaycareSettings::fromJson(jsonObject("{\"" + QByteArray(key) + "\":" + value + "}"));
 }
 
 } // namespace
@@ -40,24 +37,24 @@ private Q_SLOTS:
 
 void TestDaycareSettings::innerSettingsObject()
 {
-    const DaycareSettings inner =
-        DaycareSettings::fromJson(parse(R"({"daycare_name":"outer","settings":{"daycare_name":"פנים","extra":5}})"));
+    const DaycareSettings inner = DaycareSettings::fromJson(
+        jsonObject(R"({"daycare_name":"outer","settings":{"daycare_name":"פנים","extra":5}})"));
     QCOMPARE(inner.daycareName, std::optional<QString>(u"פנים"_s));
     QCOMPARE(inner.raw.value(u"extra").toInt(), 5);
     QVERIFY(!inner.raw.contains(u"settings"));
-    const DaycareSettings outer = DaycareSettings::fromJson(parse(R"({"daycare_name":"outer","settings":"x"})"));
+    const DaycareSettings outer = DaycareSettings::fromJson(jsonObject(R"({"daycare_name":"outer","settings":"x"})"));
     QCOMPARE(outer.daycareName, std::optional<QString>(u"outer"_s));
 }
 
 void TestDaycareSettings::openingTimes()
 {
     const DaycareSettings s = DaycareSettings::fromJson(
-        parse(R"({"open_time_sunday":730,"close_time_sunday":"16:00","open_time_monday":null})"));
+        jsonObject(R"({"open_time_sunday":730,"close_time_sunday":"16:00","open_time_monday":null})"));
     QCOMPARE(s.openTimes.size(), 7);
     QCOMPARE(s.openTimes.value(u"sunday"_s), std::optional<QString>(u"730"_s));
     QVERIFY(!s.openTimes.value(u"monday"_s));
     const DaycareSettings noSunday =
-        DaycareSettings::fromJson(parse(R"({"open_time_sunday":null,"close_time_sunday":"16:00"})"));
+        DaycareSettings::fromJson(jsonObject(R"({"open_time_sunday":null,"close_time_sunday":"16:00"})"));
     const QStringList keys = noSunday.toOrderedJson().keys();
     QVERIFY(!keys.contains(u"open_time_sunday"_s));
     QVERIFY(keys.contains(u"close_time_sunday"_s));
@@ -135,7 +132,7 @@ void TestDaycareSettings::gpsCentre()
 
 void TestDaycareSettings::textRules()
 {
-    const DaycareSettings s = DaycareSettings::fromJson(parse(
+    const DaycareSettings s = DaycareSettings::fromJson(jsonObject(
         R"({"role_permissions":{"teacher":[]},"vacation_calendar_sector":"","vacation_calendar_audience":"staff"})"));
     QVERIFY(!s.rolePermissions);
     QVERIFY(!s.vacationCalendarSector);
@@ -167,7 +164,7 @@ void TestDaycareSettings::dorvanForms()
 
 void TestDaycareSettings::toJson()
 {
-    const DaycareSettings s = DaycareSettings::fromJson(parse(
+    const DaycareSettings s = DaycareSettings::fromJson(jsonObject(
         R"({"id":3,"daycare_id":9,"email":"a@b","manager_name":"m","open_time_monday":"07:30",
             "gps_clock_enabled":"true","gps_required":0})"));
     const OrderedJson json = s.toOrderedJson();

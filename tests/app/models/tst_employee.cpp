@@ -1,4 +1,5 @@
 #include "models/employee.h"
+#include "support/json_text.h"
 #include "support/test_main.h"
 
 #include <QJsonArray>
@@ -7,13 +8,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
+using nuvela::test::jsonObject;
 
 namespace {
-
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
 
 QString opt(const std::optional<QString> &v)
 {
@@ -61,7 +58,7 @@ void TestEmployee::statuses_data()
 void TestEmployee::statuses()
 {
     QFETCH(QByteArray, json);
-    const Employee e = Employee::fromJson(parse(json.constData()));
+    const Employee e = Employee::fromJson(jsonObject(json.constData()));
     QTEST(e.employmentStatus, "employment");
     QTEST(opt(e.todayStatus), "today");
     QTEST(e.isAtWorkToday(), "atWork");
@@ -82,7 +79,7 @@ void TestEmployee::integerFlags_data()
 void TestEmployee::integerFlags()
 {
     QFETCH(QByteArray, json);
-    QTEST(Employee::fromJson(parse(json.constData())).isManager, "isManager");
+    QTEST(Employee::fromJson(jsonObject(json.constData())).isManager, "isManager");
 }
 
 void TestEmployee::allergic_data()
@@ -105,22 +102,23 @@ void TestEmployee::allergic_data()
 void TestEmployee::allergic()
 {
     QFETCH(QByteArray, json);
-    const Employee e = Employee::fromJson(parse(json.constData()));
+    const Employee e = Employee::fromJson(jsonObject(json.constData()));
     QTEST(e.isAllergic, "allergic");
     QTEST(opt(e.allergiesJson), "codes");
 }
 
 void TestEmployee::photoAddressFallsBackToPhoto()
 {
-    const Employee e = Employee::fromJson(parse(R"({"profile_photo_url":null,"photo":"https://x/p.jpg"})"));
+    const Employee e = Employee::fromJson(jsonObject(R"({"profile_photo_url":null,"photo":"https://x/p.jpg"})"));
     QCOMPARE(opt(e.profilePhotoUrl), u"https://x/p.jpg"_s);
-    const Employee both = Employee::fromJson(parse(R"({"profile_photo_url":"a","photo":"b"})"));
+    const Employee both = Employee::fromJson(jsonObject(R"({"profile_photo_url":"a","photo":"b"})"));
     QCOMPARE(opt(both.profilePhotoUrl), u"a"_s);
 }
 
 void TestEmployee::classListsKeepOnlyObjects()
 {
-    const Employee e = Employee::fromJson(parse(R"({"classes":{"id":1},"assigned_classes":[{"id":2},3,{"id":4}]})"));
+    const Employee e =
+        Employee::fromJson(jsonObject(R"({"classes":{"id":1},"assigned_classes":[{"id":2},3,{"id":4}]})"));
     QVERIFY(!e.classes);
     QVERIFY(e.assignedClassesData);
     QCOMPARE(e.assignedClassesData->size(), 2);
@@ -129,7 +127,7 @@ void TestEmployee::classListsKeepOnlyObjects()
 
 void TestEmployee::toJsonOrderAndRoundTrip()
 {
-    const Employee e = Employee::fromJson(parse(R"({
+    const Employee e = Employee::fromJson(jsonObject(R"({
         "id": 7, "first_name": "דנה", "last_name": "לוי", "status": "clocked_in",
         "photo_id": "12", "phone": "050", "city": "חיפה", "salary_type": "hourly",
         "profile_photo_url": "https://x/p.jpg", "clock_in": "08:00", "access_code": "991122",
@@ -274,7 +272,7 @@ void TestEmployee::toJsonWritesEveryWrittenField()
 void TestEmployee::toStringLeavesOutSecrets()
 {
     const Employee e = Employee::fromJson(
-        parse(R"({"id":3,"first_name":"A","last_name":"B","access_code":"5566","bank_account":"778899"})"));
+        jsonObject(R"({"id":3,"first_name":"A","last_name":"B","access_code":"5566","bank_account":"778899"})"));
     QCOMPARE(e.toString(), u"Employee(id: 3, name: A B, role: null)"_s);
 }
 
@@ -304,7 +302,7 @@ void TestEmployee::withDayAttendance()
     QFETCH(QString, clockOut);
     QFETCH(bool, clearIn);
     QFETCH(bool, clearOut);
-    const Employee e = Employee::fromJson(parse(
+    const Employee e = Employee::fromJson(jsonObject(
         R"({"id":1,"today_status":"clocked_in","clock_in":"08:00","clock_out":"12:00","ai_assistant_enabled":1,"total_assigned_percent":80})"));
     Employee::DayAttendance change;
     if (!clockIn.isNull())
@@ -324,7 +322,7 @@ void TestEmployee::withDayAttendance()
 
 void TestEmployee::withPhotoKeepsWhatIsNotGiven()
 {
-    const Employee e = Employee::fromJson(parse(R"({"photo_id":4,"profile_photo_url":"old"})"));
+    const Employee e = Employee::fromJson(jsonObject(R"({"photo_id":4,"profile_photo_url":"old"})"));
     const Employee a = e.withPhoto(std::nullopt, u"new"_s);
     QCOMPARE(a.photoId, std::optional<qint64>(4));
     QCOMPARE(opt(a.profilePhotoUrl), u"new"_s);

@@ -1,5 +1,6 @@
 #include "models/expense.h"
 #include "support/fake_clock.h"
+#include "support/json_text.h"
 #include "support/test_main.h"
 
 #include <QJsonDocument>
@@ -7,13 +8,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
+using nuvela::test::jsonObject;
 
 namespace {
-
-QJsonObject parse(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
 
 const QStringList kBareKeys{u"daycare_id"_s,     u"employee_id"_s,   u"expense_date"_s, u"amount"_s,   u"has_vat"_s,
                             u"payment_source"_s, u"document_type"_s, u"status"_s,       u"is_credit"_s};
@@ -74,15 +71,15 @@ void TestExpense::expenseDate_data()
 void TestExpense::expenseDate()
 {
     QFETCH(QByteArray, value);
-    const Expense e = Expense::fromJson(parse("{\"expense_date\":" + value + "}"));
+    const Expense e = Expense::fromJson(jsonObject("{\"expense_date\":" + value + "}"));
     QTEST(e.toJson().value(u"expense_date").toString(), "sent");
     QTEST(e.expenseDate.date(), "date");
 }
 
 void TestExpense::createdAtDefaultsToNow()
 {
-    QCOMPARE(Expense::fromJson(parse(R"({"created_at":"junk"})")).createdAt, m_clock->now());
-    QCOMPARE(Expense::fromJson(parse(R"({"created_at":"2024-01-02 08:00:00"})")).createdAt,
+    QCOMPARE(Expense::fromJson(jsonObject(R"({"created_at":"junk"})")).createdAt, m_clock->now());
+    QCOMPARE(Expense::fromJson(jsonObject(R"({"created_at":"2024-01-02 08:00:00"})")).createdAt,
              QDateTime(QDate(2024, 1, 2), QTime(8, 0)));
     QVERIFY(!Expense::fromJson({}).syncedAt);
 }
@@ -108,7 +105,7 @@ void TestExpense::enumerations_data()
 void TestExpense::enumerations()
 {
     QFETCH(QByteArray, json);
-    const Expense e = Expense::fromJson(parse(json));
+    const Expense e = Expense::fromJson(jsonObject(json));
     QTEST(e.paymentSource, "source");
     QTEST(e.documentType, "document");
     QTEST(e.status, "status");
@@ -116,7 +113,7 @@ void TestExpense::enumerations()
 
 void TestExpense::fullToJsonOrder()
 {
-    const Expense e = Expense::fromJson(parse(R"({
+    const Expense e = Expense::fromJson(jsonObject(R"({
         "id":"31","daycare_id":2,"employee_id":5,"expense_date":"2024-02-01","expense_time":"09:15",
         "amount":"117","vat_amount":17,"amount_before_vat":100,"has_vat":"yes","category_id":15,
         "category_name":"מזון","description":"ירקות","vendor_name":"שוק","vendor_id":"5123",
@@ -151,7 +148,7 @@ void TestExpense::fullToJsonOrder()
 
 void TestExpense::copyWithKeepsWhatIsNotGiven()
 {
-    const Expense e = Expense::fromJson(parse(R"({"cashflow_entry_id":9,"approved_at":"2024-01-01T10:00:00"})"));
+    const Expense e = Expense::fromJson(jsonObject(R"({"cashflow_entry_id":9,"approved_at":"2024-01-01T10:00:00"})"));
     const QDateTime synced(QDate(2024, 1, 2), QTime(11, 0));
     const Expense s = e.copyWith(ExpenseStatus::synced, synced, std::nullopt);
     QCOMPARE(s.status, ExpenseStatus::synced);

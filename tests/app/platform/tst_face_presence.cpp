@@ -6,6 +6,7 @@
 #include "utils/errors.h"
 
 #include "support/face_test_frames.h"
+#include "support/rgb32_frame.h"
 #include "support/test_main.h"
 
 #include <QtTest>
@@ -13,26 +14,6 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
-
-namespace {
-
-CameraFrame asRgb32(const CameraFrame &grey)
-{
-    CameraFrame frame;
-    frame.width = grey.width;
-    frame.height = grey.height;
-    frame.bytesPerLine = grey.width * 4;
-    frame.format = CameraFrame::Format::rgb32;
-    frame.pixels.resize(qsizetype(frame.bytesPerLine) * frame.height);
-    auto *words = reinterpret_cast<quint32 *>(frame.pixels.data());
-    for (int i = 0; i < grey.width * grey.height; ++i) {
-        const quint32 v = uchar(grey.pixels.at(i));
-        words[i] = 0xff000000u | (v << 16) | (v << 8) | v;
-    }
-    return frame;
-}
-
-} // namespace
 
 class TstFacePresence : public QObject {
     Q_OBJECT

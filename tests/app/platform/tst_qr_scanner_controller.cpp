@@ -8,6 +8,7 @@
 #include "support/fake_camera.h"
 #include "support/fake_clock.h"
 #include "support/qr_test_frames.h"
+#include "support/rgb32_frame.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -21,23 +22,6 @@ namespace {
 
 const QString kDoorIn = u"{\"v\":\"1\",\"d\":\"1\",\"a\":\"in\",\"s\":\"1430ee57bf4c2d25\"}"_s;
 const QString kDoorOut = u"{\"v\":\"1\",\"d\":\"1\",\"a\":\"out\",\"s\":\"57d472f1766fe851\"}"_s;
-
-// The same picture as 0xffRRGGBB words.
-CameraFrame asRgb32(const CameraFrame &grey)
-{
-    CameraFrame frame;
-    frame.width = grey.width;
-    frame.height = grey.height;
-    frame.bytesPerLine = grey.width * 4;
-    frame.format = CameraFrame::Format::rgb32;
-    frame.pixels.resize(qsizetype(frame.bytesPerLine) * frame.height);
-    auto *words = reinterpret_cast<quint32 *>(frame.pixels.data());
-    for (int i = 0; i < grey.width * grey.height; ++i) {
-        const quint32 v = uchar(grey.pixels.at(i));
-        words[i] = 0xff000000u | (v << 16) | (v << 8) | v;
-    }
-    return frame;
-}
 
 QStringList texts(const QSignalSpy &spy)
 {

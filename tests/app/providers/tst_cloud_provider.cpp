@@ -29,7 +29,7 @@ CannedReply connectionsReply(const QJsonArray &connections)
     return CannedReply::json(200, QJsonObject{{u"connections"_s, connections}});
 }
 
-CannedReply refusal(const QString &message)
+CannedReply cloudRefusal(const QString &message)
 {
     return CannedReply::json(400, QJsonObject{{u"code"_s, u"cloud_error"_s}, {u"message"_s, message}});
 }
@@ -153,7 +153,7 @@ void TestCloudProvider::failedLoadKeepsList()
     QVERIFY(runTask(holder.loadConnections()).ok());
 
     if (connections.isNull())
-        fx->server.enqueue(refusal(error));
+        fx->server.enqueue(cloudRefusal(error));
     else
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"connections"_s, connections}}));
     QSignalSpy spy(&holder, &CloudProvider::changed);
@@ -218,7 +218,7 @@ void TestCloudProvider::completeCallbackReloads()
 
     // Accepted, but the reload fails: still true, with the reload's failure.
     fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
-    fx->server.enqueue(refusal(u"הטעינה נכשלה"_s));
+    fx->server.enqueue(cloudRefusal(u"הטעינה נכשלה"_s));
     auto reloadFailed = runTask(holder.completeCallback(u"dropbox"_s, u"c"_s, u"s"_s));
     QVERIFY(reloadFailed.ok() && *reloadFailed.value);
     QCOMPARE(holder.error(), std::optional<QString>(u"הטעינה נכשלה"_s));
@@ -237,7 +237,7 @@ void TestCloudProvider::completeCallbackRefusedOrFailed()
     QCOMPARE(holder.error(), std::optional<QString>(u"הפעולה נכשלה"_s)); // declined, without a message
     QCOMPARE(spy.count(), 2);
 
-    fx->server.enqueue(refusal(u"הקוד פג"_s));
+    fx->server.enqueue(cloudRefusal(u"הקוד פג"_s));
     auto failed = runTask(holder.completeCallback(u"dropbox"_s, u"c"_s, u"s"_s));
     QVERIFY(failed.ok() && !*failed.value);
     QCOMPARE(holder.error(), std::optional<QString>(u"הקוד פג"_s));

@@ -11,6 +11,7 @@
 #include "services/attendance/employee_schedule_clock_in.h"
 #include "services/shell/widget_sync_service.h"
 
+#include "silent_conversation.h"
 #include "support/api_test_fixture.h"
 #include "support/test_main.h"
 
@@ -26,16 +27,6 @@ using namespace nuvela::test;
 namespace {
 
 const QString kServerMessage = u"המעון סגור היום"_s;
-
-// A clock screen that is shown and answers nothing.
-class SilentConversation final : public ClockConversation {
-public:
-    bool isShown() const override { return true; }
-    QCoro::Task<std::optional<QString>> chooseUnscheduledReason() override { co_return std::nullopt; }
-    QCoro::Task<bool> confirmUnscheduled(QString) override { co_return false; }
-    QCoro::Task<bool> openVerifiedClockIn() override { co_return false; }
-    QCoro::Task<> showUnderstaffedWarning(UnderstaffedWarning) override { co_return; }
-};
 
 struct Holders {
     OwnerProvider owner;

@@ -34,13 +34,13 @@ CannedReply listReply(const QJsonArray &expenses)
     return CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"expenses"_s, expenses}});
 }
 
-CannedReply ok(QJsonObject extra = {})
+CannedReply successWith(QJsonObject extra = {})
 {
     extra.insert(u"success"_s, true);
     return CannedReply::json(200, extra);
 }
 
-CannedReply refusal(const QString &message)
+CannedReply expenseRefusal(const QString &message)
 {
     return CannedReply::json(400, QJsonObject{{u"code"_s, u"expense_error"_s}, {u"message"_s, message}});
 }
@@ -147,7 +147,7 @@ void TestExpenseProvider::failedLoadKeepsList_data()
                                           << kCommunication + u"שגיאה בפענוח הנתונים מהשרת"_s;
     QTest::newRow("element not an object")
         << listReply(QJsonArray{expense(9, 1), u"x"_s}) << kCommunication + u"שגיאה בפענוח הנתונים מהשרת"_s;
-    QTest::newRow("failed call") << refusal(u"השרת סירב"_s) << kCommunication + u"השרת סירב"_s;
+    QTest::newRow("failed call") << expenseRefusal(u"השרת סירב"_s) << kCommunication + u"השרת סירב"_s;
 }
 
 void TestExpenseProvider::failedLoadKeepsList()
@@ -174,7 +174,7 @@ void TestExpenseProvider::statsKeptApartFromListTotals()
     // The stats reply lands after the list, then before it: the list
     // totals stand either way.
     QVERIFY(runTask(loadThree(holder)).ok());
-    fx->server.enqueue(ok({{u"stats"_s, stats}}));
+    fx->server.enqueue(successWith({{u"stats"_s, stats}}));
     QSignalSpy spy(&holder, &ExpenseProvider::changed);
     QVERIFY(runTask(holder.loadStats(u"tok"_s, QDate(2026, 2, 1))).ok());
     QCOMPARE(fx->server.last().apiPath(), u"/expense/stats"_s);
@@ -191,7 +191,7 @@ void TestExpenseProvider::statsKeptApartFromListTotals()
     spy.clear();
     for (const QJsonObject &bad : {QJsonObject{{u"total_pending_amount"_s, 5}, {u"pending"_s, u"many"_s}},
                                    QJsonObject{{u"total_pending_amount"_s, u"abc"_s}}}) {
-        fx->server.enqueue(ok({{u"stats"_s, bad}}));
+        fx->server.enqueue(successWith({{u"stats"_s, bad}}));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Error loading stats: "_s));
         QVERIFY(runTask(holder.loadStats(u"tok"_s, QDate(2026, 2, 1))).ok());
     }
@@ -201,7 +201,7 @@ void TestExpenseProvider::statsKeptApartFromListTotals()
     QCOMPARE(spy.count(), 0);
 
     // No amount in the stats: 0.
-    fx->server.enqueue(ok({{u"stats"_s, QJsonObject{}}}));
+    fx->server.enqueue(successWith({{u"stats"_s, QJsonObject{}}}));
     QVERIFY(runTask(holder.loadStats(u"tok"_s, QDate(2026, 2, 1))).ok());
     QCOMPARE(holder.pendingTotal(), std::optional<double>(0.0));
 }
@@ -211,14 +211,14 @@ void TestExpenseProvider::categoriesFallBackToBuiltIn()
     ExpenseProvider holder;
     QCOMPARE(holder.categories().size(), 26);
 
-    fx->server.enqueue(ok({{u"categories"_s, QJsonArray{}}}));
+    fx->server.enqueue(successWith({{u"categories"_s, QJsonArray{}}}));
     QVERIFY(runTask(holder.loadCategories(u"tok"_s)).ok());
     QCOMPARE(fx->server.last().apiPath(), u"/owner/finance/categories"_s);
     QCOMPARE(holder.categories().size(), 26);
 
     fx->server.enqueue(
-        ok({{u"categories"_s,
-             QJsonArray{QJsonObject{{u"id"_s, 70}, {u"name"_s, u"toys"_s}, {u"name_he"_s, u"צעצועים"_s}}}}}));
+        successWith({{u"categories"_s,
+                      QJsonArray{QJsonObject{{u"id"_s, 70}, {u"name"_s, u"toys"_s}, {u"name_he"_s, u"צעצועים"_s}}}}}));
     QVERIFY(runTask(holder.loadCategories(u"tok"_s)).ok());
     QCOMPARE(holder.categories().size(), 1);
     QCOMPARE(holder.categories().first().displayName(), u"צעצועים"_s);
@@ -227,7 +227,7 @@ void TestExpenseProvider::categoriesFallBackToBuiltIn()
     fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, false}}));
     QVERIFY(runTask(holder.loadCategories(u"tok"_s)).ok());
     QCOMPARE(holder.categories().size(), 1);
-    fx->server.enqueue(refusal(u"לא"_s));
+    fx->server.enqueue(expenseRefusal(u"לא"_s));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Error loading categories: "_s));
     QSignalSpy spy(&holder, &ExpenseProvider::changed);
     QVERIFY(runTask(holder.loadCategories(u"tok"_s)).ok());
@@ -239,7 +239,7 @@ void TestExpenseProvider::categoriesFallBackToBuiltIn()
 void TestExpenseProvider::walletsKeptOnFailure()
 {
     ExpenseProvider holder;
-    fx->server.enqueue(ok(
+    fx->server.enqueue(successWith(
         {{u"wallets"_s,
           QJsonArray{QJsonObject{{u"id"_s, 4}, {u"wallet_type"_s, u"bit"_s}, {u"wallet_name"_s, u"ביט של הגן"_s}}}}}));
     QVERIFY(runTask(holder.loadWallets(u"tok"_s)).ok());
@@ -247,7 +247,7 @@ void TestExpenseProvider::walletsKeptOnFailure()
     QCOMPARE(holder.wallets().size(), 1);
     QCOMPARE(holder.wallets().first().walletName, u"ביט של הגן"_s);
 
-    fx->server.enqueue(ok({{u"wallets"_s, 5}}));
+    fx->server.enqueue(successWith({{u"wallets"_s, 5}}));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Error loading wallets: "_s));
     QVERIFY(runTask(holder.loadWallets(u"tok"_s)).ok());
     QCOMPARE(holder.wallets().size(), 1);
@@ -260,7 +260,7 @@ void TestExpenseProvider::addReloadsShownMonth()
     Expense added;
     added.amount = 12;
     added.description = u"חלב"_s;
-    fx->server.enqueue(ok({{u"id"_s, 4}}));
+    fx->server.enqueue(successWith({{u"id"_s, 4}}));
     fx->server.enqueue(listReply(QJsonArray{expense(4, 12)}));
     QSignalSpy spy(&holder, &ExpenseProvider::changed);
     auto out = runTask(holder.addExpense(u"tok"_s, added));
@@ -285,7 +285,7 @@ void TestExpenseProvider::addFailures_data()
         << CannedReply::json(200, QJsonObject{{u"success"_s, false}}) << u"שגיאה בהוספת הוצאה"_s;
     QTest::newRow("refused with text") << CannedReply::json(200, QJsonObject{{u"message"_s, u"סכום חסר"_s}})
                                        << u"סכום חסר"_s;
-    QTest::newRow("failed call") << refusal(u"השרת סירב"_s) << kCommunication + u"השרת סירב"_s;
+    QTest::newRow("failed call") << expenseRefusal(u"השרת סירב"_s) << kCommunication + u"השרת סירב"_s;
 }
 
 void TestExpenseProvider::addFailures()
@@ -307,7 +307,7 @@ void TestExpenseProvider::updateReloadsShownMonth()
 {
     ExpenseProvider holder;
     QVERIFY(runTask(loadThree(holder, QDate(2026, 11, 1))).ok());
-    fx->server.enqueue(ok());
+    fx->server.enqueue(successWith());
     fx->server.enqueue(listReply(threeExpenses()));
     auto out = runTask(holder.updateExpense(u"tok"_s, 2, QJsonObject{{u"amount"_s, 21}}));
     QVERIFY(out.ok() && *out.value);
@@ -330,7 +330,7 @@ void TestExpenseProvider::deleteApproveSyncInPlace()
     ExpenseProvider holder;
     QVERIFY(runTask(loadThree(holder)).ok());
 
-    fx->server.enqueue(ok());
+    fx->server.enqueue(successWith());
     auto deleted = runTask(holder.deleteExpense(u"tok"_s, 1));
     QVERIFY(deleted.ok() && *deleted.value);
     QCOMPARE(fx->server.last().verb, QByteArray("DELETE"));
@@ -338,14 +338,14 @@ void TestExpenseProvider::deleteApproveSyncInPlace()
     QCOMPARE(holder.totalExpenses(), 20.5);
 
     fx->clock.setNow(QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
-    fx->server.enqueue(ok({{u"approved_at"_s, u"2020-01-01 00:00:00"_s}}));
+    fx->server.enqueue(successWith({{u"approved_at"_s, u"2020-01-01 00:00:00"_s}}));
     auto approved = runTask(holder.approveExpense(u"tok"_s, 2));
     QVERIFY(approved.ok() && *approved.value);
     QCOMPARE(fx->server.last().apiPath(), u"/expense/quick/2/approve"_s);
     QCOMPARE(holder.expenses().first().status, ExpenseStatus::approved);
     QCOMPARE(holder.expenses().first().approvedAt, std::optional<QDateTime>(fx->clock.now()));
 
-    fx->server.enqueue(ok({{u"cashflow_entry_id"_s, u"55"_s}}));
+    fx->server.enqueue(successWith({{u"cashflow_entry_id"_s, u"55"_s}}));
     auto synced = runTask(holder.syncExpense(u"tok"_s, 2));
     QVERIFY(synced.ok() && *synced.value);
     QCOMPARE(fx->server.last().apiPath(), u"/expense/quick/2/sync"_s);
@@ -354,7 +354,7 @@ void TestExpenseProvider::deleteApproveSyncInPlace()
     QCOMPARE(holder.expenses().first().syncedAt, std::optional<QDateTime>(fx->clock.now()));
 
     // A failed call sets the text but notifies nobody.
-    fx->server.enqueue(refusal(u"נכשל"_s));
+    fx->server.enqueue(expenseRefusal(u"נכשל"_s));
     QSignalSpy spy(&holder, &ExpenseProvider::changed);
     auto failed = runTask(holder.deleteExpense(u"tok"_s, 2));
     QVERIFY(failed.ok() && !*failed.value);
@@ -368,7 +368,7 @@ void TestExpenseProvider::missingExpenseStillAgreed()
     ExpenseProvider holder;
     QVERIFY(runTask(loadThree(holder)).ok());
     QSignalSpy spy(&holder, &ExpenseProvider::changed);
-    fx->server.enqueue(ok(), 2);
+    fx->server.enqueue(successWith(), 2);
     auto approved = runTask(holder.approveExpense(u"tok"_s, 99));
     QVERIFY(approved.ok() && *approved.value);
     auto synced = runTask(holder.syncExpense(u"tok"_s, 99));
@@ -381,7 +381,7 @@ void TestExpenseProvider::syncWithBadEntryIdFails()
 {
     ExpenseProvider holder;
     QVERIFY(runTask(loadThree(holder)).ok());
-    fx->server.enqueue(ok({{u"cashflow_entry_id"_s, u"x7"_s}}));
+    fx->server.enqueue(successWith({{u"cashflow_entry_id"_s, u"x7"_s}}));
     auto out = runTask(holder.syncExpense(u"tok"_s, 1));
     QVERIFY(out.ok() && !*out.value);
     QVERIFY(holder.message() && holder.message()->startsWith(kCommunication));
@@ -392,7 +392,7 @@ void TestExpenseProvider::syncAllCounts()
 {
     ExpenseProvider holder;
     QVERIFY(runTask(loadThree(holder, QDate(2026, 6, 1))).ok());
-    fx->server.enqueue(ok({{u"synced_count"_s, 3}, {u"failed_count"_s, u"1"_s}}));
+    fx->server.enqueue(successWith({{u"synced_count"_s, 3}, {u"failed_count"_s, u"1"_s}}));
     fx->server.enqueue(listReply(threeExpenses()));
     auto out = runTask(holder.syncAllExpenses(u"tok"_s));
     QVERIFY(out.ok());
@@ -408,7 +408,7 @@ void TestExpenseProvider::syncAllCounts()
     QCOMPARE(*refused.value, notThrough);
     QCOMPARE(fx->server.count(), 4); // no reload
 
-    fx->server.enqueue(refusal(u"נכשל"_s));
+    fx->server.enqueue(expenseRefusal(u"נכשל"_s));
     auto failed = runTask(holder.syncAllExpenses(u"tok"_s));
     QCOMPARE(*failed.value, notThrough);
     QCOMPARE(holder.message(), std::optional<QString>(kCommunication + u"נכשל"_s));
@@ -419,7 +419,7 @@ void TestExpenseProvider::receiptReading()
     const QString image = fx->writeFile(u"receipt.jpg"_s, QByteArrayLiteral("\xff\xd8\xff\xe0 receipt"));
     ExpenseProvider holder;
 
-    fx->server.enqueue(ok({{u"ocr_data"_s, QJsonObject{{u"amount"_s, 42.5}}}}));
+    fx->server.enqueue(successWith({{u"ocr_data"_s, QJsonObject{{u"amount"_s, 42.5}}}}));
     QSignalSpy spy(&holder, &ExpenseProvider::changed);
     auto read = runTask(holder.uploadReceiptOCR(u"tok"_s, image, 7));
     QVERIFY(read.ok());
@@ -443,7 +443,7 @@ void TestExpenseProvider::receiptReading()
         QVERIFY(!fx->server.last().part(u"category_id"_s));
     }
 
-    for (const CannedReply &reply : {ok({{u"ocr_data"_s, u"text"_s}}), refusal(u"התמונה לא נקראה"_s)}) {
+    for (const CannedReply &reply : {successWith({{u"ocr_data"_s, u"text"_s}}), expenseRefusal(u"התמונה לא נקראה"_s)}) {
         fx->server.enqueue(reply);
         auto failed = runTask(holder.uploadReceiptOCR(u"tok"_s, image));
         QVERIFY(failed.ok() && !*failed.value);
@@ -456,7 +456,7 @@ void TestExpenseProvider::receiptReading()
 void TestExpenseProvider::clearKeepsCategoriesAndBusyFlag()
 {
     ExpenseProvider holder;
-    fx->server.enqueue(ok({{u"categories"_s, QJsonArray{QJsonObject{{u"id"_s, 70}, {u"name"_s, u"x"_s}}}}}));
+    fx->server.enqueue(successWith({{u"categories"_s, QJsonArray{QJsonObject{{u"id"_s, 70}, {u"name"_s, u"x"_s}}}}}));
     QVERIFY(runTask(holder.loadCategories(u"tok"_s)).ok());
     QVERIFY(runTask(loadThree(holder)).ok());
 
@@ -480,7 +480,7 @@ void TestExpenseProvider::lateReplyAfterResetIsDropped()
     QVERIFY(runTask(loadThree(holder, QDate(2026, 5, 1))).ok());
 
     fx->server.enqueue(listReply(threeExpenses()).delayed(150));
-    fx->server.enqueue(ok({{u"wallets"_s, QJsonArray{QJsonObject{{u"id"_s, 1}}}}}).delayed(150));
+    fx->server.enqueue(successWith({{u"wallets"_s, QJsonArray{QJsonObject{{u"id"_s, 1}}}}}).delayed(150));
     auto load = startTask(holder.loadExpenses(u"tok"_s));
     auto wallets = startTask(holder.loadWallets(u"tok"_s));
     QVERIFY(QTest::qWaitFor([&] { return fx->server.count() >= 3; }, 10000));

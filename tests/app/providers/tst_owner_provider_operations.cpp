@@ -14,7 +14,7 @@ using namespace nuvela::test;
 
 namespace {
 
-CannedReply ok(QJsonObject body = {{u"success"_s, true}})
+CannedReply okReply(QJsonObject body = {{u"success"_s, true}})
 {
     return CannedReply::json(200, body);
 }
@@ -107,7 +107,7 @@ void TestOwnerProviderOperations::withoutTokenNothingIsSent()
 void TestOwnerProviderOperations::replyOperationKeepsTheFailureText()
 {
     owner->setToken(u"tok"_s);
-    fx->server.enqueue(ok({{u"id"_s, 5}}));
+    fx->server.enqueue(okReply({{u"id"_s, 5}}));
     QCOMPARE(result(owner->getChild(5))->value(u"id").toInt(), 5);
     QCOMPARE(fx->server.last().apiPath(), u"/owner/children/5"_s);
 
@@ -127,8 +127,8 @@ void TestOwnerProviderOperations::replyOperationKeepsTheFailureText()
 void TestOwnerProviderOperations::deleteChildIsBusyAndReloads()
 {
     owner->setToken(u"tok"_s);
-    fx->server.enqueue(ok());
-    fx->server.enqueue(ok({{u"children"_s, QJsonArray{QJsonObject{{u"id"_s, 2}}}}}));
+    fx->server.enqueue(okReply());
+    fx->server.enqueue(okReply({{u"children"_s, QJsonArray{QJsonObject{{u"id"_s, 2}}}}}));
     QList<bool> busy;
     connect(owner.get(), &OwnerProvider::changed, this, [&] { busy.append(owner->isLoading()); });
     QVERIFY(result(owner->deleteChild(9)));
@@ -154,13 +154,13 @@ void TestOwnerProviderOperations::managerNoteReloadsOnlyOnSuccess()
 {
     owner->setToken(u"tok"_s);
     // A declined note is a failure with the reply's message, and nothing reloads.
-    fx->server.enqueue(ok({{u"success"_s, false}, {u"message"_s, u"ההערה ריקה"_s}}));
+    fx->server.enqueue(okReply({{u"success"_s, false}, {u"message"_s, u"ההערה ריקה"_s}}));
     QCOMPARE(result(owner->createEmployeeManagerNote(4, u"הערה"_s)), OwnerProvider::Reply());
     QCOMPARE(owner->error(), std::optional<QString>(u"ההערה ריקה"_s));
     QCOMPARE(fx->server.count(), 1);
 
-    fx->server.enqueue(ok());
-    fx->server.enqueue(ok({{u"notes"_s, QJsonArray{QJsonObject{{u"id"_s, 1}}}}}));
+    fx->server.enqueue(okReply());
+    fx->server.enqueue(okReply({{u"notes"_s, QJsonArray{QJsonObject{{u"id"_s, 1}}}}}));
     QVERIFY(result(owner->createEmployeeManagerNote(4, u"הערה"_s)));
     QCOMPARE(fx->server.count(), 3);
     QCOMPARE(owner->employeeManagerNotes().size(), 1);
@@ -184,9 +184,9 @@ void TestOwnerProviderOperations::successFlag()
     QJsonObject reply;
     if (!success.isUndefined())
         reply.insert(u"success"_s, success);
-    fx->server.enqueue(ok(reply));
+    fx->server.enqueue(okReply(reply));
     QCOMPARE(result(owner->putShoppingList({{u"items"_s, QJsonArray{}}})), std::optional<bool>(expected));
-    fx->server.enqueue(ok(reply));
+    fx->server.enqueue(okReply(reply));
     QCOMPARE(result(owner->deleteAnnualWorkPlan(3)), std::optional<bool>(expected));
     fx->server.enqueue(failure());
     QCOMPARE(result(owner->putShoppingList({})), std::optional<bool>(false));
@@ -209,7 +209,7 @@ void TestOwnerProviderOperations::managementReportKey()
     QFETCH(QString, sent);
     owner->setToken(u"tok"_s);
     owner->_setError(u"old"_s);
-    fx->server.enqueue(ok());
+    fx->server.enqueue(okReply());
     QVERIFY(result(owner->getManagementReport(u"2026-01-01"_s, key, u"2026-01-31"_s)));
     QCOMPARE(fx->server.last().apiPath(), u"/owner/reports/management/"_s + sent);
     QVERIFY(!owner->error().has_value());
@@ -231,7 +231,7 @@ void TestOwnerProviderOperations::contractDraftId()
     QFETCH(QJsonObject, reply);
     QFETCH(std::optional<qint64>, expected);
     owner->setToken(u"tok"_s);
-    fx->server.enqueue(ok(reply));
+    fx->server.enqueue(okReply(reply));
     QCOMPARE(result(owner->createContractDraftFromLibraryTemplate(3)), expected);
 }
 
@@ -239,10 +239,10 @@ void TestOwnerProviderOperations::employeePhotoPatchesTheCachedRecord()
 {
     const QString photo = fx->writeFile(u"face.jpg"_s, "jpeg");
     owner->setToken(u"tok"_s);
-    fx->server.enqueue(ok({{u"employees"_s, QJsonArray{QJsonObject{{u"id"_s, 1}}, QJsonObject{{u"id"_s, 2}}}}}));
+    fx->server.enqueue(okReply({{u"employees"_s, QJsonArray{QJsonObject{{u"id"_s, 1}}, QJsonObject{{u"id"_s, 2}}}}}));
     runTask(owner->loadEmployees());
 
-    fx->server.enqueue(ok({{u"photo_id"_s, u"77"_s}, {u"profile_photo_url"_s, u"https://x.example/p.jpg"_s}}));
+    fx->server.enqueue(okReply({{u"photo_id"_s, u"77"_s}, {u"profile_photo_url"_s, u"https://x.example/p.jpg"_s}}));
     QSignalSpy spy(owner.get(), &OwnerProvider::changed);
     QVERIFY(result(owner->uploadEmployeeProfilePhoto(2, photo)));
     QCOMPARE(spy.count(), 1);
@@ -250,7 +250,7 @@ void TestOwnerProviderOperations::employeePhotoPatchesTheCachedRecord()
     QCOMPARE(owner->employees().at(1).profilePhotoUrl, expected.profilePhotoUrl);
 
     // A staff member who is not cached: still true, nothing notified.
-    fx->server.enqueue(ok({{u"photo_id"_s, 3}}));
+    fx->server.enqueue(okReply({{u"photo_id"_s, 3}}));
     QVERIFY(result(owner->uploadEmployeeProfilePhoto(9, photo)));
     QCOMPARE(spy.count(), 1);
 }
@@ -259,7 +259,7 @@ void TestOwnerProviderOperations::employeePhotoWithNumericAddressFails()
 {
     const QString photo = fx->writeFile(u"face.jpg"_s, "jpeg");
     owner->setToken(u"tok"_s);
-    fx->server.enqueue(ok({{u"photo_id"_s, 3}, {u"profile_photo_url"_s, 5}}));
+    fx->server.enqueue(okReply({{u"photo_id"_s, 3}, {u"profile_photo_url"_s, 5}}));
     QVERIFY(!result(owner->uploadEmployeeProfilePhoto(1, photo)));
     QVERIFY(owner->error().has_value());
 }
@@ -267,11 +267,11 @@ void TestOwnerProviderOperations::employeePhotoWithNumericAddressFails()
 void TestOwnerProviderOperations::textResults()
 {
     owner->setToken(u"tok"_s);
-    fx->server.enqueue(ok());
+    fx->server.enqueue(okReply());
     QCOMPARE(result(owner->updateHolidayPaySettings({})), std::optional<QString>());
-    fx->server.enqueue(ok({{u"success"_s, false}}));
+    fx->server.enqueue(okReply({{u"success"_s, false}}));
     QCOMPARE(result(owner->updateHolidayPaySettings({})), std::optional<QString>(u"שגיאה"_s));
-    fx->server.enqueue(ok({{u"message"_s, u"לא נשמר"_s}}));
+    fx->server.enqueue(okReply({{u"message"_s, u"לא נשמר"_s}}));
     QCOMPARE(result(owner->updateEmployeeHolidayProfile(2, {})), std::optional<QString>(u"לא נשמר"_s));
 
     // A failed call answers its own text form and keeps nothing.
@@ -287,20 +287,20 @@ void TestOwnerProviderOperations::textResults()
 void TestOwnerProviderOperations::gmailAuthUrl()
 {
     owner->setToken(u"tok"_s);
-    fx->server.enqueue(ok({{u"auth_url"_s, u""_s}}));
+    fx->server.enqueue(okReply({{u"auth_url"_s, u""_s}}));
     QCOMPARE(result(owner->getGmailAuthUrl()), std::optional<QString>());
-    fx->server.enqueue(ok({{u"auth_url"_s, u"https://accounts.example/auth"_s}}));
+    fx->server.enqueue(okReply({{u"auth_url"_s, u"https://accounts.example/auth"_s}}));
     QCOMPARE(result(owner->getGmailAuthUrl()), std::optional<QString>(u"https://accounts.example/auth"_s));
 }
 
 void TestOwnerProviderOperations::bulkRecords()
 {
     owner->setToken(u"tok"_s);
-    fx->server.enqueue(ok({{u"employees"_s, QJsonArray{QJsonObject{{u"id"_s, 1}}}}}));
+    fx->server.enqueue(okReply({{u"employees"_s, QJsonArray{QJsonObject{{u"id"_s, 1}}}}}));
     QCOMPARE(result(owner->fetchEmployeesRawForBulk()).size(), 1);
     QCOMPARE(fx->server.last().queryValue(u"employment_status"_s), u"all"_s);
 
-    fx->server.enqueue(ok({{u"children"_s, QJsonArray{QJsonObject{{u"id"_s, 1}}, 7}}}));
+    fx->server.enqueue(okReply({{u"children"_s, QJsonArray{QJsonObject{{u"id"_s, 1}}, 7}}}));
     QVERIFY(result(owner->fetchChildrenRawForBulk()).isEmpty());
     QCOMPARE(fx->server.last().queryValue(u"status"_s), u"all"_s);
     QVERIFY(owner->error().has_value());
@@ -309,8 +309,8 @@ void TestOwnerProviderOperations::bulkRecords()
 void TestOwnerProviderOperations::updateSettingsReloadsSilently()
 {
     owner->setToken(u"tok"_s);
-    fx->server.enqueue(ok({{u"success"_s, true}, {u"saved"_s, 1}}));
-    fx->server.enqueue(ok({{u"id"_s, 1}, {u"name"_s, u"גן"_s}}));
+    fx->server.enqueue(okReply({{u"success"_s, true}, {u"saved"_s, 1}}));
+    fx->server.enqueue(okReply({{u"id"_s, 1}, {u"name"_s, u"גן"_s}}));
     QList<bool> busy;
     connect(owner.get(), &OwnerProvider::changed, this, [&] { busy.append(owner->isLoading()); });
     const auto reply = result(owner->updateSettings({{u"name"_s, u"גן"_s}}, true));
@@ -319,7 +319,7 @@ void TestOwnerProviderOperations::updateSettingsReloadsSilently()
     QVERIFY(owner->settingsRaw().has_value());
     QVERIFY(!busy.contains(true));
 
-    fx->server.enqueue(ok());
+    fx->server.enqueue(okReply());
     fx->server.enqueue(failure());
     busy.clear();
     QVERIFY(result(owner->updateSettings(QJsonObject{})));

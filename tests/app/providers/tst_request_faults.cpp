@@ -20,6 +20,7 @@
 #include "services/shell/app_log_service.h"
 #include "services/shell/widget_sync_service.h"
 
+#include "silent_conversation.h"
 #include "support/fake_clock.h"
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
@@ -74,16 +75,6 @@ private:
     QTcpSocket m_filler;
 };
 
-// A clock screen that is shown and answers nothing.
-class SilentConversation final : public ClockConversation {
-public:
-    bool isShown() const override { return true; }
-    QCoro::Task<std::optional<QString>> chooseUnscheduledReason() override { co_return std::nullopt; }
-    QCoro::Task<bool> confirmUnscheduled(QString) override { co_return false; }
-    QCoro::Task<bool> openVerifiedClockIn() override { co_return false; }
-    QCoro::Task<> showUnderstaffedWarning(UnderstaffedWarning) override { co_return; }
-};
-
 // Where the client's requests go.
 enum class Peer {
     backend, // the local backend
@@ -110,7 +101,7 @@ struct Cell {
 };
 
 // What one operation ended with.
-struct Verdict {
+struct FaultVerdict {
     bool failed = false;
     QString shown{}; // the text the caller shows; empty: nothing
     bool reportedDone = false;
@@ -253,7 +244,7 @@ QString lastFailureKind()
 }
 
 // The common call pattern: send, shape the reply as an object, map failures.
-Verdict machinery(Env &env, const Cell &cell, const Row &row)
+FaultVerdict machinery(Env &env, const Cell &cell, const Row &row)
 {
     cell.fault(env.backend, row.path, row.verb);
     auto api = std::make_unique<ApiCore>();
@@ -269,7 +260,7 @@ Verdict machinery(Env &env, const Cell &cell, const Row &row)
             }
         });
     ApiCore::setSiteUrl(env.backend.siteUrl());
-    Verdict v;
+    FaultVerdict v;
     v.failed = !out.ok();
     v.shown = shownText(out);
     v.note = lastFailureKind();
@@ -278,13 +269,13 @@ Verdict machinery(Env &env, const Cell &cell, const Row &row)
     return v;
 }
 
-Verdict signInVerify(Env &env, const Cell &cell, const Row &row)
+FaultVerdict signInVerify(Env &env, const Cell &cell, const Row &row)
 {
     if (env.backend
             .send("POST", u"/auth/request-otp"_s, QJsonObject{{u"phone"_s, kOwnerPhone}, {u"user_type"_s, u"owner"_s}})
             .status
         != 200) {
-        Verdict failed;
+        FaultVerdict failed;
         failed.failed = true;
         failed.shown = u"the code request failed"_s;
         return failed;
@@ -305,7 +296,7 @@ Verdict signInVerify(Env &env, const Cell &cell, const Row &row)
     ApiCore::setSiteUrl(env.backend.siteUrl());
     if (logout)
         (void)QTest::qWaitFor([&] { return logout->finished; }, 5000);
-    Verdict v;
+    FaultVerdict v;
     v.failed = !out.ok();
     v.shown = shownText(out);
     if (!auth)
@@ -320,7 +311,7 @@ Verdict signInVerify(Env &env, const Cell &cell, const Row &row)
     return v;
 }
 
-Verdict ownerDashboard(Env &env, const Cell &cell, const Row &row)
+FaultVerdict ownerDashboard(Env &env, const Cell &cell, const Row &row)
 {
     auto owner = std::make_unique<OwnerProvider>();
     owner->setToken(env.ownerToken);
@@ -335,7 +326,7 @@ Verdict ownerDashboard(Env &env, const Cell &cell, const Row &row)
                         }
                     });
     ApiCore::setSiteUrl(env.backend.siteUrl());
-    Verdict v;
+    FaultVerdict v;
     if (!owner)
         return v;
     v.shown = owner->error().value_or(QString());
@@ -360,7 +351,7 @@ bool childMarkedToday(const Env &env)
     });
 }
 
-Verdict attendanceMark(Env &env, const Cell &cell, const Row &row)
+FaultVerdict attendanceMark(Env &env, const Cell &cell, const Row &row)
 {
     auto attendance = std::make_unique<AttendanceProvider>();
     attendance->setOnlineCheck([] { return true; });
@@ -376,7 +367,7 @@ Verdict attendanceMark(Env &env, const Cell &cell, const Row &row)
                       }
                   });
     ApiCore::setSiteUrl(env.backend.siteUrl());
-    Verdict v;
+    FaultVerdict v;
     v.failed = !out.ok() || !*out.value;
     v.reportedDone = out.ok() && *out.value;
     v.shown = out.error ? out.message() : attendance ? attendance->error().value_or(QString()) : QString();
@@ -384,12 +375,12 @@ Verdict attendanceMark(Env &env, const Cell &cell, const Row &row)
     return v;
 }
 
-Verdict staffClockIn(Env &env, const Cell &cell, const Row &row)
+FaultVerdict staffClockIn(Env &env, const Cell &cell, const Row &row)
 {
     // The clock card's client lives in the call itself: it cannot close
     // half-way.
     if (cell.midway == Midway::closeClient) {
-        Verdict none;
+        FaultVerdict none;
         none.note = u"n/a"_s;
         return none;
     }
@@ -399,7 +390,7 @@ Verdict staffClockIn(Env &env, const Cell &cell, const Row &row)
     const auto out = env.drive([&] { return employeeClockInRespectingSchedule(screen, api, env.staffToken); }, cell,
                                row, [&] { env.signOutAtBackend(env.staffToken); });
     ApiCore::setSiteUrl(env.backend.siteUrl());
-    Verdict v;
+    FaultVerdict v;
     v.failed = !out.ok() || !out.value->clockedIn;
     v.reportedDone = out.ok() && out.value->clockedIn;
     v.shown = shownText(out);
@@ -420,7 +411,7 @@ const QList<Row> &rows()
     return table;
 }
 
-Verdict runRow(int index, Env &env, const Cell &cell)
+FaultVerdict runRow(int index, Env &env, const Cell &cell)
 {
     const Row &row = rows().at(index);
     switch (index) {
@@ -453,7 +444,7 @@ auto noSwitch()
     return [](LocalBackend &, const QString &, const QString &) {};
 }
 
-QJsonObject refusal(const QString &code, const QString &message)
+QJsonObject refusalBody(const QString &code, const QString &message)
 {
     QJsonObject body{{u"message"_s, message}};
     if (!code.isEmpty())
@@ -473,13 +464,15 @@ const QList<Cell> &cells()
          switchOf({.closeConnection = true, .times = 0})},
         {"unknown (address refused)", Peer::outside, Drive::retries, Midway::nothing, noSwitch()},
         {"401", Peer::backend, Drive::retries, Midway::nothing,
-         switchOf({.status = 401, .body = refusal(u"jwt_expired"_s, u"Expired token"_s)})},
+         switchOf({.status = 401, .body = refusalBody(u"jwt_expired"_s, u"Expired token"_s)})},
         {"403", Peer::backend, Drive::retries, Midway::nothing,
-         switchOf({.status = 403, .body = refusal(u"rest_forbidden"_s, u"Sorry, you are not allowed to do that."_s)})},
+         switchOf(
+             {.status = 403, .body = refusalBody(u"rest_forbidden"_s, u"Sorry, you are not allowed to do that."_s)})},
         {"404", Peer::backend, Drive::retries, Midway::nothing,
-         switchOf({.status = 404, .body = refusal(u"rest_no_route"_s, u"לא נמצא נתיב התואם לכתובת ולשיטת הבקשה."_s)})},
+         switchOf(
+             {.status = 404, .body = refusalBody(u"rest_no_route"_s, u"לא נמצא נתיב התואם לכתובת ולשיטת הבקשה."_s)})},
         {"409", Peer::backend, Drive::retries, Midway::nothing,
-         switchOf({.status = 409, .body = refusal({}, u"הרשומה כבר קיימת"_s)})},
+         switchOf({.status = 409, .body = refusalBody({}, u"הרשומה כבר קיימת"_s)})},
         {"500 without a body", Peer::backend, Drive::retries, Midway::nothing,
          switchOf({.status = 500, .emptyBody = true})},
         {"502 with an HTML page", Peer::backend, Drive::retries, Midway::nothing,
@@ -546,7 +539,7 @@ private Q_SLOTS:
         QVERIFY(!env.ownerToken.isEmpty() && !env.staffToken.isEmpty());
         env.usePeer(what.peer);
 
-        const Verdict v = runRow(row, env, what);
+        const FaultVerdict v = runRow(row, env, what);
         ApiCore::setSiteUrl(backend->siteUrl());
 
         if (what.midway != Midway::nothing && v.note != u"n/a"_s)

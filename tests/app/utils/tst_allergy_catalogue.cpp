@@ -1,3 +1,4 @@
+#include "support/optional_metatypes.h"
 #include "support/test_main.h"
 #include "utils/labels/allergy_catalogue.h"
 #include "utils/labels/employee_role_labels.h"
@@ -8,7 +9,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 
 using OptText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptText)
 
 class TestAllergyCatalogue : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // What a form field accepts: each format's refusal of what it cannot read,
 // and the numbers read from what people type.
 
+#include "support/optional_metatypes.h"
 #include "support/test_main.h"
 #include "utils/field_checks.h"
 
@@ -11,7 +12,6 @@ using namespace nuvela::field_checks;
 using namespace Qt::Literals::StringLiterals;
 
 Q_DECLARE_METATYPE(nuvela::field_checks::Format)
-Q_DECLARE_METATYPE(std::optional<double>)
 
 class TestFieldChecks : public QObject {
     Q_OBJECT

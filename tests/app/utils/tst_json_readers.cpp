@@ -1,3 +1,4 @@
+#include "support/optional_metatypes.h"
 #include "support/test_main.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_readers.h"
@@ -9,11 +10,6 @@
 
 using namespace nuvela;
 using namespace Qt::Literals::StringLiterals;
-
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(std::optional<double>)
-Q_DECLARE_METATYPE(std::optional<bool>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 // A value as the backend's decoder hands it over.

@@ -34,7 +34,7 @@ namespace {
 template <typename T>
 struct Running {
     std::shared_ptr<Outcome<T>> out = std::make_shared<Outcome<T>>();
-    explicit Running(QCoro::Task<T> task) { detail::capture<T>(std::move(task), out); }
+    explicit Running(QCoro::Task<T> task) { test::detail::capture<T>(std::move(task), out); }
     bool finished() const { return out->finished; }
 };
 

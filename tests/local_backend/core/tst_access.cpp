@@ -13,11 +13,10 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
+using nuvela::test::kSeedOwnerPhone;
 using nuvela::test::LocalBackend;
 
 namespace {
-
-const QString kOwnerPhone = u"0501234567"_s;
 
 QJsonArray readArray(const QString &path)
 {
@@ -231,7 +230,7 @@ private Q_SLOTS:
         const QString nasty = u"x'); DROP TABLE documents; --"_s;
         const QList<QJsonObject> requests{
             {{u"phone"_s, u"0501234567' OR '1'='1"_s}, {u"user_type"_s, u"owner"_s}},
-            {{u"phone"_s, kOwnerPhone}, {u"user_type"_s, u"owner' OR 1=1 --"_s}},
+            {{u"phone"_s, kSeedOwnerPhone}, {u"user_type"_s, u"owner' OR 1=1 --"_s}},
             {{u"phone"_s, u"' OR 1=1; DELETE FROM tokens; --"_s}, {u"user_type"_s, u"owner"_s}},
         };
         for (const QJsonObject &body : requests) {

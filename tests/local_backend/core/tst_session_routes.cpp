@@ -18,12 +18,12 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
+using nuvela::test::kSeedPeretzPhone;
 using nuvela::test::LocalBackend;
 
 namespace {
 
 const QString kTwoDaycareParent = u"0541000001"_s; // a parent at both seed daycares
-const QString kParentPhone = u"0541000002"_s;
 
 // The backend's seed plus one invitation waiting for the parent of kParentPhone.
 bool writeSeedWithInvitation(const QString &dir)
@@ -36,7 +36,7 @@ bool writeSeedWithInvitation(const QString &dir)
                                              {u"daycare_name"_s, u"גן נובלה צפון"_s},
                                              {u"entity_type"_s, u"parent"_s},
                                              {u"invite_name"_s, u"אורית פרץ"_s},
-                                             {u"invite_phone"_s, kParentPhone},
+                                             {u"invite_phone"_s, kSeedPeretzPhone},
                                              {u"status"_s, u"pending_invitee"_s}}};
     QFile file(target.filePath(u"invitations.json"_s));
     return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(invitations).toJson()) > 0;
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(reply.json().value(u"code"_s).toString(), u"no_deletion_request"_s);
 
         QCOMPARE(backend.send("POST", u"/account/deletion/request"_s, QJsonObject(), parent).status, 200);
-        const QString code = backend.otpFor(kParentPhone);
+        const QString code = backend.otpFor(kSeedPeretzPhone);
         QVERIFY(!code.isEmpty());
         const QString wrong = code == u"000000"_s ? u"111111"_s : u"000000"_s;
         reply = backend.send("POST", u"/account/deletion/confirm"_s, QJsonObject{{u"otp"_s, wrong}}, parent);
@@ -231,7 +231,7 @@ private Q_SLOTS:
         // The sign-in code of the same phone is another code.
         QCOMPARE(backend
                      .send("POST", u"/auth/verify-otp"_s,
-                           QJsonObject{{u"phone"_s, kParentPhone}, {u"user_type"_s, u"parent"_s}, {u"otp"_s, code}})
+                           QJsonObject{{u"phone"_s, kSeedPeretzPhone}, {u"user_type"_s, u"parent"_s}, {u"otp"_s, code}})
                      .status,
                  400);
 

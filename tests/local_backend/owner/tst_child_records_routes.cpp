@@ -14,14 +14,15 @@
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
 using nuvela::test::DemoBackendFixture;
+using nuvela::test::samplePng;
 
 namespace {
 
 // The seed's child with two parents (the father with a photo) and records of every kind.
 constexpr qint64 kChild = 6;
 
-QByteArray form(const QList<std::pair<QByteArray, QByteArray>> &texts, const QByteArray &fileField,
-                const QByteArray &data)
+QByteArray recordForm(const QList<std::pair<QByteArray, QByteArray>> &texts, const QByteArray &fileField,
+                      const QByteArray &data)
 {
     QByteArray out;
     for (const auto &[name, value] : texts)
@@ -30,11 +31,6 @@ QByteArray form(const QList<std::pair<QByteArray, QByteArray>> &texts, const QBy
         out += "--XyZ\r\nContent-Disposition: form-data; name=\"" + fileField
             + "\"; filename=\"../../x.png\"\r\nContent-Type: image/png\r\n\r\n" + data + "\r\n";
     return out + "--XyZ--\r\n";
-}
-
-QByteArray png()
-{
-    return nuvela::test::samplePng();
 }
 
 } // namespace
@@ -69,9 +65,12 @@ private Q_SLOTS:
         QCOMPARE(backend.send(method, route, body, staff()).status, 403);
         QCOMPARE(backend.send(method, route, body, mother()).status, 403);
         QCOMPARE(backend.send(method, route, body, northOwner()).status, 404);
-        QCOMPARE(upload(u"/owner/parents/13000/photo"_s, form({}, "image", png()), staff()).status, 403);
-        QCOMPARE(upload(u"/owner/parents/13000/photo"_s, form({}, "image", png()), northOwner()).status, 404);
-        QCOMPARE(upload(path(u"/documents"_s), form({{"document_type", "other"}}, "file", png()), staff()).status, 403);
+        QCOMPARE(upload(u"/owner/parents/13000/photo"_s, recordForm({}, "image", samplePng()), staff()).status, 403);
+        QCOMPARE(upload(u"/owner/parents/13000/photo"_s, recordForm({}, "image", samplePng()), northOwner()).status,
+                 404);
+        QCOMPARE(upload(path(u"/documents"_s), recordForm({{"document_type", "other"}}, "file", samplePng()), staff())
+                     .status,
+                 403);
     }
 
     void parentsWithTheirPhotos()
@@ -89,7 +88,8 @@ private Q_SLOTS:
         QCOMPARE(child.value(u"parents"_s).toArray().at(1)[u"profile_photo_url"].toString(), photo);
 
         // A new photo of the mother, stored under the backend's own name.
-        const BackendReply uploaded = upload(u"/owner/parents/5/photo"_s, form({}, "image", png()), owner());
+        const BackendReply uploaded =
+            upload(u"/owner/parents/5/photo"_s, recordForm({}, "image", samplePng()), owner());
         QCOMPARE(uploaded.status, 200);
         const QString url = uploaded.json().value(u"profile_photo_url"_s).toString();
         QVERIFY(url.startsWith(backend.apiUrl() + u"/files/"_s));
@@ -99,7 +99,7 @@ private Q_SLOTS:
             backend.send("GET", QUrl(url).path().mid(QStringLiteral("/wp-json/nuvela/v1").size()), {}, owner());
         QCOMPARE(served.status, 200);
         QVERIFY(served.body.startsWith("\x89PNG"));
-        QCOMPARE(upload(u"/owner/parents/5/photo"_s, form({}, "image", "not an image"), owner()).status, 400);
+        QCOMPARE(upload(u"/owner/parents/5/photo"_s, recordForm({}, "image", "not an image"), owner()).status, 400);
     }
 
     void healthDeclarations()
@@ -131,12 +131,15 @@ private Q_SLOTS:
         QCOMPARE(seeded.size(), 4);
         QCOMPARE(seeded.at(1)[u"type"].toString(), u"id_copy"_s);
         QVERIFY(seeded.at(1)[u"file_url"].toString().startsWith(backend.apiUrl() + u"/files/13001/"_s));
-        QCOMPARE(upload(path(u"/documents"_s), form({{"document_type", "passport"}}, "file", png()), owner()).status,
-                 400);
-        QCOMPARE(upload(path(u"/documents"_s), form({{"document_type", "photo"}}, QByteArray(), {}), owner()).status,
-                 400);
+        QCOMPARE(
+            upload(path(u"/documents"_s), recordForm({{"document_type", "passport"}}, "file", samplePng()), owner())
+                .status,
+            400);
+        QCOMPARE(
+            upload(path(u"/documents"_s), recordForm({{"document_type", "photo"}}, QByteArray(), {}), owner()).status,
+            400);
         const BackendReply added =
-            upload(path(u"/documents"_s), form({{"document_type", "photo"}}, "file", png()), owner());
+            upload(path(u"/documents"_s), recordForm({{"document_type", "photo"}}, "file", samplePng()), owner());
         QCOMPARE(added.status, 201);
         QVERIFY(!added.json().value(u"file_url"_s).toString().contains(u"x.png"_s));
         const QJsonArray now =

@@ -14,6 +14,7 @@
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
 using nuvela::test::DemoBackendFixture;
+using nuvela::test::samplePng;
 
 namespace {
 
@@ -22,11 +23,6 @@ QByteArray photoForm(const QByteArray &data)
     return "--XyZ\r\nContent-Disposition: form-data; name=\"photo\"; filename=\"../../child.png\"\r\n"
            "Content-Type: image/png\r\n\r\n"
         + data + "\r\n--XyZ--\r\n";
-}
-
-QByteArray png()
-{
-    return nuvela::test::samplePng();
 }
 
 } // namespace
@@ -58,11 +54,11 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QJsonValue, body);
         QCOMPARE(backend.send(method, path, body, staff()).status, 403);
-        QCOMPARE(upload(u"/owner/children/7/photo"_s, photoForm(png()), staff()).status, 403);
+        QCOMPARE(upload(u"/owner/children/7/photo"_s, photoForm(samplePng()), staff()).status, 403);
         // Another daycare's owner does not find the child.
         if (method != "POST")
             QCOMPARE(backend.send(method, path, body, northOwner()).status, 404);
-        QCOMPARE(upload(u"/owner/children/7/photo"_s, photoForm(png()), northOwner()).status, 404);
+        QCOMPARE(upload(u"/owner/children/7/photo"_s, photoForm(samplePng()), northOwner()).status, 404);
     }
 
     void oneChildCarriesEveryFormField()
@@ -158,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(notImage.status, 400);
         QCOMPARE(notImage.json().value(u"code"_s).toString(), u"invalid_image"_s);
         QCOMPARE(upload(path, "--XyZ--\r\n", owner()).status, 400);
-        const BackendReply uploaded = upload(path, photoForm(png()), owner());
+        const BackendReply uploaded = upload(path, photoForm(samplePng()), owner());
         QCOMPARE(uploaded.status, 200);
         const QString url = uploaded.json().value(u"profile_photo_url"_s).toString();
         // The backend names the file itself; the sender's name plays no part.

@@ -26,8 +26,8 @@ using nuvela::test::DemoBackendFixture;
 namespace {
 
 // A multipart form with the file part and text fields.
-QByteArray form(const QByteArray &fileName, const QByteArray &data,
-                const QList<QPair<QByteArray, QByteArray>> &fields = {})
+QByteArray importForm(const QByteArray &fileName, const QByteArray &data,
+                      const QList<QPair<QByteArray, QByteArray>> &fields = {})
 {
     QByteArray out;
     for (const auto &[name, value] : fields)
@@ -86,8 +86,8 @@ private Q_SLOTS:
     {
         for (const QString &path :
              {u"/owner/children/import/preview"_s, u"/owner/children/import"_s, u"/owner/employees/import"_s}) {
-            QCOMPARE(upload(path, form("a.csv", sample()), staff()).status, 403);
-            QCOMPARE(upload(path, form("a.csv", sample()), QString()).status, 401);
+            QCOMPARE(upload(path, importForm("a.csv", sample()), staff()).status, 403);
+            QCOMPARE(upload(path, importForm("a.csv", sample()), QString()).status, 401);
         }
     }
 
@@ -97,7 +97,7 @@ private Q_SLOTS:
         // and that column is unrecognised.
         const BackendReply reply = upload(
             u"/owner/children/import/preview"_s,
-            form("sample.csv", unknownCaption(), {{"flexible_import", "1"}, {"max_preview", "2"}}), northOwner());
+            importForm("sample.csv", unknownCaption(), {{"flexible_import", "1"}, {"max_preview", "2"}}), northOwner());
         QCOMPARE(reply.status, 200);
         const QJsonObject preview = reply.json().value(u"preview"_s).toObject();
         QCOMPARE(preview.value(u"header_row_cells"_s).toArray().size(), 11);
@@ -115,13 +115,14 @@ private Q_SLOTS:
         QCOMPARE(rows.at(1)[u"data"][u"notes"].toString(), u"אוהב לצייר, שר בבוקר"_s);
 
         // With the column given, every row is fine and nothing is left over.
-        const QJsonObject mapped = upload(u"/owner/children/import/preview"_s,
-                                          form("sample.csv", unknownCaption(),
-                                               {{"flexible_import", "1"}, {"column_mapping", R"({"last_name":1})"}}),
-                                          northOwner())
-                                       .json()
-                                       .value(u"preview"_s)
-                                       .toObject();
+        const QJsonObject mapped =
+            upload(u"/owner/children/import/preview"_s,
+                   importForm("sample.csv", unknownCaption(),
+                              {{"flexible_import", "1"}, {"column_mapping", R"({"last_name":1})"}}),
+                   northOwner())
+                .json()
+                .value(u"preview"_s)
+                .toObject();
         QVERIFY(mapped.value(u"columns_needing_mapping"_s).toArray().isEmpty());
         QVERIFY(mapped.value(u"unmapped_source_columns"_s).toArray().isEmpty());
         for (const QJsonValue &row : mapped.value(u"preview"_s).toArray())
@@ -133,8 +134,8 @@ private Q_SLOTS:
     void everyKindPreviewsTheSameRows()
     {
         const auto preview = [&](const QByteArray &name, const QByteArray &data) {
-            const BackendReply reply =
-                upload(u"/owner/children/import/preview"_s, form(name, data, {{"flexible_import", "1"}}), northOwner());
+            const BackendReply reply = upload(u"/owner/children/import/preview"_s,
+                                              importForm(name, data, {{"flexible_import", "1"}}), northOwner());
             return reply.json().value(u"preview"_s).toObject();
         };
         const QJsonObject csv = preview("children.csv", sample());
@@ -161,22 +162,22 @@ private Q_SLOTS:
         QTest::newRow("no file") << QByteArray("--XyZ\r\nContent-Disposition: form-data; name=\"max_preview\"\r\n\r\n5"
                                                "\r\n--XyZ--\r\n")
                                  << u"rest_missing_callback_param"_s;
-        QTest::newRow("broken xlsx") << form("kids.xlsx", "PK\x03\x04zzzz") << u"unreadable_file"_s;
+        QTest::newRow("broken xlsx") << importForm("kids.xlsx", "PK\x03\x04zzzz") << u"unreadable_file"_s;
         QTest::newRow("broken xls by its bytes")
-            << form("kids.csv", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0'))
+            << importForm("kids.csv", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0'))
             << u"unreadable_file"_s;
-        QTest::newRow("named xlsx, holds text") << form("kids.xlsx", sample()) << u"unreadable_file"_s;
+        QTest::newRow("named xlsx, holds text") << importForm("kids.xlsx", sample()) << u"unreadable_file"_s;
         // FreeXL reads past a buffer on this one: its child process dies, the server goes on.
         QTest::newRow("xls that FreeXL overreads")
-            << form("kids.xls", importFixture(u"freexl_overread.xls"_s)) << u"unreadable_file"_s;
-        QTest::newRow("other kind") << form("kids.exe", "a,b") << u"unsupported_format"_s;
-        QTest::newRow("not utf-8") << form("kids.csv", "\xF9\xED,\xE0\r\n") << u"invalid_encoding"_s;
+            << importForm("kids.xls", importFixture(u"freexl_overread.xls"_s)) << u"unreadable_file"_s;
+        QTest::newRow("other kind") << importForm("kids.exe", "a,b") << u"unsupported_format"_s;
+        QTest::newRow("not utf-8") << importForm("kids.csv", "\xF9\xED,\xE0\r\n") << u"invalid_encoding"_s;
         QTest::newRow("mapping not json")
-            << form("k.csv", sample(), {{"column_mapping", "{last_name:1"}}) << u"invalid_mapping"_s;
+            << importForm("k.csv", sample(), {{"column_mapping", "{last_name:1"}}) << u"invalid_mapping"_s;
         QTest::newRow("mapping past the columns")
-            << form("k.csv", sample(), {{"column_mapping", R"({"last_name":11})"}}) << u"invalid_mapping"_s;
+            << importForm("k.csv", sample(), {{"column_mapping", R"({"last_name":11})"}}) << u"invalid_mapping"_s;
         QTest::newRow("mapping of an unknown field")
-            << form("k.csv", sample(), {{"column_mapping", R"({"salary":1})"}}) << u"invalid_mapping"_s;
+            << importForm("k.csv", sample(), {{"column_mapping", R"({"salary":1})"}}) << u"invalid_mapping"_s;
     }
     void refusals()
     {
@@ -192,15 +193,16 @@ private Q_SLOTS:
     {
         const int ownDaycare = children(owner()).size();
         // Without a known last-name caption the last names are missing: nothing is added.
-        QJsonObject results = upload(u"/owner/children/import"_s, form("s.csv", unknownCaption()), northOwner())
+        QJsonObject results = upload(u"/owner/children/import"_s, importForm("s.csv", unknownCaption()), northOwner())
                                   .json()[u"results"]
                                   .toObject();
         QCOMPARE(results.value(u"success"_s).toInt(), 0);
         QCOMPARE(results.value(u"failed"_s).toInt(), 3);
 
         // The project's sample follows the template: every row comes in as it is.
-        results =
-            upload(u"/owner/children/import"_s, form("s.csv", sample()), northOwner()).json()[u"results"].toObject();
+        results = upload(u"/owner/children/import"_s, importForm("s.csv", sample()), northOwner())
+                      .json()[u"results"]
+                      .toObject();
         QCOMPARE(results.value(u"success"_s).toInt(), 3);
         QCOMPARE(results.value(u"failed"_s).toInt(), 0);
         const QJsonArray list = children(northOwner());
@@ -218,7 +220,7 @@ private Q_SLOTS:
         // A class of another daycare is refused for the row.
         const QByteArray other = "שם פרטי,שם משפחה,כיתה\r\nרון,לב,כיתת החצבים\r\n";
         const QJsonObject refused =
-            upload(u"/owner/children/import"_s, form("o.csv", other), northOwner()).json()[u"results"].toObject();
+            upload(u"/owner/children/import"_s, importForm("o.csv", other), northOwner()).json()[u"results"].toObject();
         QCOMPARE(refused.value(u"failed"_s).toInt(), 1);
         QVERIFY(refused.value(u"errors"_s)[0][u"errors"][0].toString().contains(u"כיתת החצבים"_s));
     }
@@ -233,10 +235,11 @@ private Q_SLOTS:
                                "@SUM(1+1),רז,2023-01-03\r\n"
                                "\xEF\xBC\x9D"
                                "cmd|' /C notepad'!A0,בר,2023-01-04\r\n";
-        const QJsonObject results = upload(u"/owner/children/import"_s,
-                                           form("f.csv", csv, {{"column_mapping", R"({"last_name":1})"}}), northOwner())
-                                        .json()[u"results"]
-                                        .toObject();
+        const QJsonObject results =
+            upload(u"/owner/children/import"_s, importForm("f.csv", csv, {{"column_mapping", R"({"last_name":1})"}}),
+                   northOwner())
+                .json()[u"results"]
+                .toObject();
         QCOMPARE(results.value(u"success"_s).toInt(), 4);
         const QDate today = QDate::currentDate();
         const QString exported =
@@ -265,7 +268,7 @@ private Q_SLOTS:
         // Semicolons, a BOM, a formula-looking cell kept as text.
         const QByteArray sheet =
             "\xEF\xBB\xBFשם מלא;טלפון;תפקיד\r\nנועה ברק;0527000401;=1+1\r\n;;\r\nמיטל;0527000402;\r\n";
-        const BackendReply reply = upload(u"/owner/employees/import"_s, form("staff.csv", sheet), northOwner());
+        const BackendReply reply = upload(u"/owner/employees/import"_s, importForm("staff.csv", sheet), northOwner());
         QCOMPARE(reply.status, 200);
         const QJsonObject results = reply.json()[u"results"].toObject();
         QCOMPARE(results.value(u"success"_s).toInt(), 1);
@@ -288,14 +291,14 @@ private Q_SLOTS:
                            QJsonObject{{u"daycare_id"_s, 2}, {u"gdpr_ack"_s, true}}, admin)
                      .status,
                  200);
-        QCOMPARE(upload(u"/owner/children/import/preview"_s, form("s.csv", sample()), admin).status, 200);
+        QCOMPARE(upload(u"/owner/children/import/preview"_s, importForm("s.csv", sample()), admin).status, 200);
     }
 
     void anExcelFileImportsLikeTheCsv()
     {
         const qsizetype before = children(northOwner()).size();
         const QJsonObject results =
-            upload(u"/owner/children/import"_s, form("children.xls", sampleSheet(u"xls"_s)), northOwner())
+            upload(u"/owner/children/import"_s, importForm("children.xls", sampleSheet(u"xls"_s)), northOwner())
                 .json()[u"results"]
                 .toObject();
         QCOMPARE(results.value(u"success"_s).toInt(), 3);
@@ -328,8 +331,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, name);
         QFETCH(QByteArray, data);
         QVERIFY(!data.isEmpty());
-        const QJsonObject preview =
-            upload(u"/owner/children/import/preview"_s, form(name, data), northOwner()).json()[u"preview"].toObject();
+        const QJsonObject preview = upload(u"/owner/children/import/preview"_s, importForm(name, data), northOwner())
+                                        .json()[u"preview"]
+                                        .toObject();
         const QJsonArray rows = preview.value(u"preview"_s).toArray();
         QCOMPARE(rows.size(), 2);
         const QJsonObject first = rows.at(0)[u"data"].toObject();
@@ -352,8 +356,9 @@ private Q_SLOTS:
 
     void aStaffPhoneFromANumberCellSignsIn()
     {
-        const BackendReply reply = upload(u"/owner/employees/import"_s,
-                                          form("staff.xlsx", importFixture(u"people_numbers.xlsx"_s)), northOwner());
+        const BackendReply reply =
+            upload(u"/owner/employees/import"_s, importForm("staff.xlsx", importFixture(u"people_numbers.xlsx"_s)),
+                   northOwner());
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.json()[u"results"][u"success"].toInt(), 2);
         const QJsonArray staff =
@@ -372,19 +377,20 @@ private Q_SLOTS:
     void lineEndsAndFilesWithoutRows()
     {
         const QByteArray mac = "שם פרטי,שם משפחה,כיתה\rרוני,שחר,כיתת הרקפות\rדור,שחר,כיתת הרקפות\r";
-        const QJsonObject preview = upload(u"/owner/children/import/preview"_s, form("mac.csv", mac), northOwner())
-                                        .json()[u"preview"]
-                                        .toObject();
+        const QJsonObject preview =
+            upload(u"/owner/children/import/preview"_s, importForm("mac.csv", mac), northOwner())
+                .json()[u"preview"]
+                .toObject();
         QCOMPARE(preview.value(u"header_row_cells"_s).toArray().size(), 3);
         QCOMPARE(preview.value(u"total_rows"_s).toInt(), 2);
         const QJsonObject results =
-            upload(u"/owner/children/import"_s, form("mac.csv", mac), northOwner()).json()[u"results"].toObject();
+            upload(u"/owner/children/import"_s, importForm("mac.csv", mac), northOwner()).json()[u"results"].toObject();
         QCOMPARE(results.value(u"success"_s).toInt(), 2);
 
         for (const QString &path : {u"/owner/children/import"_s, u"/owner/employees/import"_s}) {
             for (const QByteArray &empty :
                  {QByteArray("שם פרטי,שם משפחה\r\n"), QByteArray("שם פרטי,שם משפחה\r\n,\r\n")}) {
-                const BackendReply refused = upload(path, form("none.csv", empty), northOwner());
+                const BackendReply refused = upload(path, importForm("none.csv", empty), northOwner());
                 QCOMPARE(refused.status, 400);
                 QCOMPARE(refused.json().value(u"code"_s).toString(), u"no_rows"_s);
                 QVERIFY(!refused.json().value(u"message"_s).toString().isEmpty());
@@ -401,7 +407,7 @@ private Q_SLOTS:
             return backend.send("POST", u"/__test/background"_s, QJsonObject{{u"hold"_s, on}}).status;
         };
         QCOMPARE(hold(true), 200);
-        const QByteArray body = form("people.xlsx", importFixture(u"people_numbers.xlsx"_s));
+        const QByteArray body = importForm("people.xlsx", importFixture(u"people_numbers.xlsx"_s));
         QTcpSocket upload;
         upload.connectToHost(QHostAddress::LocalHost, backend.port());
         QVERIFY(upload.waitForConnected(5000));
@@ -440,12 +446,12 @@ private Q_SLOTS:
         const QDate today = QDate::currentDate();
         const QString born = QDate(2022, today.month(), std::min(today.day(), 28)).toString(Qt::ISODate);
         const QByteArray child = "שם פרטי,שם משפחה,כיתה,תאריך לידה\r\nעלמה,ירדן,כיתת הרקפות," + born.toUtf8() + "\r\n";
-        QCOMPARE(upload(u"/owner/children/import"_s, form("c.csv", child), northOwner())
+        QCOMPARE(upload(u"/owner/children/import"_s, importForm("c.csv", child), northOwner())
                      .json()[u"results"][u"success"]
                      .toInt(),
                  1);
         const QByteArray member = "שם פרטי,שם משפחה,טלפון,תאריך לידה\r\nשירה,ירדן,0527000499," + born.toUtf8() + "\r\n";
-        QCOMPARE(upload(u"/owner/employees/import"_s, form("e.csv", member), northOwner())
+        QCOMPARE(upload(u"/owner/employees/import"_s, importForm("e.csv", member), northOwner())
                      .json()[u"results"][u"success"]
                      .toInt(),
                  1);

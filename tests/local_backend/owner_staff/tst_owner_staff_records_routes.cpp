@@ -16,13 +16,9 @@
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
 using nuvela::test::DemoBackendFixture;
+using nuvela::test::samplePng;
 
 namespace {
-
-QByteArray png()
-{
-    return nuvela::test::samplePng();
-}
 
 QByteArray documentForm(const QByteArray &file, const QByteArray &type, const QByteArray &expiry = {})
 {
@@ -98,14 +94,14 @@ private Q_SLOTS:
 
         // With an expiry; the stored name is the backend's own.
         BackendReply reply =
-            upload(u"/owner/employees/2/documents"_s, documentForm(png(), "diploma", "2030-05-01"), owner());
+            upload(u"/owner/employees/2/documents"_s, documentForm(samplePng(), "diploma", "2030-05-01"), owner());
         QCOMPARE(reply.status, 201);
         const QJsonObject document = reply.json().value(u"document"_s).toObject();
         QCOMPARE(document.value(u"document_type"_s).toString(), u"diploma"_s);
         QCOMPARE(document.value(u"expiry_date"_s).toString(), u"2030-05-01"_s);
         QVERIFY(!document.value(u"file_url"_s).toString().contains(u"passwd"_s));
         // Without one.
-        reply = upload(u"/owner/employees/2/documents"_s, documentForm(png(), "other"), owner());
+        reply = upload(u"/owner/employees/2/documents"_s, documentForm(samplePng(), "other"), owner());
         QCOMPARE(reply.status, 201);
         QVERIFY(reply.json().value(u"document"_s).toObject().value(u"expiry_date"_s).isNull());
         const QJsonArray after =
@@ -113,14 +109,15 @@ private Q_SLOTS:
         QCOMPARE(after.size(), seeded.size() + 2);
 
         // Refusals: another daycare's member, no picture, no type, a bad date.
-        QCOMPARE(upload(u"/owner/employees/5/documents"_s, documentForm(png(), "other"), owner()).status, 404);
+        QCOMPARE(upload(u"/owner/employees/5/documents"_s, documentForm(samplePng(), "other"), owner()).status, 404);
         QCOMPARE(backend.send("GET", u"/owner/employees/5/documents"_s, {}, owner()).status, 404);
         QCOMPARE(upload(u"/owner/employees/2/documents"_s, documentForm("not a picture", "other"), owner()).status,
                  400);
         QCOMPARE(upload(u"/owner/employees/2/documents"_s, documentForm(QByteArray(), "other"), owner()).status, 400);
-        QCOMPARE(upload(u"/owner/employees/2/documents"_s, documentForm(png(), ""), owner()).status, 400);
-        QCOMPARE(upload(u"/owner/employees/2/documents"_s, documentForm(png(), "other", "31/12/2030"), owner()).status,
-                 400);
+        QCOMPARE(upload(u"/owner/employees/2/documents"_s, documentForm(samplePng(), ""), owner()).status, 400);
+        QCOMPARE(
+            upload(u"/owner/employees/2/documents"_s, documentForm(samplePng(), "other", "31/12/2030"), owner()).status,
+            400);
     }
 
     void workLogFromTheDayRowsAndACorrection()

@@ -16,6 +16,7 @@
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
 using nuvela::test::DemoBackendFixture;
+using nuvela::test::samplePng;
 
 namespace {
 
@@ -24,11 +25,6 @@ QByteArray photoForm(const QByteArray &data)
     return "--XyZ\r\nContent-Disposition: form-data; name=\"photo\"; filename=\"../staff.png\"\r\n"
            "Content-Type: image/png\r\n\r\n"
         + data + "\r\n--XyZ--\r\n";
-}
-
-QByteArray png()
-{
-    return nuvela::test::samplePng();
 }
 
 // The form's body of a new staff member, as it sends it.
@@ -108,8 +104,8 @@ private Q_SLOTS:
         QCOMPARE(backend.send(method, path, body, QString()).status, 401);
         if (path.contains(u"/3"_s))
             QCOMPARE(backend.send(method, path, body, northOwner()).status, 404);
-        QCOMPARE(upload(u"/owner/employees/3/photo"_s, photoForm(png()), staff()).status, 403);
-        QCOMPARE(upload(u"/owner/employees/3/photo"_s, photoForm(png()), northOwner()).status, 404);
+        QCOMPARE(upload(u"/owner/employees/3/photo"_s, photoForm(samplePng()), staff()).status, 403);
+        QCOMPARE(upload(u"/owner/employees/3/photo"_s, photoForm(samplePng()), northOwner()).status, 404);
     }
 
     void aNewStaffMemberKeepsTheFormsFields()
@@ -182,7 +178,7 @@ private Q_SLOTS:
         BackendReply reply = upload(u"/owner/employees/3/photo"_s, photoForm(QByteArray("not a picture")), owner());
         QCOMPARE(reply.status, 400);
         QCOMPARE(reply.json().value(u"code"_s).toString(), u"invalid_image"_s);
-        reply = upload(u"/owner/employees/3/photo"_s, photoForm(png()), owner());
+        reply = upload(u"/owner/employees/3/photo"_s, photoForm(samplePng()), owner());
         QCOMPARE(reply.status, 200);
         const QString url = reply.json().value(u"profile_photo_url"_s).toString();
         QVERIFY(!url.isEmpty());

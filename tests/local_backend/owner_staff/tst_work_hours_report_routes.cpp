@@ -22,7 +22,7 @@ using nuvela::test::LocalBackend;
 
 namespace {
 
-struct Month {
+struct ReportMonth {
     int year;
     int month;
     QString query() const { return u"year=%1&month=%2"_s.arg(year).arg(month); }
@@ -36,7 +36,7 @@ struct Month {
 };
 
 // The seed's months count back from the day the backend starts.
-Month monthsBack(int n)
+ReportMonth reportMonthsBack(int n)
 {
     const QDate first = QDate::currentDate().addMonths(-n);
     return {first.year(), first.month()};
@@ -106,7 +106,7 @@ private Q_SLOTS:
 
     void staffMemberIsRefused()
     {
-        const Month m = monthsBack(1);
+        const ReportMonth m = reportMonthsBack(1);
         const QStringList paths{
             u"/owner/work-hours-approval/month-board?"_s + m.query(),
             u"/owner/reports/work-hours-variance?"_s + m.query(),
@@ -130,7 +130,7 @@ private Q_SLOTS:
     void boardAndSends()
     {
         // Two months back: Dana signed, Ronit's report has the manager's signature, Shira has none.
-        const Month m = monthsBack(2);
+        const ReportMonth m = reportMonthsBack(2);
         const QJsonArray rows =
             get(u"/owner/work-hours-approval/month-board?"_s + m.query(), owner).json().value(u"rows"_s).toArray();
         QCOMPARE(rowOf(rows, 2).value(u"status"_s).toString(), u"employee_signed"_s);
@@ -165,7 +165,7 @@ private Q_SLOTS:
 
     void figuresFromDayRows()
     {
-        const Month m = monthsBack(1);
+        const ReportMonth m = reportMonthsBack(1);
         const QJsonObject anomalies = get(u"/owner/reports/attendance-anomalies?"_s + m.range(), owner).json();
         // Late: Dana once, Noa twice; Noa's open day; Noa's two records of one day, one outside the fence.
         QCOMPARE(anomalies.value(u"late_count"_s).toInt(), 3);
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("exportPath");
         QTest::addColumn<QString>("fetch"); // good, wrong_key, used_key, other_daycare
         QTest::addColumn<int>("status");
-        const Month m = monthsBack(1);
+        const ReportMonth m = reportMonthsBack(1);
         const QDate first(m.year, m.month, 1);
         const QString hilan = u"/owner/reports/accountant/"_s + m.path() + u"/export?type=summary&format=hilan"_s;
         const QString management =
@@ -270,7 +270,8 @@ private Q_SLOTS:
 
     void accountantAnswers()
     {
-        const QString base = u"/owner/reports/accountant/"_s + monthsBack(1).path() + u"/export?type=summary&format="_s;
+        const QString base =
+            u"/owner/reports/accountant/"_s + reportMonthsBack(1).path() + u"/export?type=summary&format="_s;
         QCOMPARE(get(base + u"michpal"_s, owner).status, 404);
         QVERIFY(get(base + u"oketz"_s, owner).json().value(u"filename"_s).toString().startsWith(u"../"_s));
         QVERIFY(get(base + u"hilan"_s, owner).json().value(u"url"_s).toString().startsWith(u"http://127.0.0.1"_s));
@@ -284,7 +285,8 @@ private Q_SLOTS:
     // kind of pay in Hebrew as the staff form shows it.
     void accountantTemplateCellsAreTyped()
     {
-        const QString base = u"/owner/reports/accountant/"_s + monthsBack(1).path() + u"/export?type=summary&format="_s;
+        const QString base =
+            u"/owner/reports/accountant/"_s + reportMonthsBack(1).path() + u"/export?type=summary&format="_s;
         const QJsonObject xlsx = get(base + u"template_xlsx"_s, owner).json();
         QVERIFY(xlsx.value(u"filename"_s).toString().endsWith(u".xlsx"_s));
         const QHash<QString, nuvela::test::WorkbookCell> cells = nuvela::test::workbookCells(
@@ -319,7 +321,8 @@ private Q_SLOTS:
     // time they were made.
     void accountantCsvFilesCarryTheMark()
     {
-        const QString base = u"/owner/reports/accountant/"_s + monthsBack(1).path() + u"/export?type=summary&format="_s;
+        const QString base =
+            u"/owner/reports/accountant/"_s + reportMonthsBack(1).path() + u"/export?type=summary&format="_s;
         for (const QString &format : {u"csv_accountant"_s, u"makpel"_s, u"oketz"_s, u"oketz_extended"_s,
                                       u"hashavshevet"_s, u"priority"_s, u"payroll"_s, u"sachar_net"_s, u"csv"_s}) {
             const QString csv = get(base + format, owner).json().value(u"export_csv"_s).toString();

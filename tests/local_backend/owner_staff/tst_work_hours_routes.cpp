@@ -17,7 +17,7 @@ using nuvela::test::LocalBackend;
 
 namespace {
 
-struct Month {
+struct HoursMonth {
     int year;
     int month;
     QString query() const { return u"?year=%1&month=%2"_s.arg(year).arg(month); }
@@ -26,7 +26,7 @@ struct Month {
 };
 
 // The seed's months count back from the day the backend starts.
-Month monthsBack(int n)
+HoursMonth hoursMonthsBack(int n)
 {
     const QDate first = QDate::currentDate().addMonths(-n);
     return {first.year(), first.month()};
@@ -54,7 +54,7 @@ class TstWorkHoursRoutes : public QObject {
     {
         return backend->send("POST", path, body, token);
     }
-    QJsonObject approvalOf(const QString &token, const Month &month, const QString &base = kDana)
+    QJsonObject approvalOf(const QString &token, const HoursMonth &month, const QString &base = kDana)
     {
         const BackendReply reply = get(base + u"/work-hours-approval"_s + month.query(), token);
         return reply.json().value(u"approval"_s).toObject();
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("caller");
         QTest::addColumn<int>("status");
-        const Month m = monthsBack(1);
+        const HoursMonth m = hoursMonthsBack(1);
         const QString approval = kDana + u"/work-hours-approval"_s;
         QTest::newRow("north owner, dana's record") << QByteArray("GET") << approval + m.query() << u"north"_s << 404;
         QTest::newRow("north owner, dana's timesheet")
@@ -108,8 +108,9 @@ private Q_SLOTS:
         QFETCH(int, status);
         const QHash<QString, QString> tokens{
             {u"owner"_s, owner}, {u"north"_s, northOwner}, {u"dana"_s, dana}, {u"ronit"_s, ronit}};
-        const BackendReply reply = backend->send(
-            method, path, method == "POST" ? QJsonValue(monthsBack(1).body()) : QJsonValue(), tokens.value(caller));
+        const BackendReply reply =
+            backend->send(method, path, method == "POST" ? QJsonValue(hoursMonthsBack(1).body()) : QJsonValue(),
+                          tokens.value(caller));
         QCOMPARE(reply.status, status);
     }
 
@@ -117,7 +118,7 @@ private Q_SLOTS:
     // dana, three months back no report yet; her terms come along.
     void seedMonthsAndTerms()
     {
-        const BackendReply reply = get(kDana + u"/work-hours-approval"_s + monthsBack(1).query(), owner);
+        const BackendReply reply = get(kDana + u"/work-hours-approval"_s + hoursMonthsBack(1).query(), owner);
         QCOMPARE(reply.status, 200);
         const QJsonObject json = reply.json();
         QCOMPARE(json.value(u"employee"_s).toObject().value(u"name"_s).toString(), u"דנה אברהם"_s);
@@ -125,14 +126,16 @@ private Q_SLOTS:
         const QJsonObject draft = json.value(u"approval"_s).toObject();
         QCOMPARE(draft.value(u"status"_s).toString(), u"draft"_s);
         QCOMPARE(draft.value(u"hours_json"_s).toArray().size(), 6);
-        QCOMPARE(draft.value(u"year"_s).toInt(), monthsBack(1).year);
+        QCOMPARE(draft.value(u"year"_s).toInt(), hoursMonthsBack(1).year);
         QCOMPARE(json.value(u"aggregate"_s).toObject().value(u"late_count"_s).toInt(), 1);
         QCOMPARE(json.value(u"aggregate"_s).toObject().value(u"sick_count"_s).toInt(), 1);
-        QCOMPARE(approvalOf(owner, monthsBack(2)).value(u"status"_s).toString(), u"employee_signed"_s);
-        QVERIFY(
-            get(kDana + u"/work-hours-approval"_s + monthsBack(3).query(), owner).json().value(u"approval"_s).isNull());
+        QCOMPARE(approvalOf(owner, hoursMonthsBack(2)).value(u"status"_s).toString(), u"employee_signed"_s);
+        QVERIFY(get(kDana + u"/work-hours-approval"_s + hoursMonthsBack(3).query(), owner)
+                    .json()
+                    .value(u"approval"_s)
+                    .isNull());
         // The staff member does not see a draft.
-        const QJsonObject own = get(u"/employee/work-hours-approval"_s + monthsBack(1).query(), dana).json();
+        const QJsonObject own = get(u"/employee/work-hours-approval"_s + hoursMonthsBack(1).query(), dana).json();
         QVERIFY(own.value(u"approval"_s).isNull());
         QCOMPARE(own.value(u"message"_s).toString(), u"אין דוח שעות לחתימה לחודש זה"_s);
     }
@@ -141,7 +144,7 @@ private Q_SLOTS:
     // manager_signed → sent_to_accountant; each step only from its status.
     void aMonthThroughItsStatuses()
     {
-        const Month m = monthsBack(3);
+        const HoursMonth m = hoursMonthsBack(3);
         const QString base = kDana + u"/work-hours-approval"_s;
         BackendReply reply = post(base + u"/sign"_s, m.body(), owner);
         QCOMPARE(reply.status, 409);
@@ -187,7 +190,7 @@ private Q_SLOTS:
 
     void sendingNeedsAChannelAndDraftsOnlyBeforeSending()
     {
-        const Month m = monthsBack(1);
+        const HoursMonth m = hoursMonthsBack(1);
         const QString base = kDana + u"/work-hours-approval"_s;
         QJsonObject none = m.body();
         none.insert(u"channels"_s, QJsonArray());
@@ -228,7 +231,7 @@ private Q_SLOTS:
     // edit reaches the staff member's own history and an unsigned report.
     void timesheetOverTheDayRows()
     {
-        const Month m = monthsBack(1);
+        const HoursMonth m = hoursMonthsBack(1);
         QJsonObject sheet = get(kDana + u"/timesheet"_s + m.query(), owner).json();
         const QJsonArray rows = sheet.value(u"timesheet"_s).toArray();
         QCOMPARE(rows.size(), QDate(m.year, m.month, 1).daysInMonth());
@@ -268,7 +271,7 @@ private Q_SLOTS:
             get(u"/employee/attendance-history"_s + m.query(), dana).json().value(u"days"_s).toArray();
         QCOMPARE(history.at(0).toObject().value(u"check_in_1"_s).toString(), u"07:00:00"_s);
         // A signed report keeps what was signed.
-        const Month signedMonth = monthsBack(2);
+        const HoursMonth signedMonth = hoursMonthsBack(2);
         const double signedHours = approvalOf(owner, signedMonth).value(u"total_hours"_s).toDouble();
         QJsonObject late = edit;
         late.insert(u"date"_s, signedMonth.day(3));
@@ -286,7 +289,7 @@ private Q_SLOTS:
     void timesheetRefusesBadRowsWhole()
     {
         QFETCH(QJsonObject, row);
-        const Month m = monthsBack(1);
+        const HoursMonth m = hoursMonthsBack(1);
         const QJsonObject good{{u"date"_s, m.day(20)}, {u"status"_s, u"sick"_s}};
         const BackendReply reply = post(kDana + u"/timesheet"_s, {{u"timesheet"_s, QJsonArray{good, row}}}, owner);
         QCOMPARE(reply.status, 400);

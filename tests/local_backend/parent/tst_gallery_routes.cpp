@@ -14,20 +14,13 @@
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::byId;
 using nuvela::test::DemoBackendFixture;
+using nuvela::test::kSeedGolanPhone;
+using nuvela::test::rowIds;
 
 namespace {
 
-const QString kGolan = u"0541000003"_s; // רונן גולן, children 3 and 4
 const QString kOwner = u"0501234567"_s;
 const QString kStaff = u"0503456789"_s;
-
-QList<qint64> ids(const QJsonArray &list)
-{
-    QList<qint64> out;
-    for (const QJsonValue &v : list)
-        out.append(v.toObject().value(u"id"_s).toInteger());
-    return out;
-}
 
 QString month(int offset)
 {
@@ -60,8 +53,8 @@ private Q_SLOTS:
     // owner see the daycare's every photo with its full addresses.
     void whoSeesWhat()
     {
-        const QJsonArray mine = all(token(kGolan));
-        QList<qint64> seen = ids(mine);
+        const QJsonArray mine = all(token(kSeedGolanPhone));
+        QList<qint64> seen = rowIds(mine);
         std::sort(seen.begin(), seen.end());
         QCOMPARE(seen, (QList<qint64>{9001, 9002, 9003, 9005, 9006, 9007, 9008, 9009, 9011, 9012}));
         for (const QJsonValue &v : mine) {
@@ -95,14 +88,14 @@ private Q_SLOTS:
     // The month, limit and offset; newest first; a month that is no month 400.
     void monthLimitAndOffset()
     {
-        const QString parent = token(kGolan);
+        const QString parent = token(kSeedGolanPhone);
         const QJsonArray previous = photos(u"?month="_s + month(-1), parent);
         for (const QJsonValue &v : previous)
             QVERIFY(v.toObject().value(u"photo_date"_s).toString().startsWith(month(-1)));
         const QJsonArray page = photos(u"?limit=3"_s, parent);
         QCOMPARE(page.size(), 3);
         const QJsonArray next = photos(u"?limit=3&offset=3"_s, parent);
-        QCOMPARE(ids(all(parent)).mid(3, 3), ids(next));
+        QCOMPARE(rowIds(all(parent)).mid(3, 3), rowIds(next));
         QVERIFY(page.at(0).toObject().value(u"photo_date"_s).toString()
                 >= page.at(1).toObject().value(u"photo_date"_s).toString());
         QCOMPARE(backend.send("GET", u"/gallery?month=13-2026"_s, {}, parent).status, 400);
@@ -110,20 +103,22 @@ private Q_SLOTS:
 
     void highlightsAreTheLastWeek()
     {
-        const QJsonArray week =
-            backend.send("GET", u"/gallery/highlights"_s, {}, token(kGolan)).json().value(u"photos"_s).toArray();
+        const QJsonArray week = backend.send("GET", u"/gallery/highlights"_s, {}, token(kSeedGolanPhone))
+                                    .json()
+                                    .value(u"photos"_s)
+                                    .toArray();
         const QString since = QDate::currentDate().addDays(-6).toString(Qt::ISODate);
         QVERIFY(!week.isEmpty());
         for (const QJsonValue &v : week)
             QVERIFY(v.toObject().value(u"photo_date"_s).toString() >= since);
-        QVERIFY(!ids(week).contains(9004));
+        QVERIFY(!rowIds(week).contains(9004));
     }
 
     // Per user: the parent's like counts once and comes off again; the
     // owner's like is the owner's own; favourites alike.
     void likesAndFavouritesArePerUser()
     {
-        const QString parent = token(kGolan);
+        const QString parent = token(kSeedGolanPhone);
         const QString owner = token(kOwner, u"owner"_s);
         QJsonObject reply = backend.send("POST", u"/gallery/9001/like"_s, {}, parent).json();
         QCOMPARE(reply.value(u"liked"_s), QJsonValue(true));
@@ -145,7 +140,7 @@ private Q_SLOTS:
 
     void commentsCarryTheAuthor()
     {
-        const QString parent = token(kGolan);
+        const QString parent = token(kSeedGolanPhone);
         const QJsonObject sent =
             backend.send("POST", u"/gallery/9002/comments"_s, QJsonObject{{u"comment"_s, u"  איזה כיף!  "_s}}, parent)
                 .json();
@@ -166,7 +161,7 @@ private Q_SLOTS:
     // given; the report waits as pending.
     void wrongTagReports()
     {
-        const QString parent = token(kGolan);
+        const QString parent = token(kSeedGolanPhone);
         QCOMPARE(
             backend.send("POST", u"/gallery/9003/report-mismatch"_s, QJsonObject{{u"original_child_id"_s, 3}}, parent)
                 .status,
@@ -189,7 +184,7 @@ private Q_SLOTS:
     // but an unknown name finds nothing.
     void shareLinksAndPictures()
     {
-        const QString parent = token(kGolan);
+        const QString parent = token(kSeedGolanPhone);
         const QJsonObject reply = backend.send("POST", u"/gallery/9003/share-as-parent"_s, {}, parent).json();
         const QString link = reply.value(u"share_url"_s).toString();
         QVERIFY(link.startsWith(backend.apiUrl() + u"/gallery/shared/"_s));
@@ -208,7 +203,7 @@ private Q_SLOTS:
     // Every route keeps to the token's daycare and the parent's children.
     void theFence()
     {
-        const QString parent = token(kGolan);
+        const QString parent = token(kSeedGolanPhone);
         const QString owner = token(kOwner, u"owner"_s);
         for (const QString &path :
              {u"/gallery/9013/like"_s, u"/gallery/9013/favorite"_s, u"/gallery/9013/share-as-parent"_s})

@@ -12,19 +12,15 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::byId;
+using nuvela::test::dayFromToday;
 using nuvela::test::DemoBackendFixture;
+using nuvela::test::kSeedGolanPhone;
+using nuvela::test::kSeedPeretzPhone;
 
 namespace {
 
-const QString kParent = u"0541000002"_s; // אורית פרץ, child 2 at daycare 1
-const QString kOtherParent = u"0541000003"_s; // רונן גולן, children 3 and 4
 const QString kNorthParentPhone = u"0541000001"_s; // also a parent at daycare 2 (child 14)
 const QString kDirectParent = u"0541000011"_s; // the "direct" daycare 3, child 15
-
-QString day(int offset)
-{
-    return QDate::currentDate().addDays(offset).toString(Qt::ISODate);
-}
 
 } // namespace
 
@@ -32,7 +28,7 @@ class TestParentDayRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT
 
     QString token(const QString &phone, const QString &role = u"parent"_s) { return tokens.token(phone, role); }
-    QString parent() { return token(kParent); }
+    QString parent() { return token(kSeedPeretzPhone); }
     QJsonObject children(const QString &who) { return backend.send("GET", u"/children"_s, {}, who).json(); }
 
 private Q_SLOTS:
@@ -104,7 +100,7 @@ private Q_SLOTS:
         const QString north = token(kNorthParentPhone);
         // Child 14 of daycare 2 is not in daycare 1: not found.
         QCOMPARE(backend.send("POST", u"/parent/children/14/arrive-at-gate"_s, {}, north).status, 404);
-        QCOMPARE(backend.send("POST", u"/parent/children/2/arrive-at-gate"_s, {}, token(kOtherParent)).status, 403);
+        QCOMPARE(backend.send("POST", u"/parent/children/2/arrive-at-gate"_s, {}, token(kSeedGolanPhone)).status, 403);
         QCOMPARE(backend.send("POST", u"/parent/children/2/arrive-at-gate"_s, {}, parent()).status, 200);
         const QJsonObject child = byId(children(parent()).value(u"children"_s).toArray(), 2);
         QCOMPARE(child.value(u"attendance_status"_s).toString(), u"arrived"_s);
@@ -130,32 +126,36 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("days");
-        QTest::newRow("one day") << QJsonObject{{u"child_id"_s, 2}, {u"reason"_s, u"sick"_s}, {u"date"_s, day(1)}}
+        QTest::newRow("one day") << QJsonObject{{u"child_id"_s, 2},
+                                                {u"reason"_s, u"sick"_s},
+                                                {u"date"_s, dayFromToday(1)}}
                                  << 200 << 1;
         QTest::newRow("both ends counted") << QJsonObject{{u"child_id"_s, 2},
                                                           {u"reason"_s, u"other"_s},
                                                           {u"reason_text"_s, u""_s},
-                                                          {u"date"_s, day(1)},
-                                                          {u"end_date"_s, day(3)}}
+                                                          {u"date"_s, dayFromToday(1)},
+                                                          {u"end_date"_s, dayFromToday(3)}}
                                            << 200 << 3;
         QTest::newRow("sixty days after the start") << QJsonObject{{u"child_id"_s, 2},
                                                                    {u"reason"_s, u"vacation"_s},
-                                                                   {u"date"_s, day(60)},
-                                                                   {u"end_date"_s, day(120)}}
+                                                                   {u"date"_s, dayFromToday(60)},
+                                                                   {u"end_date"_s, dayFromToday(120)}}
                                                     << 200 << 61;
         QTest::newRow("start in the past")
-            << QJsonObject{{u"child_id"_s, 2}, {u"reason"_s, u"sick"_s}, {u"date"_s, day(-1)}} << 400 << 0;
+            << QJsonObject{{u"child_id"_s, 2}, {u"reason"_s, u"sick"_s}, {u"date"_s, dayFromToday(-1)}} << 400 << 0;
         QTest::newRow("start too far ahead")
-            << QJsonObject{{u"child_id"_s, 2}, {u"reason"_s, u"sick"_s}, {u"date"_s, day(61)}} << 400 << 0;
-        QTest::newRow("end before start")
-            << QJsonObject{{u"child_id"_s, 2}, {u"reason"_s, u"sick"_s}, {u"date"_s, day(3)}, {u"end_date"_s, day(2)}}
-            << 400 << 0;
+            << QJsonObject{{u"child_id"_s, 2}, {u"reason"_s, u"sick"_s}, {u"date"_s, dayFromToday(61)}} << 400 << 0;
+        QTest::newRow("end before start") << QJsonObject{{u"child_id"_s, 2},
+                                                         {u"reason"_s, u"sick"_s},
+                                                         {u"date"_s, dayFromToday(3)},
+                                                         {u"end_date"_s, dayFromToday(2)}}
+                                          << 400 << 0;
         QTest::newRow("unknown reason") << QJsonObject{{u"child_id"_s, 2},
                                                        {u"reason"_s, u"party"_s},
-                                                       {u"date"_s, day(0)}}
+                                                       {u"date"_s, dayFromToday(0)}}
                                         << 400 << 0;
         QTest::newRow("someone else's child")
-            << QJsonObject{{u"child_id"_s, 3}, {u"reason"_s, u"sick"_s}, {u"date"_s, day(0)}} << 403 << 0;
+            << QJsonObject{{u"child_id"_s, 3}, {u"reason"_s, u"sick"_s}, {u"date"_s, dayFromToday(0)}} << 403 << 0;
     }
     void anAbsenceAhead()
     {
@@ -178,22 +178,23 @@ private Q_SLOTS:
                       parent())
                 .status,
             200);
-        QCOMPARE(
-            backend
-                .send("POST", u"/parent/report-absence"_s,
-                      QJsonObject{
-                          {u"child_id"_s, 2}, {u"reason"_s, u"sick"_s}, {u"date"_s, day(0)}, {u"end_date"_s, day(1)}},
-                      parent())
-                .status,
-            200);
+        QCOMPARE(backend
+                     .send("POST", u"/parent/report-absence"_s,
+                           QJsonObject{{u"child_id"_s, 2},
+                                       {u"reason"_s, u"sick"_s},
+                                       {u"date"_s, dayFromToday(0)},
+                                       {u"end_date"_s, dayFromToday(1)}},
+                           parent())
+                     .status,
+                 200);
         const auto rows = [this](const QString &date) {
             return backend.send("GET", u"/attendance?date="_s + date + u"&child_id=2"_s, {}, parent())
                 .json()
                 .value(u"attendance"_s)
                 .toArray();
         };
-        QCOMPARE(rows(day(0)).at(0).toObject().value(u"status"_s).toString(), u"arrived"_s);
-        QCOMPARE(rows(day(1)).at(0).toObject().value(u"status"_s).toString(), u"sick"_s);
+        QCOMPARE(rows(dayFromToday(0)).at(0).toObject().value(u"status"_s).toString(), u"arrived"_s);
+        QCOMPARE(rows(dayFromToday(1)).at(0).toObject().value(u"status"_s).toString(), u"sick"_s);
     }
 
     void theHealthDeclaration()
@@ -218,18 +219,19 @@ private Q_SLOTS:
         const auto menus = [this](const QString &who, const QString &date) {
             return backend.send("GET", u"/menus?date="_s + date, {}, who);
         };
-        const QJsonArray today = menus(parent(), day(0)).json().value(u"menus"_s).toArray();
+        const QJsonArray today = menus(parent(), dayFromToday(0)).json().value(u"menus"_s).toArray();
         QCOMPARE(today.size(), 1);
         QVERIFY(!today.at(0).toObject().value(u"breakfast"_s).toString().isEmpty());
-        QCOMPARE(menus(parent(), day(4)).json().value(u"menus"_s).toArray().size(), 1);
-        QCOMPARE(menus(parent(), day(30)).json().value(u"menus"_s).toArray().size(), 0);
+        QCOMPARE(menus(parent(), dayFromToday(4)).json().value(u"menus"_s).toArray().size(), 1);
+        QCOMPARE(menus(parent(), dayFromToday(30)).json().value(u"menus"_s).toArray().size(), 0);
         // Each daycare its own: daycare 2 has lunch only, daycare 3 nothing.
-        const QJsonArray north = menus(token(u"0505678901"_s, u"owner"_s), day(0)).json().value(u"menus"_s).toArray();
+        const QJsonArray north =
+            menus(token(u"0505678901"_s, u"owner"_s), dayFromToday(0)).json().value(u"menus"_s).toArray();
         QCOMPARE(north.size(), 1);
         QVERIFY(!north.at(0).toObject().contains(u"breakfast"_s));
-        QCOMPARE(menus(token(kDirectParent), day(0)).json().value(u"menus"_s).toArray().size(), 0);
+        QCOMPARE(menus(token(kDirectParent), dayFromToday(0)).json().value(u"menus"_s).toArray().size(), 0);
         QCOMPARE(menus(parent(), u"tomorrow"_s).status, 400);
-        QCOMPARE(menus(QString(), day(0)).status, 401);
+        QCOMPARE(menus(QString(), dayFromToday(0)).status, 401);
     }
 };
 

@@ -15,6 +15,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
+using nuvela::test::dayFromToday;
 using nuvela::test::DemoBackendFixture;
 
 namespace {
@@ -34,11 +35,6 @@ QByteArray form(const QByteArray &field, const QByteArray &data, const QByteArra
 QByteArray png()
 {
     return nuvela::test::samplePng();
-}
-
-QString day(int offset)
-{
-    return QDate::currentDate().addDays(offset).toString(Qt::ISODate);
 }
 
 } // namespace
@@ -167,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(permanent.value(u"is_expiring_soon"_s).toBool(true), false);
         QVERIFY(permanent.value(u"days_until_expiry"_s).isNull());
         const QJsonObject temporary = list.at(1).toObject();
-        QCOMPARE(temporary.value(u"valid_until"_s).toString(), day(3));
+        QCOMPARE(temporary.value(u"valid_until"_s).toString(), dayFromToday(3));
         QCOMPARE(temporary.value(u"days_until_expiry"_s).toInteger(), 3);
         QCOMPARE(temporary.value(u"is_expiring_soon"_s).toBool(), true);
         QVERIFY(pickups(4).isEmpty());
@@ -179,8 +175,8 @@ private Q_SLOTS:
                                  {u"id_number"_s, u"034567894"_s},
                                  {u"relationship"_s, u"דוד/דודה"_s},
                                  {u"authorization_type"_s, u"temporary"_s},
-                                 {u"valid_from"_s, day(0)},
-                                 {u"valid_until"_s, day(10)}};
+                                 {u"valid_from"_s, dayFromToday(0)},
+                                 {u"valid_until"_s, dayFromToday(10)}};
         QJsonObject withoutId = person;
         withoutId.remove(u"id_number"_s);
         QCOMPARE(backend.send("POST", u"/parent/children/4/pickup"_s, withoutId, parent()).status, 400);

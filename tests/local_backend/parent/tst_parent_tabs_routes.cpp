@@ -13,25 +13,18 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::DemoBackendFixture;
+using nuvela::test::kSeedGolanPhone;
+using nuvela::test::kSeedPeretzPhone;
+using nuvela::test::rowIds;
 
 namespace {
 
-const QString kGolan = u"0541000003"_s; // רונן גולן, children 3 (תמר) and 4 (אלון)
 const QString kDahan = u"0541000007"_s; // מורן, children 8 (received) and 9 (being received)
 const QString kShapira = u"0541000004"_s; // הילה שפירא, child 5 (at the gate)
-const QString kPeretz = u"0541000002"_s; // אורית פרץ, child 2
 
 QString today()
 {
     return QDate::currentDate().toString(Qt::ISODate);
-}
-
-QList<qint64> ids(const QJsonArray &items)
-{
-    QList<qint64> out;
-    for (const QJsonValue &item : items)
-        out.append(item.toObject().value(u"id"_s).toInteger());
-    return out;
 }
 
 } // namespace
@@ -75,19 +68,19 @@ private Q_SLOTS:
         QCOMPARE(present.value(u"received_by_name"_s).toString(), u"רונית כהן"_s);
         QVERIFY(!present.value(u"received_at"_s).toString().isEmpty());
 
-        QVERIFY(get(u"/attendance?date=%1&child_id=8"_s.arg(today()), token(kGolan))
+        QVERIFY(get(u"/attendance?date=%1&child_id=8"_s.arg(today()), token(kSeedGolanPhone))
                     .value(u"attendance"_s)
                     .toArray()
                     .isEmpty());
 
         // A combined arrival by the parent puts the child at the gate.
-        QVERIFY(dayRow(token(kGolan), 3).isEmpty());
+        QVERIFY(dayRow(token(kSeedGolanPhone), 3).isEmpty());
         const QJsonObject in{{u"person_type"_s, u"child"_s},
                              {u"person_id"_s, 3},
                              {u"action"_s, u"check_in"_s},
                              {u"flow_source"_s, u"combined"_s}};
-        QCOMPARE(backend.send("POST", u"/attendance"_s, in, token(kGolan)).status, 200);
-        const QJsonObject reported = dayRow(token(kGolan), 3);
+        QCOMPARE(backend.send("POST", u"/attendance"_s, in, token(kSeedGolanPhone)).status, 200);
+        const QJsonObject reported = dayRow(token(kSeedGolanPhone), 3);
         QCOMPARE(reported.value(u"status"_s).toString(), u"waiting_at_gate"_s);
         QVERIFY(reported.value(u"check_in_1"_s).toString().startsWith(today()));
     }
@@ -97,54 +90,61 @@ private Q_SLOTS:
     void theParentsChannelMessages()
     {
         const QJsonArray sent =
-            get(u"/messages/outbox?limit=100&offset=0"_s, token(kGolan)).value(u"items"_s).toArray();
-        QCOMPARE(ids(sent), (QList<qint64>{7001, 7002, 22, 7003, 7004}));
+            get(u"/messages/outbox?limit=100&offset=0"_s, token(kSeedGolanPhone)).value(u"items"_s).toArray();
+        QCOMPARE(rowIds(sent), (QList<qint64>{7001, 7002, 22, 7003, 7004}));
         QCOMPARE(sent.at(0).toObject().value(u"channel"_s).toString(), u"whatsapp"_s);
         QCOMPARE(sent.at(3).toObject().value(u"sender_name"_s).toString(), u"המעון"_s);
-        QCOMPARE(ids(get(u"/messages/outbox?channel=sms"_s, token(kGolan)).value(u"items"_s).toArray()),
+        QCOMPARE(rowIds(get(u"/messages/outbox?channel=sms"_s, token(kSeedGolanPhone)).value(u"items"_s).toArray()),
                  QList<qint64>{7002});
-        QCOMPARE(ids(get(u"/messages/outbox?limit=2&offset=1"_s, token(kGolan)).value(u"items"_s).toArray()),
-                 (QList<qint64>{7002, 22}));
+        QCOMPARE(
+            rowIds(get(u"/messages/outbox?limit=2&offset=1"_s, token(kSeedGolanPhone)).value(u"items"_s).toArray()),
+            (QList<qint64>{7002, 22}));
 
         const QJsonArray replies =
-            get(u"/messages/inbox?limit=100&offset=0"_s, token(kGolan)).value(u"items"_s).toArray();
-        QCOMPARE(ids(replies), (QList<qint64>{7001, 7002, 7003}));
+            get(u"/messages/inbox?limit=100&offset=0"_s, token(kSeedGolanPhone)).value(u"items"_s).toArray();
+        QCOMPARE(rowIds(replies), (QList<qint64>{7001, 7002, 7003}));
         QCOMPARE(replies.at(0).toObject().value(u"matched_topic"_s).toString(), u"מי אוסף/ת את תמר היום?"_s);
         QCOMPARE(replies.at(1).toObject().value(u"parsed_code"_s).toInt(-1), 0);
         QVERIFY(!replies.at(2).toObject().contains(u"matched_template"_s));
         // Another parent sees none of these.
-        QCOMPARE(ids(get(u"/messages/inbox"_s, token(kPeretz)).value(u"items"_s).toArray()), QList<qint64>{3});
-        QCOMPARE(ids(get(u"/messages/outbox"_s, token(kPeretz)).value(u"items"_s).toArray()), QList<qint64>{21});
+        QCOMPARE(rowIds(get(u"/messages/inbox"_s, token(kSeedPeretzPhone)).value(u"items"_s).toArray()),
+                 QList<qint64>{3});
+        QCOMPARE(rowIds(get(u"/messages/outbox"_s, token(kSeedPeretzPhone)).value(u"items"_s).toArray()),
+                 QList<qint64>{21});
     }
 
     void theJournalOfADay()
     {
-        const QJsonArray all = get(u"/journal?date="_s + today(), token(kGolan)).value(u"entries"_s).toArray();
-        QCOMPARE(ids(all), (QList<qint64>{7001, 7002, 7003, 7004, 7005}));
+        const QJsonArray all = get(u"/journal?date="_s + today(), token(kSeedGolanPhone)).value(u"entries"_s).toArray();
+        QCOMPARE(rowIds(all), (QList<qint64>{7001, 7002, 7003, 7004, 7005}));
         QCOMPARE(all.at(0).toObject().value(u"type"_s).toString(), u"meal"_s);
         QCOMPARE(all.at(0).toObject().value(u"child_name"_s).toString(), u"תמר גולן"_s);
-        QCOMPARE(ids(get(u"/journal?date=%1&child_id=4"_s.arg(today()), token(kGolan)).value(u"entries"_s).toArray()),
+        QCOMPARE(rowIds(get(u"/journal?date=%1&child_id=4"_s.arg(today()), token(kSeedGolanPhone))
+                            .value(u"entries"_s)
+                            .toArray()),
                  (QList<qint64>{7002, 7004}));
-        QCOMPARE(backend.send("GET", u"/journal?date=%1&child_id=2"_s.arg(today()), {}, token(kGolan)).status, 403);
-        QCOMPARE(backend.send("GET", u"/journal"_s, {}, token(kGolan)).status, 400);
-        QVERIFY(get(u"/journal?date="_s + today(), token(kPeretz)).value(u"entries"_s).toArray().isEmpty());
+        QCOMPARE(backend.send("GET", u"/journal?date=%1&child_id=2"_s.arg(today()), {}, token(kSeedGolanPhone)).status,
+                 403);
+        QCOMPARE(backend.send("GET", u"/journal"_s, {}, token(kSeedGolanPhone)).status, 400);
+        QVERIFY(get(u"/journal?date="_s + today(), token(kSeedPeretzPhone)).value(u"entries"_s).toArray().isEmpty());
     }
 
     void theEventsFromADay()
     {
         const QJsonArray events =
-            get(u"/events?from=%1&limit=200"_s.arg(today()), token(kGolan)).value(u"events"_s).toArray();
-        QCOMPARE(ids(events), (QList<qint64>{4, 1, 50, 51, 2, 53, 52}));
+            get(u"/events?from=%1&limit=200"_s.arg(today()), token(kSeedGolanPhone)).value(u"events"_s).toArray();
+        QCOMPARE(rowIds(events), (QList<qint64>{4, 1, 50, 51, 2, 53, 52}));
         QCOMPARE(events.at(0).toObject().value(u"event_time"_s).toString(), u"10:00"_s);
-        QCOMPARE(ids(get(u"/events?limit=1"_s, token(kGolan)).value(u"events"_s).toArray()), QList<qint64>{4});
+        QCOMPARE(rowIds(get(u"/events?limit=1"_s, token(kSeedGolanPhone)).value(u"events"_s).toArray()),
+                 QList<qint64>{4});
         QCOMPARE(backend.send("GET", u"/events"_s, {}, token(u"0501234567"_s, u"owner"_s)).status, 403);
     }
 
     void theWeekendRotaOfTheParentsChildren()
     {
         const QJsonArray schedule =
-            get(u"/parent/shabbat-parents/my-schedule"_s, token(kGolan)).value(u"schedule"_s).toArray();
-        QCOMPARE(ids(schedule), (QList<qint64>{7001, 5, 2}));
+            get(u"/parent/shabbat-parents/my-schedule"_s, token(kSeedGolanPhone)).value(u"schedule"_s).toArray();
+        QCOMPARE(rowIds(schedule), (QList<qint64>{7001, 5, 2}));
         const QJsonObject done = schedule.at(0).toObject();
         QCOMPARE(done.value(u"girl_name"_s).toString(), u"תמר גולן"_s);
         QCOMPARE(done.value(u"girl_status"_s).toString(), u"completed"_s);
@@ -157,23 +157,23 @@ private Q_SLOTS:
     // behind the token; another parent's child is refused.
     void theMonthlyReportAndItsPdf()
     {
-        const QJsonObject ready = get(u"/parent/reports/monthly/3"_s, token(kGolan));
+        const QJsonObject ready = get(u"/parent/reports/monthly/3"_s, token(kSeedGolanPhone));
         QCOMPARE(ready.value(u"available"_s), QJsonValue(true));
         const QString address = ready.value(u"pdf_url"_s).toString();
         QVERIFY2(address.startsWith(backend.apiUrl()), qPrintable(address));
         const QString path = QUrl(address).path().mid(QStringLiteral("/wp-json/nuvela/v1").size());
-        const auto pdf = backend.send("GET", path, {}, token(kGolan));
+        const auto pdf = backend.send("GET", path, {}, token(kSeedGolanPhone));
         QCOMPARE(pdf.status, 200);
         QVERIFY(pdf.body.startsWith("%PDF-"));
         QCOMPARE(backend.send("GET", path, {}, QString()).status, 401);
-        QCOMPARE(backend.send("GET", path, {}, token(kPeretz)).status, 403);
+        QCOMPARE(backend.send("GET", path, {}, token(kSeedPeretzPhone)).status, 403);
 
-        const QJsonObject notYet = get(u"/parent/reports/monthly/4"_s, token(kGolan));
+        const QJsonObject notYet = get(u"/parent/reports/monthly/4"_s, token(kSeedGolanPhone));
         QCOMPARE(notYet.value(u"available"_s), QJsonValue(false));
         QVERIFY(!notYet.value(u"message"_s).toString().isEmpty());
-        QCOMPARE(backend.send("GET", u"/parent/reports/monthly/4/pdf"_s, {}, token(kGolan)).status, 404);
-        QCOMPARE(backend.send("GET", u"/parent/reports/monthly/3"_s, {}, token(kPeretz)).status, 403);
-        QCOMPARE(backend.send("GET", u"/parent/reports/monthly/14"_s, {}, token(kGolan)).status, 404);
+        QCOMPARE(backend.send("GET", u"/parent/reports/monthly/4/pdf"_s, {}, token(kSeedGolanPhone)).status, 404);
+        QCOMPARE(backend.send("GET", u"/parent/reports/monthly/3"_s, {}, token(kSeedPeretzPhone)).status, 403);
+        QCOMPARE(backend.send("GET", u"/parent/reports/monthly/14"_s, {}, token(kSeedGolanPhone)).status, 404);
     }
 };
 

@@ -15,16 +15,8 @@
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
+using nuvela::test::dayFromToday;
 using nuvela::test::DemoBackendFixture;
-
-namespace {
-
-QString dayFromToday(int offset)
-{
-    return QDate::currentDate().addDays(offset).toString(u"yyyy-MM-dd"_s);
-}
-
-} // namespace
 
 class TestRoleCalendarRoutes : public QObject, protected DemoBackendFixture {
     Q_OBJECT

@@ -14,15 +14,10 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
+using nuvela::test::kSeedDanaPhone;
+using nuvela::test::kSeedNorthOwnerPhone;
+using nuvela::test::kSeedOwnerPhone;
 using nuvela::test::LocalBackend;
-
-namespace {
-
-const QString kDana = u"0503456789"_s; // staff member 2, daycare 1
-const QString kOwner = u"0501234567"_s; // daycare 1
-const QString kNorthOwner = u"0505678901"_s; // daycare 2
-
-} // namespace
 
 class TstBiometricRoutes : public QObject {
     Q_OBJECT
@@ -43,9 +38,9 @@ private Q_SLOTS:
     {
         backend = std::make_unique<LocalBackend>(LocalBackend::Options{});
         QVERIFY2(backend->isRunning(), qPrintable(backend->errorString()));
-        dana = backend->signIn(kDana, u"employee"_s).value(u"token"_s).toString();
-        owner = backend->signIn(kOwner, u"owner"_s).value(u"token"_s).toString();
-        northOwner = backend->signIn(kNorthOwner, u"owner"_s).value(u"token"_s).toString();
+        dana = backend->signIn(kSeedDanaPhone, u"employee"_s).value(u"token"_s).toString();
+        owner = backend->signIn(kSeedOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+        northOwner = backend->signIn(kSeedNorthOwnerPhone, u"owner"_s).value(u"token"_s).toString();
         QVERIFY(!dana.isEmpty() && !owner.isEmpty() && !northOwner.isEmpty());
     }
     void cleanupTestCase() { backend.reset(); }
@@ -191,9 +186,9 @@ private Q_SLOTS:
         const QString changeToken =
             post(base + u"change-request"_s, {}, owner).json().value(u"change_token"_s).toString();
         QVERIFY(!changeToken.isEmpty());
-        const QString code = backend->otpFor(kOwner);
+        const QString code = backend->otpFor(kSeedOwnerPhone);
         QCOMPARE(code.size(), 6);
-        QVERIFY(backend->consoleOutput().contains(u"[otp] "_s + kOwner + u" biometric_change: "_s + code));
+        QVERIFY(backend->consoleOutput().contains(u"[otp] "_s + kSeedOwnerPhone + u" biometric_change: "_s + code));
         const QString other = code == u"000000"_s ? u"111111"_s : u"000000"_s;
         const BackendReply refused =
             post(base + u"change-verify"_s, {{u"change_token"_s, changeToken}, {u"otp"_s, other}}, owner);
@@ -216,7 +211,7 @@ private Q_SLOTS:
 
         // A code runs out after 15 minutes.
         const QString late = post(base + u"change-request"_s, {}, owner).json().value(u"change_token"_s).toString();
-        const QString lateCode = backend->otpFor(kOwner);
+        const QString lateCode = backend->otpFor(kSeedOwnerPhone);
         QVERIFY(backend->advanceClock(901));
         const BackendReply expired =
             post(base + u"change-verify"_s, {{u"change_token"_s, late}, {u"otp"_s, lateCode}}, owner);

@@ -19,16 +19,16 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
+using nuvela::test::kSeedDanaPhone;
+using nuvela::test::kSeedNorthOwnerPhone;
+using nuvela::test::kSeedOwnerPhone;
 using nuvela::test::LocalBackend;
 
 namespace {
-const QString kDana = u"0503456789"_s; // a staff member of daycare 1
-const QString kNorthOwner = u"0505678901"_s; // the owner of daycare 2
 const QString kOrit = u"0541000002"_s; // a parent of daycare 1
 const QString kYael = u"0541000001"_s; // a parent at daycares 1 and 2
 const QString kHila = u"0506789012"_s; // the staff member of daycare 2
 const QString kAdmin = u"0509876543"_s; // the support administrator
-const QString kOwner = u"0501234567"_s; // the owner of daycare 1 (staff member 4 and parent 11 too)
 
 QByteArray staffSheet(const QByteArray &rows)
 {
@@ -62,13 +62,13 @@ private Q_SLOTS:
     // the number.
     void aStaffMemberCannotTakeAnotherPersonsPhone()
     {
-        const QString dana = signIn(kDana, u"employee"_s);
+        const QString dana = signIn(kSeedDanaPhone, u"employee"_s);
         QVERIFY(!dana.isEmpty());
-        BackendReply reply = put(u"/employee/profile"_s, {{u"phone"_s, kNorthOwner}}, dana);
+        BackendReply reply = put(u"/employee/profile"_s, {{u"phone"_s, kSeedNorthOwnerPhone}}, dana);
         QCOMPARE(reply.status, 409);
         QCOMPARE(reply.json().value(u"code"_s).toString(), u"phone_taken"_s);
         // Not even with a code: the number is someone else's.
-        reply = put(u"/employee/profile"_s, {{u"phone"_s, kNorthOwner}, {u"phone_code"_s, u"123456"_s}}, dana);
+        reply = put(u"/employee/profile"_s, {{u"phone"_s, kSeedNorthOwnerPhone}, {u"phone_code"_s, u"123456"_s}}, dana);
         QCOMPARE(reply.status, 409);
         const QJsonObject linked = backend.send("GET", u"/auth/linked-roles"_s, {}, dana).json();
         QVERIFY(!linked.contains(u"also_owner"_s));
@@ -78,15 +78,15 @@ private Q_SLOTS:
                      .toObject()
                      .value(u"phone"_s)
                      .toString(),
-                 kDana);
+                 kSeedDanaPhone);
         // The north owner still signs in as herself.
-        QCOMPARE(backend.signIn(kNorthOwner, u"owner"_s).value(u"user_id"_s).toInt(), 2);
+        QCOMPARE(backend.signIn(kSeedNorthOwnerPhone, u"owner"_s).value(u"user_id"_s).toInt(), 2);
     }
 
     void aNewPhoneTakesTheCodeSentToIt()
     {
-        const QString dana = signIn(kDana, u"employee"_s);
-        const QString otherDevice = signIn(kDana, u"employee"_s);
+        const QString dana = signIn(kSeedDanaPhone, u"employee"_s);
+        const QString otherDevice = signIn(kSeedDanaPhone, u"employee"_s);
         const QString fresh = u"0529990001"_s;
         // The first save sends the code and changes nothing.
         BackendReply reply = put(u"/employee/profile"_s, {{u"phone"_s, fresh}, {u"city"_s, u"חיפה"_s}}, dana);
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QVERIFY(backend.consoleOutput().contains(u"[otp] "_s + fresh + u" phone_change:employee: "_s + code));
         QJsonObject info =
             backend.send("GET", u"/employee/my-data"_s, {}, dana).json().value(u"personal_info"_s).toObject();
-        QCOMPARE(info.value(u"phone"_s).toString(), kDana);
+        QCOMPARE(info.value(u"phone"_s).toString(), kSeedDanaPhone);
         QVERIFY(info.value(u"city"_s).toString() != u"חיפה"_s);
 
         const QString wrong = code == u"000000"_s ? u"111111"_s : u"000000"_s;
@@ -117,11 +117,11 @@ private Q_SLOTS:
         QCOMPARE(info.value(u"phone"_s).toString(), fresh);
         QCOMPARE(info.value(u"city"_s).toString(), u"חיפה"_s);
         QVERIFY(!signIn(fresh, u"employee"_s).isEmpty());
-        QCOMPARE(
-            backend
-                .send("POST", u"/auth/request-otp"_s, QJsonObject{{u"phone"_s, kDana}, {u"user_type"_s, u"employee"_s}})
-                .status,
-            404);
+        QCOMPARE(backend
+                     .send("POST", u"/auth/request-otp"_s,
+                           QJsonObject{{u"phone"_s, kSeedDanaPhone}, {u"user_type"_s, u"employee"_s}})
+                     .status,
+                 404);
         // The same number written otherwise is no change and needs no code.
         QCOMPARE(put(u"/employee/profile"_s, {{u"phone"_s, u"052-999-0001"_s}}, dana).status, 200);
     }
@@ -131,9 +131,9 @@ private Q_SLOTS:
     void aParentCannotTakeAnotherPersonsPhone_data()
     {
         QTest::addColumn<QString>("phone");
-        QTest::newRow("another daycare's owner") << kNorthOwner;
+        QTest::newRow("another daycare's owner") << kSeedNorthOwnerPhone;
         QTest::newRow("a parent at two daycares") << kYael;
-        QTest::newRow("a staff member") << kDana;
+        QTest::newRow("a staff member") << kSeedDanaPhone;
     }
     void aParentCannotTakeAnotherPersonsPhone()
     {
@@ -191,12 +191,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         const QString shira = u"/owner/employees/3"_s;
         QTest::newRow("a staff member of daycare 2") << "PUT"_ba << shira << kHila << 409;
-        QTest::newRow("the owner of daycare 2") << "PUT"_ba << shira << kNorthOwner << 409;
+        QTest::newRow("the owner of daycare 2") << "PUT"_ba << shira << kSeedNorthOwnerPhone << 409;
         QTest::newRow("a staff member here") << "PUT"_ba << shira << u"050-345-6789"_s << 409;
         QTest::newRow("a parent here and at daycare 2") << "PUT"_ba << shira << kYael << 409;
         QTest::newRow("the support administrator") << "PUT"_ba << shira << kAdmin << 409;
         QTest::newRow("new, a staff member of daycare 2") << "POST"_ba << u"/owner/employees"_s << kHila << 409;
-        QTest::newRow("new, the owner of daycare 2") << "POST"_ba << u"/owner/employees"_s << kNorthOwner << 409;
+        QTest::newRow("new, the owner of daycare 2")
+            << "POST"_ba << u"/owner/employees"_s << kSeedNorthOwnerPhone << 409;
         QTest::newRow("a parent here only") << "PUT"_ba << shira << kOrit << 200;
         QTest::newRow("her own, written otherwise") << "PUT"_ba << shira << u"050-456-7890"_s << 200;
         QTest::newRow("new, a number of no one") << "POST"_ba << u"/owner/employees"_s << u"0529990003"_s << 201;
@@ -207,7 +208,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, phone);
         QFETCH(int, status);
-        const QString owner = signIn(kOwner, u"owner"_s);
+        const QString owner = signIn(kSeedOwnerPhone, u"owner"_s);
         const QJsonObject body{{u"first_name"_s, u"שירה"_s}, {u"last_name"_s, u"מזרחי"_s}, {u"phone"_s, phone}};
         const BackendReply reply = backend.send(method, path, body, owner);
         QCOMPARE(reply.status, status);
@@ -222,7 +223,7 @@ private Q_SLOTS:
         const QJsonObject hila = backend.signIn(kHila, u"employee"_s);
         QCOMPARE(hila.value(u"user_id"_s).toInt(), 5);
         QCOMPARE(hila.value(u"daycare_id"_s).toInt(), 2);
-        const QString north = signIn(kNorthOwner, u"owner"_s);
+        const QString north = signIn(kSeedNorthOwnerPhone, u"owner"_s);
         QVERIFY(!backend.send("GET", u"/auth/linked-roles"_s, {}, north).json().contains(u"also_employee"_s));
     }
 
@@ -231,7 +232,7 @@ private Q_SLOTS:
     // a phone an earlier row of the same file took.
     void theImportRefusesTheRowsOfOtherPeoplesPhones()
     {
-        const QString owner = signIn(kOwner, u"owner"_s);
+        const QString owner = signIn(kSeedOwnerPhone, u"owner"_s);
         const QByteArray form = staffSheet("רות,לב,0527000501\r\nהילה,שמש," + kHila.toUtf8()
                                            + "\r\nדן,לב,052-7000501\r\nגיל,רון,0527000502");
         const BackendReply reply = nuvela::test::postForm(backend, u"/owner/employees/import"_s, form, owner);
@@ -285,7 +286,7 @@ private Q_SLOTS:
     // employment her token no longer answers and no refresh renews it.
     void aMemberWhoLeftKeepsNoSession()
     {
-        const QJsonObject session = backend.signIn(kDana, u"employee"_s);
+        const QJsonObject session = backend.signIn(kSeedDanaPhone, u"employee"_s);
         const QString dana = session.value(u"token"_s).toString();
         const QString owner = signIn(u"0501234567"_s, u"owner"_s);
         QCOMPARE(probe(dana), 200);
@@ -294,16 +295,16 @@ private Q_SLOTS:
         const BackendReply refreshed = backend.send(
             "POST", u"/auth/refresh"_s, QJsonObject{{u"refresh_token"_s, session.value(u"refresh_token"_s)}});
         QCOMPARE(refreshed.status, 401);
-        QCOMPARE(
-            backend
-                .send("POST", u"/auth/request-otp"_s, QJsonObject{{u"phone"_s, kDana}, {u"user_type"_s, u"employee"_s}})
-                .json()
-                .value(u"code"_s)
-                .toString(),
-            u"account_inactive"_s);
+        QCOMPARE(backend
+                     .send("POST", u"/auth/request-otp"_s,
+                           QJsonObject{{u"phone"_s, kSeedDanaPhone}, {u"user_type"_s, u"employee"_s}})
+                     .json()
+                     .value(u"code"_s)
+                     .toString(),
+                 u"account_inactive"_s);
         // Back at work, she signs in again.
         QCOMPARE(put(u"/owner/employees/2"_s, {{u"status"_s, u"active"_s}}, owner).status, 200);
-        QVERIFY(!signIn(kDana, u"employee"_s).isEmpty());
+        QVERIFY(!signIn(kSeedDanaPhone, u"employee"_s).isEmpty());
     }
 };
 

@@ -16,11 +16,11 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
+using nuvela::test::kSeedNorthOwnerPhone;
+using nuvela::test::kSeedOwnerPhone;
 using nuvela::test::LocalBackend;
 
 namespace {
-const QString kOwner = u"0501234567"_s; // daycare 1
-const QString kNorthOwner = u"0505678901"_s; // daycare 2
 const QString kEnroll = u"/owner/employees/3/biometric/face/enroll-request"_s;
 
 // Sends until an answer is not an admitted one (at most `tries` times):
@@ -79,7 +79,7 @@ private Q_SLOTS:
     // time in the reply; another daycare's PIN tries are its own.
     void theManagerPinLocks()
     {
-        const QString owner = signIn(kOwner, u"owner"_s);
+        const QString owner = signIn(kSeedOwnerPhone, u"owner"_s);
         for (int i = 1; i <= 4; ++i) {
             const BackendReply wrong = post(kEnroll, {{u"manager_pin"_s, u"%1"_s.arg(1000 + i)}}, owner);
             QCOMPARE(wrong.status, 403);
@@ -112,7 +112,7 @@ private Q_SLOTS:
     // themselves are limited.
     void changeCodeRequestsAreLimited()
     {
-        const QString owner = signIn(kOwner, u"owner"_s);
+        const QString owner = signIn(kSeedOwnerPhone, u"owner"_s);
         const Run run = sendUntilRefused(
             12, [&](int) { return post(u"/owner/employees/3/biometric/change-request"_s, {}, owner); },
             answeredWith(200));
@@ -167,7 +167,7 @@ private Q_SLOTS:
             return post(path, {{u"phone"_s, phone}, {u"user_type"_s, u"owner"_s}, {codeKey, u"000000"_s}});
         };
         const BackendReply unknown = check(u"0529999999"_s);
-        const BackendReply known = check(kOwner);
+        const BackendReply known = check(kSeedOwnerPhone);
         QCOMPARE(unknown.status, 400);
         QCOMPARE(unknown.status, known.status);
         QCOMPARE(unknown.body, known.body);
@@ -175,14 +175,14 @@ private Q_SLOTS:
         // Ten wrong codes for one phone, known or not; then it waits.
         for (int i = 1; i < 10; ++i) {
             QCOMPARE(check(u"0529999999"_s).status, 400);
-            QCOMPARE(check(kOwner).status, 400);
+            QCOMPARE(check(kSeedOwnerPhone).status, 400);
         }
-        for (const QString &phone : {u"0529999999"_s, kOwner}) {
+        for (const QString &phone : {u"0529999999"_s, kSeedOwnerPhone}) {
             const BackendReply held = check(phone);
             QVERIFY2(isHeldBack(held, u"too_many_attempts"_s), held.body.constData());
         }
         // Another phone of the address is not held back by them.
-        QCOMPARE(check(kNorthOwner).status, 400);
+        QCOMPARE(check(kSeedNorthOwnerPhone).status, 400);
     }
 
     // The audit asked 100 phones in 1.6 s: wrong codes from one address
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(run.admitted, 100);
         QVERIFY2(isHeldBack(run.refusal, u"too_many_attempts"_s), run.refusal.body.constData());
         QVERIFY(backend.advanceClock(601));
-        QVERIFY(!signIn(kOwner, u"owner"_s).isEmpty());
+        QVERIFY(!signIn(kSeedOwnerPhone, u"owner"_s).isEmpty());
     }
 
     // The audit's reproduction: fifteen deletion requests in a row each
@@ -245,7 +245,8 @@ private Q_SLOTS:
         const Run run = sendUntilRefused(
             20,
             [&](int) {
-                return post(u"/auth/recovery/request"_s, {{u"phone"_s, kNorthOwner}, {u"user_type"_s, u"owner"_s}});
+                return post(u"/auth/recovery/request"_s,
+                            {{u"phone"_s, kSeedNorthOwnerPhone}, {u"user_type"_s, u"owner"_s}});
             },
             answeredWith(200));
         QCOMPARE(run.admitted, 5);

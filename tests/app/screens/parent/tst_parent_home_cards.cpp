@@ -22,6 +22,7 @@
 #include "support/auth_test_fixture.h"
 #include "support/home_window.h"
 #include "support/screenshot.h"
+#include "support/shown_widget.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
 
@@ -40,7 +41,7 @@ using parent_cards::MissingFilter;
 
 namespace {
 
-QJsonObject child(qint64 id, const QString &first)
+QJsonObject cardsChild(qint64 id, const QString &first)
 {
     return {{u"id"_s, id},
             {u"first_name"_s, first},
@@ -62,7 +63,7 @@ QJsonObject reports(const QJsonArray &list)
     return {{u"success"_s, true}, {u"reports"_s, list}};
 }
 
-CannedReply refusal()
+CannedReply forbiddenReply()
 {
     return CannedReply::json(403,
                              QJsonObject{{u"code"_s, u"rest_forbidden"_s},
@@ -77,22 +78,12 @@ QJsonObject report(bool logOn, const QJsonArray &entries, const QJsonObject &dat
              QJsonObject{{u"caregiver_log_on"_s, logOn}, {u"mirrored_entries"_s, entries}, {u"data"_s, data}}}};
 }
 
-template <typename T>
-T *shown(QWidget *within, const QString &name = {})
-{
-    for (T *w : within->findChildren<T *>(name)) {
-        if (w->isVisible())
-            return w;
-    }
-    return nullptr;
-}
-
 // The same once it shows (a widget added to a shown page shows a moment later).
 template <typename T>
 T *waitShown(QWidget *within, const QString &name = {})
 {
     T *found = nullptr;
-    (void)QTest::qWaitFor([&] { return (found = shown<T>(within, name)) != nullptr; }, 10000);
+    (void)QTest::qWaitFor([&] { return (found = visibleChild<T>(within, name)) != nullptr; }, 10000);
     return found;
 }
 
@@ -109,7 +100,7 @@ class TestParentHomeCardWidgets : public QObject {
 
     Navigator *nav() const { return window->navigator; }
 
-    void setUp(const QJsonArray &children = {child(3, u"תמר"_s)})
+    void setUp(const QJsonArray &children = {cardsChild(3, u"תמר"_s)})
     {
         fx->storeSession(u"parent"_s, u"tok"_s, u"ref"_s);
         auth = fx->restoreWithProbe();
@@ -186,7 +177,7 @@ private Q_SLOTS:
         QCOMPARE(fx->server.last().apiPath(), u"/parent/missing-items/1/acknowledge"_s);
         QVERIFY(settle([&] { return window->snacks.contains(u"סומן כהובא, תודה!"_s); }));
 
-        fx->server.enqueue(refusal());
+        fx->server.enqueue(forbiddenReply());
         auto refused = startTask(card->acknowledge(3));
         QCOMPARE(card->shownIds(), QList<qint64>{2});
         QTRY_VERIFY_WITH_TIMEOUT(refused->finished, 10000);
@@ -204,7 +195,7 @@ private Q_SLOTS:
         QSignalSpy loaded(card, &ParentHomeCard::loadEnded);
         QVERIFY(loaded.wait(10000));
         fx->server.clearRequests();
-        fx->server.enqueue(refusal().delayed(600));
+        fx->server.enqueue(forbiddenReply().delayed(600));
         auto first = startTask(card->acknowledge(1));
         QTRY_COMPARE_WITH_TIMEOUT(fx->server.count(), 1, 10000);
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
@@ -232,7 +223,7 @@ private Q_SLOTS:
     // no row, yet counts as an entry.
     void dailyLogShowsOnlyWithTheLogOn()
     {
-        setUp({child(3, u"תמר"_s), child(4, u"אלון"_s)});
+        setUp({cardsChild(3, u"תמר"_s), cardsChild(4, u"אלון"_s)});
         const QJsonArray entries{QJsonObject{
             {u"type"_s, u"diaper"_s},
             {u"time"_s, u"09:40"_s},
@@ -355,18 +346,18 @@ private Q_SLOTS:
         nav()->push(screen, RouteSettings(u"/parent-missing-items"_s));
         QVERIFY(opened.wait(10000));
         QCOMPARE(opened.at(0).at(0).toLongLong(), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(shown<BottomSheet>(nav(), u"MissingItemDetailsSheet"_s), 10000);
-        auto *sheet = shown<BottomSheet>(nav(), u"MissingItemDetailsSheet"_s);
-        QVERIFY(!shown<QPushButton>(sheet, u"MissingItemDetailsBrought"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleChild<BottomSheet>(nav(), u"MissingItemDetailsSheet"_s), 10000);
+        auto *sheet = visibleChild<BottomSheet>(nav(), u"MissingItemDetailsSheet"_s);
+        QVERIFY(!visibleChild<QPushButton>(sheet, u"MissingItemDetailsBrought"_s));
         QCOMPARE(waitShown<QLabel>(sheet, u"MissingItemStatusChip"_s)->text(), u"נסגר"_s);
         saveShot(window->root.get(), u"parent_missing_items_focus"_s);
         sheet->finish();
-        QTRY_VERIFY_WITH_TIMEOUT(!shown<BottomSheet>(nav(), u"MissingItemDetailsSheet"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleChild<BottomSheet>(nav(), u"MissingItemDetailsSheet"_s), 10000);
 
         QCOMPARE(screen->shownIds(), QList<qint64>{1});
         screen->segment(MissingFilter::acknowledged)->click();
         QCOMPARE(screen->shownIds(), (QList<qint64>{2, 3}));
-        QVERIFY(!shown<QPushButton>(screen, u"MissingItemBrought"_s));
+        QVERIFY(!visibleChild<QPushButton>(screen, u"MissingItemBrought"_s));
         screen->segment(MissingFilter::all)->click();
         QCOMPARE(screen->shownIds(), (QList<qint64>{1, 2, 3, 4}));
 
@@ -407,8 +398,8 @@ private Q_SLOTS:
     {
         setUp();
         auto saved = startTask(ParentHomeCustomizeSheet::show(page, ParentHomeLayout::defaults(), u"tok"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(shown<ParentHomeCustomizeSheet>(nav()), 10000);
-        auto *sheet = shown<ParentHomeCustomizeSheet>(nav());
+        QTRY_VERIFY_WITH_TIMEOUT(visibleChild<ParentHomeCustomizeSheet>(nav()), 10000);
+        auto *sheet = visibleChild<ParentHomeCustomizeSheet>(nav());
         sheet->moveRow(0, 3);
         QCOMPARE(sheet->rowIds().indexOf(u"missing_items"_s), 2);
         sheet->switchFor(u"payment"_s)->click();
@@ -421,16 +412,16 @@ private Q_SLOTS:
         QCOMPARE(ParentHomeLayoutStore::load(u"tok"_s), **saved->value);
 
         auto reset = startTask(ParentHomeCustomizeSheet::show(page, **saved->value, u"tok"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(shown<ParentHomeCustomizeSheet>(nav()), 10000);
-        shown<ParentHomeCustomizeSheet>(nav())->resetButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(visibleChild<ParentHomeCustomizeSheet>(nav()), 10000);
+        visibleChild<ParentHomeCustomizeSheet>(nav())->resetButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(reset->finished, 10000);
         QCOMPARE(**reset->value, ParentHomeLayout::defaults());
         QVERIFY(!fx->prefs.contains(u"parent_home_layout_tok"_s));
 
         auto dismissed = startTask(ParentHomeCustomizeSheet::show(page, ParentHomeLayout::defaults(), u"tok"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(shown<ParentHomeCustomizeSheet>(nav()), 10000);
-        shown<ParentHomeCustomizeSheet>(nav())->switchFor(u"routine"_s)->click();
-        shown<ParentHomeCustomizeSheet>(nav())->finish();
+        QTRY_VERIFY_WITH_TIMEOUT(visibleChild<ParentHomeCustomizeSheet>(nav()), 10000);
+        visibleChild<ParentHomeCustomizeSheet>(nav())->switchFor(u"routine"_s)->click();
+        visibleChild<ParentHomeCustomizeSheet>(nav())->finish();
         QTRY_VERIFY_WITH_TIMEOUT(dismissed->finished, 10000);
         QVERIFY(!dismissed->value->has_value());
         QVERIFY(!fx->prefs.contains(u"parent_home_layout_tok"_s));

@@ -61,7 +61,7 @@ namespace {
 const QString kTwoDaycaresParent = u"0541000001"_s; // יעל ביטון, daycares 1 and 2
 const QString kTwoChildrenParent = u"0541000003"_s; // רונן גולן
 
-void saveShot(QWidget *widget, const QString &name)
+void saveSettledShot(QWidget *widget, const QString &name)
 {
     const QString dir = qEnvironmentVariable("NUVELA_SCREENSHOT_DIR");
     if (dir.isEmpty())
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(!home->isWideLayout());
         QVERIFY(!home->sidePanel()->isVisible());
         QVERIFY(SearchBarVisibility::instance().isVisible());
-        saveShot(m_window->root.get(), u"parent-home-599"_s);
+        saveSettledShot(m_window->root.get(), u"parent-home-599"_s);
 
         home->menuButton()->click();
         QCoreApplication::processEvents();
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(drawer->entryIds().size(), 19);
         QCOMPARE(drawer->entryIds().at(5), u"chat"_s);
         QCOMPARE(drawer->entryIds().last(), u"__logout__"_s);
-        saveShot(m_window->root.get(), u"parent-drawer-599"_s);
+        saveSettledShot(m_window->root.get(), u"parent-drawer-599"_s);
         // An entry closes the drawer and runs; the bar shows again.
         drawer->findChild<QPushButton *>(u"par_drawer_gallery"_s)->click();
         QVERIFY(!home->isDrawerOpen());
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<ParentDrawer *>(home->drawerWidget()));
         home->menuButton()->click();
         QVERIFY(!home->isDrawerOpen());
-        saveShot(m_window->root.get(), u"parent-home-600"_s);
+        saveSettledShot(m_window->root.get(), u"parent-home-600"_s);
     }
 
     // The quick search finds every entry of the parent's drawer by its
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(edit);
         QCOMPARE(edit->rowKey(0), u"par_dr_children"_s);
         QCOMPARE(edit->rowIds().size(), 8);
-        saveShot(m_window->root.get(), u"parent-drawer-edit"_s);
+        saveSettledShot(m_window->root.get(), u"parent-drawer-edit"_s);
         edit->moveRow(7, 0); // the sign-out to the top
         QCOMPARE(home->drawerOrder()->first(), u"__logout__"_s);
         const QStringList saved = edit->rowIds();
@@ -368,7 +368,7 @@ private Q_SLOTS:
         QCOMPARE(current->trailing(), u"פעיל"_s);
         QCOMPARE(north->title(), u"גן נובלה צפון"_s);
         QCOMPARE(north->subtitle(), u"עומרי ביטון"_s);
-        saveShot(m_window->root.get(), u"parent-daycare-switcher"_s);
+        saveSettledShot(m_window->root.get(), u"parent-daycare-switcher"_s);
         current->click(); // the current daycare does nothing
         QCOMPARE(m_navigator->currentPage(), sheet);
         QSignalSpy switched(switcher, &ParentDaycareSwitcherAppBarAction::switchEnded);
@@ -392,7 +392,7 @@ private Q_SLOTS:
                               u"monthly_report"_s, u"settings"_s, u"__logout__"_s}));
         // A blank node label takes the catalogue's.
         QCOMPARE(drawer->findChild<QPushButton *>(u"par_drawer_attendance"_s)->text(), u"נוכחות"_s);
-        saveShot(m_window->root.get(), u"parent-drawer-server-600"_s);
+        saveSettledShot(m_window->root.get(), u"parent-drawer-server-600"_s);
     }
 
     void failedSwitchChangesNothing()
@@ -479,7 +479,7 @@ private Q_SLOTS:
         QVERIFY(home);
         QCOMPARE(auth()->userType(), std::optional<UserType>(UserType::parent));
         QTRY_COMPARE(home->titleText(), u"גן נובלה הדגמה"_s);
-        saveShot(m_window->root.get(), u"parent-home-linked"_s);
+        saveSettledShot(m_window->root.get(), u"parent-home-linked"_s);
         frame->exitButton()->click();
         QTRY_COMPARE(auth()->userType(), std::optional<UserType>(UserType::owner));
     }

@@ -19,10 +19,12 @@
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/date_picker_dialog.h"
 
+#include "parent_replies.h"
 #include "support/auth_test_fixture.h"
 #include "support/fake_position_source.h"
 #include "support/home_window.h"
 #include "support/screenshot.h"
+#include "support/shown_widget.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
 
@@ -42,8 +44,8 @@ using namespace nuvela::test;
 
 namespace {
 
-QJsonObject childJson(qint64 id, const QString &first, const QString &status = u"not_marked"_s,
-                      const QString &full = {})
+QJsonObject homeTabChild(qint64 id, const QString &first, const QString &status = u"not_marked"_s,
+                         const QString &full = {})
 {
     QJsonObject child{{u"id"_s, id},
                       {u"first_name"_s, first},
@@ -55,7 +57,7 @@ QJsonObject childJson(qint64 id, const QString &first, const QString &status = u
     return child;
 }
 
-QJsonObject childrenBody(const QJsonArray &children, const QString &model)
+QJsonObject homeChildrenBody(const QJsonArray &children, const QString &model)
 {
     return {{u"success"_s, true},
             {u"children"_s, children},
@@ -69,23 +71,6 @@ void useFix(std::optional<QGeoPositionInfo> fix)
         return new ScriptedPositionSource(fix,
                                           fix ? QGeoPositionInfoSource::NoError : QGeoPositionInfoSource::AccessError);
     });
-}
-
-CannedReply refusal(int status, const QString &code, const QString &message)
-{
-    return CannedReply::json(
-        status,
-        QJsonObject{{u"code"_s, code}, {u"message"_s, message}, {u"data"_s, QJsonObject{{u"status"_s, status}}}});
-}
-
-template <typename T>
-T *shown(QWidget *within, const QString &name = {})
-{
-    for (T *w : within->findChildren<T *>(name)) {
-        if (w->isVisible())
-            return w;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -115,7 +100,7 @@ class TestParentHomeTab : public QObject {
         auth = fx->restoreWithProbe();
         QVERIFY(auth->token());
         holder = std::make_unique<ChildrenProvider>();
-        fx->server.enqueue(CannedReply::json(200, childrenBody(children, model)));
+        fx->server.enqueue(CannedReply::json(200, homeChildrenBody(children, model)));
         QVERIFY(runTask(holder->loadChildren(u"tok"_s, ChildrenCacheOwner::of(*auth), true)).ok());
         QCOMPARE(holder->children().size(), children.size());
         fx->server.clearRequests();
@@ -161,12 +146,12 @@ private Q_SLOTS:
     // A family of one is reported at once, with the fix and the model's flow.
     void oneChildIsReportedWithoutATap()
     {
-        setUp({childJson(7, u"איתי"_s)});
+        setUp({homeTabChild(7, u"איתי"_s)});
         useFix(fixAt(32.1, 34.8, 8));
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}).delayed(200));
         auto opened = startTask(ParentAttendanceSheet::show(nav(), auth.get(), holder.get(), u"check_in"_s));
-        QTRY_VERIFY(shown<ParentAttendanceSheet>(nav()));
-        auto *sheet = shown<ParentAttendanceSheet>(nav());
+        QTRY_VERIFY(visibleChild<ParentAttendanceSheet>(nav()));
+        auto *sheet = visibleChild<ParentAttendanceSheet>(nav());
         QTRY_VERIFY(sheet->isAutomatic());
         QCOMPARE(sheet->findChild<QLabel *>(u"ParentAttendanceProgressText"_s)->text(), u"מדווח כניסה..."_s);
         QVERIFY(sheet->childRows().isEmpty());
@@ -189,12 +174,12 @@ private Q_SLOTS:
     // and, without a fix, the body has no location.
     void twoChildrenWaitForATap()
     {
-        setUp({childJson(7, u"איתי"_s, u"arrived"_s), childJson(8, u"נועה"_s, u"arrived"_s)}, u"bell"_s);
+        setUp({homeTabChild(7, u"איתי"_s, u"arrived"_s), homeTabChild(8, u"נועה"_s, u"arrived"_s)}, u"bell"_s);
         useFix(std::nullopt);
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}}).delayed(400));
         auto opened = startTask(ParentAttendanceSheet::show(nav(), auth.get(), holder.get(), u"check_out"_s));
-        QTRY_VERIFY(shown<ParentAttendanceSheet>(nav()));
-        auto *sheet = shown<ParentAttendanceSheet>(nav());
+        QTRY_VERIFY(visibleChild<ParentAttendanceSheet>(nav()));
+        auto *sheet = visibleChild<ParentAttendanceSheet>(nav());
         QTest::qWait(50);
         QVERIFY(!sheet->isAutomatic());
         QCOMPARE(fx->server.count(), 0);
@@ -219,20 +204,20 @@ private Q_SLOTS:
     // the children reload and the sheet closes.
     void aLocationRefusalOpensTheRecoverySheet()
     {
-        setUp({childJson(7, u"איתי"_s), childJson(8, u"נועה"_s)});
+        setUp({homeTabChild(7, u"איתי"_s), homeTabChild(8, u"נועה"_s)});
         useFix(fixAt(31.0, 35.0, 10));
         Navigator::registerPage(kParentQrAttendanceRoute, [](const QVariantMap &) {
             auto *page = new QWidget;
             page->setObjectName(u"StubParentQrPage"_s);
             return page;
         });
-        fx->server.enqueue(refusal(400, u"gps_out_of_range"_s, u"המיקום שלך מחוץ לטווח המעון."_s), 2);
+        fx->server.enqueue(refusalReply(400, u"gps_out_of_range"_s, u"המיקום שלך מחוץ לטווח המעון."_s), 2);
         auto opened = startTask(ParentAttendanceSheet::show(nav(), auth.get(), holder.get(), u"check_in"_s));
-        QTRY_VERIFY(shown<ParentAttendanceSheet>(nav()));
-        auto *sheet = shown<ParentAttendanceSheet>(nav());
+        QTRY_VERIFY(visibleChild<ParentAttendanceSheet>(nav()));
+        auto *sheet = visibleChild<ParentAttendanceSheet>(nav());
         sheet->childRows().at(0)->click();
-        QTRY_VERIFY(shown<GpsFailureRecoverySheet>(nav()));
-        auto *recovery = shown<GpsFailureRecoverySheet>(nav());
+        QTRY_VERIFY(visibleChild<GpsFailureRecoverySheet>(nav()));
+        auto *recovery = visibleChild<GpsFailureRecoverySheet>(nav());
         QVERIFY(recovery->request().forParent);
         QCOMPARE(recovery->request().personId, std::optional<qint64>(7));
         QCOMPARE(recovery->request().personName, u"הורה"_s);
@@ -244,16 +229,17 @@ private Q_SLOTS:
         recovery->cancelButton()->click();
         QTRY_VERIFY(!sheet->isSending());
         QVERIFY(settle([&] { return window->snacks.contains(u"שגיאה: המיקום שלך מחוץ לטווח המעון."_s); }));
-        QVERIFY(shown<ParentAttendanceSheet>(nav()));
+        QVERIFY(visibleChild<ParentAttendanceSheet>(nav()));
         QCOMPARE(holder->children().at(0).attendanceStatus, u"not_marked"_s);
 
         // Again, and this time the QR page records the mark.
         fx->server.enqueue(CannedReply::json(
-            200, childrenBody({childJson(7, u"איתי"_s, u"arrived"_s), childJson(8, u"נועה"_s)}, u"combined"_s)));
+            200,
+            homeChildrenBody({homeTabChild(7, u"איתי"_s, u"arrived"_s), homeTabChild(8, u"נועה"_s)}, u"combined"_s)));
         sheet->childRows().at(0)->click();
-        QTRY_VERIFY(shown<GpsFailureRecoverySheet>(nav()));
-        shown<GpsFailureRecoverySheet>(nav())->qrOption()->click();
-        QTRY_VERIFY(shown<QWidget>(nav(), u"StubParentQrPage"_s));
+        QTRY_VERIFY(visibleChild<GpsFailureRecoverySheet>(nav()));
+        visibleChild<GpsFailureRecoverySheet>(nav())->qrOption()->click();
+        QTRY_VERIFY(visibleChild<QWidget>(nav(), u"StubParentQrPage"_s));
         nav()->pop(true);
         QVERIFY(settle([&] { return window->snacks.contains(u"הדיווח נרשם דרך QR"_s); }));
         QVERIFY(settle([&] { return window->snacks.contains(u"הדיווח נרשם דרך QR"_s); }));
@@ -264,18 +250,18 @@ private Q_SLOTS:
     // Any other refusal: no recovery sheet, the friendly text, the sheet stays.
     void anotherRefusalKeepsTheSheet()
     {
-        setUp({childJson(7, u"איתי"_s), childJson(8, u"נועה"_s)});
+        setUp({homeTabChild(7, u"איתי"_s), homeTabChild(8, u"נועה"_s)});
         useFix(std::nullopt);
-        fx->server.enqueue(refusal(409, u"already_marked"_s, u"כבר נרשמה כניסה היום."_s));
+        fx->server.enqueue(refusalReply(409, u"already_marked"_s, u"כבר נרשמה כניסה היום."_s));
         auto opened = startTask(ParentAttendanceSheet::show(nav(), auth.get(), holder.get(), u"check_in"_s));
-        QTRY_VERIFY(shown<ParentAttendanceSheet>(nav()));
-        auto *sheet = shown<ParentAttendanceSheet>(nav());
+        QTRY_VERIFY(visibleChild<ParentAttendanceSheet>(nav()));
+        auto *sheet = visibleChild<ParentAttendanceSheet>(nav());
         sheet->childRows().at(0)->click();
         QTRY_VERIFY(!sheet->isSending());
-        QVERIFY(!shown<GpsFailureRecoverySheet>(nav()));
+        QVERIFY(!visibleChild<GpsFailureRecoverySheet>(nav()));
         QCOMPARE(window->snacks.size(), 1);
         QVERIFY(window->snacks.at(0).startsWith(u"שגיאה: "_s));
-        QVERIFY(shown<ParentAttendanceSheet>(nav()));
+        QVERIFY(visibleChild<ParentAttendanceSheet>(nav()));
         QVERIFY(!opened->finished);
     }
 
@@ -283,7 +269,7 @@ private Q_SLOTS:
     // its child, and with both at the gate the action turns to departure.
     void theGateBellAndItsChooser()
     {
-        setUp({childJson(7, u"איתי"_s), childJson(8, u"נועה"_s)}, u"bell"_s);
+        setUp({homeTabChild(7, u"איתי"_s), homeTabChild(8, u"נועה"_s)}, u"bell"_s);
         fx->server.setDefaultReply(
             CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"menus"_s, QJsonArray()}}));
         hideHomeCards();
@@ -293,10 +279,10 @@ private Q_SLOTS:
         QTRY_VERIFY(tab->callToAction());
         QCOMPARE(tab->callToActionText(), u"הילד/ה הגיע/ה לשער"_s);
         tab->callToAction()->click();
-        QTRY_VERIFY(shown<BottomSheet>(nav(), u"ParentGateBellChooser"_s));
+        QTRY_VERIFY(visibleChild<BottomSheet>(nav(), u"ParentGateBellChooser"_s));
         saveShot(window->root.get(), u"parent_gate_bell_chooser"_s);
         QSignalSpy rung(tab, &ParentHomeTab::gateBellEnded);
-        shown<BottomSheet>(nav(), u"ParentGateBellChooser"_s)
+        visibleChild<BottomSheet>(nav(), u"ParentGateBellChooser"_s)
             ->findChildren<QPushButton *>(u"ParentChildSelectItem"_s)
             .at(1)
             ->click();
@@ -316,17 +302,17 @@ private Q_SLOTS:
         QTRY_COMPARE(tab->callToActionText(), u"דיווח יציאה"_s);
 
         // A refused ring patches nothing.
-        fx->server.enqueue(refusal(409, u"already_marked"_s, u"הילד/ה כבר סומן/ה היום."_s));
+        fx->server.enqueue(refusalReply(409, u"already_marked"_s, u"הילד/ה כבר סומן/ה היום."_s));
         runTask(tab->triggerGateBell(7));
         QVERIFY(settle([&] { return window->snacks.last() == u"שגיאה: הילד/ה כבר סומן/ה היום."_s; }));
     }
 
     void theAbsenceSheet()
     {
-        setUp({childJson(7, u"איתי"_s), childJson(8, u"נועה"_s)});
+        setUp({homeTabChild(7, u"איתי"_s), homeTabChild(8, u"נועה"_s)});
         auto opened = startTask(ParentAbsenceSheet::show(nav(), auth.get(), holder.get()));
-        QTRY_VERIFY(shown<ParentAbsenceSheet>(nav()));
-        auto *sheet = shown<ParentAbsenceSheet>(nav());
+        QTRY_VERIFY(visibleChild<ParentAbsenceSheet>(nav()));
+        auto *sheet = visibleChild<ParentAbsenceSheet>(nav());
         QCOMPARE(sheet->childChips().size(), 2);
         QVERIFY(!sheet->sendButton()->isEnabled());
         sheet->childChips().at(0)->click();
@@ -365,15 +351,15 @@ private Q_SLOTS:
         sheet->sendButton()->click();
         QVERIFY(ended.wait(5000));
         QVERIFY(settle([&] { return window->snacks.last().startsWith(u"שגיאה: "_s); }));
-        QVERIFY(shown<ParentAbsenceSheet>(nav()));
+        QVERIFY(visibleChild<ParentAbsenceSheet>(nav()));
         QCOMPARE(sheet->chosenChild(), std::optional<qint64>(7));
         QCOMPARE(sheet->endDate(), std::optional<QDate>(QDate(2026, 12, 17)));
 
         // The backend's count wins; the children reload.
         fx->server.clearRequests();
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"days"_s, 5}}));
-        fx->server.enqueue(
-            CannedReply::json(200, childrenBody({childJson(7, u"איתי"_s), childJson(8, u"נועה"_s)}, u"combined"_s)));
+        fx->server.enqueue(CannedReply::json(
+            200, homeChildrenBody({homeTabChild(7, u"איתי"_s), homeTabChild(8, u"נועה"_s)}, u"combined"_s)));
         sheet->sendButton()->click();
         QVERIFY(settle([&] { return window->snacks.contains(u"הדיווח נשמר בהצלחה (5 ימים)"_s); }));
         QTRY_COMPARE(requestsTo(u"/children"_s).size(), 1);
@@ -387,16 +373,17 @@ private Q_SLOTS:
 
     void aOneDayAbsenceAfterOtherText()
     {
-        setUp({childJson(7, u"איתי"_s)});
+        setUp({homeTabChild(7, u"איתי"_s)});
         auto opened = startTask(ParentAbsenceSheet::show(nav(), auth.get(), holder.get()));
-        QTRY_VERIFY(shown<ParentAbsenceSheet>(nav()));
-        auto *sheet = shown<ParentAbsenceSheet>(nav());
+        QTRY_VERIFY(visibleChild<ParentAbsenceSheet>(nav()));
+        auto *sheet = visibleChild<ParentAbsenceSheet>(nav());
         sheet->childChips().at(0)->click();
         sheet->setReason(u"other"_s);
         sheet->reasonText()->setPlainText(u"חתונה"_s);
         sheet->setReason(u"sick"_s);
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"days"_s, 1}}));
-        fx->server.setDefaultReply(CannedReply::json(200, childrenBody({childJson(7, u"איתי"_s)}, u"combined"_s)));
+        fx->server.setDefaultReply(
+            CannedReply::json(200, homeChildrenBody({homeTabChild(7, u"איתי"_s)}, u"combined"_s)));
         sheet->sendButton()->click();
         QVERIFY(settle([&] { return window->snacks.contains(u"הדיווח נשמר בהצלחה"_s); }));
         QCOMPARE(requestsTo(u"/parent/report-absence"_s).at(0).body,
@@ -406,10 +393,10 @@ private Q_SLOTS:
 
     void theHealthDeclarationSheet()
     {
-        setUp({childJson(7, u"איתי"_s)});
+        setUp({homeTabChild(7, u"איתי"_s)});
         auto opened = startTask(ParentHealthDeclarationSheet::show(nav(), auth.get(), holder.get()));
-        QTRY_VERIFY(shown<ParentHealthDeclarationSheet>(nav()));
-        auto *sheet = shown<ParentHealthDeclarationSheet>(nav());
+        QTRY_VERIFY(visibleChild<ParentHealthDeclarationSheet>(nav()));
+        auto *sheet = visibleChild<ParentHealthDeclarationSheet>(nav());
         // One child must still be tapped; every box must stay ticked.
         QVERIFY(!sheet->sendButton()->isEnabled());
         sheet->childChips().at(0)->click();
@@ -420,7 +407,7 @@ private Q_SLOTS:
         QVERIFY(sheet->sendButton()->isEnabled());
         saveShot(window->root.get(), u"parent_health_sheet"_s);
 
-        fx->server.enqueue(refusal(400, u"declaration_incomplete"_s, u"יש לאשר את כל סעיפי ההצהרה."_s));
+        fx->server.enqueue(refusalReply(400, u"declaration_incomplete"_s, u"יש לאשר את כל סעיפי ההצהרה."_s));
         QSignalSpy ended(sheet, &ParentHealthDeclarationSheet::sendEnded);
         sheet->sendButton()->click();
         QVERIFY(ended.wait(5000));
@@ -450,7 +437,7 @@ private Q_SLOTS:
         auto hanging = startTask(holder->loadChildren(u"tok"_s, ChildrenCacheOwner::of(*auth)));
         QTRY_COMPARE(fx->server.count(), 1);
         QVERIFY(holder->isLoading());
-        fx->server.setDefaultReply(CannedReply::json(200, childrenBody({childJson(7, u"איתי"_s)}, u"direct"_s)));
+        fx->server.setDefaultReply(CannedReply::json(200, homeChildrenBody({homeTabChild(7, u"איתי"_s)}, u"direct"_s)));
         hideHomeCards();
         auto *tab = new ParentHomeTab(
             auth.get(), holder.get(), [](int) {}, [](const QString &, const QVariantMap &) {});

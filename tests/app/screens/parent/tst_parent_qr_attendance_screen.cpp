@@ -11,6 +11,7 @@
 #include "widgets/attendance/qr_scan_layers.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
+#include "parent_replies.h"
 #include "support/qr_screen_fixture.h"
 #include "support/qr_test_frames.h"
 #include "support/screenshot.h"
@@ -29,12 +30,6 @@ using namespace nuvela::test;
 namespace {
 
 const QString kNoVersion = u"{\"d\":\"12\",\"a\":\"in\",\"s\":\"x\"}"_s;
-
-CannedReply refusal(int status, const QString &code, const QString &message, QJsonObject data = {})
-{
-    data.insert(u"status"_s, status);
-    return CannedReply::json(status, QJsonObject{{u"code"_s, code}, {u"message"_s, message}, {u"data"_s, data}});
-}
 
 } // namespace
 
@@ -101,7 +96,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, data);
         QFETCH(int, rows);
         QFETCH(int, tap);
-        qr->fx.server.enqueue(refusal(409, u"multiple_children"_s, u"יש לבחור ילד/ה"_s, data));
+        qr->fx.server.enqueue(refusalReply(409, u"multiple_children"_s, u"יש לבחור ילד/ה"_s, data));
         qr->fx.server.enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"direction"_s, u"in"_s}}));
         open();
         qr->camera->show(qrFrame(kNoVersion));
@@ -137,7 +132,7 @@ private Q_SLOTS:
     // 1500 ms pause, and fails again with the same text.
     void refusedCodeWaitsForThePause()
     {
-        qr->fx.server.setDefaultReply(refusal(409, u"already_marked"_s, u"כבר נרשמה כניסה היום."_s));
+        qr->fx.server.setDefaultReply(refusalReply(409, u"already_marked"_s, u"כבר נרשמה כניסה היום."_s));
         open();
         qr->camera->show(qrFrame(kNoVersion));
         QTRY_COMPARE(screen->errorBanner()->label()->text(), u"כבר נרשמה כניסה היום."_s);

@@ -47,7 +47,7 @@ using namespace nuvela::test;
 
 namespace {
 
-QJsonObject childJson(qint64 id, const QString &first, const QString &status = u"not_marked"_s)
+QJsonObject tabsChild(qint64 id, const QString &first, const QString &status = u"not_marked"_s)
 {
     return {{u"id"_s, id},
             {u"first_name"_s, first},
@@ -56,7 +56,7 @@ QJsonObject childJson(qint64 id, const QString &first, const QString &status = u
             {u"attendance_status"_s, status}};
 }
 
-QJsonObject childrenBody(const QJsonArray &children, const QString &model)
+QJsonObject tabsChildrenBody(const QJsonArray &children, const QString &model)
 {
     return {{u"success"_s, true},
             {u"children"_s, children},
@@ -97,7 +97,7 @@ class TestParentTabs : public QObject {
         auth = fx->restoreWithProbe();
         QVERIFY(auth->token());
         holder = std::make_unique<ChildrenProvider>();
-        fx->server.enqueue(CannedReply::json(200, childrenBody(children, model)));
+        fx->server.enqueue(CannedReply::json(200, tabsChildrenBody(children, model)));
         QVERIFY(runTask(holder->loadChildren(u"tok"_s, ChildrenCacheOwner::of(*auth), true)).ok());
         fx->server.clearRequests();
         window = std::make_unique<HomeWindow>(480, 900);
@@ -138,7 +138,7 @@ private Q_SLOTS:
     // current day for a child not yet in; the chain in each gate state.
     void theTabLoadsEachChildAndShowsTheChains()
     {
-        setUp({childJson(7, u"תמר"_s), childJson(8, u"אלון"_s), childJson(9, u"נועה"_s), childJson(10, u"איתי"_s)},
+        setUp({tabsChild(7, u"תמר"_s), tabsChild(8, u"אלון"_s), tabsChild(9, u"נועה"_s), tabsChild(10, u"איתי"_s)},
               u"direct"_s);
         fx->server.enqueue(rows(QJsonArray{QJsonObject{{u"child_id"_s, 8},
                                                        {u"status"_s, u"being_received"_s},
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QFETCH(QString, model);
         QFETCH(QString, path);
         QFETCH(QString, confirmation);
-        setUp({childJson(7, u"תמר"_s)}, model);
+        setUp({tabsChild(7, u"תמר"_s)}, model);
         setAttendancePositionSourceFactory([](QObject *) -> QGeoPositionInfoSource * {
             return new ScriptedPositionSource(std::nullopt, QGeoPositionInfoSource::AccessError);
         });
@@ -250,7 +250,7 @@ private Q_SLOTS:
     // A refusal shows its own text; there is no recovery sheet here.
     void aFailedReportShowsItsOwnText()
     {
-        setUp({childJson(7, u"תמר"_s)}, u"direct"_s);
+        setUp({tabsChild(7, u"תמר"_s)}, u"direct"_s);
         setAttendancePositionSourceFactory([](QObject *) -> QGeoPositionInfoSource * {
             return new ScriptedPositionSource(fixAt(31.0, 35.0, 10), QGeoPositionInfoSource::NoError);
         });
@@ -278,7 +278,7 @@ private Q_SLOTS:
     // a blank search filters nothing but changes the empty text.
     void theIncomingTabsEmptyTexts()
     {
-        setUp({childJson(7, u"תמר"_s)});
+        setUp({tabsChild(7, u"תמר"_s)});
         fx->server.setDefaultReply(CannedReply::json(500, QJsonObject{{u"message"_s, u"boom"_s}}));
         auto *inbox = show(new ParentInboxTab(auth.get()));
         QTRY_VERIFY_WITH_TIMEOUT(!inbox->isLoading() && fx->server.count() >= 2, 10000);
@@ -301,7 +301,7 @@ private Q_SLOTS:
     // their badges, and the parent's replies with a code of 0.
     void theMessageTabs()
     {
-        setUp({childJson(7, u"תמר"_s)});
+        setUp({tabsChild(7, u"תמר"_s)});
         const QJsonArray messages{QJsonObject{{u"id"_s, 1},
                                               {u"sender_name"_s, u"רונית כהן"_s},
                                               {u"subject"_s, u"טיול מחר"_s},
@@ -355,7 +355,7 @@ private Q_SLOTS:
     // child goes as child_id; the entries grouped by child in reply order.
     void theJournal()
     {
-        setUp({childJson(7, u"תמר"_s)});
+        setUp({tabsChild(7, u"תמר"_s)});
         const QJsonArray entries{
             QJsonObject{{u"child_name"_s, u"תמר גולן"_s},
                         {u"type"_s, u"meal"_s},
@@ -379,7 +379,7 @@ private Q_SLOTS:
 
     void theJournalOfSeveralChildren()
     {
-        setUp({childJson(7, u"תמר"_s), childJson(8, u"אלון"_s)});
+        setUp({tabsChild(7, u"תמר"_s), tabsChild(8, u"אלון"_s)});
         fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"entries"_s, QJsonArray()}}));
         auto *journal = show(new ParentJournalScreen(auth.get(), holder.get()));
         QTRY_VERIFY_WITH_TIMEOUT(!journal->isLoading() && requestsTo(u"/journal"_s).size() == 1, 10000);
@@ -400,7 +400,7 @@ private Q_SLOTS:
 
     void theEventsSoonestFirst()
     {
-        setUp({childJson(7, u"תמר"_s)});
+        setUp({tabsChild(7, u"תמר"_s)});
         const QJsonArray events{
             QJsonObject{{u"id"_s, 1},
                         {u"title"_s, u"עשר"_s},
@@ -429,7 +429,7 @@ private Q_SLOTS:
     // address opens nothing.
     void theWeekendRota()
     {
-        setUp({childJson(7, u"תמר"_s)});
+        setUp({tabsChild(7, u"תמר"_s)});
         FakeUrlLauncher launcher;
         const QJsonArray schedule{QJsonObject{{u"class_name"_s, u"כיתת החצבים"_s},
                                               {u"ceremony_date"_s, u"2025-03-07"_s},
@@ -462,7 +462,7 @@ private Q_SLOTS:
     // a PDF on another origin gets no token; a ready one prints as "דוח חודשי".
     void theMonthlyReport()
     {
-        setUp({childJson(7, u"תמר"_s), childJson(8, u"אלון"_s)});
+        setUp({tabsChild(7, u"תמר"_s), tabsChild(8, u"אלון"_s)});
         RecordingPdfPrinter printer;
         RecordingServer files;
         auto *dialog = new MonthlyReportDialog(auth.get(), holder->children(), std::make_shared<ApiService>());
@@ -506,7 +506,7 @@ private Q_SLOTS:
 
     void aReadyReportGoesToThePrintDialog()
     {
-        setUp({childJson(7, u"תמר"_s)});
+        setUp({tabsChild(7, u"תמר"_s)});
         RecordingPdfPrinter printer;
         auto *dialog = new MonthlyReportDialog(auth.get(), holder->children(), std::make_shared<ApiService>());
         auto opened = startTask(openPopup(window->navigator, dialog, u"/parent/monthly-report"_s));

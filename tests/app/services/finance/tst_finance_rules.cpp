@@ -6,6 +6,7 @@
 #include "services/api/api_core.h"
 #include "services/finance/finance_rules.h"
 #include "support/fake_url_launcher.h"
+#include "support/json_text.h"
 #include "support/test_main.h"
 
 #include <QJsonArray>
@@ -15,13 +16,9 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::finance;
+using nuvela::test::jsonObject;
 
 namespace {
-
-QJsonObject object(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 // Without the marks and spaces the locale puts around numbers.
 QString plain(QString text)
@@ -63,37 +60,37 @@ private Q_SLOTS:
     void summaryShapes()
     {
         // The nested shape wins and gives its three numbers.
-        const auto nested = asSummaryMap(object(
+        const auto nested = asSummaryMap(jsonObject(
             "{\"total_income\":5,\"summary\":{\"this_month\":{\"income\":1000,\"expenses\":\"400\",\"net\":600}}}"));
         QCOMPARE(summaryIncome(nested), 1000.0);
         QCOMPARE(summaryExpense(nested), 400.0);
         QCOMPARE(summaryBalance(nested), 600.0);
         // A flat one without a balance gives the difference.
-        const auto flat = asSummaryMap(object("{\"income_total\":500,\"expense_total\":200}"));
+        const auto flat = asSummaryMap(jsonObject("{\"income_total\":500,\"expense_total\":200}"));
         QCOMPARE(summaryBalance(flat), 300.0);
         // `balance` present but null reads 0; the keys are taken in order.
-        QCOMPARE(summaryBalance(asSummaryMap(object("{\"income\":9,\"balance\":null}"))), 0.0);
-        QCOMPARE(summaryIncome(asSummaryMap(object("{\"income\":9,\"sum_income\":3}"))), 9.0);
+        QCOMPARE(summaryBalance(asSummaryMap(jsonObject("{\"income\":9,\"balance\":null}"))), 0.0);
+        QCOMPARE(summaryIncome(asSummaryMap(jsonObject("{\"income\":9,\"sum_income\":3}"))), 9.0);
         QCOMPARE(summaryIncome(std::nullopt), 0.0);
         QVERIFY(!asSummaryMap(std::nullopt));
     }
 
     void overviewFallsBackToEntries()
     {
-        const QList<QJsonObject> entries{object("{\"category_type\":\"INCOME\",\"amount\":\"300\"}"),
-                                         object("{\"category_type\":\"\",\"type\":\"income\",\"sum\":200}"),
-                                         object("{\"value\":50}")};
+        const QList<QJsonObject> entries{jsonObject("{\"category_type\":\"INCOME\",\"amount\":\"300\"}"),
+                                         jsonObject("{\"category_type\":\"\",\"type\":\"income\",\"sum\":200}"),
+                                         jsonObject("{\"value\":50}")};
         // Both figures 0: the entries are summed, the balance is their difference...
-        OverviewTotals totals = overviewTotals(asSummaryMap(object("{\"total_income\":0}")), entries);
+        OverviewTotals totals = overviewTotals(asSummaryMap(jsonObject("{\"total_income\":0}")), entries);
         QCOMPARE(totals.income, 500.0);
         QCOMPARE(totals.expense, 50.0);
         QCOMPARE(totals.balance, 450.0);
         // ...unless the summary holds a balance of its own.
-        totals = overviewTotals(asSummaryMap(object("{\"total_income\":0,\"balance\":77}")), entries);
+        totals = overviewTotals(asSummaryMap(jsonObject("{\"total_income\":0,\"balance\":77}")), entries);
         QCOMPARE(totals.income, 500.0);
         QCOMPARE(totals.balance, 77.0);
         // With figures of its own the summary stands.
-        totals = overviewTotals(asSummaryMap(object("{\"total_income\":10}")), entries);
+        totals = overviewTotals(asSummaryMap(jsonObject("{\"total_income\":10}")), entries);
         QCOMPARE(totals.income, 10.0);
         QCOMPARE(totals.expense, 0.0);
         QCOMPARE(overviewTotals(std::nullopt, entries).balance, 450.0);
@@ -104,34 +101,34 @@ private Q_SLOTS:
         const QJsonValue list = QJsonDocument::fromJson("[{\"a\":1},3,{},\"x\",{\"b\":2}]").array();
         QCOMPARE(parseMapList(list).size(), 2);
         QVERIFY(parseMapList(QJsonValue(u"x"_s)).isEmpty());
-        QCOMPARE(listFrom(object("{\"items\":\"no\",\"data\":[1,2]}")).size(), 2);
-        QCOMPARE(listFrom(object("{\"categories\":[1],\"data\":[1,2]}")).size(), 1);
+        QCOMPARE(listFrom(jsonObject("{\"items\":\"no\",\"data\":[1,2]}")).size(), 2);
+        QCOMPARE(listFrom(jsonObject("{\"categories\":[1],\"data\":[1,2]}")).size(), 1);
         QVERIFY(listFrom(std::nullopt).isEmpty());
-        QCOMPARE(openingBalance(object("{\"opening_balance\":\"18500.50\"}")), 18500.5);
+        QCOMPARE(openingBalance(jsonObject("{\"opening_balance\":\"18500.50\"}")), 18500.5);
         QCOMPARE(shiftedMonth(QDate(2025, 1, 1), -1), QDate(2024, 12, 1));
         QCOMPARE(shiftedMonth(QDate(2024, 12, 1), 1), QDate(2025, 1, 1));
     }
 
     void entryReaders()
     {
-        QCOMPARE(entryDate(object("{\"date\":\"2025-03-09\"}")), u"09/03/2025"_s);
-        QCOMPARE(entryDate(object("{\"date\":null,\"entry_date\":\"2025-03-09 10:30:00\"}")), u"09/03/2025"_s);
-        QCOMPARE(entryDate(object("{\"created_at\":\"2025-03-09T10:30:00Z\"}")), u"09/03/2025"_s);
-        QCOMPARE(entryDate(object("{\"date\":\"אתמול\"}")), u"אתמול"_s);
-        QCOMPARE(entryDate(object("{}")), QString());
-        QCOMPARE(entryDesc(object("{\"title\":\"שכר דירה\",\"note\":\"x\"}")), u"שכר דירה"_s);
-        QCOMPARE(entryAmount(object("{\"amount\":\"1250.50\"}")), 1250.5);
-        QCOMPARE(entryId(object("{\"id\":\"12\"}")), 12);
-        QCOMPARE(entryId(object("{\"entry_id\":7}")), 7);
-        QVERIFY(!entryId(object("{\"id\":\"abc\"}")));
-        QVERIFY(!entryId(object("{\"id\":7.5}")));
-        QCOMPARE(entrySector(object("{\"section\":\"home\"}")), u"ביתי"_s);
-        QCOMPARE(entrySector(object("{\"section\":\"business\"}")), u"עסקי"_s);
-        QCOMPARE(entrySector(object("{\"section\":\"other\"}")), u"other"_s);
-        QCOMPARE(expenseSubtitle(object("{\"date\":\"2025-03-09\"}")), u"09/03/2025 · הוצאה"_s);
-        QCOMPARE(expenseSubtitle(object("{}")), u"הוצאה"_s);
-        QCOMPARE(incomeSubtitle(object("{\"category\":\"children_fees\"}")), u"תשלומי הורים"_s);
-        QVERIFY(!isIncomeEntry(object("{\"category_type\":\"expense\",\"type\":\"income\"}")));
+        QCOMPARE(entryDate(jsonObject("{\"date\":\"2025-03-09\"}")), u"09/03/2025"_s);
+        QCOMPARE(entryDate(jsonObject("{\"date\":null,\"entry_date\":\"2025-03-09 10:30:00\"}")), u"09/03/2025"_s);
+        QCOMPARE(entryDate(jsonObject("{\"created_at\":\"2025-03-09T10:30:00Z\"}")), u"09/03/2025"_s);
+        QCOMPARE(entryDate(jsonObject("{\"date\":\"אתמול\"}")), u"אתמול"_s);
+        QCOMPARE(entryDate(jsonObject("{}")), QString());
+        QCOMPARE(entryDesc(jsonObject("{\"title\":\"שכר דירה\",\"note\":\"x\"}")), u"שכר דירה"_s);
+        QCOMPARE(entryAmount(jsonObject("{\"amount\":\"1250.50\"}")), 1250.5);
+        QCOMPARE(entryId(jsonObject("{\"id\":\"12\"}")), 12);
+        QCOMPARE(entryId(jsonObject("{\"entry_id\":7}")), 7);
+        QVERIFY(!entryId(jsonObject("{\"id\":\"abc\"}")));
+        QVERIFY(!entryId(jsonObject("{\"id\":7.5}")));
+        QCOMPARE(entrySector(jsonObject("{\"section\":\"home\"}")), u"ביתי"_s);
+        QCOMPARE(entrySector(jsonObject("{\"section\":\"business\"}")), u"עסקי"_s);
+        QCOMPARE(entrySector(jsonObject("{\"section\":\"other\"}")), u"other"_s);
+        QCOMPARE(expenseSubtitle(jsonObject("{\"date\":\"2025-03-09\"}")), u"09/03/2025 · הוצאה"_s);
+        QCOMPARE(expenseSubtitle(jsonObject("{}")), u"הוצאה"_s);
+        QCOMPARE(incomeSubtitle(jsonObject("{\"category\":\"children_fees\"}")), u"תשלומי הורים"_s);
+        QVERIFY(!isIncomeEntry(jsonObject("{\"category_type\":\"expense\",\"type\":\"income\"}")));
     }
 
     void typedAmountsAndBody()
@@ -140,7 +137,7 @@ private Q_SLOTS:
         for (const QString &refused : {u"0"_s, u"-3"_s, u"abc"_s, QString(), u"1e999"_s})
             QVERIFY2(!typedAmount(refused), qPrintable(refused));
         const QJsonObject body = entryBody(1250.5, u"   "_s, QDate(2024, 12, 1), std::nullopt);
-        QCOMPARE(body, object("{\"amount\":1250.5,\"description\":\"\",\"year\":2024,\"month\":12}"));
+        QCOMPARE(body, jsonObject("{\"amount\":1250.5,\"description\":\"\",\"year\":2024,\"month\":12}"));
         QCOMPARE(entryBody(5, u" חשמל "_s, QDate(2025, 2, 1), 7).value(u"category_id"_s), QJsonValue(7));
 
         const QJsonArray categories =

@@ -3,6 +3,7 @@
 // names and lines, and the colour text reader.
 
 #include "services/finance/forecast_rules.h"
+#include "support/json_text.h"
 #include "support/test_main.h"
 
 #include <QJsonArray>
@@ -12,15 +13,7 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::finance;
-
-namespace {
-
-QJsonObject object(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-} // namespace
+using nuvela::test::jsonObject;
 
 class TstForecastRules : public QObject {
     Q_OBJECT
@@ -39,12 +32,12 @@ private Q_SLOTS:
         QVERIFY(axisLabelAt(13, 14));
         QVERIFY(!axisLabelAt(12, 12));
 
-        QCOMPARE(axisLabel(object("{\"month_name\":\"ספטמבר\",\"month\":9}")), u"ספט"_s);
-        QCOMPARE(axisLabel(object("{\"month_name\":\"מאי\"}")), u"מאי"_s);
-        QCOMPARE(axisLabel(object("{\"month\":11}")), u"11"_s);
-        QCOMPARE(axisLabel(object("{}")), u"0"_s);
-        QCOMPARE(tableMonthLabel(object("{\"month_name\":\"ספטמבר\",\"year\":2025}")), u"ספטמבר 2025"_s);
-        QCOMPARE(tableMonthLabel(object("{\"year\":2025}")), u" 2025"_s);
+        QCOMPARE(axisLabel(jsonObject("{\"month_name\":\"ספטמבר\",\"month\":9}")), u"ספט"_s);
+        QCOMPARE(axisLabel(jsonObject("{\"month_name\":\"מאי\"}")), u"מאי"_s);
+        QCOMPARE(axisLabel(jsonObject("{\"month\":11}")), u"11"_s);
+        QCOMPARE(axisLabel(jsonObject("{}")), u"0"_s);
+        QCOMPARE(tableMonthLabel(jsonObject("{\"month_name\":\"ספטמבר\",\"year\":2025}")), u"ספטמבר 2025"_s);
+        QCOMPARE(tableMonthLabel(jsonObject("{\"year\":2025}")), u" 2025"_s);
     }
 
     void rangeAndStatus()
@@ -66,7 +59,7 @@ private Q_SLOTS:
         QCOMPARE(clampedYears(9), 5);
         QCOMPARE(clampedYears(0), 1);
 
-        const auto reply = object("{\"forecast\":[{\"closing\":1},\"x\",{}],\"summary\":[1]}");
+        const auto reply = jsonObject("{\"forecast\":[{\"closing\":1},\"x\",{}],\"summary\":[1]}");
         QCOMPARE(forecastMonths(reply).size(), 1);
         QVERIFY(!forecastSummary(reply));
         QVERIFY(forecastMonths(std::nullopt).isEmpty());
@@ -74,19 +67,19 @@ private Q_SLOTS:
 
     void categories()
     {
-        const QList<QJsonObject> fromCashflow{object("{\"id\":1}")};
+        const QList<QJsonObject> fromCashflow{jsonObject("{\"id\":1}")};
         const QJsonArray listed = QJsonDocument::fromJson("[{\"id\":1},{\"id\":2},{\"id\":3}]").array();
         // The cash flow's categories win, even when the list holds more.
         QCOMPARE(shownCategories(fromCashflow, listed).size(), 1);
         QCOMPARE(shownCategories({}, listed).size(), 3);
 
-        QCOMPARE(categoryId(object("{\"id\":\"12\"}")), 12);
-        QCOMPARE(categoryId(object("{\"id\":\"x\"}")), 0);
-        QCOMPARE(categoryName(object("{\"name_he\":\"\",\"name\":\"water\"}")), u"water"_s);
-        QCOMPARE(categoryName(object("{}")), u"קטגוריה"_s);
-        QCOMPARE(categorySubtitle(object("{\"type\":\"income\",\"section\":\"home\"}")), u"הכנסה · ביתי"_s);
-        QCOMPARE(categorySubtitle(object("{\"type\":\"expense\"}")), u"הוצאה"_s);
-        QCOMPARE(categorySubtitle(object("{\"type\":\"transfer\",\"section\":\"x\"}")), u"transfer · x"_s);
+        QCOMPARE(categoryId(jsonObject("{\"id\":\"12\"}")), 12);
+        QCOMPARE(categoryId(jsonObject("{\"id\":\"x\"}")), 0);
+        QCOMPARE(categoryName(jsonObject("{\"name_he\":\"\",\"name\":\"water\"}")), u"water"_s);
+        QCOMPARE(categoryName(jsonObject("{}")), u"קטגוריה"_s);
+        QCOMPARE(categorySubtitle(jsonObject("{\"type\":\"income\",\"section\":\"home\"}")), u"הכנסה · ביתי"_s);
+        QCOMPARE(categorySubtitle(jsonObject("{\"type\":\"expense\"}")), u"הוצאה"_s);
+        QCOMPARE(categorySubtitle(jsonObject("{\"type\":\"transfer\",\"section\":\"x\"}")), u"transfer · x"_s);
         QCOMPARE(colorUpdatedText(u"חשמל"_s), u"הצבע של \"חשמל\" עודכן"_s);
     }
 
@@ -101,8 +94,8 @@ private Q_SLOTS:
         for (const QString &refused : {u"#388E3C1"_s, u"#12345"_s, u"zzzzzz"_s, QString()})
             QVERIFY2(!parseHexColor(refused), qPrintable(refused));
         // Seven characters are no colour: the brand colour stands.
-        QCOMPARE(categoryDisplayColor(object("{\"color\":\"#388E3C1\"}")), 0xFF7C9EB2u);
-        QCOMPARE(categoryDisplayColor(object("{\"color\":\"d32f2f\"}")), 0xFFD32F2Fu);
+        QCOMPARE(categoryDisplayColor(jsonObject("{\"color\":\"#388E3C1\"}")), 0xFF7C9EB2u);
+        QCOMPARE(categoryDisplayColor(jsonObject("{\"color\":\"d32f2f\"}")), 0xFFD32F2Fu);
         QVERIFY(isCurrentColor(u"#388E3C"_s, u"#388e3c"_s));
         QVERIFY(!isCurrentColor(u"#388E3C"_s, u"388E3C"_s));
     }

@@ -222,10 +222,10 @@ private Q_SLOTS:
         QCOMPARE(walletSum(entries, 3), 80.0);
         QCOMPARE(walletSum(entries, 0), -9.0);
         QCOMPARE(walletSubtitle(ledgerObject(R"({"wallet_type":"bit"})"), 0), u"bit · עסקי"_s);
-        QCOMPARE(parseHexColor(u"388e3c"_s), 0xFF388E3Cu);
-        QCOMPARE(parseHexColor(u"#388E3C"_s), 0xFF388E3Cu);
-        QCOMPARE(parseHexColor(u"#abc"_s), 0xFF7C9EB2u);
-        QCOMPARE(parseHexColor(u"#GGGGGG"_s), 0xFF1976D2u);
+        QCOMPARE(ledger::parseHexColor(u"388e3c"_s), 0xFF388E3Cu);
+        QCOMPARE(ledger::parseHexColor(u"#388E3C"_s), 0xFF388E3Cu);
+        QCOMPARE(ledger::parseHexColor(u"#abc"_s), 0xFF7C9EB2u);
+        QCOMPARE(ledger::parseHexColor(u"#GGGGGG"_s), 0xFF1976D2u);
         QCOMPARE(walletBody(walletDraft(QJsonObject())).value(u"is_business"_s).toInt(), 1);
     }
 

@@ -15,7 +15,8 @@ namespace le = nuvela::layout_editor;
 
 namespace {
 
-QJsonObject node(const QString &id, const QString &module, double order, QJsonValue visible = QJsonValue::Undefined)
+QJsonObject moduleNode(const QString &id, const QString &module, double order,
+                       QJsonValue visible = QJsonValue::Undefined)
 {
     QJsonObject n{{u"id"_s, id}, {u"node_type"_s, u"module"_s}, {u"module_id"_s, module}, {u"order"_s, order}};
     if (!visible.isUndefined())
@@ -31,7 +32,7 @@ QJsonObject moduleNodes(const QStringList &ids)
     return QJsonObject{{u"nodes"_s, nodes}};
 }
 
-QJsonObject layoutWith(const QJsonArray &drawer, const QJsonObject &extraSurfaces = {}, const QJsonValue &meta = {})
+QJsonObject drawerLayout(const QJsonArray &drawer, const QJsonObject &extraSurfaces = {}, const QJsonValue &meta = {})
 {
     QJsonObject surfaces = extraSurfaces;
     surfaces.insert(u"owner_drawer"_s, QJsonObject{{u"nodes"_s, drawer}});
@@ -57,14 +58,14 @@ class TstLayoutEditorRules : public QObject {
 private Q_SLOTS:
     void hydrationSplitsAndSorts()
     {
-        const QJsonArray drawer{node(u"c"_s, u"children"_s, 30),
-                                node(u"a"_s, u"attendance_today"_s, 10),
-                                node(u"h"_s, u"reports"_s, 20, false),
-                                node(u"z"_s, u"finance"_s, 5, 0),
-                                node(u"f"_s, u"gallery"_s, 40, u"false"_s),
+        const QJsonArray drawer{moduleNode(u"c"_s, u"children"_s, 30),
+                                moduleNode(u"a"_s, u"attendance_today"_s, 10),
+                                moduleNode(u"h"_s, u"reports"_s, 20, false),
+                                moduleNode(u"z"_s, u"finance"_s, 5, 0),
+                                moduleNode(u"f"_s, u"gallery"_s, 40, u"false"_s),
                                 u"not a node"_s,
                                 QJsonObject{{u"id"_s, u"x"_s}, {u"module_id"_s, u"messages"_s}}};
-        const le::Lists lists = le::hydrate(layoutWith(drawer));
+        const le::Lists lists = le::hydrate(drawerLayout(drawer));
         // Only the flag false hides; 0 and "false" count as shown; absent order is 0.
         QCOMPARE(ids(lists.drawer), (QStringList{u"x"_s, u"z"_s, u"a"_s, u"c"_s, u"f"_s}));
         QCOMPARE(ids(lists.shelf), QStringList{u"h"_s});
@@ -108,7 +109,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, surfaces);
         QFETCH(QStringList, strip);
         QFETCH(QStringList, tiles);
-        const le::Lists lists = le::hydrate(layoutWith({node(u"a"_s, u"children"_s, 10)}, surfaces));
+        const le::Lists lists = le::hydrate(drawerLayout({moduleNode(u"a"_s, u"children"_s, 10)}, surfaces));
         QCOMPARE(lists.strip, strip);
         QCOMPARE(lists.tiles, tiles);
     }
@@ -125,7 +126,7 @@ private Q_SLOTS:
     void refusals()
     {
         le::Lists lists;
-        lists.drawer = {node(u"a"_s, u"children"_s, 10)};
+        lists.drawer = {moduleNode(u"a"_s, u"children"_s, 10)};
         QCOMPARE(le::toShelf(lists, 0), le::kDrawerMustKeepOne);
         QCOMPARE(lists.drawer.size(), 1);
         QCOMPARE(le::drawerToDashGrid(lists, 0), u"הדשבורד מוגבל ל-4 אריחים — הסר אריח קודם"_s);
@@ -145,8 +146,8 @@ private Q_SLOTS:
     void operations()
     {
         le::Lists lists;
-        lists.drawer = {node(u"a"_s, u"children"_s, 10), node(u"b"_s, u"finance"_s, 20),
-                        node(u"c"_s, u"gallery"_s, 30)};
+        lists.drawer = {moduleNode(u"a"_s, u"children"_s, 10), moduleNode(u"b"_s, u"finance"_s, 20),
+                        moduleNode(u"c"_s, u"gallery"_s, 30)};
         QVERIFY(!le::moveUp(lists, 0));
         QVERIFY(le::moveDown(lists, 0));
         QCOMPARE(ids(lists.drawer), (QStringList{u"b"_s, u"a"_s, u"c"_s}));
@@ -200,14 +201,14 @@ private Q_SLOTS:
         QFETCH(QJsonValue, version);
         QFETCH(int, written);
         const QJsonObject meta{{u"interaction"_s, QJsonObject{{u"edit_requires_long_press"_s, true}}}};
-        QJsonObject layout = layoutWith({}, {{u"other_surface"_s, moduleNodes({u"x"_s})}}, meta);
+        QJsonObject layout = drawerLayout({}, {{u"other_surface"_s, moduleNodes({u"x"_s})}}, meta);
         if (!version.isNull())
             layout.insert(u"layout_version"_s, version);
         le::Lists lists;
-        QJsonObject extra = node(u"a"_s, u"children"_s, 99);
+        QJsonObject extra = moduleNode(u"a"_s, u"children"_s, 99);
         extra.insert(u"label_he"_s, u"ילדים"_s);
-        lists.drawer = {extra, node(u"b"_s, u"finance"_s, 3)};
-        lists.shelf = {node(u"c"_s, u"gallery"_s, 1, false)};
+        lists.drawer = {extra, moduleNode(u"b"_s, u"finance"_s, 3)};
+        lists.shelf = {moduleNode(u"c"_s, u"gallery"_s, 1, false)};
         const QJsonObject doc = le::saveDocument(layout, lists);
         QCOMPARE(doc.value(u"layout_version"_s).toInt(), written);
         QCOMPARE(doc.value(u"meta"_s).toObject(), meta);

@@ -4,6 +4,7 @@
 
 #include "services/owner/owner_dashboard_rules.h"
 #include "services/shell/private_export_file.h"
+#include "support/json_text.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -15,13 +16,9 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::owner_dashboard;
+using nuvela::test::jsonObject;
 
 namespace {
-
-QJsonObject parse(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 QStringList shortIds(const QStringList &ids)
 {
@@ -113,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(empty, (QStringList{u"0/0"_s, u"0/0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
 
         // The nested reply carries only four extra figures: the others read 0.
-        const DashboardData nested = DashboardData::fromJson(parse(R"({"stats":{
+        const DashboardData nested = DashboardData::fromJson(jsonObject(R"({"stats":{
             "children":{"total":12,"present":9},"employees":{"total":5,"present":4},
             "classes":3,"pending_leave_requests":2,"unread_messages":6,"sick":1}})"));
         QStringList values;
@@ -124,7 +121,7 @@ private Q_SLOTS:
 
         // A present value is shown as it came.
         const DashboardData flat =
-            DashboardData::fromJson(parse(R"({"additional_stats":{"sick_today":"3","classes_count":4}})"));
+            DashboardData::fromJson(jsonObject(R"({"additional_stats":{"sick_today":"3","classes_count":4}})"));
         QCOMPARE(tileView(u"dash_tile_sick"_s, flat).value, u"3"_s);
         QCOMPARE(tileView(u"dash_tile_classes"_s, flat).value, u"4"_s);
     }
@@ -133,7 +130,7 @@ private Q_SLOTS:
     {
         const auto rows = [](const char *stats) {
             QStringList out;
-            for (const PendingItem &item : pendingItems(DashboardData::fromJson(parse(stats))))
+            for (const PendingItem &item : pendingItems(DashboardData::fromJson(jsonObject(stats))))
                 out.append(item.text);
             return out;
         };
@@ -250,7 +247,7 @@ private Q_SLOTS:
     // The save replaces the strip and the grid and keeps all else.
     void saveKeepsTheRestOfTheLayout()
     {
-        const QJsonObject effective = parse(R"({"version":1,"layout_version":3,"meta":{"by":"editor"},
+        const QJsonObject effective = jsonObject(R"({"version":1,"layout_version":3,"meta":{"by":"editor"},
             "sections":{"a":1},"surfaces":{
               "owner_drawer":{"nodes":[{"node_type":"heading","label_he":"ראשי"},{"module_id":"classes"}]},
               "owner_bottom_nav_strip":{"nodes":[{"module_id":"reports"}],"title":"x"},
@@ -288,7 +285,7 @@ private Q_SLOTS:
 
     void editLabels()
     {
-        const QJsonObject catalog = parse(R"({"events":{"label_he":"אירועים"},"reports":{"icon":"chart"},"x":3})");
+        const QJsonObject catalog = jsonObject(R"({"events":{"label_he":"אירועים"},"reports":{"icon":"chart"},"x":3})");
         QCOMPARE(editTabLabel(u"events"_s, catalog), u"אירועים"_s);
         QCOMPARE(editTabLabel(u"reports"_s, catalog), u"reports"_s);
         QCOMPARE(editTabLabel(u"x"_s, catalog), u"x"_s);

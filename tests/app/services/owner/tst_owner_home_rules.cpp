@@ -20,7 +20,7 @@ QJsonValue json(const char *text)
     return QJsonDocument::fromJson(QByteArray(text)).object().value(u"v"_s);
 }
 
-QJsonObject node(const QString &module, const QJsonObject &extra = {})
+QJsonObject homeNode(const QString &module, const QJsonObject &extra = {})
 {
     QJsonObject out{{u"module_id"_s, module}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
@@ -29,7 +29,7 @@ QJsonObject node(const QString &module, const QJsonObject &extra = {})
 }
 
 // A layout document with the given drawer and strip nodes (undefined: no surface).
-QJsonObject layoutWith(const QJsonValue &drawerNodes, const QJsonValue &stripNodes)
+QJsonObject homeLayout(const QJsonValue &drawerNodes, const QJsonValue &stripNodes)
 {
     QJsonObject surfaces;
     if (!drawerNodes.isUndefined())
@@ -70,28 +70,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("layout");
         QTest::addColumn<QStringList>("order");
-        const auto strip = [](QJsonArray nodes) { return layoutWith(QJsonValue::Undefined, nodes); };
+        const auto strip = [](QJsonArray nodes) { return homeLayout(QJsonValue::Undefined, nodes); };
         QTest::newRow("strip reports, children")
-            << strip({node(u"reports"_s), node(u"children"_s)})
+            << strip({homeNode(u"reports"_s), homeNode(u"children"_s)})
             << QStringList{u"reports"_s,           u"children"_s,  u"attendance_today"_s,
                            u"attendance_detail"_s, u"employees"_s, u"events"_s};
         QTest::newRow("hidden node loses its place only")
-            << strip({node(u"employees"_s, {{u"visible"_s, false}}), node(u"events"_s)})
+            << strip({homeNode(u"employees"_s, {{u"visible"_s, false}}), homeNode(u"events"_s)})
             << QStringList{u"events"_s,    u"attendance_today"_s, u"attendance_detail"_s,
                            u"employees"_s, u"children"_s,         u"reports"_s};
         QTest::newRow("drawer fills after the strip, in list order")
-            << layoutWith(QJsonArray{node(u"reports"_s, {{u"order"_s, 99}}), node(u"classes"_s),
-                                     node(u"children"_s, {{u"order"_s, 1}})},
-                          QJsonArray{node(u"events"_s)})
+            << homeLayout(QJsonArray{homeNode(u"reports"_s, {{u"order"_s, 99}}), homeNode(u"classes"_s),
+                                     homeNode(u"children"_s, {{u"order"_s, 1}})},
+                          QJsonArray{homeNode(u"events"_s)})
             << QStringList{u"events"_s,           u"reports"_s,           u"children"_s,
                            u"attendance_today"_s, u"attendance_detail"_s, u"employees"_s};
         QTest::newRow("duplicates, other modules, other node types")
-            << strip({node(u"children"_s), node(u"classes"_s), node(u"children"_s),
-                      node(u"reports"_s, {{u"node_type"_s, u"divider"_s}}), QJsonValue(5), node(u"x"_s)})
+            << strip({homeNode(u"children"_s), homeNode(u"classes"_s), homeNode(u"children"_s),
+                      homeNode(u"reports"_s, {{u"node_type"_s, u"divider"_s}}), QJsonValue(5), homeNode(u"x"_s)})
             << QStringList{u"children"_s,  u"attendance_today"_s, u"attendance_detail"_s,
                            u"employees"_s, u"events"_s,           u"reports"_s};
         QTest::newRow("module id not text, nodes not a list")
-            << layoutWith(u"nope"_s, QJsonArray{QJsonObject{{u"module_id"_s, 3}}}) << kDefault;
+            << homeLayout(u"nope"_s, QJsonArray{QJsonObject{{u"module_id"_s, 3}}}) << kDefault;
     }
     void tabOrder()
     {
@@ -113,12 +113,12 @@ private Q_SLOTS:
     void signatureGuardsOnlyDrawerAndStrip()
     {
         const QJsonObject base =
-            layoutWith(QJsonArray{node(u"children"_s, {{u"order"_s, 10}})}, QJsonArray{node(u"reports"_s)});
+            homeLayout(QJsonArray{homeNode(u"children"_s, {{u"order"_s, 10}})}, QJsonArray{homeNode(u"reports"_s)});
         const QJsonObject relabelled =
-            layoutWith(QJsonArray{node(u"children"_s, {{u"order"_s, 10}, {u"label_he"_s, u"חדש"_s}})},
-                       QJsonArray{node(u"reports"_s)});
+            homeLayout(QJsonArray{homeNode(u"children"_s, {{u"order"_s, 10}, {u"label_he"_s, u"חדש"_s}})},
+                       QJsonArray{homeNode(u"reports"_s)});
         const QJsonObject reordered =
-            layoutWith(QJsonArray{node(u"children"_s, {{u"order"_s, 20}})}, QJsonArray{node(u"reports"_s)});
+            homeLayout(QJsonArray{homeNode(u"children"_s, {{u"order"_s, 20}})}, QJsonArray{homeNode(u"reports"_s)});
         QCOMPARE(navLayoutSignature(base), std::optional<QString>(u"children:true:10||reports:true:0|"_s));
         QCOMPARE(navLayoutSignature(relabelled), navLayoutSignature(base));
         QVERIFY(navLayoutSignature(reordered) != navLayoutSignature(base));
@@ -141,16 +141,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonValue>("nodes");
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("order 30, 10, absent")
-            << QJsonValue(QJsonArray{node(u"a"_s, {{u"order"_s, 30}}), node(u"b"_s, {{u"order"_s, 10}}), node(u"c"_s)})
-            << QStringList{u"c"_s, u"b"_s, u"a"_s};
+        QTest::newRow("order 30, 10, absent") << QJsonValue(
+            QJsonArray{homeNode(u"a"_s, {{u"order"_s, 30}}), homeNode(u"b"_s, {{u"order"_s, 10}}), homeNode(u"c"_s)})
+                                              << QStringList{u"c"_s, u"b"_s, u"a"_s};
         QTest::newRow("hidden left out, absent visible shown")
-            << QJsonValue(QJsonArray{node(u"a"_s, {{u"visible"_s, false}}), node(u"b"_s)}) << QStringList{u"b"_s};
+            << QJsonValue(QJsonArray{homeNode(u"a"_s, {{u"visible"_s, false}}), homeNode(u"b"_s)})
+            << QStringList{u"b"_s};
         QTest::newRow("kinds and fallbacks") << QJsonValue(QJsonArray{
             QJsonObject{{u"node_type"_s, u"heading"_s}, {u"label_he"_s, u"משרד"_s}},
             QJsonObject{{u"node_type"_s, u"divider"_s}}, QJsonObject{{u"node_type"_s, u"logout"_s}},
             QJsonObject{{u"node_type"_s, u"module"_s}}, // no module id: skipped
-            node(u"classes"_s), node(u"classes"_s, {{u"label_he"_s, u" שלי "_s}}), node(u"unknown_mod"_s),
+            homeNode(u"classes"_s), homeNode(u"classes"_s, {{u"label_he"_s, u" שלי "_s}}), homeNode(u"unknown_mod"_s),
             QJsonValue(7)}) << QStringList{u"משרד"_s, u"—"_s, u"התנתק"_s, u"כיתות"_s, u"שלי"_s, u"unknown_mod"_s};
         QTest::newRow("empty list") << QJsonValue(QJsonArray{}) << QStringList{};
     }
@@ -159,7 +160,7 @@ private Q_SLOTS:
         QFETCH(QJsonValue, nodes);
         QFETCH(QStringList, labels);
         const QJsonObject catalog{{u"classes"_s, QJsonObject{{u"label_he"_s, u"כיתות"_s}, {u"icon"_s, u"category"_s}}}};
-        const auto built = drawerNodesFromLayout(layoutWith(nodes, QJsonValue::Undefined), catalog);
+        const auto built = drawerNodesFromLayout(homeLayout(nodes, QJsonValue::Undefined), catalog);
         QVERIFY(built.has_value());
         QCOMPARE(::labels(*built), labels);
         for (const DrawerNode &n : *built)
@@ -171,7 +172,7 @@ private Q_SLOTS:
     {
         QCOMPARE(drawerNodesFromLayout(std::nullopt, std::nullopt), std::nullopt);
         QCOMPARE(drawerNodesFromLayout(QJsonObject{{u"surfaces"_s, QJsonObject{}}}, std::nullopt), std::nullopt);
-        QCOMPARE(drawerNodesFromLayout(layoutWith(u"x"_s, QJsonValue::Undefined), std::nullopt), std::nullopt);
+        QCOMPARE(drawerNodesFromLayout(homeLayout(u"x"_s, QJsonValue::Undefined), std::nullopt), std::nullopt);
     }
 
     void fixedList()

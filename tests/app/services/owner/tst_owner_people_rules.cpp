@@ -4,6 +4,7 @@
 // the readings of a held-back mark.
 
 #include "services/owner/owner_people_rules.h"
+#include "support/json_text.h"
 #include "support/test_main.h"
 
 #include <QJsonArray>
@@ -14,15 +15,12 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::owner_people;
+using nuvela::test::jsonObject;
 
 namespace {
 
-QJsonObject parse(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-Employee staff(qint64 id, const QString &first, const QString &last, const QString &role, const QString &phone = {})
+Employee peopleStaff(qint64 id, const QString &first, const QString &last, const QString &role,
+                     const QString &phone = {})
 {
     Employee e;
     e.id = id;
@@ -34,8 +32,8 @@ Employee staff(qint64 id, const QString &first, const QString &last, const QStri
     return e;
 }
 
-Child child(qint64 id, const QString &first, const QString &last, const std::optional<QString> &cls,
-            const QString &status = u"not_marked"_s)
+Child peopleChild(qint64 id, const QString &first, const QString &last, const std::optional<QString> &cls,
+                  const QString &status = u"not_marked"_s)
 {
     Child c;
     c.id = id;
@@ -46,7 +44,7 @@ Child child(qint64 id, const QString &first, const QString &last, const std::opt
     return c;
 }
 
-QList<qint64> idsOf(const QList<Child> &children)
+QList<qint64> childIds(const QList<Child> &children)
 {
     QList<qint64> out;
     for (const Child &c : children)
@@ -86,7 +84,7 @@ private Q_SLOTS:
     void staffMarksSendAndPreview()
     {
         // "יצא" keeps the entry time and adds the exit; "חולה" clears both.
-        Employee in = staff(2, u"דנה"_s, u"אברהם"_s, u"assistant"_s);
+        Employee in = peopleStaff(2, u"דנה"_s, u"אברהם"_s, u"assistant"_s);
         in.todayStatus = u"arrived"_s;
         in.clockIn = u"07:58:10"_s;
         const Employee left = patchEmployee(in, u"left"_s, u"15:02:03"_s);
@@ -99,21 +97,22 @@ private Q_SLOTS:
         QCOMPARE(late.clockIn, std::optional<QString>(u"09:10:00"_s));
         QVERIFY(!late.clockOut);
 
-        QCOMPARE(employeeMarkBody(u"left"_s, u"2027-03-31"_s, u"15:02:03"_s),
-                 std::optional<QJsonObject>(parse(R"({"date":"2027-03-31","clock_out":"15:02:03","status":"left"})")));
         QCOMPARE(
-            employeeMarkBody(u"arrived"_s, u"2027-03-31"_s, u"07:05:09"_s),
-            std::optional<QJsonObject>(parse(R"({"date":"2027-03-31","clock_in":"07:05:09","status":"arrived"})")));
+            employeeMarkBody(u"left"_s, u"2027-03-31"_s, u"15:02:03"_s),
+            std::optional<QJsonObject>(jsonObject(R"({"date":"2027-03-31","clock_out":"15:02:03","status":"left"})")));
+        QCOMPARE(employeeMarkBody(u"arrived"_s, u"2027-03-31"_s, u"07:05:09"_s),
+                 std::optional<QJsonObject>(
+                     jsonObject(R"({"date":"2027-03-31","clock_in":"07:05:09","status":"arrived"})")));
         QCOMPARE(employeeMarkBody(u"vacation"_s, u"2027-03-31"_s, u"07:05:09"_s),
-                 std::optional<QJsonObject>(parse(R"({"date":"2027-03-31","status":"vacation"})")));
+                 std::optional<QJsonObject>(jsonObject(R"({"date":"2027-03-31","status":"vacation"})")));
         QVERIFY(!employeeMarkBody(u"present"_s, u"2027-03-31"_s, u"07:05:09"_s));
     }
 
     void staffSearch()
     {
-        const QList<Employee> list{staff(1, u"Dana"_s, u"Levi"_s, u"teacher"_s, u"0501112222"_s),
-                                   staff(2, u"שירה"_s, u"מזרחי"_s, u"assistant"_s),
-                                   staff(3, u"רונית"_s, u"כהן"_s, u"teacher"_s)};
+        const QList<Employee> list{peopleStaff(1, u"Dana"_s, u"Levi"_s, u"teacher"_s, u"0501112222"_s),
+                                   peopleStaff(2, u"שירה"_s, u"מזרחי"_s, u"assistant"_s),
+                                   peopleStaff(3, u"רונית"_s, u"כהן"_s, u"teacher"_s)};
         const auto ids = [&](const QString &query) {
             QList<qint64> out;
             for (const Employee &e : filterEmployees(list, query))
@@ -144,18 +143,18 @@ private Q_SLOTS:
 
     void childrenSearchAndFilter()
     {
-        Child a = child(1, u"נועה"_s, u"ביטון"_s, u"חצבים"_s, u"arrived"_s);
+        Child a = peopleChild(1, u"נועה"_s, u"ביטון"_s, u"חצבים"_s, u"arrived"_s);
         a.fatherPhone = u"0541000001"_s;
-        const Child b = child(2, u"איתי"_s, u"פרץ"_s, u"כלניות"_s, u"present"_s);
-        const Child c = child(3, u"תמר"_s, u"גולן"_s, std::nullopt, u"not_coming"_s);
-        const Child d = child(4, u"אלון"_s, u"גולן"_s, u"כלניות"_s, u"absent"_s);
+        const Child b = peopleChild(2, u"איתי"_s, u"פרץ"_s, u"כלניות"_s, u"present"_s);
+        const Child c = peopleChild(3, u"תמר"_s, u"גולן"_s, std::nullopt, u"not_coming"_s);
+        const Child d = peopleChild(4, u"אלון"_s, u"גולן"_s, u"כלניות"_s, u"absent"_s);
         const QList<Child> all{a, b, c, d};
         // The filter compares the record's own status: "arrived" is not "present".
-        QCOMPARE(idsOf(listedChildren(all, QString(), u"present"_s)), QList<qint64>{2});
-        QCOMPARE(idsOf(listedChildren(all, QString(), u"absent"_s)), QList<qint64>{4});
-        QCOMPARE(idsOf(listedChildren(all, u"גולן"_s, std::nullopt)), (QList<qint64>{3, 4}));
-        QCOMPARE(idsOf(listedChildren(all, u"כלניות"_s, u"absent"_s)), QList<qint64>{4});
-        QCOMPARE(idsOf(listedChildren(all, u"1000001"_s, std::nullopt)), QList<qint64>{1});
+        QCOMPARE(childIds(listedChildren(all, QString(), u"present"_s)), QList<qint64>{2});
+        QCOMPARE(childIds(listedChildren(all, QString(), u"absent"_s)), QList<qint64>{4});
+        QCOMPARE(childIds(listedChildren(all, u"גולן"_s, std::nullopt)), (QList<qint64>{3, 4}));
+        QCOMPARE(childIds(listedChildren(all, u"כלניות"_s, u"absent"_s)), QList<qint64>{4});
+        QCOMPARE(childIds(listedChildren(all, u"1000001"_s, std::nullopt)), QList<qint64>{1});
         QCOMPARE(childUiKey(u"present"_s), u"arrived"_s);
         QCOMPARE(statusLabel(u"present"_s), u"הגיע"_s);
         QCOMPARE(statusLabel(u"not_marked"_s), u"לא מסומן"_s);
@@ -164,25 +163,25 @@ private Q_SLOTS:
 
     void childrenSortAndGroup()
     {
-        const QList<Child> all{child(1, u"נועה"_s, u"ביטון"_s, u"כיתת הכלניות"_s),
-                               child(2, u"איתי"_s, u"פרץ"_s, std::nullopt),
-                               child(3, u"אלון"_s, u"גולן"_s, u"כיתת החצבים"_s), child(4, u"מאיה"_s, u"אבן"_s, u""_s)};
-        QCOMPARE(idsOf(sortChildren(all, u"class"_s)).mid(0, 2), (QList<qint64>{2, 4}));
-        QCOMPARE(idsOf(sortChildren(all, u"class"_s)).mid(2), (QList<qint64>{3, 1}));
-        QCOMPARE(idsOf(sortChildren(all, u"last_name"_s)), (QList<qint64>{4, 1, 3, 2}));
-        QCOMPARE(idsOf(sortChildren(all, u"first_name"_s)), (QList<qint64>{2, 3, 4, 1}));
+        const QList<Child> all{
+            peopleChild(1, u"נועה"_s, u"ביטון"_s, u"כיתת הכלניות"_s), peopleChild(2, u"איתי"_s, u"פרץ"_s, std::nullopt),
+            peopleChild(3, u"אלון"_s, u"גולן"_s, u"כיתת החצבים"_s), peopleChild(4, u"מאיה"_s, u"אבן"_s, u""_s)};
+        QCOMPARE(childIds(sortChildren(all, u"class"_s)).mid(0, 2), (QList<qint64>{2, 4}));
+        QCOMPARE(childIds(sortChildren(all, u"class"_s)).mid(2), (QList<qint64>{3, 1}));
+        QCOMPARE(childIds(sortChildren(all, u"last_name"_s)), (QList<qint64>{4, 1, 3, 2}));
+        QCOMPARE(childIds(sortChildren(all, u"first_name"_s)), (QList<qint64>{2, 3, 4, 1}));
         const auto groups = groupChildrenByClass(sortChildren(all, u"first_name"_s));
         QStringList titles;
         for (const auto &group : groups)
             titles.append(group.first + u':' + QString::number(group.second.size()));
         // The classless share one group, placed by the plain order of its title.
         QCOMPARE(titles, (QStringList{u"כיתת החצבים:1"_s, u"כיתת הכלניות:1"_s, u"לא משויך לכיתה:2"_s}));
-        QCOMPARE(idsOf(groups.last().second), (QList<qint64>{2, 4}));
+        QCOMPARE(childIds(groups.last().second), (QList<qint64>{2, 4}));
     }
 
     void invitationTarget()
     {
-        Child c = child(9, u"עדי"_s, u"לוי"_s, std::nullopt);
+        Child c = peopleChild(9, u"עדי"_s, u"לוי"_s, std::nullopt);
         c.fatherName = u"משה"_s;
         c.motherName = u"רחל"_s;
         c.motherPhone = u"0541234567"_s;
@@ -197,11 +196,12 @@ private Q_SLOTS:
                  QStringList({u"entity_type"_s, u"name"_s, u"phone"_s, u"email"_s, u"child_id"_s}));
         QCOMPARE(invitationBody(c, inviteTarget(c)).value(u"email"_s).toString(), u"moshe@example.com"_s);
         // The send dialog's fields, whatever order they came in.
-        QCOMPARE(invitationRequest(parse(R"({"phone":"0541","name":"דנה","entity_type":"employee"})")).toBytes(),
+        QCOMPARE(invitationRequest(jsonObject(R"({"phone":"0541","name":"דנה","entity_type":"employee"})")).toBytes(),
                  QByteArray(R"({"entity_type":"employee","name":"דנה","phone":"0541"})"));
-        QCOMPARE(invitationRequest(parse(R"({"email":"a@b.c","phone":"1","name":"x","entity_type":"contact"})")).keys(),
-                 QStringList({u"entity_type"_s, u"name"_s, u"phone"_s, u"email"_s}));
-        QVERIFY(inviteTarget(child(1, u"א"_s, u"ב"_s, std::nullopt)).phone.isEmpty());
+        QCOMPARE(
+            invitationRequest(jsonObject(R"({"email":"a@b.c","phone":"1","name":"x","entity_type":"contact"})")).keys(),
+            QStringList({u"entity_type"_s, u"name"_s, u"phone"_s, u"email"_s}));
+        QVERIFY(inviteTarget(peopleChild(1, u"א"_s, u"ב"_s, std::nullopt)).phone.isEmpty());
     }
 
     void staffingWeek_data()
@@ -227,7 +227,7 @@ private Q_SLOTS:
 
     void staffingReply()
     {
-        const QJsonObject reply = parse(R"({
+        const QJsonObject reply = jsonObject(R"({
             "classes": [{"class_id": 1, "class_name": "חצבים"}, {"class_id": "2", "class_name": "כלניות"}, 7,
                         {"class_id": 3}],
             "days": {"wednesday": {"per_class": {"1": {"required": "3", "planned_open": 2.9},
@@ -251,23 +251,23 @@ private Q_SLOTS:
         QCOMPARE(entries->at(2).staffPresent, 0);
 
         QVERIFY(!staffingFromReply(reply, QDate(2025, 1, 4))); // Saturday
-        QVERIFY(!staffingFromReply(parse(R"({"classes": {}})"), QDate(2025, 1, 1)));
-        QCOMPARE(staffingFromReply(parse(R"({"classes": []})"), QDate(2025, 1, 1))->size(), 0);
+        QVERIFY(!staffingFromReply(jsonObject(R"({"classes": {}})"), QDate(2025, 1, 1)));
+        QCOMPARE(staffingFromReply(jsonObject(R"({"classes": []})"), QDate(2025, 1, 1))->size(), 0);
     }
 
     void pendingMarks()
     {
-        QCOMPARE(firstCheckIn(parse(R"({"check_in_3":"07:55:00","check_out_1":"16:05:00"})")), u"07:55:00"_s);
-        QCOMPARE(lastCheckOut(parse(R"({"check_in_3":"07:55:00","check_out_1":"16:05:00"})")), u"16:05:00"_s);
-        QCOMPARE(lastCheckOut(parse(R"({"check_out_2":"12:00","check_out_4":"15:40"})")), u"15:40"_s);
-        QCOMPARE(firstCheckIn(parse(R"({"check_in_1":"","check_in_2":745})")), u"745"_s);
+        QCOMPARE(firstCheckIn(jsonObject(R"({"check_in_3":"07:55:00","check_out_1":"16:05:00"})")), u"07:55:00"_s);
+        QCOMPARE(lastCheckOut(jsonObject(R"({"check_in_3":"07:55:00","check_out_1":"16:05:00"})")), u"16:05:00"_s);
+        QCOMPARE(lastCheckOut(jsonObject(R"({"check_out_2":"12:00","check_out_4":"15:40"})")), u"15:40"_s);
+        QCOMPARE(firstCheckIn(jsonObject(R"({"check_in_1":"","check_in_2":745})")), u"745"_s);
         QCOMPARE(firstCheckIn(QJsonObject()), u"—"_s);
         QCOMPARE(lastCheckOut(QJsonObject()), u"—"_s);
         QCOMPARE(humanReason(QString()), u"לא ידוע"_s);
         QCOMPARE(humanReason(u"qr_disabled"_s), u"סריקת QR כבויה במעון"_s);
         QCOMPARE(humanReason(u"new_code"_s), u"new_code"_s);
-        QCOMPARE(pendingItems(parse(R"({"pending":[{"id":1},3,"x",{"id":2}]})")).size(), 2);
-        QVERIFY(pendingItems(parse(R"({"pending":{"id":1}})")).isEmpty());
+        QCOMPARE(pendingItems(jsonObject(R"({"pending":[{"id":1},3,"x",{"id":2}]})")).size(), 2);
+        QVERIFY(pendingItems(jsonObject(R"({"pending":{"id":1}})")).isEmpty());
         QVERIFY(pendingItems(QJsonObject()).isEmpty());
         // Thirty calendar days back, also across the spring clock change.
         QCOMPARE(pendingRange(QDate(2025, 4, 10)), qMakePair(QDate(2025, 3, 11), QDate(2025, 4, 10)));

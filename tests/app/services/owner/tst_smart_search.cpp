@@ -16,7 +16,7 @@ using namespace nuvela::smart_search;
 
 namespace {
 
-Child child(qint64 id, const QString &first, const QString &last)
+Child searchChild(qint64 id, const QString &first, const QString &last)
 {
     Child c;
     c.id = id;
@@ -25,7 +25,7 @@ Child child(qint64 id, const QString &first, const QString &last)
     return c;
 }
 
-Employee staff(qint64 id, const QString &first, const QString &last, std::optional<QString> role)
+Employee searchStaff(qint64 id, const QString &first, const QString &last, std::optional<QString> role)
 {
     Employee e;
     e.id = id;
@@ -35,7 +35,7 @@ Employee staff(qint64 id, const QString &first, const QString &last, std::option
     return e;
 }
 
-QStringList idsOf(const QList<SearchItem> &items)
+QStringList itemIds(const QList<SearchItem> &items)
 {
     QStringList ids;
     for (const SearchItem &item : items)
@@ -80,13 +80,13 @@ private Q_SLOTS:
             shared,
             (QStringList{u"attendance+report_attendance"_s, u"children+report_children"_s,
                          u"employees+report_employees"_s, u"events+leave_requests"_s, u"finance+report_financial"_s}));
-        QCOMPARE(childEntry(child(1, u"a"_s, u"b"_s)).icon, items.at(2).icon);
+        QCOMPARE(childEntry(searchChild(1, u"a"_s, u"b"_s)).icon, items.at(2).icon);
     }
 
     void theEmptyQueryShowsEverythingCutToFive()
     {
-        const QList<DynamicSearchEntry> people = peopleEntries({child(1, u"נועה"_s, u"לוי"_s)}, {});
-        QCOMPARE(idsOf(searchModules(QString())), idsOf(allItems()));
+        const QList<DynamicSearchEntry> people = peopleEntries({searchChild(1, u"נועה"_s, u"לוי"_s)}, {});
+        QCOMPARE(itemIds(searchModules(QString())), itemIds(allItems()));
         QVERIFY(searchDynamic(QString(), people).isEmpty());
         const ResultPlan plan = planResults(QString(), people, false);
         QCOMPARE(plan.total, 32);
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(plan.modules.at(0).category, u"ראשי"_s);
         QCOMPARE(plan.modules.at(0).rows.size(), 4);
         QCOMPARE(plan.modules.at(1).category, u"ניהול"_s);
-        QCOMPARE(idsOf(plan.modules.at(1).rows), QStringList{u"classes"_s});
+        QCOMPARE(itemIds(plan.modules.at(1).rows), QStringList{u"classes"_s});
         // Shown in full: the header folds back, nothing more is hidden.
         const ResultPlan all = planResults(QString(), people, true);
         QCOMPARE(all.header, std::optional<QString>(u"הצג פחות"_s));
@@ -107,7 +107,7 @@ private Q_SLOTS:
     void reportsQuery()
     {
         const QList<SearchItem> found = searchModules(u"דוח"_s);
-        QCOMPARE(idsOf(found),
+        QCOMPARE(itemIds(found),
                  (QStringList{u"report_attendance"_s, u"report_employees"_s, u"accountant_report"_s,
                               u"report_management"_s, u"report_children"_s, u"report_financial"_s}));
         QCOMPARE(moduleScore(found.at(0), u"דוח"_s), 20.0);
@@ -124,13 +124,13 @@ private Q_SLOTS:
     // query higher; people before modules; equal scores keep list order.
     void peopleFirstByScore()
     {
-        const QList<DynamicSearchEntry> people =
-            peopleEntries({child(7, u"נועה"_s, u"לוי"_s), child(12, u"ילדן"_s, u"כהן"_s)},
-                          {staff(3, u"רונית"_s, u"כהן"_s, u"manager"_s), staff(4, u"דנה"_s, u"אברהם"_s, u""_s)});
+        const QList<DynamicSearchEntry> people = peopleEntries(
+            {searchChild(7, u"נועה"_s, u"לוי"_s), searchChild(12, u"ילדן"_s, u"כהן"_s)},
+            {searchStaff(3, u"רונית"_s, u"כהן"_s, u"manager"_s), searchStaff(4, u"דנה"_s, u"אברהם"_s, u""_s)});
         QCOMPARE(people.at(3).subtitle, u"עובד/ת במעון"_s);
         // A role is shown by its label.
         QCOMPARE(people.at(2).subtitle, u"מנהל/ת"_s);
-        QCOMPARE(peopleEntries({}, {staff(5, u"שירה"_s, u"מזרחי"_s, u"caregiver"_s)}).first().subtitle,
+        QCOMPARE(peopleEntries({}, {searchStaff(5, u"שירה"_s, u"מזרחי"_s, u"caregiver"_s)}).first().subtitle,
                  u"מטפל/ת / מחנך/ת"_s);
         QCOMPARE(people.at(1).id, u"child:12"_s);
         QCOMPARE(people.at(2).route, u"employee:3"_s);
@@ -158,7 +158,7 @@ private Q_SLOTS:
     {
         const SearchItem &dashboard = allItems().first();
         QCOMPARE(moduleScore(dashboard, u"  "_s), 15.0 + 5.0 * dashboard.keywords.size());
-        const QList<DynamicSearchEntry> people = peopleEntries({child(1, u"א"_s, u"ב"_s)}, {});
+        const QList<DynamicSearchEntry> people = peopleEntries({searchChild(1, u"א"_s, u"ב"_s)}, {});
         QCOMPARE(personScore(people.first(), u"  "_s), 24.0);
         QCOMPARE(planResults(u"  "_s, people, false).total, 33);
     }
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QFETCH(int, rows);
         QList<Child> kids;
         for (int i = 0; i < children; ++i)
-            kids << child(i + 1, u"זזז"_s + QString::number(i), u"x"_s);
+            kids << searchChild(i + 1, u"זזז"_s + QString::number(i), u"x"_s);
         const ResultPlan plan = planResults(query, peopleEntries(kids, {}), false);
         QCOMPARE(plan.total, children + modules);
         QCOMPARE(plan.header.value_or(QString()), header);
@@ -222,7 +222,7 @@ private Q_SLOTS:
         QCOMPARE(searchModules(query).size(), modules);
         QList<Child> kids;
         for (int i = 0; i < people; ++i)
-            kids << child(i + 1, query + QString::number(i), u"x"_s);
+            kids << searchChild(i + 1, query + QString::number(i), u"x"_s);
         const ResultPlan plan = planResults(query, peopleEntries(kids, {}), false);
         QCOMPARE(plan.total, people + modules);
         QCOMPARE(shown(plan).size(), rows);
@@ -245,7 +245,7 @@ private Q_SLOTS:
             {QString(), u"📝 בלי מזהה"_s, {}, {}},
         });
         QCOMPARE(
-            idsOf(menu),
+            itemIds(menu),
             (QStringList{u"menu:chat"_s, u"menu:messages"_s, u"menu:suppliers"_s, u"menu:page:IntegrationsScreen"_s}));
         QCOMPARE(menu.at(0).title, u"צ'אט"_s);
         QCOMPARE(menu.at(0).category, u"כלים ותפעול"_s);
@@ -258,7 +258,7 @@ private Q_SLOTS:
         const ResultPlan plan = planResults(u"צ'אט"_s, {}, false, menu);
         QCOMPARE(shown(plan), QStringList{u"menu:chat"_s});
         QCOMPARE(plan.modules.first().category, u"כלים ותפעול"_s);
-        QCOMPARE(idsOf(searchModules(u"ספקים"_s, menu)), QStringList{u"menu:suppliers"_s});
+        QCOMPARE(itemIds(searchModules(u"ספקים"_s, menu)), QStringList{u"menu:suppliers"_s});
         QCOMPARE(planResults(QString(), {}, false, menu).total, 32);
     }
 

@@ -5,6 +5,7 @@
 
 #include "services/settings/owner_settings_completion.h"
 
+#include "support/json_text.h"
 #include "support/test_main.h"
 
 #include <QJsonDocument>
@@ -16,17 +17,13 @@ using namespace nuvela;
 namespace {
 
 using C = OwnerSettingsCompletion;
-
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
+using nuvela::test::jsonObject;
 
 // The seed's daycare 1 as the local backend serves it: the details, Sunday
 // to Friday hours, a radius, no SMS sender.
 QJsonObject seedReply()
 {
-    QJsonObject settings = parse(R"({"daycare_name": "גן נובלה הדגמה", "daycare_address": "רחוב הדקל 12",
+    QJsonObject settings = jsonObject(R"({"daycare_name": "גן נובלה הדגמה", "daycare_address": "רחוב הדקל 12",
         "manager_name": "מיכל לוי", "gps_radius": 250, "birthday_reminder_enabled": 1, "mission": "מקום חם"})");
     for (const char *day : {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday"}) {
         settings.insert(u"open_time_"_s + QString::fromLatin1(day), u"07:30"_s);
@@ -104,7 +101,7 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(QByteArray, reply);
         QFETCH(int, status);
-        QCOMPARE(int(statusFor(id, parse(reply.constData()))), status);
+        QCOMPARE(int(statusFor(id, jsonObject(reply.constData()))), status);
     }
 
     void appLockAndNoRecord()

@@ -6,6 +6,7 @@
 
 #include "services/settings/settings_document.h"
 
+#include "support/json_text.h"
 #include "support/test_main.h"
 
 #include <QJsonArray>
@@ -15,13 +16,9 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::settings_document;
+using nuvela::test::jsonObject;
 
 namespace {
-
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
 
 SettingsValues applied(const QJsonObject &reply)
 {
@@ -70,7 +67,7 @@ private Q_SLOTS:
     void rawReaders()
     {
         const QJsonObject raw =
-            parse(R"({"n": 30, "r": 6.5, "t": "כן", "z": null, "one": 1, "two": 2, "half": 1.5, "T": "TRUE",
+            jsonObject(R"({"n": 30, "r": 6.5, "t": "כן", "z": null, "one": 1, "two": 2, "half": 1.5, "T": "TRUE",
                       "yes": "yes", "list": ["push"], "a": "7:5", "b": "18:30:00", "c": "815"})");
         QCOMPARE(textFromRaw(raw, u"n"_s), u"30"_s);
         QCOMPARE(textFromRaw(raw, u"r"_s), u"6.5"_s);
@@ -212,39 +209,39 @@ private Q_SLOTS:
         values.birthdayChannelEmail = false;
         QCOMPARE(buildSettingsPayload(values).value(u"birthday_reminder_channels"_s).toArray(), QJsonArray{u"push"_s});
         // A stored list (or its JSON text) without push or e-mail reads as push.
-        QVERIFY(applied(parse(R"({"birthday_reminder_channels": ["sms"]})")).birthdayChannelPush);
+        QVERIFY(applied(jsonObject(R"({"birthday_reminder_channels": ["sms"]})")).birthdayChannelPush);
         const SettingsValues text = applied(storedRecord());
         QVERIFY(!text.birthdayChannelPush);
         QVERIFY(text.birthdayChannelEmail);
         // Without a list, the older flags.
         const SettingsValues older =
-            applied(parse(R"({"pre_celebration_channel_push": 0, "pre_celebration_channel_email": "1",
+            applied(jsonObject(R"({"pre_celebration_channel_push": 0, "pre_celebration_channel_email": "1",
                               "pre_celebration_days": "5", "pre_celebration_enabled": 1})"));
         QVERIFY(!older.celebrationChannelPush);
         QVERIFY(older.celebrationChannelEmail);
         QCOMPARE(older.celebrationDaysBefore, u"5"_s);
         QVERIFY(older.celebrationEnabled);
         // The current key wins over the older one.
-        QVERIFY(
-            !applied(parse(R"({"birthday_celebration_enabled": 0, "pre_celebration_enabled": 1})")).celebrationEnabled);
+        QVERIFY(!applied(jsonObject(R"({"birthday_celebration_enabled": 0, "pre_celebration_enabled": 1})"))
+                     .celebrationEnabled);
     }
 
     void saturday()
     {
         // No closed flag of its own: the open flag decides.
-        SettingsValues open = applied(parse(R"({"is_open_saturday": true, "open_time_saturday": "08:00"})"));
+        SettingsValues open = applied(jsonObject(R"({"is_open_saturday": true, "open_time_saturday": "08:00"})"));
         QVERIFY(!open.days.back().closed);
         const OrderedJson doc = buildSettingsPayload(open);
         QCOMPARE(doc.value(u"is_open_saturday"_s).toInteger(), 1);
         QCOMPARE(doc.value(u"open_time_saturday"_s).toString(), u"08:00"_s);
         // Its own flag wins.
-        QVERIFY(!applied(parse(R"({"closed_saturday": 0, "is_open_saturday": false})")).days.back().closed);
-        QVERIFY(applied(parse(R"({})")).days.back().closed);
+        QVERIFY(!applied(jsonObject(R"({"closed_saturday": 0, "is_open_saturday": false})")).days.back().closed);
+        QVERIFY(applied(jsonObject(R"({})")).days.back().closed);
     }
 
     void enumerationsFallBack()
     {
-        const SettingsValues values = applied(parse(
+        const SettingsValues values = applied(jsonObject(
             R"({"reminder_channels": "sms_only", "attendance_model": "gate", "friday_mode": "monthly",
                 "friday_monthly_week": "LAST"})"));
         QCOMPARE(values.reminderChannels, u"push_email"_s);

@@ -6,6 +6,7 @@
 #include "services/work_hours/timesheet_rules.h"
 #include "services/work_hours/work_hours_actions.h"
 #include "services/work_hours/work_hours_record.h"
+#include "support/json_text.h"
 #include "support/test_main.h"
 
 #include <QJsonArray>
@@ -15,13 +16,9 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::work_hours;
+using nuvela::test::jsonObject;
 
 namespace {
-
-QJsonObject object(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 QStringList chipTexts(const QList<CounterChip> &chips)
 {
@@ -51,13 +48,14 @@ private Q_SLOTS:
 
     void statusAndNumber()
     {
-        QCOMPARE(approvalStatus(approvalOf(object(R"({"approval": null})"))), u"none"_s);
-        QCOMPARE(approvalStatus(approvalOf(object(R"({"approval": {}})"))), u"none"_s);
+        QCOMPARE(approvalStatus(approvalOf(jsonObject(R"({"approval": null})"))), u"none"_s);
+        QCOMPARE(approvalStatus(approvalOf(jsonObject(R"({"approval": {}})"))), u"none"_s);
         QCOMPARE(ownerStatusChip(u"employee_signed"_s).label, u"העובד חתם"_s);
         QCOMPARE(ownerStatusChip(u"weird"_s).label, u"לא נשלח"_s);
         QCOMPARE(ownerStatusChip(u"disputed"_s).color, u"statusRed"_s);
-        QCOMPARE(employeeNumber(object(R"({"external_employee_number": null, "employee_number": " 77 "})")), u"77"_s);
-        QCOMPARE(employeeNumber(object(R"({"external_employee_number": "", "employee_number": "77"})")), QString());
+        QCOMPARE(employeeNumber(jsonObject(R"({"external_employee_number": null, "employee_number": " 77 "})")),
+                 u"77"_s);
+        QCOMPARE(employeeNumber(jsonObject(R"({"external_employee_number": "", "employee_number": "77"})")), QString());
         QCOMPARE(employeeNumber(QJsonValue(u"text"_s)), QString());
     }
 
@@ -67,13 +65,14 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("summary");
         QTest::addColumn<QStringList>("chips");
         QTest::newRow("number and text zero")
-            << object(R"({"late_count": 2, "sick_count": "0"})") << QJsonValue() << QStringList{u"איחורים: 2"_s};
-        QTest::newRow("fractions") << object(R"({"late_count": 2.9, "sick_count": "3", "vacation_count": "3.5"})")
+            << jsonObject(R"({"late_count": 2, "sick_count": "0"})") << QJsonValue() << QStringList{u"איחורים: 2"_s};
+        QTest::newRow("fractions") << jsonObject(R"({"late_count": 2.9, "sick_count": "3", "vacation_count": "3.5"})")
                                    << QJsonValue() << QStringList{u"איחורים: 2"_s, u"מחלה: 3"_s};
-        QTest::newRow("from the timesheet summary") << object(R"({"vacation_count": null, "absent_count": 1})")
-                                                    << QJsonValue(object(R"({"vacation_count": 3, "absent_count": 9})"))
-                                                    << QStringList{u"חופש: 3"_s, u"חיסורים: 1"_s};
-        QTest::newRow("all zero") << object(R"({"holiday_total_days": 0})") << QJsonValue() << QStringList();
+        QTest::newRow("from the timesheet summary")
+            << jsonObject(R"({"vacation_count": null, "absent_count": 1})")
+            << QJsonValue(jsonObject(R"({"vacation_count": 3, "absent_count": 9})"))
+            << QStringList{u"חופש: 3"_s, u"חיסורים: 1"_s};
+        QTest::newRow("all zero") << jsonObject(R"({"holiday_total_days": 0})") << QJsonValue() << QStringList();
     }
     void counters()
     {
@@ -90,23 +89,23 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("employee");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("structured address")
-            << object(R"({"address_street": "S", "address_house_number": "12", "address_floor": 3, "city": "C"})")
+            << jsonObject(R"({"address_street": "S", "address_house_number": "12", "address_floor": 3, "city": "C"})")
             << QStringList{u"כתובת מגורים|S 12, C (קומה 3)"_s};
-        QTest::newRow("older address only") << object(R"({"address": "רחוב ישן 4", "address_house_number": "9"})")
+        QTest::newRow("older address only") << jsonObject(R"({"address": "רחוב ישן 4", "address_house_number": "9"})")
                                             << QStringList{u"כתובת מגורים|רחוב ישן 4"_s};
-        QTest::newRow("daily travel") << object(
+        QTest::newRow("daily travel") << jsonObject(
             R"({"travel_calc_mode": "auto_daily", "travel_daily_round_trip_cost": 18})")
                                       << QStringList{u"נסיעות|חישוב יומי • ₪18.00 ליום"_s};
-        QTest::newRow("monthly pass") << object(
+        QTest::newRow("monthly pass") << jsonObject(
             R"({"travel_calc_mode": "monthly_pass", "travel_distance_meters": "2350.6", "travel_monthly_pass_cost": 225})")
                                       << QStringList{u"נסיעות|מנוי חודשי • 2350 מ׳ • מנוי ₪225.00"_s};
-        QTest::newRow("no travel, net bonus") << object(
+        QTest::newRow("no travel, net bonus") << jsonObject(
             R"({"travel_calc_mode": "none", "fixed_monthly_bonus_amount": "500", "fixed_monthly_bonus_type": "net"})")
                                               << QStringList{u"תוספת חודשית|₪500.00 (נטו)"_s};
-        QTest::newRow("named gross bonus") << object(
+        QTest::newRow("named gross bonus") << jsonObject(
             R"({"fixed_monthly_bonus_amount": 120.5, "fixed_monthly_bonus_type": "gross", "fixed_monthly_bonus_label": " ותק "})")
                                            << QStringList{u"ותק|₪120.50 (ברוטו)"_s};
-        QTest::newRow("nothing") << object(R"({"travel_distance_meters": 10, "fixed_monthly_bonus_amount": "x"})")
+        QTest::newRow("nothing") << jsonObject(R"({"travel_distance_meters": 10, "fixed_monthly_bonus_amount": "x"})")
                                  << QStringList();
     }
     void extras()
@@ -122,9 +121,9 @@ private Q_SLOTS:
     void hoursTable()
     {
         const QJsonArray rows{
-            object(
+            jsonObject(
                 R"({"date": "2026-01-04", "check_in_1": "08:00", "check_in_2": "13:30", "check_out_1": "12:00:00", "hours": 7.5, "status": "present"})"),
-            object(R"({"date": "abc", "status": "custom"})"),
+            jsonObject(R"({"date": "abc", "status": "custom"})"),
             QJsonValue(3),
         };
         const QList<HoursRow> table = hoursRows(rows);
@@ -143,7 +142,7 @@ private Q_SLOTS:
 
     void signatures()
     {
-        const QList<SignatureLine> lines = signatureLines(object(
+        const QList<SignatureLine> lines = signatureLines(jsonObject(
             R"({"sent_to_employee_at": "2026-01-02 09:00", "employee_signed_at": "2026-01-03", "employee_signature_note": "ok", "manager_signed_at": ""})"));
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines.at(0).done() && lines.at(0).note.isEmpty());
@@ -160,22 +159,22 @@ private Q_SLOTS:
         QCOMPARE(actionAreaFor(u"employee_signed"_s), ActionArea::managerSignature);
         QCOMPARE(actionAreaFor(u"other"_s), ActionArea::nothing);
         // A draft is saved only for draft and disputed, and only with rows.
-        QVERIFY(!canSaveDraft(object(R"({"hours_json": [{}]})")));
-        QVERIFY(canSaveDraft(object(R"({"status": "draft", "hours_json": [{}]})")));
-        QVERIFY(!canSaveDraft(object(R"({"status": "draft", "hours_json": []})")));
+        QVERIFY(!canSaveDraft(jsonObject(R"({"hours_json": [{}]})")));
+        QVERIFY(canSaveDraft(jsonObject(R"({"status": "draft", "hours_json": [{}]})")));
+        QVERIFY(!canSaveDraft(jsonObject(R"({"status": "draft", "hours_json": []})")));
         QVERIFY(!canSaveDraft(std::nullopt));
     }
 
     void channelDefaultsFromPreferences()
     {
-        const QHash<QString, bool> flags = channelDefaults(object(
+        const QHash<QString, bool> flags = channelDefaults(jsonObject(
             R"({"masters": {"push": true, "sms": true, "whatsapp": false, "email": 1},
                 "prefs": {"sms": {"report_review_request": {"enabled": false}}}})"));
         // 1 is not exactly true.
         QCOMPARE(chosenChannels(flags), QStringList{u"push"_s});
-        QCOMPARE(chosenChannels(channelDefaults(object(R"({"masters": "x"})"))), QStringList());
+        QCOMPARE(chosenChannels(channelDefaults(jsonObject(R"({"masters": "x"})"))), QStringList());
         QCOMPARE(
-            chosenChannels(channelDefaults(object(
+            chosenChannels(channelDefaults(jsonObject(
                 R"({"masters": {"email": true}, "prefs": {"email": {"report_review_request": {"enabled": 0}}}})"))),
             QStringList{u"email"_s});
     }
@@ -185,14 +184,15 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("reply");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("partial");
-        QTest::newRow("one failed") << object(R"({"notifications": {"push": true, "sms": false}})")
+        QTest::newRow("one failed") << jsonObject(R"({"notifications": {"push": true, "sms": false}})")
                                     << u"דוח שעות נשלח לעובד לחתימה • שודר: push • נכשל: sms"_s << true;
         QTest::newRow("with a mail copy")
-            << object(R"({"notifications": {"email": 1, "push": true, "override_email_sent": true}})")
+            << jsonObject(R"({"notifications": {"email": 1, "push": true, "override_email_sent": true}})")
             << u"דוח שעות נשלח לעובד לחתימה • שודר: push • נכשל: email • עותק נשלח למייל: a@b.co"_s << true;
-        QTest::newRow("no notifications") << object(R"({"success": true})") << u"דוח שעות נשלח לעובד לחתימה"_s << false;
+        QTest::newRow("no notifications")
+            << jsonObject(R"({"success": true})") << u"דוח שעות נשלח לעובד לחתימה"_s << false;
         QTest::newRow("phone copy at the top")
-            << object(R"({"notifications": {"sms": true}, "override_phone_sent": true})")
+            << jsonObject(R"({"notifications": {"sms": true}, "override_phone_sent": true})")
             << u"דוח שעות נשלח לעובד לחתימה • שודר: sms • עותק נשלח לטלפון: 0501112222"_s << false;
     }
     void sendOutcomes()
@@ -203,12 +203,12 @@ private Q_SLOTS:
         const SendOutcome outcome = sendOutcome(reply, u"a@b.co"_s, u"0501112222"_s);
         QCOMPARE(outcome.text, text);
         QCOMPARE(outcome.partial, partial);
-        QCOMPARE(accountantOutcome(object("{}")), u"נשלח לרואה חשבון ()"_s);
+        QCOMPARE(accountantOutcome(jsonObject("{}")), u"נשלח לרואה חשבון ()"_s);
     }
 
     void timesheetBodyRow()
     {
-        const QJsonObject row = object(R"({"date": "2026-01-05", "day_name": "שני", "is_weekend": false,
+        const QJsonObject row = jsonObject(R"({"date": "2026-01-05", "day_name": "שני", "is_weekend": false,
             "total_minutes": 480, "extra": 1, "check_in_1": "08:00:00", "check_out_1": " 07:30 ",
             "check_in_2": "0830", "check_out_2": "8:30", "check_in_3": null, "notes": "x"})");
         const QJsonObject body = timesheet::rowForApi(row);
@@ -227,10 +227,11 @@ private Q_SLOTS:
         QCOMPARE(timesheet::rowForApi(odd).value(u"status"_s).toString(), u"remote"_s);
         QCOMPARE(timesheet::choiceOf(odd), u"unmarked"_s);
         QCOMPARE(timesheet::daySubtitle(odd), u"סטטוס: remote · 480 דקות"_s);
-        QCOMPARE(timesheet::dayTitle(object(R"({"date": "2026-01-05"})")), u"2026-01-05 · "_s);
-        QCOMPARE(timesheet::cardSubtitle(object(R"({"total_hours": 12.5})")),
+        QCOMPARE(timesheet::dayTitle(jsonObject(R"({"date": "2026-01-05"})")), u"2026-01-05 · "_s);
+        QCOMPARE(timesheet::cardSubtitle(jsonObject(R"({"total_hours": 12.5})")),
                  u"סה\"כ שעות מהנוכחות: 12.5 (0 ימים עם שעות)"_s);
-        QCOMPARE(timesheet::cardSubtitle(object(R"({"total_hours": null})")), u"טעינת גיליון לפי העובד והחודש למעלה"_s);
+        QCOMPARE(timesheet::cardSubtitle(jsonObject(R"({"total_hours": null})")),
+                 u"טעינת גיליון לפי העובד והחודש למעלה"_s);
     }
 };
 

@@ -4,6 +4,7 @@
 // name, which addresses open), the attendance figures and the pay columns.
 
 #include "services/work_hours/work_hours_tools.h"
+#include "support/json_text.h"
 #include "support/test_main.h"
 
 #include <QJsonArray>
@@ -13,13 +14,9 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::work_hours_tools;
+using nuvela::test::jsonObject;
 
 namespace {
-
-QJsonObject object(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 QJsonObject varianceRow(const QString &name, const QJsonValue &variance)
 {
@@ -34,20 +31,20 @@ class TstWorkHoursTools : public QObject {
 private Q_SLOTS:
     void boardTexts()
     {
-        QCOMPARE(boardStatusText(object("{\"status\":\"employee_signed\",\"signature_overdue\":true}")),
+        QCOMPARE(boardStatusText(jsonObject("{\"status\":\"employee_signed\",\"signature_overdue\":true}")),
                  u"חתם עובד (איחור חתימה)"_s);
-        QCOMPARE(boardStatusText(object("{\"status\":\"sent_to_accountant\"}")), u"sent_to_accountant"_s);
-        QCOMPARE(boardStatusText(object("{}")), u"—"_s);
-        QCOMPARE(boardHoursText(object("{}")), u"—"_s);
-        QCOMPARE(boardHoursText(object("{\"total_hours\":12.5}")), u"12.5"_s);
-        QVERIFY(!boardRowId(object("{\"employee_id\":\"7\"}")));
-        QCOMPARE(boardRowId(object("{\"employee_id\":7}")), 7);
+        QCOMPARE(boardStatusText(jsonObject("{\"status\":\"sent_to_accountant\"}")), u"sent_to_accountant"_s);
+        QCOMPARE(boardStatusText(jsonObject("{}")), u"—"_s);
+        QCOMPARE(boardHoursText(jsonObject("{}")), u"—"_s);
+        QCOMPARE(boardHoursText(jsonObject("{\"total_hours\":12.5}")), u"12.5"_s);
+        QVERIFY(!boardRowId(jsonObject("{\"employee_id\":\"7\"}")));
+        QCOMPARE(boardRowId(jsonObject("{\"employee_id\":7}")), 7);
 
-        QCOMPARE(accountantBatchMessage(object("{\"skipped\":[{\"employee_id\":3},{\"employee_id\":4}]}")),
+        QCOMPARE(accountantBatchMessage(jsonObject("{\"skipped\":[{\"employee_id\":3},{\"employee_id\":4}]}")),
                  u"נשלח לרואה חשבון (דולגו 2 עובדים שלא חתומים)"_s);
-        QCOMPARE(accountantBatchMessage(object("{\"message\":\"נשלח\",\"skipped\":\"3\"}")), u"נשלח"_s);
-        QVERIFY_THROWS_EXCEPTION(std::exception, replyRows(object("{\"rows\":\"x\"}")));
-        QVERIFY(replyRows(object("{\"rows\":null}")).isEmpty());
+        QCOMPARE(accountantBatchMessage(jsonObject("{\"message\":\"נשלח\",\"skipped\":\"3\"}")), u"נשלח"_s);
+        QVERIFY_THROWS_EXCEPTION(std::exception, replyRows(jsonObject("{\"rows\":\"x\"}")));
+        QVERIFY(replyRows(jsonObject("{\"rows\":null}")).isEmpty());
     }
 
     void varianceBars()
@@ -106,7 +103,7 @@ private Q_SLOTS:
     void exportFiles()
     {
         QFETCH(QString, answer);
-        const auto made = exportFileOf(object(answer.toUtf8().constData()));
+        const auto made = exportFileOf(jsonObject(answer.toUtf8().constData()));
         QVERIFY(std::holds_alternative<ExportFile>(made));
         const ExportFile file = std::get<ExportFile>(made);
         QTEST(file.name, "name");
@@ -117,12 +114,12 @@ private Q_SLOTS:
     void exportWithoutContent()
     {
         for (const char *answer : {"{\"url\":\"https://x.example/f.csv\"}", "{\"export_csv\":\"\"}"}) {
-            const auto made = exportFileOf(object(answer));
+            const auto made = exportFileOf(jsonObject(answer));
             QCOMPARE(std::get<QString>(made), u"אין תוכן ייצוא בתשובת השרת"_s);
         }
-        QVERIFY(hasInlineContent(object("{\"export_csv\":\"\"}")));
-        QVERIFY(!hasInlineContent(object("{\"export_csv\":null,\"url\":\"u\"}")));
-        QCOMPARE(answerKeys(object("{\"message\":\"m\",\"filename\":\"f\"}")), u"message, filename"_s);
+        QVERIFY(hasInlineContent(jsonObject("{\"export_csv\":\"\"}")));
+        QVERIFY(!hasInlineContent(jsonObject("{\"export_csv\":null,\"url\":\"u\"}")));
+        QCOMPARE(answerKeys(jsonObject("{\"message\":\"m\",\"filename\":\"f\"}")), u"message, filename"_s);
         QCOMPARE(cleanFileName(u"..\\..\\evil"_s, u"x"_s), u"evil"_s);
         QCOMPARE(cleanFileName(u"../"_s, u"fallback"_s), u"fallback"_s);
     }
@@ -156,7 +153,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, row);
         QFETCH(int, w);
-        const AttendanceFigures f = work_hours_tools::attendanceFigures(object(row.toUtf8().constData()), w);
+        const AttendanceFigures f = work_hours_tools::attendanceFigures(jsonObject(row.toUtf8().constData()), w);
         QTEST(f.present, "present");
         QTEST(f.absences, "absences");
         QTEST(f.percent, "percent");
@@ -164,12 +161,12 @@ private Q_SLOTS:
 
     void attendanceRows()
     {
-        const QJsonObject report = object(
+        const QJsonObject report = jsonObject(
             "{\"summary\":{\"total_working_days\":\"22\"}, "
             "\"employees\":[{\"first_name\":\"דנה\",\"class_id\":5},{\"first_name\":\"רון\"}], "
             "\"children\":[{\"first_name\":\"נועה\",\"class_id\":\"5\"},{\"class_id\":6},{\"class_id\":\"חמש\"},7]}");
         QCOMPARE(workingDays(report), 22);
-        QCOMPARE(workingDays(object("{\"summary\":[]}")), 0);
+        QCOMPARE(workingDays(jsonObject("{\"summary\":[]}")), 0);
         const auto names = [](const QList<QJsonObject> &rows) {
             QStringList out;
             for (const QJsonObject &row : rows)
@@ -186,15 +183,15 @@ private Q_SLOTS:
     void pay()
     {
         const QJsonObject monthly =
-            object("{\"monthly_salary\":0,\"salary_type\":\"MONTHLY\",\"salary_amount\":9500.4,\"id\":\"17\"}");
+            jsonObject("{\"monthly_salary\":0,\"salary_type\":\"MONTHLY\",\"salary_amount\":9500.4,\"id\":\"17\"}");
         QCOMPARE(moneyText(monthlyAmount(monthly)), u"₪9500"_s);
         QCOMPARE(moneyText(hourlyAmount(monthly)), u"—"_s);
-        const QJsonObject hourly = object("{\"salary_type\":\"hourly\",\"salary_amount\":\"45.5\",\"id\":17.9}");
+        const QJsonObject hourly = jsonObject("{\"salary_type\":\"hourly\",\"salary_amount\":\"45.5\",\"id\":17.9}");
         QCOMPARE(moneyText(hourlyAmount(hourly)), u"₪46"_s);
         QCOMPARE(moneyText(monthlyAmount(hourly)), u"—"_s);
         QCOMPARE(staffRowId(monthly), 17);
         QCOMPARE(staffRowId(hourly), 17);
-        QVERIFY(!staffRowId(object("{}")));
+        QVERIFY(!staffRowId(jsonObject("{}")));
         QCOMPARE(lenientNumber(QJsonValue(u"12.5"_s)), 12.5);
         QCOMPARE(lenientNumber(QJsonValue(u"abc"_s)), 0.0);
     }

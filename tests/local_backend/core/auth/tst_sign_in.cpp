@@ -1,6 +1,7 @@
 // Sign-in by one-time code, token refresh, logout and the tablet's
 // connection, against the local backend over HTTP.
 
+#include "local_backend/seed_helpers.h"
 #include "support/local_backend_fixture.h"
 #include "support/test_main.h"
 
@@ -9,10 +10,10 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
+using nuvela::test::kSeedOwnerPhone;
 using nuvela::test::LocalBackend;
 
 namespace {
-const QString kOwnerPhone = u"0501234567"_s;
 const QString kStaffPhone = u"0503456789"_s;
 
 QJsonObject otpRequest(const QString &phone, const QString &userType)
@@ -52,7 +53,7 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("daycareId");
         QTest::addColumn<QString>("probe");
         QTest::addColumn<bool>("manager");
-        QTest::newRow("owner") << kOwnerPhone << u"owner"_s << QJsonValue(1) << u"/daycare"_s << true;
+        QTest::newRow("owner") << kSeedOwnerPhone << u"owner"_s << QJsonValue(1) << u"/daycare"_s << true;
         QTest::newRow("manager") << u"050-234-5678"_s << u"employee"_s << QJsonValue(1) << u"/daycare"_s << true;
         QTest::newRow("staff") << kStaffPhone << u"employee"_s << QJsonValue(1) << u"/daycare"_s << false;
         QTest::newRow("parent") << u"0541000003"_s << u"parent"_s << QJsonValue(1) << u"/daycare"_s << false;
@@ -111,10 +112,10 @@ private Q_SLOTS:
 
     void wrongCodeIsRefusedAndTheRightOneStillWorks()
     {
-        const QString right = code(kOwnerPhone, u"owner"_s);
+        const QString right = code(kSeedOwnerPhone, u"owner"_s);
         QVERIFY(!right.isEmpty());
         const QString wrong = right == u"000000"_s ? u"111111"_s : u"000000"_s;
-        BackendReply reply = backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kOwnerPhone, u"owner"_s, wrong));
+        BackendReply reply = backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kSeedOwnerPhone, u"owner"_s, wrong));
         QCOMPARE(reply.status, 400);
         QCOMPARE(reply.json().value(u"code"_s).toString(), u"invalid_otp"_s);
         QVERIFY(!reply.json().value(u"message"_s).toString().isEmpty());
@@ -122,9 +123,9 @@ private Q_SLOTS:
 
         // Typed with blanks and dashes, the right code still counts; once used it is gone.
         const QString typed = right.left(3) + u" - "_s + right.mid(3);
-        reply = backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kOwnerPhone, u"owner"_s, typed));
+        reply = backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kSeedOwnerPhone, u"owner"_s, typed));
         QCOMPARE(reply.status, 200);
-        reply = backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kOwnerPhone, u"owner"_s, right));
+        reply = backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kSeedOwnerPhone, u"owner"_s, right));
         QCOMPARE(reply.status, 400);
         QCOMPARE(reply.json().value(u"code"_s).toString(), u"invalid_otp"_s);
 
@@ -138,14 +139,14 @@ private Q_SLOTS:
 
     void guessingUsesTheCodeUp()
     {
-        const QString right = code(kOwnerPhone, u"owner"_s);
+        const QString right = code(kSeedOwnerPhone, u"owner"_s);
         const QString wrong = right == u"000000"_s ? u"111111"_s : u"000000"_s;
         int status = 0;
         for (int i = 0; i < 5; ++i)
-            status = backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kOwnerPhone, u"owner"_s, wrong)).status;
+            status = backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kSeedOwnerPhone, u"owner"_s, wrong)).status;
         QCOMPARE(status, 429);
         const BackendReply reply =
-            backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kOwnerPhone, u"owner"_s, right));
+            backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kSeedOwnerPhone, u"owner"_s, right));
         QCOMPARE(reply.status, 400);
     }
 
@@ -153,27 +154,29 @@ private Q_SLOTS:
     // phone and role until the used-up code would have expired.
     void aNewRequestKeepsTheTries()
     {
-        const QString first = code(kOwnerPhone, u"owner"_s);
+        const QString first = code(kSeedOwnerPhone, u"owner"_s);
         const QString wrong = u"000000"_s;
         if (first == wrong)
             QSKIP("the random code happened to be 000000");
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kOwnerPhone, u"owner"_s, wrong)).status, 400);
-        const QString second = code(kOwnerPhone, u"owner"_s);
+            QCOMPARE(backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kSeedOwnerPhone, u"owner"_s, wrong)).status,
+                     400);
+        const QString second = code(kSeedOwnerPhone, u"owner"_s);
         QVERIFY(!second.isEmpty() && second != wrong);
-        QCOMPARE(backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kOwnerPhone, u"owner"_s, wrong)).status, 429);
-        QCOMPARE(backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kOwnerPhone, u"owner"_s, second)).status, 400);
+        QCOMPARE(backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kSeedOwnerPhone, u"owner"_s, wrong)).status, 429);
+        QCOMPARE(backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kSeedOwnerPhone, u"owner"_s, second)).status,
+                 400);
 
-        BackendReply reply = backend.send("POST", u"/auth/request-otp"_s, otpRequest(kOwnerPhone, u"owner"_s));
+        BackendReply reply = backend.send("POST", u"/auth/request-otp"_s, otpRequest(kSeedOwnerPhone, u"owner"_s));
         QCOMPARE(reply.status, 429);
         QCOMPARE(reply.json().value(u"code"_s).toString(), u"too_many_attempts"_s);
-        QVERIFY(backend.otpFor(kOwnerPhone, 100).isEmpty());
+        QVERIFY(backend.otpFor(kSeedOwnerPhone, 100).isEmpty());
         // Another role of the same phone has tries of its own.
-        QVERIFY(!code(kOwnerPhone, u"employee"_s).isEmpty());
+        QVERIFY(!code(kSeedOwnerPhone, u"employee"_s).isEmpty());
 
         QVERIFY(backend.advanceClock(301));
-        const QString fresh = code(kOwnerPhone, u"owner"_s);
-        QCOMPARE(backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kOwnerPhone, u"owner"_s, fresh)).status, 200);
+        const QString fresh = code(kSeedOwnerPhone, u"owner"_s);
+        QCOMPARE(backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kSeedOwnerPhone, u"owner"_s, fresh)).status, 200);
     }
 
     // Code requests within ten minutes: five per phone (any role) first,
@@ -198,21 +201,21 @@ private Q_SLOTS:
         };
         for (; admitted < 30; ++admitted)
             QCOMPARE(backend.send("POST", u"/auth/request-otp"_s, unknownPhone()).status, 404);
-        QVERIFY(!code(kOwnerPhone, u"owner"_s).isEmpty());
+        QVERIFY(!code(kSeedOwnerPhone, u"owner"_s).isEmpty());
         ++admitted;
         for (; admitted < 200; ++admitted)
             QCOMPARE(backend.send("POST", u"/auth/request-otp"_s, unknownPhone()).status, 404);
-        reply = backend.send("POST", u"/auth/request-otp"_s, otpRequest(kOwnerPhone, u"owner"_s));
+        reply = backend.send("POST", u"/auth/request-otp"_s, otpRequest(kSeedOwnerPhone, u"owner"_s));
         QCOMPARE(reply.status, 429);
         QCOMPARE(reply.json().value(u"code"_s).toString(), u"too_many_requests"_s);
     }
 
     void expiredCodeIsRefused()
     {
-        const QString right = code(kOwnerPhone, u"owner"_s);
+        const QString right = code(kSeedOwnerPhone, u"owner"_s);
         QVERIFY(backend.advanceClock(301));
         const BackendReply reply =
-            backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kOwnerPhone, u"owner"_s, right));
+            backend.send("POST", u"/auth/verify-otp"_s, otpCheck(kSeedOwnerPhone, u"owner"_s, right));
         QCOMPARE(reply.status, 400);
         QCOMPARE(reply.json().value(u"code"_s).toString(), u"otp_expired"_s);
     }
@@ -257,10 +260,10 @@ private Q_SLOTS:
     {
         LocalBackend demo(LocalBackend::Options{.demoOtp = u"654321"_s});
         QVERIFY2(demo.isRunning(), qPrintable(demo.errorString()));
-        QCOMPARE(demo.send("POST", u"/auth/request-otp"_s, otpRequest(kOwnerPhone, u"owner"_s)).status, 200);
-        QCOMPARE(demo.otpFor(kOwnerPhone), u"654321"_s);
+        QCOMPARE(demo.send("POST", u"/auth/request-otp"_s, otpRequest(kSeedOwnerPhone, u"owner"_s)).status, 200);
+        QCOMPARE(demo.otpFor(kSeedOwnerPhone), u"654321"_s);
         const BackendReply reply =
-            demo.send("POST", u"/auth/verify-otp"_s, otpCheck(kOwnerPhone, u"owner"_s, u"654321"_s));
+            demo.send("POST", u"/auth/verify-otp"_s, otpCheck(kSeedOwnerPhone, u"owner"_s, u"654321"_s));
         QCOMPARE(reply.status, 200);
     }
 
@@ -292,7 +295,7 @@ private Q_SLOTS:
 
     void expiredTokenIsRefusedAndRefreshCuresIt()
     {
-        const QJsonObject session = backend.signIn(kOwnerPhone, u"owner"_s);
+        const QJsonObject session = backend.signIn(kSeedOwnerPhone, u"owner"_s);
         QVERIFY(backend.advanceClock(24 * 3600 + 1));
         BackendReply reply = backend.send("GET", u"/daycare"_s, {}, session.value(u"token"_s).toString());
         QCOMPARE(reply.status, 401);
@@ -327,7 +330,7 @@ private Q_SLOTS:
         QCOMPARE(reply.value(u"user_type"_s).toString(), u"employee"_s);
         QVERIFY(reply.value(u"employee_permissions"_s).toObject().contains(u"tabs"_s));
 
-        const QString owner = backend.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+        const QString owner = backend.signIn(kSeedOwnerPhone, u"owner"_s).value(u"token"_s).toString();
         reply = backend.send("GET", u"/app/session-refresh"_s, {}, owner).json();
         QCOMPARE(reply.value(u"user_type"_s).toString(), u"owner"_s);
         QVERIFY(reply.value(u"owner"_s).toObject().contains(u"profile_photo_url"_s));
@@ -362,7 +365,7 @@ private Q_SLOTS:
         QCOMPARE(backend.send("POST", u"/tablet/connect"_s, QJsonObject{{u"device_key"_s, u"-- --"_s}}).status, 404);
 
         // The owner cancels the code: the tablet is disconnected and cannot connect again.
-        const QString owner = backend.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+        const QString owner = backend.signIn(kSeedOwnerPhone, u"owner"_s).value(u"token"_s).toString();
         QCOMPARE(backend.send("DELETE", u"/owner/tablets/1"_s, {}, owner).status, 200);
         QCOMPARE(backend.send("GET", u"/tablet/info"_s, {}, token).status, 401);
         reply = backend.send("POST", u"/tablet/connect"_s, QJsonObject{{u"device_key"_s, u"DEMO-TABL-0001"_s}});

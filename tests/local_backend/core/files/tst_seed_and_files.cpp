@@ -16,16 +16,17 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
+using nuvela::test::kSeedOwnerPhone;
+using nuvela::test::kSeedPeretzPhone;
 using nuvela::test::LocalBackend;
+using nuvela::test::samplePng;
 
 namespace {
 
-const QString kOwnerPhone = u"0501234567"_s;
 const QString kNorthOwnerPhone = u"0505678901"_s;
 const QString kNorthStaffPhone = u"0506789012"_s;
 const QString kDanaPhone = u"0503456789"_s;
 const QString kRonitPhone = u"0502345678"_s;
-const QString kParentPhone = u"0541000002"_s;
 // The seed's document of דנה (staff member 2 of daycare 1).
 const QString kDanaDocument = u"/files/1/employee_2_3f9a41c07d52.pdf"_s;
 
@@ -103,7 +104,7 @@ private Q_SLOTS:
                                      << u"owner_bottom_nav_strip"_s << false;
         QTest::newRow("north staff") << kNorthStaffPhone << u"employee"_s << u"/employee/ui-layout"_s
                                      << u"employee_drawer"_s << u"employee_bottom_nav_strip"_s << false;
-        QTest::newRow("demo owner") << kOwnerPhone << u"owner"_s << u"/owner/ui-layout"_s << u"owner_drawer"_s
+        QTest::newRow("demo owner") << kSeedOwnerPhone << u"owner"_s << u"/owner/ui-layout"_s << u"owner_drawer"_s
                                     << u"owner_bottom_nav_strip"_s << true;
         QTest::newRow("demo staff") << kDanaPhone << u"employee"_s << u"/employee/ui-layout"_s << u"employee_drawer"_s
                                     << u"employee_bottom_nav_strip"_s << true;
@@ -163,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(kinds.contains(u"heading"_s) && kinds.contains(u"divider"_s) && kinds.contains(u"logout"_s));
         QVERIFY(hidden);
 
-        const QString owner = tokenOf(*backend, kOwnerPhone, u"owner"_s);
+        const QString owner = tokenOf(*backend, kSeedOwnerPhone, u"owner"_s);
         QCOMPARE(backend->send("GET", u"/parent/ui-layout"_s, {}, owner).status, 403);
         QCOMPARE(upload(*backend, photoForm(png()), owner, u"/parent/profile/photo"_s).status, 403);
     }
@@ -172,7 +173,7 @@ private Q_SLOTS:
     // parent's own record.
     void parentPhotoGoesToTheParentsRecord()
     {
-        const QString parent = tokenOf(*backend, kParentPhone, u"parent"_s);
+        const QString parent = tokenOf(*backend, kSeedPeretzPhone, u"parent"_s);
         const BackendReply refused = upload(*backend, photoForm("just text"), parent, u"/parent/profile/photo"_s);
         QCOMPARE(refused.status, 400);
         QCOMPARE(refused.json().value(u"code"_s).toString(), u"invalid_image"_s);
@@ -192,7 +193,7 @@ private Q_SLOTS:
 
     void seedRecordsCarryTheDayTheBackendStarted()
     {
-        const QString owner = tokenOf(*backend, kOwnerPhone, u"owner"_s);
+        const QString owner = tokenOf(*backend, kSeedOwnerPhone, u"owner"_s);
         const BackendReply events = backend->send("GET", u"/owner/events"_s, {}, owner);
         QCOMPARE(eventDate(events, 4), day(0));
         QCOMPARE(eventDate(events, 1), day(1));
@@ -223,7 +224,7 @@ private Q_SLOTS:
             // Load the seed as it was loaded yesterday.
             QVERIFY(first.advanceClock(-24 * 3600));
             QVERIFY(first.reset());
-            const QString owner = tokenOf(first, kOwnerPhone, u"owner"_s);
+            const QString owner = tokenOf(first, kSeedOwnerPhone, u"owner"_s);
             QCOMPARE(eventDate(first.send("GET", u"/owner/events"_s, {}, owner), 4), day(-1));
             QCOMPARE(
                 first.send("PUT", u"/owner/events/1"_s, QJsonObject{{u"title"_s, u"מסיבה שהוזזה"_s}}, owner).status,
@@ -231,7 +232,7 @@ private Q_SLOTS:
         }
         LocalBackend second(LocalBackend::Options{.demoOtp = u"123456"_s, .dataFile = file});
         QVERIFY2(second.isRunning(), qPrintable(second.errorString()));
-        const QString owner = tokenOf(second, kOwnerPhone, u"owner"_s);
+        const QString owner = tokenOf(second, kSeedOwnerPhone, u"owner"_s);
         const BackendReply events = second.send("GET", u"/owner/events"_s, {}, owner);
         QCOMPARE(eventDate(events, 4), day(0));
         QCOMPARE(eventDate(events, 2), day(22));
@@ -293,7 +294,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QByteArray, form);
         QFETCH(int, status);
-        const QString bearer = path.startsWith(u"/owner/"_s) ? tokenOf(*backend, kOwnerPhone, u"owner"_s)
+        const QString bearer = path.startsWith(u"/owner/"_s) ? tokenOf(*backend, kSeedOwnerPhone, u"owner"_s)
                                                              : tokenOf(*backend, kDanaPhone, u"employee"_s);
         const BackendReply reply = upload(*backend, form, bearer, path);
         QCOMPARE(reply.status, status);
@@ -330,7 +331,7 @@ private Q_SLOTS:
                  url);
 
         const QString path = QUrl(url).path().mid(QStringLiteral("/wp-json/nuvela/v1").size());
-        const BackendReply picture = backend->send("GET", path, {}, tokenOf(*backend, kParentPhone, u"parent"_s));
+        const BackendReply picture = backend->send("GET", path, {}, tokenOf(*backend, kSeedPeretzPhone, u"parent"_s));
         QCOMPARE(picture.status, 200);
         QCOMPARE(picture.body, png());
         QCOMPARE(picture.header("content-type"), QByteArray("image/png"));
@@ -347,7 +348,7 @@ private Q_SLOTS:
     // refresh; the logo is served to the daycare's people.
     void ownerPhotoAndDaycareLogo()
     {
-        const QString owner = tokenOf(*backend, kOwnerPhone, u"owner"_s);
+        const QString owner = tokenOf(*backend, kSeedOwnerPhone, u"owner"_s);
         const BackendReply photo = upload(*backend, photoForm(png()), owner, u"/owner/profile/photo"_s);
         QCOMPARE(photo.status, 200);
         const QString photoUrl = photo.json().value(u"profile_photo_url"_s).toString();
@@ -370,7 +371,7 @@ private Q_SLOTS:
         QCOMPARE(signIn.value(u"daycare_logo_url"_s).toString(), logoUrl);
 
         const QString path = QUrl(logoUrl).path().mid(QStringLiteral("/wp-json/nuvela/v1").size());
-        const BackendReply served = backend->send("GET", path, {}, tokenOf(*backend, kParentPhone, u"parent"_s));
+        const BackendReply served = backend->send("GET", path, {}, tokenOf(*backend, kSeedPeretzPhone, u"parent"_s));
         QCOMPARE(served.status, 200);
         QCOMPARE(served.body, jpeg);
         QCOMPARE(served.header("content-type"), QByteArray("image/jpeg"));
@@ -397,13 +398,13 @@ private Q_SLOTS:
         QTest::newRow("logo by a staff member")
             << logo << kDanaPhone << u"employee"_s << fileForm("logo", png()) << 403 << u"rest_forbidden"_s;
         QTest::newRow("logo by a parent")
-            << logo << kParentPhone << u"parent"_s << fileForm("logo", png()) << 403 << u"rest_forbidden"_s;
+            << logo << kSeedPeretzPhone << u"parent"_s << fileForm("logo", png()) << 403 << u"rest_forbidden"_s;
         QTest::newRow("photo not a picture")
-            << photo << kOwnerPhone << u"owner"_s << photoForm("just text") << 400 << u"invalid_image"_s;
+            << photo << kSeedOwnerPhone << u"owner"_s << photoForm("just text") << 400 << u"invalid_image"_s;
         QTest::newRow("logo not a picture")
-            << logo << kOwnerPhone << u"owner"_s << fileForm("logo", "%PDF-1.4") << 400 << u"invalid_image"_s;
+            << logo << kSeedOwnerPhone << u"owner"_s << fileForm("logo", "%PDF-1.4") << 400 << u"invalid_image"_s;
         QTest::newRow("logo in the photo field")
-            << logo << kOwnerPhone << u"owner"_s << photoForm(png()) << 400 << u"rest_missing_callback_param"_s;
+            << logo << kSeedOwnerPhone << u"owner"_s << photoForm(png()) << 400 << u"rest_missing_callback_param"_s;
     }
     void ownerPicturesRefused()
     {
@@ -413,7 +414,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, form);
         QFETCH(int, status);
         QFETCH(QString, code);
-        const QString owner = tokenOf(*backend, kOwnerPhone, u"owner"_s);
+        const QString owner = tokenOf(*backend, kSeedOwnerPhone, u"owner"_s);
         const QString before =
             backend->send("GET", u"/app/session-refresh"_s, {}, owner).json().value(u"daycare_logo_url"_s).toString();
         const BackendReply reply = upload(*backend, form, tokenOf(*backend, phone, type), path);
@@ -452,8 +453,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<int>("status");
         QTest::newRow("the staff member") << kDanaPhone << u"employee"_s << 200;
-        QTest::newRow("the owner") << kOwnerPhone << u"owner"_s << 200;
-        QTest::newRow("a parent") << kParentPhone << u"parent"_s << 403;
+        QTest::newRow("the owner") << kSeedOwnerPhone << u"owner"_s << 200;
+        QTest::newRow("a parent") << kSeedPeretzPhone << u"parent"_s << 403;
         QTest::newRow("another staff member") << kRonitPhone << u"employee"_s << 403;
         QTest::newRow("the other daycare's owner") << kNorthOwnerPhone << u"owner"_s << 404;
     }

@@ -13,12 +13,11 @@
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::answerStatuses;
+using nuvela::test::kTestHeadTimeoutMs;
 using nuvela::test::LocalBackend;
 using nuvela::test::rawExchange;
 
 namespace {
-
-constexpr int kHeadMs = 800;
 
 const QByteArray kVersion = "/wp-json/nuvela/v1/app/version";
 const QByteArray kRequestOtp = "/wp-json/nuvela/v1/auth/request-otp";
@@ -37,7 +36,8 @@ class TestHttpFraming : public QObject {
     Q_OBJECT
 
     QTemporaryDir seedDir;
-    LocalBackend backend{nuvela::test::backendWithSettings(seedDir.path(), {{u"http_head_timeout_ms"_s, kHeadMs}})};
+    LocalBackend backend{
+        nuvela::test::backendWithSettings(seedDir.path(), {{u"http_head_timeout_ms"_s, kTestHeadTimeoutMs}})};
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(backend.isRunning(), qPrintable(backend.errorString())); }
@@ -106,8 +106,8 @@ private Q_SLOTS:
     // read by its length, and the next request on the connection too.
     void anLfHeadIsAnsweredOnce()
     {
-        QByteArray answer =
-            rawExchange(backend.port(), "GET " + kVersion + " HTTP/1.1\nHost: 127.0.0.1\n\n", 3 * kHeadMs, 10000);
+        QByteArray answer = rawExchange(backend.port(), "GET " + kVersion + " HTTP/1.1\nHost: 127.0.0.1\n\n",
+                                        3 * kTestHeadTimeoutMs, 10000);
         QCOMPARE(answerStatuses(answer), QList<int>{200});
 
         const QByteArray body = R"({"phone":"0501234567","user_type":"owner"})";
@@ -117,7 +117,7 @@ private Q_SLOTS:
                                    "Content-Length: "
                                  + QByteArray::number(body.size()) + "\n\n" + body + "GET " + kVersion
                                  + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
-                             3 * kHeadMs, 10000);
+                             3 * kTestHeadTimeoutMs, 10000);
         QCOMPARE(answerStatuses(answer), (QList<int>{200, 200}));
         QVERIFY(answer.contains("\"success\":true"));
     }

@@ -18,11 +18,11 @@
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
+using nuvela::test::kTestHeadTimeoutMs;
 using nuvela::test::LocalBackend;
 
 namespace {
 
-constexpr int kHeadMs = 800;
 constexpr int kBodyMs = 3000;
 constexpr int kIdleMs = 8000;
 
@@ -69,7 +69,7 @@ class TestStalledConnections : public QObject {
 
     QTemporaryDir seedDir;
     LocalBackend backend{nuvela::test::backendWithSettings(seedDir.path(),
-                                                           {{u"http_head_timeout_ms"_s, kHeadMs},
+                                                           {{u"http_head_timeout_ms"_s, kTestHeadTimeoutMs},
                                                             {u"http_body_timeout_ms"_s, kBodyMs},
                                                             {u"http_idle_timeout_ms"_s, kIdleMs},
                                                             {u"http_connections_per_address"_s, 4}})};
@@ -134,7 +134,7 @@ private Q_SLOTS:
 
         const auto resting = restingConnection();
         QVERIFY(resting);
-        QTest::qWait(3 * kHeadMs);
+        QTest::qWait(3 * kTestHeadTimeoutMs);
         QCOMPARE(resting->state(), QAbstractSocket::ConnectedState);
         resting->write(kVersionRequest);
         QVERIFY(oneAnswer(*resting).startsWith("HTTP/1.1 200"));

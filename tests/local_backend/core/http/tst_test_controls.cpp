@@ -19,11 +19,11 @@
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendFault;
 using nuvela::test::BackendReply;
+using nuvela::test::kSeedOwnerPhone;
 using nuvela::test::LocalBackend;
 
 namespace {
-const QString kOwnerPhone = u"0501234567"_s;
-const QJsonObject kOtpRequest{{u"phone"_s, kOwnerPhone}, {u"user_type"_s, u"owner"_s}};
+const QJsonObject kOtpRequest{{u"phone"_s, kSeedOwnerPhone}, {u"user_type"_s, u"owner"_s}};
 } // namespace
 
 class TestTestControls : public QObject {
@@ -81,7 +81,7 @@ private Q_SLOTS:
         }
         // The switch was for one request: the next one is answered as usual,
         // and the faulted one never reached the backend.
-        QVERIFY(backend.otpFor(kOwnerPhone, 100).isEmpty());
+        QVERIFY(backend.otpFor(kSeedOwnerPhone, 100).isEmpty());
         QCOMPARE(backend.send("POST", u"/auth/request-otp"_s, kOtpRequest).status, 200);
     }
 
@@ -141,7 +141,7 @@ private Q_SLOTS:
 
     void requestsAreRecordedWithoutTheCredential()
     {
-        const QJsonObject session = backend.signIn(kOwnerPhone, u"owner"_s);
+        const QJsonObject session = backend.signIn(kSeedOwnerPhone, u"owner"_s);
         const QString token = session.value(u"token"_s).toString();
         QVERIFY(backend.reset(true));
         QCOMPARE(backend.send("GET", u"/owner/classes?class=1&q=%D7%90"_s, {}, token).status, 200);
@@ -185,12 +185,12 @@ private Q_SLOTS:
 
     void resetPutsTheSeedBack()
     {
-        const QString token = backend.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+        const QString token = backend.signIn(kSeedOwnerPhone, u"owner"_s).value(u"token"_s).toString();
         QCOMPARE(backend.send("POST", u"/owner/classes"_s, QJsonObject{{u"name"_s, u"כיתה זמנית"_s}}, token).status,
                  201);
         QVERIFY(backend.reset());
         QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, token).status, 401); // sessions went with the data
-        const QString again = backend.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+        const QString again = backend.signIn(kSeedOwnerPhone, u"owner"_s).value(u"token"_s).toString();
         QCOMPARE(backend.send("GET", u"/owner/classes"_s, {}, again).json().value(u"classes"_s).toArray().size(), 4);
     }
 
@@ -324,18 +324,18 @@ private Q_SLOTS:
         {
             LocalBackend first(LocalBackend::Options{.dataFile = file});
             QVERIFY2(first.isRunning(), qPrintable(first.errorString()));
-            const QString token = first.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+            const QString token = first.signIn(kSeedOwnerPhone, u"owner"_s).value(u"token"_s).toString();
             QCOMPARE(first.send("POST", u"/owner/classes"_s, QJsonObject{{u"name"_s, u"נשמרת"_s}}, token).status, 201);
         }
         {
             LocalBackend second(LocalBackend::Options{.dataFile = file});
             QVERIFY2(second.isRunning(), qPrintable(second.errorString()));
-            const QString token = second.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+            const QString token = second.signIn(kSeedOwnerPhone, u"owner"_s).value(u"token"_s).toString();
             QCOMPARE(second.send("GET", u"/owner/classes"_s, {}, token).json().value(u"classes"_s).toArray().size(), 5);
         }
         LocalBackend reseeded(LocalBackend::Options{.dataFile = file, .extraArguments = {u"--reset"_s}});
         QVERIFY2(reseeded.isRunning(), qPrintable(reseeded.errorString()));
-        const QString token = reseeded.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+        const QString token = reseeded.signIn(kSeedOwnerPhone, u"owner"_s).value(u"token"_s).toString();
         QCOMPARE(reseeded.send("GET", u"/owner/classes"_s, {}, token).json().value(u"classes"_s).toArray().size(), 4);
     }
 };

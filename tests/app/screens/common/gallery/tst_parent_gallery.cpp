@@ -21,6 +21,7 @@
 #include "support/recording_share_sink.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/shown_widget.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
 
@@ -40,7 +41,7 @@ using namespace nuvela::test;
 
 namespace {
 
-QJsonObject child(qint64 id, const QString &first)
+QJsonObject galleryChild(qint64 id, const QString &first)
 {
     return {{u"id"_s, id}, {u"first_name"_s, first}, {u"last_name"_s, u"גולן"_s}};
 }
@@ -83,16 +84,6 @@ QStringList shareFilesLeft()
     return QDir(QDir::tempPath()).entryList({u"nuvela_share_*"_s}, QDir::Files);
 }
 
-template <typename T>
-T *shown(QWidget *within, const QString &name = {})
-{
-    for (T *w : within->findChildren<T *>(name)) {
-        if (w->isVisible())
-            return w;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TestParentGallery : public QObject {
@@ -104,7 +95,7 @@ class TestParentGallery : public QObject {
     std::unique_ptr<HomeWindow> window;
     QWidget *page = nullptr;
 
-    void setUp(const QJsonArray &children = {child(3, u"תמר"_s), child(4, u"אלון"_s)})
+    void setUp(const QJsonArray &children = {galleryChild(3, u"תמר"_s), galleryChild(4, u"אלון"_s)})
     {
         fx->storeSession(u"parent"_s, u"tok"_s, u"ref"_s);
         auth = fx->restoreWithProbe();
@@ -329,7 +320,7 @@ private Q_SLOTS:
 
     void oneChildGivesNoChips()
     {
-        setUp({child(3, u"תמר"_s)});
+        setUp({galleryChild(3, u"תמר"_s)});
         ParentGalleryScreen *screen = openScreen({photo(1)});
         QVERIFY(screen->chipLabels().isEmpty());
         QVERIFY(!screen->findChild<QWidget *>(u"ParentGalleryChips"_s));
@@ -382,8 +373,8 @@ private Q_SLOTS:
         box->openComments();
         QTRY_VERIFY_WITH_TIMEOUT(box->commentsSheet() && !box->commentsLoading(), 10000);
         QVERIFY(!box->comments());
-        QTRY_VERIFY_WITH_TIMEOUT(shown<QLabel>(box->commentsSheet(), u"GalleryCommentsEmpty"_s), 10000);
-        QCOMPARE(shown<QLabel>(box->commentsSheet(), u"GalleryCommentsEmpty"_s)->text(),
+        QTRY_VERIFY_WITH_TIMEOUT(visibleChild<QLabel>(box->commentsSheet(), u"GalleryCommentsEmpty"_s), 10000);
+        QCOMPARE(visibleChild<QLabel>(box->commentsSheet(), u"GalleryCommentsEmpty"_s)->text(),
                  u"אין תגובות עדיין. תהיה/י הראשונ/ה!"_s);
         box->commentsSheet()->finish();
         QTRY_VERIFY_WITH_TIMEOUT(!box->commentsSheet(), 10000);
@@ -437,9 +428,9 @@ private Q_SLOTS:
         GalleryLightbox *box = lightboxOn(screen, screen->photos().first());
         RecordingUiBridge bridge;
         auto report = startTask(box->reportMismatch());
-        QTRY_VERIFY_WITH_TIMEOUT(shown<ModalCard>(window->root.get(), u"GalleryMismatchDialog"_s), 10000);
-        QVERIFY(!shown<BottomSheet>(window->root.get(), u"GalleryMismatchChooser"_s));
-        ModalCard *dialog = shown<ModalCard>(window->root.get(), u"GalleryMismatchDialog"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleChild<ModalCard>(window->root.get(), u"GalleryMismatchDialog"_s), 10000);
+        QVERIFY(!visibleChild<BottomSheet>(window->root.get(), u"GalleryMismatchChooser"_s));
+        ModalCard *dialog = visibleChild<ModalCard>(window->root.get(), u"GalleryMismatchDialog"_s);
         QCOMPARE(dialog->findChild<QLabel *>(u"GalleryMismatchQuestion"_s)->text(), u"אלון גולן לא בתמונה?"_s);
         fx->server.enqueue(CannedReply::json(201, QJsonObject{{u"success"_s, true}}));
         dialog->findChild<QPushButton *>(u"GalleryMismatchSend"_s)->click();
@@ -450,8 +441,8 @@ private Q_SLOTS:
         QCOMPARE(bridge.durations.constLast(), std::chrono::milliseconds(3000));
 
         auto again = startTask(box->reportMismatch());
-        QTRY_VERIFY_WITH_TIMEOUT(shown<ModalCard>(window->root.get(), u"GalleryMismatchDialog"_s), 10000);
-        dialog = shown<ModalCard>(window->root.get(), u"GalleryMismatchDialog"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleChild<ModalCard>(window->root.get(), u"GalleryMismatchDialog"_s), 10000);
+        dialog = visibleChild<ModalCard>(window->root.get(), u"GalleryMismatchDialog"_s);
         dialog->findChild<QPlainTextEdit *>(u"GalleryMismatchReason"_s)->setPlainText(u"  זה הבן של השכנים "_s);
         fx->server.enqueue(CannedReply::json(201, QJsonObject{{u"success"_s, true}}));
         dialog->findChild<QPushButton *>(u"GalleryMismatchSend"_s)->click();

@@ -23,6 +23,7 @@
 #include "support/navigator_window.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/shown_widget.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
 
@@ -51,16 +52,6 @@ QDate monthsBack(int n)
 QString reportPath(const QDate &month)
 {
     return u"/employee/monthly-report/%1/%2"_s.arg(month.year()).arg(month.month());
-}
-
-template <typename T = QWidget>
-T *shown(QWidget *within, const QString &name = {})
-{
-    for (T *w : within->findChildren<T *>(name)) {
-        if (w->isVisible())
-            return w;
-    }
-    return nullptr;
 }
 
 QStringList texts(QWidget *within, const QString &name)
@@ -114,7 +105,7 @@ private Q_SLOTS:
         BottomSheet::open(nav(), sheet, u"/history"_s);
         QTRY_VERIFY(!sheet->isLoading());
         const QDate last = monthsBack(1);
-        shown<QToolButton>(sheet, u"StaffHoursPrevMonth"_s)->click();
+        visibleChild<QToolButton>(sheet, u"StaffHoursPrevMonth"_s)->click();
         // The title moves at once; the rows follow.
         QVERIFY(sheet->monthTitle()->text().endsWith(QString::number(last.year())));
         QTRY_VERIFY(!sheet->isLoading());
@@ -124,7 +115,7 @@ private Q_SLOTS:
                  (QJsonObject{{u"year"_s, QString::number(last.year())}, {u"month"_s, QString::number(last.month())}}));
         QTRY_COMPARE(texts(sheet, u"StaffHoursFigureValue"_s).value(0), u"4"_s);
         QTRY_COMPARE(texts(sheet, u"HistoryIn"_s).value(0), u"07:30"_s);
-        QTRY_VERIFY(shown(sheet, u"HistoryLateMark"_s));
+        QTRY_VERIFY(visibleChild(sheet, u"HistoryLateMark"_s));
         shot(u"staff_attendance_history"_s);
     }
 
@@ -136,14 +127,14 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet->isLoading());
         QCOMPARE(requestsTo(u"GET"_s, reportPath(monthsBack(1))).size(), 1);
         QTRY_COMPARE(texts(sheet, u"ReportStatusText"_s), QStringList{u"ממתין לאישור"_s});
-        QTRY_VERIFY(shown(sheet, u"ReportApprove"_s) && shown(sheet, u"ReportDispute"_s));
+        QTRY_VERIFY(visibleChild(sheet, u"ReportApprove"_s) && visibleChild(sheet, u"ReportDispute"_s));
         shot(u"staff_monthly_report_pending"_s);
         sheet->approveButton()->click();
         QTRY_COMPARE(requestsTo(u"POST"_s, reportPath(monthsBack(1)) + u"/approve"_s).size(), 1);
         QTRY_COMPARE(lastSnack(), u"הדוח אושר בהצלחה"_s);
         QTRY_COMPARE(requestsTo(u"GET"_s, reportPath(monthsBack(1))).size(), 2);
         QTRY_COMPARE(texts(sheet, u"ReportStatusText"_s), QStringList{u"מאושר"_s});
-        QVERIFY(!shown(sheet, u"ReportApprove"_s));
+        QVERIFY(!visibleChild(sheet, u"ReportApprove"_s));
 
         // Four months back: the issues box; a blank reason sends nothing.
         for (int i = 0; i < 3; ++i)
@@ -158,9 +149,9 @@ private Q_SLOTS:
         QPointer<MonthlyReportsSheet> guard(sheet);
         sheet->disputeButton()->click();
         QWidget *dialog = nullptr;
-        QTRY_VERIFY((dialog = shown(nav(), u"ReportDisputeDialog"_s)));
-        shown<QPlainTextEdit>(dialog, u"DialogField"_s)->setPlainText(u"  חסרה יציאה ב־9  "_s);
-        shown<QPushButton>(dialog, u"DialogConfirm"_s)->click();
+        QTRY_VERIFY((dialog = visibleChild(nav(), u"ReportDisputeDialog"_s)));
+        visibleChild<QPlainTextEdit>(dialog, u"DialogField"_s)->setPlainText(u"  חסרה יציאה ב־9  "_s);
+        visibleChild<QPushButton>(dialog, u"DialogConfirm"_s)->click();
         QTRY_COMPARE(requestsTo(u"POST"_s, reportPath(monthsBack(4)) + u"/dispute"_s).size(), 1);
         QCOMPARE(requestsTo(u"POST"_s, reportPath(monthsBack(4)) + u"/dispute"_s).at(0).value(u"body"_s).toObject(),
                  (QJsonObject{{u"message"_s, u"חסרה יציאה ב־9"_s}}));
@@ -183,8 +174,8 @@ private Q_SLOTS:
         sheet->previousMonth();
         QTRY_VERIFY(!sheet->isLoading());
         QVERIFY(!sheet->heldReport());
-        QVERIFY(!shown(sheet, u"ReportApprove"_s) && !shown(sheet, u"ReportDispute"_s));
-        QTRY_VERIFY(shown(sheet, u"StaffHoursEmpty"_s));
+        QVERIFY(!visibleChild(sheet, u"ReportApprove"_s) && !visibleChild(sheet, u"ReportDispute"_s));
+        QTRY_VERIFY(visibleChild(sheet, u"StaffHoursEmpty"_s));
         runTask(sheet->approve());
         QVERIFY(requestsTo(u"POST"_s, reportPath(monthsBack(3)) + u"/approve"_s).isEmpty());
     }

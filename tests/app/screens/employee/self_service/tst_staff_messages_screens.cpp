@@ -24,6 +24,7 @@
 #include "support/navigator_window.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/shown_widget.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
 
@@ -50,16 +51,6 @@ QString day(int offset = 0)
     return QDate::currentDate().addDays(offset).toString(u"yyyy-MM-dd"_s);
 }
 
-template <typename T = QWidget>
-T *shown(QWidget *within, const QString &name = {})
-{
-    for (T *w : within->findChildren<T *>(name)) {
-        if (w->isVisible())
-            return w;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TstStaffMessagesScreens : public QObject, BackendScreenFixture {
@@ -82,8 +73,8 @@ class TstStaffMessagesScreens : public QObject, BackendScreenFixture {
     void confirmDialog(const QString &name)
     {
         QWidget *dialog = nullptr;
-        QTRY_VERIFY((dialog = shown(nav(), name)));
-        shown<QPushButton>(dialog, u"DialogConfirm"_s)->click();
+        QTRY_VERIFY((dialog = visibleChild(nav(), name)));
+        visibleChild<QPushButton>(dialog, u"DialogConfirm"_s)->click();
     }
 
 private Q_SLOTS:
@@ -105,30 +96,30 @@ private Q_SLOTS:
         shot(u"staff_messages_sheet"_s);
 
         // A tap on the unread row marks it and the list comes again.
-        QWidget *unread = shown(sheet, u"UnreadInternalMessageRow"_s);
+        QWidget *unread = visibleChild(sheet, u"UnreadInternalMessageRow"_s);
         QVERIFY(unread);
         QTest::mouseClick(unread, Qt::LeftButton);
         QTRY_COMPARE(requestsTo(u"POST"_s, u"/employee/messages/1/read"_s).size(), 1);
-        QTRY_VERIFY(!sheet->isLoading() && !shown(sheet, u"UnreadInternalMessageRow"_s));
+        QTRY_VERIFY(!sheet->isLoading() && !visibleChild(sheet, u"UnreadInternalMessageRow"_s));
 
         // The note: a blank one does nothing, a written one goes and the sheet reloads.
         sheet->showReply();
         QWidget *dialog = nullptr;
-        QTRY_VERIFY((dialog = shown(nav(), u"ManagerNoteDialog"_s)));
-        auto *send = shown<CustomButton>(dialog, u"ManagerNoteSend"_s);
-        shown<QPlainTextEdit>(dialog, u"ManagerNoteField"_s)->setPlainText(u"   "_s);
+        QTRY_VERIFY((dialog = visibleChild(nav(), u"ManagerNoteDialog"_s)));
+        auto *send = visibleChild<CustomButton>(dialog, u"ManagerNoteSend"_s);
+        visibleChild<QPlainTextEdit>(dialog, u"ManagerNoteField"_s)->setPlainText(u"   "_s);
         send->click();
         QTest::qWait(50);
         QVERIFY(requestsTo(u"POST"_s, u"/employee/messages"_s).isEmpty());
         // A note over the backend's bound is refused: its message shows and the note stays.
         const QString tooLong(2001, u'מ');
-        shown<QPlainTextEdit>(dialog, u"ManagerNoteField"_s)->setPlainText(tooLong);
+        visibleChild<QPlainTextEdit>(dialog, u"ManagerNoteField"_s)->setPlainText(tooLong);
         send->click();
         QTRY_COMPARE(lastSnack(), u"שגיאה: הטקסט ארוך מדי (%1 תווים). אפשר לשמור עד 2000 תווים."_s.arg(tooLong.size()));
         QTRY_VERIFY(!send->isLoading());
-        QVERIFY(shown(nav(), u"ManagerNoteDialog"_s));
-        QCOMPARE(shown<QPlainTextEdit>(dialog, u"ManagerNoteField"_s)->toPlainText(), tooLong);
-        shown<QPlainTextEdit>(dialog, u"ManagerNoteField"_s)->setPlainText(u"  אפשר לצאת מוקדם היום?  "_s);
+        QVERIFY(visibleChild(nav(), u"ManagerNoteDialog"_s));
+        QCOMPARE(visibleChild<QPlainTextEdit>(dialog, u"ManagerNoteField"_s)->toPlainText(), tooLong);
+        visibleChild<QPlainTextEdit>(dialog, u"ManagerNoteField"_s)->setPlainText(u"  אפשר לצאת מוקדם היום?  "_s);
         shot(u"staff_messages_note"_s);
         send->click();
         QTRY_COMPARE(requestsTo(u"POST"_s, u"/employee/messages"_s).size(), 2);
@@ -136,7 +127,7 @@ private Q_SLOTS:
                  (QJsonObject{{u"content"_s, u"אפשר לצאת מוקדם היום?"_s}}));
         QTRY_COMPARE(lastSnack(), u"ההודעה נשלחה למנהלת המעון"_s);
         QCOMPARE(bridge->durations.constLast(), std::chrono::milliseconds(2000));
-        QTRY_VERIFY(!shown(nav(), u"ManagerNoteDialog"_s));
+        QTRY_VERIFY(!visibleChild(nav(), u"ManagerNoteDialog"_s));
     }
 
     void managerApprovesAParentsEventRequest()
@@ -153,9 +144,9 @@ private Q_SLOTS:
             QVERIFY(sheet->rows().at(i - 1).sortKey >= sheet->rows().at(i).sortKey);
         shot(u"staff_messages_sheet_manager"_s);
 
-        shown<QPushButton>(sheet, u"ApproveEventRequest"_s)->click();
+        visibleChild<QPushButton>(sheet, u"ApproveEventRequest"_s)->click();
         QWidget *dialog = nullptr;
-        QTRY_VERIFY((dialog = shown(nav(), u"EventApprovalDialog"_s)));
+        QTRY_VERIFY((dialog = visibleChild(nav(), u"EventApprovalDialog"_s)));
         const QList<QLineEdit *> fields = dialog->findChildren<QLineEdit *>(u"DialogField"_s);
         QCOMPARE(fields.at(0)->text(), u"בוקר הורים בגן"_s);
         QCOMPARE(fields.at(1)->text(), day(1));
@@ -168,10 +159,10 @@ private Q_SLOTS:
             (QJsonObject{{u"title"_s, u"בוקר הורים בגן"_s}, {u"event_date"_s, day(1)}, {u"start_time"_s, u"10:30"_s}}));
         // Tomorrow already has the seed's party.
         QTRY_COMPARE(lastSnack(), u"האירוע נוסף ליומן. שים לב: באותו יום כבר היו 1 אירוע/ים."_s);
-        QTRY_VERIFY(!sheet->isLoading() && !shown(sheet, u"ApproveEventRequest"_s));
+        QTRY_VERIFY(!sheet->isLoading() && !visibleChild(sheet, u"ApproveEventRequest"_s));
 
         // A parent's unread message is marked read by the management with a tap.
-        QWidget *unread = shown(sheet, u"UnreadParentMessageRow"_s);
+        QWidget *unread = visibleChild(sheet, u"UnreadParentMessageRow"_s);
         QVERIFY(unread);
         QTest::mouseClick(unread, Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_COMPARE(requestsTo(u"POST"_s, u"/messages/5/manager-read"_s).size()
@@ -205,7 +196,7 @@ private Q_SLOTS:
             QCOMPARE(screen->inboxTab()->shownCount(), search.found);
         }
         QCOMPARE(screen->inboxTab()->stateLabel()->text(), u"לא נמצאו תגובות התואמות לחיפוש"_s);
-        shown<QToolButton>(screen, u"InboxSearchClear"_s)->click();
+        visibleChild<QToolButton>(screen, u"InboxSearchClear"_s)->click();
         QCOMPARE(screen->inboxTab()->searchField()->text(), QString());
 
         screen->selectTab(2);
@@ -259,7 +250,7 @@ private Q_SLOTS:
         // The chips are drawn again after every tap.
         const auto tap = [sheet](const QString &name) {
             StaffTile *chip = nullptr;
-            QTRY_VERIFY((chip = shown<StaffTile>(sheet, name)));
+            QTRY_VERIFY((chip = visibleChild<StaffTile>(sheet, name)));
             chip->click();
         };
         for (const QString &key : {u"push"_s, u"inapp"_s, u"whatsapp"_s, u"push"_s})
@@ -277,7 +268,7 @@ private Q_SLOTS:
                  (QJsonObject{{u"incident_type"_s, u"safety"_s},
                               {u"description"_s, u"השער נשאר פתוח"_s},
                               {u"channels"_s, QJsonArray{u"inapp"_s, u"whatsapp"_s, u"push"_s}}}));
-        QTRY_VERIFY(!shown(nav(), u"IncidentReportSheet"_s));
+        QTRY_VERIFY(!visibleChild(nav(), u"IncidentReportSheet"_s));
     }
 
     void dailySummaryOfAWorkedDay()
@@ -307,15 +298,15 @@ private Q_SLOTS:
         }
 
         // The day before has no marks: the empty card leads to the quick attendance sheet.
-        shown<QToolButton>(sheet, u"DailyReportPreviousDay"_s)->click();
+        visibleChild<QToolButton>(sheet, u"DailyReportPreviousDay"_s)->click();
         QTRY_VERIFY(!sheet->isLoading());
         QCOMPARE(sheet->selectedDay(), QDate::currentDate().addDays(-1));
         QCOMPARE(sheet->summary().firstEntry, u"—"_s);
-        QVERIFY(shown(sheet, u"DayEmptyCard"_s));
+        QVERIFY(visibleChild(sheet, u"DayEmptyCard"_s));
         shot(u"staff_daily_report_empty"_s);
-        shown<QPushButton>(sheet, u"DailyReportMarkNow"_s)->click();
-        QTRY_VERIFY(shown(nav(), u"MarkAttendanceSheet"_s));
-        QTRY_VERIFY(!shown(nav(), u"DailyReportSheet"_s));
+        visibleChild<QPushButton>(sheet, u"DailyReportMarkNow"_s)->click();
+        QTRY_VERIFY(visibleChild(nav(), u"MarkAttendanceSheet"_s));
+        QTRY_VERIFY(!visibleChild(nav(), u"DailyReportSheet"_s));
     }
 
     void dailySummaryKeepsToTheDayChosenLast()
@@ -359,7 +350,7 @@ private Q_SLOTS:
 
         screen->addButton()->click();
         JournalEntrySheet *sheet = nullptr;
-        QTRY_VERIFY((sheet = shown<JournalEntrySheet>(nav())));
+        QTRY_VERIFY((sheet = visibleChild<JournalEntrySheet>(nav())));
         QVERIFY(sheet->childPicker());
         // A title typed under "כללי" stays while "other" shows its own field.
         sheet->titleField()->setText(u"כותרת"_s);
@@ -397,7 +388,7 @@ private Q_SLOTS:
         const qsizetype before = screen->entries().size();
         screen->addButton()->click();
         QPointer<JournalEntrySheet> sheet;
-        QTRY_VERIFY((sheet = shown<JournalEntrySheet>(nav())));
+        QTRY_VERIFY((sheet = visibleChild<JournalEntrySheet>(nav())));
         const QString tooLong = QString(u"יום ארוך בגן. "_s).repeated(244); // 3,416 characters
         sheet->titleField()->setText(u"סיכום יום"_s);
         sheet->contentField()->setPlainText(tooLong);

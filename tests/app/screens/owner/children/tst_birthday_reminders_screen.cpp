@@ -14,6 +14,7 @@
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
 #include "support/session_screen_fixture.h"
+#include "support/shown_texts.h"
 #include "support/test_main.h"
 
 #include <QCheckBox>
@@ -33,7 +34,7 @@ using namespace nuvela::test;
 
 namespace {
 
-QJsonObject parse(const char *text)
+QJsonObject parseWithChannels(const char *text)
 {
     // A channels value given as text that holds a JSON list.
     QByteArray json(text);
@@ -57,15 +58,6 @@ const char *kLoad = R"({"success": true,
         "staff_birthday_reminder_enabled": 0, "staff_birthday_reminder_channels": "email",
         "daycare_name": "גן נובלה", "manager_name": "מיכל לוי"}})";
 
-QStringList visibleTexts(QWidget *within, const QString &name)
-{
-    QStringList out;
-    for (QLabel *label : within->findChildren<QLabel *>(name))
-        if (label->isVisible())
-            out.append(label->text());
-    return out;
-}
-
 } // namespace
 
 class TstBirthdayRemindersScreen : public QObject, SessionScreenFixture {
@@ -73,7 +65,7 @@ class TstBirthdayRemindersScreen : public QObject, SessionScreenFixture {
 
     BirthdayRemindersScreen *open(const char *reply, int status = 200)
     {
-        server().enqueue(CannedReply::json(status, parse(reply)), 2);
+        server().enqueue(CannedReply::json(status, parseWithChannels(reply)), 2);
         auto *screen = new BirthdayRemindersScreen(auth.get());
         window = std::make_unique<NavigatorWindow>(new QWidget, QSize(520, 900));
         [&] { QVERIFY(QTest::qWaitForWindowExposed(window->root.get())); }();
@@ -162,7 +154,7 @@ private Q_SLOTS:
         staff->emailBox()->setChecked(true);
 
         // The save: every key in order, in its written form.
-        server().enqueue(CannedReply::json(200, parse(R"({"success": true})")));
+        server().enqueue(CannedReply::json(200, parseWithChannels(R"({"success": true})")));
         QSignalSpy saved(screen, &BirthdayRemindersScreen::saveEnded);
         screen->saveButton()->click();
         QVERIFY(!screen->saveButton()->isEnabled());
@@ -185,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(screen->saveButton()->isEnabled());
 
         // A failed save says so and keeps what is on screen.
-        server().enqueue(CannedReply::json(500, parse(R"({"message": "השרת לא זמין"})")));
+        server().enqueue(CannedReply::json(500, parseWithChannels(R"({"message": "השרת לא זמין"})")));
         screen->saveButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 10000);
         QCOMPARE(bridge->snacks.last(), u"שגיאה בשמירה: השרת לא זמין"_s);
@@ -193,7 +185,7 @@ private Q_SLOTS:
 
         // A refresh brings the stored templates back over unsaved edits.
         QSignalSpy loaded(screen, &BirthdayRemindersScreen::loadEnded);
-        server().enqueue(CannedReply::json(200, parse(kLoad)), 2);
+        server().enqueue(CannedReply::json(200, parseWithChannels(kLoad)), 2);
         screen->refreshButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 10000);
         QCOMPARE(greeting->editor()->toPlainText(), QString());
@@ -207,7 +199,7 @@ private Q_SLOTS:
         screen->greetingCard()->editor()->setPlainText(u"מזל טוב {your_child_phrase} {child_name} מ{class_name}"_s);
         QList<QPushButton *> buttons = screen->greetButtons();
         QCOMPARE(buttons.size(), 3);
-        server().enqueue(CannedReply::json(200, parse(R"({"success": true})")));
+        server().enqueue(CannedReply::json(200, parseWithChannels(R"({"success": true})")));
         QSignalSpy greeted(screen, &BirthdayRemindersScreen::greetingEnded);
         buttons.first()->click();
         BirthdayGreetingDialog *dialog = nullptr;
@@ -235,8 +227,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!window->root->findChild<BirthdayGreetingDialog *>());
 
         // A failed send, and a child without an id: nothing goes to the general path.
-        server().enqueue(
-            CannedReply::json(404, parse(R"({"code": "child_not_found", "message": "הילד לא נמצא במעון."})")));
+        server().enqueue(CannedReply::json(
+            404, parseWithChannels(R"({"code": "child_not_found", "message": "הילד לא נמצא במעון."})")));
         screen->greetButtons().at(2)->click();
         QTRY_VERIFY((dialog = window->root->findChild<BirthdayGreetingDialog *>()));
         dialog->sendButton()->click();
@@ -268,7 +260,7 @@ private Q_SLOTS:
 
         // A children value that is no list fails the same way.
         QSignalSpy loaded(screen, &BirthdayRemindersScreen::loadEnded);
-        server().enqueue(CannedReply::json(200, parse(R"({"children": {"id": 1}, "settings": {}})")), 2);
+        server().enqueue(CannedReply::json(200, parseWithChannels(R"({"children": {"id": 1}, "settings": {}})")), 2);
         screen->load();
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 10000);
         QCOMPARE(bridge->snacks.size(), 2);

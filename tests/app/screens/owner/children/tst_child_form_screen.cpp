@@ -16,6 +16,7 @@
 #include "widgets/pickers/date_picker_dialog.h"
 #include "widgets/pickers/profile_photo_picker.h"
 
+#include "support/json_text.h"
 #include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
@@ -43,15 +44,10 @@ using namespace nuvela::test;
 
 namespace {
 
-QJsonObject parse(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 // What every load reads: the children, the classes and the settings.
 QJsonObject listsReply()
 {
-    return parse(R"({"success": true, "children": [], "settings": {"store_name": "גן"},
+    return jsonObject(R"({"success": true, "children": [], "settings": {"store_name": "גן"},
         "classes": [{"id": 1, "name": "כיתת החצבים"}, {"id": 2, "name": "כיתת הכלניות"}]})");
 }
 
@@ -192,7 +188,7 @@ private Q_SLOTS:
         form->findChild<ChildContactCard *>()->phoneField()->setText(u"052-700-0101"_s);
         QVERIFY(errors(form).isEmpty());
 
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "child_id": 0})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "child_id": 0})")));
         form->mainButton()->click();
         QTRY_VERIFY(result->finished);
         const QJsonObject body = requestsTo("POST", u"/owner/children"_s).first().json.toObject();
@@ -215,7 +211,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(server->count(), 0);
 
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "child_id": 0})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "child_id": 0})")));
         form->mainButton()->click();
         QTRY_VERIFY(nav->findChild<ConfirmDialog *>(u"ChildFormAllergyDialog"_s));
         nav->findChild<ConfirmDialog *>(u"ChildFormAllergyDialog"_s)->confirmButton()->click();
@@ -273,9 +269,9 @@ private Q_SLOTS:
         // The photo's desktop notice is not part of the save.
         bridge->clear();
 
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "child_id": "17"})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "child_id": "17"})")));
         server->enqueue(CannedReply::json(200, listsReply()));
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "profile_photo_url": "x"})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "profile_photo_url": "x"})")));
         form->saveAction()->click();
         QTRY_VERIFY(result->finished);
         QCOMPARE(*result->value, QVariant(true));
@@ -306,9 +302,10 @@ private Q_SLOTS:
         form->photoButton()->click();
         QTRY_COMPARE(form->photoButton()->source(), u"local"_s);
         bridge->clear();
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "child_id": 18})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "child_id": 18})")));
         server->enqueue(CannedReply::json(200, listsReply()));
-        server->enqueue(CannedReply::json(400, parse(R"({"code": "invalid_image", "message": "הקובץ אינו תמונה"})")));
+        server->enqueue(
+            CannedReply::json(400, jsonObject(R"({"code": "invalid_image", "message": "הקובץ אינו תמונה"})")));
         form->mainButton()->click();
         QTRY_VERIFY(result->finished);
         QCOMPARE(*result->value, QVariant(true));
@@ -325,7 +322,7 @@ private Q_SLOTS:
         field(form, u"last_name"_s)->setText(u"ים"_s);
         field(form, u"city"_s)->setText(u"חיפה"_s);
         form->findChild<QCheckBox *>(u"ChildForm_no_known_allergies"_s)->setChecked(true);
-        server->enqueue(CannedReply::json(500, parse(R"({"code": "db_error", "message": "השמירה נכשלה במסד"})")));
+        server->enqueue(CannedReply::json(500, jsonObject(R"({"code": "db_error", "message": "השמירה נכשלה במסד"})")));
         form->mainButton()->click();
         QTRY_COMPARE(bridge->snacks.size(), 1);
         QCOMPARE(bridge->snacks.first(), u"השמירה נכשלה במסד"_s);
@@ -337,7 +334,7 @@ private Q_SLOTS:
         // A reply that is not a success, with no error kept, says so plainly.
         bridge->clear();
         owner->_setError(std::nullopt);
-        server->enqueue(CannedReply::json(200, parse(R"({"child_id": 3})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"child_id": 3})")));
         form->mainButton()->click();
         QTRY_COMPARE(bridge->snacks, QStringList{u"שגיאה בשמירה"_s});
         QVERIFY(!result->finished);
@@ -345,9 +342,9 @@ private Q_SLOTS:
 
     void editingFillsRefreshesAndSendsBack()
     {
-        Child record = Child::fromJson(parse(kRecord));
+        Child record = Child::fromJson(jsonObject(kRecord));
         // The backend's newer record replaces what the form opened with.
-        QJsonObject fresh = parse(kRecord);
+        QJsonObject fresh = jsonObject(kRecord);
         fresh.insert(u"city"_s, u"עכו"_s);
         server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"child"_s, fresh}}));
         std::shared_ptr<Outcome<QVariant>> result;
@@ -389,7 +386,7 @@ private Q_SLOTS:
         saveShotShowing(nav.get(), form->section(u"מידע בריאותי"_s), u"child_form_7_health"_s);
         saveShotShowing(nav.get(), form->mainButton(), u"child_form_8_notifications"_s);
 
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true})")));
         form->mainButton()->click();
         QTRY_VERIFY(result->finished);
         QCOMPARE(*result->value, QVariant(true));
@@ -412,9 +409,9 @@ private Q_SLOTS:
     void theDatePicker()
     {
         std::shared_ptr<Outcome<QVariant>> result;
-        Child record = Child::fromJson(parse(R"({"id": 9, "first_name": "א", "last_name": "ב",
+        Child record = Child::fromJson(jsonObject(R"({"id": 9, "first_name": "א", "last_name": "ב",
             "date_of_birth": "2024-02-29", "planned_entry_date": "not a date"})"));
-        server->enqueue(CannedReply::json(404, parse(R"({"code": "not_found", "message": "x"})")));
+        server->enqueue(CannedReply::json(404, jsonObject(R"({"code": "not_found", "message": "x"})")));
         ChildFormScreen *form = open(record, &result);
         QLineEdit *birth = field(form, u"date_of_birth"_s);
         QVERIFY(birth->isReadOnly());

@@ -18,10 +18,12 @@
 
 #include "support/auth_test_fixture.h"
 #include "support/fake_image_picker.h"
+#include "support/json_text.h"
 #include "support/navigator_window.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
 #include "support/session_screen_fixture.h"
+#include "support/shown_texts.h"
 #include "support/test_main.h"
 
 #include <QComboBox>
@@ -45,11 +47,6 @@ using namespace nuvela::test;
 
 namespace {
 
-QJsonObject parse(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 template <typename T>
 T *shown(QWidget *within, const QString &name = {})
 {
@@ -57,15 +54,6 @@ T *shown(QWidget *within, const QString &name = {})
         if (w->isVisible())
             return w;
     return nullptr;
-}
-
-QStringList texts(QWidget *within, const QString &name)
-{
-    QStringList out;
-    for (QLabel *label : within->findChildren<QLabel *>(name))
-        if (label->isVisible())
-            out.append(label->text());
-    return out;
 }
 
 Child childWithId(qint64 id)
@@ -116,27 +104,29 @@ private Q_SLOTS:
 
     void detailWithoutAChild()
     {
-        server().enqueue(CannedReply::json(200, parse(R"({"success": true, "child": null})")));
+        server().enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "child": null})")));
         auto *screen = new ChildDetailScreen(9, owner.get(), auth.get());
         show(screen);
-        QTRY_COMPARE(texts(screen, u"ChildDetailError"_s), QStringList{u"לא נמצא ילד"_s});
+        QTRY_COMPARE(visibleTexts(screen, u"ChildDetailError"_s), QStringList{u"לא נמצא ילד"_s});
         QVERIFY(!screen->editButton()->isVisible());
         QVERIFY(!screen->findChild<QToolButton *>(u"ChildDetailMenuButton"_s)->isVisible());
         // A refusal shows the holder's text instead.
-        server().enqueue(CannedReply::json(404, parse(R"({"code": "not_found", "message": "הילד לא נמצא במעון."})")));
+        server().enqueue(
+            CannedReply::json(404, jsonObject(R"({"code": "not_found", "message": "הילד לא נמצא במעון."})")));
         screen->loadChild();
         QTRY_VERIFY(!screen->isLoading());
-        QCOMPARE(texts(screen, u"ChildDetailError"_s), QStringList{*owner->error()});
+        QCOMPARE(visibleTexts(screen, u"ChildDetailError"_s), QStringList{*owner->error()});
         QCOMPARE(server().countFor(u"/owner/children/9/parents"_s), 0);
     }
 
     void detailWithParentsPhotosAndInvitation()
     {
-        server().enqueue(CannedReply::json(200, parse(R"({"success": true, "child": {"id": 9, "first_name": "יונתן",
+        server().enqueue(
+            CannedReply::json(200, jsonObject(R"({"success": true, "child": {"id": 9, "first_name": "יונתן",
             "last_name": "אזולאי", "status": "active", "class_name": "כיתת החצבים", "monthly_payment": 1499.5,
             "notification_method": "none", "father_name": "דוד אזולאי", "father_phone": "0541013000",
             "father_email": "", "mother_email": "m@x", "allergies": "בוטנים", "parents": []}})")));
-        server().enqueue(CannedReply::json(200, parse(R"({"parents": [
+        server().enqueue(CannedReply::json(200, jsonObject(R"({"parents": [
             {"id": 5, "parent_type": "mother", "first_name": "שני", "last_name": "אזולאי", "phone": "0541000005"},
             {"id": 13000, "parent_type": "father", "first_name": "דוד", "last_name": "אזולאי"}, 7]})")));
         auto *screen = new ChildDetailScreen(9, owner.get(), auth.get());
@@ -156,7 +146,7 @@ private Q_SLOTS:
             rows.append(row->property("rowLabel").toString() + u"="_s + row->property("rowValue").toString());
         QVERIFY(rows.contains(u"תשלום חודשי=₪1500"_s));
         QVERIFY(rows.contains(u"שיטת התראות=ללא"_s));
-        QTRY_COMPARE(texts(screen, u"ParentRelation"_s), (QStringList{u"אם"_s, u"אב"_s}));
+        QTRY_COMPARE(visibleTexts(screen, u"ParentRelation"_s), (QStringList{u"אם"_s, u"אב"_s}));
         shot(u"1_detail"_s);
 
         // The mother's photo: replaced, then a failure.
@@ -169,14 +159,14 @@ private Q_SLOTS:
         setProfilePhotoChooserForTests(
             [photo](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return QString(photo); });
         server().enqueue(
-            CannedReply::json(200, parse(R"({"success": true, "profile_photo_url": "", "photo_id": 31})")));
-        server().enqueue(CannedReply::json(200, parse(R"({"parents": [{"id": 5, "parent_type": "mother"}]})")));
+            CannedReply::json(200, jsonObject(R"({"success": true, "profile_photo_url": "", "photo_id": 31})")));
+        server().enqueue(CannedReply::json(200, jsonObject(R"({"parents": [{"id": 5, "parent_type": "mother"}]})")));
         runPhoto(screen, 5);
         QTRY_VERIFY(bridge->snacks.contains(u"תמונת אם עודכנה"_s));
         QCOMPARE(bridge->kinds.at(bridge->snacks.indexOf(u"תמונת אם עודכנה"_s)), SnackKind::paleSuccess);
         QCOMPARE(requestsTo("POST", u"/owner/parents/5/photo"_s).first().part(u"image"_s) != nullptr, true);
         QTRY_COMPARE(screen->parents().size(), 1);
-        server().enqueue(CannedReply::json(500, parse(R"({"message": "התמונה לא נשמרה"})")));
+        server().enqueue(CannedReply::json(500, jsonObject(R"({"message": "התמונה לא נשמרה"})")));
         bridge->clear();
         runPhoto(screen, 5);
         QTRY_VERIFY(!bridge->snacks.isEmpty() && bridge->snacks.last().startsWith(u"שגיאה: "_s));
@@ -185,13 +175,14 @@ private Q_SLOTS:
 
         // The invitation: the first parent's name and phone, no e-mail (the first is empty).
         bridge->clear();
-        server().enqueue(CannedReply::json(200, parse(R"({"success": true})")));
+        server().enqueue(CannedReply::json(200, jsonObject(R"({"success": true})")));
         screen->handleMenu(u"invite_parent"_s);
         confirmDialog();
         QTRY_VERIFY(bridge->snacks.contains(u"ההזמנה נשלחה בהצלחה!"_s));
         const QJsonObject sent = requestsTo("POST", u"/owner/invitations"_s).first().json.toObject();
-        QCOMPARE(sent,
-                 parse(R"({"entity_type": "parent", "name": "דוד אזולאי", "phone": "0541013000", "child_id": 9})"));
+        QCOMPARE(
+            sent,
+            jsonObject(R"({"entity_type": "parent", "name": "דוד אזולאי", "phone": "0541013000", "child_id": 9})"));
         bridge->clear();
         server().enqueue(CannedReply::json(500, QJsonObject()));
         screen->handleMenu(u"invite_parent"_s);
@@ -204,16 +195,18 @@ private Q_SLOTS:
     {
         server().enqueue(CannedReply::json(
             200,
-            parse(R"({"child": {"id": 9, "first_name": "יונתן", "parents": [{"id": 5, "parent_type": "mother"}]}})")));
+            jsonObject(
+                R"({"child": {"id": 9, "first_name": "יונתן", "parents": [{"id": 5, "parent_type": "mother"}]}})")));
         auto *screen = new ChildDetailScreen(9, owner.get(), auth.get());
         show(screen);
         QTRY_VERIFY(screen->child());
-        server().enqueue(CannedReply::json(500, parse(R"({"message": "השרת לא זמין"})")));
+        server().enqueue(CannedReply::json(500, jsonObject(R"({"message": "השרת לא זמין"})")));
         screen->handleMenu(u"deactivate"_s);
         confirmDialog();
         QTRY_COMPARE(bridge->snacks.size(), 1);
         QCOMPARE(bridge->kinds.first(), SnackKind::failure);
-        QCOMPARE(requestsTo("PUT", u"/owner/children/9"_s).first().json.toObject(), parse(R"({"status": "inactive"})"));
+        QCOMPARE(requestsTo("PUT", u"/owner/children/9"_s).first().json.toObject(),
+                 jsonObject(R"({"status": "inactive"})"));
         QCOMPARE(nav()->currentPage(), screen);
     }
 
@@ -222,25 +215,25 @@ private Q_SLOTS:
         auto *none = new ChildHealthScreen(childWithId(0), owner.get());
         show(none);
         QTRY_VERIFY(!none->isLoading());
-        QCOMPARE(texts(none, u"ChildHealthScreenError"_s), QStringList{u"מזהה ילד לא תקין"_s});
+        QCOMPARE(visibleTexts(none, u"ChildHealthScreenError"_s), QStringList{u"מזהה ילד לא תקין"_s});
         QCOMPARE(server().count(), 0);
 
-        server().enqueue(CannedReply::json(200, parse(R"({"data": [{"created_at": "2025-03-09T07:05:00",
+        server().enqueue(CannedReply::json(200, jsonObject(R"({"data": [{"created_at": "2025-03-09T07:05:00",
             "declared_by": "", "reporter_name": "דוד", "temperature": 37.2, "symptoms": "שיעול"}]})")));
         auto *screen = new ChildHealthScreen(childWithId(9), owner.get());
         show(screen);
         QTRY_COMPARE(screen->items().size(), 1);
-        QCOMPARE(texts(screen, u"HealthDeclarationDate"_s), QStringList{u"09/03/2025 07:05"_s});
-        QVERIFY(texts(screen, u"HealthDeclarationBy"_s).isEmpty());
-        QCOMPARE(texts(screen, u"HealthDeclarationTemperature"_s), QStringList{u"חום: 37.2"_s});
+        QCOMPARE(visibleTexts(screen, u"HealthDeclarationDate"_s), QStringList{u"09/03/2025 07:05"_s});
+        QVERIFY(visibleTexts(screen, u"HealthDeclarationBy"_s).isEmpty());
+        QCOMPARE(visibleTexts(screen, u"HealthDeclarationTemperature"_s), QStringList{u"חום: 37.2"_s});
         shot(u"2_health"_s);
 
-        server().enqueue(CannedReply::json(200, parse(R"({"success": true})")));
-        server().enqueue(CannedReply::json(200, parse(R"({"declarations": []})")));
+        server().enqueue(CannedReply::json(200, jsonObject(R"({"success": true})")));
+        server().enqueue(CannedReply::json(200, jsonObject(R"({"declarations": []})")));
         screen->addDeclaration(u"37,8"_s, u" חום "_s, QString());
         QTRY_VERIFY(bridge->snacks.contains(u"נשמר"_s));
         QCOMPARE(requestsTo("POST", u"/owner/children/9/health-declarations"_s).first().json.toObject(),
-                 parse(R"({"symptoms": "חום", "notes": "", "temperature": 37.8})"));
+                 jsonObject(R"({"symptoms": "חום", "notes": "", "temperature": 37.8})"));
         // In the sheet, a temperature that cannot be read is refused under
         // its field, the text kept, and nothing is sent until it reads.
         screen->addButton()->click();
@@ -257,8 +250,8 @@ private Q_SLOTS:
         QCOMPARE(requestsTo("POST", u"/owner/children/9/health-declarations"_s).size(), 1);
         temperature->setText(u"38.1"_s);
         QVERIFY(sheet->findChild<QLabel *>(u"HealthTemperatureError"_s)->isHidden());
-        server().enqueue(CannedReply::json(200, parse(R"({"success": true})")));
-        server().enqueue(CannedReply::json(200, parse(R"({"declarations": []})")));
+        server().enqueue(CannedReply::json(200, jsonObject(R"({"success": true})")));
+        server().enqueue(CannedReply::json(200, jsonObject(R"({"declarations": []})")));
         sheet->findChild<QPushButton *>(u"HealthDeclarationSave"_s)->click();
         QTRY_COMPARE(requestsTo("POST", u"/owner/children/9/health-declarations"_s).size(), 2);
         QCOMPARE(requestsTo("POST", u"/owner/children/9/health-declarations"_s).last().json[u"temperature"],
@@ -272,7 +265,7 @@ private Q_SLOTS:
         sheet = shown<BottomSheet>(nav(), u"HealthDeclarationSheet"_s);
         sheet->findChild<QPlainTextEdit *>(u"HealthSymptoms"_s)->setPlainText(u"שיעול ונזלת"_s);
         server().enqueue(CannedReply::json(
-            400, parse(R"({"code": "rest_invalid_param", "message": "הטקסט ארוך מדי: עד 2000 תווים."})")));
+            400, jsonObject(R"({"code": "rest_invalid_param", "message": "הטקסט ארוך מדי: עד 2000 תווים."})")));
         sheet->findChild<QPushButton *>(u"HealthDeclarationSave"_s)->click();
         QTRY_VERIFY(bridge->snacks.contains(u"הטקסט ארוך מדי: עד 2000 תווים."_s));
         QTRY_VERIFY(!sheet->isSaving());
@@ -281,7 +274,7 @@ private Q_SLOTS:
         sheet->finish();
         QTRY_VERIFY(!shown<BottomSheet>(nav(), u"HealthDeclarationSheet"_s));
 
-        server().enqueue(CannedReply::json(200, parse(R"({"success": true})")));
+        server().enqueue(CannedReply::json(200, jsonObject(R"({"success": true})")));
         screen->addDeclaration(u"חם"_s, QString(), QString());
         QTRY_COMPARE(requestsTo("POST", u"/owner/children/9/health-declarations"_s).size(), 4);
         QVERIFY(!requestsTo("POST", u"/owner/children/9/health-declarations"_s)
@@ -293,13 +286,13 @@ private Q_SLOTS:
     void documentsWaitForAFile()
     {
         FakeImagePicker picker;
-        server().enqueue(CannedReply::json(200, parse(R"({"documents": [{"type": "id_copy"},
+        server().enqueue(CannedReply::json(200, jsonObject(R"({"documents": [{"type": "id_copy"},
             {"document_type": "passport", "upload_date": "2024-11-02", "description": "סריקה"}]})")));
         auto *screen = new ChildDocumentsScreen(childWithId(9), owner.get());
         show(screen);
         QTRY_COMPARE(screen->items().size(), 2);
-        QCOMPARE(texts(screen, u"ChildDocumentTitle"_s), (QStringList{u"צילום ת״ז"_s, u"passport"_s}));
-        QCOMPARE(texts(screen, u"ChildDocumentDate"_s), (QStringList{u"הועלה: —"_s, u"הועלה: 02/11/2024"_s}));
+        QCOMPARE(visibleTexts(screen, u"ChildDocumentTitle"_s), (QStringList{u"צילום ת״ז"_s, u"passport"_s}));
+        QCOMPARE(visibleTexts(screen, u"ChildDocumentDate"_s), (QStringList{u"הועלה: —"_s, u"הועלה: 02/11/2024"_s}));
         screen->addButton()->click();
         QTRY_VERIFY(shown<ChildDocumentUploadSheet>(nav()));
         ChildDocumentUploadSheet *sheet = shown<ChildDocumentUploadSheet>(nav());
@@ -320,8 +313,8 @@ private Q_SLOTS:
         QCOMPARE(sheet->fileButton()->text(), file.fileName().section(u'/', -1));
         sheet->typeBox()->setCurrentIndex(3);
         shot(u"3_document_sheet"_s);
-        server().enqueue(CannedReply::json(200, parse(R"({"success": true})")));
-        server().enqueue(CannedReply::json(200, parse(R"({"documents": []})")));
+        server().enqueue(CannedReply::json(200, jsonObject(R"({"success": true})")));
+        server().enqueue(CannedReply::json(200, jsonObject(R"({"documents": []})")));
         sheet->uploadButton()->click();
         QTRY_VERIFY(bridge->snacks.contains(u"הקובץ הועלה"_s));
         const RecordedRequest upload = requestsTo("POST", u"/owner/children/9/documents"_s).first();
@@ -333,7 +326,7 @@ private Q_SLOTS:
 
     void milestonesReadOnlyAndEditing()
     {
-        const QJsonObject reply = parse(R"({"child": {"age_display": "גיל: 12 חודשים"},
+        const QJsonObject reply = jsonObject(R"({"child": {"age_display": "גיל: 12 חודשים"},
             "categories": [{"label": "שפה ותקשורת", "milestones": [
                 {"id": 13003, "title": "אומר שלוש מילים", "status": "needs_support", "is_critical": true},
                 {"id": 13004, "title": "מצביע", "status": "done", "tips": "לשאול איפה"}]},
@@ -343,10 +336,10 @@ private Q_SLOTS:
         auto *readOnly = new MilestonesScreen(6, u"יונתן אזולאי"_s, false, auth.get());
         show(readOnly);
         QTRY_VERIFY(!readOnly->isLoading());
-        QCOMPARE(texts(readOnly, u"MilestoneStatusChip"_s), (QStringList{u"דורש תמיכה"_s, u"לא נבדק"_s}));
-        QCOMPARE(texts(readOnly, u"MilestoneAge"_s).first(), u"גיל: 0-0 חודשים"_s);
+        QCOMPARE(visibleTexts(readOnly, u"MilestoneStatusChip"_s), (QStringList{u"דורש תמיכה"_s, u"לא נבדק"_s}));
+        QCOMPARE(visibleTexts(readOnly, u"MilestoneAge"_s).first(), u"גיל: 0-0 חודשים"_s);
         QVERIFY(readOnly->findChildren<QToolButton *>(u"MilestoneStatusMenu"_s).isEmpty());
-        QCOMPARE(texts(readOnly, u"MilestonesStatLabel"_s).first(), u"הושג מתוך 2"_s);
+        QCOMPARE(visibleTexts(readOnly, u"MilestonesStatLabel"_s).first(), u"הושג מתוך 2"_s);
         shot(u"4_milestones_parent"_s);
         readOnly->updateMilestone(13003, u"achieved"_s, std::nullopt);
         QTest::qWait(50);
@@ -357,18 +350,18 @@ private Q_SLOTS:
         show(screen);
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(screen->findChildren<QToolButton *>(u"MilestoneStatusMenu"_s).size(), 2);
-        server().enqueue(CannedReply::json(200, parse(R"({"success": true})")));
+        server().enqueue(CannedReply::json(200, jsonObject(R"({"success": true})")));
         server().enqueue(CannedReply::json(200, reply));
-        screen->chooseStatus(parse(R"({"id": 13003, "title": "אומר שלוש מילים"})"), u"in_progress"_s);
+        screen->chooseStatus(jsonObject(R"({"id": 13003, "title": "אומר שלוש מילים"})"), u"in_progress"_s);
         QTRY_VERIFY(shown<QWidget>(nav(), u"MilestoneUpdateDialog"_s));
         shot(u"5_milestone_dialog"_s);
         shown<QPushButton>(nav(), u"MilestoneUpdateConfirm"_s)->click();
         QTRY_VERIFY(bridge->snacks.contains(u"אבן הדרך עודכנה בהצלחה"_s));
         QCOMPARE(requestsTo("PUT", u"/milestones/child/6/13003"_s).first().json.toObject(),
-                 parse(R"({"status": "in_progress"})"));
+                 jsonObject(R"({"status": "in_progress"})"));
 
         // A failed load: the error view and its retry.
-        server().enqueue(CannedReply::json(500, parse(R"({"message": "תקלה"})")));
+        server().enqueue(CannedReply::json(500, jsonObject(R"({"message": "תקלה"})")));
         screen->tapCategory(u"language"_s);
         QTRY_VERIFY(screen->error());
         QVERIFY(shown<QLabel>(screen, u"MilestonesErrorTitle"_s));
@@ -379,7 +372,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->isLoading() && !screen->error());
 
         // Only the latest load shows: an older reply that ends later is dropped.
-        server().enqueue(CannedReply::json(200, parse(R"({"categories": []})")).delayed(400));
+        server().enqueue(CannedReply::json(200, jsonObject(R"({"categories": []})")).delayed(400));
         server().enqueue(CannedReply::json(200, reply));
         screen->loadMilestones();
         QTRY_COMPARE(server().countFor(u"/milestones/child/6"_s), 6);
@@ -392,7 +385,7 @@ private Q_SLOTS:
 
     void developmentKeepsAStatusTheEditorDoesNotOffer()
     {
-        server().enqueue(CannedReply::json(200, parse(R"({"milestones": [
+        server().enqueue(CannedReply::json(200, jsonObject(R"({"milestones": [
             {"id": 1, "name": "מילים ראשונות", "category": "language", "status": "needs_support", "notes": "מעקב"},
             {"id": 2, "name": "", "category": "social", "status": "ACHIEVED", "updated_at": "2024-03-05T10:00:00"}]})")));
         auto *screen = new ChildDevelopmentScreen(childWithId(6), owner.get());
@@ -402,10 +395,10 @@ private Q_SLOTS:
         QCOMPARE(screen->tabMilestones(0).size(), 2);
         QCOMPARE(screen->tabMilestones(1).size(), 1);
         QCOMPARE(screen->tabs()->tabText(0), u"מוטוריקה"_s);
-        QCOMPARE(texts(screen->tabs()->widget(0), u"DevelopmentStatus"_s),
+        QCOMPARE(visibleTexts(screen->tabs()->widget(0), u"DevelopmentStatus"_s),
                  (QStringList{u"needs_support"_s, u"הושג"_s}));
-        QCOMPARE(texts(screen->tabs()->widget(0), u"DevelopmentTitle"_s).last(), u"אבן דרך"_s);
-        QCOMPARE(texts(screen->tabs()->widget(0), u"DevelopmentUpdated"_s), QStringList{u"עודכן: 05/03/2024"_s});
+        QCOMPARE(visibleTexts(screen->tabs()->widget(0), u"DevelopmentTitle"_s).last(), u"אבן דרך"_s);
+        QCOMPARE(visibleTexts(screen->tabs()->widget(0), u"DevelopmentUpdated"_s), QStringList{u"עודכן: 05/03/2024"_s});
         shot(u"6_development"_s);
 
         screen->openMilestoneEditor(screen->tabMilestones(1).first());
@@ -414,12 +407,12 @@ private Q_SLOTS:
         QCOMPARE(status->count(), 3);
         QCOMPARE(status->currentIndex(), -1);
         shot(u"7_development_editor"_s);
-        server().enqueue(CannedReply::json(200, parse(R"({"success": true})")));
-        server().enqueue(CannedReply::json(200, parse(R"({"milestones": []})")));
+        server().enqueue(CannedReply::json(200, jsonObject(R"({"success": true})")));
+        server().enqueue(CannedReply::json(200, jsonObject(R"({"milestones": []})")));
         shown<QPushButton>(nav(), u"DevelopmentEditorSave"_s)->click();
         QTRY_VERIFY(bridge->snacks.contains(u"עודכן"_s));
         QCOMPARE(requestsTo("POST", u"/owner/development/6"_s).first().json.toObject(),
-                 parse(R"({"status": "needs_support", "notes": "מעקב", "milestone_id": 1})"));
+                 jsonObject(R"({"status": "needs_support", "notes": "מעקב", "milestone_id": 1})"));
     }
 
 private:

@@ -10,6 +10,7 @@
 #include "widgets/frame/navigator.h"
 
 #include "support/fake_clock.h"
+#include "support/json_text.h"
 #include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
@@ -31,13 +32,8 @@ using namespace nuvela::test;
 
 namespace {
 
-QJsonObject parse(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 // Today is 15 January 2026.
-const QJsonObject kDaycare = parse(R"({"success": true,
+const QJsonObject kDaycare = jsonObject(R"({"success": true,
     "classes": [{"id": 4, "name": "כיתת החצבים"}, {"id": 9, "name": ""}],
     "children": [
       {"id": 1, "first_name": "נועה", "last_name": "כהן", "gender": "FEMALE", "status": "Active",
@@ -55,7 +51,7 @@ QList<QLabel *> shownLabels(QWidget *root, const QString &name)
     return out;
 }
 
-QStringList texts(QWidget *root, const QString &name)
+QStringList textsShownIn(QWidget *root, const QString &name)
 {
     QStringList out;
     for (QLabel *label : root->findChildren<QLabel *>(name))
@@ -122,10 +118,11 @@ private Q_SLOTS:
         QCOMPARE(screen->classPicker()->itemText(1), u"9"_s);
         QCOMPARE(screen->monthLabel()->text(), QLocale(u"he"_s).toString(QDate(2026, 1, 1), u"MMMM yyyy"_s));
 
-        QCOMPARE(texts(screen, u"ChildrenReportTotalValue"_s), QStringList{u"3"_s});
-        QCOMPARE(texts(screen, u"ChildrenReportAverageValue"_s), QStringList{u"2.5 שנה"_s});
-        QCOMPARE(texts(screen, u"ChildrenReportGender"_s), QStringList{u"זכר: 1 · נקבה: 1 · אחר: 1"_s});
-        QCOMPARE(texts(screen, u"ChildrenReportClassCount"_s), (QStringList{u"כיתת החצבים: 2"_s, u"ללא כיתה: 1"_s}));
+        QCOMPARE(textsShownIn(screen, u"ChildrenReportTotalValue"_s), QStringList{u"3"_s});
+        QCOMPARE(textsShownIn(screen, u"ChildrenReportAverageValue"_s), QStringList{u"2.5 שנה"_s});
+        QCOMPARE(textsShownIn(screen, u"ChildrenReportGender"_s), QStringList{u"זכר: 1 · נקבה: 1 · אחר: 1"_s});
+        QCOMPARE(textsShownIn(screen, u"ChildrenReportClassCount"_s),
+                 (QStringList{u"כיתת החצבים: 2"_s, u"ללא כיתה: 1"_s}));
         // "Active" is the green badge; any other status shows as stored, in red.
         QList<QLabel *> badges = shownLabels(screen, u"ChildrenReportStatus"_s);
         QCOMPARE(badges.size(), 3);
@@ -133,8 +130,9 @@ private Q_SLOTS:
         QVERIFY(badges.at(0)->property("active").toBool());
         QCOMPARE(badges.at(1)->text(), u"inactive"_s);
         QVERIFY(!badges.at(1)->property("active").toBool());
-        QCOMPARE(texts(screen, u"ChildrenReportName"_s), (QStringList{u"נועה כהן"_s, u"איתי לוי"_s, u"ללא שם"_s}));
-        const QStringList lines = texts(screen, u"ChildrenReportLine"_s);
+        QCOMPARE(textsShownIn(screen, u"ChildrenReportName"_s),
+                 (QStringList{u"נועה כהן"_s, u"איתי לוי"_s, u"ללא שם"_s}));
+        const QStringList lines = textsShownIn(screen, u"ChildrenReportLine"_s);
         QCOMPARE(lines.mid(0, 5),
                  (QStringList{u"כיתה: כיתת החצבים"_s, u"תאריך לידה: 15/01/2023"_s, u"גיל: 3.0"_s, u"הורה: דני"_s,
                               u"טלפון הורה: 050"_s}));
@@ -188,14 +186,14 @@ private Q_SLOTS:
         QCOMPARE(bundle.queryValue(u"year"_s), u"2026"_s);
         QCOMPARE(bridge->snacks, QStringList{u"נתוני ייצוא התקבלו מהשרת (פורמט JSON לפי API)"_s});
 
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "filename": "children_2026_01.csv"})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "filename": "children_2026_01.csv"})")));
         screen->bundleButton()->click();
         QVERIFY(ended.wait(10000));
         QCOMPARE(bridge->snacks.constLast(), u"ייצוא מהשרת: children_2026_01.csv (מבנה export_data)"_s);
 
         // The app bar's export names the mail first, then reports a failure.
         bridge->clear();
-        server->enqueue(CannedReply::json(500, parse(R"({"code": "x", "message": "הייצוא נכשל"})")));
+        server->enqueue(CannedReply::json(500, jsonObject(R"({"code": "x", "message": "הייצוא נכשל"})")));
         screen->exportAction()->click();
         QCOMPARE(bridge->snacks, QStringList{u"הדוח יישלח למייל "_s + ChildrenReportScreen::supportMail()});
         QVERIFY(ended.wait(10000));
@@ -207,11 +205,11 @@ private Q_SLOTS:
     {
         owner->clearData();
         owner->setToken(u"tok"_s);
-        server->setDefaultReply(CannedReply::json(500, parse(R"({"code": "x", "message": "השרת לא זמין"})")));
+        server->setDefaultReply(CannedReply::json(500, jsonObject(R"({"code": "x", "message": "השרת לא זמין"})")));
         ChildrenReportScreen *screen = openReport();
         QVERIFY(screen);
-        QCOMPARE(texts(screen, u"ChildrenReportErrorText"_s), QStringList{u"השרת לא זמין"_s});
-        QVERIFY(texts(screen, u"EmptyStateText"_s).isEmpty());
+        QCOMPARE(textsShownIn(screen, u"ChildrenReportErrorText"_s), QStringList{u"השרת לא זמין"_s});
+        QVERIFY(textsShownIn(screen, u"EmptyStateText"_s).isEmpty());
     }
 
     void parityTableInOrderWithoutRequests()
@@ -232,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(shown, expected);
         QCOMPARE(expected.at(26), u"first_aid_* / safe_conduct_*"_s);
         QCOMPARE(expected.at(33), u"father_phone / mother_phone"_s);
-        QCOMPARE(texts(screen, u"FormParityHeading"_s), (QStringList{u"טופס עובד"_s, u"טופס ילד"_s}));
+        QCOMPARE(textsShownIn(screen, u"FormParityHeading"_s), (QStringList{u"טופס עובד"_s, u"טופס ילד"_s}));
         QCOMPARE(server->count(), 0);
         saveShot(nav.get(), u"form_parity"_s);
     }

@@ -9,6 +9,7 @@
 #include "widgets/frame/navigator.h"
 
 #include "support/fake_file_picker.h"
+#include "support/json_text.h"
 #include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
@@ -30,11 +31,6 @@ using namespace nuvela;
 using namespace nuvela::test;
 
 namespace {
-
-QJsonObject parse(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 // A preview reply of two header cells with what the server could not match.
 QJsonObject previewReply(const QJsonArray &needing, const QJsonArray &unmapped, int rows = 1)
@@ -270,7 +266,7 @@ private Q_SLOTS:
     {
         screen->flexibleSwitch()->setChecked(true);
         server->enqueue(CannedReply::json(200, previewReply({u"last_name"_s}, {})));
-        server->enqueue(CannedReply::json(200, parse(R"({"success": false})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": false})")));
         QSignalSpy ended(screen.data(), &ExcelImportScreen::importEnded);
         screen->childrenButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(dialog<ExcelColumnMappingDialog>(), 10000);
@@ -282,7 +278,7 @@ private Q_SLOTS:
 
     void staffInOneStep()
     {
-        server->enqueue(CannedReply::json(500, parse(R"({"code": "x", "message": "הקובץ פגום"})")));
+        server->enqueue(CannedReply::json(500, jsonObject(R"({"code": "x", "message": "הקובץ פגום"})")));
         QSignalSpy ended(screen.data(), &ExcelImportScreen::importEnded);
         screen->employeesButton()->click();
         QVERIFY(ended.wait(10000));

@@ -40,7 +40,7 @@ void edit(QLineEdit *field, const QString &text)
     Q_EMIT field->textEdited(text);
 }
 
-void choose(QComboBox *box, const QVariant &data)
+void chooseEntry(QComboBox *box, const QVariant &data)
 {
     QVERIFY(box);
     const int index = box->findData(data);
@@ -160,8 +160,8 @@ private Q_SLOTS:
             screen->addClassroomButton()->click();
         screen->addStaffButton()->click();
         screen->addStaffButton()->click();
-        choose(child<QComboBox>(screen->staffCard(1), u"StaffAssignment"_s), 3);
-        choose(child<QComboBox>(screen->staffCard(2), u"StaffAssignment"_s), capacity::kAllClassrooms);
+        chooseEntry(child<QComboBox>(screen->staffCard(1), u"StaffAssignment"_s), 3);
+        chooseEntry(child<QComboBox>(screen->staffCard(2), u"StaffAssignment"_s), capacity::kAllClassrooms);
         child<QToolButton>(screen->classroomCard(2), u"ClassroomRemove"_s)->click();
         screen->addClassroomButton()->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -189,7 +189,7 @@ private Q_SLOTS:
 
         // The manager's switch goes off with the role and holds once set.
         QWidget *first = screen->staffCard(1);
-        choose(child<QComboBox>(first, u"StaffRole"_s), u"manager"_s);
+        chooseEntry(child<QComboBox>(first, u"StaffRole"_s), u"manager"_s);
         QVERIFY(!child<QCheckBox>(first, u"StaffCounts"_s)->isChecked());
         QVERIFY(!screen->model().staff.at(0).countsForRatio);
         child<QCheckBox>(first, u"StaffCounts"_s)->setChecked(true);
@@ -203,7 +203,7 @@ private Q_SLOTS:
         edit(child<QLineEdit>(room, u"ClassroomSqm"_s), u"32.5"_s);
         QCOMPARE(screen->model().classrooms.first().roomSqm, 32.5);
         QVERIFY(!child<QLineEdit>(room, u"ClassroomMixed0_15"_s)->isVisibleTo(room));
-        choose(child<QComboBox>(room, u"ClassroomAgeGroup"_s), capacity::kMixed);
+        chooseEntry(child<QComboBox>(room, u"ClassroomAgeGroup"_s), capacity::kMixed);
         QVERIFY(child<QLineEdit>(room, u"ClassroomMixed0_15"_s)->isVisibleTo(room));
         edit(child<QLineEdit>(room, u"ClassroomMixed0_15"_s), u"2"_s);
         edit(child<QLineEdit>(room, u"ClassroomMixed15_24"_s), u"3"_s);
@@ -230,7 +230,7 @@ private Q_SLOTS:
         edit(child<QLineEdit>(screen->classroomCard(1), u"ClassroomSqm"_s), u"50"_s);
         for (int i = 0; i < 4; ++i) {
             screen->addStaffButton()->click();
-            choose(child<QComboBox>(screen->staffCard(i + 1), u"StaffAssignment"_s), capacity::kAllClassrooms);
+            chooseEntry(child<QComboBox>(screen->staffCard(i + 1), u"StaffAssignment"_s), capacity::kAllClassrooms);
         }
         // The old (empty) results stay until the next check; only the grey
         // banner follows the classrooms on the page.
@@ -275,7 +275,7 @@ private Q_SLOTS:
         open();
         screen->addClassroomButton()->click();
         screen->addStaffButton()->click();
-        choose(child<QComboBox>(screen->staffCard(1), u"StaffAssignment"_s), 1);
+        chooseEntry(child<QComboBox>(screen->staffCard(1), u"StaffAssignment"_s), 1);
         screen->checkButton()->click();
 
         const auto answer = [this](const QString &text, bool save) {
@@ -394,9 +394,9 @@ private Q_SLOTS:
         single->areaField()->setText(u"70"_s);
         QCOMPARE(single->resultLabel()->text(), u"מקסימום ילדים: 22"_s);
         QCOMPARE(single->explanationLabel()->text(), u"לפי שטח: 25 | לפי תקן: 20 (22 באישור) | צוות נדרש: 4"_s);
-        choose(screen->regTypeBox(), capacity::kExtended);
+        chooseEntry(screen->regTypeBox(), capacity::kExtended);
         QCOMPARE(single->explanationLabel()->text(), u"לפי שטח: 25 | לפי תקן: 20 (22 באישור) | צוות נדרש: 5"_s);
-        choose(single->ageGroupBox(), capacity::kSeniors);
+        chooseEntry(single->ageGroupBox(), capacity::kSeniors);
         QCOMPARE(single->resultLabel()->text(), u"מקסימום ילדים: 31"_s);
         single->areaField()->setText(u"abc"_s);
         QVERIFY(!single->result());

@@ -18,6 +18,7 @@
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/time_picker_dialog.h"
 
+#include "support/json_text.h"
 #include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
@@ -43,16 +44,11 @@ using namespace nuvela::test;
 
 namespace {
 
-QJsonObject parse(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 // One reply for every request: the staff list, the class with its staff,
 // the children, the class list and an analysis.
 QJsonObject reply()
 {
-    return parse(R"({"success": true,
+    return jsonObject(R"({"success": true,
         "employees": [
             {"id": 1, "first_name": "דנה", "last_name": "אברהם", "total_assigned_percent": 80,
              "assigned_classes": [{"class_name": "פרפרים", "percent": 50}, {"class_name": "דקלים", "percent": 30}]},
@@ -75,7 +71,7 @@ QJsonObject reply()
             {}]})");
 }
 
-const DaycareClass kClass = DaycareClass::fromJson(parse(R"({"id": 7, "name": "פרפרים"})"));
+const DaycareClass kClass = DaycareClass::fromJson(jsonObject(R"({"id": 7, "name": "פרפרים"})"));
 
 } // namespace
 
@@ -345,7 +341,7 @@ private Q_SLOTS:
 
     void theGeneratorSendsTheTickedProposalsAsTheyCame()
     {
-        QCOMPARE(class_generator::summaryLine(parse(R"({"assigned_children": 2, "unassigned_children": 0})")),
+        QCOMPARE(class_generator::summaryLine(jsonObject(R"({"assigned_children": 2, "unassigned_children": 0})")),
                  u"סה״כ ילדים: — · משויכים: 2 · לא משויכים: 0 · כיתות קיימות: —"_s);
         auto *sheet = new ClassGeneratorSheet(owner.get(), {}, [this] { ++saved; });
         QPointer<ClassGeneratorSheet> guard(sheet);
@@ -354,7 +350,7 @@ private Q_SLOTS:
         QVERIFY(!sheet->generateButton());
 
         // No proposals and nobody waiting.
-        server->enqueue(CannedReply::json(200, parse(R"({"unassigned_children": 0, "recommendations": []})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"unassigned_children": 0, "recommendations": []})")));
         sheet->areaField()->setText(u"abc"_s);
         QSignalSpy analysed(sheet, &ClassGeneratorSheet::analyzeEnded);
         sheet->analyzeButton()->click();
@@ -411,19 +407,19 @@ private Q_SLOTS:
         QCOMPARE(registered_ui::formatAgeMonths(30), u"2 שנים ו-6 חודשים"_s);
         QCOMPARE(registered_ui::formatAgeMonths(0), u"0 חודשים"_s);
         QCOMPARE(registered_ui::formatAgeMonths(std::nullopt), u"—"_s);
-        QCOMPARE(registered_ui::checklistSummary(parse(R"({"a": true, "b": false, "c": null, "d": "x"})")),
+        QCOMPARE(registered_ui::checklistSummary(jsonObject(R"({"a": true, "b": false, "c": null, "d": "x"})")),
                  u"a: כן · b: לא · d: x"_s);
-        QCOMPARE(registered_ui::checklistSummary(parse(R"({"a": null, "b": null})")), u"אין נתוני שאלון"_s);
+        QCOMPARE(registered_ui::checklistSummary(jsonObject(R"({"a": null, "b": null})")), u"אין נתוני שאלון"_s);
         QCOMPARE(registered_ui::checklistSummary({}), u"אין נתוני שאלון"_s);
 
-        const QList<DaycareClass> classes{DaycareClass::fromJson(parse(R"({"id": 1, "name": "א"})")),
-                                          DaycareClass::fromJson(parse(R"({"id": 2, "name": ""})")),
-                                          DaycareClass::fromJson(parse(R"({"id": 3, "name": "ג"})"))};
+        const QList<DaycareClass> classes{DaycareClass::fromJson(jsonObject(R"({"id": 1, "name": "א"})")),
+                                          DaycareClass::fromJson(jsonObject(R"({"id": 2, "name": ""})")),
+                                          DaycareClass::fromJson(jsonObject(R"({"id": 3, "name": "ג"})"))};
         QList<RegisteredPipelineChild> pipeline;
         for (const char *json :
              {R"({"id": 10, "class_id": 9, "class_name": "נמחקה"})", R"({"id": 11})", R"({"id": 12, "class_id": 2})",
               R"({"id": 13, "class_id": 8})", R"({"id": 14, "class_id": 9})", R"({"id": 15, "class_id": 1})"})
-            pipeline << RegisteredPipelineChild::fromJson(parse(json));
+            pipeline << RegisteredPipelineChild::fromJson(jsonObject(json));
         QStringList titles;
         QList<QList<qint64>> ids;
         for (const registered_ui::Section &section : registered_ui::sections(classes, pipeline)) {

@@ -13,6 +13,8 @@
 #include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 
+#include "support/form_input.h"
+#include "support/json_text.h"
 #include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
@@ -40,21 +42,16 @@ using namespace nuvela::test;
 
 namespace {
 
-QJsonObject parse(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 DaycareClass classFrom(const char *json)
 {
-    return DaycareClass::fromJson(parse(json));
+    return DaycareClass::fromJson(jsonObject(json));
 }
 
 // One reply for every request: the class list, no registered children and
 // a class detail (the reply of a save too).
 QJsonObject listsReply()
 {
-    return parse(R"({"success": true,
+    return jsonObject(R"({"success": true,
         "classes": [
             {"id": 7, "name": "פרפרים", "age_group_type": "24_plus", "capacity": 10, "children_count": 12,
              "room_size_sqm": 12.34, "licensed_staff": 0, "sort_order": 9, "min_age": 24, "max_age": 72},
@@ -81,11 +78,6 @@ QColor statColor(QWidget *card, const QString &label)
         if (value->property("statLabel").toString() == label)
             return value->property("valueColor").value<QColor>();
     return {};
-}
-
-void choose(QComboBox *box, const QString &value)
-{
-    box->setCurrentIndex(box->findData(value));
 }
 
 } // namespace
@@ -229,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(!sheet->agesRow()->isVisibleTo(sheet));
 
         // Mixed: the capacity is the sum of the head counts and cannot be typed.
-        choose(sheet->ageGroupBox(), u"mixed"_s);
+        selectData(sheet->ageGroupBox(), u"mixed"_s);
         QVERIFY(sheet->mixedSection()->isVisibleTo(sheet));
         sheet->mixed0Field()->setText(u"5"_s);
         sheet->mixed15Field()->setText(u"5"_s);
@@ -277,7 +269,7 @@ private Q_SLOTS:
         sheet->mixed24Field()->setText(u"2"_s);
         const QString capacity = sheet->capacityField()->text();
         const QString staff = sheet->licensedStaffField()->text();
-        choose(sheet->regulationBox(), u"custom"_s);
+        selectData(sheet->regulationBox(), u"custom"_s);
         QVERIFY(sheet->panelLines().isEmpty());
         QVERIFY(!sheet->compliancePanel()->isVisibleTo(sheet));
         QVERIFY(sheet->agesRow()->isVisibleTo(sheet));
@@ -333,7 +325,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!owner->isLoading(), 10000);
 
         // A refused save passes the holder's text on and keeps the sheet open with everything typed.
-        server->enqueue(CannedReply::json(500, parse(R"({"code": "db", "message": "תקלה במסד הנתונים"})")));
+        server->enqueue(CannedReply::json(500, jsonObject(R"({"code": "db", "message": "תקלה במסד הנתונים"})")));
         sheet->saveButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 3, 10000);
         QCOMPARE(saved, 2);
@@ -367,7 +359,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->fieldError(sheet->capacityField()), QString());
 
         // The independent regulation shows the ages: 15 to 3 is no range.
-        choose(sheet->regulationBox(), u"custom"_s);
+        selectData(sheet->regulationBox(), u"custom"_s);
         sheet->minAgeField()->setText(u"15"_s);
         sheet->maxAgeField()->setText(u"3"_s);
         sheet->saveButton()->click();
@@ -426,8 +418,8 @@ private Q_SLOTS:
         QCOMPARE(sheet->roomSizeField()->text(), u"12.34"_s);
         QCOMPARE(sheet->ageGroupType(), u"24_plus"_s);
         sheet->nameField()->setText(u"הוקלד לפני התשובה"_s);
-        choose(sheet->ageGroupBox(), u"mixed"_s);
-        choose(sheet->methodBox(), u"weighted"_s);
+        selectData(sheet->ageGroupBox(), u"mixed"_s);
+        selectData(sheet->methodBox(), u"weighted"_s);
         QTRY_COMPARE_WITH_TIMEOUT(read.size(), 1, 10000);
         QCOMPARE(requestsTo("GET", u"/owner/classes/7"_s).size(), 1);
         QCOMPARE(sheet->nameField()->text(), u"פרפרים מהשרת"_s);
@@ -475,7 +467,7 @@ private Q_SLOTS:
         // A refusal: the holder's text on dark red.
         bridge->clear();
         QTRY_VERIFY_WITH_TIMEOUT(!owner->isLoading(), 10000);
-        server->enqueue(CannedReply::json(404, parse(R"({"code": "not_found", "message": "הפריט לא נמצא."})")));
+        server->enqueue(CannedReply::json(404, jsonObject(R"({"code": "not_found", "message": "הפריט לא נמצא."})")));
         screen->deleteClass(target);
         QTRY_VERIFY(shown<ConfirmDialog>(nav.get()));
         shown<ConfirmDialog>(nav.get())->confirmButton()->click();

@@ -44,7 +44,7 @@ const char *kAlerts = R"({"alerts": [
     {"id": "late-staff", "type": "late_employees", "title": "איחורים", "message": "דנה איחרה"},
     {"id": "x", "title": "בלי סוג"}]})";
 
-QStringList texts(QWidget *root, const QString &name)
+QStringList textsShownIn(QWidget *root, const QString &name)
 {
     QStringList out;
     for (auto *label : root->findChildren<QLabel *>(name))
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(fx->server.last().apiPath(), u"/owner/morning-board"_s);
         QCOMPARE(fx->server.last().header("Authorization"), QByteArray("Bearer t-owner"));
         QVERIFY(board->isVisible());
-        QCOMPARE(texts(board, u"MorningBoardFigureValue"_s),
+        QCOMPARE(textsShownIn(board, u"MorningBoardFigureValue"_s),
                  (QStringList{u"7/9"_s, u"2/3"_s, u"1"_s, u"2"_s, u"3"_s, u"3"_s}));
         QStringList subtitles;
         for (auto *label : board->findChildren<ElidedLabel *>(u"MorningBoardFigureSubtitle"_s))
@@ -130,12 +130,13 @@ private Q_SLOTS:
                               u"2 עם חוסר צוות"_s}));
 
         // The class list opens on a tap and shows the rows as sent.
-        QVERIFY(texts(board, u"MorningBoardClassText"_s).isEmpty());
+        QVERIFY(textsShownIn(board, u"MorningBoardClassText"_s).isEmpty());
         auto *toggle = board->findChild<QWidget *>(u"MorningBoardClassToggle"_s);
         QVERIFY(toggle);
         QTest::mouseClick(toggle, Qt::LeftButton);
-        QTRY_COMPARE(texts(board, u"MorningBoardClassText"_s).size(), 3);
-        QCOMPARE(texts(board, u"MorningBoardClassText"_s).first(), u"כיתת החצבים — 12 ילדים, 2 מטפלות (צריך 3)"_s);
+        QTRY_COMPARE(textsShownIn(board, u"MorningBoardClassText"_s).size(), 3);
+        QCOMPARE(textsShownIn(board, u"MorningBoardClassText"_s).first(),
+                 u"כיתת החצבים — 12 ילדים, 2 מטפלות (צריך 3)"_s);
         QCOMPARE(board->findChildren<QLabel *>(u"MorningBoardClassShort"_s).size(), 2);
         QCOMPARE(board->findChildren<QLabel *>(u"MorningBoardClassOk"_s).size(), 1);
         QVERIFY(board->findChild<QLabel *>(u"MorningBoardArrowUp"_s));
@@ -179,7 +180,7 @@ private Q_SLOTS:
         auto *board = show(new MorningBoard(auth.get(), window.get()));
         QTRY_VERIFY(!board->isLoading());
         QVERIFY(board->isVisible());
-        QCOMPARE(texts(board, u"MorningBoardFigureValue"_s).first(), u"0/0"_s);
+        QCOMPARE(textsShownIn(board, u"MorningBoardFigureValue"_s).first(), u"0/0"_s);
         QVERIFY(!board->findChild<QWidget *>(u"MorningBoardClassList"_s));
     }
 
@@ -196,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(tiles.at(0)->property("colorToken").toString(), u"alertDeepPurple"_s);
         QCOMPARE(tiles.at(3)->property("colorToken").toString(), u"alertBlue"_s);
         QCOMPARE(tiles.at(3)->property("iconKey").toString(), u"warning_2"_s);
-        QCOMPARE(texts(card, u"SmartAlertMessage"_s).at(3), QString());
+        QCOMPARE(textsShownIn(card, u"SmartAlertMessage"_s).at(3), QString());
         saveShot(window.get(), u"owner_smart_alerts"_s);
 
         // A failed dismissal keeps the alert.

@@ -68,7 +68,7 @@ QJsonObject staffReply()
                         QJsonObject{{u"first_name"_s, u"ללא"_s}, {u"total_hours"_s, u"abc"_s}}}}};
 }
 
-QStringList texts(QWidget *root, const QString &objectName)
+QStringList labelTexts(QWidget *root, const QString &objectName)
 {
     QStringList out;
     for (QLabel *label : root->findChildren<QLabel *>(objectName))
@@ -117,10 +117,10 @@ private Q_SLOTS:
         QCOMPARE(queryOf(*lastTo(u"/owner/reports/attendance"_s), u"class_id"_s), u"<none>"_s);
         QCOMPARE(screen->rowCards().size(), 3);
         QCOMPARE(
-            texts(screen->rowCards().at(0), u"AttendanceReportChip"_s),
+            labelTexts(screen->rowCards().at(0), u"AttendanceReportChip"_s),
             (QStringList{u"נוכחויות: 18"_s, u"היעדרויות: 1"_s, u"מחלה: 2"_s, u"חופשה: 1"_s, u"אחוז נוכחות: 81.8%"_s}));
-        QCOMPARE(texts(screen->rowCards().at(1), u"AttendanceReportChip"_s).last(), u"אחוז נוכחות: 100.0%"_s);
-        QCOMPARE(texts(screen->rowCards().at(1), u"AttendanceReportClassBadge"_s), QStringList{u"כיתת הדקלים"_s});
+        QCOMPARE(labelTexts(screen->rowCards().at(1), u"AttendanceReportChip"_s).last(), u"אחוז נוכחות: 100.0%"_s);
+        QCOMPARE(labelTexts(screen->rowCards().at(1), u"AttendanceReportClassBadge"_s), QStringList{u"כיתת הדקלים"_s});
         QCOMPARE(screen->classBox()->count(), 2);
         saveShot(window->root.get(), u"attendance_report"_s);
 
@@ -170,7 +170,7 @@ private Q_SLOTS:
         cards.first()->setExpanded(true);
         QCOMPARE(cards.first()->subtitleLabel()->text(), u"סה״כ שעות: 12.5 · ימי חופש מאושרים: 2"_s);
         QCOMPARE(cards.at(1)->subtitleLabel()->text(), u"סה״כ שעות: 0.0 · ימי חופש מאושרים: 0"_s);
-        const QStringList details = texts(cards.first(), u"EmployeesReportDetail"_s);
+        const QStringList details = labelTexts(cards.first(), u"EmployeesReportDetail"_s);
         QCOMPARE(details.mid(0, 3), (QStringList{u"—"_s, u"₪9500"_s, u"—"_s}));
         QCOMPARE(details.last(), u"גננת"_s);
         saveShot(window->root.get(), u"employees_report"_s);
@@ -223,7 +223,7 @@ private Q_SLOTS:
         screen->shiftMonth(-1);
         QCOMPARE(screen->period(), QDate(2025, 12, 1));
         QVERIFY(screen->staffRows().isEmpty());
-        QCOMPARE(texts(screen->body(), u"EmployeesReportEmptyText"_s),
+        QCOMPARE(labelTexts(screen->body(), u"EmployeesReportEmptyText"_s),
                  QStringList{u"לחץ על \"הפק דוח\" לטעינת נתונים"_s});
         screen->shiftMonth(1);
         QCOMPARE(screen->period(), QDate(2026, 1, 1));

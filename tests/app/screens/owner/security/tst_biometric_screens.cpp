@@ -17,6 +17,7 @@
 
 #include "support/auth_test_fixture.h"
 #include "support/fake_device_authentication.h"
+#include "support/json_text.h"
 #include "support/navigator_window.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
@@ -39,16 +40,6 @@ using namespace nuvela;
 using namespace nuvela::test;
 
 namespace {
-
-QJsonObject json(const char *text)
-{
-    return QJsonDocument::fromJson(text).object();
-}
-
-CannedReply ok(const char *text)
-{
-    return CannedReply::json(200, json(text));
-}
 
 QStringList labelTexts(QWidget *within, const QString &name)
 {
@@ -90,15 +81,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("lockout");
         QTest::addColumn<QString>("label");
-        QTest::newRow("manual") << json(R"({"manual_block":true,"locked_until":"2026-12-16 09:00:00"})")
+        QTest::newRow("manual") << jsonObject(R"({"manual_block":true,"locked_until":"2026-12-16 09:00:00"})")
                                 << u"חסום ידנית עד שחרור"_s;
-        QTest::newRow("30 s") << json(R"({"locked_until":"2026-12-16 10:00:30"})") << u"נעול עוד 1 דק'"_s;
-        QTest::newRow("59:30") << json(R"({"locked_until":"2026-12-16 10:59:30"})") << u"נעול עוד 60 דק'"_s;
-        QTest::newRow("60 min") << json(R"({"locked_until":"2026-12-16 11:00:00"})") << u"נעול עוד 1 שעות"_s;
-        QTest::newRow("ended") << json(R"({"locked_until":"2026-12-16 09:59:59"})") << u"פג"_s;
-        QTest::newRow("with a T") << json(R"({"locked_until":"2026-12-16T11:00:00"})") << QString();
-        QTest::newRow("with a zone") << json(R"({"locked_until":"2026-12-16 11:00:00Z"})") << QString();
-        QTest::newRow("none") << json(R"({"locked_until":""})") << QString();
+        QTest::newRow("30 s") << jsonObject(R"({"locked_until":"2026-12-16 10:00:30"})") << u"נעול עוד 1 דק'"_s;
+        QTest::newRow("59:30") << jsonObject(R"({"locked_until":"2026-12-16 10:59:30"})") << u"נעול עוד 60 דק'"_s;
+        QTest::newRow("60 min") << jsonObject(R"({"locked_until":"2026-12-16 11:00:00"})") << u"נעול עוד 1 שעות"_s;
+        QTest::newRow("ended") << jsonObject(R"({"locked_until":"2026-12-16 09:59:59"})") << u"פג"_s;
+        QTest::newRow("with a T") << jsonObject(R"({"locked_until":"2026-12-16T11:00:00"})") << QString();
+        QTest::newRow("with a zone") << jsonObject(R"({"locked_until":"2026-12-16 11:00:00Z"})") << QString();
+        QTest::newRow("none") << jsonObject(R"({"locked_until":""})") << QString();
     }
     void lockoutUntilLabels()
     {
@@ -114,8 +105,8 @@ private Q_SLOTS:
         QCOMPARE(outcomeColor(u"face_no_match"_s), 0xFFF57C00u);
         QCOMPARE(outcomeLabel(u"spoofing"_s), u"spoofing"_s);
         QCOMPARE(outcomeColor(u"spoofing"_s), 0xFF616161u);
-        QCOMPARE(attemptTitle(json(R"({"employee_name":"  ","employee_id":7})")), u"עובד #7"_s);
-        QCOMPARE(attemptTitle(json(R"({"employee_name":" שירה "})")), u"שירה"_s);
+        QCOMPARE(attemptTitle(jsonObject(R"({"employee_name":"  ","employee_id":7})")), u"עובד #7"_s);
+        QCOMPARE(attemptTitle(jsonObject(R"({"employee_name":" שירה "})")), u"שירה"_s);
         QCOMPARE(similarityText(QJsonValue(0.8)), std::optional<QString>(u"ציון 0.80"_s));
         QCOMPARE(userTypeLabel(QJsonValue(u"accountant"_s)), u"רו\"ח"_s);
         // A zone is converted to local time; none keeps the clock time.
@@ -133,7 +124,7 @@ private Q_SLOTS:
     void settingsStayDisabledUntilLoaded()
     {
         signIn(u"owner"_s);
-        server().enqueue(CannedReply::json(500, json(R"({"code":"server_error"})"))); // not retried
+        server().enqueue(CannedReply::json(500, jsonObject(R"({"code":"server_error"})"))); // not retried
         auto *page = new BiometricSettingsScreen(auth.get());
         QSignalSpy loaded(page, &BiometricSettingsScreen::loadEnded);
         open(page);
@@ -149,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(server().count(), sent); // nothing written over the stored flags
         shot(u"biometric_settings_load_failed"_s);
 
-        server().enqueue(ok(R"({"settings":{"face_on_kiosk":1,"otp_fallback_enabled":"false",
+        server().enqueue(okJson(R"({"settings":{"face_on_kiosk":1,"otp_fallback_enabled":"false",
                                 "fingerprint_on_mobile":true,"admin_logs_enabled":false}})"));
         page->retryButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, 10000);
@@ -166,7 +157,7 @@ private Q_SLOTS:
     void settingsSaveAndItsFailure()
     {
         signIn(u"owner"_s);
-        server().enqueue(ok(R"({"settings":{"admin_logs_enabled":false}})"));
+        server().enqueue(okJson(R"({"settings":{"admin_logs_enabled":false}})"));
         auto *page = new BiometricSettingsScreen(auth.get());
         QSignalSpy loaded(page, &BiometricSettingsScreen::loadEnded);
         QSignalSpy saved(page, &BiometricSettingsScreen::saveEnded);
@@ -175,7 +166,7 @@ private Q_SLOTS:
         QCheckBox *kiosk = page->switchFor(BiometricSettingsScreen::Flag::faceOnKiosk);
         QCheckBox *mobile = page->switchFor(BiometricSettingsScreen::Flag::faceOnMobile);
 
-        server().enqueue(ok(R"({"success":true})").delayed(300));
+        server().enqueue(okJson(R"({"success":true})").delayed(300));
         kiosk->click();
         QVERIFY(kiosk->isChecked());
         QVERIFY(!mobile->isEnabled()); // every switch waits for the answer
@@ -186,7 +177,7 @@ private Q_SLOTS:
                             R"("admin_logs_enabled":false})"));
         QVERIFY(mobile->isEnabled());
 
-        server().enqueue(CannedReply::json(403, json(R"({"code":"rest_forbidden"})")));
+        server().enqueue(CannedReply::json(403, jsonObject(R"({"code":"rest_forbidden"})")));
         mobile->click();
         QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 10000);
         QCOMPARE(saved.last().first().toBool(), false);
@@ -202,7 +193,7 @@ private Q_SLOTS:
     void attemptRows()
     {
         signIn(u"owner"_s);
-        server().enqueue(ok(R"({"attempts":[
+        server().enqueue(okJson(R"({"attempts":[
             {"outcome":"face_no_match","employee_name":"דנה אברהם","employee_id":2,
              "attempted_at":"2026-12-15 07:42:10","similarity_score":0.41},
             {"outcome":"otp_failed","employee_name":"","employee_id":7,"attempted_at":"2026-12-14 08:07:02"}]})"));
@@ -222,7 +213,7 @@ private Q_SLOTS:
         shot(u"biometric_attempts"_s);
 
         // A list the screen cannot read ends as the empty state.
-        server().enqueue(ok(R"({"attempts":[1]})"));
+        server().enqueue(okJson(R"({"attempts":[1]})"));
         page->refreshButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 10000);
         QVERIFY(page->attempts().isEmpty());
@@ -241,7 +232,7 @@ private Q_SLOTS:
             {"id":12,"name":"גלית אדלר","user_type":"employee","locked_until":"2026-12-16 11:00:00",
              "failed_count":5.7},
             {"id":13,"identifier":"0523334444","user_type":"accountant","locked_until":"2026-12-15 09:30:00"}]})";
-        server().enqueue(ok(list));
+        server().enqueue(okJson(list));
         auto *page = new OwnerLockoutsScreen(auth.get());
         open(page);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 10000);
@@ -257,8 +248,8 @@ private Q_SLOTS:
         QCOMPARE(labelTexts(page->rows().at(2), u"LockoutName"_s), QStringList{u"0523334444"_s});
         shot(u"biometric_lockouts"_s);
 
-        server().enqueue(ok(R"({"success":true})"));
-        server().enqueue(ok(R"({"lockouts":[{"id":11,"name":"הילה שפירא","manual_block":true}]})"));
+        server().enqueue(okJson(R"({"success":true})"));
+        server().enqueue(okJson(R"({"lockouts":[{"id":11,"name":"הילה שפירא","manual_block":true}]})"));
         QSignalSpy ended(page, &OwnerLockoutsScreen::unlockEnded);
         timed->findChild<QPushButton *>(u"LockoutRelease"_s)->click();
         ConfirmDialog *confirm = nullptr;
@@ -266,13 +257,13 @@ private Q_SLOTS:
         confirm->confirmButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10000);
         QCOMPARE(server().at(server().count() - 2).apiPath(), u"/owner/lockouts/unlock"_s);
-        QCOMPARE(server().at(server().count() - 2).json.toObject(), json(R"({"lockout_id":12})"));
+        QCOMPARE(server().at(server().count() - 2).json.toObject(), jsonObject(R"({"lockout_id":12})"));
         QCOMPARE(server().last().apiPath(), u"/owner/lockouts"_s);
         QCOMPARE(page->rows().size(), 1);
         QCOMPARE(lastSnack(), u"גלית אדלר שוחרר/ה"_s);
 
         // A refused release keeps the list and says so.
-        server().enqueue(CannedReply::json(404, json(R"({"code":"lockout_not_found","message":"x"})")));
+        server().enqueue(CannedReply::json(404, jsonObject(R"({"code":"lockout_not_found","message":"x"})")));
         page->rows().at(0)->findChild<QPushButton *>(u"LockoutRelease"_s)->click();
         QTRY_VERIFY((confirm = window->navigator->findChild<ConfirmDialog *>()));
         confirm->confirmButton()->click();
@@ -289,7 +280,7 @@ private Q_SLOTS:
         signIn(u"employee"_s);
         FakeDeviceAuthentication device;
         device.enrolled = {};
-        server().enqueue(ok(R"({"face_on_mobile":"true","fingerprint_on_mobile":true,"face_enrolled":true})"));
+        server().enqueue(okJson(R"({"face_on_mobile":"true","fingerprint_on_mobile":true,"face_enrolled":true})"));
         auto *page = new EmployeeBiometricSelfScreen(auth.get());
         open(page);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 10000);
@@ -309,19 +300,19 @@ private Q_SLOTS:
         signIn(u"employee"_s);
         FakeDeviceAuthentication device;
         // Nothing switched on for the staff app.
-        server().enqueue(ok(R"({"face_on_mobile":"true","fingerprint_on_mobile":1})"));
+        server().enqueue(okJson(R"({"face_on_mobile":"true","fingerprint_on_mobile":1})"));
         auto *page = new EmployeeBiometricSelfScreen(auth.get());
         open(page);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 10000);
         QVERIFY(page->shownTexts().contains(u"אין דרישת אימות"_s));
 
         // No status: the error and "נסה שוב".
-        server().enqueue(CannedReply::json(500, json("{}"))); // not retried
+        server().enqueue(CannedReply::json(500, jsonObject("{}"))); // not retried
         page->load();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 10000);
         QVERIFY(page->shownTexts().contains(u"לא הצלחנו לטעון את ההגדרות. בדקי חיבור אינטרנט ונסי שוב."_s));
 
-        server().enqueue(ok(R"({"fingerprint_on_mobile":true})"));
+        server().enqueue(okJson(R"({"fingerprint_on_mobile":true})"));
         page->retryButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && page->enrollButton(), 10000);
         const int sent = server().count();

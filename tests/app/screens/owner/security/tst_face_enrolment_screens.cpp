@@ -19,6 +19,7 @@
 #include "support/auth_test_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_face_landmarks.h"
+#include "support/json_text.h"
 #include "support/navigator_window.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
@@ -41,16 +42,6 @@ using namespace nuvela;
 using namespace nuvela::test;
 
 namespace {
-
-QJsonObject json(const char *text)
-{
-    return QJsonDocument::fromJson(text).object();
-}
-
-CannedReply ok(const char *text)
-{
-    return CannedReply::json(200, json(text));
-}
 
 const QString kName = u"נועה ברק"_s;
 const QString kNoFace = u"לא זוהו פנים בתמונה. ודאי תאורה טובה ופנים מלאות."_s;
@@ -196,19 +187,19 @@ private Q_SLOTS:
         QCOMPARE(lastSnack(), u"PIN חייב להיות לפחות 4 ספרות"_s);
         QCOMPARE(server().count(), 0);
 
-        server().enqueue(CannedReply::json(403, json(R"({"code":"invalid_manager_pin"})")));
+        server().enqueue(CannedReply::json(403, jsonObject(R"({"code":"invalid_manager_pin"})")));
         flow->pinField()->setText(u" 1234 "_s);
         flow->pinButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 10000);
         QCOMPARE(server().count(), 1);
         QCOMPARE(server().at(0).apiPath(), u"/owner/employees/12/biometric/face/enroll-request"_s);
-        QCOMPARE(server().at(0).json.toObject(), json(R"({"manager_pin":"1234"})"));
+        QCOMPARE(server().at(0).json.toObject(), jsonObject(R"({"manager_pin":"1234"})"));
         QCOMPARE(lastSnack(), u"PIN שגוי. נסה שוב."_s);
         QCOMPARE(bridge->kinds.constLast(), SnackKind::failure);
         QCOMPARE(flow->step(), int(BiometricEnrollmentFlow::pinStep));
         shot(u"face_enrol_2_pin"_s);
 
-        server().enqueue(ok(R"({"success":true,"enroll_token":"enr-9"})"));
+        server().enqueue(okJson(R"({"success":true,"enroll_token":"enr-9"})"));
         flow->pinButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 3, 10000);
         QCOMPARE(flow->step(), int(BiometricEnrollmentFlow::captureStep));
@@ -249,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(flow->photoView()->isVisibleTo(flow));
 
         QSignalSpy saved(flow, &BiometricEnrollmentFlow::saveEnded);
-        server().enqueue(CannedReply::json(500, json(R"({"code":"server_error"})")));
+        server().enqueue(CannedReply::json(500, jsonObject(R"({"code":"server_error"})")));
         flow->saveButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 10000);
         QCOMPARE(lastSnack(), u"שגיאה ברישום הפנים בשרת"_s);
@@ -265,7 +256,7 @@ private Q_SLOTS:
             QByteArray::fromBase64(first.value(u"consent_signature_base64"_s).toString().toLatin1());
         QVERIFY(!QImage::fromData(signature, "PNG").isNull());
 
-        server().enqueue(ok(R"({"success":true})"));
+        server().enqueue(okJson(R"({"success":true})"));
         flow->saveButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 10000);
         QCOMPARE(server().at(1).json.toObject(), first);
@@ -353,7 +344,7 @@ private Q_SLOTS:
     void codeCountdownAndRule()
     {
         FakeClock clock;
-        server().enqueue(ok(R"({"success":true,"change_token":"chg-1"})").delayed(200));
+        server().enqueue(okJson(R"({"success":true,"change_token":"chg-1"})").delayed(200));
         auto *flow = new BiometricChangeOtpFlow(12, kName, auth.get());
         QSignalSpy requested(flow, &BiometricChangeOtpFlow::requestEnded);
         open(flow);
@@ -391,7 +382,7 @@ private Q_SLOTS:
 
     void failedCodeRequestLeavesTheExplanation()
     {
-        server().enqueue(CannedReply::json(500, json(R"({"code":"server_error"})")));
+        server().enqueue(CannedReply::json(500, jsonObject(R"({"code":"server_error"})")));
         auto *flow = new BiometricChangeOtpFlow(12, kName, auth.get());
         QSignalSpy requested(flow, &BiometricChangeOtpFlow::requestEnded);
         open(flow);
@@ -408,21 +399,21 @@ private Q_SLOTS:
     {
         FakeFaceLandmarks detector;
         ShotPicker picker;
-        server().enqueue(ok(R"({"success":true,"change_token":"chg-1"})"));
+        server().enqueue(okJson(R"({"success":true,"change_token":"chg-1"})"));
         auto *flow = new BiometricChangeOtpFlow(12, kName, auth.get());
         QSignalSpy requested(flow, &BiometricChangeOtpFlow::requestEnded);
         const PageResult result = open(flow);
         QTRY_COMPARE_WITH_TIMEOUT(requested.size(), 1, 10000);
 
         QSignalSpy verified(flow, &BiometricChangeOtpFlow::verifyEnded);
-        server().enqueue(CannedReply::json(400, json(R"({"code":"invalid_otp"})")));
+        server().enqueue(CannedReply::json(400, jsonObject(R"({"code":"invalid_otp"})")));
         flow->codeField()->setText(u"654321"_s);
         flow->verifyButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(verified.size(), 1, 10000);
         QCOMPARE(lastSnack(), u"קוד שגוי או פג תוקף"_s);
-        QCOMPARE(server().at(1).json.toObject(), json(R"({"change_token":"chg-1","otp":"654321"})"));
+        QCOMPARE(server().at(1).json.toObject(), jsonObject(R"({"change_token":"chg-1","otp":"654321"})"));
 
-        server().enqueue(ok(R"({"success":true,"enroll_token":"enr-5"})"));
+        server().enqueue(okJson(R"({"success":true,"enroll_token":"enr-5"})"));
         flow->verifyButton()->click();
         BiometricEnrollmentFlow *enrolment = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((enrolment = window->top<BiometricEnrollmentFlow>()), 10000);
@@ -434,7 +425,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             QVERIFY(answerShot(true));
         QTRY_COMPARE_WITH_TIMEOUT(enrolment->step(), int(BiometricEnrollmentFlow::saveStep), 10000);
-        server().enqueue(ok(R"({"success":true})"));
+        server().enqueue(okJson(R"({"success":true})"));
         enrolment->saveButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(result->finished, 10000);
         QCOMPARE(result->value, std::optional<QVariant>(true));

@@ -13,10 +13,12 @@
 #include "widgets/frame/nuvela_app_bar.h"
 
 #include "support/fake_file_picker.h"
+#include "support/json_text.h"
 #include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/shown_texts.h"
 #include "support/shown_widget.h"
 #include "support/test_main.h"
 
@@ -39,24 +41,6 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
 using namespace nuvela::test;
-
-namespace {
-
-QJsonObject parse(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-QStringList shownTexts(QWidget *root, const QString &name)
-{
-    QStringList out;
-    for (QLabel *label : root->findChildren<QLabel *>(name))
-        if (label->isVisibleTo(root->window()))
-            out << label->text();
-    return out;
-}
-
-} // namespace
 
 class TstContractScreens : public QObject, OwnerScreenFixture {
     Q_OBJECT
@@ -85,7 +69,7 @@ private Q_SLOTS:
 
     void titlesFallBackAndBadgesColour()
     {
-        const auto title = [](const char *json) { return contracts_ui::title(Contract::fromJson(parse(json))); };
+        const auto title = [](const char *json) { return contracts_ui::title(Contract::fromJson(jsonObject(json))); };
         QCOMPARE(title(R"({"title": "  ", "contract_type": "enrollment", "contract_number": "7"})"), u"enrollment"_s);
         QCOMPARE(title(R"({"contract_number": "C-7"})"), u"C-7"_s);
         QCOMPARE(title("{}"), u"חוזה"_s);
@@ -100,7 +84,7 @@ private Q_SLOTS:
 
     void listFilterTemplatesAndSending()
     {
-        server->setDefaultReply(CannedReply::json(200, parse(R"({"success": true,
+        server->setDefaultReply(CannedReply::json(200, jsonObject(R"({"success": true,
             "contracts": [{"id": 5, "title": "", "contract_type": "enrollment", "status": "pending",
                            "created_at": "2026-09-02 10:00:00"},
                           {"id": 6, "title": "הסכם נחתם", "status": "signed"}],
@@ -119,7 +103,7 @@ private Q_SLOTS:
         screen->findChild<QPushButton *>(u"ContractSendButton"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(requestsTo("POST", u"/owner/contracts/5/send"_s).size(), 1, 10000);
         QCOMPARE(requestsTo("POST", u"/owner/contracts/5/send"_s).constFirst().json.toObject(),
-                 parse(R"({"child_ids": [31]})"));
+                 jsonObject(R"({"child_ids": [31]})"));
         QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"נשלח לחתימה"_s), 10000);
 
         // A filter hides the templates and asks with the status.
@@ -135,7 +119,7 @@ private Q_SLOTS:
         QTRY_COMPARE(shownTexts(screen, u"ContractTemplateTitle"_s).size(), 2);
 
         // No child: only the message.
-        server->setDefaultReply(CannedReply::json(200, parse(R"({"success": true, "children": []})")));
+        server->setDefaultReply(CannedReply::json(200, jsonObject(R"({"success": true, "children": []})")));
         server->clearRequests();
         bridge->clear();
         QSignalSpy sent(screen, &ContractsScreen::sendEnded);
@@ -148,7 +132,7 @@ private Q_SLOTS:
     void emptyStates()
     {
         server->setDefaultReply(
-            CannedReply::json(200, parse(R"({"success": true, "contracts": [], "templates": []})")));
+            CannedReply::json(200, jsonObject(R"({"success": true, "contracts": [], "templates": []})")));
         auto *screen = open(new ContractsScreen(owner.get()), u"ContractsScreen"_s);
         QVERIFY(screen);
         QTRY_VERIFY(shown<QLabel>(screen, u"ContractsEmpty"_s));
@@ -159,7 +143,7 @@ private Q_SLOTS:
     void addSheetImportsAndSaves()
     {
         server->setDefaultReply(
-            CannedReply::json(200, parse(R"({"success": true, "contracts": [], "templates": []})")));
+            CannedReply::json(200, jsonObject(R"({"success": true, "contracts": [], "templates": []})")));
         auto *screen = open(new ContractsScreen(owner.get()), u"ContractsScreen"_s);
         QVERIFY(screen);
         QSignalSpy opened(screen, &ContractsScreen::addSheetOpened);
@@ -178,7 +162,7 @@ private Q_SLOTS:
         file.close();
         FakeFilePicker picker;
         picker.answer = path;
-        server->setDefaultReply(CannedReply::json(200, parse(R"({"success": true, "template_html": "<p>יובא</p>",
+        server->setDefaultReply(CannedReply::json(200, jsonObject(R"({"success": true, "template_html": "<p>יובא</p>",
                                                                   "file_name": "summer"})")));
         QSignalSpy imported(sheet.data(), &AddContractSheet::importEnded);
         server->clearRequests();
@@ -226,21 +210,21 @@ private Q_SLOTS:
         QCOMPARE(bridge->kinds.constLast(), SnackKind::failure);
 
         server->setDefaultReply(
-            CannedReply::json(200, parse(R"({"success": true, "contract_id": 9, "contracts": []})")));
+            CannedReply::json(200, jsonObject(R"({"success": true, "contract_id": 9, "contracts": []})")));
         server->clearRequests();
         bridge->clear();
         sheet->submit();
         QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"החוזה נוסף"_s), 10000);
         QTRY_VERIFY(!sheet);
         QCOMPARE(requestsTo("POST", u"/owner/contracts"_s).constFirst().json.toObject(),
-                 parse(R"({"title": "חדש", "template": "<p>יובא</p>", "parent_name": ""})"));
+                 jsonObject(R"({"title": "חדש", "template": "<p>יובא</p>", "parent_name": ""})"));
     }
 
     // ---- the editor ----
 
     void signedAgreementIsOnlyShown()
     {
-        server->setDefaultReply(CannedReply::json(200, parse(R"({"success": true, "contract": {"title": "הסכם",
+        server->setDefaultReply(CannedReply::json(200, jsonObject(R"({"success": true, "contract": {"title": "הסכם",
             "filled_content": "<p>נחתם</p><script>document.title='x'</script>", "status": "signed", "template_id": "7"}})")));
         auto *screen = open(new ContractEditScreen(3, owner.get()), u"ContractEditScreen"_s);
         QVERIFY(screen);
@@ -257,7 +241,7 @@ private Q_SLOTS:
 
     void draftEditsAndSaves()
     {
-        server->setDefaultReply(CannedReply::json(200, parse(R"({"success": true, "contract": {"title": "טיוטה",
+        server->setDefaultReply(CannedReply::json(200, jsonObject(R"({"success": true, "contract": {"title": "טיוטה",
             "filled_content": "<p>שלום</p>", "status": "draft", "template_id": 0}})")));
         auto *screen = open(new ContractEditScreen(4, owner.get()), u"ContractEditScreen"_s);
         QVERIFY(screen);
@@ -289,7 +273,7 @@ private Q_SLOTS:
         QCOMPARE(server->count(), 0);
 
         screen->titleInput()->setText(u" כותרת חדשה "_s);
-        server->setDefaultReply(CannedReply::json(200, parse(R"({"success": true, "contracts": []})")));
+        server->setDefaultReply(CannedReply::json(200, jsonObject(R"({"success": true, "contracts": []})")));
         screen->save();
         QVERIFY(saved.wait(10000));
         const QJsonObject body = requestsTo("PUT", u"/owner/contracts/4"_s).constFirst().json.toObject();
@@ -324,7 +308,7 @@ private Q_SLOTS:
 
     void failedSchemaShowsOnlyItsText()
     {
-        server->setDefaultReply(CannedReply::json(200, parse(R"({"fields": [{"id": "a", "type": "text"}]})")));
+        server->setDefaultReply(CannedReply::json(200, jsonObject(R"({"fields": [{"id": "a", "type": "text"}]})")));
         auto *screen = open(new FormBuilderScreen(7, owner.get()), u"FormBuilderScreen"_s);
         QVERIFY(screen);
         QCOMPARE(screen->errorLabel()->text(), u"טעינת סכמה נכשלה"_s);
@@ -341,7 +325,7 @@ private Q_SLOTS:
     void builderEditsPreviewsAndSaves()
     {
         server->setDefaultReply(
-            CannedReply::json(200, parse(R"({"success": true, "name": "טופס", "editor_mode": "html_legacy",
+            CannedReply::json(200, jsonObject(R"({"success": true, "name": "טופס", "editor_mode": "html_legacy",
             "has_legacy_html": true, "fields": [],
             "field_types": [{"type": "signature", "label_he": "חתימה", "group": "advanced"},
                             {"type": "auto", "label_he": "ערך אוטומטי", "group": "auto"},
@@ -391,7 +375,7 @@ private Q_SLOTS:
         saveShot(nav.get(), u"form_builder_fields"_s);
 
         // The preview: an automatic field without a value; at most two requests.
-        server->setDefaultReply(CannedReply::json(200, parse(R"({"success": true})")));
+        server->setDefaultReply(CannedReply::json(200, jsonObject(R"({"success": true})")));
         server->clearRequests();
         screen->selectTab(1);
         for (int i = 0; i < 5; ++i)
@@ -404,7 +388,7 @@ private Q_SLOTS:
         screen->selectTab(0);
 
         // Saving sends the list as an array with the mode.
-        server->setDefaultReply(CannedReply::json(200, parse(R"({"success": true, "fields_count": 3})")));
+        server->setDefaultReply(CannedReply::json(200, jsonObject(R"({"success": true, "fields_count": 3})")));
         bridge->clear();
         QSignalSpy saved(screen, &FormBuilderScreen::saveEnded);
         screen->save();
@@ -421,7 +405,7 @@ private Q_SLOTS:
     void unknownKeysGoBackUnchanged()
     {
         server->setDefaultReply(
-            CannedReply::json(200, parse(R"({"success": true, "name": "t", "editor_mode": "form_builder",
+            CannedReply::json(200, jsonObject(R"({"success": true, "name": "t", "editor_mode": "form_builder",
             "fields": [{"id": "f_text_1", "type": "text", "label": "a", "order": 1, "crm": {"k": [1, 2]}},
                        {"id": "f_text_2", "type": "text", "label": "b", "order": 2},
                        {"id": "f_text_3", "type": "text", "label": "c", "order": 3}]})")));
@@ -436,7 +420,7 @@ private Q_SLOTS:
         QCOMPARE(puts.size(), 1);
         const QJsonObject body = puts.constFirst().json.toObject();
         const QJsonArray sent = body.value(u"fields_json"_s).toArray();
-        QCOMPARE(sent.at(2).toObject(), parse(R"({"id": "f_text_1", "type": "text", "label": "a", "order": 3,
+        QCOMPARE(sent.at(2).toObject(), jsonObject(R"({"id": "f_text_1", "type": "text", "label": "a", "order": 3,
                                                    "crm": {"k": [1, 2]}})"));
         QCOMPARE(sent.at(0).toObject().value(u"order"_s).toInt(), 1);
     }

@@ -14,6 +14,7 @@
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/pickers/profile_photo_picker.h"
 
+#include "support/json_text.h"
 #include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
@@ -39,18 +40,13 @@ using namespace nuvela::test;
 
 namespace {
 
-QJsonObject parse(const char *text)
+QJsonObject formListsReply()
 {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-QJsonObject listsReply()
-{
-    return parse(R"({"success": true, "employees": [], "settings": {"store_name": "גן"},
+    return jsonObject(R"({"success": true, "employees": [], "settings": {"store_name": "גן"},
         "classes": [{"id": 1, "name": "כיתת החצבים"}, {"id": 2, "name": "כיתת הכלניות"}]})");
 }
 
-const char *kRecord = R"({"id": 12, "first_name": "מיה", "last_name": "בר", "phone": "0529998877",
+const char *kEmployeeRecord = R"({"id": 12, "first_name": "מיה", "last_name": "בר", "phone": "0529998877",
     "role": "educator", "employment_type": "full_time", "pension_employer_rate": 7.5, "class_id": 2,
     "work_hours_sunday": "7:5-15:30", "work_hours_monday": "05:30-12:00", "work_hours_tuesday": " ",
     "address": "רחוב ישן 3", "city": "תל אביב", "bank_account": "123456", "hmo": "clalit",
@@ -116,7 +112,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         startOwner();
-        server->setDefaultReply(CannedReply::json(200, listsReply()));
+        server->setDefaultReply(CannedReply::json(200, formListsReply()));
         QVERIFY(runTask(owner->loadSettings()).ok());
         QVERIFY(runTask(owner->loadClasses(false)).ok());
         QVERIFY(showNavigator(QSize(520, 960)));
@@ -192,7 +188,7 @@ private Q_SLOTS:
         type(field(form, u"email"_s), u"neta@nuvela.example"_s);
         type(field(form, u"emergency_contact_phone"_s), u"0501234567"_s);
         QVERIFY(errors(form).isEmpty());
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "employee_id": 0})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "employee_id": 0})")));
         form->saveAction()->click();
         QTRY_VERIFY(result->finished);
         const QJsonObject body = requestsTo("POST", u"/owner/employees"_s).first().json.toObject();
@@ -256,9 +252,9 @@ private Q_SLOTS:
         form->photoButton()->click();
         QTRY_COMPARE(form->photoButton()->source(), u"local"_s);
         bridge->clear();
-        server->enqueue(CannedReply::json(201, parse(R"({"success": true, "employee_id": 21})")));
-        server->enqueue(CannedReply::json(200, listsReply()));
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "profile_photo_url": "files/p.png"})")));
+        server->enqueue(CannedReply::json(201, jsonObject(R"({"success": true, "employee_id": 21})")));
+        server->enqueue(CannedReply::json(200, formListsReply()));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "profile_photo_url": "files/p.png"})")));
         form->mainButton()->click();
         QVERIFY(form->isSaving());
         QTRY_VERIFY_WITH_TIMEOUT(result->finished, 10000);
@@ -292,9 +288,10 @@ private Q_SLOTS:
         form->photoButton()->click();
         QTRY_COMPARE(form->photoButton()->source(), u"local"_s);
         bridge->clear();
-        server->enqueue(CannedReply::json(201, parse(R"({"success": true, "employee_id": "22"})")));
-        server->enqueue(CannedReply::json(200, listsReply()));
-        server->enqueue(CannedReply::json(400, parse(R"({"code": "invalid_image", "message": "הקובץ אינו תמונה"})")));
+        server->enqueue(CannedReply::json(201, jsonObject(R"({"success": true, "employee_id": "22"})")));
+        server->enqueue(CannedReply::json(200, formListsReply()));
+        server->enqueue(
+            CannedReply::json(400, jsonObject(R"({"code": "invalid_image", "message": "הקובץ אינו תמונה"})")));
         form->mainButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(result->finished, 10000);
         QCOMPARE(*result->value, QVariant(true));
@@ -309,7 +306,7 @@ private Q_SLOTS:
         QTRY_COMPARE(form->photoButton()->source(), u"local"_s);
         server->clearRequests();
         bridge->clear();
-        server->enqueue(CannedReply::json(201, parse(R"({"success": true, "employee_id": 0})")));
+        server->enqueue(CannedReply::json(201, jsonObject(R"({"success": true, "employee_id": 0})")));
         form->saveAction()->click();
         QTRY_VERIFY_WITH_TIMEOUT(result->finished, 10000);
         QCOMPARE(*result->value, QVariant(true));
@@ -323,7 +320,7 @@ private Q_SLOTS:
         std::shared_ptr<Outcome<QVariant>> result;
         EmployeeFormScreen *form = open(std::nullopt, &result);
         fillRequired(form);
-        server->enqueue(CannedReply::json(500, parse(R"({"code": "db_error", "message": "השמירה נכשלה במסד"})")));
+        server->enqueue(CannedReply::json(500, jsonObject(R"({"code": "db_error", "message": "השמירה נכשלה במסד"})")));
         form->mainButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!bridge->snacks.isEmpty(), 10000);
         QCOMPARE(bridge->snacks, QStringList{u"השמירה נכשלה במסד"_s});
@@ -336,7 +333,7 @@ private Q_SLOTS:
     void editingARecord()
     {
         std::shared_ptr<Outcome<QVariant>> result;
-        EmployeeFormScreen *form = open(Employee::fromJson(parse(kRecord)), &result);
+        EmployeeFormScreen *form = open(Employee::fromJson(jsonObject(kEmployeeRecord)), &result);
         QCOMPARE(form->appBar()->titleLabel()->text(), u"עריכת עובד"_s);
         QCOMPARE(form->mainButton()->label(), u"שמור שינויים"_s);
         QVERIFY(form->section(u"פרופיל חגים לשכר"_s));
@@ -357,7 +354,7 @@ private Q_SLOTS:
 
         form->dayCheck(2)->click();
         choose(form->dayPicker(2, true), u"14:00"_s);
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "employee_id": 12})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "employee_id": 12})")));
         form->saveAction()->click();
         QTRY_VERIFY_WITH_TIMEOUT(result->finished, 10000);
         QCOMPARE(*result->value, QVariant(true));
@@ -393,7 +390,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(requestsTo("GET", u"/owner/search-streets"_s).isEmpty());
 
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "streets": ["דיזנגוף", "דרך נמיר"]})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "streets": ["דיזנגוף", "דרך נמיר"]})")));
         type(street, u"די"_s);
         QTRY_COMPARE(form->streetSuggestions().size(), 2);
         const RecordedRequest search = requestsTo("GET", u"/owner/search-streets"_s).first();
@@ -411,7 +408,7 @@ private Q_SLOTS:
 
         // The suggestion replaces what was typed.
         type(field(form, u"external_employee_number"_s), u"77"_s);
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "next_number": 1003})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "next_number": 1003})")));
         form->suggestNumberButton()->click();
         QTRY_COMPARE(field(form, u"external_employee_number"_s)->text(), u"1003"_s);
         QCOMPARE(form->collectData().value(u"external_employee_number"_s).toString(), u"1003"_s);

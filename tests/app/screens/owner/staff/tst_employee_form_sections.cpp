@@ -14,6 +14,7 @@
 #include "widgets/frame/navigator.h"
 
 #include "support/fake_tile_source.h"
+#include "support/json_text.h"
 #include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
@@ -39,23 +40,18 @@ using namespace nuvela::test;
 
 namespace {
 
-QJsonObject parse(const char *text)
+QJsonObject gpsListsReply()
 {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-QJsonObject listsReply()
-{
-    return parse(R"({"success": true, "employees": [], "classes": [],
+    return jsonObject(R"({"success": true, "employees": [], "classes": [],
         "settings": {"store_name": "גן", "gps_center_lat": 32.0853, "gps_center_lng": 34.7818}})");
 }
 
 Employee record(const char *text)
 {
-    return Employee::fromJson(parse(text));
+    return Employee::fromJson(jsonObject(text));
 }
 
-const char *kRecord = R"({"id": 12, "first_name": "מיה", "last_name": "בר", "phone": "0529998877",
+const char *kTeacherRecord = R"({"id": 12, "first_name": "מיה", "last_name": "בר", "phone": "0529998877",
     "role": "teacher", "address_street": "דיזנגוף", "address_house_number": "5", "city": "תל אביב"})";
 
 } // namespace
@@ -114,12 +110,12 @@ private Q_SLOTS:
     {
         FakeTileSource::install();
         startOwner();
-        server->setDefaultReply(CannedReply::json(200, listsReply()));
+        server->setDefaultReply(CannedReply::json(200, gpsListsReply()));
         QVERIFY(runTask(owner->loadSettings()).ok());
         QVERIFY(owner->settings() && owner->settings()->gpsCenterLat);
         ownerWithoutCentre = std::make_unique<OwnerProvider>();
         ownerWithoutCentre->setToken(u"tok"_s);
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "settings": {"store_name": "גן"}})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "settings": {"store_name": "גן"}})")));
         QVERIFY(runTask(ownerWithoutCentre->loadSettings()).ok());
         QVERIFY(ownerWithoutCentre->settings() && !ownerWithoutCentre->settings()->gpsCenterLat);
         QVERIFY(showNavigator(QSize(520, 960)));
@@ -204,7 +200,7 @@ private Q_SLOTS:
 
     void theDistanceRequest()
     {
-        EmployeeFormScreen *form = open(record(kRecord));
+        EmployeeFormScreen *form = open(record(kTeacherRecord));
         QTRY_VERIFY_WITH_TIMEOUT(form->holidayProfileLoaded(), 10000);
         server->clearRequests();
         form->section(u"נסיעות ותוספות קבועות"_s)->setExpanded(true);
@@ -358,9 +354,9 @@ private Q_SLOTS:
 
     void theHolidayProfile()
     {
-        server->enqueue(
-            CannedReply::json(200, parse(R"({"success": true, "religion": "jewish", "holiday_choice": "israeli"})")));
-        EmployeeFormScreen *form = open(record(kRecord));
+        server->enqueue(CannedReply::json(
+            200, jsonObject(R"({"success": true, "religion": "jewish", "holiday_choice": "israeli"})")));
+        EmployeeFormScreen *form = open(record(kTeacherRecord));
         QVERIFY(form->section(u"פרופיל חגים לשכר"_s)->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(form->holidayProfileLoaded(), 10000);
         QVERIFY(!form->section(u"פרופיל חגים לשכר"_s)->isHidden());
@@ -378,7 +374,7 @@ private Q_SLOTS:
         shootSection(form, u"פרופיל חגים לשכר"_s, u"employee_form_holiday_card"_s);
 
         // A refused write shows the server's message; the choice stays on screen.
-        server->enqueue(CannedReply::json(200, parse(R"({"success": false, "message": "לא נשמר"})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": false, "message": "לא נשמר"})")));
         choose(form->holidayCombo(u"holiday_choice"_s), u"own_religion"_s);
         QTRY_VERIFY_WITH_TIMEOUT(bridge->snacks.contains(u"לא נשמר"_s), 10000);
         QCOMPARE(requestsTo("PUT", path).last().json.toObject(),
@@ -391,8 +387,8 @@ private Q_SLOTS:
         closeForm();
 
         // A failed read shows the defaults.
-        server->enqueue(CannedReply::json(500, parse(R"({"code": "boom", "message": "תקלה"})")));
-        EmployeeFormScreen *failed = open(record(kRecord));
+        server->enqueue(CannedReply::json(500, jsonObject(R"({"code": "boom", "message": "תקלה"})")));
+        EmployeeFormScreen *failed = open(record(kTeacherRecord));
         QTRY_VERIFY_WITH_TIMEOUT(failed->holidayProfileLoaded(), 10000);
         QCOMPARE(failed->holidayCombo(u"religion"_s)->currentData().toString(), u"jewish"_s);
         QCOMPARE(failed->holidayCombo(u"holiday_choice"_s)->currentData().toString(), u"israeli"_s);

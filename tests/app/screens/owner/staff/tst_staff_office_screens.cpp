@@ -14,10 +14,12 @@
 #include "widgets/frame/modal_card.h"
 #include "widgets/frame/navigator.h"
 
+#include "support/json_text.h"
 #include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/shown_texts.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -37,20 +39,6 @@ using namespace nuvela;
 using namespace nuvela::test;
 
 namespace {
-
-QJsonObject parse(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-QStringList shownTexts(QWidget *root, const QString &name)
-{
-    QStringList out;
-    for (QLabel *label : root->findChildren<QLabel *>(name))
-        if (label->isVisibleTo(root->window()))
-            out << label->text();
-    return out;
-}
 
 template <typename T>
 QList<T *> shownAll(QWidget *root, const QString &name)
@@ -72,7 +60,7 @@ QWidget *cardWith(QWidget *root, const QString &name, const char *property, qint
 
 Child childOf(const char *json)
 {
-    return Child::fromJson(parse(json));
+    return Child::fromJson(jsonObject(json));
 }
 
 } // namespace
@@ -162,7 +150,7 @@ private Q_SLOTS:
 
     void listSummaryResolveAndFailedSend()
     {
-        server->setDefaultReply(CannedReply::json(200, parse(R"({"success": true, "invitations": [
+        server->setDefaultReply(CannedReply::json(200, jsonObject(R"({"success": true, "invitations": [
             {"id": 4, "entity_type": "parent", "invite_name": "דוד", "invite_phone": "0541", "status": "pending_both",
              "created_at": "2026-12-01 09:20:00"},
             {"id": 5, "entity_type": "employee", "invite_name": "הילה", "status": "conflict",
@@ -204,11 +192,11 @@ private Q_SLOTS:
         approve->click();
         QVERIFY(acted.wait(10000));
         QCOMPARE(requestsTo("POST", u"/owner/invitations/5/resolve"_s).constFirst().json.toObject(),
-                 parse(R"({"resolution": "employee_leaving"})"));
+                 jsonObject(R"({"resolution": "employee_leaving"})"));
         QVERIFY(bridge->snacks.contains(u"הקונפליקט נפתר"_s));
 
         // A failed send says why, in red.
-        server->setDefaultReply(CannedReply::json(400, parse(R"({"code": "rest_invalid_param",
+        server->setDefaultReply(CannedReply::json(400, jsonObject(R"({"code": "rest_invalid_param",
                                                                  "message": "מספר טלפון לא תקין."})")));
         bridge->clear();
         screen->showSendDialog();
@@ -219,7 +207,7 @@ private Q_SLOTS:
         dialog->sendButton()->click();
         QVERIFY(acted.wait(10000));
         QCOMPARE(requestsTo("POST", u"/owner/invitations"_s).constLast().json.toObject(),
-                 parse(R"({"entity_type": "parent", "name": "רחל", "phone": "054"})"));
+                 jsonObject(R"({"entity_type": "parent", "name": "רחל", "phone": "054"})"));
         QCOMPARE(bridge->snacks, QStringList{u"מספר טלפון לא תקין."_s});
         QCOMPARE(bridge->kinds, QList<SnackKind>{SnackKind::failure});
     }
@@ -228,7 +216,7 @@ private Q_SLOTS:
 
     void leaveRequestsByStatus()
     {
-        server->setDefaultReply(CannedReply::json(200, parse(R"({"success": true, "leave_requests": [
+        server->setDefaultReply(CannedReply::json(200, jsonObject(R"({"success": true, "leave_requests": [
             {"id": 1, "employee_id": 6, "leave_type": "vacation", "start_date": "2024-07-01", "end_date": "2024-07-03",
              "status": "Approved"},
             {"id": 2, "employee_id": 7, "leave_type": "personal", "start_date": "x", "end_date": "2024-07-09"},
@@ -281,7 +269,7 @@ private Q_SLOTS:
         confirm->click();
         QVERIFY(updated.wait(10000));
         QCOMPARE(requestsTo("PUT", u"/owner/leave-requests/2"_s).constFirst().json.toObject(),
-                 parse(R"({"status": "approved"})"));
+                 jsonObject(R"({"status": "approved"})"));
         QCOMPARE(bridge->snacks, QStringList{u"הבקשה אושרה"_s});
     }
 
@@ -289,7 +277,7 @@ private Q_SLOTS:
 
     void journalLoadsAddsAndArchives()
     {
-        server->setDefaultReply(CannedReply::json(200, parse(R"({"success": true,
+        server->setDefaultReply(CannedReply::json(200, jsonObject(R"({"success": true,
             "employees": [{"id": 11, "first_name": "רונית", "last_name": "כהן", "employment_status": "active"},
                           {"id": 12, "first_name": "דנה", "last_name": "אברהם", "employment_status": "active"}],
             "children": [{"id": 31, "first_name": "מאיה", "last_name": "שפירא"}],
@@ -369,7 +357,7 @@ private Q_SLOTS:
         QCOMPARE(titleOnly->value(u"type"_s).toString(), u"incident"_s);
 
         // After a switch, a failed work-log load does not show the previous staff member's entries.
-        server->setDefaultReply(CannedReply::json(500, parse(R"({"code": "server_error", "message": "boom"})")));
+        server->setDefaultReply(CannedReply::json(500, jsonObject(R"({"code": "server_error", "message": "boom"})")));
         QSignalSpy workLoaded(tab, &OwnerEmployeeJournalTab::workLoaded);
         tab->selectEmployee(12);
         QVERIFY(workLoaded.wait(10000));

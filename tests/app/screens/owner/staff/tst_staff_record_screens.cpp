@@ -17,6 +17,7 @@
 
 #include "support/fake_clock.h"
 #include "support/fake_image_picker.h"
+#include "support/json_text.h"
 #include "support/owner_screen_fixture.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
@@ -41,12 +42,7 @@ namespace sr = nuvela::staff_records;
 
 namespace {
 
-QJsonObject parse(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-QStringList shownTexts(QWidget *root, const QString &name)
+QStringList shownTextsAfterEvents(QWidget *root, const QString &name)
 {
     // Rows added to a shown page show on the next pass of the event loop.
     QCoreApplication::processEvents();
@@ -90,7 +86,7 @@ private Q_SLOTS:
     void init()
     {
         server->clearRequests();
-        server->setDefaultReply(CannedReply::json(200, parse(R"({"success": true})")));
+        server->setDefaultReply(CannedReply::json(200, jsonObject(R"({"success": true})")));
         bridge->clear();
         owner->_setError(std::nullopt);
     }
@@ -177,11 +173,11 @@ private Q_SLOTS:
     void cardShowsTheRecordAndDeactivates()
     {
         // The cached list knows the staff member's photo.
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "employees": [
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "employees": [
             {"id": 7, "first_name": "נטע", "last_name": "שחר", "profile_photo_url": "/files/7.png"}]})")));
         QCoro::waitFor(owner->loadEmployees());
         QCOMPARE(owner->employees().size(), 1);
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "employee": {
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "employee": {
             "id": 7, "first_name": "נטע", "last_name": "שחר", "role": "assistant", "employment_status": "active",
             "profile_photo_url": "", "address_street": "הרצל", "address_house_number": "5", "address_floor": "2",
             "salary_amount": 8500, "weekly_hours": 42, "position_percent": 100, "employment_type": "full",
@@ -197,13 +193,13 @@ private Q_SLOTS:
         QCOMPARE(rowValue(card, u"זכאות נסיעות"_s), u"כן"_s);
         QCOMPARE(rowValue(card, u"שעות שבועיות"_s), u"42.0"_s);
         QCOMPARE(rowValue(card, u"סוג העסקה"_s), u"full"_s);
-        QCOMPARE(shownTexts(card, u"EmployeeDetailStatus"_s), QStringList{u"פעיל"_s});
+        QCOMPARE(shownTextsAfterEvents(card, u"EmployeeDetailStatus"_s), QStringList{u"פעיל"_s});
         saveShot(nav.get(), u"staff_records_card"_s);
 
         // A refused deactivation keeps the card open with the reason.
         const QPointer<EmployeeDetailScreen> guard(card);
         server->clearRequests();
-        server->enqueue(CannedReply::json(200, parse(R"({"success": false, "message": "לא ניתן להשבית"})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": false, "message": "לא ניתן להשבית"})")));
         card->confirmDeactivate();
         ConfirmDialog *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = nav->findChild<ConfirmDialog *>()) != nullptr, 10000);
@@ -220,7 +216,8 @@ private Q_SLOTS:
         bool closed = false;
         nav->popPage(card);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "employee": {"id": 7, "first_name": "נטע",
+        server->enqueue(
+            CannedReply::json(200, jsonObject(R"({"success": true, "employee": {"id": 7, "first_name": "נטע",
             "last_name": "שחר"}})")));
         auto *again = new EmployeeDetailScreen(7, owner.get());
         QSignalSpy loaded(again, &EmployeeDetailScreen::loadEnded);
@@ -241,7 +238,7 @@ private Q_SLOTS:
     void workLogMonthSummaryAndCorrection()
     {
         FakeClock clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "entries": [
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "entries": [
             {"work_date": "2026-03-02", "clock_in": "07:30", "clock_out": "15:00", "total_hours": 7.5},
             {"date": "2026-03-03", "check_in": "08:00", "hours": "8"},
             "skipped",
@@ -256,12 +253,12 @@ private Q_SLOTS:
         QCOMPARE(asked.queryValue(u"start_date"_s), u"2026-03-01"_s);
         QCOMPARE(asked.queryValue(u"end_date"_s), u"2026-03-31"_s);
         QCOMPARE(asked.queryValue(u"employee_id"_s), u"3"_s);
-        QCOMPARE(shownTexts(screen, u"WorkLogMonth"_s), QStringList{u"03/2026"_s});
-        QCOMPARE(shownTexts(screen, u"WorkLogRange"_s), QStringList{u"01/03/2026 – 31/03/2026"_s});
-        QCOMPARE(shownTexts(screen, u"WorkLogDays"_s), QStringList{u"ימי רישום: 3"_s});
-        QCOMPARE(shownTexts(screen, u"WorkLogHours"_s), QStringList{u"סה״כ שעות: 15.50"_s});
-        QCOMPARE(shownTexts(screen, u"WorkLogAverage"_s), QStringList{u"ממוצע שעות ליום: 5.17"_s});
-        const QStringList lines = shownTexts(screen, u"WorkLogCardLines"_s);
+        QCOMPARE(shownTextsAfterEvents(screen, u"WorkLogMonth"_s), QStringList{u"03/2026"_s});
+        QCOMPARE(shownTextsAfterEvents(screen, u"WorkLogRange"_s), QStringList{u"01/03/2026 – 31/03/2026"_s});
+        QCOMPARE(shownTextsAfterEvents(screen, u"WorkLogDays"_s), QStringList{u"ימי רישום: 3"_s});
+        QCOMPARE(shownTextsAfterEvents(screen, u"WorkLogHours"_s), QStringList{u"סה״כ שעות: 15.50"_s});
+        QCOMPARE(shownTextsAfterEvents(screen, u"WorkLogAverage"_s), QStringList{u"ממוצע שעות ליום: 5.17"_s});
+        const QStringList lines = shownTextsAfterEvents(screen, u"WorkLogCardLines"_s);
         QCOMPARE(lines.at(1), u"כניסה: 08:00   יציאה: —\nסה״כ שעות: 8.00"_s);
         QCOMPARE(lines.at(2), u"כניסה: —   יציאה: —"_s);
         saveShot(nav.get(), u"staff_records_work_log"_s);
@@ -286,7 +283,8 @@ private Q_SLOTS:
         // A day without a date sends none; a refusal shows its reason and does not reload.
         server->clearRequests();
         bridge->clear();
-        server->enqueue(CannedReply::json(400, parse(R"({"code": "rest_invalid_param", "message": "שעה לא תקינה."})")));
+        server->enqueue(
+            CannedReply::json(400, jsonObject(R"({"code": "rest_invalid_param", "message": "שעה לא תקינה."})")));
         QCoro::waitFor(screen->saveCorrection(QString(), u"x"_s, QString()));
         QCOMPARE(requestsTo("PUT", u"/owner/employees/3/attendance"_s).constFirst().json.toObject(),
                  (QJsonObject{{u"clock_in"_s, u"x"_s}, {u"clock_out"_s, u""_s}}));
@@ -308,7 +306,7 @@ private Q_SLOTS:
     {
         auto *screen = open(new EmployeeAttendanceScreen(Employee{}, owner.get()));
         QVERIFY(screen);
-        QCOMPARE(shownTexts(screen, u"WorkLogError"_s), QStringList{u"מזהה עובד לא תקין"_s});
+        QCOMPARE(shownTextsAfterEvents(screen, u"WorkLogError"_s), QStringList{u"מזהה עובד לא תקין"_s});
         QCOMPARE(server->count(), 0);
     }
 
@@ -317,7 +315,7 @@ private Q_SLOTS:
     void documentsMarkAndUpload()
     {
         FakeClock clock(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "data": [
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "data": [
             {"document_type": "certificate", "upload_date": "2026-11-01 10:00:00", "expiry_date": "2026-12-16",
              "status": "approved"},
             {"type": "id_card", "created_at": "2026-10-01", "expiry_date": "2027-01-16"},
@@ -329,12 +327,12 @@ private Q_SLOTS:
         employee.lastName = u"אברהם"_s;
         auto *screen = open(new EmployeeDocumentsScreen(employee, owner.get()));
         QVERIFY(screen);
-        QCOMPARE(shownTexts(screen, u"EmployeeDocumentTitle"_s),
+        QCOMPARE(shownTextsAfterEvents(screen, u"EmployeeDocumentTitle"_s),
                  (QStringList{u"תעודה"_s, u"תעודת זהות"_s, u"permit"_s, u"אחר"_s}));
-        QCOMPARE(shownTexts(screen, u"EmployeeDocumentExpiringSoon"_s).size(), 1);
-        QCOMPARE(shownTexts(screen, u"EmployeeDocumentLines"_s).at(0),
+        QCOMPARE(shownTextsAfterEvents(screen, u"EmployeeDocumentExpiringSoon"_s).size(), 1);
+        QCOMPARE(shownTextsAfterEvents(screen, u"EmployeeDocumentLines"_s).at(0),
                  u"הועלה: 01/11/2026\nתפוגה: 16/12/2026\nסטטוס: approved"_s);
-        QCOMPARE(shownTexts(screen, u"EmployeeDocumentLines"_s).at(3), u"הועלה: —\nתפוגה: בקרוב"_s);
+        QCOMPARE(shownTextsAfterEvents(screen, u"EmployeeDocumentLines"_s).at(3), u"הועלה: —\nתפוגה: בקרוב"_s);
         saveShot(nav.get(), u"staff_records_documents"_s);
 
         // "העלה" waits for a picture; the expiry goes only when chosen.
@@ -382,8 +380,8 @@ private Q_SLOTS:
         owner->setToken(u"tok"_s);
         server->enqueue(CannedReply::json(200, QJsonObject{{u"success"_s, true}, {u"employees"_s, staff}}));
         // Two members' lists fail; the others hold one expired certificate and a licence.
-        server->enqueue(CannedReply::json(500, parse(R"({"message": "boom"})")), 2);
-        server->setDefaultReply(CannedReply::json(200, parse(R"({"success": true, "documents": [
+        server->enqueue(CannedReply::json(500, jsonObject(R"({"message": "boom"})")), 2);
+        server->setDefaultReply(CannedReply::json(200, jsonObject(R"({"success": true, "documents": [
             {"document_type": "Certificate", "created_at": "2025-01-01", "expiry_date": "2020-01-01"},
             {"document_type": "license", "expiry_date": "2020-01-01"}, "not a map"]})")));
         auto *screen = open(new CertificatesScreen(owner.get()));
@@ -405,10 +403,10 @@ private Q_SLOTS:
         QCOMPARE(screen->rows().constLast().employeeName, u"עובד 12"_s);
         QCOMPARE(screen->expiredCount(), 10);
         QCOMPARE(bridge->snacks, QStringList{u"לא ניתן היה לטעון מסמכים של 2 עובדים"_s});
-        QTRY_COMPARE(shownTexts(screen, u"CertificatesSummaryText"_s),
+        QTRY_COMPARE(shownTextsAfterEvents(screen, u"CertificatesSummaryText"_s),
                      QStringList{u"יש 10 תעודות שפגו תוקף. יש לטפל מיד."_s});
         screen->setFilter(CertificatesScreen::Filter::valid);
-        QTRY_COMPARE(shownTexts(screen, u"CertificatesHint"_s), QStringList{u"אין פריטים במסנן הנבחר"_s});
+        QTRY_COMPARE(shownTextsAfterEvents(screen, u"CertificatesHint"_s), QStringList{u"אין פריטים במסנן הנבחר"_s});
         owner->clearData();
         owner->setToken(u"tok"_s);
     }
@@ -418,10 +416,10 @@ private Q_SLOTS:
     void bulkGridsSaveOnlyWhatChanged()
     {
         FakeClock clock(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "children": [
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "children": [
             {"id": 31, "class_name": "כיתת החצבים", "first_name": "נועה", "monthly_payment": 1200.0, "city": "חיפה"},
             {"id": 32, "first_name": "איתי", "monthly_payment": 900}]})")));
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true, "employees": [
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true, "employees": [
             {"id": 1, "first_name": "רונית", "email": "r@x.il", "bank_branch": 12},
             {"id": 2, "first_name": "דנה", "email": "d@x.il"},
             {"id": 3, "first_name": "שירה"}]})")));
@@ -439,8 +437,8 @@ private Q_SLOTS:
         screen->setCurrentTab(1);
         saveShot(nav.get(), u"staff_records_bulk_staff"_s);
         server->clearRequests();
-        server->enqueue(CannedReply::json(200, parse(R"({"success": true})")));
-        server->enqueue(CannedReply::json(200, parse(R"({"success": 1})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": true})")));
+        server->enqueue(CannedReply::json(200, jsonObject(R"({"success": 1})")));
         QSignalSpy saved(screen, &BulkRecordsScreen::saveEnded);
         screen->saveButton()->click();
         QVERIFY(saved.wait(10000));
