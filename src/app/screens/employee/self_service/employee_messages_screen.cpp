@@ -33,7 +33,7 @@ namespace ss = staff_self_service;
 
 namespace {
 
-QColor tokenColor(const QString &token)
+QColor staffMessageTokenColor(const QString &token)
 {
     return QColor::fromRgb(AppTheme::color(token).value_or(AppTheme::kMuted));
 }
@@ -86,8 +86,8 @@ QLabel *commChannelIcon(const QString &channel, bool incoming, CommRowStyle styl
 {
     namespace mf = message_followup;
     const ss::ChannelLook look = ss::channelLook(channel);
-    const QColor color =
-        style == CommRowStyle::centre ? QColor::fromRgba(mf::channelColor(channel)) : tokenColor(look.colorToken);
+    const QColor color = style == CommRowStyle::centre ? QColor::fromRgba(mf::channelColor(channel))
+                                                       : staffMessageTokenColor(look.colorToken);
     const QString icon = style == CommRowStyle::centre ? mf::channelIcon(channel, incoming)
                                                        : (incoming ? u"arrow_forward"_s : look.icon);
     QColor tint = color;
@@ -112,7 +112,7 @@ QLabel *commStatusChip(const QString &status, CommRowStyle style, QWidget *paren
         return label;
     }
     const ss::StatusLook look = ss::statusLook(status);
-    return chip(look.label, tokenColor(look.colorToken), u"StatusChip"_s, parent);
+    return chip(look.label, staffMessageTokenColor(look.colorToken), u"StatusChip"_s, parent);
 }
 
 QLabel *commCodeChip(qint64 code, QWidget *parent)

@@ -44,9 +44,9 @@ constexpr qint64 kPickerBackSeconds = 63072000; // 730 days
 constexpr qint64 kPickerAheadSeconds = 2592000; // 30 days
 
 // A card or tile that reacts to a tap as a whole.
-class TapFrame : public QFrame {
+class GalleryTapFrame : public QFrame {
 public:
-    explicit TapFrame(std::function<void()> onTap, QWidget *parent = nullptr)
+    explicit GalleryTapFrame(std::function<void()> onTap, QWidget *parent = nullptr)
         : QFrame(parent),
           m_onTap(std::move(onTap))
     {
@@ -436,7 +436,7 @@ QWidget *ParentGalleryScreen::buildRibbon(QWidget *parent)
         tile->setFailedIcon(QString(), 0);
         tile->setEmptyIcon(QString(), 0);
         tile->setCursor(Qt::PointingHandCursor);
-        auto *tap = new TapFrame([this, highlight] { openPhotoLightbox(highlight); }, ribbon);
+        auto *tap = new GalleryTapFrame([this, highlight] { openPhotoLightbox(highlight); }, ribbon);
         auto *tapLayout = new QVBoxLayout(tap);
         tapLayout->setContentsMargins(0, 0, 0, 0);
         tapLayout->addWidget(tile);
@@ -483,7 +483,7 @@ QWidget *ParentGalleryScreen::buildChips(QWidget *parent)
 QWidget *ParentGalleryScreen::buildCard(const QJsonObject &photo, QWidget *parent)
 {
     const QString address = gallery_photo::displayUrl(photo);
-    auto *card = new TapFrame(
+    auto *card = new GalleryTapFrame(
         address.isEmpty() ? std::function<void()>() : [this, photo] { openPhotoLightbox(photo); }, parent);
     card->setObjectName(u"ParentGalleryPhotoCard"_s);
     card->setProperty("photoId", gallery_photo::photoId(photo) ? QVariant(*gallery_photo::photoId(photo)) : QVariant());

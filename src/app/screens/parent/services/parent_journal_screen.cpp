@@ -38,7 +38,7 @@ namespace nuvela {
 
 namespace {
 
-QDate today()
+QDate journalToday()
 {
     return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()).date();
 }
@@ -99,7 +99,7 @@ ParentJournalScreen::ParentJournalScreen(AuthProvider *auth, ChildrenProvider *c
     : QWidget(parent),
       m_auth(auth),
       m_children(children),
-      m_day(today())
+      m_day(journalToday())
 {
     setObjectName(u"ParentJournalScreen"_s);
     setDirection(this, Direction::rightToLeft);
@@ -208,7 +208,7 @@ void ParentJournalScreen::chooseChild(std::optional<qint64> childId)
 QCoro::Task<> ParentJournalScreen::pickDay()
 {
     QPointer<ParentJournalScreen> self(this);
-    const QDate now = today();
+    const QDate now = journalToday();
     const std::optional<QDate> chosen = co_await pickDate(this, m_day, now.addDays(-730), now.addDays(30));
     if (self && chosen)
         showDay(*chosen);
@@ -278,7 +278,7 @@ void ParentJournalScreen::renderChips()
 
 void ParentJournalScreen::render()
 {
-    m_dayBox->setText(parent_tabs::dayTitle(m_day, today()));
+    m_dayBox->setText(parent_tabs::dayTitle(m_day, journalToday()));
     if (m_loading) {
         m_stack->setCurrentIndex(0);
         return;
