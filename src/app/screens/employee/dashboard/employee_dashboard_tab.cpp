@@ -170,7 +170,7 @@ void EmployeeDashboardTab::build()
     page->setObjectName(u"EmployeeDashboardPage"_s);
     AppTheme::setStyle(page, u"#EmployeeDashboardPage { background: @page; }"_s);
     auto *column = new QVBoxLayout(page);
-    // The last dashboardCard scrolls clear of the floating buttons in the lower corners.
+    // The last card scrolls clear of the floating buttons in the lower corners.
     column->setContentsMargins(20, 20, 20, FloatingButtonArea::kListRoom);
     column->setSpacing(16);
     scroll->setWidget(page);
@@ -209,7 +209,7 @@ void EmployeeDashboardTab::build()
     // 2. Linked roles.
     column->addWidget(new LinkedRolesDashboardCard(page));
 
-    // 3. Clock dashboardCard and the auto clock-out banner.
+    // 3. Clock card and the auto clock-out banner.
     m_clockCard = new EmployeeClockCard(m_clock, page);
     connect(m_clockCard, &EmployeeClockCard::clockInPressed, this, [this] { handleClockIn(); });
     connect(m_clockCard, &EmployeeClockCard::clockOutPressed, this, [this] { handleClockOut(); });
@@ -610,7 +610,7 @@ QCoro::Task<> EmployeeDashboardTab::loadDashboardData()
     const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
     ApiService &api = *client;
 
-    // The month's history: brings the clock dashboardCard into line with the backend.
+    // The month's history: brings the clock card into line with the backend.
     const quint64 serial = m_clock->clockActionSerial();
     // A failure is swallowed: the load goes on.
     const std::optional<QJsonObject> history =

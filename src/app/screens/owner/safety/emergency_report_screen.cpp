@@ -76,7 +76,7 @@ QPushButton *emergencyChip(const QString &label, const QString &name, const QStr
     return button;
 }
 
-// A checked emergencyChip carries a check mark, as a selected filter emergencyChip does.
+// A checked chip carries a check mark, as a selected filter chip does.
 void showChecked(QPushButton *button, bool checked)
 {
     const QSignalBlocker quiet(button);

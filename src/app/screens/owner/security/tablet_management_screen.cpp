@@ -81,7 +81,7 @@ struct TabletChoice {
 
 // The create ("יצירת קוד טאבלט חדש") and edit ("עריכת טאבלט") dialog: the
 // type, the name and, for a class tablet of an owner with classes, the
-// class. Closes with true for its confirm tabletButton, false for "ביטול" and
+// class. Closes with true for its confirm button, false for "ביטול" and
 // without a value for a tap outside; the choice stays readable until then.
 class TabletDialog : public DismissibleModalCard {
 public:
