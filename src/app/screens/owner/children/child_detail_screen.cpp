@@ -20,6 +20,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
