@@ -34,12 +34,12 @@ namespace nuvela {
 
 namespace owner_people_ui {
 
-QColor attendanceViewTokenColor(const QString &token)
+QColor tokenColor(const QString &token)
 {
     return QColor::fromRgba(AppTheme::color(token).value_or(AppTheme::kMain));
 }
 
-QString attendanceViewRgba(const QColor &color, double alpha)
+QString rgba(const QColor &color, double alpha)
 {
     return u"rgba(%1, %2, %3, %4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
 }
@@ -122,7 +122,7 @@ QLabel *chip(const QString &text, const QColor &color, QWidget *parent)
     label->setObjectName(u"AttendanceChip"_s);
     AppTheme::setStyle(label,
                        u"QLabel { background: %1; color: %2; border-radius: 10px; padding: 3px 10px; }"_s.arg(
-                           attendanceViewRgba(color, 0.12), color.name()));
+                           rgba(color, 0.12), color.name()));
     return label;
 }
 
@@ -144,7 +144,7 @@ public:
         setProperty("busy", busy);
         setAccessibleName(button.label);
         setCursor(Qt::PointingHandCursor);
-        const QColor color = attendanceViewTokenColor(button.colorToken);
+        const QColor color = tokenColor(button.colorToken);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 6, 10, 6);
         row->setSpacing(6);
@@ -165,7 +165,7 @@ public:
         if (selected) {
             AppTheme::setStyle(this,
                                u"QPushButton { background: %1; border: 2px solid %2; border-radius: 10px; }"_s.arg(
-                                   attendanceViewRgba(color, 0.14), color.name()));
+                                   rgba(color, 0.14), color.name()));
             AppTheme::setStyle(text, u"color: %1; font-size: @fs(14); font-weight: 600;"_s.arg(color.name()));
         } else {
             AppTheme::setStyle(this,
