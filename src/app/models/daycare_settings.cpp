@@ -16,13 +16,6 @@ bool isNothing(const QJsonValue &value)
     return value.isUndefined() || value.isNull();
 }
 
-std::optional<QString> nonEmpty(std::optional<QString> text)
-{
-    if (text && text->isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 } // namespace
 
 const QStringList &DaycareSettings::weekdays()
@@ -138,8 +131,8 @@ DaycareSettings DaycareSettings::fromJson(const QJsonObject &json)
     if (v(u"role_permissions").isString())
         s.rolePermissions = v(u"role_permissions").toString();
     s.documentSyncEnabled = readFlag(v(u"document_sync_enabled"));
-    s.vacationCalendarSector = nonEmpty(optText(src, u"vacation_calendar_sector"_s));
-    s.vacationCalendarAudience = nonEmpty(optText(src, u"vacation_calendar_audience"_s));
+    s.vacationCalendarSector = fields::optNonEmptyText(src, u"vacation_calendar_sector"_s);
+    s.vacationCalendarAudience = fields::optNonEmptyText(src, u"vacation_calendar_audience"_s);
     s.raw = src;
     return s;
 }

@@ -17,22 +17,22 @@ namespace nuvela {
 
 namespace {
 
-using TextField = std::optional<QString> Employee::*;
-using IntField = std::optional<qint64> Employee::*;
-using RealField = std::optional<double> Employee::*;
-using FlagIntField = qint64 Employee::*; // integer with default 0
+using EmployeeTextField = std::optional<QString> Employee::*;
+using EmployeeIntField = std::optional<qint64> Employee::*;
+using EmployeeRealField = std::optional<double> Employee::*;
+using EmployeeFlagIntField = qint64 Employee::*; // integer with default 0
 
 // The plainly read fields, in record order. `written` says whether toJson
 // writes the key (always for the integers with a default, when present for
 // the optional ones). Fields with their own reading rule are set in fromJson
 // and written by hand.
-struct Column {
+struct EmployeeColumn {
     QStringView key;
-    std::variant<TextField, IntField, RealField, FlagIntField> field;
+    std::variant<EmployeeTextField, EmployeeIntField, EmployeeRealField, EmployeeFlagIntField> field;
     bool written;
 };
 
-const Column kColumns[] = {
+const EmployeeColumn kEmployeeColumns[] = {
     // Identity and contact
     {u"id", &Employee::id, false},
     {u"daycare_id", &Employee::daycareId, false},
@@ -177,7 +177,7 @@ Employee Employee::fromJson(const QJsonObject &json)
 {
     using namespace fields;
     Employee e;
-    for (const Column &column : kColumns) {
+    for (const EmployeeColumn &column : kEmployeeColumns) {
         const QJsonValue value = json.value(column.key);
         std::visit(
             [&](auto member) {
@@ -226,7 +226,7 @@ OrderedJson Employee::toOrderedJson() const
     out.insert(u"last_name"_s, lastName);
     out.insert(u"status"_s, employmentStatus);
 
-    auto write = [&](const Column &column) {
+    auto write = [&](const EmployeeColumn &column) {
         const QString key = column.key.toString();
         std::visit(
             [&](auto member) {
@@ -238,8 +238,8 @@ OrderedJson Employee::toOrderedJson() const
             },
             column.field);
     };
-    const Column *photoColumn = nullptr;
-    for (const Column &column : kColumns) {
+    const EmployeeColumn *photoColumn = nullptr;
+    for (const EmployeeColumn &column : kEmployeeColumns) {
         if (!column.written)
             continue;
         if (column.key == u"photo_id") {

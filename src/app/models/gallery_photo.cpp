@@ -53,7 +53,7 @@ QStringList readTagNames(const QJsonValue &value)
     return out;
 }
 
-bool nonEmpty(const std::optional<QString> &text)
+bool hasText(const std::optional<QString> &text)
 {
     return text && !text->isEmpty();
 }
@@ -69,13 +69,13 @@ GalleryPhoto GalleryPhoto::fromJson(const QJsonObject &json)
     p.cloudUrl = optText(json, u"cloud_url"_s);
     const std::optional<QString> imageUrl = optText(json, u"image_url"_s);
     // An empty cloud address is no address: the site's own copy is used.
-    p.imageUrl = nonEmpty(p.cloudUrl) ? p.cloudUrl : imageUrl;
+    p.imageUrl = hasText(p.cloudUrl) ? p.cloudUrl : imageUrl;
     p.thumbnailUrl = optText(json, u"thumbnail_url"_s);
     p.childIds = readChildIds(json.value(u"child_ids"));
     p.isProcessed = flag(json, u"is_processed"_s);
     p.faceCount = integer(json, u"face_count"_s);
     p.matchedCount = integer(json, u"matched_count"_s);
-    p.hasImage = nonEmpty(p.cloudUrl) || nonEmpty(imageUrl);
+    p.hasImage = hasText(p.cloudUrl) || hasText(imageUrl);
     p.faceTagNames = readTagNames(json.value(u"face_tag_names"));
     return p;
 }

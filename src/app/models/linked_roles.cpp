@@ -1,5 +1,6 @@
 #include "models/linked_roles.h"
 
+#include "models/record_fields.h"
 #include "utils/json_readers.h"
 
 #include <QJsonArray>
@@ -23,20 +24,6 @@ qint64 number(const QJsonObject &json, const QString &key)
     if (!whole)
         throw LinkedRolesFormatError(u"'"_s + key + u"' is out of range"_s);
     return *whole;
-}
-
-// The text form of the member, or none when absent or null.
-std::optional<QString> optText(const QJsonObject &json, const QString &key)
-{
-    const QJsonValue value = json.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    return safeString(value);
-}
-
-QString text(const QJsonObject &json, const QString &key)
-{
-    return optText(json, key).value_or(QString());
 }
 
 bool managerFlag(const QJsonValue &value)
@@ -79,8 +66,8 @@ LinkedRoleChild LinkedRoleChild::fromJson(const QJsonObject &json)
 {
     LinkedRoleChild c;
     c.id = number(json, u"id"_s);
-    c.firstName = text(json, u"first_name"_s);
-    c.lastName = text(json, u"last_name"_s);
+    c.firstName = fields::text(json, u"first_name"_s);
+    c.lastName = fields::text(json, u"last_name"_s);
     c.daycareId = number(json, u"daycare_id"_s);
     return c;
 }
@@ -95,10 +82,10 @@ LinkedRoleOwner LinkedRoleOwner::fromJson(const QJsonObject &json)
     LinkedRoleOwner o;
     o.wpUserId = number(json, u"wp_user_id"_s);
     o.storeId = number(json, u"store_id"_s);
-    o.storeName = text(json, u"store_name"_s);
-    o.photoUrl = optText(json, u"photo_url"_s);
-    o.token = text(json, u"token"_s);
-    o.refreshToken = optText(json, u"refresh_token"_s);
+    o.storeName = fields::text(json, u"store_name"_s);
+    o.photoUrl = fields::optText(json, u"photo_url"_s);
+    o.token = fields::text(json, u"token"_s);
+    o.refreshToken = fields::optText(json, u"refresh_token"_s);
     return o;
 }
 
@@ -115,14 +102,14 @@ LinkedRoleEmployee LinkedRoleEmployee::fromJson(const QJsonObject &json)
 {
     LinkedRoleEmployee e;
     e.id = number(json, u"id"_s);
-    e.firstName = text(json, u"first_name"_s);
-    e.lastName = text(json, u"last_name"_s);
-    e.role = text(json, u"role"_s);
+    e.firstName = fields::text(json, u"first_name"_s);
+    e.lastName = fields::text(json, u"last_name"_s);
+    e.role = fields::text(json, u"role"_s);
     e.isManager = managerFlag(json.value(u"is_manager"_s));
     e.daycareId = number(json, u"daycare_id"_s);
-    e.photoUrl = optText(json, u"photo_url"_s);
-    e.token = text(json, u"token"_s);
-    e.refreshToken = optText(json, u"refresh_token"_s);
+    e.photoUrl = fields::optText(json, u"photo_url"_s);
+    e.token = fields::text(json, u"token"_s);
+    e.refreshToken = fields::optText(json, u"refresh_token"_s);
     return e;
 }
 
@@ -150,9 +137,9 @@ LinkedRoleParent LinkedRoleParent::fromJson(const QJsonObject &json)
     p.daycareId = number(json, u"daycare_id"_s);
     for (const QJsonObject &entry : safeObjectList(json.value(u"children"_s)))
         p.children.append(LinkedRoleChild::fromJson(entry));
-    p.photoUrl = optText(json, u"photo_url"_s);
-    p.token = text(json, u"token"_s);
-    p.refreshToken = optText(json, u"refresh_token"_s);
+    p.photoUrl = fields::optText(json, u"photo_url"_s);
+    p.token = fields::text(json, u"token"_s);
+    p.refreshToken = fields::optText(json, u"refresh_token"_s);
     return p;
 }
 
@@ -172,10 +159,10 @@ QJsonObject LinkedRoleParent::roleObject() const
 LinkedRolePrimary LinkedRolePrimary::fromJson(const QJsonObject &json)
 {
     LinkedRolePrimary p;
-    p.userType = text(json, u"user_type"_s);
+    p.userType = fields::text(json, u"user_type"_s);
     p.userId = number(json, u"user_id"_s);
     p.daycareId = number(json, u"daycare_id"_s);
-    p.phone = text(json, u"phone"_s);
+    p.phone = fields::text(json, u"phone"_s);
     return p;
 }
 

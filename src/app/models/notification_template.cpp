@@ -1,5 +1,6 @@
 #include "models/notification_template.h"
 
+#include "models/record_fields.h"
 #include "utils/json_readers.h"
 
 #include <QJsonArray>
@@ -8,23 +9,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-namespace {
-
-QString textOr(const QJsonObject &json, const QString &key, const QString &fallback = {})
-{
-    return safeString(json.value(key)).value_or(fallback);
-}
-
-} // namespace
-
 NotificationTemplate NotificationTemplate::fromJson(const QJsonObject &json)
 {
     NotificationTemplate t;
-    t.key = textOr(json, u"key"_s);
-    t.label = textOr(json, u"label"_s);
-    t.description = textOr(json, u"description"_s);
-    t.channel = textOr(json, u"channel"_s, u"push"_s);
-    t.target = textOr(json, u"target"_s);
+    t.key = fields::text(json, u"key"_s);
+    t.label = fields::text(json, u"label"_s);
+    t.description = fields::text(json, u"description"_s);
+    t.channel = fields::text(json, u"channel"_s, u"push"_s);
+    t.target = fields::text(json, u"target"_s);
     const QJsonValue editable = json.value(u"editable"_s);
     if (editable.isArray())
         for (const QJsonValue &field : editable.toArray())
@@ -38,12 +30,12 @@ NotificationTemplate NotificationTemplate::fromJson(const QJsonObject &json)
     }
     t.enabled = json.value(u"enabled"_s) == QJsonValue(true);
     t.defaultEnabled = json.value(u"default_enabled"_s) == QJsonValue(true);
-    t.title = textOr(json, u"title"_s);
-    t.body = textOr(json, u"body"_s);
-    t.defaultTitle = textOr(json, u"default_title"_s);
-    t.defaultBody = textOr(json, u"default_body"_s);
-    t.previewTitle = textOr(json, u"preview_title"_s);
-    t.previewBody = textOr(json, u"preview_body"_s);
+    t.title = fields::text(json, u"title"_s);
+    t.body = fields::text(json, u"body"_s);
+    t.defaultTitle = fields::text(json, u"default_title"_s);
+    t.defaultBody = fields::text(json, u"default_body"_s);
+    t.previewTitle = fields::text(json, u"preview_title"_s);
+    t.previewBody = fields::text(json, u"preview_body"_s);
     return t;
 }
 

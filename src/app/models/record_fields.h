@@ -26,6 +26,15 @@ inline QString text(const QJsonObject &o, const QString &key, const QString &fal
     return safeString(o.value(key)).value_or(fallback);
 }
 
+// The member's text, absent when it reads as absent or as empty text.
+inline std::optional<QString> optNonEmptyText(const QJsonObject &o, const QString &key)
+{
+    std::optional<QString> v = safeString(o.value(key));
+    if (v && v->isEmpty())
+        return std::nullopt;
+    return v;
+}
+
 // `first`, and `second` only when `first` reads as absent.
 inline std::optional<QString> optTextEither(const QJsonObject &o, const QString &first, const QString &second)
 {

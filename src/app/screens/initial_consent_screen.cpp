@@ -39,9 +39,9 @@ QLabel *wrapped(const QString &text, const char *style)
 }
 
 // A label that reports taps (the accept-all row's text).
-class TapLabel : public QLabel {
+class ConsentTapLabel : public QLabel {
 public:
-    TapLabel(const QString &text, std::function<void()> onTap) : QLabel(text), m_onTap(std::move(onTap))
+    ConsentTapLabel(const QString &text, std::function<void()> onTap) : QLabel(text), m_onTap(std::move(onTap))
     {
         setWordWrap(true);
         setCursor(Qt::PointingHandCursor);
@@ -188,7 +188,7 @@ InitialConsentScreen::InitialConsentScreen(std::function<void()> onAccepted, std
     m_acceptAll = new QCheckBox;
     m_acceptAll->setAccessibleName(t.iAgreeToAllTerms());
     connect(m_acceptAll, &QCheckBox::clicked, this, [this](bool on) { setAcceptAllBox(on); });
-    auto *allText = new TapLabel(t.iAgreeToAllTerms(), [this] { toggleAll(); });
+    auto *allText = new ConsentTapLabel(t.iAgreeToAllTerms(), [this] { toggleAll(); });
     allText->setProperty("textStyle", u"titleMedium"_s);
     allRow->addWidget(m_acceptAll);
     allRow->addWidget(allText, 1);

@@ -50,7 +50,7 @@ QCoro::Task<> openQuietly(QPointer<QWidget> context, UserType role)
     }
 }
 
-QColor withAlpha(QColor color, double alpha)
+QColor roleTileAlpha(QColor color, double alpha)
 {
     color.setAlphaF(float(alpha));
     return color;
@@ -92,7 +92,7 @@ protected:
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF circle(0, 0, 2 * kRadius, 2 * kRadius);
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(m_look.color, 0.15));
+        p.setBrush(roleTileAlpha(m_look.color, 0.15));
         p.drawEllipse(circle);
         if (!m_hasAddress) {
             appIcon(m_look.icon, m_look.color).paint(&p, QRect(10, 10, 20, 20));
@@ -225,10 +225,10 @@ LinkedRoleTile::LinkedRoleTile(UserType role, const std::optional<QString> &phot
     setObjectName(u"linkedRoleTile"_s);
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(
-        this,
-        u"#linkedRoleTile { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-            withAlpha(look.color, 0.08).name(QColor::HexArgb), withAlpha(look.color, 0.25).name(QColor::HexArgb)));
+    AppTheme::setStyle(this,
+                       u"#linkedRoleTile { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+                           roleTileAlpha(look.color, 0.08).name(QColor::HexArgb),
+                           roleTileAlpha(look.color, 0.25).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
@@ -257,8 +257,8 @@ LinkedRoleTile::LinkedRoleTile(UserType role, const std::optional<QString> &phot
                        u"QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
                        u" padding: 6px 12px; font-weight: 600; }"
                        u"QPushButton:hover { background: %3; }"_s.arg(
-                           withAlpha(look.color, 0.16).name(QColor::HexArgb), look.color.darker(115).name(),
-                           withAlpha(look.color, 0.24).name(QColor::HexArgb)));
+                           roleTileAlpha(look.color, 0.16).name(QColor::HexArgb), look.color.darker(115).name(),
+                           roleTileAlpha(look.color, 0.24).name(QColor::HexArgb)));
     connect(button, &QPushButton::clicked, this, &LinkedRoleTile::activate);
     row->addWidget(button, 0, Qt::AlignVCenter);
 }

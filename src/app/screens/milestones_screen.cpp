@@ -40,12 +40,12 @@ namespace cr = child_records;
 
 namespace {
 
-QString hex(QRgb rgb)
+QString milestoneHex(QRgb rgb)
 {
     return QColor::fromRgba(rgb).name();
 }
 
-QString tint(QRgb rgb, double alpha)
+QString milestoneTint(QRgb rgb, double alpha)
 {
     const QColor c = QColor::fromRgba(rgb);
     return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(int(alpha * 255));
@@ -254,7 +254,7 @@ QWidget *MilestonesScreen::headerBand()
     band->setObjectName(u"MilestonesHeader"_s);
     AppTheme::setStyle(band,
                        u"QFrame#MilestonesHeader { border-radius: 16px; background: qlineargradient(x1:0, y1:0,"
-                       u" x2:1, y2:1, stop:0 @main, stop:1 %1); }"_s.arg(tint(AppTheme::kMain, 0.8)));
+                       u" x2:1, y2:1, stop:0 @main, stop:1 %1); }"_s.arg(milestoneTint(AppTheme::kMain, 0.8)));
     auto *column = new QVBoxLayout(band);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);
     auto *avatar = new QLabel(m_childName.trimmed().isEmpty() ? u"?"_s : m_childName.trimmed().left(1), band);
@@ -304,9 +304,9 @@ QWidget *MilestonesScreen::statsRow()
     for (const Stat &stat : stats) {
         auto *card = new QFrame(row);
         card->setObjectName(u"MilestonesStat_"_s + stat.key);
-        AppTheme::setStyle(
-            card,
-            u"QFrame#%1 { background: %2; border-radius: 12px; }"_s.arg(card->objectName(), tint(stat.colour, 0.1)));
+        AppTheme::setStyle(card,
+                           u"QFrame#%1 { background: %2; border-radius: 12px; }"_s.arg(
+                               card->objectName(), milestoneTint(stat.colour, 0.1)));
         auto *column = new QVBoxLayout(card);
         column->setSpacing(AppTheme::Space::xxs);
         auto *icon = new QLabel(card);
@@ -318,13 +318,14 @@ QWidget *MilestonesScreen::statsRow()
         AppTheme::setStyle(
             value,
             u"QLabel { color: %1; font-weight: bold; font-size: @fs(20); background: transparent; }"_s.arg(
-                hex(stat.colour)));
+                milestoneHex(stat.colour)));
         auto *label = new QLabel(stat.label, card);
         label->setObjectName(u"MilestonesStatLabel"_s);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         AppTheme::setStyle(
-            label, u"QLabel { color: %1; font-size: @fs(12); background: transparent; }"_s.arg(hex(stat.colour)));
+            label,
+            u"QLabel { color: %1; font-size: @fs(12); background: transparent; }"_s.arg(milestoneHex(stat.colour)));
         column->addWidget(icon);
         column->addWidget(value);
         column->addWidget(label);
@@ -355,7 +356,7 @@ QWidget *MilestonesScreen::filterRow()
         AppTheme::setStyle(chip,
                            selected ? u"QPushButton { background: %1; color: @main; font-weight: bold;"
                                       u" border: 1px solid @main; border-radius: 16px; padding: 6px 12px; }"_s.arg(
-                                          tint(AppTheme::kMain, 0.2))
+                                          milestoneTint(AppTheme::kMain, 0.2))
                                     : u"QPushButton { background: @surface; color: @text; border: 1px solid"
                                       u" @border; border-radius: 16px; padding: 6px 12px; }"_s);
         const std::optional<QString> key = category.key;
@@ -377,7 +378,7 @@ QWidget *MilestonesScreen::milestoneCard(const QJsonObject &milestone)
     card->setProperty("statusValue", status.value);
     AppTheme::setStyle(card,
                        u"QFrame#MilestoneCard { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-                           hex(status.background), tint(status.colour, 0.3)));
+                           milestoneHex(status.background), milestoneTint(status.colour, 0.3)));
     auto *column = new QVBoxLayout(card);
     column->setSpacing(AppTheme::Space::xs);
     auto *top = new QHBoxLayout;
@@ -385,7 +386,7 @@ QWidget *MilestonesScreen::milestoneCard(const QJsonObject &milestone)
     chip->setObjectName(u"MilestoneStatusChip"_s);
     AppTheme::setStyle(chip,
                        u"QLabel { background: %1; color: white; font-weight: bold; border-radius: 10px;"
-                       u" padding: 2px 10px; font-size: @fs(12); }"_s.arg(hex(status.colour)));
+                       u" padding: 2px 10px; font-size: @fs(12); }"_s.arg(milestoneHex(status.colour)));
     top->addWidget(chip);
     top->addStretch();
     if (safeBool(milestone.value(u"is_critical"_s)).value_or(false)) {

@@ -31,19 +31,19 @@ public:
     ClockTimer *createTimer(QObject *parent) override { return new SystemClockTimer(parent); }
 };
 
-Clock *g_override = nullptr;
+Clock *g_clockOverride = nullptr;
 
 } // namespace
 
 Clock &Clock::instance()
 {
     static SystemClock systemClock;
-    return g_override ? *g_override : systemClock;
+    return g_clockOverride ? *g_clockOverride : systemClock;
 }
 
 void Clock::setInstance(Clock *clock)
 {
-    g_override = clock;
+    g_clockOverride = clock;
 }
 
 } // namespace nuvela

@@ -27,7 +27,7 @@ std::optional<qint64> storedInteger(const QJsonValue &value)
 }
 
 // A double truncated toward zero, when the result fits a 64-bit integer.
-std::optional<qint64> truncated(double number)
+std::optional<qint64> truncatedToInteger(double number)
 {
     if (!std::isfinite(number))
         return std::nullopt;
@@ -94,7 +94,7 @@ std::optional<qint64> safeInt(const QJsonValue &value)
     case QJsonValue::Double:
         if (const auto whole = storedInteger(value))
             return whole;
-        return truncated(value.toDouble());
+        return truncatedToInteger(value.toDouble());
     case QJsonValue::String: {
         const QString trimmed = value.toString().trimmed();
         if (trimmed.isEmpty())
@@ -102,7 +102,7 @@ std::optional<qint64> safeInt(const QJsonValue &value)
         if (const auto whole = parseWhole(trimmed))
             return whole;
         if (const auto real = parseReal(trimmed))
-            return truncated(*real);
+            return truncatedToInteger(*real);
         return std::nullopt;
     }
     default:

@@ -76,7 +76,7 @@ QScrollArea *adminScroll(QVBoxLayout **column, QWidget *parent)
     return scroll;
 }
 
-QPushButton *filledButton(const QString &text, const QString &name, QWidget *parent)
+QPushButton *supportFilledButton(const QString &text, const QString &name, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
@@ -106,7 +106,7 @@ bool showListState(QVBoxLayout *column, bool loading, const std::optional<QStrin
         text->setObjectName(errorName);
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
-        QPushButton *again = filledButton(u"נסה שוב"_s, errorName + u"Retry"_s, page);
+        QPushButton *again = supportFilledButton(u"נסה שוב"_s, errorName + u"Retry"_s, page);
         QObject::connect(again, &QPushButton::clicked, page, std::move(retry));
         column->addWidget(again, 0, Qt::AlignCenter);
         column->addStretch(1);
@@ -263,7 +263,7 @@ SupportAdminHomeScreen::SupportAdminHomeScreen(AuthProvider *auth, QWidget *pare
         u"QLineEdit { border: 1px solid @border; border-radius: 6px; padding: 6px; background: @surface; }"_s);
     connect(m_daycareSearch, &QLineEdit::returnPressed, this, [this] { loadDaycares(); });
     searchRow->addWidget(m_daycareSearch, 1);
-    m_daycareSearchButton = filledButton(QString(), u"SupportDaycareSearchButton"_s, daycaresPage);
+    m_daycareSearchButton = supportFilledButton(QString(), u"SupportDaycareSearchButton"_s, daycaresPage);
     m_daycareSearchButton->setIcon(appIcon(u"search"_s, Qt::white));
     m_daycareSearchButton->setToolTip(u"חיפוש"_s);
     connect(m_daycareSearchButton, &QPushButton::clicked, this, [this] { loadDaycares(); });
@@ -465,7 +465,7 @@ QCoro::Task<> SupportAdminHomeScreen::promptAssumeDaycare(qint64 daycareId, QStr
     auto *no = new QPushButton(u"ביטול"_s, card->box());
     no->setObjectName(u"SupportAssumeCancel"_s);
     no->setProperty("buttonStyle", u"text"_s);
-    QPushButton *yes = filledButton(u"אני מאשר/ת"_s, u"SupportAssumeConfirm"_s, card->box());
+    QPushButton *yes = supportFilledButton(u"אני מאשר/ת"_s, u"SupportAssumeConfirm"_s, card->box());
     card->actions()->addWidget(no);
     card->actions()->addWidget(yes);
     connect(no, &QPushButton::clicked, card, [card] {
@@ -536,7 +536,7 @@ QCoro::Task<> SupportAdminHomeScreen::showOrgBroadcastDialog()
     auto *cancel = new QPushButton(u"ביטול"_s, card->box());
     cancel->setObjectName(u"OrgBroadcastCancel"_s);
     cancel->setProperty("buttonStyle", u"text"_s);
-    QPushButton *send = filledButton(u"שלח"_s, u"OrgBroadcastSend"_s, card->box());
+    QPushButton *send = supportFilledButton(u"שלח"_s, u"OrgBroadcastSend"_s, card->box());
     card->actions()->addWidget(cancel);
     card->actions()->addWidget(send);
     connect(cancel, &QPushButton::clicked, card, [card] {

@@ -26,7 +26,7 @@ namespace nuvela {
 
 namespace {
 
-QString textOf(const QJsonObject &object, const QString &key)
+QString searchText(const QJsonObject &object, const QString &key)
 {
     const QJsonValue value = object.value(key);
     return value.isUndefined() || value.isNull() ? QString() : value.toVariant().toString();
@@ -207,7 +207,7 @@ QWidget *UserSearchTab::resultTile(const QJsonObject &user, QWidget *parent)
     AppTheme::setStyle(tile, u"#UserSearchResult { border: none; border-bottom: 1px solid @divider; }"_s);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(0, AppTheme::Space::s, 0, AppTheme::Space::s);
-    const QString role = textOf(user, u"role"_s);
+    const QString role = searchText(user, u"role"_s);
     const QColor color = roleColor(role);
     auto *badge = new QLabel(tile);
     badge->setFixedSize(40, 40);
@@ -219,18 +219,18 @@ QWidget *UserSearchTab::resultTile(const QJsonObject &user, QWidget *parent)
     row->addWidget(badge, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    const QString name = textOf(user, u"name"_s);
+    const QString name = searchText(user, u"name"_s);
     auto *title = new QLabel(name.isEmpty() ? u"(ללא שם)"_s : name, tile);
     title->setObjectName(u"UserSearchResultName"_s);
     AppTheme::setStyle(title, u"color: @heading; font-size: @fs(15); font-weight: 600;"_s);
     texts->addWidget(title);
-    const QString context = textOf(user, u"context"_s);
+    const QString context = searchText(user, u"context"_s);
     if (!context.isEmpty())
         texts->addWidget(layouts::wrappedLabel(context, u"color: @text; font-size: @fs(13);"_s, tile));
     auto *contacts = new QHBoxLayout;
     contacts->setSpacing(8);
-    const QString phone = textOf(user, u"phone"_s);
-    const QString email = textOf(user, u"email"_s);
+    const QString phone = searchText(user, u"phone"_s);
+    const QString email = searchText(user, u"email"_s);
     if (!phone.isEmpty())
         contacts->addWidget(new QLabel(u"📞 "_s + phone, tile));
     if (!email.isEmpty())

@@ -38,7 +38,7 @@ namespace nuvela {
 namespace {
 
 const QString kTablet = u"tablet"_s;
-constexpr int kColumnWidth = 520;
+constexpr int kLoginColumnWidth = 520;
 
 QColor accentOf(const QString &type)
 {
@@ -248,7 +248,7 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     auto *centred = new QHBoxLayout(page);
     centred->setContentsMargins(0, 0, 0, 0);
     auto *content = new QWidget;
-    content->setMaximumWidth(kColumnWidth);
+    content->setMaximumWidth(kLoginColumnWidth);
     centred->addWidget(content);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 20, 24, 12);

@@ -113,7 +113,7 @@ void writeIndented(QByteArray &out, const QJsonValue &value, int depth)
     out += wrapped.mid(1, wrapped.size() - 2);
 }
 
-QToolButton *barButton(const QString &icon, const QString &tooltip, const QString &name, QWidget *parent)
+QToolButton *logsBarButton(const QString &icon, const QString &tooltip, const QString &name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
@@ -277,13 +277,13 @@ AppLogsScreen::AppLogsScreen(QWidget *parent) : QWidget(parent)
 
     m_bar = new NuvelaAppBar(u"לוגי אפליקציה"_s, this);
     m_refreshButton = m_bar->addRefreshAction(u"AppLogsRefresh"_s, u"רענן"_s, [this] { refresh(); });
-    m_copyButton = barButton(u"copy"_s, u"העתק הכל"_s, u"AppLogsCopyAll"_s, m_bar);
+    m_copyButton = logsBarButton(u"copy"_s, u"העתק הכל"_s, u"AppLogsCopyAll"_s, m_bar);
     connect(m_copyButton, &QToolButton::clicked, this, [this] { copyAll(); });
     m_bar->addAction(m_copyButton);
-    m_shareButton = barButton(u"share"_s, u"שתף קובץ לוגים"_s, u"AppLogsShare"_s, m_bar);
+    m_shareButton = logsBarButton(u"share"_s, u"שתף קובץ לוגים"_s, u"AppLogsShare"_s, m_bar);
     connect(m_shareButton, &QToolButton::clicked, this, [this] { shareLogs(); });
     m_bar->addAction(m_shareButton);
-    auto *menuButton = barButton(u"more_vert"_s, u"עוד"_s, u"AppLogsMenu"_s, m_bar);
+    auto *menuButton = logsBarButton(u"more_vert"_s, u"עוד"_s, u"AppLogsMenu"_s, m_bar);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(menuButton);
     menu->setObjectName(u"AppLogsMenuList"_s);
@@ -701,7 +701,7 @@ QWidget *AppLogsScreen::row(const QVariantMap &entry, QWidget *parent)
     texts->addWidget(meta);
     line->addLayout(texts, 1);
 
-    auto *copy = barButton(u"copy"_s, u"העתק שורה"_s, u"AppLogCopyRow"_s, row);
+    auto *copy = logsBarButton(u"copy"_s, u"העתק שורה"_s, u"AppLogCopyRow"_s, row);
     const QString text = app_logs::formatLogLine(entry);
     connect(copy, &QToolButton::clicked, this, [text] {
         copyText(text);

@@ -44,12 +44,12 @@ namespace {
 const QString kFormFieldStyle =
     u"QLineEdit, QPlainTextEdit, QComboBox { border: 1px solid @border; border-radius: 10px; padding: 8px;"
     u" background: @surface; color: @text; font-size: @fs(14); }"_s;
-const QString kFormChipStyle =
+const QString kExpenseChipStyle =
     u"QPushButton { border: 1px solid @border; border-radius: 16px; padding: 6px 12px; background: @surface;"
     u" color: @text; font-size: @fs(13); }"
     u"QPushButton:checked { background: @chipSelected; border-color: @main; font-weight: 600; }"_s;
 
-QLabel *formHeading(const QString &text, QWidget *parent)
+QLabel *expenseFormHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     AppTheme::setStyle(label, u"color: @text; font-size: @fs(15); font-weight: 700;"_s);
@@ -228,7 +228,7 @@ AddExpenseScreen::AddExpenseScreen(std::optional<Expense> expense, QWidget *pare
     amountColumn->addWidget(m_amountError);
     rows->addWidget(amountBox);
 
-    rows->addWidget(formHeading(u"קטגוריה"_s, form));
+    rows->addWidget(expenseFormHeading(u"קטגוריה"_s, form));
     m_categoryChips = new QWidget(form);
     m_categoryChips->setObjectName(u"AddExpenseCategories"_s);
     new FlowLayout(m_categoryChips, AppTheme::Space::s);
@@ -279,7 +279,7 @@ AddExpenseScreen::AddExpenseScreen(std::optional<Expense> expense, QWidget *pare
     m_description = formText(u"תיאור"_s, u"AddExpenseDescription"_s, 2, form);
     rows->addWidget(labelled(u"תיאור"_s, m_description, form));
 
-    rows->addWidget(formHeading(u"אמצעי תשלום"_s, form));
+    rows->addWidget(expenseFormHeading(u"אמצעי תשלום"_s, form));
     auto *sources = new QWidget(form);
     auto *sourceFlow = new FlowLayout(sources, AppTheme::Space::s);
     for (PaymentSource source : allPaymentSources()) {
@@ -288,7 +288,7 @@ AddExpenseScreen::AddExpenseScreen(std::optional<Expense> expense, QWidget *pare
         chip->setObjectName(u"AddExpenseSource"_s);
         chip->setCheckable(true);
         chip->setProperty("source", wireName(source));
-        AppTheme::setStyle(chip, kFormChipStyle);
+        AppTheme::setStyle(chip, kExpenseChipStyle);
         connect(chip, &QPushButton::clicked, this, [this, source] { selectPaymentSource(source); });
         sourceFlow->addWidget(chip);
         m_sourceChips.append(chip);
@@ -454,7 +454,7 @@ void AddExpenseScreen::rebuildCategories()
         chip->setChecked(chosen);
         chip->setProperty("categoryId", category.id);
         AppTheme::setStyle(chip,
-                           kFormChipStyle
+                           kExpenseChipStyle
                                + (chosen ? u"QPushButton:checked { background: %1; color: white;"
                                            u" border-color: %1; }"_s.arg(tone.name())
                                          : QString()));

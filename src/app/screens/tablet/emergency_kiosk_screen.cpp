@@ -29,7 +29,7 @@ namespace nuvela {
 
 namespace {
 
-QLabel *styled(const QString &text, const QString &style, QWidget *parent)
+QLabel *kioskLabel(const QString &text, const QString &style, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -94,7 +94,7 @@ EmergencyKioskScreen::EmergencyKioskScreen(AuthProvider *auth, QWidget *parent) 
     statusRow->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     m_statusIcon = new QLabel(m_statusCard);
     statusRow->addWidget(m_statusIcon);
-    m_statusText = styled(QString(), u"color: @heading; font-size: @fs(16); font-weight: 600;"_s, m_statusCard);
+    m_statusText = kioskLabel(QString(), u"color: @heading; font-size: @fs(16); font-weight: 600;"_s, m_statusCard);
     m_statusText->setObjectName(u"EmergencyKioskStatusText"_s);
     statusRow->addWidget(m_statusText, 1);
     m_retry = new QPushButton(appIcon(u"refresh"_s, Qt::white), u"נסה שוב"_s, m_statusCard);
@@ -111,9 +111,9 @@ EmergencyKioskScreen::EmergencyKioskScreen(AuthProvider *auth, QWidget *parent) 
     auto *call = card(u"EmergencyKioskCallCard"_s, u"white"_s, content);
     auto *callColumn = new QVBoxLayout(call);
     callColumn->addWidget(
-        styled(u"📞 התקשרו עכשיו"_s, u"color: @heading; font-size: @fs(22); font-weight: bold;"_s, call));
+        kioskLabel(u"📞 התקשרו עכשיו"_s, u"color: @heading; font-size: @fs(22); font-weight: bold;"_s, call));
     callColumn->addWidget(
-        styled(u"מטלפון רגיל (לא מהקיוסק הזה)"_s, u"color: @secondaryText; font-size: @fs(14);"_s, call));
+        kioskLabel(u"מטלפון רגיל (לא מהקיוסק הזה)"_s, u"color: @secondaryText; font-size: @fs(14);"_s, call));
     column->addWidget(call);
 
     column->addWidget(bigNumberCard(u"101"_s, u"מגן דוד אדום"_s, u"@emergencyTab"_s, u"@errorTint"_s));
@@ -124,9 +124,9 @@ EmergencyKioskScreen::EmergencyKioskScreen(AuthProvider *auth, QWidget *parent) 
     auto *video = card(u"EmergencyKioskVideoCard"_s, u"@errorTint"_s, content);
     auto *videoColumn = new QVBoxLayout(video);
     videoColumn->addWidget(
-        styled(u"📹 שיחת וידאו עם מד״א"_s, u"color: @heading; font-size: @fs(17); font-weight: bold;"_s, video));
-    auto *videoText = styled(u"אפשרות לפתוח שיחת וידאו חיה עם מוקד מד״א ישירות מהאפליקציה"_s,
-                             u"color: @text; font-size: @fs(14);"_s, video);
+        kioskLabel(u"📹 שיחת וידאו עם מד״א"_s, u"color: @heading; font-size: @fs(17); font-weight: bold;"_s, video));
+    auto *videoText = kioskLabel(u"אפשרות לפתוח שיחת וידאו חיה עם מוקד מד״א ישירות מהאפליקציה"_s,
+                                 u"color: @text; font-size: @fs(14);"_s, video);
     videoText->setAlignment(Qt::AlignCenter);
     videoColumn->addWidget(videoText);
     m_video = new QPushButton(appIcon(u"videocam"_s, Qt::white), u"פתח שיחת וידאו"_s, video);
@@ -163,7 +163,7 @@ QWidget *EmergencyKioskScreen::bigNumberCard(const QString &number, const QStrin
                        u"QLabel { background: %1; color: %2; border-radius: 36px; font-size: @fs(24);"
                        " font-weight: bold; }"_s.arg(pale, strong));
     row->addWidget(circle);
-    row->addWidget(styled(label, u"color: @heading; font-size: @fs(20); font-weight: bold;"_s, frame), 1);
+    row->addWidget(kioskLabel(label, u"color: @heading; font-size: @fs(20); font-weight: bold;"_s, frame), 1);
     auto *copy = new QPushButton(appIcon(u"clipboard_text"_s, QColor(AppTheme::css(strong))), u"העתק"_s, frame);
     copy->setObjectName(u"EmergencyKioskCopy"_s);
     copy->setProperty("emergencyNumber", number);

@@ -52,9 +52,9 @@ std::optional<qint64> entryId(const QJsonValue &value)
 }
 
 // A card that runs its action on a tap.
-class TapCard : public QFrame {
+class KioskTapCard : public QFrame {
 public:
-    TapCard(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap))
+    KioskTapCard(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap))
     {
         setCursor(Qt::PointingHandCursor);
     }
@@ -299,7 +299,7 @@ QWidget *TabletKioskHome::personTile(const QString &kind, qint64 id, bool markab
         else
             onTap = [this, id] { quickClockIn(std::nullopt, id); };
     }
-    auto *card = new TapCard(onTap, parent);
+    auto *card = new KioskTapCard(onTap, parent);
     card->setObjectName(u"KioskPersonTile"_s);
     card->setProperty("personKind", kind);
     card->setProperty("personId", id);

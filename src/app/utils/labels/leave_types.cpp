@@ -9,9 +9,9 @@ namespace nuvela {
 namespace {
 
 // Reasons that begin with one of these are labelled with it, in this order.
-constexpr QStringView kReasonPhrases[] = {u"אירוע משפחתי", u"נסיעה לחו\"ל", u"בדיקות רפואיות", u"מחלה", u"אחר"};
+constexpr QStringView kLeaveReasonPhrases[] = {u"אירוע משפחתי", u"נסיעה לחו\"ל", u"בדיקות רפואיות", u"מחלה", u"אחר"};
 
-constexpr LabelRow kTypes[] = {
+constexpr LabelRow kLeaveTypes[] = {
     {u"personal", u"אישי"},
     {u"vacation", u"חופשה"},
     {u"sick", u"מחלה"},
@@ -24,7 +24,7 @@ QString leaveTypeLabel(const QString &leaveType, const QString &reason)
 {
     const QString trimmedReason = reason.trimmed();
     if (!trimmedReason.isEmpty()) {
-        for (QStringView phrase : kReasonPhrases) {
+        for (QStringView phrase : kLeaveReasonPhrases) {
             if (trimmedReason.startsWith(phrase))
                 return phrase.toString();
         }
@@ -32,7 +32,7 @@ QString leaveTypeLabel(const QString &leaveType, const QString &reason)
     const QString type = leaveType.trimmed().toLower();
     if (type.isEmpty())
         return u"—"_s;
-    return lookupLabel(kTypes, type).value_or(type);
+    return lookupLabel(kLeaveTypes, type).value_or(type);
 }
 
 } // namespace nuvela

@@ -20,7 +20,7 @@ constexpr LabelRow kAudiences[] = {
     {u"muslim", u"מוסלמי / ערבי"},      {u"christian", u"נוצרי"}, {u"mixed", u"מעורב (מספר דתות באותו מעון)"},
 };
 
-QSet<QString> keysOf(std::span<const LabelRow> rows)
+QSet<QString> labelKeySet(std::span<const LabelRow> rows)
 {
     QSet<QString> keys;
     for (const LabelRow &row : rows)
@@ -42,13 +42,13 @@ std::span<const LabelRow> vacationCalendarAudiences()
 
 const QSet<QString> &vacationCalendarSectorKeys()
 {
-    static const QSet<QString> keys = keysOf(kSectors);
+    static const QSet<QString> keys = labelKeySet(kSectors);
     return keys;
 }
 
 const QSet<QString> &vacationCalendarAudienceKeys()
 {
-    static const QSet<QString> keys = keysOf(kAudiences);
+    static const QSet<QString> keys = labelKeySet(kAudiences);
     return keys;
 }
 

@@ -18,7 +18,7 @@ namespace nuvela {
 namespace {
 
 constexpr int kShots = 3;
-constexpr int kPhotoSide = 1024;
+constexpr int kCapturePhotoSide = 1024;
 constexpr int kPhotoQuality = 90;
 
 const QString kNoFace = u"לא זוהו פנים בתמונה. ודאי תאורה טובה ופנים מלאות."_s;
@@ -81,8 +81,8 @@ QCoro::Task<std::optional<FaceCaptureResult>> captureFaceFromCamera(QWidget *scr
 
         std::optional<PickedImage> photo;
         ImagePickLimits limits;
-        limits.maxWidth = kPhotoSide;
-        limits.maxHeight = kPhotoSide;
+        limits.maxWidth = kCapturePhotoSide;
+        limits.maxHeight = kCapturePhotoSide;
         limits.quality = kPhotoQuality;
         limits.facing = CameraFacing::front;
         QString failure;

@@ -22,12 +22,12 @@ namespace nuvela {
 
 namespace {
 
-QString rgba(QColor color, double alpha)
+QString bannerRgba(QColor color, double alpha)
 {
     return u"rgba(%1, %2, %3, %4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
 }
 
-QLabel *line(const QString &name, const QString &style, QWidget *parent)
+QLabel *bannerLine(const QString &name, const QString &style, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
@@ -70,17 +70,17 @@ VacationDayBanner::VacationDayBanner(AuthProvider *auth, CalendarRole role, QDat
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_headline = line(u"VacationDayHeadline"_s, QString(), m_box);
+    m_headline = bannerLine(u"VacationDayHeadline"_s, QString(), m_box);
     column->addWidget(m_headline);
     column->addSpacing(2);
-    m_title = line(u"VacationDayTitle"_s, u"color: #212121; font-size: @fs(13);"_s, m_box);
+    m_title = bannerLine(u"VacationDayTitle"_s, u"color: #212121; font-size: @fs(13);"_s, m_box);
     column->addWidget(m_title);
-    m_kind = line(u"VacationDayKind"_s, u"color: #757575; font-size: @fs(11);"_s, m_box);
+    m_kind = bannerLine(u"VacationDayKind"_s, u"color: #757575; font-size: @fs(11);"_s, m_box);
     column->addWidget(m_kind);
-    m_note = line(u"VacationDayNote"_s, u"color: #757575; font-size: @fs(11); margin-top: 2px;"_s, m_box);
+    m_note = bannerLine(u"VacationDayNote"_s, u"color: #757575; font-size: @fs(11); margin-top: 2px;"_s, m_box);
     column->addWidget(m_note);
-    m_hint = line(u"VacationDayHint"_s, u"color: #616161; font-size: @fs(11); font-style: italic; margin-top: 4px;"_s,
-                  m_box);
+    m_hint = bannerLine(u"VacationDayHint"_s,
+                        u"color: #616161; font-size: @fs(11); font-style: italic; margin-top: 4px;"_s, m_box);
     column->addWidget(m_hint);
     row->addLayout(column, 1);
     row->addSpacing(6);
@@ -156,7 +156,7 @@ void VacationDayBanner::redraw()
 
     AppTheme::setStyle(m_box,
                        u"QFrame#VacationDayBox { background: %1; border: 1px solid %2; border-radius: 10px; }"_s.arg(
-                           rgba(color, 0.08), rgba(color, 0.40)));
+                           bannerRgba(color, 0.08), bannerRgba(color, 0.40)));
     m_icon->setPixmap(appIcon(first.typeIcon(), color).pixmap(22, 22));
     m_trailing->setPixmap(appIcon(QString::fromUtf16(calendar_icons::vacationCalendar), color).pixmap(18, 18));
     AppTheme::setStyle(m_headline, u"color: %1; font-size: @fs(13); font-weight: bold;"_s.arg(color.name()));

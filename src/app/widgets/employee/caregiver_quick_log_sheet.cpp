@@ -33,7 +33,7 @@ namespace {
 constexpr std::chrono::milliseconds kSavedSnack{2000};
 constexpr std::chrono::milliseconds kFailedSnack{3000};
 
-QString rgba(const QColor &color, qreal alpha)
+QString quickLogRgba(const QColor &color, qreal alpha)
 {
     return u"rgba(%1,%2,%3,%4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(int(alpha * 255));
 }
@@ -47,7 +47,7 @@ public:
     QSize sizeHint() const override { return {96, 96}; }
 };
 
-QLabel *caption(const QString &text, QWidget *parent)
+QLabel *quickLogCaption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     AppTheme::setStyle(label, u"color: @text; font-weight: bold; font-size: @fs(14);"_s);
@@ -154,11 +154,11 @@ QWidget *CaregiverQuickLogSheet::buildTypeGrid()
         tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         tile->setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(
-            tile,
-            u"QToolButton { background: %1; border: 1px solid %2; border-radius: 12px; color: %3;"
-            u" font-weight: bold; font-size: %4px; }"_s.arg(rgba(color, 0.1), rgba(color, 0.3), color.name())
-                .arg(AppTheme::scaledPx(14)));
+        AppTheme::setStyle(tile,
+                           u"QToolButton { background: %1; border: 1px solid %2; border-radius: 12px; color: %3;"
+                           u" font-weight: bold; font-size: %4px; }"_s
+                               .arg(quickLogRgba(color, 0.1), quickLogRgba(color, 0.3), color.name())
+                               .arg(AppTheme::scaledPx(14)));
         const QString key = type.key.toString();
         connect(tile, &QToolButton::clicked, this, [this, key] { selectType(key); });
         layout->addWidget(tile, index / 3, index % 3);
@@ -176,7 +176,7 @@ void CaregiverQuickLogSheet::addChips(QVBoxLayout *form, const quick_log::Option
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppTheme::Space::xs);
-    column->addWidget(caption(list.caption.toString(), box));
+    column->addWidget(quickLogCaption(list.caption.toString(), box));
     auto *chipHost = new QWidget(box);
     auto *chips = new FlowLayout(chipHost, AppTheme::Space::s);
     auto buttons = std::make_shared<QList<QPair<QString, QPushButton *>>>();
@@ -212,7 +212,7 @@ void CaregiverQuickLogSheet::addChips(QVBoxLayout *form, const quick_log::Option
 
 QPlainTextEdit *CaregiverQuickLogSheet::addNote(QVBoxLayout *form, QString quick_log::Choices::*field)
 {
-    form->addWidget(caption(u"הערה (לא חובה)"_s, nullptr));
+    form->addWidget(quickLogCaption(u"הערה (לא חובה)"_s, nullptr));
     auto *note = new QPlainTextEdit;
     note->setObjectName(u"QuickLogNote"_s);
     note->setAccessibleName(u"הערה (לא חובה)"_s);
@@ -241,7 +241,7 @@ QWidget *CaregiverQuickLogSheet::buildForm()
         const auto timeField = [this, row](const QString &label, const QString &hint, QString Choices::*field,
                                            const QString &name) {
             auto *column = new QVBoxLayout;
-            column->addWidget(caption(label, nullptr));
+            column->addWidget(quickLogCaption(label, nullptr));
             auto *edit = new QLineEdit;
             edit->setObjectName(name);
             edit->setAccessibleName(label);

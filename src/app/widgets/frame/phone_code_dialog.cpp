@@ -18,7 +18,7 @@ namespace nuvela {
 
 namespace {
 
-QString digitsOf(const QString &text)
+QString codeDigits(const QString &text)
 {
     QString digits;
     for (const QChar c : text)
@@ -74,7 +74,7 @@ QCoro::Task<std::optional<QString>> askPhoneCode(QWidget *context, QString phone
     card->actions()->addWidget(confirm);
     QObject::connect(cancel, &QPushButton::clicked, card, [card] { close(card); });
     const auto accept = [card, field] {
-        const QString code = digitsOf(field->text());
+        const QString code = codeDigits(field->text());
         if (!code.isEmpty())
             close(card, code);
     };

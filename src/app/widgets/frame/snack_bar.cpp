@@ -14,8 +14,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace nuvela {
 
 namespace {
-constexpr int kMargin = 16;
-constexpr int kMaxWidth = 640;
+constexpr int kSnackMargin = 16;
+constexpr int kSnackMaxWidth = 640;
 } // namespace
 
 QColor SnackBar::colorFor(SnackKind kind)
@@ -209,10 +209,10 @@ void SnackBarMessenger::place()
 {
     if (!m_current || !m_host)
         return;
-    const int width = qMin(m_host->width() - 2 * kMargin, kMaxWidth);
+    const int width = qMin(m_host->width() - 2 * kSnackMargin, kSnackMaxWidth);
     const int height =
         m_current->heightForWidth(width) > 0 ? m_current->heightForWidth(width) : m_current->sizeHint().height();
-    m_current->setGeometry((m_host->width() - width) / 2, m_host->height() - height - kMargin, width, height);
+    m_current->setGeometry((m_host->width() - width) / 2, m_host->height() - height - kSnackMargin, width, height);
 }
 
 bool SnackBarMessenger::eventFilter(QObject *watched, QEvent *event)

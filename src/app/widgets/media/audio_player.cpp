@@ -27,7 +27,7 @@ private:
     MediaPlayer *m_player;
 };
 
-AudioPlayer::Factory &factory()
+AudioPlayer::Factory &audioPlayerFactory()
 {
     static AudioPlayer::Factory installed;
     return installed;
@@ -37,14 +37,14 @@ AudioPlayer::Factory &factory()
 
 AudioPlayer *AudioPlayer::create(QObject *parent)
 {
-    if (factory())
-        return factory()(parent);
+    if (audioPlayerFactory())
+        return audioPlayerFactory()(parent);
     return new MediaAudioPlayer(parent);
 }
 
 void AudioPlayer::setFactory(Factory made)
 {
-    factory() = std::move(made);
+    audioPlayerFactory() = std::move(made);
 }
 
 } // namespace nuvela

@@ -17,7 +17,7 @@ namespace nuvela {
 
 namespace {
 
-constexpr int kBadgeSize = 28;
+constexpr int kLogoBadgeSize = 28;
 constexpr int kBadgeOverhang = 6;
 constexpr int kInnerSpace = 8;
 
@@ -143,8 +143,8 @@ void DaycareLogoBox::paintEvent(QPaintEvent *)
         return;
     // The badge overlaps the lower end corner (the left one in right to left).
     const QRect f = frameRect();
-    const int x = isRightToLeft() ? f.left() - kBadgeOverhang : f.right() + kBadgeOverhang - kBadgeSize + 1;
-    const QRect badge(x, f.bottom() + kBadgeOverhang - kBadgeSize + 1, kBadgeSize, kBadgeSize);
+    const int x = isRightToLeft() ? f.left() - kBadgeOverhang : f.right() + kBadgeOverhang - kLogoBadgeSize + 1;
+    const QRect badge(x, f.bottom() + kBadgeOverhang - kLogoBadgeSize + 1, kLogoBadgeSize, kLogoBadgeSize);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 40));
     painter.drawEllipse(badge.translated(0, 1));

@@ -16,7 +16,7 @@ namespace nuvela {
 
 namespace {
 
-std::function<MapTileSource *(QObject *)> &factory()
+std::function<MapTileSource *(QObject *)> &tileSourceFactory()
 {
     static std::function<MapTileSource *(QObject *)> made;
     return made;
@@ -49,14 +49,14 @@ bool hostUnreachable(QNetworkReply::NetworkError error)
 
 MapTileSource *MapTileSource::create(QObject *parent)
 {
-    if (factory())
-        return factory()(parent);
+    if (tileSourceFactory())
+        return tileSourceFactory()(parent);
     return new NetworkTileSource(NetworkTileSource::buildHost(), parent);
 }
 
 void MapTileSource::setFactoryForTests(std::function<MapTileSource *(QObject *)> made)
 {
-    factory() = std::move(made);
+    tileSourceFactory() = std::move(made);
 }
 
 NetworkTileSource::NetworkTileSource(QString host, QObject *parent) : MapTileSource(parent), m_host(std::move(host)) { }

@@ -15,9 +15,9 @@ namespace nuvela {
 
 namespace {
 
-constexpr int kIconSize = 22;
-const QColor kAccent = QColor::fromRgb(AppTheme::kMain);
-const QColor kGrey(0x8896A6);
+constexpr int kNavIconSize = 22;
+const QColor kNavAccent = QColor::fromRgb(AppTheme::kMain);
+const QColor kNavGrey(0x8896A6);
 
 QColor mix(const QColor &from, const QColor &to, qreal t)
 {
@@ -78,15 +78,15 @@ void HomeNavItem::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
     if (m_emphasis > 0) {
-        QColor tint = kAccent;
+        QColor tint = kNavAccent;
         tint.setAlphaF(0.12 * m_emphasis);
         QPainterPath path;
         path.addRoundedRect(box, 12, 12);
         painter.fillPath(path, tint);
     }
-    const QColor color = mix(kGrey, kAccent, m_emphasis);
+    const QColor color = mix(kNavGrey, kNavAccent, m_emphasis);
     const QIcon &icon = m_selected ? m_selectedIcon : m_icon;
-    const QRect iconRect(int(box.center().x()) - kIconSize / 2, int(box.top()) + 6, kIconSize, kIconSize);
+    const QRect iconRect(int(box.center().x()) - kNavIconSize / 2, int(box.top()) + 6, kNavIconSize, kNavIconSize);
     // The icons come tinted; the colour shift shows through the opacity.
     painter.setOpacity(0.75 + 0.25 * m_emphasis);
     icon.paint(&painter, iconRect);

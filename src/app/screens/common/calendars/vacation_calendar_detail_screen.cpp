@@ -51,16 +51,16 @@ using layouts::wrappedLabel;
 constexpr int kUploadMaxWidth = 2400;
 constexpr int kUploadQuality = 90;
 
-const QString kFieldStyle = u"QLineEdit { border: 1px solid @border; border-radius: 8px; padding: 7px;"
-                            u" font-size: @fs(14); background: @surface; }"_s;
+const QString kVacationFieldStyle = u"QLineEdit { border: 1px solid @border; border-radius: 8px; padding: 7px;"
+                                    u" font-size: @fs(14); background: @surface; }"_s;
 
-QLineEdit *lineField(const QString &label, const QString &name, QWidget *parent)
+QLineEdit *vacationLineField(const QString &label, const QString &name, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setPlaceholderText(label);
     edit->setAccessibleName(label);
-    AppTheme::setStyle(edit, kFieldStyle);
+    AppTheme::setStyle(edit, kVacationFieldStyle);
     return edit;
 }
 
@@ -161,9 +161,9 @@ VacationCalendarDetailScreen::VacationCalendarDetailScreen(OwnerProvider *owner,
     body->addWidget(explain);
 
     body->addWidget(heading(u"פרטי לוח"_s, u"כותרת משנה: פרטי לוח"_s, host));
-    m_calendarTitle = lineField(u"כותרת לוח"_s, u"VacationDetailTitle"_s, host);
+    m_calendarTitle = vacationLineField(u"כותרת לוח"_s, u"VacationDetailTitle"_s, host);
     body->addWidget(m_calendarTitle);
-    m_year = lineField(u"תווית שנת לימודים (טקסט חופשי)"_s, u"VacationDetailYear"_s, host);
+    m_year = vacationLineField(u"תווית שנת לימודים (טקסט חופשי)"_s, u"VacationDetailYear"_s, host);
     body->addWidget(m_year);
     m_saveMeta = new QPushButton(u"שמור פרטי לוח"_s, host);
     m_saveMeta->setObjectName(u"VacationDetailSaveMeta"_s);
@@ -192,11 +192,11 @@ VacationCalendarDetailScreen::VacationCalendarDetailScreen(OwnerProvider *owner,
     m_cancelEdit->setProperty("buttonStyle", u"text"_s);
     connect(m_cancelEdit, &QPushButton::clicked, this, [this] { clearEventForm(); });
     body->addWidget(m_cancelEdit, 0, Qt::AlignRight);
-    m_eventTitle = lineField(u"כותרת"_s, u"VacationFormTitle"_s, host);
-    m_start = lineField(u"מתאריך YYYY-MM-DD"_s, u"VacationFormStart"_s, host);
-    m_end = lineField(u"עד (אופציונלי)"_s, u"VacationFormEnd"_s, host);
-    m_note = lineField(u"הערה ציבורית"_s, u"VacationFormNote"_s, host);
-    m_minutes = lineField(u"דקות Δ (עם השפעה על פתיחה/סגירה)"_s, u"VacationFormMinutes"_s, host);
+    m_eventTitle = vacationLineField(u"כותרת"_s, u"VacationFormTitle"_s, host);
+    m_start = vacationLineField(u"מתאריך YYYY-MM-DD"_s, u"VacationFormStart"_s, host);
+    m_end = vacationLineField(u"עד (אופציונלי)"_s, u"VacationFormEnd"_s, host);
+    m_note = vacationLineField(u"הערה ציבורית"_s, u"VacationFormNote"_s, host);
+    m_minutes = vacationLineField(u"דקות Δ (עם השפעה על פתיחה/סגירה)"_s, u"VacationFormMinutes"_s, host);
     for (QLineEdit *edit : {m_eventTitle, m_start, m_end, m_note, m_minutes})
         body->addWidget(edit);
     QWidget *line = nullptr;

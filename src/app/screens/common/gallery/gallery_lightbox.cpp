@@ -50,7 +50,7 @@ namespace {
 
 constexpr int kDownloadTimeoutMs = 30000;
 
-QToolButton *barButton(const QString &name, const QString &tooltip, QWidget *parent)
+QToolButton *lightboxBarButton(const QString &name, const QString &tooltip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
@@ -250,7 +250,7 @@ GalleryLightbox::GalleryLightbox(QJsonObject photo, QList<Child> children, QStri
     m_image->setEmptyIcon(u"image"_s, 96);
     m_image->setZoomRange(0.5, 4.0);
 
-    m_close = barButton(u"GalleryLightboxClose"_s, u"סגירה"_s, this);
+    m_close = lightboxBarButton(u"GalleryLightboxClose"_s, u"סגירה"_s, this);
     m_close->setIcon(appIcon(u"close"_s, Qt::white));
     connect(m_close, &QToolButton::clicked, this, &GalleryLightbox::close);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -269,27 +269,27 @@ GalleryLightbox::GalleryLightbox(QJsonObject photo, QList<Child> children, QStri
     auto *row = new QHBoxLayout(m_bar);
     row->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::l);
     row->setSpacing(AppTheme::Space::xs);
-    m_like = barButton(u"GalleryLightboxLike"_s, u"אהבתי"_s, m_bar);
+    m_like = lightboxBarButton(u"GalleryLightboxLike"_s, u"אהבתי"_s, m_bar);
     connect(m_like, &QToolButton::clicked, this, [this] { toggleLike(); });
     row->addWidget(m_like);
     m_count = new QLabel(m_bar);
     m_count->setObjectName(u"GalleryLightboxLikeCount"_s);
     AppTheme::setStyle(m_count, u"color: white; font-size: @fs(15); font-weight: bold;"_s);
     row->addWidget(m_count);
-    m_favorite = barButton(u"GalleryLightboxFavorite"_s, u"הוסף למועדפים"_s, m_bar);
+    m_favorite = lightboxBarButton(u"GalleryLightboxFavorite"_s, u"הוסף למועדפים"_s, m_bar);
     connect(m_favorite, &QToolButton::clicked, this, [this] { toggleFavorite(); });
     row->addWidget(m_favorite);
     row->addStretch(1);
-    QToolButton *comments = barButton(u"GalleryLightboxComments"_s, u"תגובות"_s, m_bar);
+    QToolButton *comments = lightboxBarButton(u"GalleryLightboxComments"_s, u"תגובות"_s, m_bar);
     comments->setIcon(appIcon(u"message"_s, Qt::white));
     connect(comments, &QToolButton::clicked, this, &GalleryLightbox::openComments);
     row->addWidget(comments);
     if (!m_children.isEmpty()) {
-        QToolButton *share = barButton(u"GalleryLightboxShare"_s, u"שתף עם המשפחה"_s, m_bar);
+        QToolButton *share = lightboxBarButton(u"GalleryLightboxShare"_s, u"שתף עם המשפחה"_s, m_bar);
         share->setIcon(appIcon(u"family"_s, QColor(0xA5, 0xD6, 0xA7)));
         connect(share, &QToolButton::clicked, this, [this] { shareWithFamily(); });
         row->addWidget(share);
-        QToolButton *report = barButton(u"GalleryLightboxReport"_s, u"זה לא הילד שלי"_s, m_bar);
+        QToolButton *report = lightboxBarButton(u"GalleryLightboxReport"_s, u"זה לא הילד שלי"_s, m_bar);
         report->setIcon(appIcon(u"warning_2"_s, QColor(0xFF, 0xC1, 0x07)));
         connect(report, &QToolButton::clicked, this, [this] { reportMismatch(); });
         row->addWidget(report);

@@ -65,7 +65,7 @@ constexpr int kSendButtonWidth = 220;
 constexpr int kSendButtonHeight = 52;
 constexpr int kCornerButtonsRoom = 110;
 
-const QString kChipStyle =
+const QString kComposeChipStyle =
     u"QPushButton { border: 1px solid @border; border-radius: 16px; padding: 6px 14px; background: @surface;"
     u" color: @text; font-size: @fs(14); }"
     u"QPushButton:checked { background: @chipSelected; border-color: @main; color: @text; font-weight: 600; }"_s;
@@ -83,7 +83,7 @@ void clearBox(QLayout *layout)
     }
 }
 
-QLabel *sectionTitle(const QString &text, QWidget *parent)
+QLabel *composeSectionTitle(const QString &text, QWidget *parent)
 {
     auto *title = new QLabel(text, parent);
     title->setObjectName(u"ComposeSectionTitle"_s);
@@ -98,7 +98,7 @@ QPushButton *chip(const QString &text, bool checked, const QString &objectName, 
     button->setCheckable(true);
     button->setChecked(checked);
     button->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(button, kChipStyle);
+    AppTheme::setStyle(button, kComposeChipStyle);
     return button;
 }
 
@@ -456,7 +456,7 @@ QWidget *ComposeMessageSheet::buildContent()
     auto *clock = new QLabel(schedule);
     clock->setPixmap(appIcon(u"clock"_s, QColor::fromRgba(AppTheme::kMain)).pixmap(18, 18));
     header->addWidget(clock);
-    header->addWidget(sectionTitle(u"תזמון שליחה"_s, schedule));
+    header->addWidget(composeSectionTitle(u"תזמון שליחה"_s, schedule));
     header->addStretch(1);
     auto *sendNow = new QToolButton(schedule);
     sendNow->setObjectName(u"ComposeSendNow"_s);
@@ -607,7 +607,7 @@ void ComposeMessageSheet::renderRecipients()
     auto *groups = static_cast<QVBoxLayout *>(m_groupsBox->layout());
     clearBox(groups);
     if (m_options.quickGroups && !m_options.groups.isEmpty()) {
-        groups->addWidget(sectionTitle(u"שליחה מהירה"_s, m_groupsBox));
+        groups->addWidget(composeSectionTitle(u"שליחה מהירה"_s, m_groupsBox));
         auto *chips = new QWidget(m_groupsBox);
         auto *flow = new FlowLayout(chips, AppTheme::Space::s);
         for (const compose::QuickGroup &group : std::as_const(m_options.groups)) {
@@ -626,7 +626,7 @@ void ComposeMessageSheet::renderRecipients()
         groups->addWidget(chips);
     }
     if (m_options.classParentGroups && !m_options.classParents.isEmpty()) {
-        groups->addWidget(sectionTitle(u"הורי כיתה"_s, m_groupsBox));
+        groups->addWidget(composeSectionTitle(u"הורי כיתה"_s, m_groupsBox));
         auto *chips = new QWidget(m_groupsBox);
         auto *flow = new FlowLayout(chips, AppTheme::Space::s);
         for (const compose::ClassGroup &cls : std::as_const(m_options.classParents)) {
@@ -689,7 +689,7 @@ void ComposeMessageSheet::addIndividualSection(QVBoxLayout *into, const QString 
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppTheme::Space::xs);
-    column->addWidget(sectionTitle(title, section));
+    column->addWidget(composeSectionTitle(title, section));
     for (const compose::Person &person : people)
         column->addWidget(personRow(type, person, section));
     into->addWidget(section);
@@ -738,7 +738,7 @@ void ComposeMessageSheet::renderChannels()
     auto *column = static_cast<QVBoxLayout *>(m_channelsBox->layout());
     clearBox(column);
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(sectionTitle(u"ערוצי שליחה"_s, m_channelsBox));
+    titleRow->addWidget(composeSectionTitle(u"ערוצי שליחה"_s, m_channelsBox));
     titleRow->addStretch(1);
     if (!m_options.isManager) {
         auto *note = new QLabel(u"פוש בלבד"_s, m_channelsBox);

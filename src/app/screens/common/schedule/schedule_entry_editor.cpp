@@ -28,7 +28,7 @@ namespace ds = daily_schedule;
 
 namespace {
 
-QLabel *fieldLabel(const QString &text, QWidget *parent)
+QLabel *entryFieldLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     AppTheme::setStyle(label, u"color: @secondaryText; font-size: @fs(13);"_s);
@@ -92,7 +92,7 @@ ScheduleEntryEditor::ScheduleEntryEditor(AuthProvider *auth, std::optional<QJson
     tiles->addWidget(m_endTile, 1);
     column->addLayout(tiles);
 
-    column->addWidget(fieldLabel(u"כותרת"_s, page));
+    column->addWidget(entryFieldLabel(u"כותרת"_s, page));
     m_title = new QLineEdit(ds::textOf(m_entry.value(u"title"_s)), page);
     m_title->setObjectName(u"ScheduleEditorTitle"_s);
     m_title->setMaxLength(150);
@@ -108,7 +108,7 @@ ScheduleEntryEditor::ScheduleEntryEditor(AuthProvider *auth, std::optional<QJson
     count();
     column->addWidget(counter);
 
-    column->addWidget(fieldLabel(u"סוג פעילות"_s, page));
+    column->addWidget(entryFieldLabel(u"סוג פעילות"_s, page));
     m_type = new QComboBox(page);
     m_type->setObjectName(u"ScheduleEditorType"_s);
     for (const ds::ActivityType &type : ds::activityTypes())
@@ -119,13 +119,13 @@ ScheduleEntryEditor::ScheduleEntryEditor(AuthProvider *auth, std::optional<QJson
             [this](int index) { m_activityType = m_type->itemData(index).toString(); });
     column->addWidget(m_type);
 
-    column->addWidget(fieldLabel(u"תיאור (אופציונלי)"_s, page));
+    column->addWidget(entryFieldLabel(u"תיאור (אופציונלי)"_s, page));
     m_description = linesField(2, u"ScheduleEditorDescription"_s, ds::textOf(m_entry.value(u"description"_s)), page);
     column->addWidget(m_description);
-    column->addWidget(fieldLabel(u"הנחיות מעבר"_s, page));
+    column->addWidget(entryFieldLabel(u"הנחיות מעבר"_s, page));
     m_guidance = linesField(3, u"ScheduleEditorGuidance"_s, ds::textOf(m_entry.value(u"transition_guidance"_s)), page);
     column->addWidget(m_guidance);
-    column->addWidget(fieldLabel(u"יוצגו לצוות לפני הפעילות"_s, page));
+    column->addWidget(entryFieldLabel(u"יוצגו לצוות לפני הפעילות"_s, page));
     scroll->setWidget(page);
     scroll->setMinimumHeight(360);
     body()->addWidget(scroll);

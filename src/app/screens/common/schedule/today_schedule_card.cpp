@@ -35,9 +35,9 @@ namespace ds = daily_schedule;
 
 namespace {
 
-constexpr QRgb kAccent = 0xFF7C9EB2;
+constexpr QRgb kScheduleAccent = 0xFF7C9EB2;
 
-QString rgba(QRgb color, double alpha)
+QString scheduleRgba(QRgb color, double alpha)
 {
     const QColor c = QColor::fromRgba(color);
     return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(int(alpha * 255));
@@ -237,9 +237,11 @@ QWidget *TodayScheduleCard::activityRow(const QJsonObject &entry, const QString 
     if (dimmed)
         frame = u"background: #F2F2F2; border: 1px solid #BDBDBD;"_s;
     else if (highlight)
-        frame = u"background: %1; border: 2px solid %2;"_s.arg(rgba(look.color, 0.18), rgba(look.color, 0.60));
+        frame = u"background: %1; border: 2px solid %2;"_s.arg(scheduleRgba(look.color, 0.18),
+                                                               scheduleRgba(look.color, 0.60));
     else
-        frame = u"background: %1; border: 1px solid %2;"_s.arg(rgba(look.color, 0.08), rgba(look.color, 0.30));
+        frame = u"background: %1; border: 1px solid %2;"_s.arg(scheduleRgba(look.color, 0.08),
+                                                               scheduleRgba(look.color, 0.30));
     row->setStyleSheet(u"#TodayScheduleRow { %1 border-radius: 10px; }"_s.arg(frame));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(10, 6, 10, 6);
@@ -325,7 +327,8 @@ void TodayScheduleCard::render()
         spinner->setObjectName(u"TodayScheduleLoading"_s);
         spinner->setAccessibleName(u"טוען"_s);
         spinner->setAlignment(Qt::AlignCenter);
-        spinner->setStyleSheet(u"color: %1; font-size: 18px; padding: 8px;"_s.arg(QColor::fromRgba(kAccent).name()));
+        spinner->setStyleSheet(
+            u"color: %1; font-size: 18px; padding: 8px;"_s.arg(QColor::fromRgba(kScheduleAccent).name()));
         column->addWidget(spinner);
     } else if (shown == State::error) {
         auto *row = new QHBoxLayout;
@@ -354,13 +357,13 @@ void TodayScheduleCard::render()
             icon = u"sun"_s;
         }
         cardStyle = u"#TodayScheduleFrame { background: %1; border: 1px solid %2; border-radius: 14px; }"_s.arg(
-            rgba(color, 0.08), rgba(color, 0.35));
+            scheduleRgba(color, 0.08), scheduleRgba(color, 0.35));
         auto *row = new QHBoxLayout;
         auto *tile = new QLabel(card);
         tile->setFixedSize(40, 40);
         tile->setAlignment(Qt::AlignCenter);
         tile->setPixmap(appIcon(icon, QColor::fromRgba(color)).pixmap(24, 24));
-        tile->setStyleSheet(u"background: %1; border-radius: 10px;"_s.arg(rgba(color, 0.18)));
+        tile->setStyleSheet(u"background: %1; border-radius: 10px;"_s.arg(scheduleRgba(color, 0.18)));
         row->addWidget(tile, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         auto *title = new QLabel(u"המעון סגור היום"_s, card);
@@ -376,7 +379,7 @@ void TodayScheduleCard::render()
     } else if (shown == State::empty) {
         auto *head = new QHBoxLayout;
         auto *icon = new QLabel(card);
-        icon->setPixmap(appIcon(u"schedule"_s, QColor::fromRgba(kAccent)).pixmap(22, 22));
+        icon->setPixmap(appIcon(u"schedule"_s, QColor::fromRgba(kScheduleAccent)).pixmap(22, 22));
         head->addWidget(icon);
         head->addWidget(heading(card), 1);
         column->addLayout(head);
@@ -409,7 +412,7 @@ void TodayScheduleCard::render()
         auto *headRow = new QHBoxLayout(head);
         headRow->setContentsMargins(0, 0, 0, 0);
         auto *icon = new QLabel(head);
-        icon->setPixmap(appIcon(u"schedule"_s, QColor::fromRgba(kAccent)).pixmap(22, 22));
+        icon->setPixmap(appIcon(u"schedule"_s, QColor::fromRgba(kScheduleAccent)).pixmap(22, 22));
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         headRow->addWidget(icon);
         QLabel *title = heading(head);
@@ -418,7 +421,7 @@ void TodayScheduleCard::render()
         auto *toggle = new QLabel(m_expanded ? u"סגור ▲"_s : u"פרוס ▼"_s, head);
         toggle->setObjectName(u"TodayScheduleToggle"_s);
         toggle->setAttribute(Qt::WA_TransparentForMouseEvents);
-        toggle->setStyleSheet(u"color: %1; font-weight: 600;"_s.arg(QColor::fromRgba(kAccent).name()));
+        toggle->setStyleSheet(u"color: %1; font-weight: 600;"_s.arg(QColor::fromRgba(kScheduleAccent).name()));
         headRow->addWidget(toggle);
         head->setMinimumHeight(30);
         connect(head, &QPushButton::clicked, this, [this] { toggleExpanded(); });

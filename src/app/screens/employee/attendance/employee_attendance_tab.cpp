@@ -37,12 +37,12 @@ namespace nuvela {
 
 namespace {
 
-constexpr int kMaxListWidth = 760;
+constexpr int kAttendanceListWidth = 760;
 
-enum Page { kLoadingPage, kErrorPage, kEmptyPage, kListPage };
+enum AttendanceTabPage { kAttendanceLoadingPage, kAttendanceErrorPage, kAttendanceEmptyPage, kAttendanceListPage };
 
 constexpr std::chrono::milliseconds kMarkSnack{1000};
-constexpr int kDaysBack = 30;
+constexpr int kAttendanceDaysBack = 30;
 
 struct MarkButton {
     QString kind;
@@ -62,7 +62,7 @@ const MarkButton kSmall[] = {
     {u"sick"_s, u"חולה"_s, u"health"_s, u"sick"_s},
 };
 
-QString dayText(const QDate &day)
+QString attendanceDayText(const QDate &day)
 {
     return QLocale(QLocale::Hebrew, QLocale::Israel).toString(day, u"dddd, d בMMMM"_s);
 }
@@ -147,7 +147,7 @@ EmployeeAttendanceTab::EmployeeAttendanceTab(AuthProvider *auth, QWidget *parent
     errorColumn->addStretch();
     m_body->addWidget(errorPage);
     m_body->addWidget(page_parts::emptyView(u"people"_s, u"אין ילדים בכיתה זו"_s));
-    m_body->addWidget(page_parts::scrollingList(u"AttendanceList"_s, kMaxListWidth, &m_list));
+    m_body->addWidget(page_parts::scrollingList(u"AttendanceList"_s, kAttendanceListWidth, &m_list));
     outer->addWidget(m_body, 1);
 
     page_parts::onRefreshKey(this, [this] { loadChildren(); });
@@ -286,7 +286,8 @@ QCoro::Task<> EmployeeAttendanceTab::selectDate()
 {
     QPointer<EmployeeAttendanceTab> self(this);
     const QDate today = Clock::instance().now().date();
-    const std::optional<QDate> day = co_await pickDate(this, m_selectedDate.date(), today.addDays(-kDaysBack), today);
+    const std::optional<QDate> day =
+        co_await pickDate(this, m_selectedDate.date(), today.addDays(-kAttendanceDaysBack), today);
     if (!self || !day)
         co_return;
     setSelectedDate(*day);
@@ -374,7 +375,7 @@ void EmployeeAttendanceTab::replaceCard(qint64 childId)
     const int index = old ? m_list->indexOf(old) : -1;
     const auto child =
         std::find_if(m_children.cbegin(), m_children.cend(), [childId](const Child &c) { return c.id == childId; });
-    if (index < 0 || child == m_children.cend() || m_body->currentIndex() != kListPage) {
+    if (index < 0 || child == m_children.cend() || m_body->currentIndex() != kAttendanceListPage) {
         render();
         return;
     }
@@ -394,7 +395,7 @@ void EmployeeAttendanceTab::renderHeader()
     m_classPicker->setVisible(!m_classes.isEmpty());
     if (m_selectedClass)
         m_classPicker->setCurrentIndex(m_classPicker->findData(*m_selectedClass));
-    m_dateText->setText(dayText(m_selectedDate.date()));
+    m_dateText->setText(attendanceDayText(m_selectedDate.date()));
     m_dateButton->setAccessibleName(m_dateText->text());
 }
 
@@ -402,16 +403,16 @@ void EmployeeAttendanceTab::render()
 {
     page_parts::clearLayout(m_list);
     if (m_loading) {
-        m_body->setCurrentIndex(kLoadingPage);
+        m_body->setCurrentIndex(kAttendanceLoadingPage);
         return;
     }
     if (m_error) {
         m_errorText->setText(*m_error);
-        m_body->setCurrentIndex(kErrorPage);
+        m_body->setCurrentIndex(kAttendanceErrorPage);
         return;
     }
     if (m_children.isEmpty()) {
-        m_body->setCurrentIndex(kEmptyPage);
+        m_body->setCurrentIndex(kAttendanceEmptyPage);
         return;
     }
     for (const Child &child : std::as_const(m_children)) {
@@ -420,7 +421,7 @@ void EmployeeAttendanceTab::render()
         card->show();
     }
     m_list->addStretch();
-    m_body->setCurrentIndex(kListPage);
+    m_body->setCurrentIndex(kAttendanceListPage);
 }
 
 QWidget *EmployeeAttendanceTab::childCard(const Child &child)

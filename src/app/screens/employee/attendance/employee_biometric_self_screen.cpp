@@ -33,10 +33,15 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcBiometricSelf, "nuvela.biometric.self")
 
-enum Page { kLoadingPage, kErrorPage, kNoneRequiredPage, kListPage };
-constexpr int kMaxListWidth = 720;
+enum BiometricSelfPage {
+    kBiometricSelfLoadingPage,
+    kBiometricSelfErrorPage,
+    kBiometricSelfNoneRequiredPage,
+    kBiometricSelfListPage
+};
+constexpr int kBiometricSelfListWidth = 720;
 
-QLabel *wrapped(const QString &text, const QString &name, const QString &style, QWidget *parent = nullptr)
+QLabel *biometricSelfLabel(const QString &text, const QString &name, const QString &style, QWidget *parent = nullptr)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -72,11 +77,11 @@ QWidget *methodTile(const MethodTile &m)
     line->addWidget(symbol, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(AppTheme::Space::xxs);
-    texts->addWidget(
-        wrapped(m.name, m.objectName + u"Name"_s, u"color: @text; font-weight: bold; font-size: @fs(15);"_s, tile));
+    texts->addWidget(biometricSelfLabel(m.name, m.objectName + u"Name"_s,
+                                        u"color: @text; font-weight: bold; font-size: @fs(15);"_s, tile));
     const QString statusText = !m.on ? u"לא פעיל במעון"_s : m.enrolled ? m.enrolledText : m.notEnrolledText;
-    QLabel *status =
-        wrapped(statusText, m.objectName + u"Status"_s, u"color: @secondaryText; font-size: @fs(13);"_s, tile);
+    QLabel *status = biometricSelfLabel(statusText, m.objectName + u"Status"_s,
+                                        u"color: @secondaryText; font-size: @fs(13);"_s, tile);
     texts->addWidget(status);
     line->addLayout(texts, 1);
     auto *mark = new QLabel(tile);
@@ -140,7 +145,7 @@ EmployeeBiometricSelfScreen::EmployeeBiometricSelfScreen(AuthProvider *auth, QWi
     m_body->addWidget(biometric_views::markedState(u"BiometricSelfNone"_s, u"tick_circle"_s,
                                                    QColor::fromRgb(AppTheme::kSuccessGreen), u"אין דרישת אימות"_s,
                                                    u"המעון לא הגדיר אימות ביומטרי. ניתן להחתים נוכחות רגיל."_s));
-    m_body->addWidget(page_parts::scrollingList(u"BiometricSelfList"_s, kMaxListWidth, &m_list));
+    m_body->addWidget(page_parts::scrollingList(u"BiometricSelfList"_s, kBiometricSelfListWidth, &m_list));
     m_list->setSpacing(AppTheme::Space::m);
     outer->addWidget(m_body, 1);
 
@@ -292,21 +297,21 @@ QCoro::Task<> EmployeeBiometricSelfScreen::unenrollFingerprint()
 void EmployeeBiometricSelfScreen::render()
 {
     if (m_loading) {
-        m_body->setCurrentIndex(kLoadingPage);
+        m_body->setCurrentIndex(kBiometricSelfLoadingPage);
         return;
     }
     if (!m_status) {
-        m_body->setCurrentIndex(kErrorPage);
+        m_body->setCurrentIndex(kBiometricSelfErrorPage);
         return;
     }
     const bool faceOn = flag(m_status, u"face_on_mobile"_s);
     const bool deviceOn = flag(m_status, u"fingerprint_on_mobile"_s);
     if (!faceOn && !deviceOn) {
-        m_body->setCurrentIndex(kNoneRequiredPage);
+        m_body->setCurrentIndex(kBiometricSelfNoneRequiredPage);
         return;
     }
     buildList();
-    m_body->setCurrentIndex(kListPage);
+    m_body->setCurrentIndex(kBiometricSelfListPage);
 }
 
 void EmployeeBiometricSelfScreen::buildList()
@@ -346,13 +351,14 @@ void EmployeeBiometricSelfScreen::buildList()
         const QString availability = m_deviceAvailable
             ? u"ביומטריה במכשיר: "_s + m_deviceDescription.value_or(u"זמינה"_s)
             : u"אין ביומטריה רשומה במכשיר"_s;
-        line->addWidget(wrapped(availability, u"BiometricDeviceAvailability"_s,
-                                u"color: @text; font-weight: 600; font-size: @fs(15);"_s, card),
+        line->addWidget(biometricSelfLabel(availability, u"BiometricDeviceAvailability"_s,
+                                           u"color: @text; font-weight: 600; font-size: @fs(15);"_s, card),
                         1);
         column->addLayout(line);
         if (m_deviceAvailable && deviceEnrolled) {
-            column->addWidget(wrapped(u"המכשיר רשום לאימות ביומטרי. בכל החתמת נוכחות תופיע התראת המכשיר לאישור."_s,
-                                      u"BiometricDeviceText"_s, u"color: @secondaryText; font-size: @fs(14);"_s, card));
+            column->addWidget(
+                biometricSelfLabel(u"המכשיר רשום לאימות ביומטרי. בכל החתמת נוכחות תופיע התראת המכשיר לאישור."_s,
+                                   u"BiometricDeviceText"_s, u"color: @secondaryText; font-size: @fs(14);"_s, card));
             auto *remove = new QPushButton(u"הסרת רישום"_s, card);
             remove->setObjectName(u"BiometricUnenroll"_s);
             remove->setProperty("buttonStyle", u"text"_s);
@@ -362,9 +368,10 @@ void EmployeeBiometricSelfScreen::buildList()
             column->addWidget(remove, 0, Qt::AlignLeading);
             m_unenroll = remove;
         } else if (m_deviceAvailable) {
-            column->addWidget(wrapped(u"רישום מהיר: לחיצה תפעיל את חלון הביומטריה של המכשיר. אחרי אימות מוצלח — המכשיר "
-                                      u"יירשם לאימות נוכחות אוטומטי."_s,
-                                      u"BiometricDeviceText"_s, u"color: @secondaryText; font-size: @fs(14);"_s, card));
+            column->addWidget(
+                biometricSelfLabel(u"רישום מהיר: לחיצה תפעיל את חלון הביומטריה של המכשיר. אחרי אימות מוצלח — המכשיר "
+                                   u"יירשם לאימות נוכחות אוטומטי."_s,
+                                   u"BiometricDeviceText"_s, u"color: @secondaryText; font-size: @fs(14);"_s, card));
             auto *enroll = new CustomButton(u"רשום את המכשיר הזה"_s, card);
             enroll->setObjectName(u"BiometricEnroll"_s);
             enroll->setFixedHeight(48);
@@ -373,8 +380,9 @@ void EmployeeBiometricSelfScreen::buildList()
             column->addWidget(enroll);
             m_enroll = enroll;
         } else {
-            column->addWidget(wrapped(u"יש להגדיר טביעת אצבע או Face ID בהגדרות המכשיר לפני שניתן יהיה להירשם."_s,
-                                      u"BiometricDeviceText"_s, u"color: @secondaryText; font-size: @fs(14);"_s, card));
+            column->addWidget(
+                biometricSelfLabel(u"יש להגדיר טביעת אצבע או Face ID בהגדרות המכשיר לפני שניתן יהיה להירשם."_s,
+                                   u"BiometricDeviceText"_s, u"color: @secondaryText; font-size: @fs(14);"_s, card));
         }
         parts << card;
     }
@@ -382,9 +390,10 @@ void EmployeeBiometricSelfScreen::buildList()
     QVBoxLayout *noteColumn = nullptr;
     QFrame *note =
         biometric_views::tintedBox(u"BiometricPrivacyNote"_s, QColor::fromRgb(AppTheme::kOfflineTint), &noteColumn);
-    noteColumn->addWidget(wrapped(u"הביומטריה שלך לא נשלחת לשרת. הטלפון בודק ושולח אישור \"זוהית בהצלחה\" בלבד. ניתן "
-                                  u"להסיר רישום בכל זמן."_s,
-                                  u"BiometricPrivacyText"_s, u"color: @text; font-size: @fs(14);"_s, note));
+    noteColumn->addWidget(
+        biometricSelfLabel(u"הביומטריה שלך לא נשלחת לשרת. הטלפון בודק ושולח אישור \"זוהית בהצלחה\" בלבד. ניתן "
+                           u"להסיר רישום בכל זמן."_s,
+                           u"BiometricPrivacyText"_s, u"color: @text; font-size: @fs(14);"_s, note));
     parts << note;
 
     for (QWidget *part : std::as_const(parts)) {

@@ -39,7 +39,7 @@ namespace nuvela {
 
 namespace {
 
-const QStringList kStepNames{u"שליחת קוד"_s, u"הזנת קוד"_s, u"צילום"_s, u"סיום"_s};
+const QStringList kHardenedStepNames{u"שליחת קוד"_s, u"הזנת קוד"_s, u"צילום"_s, u"סיום"_s};
 
 // The failure's text form names a lost connection.
 bool isNetworkError(const std::exception_ptr &failure)
@@ -68,7 +68,7 @@ QFrame *tintBox(const QString &objectName, const QString &tint, QWidget *parent)
     return box;
 }
 
-QLabel *iconLabel(const QString &icon, const QColor &color, int side, QWidget *parent)
+QLabel *hardenedIconLabel(const QString &icon, const QColor &color, int side, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setPixmap(appIcon(icon, color).pixmap(side, side));
@@ -241,7 +241,8 @@ void HardenedAttendanceFlow::build()
     m_errorBanner = tintBox(u"HardenedErrorBanner"_s, u"errorTint"_s, content);
     auto *errorRow = new QHBoxLayout(m_errorBanner);
     errorRow->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
-    errorRow->addWidget(iconLabel(u"error"_s, QColor(AppTheme::kErrorStrong), 22, m_errorBanner), 0, Qt::AlignTop);
+    errorRow->addWidget(hardenedIconLabel(u"error"_s, QColor(AppTheme::kErrorStrong), 22, m_errorBanner), 0,
+                        Qt::AlignTop);
     m_errorText = wrapped(QString(), m_errorBanner);
     m_errorText->setObjectName(u"HardenedErrorText"_s);
     AppTheme::setStyle(m_errorText, u"color: @errorStrong;"_s);
@@ -266,7 +267,7 @@ QWidget *HardenedAttendanceFlow::buildStepHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppTheme::Space::xs);
-    for (int i = 0; i < kStepNames.size(); ++i) {
+    for (int i = 0; i < kHardenedStepNames.size(); ++i) {
         auto *cell = new QVBoxLayout;
         cell->setSpacing(AppTheme::Space::xs);
         auto *circle = new QLabel(header);
@@ -274,7 +275,7 @@ QWidget *HardenedAttendanceFlow::buildStepHeader()
         circle->setFixedSize(28, 28);
         circle->setAlignment(Qt::AlignCenter);
         cell->addWidget(circle, 0, Qt::AlignHCenter);
-        auto *label = new QLabel(kStepNames.at(i), header);
+        auto *label = new QLabel(kHardenedStepNames.at(i), header);
         label->setObjectName(u"HardenedStepLabel%1"_s.arg(i));
         label->setAlignment(Qt::AlignCenter);
         label->setProperty("textStyle", u"bodySmall"_s);
@@ -338,7 +339,7 @@ QWidget *HardenedAttendanceFlow::buildVerifyStep()
     auto codeField = [&](const QString &name, const QString &label, const QString &icon) {
         auto *title = new QHBoxLayout;
         title->setSpacing(AppTheme::Space::s);
-        title->addWidget(iconLabel(icon, QColor(AppTheme::kMain), 20, page));
+        title->addWidget(hardenedIconLabel(icon, QColor(AppTheme::kMain), 20, page));
         title->addWidget(new QLabel(label, page), 1);
         column->addLayout(title);
         auto *field = new QLineEdit(page);
@@ -378,7 +379,8 @@ QWidget *HardenedAttendanceFlow::buildCaptureStep()
     QFrame *verified = tintBox(u"HardenedVerifiedBox"_s, u"successTint"_s, page);
     auto *row = new QHBoxLayout(verified);
     row->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
-    row->addWidget(iconLabel(u"verified_user"_s, QColor(AppTheme::kSuccessGreen), 22, verified), 0, Qt::AlignTop);
+    row->addWidget(hardenedIconLabel(u"verified_user"_s, QColor(AppTheme::kSuccessGreen), 22, verified), 0,
+                   Qt::AlignTop);
     QLabel *verifiedText = wrapped(u"הקודים אומתו. עכשיו צלם/י תמונה לסיום."_s, verified);
     AppTheme::setStyle(verifiedText, u"color: @successDark;"_s);
     row->addWidget(verifiedText, 1);

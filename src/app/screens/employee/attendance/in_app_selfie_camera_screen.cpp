@@ -55,7 +55,7 @@ private:
     int m_alpha;
 };
 
-QToolButton *barButton(const QString &objectName, const QString &icon, const QString &tip, QWidget *parent)
+QToolButton *cameraBarButton(const QString &objectName, const QString &icon, const QString &tip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
@@ -221,7 +221,7 @@ InAppSelfieCameraScreen::InAppSelfieCameraScreen(QString title, QString folder, 
     top->setObjectName(u"SelfieTopBar"_s);
     auto *topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(AppTheme::Space::xs, AppTheme::Space::xs, AppTheme::Space::xs, AppTheme::Space::xs);
-    m_close = barButton(u"SelfieClose"_s, u"close"_s, u"סגור"_s, top);
+    m_close = cameraBarButton(u"SelfieClose"_s, u"close"_s, u"סגור"_s, top);
     connect(m_close, &QAbstractButton::clicked, this, [this] { close(QVariant()); });
     topRow->addWidget(m_close);
     m_title = new QLabel(title, top);
@@ -230,7 +230,7 @@ InAppSelfieCameraScreen::InAppSelfieCameraScreen(QString title, QString folder, 
     m_title->setWordWrap(true);
     AppTheme::setStyle(m_title, u"color: @surface; font-size: @fs(17); font-weight: bold;"_s);
     topRow->addWidget(m_title, 1);
-    m_flash = barButton(u"SelfieFlash"_s, u"flash"_s, u"הדלק פלאש"_s, top);
+    m_flash = cameraBarButton(u"SelfieFlash"_s, u"flash"_s, u"הדלק פלאש"_s, top);
     connect(m_flash, &QAbstractButton::clicked, this, &InAppSelfieCameraScreen::toggleFlash);
     topRow->addWidget(m_flash);
     column->addWidget(top);

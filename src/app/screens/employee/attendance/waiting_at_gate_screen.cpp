@@ -30,8 +30,8 @@ namespace nuvela {
 
 namespace {
 
-enum Page { kLoadingPage, kEmptyPage, kListPage };
-constexpr int kMaxListWidth = 720;
+enum GatePage { kGateLoadingPage, kGateEmptyPage, kGateListPage };
+constexpr int kGateListWidth = 720;
 
 QWidget *emptyState(QLabel **errorLabel)
 {
@@ -91,7 +91,7 @@ WaitingAtGateScreen::WaitingAtGateScreen(AuthProvider *auth, QWidget *parent) : 
     loadingColumn->addWidget(ring, 0, Qt::AlignCenter);
     m_body->addWidget(loading);
     m_body->addWidget(emptyState(&m_emptyError));
-    m_body->addWidget(page_parts::scrollingList(u"GateList"_s, kMaxListWidth, &m_list));
+    m_body->addWidget(page_parts::scrollingList(u"GateList"_s, kGateListWidth, &m_list));
     outer->addWidget(m_body, 1);
 
     page_parts::onRefreshKey(this, [this] { load(); });
@@ -195,11 +195,11 @@ void WaitingAtGateScreen::render()
     m_emptyError->setVisible(m_error.has_value());
     page_parts::clearLayout(m_list);
     if (m_loading) {
-        m_body->setCurrentIndex(kLoadingPage);
+        m_body->setCurrentIndex(kGateLoadingPage);
         return;
     }
     if (m_entries.isEmpty()) {
-        m_body->setCurrentIndex(kEmptyPage);
+        m_body->setCurrentIndex(kGateEmptyPage);
         return;
     }
     for (const QJsonObject &entry : std::as_const(m_entries)) {
@@ -208,7 +208,7 @@ void WaitingAtGateScreen::render()
         shown->show();
     }
     m_list->addStretch();
-    m_body->setCurrentIndex(kListPage);
+    m_body->setCurrentIndex(kGateListPage);
 }
 
 QWidget *WaitingAtGateScreen::card(const QJsonObject &entry)

@@ -37,7 +37,7 @@ namespace nuvela {
 
 namespace {
 
-constexpr int kMargin = 16;
+constexpr int kWatermarkMargin = 16;
 constexpr int kLineGap = 4;
 
 QColor black(int alpha)
@@ -214,10 +214,10 @@ PhotoStamp photoStampFor(QSize pictureSize, const QDateTime &at, const QString &
         total += size.height();
     }
     total += kLineGap * (stamp.lines.size() - 1);
-    stamp.box = QRectF(QPointF(w - widest - 2 * kMargin, h - total - 2 * kMargin), QPointF(w, h));
-    double y = stamp.box.top() + kMargin;
+    stamp.box = QRectF(QPointF(w - widest - 2 * kWatermarkMargin, h - total - 2 * kWatermarkMargin), QPointF(w, h));
+    double y = stamp.box.top() + kWatermarkMargin;
     for (const QSizeF &size : std::as_const(sizes)) {
-        stamp.lineRects.append(QRectF(w - kMargin - size.width(), y, size.width(), size.height()));
+        stamp.lineRects.append(QRectF(w - kWatermarkMargin - size.width(), y, size.width(), size.height()));
         y += size.height() + kLineGap;
     }
     return stamp;

@@ -67,7 +67,7 @@ QWidget *detailRow(const QString &icon, const QString &label, const QString &val
     return row;
 }
 
-QString orDash(const std::optional<QString> &text)
+QString childOrDash(const std::optional<QString> &text)
 {
     return text ? *text : u"-"_s;
 }
@@ -160,7 +160,7 @@ void ChildDetailsSheet::rebuild()
     }
 
     list->addWidget(
-        detailRow(u"cake"_s, u"תאריך לידה"_s, orDash(m_child.dateOfBirth), std::nullopt, u"DetailBirthDate"_s));
+        detailRow(u"cake"_s, u"תאריך לידה"_s, childOrDash(m_child.dateOfBirth), std::nullopt, u"DetailBirthDate"_s));
     list->addWidget(
         detailRow(u"person"_s, u"מגדר"_s, staff_children::genderHe(m_child.gender), std::nullopt, u"DetailGender"_s));
     list->addWidget(detailRow(u"tick_circle"_s, u"נוכחות היום"_s,
@@ -178,12 +178,12 @@ void ChildDetailsSheet::rebuild()
     };
     phoneRow(u"טלפון הורה"_s, m_child.fatherPhone, u"DetailParentPhone"_s);
     phoneRow(u"טלפון הורה 2"_s, m_child.motherPhone, u"DetailParentPhone2"_s);
-    list->addWidget(detailRow(u"info_circle"_s, u"צרכים מיוחדים"_s, orDash(m_child.specialNeeds), std::nullopt,
+    list->addWidget(detailRow(u"info_circle"_s, u"צרכים מיוחדים"_s, childOrDash(m_child.specialNeeds), std::nullopt,
                               u"DetailSpecialNeeds"_s));
     list->addWidget(detailRow(u"warning_2"_s, u"אלרגיות (לפי רישום)"_s, notice.value_or(u"ללא סימון אלרגיה במערכת"_s),
                               std::nullopt, u"DetailAllergies"_s));
     list->addWidget(
-        detailRow(u"health"_s, u"מצב רפואי"_s, orDash(m_child.healthIssues), std::nullopt, u"DetailHealth"_s));
+        detailRow(u"health"_s, u"מצב רפואי"_s, childOrDash(m_child.healthIssues), std::nullopt, u"DetailHealth"_s));
 
     const auto openJournal = [this] {
         closeThenOpen(ownerPage(u"/staff/JournalScreen"_s, u"יומן ילד"_s), u"/staff/JournalScreen"_s);

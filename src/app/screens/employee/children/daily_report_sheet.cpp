@@ -33,7 +33,7 @@ namespace nuvela {
 
 namespace {
 
-const QLocale &hebrew()
+const QLocale &reportLocale()
 {
     static const QLocale locale(QLocale::Hebrew, QLocale::Israel);
     return locale;
@@ -51,9 +51,9 @@ QToolButton *dayButton(const QString &icon, const QString &tip, const QString &n
 }
 
 // A box that runs `onTap` when pressed.
-class TapLabel final : public QLabel {
+class ReportTapLabel final : public QLabel {
 public:
-    explicit TapLabel(std::function<void()> onTap, QWidget *parent = nullptr) : QLabel(parent), m_onTap(onTap)
+    explicit ReportTapLabel(std::function<void()> onTap, QWidget *parent = nullptr) : QLabel(parent), m_onTap(onTap)
     {
         setCursor(Qt::PointingHandCursor);
     }
@@ -132,7 +132,7 @@ DailyReportSheet::DailyReportSheet(AuthProvider *auth, QWidget *parent)
     auto *dayRow = new QHBoxLayout;
     QToolButton *previous = dayButton(u"arrow_forward"_s, u"יום קודם"_s, u"DailyReportPreviousDay"_s, panel());
     QToolButton *next = dayButton(u"arrow_back"_s, u"יום הבא"_s, u"DailyReportNextDay"_s, panel());
-    m_dayBox = new TapLabel([this] { pickDay(); }, panel());
+    m_dayBox = new ReportTapLabel([this] { pickDay(); }, panel());
     m_dayBox->setObjectName(u"DailyReportDay"_s);
     m_dayBox->setAlignment(Qt::AlignCenter);
     AppTheme::setStyle(m_dayBox,
@@ -225,8 +225,8 @@ QCoro::Task<> DailyReportSheet::loadReport()
 
 void DailyReportSheet::render()
 {
-    m_dayBox->setText(hebrew().toString(m_day, u"dddd, d/M/yyyy"_s));
-    m_dayBox->setAccessibleName(u"בחירת תאריך, "_s + hebrew().toString(m_day, u"dddd d MMMM yyyy"_s));
+    m_dayBox->setText(reportLocale().toString(m_day, u"dddd, d/M/yyyy"_s));
+    m_dayBox->setAccessibleName(u"בחירת תאריך, "_s + reportLocale().toString(m_day, u"dddd d MMMM yyyy"_s));
     if (m_loading) {
         m_stack->setCurrentIndex(0);
         return;

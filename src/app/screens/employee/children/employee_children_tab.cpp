@@ -32,9 +32,9 @@ namespace nuvela {
 
 namespace {
 
-constexpr int kMaxListWidth = 960;
+constexpr int kChildrenListWidth = 960;
 
-enum Page { kLoadingPage, kEmptyPage, kListPage };
+enum ChildrenTabPage { kChildrenLoadingPage, kChildrenEmptyPage, kChildrenListPage };
 
 // A note box of a card: a tinted box with up to `lines` lines.
 QWidget *noteBox(const QString &name, const QString &style, const QString &heading, const QString &text, int lines)
@@ -131,7 +131,7 @@ EmployeeChildrenTab::EmployeeChildrenTab(AuthProvider *auth, QWidget *parent) : 
     m_body = new QStackedWidget(this);
     m_body->addWidget(page_parts::loadingView(u"טוען ילדים"_s));
     m_body->addWidget(page_parts::emptyView(u"people"_s, u"לא נמצאו ילדים"_s));
-    m_body->addWidget(page_parts::scrollingList(u"ChildrenList"_s, kMaxListWidth, &m_list));
+    m_body->addWidget(page_parts::scrollingList(u"ChildrenList"_s, kChildrenListWidth, &m_list));
     outer->addWidget(m_body, 1);
 
     // The children again, for the same class.
@@ -271,11 +271,11 @@ void EmployeeChildrenTab::renderBody()
     m_allergies->setChildren(shown);
     page_parts::clearLayout(m_list);
     if (m_loading) {
-        m_body->setCurrentIndex(kLoadingPage);
+        m_body->setCurrentIndex(kChildrenLoadingPage);
         return;
     }
     if (shown.isEmpty()) {
-        m_body->setCurrentIndex(kEmptyPage);
+        m_body->setCurrentIndex(kChildrenEmptyPage);
         return;
     }
     const auto addGrid = [this](const QList<Child> &children) {
@@ -303,7 +303,7 @@ void EmployeeChildrenTab::renderBody()
         }
     }
     m_list->addStretch();
-    m_body->setCurrentIndex(kListPage);
+    m_body->setCurrentIndex(kChildrenListPage);
 }
 
 QWidget *EmployeeChildrenTab::childCard(const Child &child)

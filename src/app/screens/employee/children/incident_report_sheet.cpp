@@ -63,7 +63,7 @@ const QList<Channel> &channelList()
     return channels;
 }
 
-QLabel *sectionLabel(const QString &text, QWidget *parent)
+QLabel *incidentSectionLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -101,12 +101,12 @@ IncidentReportSheet::IncidentReportSheet(AuthProvider *auth, QWidget *parent) : 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppTheme::Space::m);
 
-    column->addWidget(sectionLabel(u"סוג האירוע:"_s, form));
+    column->addWidget(incidentSectionLabel(u"סוג האירוע:"_s, form));
     auto *types = new QWidget(form);
     m_typeChips = new FlowLayout(types);
     column->addWidget(types);
 
-    column->addWidget(sectionLabel(u"ילד קשור (אופציונלי):"_s, form));
+    column->addWidget(incidentSectionLabel(u"ילד קשור (אופציונלי):"_s, form));
     m_childStack = new QStackedWidget(form);
     m_childStack->setObjectName(u"IncidentChildBox"_s);
     auto *loading = new QWidget;
@@ -127,7 +127,7 @@ IncidentReportSheet::IncidentReportSheet(AuthProvider *auth, QWidget *parent) : 
     m_childStack->setFixedHeight(m_childPicker->sizeHint().height());
     column->addWidget(m_childStack);
 
-    column->addWidget(sectionLabel(u"תיאור האירוע:"_s, form));
+    column->addWidget(incidentSectionLabel(u"תיאור האירוע:"_s, form));
     m_description = new QPlainTextEdit(form);
     m_description->setObjectName(u"IncidentDescription"_s);
     m_description->setPlaceholderText(u"תאר את האירוע בפירוט..."_s);
@@ -138,7 +138,7 @@ IncidentReportSheet::IncidentReportSheet(AuthProvider *auth, QWidget *parent) : 
                        u"padding: 6px; background: @surface; }"_s);
     column->addWidget(m_description);
 
-    column->addWidget(sectionLabel(u"דיווח יישלח לכל מנהלי המעון. ערוצי התראה:"_s, form));
+    column->addWidget(incidentSectionLabel(u"דיווח יישלח לכל מנהלי המעון. ערוצי התראה:"_s, form));
     auto *channels = new QWidget(form);
     m_channelChips = new FlowLayout(channels);
     column->addWidget(channels);

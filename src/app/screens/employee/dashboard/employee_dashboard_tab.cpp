@@ -50,7 +50,7 @@ namespace {
 
 const QString kWhiteCard = u"background: white; border: 1px solid @border; border-radius: 16px;"_s;
 
-QFrame *card(QWidget *parent, const QString &objectName)
+QFrame *dashboardCard(QWidget *parent, const QString &objectName)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(objectName);
@@ -58,7 +58,7 @@ QFrame *card(QWidget *parent, const QString &objectName)
     return frame;
 }
 
-QLabel *sectionTitle(const QString &text, QWidget *parent)
+QLabel *dashboardSectionTitle(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setProperty("textStyle", u"titleMedium"_s);
@@ -237,7 +237,7 @@ void EmployeeDashboardTab::build()
     column->addWidget(m_autoClockOutBanner);
 
     // 4. Work-hours frame and week strip.
-    QFrame *frameCard = card(page, u"WorkHoursFrameCard"_s);
+    QFrame *frameCard = dashboardCard(page, u"WorkHoursFrameCard"_s);
     {
         auto *frameColumn = new QVBoxLayout(frameCard);
         frameColumn->setContentsMargins(16, 14, 16, 14);
@@ -245,7 +245,7 @@ void EmployeeDashboardTab::build()
         auto *icon = new QLabel(frameCard);
         icon->setPixmap(appIcon(u"clock"_s, QColor(AppTheme::kMain)).pixmap(22, 22));
         titleRow->addWidget(icon);
-        titleRow->addWidget(sectionTitle(u"מסגרת שעות עבודה"_s, frameCard), 1);
+        titleRow->addWidget(dashboardSectionTitle(u"מסגרת שעות עבודה"_s, frameCard), 1);
         frameColumn->addLayout(titleRow);
         m_frameLine = new QLabel(frameCard);
         m_frameLine->setObjectName(u"WorkHoursFrameLine"_s);
@@ -303,14 +303,14 @@ void EmployeeDashboardTab::build()
     column->addLayout(figures);
 
     // 6. Quick actions.
-    column->addWidget(sectionTitle(u"פעולות מהירות"_s, page));
+    column->addWidget(dashboardSectionTitle(u"פעולות מהירות"_s, page));
     auto *chipsHost = new QWidget(page);
     chipsHost->setObjectName(u"QuickActions"_s);
     m_chips = new FlowLayout(chipsHost, 8);
     column->addWidget(chipsHost);
 
     // 7. Today's date.
-    QFrame *dateCard = card(page, u"TodayDateCard"_s);
+    QFrame *dateCard = dashboardCard(page, u"TodayDateCard"_s);
     {
         auto *row = new QHBoxLayout(dateCard);
         row->setContentsMargins(16, 12, 16, 12);
@@ -333,15 +333,15 @@ void EmployeeDashboardTab::build()
     column->addWidget(new TodayScheduleCard(false, m_auth, nullptr, page));
 
     // 9. Recent activity.
-    column->addWidget(sectionTitle(u"פעילות אחרונה"_s, page));
-    QFrame *activityCard = card(page, u"RecentActivityCard"_s);
+    column->addWidget(dashboardSectionTitle(u"פעילות אחרונה"_s, page));
+    QFrame *activityCard = dashboardCard(page, u"RecentActivityCard"_s);
     m_activityBox = new QVBoxLayout(activityCard);
     m_activityBox->setContentsMargins(16, 12, 16, 12);
     column->addWidget(activityCard);
 
     // 10. Leave balance.
     auto *leaveTitle = new QHBoxLayout;
-    leaveTitle->addWidget(sectionTitle(u"יתרת חופשות"_s, page));
+    leaveTitle->addWidget(dashboardSectionTitle(u"יתרת חופשות"_s, page));
     auto *info = new QToolButton(page);
     info->setObjectName(u"LeaveSourceInfo"_s);
     info->setToolTip(u"מקור הנתונים"_s);
@@ -356,12 +356,12 @@ void EmployeeDashboardTab::build()
     m_leaveStack->setObjectName(u"LeaveBalance"_s);
     m_leaveStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     {
-        QFrame *loading = card(m_leaveStack, u"LeaveLoading"_s);
+        QFrame *loading = dashboardCard(m_leaveStack, u"LeaveLoading"_s);
         auto *l = new QVBoxLayout(loading);
         l->addWidget(new ProgressRing(28, 2.5, loading), 0, Qt::AlignCenter);
         m_leaveStack->addWidget(loading);
 
-        QFrame *error = card(m_leaveStack, u"LeaveErrorCard"_s);
+        QFrame *error = dashboardCard(m_leaveStack, u"LeaveErrorCard"_s);
         auto *e = new QVBoxLayout(error);
         m_leaveErrorLabel = new QLabel(error);
         m_leaveErrorLabel->setObjectName(u"LeaveError"_s);
@@ -375,7 +375,7 @@ void EmployeeDashboardTab::build()
         e->addWidget(retry, 0, Qt::AlignCenter);
         m_leaveStack->addWidget(error);
 
-        QFrame *values = card(m_leaveStack, u"LeaveValues"_s);
+        QFrame *values = dashboardCard(m_leaveStack, u"LeaveValues"_s);
         m_leaveRow = new QHBoxLayout(values);
         m_leaveRow->setContentsMargins(12, 12, 12, 12);
         m_leaveRow->setSpacing(8);

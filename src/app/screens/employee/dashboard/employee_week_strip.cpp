@@ -19,7 +19,7 @@ namespace nuvela {
 
 namespace {
 
-QString rgba(quint32 argb)
+QString weekStripRgba(quint32 argb)
 {
     const QColor color = QColor::fromRgba(argb);
     return u"rgba(%1,%2,%3,%4)"_s.arg(color.red())
@@ -140,7 +140,7 @@ void EmployeeWeekStrip::refresh()
             weekstrip::cellState(m_state->weeklySchedule(), m_state->historyDays(), dateText, dow, todayText);
         box->setProperty("cellState", int(state));
         AppTheme::setStyle(box,
-                           u"QPushButton#WeekDayBox { background: "_s + rgba(weekstrip::cellColor(state))
+                           u"QPushButton#WeekDayBox { background: "_s + weekStripRgba(weekstrip::cellColor(state))
                                + u"; border: none; border-radius: 10px; }"_s);
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(2, 4, 2, 4);

@@ -43,8 +43,8 @@ namespace nuvela {
 
 namespace {
 
-const QColor kAccent = QColor::fromRgb(AppTheme::kMain);
-const QColor kGrey(0x8896A6);
+const QColor kStaffHomeAccent = QColor::fromRgb(AppTheme::kMain);
+const QColor kStaffHomeGrey(0x8896A6);
 
 } // namespace
 
@@ -309,9 +309,10 @@ void EmployeeHomeScreen::rebuildStrip()
             continue;
         const std::optional<QJsonObject> entry = staff_home::catalogEntry(m_uiModules, id);
         const staff_home::NavIcons icons = staff_home::navIcons(id, entry);
-        const QIcon plain = icons.fromLayoutKey ? uiLayoutIconFromKey(icons.plain, kGrey) : appIcon(icons.plain, kGrey);
-        const QIcon selected =
-            icons.fromLayoutKey ? uiLayoutIconFromKey(icons.selected, kAccent) : appIcon(icons.selected, kAccent);
+        const QIcon plain = icons.fromLayoutKey ? uiLayoutIconFromKey(icons.plain, kStaffHomeGrey)
+                                                : appIcon(icons.plain, kStaffHomeGrey);
+        const QIcon selected = icons.fromLayoutKey ? uiLayoutIconFromKey(icons.selected, kStaffHomeAccent)
+                                                   : appIcon(icons.selected, kStaffHomeAccent);
         auto *item = new HomeNavItem(plain, selected, staff_home::navLabel(id, entry), false, m_strip);
         item->setObjectName(u"EmployeeNav_"_s + id);
         connect(item, &HomeNavItem::tapped, this, [this, id] { tapStripEntry(id); });

@@ -33,9 +33,9 @@ namespace nuvela {
 namespace {
 
 // A white rounded card: the icon in a tinted square, the label, a chevron.
-class ProfileMenuItem final : public QPushButton {
+class StaffProfileMenuItem final : public QPushButton {
 public:
-    ProfileMenuItem(const QString &iconName, const QString &label, QWidget *parent) : QPushButton(parent)
+    StaffProfileMenuItem(const QString &iconName, const QString &label, QWidget *parent) : QPushButton(parent)
     {
         setObjectName(u"ProfileMenu_"_s + label);
         setAccessibleName(label);
@@ -226,7 +226,7 @@ void EmployeeProfileTab::rebuild()
          }},
     };
     for (const Row &row : rows) {
-        auto *item = new ProfileMenuItem(QString::fromUtf16(row.icon), QString::fromUtf16(row.label), m_content);
+        auto *item = new StaffProfileMenuItem(QString::fromUtf16(row.icon), QString::fromUtf16(row.label), m_content);
         connect(item, &QPushButton::clicked, this, row.action);
         addFading(item, row.delay);
     }

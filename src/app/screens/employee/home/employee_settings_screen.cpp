@@ -30,7 +30,7 @@ namespace nuvela {
 
 namespace {
 
-QLabel *heading(const QString &text)
+QLabel *settingsHeading(const QString &text)
 {
     auto *label = new QLabel(text);
     label->setProperty("textStyle", u"titleLarge"_s);
@@ -139,21 +139,21 @@ EmployeeSettingsScreen::EmployeeSettingsScreen(QWidget *parent) : QWidget(parent
     list->setContentsMargins(0, 8, 0, FloatingButtonArea::kListRoom);
     list->setSpacing(4);
 
-    list->addWidget(heading(u"התראות"_s));
+    list->addWidget(settingsHeading(u"התראות"_s));
     m_pushSwitch = switchRow(list, u"התראות Push"_s, u"קבלת התראות בזמן אמת"_s, u"PushSwitch"_s);
     m_smsSwitch = switchRow(list, u"הודעות SMS"_s, u"קבלת הודעות SMS"_s, u"SmsSwitch"_s);
     list->addWidget(divider());
-    list->addWidget(heading(u"מיקום"_s));
+    list->addWidget(settingsHeading(u"מיקום"_s));
     m_gpsSwitch = switchRow(list, u"הסכמת GPS"_s, u"שיתוף מיקום בעת סימון נוכחות"_s, u"GpsSwitch"_s);
     list->addWidget(divider());
-    list->addWidget(heading(u"נגישות"_s));
+    list->addWidget(settingsHeading(u"נגישות"_s));
     QPushButton *accessibility =
         linkRow(list, u"הגדרות נגישות"_s, u"גודל טקסט נוסף, הגדרות מכשיר"_s, u"AccessibilityEntry"_s);
     list->addWidget(divider());
-    list->addWidget(heading(u"אבטחה"_s));
+    list->addWidget(settingsHeading(u"אבטחה"_s));
     list->addWidget(new AppLockSettingsBlock);
     list->addWidget(divider());
-    list->addWidget(heading(u"שפה"_s));
+    list->addWidget(settingsHeading(u"שפה"_s));
     QPushButton *language = linkRow(list, u"שפת ממשק"_s, u"עברית"_s, u"LanguageEntry"_s);
     QPushButton *appLogs =
         linkRow(list, u"לוגי אפליקציה (לדיווח לאדמין)"_s, u"שגיאות והתנהגות עם כפתור העתקה"_s, u"AppLogsEntry"_s);

@@ -15,7 +15,7 @@ namespace nuvela {
 
 namespace {
 
-const QColor kAccent = QColor::fromRgb(AppTheme::kMain);
+const QColor kTileAccent = QColor::fromRgb(AppTheme::kMain);
 const QColor kBorderGrey(0xE2E8F0);
 const QColor kDarkGrey(0x4A5568);
 const QColor kGreyContent(0x8896A6);
@@ -164,7 +164,7 @@ StaffTile::Look chipLook(const QColor &color, bool selected)
 StaffTile::Look filterLook(bool selected)
 {
     StaffTile::Look look;
-    look.fill = selected ? kAccent : QColor(Qt::white);
+    look.fill = selected ? kTileAccent : QColor(Qt::white);
     look.border = selected ? QColor() : kBorderGrey;
     look.content = selected ? QColor(Qt::white) : kDarkGrey;
     look.pill = true;
@@ -259,7 +259,7 @@ LateralLinkTile::LateralLinkTile(const QIcon &icon, const QString &title, const 
 {
     setObjectName(u"LateralLinkTile"_s);
     setSubtitle(subtitle);
-    setIconTint(tileTint(kAccent, 0.15));
+    setIconTint(tileTint(kTileAccent, 0.15));
 }
 
 ActivityItem::ActivityItem(const QIcon &icon, const QColor &color, const QString &title, const QString &time,

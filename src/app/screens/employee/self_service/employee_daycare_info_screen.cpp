@@ -48,7 +48,7 @@ QLabel *iconLabel(const QString &name, QWidget *parent, int side = 22)
     return icon;
 }
 
-QFrame *card(QWidget *parent, const QString &name)
+QFrame *daycareInfoCard(QWidget *parent, const QString &name)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(name);
@@ -128,7 +128,7 @@ void EmployeeDaycareInfoScreen::render()
         heading->setObjectName(u"DaycareInfoClassesHeading"_s);
         AppTheme::setStyle(heading, u"color: @heading; font-weight: 600; font-size: @fs(18);"_s);
         m_list->addWidget(heading);
-        QFrame *box = card(parent, u"DaycareInfoClasses"_s);
+        QFrame *box = daycareInfoCard(parent, u"DaycareInfoClasses"_s);
         auto *rows = new QVBoxLayout(box);
         rows->setContentsMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, AppTheme::Space::s);
         for (const QJsonValue &entry : std::as_const(m_classes)) {
@@ -164,7 +164,7 @@ void EmployeeDaycareInfoScreen::buildDaycareSection(const QJsonObject &daycare)
         m_list->addWidget(heading);
     }
 
-    QFrame *details = card(parent, u"DaycareInfoDetails"_s);
+    QFrame *details = daycareInfoCard(parent, u"DaycareInfoDetails"_s);
     auto *rows = new QVBoxLayout(details);
     rows->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     rows->setSpacing(AppTheme::Space::m);

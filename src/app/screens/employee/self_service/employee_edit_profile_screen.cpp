@@ -38,9 +38,9 @@ namespace sp = staff_personal;
 
 namespace {
 
-constexpr int kAvatarRadius = 50;
-constexpr int kBadgeSize = 30;
-constexpr int kLabelColumn = 110;
+constexpr int kStaffAvatarRadius = 50;
+constexpr int kStaffBadgeSize = 30;
+constexpr int kStaffLabelColumn = 110;
 
 QLineEdit *textField(const QString &name, const QString &label, Qt::InputMethodHints hints, QWidget *parent)
 {
@@ -90,7 +90,7 @@ EmployeeEditProfileScreen::EmployeeEditProfileScreen(AuthProvider *auth, QWidget
     m_photo->setObjectName(u"EditProfilePhoto"_s);
     m_photo->setAccessibleName(u"שינוי תמונת פרופיל"_s);
     m_photo->setCursor(Qt::PointingHandCursor);
-    m_photo->setFixedSize(2 * kAvatarRadius, 2 * kAvatarRadius);
+    m_photo->setFixedSize(2 * kStaffAvatarRadius, 2 * kStaffAvatarRadius);
     m_photo->setFlat(true);
     AppTheme::setStyle(m_photo, u"QPushButton { border: none; background: transparent; }"_s);
     connect(m_photo, &QPushButton::clicked, this, [this] { pickPhoto(); });
@@ -176,19 +176,19 @@ void EmployeeEditProfileScreen::refreshAvatar()
     }
     const QString name = m_auth ? m_auth->userName().value_or(QString()) : QString();
     const QString photo = m_auth ? m_auth->employeeProfilePhotoUrl().value_or(QString()) : QString();
-    auto *avatar = new PersonAvatar(name, photo, kAvatarRadius, m_photo);
+    auto *avatar = new PersonAvatar(name, photo, kStaffAvatarRadius, m_photo);
     avatar->setObjectName(u"EditProfileAvatar"_s);
-    avatar->setGeometry(0, 0, 2 * kAvatarRadius, 2 * kAvatarRadius);
+    avatar->setGeometry(0, 0, 2 * kStaffAvatarRadius, 2 * kStaffAvatarRadius);
     avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     avatar->show();
     auto *badge = new QLabel(m_photo);
-    badge->setFixedSize(kBadgeSize, kBadgeSize);
+    badge->setFixedSize(kStaffBadgeSize, kStaffBadgeSize);
     badge->setAlignment(Qt::AlignCenter);
     AppTheme::setStyle(badge, u"background: @main; border-radius: 15px; border: 2px solid white;"_s);
     badge->setPixmap(appIcon(u"camera"_s, Qt::white).pixmap(16, 16));
     badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The lower left corner of the round picture.
-    badge->move(0, 2 * kAvatarRadius - kBadgeSize);
+    badge->move(0, 2 * kStaffAvatarRadius - kStaffBadgeSize);
     badge->show();
 }
 
@@ -202,7 +202,7 @@ void EmployeeEditProfileScreen::render()
     for (const auto &[label, value] : rows) {
         auto *row = new QHBoxLayout;
         auto *name = new QLabel(label, m_readOnly);
-        name->setFixedWidth(kLabelColumn);
+        name->setFixedWidth(kStaffLabelColumn);
         AppTheme::setStyle(name, u"color: @secondaryText; font-size: @fs(13);"_s);
         auto *text = new QLabel(value, m_readOnly);
         text->setObjectName(u"EditProfileDetail"_s);

@@ -40,9 +40,9 @@ namespace sp = staff_personal;
 
 namespace {
 
-constexpr int kPhotoSide = 56;
+constexpr int kVerificationPhotoSide = 56;
 
-QString textOf(const QJsonObject &document, const QString &key)
+QString verificationText(const QJsonObject &document, const QString &key)
 {
     return safeString(document.value(key)).value_or(QString());
 }
@@ -80,17 +80,18 @@ MedicalDocCard::MedicalDocCard(const QJsonObject &document, bool busy, std::func
     top->setSpacing(AppTheme::Space::m);
     m_photo = new QLabel(this);
     m_photo->setObjectName(u"MedicalDocPhoto"_s);
-    m_photo->setFixedSize(kPhotoSide, kPhotoSide);
+    m_photo->setFixedSize(kVerificationPhotoSide, kVerificationPhotoSide);
     m_photo->setAlignment(Qt::AlignCenter);
     showPlaceholder();
     top->addWidget(m_photo, 0, Qt::AlignTop);
-    if (const QString url = PersonAvatar::resolvePhotoUrl(textOf(document, u"child_photo"_s)); !url.isEmpty()) {
+    if (const QString url = PersonAvatar::resolvePhotoUrl(verificationText(document, u"child_photo"_s));
+        !url.isEmpty()) {
         QPointer<MedicalDocCard> self(this);
         const auto show = [self](const QPixmap &picture) {
             if (!self || picture.isNull())
                 return;
             AppTheme::setStyle(self->m_photo, QString());
-            self->m_photo->setPixmap(roundedSquare(picture, kPhotoSide));
+            self->m_photo->setPixmap(roundedSquare(picture, kVerificationPhotoSide));
             self->m_showsPhoto = true;
         };
         if (const QPixmap held = NetworkImageCache::cached(url); !held.isNull())
@@ -101,18 +102,18 @@ MedicalDocCard::MedicalDocCard(const QJsonObject &document, bool busy, std::func
 
     auto *who = new QVBoxLayout;
     who->setSpacing(AppTheme::Space::xxs);
-    auto *name = new QLabel(textOf(document, u"child_name"_s), this);
+    auto *name = new QLabel(verificationText(document, u"child_name"_s), this);
     name->setObjectName(u"MedicalDocChild"_s);
     AppTheme::setStyle(name, u"color: @heading; font-weight: bold; font-size: @fs(16);"_s);
     who->addWidget(name);
-    if (const QString cls = textOf(document, u"class_name"_s); !cls.isEmpty()) {
+    if (const QString cls = verificationText(document, u"class_name"_s); !cls.isEmpty()) {
         auto *line = new QLabel(u"כיתת "_s + cls, this);
         line->setObjectName(u"MedicalDocClass"_s);
         AppTheme::setStyle(line, u"color: @secondaryText; font-size: @fs(13);"_s);
         who->addWidget(line);
     }
-    auto *uploaded = new QLabel(u"הועלה ב "_s + sp::uploadTime(textOf(document, u"uploaded_at"_s)) + u" על ידי "_s
-                                    + textOf(document, u"uploaded_by"_s),
+    auto *uploaded = new QLabel(u"הועלה ב "_s + sp::uploadTime(verificationText(document, u"uploaded_at"_s))
+                                    + u" על ידי "_s + verificationText(document, u"uploaded_by"_s),
                                 this);
     uploaded->setObjectName(u"MedicalDocUploaded"_s);
     uploaded->setWordWrap(true);
@@ -121,7 +122,7 @@ MedicalDocCard::MedicalDocCard(const QJsonObject &document, bool busy, std::func
     top->addLayout(who, 1);
     column->addLayout(top);
 
-    if (const QString description = textOf(document, u"description"_s); !description.isEmpty()) {
+    if (const QString description = verificationText(document, u"description"_s); !description.isEmpty()) {
         auto *box = new QFrame(this);
         box->setObjectName(u"MedicalDocNote"_s);
         AppTheme::setStyle(box, u"QFrame#MedicalDocNote { background: @medicalNoteBox; border-radius: 8px; }"_s);
@@ -138,7 +139,7 @@ MedicalDocCard::MedicalDocCard(const QJsonObject &document, bool busy, std::func
         column->addWidget(box);
     }
 
-    if (const QString file = textOf(document, u"file_url"_s); !file.isEmpty()) {
+    if (const QString file = verificationText(document, u"file_url"_s); !file.isEmpty()) {
         m_view = new QPushButton(appIcon(u"document_text"_s, QColor::fromRgb(AppTheme::kMain)), u"צפיה במסמך"_s, this);
         m_view->setObjectName(u"MedicalDocView"_s);
         m_view->setCursor(Qt::PointingHandCursor);

@@ -33,12 +33,12 @@ namespace {
 
 constexpr int kPictureRadius = 30;
 
-QColor tokenColor(const QString &name)
+QColor shabbatTokenColor(const QString &name)
 {
     return QColor::fromRgb(AppTheme::color(name).value_or(AppTheme::kMuted));
 }
 
-QString rgba(QColor color, qreal alpha)
+QString staffShabbatRgba(QColor color, qreal alpha)
 {
     return u"rgba(%1, %2, %3, %4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
 }
@@ -233,12 +233,12 @@ QWidget *EmployeeShabbatScreen::weekCard(const QJsonObject &week, bool first, QW
 QWidget *EmployeeShabbatScreen::kidTile(const QString &colorToken, const QString &label, const QString &name,
                                         const QString &photoUrl, const QString &status, QWidget *parent)
 {
-    const QColor color = tokenColor(colorToken);
+    const QColor color = shabbatTokenColor(colorToken);
     auto *tile = new QFrame(parent);
     tile->setObjectName(u"ShabbatKidTile"_s);
     AppTheme::setStyle(tile,
                        u"QFrame#ShabbatKidTile { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-                           rgba(color, 0.18), color.name()));
+                           staffShabbatRgba(color, 0.18), color.name()));
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m);
     column->setSpacing(AppTheme::Space::xs);
@@ -258,13 +258,14 @@ QWidget *EmployeeShabbatScreen::kidTile(const QString &colorToken, const QString
                              u"border: none;"_s);
     column->addWidget(who);
     if (const std::optional<sp::TurnChip> chip = sp::turnChip(status)) {
-        const QColor chipColor = tokenColor(chip->colorToken);
+        const QColor chipColor = shabbatTokenColor(chip->colorToken);
         auto *pill = new QLabel(chip->text, tile);
         pill->setObjectName(u"ShabbatTurnChip"_s);
-        AppTheme::setStyle(pill,
-                           u"color: %1; background: %2; border: none; border-radius: 9px; padding: 1px 10px; "
-                           u"font-size: %3px; font-weight: 600;"_s.arg(chipColor.name(), rgba(chipColor, 0.2))
-                               .arg(AppTheme::scaledPx(12)));
+        AppTheme::setStyle(
+            pill,
+            u"color: %1; background: %2; border: none; border-radius: 9px; padding: 1px 10px; "
+            u"font-size: %3px; font-weight: 600;"_s.arg(chipColor.name(), staffShabbatRgba(chipColor, 0.2))
+                .arg(AppTheme::scaledPx(12)));
         column->addWidget(pill, 0, Qt::AlignHCenter);
     }
     return tile;

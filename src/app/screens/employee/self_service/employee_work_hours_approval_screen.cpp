@@ -33,7 +33,7 @@ namespace nuvela {
 
 namespace {
 
-std::optional<int> wholeArgument(const QVariantMap &arguments, const QString &key)
+std::optional<int> wholeIntArgument(const QVariantMap &arguments, const QString &key)
 {
     const QVariant value = arguments.value(key);
     bool ok = false;
@@ -105,8 +105,8 @@ EmployeeWorkHoursApprovalScreen::~EmployeeWorkHoursApprovalScreen() = default;
 
 EmployeeWorkHoursApprovalScreen *EmployeeWorkHoursApprovalScreen::fromArguments(const QVariantMap &arguments)
 {
-    return new EmployeeWorkHoursApprovalScreen(wholeArgument(arguments, u"year"_s),
-                                               wholeArgument(arguments, u"month"_s));
+    return new EmployeeWorkHoursApprovalScreen(wholeIntArgument(arguments, u"year"_s),
+                                               wholeIntArgument(arguments, u"month"_s));
 }
 
 void EmployeeWorkHoursApprovalScreen::showEvent(QShowEvent *event)

@@ -50,7 +50,7 @@ const QList<std::pair<QString, QString>> &entryTypes()
     return types;
 }
 
-QLabel *fieldLabel(const QString &text, QWidget *parent)
+QLabel *journalFieldLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     AppTheme::setStyle(label, u"color: @secondaryText; font-size: @fs(13);"_s);
@@ -114,7 +114,7 @@ JournalEntrySheet::JournalEntrySheet(QList<ss::LinkableChild> children, QWidget 
     AppTheme::setStyle(heading, u"font-weight: bold;"_s);
     content()->addWidget(heading);
 
-    content()->addWidget(fieldLabel(u"סוג"_s, panel()));
+    content()->addWidget(journalFieldLabel(u"סוג"_s, panel()));
     m_type = new QComboBox(panel());
     m_type->setObjectName(u"JournalEntryType"_s);
     m_type->setAccessibleName(u"סוג"_s);
@@ -150,7 +150,7 @@ JournalEntrySheet::JournalEntrySheet(QList<ss::LinkableChild> children, QWidget 
     content()->addWidget(m_content);
 
     if (!children.isEmpty()) {
-        content()->addWidget(fieldLabel(u"קישור לילד (אופציונלי)"_s, panel()));
+        content()->addWidget(journalFieldLabel(u"קישור לילד (אופציונלי)"_s, panel()));
         m_child = new QComboBox(panel());
         m_child->setObjectName(u"JournalEntryChildPicker"_s);
         m_child->setAccessibleName(u"קישור לילד (אופציונלי)"_s);

@@ -29,7 +29,7 @@ namespace nuvela {
 
 namespace {
 
-QLabel *heading(const QString &text, QWidget *parent)
+QLabel *leaveHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -37,7 +37,7 @@ QLabel *heading(const QString &text, QWidget *parent)
     return label;
 }
 
-QPushButton *dateBox(const QString &name, QWidget *parent)
+QPushButton *leaveDateBox(const QString &name, QWidget *parent)
 {
     auto *box = new QPushButton(parent);
     box->setObjectName(name);
@@ -49,7 +49,7 @@ QPushButton *dateBox(const QString &name, QWidget *parent)
     return box;
 }
 
-QDate today()
+QDate leaveToday()
 {
     return Clock::instance().now().date();
 }
@@ -74,7 +74,7 @@ LeaveRequestSheet::LeaveRequestSheet(AuthProvider *auth, QWidget *parent) : Bott
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppTheme::Space::m);
 
-    column->addWidget(heading(u"סוג בקשת החופשה:"_s, form));
+    column->addWidget(leaveHeading(u"סוג בקשת החופשה:"_s, form));
     auto *chips = new QWidget(form);
     m_chips = new FlowLayout(chips);
     column->addWidget(chips);
@@ -83,8 +83,8 @@ LeaveRequestSheet::LeaveRequestSheet(AuthProvider *auth, QWidget *parent) : Bott
     dates->setSpacing(AppTheme::Space::m);
     for (const bool first : {true, false}) {
         auto *cell = new QVBoxLayout;
-        cell->addWidget(heading(first ? u"מתאריך:"_s : u"עד תאריך:"_s, form));
-        QPushButton *box = dateBox(first ? u"LeaveFirstDay"_s : u"LeaveLastDay"_s, form);
+        cell->addWidget(leaveHeading(first ? u"מתאריך:"_s : u"עד תאריך:"_s, form));
+        QPushButton *box = leaveDateBox(first ? u"LeaveFirstDay"_s : u"LeaveLastDay"_s, form);
         cell->addWidget(box);
         dates->addLayout(cell, 1);
         (first ? m_firstBox : m_lastBox) = box;
@@ -93,7 +93,7 @@ LeaveRequestSheet::LeaveRequestSheet(AuthProvider *auth, QWidget *parent) : Bott
     connect(m_lastBox, &QPushButton::clicked, this, [this] { selectLastDay(); });
     column->addLayout(dates);
 
-    m_reasonHeading = heading(QString(), form);
+    m_reasonHeading = leaveHeading(QString(), form);
     m_reasonHeading->setObjectName(u"LeaveReasonHeading"_s);
     column->addWidget(m_reasonHeading);
     m_reason = new QPlainTextEdit(form);
@@ -143,7 +143,7 @@ QCoro::Task<> LeaveRequestSheet::selectFirstDay()
     QPointer<LeaveRequestSheet> self(this);
     if (m_submitting)
         co_return;
-    const staff_hours::DateRange range = staff_hours::firstDayRange(today(), m_first);
+    const staff_hours::DateRange range = staff_hours::firstDayRange(leaveToday(), m_first);
     const std::optional<QDate> day = co_await pickDate(this, range.initial, range.earliest, range.latest);
     if (self && day && !m_submitting)
         setFirstDay(*day);
@@ -154,7 +154,7 @@ QCoro::Task<> LeaveRequestSheet::selectLastDay()
     QPointer<LeaveRequestSheet> self(this);
     if (m_submitting)
         co_return;
-    const staff_hours::DateRange range = staff_hours::lastDayRange(today(), m_first, m_last);
+    const staff_hours::DateRange range = staff_hours::lastDayRange(leaveToday(), m_first, m_last);
     const std::optional<QDate> day = co_await pickDate(this, range.initial, range.earliest, range.latest);
     if (self && day && !m_submitting)
         setLastDay(*day);

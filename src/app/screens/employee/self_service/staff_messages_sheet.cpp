@@ -41,9 +41,9 @@ namespace {
 constexpr auto kLongPress = 500ms;
 
 // A framed row that runs `onTap` when pressed; the buttons inside it take their own taps.
-class TapFrame final : public QFrame {
+class MessageRowFrame final : public QFrame {
 public:
-    TapFrame(std::function<void()> onTap, QWidget *parent = nullptr) : QFrame(parent), m_onTap(std::move(onTap))
+    MessageRowFrame(std::function<void()> onTap, QWidget *parent = nullptr) : QFrame(parent), m_onTap(std::move(onTap))
     {
         if (m_onTap)
             setCursor(Qt::PointingHandCursor);
@@ -182,7 +182,7 @@ QWidget *StaffMessagesSheet::internalRow(const QJsonObject &message)
     std::function<void()> onTap;
     if (!read && id)
         onTap = [this, id] { markInternalRead(*id); };
-    auto *row = new TapFrame(onTap);
+    auto *row = new MessageRowFrame(onTap);
     row->setObjectName(read ? u"InternalMessageRow"_s : u"UnreadInternalMessageRow"_s);
     row->setAccessibleName(read ? QString(u"הודעה: "_s + title)
                                 : QString(u"הודעה שלא נקראה: "_s + title + u", הקש לסימון כנקרא"_s));
@@ -223,7 +223,7 @@ QWidget *StaffMessagesSheet::parentRow(const Message &message)
     std::function<void()> onTap;
     if (unread)
         onTap = [this, id] { markParentRead(id); };
-    auto *row = new TapFrame(onTap);
+    auto *row = new MessageRowFrame(onTap);
     row->setObjectName(unread ? u"UnreadParentMessageRow"_s : u"ParentMessageRow"_s);
     row->setAccessibleName(
         unread ? QString(u"הודעה מהורה שלא נקראה: "_s + title + u", מ:"_s + sender + u", הקש לסימון כנקרא"_s)

@@ -81,7 +81,7 @@ QToolButton *eventsIconButton(const QString &name, const QString &icon, const QS
     return button;
 }
 
-const QLocale &hebrew()
+const QLocale &eventsLocale()
 {
     static const QLocale locale(QLocale::Hebrew, QLocale::Israel);
     return locale;
@@ -485,7 +485,7 @@ void EventsScreen::refreshDay()
     clearEventsLayout(m_dayRows);
     const QDate day = m_selected.isValid() ? m_selected : m_focused;
     const QList<CalendarEvent> items = eventsForDay(day);
-    QString title = hebrew().toString(day, u"dddd, d MMMM yyyy"_s);
+    QString title = eventsLocale().toString(day, u"dddd, d MMMM yyyy"_s);
     if (!items.isEmpty())
         title += u" · "_s + QString::number(items.size()) + u" אירועים"_s;
     m_dayTitle->setText(title);
@@ -573,7 +573,7 @@ void EventsScreen::refreshList()
             lines->addWidget(label);
         };
         if (const std::optional<QDate> day = cc::itemDate(event.eventDate.value_or(QString())))
-            detail(hebrew().toString(*day, u"dddd, d MMM yyyy"_s));
+            detail(eventsLocale().toString(*day, u"dddd, d MMM yyyy"_s));
         if (event.eventTime && !event.eventTime->isEmpty())
             detail(*event.eventTime);
         if (event.eventType && !event.eventType->isEmpty()) {

@@ -37,10 +37,10 @@ namespace {
 
 namespace rules = birthday_reminders;
 
-const QString kTitle = u"תזכורת ימי הולדת"_s;
-constexpr int kMaxWidth = 760;
+const QString kBirthdayRemindersTitle = u"תזכורת ימי הולדת"_s;
+constexpr int kBirthdayListWidth = 760;
 
-QString dayText(const QDate &date)
+QString birthdayDayText(const QDate &date)
 {
     return date.toString(u"dd/MM/yyyy"_s);
 }
@@ -53,7 +53,7 @@ BirthdayGreetingDialog::BirthdayGreetingDialog(int age, const QDate &date, const
     : DismissibleModalCard(u"שליחת ברכה"_s, u"cake"_s, parent)
 {
     setObjectName(u"BirthdayGreetingDialog"_s);
-    QLabel *line = layouts::wrappedLabel(u"גיל "_s + QString::number(age) + u" · "_s + dayText(date),
+    QLabel *line = layouts::wrappedLabel(u"גיל "_s + QString::number(age) + u" · "_s + birthdayDayText(date),
                                          u"color: @secondaryText; font-size: @fs(14);"_s, box());
     line->setObjectName(u"BirthdayGreetingAge"_s);
     biometric_views::alignToStart(line);
@@ -86,8 +86,8 @@ BirthdayRemindersScreen::BirthdayRemindersScreen(AuthProvider *auth, QWidget *pa
       m_api(AppScope::apiFor(this))
 {
     setObjectName(u"BirthdayRemindersScreen"_s);
-    QVBoxLayout *outer = page_parts::pageColumn(this, kTitle);
-    auto *bar = new NuvelaAppBar(kTitle, this);
+    QVBoxLayout *outer = page_parts::pageColumn(this, kBirthdayRemindersTitle);
+    auto *bar = new NuvelaAppBar(kBirthdayRemindersTitle, this);
     m_refresh = bar->addRefreshAction(u"BirthdayRefresh"_s, u"רענן"_s, [this] { load(); });
     outer->addWidget(bar);
 
@@ -95,7 +95,7 @@ BirthdayRemindersScreen::BirthdayRemindersScreen(AuthProvider *auth, QWidget *pa
     m_body->addWidget(page_parts::loadingView(u"טוען תזכורות ימי הולדת"_s));
 
     QVBoxLayout *column = nullptr;
-    QScrollArea *scroll = page_parts::scrollingList(u"BirthdayRemindersScroll"_s, kMaxWidth, &column);
+    QScrollArea *scroll = page_parts::scrollingList(u"BirthdayRemindersScroll"_s, kBirthdayListWidth, &column);
     column->setSpacing(AppTheme::Space::m);
     QWidget *content = scroll->widget();
     m_greeting = new BirthdayTrackCard(BirthdayTrackCard::Kind::greeting, content);
@@ -122,7 +122,7 @@ BirthdayRemindersScreen::BirthdayRemindersScreen(AuthProvider *auth, QWidget *pa
     column->addWidget(m_empty);
     column->addStretch();
     m_body->addWidget(scroll);
-    outer->addWidget(ScreenA11y::body(m_body, kTitle), 1);
+    outer->addWidget(ScreenA11y::body(m_body, kBirthdayRemindersTitle), 1);
 
     page_parts::onRefreshKey(this, [this] { load(); });
     updateSaveButton();
@@ -377,7 +377,8 @@ QWidget *BirthdayRemindersScreen::rowCard(const rules::Row &row)
                                         u"color: @secondaryText; font-size: @fs(14);"_s, card);
     age->setObjectName(u"BirthdayRowAge"_s);
     texts->addWidget(age);
-    QLabel *date = layouts::wrappedLabel(dayText(row.date), u"color: @secondaryText; font-size: @fs(13);"_s, card);
+    QLabel *date =
+        layouts::wrappedLabel(birthdayDayText(row.date), u"color: @secondaryText; font-size: @fs(13);"_s, card);
     date->setObjectName(u"BirthdayRowDate"_s);
     biometric_views::alignToStart(date);
     texts->addWidget(date);

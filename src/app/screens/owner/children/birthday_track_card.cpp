@@ -78,7 +78,7 @@ KindTexts textsFor(Kind kind)
             u"דוגמה (שמות לדוגמה):"_s};
 }
 
-QWidget *divider(QWidget *parent)
+QWidget *trackDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -188,7 +188,7 @@ BirthdayTrackCard::BirthdayTrackCard(Kind kind, QWidget *parent) : QFrame(parent
     connect(m_timeRow, &QPushButton::clicked, this, [this] { pickSendTime(); });
     column->addWidget(m_timeRow);
 
-    column->addWidget(divider(this));
+    column->addWidget(trackDivider(this));
 
     // The shortcode chips.
     column->addWidget(

@@ -72,7 +72,7 @@ bool filled(const std::optional<QString> &text)
     return text && !text->isEmpty();
 }
 
-QLabel *chip(const QString &text, const QString &name, const QString &colours, QWidget *parent)
+QLabel *childChip(const QString &text, const QString &name, const QString &colours, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -412,13 +412,13 @@ QWidget *ChildDetailScreen::header()
     auto *chips = new QHBoxLayout;
     chips->setSpacing(AppTheme::Space::xs);
     const bool active = child.status == u"active"_s;
-    chips->addWidget(chip(active ? u"פעיל"_s : u"לא פעיל"_s, u"ChildDetailStatus"_s,
-                          active ? u"background: @successTint; color: @successDark;"_s
-                                 : u"background: @errorTint; color: @errorStrong;"_s,
-                          card));
+    chips->addWidget(childChip(active ? u"פעיל"_s : u"לא פעיל"_s, u"ChildDetailStatus"_s,
+                               active ? u"background: @successTint; color: @successDark;"_s
+                                      : u"background: @errorTint; color: @errorStrong;"_s,
+                               card));
     if (child.isAllergic)
         chips->addWidget(
-            chip(u"אלרגי"_s, u"ChildDetailAllergic"_s, u"background: @errorTint; color: @errorStrong;"_s, card));
+            childChip(u"אלרגי"_s, u"ChildDetailAllergic"_s, u"background: @errorTint; color: @errorStrong;"_s, card));
     chips->addStretch();
     texts->addLayout(chips);
     row->addLayout(texts, 1);

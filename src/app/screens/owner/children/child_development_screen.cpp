@@ -34,7 +34,7 @@ namespace cr = child_records;
 
 namespace {
 
-QString textOf(const QJsonObject &object, const QString &key, const QString &fallback = {})
+QString developmentText(const QJsonObject &object, const QString &key, const QString &fallback = {})
 {
     const QString first = cr::firstPresent(object, {key});
     if (!first.isEmpty() || (!object.value(key).isUndefined() && !object.value(key).isNull()))
@@ -172,10 +172,10 @@ QWidget *ChildDevelopmentScreen::milestoneCard(const QJsonObject &milestone)
         start->addStretch();
         column->addLayout(start);
     };
-    const QString name = textOf(milestone, u"name"_s, u"title"_s);
+    const QString name = developmentText(milestone, u"name"_s, u"title"_s);
     line(u"DevelopmentTitle"_s, name.isEmpty() ? u"אבן דרך"_s : name,
          u"color: @text; font-weight: 600; font-size: @fs(15);"_s);
-    if (const QString age = textOf(milestone, u"expected_age"_s, u"age_label"_s); !age.isEmpty())
+    if (const QString age = developmentText(milestone, u"expected_age"_s, u"age_label"_s); !age.isEmpty())
         line(u"DevelopmentAge"_s, u"גיל צפוי: "_s + age, u"color: @secondaryText; font-size: @fs(13);"_s);
     const QString stored = cr::firstPresent(milestone, {u"status"_s});
     const cr::DevelopmentStatus status = cr::developmentStatus(stored.isEmpty() ? u"not_started"_s : stored);
@@ -207,7 +207,7 @@ QCoro::Task<> ChildDevelopmentScreen::openMilestoneEditor(QJsonObject milestone)
     auto *sheet = new BottomSheet(0.0);
     sheet->setObjectName(u"DevelopmentEditor"_s);
     setDirection(sheet, Direction::rightToLeft);
-    const QString name = textOf(milestone, u"name"_s, u"title"_s);
+    const QString name = developmentText(milestone, u"name"_s, u"title"_s);
     const QString title =
         milestone.value(u"name"_s).isString() || milestone.value(u"title"_s).isString() ? name : u"אבן דרך"_s;
     page_parts::addSheetTitle(sheet, title, QString(), u"DevelopmentEditorClose"_s);

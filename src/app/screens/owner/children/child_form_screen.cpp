@@ -34,8 +34,8 @@ using namespace child_form_ui;
 
 namespace {
 
-const QDate kFirstDay(2015, 1, 1);
-const QDate kLastDay(2030, 1, 1);
+const QDate kChildFirstDay(2015, 1, 1);
+const QDate kChildLastDay(2030, 1, 1);
 
 QPushButton *chipButton(const QString &label, const QString &name, QWidget *parent)
 {
@@ -501,7 +501,7 @@ QCoro::Task<> ChildFormScreen::pickDate(QLineEdit *field, TextMember member)
     const QPointer<QLineEdit> guard(field);
     const QDate shown = QDate::fromString(m_v.*member, u"yyyy-MM-dd"_s);
     const std::optional<QDate> day =
-        co_await nuvela::pickDate(this, shown.isValid() ? shown : QDate::currentDate(), kFirstDay, kLastDay);
+        co_await nuvela::pickDate(this, shown.isValid() ? shown : QDate::currentDate(), kChildFirstDay, kChildLastDay);
     if (!self || !guard || !day)
         co_return;
     m_v.*member = day->toString(u"yyyy-MM-dd"_s);

@@ -76,7 +76,7 @@ QLabel *heading(const QString &value)
     return text(value, u"ChildrenReportHeading"_s, u"color: @heading; font-weight: bold; font-size: @fs(17);"_s);
 }
 
-QFrame *card(const QString &objectName)
+QFrame *childrenReportCard(const QString &objectName)
 {
     auto *frame = new QFrame;
     frame->setObjectName(objectName);
@@ -88,7 +88,7 @@ QFrame *card(const QString &objectName)
 
 QWidget *tile(const QString &caption, const QString &value, const QString &objectName)
 {
-    QFrame *frame = card(objectName);
+    QFrame *frame = childrenReportCard(objectName);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     QLabel *number = text(value, objectName + u"Value"_s, u"color: @main; font-weight: bold; font-size: @fs(22);"_s);
@@ -117,7 +117,7 @@ QWidget *statusBadge(const QString &status)
 
 QWidget *childCard(const Child &child, QDate now)
 {
-    QFrame *frame = card(u"ChildrenReportChild"_s);
+    QFrame *frame = childrenReportCard(u"ChildrenReportChild"_s);
     frame->setProperty("childId", child.id);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
@@ -183,7 +183,7 @@ QWidget *summary(const QList<Child> &children, QDate now)
     tiles->addWidget(tile(u"גיל ממוצע"_s, average, u"ChildrenReportAverage"_s), 1);
     column->addLayout(tiles);
 
-    QFrame *counts = card(u"ChildrenReportCounts"_s);
+    QFrame *counts = childrenReportCard(u"ChildrenReportCounts"_s);
     auto *lines = new QVBoxLayout(counts);
     lines->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     lines->addWidget(text(u"לפי מגדר"_s, u"ChildrenReportSubheading"_s, u"color: @text; font-weight: 600;"_s));
@@ -261,7 +261,7 @@ ChildrenReportScreen::ChildrenReportScreen(OwnerProvider *owner, QWidget *parent
     page->addWidget(scroll, 1);
 
     // Filters and the month of the export.
-    QFrame *filters = card(u"ChildrenReportFilters"_s);
+    QFrame *filters = childrenReportCard(u"ChildrenReportFilters"_s);
     auto *filterColumn = new QVBoxLayout(filters);
     filterColumn->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     filterColumn->addWidget(heading(u"מסננים"_s));
@@ -484,7 +484,7 @@ void ChildrenReportScreen::fillContent()
     const QList<Child> children = m_owner ? m_owner->children() : QList<Child>();
     const std::optional<QString> error = m_owner ? m_owner->error() : std::nullopt;
     if (error) {
-        QFrame *box = card(u"ChildrenReportError"_s);
+        QFrame *box = childrenReportCard(u"ChildrenReportError"_s);
         AppTheme::setStyle(box,
                            u"QFrame#ChildrenReportError { background: @errorBoxTint; border: 1px solid @error;"
                            u" border-radius: 12px; }"_s);

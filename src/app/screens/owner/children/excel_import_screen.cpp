@@ -181,7 +181,7 @@ bool succeeded(const std::optional<QJsonObject> &reply)
 const QString kPickerStyle =
     u"QPushButton { background: @main; color: white; border: none; border-radius: 12px; font-weight: bold;"
     u" font-size: @fs(15); padding: 0 16px; } QPushButton:disabled { background: @border; color: @disabledText; }"_s;
-const QString kOutlinedStyle =
+const QString kImportOutlinedStyle =
     u"QPushButton { background: @surface; color: @main; border: 1px solid @main; border-radius: 12px;"
     u" font-size: @fs(14); padding: 0 12px; } QPushButton:disabled { color: @disabledText; border-color: @border; }"_s;
 
@@ -438,7 +438,7 @@ ExcelImportScreen::ExcelImportScreen(OwnerProvider *owner, QWidget *parent) : QW
     m_bulk->setObjectName(u"ExcelBulkButton"_s);
     m_bulk->setIcon(appIcon(u"clipboard_text"_s, QColor::fromRgb(AppTheme::kMain)));
     m_bulk->setMinimumHeight(44);
-    AppTheme::setStyle(m_bulk, kOutlinedStyle);
+    AppTheme::setStyle(m_bulk, kImportOutlinedStyle);
     connect(m_bulk, &QPushButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
             navigator->push(new BulkRecordsScreen(m_owner), RouteSettings(u"BulkRecordsScreen"_s));

@@ -55,7 +55,7 @@ QWidget *rowCard(const FormParityScreen::Row &row)
     return card;
 }
 
-QLabel *heading(const QString &text)
+QLabel *parityHeading(const QString &text)
 {
     QLabel *label = wrappedLabel(text, u"FormParityHeading"_s,
                                  u"color: @heading; font-weight: bold; font-size: @fs(17); padding-top: 8px;"_s);
@@ -136,10 +136,10 @@ FormParityScreen::FormParityScreen(QWidget *parent) : QWidget(parent)
                                 u"FormParityNote"_s, u"color: @text; font-size: @fs(13); line-height: 135%;"_s);
     note->setTextFormat(Qt::PlainText);
     list->addWidget(note);
-    list->addWidget(heading(u"טופס עובד"_s));
+    list->addWidget(parityHeading(u"טופס עובד"_s));
     for (const Row &row : staffFormRows())
         list->addWidget(rowCard(row));
-    list->addWidget(heading(u"טופס ילד"_s));
+    list->addWidget(parityHeading(u"טופס ילד"_s));
     for (const Row &row : childFormRows())
         list->addWidget(rowCard(row));
     list->addStretch();

@@ -44,7 +44,7 @@ using namespace capacity;
 
 namespace {
 
-const QList<std::pair<QString, QString>> kRegulationTypes{
+const QList<std::pair<QString, QString>> kCapacityRegulationTypes{
     {kStandard, u"רגילה (1:6 / 1:9 / 1:11)"_s},
     {kExtended, u"מורחבת (1:5 / 1:8 / 1:10)"_s},
 };
@@ -73,7 +73,7 @@ QToolButton *deleteButton(QWidget *parent, const QString &name, const QString &t
     return button;
 }
 
-QString decimalText(double value)
+QString capacityDecimalText(double value)
 {
     QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
     if (!text.contains(u'.'))
@@ -124,7 +124,7 @@ private:
 
 // Takes every widget out of `layout`; they go at once from the screen and
 // are deleted once their signals have run.
-QLabel *sectionTitle(const QString &text, QWidget *parent)
+QLabel *capacitySectionTitle(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setProperty("textStyle", u"titleMedium"_s);
@@ -204,7 +204,7 @@ public:
         setDirection(m_children, Direction::digits);
         numbers->addWidget(capacity_ui::captioned(u"ילדים"_s, m_children, this), 1);
         auto *sqm = capacity_ui::smallField(this, u"ClassroomSqm"_s, true);
-        sqm->setText(room.roomSqm == 0 ? QString() : decimalText(room.roomSqm));
+        sqm->setText(room.roomSqm == 0 ? QString() : capacityDecimalText(room.roomSqm));
         setDirection(sqm, Direction::digits);
         numbers->addWidget(capacity_ui::captioned(u"מ\"ר"_s, sqm, this), 1);
         column->addLayout(numbers);
@@ -480,10 +480,10 @@ QWidget *CapacityCalcScreen::buildSettingsCard()
 {
     QVBoxLayout *column = nullptr;
     QFrame *card = capacity_ui::card(m_content, &column);
-    column->addWidget(sectionTitle(u"הגדרות מעון"_s, card));
+    column->addWidget(capacitySectionTitle(u"הגדרות מעון"_s, card));
     m_regTypeBox = new QComboBox(card);
     m_regTypeBox->setObjectName(u"CapacityRegType"_s);
-    for (const auto &[key, label] : kRegulationTypes)
+    for (const auto &[key, label] : kCapacityRegulationTypes)
         m_regTypeBox->addItem(label, key);
     column->addWidget(capacity_ui::captioned(u"סוג תקינה"_s, m_regTypeBox, card));
     m_sectorBox = new QComboBox(card);
@@ -537,7 +537,7 @@ QWidget *CapacityCalcScreen::buildWorkingDaysCard()
 {
     QVBoxLayout *column = nullptr;
     QFrame *card = capacity_ui::card(m_content, &column);
-    column->addWidget(sectionTitle(u"ימי פעילות"_s, card));
+    column->addWidget(capacitySectionTitle(u"ימי פעילות"_s, card));
     auto *row = new QHBoxLayout;
     row->setSpacing(AppTheme::Space::s);
     for (int day = 0; day < 7; ++day) {
@@ -566,7 +566,7 @@ QWidget *CapacityCalcScreen::buildListCard(const QString &addText, const QString
     QVBoxLayout *column = nullptr;
     QFrame *card = capacity_ui::card(m_content, &column);
     auto *top = new QHBoxLayout;
-    *title = sectionTitle(QString(), card);
+    *title = capacitySectionTitle(QString(), card);
     top->addWidget(*title, 1);
     *addButton = new QPushButton(addText, card);
     (*addButton)->setProperty("buttonStyle", u"text"_s);

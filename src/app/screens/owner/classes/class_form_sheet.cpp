@@ -40,7 +40,7 @@ const QList<Option> kAgeGroups{
     {u"24_plus"_s, u"בוגרים (מעל 24 חודשים)"_s},
     {u"mixed"_s, u"כיתה מעורבת גילאים"_s},
 };
-const QList<Option> kRegulationTypes{
+const QList<Option> kClassRegulationTypes{
     {u"standard"_s, u"תקינה רגילה"_s},
     {u"extended"_s, u"תקינה מורחבת"_s},
     {u"custom"_s, u"תקינה עצמאית"_s},
@@ -66,7 +66,7 @@ QComboBox *selector(const QList<Option> &options, const QString &name, QWidget *
     return box;
 }
 
-void showValue(QComboBox *box, const QString &value)
+void classShowValue(QComboBox *box, const QString &value)
 {
     const QSignalBlocker block(box);
     box->setCurrentIndex(std::max(0, box->findData(value)));
@@ -124,7 +124,7 @@ QString integerText(const std::optional<qint64> &value, const QString &fallback)
 }
 
 // At least one digit after the point: 45 is written 45.0.
-QString decimalText(double value)
+QString classDecimalText(double value)
 {
     QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
     if (!text.contains(u'.'))
@@ -229,7 +229,7 @@ QWidget *ClassFormSheet::buildForm()
     nameBox->layout()->addWidget(nameHint);
     column->addWidget(nameBox);
 
-    m_regulationBox = selector(kRegulationTypes, u"ClassRegulationBox"_s, form);
+    m_regulationBox = selector(kClassRegulationTypes, u"ClassRegulationBox"_s, form);
     column->addWidget(labelledField(u"סוג תקינה"_s, m_regulationBox, form));
     m_ageGroupBox = selector(kAgeGroups, u"ClassAgeGroupBox"_s, form);
     column->addWidget(labelledField(u"סוג כיתה"_s, m_ageGroupBox, form));
@@ -422,7 +422,7 @@ void ClassFormSheet::applyClass(const DaycareClass &c)
     m_licensedStaff->setText(integerText(c.licensedStaff, u"2"_s));
     m_minStaff->setText(integerText(c.minStaff, u"1"_s));
     m_childrenPerStaff->setText(integerText(c.childrenPerStaff, u"8"_s));
-    m_roomSize->setText(c.roomSizeSqm && *c.roomSizeSqm > 0 ? decimalText(*c.roomSizeSqm) : QString());
+    m_roomSize->setText(c.roomSizeSqm && *c.roomSizeSqm > 0 ? classDecimalText(*c.roomSizeSqm) : QString());
     m_notes->setPlainText(c.notes.value_or(QString()));
     m_mixed0->setText(QString::number(c.mixedCount0_15.value_or(0)));
     m_mixed15->setText(QString::number(c.mixedCount15_24.value_or(0)));
@@ -430,7 +430,7 @@ void ClassFormSheet::applyClass(const DaycareClass &c)
     const QString group = c.ageGroupType.value_or(QString());
     m_ageGroupType = isOption(kAgeGroups, group) ? group : u"24_plus"_s;
     const QString regulation = c.regulationType.value_or(QString());
-    m_regulationType = isOption(kRegulationTypes, regulation) ? regulation : u"standard"_s;
+    m_regulationType = isOption(kClassRegulationTypes, regulation) ? regulation : u"standard"_s;
     m_overrideCompliance = c.overrideCompliance;
     m_mixedMethod = u"dominant"_s;
     {
@@ -508,9 +508,9 @@ void ClassFormSheet::recalculate()
 
 void ClassFormSheet::refreshSections()
 {
-    showValue(m_regulationBox, m_regulationType);
-    showValue(m_ageGroupBox, m_ageGroupType);
-    showValue(m_methodBox, m_mixedMethod);
+    classShowValue(m_regulationBox, m_regulationType);
+    classShowValue(m_ageGroupBox, m_ageGroupType);
+    classShowValue(m_methodBox, m_mixedMethod);
     const bool custom = m_regulationType == u"custom";
     const bool mixed = m_ageGroupType == u"mixed";
     m_agesRow->setVisible(custom);

@@ -31,7 +31,7 @@ namespace nuvela {
 namespace {
 
 // A value's text form: texts as they are, numbers in decimal, others as JSON.
-QString textOf(const QJsonValue &value)
+QString generatorText(const QJsonValue &value)
 {
     if (value.isString())
         return value.toString();
@@ -65,7 +65,7 @@ double roomArea(const QString &text)
 QString recommendationTitle(const QJsonObject &rec)
 {
     for (const QString &key : {u"suggested_name"_s, u"age_label"_s}) {
-        const QString text = present(rec.value(key)) ? textOf(rec.value(key)) : QString();
+        const QString text = present(rec.value(key)) ? generatorText(rec.value(key)) : QString();
         if (!text.isEmpty())
             return text;
     }
@@ -75,15 +75,15 @@ QString recommendationTitle(const QJsonObject &rec)
 QString recommendationSubtitle(const QJsonObject &rec)
 {
     QStringList parts;
-    const QString group = present(rec.value(u"age_group"_s)) ? textOf(rec.value(u"age_group"_s)) : QString();
+    const QString group = present(rec.value(u"age_group"_s)) ? generatorText(rec.value(u"age_group"_s)) : QString();
     if (!group.isEmpty())
         parts << group;
     const QJsonValue count = rec.value(u"children_count"_s);
     const QJsonValue capacity = rec.value(u"capacity"_s);
     if (present(count))
-        parts << u"ילדים: "_s + textOf(count);
+        parts << u"ילדים: "_s + generatorText(count);
     else if (present(capacity))
-        parts << u"ילדים: "_s + textOf(capacity);
+        parts << u"ילדים: "_s + generatorText(capacity);
     return parts.join(u" · "_s);
 }
 
@@ -91,7 +91,7 @@ QString summaryLine(const QJsonObject &analysis)
 {
     const auto figure = [&analysis](const QString &key) {
         const QJsonValue value = analysis.value(key);
-        return present(value) ? textOf(value) : u"—"_s;
+        return present(value) ? generatorText(value) : u"—"_s;
     };
     return u"סה״כ ילדים: "_s + figure(u"total_children"_s) + u" · משויכים: "_s + figure(u"assigned_children"_s)
         + u" · לא משויכים: "_s + figure(u"unassigned_children"_s) + u" · כיתות קיימות: "_s

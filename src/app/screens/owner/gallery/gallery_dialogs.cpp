@@ -38,10 +38,10 @@ namespace {
 const QString kFilledStyle = u"QPushButton { background: @main; color: white; border: none; border-radius: 18px;"
                              u" padding: 8px 20px; font-size: @fs(14); }"
                              u" QPushButton:disabled { background: @border; color: @muted; }"_s;
-const QString kOutlinedStyle = u"QPushButton { background: white; color: @main; border: 1px solid @main;"
-                               u" border-radius: 8px; padding: 8px 12px; font-size: @fs(14); }"_s;
+const QString kGalleryOutlinedStyle = u"QPushButton { background: white; color: @main; border: 1px solid @main;"
+                                      u" border-radius: 8px; padding: 8px 12px; font-size: @fs(14); }"_s;
 
-QPushButton *button(const QString &text, const QString &name, const QString &style, QWidget *parent)
+QPushButton *galleryDialogButton(const QString &text, const QString &name, const QString &style, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -138,12 +138,12 @@ GalleryUploadDialog::GalleryUploadDialog(std::shared_ptr<GalleryUploadValues> va
     body()->addWidget(dateRow);
     body()->addSpacing(12);
 
-    m_pick = button(u"בחר תמונות"_s, u"GalleryUploadPick"_s, kOutlinedStyle, box());
+    m_pick = galleryDialogButton(u"בחר תמונות"_s, u"GalleryUploadPick"_s, kGalleryOutlinedStyle, box());
     m_pick->setIcon(appIcon(u"gallery"_s, QColor::fromRgba(AppTheme::kMain)));
     connect(m_pick, &QPushButton::clicked, this, [this] { pickImages(); });
     body()->addWidget(m_pick);
     body()->addSpacing(4);
-    m_camera = button(u"צלם תמונה"_s, u"GalleryUploadCamera"_s, kOutlinedStyle, box());
+    m_camera = galleryDialogButton(u"צלם תמונה"_s, u"GalleryUploadCamera"_s, kGalleryOutlinedStyle, box());
     m_camera->setIcon(appIcon(u"camera"_s, QColor::fromRgba(AppTheme::kMain)));
     connect(m_camera, &QPushButton::clicked, this, [this] { takePhoto(); });
     body()->addWidget(m_camera);
@@ -156,10 +156,10 @@ GalleryUploadDialog::GalleryUploadDialog(std::shared_ptr<GalleryUploadValues> va
     body()->addSpacing(8);
     body()->addWidget(infoBox(u"זיהוי פנים אוטומטי יופעל לאחר ההעלאה"_s, 12, box()));
 
-    auto *cancel = button(u"ביטול"_s, u"GalleryUploadCancel"_s, QString(), box());
+    auto *cancel = galleryDialogButton(u"ביטול"_s, u"GalleryUploadCancel"_s, QString(), box());
     connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
     actions()->addWidget(cancel);
-    m_upload = button(u"העלה "_s, u"GalleryUploadConfirm"_s, kFilledStyle, box());
+    m_upload = galleryDialogButton(u"העלה "_s, u"GalleryUploadConfirm"_s, kFilledStyle, box());
     connect(m_upload, &QPushButton::clicked, this, [this] {
         if (!m_values->files.isEmpty())
             finish(true);
@@ -324,7 +324,7 @@ GalleryShareDialog::GalleryShareDialog(QList<Child> children, std::shared_ptr<Ga
     AppTheme::setStyle(pickTitle, u"QLabel { font-weight: bold; font-size: @fs(14); }"_s);
     head->addWidget(pickTitle);
     head->addStretch();
-    m_toggleAll = button(QString(), u"GalleryShareToggleAll"_s, QString(), box());
+    m_toggleAll = galleryDialogButton(QString(), u"GalleryShareToggleAll"_s, QString(), box());
     connect(m_toggleAll, &QPushButton::clicked, this, [this] { toggleAll(); });
     head->addWidget(m_toggleAll);
     body()->addLayout(head);
@@ -348,10 +348,10 @@ GalleryShareDialog::GalleryShareDialog(QList<Child> children, std::shared_ptr<Ga
     scroll->setWidget(list);
     body()->addWidget(scroll);
 
-    auto *cancel = button(u"ביטול"_s, u"GalleryShareCancel"_s, QString(), box());
+    auto *cancel = galleryDialogButton(u"ביטול"_s, u"GalleryShareCancel"_s, QString(), box());
     connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
     actions()->addWidget(cancel);
-    m_send = button(u"שלח להורים"_s, u"GalleryShareSend"_s, kFilledStyle, box());
+    m_send = galleryDialogButton(u"שלח להורים"_s, u"GalleryShareSend"_s, kFilledStyle, box());
     connect(m_send, &QPushButton::clicked, this, [this] {
         if (!m_values->selection.isEmpty())
             finish(true);
@@ -410,7 +410,7 @@ GalleryManualMatchDialog::GalleryManualMatchDialog(QList<GalleryPhoto> photos, Q
     m_list->setSpacing(8);
     scroll->setWidget(list);
     body()->addWidget(scroll);
-    auto *close = button(u"סגור"_s, u"GalleryMatchClose"_s, QString(), box());
+    auto *close = galleryDialogButton(u"סגור"_s, u"GalleryMatchClose"_s, QString(), box());
     connect(close, &QPushButton::clicked, this, [this] { finish(false); });
     actions()->addWidget(close);
     refresh();

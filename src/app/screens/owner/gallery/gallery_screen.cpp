@@ -49,7 +49,7 @@ constexpr int kShownTags = 3;
 constexpr int kLoadMoreMargin = 200;
 constexpr int kLongPressMs = 500;
 
-QString hex(QRgb rgb)
+QString galleryHex(QRgb rgb)
 {
     return QColor::fromRgba(rgb).name(QColor::HexArgb);
 }
@@ -143,7 +143,8 @@ QWidget *statCard(const QString &name, const QString &icon, const QString &label
     auto *number = new QLabel(QString::number(value));
     number->setObjectName(name + u"Value"_s);
     number->setAlignment(Qt::AlignCenter);
-    AppTheme::setStyle(number, u"QLabel { color: %1; font-size: @fs(16); font-weight: bold; }"_s.arg(hex(colour)));
+    AppTheme::setStyle(number,
+                       u"QLabel { color: %1; font-size: @fs(16); font-weight: bold; }"_s.arg(galleryHex(colour)));
     column->addWidget(number);
     auto *caption = new QLabel(label);
     caption->setAlignment(Qt::AlignCenter);
@@ -174,7 +175,7 @@ QToolButton *barButton(const QString &name, const QString &icon, const QString &
         count->setMinimumSize(16, 16);
         AppTheme::setStyle(count,
                            u"QLabel { background: %1; color: white; border-radius: 8px; font-size: @fs(10);"
-                           u" font-weight: bold; padding: 0 3px; }"_s.arg(hex(badgeColour)));
+                           u" font-weight: bold; padding: 0 3px; }"_s.arg(galleryHex(badgeColour)));
         count->adjustSize();
         count->move(button->width() - count->width() - 1, 1);
     }
@@ -391,8 +392,8 @@ QWidget *GalleryScreen::buildMigrationBanner()
 {
     auto *banner = new QFrame;
     banner->setObjectName(u"GalleryMigrationBanner"_s);
-    AppTheme::setStyle(banner,
-                       u"QFrame#GalleryMigrationBanner { background: %1; }"_s.arg(hex(AppTheme::kDashOrangeSurface)));
+    AppTheme::setStyle(
+        banner, u"QFrame#GalleryMigrationBanner { background: %1; }"_s.arg(galleryHex(AppTheme::kDashOrangeSurface)));
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s);
     row->setSpacing(AppTheme::Space::s);
@@ -414,7 +415,7 @@ QWidget *GalleryScreen::buildMigrationBanner()
     AppTheme::setStyle(button,
                        u"QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
                        u" font-size: @fs(11); padding: 0 10px; }"
-                       u" QPushButton:disabled { background: %1; }"_s.arg(hex(AppTheme::kDashOrange)));
+                       u" QPushButton:disabled { background: %1; }"_s.arg(galleryHex(AppTheme::kDashOrange)));
     if (m_migrating) {
         auto *inner = new QHBoxLayout(button);
         inner->setContentsMargins(10, 0, 10, 0);
@@ -630,7 +631,7 @@ QWidget *GalleryScreen::buildPhotoTile(int index)
         badge->setObjectName(u"GalleryUnrecognisedBadge"_s);
         AppTheme::setStyle(badge,
                            u"QLabel { background: %1; color: white; border-radius: 4px; padding: 2px 4px;"
-                           u" font-size: @fs(9); font-weight: bold; }"_s.arg(hex(AppTheme::kDashOrange)));
+                           u" font-size: @fs(9); font-weight: bold; }"_s.arg(galleryHex(AppTheme::kDashOrange)));
         layer->addWidget(badge, 0, 2, Qt::AlignTop | Qt::AlignLeft);
     }
     layer->setRowStretch(1, 1);
@@ -848,7 +849,7 @@ QCoro::Task<> GalleryScreen::showPhotoMenu(int index)
         AppTheme::setStyle(button,
                            u"QPushButton { text-align: @leading; padding: 12px 16px; border: none; color: %1;"
                            u" font-size: @fs(15); background: transparent; }"
-                           u" QPushButton:disabled { color: %1; }"_s.arg(hex(colour)));
+                           u" QPushButton:disabled { color: %1; }"_s.arg(galleryHex(colour)));
         if (!answer.isEmpty())
             QObject::connect(button, &QPushButton::clicked, sheet, [sheet, answer] { sheet->finish(answer); });
         sheet->content()->addWidget(button);

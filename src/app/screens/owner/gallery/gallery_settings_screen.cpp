@@ -32,7 +32,7 @@ namespace {
 
 const QStringList kDays{u"ראשון"_s, u"שני"_s, u"שלישי"_s, u"רביעי"_s, u"חמישי"_s, u"שישי"_s, u"שבת"_s};
 
-QString textOf(const QJsonValue &value)
+QString gallerySettingText(const QJsonValue &value)
 {
     if (value.isString())
         return value.toString();
@@ -112,7 +112,7 @@ GallerySettingsScreen::GallerySettingsScreen(AuthProvider *auth, QWidget *parent
 
 QString GallerySettingsScreen::currentEngine() const
 {
-    const QString engine = m_settings ? textOf(m_settings->value(u"face_engine"_s)) : QString();
+    const QString engine = m_settings ? gallerySettingText(m_settings->value(u"face_engine"_s)) : QString();
     return m_settings && m_settings->contains(u"face_engine"_s) ? engine : u"manual"_s;
 }
 
@@ -265,7 +265,7 @@ QWidget *GallerySettingsScreen::content()
 
 QWidget *GallerySettingsScreen::engineOption(const QJsonObject &engine, const QString &current)
 {
-    const QString key = textOf(engine.value(u"key"_s));
+    const QString key = gallerySettingText(engine.value(u"key"_s));
     const bool isCurrent = key == current;
     auto *card = new TapFrame(
         isCurrent ? std::function<void()>() : std::function<void()>([this, key] { changeEngine(key); }), nullptr);
@@ -289,14 +289,14 @@ QWidget *GallerySettingsScreen::engineOption(const QJsonObject &engine, const QS
                              QColor::fromRgba(isCurrent ? AppTheme::kMain : AppTheme::kMuted))
                          .pixmap(20, 20));
     head->addWidget(glyph);
-    const QString name = engine.contains(u"name"_s) ? textOf(engine.value(u"name"_s)) : key;
+    const QString name = engine.contains(u"name"_s) ? gallerySettingText(engine.value(u"name"_s)) : key;
     auto *title = new QLabel(name);
     title->setObjectName(u"GalleryEngineName"_s);
     AppTheme::setStyle(title, u"QLabel { font-weight: bold; font-size: @fs(16); color: @text; }"_s);
     head->addWidget(title, 1);
     column->addLayout(head);
     column->addSpacing(6);
-    auto *desc = new QLabel(textOf(engine.value(u"desc"_s)));
+    auto *desc = new QLabel(gallerySettingText(engine.value(u"desc"_s)));
     desc->setWordWrap(true);
     AppTheme::setStyle(desc, u"QLabel { color: @secondaryText; font-size: @fs(13); }"_s);
     column->addWidget(desc);
@@ -304,10 +304,10 @@ QWidget *GallerySettingsScreen::engineOption(const QJsonObject &engine, const QS
     auto *badges = new QWidget;
     auto *flow = new FlowLayout(badges, 6);
     flow->setContentsMargins(0, 0, 0, 0);
-    flow->addWidget(badge(u"lock"_s, u"פרטיות: "_s + textOf(engine.value(u"privacy"_s))));
-    flow->addWidget(
-        badge(u"money"_s, engine.contains(u"cost_label"_s) ? textOf(engine.value(u"cost_label"_s)) : u"—"_s));
-    flow->addWidget(badge(u"flash"_s, u"מהירות: "_s + textOf(engine.value(u"speed"_s))));
+    flow->addWidget(badge(u"lock"_s, u"פרטיות: "_s + gallerySettingText(engine.value(u"privacy"_s))));
+    flow->addWidget(badge(
+        u"money"_s, engine.contains(u"cost_label"_s) ? gallerySettingText(engine.value(u"cost_label"_s)) : u"—"_s));
+    flow->addWidget(badge(u"flash"_s, u"מהירות: "_s + gallerySettingText(engine.value(u"speed"_s))));
     column->addWidget(badges);
     return card;
 }

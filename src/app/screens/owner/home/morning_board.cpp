@@ -26,7 +26,7 @@ namespace nuvela {
 
 namespace {
 
-QColor tokenColor(const QString &token)
+QColor boardTokenColor(const QString &token)
 {
     return QColor::fromRgba(AppTheme::color(token).value_or(AppTheme::kMain));
 }
@@ -34,7 +34,7 @@ QColor tokenColor(const QString &token)
 // The accent colour at a light strength, for edges and tints.
 QString lightShade(const QString &token, double alpha)
 {
-    const QColor c = tokenColor(token);
+    const QColor c = boardTokenColor(token);
     return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
@@ -55,7 +55,7 @@ QWidget *miniCard(const morning_board::Figure &figure, QWidget *parent)
     auto *top = new QHBoxLayout;
     top->setSpacing(AppTheme::Space::xs);
     auto *icon = new QLabel(card);
-    icon->setPixmap(appIcon(figure.iconKey, tokenColor(figure.colorToken)).pixmap(18, 18));
+    icon->setPixmap(appIcon(figure.iconKey, boardTokenColor(figure.colorToken)).pixmap(18, 18));
     top->addWidget(icon);
     auto *label = new ElidedLabel(figure.label, 1, card);
     label->setObjectName(u"MorningBoardFigureLabel"_s);

@@ -50,7 +50,7 @@ using owner_dashboard::Target;
 
 namespace {
 
-QLabel *heading(const QString &text, QWidget *parent)
+QLabel *dashboardHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     AppTheme::setStyle(label, u"color: @text; font-size: @fs(16); font-weight: bold;"_s);
@@ -347,7 +347,7 @@ QWidget *OwnerDashboardTab::buildQuickActions(QWidget *parent)
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppTheme::Space::s);
-    column->addWidget(heading(u"פעולות מהירות"_s, block));
+    column->addWidget(dashboardHeading(u"פעולות מהירות"_s, block));
     auto *buttons = new QWidget(block);
     auto *flow = new FlowLayout(buttons, AppTheme::Space::m);
     const QPointer<OwnerHomeScreen> h(m_home);
@@ -435,7 +435,7 @@ QWidget *OwnerDashboardTab::buildPendingItems(QWidget *parent)
     auto *icon = new QLabel(box);
     icon->setPixmap(appIcon(u"warning_2"_s, QColor::fromRgba(AppTheme::kDashAmber)).pixmap(22, 22));
     titleRow->addWidget(icon);
-    titleRow->addWidget(heading(u"דורש טיפול"_s, box), 1);
+    titleRow->addWidget(dashboardHeading(u"דורש טיפול"_s, box), 1);
     column->addLayout(titleRow);
     for (const owner_dashboard::PendingItem &item : items) {
         const Target target = item.target;
@@ -630,10 +630,10 @@ QWidget *OwnerDashboardTab::buildEdit()
         column->addWidget(settings);
     column->addWidget(buildGreeting(page));
     column->addWidget(morningBoard());
-    column->addWidget(heading(u"סדר סעיפי דשבורד:"_s, page));
+    column->addWidget(dashboardHeading(u"סדר סעיפי דשבורד:"_s, page));
     column->addWidget(
         buildReorderList(m_editSectionOrder.isEmpty() ? defaultSectionKeys() : m_editSectionOrder, false, page));
-    column->addWidget(heading(u"סדר טאבים תחתונים:"_s, page));
+    column->addWidget(dashboardHeading(u"סדר טאבים תחתונים:"_s, page));
     column->addWidget(
         buildReorderList(m_editTabOrder.isEmpty() && m_home ? m_home->navModuleIds() : m_editTabOrder, true, page));
     column->addStretch();

@@ -28,7 +28,7 @@ namespace nuvela {
 
 namespace {
 
-QLabel *caption(const QString &text, QWidget *parent)
+QLabel *ownerDrawerCaption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -271,10 +271,10 @@ void OwnerDrawer::rebuild()
     }
 
     // 3. The note on the menu, with the layout editor.
-    m_list->addWidget(caption(u"מודולי Nuvela — אותו סדר כמו טאבים באתר"_s, m_content));
-    m_list->addWidget(caption(layout ? u"תפריט נטען מהשרת (040 T8) — שיקוף מלא"_s
-                                     : u"תפריט מודולרי (גרירה/היררכיה) — בתוכנית 040 T8 / 041 S15"_s,
-                              m_content));
+    m_list->addWidget(ownerDrawerCaption(u"מודולי Nuvela — אותו סדר כמו טאבים באתר"_s, m_content));
+    m_list->addWidget(ownerDrawerCaption(layout ? u"תפריט נטען מהשרת (040 T8) — שיקוף מלא"_s
+                                                : u"תפריט מודולרי (גרירה/היררכיה) — בתוכנית 040 T8 / 041 S15"_s,
+                                         m_content));
     auto *editor = new QPushButton(u"סידור מגירה (גרירה)"_s, m_content);
     editor->setObjectName(u"OwnerDrawerLayoutEditor"_s);
     editor->setProperty("buttonStyle", u"text"_s);
@@ -314,7 +314,7 @@ void OwnerDrawer::rebuild()
                 break;
             case Kind::heading: {
                 m_searchGroup = node.label;
-                QLabel *heading = caption(node.label, m_content);
+                QLabel *heading = ownerDrawerCaption(node.label, m_content);
                 heading->setObjectName(u"OwnerDrawerHeading"_s);
                 addModuleEntry(heading);
                 break;

@@ -17,18 +17,18 @@ namespace nuvela {
 
 namespace {
 
-constexpr int kIconSize = 22;
+constexpr int kDrawerIconSize = 22;
 
 // The icon, with the red badge over its top corner when there is one.
 QPixmap iconWithBadge(const QIcon &icon, const QString &badge, qreal ratio)
 {
-    const int side = kIconSize + 10;
+    const int side = kDrawerIconSize + 10;
     QPixmap pm(QSize(side, side) * ratio);
     pm.setDevicePixelRatio(ratio);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    icon.paint(&p, QRect(5, 5, kIconSize, kIconSize));
+    icon.paint(&p, QRect(5, 5, kDrawerIconSize, kDrawerIconSize));
     if (!badge.isEmpty()) {
         QFont font = AppTheme::font(u"labelSmall"_s);
         font.setPixelSize(9);

@@ -58,7 +58,7 @@ QString bodyTitle(const QString &tabId)
     return owner_home::defaultTabLabel(tabId);
 }
 
-QToolButton *barButton(const QString &iconName, const QString &tooltip, QWidget *parent)
+QToolButton *homeBarButton(const QString &iconName, const QString &tooltip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setIcon(appIcon(iconName));
@@ -247,12 +247,12 @@ void OwnerHomeScreen::buildAppBar()
     m_appBar = new NuvelaAppBar(m_title, this);
     m_appBar->setAutomaticallyImplyLeading(false);
 
-    m_menu = barButton(u"menu"_s, u"פתיחת תפריט"_s, m_appBar);
+    m_menu = homeBarButton(u"menu"_s, u"פתיחת תפריט"_s, m_appBar);
     m_menu->setObjectName(u"OwnerMenuButton"_s);
     connect(m_menu, &QToolButton::clicked, this, [this] { openDrawer(); });
     m_appBar->setLeading(m_menu);
 
-    m_supportExit = barButton(u"arrow_forward"_s, u"יציאה למסך תמיכה"_s, m_appBar);
+    m_supportExit = homeBarButton(u"arrow_forward"_s, u"יציאה למסך תמיכה"_s, m_appBar);
     m_supportExit->setObjectName(u"OwnerSupportExit"_s);
     connect(m_supportExit, &QToolButton::clicked, this, [this] {
         if (m_auth)
@@ -260,7 +260,7 @@ void OwnerHomeScreen::buildAppBar()
     });
     m_appBar->addAction(m_supportExit);
 
-    m_ownClock = barButton(u"timer_1"_s, u"שעון נוכחות והדפסת כרטיס"_s, m_appBar);
+    m_ownClock = homeBarButton(u"timer_1"_s, u"שעון נוכחות והדפסת כרטיס"_s, m_appBar);
     m_ownClock->setObjectName(u"OwnerOwnClock"_s);
     connect(m_ownClock, &QToolButton::clicked, this, [this] { openManagerSelfEmployeeClock(); });
     m_appBar->addAction(m_ownClock);
@@ -268,7 +268,7 @@ void OwnerHomeScreen::buildAppBar()
     m_appBar->addAction(new LinkedRoleAppBarActions(m_appBar));
     m_appBar->addAction(new SupportHelpRequestAppBarButton(m_auth, m_appBar));
 
-    m_notificationsButton = barButton(u"notification"_s, u"התראות"_s, m_appBar);
+    m_notificationsButton = homeBarButton(u"notification"_s, u"התראות"_s, m_appBar);
     m_notificationsButton->setObjectName(u"OwnerNotificationsButton"_s);
     connect(m_notificationsButton, &QToolButton::clicked, this, [this] { showNotifications(); });
     m_appBar->addAction(m_notificationsButton);

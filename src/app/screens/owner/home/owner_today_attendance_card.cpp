@@ -25,7 +25,7 @@ namespace {
 // The height of the lists shown inside the card.
 constexpr int kEmbeddedHeight = 560;
 
-QColor tokenColor(const QString &token)
+QColor todayTokenColor(const QString &token)
 {
     return QColor::fromRgba(AppTheme::color(token).value_or(AppTheme::kMain));
 }
@@ -42,7 +42,7 @@ public:
         setProperty("count", count);
         setAccessibleName(label + u' ' + QString::number(count));
         setCursor(Qt::PointingHandCursor);
-        const QColor color = tokenColor(colorToken);
+        const QColor color = todayTokenColor(colorToken);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::xs);
         column->setSpacing(AppTheme::Space::xs);
@@ -250,8 +250,8 @@ QWidget *OwnerTodayAttendanceCard::buildStaffingBlock()
         AppTheme::setStyle(required, u"color: @secondaryText; font-size: @fs(12);"_s);
         row->addWidget(required);
         auto *mark = new QLabel(line);
-        mark->setPixmap((entry.met() ? appIcon(u"tick_circle"_s, tokenColor(colour))
-                                     : uiLayoutIconFromKey(u"warning_2"_s, tokenColor(colour)))
+        mark->setPixmap((entry.met() ? appIcon(u"tick_circle"_s, todayTokenColor(colour))
+                                     : uiLayoutIconFromKey(u"warning_2"_s, todayTokenColor(colour)))
                             .pixmap(16, 16));
         row->addWidget(mark);
         column->addWidget(line);

@@ -18,7 +18,7 @@ namespace nuvela {
 
 namespace {
 
-QColor tokenColor(const QString &token)
+QColor alertTokenColor(const QString &token)
 {
     return QColor::fromRgba(AppTheme::color(token).value_or(AppTheme::kMain));
 }
@@ -124,7 +124,7 @@ void SmartAlertsCard::rebuild()
 QWidget *SmartAlertsCard::buildAlertTile(const smart_alerts::Alert &alert, QWidget *parent)
 {
     const smart_alerts::Look look = smart_alerts::lookForType(alert.type);
-    const QColor color = tokenColor(look.colorToken);
+    const QColor color = alertTokenColor(look.colorToken);
     auto *tile = new QFrame(parent);
     tile->setObjectName(u"SmartAlertTile"_s);
     tile->setProperty("alertId", alert.id);

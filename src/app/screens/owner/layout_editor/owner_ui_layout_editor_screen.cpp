@@ -39,7 +39,7 @@ namespace nuvela {
 
 namespace {
 
-const QString kTitle = u"סידור מגירה"_s;
+const QString kLayoutEditorTitle = u"סידור מגירה"_s;
 constexpr int kLongPressSlop = 12;
 
 // A card whose frame turns to the accent colour while it is highlighted,
@@ -142,12 +142,12 @@ OwnerUiLayoutEditorScreen::OwnerUiLayoutEditorScreen(OwnerProvider *owner, QWidg
 {
     setObjectName(u"OwnerUiLayoutEditorScreen"_s);
     setLayoutDirection(Qt::RightToLeft);
-    setAccessibleName(kTitle);
+    setAccessibleName(kLayoutEditorTitle);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_bar = new NuvelaAppBar(kTitle, this);
+    m_bar = new NuvelaAppBar(kLayoutEditorTitle, this);
     m_bar->setObjectName(u"LayoutEditorAppBar"_s);
     const QString barButton = u"QPushButton { color: @mainDeep; background: transparent; font-weight: bold;"
                               " border: none; padding: 6px 10px; } QPushButton:disabled { color: @muted; }"_s;
@@ -176,7 +176,7 @@ OwnerUiLayoutEditorScreen::OwnerUiLayoutEditorScreen(OwnerProvider *owner, QWidg
     m_views->addWidget(list_parts::spinnerPage(m_views, u"טוען פריסה"_s));
     m_body = new QWidget(m_views);
     m_body->setObjectName(u"LayoutEditorBody"_s);
-    ScreenA11y::body(m_body, kTitle);
+    ScreenA11y::body(m_body, kLayoutEditorTitle);
     m_bodyColumn = new QVBoxLayout(m_body);
     m_bodyColumn->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     m_bodyColumn->setSpacing(AppTheme::Space::s);

@@ -34,12 +34,12 @@ using layouts::wrappedLabel;
 const QColor kUnreadDot = QColor::fromRgba(0xFF1E4A7B);
 const QColor kSenderInk = QColor::fromRgba(0xFF5B7A8C);
 
-QString tint(const QColor &color, double alpha)
+QString inboxTint(const QColor &color, double alpha)
 {
     return u"rgba(%1, %2, %3, %4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(qRound(alpha * 255));
 }
 
-const QString kChipStyle =
+const QString kInboxChipStyle =
     u"QPushButton { border: 1px solid @border; border-radius: 16px; padding: 6px 14px; background: @surface;"
     u" color: @text; font-size: @fs(14); }"
     u"QPushButton:checked { background: @chipSelected; border-color: @main; font-weight: 600; }"_s;
@@ -54,7 +54,7 @@ QWidget *avatar(bool unread, QWidget *parent)
     circle->setGeometry(2, 2, 44, 44);
     circle->setAlignment(Qt::AlignCenter);
     circle->setPixmap(appIcon(u"person"_s, accent).pixmap(22, 22));
-    AppTheme::setStyle(circle, u"background: %1; border-radius: 22px;"_s.arg(tint(accent, 0.15)));
+    AppTheme::setStyle(circle, u"background: %1; border-radius: 22px;"_s.arg(inboxTint(accent, 0.15)));
     if (unread) {
         auto *dot = new QLabel(holder);
         dot->setObjectName(u"InboxUnreadDot"_s);
@@ -107,7 +107,7 @@ MessagesInboxTab::MessagesInboxTab(OwnerProvider *owner, std::function<QCoro::Ta
     searchRow->addWidget(m_search);
     column->addLayout(searchRow);
     column->addWidget(list_parts::filterChipRow(
-        page, inbox::filters(), u"InboxFilterChip"_s, kChipStyle, [this](const QString &key) { setFilter(key); },
+        page, inbox::filters(), u"InboxFilterChip"_s, kInboxChipStyle, [this](const QString &key) { setFilter(key); },
         &m_chips));
 
     m_scroll = list_parts::rowsScroll(page, u"InboxList"_s,
@@ -197,7 +197,7 @@ QWidget *MessagesInboxTab::card(const Message &message, QWidget *parent)
     if (unread) {
         AppTheme::setStyle(card,
                            u"#InboxCard { background: %1; border: 1.5px solid %2; border-radius: 16px; }"_s.arg(
-                               tint(accent, 0.04), tint(accent, 0.5)));
+                               inboxTint(accent, 0.04), inboxTint(accent, 0.5)));
     } else {
         AppTheme::setStyle(card, u"#InboxCard { background: @surface; border: none; border-radius: 16px; }"_s);
     }

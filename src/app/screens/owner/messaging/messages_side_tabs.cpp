@@ -32,10 +32,10 @@ namespace {
 using layouts::wrappedLabel;
 
 const QColor kOrange = QColor::fromRgba(0xFFFF9800);
-const QColor kGreen = QColor::fromRgba(0xFF4CAF50);
+const QColor kSideGreen = QColor::fromRgba(0xFF4CAF50);
 const QColor kBadgeInk = QColor::fromRgba(0xFF388E3C);
 
-QString tint(const QColor &color, double alpha)
+QString sideTint(const QColor &color, double alpha)
 {
     return u"rgba(%1, %2, %3, %4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(qRound(alpha * 255));
 }
@@ -46,7 +46,7 @@ QLabel *iconBadge(const QString &icon, const QColor &color, double background, Q
     badge->setFixedSize(40, 40);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(appIcon(icon, color).pixmap(22, 22));
-    AppTheme::setStyle(badge, u"background: %1; border-radius: 12px;"_s.arg(tint(color, background)));
+    AppTheme::setStyle(badge, u"background: %1; border-radius: 12px;"_s.arg(sideTint(color, background)));
     return badge;
 }
 
@@ -280,7 +280,7 @@ PermissionsTab::PermissionsTab(QWidget *parent) : QWidget(parent)
                            u" border-radius: 12px; }"_s);
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
-        row->addWidget(iconBadge(tile.icon, kGreen, 0.12, card));
+        row->addWidget(iconBadge(tile.icon, kSideGreen, 0.12, card));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *name = new QLabel(tile.title, card);
@@ -294,9 +294,10 @@ PermissionsTab::PermissionsTab(QWidget *parent) : QWidget(parent)
         row->addLayout(texts, 1);
         auto *badge = new QLabel(u"פעיל"_s, card);
         badge->setObjectName(u"PermissionTileBadge"_s);
-        AppTheme::setStyle(badge,
-                           u"color: %1; font-size: @fs(12); font-weight: 600; background: %2;"
-                           u" border-radius: 10px; padding: 3px 10px;"_s.arg(kBadgeInk.name(), tint(kGreen, 0.12)));
+        AppTheme::setStyle(
+            badge,
+            u"color: %1; font-size: @fs(12); font-weight: 600; background: %2;"
+            u" border-radius: 10px; padding: 3px 10px;"_s.arg(kBadgeInk.name(), sideTint(kSideGreen, 0.12)));
         row->addWidget(badge);
         column->addWidget(card);
     }
@@ -306,7 +307,7 @@ PermissionsTab::PermissionsTab(QWidget *parent) : QWidget(parent)
     const QColor accent = QColor::fromRgba(AppTheme::kMain);
     AppTheme::setStyle(info,
                        u"#PermissionsInfo { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-                           tint(accent, 0.06), tint(accent, 0.20)));
+                           sideTint(accent, 0.06), sideTint(accent, 0.20)));
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     auto *infoIcon = new QLabel(info);

@@ -36,13 +36,13 @@ namespace nuvela {
 
 namespace {
 
-const QString kFormChipStyle =
+const QString kMissingItemChipStyle =
     u"QPushButton { padding: 6px 12px; border: 1px solid #CFD8DC; border-radius: 16px;"
     u" background: white; color: #37474F; font-size: 13pt; }"
     u" QPushButton:checked { background: #D7E3EA; border-color: #7C9EB2; font-weight: bold; }"
     u" QPushButton:disabled { color: #607D8B; background: #ECEFF1; }"_s;
 
-QLabel *formHeading(const QString &text, QWidget *parent)
+QLabel *missingItemFormHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -120,7 +120,7 @@ QWidget *MissingItemsScreen::buildFormTab(QWidget *parent)
     divider->setFixedHeight(1);
     divider->setStyleSheet(u"background: #E0E0E0; border: none;"_s);
     rows->addWidget(divider);
-    rows->addWidget(formHeading(u"פריטים נפוצים — לחיצה מסמנת"_s, body));
+    rows->addWidget(missingItemFormHeading(u"פריטים נפוצים — לחיצה מסמנת"_s, body));
     auto *catalogue = new QWidget(body);
     catalogue->setObjectName(u"MissingCatalogue"_s);
     m_catalogue = new QVBoxLayout(catalogue);
@@ -143,7 +143,7 @@ QWidget *MissingItemsScreen::buildFormTab(QWidget *parent)
     rows->addLayout(customRow);
 
     // 6. The items chosen.
-    rows->addWidget(formHeading(u"פריטים נבחרים"_s, body));
+    rows->addWidget(missingItemFormHeading(u"פריטים נבחרים"_s, body));
     m_selectedBox = new QFrame(body);
     m_selectedBox->setObjectName(u"MissingSelectedPanel"_s);
     m_selectedBox->setStyleSheet(u"#MissingSelectedPanel { background: #FFF3E0; border: 1px solid #FFCC80;"
@@ -157,7 +157,7 @@ QWidget *MissingItemsScreen::buildFormTab(QWidget *parent)
     rows->addWidget(m_selectedBox);
 
     // 7. The channels.
-    rows->addWidget(formHeading(u"ערוצי שליחה"_s, body));
+    rows->addWidget(missingItemFormHeading(u"ערוצי שליחה"_s, body));
     auto *channels = new QWidget(body);
     auto *channelFlow = new FlowLayout(channels, 6);
     channelFlow->setContentsMargins(0, 0, 0, 0);
@@ -170,7 +170,7 @@ QWidget *MissingItemsScreen::buildFormTab(QWidget *parent)
         chip->setObjectName(u"MissingChannelChip"_s);
         chip->setProperty("channel", key);
         chip->setCheckable(true);
-        chip->setStyleSheet(kFormChipStyle);
+        chip->setStyleSheet(kMissingItemChipStyle);
         if (key == u"inapp") {
             chip->setChecked(true);
             chip->setEnabled(false); // always sent
@@ -336,7 +336,7 @@ void MissingItemsScreen::rebuildCatalogue()
             chip->setObjectName(u"MissingTemplateChip"_s);
             chip->setProperty("templateKey", item.key);
             chip->setCursor(Qt::PointingHandCursor);
-            chip->setStyleSheet(kFormChipStyle);
+            chip->setStyleSheet(kMissingItemChipStyle);
             connect(chip, &QPushButton::clicked, this, [this, item] {
                 m_draft.addTemplate(item);
                 rebuildForm();

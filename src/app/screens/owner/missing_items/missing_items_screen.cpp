@@ -37,8 +37,8 @@ namespace nuvela {
 namespace {
 
 const QString kSoftRed = u"#E8A8A8"_s;
-const QString kGreen = u"#A8D5BA"_s;
-const QString kAccent = u"#7C9EB2"_s;
+const QString kMissingGreen = u"#A8D5BA"_s;
+const QString kMissingAccent = u"#7C9EB2"_s;
 
 QLabel *missingHeading(const QString &text, QWidget *parent)
 {
@@ -367,7 +367,7 @@ QWidget *MissingItemsScreen::buildReportsTab(QWidget *parent)
     auto *empty = new QVBoxLayout(m_reportsEmptyBox);
     empty->addStretch();
     auto *icon = new QLabel(m_reportsEmptyBox);
-    icon->setPixmap(appIcon(u"tick_circle"_s, QColor(kGreen)).pixmap(64, 64));
+    icon->setPixmap(appIcon(u"tick_circle"_s, QColor(kMissingGreen)).pixmap(64, 64));
     icon->setAlignment(Qt::AlignCenter);
     empty->addWidget(icon);
     m_reportsEmpty = new QLabel(u"אין דיווחי חוסרים פתוחים"_s, m_reportsEmptyBox);
@@ -454,8 +454,8 @@ QWidget *MissingItemsScreen::reportCard(const MissingItemReport &report, QWidget
     row->addLayout(texts, 1);
     auto *actions = new QVBoxLayout;
     actions->setSpacing(0);
-    QToolButton *close = cardAction(u"tick_circle"_s, kGreen, u"סמן כסגור"_s, u"MissingReportClose"_s, card);
-    QToolButton *resend = cardAction(u"refresh"_s, kAccent, u"שלח שוב"_s, u"MissingReportResend"_s, card);
+    QToolButton *close = cardAction(u"tick_circle"_s, kMissingGreen, u"סמן כסגור"_s, u"MissingReportClose"_s, card);
+    QToolButton *resend = cardAction(u"refresh"_s, kMissingAccent, u"שלח שוב"_s, u"MissingReportResend"_s, card);
     QToolButton *remove = cardAction(u"delete"_s, kSoftRed, u"מחק"_s, u"MissingReportDelete"_s, card);
     connect(close, &QToolButton::clicked, this, [this, report] { closeReport(report); });
     connect(resend, &QToolButton::clicked, this, [this, report] { resendReport(report); });
@@ -725,7 +725,7 @@ QWidget *MissingItemsScreen::templateTile(const MissingItemTemplate &item, bool 
     if (!item.icon.value_or(QString()).isEmpty())
         icon->setText(*item.icon);
     else
-        icon->setPixmap(appIcon(u"category"_s, QColor(kAccent)).pixmap(24, 24));
+        icon->setPixmap(appIcon(u"category"_s, QColor(kMissingAccent)).pixmap(24, 24));
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     auto *label = new QLabel(item.label, tile);

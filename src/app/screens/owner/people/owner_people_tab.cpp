@@ -31,9 +31,9 @@ namespace nuvela {
 
 namespace {
 
-class TapCard : public QFrame {
+class PeopleTapCard : public QFrame {
 public:
-    TapCard(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap))
+    PeopleTapCard(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap))
     {
         setObjectName(u"AttendanceCard"_s);
         setCursor(Qt::PointingHandCursor);
@@ -171,7 +171,7 @@ void OwnerPeopleTab::scheduleRebuild()
 
 QWidget *OwnerPeopleTab::tapCard(std::function<void()> onTap, QWidget *parent) const
 {
-    return new TapCard(std::move(onTap), parent);
+    return new PeopleTapCard(std::move(onTap), parent);
 }
 
 QToolButton *OwnerPeopleTab::menuButton(const QString &name, const QList<MenuItem> &items, QWidget *card,

@@ -39,7 +39,7 @@ namespace {
 using layouts::wrappedLabel;
 
 // The stack's pages, in the order list_parts::showLoadState expects.
-enum View { loadingView = 0, errorView = 1, emptyView = 2, listView = 3 };
+enum PendingView { kPendingLoadingView = 0, kPendingErrorView = 1, kPendingEmptyView = 2, kPendingListView = 3 };
 
 qint64 markId(const QJsonObject &mark)
 {
@@ -157,7 +157,7 @@ PendingAttendanceScreen::PendingAttendanceScreen(AuthProvider *auth, QWidget *pa
     m_views->addWidget(scroll);
     page->addWidget(m_views, 1);
     page_parts::onRefreshKey(this, [this] { load(); });
-    m_views->setCurrentIndex(emptyView);
+    m_views->setCurrentIndex(kPendingEmptyView);
 }
 
 PendingAttendanceScreen::~PendingAttendanceScreen() = default;
@@ -201,7 +201,7 @@ void PendingAttendanceScreen::render()
     for (const QJsonObject &mark : m_items)
         m_list->addWidget(buildCard(mark, m_list->parentWidget()));
     m_list->addStretch();
-    m_views->setCurrentIndex(listView);
+    m_views->setCurrentIndex(kPendingListView);
 }
 
 QWidget *PendingAttendanceScreen::buildCard(const QJsonObject &mark, QWidget *parent)

@@ -31,7 +31,7 @@ QLabel *text(const QString &value, const QString &style, const QString &name, QW
     return label;
 }
 
-QString orDash(const std::optional<QString> &value)
+QString registeredOrDash(const std::optional<QString> &value)
 {
     return value ? *value : u"—"_s;
 }
@@ -176,9 +176,9 @@ void RegisteredChildrenTab::rebuild()
         drawn += ';' + section.title.toUtf8();
         for (const RegisteredPipelineChild &child : section.children)
             drawn += ',' + QByteArray::number(child.id) + child.fullName.toUtf8() + child.firstName.toUtf8()
-                + child.lastName.toUtf8() + orDash(child.plannedEntryDate).toUtf8()
-                + orDash(child.registeredAt).toUtf8() + QByteArray::number(child.ageMonthsNow.value_or(-1)) + '/'
-                + QByteArray::number(child.ageMonthsAtEntry.value_or(-1)) + '/'
+                + child.lastName.toUtf8() + registeredOrDash(child.plannedEntryDate).toUtf8()
+                + registeredOrDash(child.registeredAt).toUtf8() + QByteArray::number(child.ageMonthsNow.value_or(-1))
+                + '/' + QByteArray::number(child.ageMonthsAtEntry.value_or(-1)) + '/'
                 + QByteArray::number(child.classMinAgeMonths.value_or(-1)) + '/'
                 + QByteArray::number(child.classMaxAgeMonths.value_or(-1)) + '/'
                 + (child.ageMatchesClass ? (*child.ageMatchesClass ? "y" : "n") : "-")
@@ -248,8 +248,9 @@ QWidget *RegisteredChildrenTab::buildCard(const RegisteredPipelineChild &child, 
 
     const QString body = u"color: @text; font-size: @fs(14);"_s;
     column->addWidget(
-        text(u"תאריך כניסה מתוכנן: "_s + orDash(child.plannedEntryDate), body, u"RegisteredLine"_s, card));
-    column->addWidget(text(u"תאריך רישום כנרשם: "_s + orDash(child.registeredAt), body, u"RegisteredLine"_s, card));
+        text(u"תאריך כניסה מתוכנן: "_s + registeredOrDash(child.plannedEntryDate), body, u"RegisteredLine"_s, card));
+    column->addWidget(
+        text(u"תאריך רישום כנרשם: "_s + registeredOrDash(child.registeredAt), body, u"RegisteredLine"_s, card));
     column->addWidget(
         text(u"גיל עכשיו: "_s + registered_ui::formatAgeMonths(child.ageMonthsNow), body, u"RegisteredLine"_s, card));
     column->addWidget(text(u"גיל בכניסה למעון: "_s + registered_ui::formatAgeMonths(child.ageMonthsAtEntry), body,

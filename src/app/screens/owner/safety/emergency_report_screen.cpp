@@ -49,22 +49,22 @@ namespace {
 
 using layouts::wrappedLabel;
 
-const QString kTitle = u"דיווחי חירום ובטיחות"_s;
+const QString kEmergencyReportTitle = u"דיווחי חירום ובטיחות"_s;
 const QString kDayTime = u"dd/MM/yyyy HH:mm"_s;
 // The tab forms' box: the height left beside the rest of the screen, within bounds.
 constexpr int kFormBoxSpare = 600;
 constexpr int kFormBoxMin = 380;
 constexpr int kFormBoxMax = 700;
 constexpr int kPastBoxHeight = 200;
-constexpr int kDaysBack = 730;
+constexpr int kEmergencyDaysBack = 730;
 
-const QString kChipStyle = u"QPushButton { padding: 6px 14px; border: 1px solid @border; border-radius: 16px;"
-                           u" background: @surface; color: @text; font-size: @fs(13); }"
-                           u" QPushButton:checked { background: @chipSelected; border-color: @chipSelected;"
-                           u" color: @mainDeep; }"
-                           u" QPushButton:disabled { color: @disabledText; }"_s;
+const QString kEmergencyChipStyle = u"QPushButton { padding: 6px 14px; border: 1px solid @border; border-radius: 16px;"
+                                    u" background: @surface; color: @text; font-size: @fs(13); }"
+                                    u" QPushButton:checked { background: @chipSelected; border-color: @chipSelected;"
+                                    u" color: @mainDeep; }"
+                                    u" QPushButton:disabled { color: @disabledText; }"_s;
 
-QPushButton *chip(const QString &label, const QString &name, const QString &key, QWidget *parent)
+QPushButton *emergencyChip(const QString &label, const QString &name, const QString &key, QWidget *parent)
 {
     auto *button = new QPushButton(label, parent);
     button->setObjectName(name);
@@ -72,7 +72,7 @@ QPushButton *chip(const QString &label, const QString &name, const QString &key,
     button->setCursor(Qt::PointingHandCursor);
     button->setProperty("chipKey", key);
     button->setIconSize(QSize(14, 14));
-    AppTheme::setStyle(button, kChipStyle);
+    AppTheme::setStyle(button, kEmergencyChipStyle);
     return button;
 }
 
@@ -84,7 +84,7 @@ void showChecked(QPushButton *button, bool checked)
     button->setIcon(checked ? appIcon(u"check"_s, QColor::fromRgba(AppTheme::kMainDeep)) : QIcon());
 }
 
-QLabel *heading(const QString &text, QWidget *parent, int size = 15)
+QLabel *emergencyHeading(const QString &text, QWidget *parent, int size = 15)
 {
     QLabel *label = wrappedLabel(text, u"color: @heading; font-weight: bold; font-size: @fs(%1);"_s.arg(size), parent);
     label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
@@ -172,7 +172,7 @@ EmergencyReportScreen::EmergencyReportScreen(OwnerProvider *owner, AuthProvider 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_bar = new NuvelaAppBar(kTitle, this);
+    m_bar = new NuvelaAppBar(kEmergencyReportTitle, this);
     m_tabs = new QTabBar(m_bar);
     m_tabs->setObjectName(u"EmergencyReportTabs"_s);
     m_tabs->setExpanding(false);
@@ -238,7 +238,7 @@ EmergencyReportScreen::EmergencyReportScreen(OwnerProvider *owner, AuthProvider 
     rows->addLayout(sendBox);
     rows->addStretch();
     m_scroll->setWidget(body);
-    column->addWidget(ScreenA11y::body(m_scroll, kTitle), 1);
+    column->addWidget(ScreenA11y::body(m_scroll, kEmergencyReportTitle), 1);
 
     m_draft.ensureSubtypeForTab(0);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) { onTabChanged(tab); });
@@ -374,7 +374,7 @@ QWidget *EmergencyReportScreen::buildRecipientsPanel(QWidget *parent)
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     column->setSpacing(AppTheme::Space::s);
-    column->addWidget(heading(u"נמענים לאחר שמירת הדיווח"_s, panel));
+    column->addWidget(emergencyHeading(u"נמענים לאחר שמירת הדיווח"_s, panel));
     column->addWidget(wrappedLabel(u"הורים ועובדים — מאנשי הקשר במערכת. נותני שירות — לפי מייל/טלפון בהגדרות המעון "
                                    u"(מפקחת, רו״ח, מדריכה). «כולם באפליקציה» — כל מי שמחובר לאפליקציה במעון."_s,
                                    u"color: @secondaryText; font-size: @fs(12);"_s, panel));
@@ -384,7 +384,7 @@ QWidget *EmergencyReportScreen::buildRecipientsPanel(QWidget *parent)
         auto *flow = new FlowLayout(box, AppTheme::Space::s);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const safety::KeyLabel &choice : choices) {
-            QPushButton *button = chip(choice.label, name, choice.key, box);
+            QPushButton *button = emergencyChip(choice.label, name, choice.key, box);
             flow->addWidget(button);
             made.append(button);
             const QString key = choice.key;
@@ -396,7 +396,7 @@ QWidget *EmergencyReportScreen::buildRecipientsPanel(QWidget *parent)
         column->addWidget(box);
     };
     chipRow(safety::notifyTargets(), u"EmergencyTargetChip"_s, m_targetChips, &safety::EmergencyReportDraft::setTarget);
-    column->addWidget(heading(u"ערוצים"_s, panel, 14));
+    column->addWidget(emergencyHeading(u"ערוצים"_s, panel, 14));
     chipRow(safety::notifyChannels(), u"EmergencyChannelChip"_s, m_channelChips,
             &safety::EmergencyReportDraft::setChannel);
     return panel;
@@ -471,7 +471,7 @@ QWidget *EmergencyReportScreen::buildForm(QWidget *parent)
     column->addWidget(buildInsuranceBlock(form));
 
     // The children involved.
-    column->addWidget(heading(u"ילדים מעורבים"_s, form, 14));
+    column->addWidget(emergencyHeading(u"ילדים מעורבים"_s, form, 14));
     m_childrenLoading = ScreenA11y::loading(new ProgressRing(24, 2, form));
     static_cast<ProgressRing *>(m_childrenLoading)->setColor(QColor::fromRgba(AppTheme::kMain));
     column->addWidget(m_childrenLoading, 0, Qt::AlignHCenter);
@@ -533,7 +533,7 @@ QWidget *EmergencyReportScreen::buildInsuranceBlock(QWidget *parent)
     auto *forms = new QVBoxLayout(m_insuranceForms);
     forms->setContentsMargins(0, 0, 0, 0);
     forms->setSpacing(AppTheme::Space::s);
-    forms->addWidget(heading(u"טפסי ביטוח (Dorvan) — מילוי מקוון"_s, m_insuranceForms, 14));
+    forms->addWidget(emergencyHeading(u"טפסי ביטוח (Dorvan) — מילוי מקוון"_s, m_insuranceForms, 14));
     forms->addWidget(wrappedLabel(u"נפתח בתוך האפליקציה (WebView). לא מחליף את שמירת הדיווח למטה."_s,
                                   u"color: @secondaryText; font-size: @fs(12);"_s, m_insuranceForms));
     forms->addWidget(
@@ -575,7 +575,7 @@ QWidget *EmergencyReportScreen::buildPastList(QWidget *parent)
     auto *icon = new QLabel(box);
     icon->setPixmap(appIcon(u"history"_s, QColor::fromRgba(AppTheme::kMainDeep)).pixmap(20, 20));
     header->addWidget(icon);
-    header->addWidget(heading(u"דוחות קודמים"_s, box, 15), 1);
+    header->addWidget(emergencyHeading(u"דוחות קודמים"_s, box, 15), 1);
     m_refresh = new QToolButton(box);
     m_refresh->setObjectName(u"EmergencyPastRefresh"_s);
     m_refresh->setIcon(appIcon(u"refresh"_s, QColor::fromRgba(AppTheme::kMainDeep)));
@@ -601,7 +601,7 @@ void EmergencyReportScreen::rebuildChildren()
     }
     for (const Child &child : m_draft.children) {
         QPushButton *button =
-            chip(child.fullName(), u"EmergencyChildChip"_s, QString::number(child.id), m_childChipsBox);
+            emergencyChip(child.fullName(), u"EmergencyChildChip"_s, QString::number(child.id), m_childChipsBox);
         button->setProperty("childId", child.id);
         const qint64 id = child.id;
         connect(button, &QPushButton::toggled, this, [this, id](bool on) {
@@ -876,7 +876,7 @@ QCoro::Task<> EmergencyReportScreen::pickDateTime()
     const QDateTime now = Clock::instance().now();
     const QDateTime current = m_draft.occurredAt;
     const std::optional<QDate> day =
-        co_await pickDate(this, current.date(), now.addDays(-kDaysBack).date(), now.addDays(1).date());
+        co_await pickDate(this, current.date(), now.addDays(-kEmergencyDaysBack).date(), now.addDays(1).date());
     if (!self || !day) {
         if (self)
             Q_EMIT pickEnded();

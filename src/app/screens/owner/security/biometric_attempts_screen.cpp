@@ -28,26 +28,26 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcAttempts, "nuvela.biometric.attempts")
 
-enum Page { kLoadingPage, kEmptyPage, kListPage };
-const QString kTitle = u"ניסיונות זיהוי חשודים"_s;
-constexpr int kMaxListWidth = 720;
+enum AttemptsPage { kAttemptsLoadingPage, kAttemptsEmptyPage, kAttemptsListPage };
+const QString kAttemptsTitle = u"ניסיונות זיהוי חשודים"_s;
+constexpr int kAttemptsListWidth = 720;
 
 } // namespace
 
 BiometricAttemptsScreen::BiometricAttemptsScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)
 {
     setObjectName(u"BiometricAttemptsScreen"_s);
-    QVBoxLayout *outer = page_parts::pageColumn(this, kTitle);
-    auto *bar = new NuvelaAppBar(kTitle, this);
+    QVBoxLayout *outer = page_parts::pageColumn(this, kAttemptsTitle);
+    auto *bar = new NuvelaAppBar(kAttemptsTitle, this);
     m_refresh = bar->addRefreshAction(u"BiometricAttemptsRefresh"_s, u"רענן"_s, [this] { load(); });
     outer->addWidget(bar);
 
     m_body = new QStackedWidget(this);
-    m_body->addWidget(page_parts::loadingView(kTitle));
+    m_body->addWidget(page_parts::loadingView(kAttemptsTitle));
     m_body->addWidget(biometric_views::markedState(
         u"BiometricAttemptsEmpty"_s, u"tick_circle"_s, QColor::fromRgb(AppTheme::kSuccessGreen),
         u"אין ניסיונות חשודים כרגע"_s, u"כל ניסיון אימות שייכשל בעתיד יופיע כאן."_s));
-    m_body->addWidget(page_parts::scrollingList(u"BiometricAttemptsList"_s, kMaxListWidth, &m_list));
+    m_body->addWidget(page_parts::scrollingList(u"BiometricAttemptsList"_s, kAttemptsListWidth, &m_list));
     m_list->setSpacing(8);
     outer->addWidget(m_body, 1);
 
@@ -104,11 +104,11 @@ void BiometricAttemptsScreen::render()
     m_refresh->setEnabled(!m_loading);
     page_parts::clearLayout(m_list);
     if (m_loading) {
-        m_body->setCurrentIndex(kLoadingPage);
+        m_body->setCurrentIndex(kAttemptsLoadingPage);
         return;
     }
     if (m_attempts.isEmpty()) {
-        m_body->setCurrentIndex(kEmptyPage);
+        m_body->setCurrentIndex(kAttemptsEmptyPage);
         return;
     }
     for (const QJsonObject &attempt : std::as_const(m_attempts)) {
@@ -117,7 +117,7 @@ void BiometricAttemptsScreen::render()
         shown->show();
     }
     m_list->addStretch();
-    m_body->setCurrentIndex(kListPage);
+    m_body->setCurrentIndex(kAttemptsListPage);
 }
 
 QWidget *BiometricAttemptsScreen::row(const QJsonObject &attempt)

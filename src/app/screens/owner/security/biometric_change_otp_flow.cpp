@@ -33,7 +33,7 @@ namespace nuvela {
 
 namespace {
 
-const QString kA11y = u"החלפת פנים"_s;
+const QString kChangeOtpA11y = u"החלפת פנים"_s;
 constexpr int kCodeLength = 6;
 constexpr int kVerifyHeight = 48;
 
@@ -46,7 +46,7 @@ BiometricChangeOtpFlow::BiometricChangeOtpFlow(qint64 staffId, QString displayNa
       m_auth(auth)
 {
     setObjectName(u"BiometricChangeOtpFlow"_s);
-    QVBoxLayout *outer = page_parts::pageColumn(this, kA11y);
+    QVBoxLayout *outer = page_parts::pageColumn(this, kChangeOtpA11y);
     outer->addWidget(new NuvelaAppBar(u"החלפת פנים — "_s + m_name, this));
 
     auto *scroll = new QScrollArea(this);
@@ -133,7 +133,7 @@ BiometricChangeOtpFlow::BiometricChangeOtpFlow(qint64 staffId, QString displayNa
     column->addWidget(m_codeArea);
     column->addStretch(1);
     scroll->setWidget(content);
-    outer->addWidget(ScreenA11y::body(scroll, kA11y), 1);
+    outer->addWidget(ScreenA11y::body(scroll, kChangeOtpA11y), 1);
     render();
 }
 

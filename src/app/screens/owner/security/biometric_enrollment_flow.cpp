@@ -31,8 +31,8 @@ namespace nuvela {
 
 namespace {
 
-const QString kA11y = u"רישום פנים"_s;
-const QStringList kStepNames{u"הסכמה"_s, u"PIN מנהל"_s, u"צילום"_s, u"שמירה"_s};
+const QString kEnrollmentA11y = u"רישום פנים"_s;
+const QStringList kEnrollmentStepNames{u"הסכמה"_s, u"PIN מנהל"_s, u"צילום"_s, u"שמירה"_s};
 constexpr int kPadHeight = 160;
 constexpr int kPhotoHeight = 200;
 constexpr int kMinPin = 4;
@@ -86,7 +86,7 @@ BiometricEnrollmentFlow::BiometricEnrollmentFlow(qint64 staffId, QString display
       m_auth(auth)
 {
     setObjectName(u"BiometricEnrollmentFlow"_s);
-    QVBoxLayout *outer = page_parts::pageColumn(this, kA11y);
+    QVBoxLayout *outer = page_parts::pageColumn(this, kEnrollmentA11y);
     outer->addWidget(new NuvelaAppBar(u"רישום פנים — "_s + m_name, this));
 
     auto *scroll = new QScrollArea(this);
@@ -106,7 +106,7 @@ BiometricEnrollmentFlow::BiometricEnrollmentFlow(qint64 staffId, QString display
     }
     column->addStretch(1);
     scroll->setWidget(content);
-    outer->addWidget(ScreenA11y::body(scroll, kA11y), 1);
+    outer->addWidget(ScreenA11y::body(scroll, kEnrollmentA11y), 1);
     render();
 }
 
@@ -133,13 +133,13 @@ QWidget *BiometricEnrollmentFlow::buildHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppTheme::Space::s);
-    for (int i = 0; i < kStepNames.size(); ++i) {
+    for (int i = 0; i < kEnrollmentStepNames.size(); ++i) {
         auto *segment = new QVBoxLayout;
         segment->setSpacing(AppTheme::Space::xs);
         auto *bar = new QWidget(header);
         bar->setObjectName(u"BiometricStepBar%1"_s.arg(i));
         bar->setFixedHeight(4);
-        auto *label = new QLabel(u"%1. %2"_s.arg(i + 1).arg(kStepNames.at(i)), header);
+        auto *label = new QLabel(u"%1. %2"_s.arg(i + 1).arg(kEnrollmentStepNames.at(i)), header);
         label->setObjectName(u"BiometricStepLabel%1"_s.arg(i));
         label->setAlignment(Qt::AlignCenter);
         segment->addWidget(bar);

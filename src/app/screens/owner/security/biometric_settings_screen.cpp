@@ -30,9 +30,9 @@ namespace nuvela {
 
 namespace {
 
-enum Page { kLoadingPage, kSettingsPage };
+enum BiometricSettingsPage { kBiometricSettingsLoadingPage, kBiometricSettingsFormPage };
 
-const QString kTitle = u"אימות נוכחות"_s;
+const QString kBiometricSettingsTitle = u"אימות נוכחות"_s;
 
 struct SwitchRow {
     BiometricSettingsScreen::Flag flag;
@@ -89,7 +89,7 @@ BiometricSettings changedIn(const BiometricSettings &s, BiometricSettingsScreen:
     return s;
 }
 
-QLabel *wrapped(const QString &text, const QString &name, const QString &style, QWidget *parent)
+QLabel *biometricSettingsLabel(const QString &text, const QString &name, const QString &style, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -103,8 +103,8 @@ QLabel *wrapped(const QString &text, const QString &name, const QString &style, 
 BiometricSettingsScreen::BiometricSettingsScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)
 {
     setObjectName(u"BiometricSettingsScreen"_s);
-    QVBoxLayout *outer = page_parts::pageColumn(this, kTitle);
-    m_bar = new NuvelaAppBar(kTitle, this);
+    QVBoxLayout *outer = page_parts::pageColumn(this, kBiometricSettingsTitle);
+    m_bar = new NuvelaAppBar(kBiometricSettingsTitle, this);
     m_savingRing = new ProgressRing(20, 2, m_bar);
     m_savingRing->setObjectName(u"BiometricSavingRing"_s);
     m_savingRing->setColor(QColor::fromRgb(AppTheme::kMain));
@@ -113,7 +113,7 @@ BiometricSettingsScreen::BiometricSettingsScreen(AuthProvider *auth, QWidget *pa
     outer->addWidget(m_bar);
 
     m_body = new QStackedWidget(this);
-    m_body->addWidget(page_parts::loadingView(kTitle));
+    m_body->addWidget(page_parts::loadingView(kBiometricSettingsTitle));
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(u"BiometricSettingsList"_s);
@@ -128,9 +128,9 @@ BiometricSettingsScreen::BiometricSettingsScreen(AuthProvider *auth, QWidget *pa
     QVBoxLayout *howColumn = nullptr;
     QFrame *how =
         biometric_views::tintedBox(u"BiometricHowItWorks"_s, QColor::fromRgb(AppTheme::kOfflineTint), &howColumn);
-    howColumn->addWidget(wrapped(u"איך זה עובד"_s, u"BiometricHowTitle"_s,
-                                 u"color: @text; font-weight: bold; font-size: @fs(16);"_s, how));
-    howColumn->addWidget(wrapped(
+    howColumn->addWidget(biometricSettingsLabel(u"איך זה עובד"_s, u"BiometricHowTitle"_s,
+                                                u"color: @text; font-weight: bold; font-size: @fs(16);"_s, how));
+    howColumn->addWidget(biometricSettingsLabel(
         u"כל מתג מפעיל אופן זיהוי אחר. רישום ראשוני של פנים דורש PIN שלך כמנהל. שינוי או מחיקה בעתיד דורשים OTP "
         u"שאתה מקבל כ-Push, ואם לא קיבלת אפשר לבקש מייל. בכך אנחנו מונעים זיופים של שעות בין עובדות."_s,
         u"BiometricHowText"_s, u"color: @text; font-size: @fs(14);"_s, how));
@@ -141,9 +141,10 @@ BiometricSettingsScreen::BiometricSettingsScreen(AuthProvider *auth, QWidget *pa
     m_loadError->setObjectName(u"BiometricLoadError"_s);
     auto *errorRow = new QHBoxLayout(m_loadError);
     errorRow->setContentsMargins(0, 0, 0, 0);
-    errorRow->addWidget(wrapped(u"לא הצלחנו לטעון את ההגדרות השמורות. המתגים יופעלו אחרי טעינה מוצלחת."_s,
-                                u"BiometricLoadErrorText"_s, u"color: @errorText; font-size: @fs(14);"_s, m_loadError),
-                        1);
+    errorRow->addWidget(
+        biometricSettingsLabel(u"לא הצלחנו לטעון את ההגדרות השמורות. המתגים יופעלו אחרי טעינה מוצלחת."_s,
+                               u"BiometricLoadErrorText"_s, u"color: @errorText; font-size: @fs(14);"_s, m_loadError),
+        1);
     m_retry = new QPushButton(u"נסה שוב"_s, m_loadError);
     m_retry->setObjectName(u"BiometricRetry"_s);
     m_retry->setProperty("buttonStyle", u"text"_s);
@@ -167,12 +168,12 @@ BiometricSettingsScreen::BiometricSettingsScreen(AuthProvider *auth, QWidget *pa
         line->setContentsMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::xs);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(AppTheme::Space::xxs);
-        QLabel *title = wrapped(row.title, row.objectName + u"Title"_s,
-                                u"color: @text; font-weight: 600; font-size: @fs(16);"_s, tile);
+        QLabel *title = biometricSettingsLabel(row.title, row.objectName + u"Title"_s,
+                                               u"color: @text; font-weight: 600; font-size: @fs(16);"_s, tile);
         biometric_views::alignToStart(title);
         texts->addWidget(title);
-        texts->addWidget(wrapped(row.explanation, row.objectName + u"Explanation"_s,
-                                 u"color: @secondaryText; font-size: @fs(13);"_s, tile));
+        texts->addWidget(biometricSettingsLabel(row.explanation, row.objectName + u"Explanation"_s,
+                                                u"color: @secondaryText; font-size: @fs(13);"_s, tile));
         line->addLayout(texts, 1);
         auto *toggle = new QCheckBox(tile);
         toggle->setObjectName(row.objectName);
@@ -197,12 +198,12 @@ BiometricSettingsScreen::BiometricSettingsScreen(AuthProvider *auth, QWidget *pa
     auto *attemptsLine = new QHBoxLayout(m_attemptsRow);
     attemptsLine->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     auto *attemptsTexts = new QVBoxLayout;
-    attemptsTexts->addWidget(wrapped(u"דוח ניסיונות זיהוי חשודים"_s, u"BiometricAttemptsTitle"_s,
-                                     u"color: @text; font-weight: bold; font-size: @fs(15); background: transparent;"_s,
-                                     m_attemptsRow));
-    attemptsTexts->addWidget(wrapped(u"כל ניסיון כשל מהקיוסק או הנייד, מסודר לפי שעה."_s, u"BiometricAttemptsLine"_s,
-                                     u"color: @secondaryText; font-size: @fs(13); background: transparent;"_s,
-                                     m_attemptsRow));
+    attemptsTexts->addWidget(biometricSettingsLabel(
+        u"דוח ניסיונות זיהוי חשודים"_s, u"BiometricAttemptsTitle"_s,
+        u"color: @text; font-weight: bold; font-size: @fs(15); background: transparent;"_s, m_attemptsRow));
+    attemptsTexts->addWidget(biometricSettingsLabel(
+        u"כל ניסיון כשל מהקיוסק או הנייד, מסודר לפי שעה."_s, u"BiometricAttemptsLine"_s,
+        u"color: @secondaryText; font-size: @fs(13); background: transparent;"_s, m_attemptsRow));
     attemptsLine->addLayout(attemptsTexts, 1);
     auto *arrow = new QLabel(m_attemptsRow);
     arrow->setPixmap(appIcon(u"arrow_back"_s, QColor::fromRgb(AppTheme::kSecondaryText)).pixmap(20, 20));
@@ -304,7 +305,7 @@ void BiometricSettingsScreen::openAttempts()
 
 void BiometricSettingsScreen::render()
 {
-    m_body->setCurrentIndex(m_loading ? kLoadingPage : kSettingsPage);
+    m_body->setCurrentIndex(m_loading ? kBiometricSettingsLoadingPage : kBiometricSettingsFormPage);
     m_savingRing->setVisible(m_saving);
     m_loadError->setVisible(!m_loading && !m_loaded);
     const QList<SwitchRow> &rows = switchRows();

@@ -30,9 +30,9 @@ namespace nuvela {
 
 namespace {
 
-enum Page { kLoadingPage, kErrorPage, kEmptyPage, kListPage };
-const QString kTitle = u"משתמשים נעולים"_s;
-constexpr int kMaxListWidth = 720;
+enum LockoutsPage { kLockoutsLoadingPage, kLockoutsErrorPage, kLockoutsEmptyPage, kLockoutsListPage };
+const QString kLockoutsTitle = u"משתמשים נעולים"_s;
+constexpr int kLockoutsListWidth = 720;
 
 } // namespace
 
@@ -42,11 +42,11 @@ OwnerLockoutsScreen::OwnerLockoutsScreen(AuthProvider *auth, QWidget *parent)
       m_api(AppScope::apiFor(this))
 {
     setObjectName(u"OwnerLockoutsScreen"_s);
-    QVBoxLayout *outer = page_parts::pageColumn(this, kTitle);
-    outer->addWidget(new NuvelaAppBar(kTitle, this));
+    QVBoxLayout *outer = page_parts::pageColumn(this, kLockoutsTitle);
+    outer->addWidget(new NuvelaAppBar(kLockoutsTitle, this));
 
     m_body = new QStackedWidget(this);
-    m_body->addWidget(page_parts::loadingView(kTitle));
+    m_body->addWidget(page_parts::loadingView(kLockoutsTitle));
 
     QVBoxLayout *errorColumn = nullptr;
     QWidget *errorPage = biometric_views::markedState(u"LockoutsError"_s, u"error"_s, QColor::fromRgb(AppTheme::kMuted),
@@ -68,7 +68,7 @@ OwnerLockoutsScreen::OwnerLockoutsScreen(AuthProvider *auth, QWidget *parent)
     m_body->addWidget(biometric_views::markedState(u"LockoutsEmpty"_s, u"tick_circle"_s,
                                                    QColor::fromRgb(AppTheme::kSuccessGreen), u"אין משתמשים נעולים"_s,
                                                    u"כל המשתמשים יכולים להתחבר"_s));
-    m_body->addWidget(page_parts::scrollingList(u"LockoutsList"_s, kMaxListWidth, &m_list));
+    m_body->addWidget(page_parts::scrollingList(u"LockoutsList"_s, kLockoutsListWidth, &m_list));
     m_list->setSpacing(8);
     outer->addWidget(m_body, 1);
 
@@ -170,16 +170,16 @@ void OwnerLockoutsScreen::render()
 {
     page_parts::clearLayout(m_list);
     if (m_loading) {
-        m_body->setCurrentIndex(kLoadingPage);
+        m_body->setCurrentIndex(kLockoutsLoadingPage);
         return;
     }
     if (m_error) {
         m_errorText->setText(*m_error);
-        m_body->setCurrentIndex(kErrorPage);
+        m_body->setCurrentIndex(kLockoutsErrorPage);
         return;
     }
     if (m_lockouts.isEmpty()) {
-        m_body->setCurrentIndex(kEmptyPage);
+        m_body->setCurrentIndex(kLockoutsEmptyPage);
         return;
     }
     for (const QJsonObject &lockout : std::as_const(m_lockouts)) {
@@ -188,7 +188,7 @@ void OwnerLockoutsScreen::render()
         shown->show();
     }
     m_list->addStretch();
-    m_body->setCurrentIndex(kListPage);
+    m_body->setCurrentIndex(kLockoutsListPage);
 }
 
 QWidget *OwnerLockoutsScreen::row(const QJsonObject &lockout)

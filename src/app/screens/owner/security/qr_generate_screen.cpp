@@ -37,7 +37,7 @@ namespace {
 
 enum QrPage { qrLoadingPage = 0, qrMessagePage = 1, qrCodePage = 2 };
 
-QLabel *styled(const QString &text, const QString &style, QWidget *parent)
+QLabel *qrLabel(const QString &text, const QString &style, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -46,7 +46,7 @@ QLabel *styled(const QString &text, const QString &style, QWidget *parent)
 }
 
 // A text reply field; a value of another kind fails the request.
-std::optional<QString> textOf(const QJsonObject &reply, const QString &key)
+std::optional<QString> qrFieldText(const QJsonObject &reply, const QString &key)
 {
     const QJsonValue value = reply.value(key);
     if (value.isUndefined() || value.isNull())
@@ -108,7 +108,7 @@ QrGenerateScreen::QrGenerateScreen(AuthProvider *auth, OwnerProvider *owner, QWi
     messageColumn->addSpacing(AppTheme::Space::xl);
     m_messageIcon = new QLabel(message);
     messageColumn->addWidget(m_messageIcon, 0, Qt::AlignCenter);
-    m_message = styled(QString(), QString(), message);
+    m_message = qrLabel(QString(), QString(), message);
     m_message->setObjectName(u"QrMessage"_s);
     m_message->setAlignment(Qt::AlignCenter);
     messageColumn->addWidget(m_message);
@@ -123,13 +123,13 @@ QrGenerateScreen::QrGenerateScreen(AuthProvider *auth, OwnerProvider *owner, QWi
     AppTheme::setStyle(card, u"#QrCard { background: white; border: 1px solid @border; border-radius: 16px; }"_s);
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);
-    m_name = styled(QString(), u"color: @heading; font-size: @fs(20); font-weight: bold;"_s, card);
+    m_name = qrLabel(QString(), u"color: @heading; font-size: @fs(20); font-weight: bold;"_s, card);
     m_name->setObjectName(u"QrChildName"_s);
     m_name->setAlignment(Qt::AlignCenter);
     cardColumn->addWidget(m_name);
     m_code = new QrCodeView(card);
     cardColumn->addWidget(m_code, 0, Qt::AlignCenter);
-    auto *caption = styled(u"הורה סורק את הקוד בכניסה וביציאה"_s, u"color: @greyText; font-size: @fs(13);"_s, card);
+    auto *caption = qrLabel(u"הורה סורק את הקוד בכניסה וביציאה"_s, u"color: @greyText; font-size: @fs(13);"_s, card);
     caption->setAlignment(Qt::AlignCenter);
     cardColumn->addWidget(caption);
     shownColumn->addWidget(card);
@@ -149,8 +149,8 @@ QrGenerateScreen::QrGenerateScreen(AuthProvider *auth, OwnerProvider *owner, QWi
     hintIcon->setPixmap(appIcon(u"info_circle"_s, QColor(AppTheme::kOfflineBlue)).pixmap(20, 20));
     hintRow->addWidget(hintIcon, 0, Qt::AlignTop);
     hintRow->addWidget(
-        styled(u"ניתן להדפיס את הקוד ולצרף לתיק הילד. סריקה במסך \"סריקת QR\" תסמן כניסה או יציאה אוטומטית."_s,
-               u"color: @sendSheetTitle; font-size: @fs(12);"_s, hint),
+        qrLabel(u"ניתן להדפיס את הקוד ולצרף לתיק הילד. סריקה במסך \"סריקת QR\" תסמן כניסה או יציאה אוטומטית."_s,
+                u"color: @sendSheetTitle; font-size: @fs(12);"_s, hint),
         1);
     shownColumn->addWidget(hint);
     shownColumn->addStretch();
@@ -225,8 +225,8 @@ QCoro::Task<> QrGenerateScreen::generateQr()
         const std::shared_ptr<ApiService> api = AppScope::apiFor(this);
         const QJsonObject reply = co_await api->getChildQrData(*token, childId);
         if (reply.value(u"success"_s) == QJsonValue(true)) {
-            qrText = textOf(reply, u"qr_data"_s);
-            childName = textOf(reply, u"child_name"_s);
+            qrText = qrFieldText(reply, u"qr_data"_s);
+            childName = qrFieldText(reply, u"child_name"_s);
         } else {
             error = u"שגיאה ביצירת QR"_s;
         }

@@ -41,14 +41,14 @@ namespace {
 using layouts::wrappedLabel;
 
 // The stack's pages, in the order list_parts::showLoadState expects.
-enum View { loadingView = 0, errorView = 1, emptyView = 2, listView = 3 };
+enum TabletView { kTabletLoadingView = 0, kTabletErrorView = 1, kTabletEmptyView = 2, kTabletListView = 3 };
 
 const QString kMainButton = u"QPushButton { background: @main; color: white; border: none; border-radius: 18px;"
                             " padding: 8px 20px; }"_s;
 const QString kDangerButton = u"QPushButton { background: @emergencyTab; color: white; border: none;"
                               " border-radius: 18px; padding: 8px 20px; }"_s;
 
-QPushButton *button(const QString &text, const QString &name, const QString &style, QWidget *parent)
+QPushButton *tabletButton(const QString &text, const QString &name, const QString &style, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -135,8 +135,8 @@ public:
         m_managerNote->setObjectName(u"TabletManagerNote"_s);
         body()->addWidget(m_managerNote);
 
-        auto *cancel = button(u"ביטול"_s, u"TabletDialogCancel"_s, QString(), box());
-        auto *confirm = button(create ? u"צור קוד"_s : u"שמור"_s, u"TabletDialogConfirm"_s, kMainButton, box());
+        auto *cancel = tabletButton(u"ביטול"_s, u"TabletDialogCancel"_s, QString(), box());
+        auto *confirm = tabletButton(create ? u"צור קוד"_s : u"שמור"_s, u"TabletDialogConfirm"_s, kMainButton, box());
         actions()->addWidget(cancel);
         actions()->addWidget(confirm);
         connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
@@ -188,13 +188,13 @@ public:
                            " letter-spacing: 4px; color: @heading; border: 2px solid @main;"
                            " border-radius: 10px; padding: 12px; }"_s);
         body()->addWidget(codeLabel);
-        auto *copy = button(u"העתק קוד"_s, u"TabletCodeCopy"_s, kMainButton, box());
+        auto *copy = tabletButton(u"העתק קוד"_s, u"TabletCodeCopy"_s, kMainButton, box());
         body()->addWidget(copy, 0, Qt::AlignCenter);
         connect(copy, &QPushButton::clicked, this, [code] {
             QGuiApplication::clipboard()->setText(code);
             UiBridge::snack(u"הקוד הועתק!"_s, SnackKind::success);
         });
-        auto *done = button(u"סיימתי"_s, u"TabletCodeDone"_s, QString(), box());
+        auto *done = tabletButton(u"סיימתי"_s, u"TabletCodeDone"_s, QString(), box());
         actions()->addWidget(done);
         connect(done, &QPushButton::clicked, this, [this] {
             if (Navigator *navigator = Navigator::of(this))
@@ -324,7 +324,7 @@ TabletManagementScreen::TabletManagementScreen(AuthProvider *auth, OwnerProvider
     column->addWidget(m_create);
     page->addWidget(ScreenA11y::body(body, u"ניהול טאבלטים"_s), 1);
     page_parts::onRefreshKey(this, [this] { load(); });
-    m_views->setCurrentIndex(loadingView);
+    m_views->setCurrentIndex(kTabletLoadingView);
 }
 
 bool TabletManagementScreen::isActive(const QJsonObject &tablet)
@@ -385,7 +385,7 @@ void TabletManagementScreen::render()
     for (const QJsonObject &tablet : std::as_const(*m_tablets))
         m_list->addWidget(buildCard(tablet, m_list->parentWidget()));
     m_list->addStretch();
-    m_views->setCurrentIndex(listView);
+    m_views->setCurrentIndex(kTabletListView);
 }
 
 QWidget *TabletManagementScreen::buildCard(const QJsonObject &tablet, QWidget *parent)
@@ -460,12 +460,12 @@ QWidget *TabletManagementScreen::buildCard(const QJsonObject &tablet, QWidget *p
         auto *buttons = new QHBoxLayout;
         const QString small = u"QPushButton { background: @mainTint; color: @main; border: none; border-radius: 10px;"
                               " padding: 6px 12px; font-size: @fs(13); }"_s;
-        auto *copy = button(u"העתק קוד"_s, u"TabletCopyCode"_s, small, card);
-        auto *edit = button(u"עריכה"_s, u"TabletEdit"_s, small, card);
-        auto *cancel = button(u"בטל"_s, u"TabletCancel"_s,
-                              u"QPushButton { background: @errorTint; color: @emergencyTab; border: none;"
-                              " border-radius: 10px; padding: 6px 12px; font-size: @fs(13); }"_s,
-                              card);
+        auto *copy = tabletButton(u"העתק קוד"_s, u"TabletCopyCode"_s, small, card);
+        auto *edit = tabletButton(u"עריכה"_s, u"TabletEdit"_s, small, card);
+        auto *cancel = tabletButton(u"בטל"_s, u"TabletCancel"_s,
+                                    u"QPushButton { background: @errorTint; color: @emergencyTab; border: none;"
+                                    " border-radius: 10px; padding: 6px 12px; font-size: @fs(13); }"_s,
+                                    card);
         const QString key = tablet.value(u"device_key"_s).toString();
         connect(copy, &QPushButton::clicked, this, [this, key] { copyCode(key); });
         connect(edit, &QPushButton::clicked, this, [this, tablet] { editTablet(tablet); });

@@ -29,9 +29,9 @@ namespace nuvela {
 
 namespace {
 
-const QString kFieldStyle = u"QLineEdit, QComboBox { border: 1px solid @border; border-radius: 12px;"
-                            u" padding: 14px 12px; background: @surface; color: @text; font-size: @fs(14); }"
-                            u" QLineEdit:focus, QComboBox:focus { border: 2px solid @main; }"_s;
+const QString kSettingsFieldStyle = u"QLineEdit, QComboBox { border: 1px solid @border; border-radius: 12px;"
+                                    u" padding: 14px 12px; background: @surface; color: @text; font-size: @fs(14); }"
+                                    u" QLineEdit:focus, QComboBox:focus { border: 2px solid @main; }"_s;
 
 // A control with its label above it and `below` pixels under it.
 QWidget *labelled(const QString &label, QWidget *control, int below)
@@ -80,7 +80,7 @@ QWidget *SettingsControls::textField(const QString &label, QString *value, const
     auto *field = new QLineEdit;
     field->setObjectName(u"SettingsTextField"_s);
     field->setAccessibleName(label);
-    AppTheme::setStyle(field, kFieldStyle);
+    AppTheme::setStyle(field, kSettingsFieldStyle);
     if (!icon.isEmpty())
         field->addAction(appIcon(icon, QColor::fromRgb(AppTheme::kMain)), QLineEdit::LeadingPosition);
     switch (options.keyboard) {
@@ -138,7 +138,7 @@ QWidget *SettingsControls::dropdown(const QString &label, QString *value, const 
     auto *box = new QComboBox;
     box->setObjectName(u"SettingsDropdown"_s);
     box->setAccessibleName(label);
-    AppTheme::setStyle(box, kFieldStyle);
+    AppTheme::setStyle(box, kSettingsFieldStyle);
     for (const auto &[key, text] : options)
         box->addItem(text, key);
     showKey(box, shownKey(*value, options));

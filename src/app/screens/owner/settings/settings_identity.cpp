@@ -67,7 +67,7 @@ const QList<RequestDetail> &requestDetails()
     return details;
 }
 
-QString digitsOf(const QString &text)
+QString identityDigits(const QString &text)
 {
     QString digits;
     for (const QChar c : text)
@@ -440,8 +440,8 @@ QCoro::Task<> SettingsIdentity::changeRealPhoneFlow()
     const QVariant typed = co_await SettingsDialog::ask(m_screen, input);
     if (gone() || !typed.isValid())
         co_return;
-    const QString digits = digitsOf(typed.toString());
-    if (digits.isEmpty() || digits == digitsOf(m_values.paycallRealPhone))
+    const QString digits = identityDigits(typed.toString());
+    if (digits.isEmpty() || digits == identityDigits(m_values.paycallRealPhone))
         co_return;
 
     auto *confirm = new SettingsDialog(u"RealPhoneConfirmDialog"_s, u"אישור נוסף"_s, true);
@@ -476,7 +476,7 @@ QCoro::Task<> SettingsIdentity::changeRealPhoneFlow()
     const QVariant entered = co_await SettingsDialog::ask(m_screen, codeDialog);
     if (gone() || !entered.isValid())
         co_return;
-    const QString code = digitsOf(entered.toString());
+    const QString code = identityDigits(entered.toString());
     if (code.isEmpty())
         co_return;
 

@@ -34,7 +34,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcContractEdit, "nuvela.owner.contracts")
 
-QPushButton *segment(const QString &text, const QString &name, QWidget *parent)
+QPushButton *contractSegment(const QString &text, const QString &name, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
@@ -122,8 +122,8 @@ ContractEditScreen::ContractEditScreen(qint64 contractId, OwnerProvider *owner, 
         auto *row = new QHBoxLayout;
         row->setSpacing(0);
         auto *group = new QButtonGroup(m_tabs);
-        auto *editorTab = segment(u"עורך עשיר"_s, u"ContractEditorTab"_s, m_tabs);
-        auto *previewTab = segment(u"תצוגה מקדימה"_s, u"ContractPreviewTab"_s, m_tabs);
+        auto *editorTab = contractSegment(u"עורך עשיר"_s, u"ContractEditorTab"_s, m_tabs);
+        auto *previewTab = contractSegment(u"תצוגה מקדימה"_s, u"ContractPreviewTab"_s, m_tabs);
         m_editorTab = editorTab;
         m_previewTab = previewTab;
         group->addButton(editorTab, 0);

@@ -71,7 +71,7 @@ const Table kPassTypeLabel{{u"zonal"_s, u"אזורי"_s}, {u"national"_s, u"אר
 const Table kBonusTypeLabel{{u"gross"_s, u"ברוטו"_s}, {u"net"_s, u"נטו"_s}};
 const Table kBreakLabel{{u"no_deduct"_s, u"ללא ניכוי"_s}, {u"auto"_s, u"ניכוי 30 דק׳"_s}};
 
-using Row = std::pair<QString, std::optional<QString>>;
+using EmployeeInfoRow = std::pair<QString, std::optional<QString>>;
 
 std::optional<QString> text(const std::optional<QString> &value)
 {
@@ -98,7 +98,7 @@ std::optional<QString> decimalText(const std::optional<double> &value)
     return value ? std::optional<QString>(QString::number(*value, 'g', 15)) : std::nullopt;
 }
 
-QWidget *infoSection(const QString &icon, const QString &title, const QList<Row> &rows)
+QWidget *infoSection(const QString &icon, const QString &title, const QList<EmployeeInfoRow> &rows)
 {
     // A mark of right-to-left text first, so that a title beginning with a
     // Latin word ("GPS …") still reads from the right.

@@ -38,8 +38,8 @@ using namespace employee_form_ui;
 
 namespace {
 
-const QDate kFirstDay(1950, 1, 1);
-const QDate kLastDay(2050, 1, 1);
+const QDate kEmployeeFirstDay(1950, 1, 1);
+const QDate kEmployeeLastDay(2050, 1, 1);
 
 const QString kPersonalTitle = u"פרטים אישיים"_s;
 
@@ -502,8 +502,8 @@ QCoro::Task<> EmployeeFormScreen::pickDate(QLineEdit *field, TextMember member)
     if (!shown.isValid())
         shown = QDate::currentDate();
     // A stored date outside the calendar's years opens it at the nearer end.
-    shown = std::clamp(shown, kFirstDay, kLastDay);
-    const std::optional<QDate> day = co_await nuvela::pickDate(this, shown, kFirstDay, kLastDay);
+    shown = std::clamp(shown, kEmployeeFirstDay, kEmployeeLastDay);
+    const std::optional<QDate> day = co_await nuvela::pickDate(this, shown, kEmployeeFirstDay, kEmployeeLastDay);
     if (!self || !guard || !day)
         co_return;
     m_v.*member = day->toString(u"yyyy-MM-dd"_s);

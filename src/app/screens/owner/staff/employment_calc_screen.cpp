@@ -30,14 +30,14 @@ namespace ec = employment_calc;
 
 namespace {
 
-const QString kTitle = u"מחשבון אחוזי משרה"_s;
+const QString kEmploymentCalcTitle = u"מחשבון אחוזי משרה"_s;
 
-QString hex(quint32 argb)
+QString calcHex(quint32 argb)
 {
     return QColor::fromRgba(argb).name();
 }
 
-QFrame *card(const QString &name)
+QFrame *calcCard(const QString &name)
 {
     auto *frame = new QFrame;
     frame->setObjectName(name);
@@ -72,7 +72,7 @@ EmploymentCalcScreen::EmploymentCalcScreen(QWidget *parent) : QWidget(parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_bar = new NuvelaAppBar(kTitle, this);
+    m_bar = new NuvelaAppBar(kEmploymentCalcTitle, this);
     outer->addWidget(m_bar);
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(u"EmploymentCalcScroll"_s);
@@ -80,7 +80,7 @@ EmploymentCalcScreen::EmploymentCalcScreen(QWidget *parent) : QWidget(parent)
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);
     content->setObjectName(u"EmploymentCalcBody"_s);
-    ScreenA11y::body(content, kTitle);
+    ScreenA11y::body(content, kEmploymentCalcTitle);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::xl);
     column->setSpacing(AppTheme::Space::m);
@@ -100,7 +100,7 @@ EmploymentCalcScreen::EmploymentCalcScreen(QWidget *parent) : QWidget(parent)
     m_calculate->setFixedHeight(AppTheme::scaledPx(48));
     connect(m_calculate, &QPushButton::clicked, this, &EmploymentCalcScreen::calculate);
     column->addWidget(m_calculate);
-    m_results = card(u"EmploymentCalcResults"_s);
+    m_results = calcCard(u"EmploymentCalcResults"_s);
     m_resultsColumn = new QVBoxLayout(m_results);
     m_resultsColumn->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     m_resultsColumn->setSpacing(AppTheme::Space::s);
@@ -123,9 +123,9 @@ QWidget *EmploymentCalcScreen::buildHeader()
     auto *layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppTheme::Space::xxs);
-    auto *title = new QLabel(kTitle, header);
+    auto *title = new QLabel(kEmploymentCalcTitle, header);
     title->setAlignment(Qt::AlignCenter);
-    AppTheme::setStyle(title, u"color: %1; font-weight: bold; font-size: @fs(20);"_s.arg(hex(AppTheme::kIndigo)));
+    AppTheme::setStyle(title, u"color: %1; font-weight: bold; font-size: @fs(20);"_s.arg(calcHex(AppTheme::kIndigo)));
     auto *subtitle = new QLabel(u"לפי חוק שעות עבודה ומנוחה וצו ההרחבה 2018"_s, header);
     subtitle->setAlignment(Qt::AlignCenter);
     AppTheme::setStyle(subtitle, u"color: @secondaryText; font-size: @fs(13);"_s);
@@ -151,11 +151,11 @@ QWidget *EmploymentCalcScreen::toggleRow(const QString &caption, const QList<std
         button->setProperty("value", value);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
-        AppTheme::setStyle(
-            button,
-            u"QPushButton { background: white; color: @text; border: 1px solid @indigoBorder;"
-            " padding: 8px 6px; font-size: @fs(13); }"
-            " QPushButton:checked { background: %1; color: white; font-weight: bold; }"_s.arg(hex(AppTheme::kIndigo)));
+        AppTheme::setStyle(button,
+                           u"QPushButton { background: white; color: @text; border: 1px solid @indigoBorder;"
+                           " padding: 8px 6px; font-size: @fs(13); }"
+                           " QPushButton:checked { background: %1; color: white; font-weight: bold; }"_s.arg(
+                               calcHex(AppTheme::kIndigo)));
         const QString chosen = value;
         connect(button, &QPushButton::clicked, this, [this, caption, chosen] {
             if (caption == u"מגזר")
@@ -174,7 +174,7 @@ QWidget *EmploymentCalcScreen::toggleRow(const QString &caption, const QList<std
 
 QWidget *EmploymentCalcScreen::buildSettings()
 {
-    QFrame *frame = card(u"EmploymentCalcSettings"_s);
+    QFrame *frame = calcCard(u"EmploymentCalcSettings"_s);
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);
     layout->setSpacing(AppTheme::Space::s);
@@ -280,7 +280,7 @@ QWidget *EmploymentCalcScreen::buildDayCard(int position)
     auto *net = new QLabel(frame);
     net->setObjectName(u"EmploymentCalcNet"_s);
     net->setAlignment(Qt::AlignCenter);
-    AppTheme::setStyle(net, u"color: %1; font-size: @fs(14); font-weight: bold;"_s.arg(hex(AppTheme::kIndigo)));
+    AppTheme::setStyle(net, u"color: %1; font-size: @fs(14); font-weight: bold;"_s.arg(calcHex(AppTheme::kIndigo)));
     layout->addWidget(net);
     return frame;
 }
@@ -387,7 +387,8 @@ void EmploymentCalcScreen::renderResults()
         auto *value = new QLabel(cards[i].second, box);
         value->setObjectName(u"EmploymentCalcFigureValue"_s);
         value->setAlignment(Qt::AlignCenter);
-        AppTheme::setStyle(value, u"color: %1; font-weight: bold; font-size: @fs(20);"_s.arg(hex(AppTheme::kIndigo)));
+        AppTheme::setStyle(value,
+                           u"color: %1; font-weight: bold; font-size: @fs(20);"_s.arg(calcHex(AppTheme::kIndigo)));
         auto *caption = new QLabel(cards[i].first, box);
         caption->setAlignment(Qt::AlignCenter);
         AppTheme::setStyle(caption, u"color: @secondaryText; font-size: @fs(12);"_s);
@@ -405,12 +406,12 @@ void EmploymentCalcScreen::renderResults()
     bar->setFixedHeight(AppTheme::scaledPx(12));
     AppTheme::setStyle(bar,
                        u"QProgressBar { background: @saveDoneBox; border: none; border-radius: 6px; }"
-                       " QProgressBar::chunk { background: %1; border-radius: 6px; }"_s.arg(hex(band.bar)));
+                       " QProgressBar::chunk { background: %1; border-radius: 6px; }"_s.arg(calcHex(band.bar)));
     m_resultsColumn->addWidget(bar);
     auto *percent = new QLabel(ec::oneDecimal(r.percent) + u"%"_s, m_results);
     percent->setObjectName(u"EmploymentCalcPercent"_s);
     percent->setAlignment(Qt::AlignCenter);
-    AppTheme::setStyle(percent, u"color: %1; font-weight: bold; font-size: @fs(26);"_s.arg(hex(band.bar)));
+    AppTheme::setStyle(percent, u"color: %1; font-weight: bold; font-size: @fs(26);"_s.arg(calcHex(band.bar)));
     m_resultsColumn->addWidget(percent);
     auto *bandBox = new QLabel(band.text, m_results);
     bandBox->setObjectName(u"EmploymentCalcBand"_s);
@@ -418,7 +419,7 @@ void EmploymentCalcScreen::renderResults()
     bandBox->setWordWrap(true);
     AppTheme::setStyle(bandBox,
                        u"background: %1; color: %2; border-radius: 10px; padding: 10px;"
-                       " font-weight: bold; font-size: @fs(14);"_s.arg(hex(band.box), hex(band.boxText)));
+                       " font-weight: bold; font-size: @fs(14);"_s.arg(calcHex(band.box), calcHex(band.boxText)));
     m_resultsColumn->addWidget(bandBox);
 }
 

@@ -69,7 +69,7 @@ QLineEdit *input(const QString &caption, const QString &value, const QString &na
     return line;
 }
 
-QPushButton *segment(const QString &label, const QString &name, QWidget *parent)
+QPushButton *builderSegment(const QString &label, const QString &name, QWidget *parent)
 {
     auto *button = new QPushButton(label, parent);
     button->setObjectName(name);
@@ -373,8 +373,8 @@ FormBuilderScreen::FormBuilderScreen(qint64 templateId, OwnerProvider *owner, QW
     {
         auto *row = new QHBoxLayout;
         row->setSpacing(0);
-        m_builderTab = segment(u"בונה"_s, u"FormBuilderTab"_s, m_body);
-        m_previewTab = segment(u"תצוגה"_s, u"FormPreviewTab"_s, m_body);
+        m_builderTab = builderSegment(u"בונה"_s, u"FormBuilderTab"_s, m_body);
+        m_previewTab = builderSegment(u"תצוגה"_s, u"FormPreviewTab"_s, m_body);
         row->addStretch();
         row->addWidget(m_builderTab);
         row->addWidget(m_previewTab);

@@ -39,7 +39,7 @@ namespace {
 using layouts::wrappedLabel;
 using page_parts::clearLayout;
 
-constexpr int kDaysBack = 14;
+constexpr int kJournalDaysBack = 14;
 
 QString textOf(const QJsonValue &value)
 {
@@ -73,7 +73,7 @@ QString formatWhen(const QString &raw)
     return QLocale(QLocale::Hebrew).toString(moment, u"dd/MM/yyyy HH:mm"_s);
 }
 
-QPushButton *filledButton(const QString &label, const QString &name, QWidget *parent)
+QPushButton *journalFilledButton(const QString &label, const QString &name, QWidget *parent)
 {
     auto *button = new QPushButton(appIcon(u"add_circle"_s, Qt::white), label, parent);
     button->setObjectName(name);
@@ -311,7 +311,7 @@ OwnerEmployeeJournalTab::OwnerEmployeeJournalTab(OwnerProvider *owner, QWidget *
     m_workListPage = workScroll->widget();
     m_workStates->addWidget(workScroll);
     workColumn->addWidget(m_workStates, 1);
-    m_addEntry = filledButton(u"רשומה"_s, u"JournalAddEntry"_s, workPage);
+    m_addEntry = journalFilledButton(u"רשומה"_s, u"JournalAddEntry"_s, workPage);
     workColumn->addWidget(m_addEntry, 0, Qt::AlignLeft);
     connect(m_addEntry, &QPushButton::clicked, this, [this] { addWorkLogEntry(); });
     m_pages->addWidget(workPage);
@@ -339,7 +339,7 @@ OwnerEmployeeJournalTab::OwnerEmployeeJournalTab(OwnerProvider *owner, QWidget *
                                                       AppTheme::Space::s, &m_notesList);
     m_notesPage = notesScroll->widget();
     notesColumn->addWidget(notesScroll, 1);
-    m_addNote = filledButton(u"הוספת הערת מנהל"_s, u"JournalAddNote"_s, notesPage);
+    m_addNote = journalFilledButton(u"הוספת הערת מנהל"_s, u"JournalAddNote"_s, notesPage);
     notesColumn->addWidget(m_addNote);
     connect(m_addNote, &QPushButton::clicked, this, [this] { addManagerNote(); });
     m_pages->addWidget(notesPage);
@@ -422,7 +422,7 @@ QCoro::Task<> OwnerEmployeeJournalTab::loadWork()
     if (!m_selected || !owner)
         co_return;
     const qint64 id = *m_selected;
-    co_await owner->loadWorkLog(id, range(kDaysBack), range(0));
+    co_await owner->loadWorkLog(id, range(kJournalDaysBack), range(0));
     if (!self)
         co_return;
     if (owner && !owner->error() && m_selected == id)
@@ -474,7 +474,8 @@ QCoro::Task<> OwnerEmployeeJournalTab::addWorkLogEntry()
         Q_EMIT addEnded();
         co_return;
     }
-    const OwnerProvider::Reply reply = co_await owner->addWorkLogEntry(*body, staffId, range(kDaysBack), range(0));
+    const OwnerProvider::Reply reply =
+        co_await owner->addWorkLogEntry(*body, staffId, range(kJournalDaysBack), range(0));
     if (!self)
         co_return;
     if (reply && reply->value(u"success"_s) == QJsonValue(true)) {

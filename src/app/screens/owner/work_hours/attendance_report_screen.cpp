@@ -58,7 +58,7 @@ QString sentDate(const QDateTime &moment)
     return moment.date().toString(u"yyyy-MM-dd"_s);
 }
 
-QLabel *heading(const QString &text, QWidget *parent)
+QLabel *attendanceReportHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     AppTheme::setStyle(label, u"color: @text; font-size: @fs(14); font-weight: 600;"_s);
@@ -144,7 +144,7 @@ AttendanceReportScreen::AttendanceReportScreen(AuthProvider *auth, OwnerProvider
     auto *f = new QVBoxLayout(filters);
     f->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);
     f->setSpacing(AppTheme::Space::s);
-    f->addWidget(heading(u"טווח תאריכים"_s, filters));
+    f->addWidget(attendanceReportHeading(u"טווח תאריכים"_s, filters));
     auto *dates = new QHBoxLayout;
     m_fromButton = new QPushButton(filters);
     m_fromButton->setObjectName(u"AttendanceReportFrom"_s);
@@ -157,7 +157,7 @@ AttendanceReportScreen::AttendanceReportScreen(AuthProvider *auth, OwnerProvider
     dates->addWidget(m_fromButton, 1);
     dates->addWidget(m_toButton, 1);
     f->addLayout(dates);
-    f->addWidget(heading(u"סוג"_s, filters));
+    f->addWidget(attendanceReportHeading(u"סוג"_s, filters));
     m_type = new QComboBox(filters);
     m_type->setObjectName(u"AttendanceReportType"_s);
     m_type->addItem(u"הכל"_s, QVariant());
@@ -170,7 +170,7 @@ AttendanceReportScreen::AttendanceReportScreen(AuthProvider *auth, OwnerProvider
         render();
     });
     f->addWidget(m_type);
-    f->addWidget(heading(u"כיתה"_s, filters));
+    f->addWidget(attendanceReportHeading(u"כיתה"_s, filters));
     m_class = new QComboBox(filters);
     m_class->setObjectName(u"AttendanceReportClass"_s);
     page_parts::styleDropDown(m_class);
@@ -389,7 +389,7 @@ void AttendanceReportScreen::render()
         results->addWidget(empty);
     }
     if (!rows.isEmpty()) {
-        results->addWidget(heading(u"תוצאות"_s, m_results));
+        results->addWidget(attendanceReportHeading(u"תוצאות"_s, m_results));
         const int w = tools::workingDays(m_report);
         for (const QJsonObject &row : rows)
             results->addWidget(rowCard(row, w, m_results));

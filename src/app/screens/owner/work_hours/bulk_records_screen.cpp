@@ -32,7 +32,7 @@ namespace sr = staff_records;
 
 namespace {
 
-constexpr int kColumnWidth = 112;
+constexpr int kBulkColumnWidth = 112;
 
 QString employeeLabelHe(const QString &key)
 {
@@ -77,7 +77,7 @@ QLabel *cellHeader(const QString &text)
 {
     auto *label = new QLabel(text);
     label->setObjectName(u"BulkCellHeader"_s);
-    label->setFixedWidth(kColumnWidth);
+    label->setFixedWidth(kBulkColumnWidth);
     label->setWordWrap(true);
     AppTheme::setStyle(label,
                        u"background: @greyTint; border: 1px solid @avatarBackground; padding: 6px; font-weight: bold; "
@@ -89,7 +89,7 @@ QLabel *cellReadonly(const QString &text)
 {
     auto *label = new QLabel(text);
     label->setObjectName(u"BulkCellReadonly"_s);
-    label->setFixedWidth(kColumnWidth);
+    label->setFixedWidth(kBulkColumnWidth);
     AppTheme::setStyle(label, u"border: 1px solid @avatarBackground; padding: 6px; font-size: @fs(12);"_s);
     return label;
 }
@@ -98,7 +98,7 @@ QLineEdit *cellField(const QString &text, const QString &key)
 {
     auto *field = new QLineEdit(text);
     field->setObjectName(u"BulkCell_"_s + key);
-    field->setFixedWidth(kColumnWidth);
+    field->setFixedWidth(kBulkColumnWidth);
     AppTheme::setStyle(field,
                        u"QLineEdit { border: 1px solid @avatarBackground; border-radius: 4px; padding: 4px; "
                        u"font-size: @fs(12); background: @surface; }"_s);

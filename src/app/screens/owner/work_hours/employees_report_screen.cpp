@@ -53,7 +53,7 @@ struct Labelled {
     const char16_t *icon;
 };
 
-constexpr Labelled kAccountantFormats[] = {
+constexpr Labelled kReportAccountantFormats[] = {
     {u"CSV לרו״ח", u"csv", u"📄"},
     {u"עוקץ (מתומצת)", u"oketz", u"📎"},
     {u"מכפל (מערכת שכר)", u"michpal", u"🔢"},
@@ -85,7 +85,7 @@ QString valueText(const QJsonValue &value)
     return QString();
 }
 
-QLabel *heading(const QString &text, QWidget *parent, const QString &icon = {})
+QLabel *employeesReportHeading(const QString &text, QWidget *parent, const QString &icon = {})
 {
     auto *label = new QLabel(text, parent);
     AppTheme::setStyle(label, u"color: @text; font-size: @fs(15); font-weight: 600;"_s);
@@ -397,14 +397,14 @@ QWidget *EmployeesReportScreen::accountantCard(QWidget *parent)
     QFrame *card = whiteCard(u"EmployeesReportAccountant"_s, parent);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);
-    column->addWidget(heading(u"ייצוא למערכות רואי חשבון"_s, card));
+    column->addWidget(employeesReportHeading(u"ייצוא למערכות רואי חשבון"_s, card));
     auto *period = new QLabel(u"לתקופה: "_s + monthTitle(m_period), card);
     AppTheme::setStyle(period, u"color: @secondaryText; font-size: @fs(12);"_s);
     column->addWidget(period);
     auto *grid = new QGridLayout;
     grid->setSpacing(AppTheme::Space::s);
     int i = 0;
-    for (const Labelled &entry : kAccountantFormats) {
+    for (const Labelled &entry : kReportAccountantFormats) {
         const QString format = QString::fromUtf16(entry.value);
         QPushButton *b = bigButton(QString::fromUtf16(entry.icon) + u' ' + QString::fromUtf16(entry.label),
                                    u"EmployeesAccountant_"_s + format, 44, card);
@@ -481,7 +481,7 @@ QWidget *EmployeesReportScreen::managerialCard(QWidget *parent)
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);
     column->setSpacing(AppTheme::Space::s);
-    column->addWidget(heading(u"דוחות ניהוליים"_s, card));
+    column->addWidget(employeesReportHeading(u"דוחות ניהוליים"_s, card));
     auto *dates = new QHBoxLayout;
     QPushButton *from =
         bigButton(m_from ? m_from->toString(u"dd/MM/yyyy"_s) : u"מתאריך"_s, u"EmployeesManagerialFrom"_s, 40, card);
@@ -541,7 +541,7 @@ void EmployeesReportScreen::render()
     auto *p = new QVBoxLayout(periodCard);
     p->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);
     p->setSpacing(AppTheme::Space::s);
-    p->addWidget(heading(u"תקופה"_s, periodCard));
+    p->addWidget(employeesReportHeading(u"תקופה"_s, periodCard));
     auto *row = new QHBoxLayout;
     auto *previous = new QToolButton(periodCard);
     previous->setObjectName(u"EmployeesReportPrevious"_s);
@@ -593,7 +593,7 @@ void EmployeesReportScreen::render()
         m_list->addWidget(empty);
     }
     if (!m_rows.isEmpty()) {
-        m_list->addWidget(heading(u"עובדים ("_s + QString::number(m_rows.size()) + u')', m_body));
+        m_list->addWidget(employeesReportHeading(u"עובדים ("_s + QString::number(m_rows.size()) + u')', m_body));
         for (const QJsonObject &staffRow : std::as_const(m_rows))
             m_list->addWidget(staffCard(staffRow, m_body));
     }

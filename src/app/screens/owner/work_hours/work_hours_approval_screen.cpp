@@ -43,13 +43,14 @@ namespace {
 
 using work_hours::ActionArea;
 
-void showSnack(const QString &text, SnackKind kind, std::chrono::milliseconds duration = UiBridge::kSnackDuration)
+void showApprovalSnack(const QString &text, SnackKind kind,
+                       std::chrono::milliseconds duration = UiBridge::kSnackDuration)
 {
     if (UiBridge *bridge = UiBridge::instance())
         bridge->showSnackBar(text, kind, duration);
 }
 
-std::optional<qint64> wholeArgument(const QVariantMap &map, const QString &key)
+std::optional<qint64> wholeIdArgument(const QVariantMap &map, const QString &key)
 {
     const QVariant value = map.value(key);
     if (!value.isValid())
@@ -98,10 +99,10 @@ WorkHoursApprovalScreen::Arguments WorkHoursApprovalScreen::argumentsFrom(const 
 {
     const QVariantMap map = arguments.toMap();
     Arguments out;
-    out.employeeId = wholeArgument(map, u"employee_id"_s);
-    if (const std::optional<qint64> year = wholeArgument(map, u"year"_s))
+    out.employeeId = wholeIdArgument(map, u"employee_id"_s);
+    if (const std::optional<qint64> year = wholeIdArgument(map, u"year"_s))
         out.year = int(*year);
-    if (const std::optional<qint64> month = wholeArgument(map, u"month"_s))
+    if (const std::optional<qint64> month = wholeIdArgument(map, u"month"_s))
         out.month = int(*month);
     return out;
 }
@@ -304,7 +305,7 @@ QCoro::Task<> WorkHoursApprovalScreen::loadApproval()
     m_loading = false;
     if (failure) {
         renderRecord();
-        showSnack(u"שגיאה בטעינה: "_s + friendlyErrorMessage(failure), SnackKind::failure);
+        showApprovalSnack(u"שגיאה בטעינה: "_s + friendlyErrorMessage(failure), SnackKind::failure);
         co_return;
     }
     if (choice() == target)
@@ -327,7 +328,7 @@ void WorkHoursApprovalScreen::failAction(const QString &prefix, const std::excep
 {
     m_loading = false;
     renderRecord();
-    showSnack(prefix + friendlyErrorMessage(error), SnackKind::failure);
+    showApprovalSnack(prefix + friendlyErrorMessage(error), SnackKind::failure);
 }
 
 QCoro::Task<std::optional<QJsonObject>> WorkHoursApprovalScreen::runAction(QString failurePrefix,
@@ -366,7 +367,7 @@ QCoro::Task<> WorkHoursApprovalScreen::saveDraft()
     const std::optional<QJsonObject> reply = co_await runAction(u"שגיאה בשמירת טיוטה: "_s, call);
     if (!reply)
         co_return;
-    showSnack(u"טיוטה נשמרה"_s, SnackKind::success);
+    showApprovalSnack(u"טיוטה נשמרה"_s, SnackKind::success);
     co_await loadApproval();
 }
 
@@ -395,7 +396,7 @@ QCoro::Task<> WorkHoursApprovalScreen::sendForApproval(QStringList channels, QSt
     if (!reply)
         co_return;
     const work_hours::SendOutcome outcome = work_hours::sendOutcome(*reply, email, phone);
-    showSnack(outcome.text, outcome.partial ? SnackKind::warning : SnackKind::success, std::chrono::seconds(5));
+    showApprovalSnack(outcome.text, outcome.partial ? SnackKind::warning : SnackKind::success, std::chrono::seconds(5));
     loadApproval();
 }
 
@@ -407,7 +408,7 @@ QCoro::Task<> WorkHoursApprovalScreen::managerSign()
     const std::optional<QJsonObject> reply = co_await runAction(u"שגיאה בחתימה: "_s, call);
     if (!reply)
         co_return;
-    showSnack(u"המנהל חתם על דוח השעות בהצלחה"_s, SnackKind::success);
+    showApprovalSnack(u"המנהל חתם על דוח השעות בהצלחה"_s, SnackKind::success);
     loadApproval();
 }
 
@@ -419,7 +420,7 @@ QCoro::Task<> WorkHoursApprovalScreen::sendToAccountant()
     const std::optional<QJsonObject> reply = co_await runAction(u"שגיאה בשליחה: "_s, call);
     if (!reply)
         co_return;
-    showSnack(work_hours::accountantOutcome(*reply), SnackKind::success);
+    showApprovalSnack(work_hours::accountantOutcome(*reply), SnackKind::success);
     loadApproval();
 }
 

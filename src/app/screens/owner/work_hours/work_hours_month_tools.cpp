@@ -605,7 +605,7 @@ constexpr AccountantFormat kAccountantFormats[] = {
     {u"ביטוח לאומי", u"bituach_leumi"},
 };
 
-QLabel *sectionLabel(const QString &text, QWidget *parent)
+QLabel *monthToolsSectionLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     AppTheme::setStyle(label, u"color: @text; font-size: @fs(14); font-weight: 600;"_s);
@@ -622,7 +622,7 @@ WorkHoursExportsCard::WorkHoursExportsCard(WorkHoursApprovalScreen *screen, QWid
     setSubtitle(u"CSV, Excel, רואה חשבון, ZIP"_s);
     const auto pair = [this](const QString &title, const QString &objectPrefix,
                              const std::function<void(QString)> &run) {
-        body()->addWidget(sectionLabel(title, bodyWidget()));
+        body()->addWidget(monthToolsSectionLabel(title, bodyWidget()));
         auto *row = new QWidget(bodyWidget());
         auto *flow = new FlowLayout(row, AppTheme::Space::s);
         flow->setContentsMargins(0, 0, 0, 0);
@@ -638,7 +638,7 @@ WorkHoursExportsCard::WorkHoursExportsCard(WorkHoursApprovalScreen *screen, QWid
          [this](const QString &format) { exportAttendanceMonth(format); });
     pair(u"דוח עובדים חודשי:"_s, u"ExportEmployees_"_s,
          [this](const QString &format) { exportEmployeesMonth(format); });
-    body()->addWidget(sectionLabel(u"ייצוא רואה חשבון (שרת):"_s, bodyWidget()));
+    body()->addWidget(monthToolsSectionLabel(u"ייצוא רואה חשבון (שרת):"_s, bodyWidget()));
     auto *note = new QLabel(u"הקבצים נשלחים לרו\"ח לפי הפורמט שהמערכת שלו תומכת בו. לא כל מערכת תומכת בכל פורמט — "
                             u"באחריות המנהל לוודא מול הרו\"ח שהפורמט תקין."_s,
                             bodyWidget());

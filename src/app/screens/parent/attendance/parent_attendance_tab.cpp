@@ -45,7 +45,7 @@ namespace nuvela {
 
 namespace {
 
-QString rgba(quint32 argb, double alpha = 1.0)
+QString attendanceRgba(quint32 argb, double alpha = 1.0)
 {
     const QColor c = QColor::fromRgba(argb);
     return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
@@ -75,9 +75,10 @@ QWidget *chainStep(const parent_tabs::ChainStep &step, const QString &icon, int 
     circle->setFixedSize(28, 28);
     circle->setAlignment(Qt::AlignCenter);
     circle->setPixmap(appIcon(icon, QColor::fromRgba(step.done ? green : grey)).pixmap(16, 16));
-    AppTheme::setStyle(circle,
-                       u"border: 2px solid %1; border-radius: 14px; background: %2;"_s.arg(
-                           rgba(step.done ? green : grey), step.done ? rgba(green, 0.15) : u"white"_s));
+    AppTheme::setStyle(
+        circle,
+        u"border: 2px solid %1; border-radius: 14px; background: %2;"_s.arg(
+            attendanceRgba(step.done ? green : grey), step.done ? attendanceRgba(green, 0.15) : u"white"_s));
     layout->addWidget(circle, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -100,7 +101,8 @@ QWidget *chainConnector(bool active, QWidget *parent)
     auto *line = new QFrame(holder);
     line->setFixedSize(2, 12);
     AppTheme::setStyle(
-        line, u"background: %1; border: none;"_s.arg(active ? rgba(0xFFA8D5BAu, 0.5) : u"@avatarBackground"_s));
+        line,
+        u"background: %1; border: none;"_s.arg(active ? attendanceRgba(0xFFA8D5BAu, 0.5) : u"@avatarBackground"_s));
     layout->addWidget(line);
     layout->addStretch(1);
     return holder;
@@ -115,7 +117,7 @@ QWidget *gateChainBanner(const QJsonObject &row, const QString &status, QWidget 
     AppTheme::setStyle(
         box,
         chain.received ? u"QFrame#GateChainBanner { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-            rgba(0xFFA8D5BAu, 0.08), rgba(0xFFA8D5BAu, 0.4))
+            attendanceRgba(0xFFA8D5BAu, 0.08), attendanceRgba(0xFFA8D5BAu, 0.4))
                        : u"QFrame#GateChainBanner { background: @pendingTint; border: 1px solid @amberBorder; "
                          u"border-radius: 12px; }"_s);
     auto *column = new QVBoxLayout(box);
@@ -145,14 +147,14 @@ QWidget *timeChip(const QString &icon, const QString &name, const QString &time,
 {
     auto *chip = new QFrame(parent);
     chip->setObjectName(u"AttendanceTimeChip"_s);
-    AppTheme::setStyle(chip,
-                       u"QFrame#AttendanceTimeChip { background: %1; border-radius: 8px; }"_s.arg(rgba(colour, 0.1)));
+    AppTheme::setStyle(
+        chip, u"QFrame#AttendanceTimeChip { background: %1; border-radius: 8px; }"_s.arg(attendanceRgba(colour, 0.1)));
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(AppTheme::Space::s, AppTheme::Space::xs, AppTheme::Space::s, AppTheme::Space::xs);
     auto *glyph = new QLabel(chip);
     glyph->setPixmap(appIcon(icon, QColor::fromRgba(colour)).pixmap(16, 16));
     row->addWidget(glyph);
-    row->addWidget(label(name + u": "_s + time, u"font-size: @fs(13); color: %1;"_s.arg(rgba(colour)), chip,
+    row->addWidget(label(name + u": "_s + time, u"font-size: @fs(13); color: %1;"_s.arg(attendanceRgba(colour)), chip,
                          u"AttendanceTimeText"_s),
                    1);
     return chip;
@@ -436,7 +438,8 @@ QWidget *ParentAttendanceTab::buildCard(const Child &child, const QJsonObject &r
     tile->setFixedSize(48, 48);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(appIcon(u"child"_s, QColor::fromRgb(AppTheme::kMain)).pixmap(26, 26));
-    AppTheme::setStyle(tile, u"background: %1; border-radius: 12px; border: none;"_s.arg(rgba(AppTheme::kMain, 0.12)));
+    AppTheme::setStyle(
+        tile, u"background: %1; border-radius: 12px; border: none;"_s.arg(attendanceRgba(AppTheme::kMain, 0.12)));
     top->addWidget(tile);
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
@@ -480,7 +483,7 @@ QWidget *ParentAttendanceTab::buildCard(const Child &child, const QJsonObject &r
         AppTheme::setStyle(button,
                            u"QPushButton { background: %1; color: white; border: none; border-radius: 12px; "
                            u"font-weight: bold; font-size: @fs(15); } QPushButton:disabled { background: %2; }"_s.arg(
-                               rgba(look.colour), rgba(look.colour, 0.6)));
+                               attendanceRgba(look.colour), attendanceRgba(look.colour, 0.6)));
         const qint64 id = child.id;
         connect(button, &QPushButton::clicked, this, [this, id] { markAtGate(id); });
         column->addWidget(button);

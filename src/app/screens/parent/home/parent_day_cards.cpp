@@ -17,7 +17,7 @@ namespace nuvela {
 
 namespace {
 
-QString rgba(QColor colour, double alpha)
+QString dayCardRgba(QColor colour, double alpha)
 {
     colour.setAlphaF(alpha);
     return colour.name(QColor::HexArgb);
@@ -29,7 +29,7 @@ QLabel *iconTile(const QString &icon, const QColor &colour, int side, QWidget *p
     auto *tile = new QLabel(parent);
     tile->setFixedSize(side, side);
     tile->setAlignment(Qt::AlignCenter);
-    AppTheme::setStyle(tile, u"background: %1; border-radius: 7px; border: none;"_s.arg(rgba(colour, 0.12)));
+    AppTheme::setStyle(tile, u"background: %1; border-radius: 7px; border: none;"_s.arg(dayCardRgba(colour, 0.12)));
     tile->setPixmap(appIcon(icon, colour).pixmap(side * 3 / 5, side * 3 / 5));
     return tile;
 }
@@ -242,7 +242,7 @@ void ParentTodayAttendanceWidget::render()
         const QColor text = look.label == u"יצא/ה"_s ? QColor::fromRgb(AppTheme::kCounterAbsent) : colour;
         AppTheme::setStyle(chip,
                            u"color: %1; background: %2; border-radius: 9px; padding: 2px 8px; font-weight: bold; "
-                           u"font-size: %3px; border: none;"_s.arg(text.name(), rgba(colour, 0.12))
+                           u"font-size: %3px; border: none;"_s.arg(text.name(), dayCardRgba(colour, 0.12))
                                .arg(AppTheme::scaledPx(11)));
         row->addWidget(chip);
         body()->addWidget(line);

@@ -62,8 +62,8 @@ QCoro::Task<> loadChildrenThenTiles(ChildrenProvider *provider, QString token, C
 
 namespace {
 
-const QColor kAccent = QColor::fromRgb(AppTheme::kMain);
-const QColor kGrey = QColor::fromRgb(AppTheme::kMuted);
+const QColor kParentHomeAccent = QColor::fromRgb(AppTheme::kMain);
+const QColor kParentHomeGrey = QColor::fromRgb(AppTheme::kMuted);
 
 QToolButton *barButton(const QString &name, const QString &icon, const QString &tooltip)
 {
@@ -168,8 +168,9 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
     m_drawerHost->keepFloatingButtonsClear(strip);
     const QList<parent_home::TabInfo> &tabs = parent_home::tabs();
     for (int i = 0; i < tabs.size(); ++i) {
-        auto *item = new HomeNavItem(appIcon(tabs.at(i).icon, kGrey), appIcon(tabs.at(i).selectedIcon, kAccent),
-                                     tabs.at(i).label, i == 0, strip);
+        auto *item =
+            new HomeNavItem(appIcon(tabs.at(i).icon, kParentHomeGrey),
+                            appIcon(tabs.at(i).selectedIcon, kParentHomeAccent), tabs.at(i).label, i == 0, strip);
         item->setObjectName(u"ParentNav_"_s + QString::number(i));
         connect(item, &HomeNavItem::tapped, this, [this, i] { setCurrentIndex(i); });
         stripRow->addWidget(item, 1);
@@ -375,7 +376,7 @@ QCoro::Task<> ParentHomeScreen::openMedicalClearance()
     sheet->content()->addWidget(title);
     for (qsizetype i = 0; i < children.size(); ++i) {
         SheetListRow::Options options;
-        options.icon = appIcon(u"person"_s, kAccent);
+        options.icon = appIcon(u"person"_s, kParentHomeAccent);
         options.title = children.at(i).fullName();
         options.subtitle = children.at(i).className.value_or(QString());
         auto *row = new SheetListRow(options, sheet->panel());
@@ -495,7 +496,8 @@ QWidget *ParentHomeScreen::buildEditView(QWidget *host)
     const QColor warning = QColor::fromRgb(AppTheme::kError);
     for (const parent_home::DrawerNode &row :
          parent_home::reorderRows(m_uiLayout, m_uiModules, m_drawerOrder.value_or(QStringList()))) {
-        const QIcon icon = row.logout ? appIcon(u"logout"_s, warning) : uiLayoutIconFromKey(row.iconKey, kAccent);
+        const QIcon icon =
+            row.logout ? appIcon(u"logout"_s, warning) : uiLayoutIconFromKey(row.iconKey, kParentHomeAccent);
         rows.append({row.id, row.label, icon, row.logout});
     }
     auto *view = new DrawerReorderView(rows, u"par_dr_"_s, warning, host);

@@ -52,18 +52,18 @@ namespace {
 constexpr auto kFirstWatch = 20s;
 constexpr auto kRetryWatch = 15s;
 
-void clearLayout(QLayout *layout)
+void clearHomeLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *w = item->widget())
             w->deleteLater();
         else if (QLayout *inner = item->layout())
-            clearLayout(inner);
+            clearHomeLayout(inner);
         delete item;
     }
 }
 
-QLabel *sectionTitle(const QString &text, QWidget *parent)
+QLabel *homeSectionTitle(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(u"ParentHomeSectionTitle"_s);
@@ -71,7 +71,7 @@ QLabel *sectionTitle(const QString &text, QWidget *parent)
     return label;
 }
 
-QString rgba(QColor color, double alpha)
+QString homeTabRgba(QColor color, double alpha)
 {
     color.setAlphaF(alpha);
     return color.name(QColor::HexArgb);
@@ -95,7 +95,7 @@ QPushButton *quickActionCard(const QString &icon, const QString &label, QRgb col
     auto *square = new QLabel(tile);
     square->setFixedSize(40, 40);
     square->setAlignment(Qt::AlignCenter);
-    AppTheme::setStyle(square, u"background: %1; border-radius: 10px;"_s.arg(rgba(QColor(Qt::white), 0.25)));
+    AppTheme::setStyle(square, u"background: %1; border-radius: 10px;"_s.arg(homeTabRgba(QColor(Qt::white), 0.25)));
     square->setPixmap(appIcon(icon, QColor(Qt::white)).pixmap(24, 24));
     column->addWidget(square, 0, Qt::AlignHCenter);
     auto *text = new QLabel(label, tile);
@@ -119,7 +119,7 @@ QWidget *childPhoto(const Child &child, int side, QWidget *parent)
     auto *icon = new QLabel(parent);
     icon->setFixedSize(side, side);
     icon->setAlignment(Qt::AlignCenter);
-    AppTheme::setStyle(icon, u"background: %1; border-radius: 12px;"_s.arg(rgba(QColor(Qt::white), 0.45)));
+    AppTheme::setStyle(icon, u"background: %1; border-radius: 12px;"_s.arg(homeTabRgba(QColor(Qt::white), 0.45)));
     icon->setPixmap(appIcon(u"child"_s, QColor::fromRgb(AppTheme::kText)).pixmap(side / 2, side / 2));
     return icon;
 }
@@ -134,7 +134,7 @@ QWidget *liveTile(const Child &child, QWidget *parent)
     AppTheme::setStyle(
         tile,
         u"QFrame#ParentChildLiveTile { border-radius: 16px; background: qlineargradient(x1:0, y1:0, "
-        u"x2:1, y2:1, stop:0 %1, stop:1 %2); }"_s.arg(info.background.name(), rgba(info.background, 0.6)));
+        u"x2:1, y2:1, stop:0 %1, stop:1 %2); }"_s.arg(info.background.name(), homeTabRgba(info.background, 0.6)));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     row->setSpacing(AppTheme::Space::m);
@@ -241,17 +241,17 @@ ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, Swi
     m_cta->setContentsMargins(0, 0, 0, 0);
     column->addWidget(ctaHost);
 
-    column->addWidget(sectionTitle(u"פעולות מהירות"_s, page));
+    column->addWidget(homeSectionTitle(u"פעולות מהירות"_s, page));
     column->addWidget(buildQuickActions());
 
-    column->addWidget(sectionTitle(u"סטטוס היום"_s, page));
+    column->addWidget(homeSectionTitle(u"סטטוס היום"_s, page));
     auto *statusHost = new QWidget(page);
     m_status = new QVBoxLayout(statusHost);
     m_status->setContentsMargins(0, 0, 0, 0);
     m_status->setSpacing(AppTheme::Space::s);
     column->addWidget(statusHost);
 
-    column->addWidget(sectionTitle(u"תפריט היום"_s, page));
+    column->addWidget(homeSectionTitle(u"תפריט היום"_s, page));
     m_menu = new ParentMenuCard(m_auth, page);
     column->addWidget(m_menu);
     column->addStretch(1);
@@ -519,9 +519,9 @@ QCoro::Task<> ParentHomeTab::refresh()
 
 void ParentHomeTab::rebuildChildren()
 {
-    clearLayout(m_childrenBlock);
-    clearLayout(m_cta);
-    clearLayout(m_status);
+    clearHomeLayout(m_childrenBlock);
+    clearHomeLayout(m_cta);
+    clearHomeLayout(m_status);
     QWidget *blockHost = m_childrenBlock->parentWidget();
     const bool loading = m_children && m_children->isLoading();
     const QList<Child> children = m_children ? m_children->children() : QList<Child>();
@@ -534,7 +534,7 @@ void ParentHomeTab::rebuildChildren()
         const QColor rose = QColor::fromRgb(AppTheme::kError);
         AppTheme::setStyle(box,
                            u"QFrame#ParentHomeChildrenError { background: %1; border: 1px solid %2; "
-                           u"border-radius: 16px; }"_s.arg(rgba(rose, 0.1), rgba(rose, 0.3)));
+                           u"border-radius: 16px; }"_s.arg(homeTabRgba(rose, 0.1), homeTabRgba(rose, 0.3)));
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);
         boxColumn->setSpacing(AppTheme::Space::s);
@@ -590,7 +590,7 @@ void ParentHomeTab::rebuildChildren()
             strip->setProperty("ctaText", cta.label);
             AppTheme::setStyle(strip,
                                u"QFrame#ParentHomeDayOver { background: %1; border-radius: 14px; }"_s.arg(
-                                   rgba(QColor::fromRgb(AppTheme::kSuccess), 0.25)));
+                                   homeTabRgba(QColor::fromRgb(AppTheme::kSuccess), 0.25)));
             auto *row = new QHBoxLayout(strip);
             row->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
             auto *icon = new QLabel(strip);

@@ -23,7 +23,7 @@ namespace nuvela {
 
 namespace {
 
-QString rgba(QColor colour, double alpha)
+QString noticeRgba(QColor colour, double alpha)
 {
     colour.setAlphaF(alpha);
     return colour.name(QColor::HexArgb);
@@ -130,7 +130,7 @@ void ParentRecentMessagesWidget::render()
         circle->setAlignment(Qt::AlignCenter);
         AppTheme::setStyle(circle,
                            u"color: %1; background: %2; border-radius: 18px; font-weight: bold; border: none;"_s.arg(
-                               accent.name(), rgba(accent, 0.15)));
+                               accent.name(), noticeRgba(accent, 0.15)));
         layout->addWidget(circle, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -255,7 +255,7 @@ void ParentRemindersWidget::render()
         AppTheme::setStyle(
             chip,
             u"QFrame#ParentReminderChip { background: %1; border: 1px solid %2; border-radius: 14px; }"_s.arg(
-                rgba(colour, 0.1), rgba(colour, 0.3)));
+                noticeRgba(colour, 0.1), noticeRgba(colour, 0.3)));
         auto *row = new QHBoxLayout(chip);
         row->setContentsMargins(AppTheme::Space::s, AppTheme::Space::xs, AppTheme::Space::s, AppTheme::Space::xs);
         row->setSpacing(AppTheme::Space::xs);

@@ -38,9 +38,9 @@ namespace {
 const QString kParentFallback = u"הורה"_s;
 
 // A white rounded row: the icon at the start, the title, a forward arrow.
-class ProfileMenuItem final : public QPushButton {
+class ParentProfileMenuItem final : public QPushButton {
 public:
-    ProfileMenuItem(const QString &iconName, const QString &title, QWidget *parent) : QPushButton(parent)
+    ParentProfileMenuItem(const QString &iconName, const QString &title, QWidget *parent) : QPushButton(parent)
     {
         setObjectName(u"ParentProfileMenu_"_s + title);
         setAccessibleName(title);
@@ -173,7 +173,7 @@ void ParentProfileTab::rebuild()
         {u"info", u"אודות", guarded([](ParentProfileTab *t) { t->showAbout(); })},
     };
     for (const auto &row : rows) {
-        auto *item = new ProfileMenuItem(QString::fromUtf16(row.icon), QString::fromUtf16(row.title), m_content);
+        auto *item = new ParentProfileMenuItem(QString::fromUtf16(row.icon), QString::fromUtf16(row.title), m_content);
         connect(item, &QPushButton::clicked, this, row.action);
         m_column->addWidget(item);
     }

@@ -87,7 +87,7 @@ QList<QAbstractButton *> chipsOf(FlowLayout *chips)
 }
 
 // A tappable box with a calendar icon and a text.
-QPushButton *dateBox(const QString &name, QWidget *parent)
+QPushButton *reportDateBox(const QString &name, QWidget *parent)
 {
     auto *box = new QPushButton(parent);
     box->setObjectName(name);
@@ -156,7 +156,7 @@ ParentAbsenceSheet::ParentAbsenceSheet(AuthProvider *auth, ChildrenProvider *chi
     content()->addWidget(m_reasonField);
 
     content()->addWidget(fieldTitle(u"מתאריך:"_s, host));
-    m_startBox = dateBox(u"ParentAbsenceStart"_s, host);
+    m_startBox = reportDateBox(u"ParentAbsenceStart"_s, host);
     connect(m_startBox, &QPushButton::clicked, this, [this] { pickStart(); });
     content()->addWidget(m_startBox);
 
@@ -173,7 +173,7 @@ ParentAbsenceSheet::ParentAbsenceSheet(AuthProvider *auth, ChildrenProvider *chi
     m_clearEnd = clear;
     endLine->addWidget(clear);
     content()->addLayout(endLine);
-    m_endBox = dateBox(u"ParentAbsenceEnd"_s, host);
+    m_endBox = reportDateBox(u"ParentAbsenceEnd"_s, host);
     connect(m_endBox, &QPushButton::clicked, this, [this] { pickEnd(); });
     content()->addWidget(m_endBox);
 

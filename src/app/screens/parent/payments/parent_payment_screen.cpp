@@ -99,7 +99,7 @@ QStackedWidget *tabStates(const QString &name, const QString &icon, const QStrin
     return states;
 }
 
-void clearList(QVBoxLayout *list)
+void clearPaymentList(QVBoxLayout *list)
 {
     while (QLayoutItem *item = list->takeAt(0)) {
         if (QWidget *w = item->widget()) {
@@ -366,7 +366,7 @@ void ParentPaymentScreen::renderRequests()
         return;
     }
     m_requestStates->setCurrentIndex(2);
-    clearList(m_requestList);
+    clearPaymentList(m_requestList);
     QWidget *page = m_requestList->parentWidget();
     for (const PaymentRequest &request : std::as_const(m_requests)) {
         QFrame *card = parentCard(page, u"ParentPaymentRequestCard"_s);
@@ -423,7 +423,7 @@ void ParentPaymentScreen::renderHistory()
         return;
     }
     m_historyStates->setCurrentIndex(2);
-    clearList(m_historyList);
+    clearPaymentList(m_historyList);
     QWidget *page = m_historyList->parentWidget();
     for (const QJsonObject &entry : std::as_const(m_history)) {
         const std::optional<QString> status = optionalText(entry.value(u"status"_s));
@@ -464,7 +464,7 @@ void ParentPaymentScreen::renderInvoices()
         return;
     }
     m_invoiceStates->setCurrentIndex(2);
-    clearList(m_invoiceList);
+    clearPaymentList(m_invoiceList);
     QWidget *page = m_invoiceList->parentWidget();
     for (const QJsonObject &invoice : std::as_const(m_invoices)) {
         QFrame *card = parentCard(page, u"ParentPaymentInvoiceCard"_s);

@@ -41,8 +41,8 @@ namespace ui = parent_services_ui;
 
 namespace {
 
-constexpr qreal kAvatarRadius = 50;
-constexpr int kLabelColumn = 110;
+constexpr qreal kChildAvatarRadius = 50;
+constexpr int kChildLabelColumn = 110;
 
 QPlainTextEdit *textArea(const QString &name, const QString &text, int lines, QWidget *parent)
 {
@@ -75,9 +75,9 @@ ParentEditChildScreen::ParentEditChildScreen(AuthProvider *auth, Child child, QW
     ScreenA11y::body(scroll, u"עריכת פרטי ילד"_s);
     outer->addWidget(scroll, 1);
 
-    m_photo = ui::photoButton(u"ParentChildPhoto"_s, kAvatarRadius, content);
+    m_photo = ui::photoButton(u"ParentChildPhoto"_s, kChildAvatarRadius, content);
     m_photo->setAccessibleName(u"שינוי תמונת הילד/ה"_s);
-    ui::setAvatar(m_photo, m_child.fullName(), m_child.profilePhotoUrl.value_or(QString()), kAvatarRadius);
+    ui::setAvatar(m_photo, m_child.fullName(), m_child.profilePhotoUrl.value_or(QString()), kChildAvatarRadius);
     connect(m_photo, &QPushButton::clicked, this, [this] { pickPhoto(); });
     column->addWidget(m_photo, 0, Qt::AlignHCenter);
     auto *hint = new QLabel(u"לחצו לשינוי תמונה"_s, content);
@@ -108,7 +108,7 @@ ParentEditChildScreen::ParentEditChildScreen(AuthProvider *auth, Child child, QW
     for (const auto &[label, value] : rows) {
         auto *line = new QHBoxLayout;
         auto *name = new QLabel(label, m_readOnly);
-        name->setFixedWidth(kLabelColumn);
+        name->setFixedWidth(kChildLabelColumn);
         AppTheme::setStyle(name, u"color: @secondaryText; font-size: @fs(13);"_s);
         auto *text = new QLabel(value, m_readOnly);
         text->setObjectName(u"ParentChildDetail"_s);

@@ -37,7 +37,7 @@ namespace ui = parent_services_ui;
 
 namespace {
 
-constexpr qreal kAvatarRadius = 50;
+constexpr qreal kParentAvatarRadius = 50;
 const char kMessageProperty[] = "fieldMessage";
 
 // The field in a column with its label above and its message below.
@@ -88,7 +88,7 @@ ParentEditProfileScreen::ParentEditProfileScreen(AuthProvider *auth, QWidget *pa
     m_stack->addWidget(scroll);
     outer->addWidget(m_stack, 1);
 
-    m_photo = ui::photoButton(u"ParentProfilePhoto"_s, kAvatarRadius, content);
+    m_photo = ui::photoButton(u"ParentProfilePhoto"_s, kParentAvatarRadius, content);
     connect(m_photo, &QPushButton::clicked, this, [this] { pickPhoto(); });
     column->addWidget(m_photo, 0, Qt::AlignHCenter);
     auto *hint = new QLabel(u"לחצו על התמונה לשינוי"_s, content);
@@ -152,7 +152,7 @@ void ParentEditProfileScreen::refreshAvatar()
 {
     const QString name = m_auth ? m_auth->userName().value_or(QString()) : QString();
     const QString photo = m_auth ? m_auth->parentProfilePhotoUrl().value_or(QString()) : QString();
-    ui::setAvatar(m_photo, name, photo, kAvatarRadius);
+    ui::setAvatar(m_photo, name, photo, kParentAvatarRadius);
 }
 
 void ParentEditProfileScreen::updatePhoneNote()

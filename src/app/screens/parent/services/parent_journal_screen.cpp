@@ -39,7 +39,7 @@ namespace nuvela {
 
 namespace {
 
-QDate today()
+QDate journalToday()
 {
     return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()).date();
 }
@@ -100,7 +100,7 @@ ParentJournalScreen::ParentJournalScreen(AuthProvider *auth, ChildrenProvider *c
     : QWidget(parent),
       m_auth(auth),
       m_children(children),
-      m_day(today())
+      m_day(journalToday())
 {
     setObjectName(u"ParentJournalScreen"_s);
     setDirection(this, Direction::rightToLeft);
@@ -209,7 +209,7 @@ void ParentJournalScreen::chooseChild(std::optional<qint64> childId)
 QCoro::Task<> ParentJournalScreen::pickDay()
 {
     QPointer<ParentJournalScreen> self(this);
-    const QDate now = today();
+    const QDate now = journalToday();
     const std::optional<QDate> chosen = co_await pickDate(this, m_day, now.addDays(-730), now.addDays(30));
     if (self && chosen)
         showDay(*chosen);
@@ -279,7 +279,7 @@ void ParentJournalScreen::renderChips()
 
 void ParentJournalScreen::render()
 {
-    m_dayBox->setText(parent_tabs::dayTitle(m_day, today()));
+    m_dayBox->setText(parent_tabs::dayTitle(m_day, journalToday()));
     if (m_loading) {
         m_stack->setCurrentIndex(0);
         return;

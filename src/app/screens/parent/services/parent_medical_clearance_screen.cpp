@@ -42,7 +42,7 @@ namespace {
 
 using layouts::wrappedLabel;
 
-QLabel *iconLabel(const QString &icon, const QColor &colour, int size, QWidget *parent)
+QLabel *clearanceIconLabel(const QString &icon, const QColor &colour, int size, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setPixmap(appIcon(icon, colour).pixmap(size, size));
@@ -147,7 +147,7 @@ void ParentMedicalClearanceScreen::render()
         error->setObjectName(u"ClearanceErrorView"_s);
         auto *column = new QVBoxLayout(error);
         column->setSpacing(AppTheme::Space::m);
-        column->addWidget(iconLabel(u"warning_2"_s, QColor::fromRgb(AppTheme::kWarning), 64, error), 0,
+        column->addWidget(clearanceIconLabel(u"warning_2"_s, QColor::fromRgb(AppTheme::kWarning), 64, error), 0,
                           Qt::AlignHCenter);
         QLabel *message = wrappedLabel(m_error, u"color: @errorText; font-size: @fs(15);"_s, error);
         message->setObjectName(u"ClearanceErrorText"_s);
@@ -185,7 +185,7 @@ QWidget *ParentMedicalClearanceScreen::statusBanner(QWidget *parent) const
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
-    row->addWidget(iconLabel(required ? u"warning_2"_s : u"tick_circle"_s, accent, 32, box), 0, Qt::AlignTop);
+    row->addWidget(clearanceIconLabel(required ? u"warning_2"_s : u"tick_circle"_s, accent, 32, box), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     QLabel *title = wrappedLabel(
         required ? u"נדרש אישור רפואי לחזרה לגן"_s : u"אין דרישת אישור רפואי פעילה"_s,
@@ -213,7 +213,7 @@ QWidget *ParentMedicalClearanceScreen::guidanceCard(const QJsonObject &illness, 
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(8);
     auto *head = new QHBoxLayout;
-    head->addWidget(iconLabel(u"info_circle"_s, QColor::fromRgb(AppTheme::kGuidanceInk), 20, box));
+    head->addWidget(clearanceIconLabel(u"info_circle"_s, QColor::fromRgb(AppTheme::kGuidanceInk), 20, box));
     head->addWidget(wrappedLabel(u"תדריך משרד הבריאות — "_s + pss::jsonText(illness.value(u"illness_he"_s)),
                                  u"color: @guidanceInk; font-weight: bold; font-size: @fs(16);"_s, box),
                     1);
@@ -232,7 +232,7 @@ QWidget *ParentMedicalClearanceScreen::guidanceCard(const QJsonObject &illness, 
     const QString quarantine = pss::quarantineLine(illness.value(u"quarantine_min_days"_s));
     if (!quarantine.isEmpty()) {
         auto *line = new QHBoxLayout;
-        line->addWidget(iconLabel(u"clock"_s, QColor::fromRgb(AppTheme::kMain), 16, rule));
+        line->addWidget(clearanceIconLabel(u"clock"_s, QColor::fromRgb(AppTheme::kMain), 16, rule));
         QLabel *days = wrappedLabel(quarantine, u"font-size: @fs(13);"_s, rule);
         days->setObjectName(u"ClearanceQuarantine"_s);
         line->addWidget(days, 1);
@@ -256,7 +256,7 @@ QWidget *ParentMedicalClearanceScreen::guidanceCard(const QJsonObject &illness, 
             continue;
         auto *line = new QHBoxLayout;
         const QColor colour = QColor::fromRgb(flag.colour);
-        line->addWidget(iconLabel(QString::fromUtf16(flag.icon), colour, 16, box));
+        line->addWidget(clearanceIconLabel(QString::fromUtf16(flag.icon), colour, 16, box));
         line->addWidget(
             wrappedLabel(QString::fromUtf16(flag.line),
                          u"color: %1; font-size: @fs(12); font-weight: 600;"_s.arg(colour.darker(115).name()), box),
@@ -342,8 +342,9 @@ QWidget *ParentMedicalClearanceScreen::documentsSection(QWidget *parent)
         row->setProperty("verified", verified);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 6, 0, 6);
-        line->addWidget(iconLabel(verified ? u"tick_circle"_s : u"clock"_s,
-                                  QColor::fromRgb(verified ? AppTheme::kSuccess : AppTheme::kPendingAmber), 24, row),
+        line->addWidget(clearanceIconLabel(verified ? u"tick_circle"_s : u"clock"_s,
+                                           QColor::fromRgb(verified ? AppTheme::kSuccess : AppTheme::kPendingAmber), 24,
+                                           row),
                         0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);

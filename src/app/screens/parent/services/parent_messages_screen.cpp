@@ -38,13 +38,13 @@ namespace nuvela {
 
 namespace {
 
-QString rgba(quint32 argb, double alpha = 1.0)
+QString messageRgba(quint32 argb, double alpha = 1.0)
 {
     const QColor c = QColor::fromRgba(argb);
     return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
-QLabel *plain(const QString &text, const QString &style, QWidget *parent, const QString &name = {})
+QLabel *unwrappedLabel(const QString &text, const QString &style, QWidget *parent, const QString &name = {})
 {
     auto *l = new QLabel(text, parent);
     if (!name.isEmpty())
@@ -59,7 +59,8 @@ QWidget *channelIcon(const parent_tabs::ChannelLook &look, QWidget *parent)
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(appIcon(look.icon, QColor::fromRgba(look.colour)).pixmap(18, 18));
-    AppTheme::setStyle(icon, u"background: %1; border-radius: 18px; border: none;"_s.arg(rgba(look.colour, 0.15)));
+    AppTheme::setStyle(icon,
+                       u"background: %1; border-radius: 18px; border: none;"_s.arg(messageRgba(look.colour, 0.15)));
     return icon;
 }
 
@@ -69,7 +70,7 @@ QLabel *badge(const QString &text, quint32 colour, const QString &textColour, QW
     l->setObjectName(name);
     AppTheme::setStyle(l,
                        u"background: %1; color: %2; border-radius: 8px; padding: 2px 8px; font-size: @fs(11); "
-                       u"font-weight: 600; border: none;"_s.arg(rgba(colour, 0.15), textColour));
+                       u"font-weight: 600; border: none;"_s.arg(messageRgba(colour, 0.15), textColour));
     return l;
 }
 
@@ -85,7 +86,8 @@ QStackedWidget *listStack(QWidget *owner, const QString &prefix, QLabel **messag
     stack->addWidget(parent_pages::spinnerPage(prefix + u"Spinner"_s));
     auto *messageHost = new QWidget;
     auto *messageLayout = new QVBoxLayout(messageHost);
-    *message = plain(QString(), u"font-size: @fs(16); color: @secondaryText;"_s, messageHost, prefix + u"Message"_s);
+    *message =
+        unwrappedLabel(QString(), u"font-size: @fs(16); color: @secondaryText;"_s, messageHost, prefix + u"Message"_s);
     (*message)->setAlignment(Qt::AlignCenter);
     (*message)->setWordWrap(true);
     messageLayout->addWidget(*message, 1);
@@ -96,7 +98,7 @@ QStackedWidget *listStack(QWidget *owner, const QString &prefix, QLabel **messag
     return stack;
 }
 
-void clearList(QVBoxLayout *list)
+void clearMessageList(QVBoxLayout *list)
 {
     while (QLayoutItem *item = list->takeAt(0)) {
         if (QWidget *w = item->widget()) {
@@ -107,7 +109,7 @@ void clearList(QVBoxLayout *list)
     }
 }
 
-QFrame *divider(QWidget *parent)
+QFrame *messageDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
@@ -252,12 +254,12 @@ void ParentInboxTab::render()
         return;
     }
     m_stack->setCurrentIndex(2);
-    clearList(m_list);
+    clearMessageList(m_list);
     QWidget *page = m_list->parentWidget();
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const parent_tabs::InRow &row = shown.at(i);
         if (i > 0)
-            m_list->addWidget(divider(page));
+            m_list->addWidget(messageDivider(page));
         const parent_tabs::ChannelLook look = parent_tabs::channelLook(row.channel);
         auto *item = new QWidget(page);
         item->setObjectName(u"ParentInboxRow"_s);
@@ -272,11 +274,11 @@ void ParentInboxTab::render()
         sender->setObjectName(u"ParentInboxSender"_s);
         AppTheme::setStyle(sender, u"font-weight: 600; color: @text; font-size: @fs(14); border: none;"_s);
         title->addWidget(sender, 1);
-        title->addWidget(badge(look.label, look.colour, rgba(look.colour), item, u"ParentInboxBadge"_s));
+        title->addWidget(badge(look.label, look.colour, messageRgba(look.colour), item, u"ParentInboxBadge"_s));
         texts->addLayout(title);
         if (row.subject && !row.subject->isEmpty())
-            texts->addWidget(plain(*row.subject, u"font-size: @fs(13); font-weight: 500; color: @text;"_s, item,
-                                   u"ParentInboxSubject"_s));
+            texts->addWidget(unwrappedLabel(*row.subject, u"font-size: @fs(13); font-weight: 500; color: @text;"_s,
+                                            item, u"ParentInboxSubject"_s));
         auto *text = new ElidedLabel(row.text, 2, item);
         text->setObjectName(u"ParentInboxText"_s);
         AppTheme::setStyle(text, u"font-size: @fs(13); color: @counterAbsent; border: none;"_s);
@@ -296,8 +298,8 @@ void ParentInboxTab::render()
             });
             texts->addWidget(image);
         }
-        texts->addWidget(
-            plain(shownTime(row.time), u"font-size: @fs(11); color: @placeholderText;"_s, item, u"ParentInboxTime"_s));
+        texts->addWidget(unwrappedLabel(shownTime(row.time), u"font-size: @fs(11); color: @placeholderText;"_s, item,
+                                        u"ParentInboxTime"_s));
         layout->addLayout(texts, 1);
         m_list->addWidget(item);
     }
@@ -365,12 +367,12 @@ void ParentOutboxTab::render()
         return;
     }
     m_stack->setCurrentIndex(2);
-    clearList(m_list);
+    clearMessageList(m_list);
     QWidget *page = m_list->parentWidget();
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         const InboxItem &reply = m_items.at(i);
         if (i > 0)
-            m_list->addWidget(divider(page));
+            m_list->addWidget(messageDivider(page));
         auto *item = new QWidget(page);
         item->setObjectName(u"ParentOutboxRow"_s);
         auto *layout = new QHBoxLayout(item);
@@ -380,7 +382,7 @@ void ParentOutboxTab::render()
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *title = new QHBoxLayout;
-        title->addWidget(plain(u"אני"_s, u"font-weight: 600; color: @text; font-size: @fs(14);"_s, item));
+        title->addWidget(unwrappedLabel(u"אני"_s, u"font-weight: 600; color: @text; font-size: @fs(14);"_s, item));
         if (reply.parsedCode)
             title->addWidget(badge(u"קוד "_s + QString::number(*reply.parsedCode), 0xFF4CAF50u, u"@codeBadgeInk"_s,
                                    item, u"ParentOutboxCode"_s));
@@ -404,8 +406,9 @@ void ParentOutboxTab::render()
             meta->addStretch(1);
         }
         if (reply.receivedAt)
-            meta->addWidget(plain(shownTime(*reply.receivedAt), u"font-size: @fs(11); color: @placeholderText;"_s, item,
-                                  u"ParentOutboxTime"_s));
+            meta->addWidget(unwrappedLabel(shownTime(*reply.receivedAt),
+                                           u"font-size: @fs(11); color: @placeholderText;"_s, item,
+                                           u"ParentOutboxTime"_s));
         texts->addLayout(meta);
         layout->addLayout(texts, 1);
         m_list->addWidget(item);

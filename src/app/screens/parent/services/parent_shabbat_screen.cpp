@@ -33,7 +33,7 @@ namespace nuvela {
 
 namespace {
 
-QString rgba(quint32 argb, double alpha = 1.0)
+QString shabbatRgba(quint32 argb, double alpha = 1.0)
 {
     const QColor c = QColor::fromRgba(argb);
     return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
@@ -55,7 +55,7 @@ QWidget *roleRow(const QString &role, const QString &name, const QString &status
     chip->setObjectName(u"ShabbatStatusChip"_s);
     AppTheme::setStyle(chip,
                        u"background: %1; color: %2; border-radius: 8px; padding: 2px 8px; font-size: @fs(11); "
-                       u"border: none;"_s.arg(rgba(look.colour, 0.15), rgba(look.colour)));
+                       u"border: none;"_s.arg(shabbatRgba(look.colour, 0.15), shabbatRgba(look.colour)));
     layout->addWidget(chip);
     return row;
 }

@@ -20,12 +20,10 @@ namespace nuvela {
 
 namespace {
 
-using namespace finance_parts;
-
 QWidget *categoryCard(const QJsonObject &category, FinanceScreen *screen, QWidget *parent)
 {
     QVBoxLayout *column = nullptr;
-    QFrame *frame = card(u"FinanceCategoryCard"_s, parent, &column);
+    QFrame *frame = finance_parts::card(u"FinanceCategoryCard"_s, parent, &column);
     const qint64 id = finance::categoryId(category);
     const QString name = finance::categoryName(category);
     const QString colorText = finance::categoryColorText(category);
@@ -51,17 +49,17 @@ QWidget *categoryCard(const QJsonObject &category, FinanceScreen *screen, QWidge
     row->addWidget(square);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *title = coloured(name, u"@text"_s, true, frame, 15);
+    QLabel *title = finance_parts::coloured(name, u"@text"_s, true, frame, 15);
     title->setObjectName(u"FinanceCategoryName"_s);
     title->setWordWrap(true);
     texts->addWidget(title);
     const QString subtitle = finance::categorySubtitle(category);
     if (!subtitle.isEmpty())
-        texts->addWidget(note(subtitle, frame, u"FinanceCategoryLine"_s));
+        texts->addWidget(finance_parts::note(subtitle, frame, u"FinanceCategoryLine"_s));
     row->addLayout(texts, 1);
     if (id >= 1) {
         QToolButton *change =
-            cardAction(u"FinanceCategoryColor"_s, u"שינוי צבע"_s, u"edit"_s, AppTheme::kMainDeep, frame);
+            finance_parts::cardAction(u"FinanceCategoryColor"_s, u"שינוי צבע"_s, u"edit"_s, AppTheme::kMainDeep, frame);
         QObject::connect(change, &QToolButton::clicked, frame, pick);
         row->addWidget(change, 0, Qt::AlignVCenter);
     }
@@ -76,7 +74,7 @@ FinanceCategoriesTab::FinanceCategoriesTab(FinanceScreen *screen)
 {
     m_empty = new QWidget(m_views);
     auto *emptyColumn = new QVBoxLayout(m_empty);
-    QLabel *none = note(u"אין קטגוריות"_s, m_empty, u"FinanceCategoriesEmpty"_s);
+    QLabel *none = finance_parts::note(u"אין קטגוריות"_s, m_empty, u"FinanceCategoriesEmpty"_s);
     none->setAlignment(Qt::AlignCenter);
     AppTheme::setStyle(none, u"color: @secondaryText; font-size: @fs(15);"_s);
     emptyColumn->addWidget(none, 0, Qt::AlignCenter);

@@ -21,29 +21,28 @@ namespace nuvela {
 
 namespace {
 
-using namespace finance_parts;
-
 QWidget *expenseCard(const QJsonObject &entry, FinanceScreen *screen, QWidget *parent)
 {
     QVBoxLayout *column = nullptr;
-    QFrame *frame = card(u"FinanceExpenseCard"_s, parent, &column);
+    QFrame *frame = finance_parts::card(u"FinanceExpenseCard"_s, parent, &column);
     auto *row = new QHBoxLayout;
     row->setSpacing(AppTheme::Space::s);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(entryTitleLabel(entry, frame));
-    texts->addWidget(note(finance::expenseSubtitle(entry), frame, u"FinanceEntryLine"_s));
+    texts->addWidget(finance_parts::entryTitleLabel(entry, frame));
+    texts->addWidget(finance_parts::note(finance::expenseSubtitle(entry), frame, u"FinanceEntryLine"_s));
     const QString category = financeEntryCategoryLabel(entry);
     if (!category.isEmpty())
-        texts->addWidget(note(u"קטגוריה: "_s + category, frame, u"FinanceEntryLine"_s));
+        texts->addWidget(finance_parts::note(u"קטגוריה: "_s + category, frame, u"FinanceEntryLine"_s));
     const QString sector = finance::entrySector(entry);
     if (!sector.isEmpty())
-        texts->addWidget(note(u"מגזר: "_s + sector, frame, u"FinanceEntryLine"_s));
+        texts->addWidget(finance_parts::note(u"מגזר: "_s + sector, frame, u"FinanceEntryLine"_s));
     row->addLayout(texts, 1);
-    row->addWidget(entryAmountLabel(entry, EntrySide::expense, u"@errorStrong"_s, frame), 0, Qt::AlignVCenter);
+    row->addWidget(finance_parts::entryAmountLabel(entry, finance_parts::EntrySide::expense, u"@errorStrong"_s, frame),
+                   0, Qt::AlignVCenter);
     if (const std::optional<qint64> id = finance::entryId(entry)) {
         QToolButton *remove =
-            cardAction(u"FinanceEntryDelete"_s, u"מחיקה"_s, u"delete"_s, AppTheme::kErrorStrong, frame);
+            finance_parts::cardAction(u"FinanceEntryDelete"_s, u"מחיקה"_s, u"delete"_s, AppTheme::kErrorStrong, frame);
         const QPointer<FinanceScreen> frameScreen(screen);
         const qint64 entryId = *id;
         QObject::connect(remove, &QToolButton::clicked, frame, [frameScreen, entryId] {

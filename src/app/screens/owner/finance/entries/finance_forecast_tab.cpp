@@ -23,8 +23,6 @@ namespace nuvela {
 
 namespace {
 
-using namespace finance_parts;
-
 constexpr QRgb kBrand = 0xFF7C9EB2;
 
 // A category axis needs a label of its own for every position.
@@ -76,7 +74,7 @@ FinanceForecastTab::FinanceForecastTab(FinanceScreen *screen) : FinanceTab(scree
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = scrollingColumn(this, u"FinanceForecastList"_s, &m_rows);
+    m_scroll = finance_parts::scrollingColumn(this, u"FinanceForecastList"_s, &m_rows);
     outer->addWidget(m_scroll);
 }
 
@@ -149,15 +147,15 @@ void FinanceForecastTab::refresh()
         return;
     const FinanceMonth &month = frame->month();
     const int scrolled = m_scroll->verticalScrollBar()->value();
-    clear(m_rows);
+    finance_parts::clear(m_rows);
     m_chart = nullptr;
     m_excel = nullptr;
     m_pdf = nullptr;
     QWidget *body = m_rows->parentWidget();
-    m_rows->addWidget(heading(u"תחזית"_s, body, 18));
+    m_rows->addWidget(finance_parts::heading(u"תחזית"_s, body, 18));
 
     auto *range = new QHBoxLayout;
-    range->addWidget(coloured(u"טווח תחזית:"_s, u"@text"_s, false, body, 14));
+    range->addWidget(finance_parts::coloured(u"טווח תחזית:"_s, u"@text"_s, false, body, 14));
     m_range = new QComboBox(body);
     m_range->setObjectName(u"FinanceForecastRange"_s);
     page_parts::styleDropDown(m_range);
@@ -174,13 +172,13 @@ void FinanceForecastTab::refresh()
     range->addStretch(1);
     m_rows->addLayout(range);
 
-    QLabel *balance =
-        coloured(u"יתרה נוכחית (לפי סיכום): "_s + finance::money(finance::summaryBalance(frame->summaryMap())),
-                 u"@text"_s, true, body, 14);
+    QLabel *balance = finance_parts::coloured(u"יתרה נוכחית (לפי סיכום): "_s
+                                                  + finance::money(finance::summaryBalance(frame->summaryMap())),
+                                              u"@text"_s, true, body, 14);
     balance->setObjectName(u"FinanceForecastBalance"_s);
     m_rows->addWidget(balance);
     if (const std::optional<QJsonObject> summary = finance::forecastSummary(month.forecastReply)) {
-        QLabel *line = coloured(finance::forecastSummaryLine(*summary), u"@text"_s, false, body, 12);
+        QLabel *line = finance_parts::coloured(finance::forecastSummaryLine(*summary), u"@text"_s, false, body, 12);
         line->setObjectName(u"FinanceForecastSummary"_s);
         line->setWordWrap(true);
         m_rows->addWidget(line);
@@ -188,13 +186,13 @@ void FinanceForecastTab::refresh()
 
     const QList<QJsonObject> months = finance::forecastMonths(month.forecastReply);
     if (month.loading) {
-        m_rows->addWidget(spinner(body), 1);
+        m_rows->addWidget(finance_parts::spinner(body), 1);
     } else if (months.isEmpty()) {
-        m_rows->addWidget(note(u"אין נתוני תחזית מהשרת לחודש זה."_s, body, u"FinanceForecastEmpty"_s));
+        m_rows->addWidget(finance_parts::note(u"אין נתוני תחזית מהשרת לחודש זה."_s, body, u"FinanceForecastEmpty"_s));
     } else {
         m_chart = makeChart(months, body);
         m_rows->addWidget(m_chart);
-        m_rows->addWidget(note(u"יתרת סגירה חודשית (קו) — אותה לוגיקה כמו בדשבורד האתר."_s, body));
+        m_rows->addWidget(finance_parts::note(u"יתרת סגירה חודשית (קו) — אותה לוגיקה כמו בדשבורד האתר."_s, body));
         auto *buttons = new QHBoxLayout;
         m_excel = outlined(u"📊 ייצוא ל-Excel"_s, u"FinanceForecastExcel"_s, !month.exportingExcel, body);
         m_pdf = outlined(u"📄 PDF"_s, u"FinanceForecastPdf"_s, !month.exportingPdf, body);
@@ -211,7 +209,7 @@ void FinanceForecastTab::refresh()
         m_rows->addLayout(buttons);
 
         QVBoxLayout *table = nullptr;
-        QFrame *tableCard = card(u"FinanceForecastTable"_s, body, &table);
+        QFrame *tableCard = finance_parts::card(u"FinanceForecastTable"_s, body, &table);
         table->setSpacing(0);
         const QString head = u"color: @secondaryText; font-size: @fs(11); font-weight: 700;"_s;
         auto *header = forecastRow({u"חודש"_s, u"יתרת פתיחה"_s, u"הכנסות"_s, u"הוצאות"_s, u"יתרת סגירה"_s, u"סטטוס"_s},
@@ -238,7 +236,7 @@ void FinanceForecastTab::refresh()
         m_rows->addWidget(tableCard);
     }
     m_rows->addStretch(1);
-    restoreScrollSoon(this, m_scroll, scrolled);
+    finance_parts::restoreScrollSoon(this, m_scroll, scrolled);
 }
 
 } // namespace nuvela

@@ -21,14 +21,12 @@ namespace nuvela {
 
 namespace {
 
-using namespace finance_parts;
-
 // One of the three cards: an icon, the amount on one line, the label.
 QFrame *figureCard(const QString &objectName, const QString &label, const QString &amount, QRgb color,
                    const QString &icon, QWidget *parent)
 {
     QVBoxLayout *column = nullptr;
-    QFrame *frame = card(objectName, parent, &column);
+    QFrame *frame = finance_parts::card(objectName, parent, &column);
     column->setAlignment(Qt::AlignHCenter);
     auto *glyph = new QLabel(frame);
     glyph->setPixmap(appIcon(icon, QColor::fromRgba(color)).pixmap(26, 26));
@@ -87,7 +85,7 @@ FinanceOverviewTab::FinanceOverviewTab(FinanceScreen *screen) : FinanceTab(scree
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = scrollingColumn(this, u"FinanceOverviewList"_s, &m_rows);
+    m_scroll = finance_parts::scrollingColumn(this, u"FinanceOverviewList"_s, &m_rows);
     outer->addWidget(m_scroll);
 }
 
@@ -111,14 +109,14 @@ void FinanceOverviewTab::refresh()
     if (!owner)
         return;
     const FinanceMonth &month = owner->month();
-    clear(m_rows);
+    finance_parts::clear(m_rows);
     QWidget *body = m_rows->parentWidget();
 
     QVBoxLayout *opening = nullptr;
-    QFrame *openingCard = card(u"FinanceOpeningCard"_s, body, &opening);
-    opening->addWidget(coloured(u"יתרת פתיחה"_s, u"@secondaryText"_s, false, openingCard, 14));
-    QLabel *openingAmount =
-        coloured(finance::money(finance::openingBalance(month.cashflowReply)), u"@text"_s, true, openingCard, 26);
+    QFrame *openingCard = finance_parts::card(u"FinanceOpeningCard"_s, body, &opening);
+    opening->addWidget(finance_parts::coloured(u"יתרת פתיחה"_s, u"@secondaryText"_s, false, openingCard, 14));
+    QLabel *openingAmount = finance_parts::coloured(finance::money(finance::openingBalance(month.cashflowReply)),
+                                                    u"@text"_s, true, openingCard, 26);
     openingAmount->setObjectName(u"FinanceOpeningAmount"_s);
     opening->addWidget(openingAmount);
     m_rows->addWidget(openingCard);
@@ -157,9 +155,10 @@ void FinanceOverviewTab::refresh()
     buttons->addWidget(m_pdf, 1);
     m_rows->addLayout(buttons);
 
-    m_rows->addWidget(note(u"סיכום כמו בטאב «סקירה כללית» באתר. פירוט תנועות — בטאבי הכנסות/הוצאות או בנתוני התזרים "
-                           u"המלא מהשרת. ייצוא — לאותה תקופה כמו החודש הנבחר למעלה."_s,
-                           body, u"FinanceOverviewNote"_s));
+    m_rows->addWidget(
+        finance_parts::note(u"סיכום כמו בטאב «סקירה כללית» באתר. פירוט תנועות — בטאבי הכנסות/הוצאות או בנתוני התזרים "
+                            u"המלא מהשרת. ייצוא — לאותה תקופה כמו החודש הנבחר למעלה."_s,
+                            body, u"FinanceOverviewNote"_s));
     m_rows->addStretch(1);
 }
 

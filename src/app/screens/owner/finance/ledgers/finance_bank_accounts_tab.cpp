@@ -25,8 +25,6 @@ namespace nuvela {
 
 namespace {
 
-using namespace finance_parts;
-
 const QList<QPair<QString, QString>> &bankSectionChoices()
 {
     static const QList<QPair<QString, QString>> choices{{u"business"_s, u"עסקי"_s}, {u"home"_s, u"ביתי"_s}};
@@ -67,14 +65,14 @@ QCoro::Task<> FinanceBankAccountsTab::remove(std::shared_ptr<ApiService> api, QS
 QWidget *FinanceBankAccountsTab::makeCard(const QJsonObject &account, QWidget *parent)
 {
     QVBoxLayout *column = nullptr;
-    QFrame *frame = card(u"FinanceAccountCard"_s, parent, &column);
+    QFrame *frame = finance_parts::card(u"FinanceAccountCard"_s, parent, &column);
     const qint64 id = ledger::intOf(account.value(u"id"_s));
     const QString name = ledger::bankName(account);
     auto *top = new QHBoxLayout;
     auto *icon = new QLabel(frame);
     icon->setPixmap(appIcon(u"briefcase"_s, QColor::fromRgba(AppTheme::kMainDeep)).pixmap(24, 24));
     top->addWidget(icon);
-    QLabel *title = coloured(name, u"@text"_s, true, frame, 16);
+    QLabel *title = finance_parts::coloured(name, u"@text"_s, true, frame, 16);
     title->setObjectName(u"FinanceAccountTitle"_s);
     top->addWidget(title, 1);
     const QString section = ledger::textForm(account.value(u"section"_s));
@@ -83,13 +81,13 @@ QWidget *FinanceBankAccountsTab::makeCard(const QJsonObject &account, QWidget *p
                                            section == u"business"_s ? 0xFF1976D2 : 0xFF388E3C,
                                            u"FinanceAccountSection"_s, frame));
     column->addLayout(top);
-    column->addWidget(note(ledger::bankDetailLine(account), frame, u"FinanceAccountLine"_s));
+    column->addWidget(finance_parts::note(ledger::bankDetailLine(account), frame, u"FinanceAccountLine"_s));
     const QString balance = ledger::bankBalanceLine(account);
     if (!balance.isEmpty())
-        column->addWidget(coloured(balance, u"@text"_s, false, frame, 14));
+        column->addWidget(finance_parts::coloured(balance, u"@text"_s, false, frame, 14));
     const QString imported = ledger::textForm(account.value(u"last_import_date"_s));
     if (!imported.isEmpty())
-        column->addWidget(note(u"ייבוא אחרון: "_s + imported, frame, u"FinanceAccountImported"_s));
+        column->addWidget(finance_parts::note(u"ייבוא אחרון: "_s + imported, frame, u"FinanceAccountImported"_s));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     // No import without an account to import into.

@@ -38,8 +38,6 @@ namespace nuvela {
 
 namespace {
 
-using namespace finance_parts;
-
 const QList<QPair<QString, QString>> &quickStatusChoices()
 {
     static const QList<QPair<QString, QString>> choices{
@@ -200,10 +198,11 @@ bool FinanceQuickExpensesTab::fill(const FinanceMonth &month, FinanceScreen *, Q
                            u" border-radius: 10px; }"_s.arg(QString::fromUtf16(sum.color)));
         auto *column = new QVBoxLayout(chip);
         column->setContentsMargins(AppTheme::Space::m, AppTheme::Space::s, AppTheme::Space::m, AppTheme::Space::s);
-        column->addWidget(note(QString::fromUtf16(sum.label), chip));
-        QLabel *amount = coloured(finance::money(ledger::quickSum(month.allEntries, QString::fromUtf16(sum.key)),
-                                                 finance::MoneyPlaces::exact),
-                                  QString::fromUtf16(sum.color), true, chip, 15);
+        column->addWidget(finance_parts::note(QString::fromUtf16(sum.label), chip));
+        QLabel *amount =
+            finance_parts::coloured(finance::money(ledger::quickSum(month.allEntries, QString::fromUtf16(sum.key)),
+                                                   finance::MoneyPlaces::exact),
+                                    QString::fromUtf16(sum.color), true, chip, 15);
         amount->setObjectName(u"FinanceQuickSumAmount"_s);
         column->addWidget(amount);
         flow->addWidget(chip);
@@ -224,21 +223,23 @@ bool FinanceQuickExpensesTab::fill(const FinanceMonth &month, FinanceScreen *, Q
 
     for (const QJsonObject &entry : shown) {
         QVBoxLayout *column = nullptr;
-        QFrame *frame = card(u"FinanceQuickCard"_s, body, &column);
+        QFrame *frame = finance_parts::card(u"FinanceQuickCard"_s, body, &column);
         const qint64 id = ledger::intOf(entry.value(u"id"_s));
         auto *row = new QHBoxLayout;
         row->setSpacing(AppTheme::Space::m);
         row->addWidget(quickThumbnail(ledger::quickReceiptAddress(entry), frame), 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *title = coloured(ledger::quickTitle(entry, u"(ללא כותרת)"_s), u"@text"_s, true, frame, 15);
+        QLabel *title =
+            finance_parts::coloured(ledger::quickTitle(entry, u"(ללא כותרת)"_s), u"@text"_s, true, frame, 15);
         title->setObjectName(u"FinanceQuickTitle"_s);
         title->setWordWrap(true);
         texts->addWidget(title);
-        texts->addWidget(note(ledger::quickSubtitle(entry), frame, u"FinanceQuickLine"_s));
+        texts->addWidget(finance_parts::note(ledger::quickSubtitle(entry), frame, u"FinanceQuickLine"_s));
         row->addLayout(texts, 1);
-        QLabel *amount = coloured(finance::moneyChange(-ledger::quickAmount(entry), finance::MoneyPlaces::exact),
-                                  u"@errorStrong"_s, true, frame, 15);
+        QLabel *amount =
+            finance_parts::coloured(finance::moneyChange(-ledger::quickAmount(entry), finance::MoneyPlaces::exact),
+                                    u"@errorStrong"_s, true, frame, 15);
         amount->setObjectName(u"FinanceQuickAmount"_s);
         row->addWidget(amount, 0, Qt::AlignVCenter);
         const ledger::QuickBadge badge = ledger::quickBadge(ledger::quickStatus(entry));
@@ -381,7 +382,7 @@ FinanceQuickExpenseSheet::FinanceQuickExpenseSheet(Setup setup, QWidget *parent)
     title->setObjectName(u"FinanceQuickSheetTitle"_s);
     AppTheme::setStyle(title, u"color: @text; font-size: @fs(18); font-weight: 700;"_s);
     content()->addWidget(title);
-    content()->addWidget(note(isEdit() ? u"עדכון פרטי הוצאה"_s : u"מהיר ופשוט"_s, box));
+    content()->addWidget(finance_parts::note(isEdit() ? u"עדכון פרטי הוצאה"_s : u"מהיר ופשוט"_s, box));
 
     if (!m_setup.receiptBytes.isEmpty()) {
         QPixmap photo;
@@ -404,7 +405,7 @@ FinanceQuickExpenseSheet::FinanceQuickExpenseSheet(Setup setup, QWidget *parent)
     auto *amountRow = new QWidget(box);
     auto *amountLine = new QHBoxLayout(amountRow);
     amountLine->setContentsMargins(0, 0, 0, 0);
-    amountLine->addWidget(coloured(u"₪"_s, u"@secondaryText"_s, true, amountRow, 16));
+    amountLine->addWidget(finance_parts::coloured(u"₪"_s, u"@secondaryText"_s, true, amountRow, 16));
     amountLine->addWidget(m_amount, 1);
     content()->addWidget(labelledField(u"סכום"_s, amountRow, box));
 

@@ -27,8 +27,6 @@ namespace nuvela {
 
 namespace {
 
-using namespace finance_parts;
-
 QWidget *reconMiniStat(const QString &label, const QString &value, const QString &color, QWidget *parent)
 {
     auto *block = new QWidget(parent);
@@ -36,9 +34,9 @@ QWidget *reconMiniStat(const QString &label, const QString &value, const QString
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    QLabel *title = note(label, block);
+    QLabel *title = finance_parts::note(label, block);
     title->setAlignment(Qt::AlignCenter);
-    QLabel *figure = coloured(value, color.isEmpty() ? u"@text"_s : color, false, block, 14);
+    QLabel *figure = finance_parts::coloured(value, color.isEmpty() ? u"@text"_s : color, false, block, 14);
     figure->setObjectName(u"FinanceReconValue"_s);
     figure->setAlignment(Qt::AlignCenter);
     AppTheme::setStyle(figure,
@@ -120,7 +118,7 @@ QWidget *FinanceReconciliationTab::reconciliationRow(const QString &label,
     auto *icon = new QLabel(frame);
     icon->setPixmap(appIcon(balanced ? u"tick_circle"_s : u"error"_s, QColor(tone)).pixmap(22, 22));
     head->addWidget(icon);
-    head->addWidget(coloured(label, u"@text"_s, true, frame, 16), 1);
+    head->addWidget(finance_parts::coloured(label, u"@text"_s, true, frame, 16), 1);
     column->addLayout(head);
     auto *stats = new QHBoxLayout;
     stats->addWidget(
@@ -143,8 +141,8 @@ void FinanceReconciliationTab::render()
     icon->setPixmap(appIcon(u"swap_roles"_s, QColor::fromRgba(AppTheme::kMain)).pixmap(56, 56));
     icon->setAlignment(Qt::AlignCenter);
     rows->addWidget(icon);
-    QLabel *title =
-        heading(u"התאמות — "_s + QLocale(QLocale::Hebrew, QLocale::Israel).toString(m_month, u"MMMM yyyy"_s), body, 18);
+    QLabel *title = finance_parts::heading(
+        u"התאמות — "_s + QLocale(QLocale::Hebrew, QLocale::Israel).toString(m_month, u"MMMM yyyy"_s), body, 18);
     title->setObjectName(u"FinanceReconTitle"_s);
     title->setAlignment(Qt::AlignCenter);
     rows->addWidget(title);
@@ -165,16 +163,17 @@ void FinanceReconciliationTab::render()
     mark->setPixmap(
         appIcon(clean ? u"tick_circle"_s : u"warning_2"_s, QColor(clean ? u"#2E7D32"_s : u"#EF6C00"_s)).pixmap(22, 22));
     line->addWidget(mark);
-    m_uncategorized =
-        coloured(u"תנועות ללא קטגוריה: %1"_s.arg(figures.uncategorized), u"@text"_s, true, uncategorized, 14);
+    m_uncategorized = finance_parts::coloured(u"תנועות ללא קטגוריה: %1"_s.arg(figures.uncategorized), u"@text"_s, true,
+                                              uncategorized, 14);
     m_uncategorized->setObjectName(u"FinanceReconUncategorizedText"_s);
     line->addWidget(m_uncategorized, 1);
     rows->addWidget(uncategorized);
 
     QVBoxLayout *actions = nullptr;
-    QFrame *actionsCard = card(u"FinanceReconActions"_s, body, &actions);
-    actions->addWidget(heading(u"פעולות התאמה"_s, actionsCard, 15));
-    actions->addWidget(note(u"התאמה אוטומטית מנסה לזהות התאמות לפי סכום ותאריך קרוב. התאמה ידנית מאפשרת לבחור תנועה"
+    QFrame *actionsCard = finance_parts::card(u"FinanceReconActions"_s, body, &actions);
+    actions->addWidget(finance_parts::heading(u"פעולות התאמה"_s, actionsCard, 15));
+    actions->addWidget(
+        finance_parts::note(u"התאמה אוטומטית מנסה לזהות התאמות לפי סכום ותאריך קרוב. התאמה ידנית מאפשרת לבחור תנועה"
                             u" ולקשר אותה למסמך."_s,
                             actionsCard));
     auto *buttons = new QHBoxLayout;
@@ -187,9 +186,10 @@ void FinanceReconciliationTab::render()
     actions->addLayout(buttons);
     rows->addWidget(actionsCard);
 
-    QLabel *explain = note(u"התאמות משוות בין תנועות שהוזנו בתזרים לבין מסמכים שהתקבלו (חשבוניות, קבלות). פער 0 מצביע"
-                           u" על התאמה מלאה. פער חיובי — יש תנועות בלי מסמך מתאים."_s,
-                           body);
+    QLabel *explain =
+        finance_parts::note(u"התאמות משוות בין תנועות שהוזנו בתזרים לבין מסמכים שהתקבלו (חשבוניות, קבלות). פער 0 מצביע"
+                            u" על התאמה מלאה. פער חיובי — יש תנועות בלי מסמך מתאים."_s,
+                            body);
     explain->setAlignment(Qt::AlignCenter);
     rows->addWidget(explain);
     rows->addStretch(1);
@@ -331,8 +331,8 @@ void FinanceUnreconciledSheet::render()
         return;
     }
     if (m_error || m_transactions.isEmpty()) {
-        m_note =
-            m_error ? coloured(*m_error, u"@errorStrong"_s, false, body, 14) : note(u"אין תנועות לא מותאמות"_s, body);
+        m_note = m_error ? finance_parts::coloured(*m_error, u"@errorStrong"_s, false, body, 14)
+                         : finance_parts::note(u"אין תנועות לא מותאמות"_s, body);
         m_note->setObjectName(u"FinanceUnreconciledNote"_s);
         m_note->setWordWrap(true);
         m_note->setAlignment(Qt::AlignCenter);
@@ -342,11 +342,11 @@ void FinanceUnreconciledSheet::render()
     }
     for (const ledger::UnreconciledItem &transaction : m_transactions) {
         QVBoxLayout *column = nullptr;
-        QFrame *frame = card(u"FinanceUnreconciledCard"_s, body, &column);
+        QFrame *frame = finance_parts::card(u"FinanceUnreconciledCard"_s, body, &column);
         auto *row = new QHBoxLayout;
         auto *texts = new QVBoxLayout;
-        texts->addWidget(coloured(transaction.title, u"@text"_s, true, frame, 14));
-        texts->addWidget(note(ledger::itemLine(transaction), frame, u"FinanceUnreconciledLine"_s));
+        texts->addWidget(finance_parts::coloured(transaction.title, u"@text"_s, true, frame, 14));
+        texts->addWidget(finance_parts::note(ledger::itemLine(transaction), frame, u"FinanceUnreconciledLine"_s));
         row->addLayout(texts, 1);
         auto *match = new QPushButton(appIcon(u"copy"_s, QColor::fromRgba(AppTheme::kMainDeep)), u"התאם"_s, frame);
         match->setObjectName(u"FinanceUnreconciledMatch"_s);

@@ -27,8 +27,6 @@ namespace nuvela {
 
 namespace {
 
-using namespace finance_parts;
-
 struct VendorChip {
     const char16_t *label;
     const char16_t *group; // "type" or "source"
@@ -48,25 +46,25 @@ const QString kVendorChipStyle = u"QPushButton { background: @surface; color: @t
 QWidget *vendorCard(const QJsonObject &vendor, FinanceVendorsTab *tab, QWidget *parent)
 {
     QVBoxLayout *column = nullptr;
-    QFrame *frame = card(u"FinanceVendorCard"_s, parent, &column);
+    QFrame *frame = finance_parts::card(u"FinanceVendorCard"_s, parent, &column);
     auto *row = new QHBoxLayout;
     row->setSpacing(AppTheme::Space::m);
-    QLabel *icon = coloured(ledger::vendorTypeIcon(ledger::textForm(vendor.value(u"vendor_type"_s))), u"@text"_s, false,
-                            frame, 22);
+    QLabel *icon = finance_parts::coloured(ledger::vendorTypeIcon(ledger::textForm(vendor.value(u"vendor_type"_s))),
+                                           u"@text"_s, false, frame, 22);
     icon->setObjectName(u"FinanceVendorIcon"_s);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     const QString name = ledger::textForm(vendor.value(u"vendor_display_name"_s));
     const QString pattern = ledger::textForm(vendor.value(u"vendor_pattern"_s));
-    QLabel *title = coloured(ledger::vendorTitle(vendor), u"@text"_s, true, frame, 15);
+    QLabel *title = finance_parts::coloured(ledger::vendorTitle(vendor), u"@text"_s, true, frame, 15);
     title->setObjectName(u"FinanceVendorTitle"_s);
     texts->addWidget(title);
     if (!name.isEmpty() && !pattern.isEmpty())
-        texts->addWidget(note(pattern, frame, u"FinanceVendorPattern"_s));
+        texts->addWidget(finance_parts::note(pattern, frame, u"FinanceVendorPattern"_s));
     const QString category = ledger::textForm(vendor.value(u"category_name"_s));
     if (!category.isEmpty())
-        texts->addWidget(coloured(category, u"@text"_s, false, frame, 12));
+        texts->addWidget(finance_parts::coloured(category, u"@text"_s, false, frame, 12));
     row->addLayout(texts, 1);
     const QString source = ledger::textForm(vendor.value(u"source"_s));
     if (!source.isEmpty())
@@ -74,12 +72,14 @@ QWidget *vendorCard(const QJsonObject &vendor, FinanceVendorsTab *tab, QWidget *
                                            u"FinanceVendorSource"_s, frame),
                        0, Qt::AlignVCenter);
     const QPointer<FinanceVendorsTab> owner(tab);
-    QToolButton *edit = cardAction(u"FinanceVendorEdit"_s, u"עריכה"_s, u"edit"_s, AppTheme::kMainDeep, frame);
+    QToolButton *edit =
+        finance_parts::cardAction(u"FinanceVendorEdit"_s, u"עריכה"_s, u"edit"_s, AppTheme::kMainDeep, frame);
     QObject::connect(edit, &QToolButton::clicked, frame, [owner, vendor] {
         if (owner)
             owner->openVendorEditor(vendor);
     });
-    QToolButton *remove = cardAction(u"FinanceVendorDelete"_s, u"מחיקה"_s, u"delete"_s, AppTheme::kErrorStrong, frame);
+    QToolButton *remove =
+        finance_parts::cardAction(u"FinanceVendorDelete"_s, u"מחיקה"_s, u"delete"_s, AppTheme::kErrorStrong, frame);
     QObject::connect(remove, &QToolButton::clicked, frame, [owner, vendor] {
         if (owner)
             owner->confirmDeleteVendor(vendor);
@@ -104,7 +104,7 @@ void FinanceVendorsTab::buildColumn()
 {
     QWidget *body = listBody();
     QVBoxLayout *summaryColumn = nullptr;
-    QFrame *summary = card(u"FinanceVendorSummary"_s, body, &summaryColumn);
+    QFrame *summary = finance_parts::card(u"FinanceVendorSummary"_s, body, &summaryColumn);
     auto *figures = new QHBoxLayout;
     const struct {
         const char16_t *label;
@@ -112,10 +112,10 @@ void FinanceVendorsTab::buildColumn()
     } items[] = {{u"סה\"כ", u"@text"}, {u"🏢 עסק", u"#1976D2"}, {u"🏠 בית", u"#388E3C"}, {u"🤖 אוטו", u"#F57C00"}};
     for (const auto &item : items) {
         auto *cell = new QVBoxLayout;
-        QLabel *count = coloured(u"0"_s, QString::fromUtf16(item.color), true, summary, 20);
+        QLabel *count = finance_parts::coloured(u"0"_s, QString::fromUtf16(item.color), true, summary, 20);
         count->setObjectName(u"FinanceVendorFigure"_s);
         count->setAlignment(Qt::AlignCenter);
-        QLabel *label = note(QString::fromUtf16(item.label), summary);
+        QLabel *label = finance_parts::note(QString::fromUtf16(item.label), summary);
         label->setAlignment(Qt::AlignCenter);
         cell->addWidget(count);
         cell->addWidget(label);
@@ -158,7 +158,7 @@ void FinanceVendorsTab::buildColumn()
     m_cards->setSpacing(AppTheme::Space::m);
     m_rows->addWidget(cards);
 
-    m_footer = note(QString(), body, u"FinanceVendorFooter"_s);
+    m_footer = finance_parts::note(QString(), body, u"FinanceVendorFooter"_s);
     m_footer->setAlignment(Qt::AlignCenter);
     m_rows->addWidget(m_footer);
     m_rows->addStretch(1);
@@ -247,7 +247,7 @@ void FinanceVendorsTab::renderCards()
     for (const QJsonObject &vendor : m_filtered)
         m_cards->addWidget(vendorCard(vendor, this, parent));
     if (m_filtered.isEmpty()) {
-        QLabel *none = note(u"אין ספקים מתאימים"_s, parent, u"FinanceVendorsEmpty"_s);
+        QLabel *none = finance_parts::note(u"אין ספקים מתאימים"_s, parent, u"FinanceVendorsEmpty"_s);
         none->setAlignment(Qt::AlignCenter);
         m_cards->addWidget(none);
     }

@@ -39,7 +39,7 @@ namespace nuvela {
 
 namespace {
 
-QLabel *heading(const QString &text, QWidget *parent)
+QLabel *accountantHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -274,7 +274,7 @@ void AccountantReportScreen::render()
     }
     const QList<finance::Choice> payroll = finance::payrollExportFormats(m_report);
     if (!payroll.isEmpty()) {
-        QLabel *title = heading(u"דוחות שכר — תוכנות ייעודיות"_s, m_body);
+        QLabel *title = accountantHeading(u"דוחות שכר — תוכנות ייעודיות"_s, m_body);
         title->setObjectName(u"AccountantPayrollHeading"_s);
         m_exports->addWidget(title);
         for (const finance::Choice &format : payroll) {
@@ -296,7 +296,7 @@ void AccountantReportScreen::renderReport()
     }
     if (!m_report)
         return;
-    m_reportArea->addWidget(heading(u"סיכום"_s, m_body));
+    m_reportArea->addWidget(accountantHeading(u"סיכום"_s, m_body));
     QFrame *summary = report_parts::whiteCard(u"AccountantSummary"_s, m_body);
     auto *rows = new QVBoxLayout(summary);
     rows->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
@@ -314,7 +314,7 @@ void AccountantReportScreen::renderReport()
     }
     m_reportArea->addWidget(summary);
 
-    m_reportArea->addWidget(heading(u"לפי עובד"_s, m_body));
+    m_reportArea->addWidget(accountantHeading(u"לפי עובד"_s, m_body));
     const QList<QJsonObject> staff = finance::employeeRows(m_report);
     const QStringList &columns = finance::employeeColumns();
     auto *table = new QTableWidget(int(staff.size()), int(columns.size()), m_body);

@@ -82,7 +82,7 @@ private:
     QList<std::pair<QColor, int>> m_segments;
 };
 
-QLabel *heading(const QString &text, QWidget *parent)
+QLabel *financialReportHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -90,7 +90,7 @@ QLabel *heading(const QString &text, QWidget *parent)
     return label;
 }
 
-QLabel *line(const QString &text, const QString &style, QWidget *parent, const QString &objectName = {})
+QLabel *financialReportLine(const QString &text, const QString &style, QWidget *parent, const QString &objectName = {})
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(objectName);
@@ -112,10 +112,10 @@ QWidget *moneyCard(const QString &label, QRgb color, const QString &icon, double
     auto *glyph = new QLabel(card);
     glyph->setPixmap(appIcon(icon, QColor::fromRgba(color)).pixmap(26, 26));
     row->addWidget(glyph);
-    row->addWidget(line(label, u"color: @text; font-size: @fs(15);"_s, card), 1);
-    row->addWidget(line(finance::money(amount),
-                        u"color: %1; font-size: @fs(18); font-weight: 700;"_s.arg(colorCss(color)), card,
-                        u"FinancialReportMoney"_s));
+    row->addWidget(financialReportLine(label, u"color: @text; font-size: @fs(15);"_s, card), 1);
+    row->addWidget(financialReportLine(finance::money(amount),
+                                       u"color: %1; font-size: @fs(18); font-weight: 700;"_s.arg(colorCss(color)), card,
+                                       u"FinancialReportMoney"_s));
     return card;
 }
 
@@ -124,11 +124,11 @@ QWidget *deltaRow(const QString &label, double difference, QWidget *parent)
     auto *row = new QWidget(parent);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 2, 0, 2);
-    h->addWidget(line(label, u"color: @text; font-size: @fs(14);"_s, row), 1);
-    h->addWidget(line(finance::moneyChange(difference),
-                      u"color: %1; font-size: @fs(14); font-weight: 600;"_s.arg(
-                          colorCss(finance::isRise(difference) ? kIncome : kExpense)),
-                      row, u"FinancialReportDelta"_s));
+    h->addWidget(financialReportLine(label, u"color: @text; font-size: @fs(14);"_s, row), 1);
+    h->addWidget(financialReportLine(finance::moneyChange(difference),
+                                     u"color: %1; font-size: @fs(14); font-weight: 600;"_s.arg(
+                                         colorCss(finance::isRise(difference) ? kIncome : kExpense)),
+                                     row, u"FinancialReportDelta"_s));
     return row;
 }
 
@@ -137,10 +137,11 @@ QWidget *entryTile(const QString &label, QRgb color, double amount, QWidget *par
     QFrame *card = whiteCard(u"FinancialReportRow"_s, parent);
     auto *h = new QHBoxLayout(card);
     h->setContentsMargins(AppTheme::Space::l, AppTheme::Space::s, AppTheme::Space::l, AppTheme::Space::s);
-    h->addWidget(line(label, u"color: @text; font-size: @fs(14);"_s, card, u"FinancialReportRowLabel"_s), 1);
-    h->addWidget(line(finance::money(amount),
-                      u"color: %1; font-size: @fs(14); font-weight: 700;"_s.arg(colorCss(color)), card,
-                      u"FinancialReportRowAmount"_s));
+    h->addWidget(financialReportLine(label, u"color: @text; font-size: @fs(14);"_s, card, u"FinancialReportRowLabel"_s),
+                 1);
+    h->addWidget(financialReportLine(finance::money(amount),
+                                     u"color: %1; font-size: @fs(14); font-weight: 700;"_s.arg(colorCss(color)), card,
+                                     u"FinancialReportRowAmount"_s));
     return card;
 }
 
@@ -289,7 +290,7 @@ QWidget *FinancialReportScreen::periodCard(QWidget *parent)
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);
     column->setSpacing(AppTheme::Space::s);
-    column->addWidget(heading(u"תקופה"_s, card));
+    column->addWidget(financialReportHeading(u"תקופה"_s, card));
     auto *row = new QHBoxLayout;
     const auto arrow = [&](const QString &name, const QString &label, const QString &icon, int delta) {
         auto *button = new QToolButton(card);
@@ -302,8 +303,9 @@ QWidget *FinancialReportScreen::periodCard(QWidget *parent)
         return button;
     };
     row->addWidget(arrow(u"FinancialReportPrevious"_s, u"חודש קודם"_s, u"arrow_forward"_s, -1));
-    QLabel *title = line(QLocale(QLocale::Hebrew, QLocale::Israel).toString(m_period, u"MMMM yyyy"_s),
-                         u"color: @text; font-size: @fs(17); font-weight: 600;"_s, card, u"FinancialReportMonth"_s);
+    QLabel *title =
+        financialReportLine(QLocale(QLocale::Hebrew, QLocale::Israel).toString(m_period, u"MMMM yyyy"_s),
+                            u"color: @text; font-size: @fs(17); font-weight: 600;"_s, card, u"FinancialReportMonth"_s);
     title->setAlignment(Qt::AlignCenter);
     row->addWidget(title, 1);
     row->addWidget(arrow(u"FinancialReportNext"_s, u"חודש הבא"_s, u"arrow_back"_s, 1));
@@ -328,8 +330,8 @@ QWidget *FinancialReportScreen::periodCard(QWidget *parent)
         glyph->setPixmap(appIcon(u"document_text"_s, Qt::white).pixmap(20, 20));
         runRow->addWidget(glyph);
     }
-    runRow->addWidget(line(m_loading ? u"טוען..."_s : u"טען דוח"_s, u"color: white; font-weight: 600;"_s, run,
-                           u"FinancialReportLoadText"_s));
+    runRow->addWidget(financialReportLine(m_loading ? u"טוען..."_s : u"טען דוח"_s, u"color: white; font-weight: 600;"_s,
+                                          run, u"FinancialReportLoadText"_s));
     runRow->addStretch(1);
     connect(run, &QPushButton::clicked, this, [this] { load(); });
     column->addWidget(run);
@@ -354,7 +356,7 @@ QWidget *FinancialReportScreen::reportPart(const QJsonObject &report, QWidget *p
     const finance::ReportFigures now = finance::reportFigures(report);
     const finance::ReportFigures before = finance::reportFigures(finance::innerReport(m_previous));
 
-    column->addWidget(heading(u"סיכום"_s, part));
+    column->addWidget(financialReportHeading(u"סיכום"_s, part));
     column->addWidget(moneyCard(u"סה״כ הכנסות"_s, kIncome, u"trending_up"_s, now.income, part));
     column->addWidget(moneyCard(u"סה״כ הוצאות"_s, kExpense, u"money"_s, now.expenses, part));
     column->addWidget(moneyCard(u"רווח נקי"_s, kNet, u"chart_square"_s, now.net, part));
@@ -362,20 +364,20 @@ QWidget *FinancialReportScreen::reportPart(const QJsonObject &report, QWidget *p
     QFrame *compare = whiteCard(u"FinancialReportCompare"_s, part);
     auto *compareColumn = new QVBoxLayout(compare);
     compareColumn->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
-    compareColumn->addWidget(heading(u"השוואה לחודש קודם"_s, compare));
+    compareColumn->addWidget(financialReportHeading(u"השוואה לחודש קודם"_s, compare));
     compareColumn->addWidget(deltaRow(u"רווח נקי"_s, now.net - before.net, compare));
     compareColumn->addWidget(deltaRow(u"הכנסות"_s, now.income - before.income, compare));
     compareColumn->addWidget(deltaRow(u"הוצאות"_s, now.expenses - before.expenses, compare));
     column->addWidget(compare);
 
-    column->addWidget(heading(u"פילוח לפי קטגוריה (תרשים)"_s, part));
+    column->addWidget(financialReportHeading(u"פילוח לפי קטגוריה (תרשים)"_s, part));
     QFrame *breakdown = whiteCard(u"FinancialReportBreakdown"_s, part);
     auto *breakdownColumn = new QVBoxLayout(breakdown);
     breakdownColumn->setContentsMargins(AppTheme::Space::l, AppTheme::Space::m, AppTheme::Space::l, AppTheme::Space::m);
     const QList<finance::Slice> slices = finance::reportSlices(report);
     if (slices.isEmpty()) {
-        breakdownColumn->addWidget(
-            line(u"אין נתונים לפילוח"_s, u"color: @secondaryText;"_s, breakdown, u"FinancialReportNoBreakdown"_s));
+        breakdownColumn->addWidget(financialReportLine(u"אין נתונים לפילוח"_s, u"color: @secondaryText;"_s, breakdown,
+                                                       u"FinancialReportNoBreakdown"_s));
     } else {
         const double sum = finance::slicesSum(slices);
         QList<std::pair<QColor, int>> segments;
@@ -390,18 +392,19 @@ QWidget *FinancialReportScreen::reportPart(const QJsonObject &report, QWidget *p
             square->setStyleSheet(
                 u"background: %1; border-radius: 2px;"_s.arg(colorCss(slice.income ? kIncome : kExpense)));
             legend->addWidget(square);
-            legend->addWidget(line(slice.label, u"color: @text; font-size: @fs(13);"_s, breakdown), 1);
-            legend->addWidget(line(finance::legendText(slice, sum), u"color: @secondaryText; font-size: @fs(13);"_s,
-                                   breakdown, u"FinancialReportLegend"_s));
+            legend->addWidget(financialReportLine(slice.label, u"color: @text; font-size: @fs(13);"_s, breakdown), 1);
+            legend->addWidget(financialReportLine(finance::legendText(slice, sum),
+                                                  u"color: @secondaryText; font-size: @fs(13);"_s, breakdown,
+                                                  u"FinancialReportLegend"_s));
             breakdownColumn->addLayout(legend);
         }
     }
     column->addWidget(breakdown);
 
-    column->addWidget(heading(u"פירוט הכנסות"_s, part));
+    column->addWidget(financialReportHeading(u"פירוט הכנסות"_s, part));
     for (const QJsonObject &row : finance::categoryRows(report.value(u"income"_s)))
         column->addWidget(entryTile(finance::rowLabel(row), kIncome, finance::num(row.value(u"total"_s)), part));
-    column->addWidget(heading(u"פירוט הוצאות"_s, part));
+    column->addWidget(financialReportHeading(u"פירוט הוצאות"_s, part));
     for (const QJsonObject &row : finance::categoryRows(report.value(u"expenses"_s)))
         column->addWidget(entryTile(finance::rowLabel(row), kExpense, finance::num(row.value(u"total"_s)), part));
     return part;
@@ -425,12 +428,12 @@ void FinancialReportScreen::render()
         auto *glyph = new QLabel(box);
         glyph->setPixmap(appIcon(u"warning_2"_s, QColor::fromRgba(AppTheme::kStatusRed)).pixmap(22, 22));
         row->addWidget(glyph, 0, Qt::AlignTop);
-        row->addWidget(line(*m_error, u"color: @statusRed;"_s, box, u"FinancialReportError"_s), 1);
+        row->addWidget(financialReportLine(*m_error, u"color: @statusRed;"_s, box, u"FinancialReportError"_s), 1);
         m_list->addWidget(box);
     }
     if (!m_loading && !m_report && !m_error)
-        m_list->addWidget(line(u"לחץ על \"טען דוח\""_s, u"color: @secondaryText; font-size: @fs(14);"_s, m_body,
-                               u"FinancialReportHint"_s));
+        m_list->addWidget(financialReportLine(u"לחץ על \"טען דוח\""_s, u"color: @secondaryText; font-size: @fs(14);"_s,
+                                              m_body, u"FinancialReportHint"_s));
     if (const std::optional<QJsonObject> report = finance::innerReport(m_report))
         m_list->addWidget(reportPart(*report, m_body));
     m_list->addStretch(1);
