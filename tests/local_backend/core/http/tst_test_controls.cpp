@@ -180,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(backend.requestsTo(u"POST"_s, u"/app/version"_s).size(), 0);
         const QList<QJsonObject> asked = backend.requestsTo(u"POST"_s, u"/auth/request-otp"_s);
         QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.first().value(u"body"_s).toObject().value(u"phone"_s).toString(), kOwnerPhone);
+        QCOMPARE(asked.first().value(u"body"_s).toObject().value(u"phone"_s).toString(), kSeedOwnerPhone);
     }
 
     void resetPutsTheSeedBack()
@@ -205,7 +205,7 @@ private Q_SLOTS:
         LocalBackend own(options);
         QVERIFY2(own.isRunning(), qPrintable(own.errorString()));
         const auto firstClass = [&] {
-            const QString token = own.signIn(kOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+            const QString token = own.signIn(kSeedOwnerPhone, u"owner"_s).value(u"token"_s).toString();
             const QJsonArray classes =
                 own.send("GET", u"/owner/classes"_s, {}, token).json().value(u"classes"_s).toArray();
             return classes.isEmpty() ? QString() : classes.first().toObject().value(u"name"_s).toString();

@@ -11,6 +11,7 @@
 #include "utils/friendly_error.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/tap_frame.h"
+#include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
