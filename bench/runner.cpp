@@ -293,14 +293,15 @@ public:
         Row parentScaled{u"parent home painted, 500 children and 100 staff"_s, u"seed parent home"_s, u"ms"_s};
         Row parentScaledRss{u"peak RSS at the parent home, 500 children and 100 staff"_s, u"seed parent home"_s,
                             u"MiB"_s};
-        firstFrame.goal = u"≤ 1.3×"_s;
+        firstFrame.goal = u"≤ 1.2×"_s;
         signIn.goal = u"≤ 1.5×"_s;
         signInRss.goal = u"≤ 1.5×"_s;
         home.goal = u"≤ 4×"_s;
         homeRss.goal = u"≤ 2.5×"_s;
         homeScaled.goal = homeScaledRss.goal = u"≤ 1.5×"_s;
         requests.goal = requestsPerCall.goal = u"≤ 1.2×"_s;
-        idle.goal = u"< 2 %"_s;
+        idle.goal = u"≤ 0.5 %"_s;
+        staffHome.goal = parentHome.goal = u"≤ 3×"_s;
         const QList<Row *> restored{&home,           &homeRss,    &homeScaled,    &homeScaledRss, &homeHuge,
                                     &homeHugeRss,    &idle,       &staffHome,     &staffHomeRss,  &staffScaled,
                                     &staffScaledRss, &parentHome, &parentHomeRss, &parentScaled,  &parentScaledRss};
