@@ -398,7 +398,10 @@ void RecordingServer::onReadyRead(QTcpSocket *socket)
         }
         m_requests.append(request);
         const int index = int(m_requests.size()) - 1;
-        const CannedReply reply = m_queue.isEmpty() ? m_default : m_queue.takeFirst();
+        QList<CannedReply> &forPath = m_pathQueues[request.apiPath()];
+        const CannedReply reply = !forPath.isEmpty() ? forPath.takeFirst()
+            : m_queue.isEmpty()                      ? m_default
+                                                     : m_queue.takeFirst();
         Q_EMIT requestReceived(index);
 
         if (reply.action == CannedReply::Action::neverAnswer)

@@ -120,6 +120,10 @@ public:
     void enqueue(CannedReply reply);
     // Adds the same reply `times` times.
     void enqueue(const CannedReply &reply, int times);
+    // A reply for the next request to `apiPath` (below the namespace), taken
+    // before the common queue: for requests a client sends at once, whose
+    // order of arrival is not theirs to keep.
+    void enqueueFor(const QString &apiPath, CannedReply reply) { m_pathQueues[apiPath].append(std::move(reply)); }
     // The reply for requests that find the queue empty.
     void setDefaultReply(CannedReply reply);
     // Requests to `apiPath` (below the namespace) get `reply` and are neither
@@ -162,6 +166,7 @@ private:
     QList<CannedReply> m_queue;
     CannedReply m_default;
     QHash<QString, CannedReply> m_apart;
+    QHash<QString, QList<CannedReply>> m_pathQueues;
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     bool m_readingPaused = false;

@@ -8,6 +8,7 @@
 #include "utils/clock.h"
 #include "utils/errors.h"
 #include "utils/reply_members.h"
+#include "utils/signal_wait.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -24,8 +25,9 @@ namespace nuvela {
 namespace {
 
 const QString kActiveEmployment = u"active"_s;
-// Settings read this long ago or less are not fetched again by loadAllData.
-constexpr qint64 kSettingsFreshMs = 10'000;
+// Settings, and the first loads, read this long ago or less are not fetched
+// again by loadAllData.
+constexpr qint64 kFreshMs = 10'000;
 
 } // namespace
 
@@ -111,6 +113,8 @@ void OwnerProvider::clearData()
     m_settings.reset();
     m_settingsRaw.reset();
     m_settingsReadMs.reset();
+    m_preloadedMs.reset();
+    m_preloadGeneration.reset();
     m_unassignedCount.reset();
     m_financeSummary.reset();
     m_layout.reset();
@@ -203,34 +207,71 @@ QCoro::Task<> OwnerProvider::loadAllData()
     if (!m_token)
         co_return;
     const QPointer<OwnerProvider> self(this);
+    if (m_preloadGeneration == m_generation) {
+        co_await nextSignal(this, &OwnerProvider::allDataLoadEnded);
+        if (!self || !m_token)
+            co_return;
+    }
+    if (preloadFresh()) {
+        // The preload's data are taken once; a later call loads again.
+        m_preloadedMs.reset();
+        if (!settingsFresh())
+            co_await loadSettings();
+        co_return;
+    }
+    // Settings the router read at this sign-in are not fetched again.
+    co_await runAllLoads(!settingsFresh(), false);
+}
+
+void OwnerProvider::preloadAllData()
+{
+    if (!m_token || m_preloadGeneration == m_generation || preloadFresh())
+        return;
+    m_preloadGeneration = m_generation;
+    runAllLoads(false, true); // not waited for
+}
+
+bool OwnerProvider::preloadFresh() const
+{
+    return m_preloadedMs && m_preloadedGeneration == m_generation
+        && Clock::instance().nowMs() - *m_preloadedMs <= kFreshMs;
+}
+
+QCoro::Task<> OwnerProvider::runAllLoads(bool withSettings, bool preload)
+{
+    const QPointer<OwnerProvider> self(this);
+    const quint64 generation = m_generation;
     ++m_loadAllRunning;
     _setLoading(true);
     _setError(std::nullopt);
+    bool failed = false;
     try {
-        // Settings the router read at this sign-in are not fetched again.
-        const bool settingsRead = settingsFresh();
         std::vector<QCoro::Task<>> loads;
         loads.push_back(loadDashboard());
         loads.push_back(loadEmployees());
         loads.push_back(loadChildren());
         loads.push_back(loadClasses());
-        if (!settingsRead)
+        if (withSettings)
             loads.push_back(loadSettings());
         loads.push_back(loadOwnerUiLayout());
         for (QCoro::Task<> &load : loads)
             co_await std::move(load);
     } catch (...) {
-        if (self) {
-            --m_loadAllRunning;
+        if (self)
             failWith(std::current_exception());
-            _setLoading(false);
-        }
+        failed = true;
+    }
+    if (!self)
         co_return;
+    --m_loadAllRunning;
+    if (preload && !failed && !m_error && generation == m_generation) {
+        m_preloadedMs = Clock::instance().nowMs();
+        m_preloadedGeneration = generation;
     }
-    if (self) {
-        --m_loadAllRunning;
-        _setLoading(false);
-    }
+    if (preload && m_preloadGeneration == generation)
+        m_preloadGeneration.reset();
+    _setLoading(false);
+    Q_EMIT allDataLoadEnded();
 }
 
 QCoro::Task<> OwnerProvider::loadDashboard()
@@ -336,7 +377,7 @@ void OwnerProvider::adoptSettingsReply(const QString &token, const QJsonObject &
 bool OwnerProvider::settingsFresh() const
 {
     return m_settings && m_settingsReadMs && m_settingsGeneration == m_generation
-        && Clock::instance().nowMs() - *m_settingsReadMs <= kSettingsFreshMs;
+        && Clock::instance().nowMs() - *m_settingsReadMs <= kFreshMs;
 }
 
 QCoro::Task<> OwnerProvider::loadMessages()

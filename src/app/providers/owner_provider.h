@@ -88,7 +88,15 @@ public:
     void _setLoading(bool loading);
 
     // Loads.
+    // What the owner home shows first: the dashboard, staff, children,
+    // classes, settings and the home layout, asked for at once. A call while
+    // a preload for the same identity still runs waits for that one, and the
+    // first call shortly after a preload ended without a failure takes its
+    // data; only what is missing (the settings) is asked for then.
     QCoro::Task<> loadAllData();
+    // Starts those loads ahead of the home, settings aside (the sign-in's
+    // check reads them and hands them over), without waiting for them.
+    void preloadAllData();
     QCoro::Task<> loadDashboard();
     QCoro::Task<> loadEmployees(std::optional<QString> employmentStatus = std::nullopt, bool showGlobalLoading = true);
     QCoro::Task<> loadChildren(std::optional<qint64> classId = std::nullopt, bool showGlobalLoading = true,
@@ -318,6 +326,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A run of the first loads has ended, well or not.
+    void allDataLoadEnded();
 
 private:
     // One running load: the token it sends and the identity it serves.
@@ -344,6 +354,10 @@ private:
     void storeSettings(const QJsonObject &reply);
     // The settings were read for this identity a moment ago.
     bool settingsFresh() const;
+    // A preload ended for this identity a moment ago, without a failure,
+    // and no load has taken its data yet.
+    bool preloadFresh() const;
+    QCoro::Task<> runAllLoads(bool withSettings, bool preload);
 
     template <typename T>
     QCoro::Task<std::optional<T>> pass(Rule rule, std::function<QCoro::Task<T>(QString)> call);
@@ -387,6 +401,11 @@ private:
     QMap<QString, qint64> m_employmentCounts;
     bool m_isLoading = false;
     int m_loadAllRunning = 0;
+    // The identity of the preload that still runs.
+    std::optional<quint64> m_preloadGeneration;
+    // When the last preload ended well, and for which identity.
+    std::optional<qint64> m_preloadedMs;
+    quint64 m_preloadedGeneration = 0;
     std::optional<QString> m_error;
     quint64 m_generation = 0;
 };

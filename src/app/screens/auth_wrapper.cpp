@@ -179,6 +179,11 @@ AuthWrapper::Decision AuthWrapper::decide(const Inputs &in)
             const std::optional<QString> token = in.token;
             const quint64 signIn = m_signIn;
             afterFrame([this, token, signIn] { runCloudCheck(token, signIn); });
+            // The later gates' reads do not depend on this one: they start
+            // with it, and their answers wait until this gate has passed.
+            startOfferDecision(in);
+            startWizardCheck(in);
+            preloadOwnerHome(in);
             return waiting;
         }
         if (m_flags.cloudCheckStarted && !m_flags.cloudChecked)
@@ -191,12 +196,7 @@ AuthWrapper::Decision AuthWrapper::decide(const Inputs &in)
     }
 
     // 5. The app-lock offer decision (it shows nothing by itself).
-    if (type != UserType::tablet && !m_flags.appLockOfferChecked) {
-        m_flags.appLockOfferChecked = true;
-        QPointer<AppLockProvider> lock(m_scope ? m_scope->appLock() : nullptr);
-        const quint64 signIn = m_signIn;
-        afterFrame([this, lock, signIn] { runOfferDecision(lock, signIn); });
-    }
+    startOfferDecision(in);
     // 6. The offer is due: the waiting screen with the set-up screen over it.
     if (m_flags.appLockOfferPending) {
         if (!m_flags.appLockOfferOpened) {
@@ -212,14 +212,8 @@ AuthWrapper::Decision AuthWrapper::decide(const Inputs &in)
 
     // 7. The settings wizard for managerial users.
     if (mayUseTheWizard(in)) {
-        if (!m_flags.ownerGateChecked && !m_flags.ownerGateChecking) {
-            m_flags.ownerGateChecking = true;
-            const std::optional<QString> token = in.token;
-            const std::optional<qint64> daycareId = in.daycareId;
-            const quint64 signIn = m_signIn;
-            afterFrame([this, token, daycareId, signIn] { runWizardCheck(token, daycareId, signIn); });
+        if (startWizardCheck(in))
             return waiting;
-        }
         if (!m_flags.ownerGateChecked)
             return waiting;
         if (m_flags.showOwnerWizard && in.token) {
@@ -243,6 +237,46 @@ AuthWrapper::Decision AuthWrapper::decide(const Inputs &in)
     if (!d.home)
         d.view = View::login;
     return d;
+}
+
+void AuthWrapper::startOfferDecision(const Inputs &in)
+{
+    if (in.userType == UserType::tablet || m_flags.appLockOfferChecked)
+        return;
+    m_flags.appLockOfferChecked = true;
+    QPointer<AppLockProvider> lock(m_scope ? m_scope->appLock() : nullptr);
+    const quint64 signIn = m_signIn;
+    afterFrame([this, lock, signIn] { runOfferDecision(lock, signIn); });
+}
+
+bool AuthWrapper::startWizardCheck(const Inputs &in)
+{
+    if (!mayUseTheWizard(in) || m_flags.ownerGateChecked || m_flags.ownerGateChecking)
+        return false;
+    m_flags.ownerGateChecking = true;
+    const std::optional<QString> token = in.token;
+    const std::optional<qint64> daycareId = in.daycareId;
+    const quint64 signIn = m_signIn;
+    afterFrame([this, token, daycareId, signIn] { runWizardCheck(token, daycareId, signIn); });
+    return true;
+}
+
+void AuthWrapper::preloadOwnerHome(const Inputs &in)
+{
+    const bool ownerHome = in.primaryUserType == UserType::owner
+        || (in.primaryUserType == UserType::supportAdmin && in.supportAssumeActive);
+    if (!ownerHome || !in.token || !m_scope || !m_scope->owner())
+        return;
+    QPointer<OwnerProvider> owner(m_scope->owner());
+    const QString token = *in.token;
+    const quint64 signIn = m_signIn;
+    afterFrame([this, owner, token, signIn] {
+        // Signed out meanwhile: nothing is read for the next user.
+        if (!owner || signIn != m_signIn)
+            return;
+        owner->setToken(token);
+        owner->preloadAllData();
+    });
 }
 
 void AuthWrapper::show(const Decision &decision)

@@ -120,6 +120,13 @@ private:
     // Runs `work` after the current frame, while the router exists.
     void afterFrame(std::function<void()> work);
 
+    // Start the app-lock offer decision and the wizard's check for `in` when
+    // they are due and not started yet; the second says whether it started.
+    void startOfferDecision(const Inputs &in);
+    bool startWizardCheck(const Inputs &in);
+    // For a user whose home is the owner's: the home's first loads start
+    // while the gates wait (the holder keeps them; nothing is shown).
+    void preloadOwnerHome(const Inputs &in);
     QCoro::Task<> runCloudCheck(std::optional<QString> token, quint64 signIn);
     QCoro::Task<> runOfferDecision(QPointer<AppLockProvider> lock, quint64 signIn);
     QCoro::Task<> openOffer(QPointer<Navigator> navigator, QPointer<AppLockProvider> lock);

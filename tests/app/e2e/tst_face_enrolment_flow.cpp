@@ -75,6 +75,8 @@ class TstFaceEnrolmentFlow : public QObject, public RouterProgram {
                 shira = employee;
         if (shira.id != kShira)
             return nullptr;
+        // The staff tab, as a person opens it, then the card's "edit".
+        home->selectModuleTab(u"employees"_s);
         home->findChild<OwnerEmployeesTab *>()->handleEmployeeAction(u"edit"_s, shira);
         EmployeeFormScreen *form = nullptr;
         if (!QTest::qWaitFor([&] { return (form = top<EmployeeFormScreen>()) != nullptr; }, 10000))

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void loadAllDataStartsTheSixLoads();
     void loadAllDataBusyGoesOffWithTheFirstLoad();
     void settingsReadAtSignInAreNotFetchedAgain();
+    void aPreloadIsTakenOnceByTheNextLoad();
     void errorTextIsLocalized();
     void employeeCountsAndFilter();
     void quietStaffLoadStillClearsAndSetsTheError();
@@ -148,6 +149,45 @@ void TestOwnerProvider::settingsReadAtSignInAreNotFetchedAgain()
     owner->setToken(u"tok2"_s);
     QVERIFY(runTask(owner->loadAllData()).ok());
     QCOMPARE(paths(fx->server).count(u"/owner/settings"_s), 2);
+}
+
+void TestOwnerProvider::aPreloadIsTakenOnceByTheNextLoad()
+{
+    const QStringList firstLoads{u"/owner/dashboard"_s, u"/owner/employees"_s, u"/owner/children"_s,
+                                 u"/owner/classes"_s, u"/owner/ui-layout"_s};
+    const auto countsAre = [&](int loads, int settings) {
+        const QStringList sent = paths(fx->server);
+        for (const QString &path : firstLoads)
+            if (sent.count(path) != loads)
+                return false;
+        return sent.count(u"/owner/settings"_s) == settings;
+    };
+    fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}).delayed(200));
+    owner->setToken(u"tok"_s);
+    // The settings are left to the sign-in's own check.
+    owner->preloadAllData();
+    owner->preloadAllData();
+    QTRY_VERIFY(countsAre(1, 0));
+    QVERIFY(owner->isLoadingAll());
+    // A load while the preload runs waits for it and asks only for what it left out.
+    QVERIFY(runTask(owner->loadAllData()).ok());
+    QVERIFY(owner->dashboard().has_value() && owner->settingsRaw().has_value());
+    QVERIFY(countsAre(1, 1));
+    // Taken once: the next load asks again.
+    QVERIFY(runTask(owner->loadAllData()).ok());
+    QVERIFY(countsAre(2, 1));
+
+    // A preload that failed, or that is older than a moment, is not taken.
+    fx->server.enqueueFor(u"/owner/dashboard"_s, CannedReply::json(500, QJsonObject{{u"message"_s, u"תקלה"_s}}));
+    owner->preloadAllData();
+    QTRY_VERIFY(countsAre(3, 1) && !owner->isLoadingAll());
+    QVERIFY(runTask(owner->loadAllData()).ok());
+    QVERIFY(countsAre(4, 1));
+    owner->preloadAllData();
+    QTRY_VERIFY(countsAre(5, 1) && !owner->isLoadingAll());
+    fx->clock.advance(10'001);
+    QVERIFY(runTask(owner->loadAllData()).ok());
+    QVERIFY(countsAre(6, 2));
 }
 
 void TestOwnerProvider::loadAllDataBusyGoesOffWithTheFirstLoad()

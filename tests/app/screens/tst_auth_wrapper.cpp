@@ -335,8 +335,9 @@ private Q_SLOTS:
             fx->prefs.setValue(kWizardKey7, true);
             fx->prefs.setValue(u"nuvela_owner_wizard_dismissed_0"_s, true);
         }
-        fx->server.enqueue(CannedReply::json(200, oneConnection()));
-        fx->server.enqueue(CannedReply::json(settingsStatus, QJsonObject{{u"message"_s, u"תקלה"_s}}));
+        fx->server.enqueueFor(u"/cloud/connections"_s, CannedReply::json(200, oneConnection()));
+        fx->server.enqueueFor(u"/owner/settings"_s,
+                              CannedReply::json(settingsStatus, QJsonObject{{u"message"_s, u"תקלה"_s}}));
         start();
         signIn(UserType::owner, daycareId);
         if (wizard) {
@@ -361,10 +362,36 @@ private Q_SLOTS:
         }
     }
 
+    // The wizard's read and the owner home's first loads do not wait for
+    // the cloud check's answer, but the gates still come in their order (the
+    // prompt, then the wizard, then the home), and the home asks for nothing
+    // that was read while they waited.
+    void theLaterReadsGoOutWithTheCloudCheck()
+    {
+        fx->server.enqueueFor(u"/cloud/connections"_s,
+                              CannedReply::json(200, QJsonObject{{u"connections"_s, QJsonArray{}}}).delayed(1500));
+        start();
+        signIn(UserType::owner);
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return fx->server.countFor(u"/owner/settings"_s) == 1
+                    && fx->server.countFor(u"/owner/dashboard"_s) == 1;
+            },
+            1000));
+        QVERIFY(!router->flags().cloudChecked);
+        QCOMPARE(router->view(), View::checkWaiting);
+        QVERIFY(skipCloudPrompt());
+        QVERIFY(finishWizard());
+        QVERIFY(waitHome(u"OwnerHomeScreen"_s));
+        QTRY_VERIFY(router->currentPage()->property("nuvelaBenchReady").toBool());
+        for (const QString &path : {u"/owner/dashboard"_s, u"/owner/children"_s, u"/owner/employees"_s})
+            QVERIFY2(fx->server.countFor(path) == 1, qPrintable(path));
+    }
+
     void homeSurvivesNotificationsAndFollowsThePrimaryIdentity()
     {
         fx->prefs.setValue(kWizardKey7, true);
-        fx->server.enqueue(CannedReply::json(200, oneConnection()));
+        fx->server.enqueueFor(u"/cloud/connections"_s, CannedReply::json(200, oneConnection()));
         start();
         signIn(UserType::owner);
         QVERIFY(waitHome(u"OwnerHomeScreen"_s));
@@ -389,7 +416,7 @@ private Q_SLOTS:
     void signOutAndInAgainRerunsTheChecksButNotTheTimers()
     {
         fx->prefs.setValue(kWizardKey7, true);
-        fx->server.enqueue(CannedReply::json(200, oneConnection()));
+        fx->server.enqueueFor(u"/cloud/connections"_s, CannedReply::json(200, oneConnection()));
         start();
         signIn(UserType::owner);
         QVERIFY(waitHome(u"OwnerHomeScreen"_s));
@@ -418,8 +445,9 @@ private Q_SLOTS:
     {
         fx->prefs.setValue(kWizardKey7, true);
         // The parent's check answers late, with a connection the parent would not have.
-        fx->server.enqueue(CannedReply::json(200, oneConnection()).delayed(300));
-        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"connections"_s, QJsonArray{}}}));
+        fx->server.enqueueFor(u"/cloud/connections"_s, CannedReply::json(200, oneConnection()).delayed(300));
+        fx->server.enqueueFor(u"/cloud/connections"_s,
+                              CannedReply::json(200, QJsonObject{{u"connections"_s, QJsonArray{}}}));
         start();
         signIn(UserType::parent);
         QTRY_COMPARE(fx->server.countFor(u"/cloud/connections"_s), 1);
@@ -436,7 +464,7 @@ private Q_SLOTS:
     void connectionsOfTheLastUserDoNotPassTheNext()
     {
         fx->prefs.setValue(kWizardKey7, true);
-        fx->server.enqueue(CannedReply::json(200, oneConnection()));
+        fx->server.enqueueFor(u"/cloud/connections"_s, CannedReply::json(200, oneConnection()));
         start();
         signIn(UserType::owner);
         QVERIFY(waitHome(u"OwnerHomeScreen"_s));
@@ -444,7 +472,8 @@ private Q_SLOTS:
         signOut();
         QVERIFY(!scope->cloud()->hasCloud());
         // The next user's own answer decides: none connected, so the prompt.
-        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"connections"_s, QJsonArray{}}}));
+        fx->server.enqueueFor(u"/cloud/connections"_s,
+                              CannedReply::json(200, QJsonObject{{u"connections"_s, QJsonArray{}}}));
         signIn(UserType::employee);
         QVERIFY(skipCloudPrompt());
         QVERIFY(waitHome(u"EmployeeHomeScreen"_s));

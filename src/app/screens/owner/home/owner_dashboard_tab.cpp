@@ -511,7 +511,9 @@ QCoro::Task<> OwnerDashboardTab::loadKpis(QString token)
         m_kpis = kpis.toObject();
     else
         co_return;
-    rebuild();
+    // Gathered with the holder's notifications into one rebuild, after the
+    // first loads when they still run.
+    scheduleRebuild();
 }
 
 void OwnerDashboardTab::cycleKpiPeriod()

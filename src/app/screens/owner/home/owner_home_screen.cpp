@@ -26,6 +26,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/lazy_page.h"
 #include "widgets/base/placeholder_page.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
@@ -117,48 +118,10 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
     m_bodies = new QStackedWidget(this);
     m_bodies->setObjectName(u"OwnerHomeBody"_s);
     for (const QString &id : owner_home::defaultTabIds()) {
-        auto *page = new QWidget(m_bodies);
+        QWidget *page = buildTabPage(id);
         page->setObjectName(u"OwnerTab_"_s + id);
         page->setProperty("tabId", id);
         page->setProperty("bodyTitle", bodyTitle(id));
-        auto *layout = new QVBoxLayout(page);
-        if (id == u"attendance_today" || id == u"reports") {
-            layout->setContentsMargins(0, 0, 0, 0);
-            if (id == u"reports") {
-                layout->addWidget(owner_reports::buildReportsTab(this));
-            } else {
-                m_dashboard = new OwnerDashboardTab(this, page);
-                layout->addWidget(m_dashboard);
-            }
-            m_bodies->addWidget(page);
-            continue;
-        }
-        if (id == u"attendance_detail" || id == u"children" || id == u"employees") {
-            layout->setContentsMargins(0, 0, 0, 0);
-            QWidget *body = id == u"attendance_detail"
-                ? static_cast<QWidget *>(new OwnerAttendanceView(this, 16, 16, page))
-                : id == u"children" ? static_cast<QWidget *>(new OwnerChildrenTab(this, page))
-                                    : new OwnerEmployeesTab(this, page);
-            // A narrow window squeezes the rows rather than growing wider.
-            body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            layout->addWidget(body);
-            m_bodies->addWidget(page);
-            continue;
-        }
-        if (id == u"events") {
-            // The events calendar, without its own back button.
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(new EventsScreen(m_owner, m_auth, true, page));
-            m_bodies->addWidget(page);
-            continue;
-        }
-        auto *title = new QLabel(bodyTitle(id), page);
-        title->setObjectName(u"OwnerTabTitle"_s);
-        title->setAlignment(Qt::AlignCenter);
-        title->setProperty("textStyle", u"headlineSmall"_s);
-        layout->addStretch();
-        layout->addWidget(title);
-        layout->addStretch();
         m_bodies->addWidget(page);
     }
     column->addWidget(ScreenA11y::body(m_bodies, u"דשבורד ניהול מעון"_s), 1);
@@ -180,8 +143,11 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
     // Narrow until the first resize says otherwise.
     m_permanentSlot->hide();
     m_slideOut = new OwnerSlideOutDrawer(kDrawerWidth, this);
-    m_drawer = new OwnerDrawer(this);
-    m_slideOut->setPanel(m_drawer);
+    // The drawer's rows are made now (the quick search offers them), but it
+    // is laid out only where it shows: in the permanent slot, or in the
+    // slide-out drawer when that first opens.
+    m_drawer = new OwnerDrawer(this, m_permanentSlot);
+    m_drawer->hide();
     connect(m_slideOut, &OwnerSlideOutDrawer::openChanged, this, [](bool open) {
         SearchBarVisibility::instance().setVisible(!open);
         FloatingButtonArea::instance().notifyChanged();
@@ -233,6 +199,60 @@ AuthProvider *OwnerHomeScreen::auth() const
 OwnerProvider *OwnerHomeScreen::owner() const
 {
     return m_owner;
+}
+
+// ---- Tab bodies ----
+
+QWidget *OwnerHomeScreen::buildTabPage(const QString &id)
+{
+    if (id == u"attendance_today") {
+        // The dashboard is the first thing shown: made at once.
+        auto *page = new QWidget(m_bodies);
+        auto *layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_dashboard = new OwnerDashboardTab(this, page);
+        layout->addWidget(m_dashboard);
+        return page;
+    }
+    // The other tabs are made when first shown; they read the holders then.
+    LazyPage::Make make;
+    if (id == u"reports") {
+        make = [this](QWidget *) { return owner_reports::buildReportsTab(this); };
+    } else if (id == u"attendance_detail" || id == u"children" || id == u"employees") {
+        make = [this, id](QWidget *page) {
+            QWidget *body = id == u"attendance_detail"
+                ? static_cast<QWidget *>(new OwnerAttendanceView(this, 16, 16, page))
+                : id == u"children" ? static_cast<QWidget *>(new OwnerChildrenTab(this, page))
+                                    : new OwnerEmployeesTab(this, page);
+            // A narrow window squeezes the rows rather than growing wider.
+            body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            return body;
+        };
+    } else if (id == u"events") {
+        // The events calendar, without its own back button.
+        make = [this](QWidget *page) { return new EventsScreen(m_owner, m_auth, true, page); };
+    }
+    if (make) {
+        auto *page = new LazyPage(std::move(make), m_bodies);
+        m_lazyTabs.insert(id, page);
+        return page;
+    }
+    auto *page = new QWidget(m_bodies);
+    auto *layout = new QVBoxLayout(page);
+    auto *title = new QLabel(bodyTitle(id), page);
+    title->setObjectName(u"OwnerTabTitle"_s);
+    title->setAlignment(Qt::AlignCenter);
+    title->setProperty("textStyle", u"headlineSmall"_s);
+    layout->addStretch();
+    layout->addWidget(title);
+    layout->addStretch();
+    return page;
+}
+
+QWidget *OwnerHomeScreen::tabBody(const QString &tabId)
+{
+    LazyPage *page = m_lazyTabs.value(tabId);
+    return page ? page->content() : nullptr;
 }
 
 // ---- App bar ----
@@ -321,6 +341,7 @@ void OwnerHomeScreen::selectTab(int index)
 {
     m_currentIndex = owner_home::clampIndex(index, m_navModuleIds.size());
     const QString id = currentTabId();
+    tabBody(id);
     for (int i = 0; i < m_bodies->count(); ++i)
         if (m_bodies->widget(i)->property("tabId").toString() == id)
             m_bodies->setCurrentIndex(i);
@@ -446,7 +467,6 @@ void OwnerHomeScreen::applyWindowWidth(int width)
     } else {
         m_permanentSlot->layout()->removeWidget(m_drawer);
         m_permanentSlot->hide();
-        m_slideOut->setPanel(m_drawer);
     }
 }
 
@@ -458,8 +478,10 @@ bool OwnerHomeScreen::isDrawerOpen() const
 void OwnerHomeScreen::openDrawer()
 {
     // The wide layout has its drawer in place and nothing to slide out.
-    if (!m_wide)
-        m_slideOut->open();
+    if (m_wide)
+        return;
+    m_slideOut->setPanel(m_drawer);
+    m_slideOut->open();
 }
 
 void OwnerHomeScreen::closeDrawer()
@@ -548,13 +570,13 @@ void OwnerHomeScreen::openPage(const QString &screen, const QString &title, cons
 
 void OwnerHomeScreen::showAddEmployeeDialog()
 {
-    if (auto *tab = findChild<OwnerEmployeesTab *>())
+    if (auto *tab = qobject_cast<OwnerEmployeesTab *>(tabBody(u"employees"_s)))
         tab->showAddDialog();
 }
 
 void OwnerHomeScreen::showAddChildDialog()
 {
-    if (auto *tab = findChild<OwnerChildrenTab *>())
+    if (auto *tab = qobject_cast<OwnerChildrenTab *>(tabBody(u"children"_s)))
         tab->showAddDialog();
 }
 

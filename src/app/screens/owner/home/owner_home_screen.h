@@ -10,6 +10,7 @@
 #include "services/owner/owner_home_rules.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
@@ -29,6 +30,7 @@ class QVBoxLayout;
 namespace nuvela {
 
 class AuthProvider;
+class LazyPage;
 class NuvelaAppBar;
 class OwnerDashboardTab;
 class OwnerDrawer;
@@ -99,6 +101,9 @@ public:
     int attendancePage() const;
     const std::optional<QString> &attendanceFilter() const;
     int childrenTabSegment() const;
+    // The body of a tab made when first shown (made now when it was not yet);
+    // null for a tab whose body is made with the home.
+    QWidget *tabBody(const QString &tabId);
     // The state the attendance, children and employees tabs share.
     OwnerPeopleState *people() const { return m_people; }
 
@@ -119,6 +124,8 @@ protected:
 
 private:
     void buildAppBar();
+    // The body of a tab; the tabs other than the dashboard are made when first shown.
+    QWidget *buildTabPage(const QString &id);
     void refreshAppBar();
     void rebuildBottomNav();
     // Rebuilds the strip when a tab's label or icon changed.
@@ -147,6 +154,7 @@ private:
     std::optional<std::pair<std::optional<UserType>, std::optional<qint64>>> m_loadedFor;
     OwnerPeopleState *m_people = nullptr;
     OwnerDashboardTab *m_dashboard = nullptr;
+    QHash<QString, LazyPage *> m_lazyTabs;
 
     QHBoxLayout *m_row = nullptr;
     QWidget *m_permanentSlot = nullptr;

@@ -5,11 +5,16 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/home/employee_home_screen.h"
+#include "screens/owner/calendars/events_screen.h"
 #include "screens/owner/home/owner_drawer.h"
 #include "screens/owner/home/owner_drawer_items.h"
 #include "screens/owner/home/owner_home_screen.h"
 #include "screens/owner/home/owner_logout_dialog.h"
 #include "screens/owner/home/owner_notifications_sheet.h"
+#include "screens/owner/journal/journal_screen.h"
+#include "screens/owner/people/owner_attendance_view.h"
+#include "screens/owner/people/owner_children_tab.h"
+#include "screens/owner/people/owner_employees_tab.h"
 #include "screens/owner/settings/owner_settings_screen.h"
 #include "services/api/api_core.h"
 #include "services/shell/ui_bridge.h"
@@ -190,6 +195,41 @@ private Q_SLOTS:
         // The three tab rows of the drawer reach their tab wherever it stands.
         home->selectModuleTab(u"children"_s);
         QCOMPARE(home->currentBodyTitle(), u"ילדים"_s);
+    }
+
+    // The tabs behind the dashboard are made when first shown, once, with
+    // the data the holder took in before; a form asked for from elsewhere
+    // makes its tab first.
+    void hiddenTabsAreMadeWhenFirstShown()
+    {
+        const QJsonArray kids{QJsonObject{{u"id"_s, 1}, {u"first_name"_s, u"נועה"_s}, {u"last_name"_s, u"כהן"_s}},
+                              QJsonObject{{u"id"_s, 2}, {u"first_name"_s, u"איתי"_s}, {u"last_name"_s, u"לוי"_s}}};
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"children"_s, kids}}));
+        QVERIFY(runTask(owner->loadChildren()).ok());
+        showHome(420);
+        QVERIFY(!home->findChild<OwnerChildrenTab *>());
+        QVERIFY(!home->findChild<JournalScreen *>());
+        QVERIFY(!home->findChild<OwnerEmployeesTab *>());
+        QVERIFY(!home->findChild<EventsScreen *>());
+        QVERIFY(!home->findChild<QWidget *>(u"OwnerReportsTab"_s));
+        QVERIFY(!home->findChild<QWidget *>(u"OwnerTab_attendance_detail"_s)->findChild<OwnerAttendanceView *>());
+
+        home->findChild<QToolButton *>(u"OwnerTabButton_children"_s)->click();
+        auto *children = home->findChild<OwnerChildrenTab *>();
+        QVERIFY(children && children->isVisible());
+        QTRY_COMPARE(children->cards().size(), 2);
+        home->selectModuleTab(u"events"_s);
+        QVERIFY(home->findChild<EventsScreen *>() && home->findChild<EventsScreen *>()->isVisible());
+        home->selectModuleTab(u"children"_s);
+        QCOMPARE(home->findChildren<OwnerChildrenTab *>().size(), 1);
+        QCOMPARE(home->findChildren<JournalScreen *>().size(), 1);
+
+        // "הוסף עובד" on the dashboard before the staff tab was ever shown.
+        home->selectTab(0);
+        const int depth = nav->depth();
+        home->showAddEmployeeDialog();
+        QCOMPARE(home->findChildren<OwnerEmployeesTab *>().size(), 1);
+        QTRY_COMPARE(nav->depth(), depth + 1);
     }
 
     void windowWidths_data()
