@@ -111,6 +111,8 @@ private Q_SLOTS:
         home->findChild<QToolButton *>(u"OwnerTabButton_children"_s)->click();
         auto *tab = home->findChild<OwnerChildrenTab *>();
         QTRY_VERIFY(tab && !tab->cards().isEmpty());
+        // The tab is made as it is first shown; a person taps once it has been laid out.
+        QCoreApplication::processEvents();
         QWidget *card = nullptr;
         for (QWidget *c : tab->cards())
             if (c->property("childId").toLongLong() == kChild)

@@ -80,7 +80,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!gallery->isLoading() && !gallery->highlights().isEmpty(), 15000);
         QVERIFY(idsOf(gallery->photos()).contains(9006));
         QVERIFY(!idsOf(gallery->photos()).contains(9004)); // another family's
-        QCOMPARE(gallery->chipLabels(), (QStringList{u"הכל"_s, u"תמר"_s, u"אלון"_s}));
+        // The chips follow the children's holder, which may answer after the photos.
+        QTRY_COMPARE(gallery->chipLabels(), (QStringList{u"הכל"_s, u"תמר"_s, u"אלון"_s}));
         QTest::qWait(500); // the pictures
         shot(u"gallery_flow_1_tab"_s);
 
