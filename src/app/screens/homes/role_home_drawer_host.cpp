@@ -7,6 +7,7 @@
 #include "widgets/shell/search_bar_visibility.h"
 
 #include <QEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -67,8 +68,27 @@ void RoleHomeDrawerHost::close()
         m_slideOut->close();
 }
 
+QWidget *RoleHomeDrawerHost::drawer()
+{
+    if (m_rebuildQueued)
+        rebuild();
+    return m_drawer;
+}
+
+void RoleHomeDrawerHost::rebuildSoon()
+{
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_rebuildQueued)
+            rebuild();
+    });
+}
+
 void RoleHomeDrawerHost::rebuild()
 {
+    m_rebuildQueued = false;
     // Building a drawer can make the session notify (its header and the
     // linked-role pieces read it), which asks for another build: that one
     // runs after this one instead of inside it.

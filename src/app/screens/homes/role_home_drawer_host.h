@@ -6,7 +6,8 @@
 // home from the menu button, over a dimmed barrier that closes it. The
 // quick-search bar hides while the slide-in drawer is open. The drawer
 // itself is made by the home's builder, anew at every rebuild(); a build
-// asked for during a build runs right after it.
+// asked for during a build runs right after it, and the builds asked for by
+// rebuildSoon() in one turn of the event loop are one build.
 
 #include <QObject>
 #include <QPointer>
@@ -37,13 +38,18 @@ public:
     // The window's width (the home's while it has no window of its own) is 600 or more.
     bool isWide() const;
     bool isOpen() const;
-    // The drawer shown now (side panel or slide-in), or null.
-    QWidget *drawer() const { return m_drawer; }
+    // The drawer shown now (side panel or slide-in), or null; a rebuild
+    // asked for with rebuildSoon() runs first.
+    QWidget *drawer();
 
     // The slide-in drawer; nothing in the wide layout.
     void open();
     void close();
     void rebuild();
+    // A rebuild at the next turn of the event loop: what several changes
+    // that come together ask for (a reply that changes the session, the
+    // layout and the children) is built once.
+    void rebuildSoon();
 
     // The window's floating buttons keep clear of `bottomStrip` (while it
     // shows) and of the docked drawer, and hide while the slide-in drawer
@@ -66,6 +72,7 @@ private:
     QPointer<QWidget> m_drawer;
     bool m_rebuilding = false;
     bool m_rebuildPending = false;
+    bool m_rebuildQueued = false;
 };
 
 } // namespace nuvela

@@ -16,7 +16,9 @@
 #include "screens/parent/home/parent_daycare_switcher.h"
 #include "screens/parent/home/parent_drawer.h"
 #include "screens/parent/home/parent_home_screen.h"
+#include "screens/parent/services/parent_journal_screen.h"
 #include "screens/parent/services/parent_medical_clearance_screen.h"
+#include "screens/parent/services/parent_messages_screen.h"
 #include "services/api/api_core.h"
 #include "services/parent/parent_home_layout.h"
 #include "services/platform/preferences.h"
@@ -222,6 +224,75 @@ private Q_SLOTS:
         home->menuButton()->click();
         QVERIFY(!home->isDrawerOpen());
         saveSettledShot(m_window->root.get(), u"parent-home-600"_s);
+    }
+
+    // A tab is made when it is first shown, with what the holders hold by
+    // then, and is kept: the journal opened after the children came has a
+    // chip for each of them without asking for the children again, and
+    // coming back finds the same tab.
+    void tabsAreMadeWhenFirstShown()
+    {
+        signIn(kTwoChildrenParent);
+        ParentHomeScreen *home = showHome(700);
+        QCOMPARE(m_scope->children()->children().size(), 2);
+        QVERIFY(!home->findChild<ParentJournalScreen *>());
+        QVERIFY(!home->findChild<ParentMessagesContent *>());
+        const int childrenLoads = requestCount(*m_backend, u"GET"_s, u"/children"_s);
+
+        Q_EMIT home->navItems().at(4)->tapped();
+        auto *journal = qobject_cast<ParentJournalScreen *>(home->currentTab());
+        QVERIFY(journal);
+        QVERIFY(journal->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!journal->isLoading(), 10000);
+        for (const Child &child : m_scope->children()->children())
+            QVERIFY(journal->findChild<QPushButton *>(u"JournalChip_"_s + QString::number(child.id)));
+        QCOMPARE(requestCount(*m_backend, u"GET"_s, u"/children"_s), childrenLoads);
+
+        Q_EMIT home->navItems().at(3)->tapped();
+        QVERIFY(qobject_cast<ParentMessagesContent *>(home->currentTab()));
+        Q_EMIT home->navItems().at(4)->tapped();
+        QCOMPARE(home->currentTab(), journal);
+        QCOMPARE(home->findChildren<ParentJournalScreen *>().size(), 1);
+        QCOMPARE(home->findChildren<ParentMessagesContent *>().size(), 1);
+    }
+
+    // Of the children the drawer shows only the header's photo (the first
+    // child's while the parent has none): a children reload that changes
+    // nothing there keeps the drawer, one that brings a photo builds it anew.
+    void drawerFollowsTheChildrensPhotoOnly()
+    {
+        signIn(kTwoChildrenParent);
+        ParentHomeScreen *home = showHome(700);
+        QVERIFY(!auth()->parentProfilePhotoUrl().value_or(QString()).startsWith(u"http"_s));
+        const QPointer<QWidget> drawer = home->drawerWidget();
+        QVERIFY(qobject_cast<ParentDrawer *>(drawer));
+        const QString token = *auth()->token();
+        const auto reload = [&] {
+            runTask(m_scope->children()->loadChildren(token, ChildrenCacheOwner::of(*auth()), true));
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+
+        reload();
+        QCOMPARE(home->drawerWidget(), drawer.data());
+
+        QJsonObject reply = m_backend->send("GET", u"/children"_s, {}, token).json();
+        QJsonArray children = reply.value(u"children"_s).toArray();
+        QVERIFY(!children.isEmpty());
+        QJsonObject first = children.at(0).toObject();
+        first.insert(u"profile_photo_url"_s, QString(m_backend->siteUrl() + u"/no-such-photo.png"_s));
+        children.replace(0, first);
+        reply.insert(u"children"_s, children);
+        BackendFault withPhoto;
+        withPhoto.pathPrefix = u"/children"_s;
+        withPhoto.method = u"GET"_s;
+        withPhoto.status = 200;
+        withPhoto.body = reply;
+        QVERIFY(m_backend->setFault(withPhoto));
+        reload();
+        QVERIFY(m_scope->children()->children().at(0).profilePhotoUrl.value_or(QString()).endsWith(u".png"_s));
+        QVERIFY(!drawer);
+        QVERIFY(qobject_cast<ParentDrawer *>(home->drawerWidget()));
     }
 
     // The quick search finds every entry of the parent's drawer by its

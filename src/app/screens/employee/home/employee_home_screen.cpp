@@ -22,6 +22,7 @@
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/frame/lazy_page_stack.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/shell/home_nav_item.h"
@@ -32,7 +33,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -97,33 +97,37 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     connect(m_menuButton, &QToolButton::clicked, this, &EmployeeHomeScreen::openDrawer);
     outer->addWidget(m_appBar);
 
-    m_body = new QWidget;
+    // The frame is made from the home down, each piece in its place at
+    // once: a piece put in later restyles everything under it.
+    m_body = new QWidget(this);
     auto *bodyRow = new QHBoxLayout(m_body);
     bodyRow->setContentsMargins(0, 0, 0, 0);
     bodyRow->setSpacing(0);
+    outer->addWidget(m_body, 1);
     m_drawerHost = new RoleHomeDrawerHost(this, u"Employee"_s, [this](QWidget *host) { return buildDrawer(host); });
     bodyRow->addWidget(m_drawerHost->sidePanel());
-    auto *column = new QWidget;
+    auto *column = new QWidget(m_body);
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
+    bodyRow->addWidget(column, 1);
     columnLayout->addWidget(
         new OfflineBanner(this, AppScope::of(parent) ? AppScope::of(parent)->connectivity() : nullptr));
-    m_tabs = new QStackedWidget;
+    m_tabs = new LazyPageStack(column);
     m_tabs->setObjectName(u"EmployeeHomeTabs"_s);
     columnLayout->addWidget(m_tabs, 1);
-    bodyRow->addWidget(column, 1);
-    outer->addWidget(m_body, 1);
 
-    auto *dashboard = new EmployeeDashboardTab;
-    connect(dashboard, &EmployeeDashboardTab::openTabRequested, this, &EmployeeHomeScreen::setCurrentIndex);
-    m_tabs->addWidget(dashboard);
-    m_tabs->addWidget(new EmployeeAttendanceTab);
-    m_tabs->addWidget(new EmployeeChildrenTab);
-    m_profileTab = new EmployeeProfileTab(this);
-    m_tabs->addWidget(m_profileTab);
+    // Each tab is made when it is first shown.
+    m_tabs->addPage([this](QWidget *stack) {
+        auto *dashboard = new EmployeeDashboardTab(stack);
+        connect(dashboard, &EmployeeDashboardTab::openTabRequested, this, &EmployeeHomeScreen::setCurrentIndex);
+        return dashboard;
+    });
+    m_tabs->addPage([](QWidget *stack) { return new EmployeeAttendanceTab(stack); });
+    m_tabs->addPage([](QWidget *stack) { return new EmployeeChildrenTab(stack); });
+    m_tabs->addPage([](QWidget *stack) { return new EmployeeProfileTab(stack); });
 
-    m_strip = new QWidget;
+    m_strip = new QWidget(this);
     m_strip->setObjectName(u"EmployeeBottomStrip"_s);
     m_stripRow = setUpNavStrip(m_strip);
     // The strip runs left to right whatever the text direction.
@@ -184,7 +188,7 @@ void EmployeeHomeScreen::loadDrawerOrder()
     if (stored.isEmpty())
         return;
     m_drawerOrder = stored;
-    rebuildDrawer();
+    m_drawerHost->rebuildSoon();
 }
 
 void EmployeeHomeScreen::syncOwnerProviderForEmployeeSession()
@@ -218,7 +222,7 @@ QCoro::Task<> EmployeeHomeScreen::loadUiLayout(QString token)
         m_uiModules.reset();
     }
     rebuildStrip();
-    rebuildDrawer();
+    m_drawerHost->rebuildSoon();
     Q_EMIT layoutLoaded();
 }
 
@@ -234,8 +238,8 @@ void EmployeeHomeScreen::maybeSyncEmployeeBottomNav()
     const QStringList ids = staff_home::deriveStrip(surfaces, viewer());
     if (ids.isEmpty())
         return;
+    // Both callers build the strip again after this.
     m_navModuleIds = ids;
-    rebuildStrip();
 }
 
 void EmployeeHomeScreen::onAuthChanged()
@@ -245,19 +249,16 @@ void EmployeeHomeScreen::onAuthChanged()
     rebuildTabs();
     rebuildTitle();
     rebuildStrip();
-    rebuildDrawer();
+    m_drawerHost->rebuildSoon();
 }
 
 void EmployeeHomeScreen::rebuildTabs()
 {
     const bool manager = isManager();
-    if (manager && !m_expensesTab) {
-        m_expensesTab = new ExpensesListScreen;
-        m_tabs->insertWidget(3, m_expensesTab);
-    } else if (!manager && m_expensesTab) {
-        m_tabs->removeWidget(m_expensesTab);
-        m_expensesTab->deleteLater();
-        m_expensesTab = nullptr;
+    if (manager && !m_managerTabs) {
+        m_tabs->insertPage(3, [](QWidget *stack) { return new ExpensesListScreen(stack); });
+    } else if (!manager && m_managerTabs) {
+        m_tabs->removePage(3);
     }
     m_managerTabs = manager;
     // The same index shows whichever tab now stands there.

@@ -19,7 +19,6 @@
 
 class QHBoxLayout;
 class QLabel;
-class QStackedWidget;
 class QToolButton;
 
 namespace nuvela {
@@ -29,6 +28,7 @@ class EmployeeDrawer;
 class NuvelaAppBar;
 class RoleHomeDrawerHost;
 class HomeNavItem;
+class LazyPageStack;
 
 namespace staff_home {
 struct StaffViewer;
@@ -117,9 +117,7 @@ private:
     QToolButton *m_menuButton = nullptr;
     QWidget *m_body = nullptr;
     RoleHomeDrawerHost *m_drawerHost = nullptr;
-    QStackedWidget *m_tabs = nullptr;
-    QWidget *m_expensesTab = nullptr;
-    QWidget *m_profileTab = nullptr;
+    LazyPageStack *m_tabs = nullptr;
     QWidget *m_strip = nullptr;
     QHBoxLayout *m_stripRow = nullptr;
     QList<QPair<QString, HomeNavItem *>> m_stripItems;

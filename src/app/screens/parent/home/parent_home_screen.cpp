@@ -28,6 +28,7 @@
 #include "widgets/base/sheet_list_row.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/drawer_reorder_view.h"
+#include "widgets/frame/lazy_page_stack.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/parent/parent_global_distress_fab.h"
 #include "widgets/pickers/profile_photo_picker.h"
@@ -40,7 +41,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -118,51 +118,35 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
     m_appBar->addAction(new SupportHelpRequestAppBarButton(m_auth));
     outer->addWidget(m_appBar);
 
-    m_body = new QWidget;
+    // The frame is made from the home down, each piece in its place at
+    // once: a piece put in later restyles everything under it.
+    m_body = new QWidget(this);
     m_body->setObjectName(u"ParentHomeBody"_s);
     auto *bodyRow = new QHBoxLayout(m_body);
     bodyRow->setContentsMargins(0, 0, 0, 0);
     bodyRow->setSpacing(0);
+    outer->addWidget(m_body, 1);
     m_drawerHost = new RoleHomeDrawerHost(this, u"Parent"_s, [this](QWidget *parent) { return buildDrawer(parent); });
     bodyRow->addWidget(m_drawerHost->sidePanel());
-    auto *column = new QWidget;
+    auto *column = new QWidget(m_body);
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
-    columnLayout->addWidget(new OfflineBanner(this, scope ? scope->connectivity() : nullptr));
-    m_tabs = new QStackedWidget;
-    m_tabs->setObjectName(u"ParentHomeTabs"_s);
-    // All six are made now and kept: each keeps its state while another shows.
-    for (const parent_home::TabInfo &tab : parent_home::tabs()) {
-        if (tab.screenId == u"ParentHomeTab"_s) {
-            m_tabs->addWidget(new ParentHomeTab(
-                m_auth, m_children, [this](int index) { setCurrentIndex(index); },
-                [this](const QString &screenId, const QVariantMap &arguments) { openScreen(screenId, arguments); }));
-            continue;
-        }
-        if (tab.screenId == u"ParentGalleryScreen"_s) {
-            m_tabs->addWidget(new ParentGalleryScreen(m_auth, m_children));
-            continue;
-        }
-        if (tab.screenId == u"ParentProfileTab"_s) {
-            m_tabs->addWidget(new ParentProfileTab(m_auth, m_children));
-            continue;
-        }
-        if (QWidget *built = parent_home_screens::createTab(tab.screenId, m_auth, m_children)) {
-            m_tabs->addWidget(built);
-            continue;
-        }
-        m_tabs->addWidget(PlaceholderPage::tabBody(tab.label, tab.screenId));
-    }
-    columnLayout->addWidget(m_tabs, 1);
     bodyRow->addWidget(column, 1);
-    outer->addWidget(m_body, 1);
+    columnLayout->addWidget(new OfflineBanner(this, scope ? scope->connectivity() : nullptr));
+    m_tabs = new LazyPageStack(column);
+    m_tabs->setObjectName(u"ParentHomeTabs"_s);
+    columnLayout->addWidget(m_tabs, 1);
+    // Each of the six is made when it is first shown, then kept: it keeps
+    // its state while another shows.
+    for (const parent_home::TabInfo &tab : parent_home::tabs())
+        m_tabs->addPage([this, tab](QWidget *stack) { return makeTab(tab, stack); });
 
     QPointer<AuthProvider> auth = m_auth;
     m_fab = new ParentGlobalDistressFab(
         m_body, [auth]() -> std::optional<QString> { return auth ? auth->token() : std::nullopt; });
 
-    auto *strip = new QWidget;
+    auto *strip = new QWidget(this);
     strip->setObjectName(u"ParentBottomNav"_s);
     QHBoxLayout *stripRow = setUpNavStrip(strip);
     m_drawerHost->keepFloatingButtonsClear(strip);
@@ -181,13 +165,34 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
     if (m_auth)
         connect(m_auth, &AuthProvider::changed, this, &ParentHomeScreen::onAuthChanged);
     if (m_children)
-        connect(m_children, &ChildrenProvider::changed, this, &ParentHomeScreen::rebuildDrawer);
+        connect(m_children, &ChildrenProvider::changed, this, [this] {
+            // Of the children the drawer shows only the header's photo.
+            if (drawerHeaderPhoto() != m_drawerHeaderPhoto)
+                m_drawerHost->rebuildSoon();
+        });
 
     rebuildTitle();
     QTimer::singleShot(0, this, &ParentHomeScreen::start);
 }
 
 ParentHomeScreen::~ParentHomeScreen() = default;
+
+QWidget *ParentHomeScreen::makeTab(const parent_home::TabInfo &tab, QWidget *stack)
+{
+    if (tab.screenId == u"ParentHomeTab"_s)
+        return new ParentHomeTab(
+            m_auth, m_children, [this](int index) { setCurrentIndex(index); },
+            [this](const QString &screenId, const QVariantMap &arguments) { openScreen(screenId, arguments); }, stack);
+    if (tab.screenId == u"ParentGalleryScreen"_s)
+        return new ParentGalleryScreen(m_auth, m_children, stack);
+    if (tab.screenId == u"ParentProfileTab"_s)
+        return new ParentProfileTab(m_auth, m_children, stack);
+    if (QWidget *built = parent_home_screens::createTab(tab.screenId, m_auth, m_children, stack))
+        return built;
+    QWidget *page = PlaceholderPage::tabBody(tab.label, tab.screenId);
+    page->setParent(stack);
+    return page;
+}
 
 AuthProvider *ParentHomeScreen::auth() const
 {
@@ -234,7 +239,7 @@ QCoro::Task<> ParentHomeScreen::loadUiLayout(QString token)
         m_uiLayout.reset();
         m_uiModules.reset();
     }
-    rebuildDrawer();
+    m_drawerHost->rebuildSoon();
     Q_EMIT layoutLoaded();
 }
 
@@ -245,13 +250,13 @@ void ParentHomeScreen::loadDrawerOrder()
     if (stored.isEmpty())
         return;
     m_drawerOrder = stored;
-    rebuildDrawer();
+    m_drawerHost->rebuildSoon();
 }
 
 void ParentHomeScreen::onAuthChanged()
 {
     rebuildTitle();
-    rebuildDrawer();
+    m_drawerHost->rebuildSoon();
     reloadForIdentity();
 }
 
@@ -269,7 +274,7 @@ void ParentHomeScreen::reloadForIdentity()
         loadChildrenThenTiles(m_children, token, now.first, true);
     m_drawerOrder.reset();
     loadDrawerOrder();
-    rebuildDrawer();
+    m_drawerHost->rebuildSoon();
 }
 
 void ParentHomeScreen::rebuildTitle()
@@ -302,7 +307,7 @@ QWidget *ParentHomeScreen::currentTab() const
 
 QWidget *ParentHomeScreen::tabAt(int index) const
 {
-    return m_tabs->widget(index);
+    return m_tabs->page(index);
 }
 
 void ParentHomeScreen::setCurrentIndex(int index)
@@ -512,10 +517,19 @@ QWidget *ParentHomeScreen::buildEditView(QWidget *host)
     return view;
 }
 
+std::optional<QString> ParentHomeScreen::drawerHeaderPhoto() const
+{
+    if (!m_auth)
+        return std::nullopt;
+    return parent_home::headerPhotoUrl(m_auth->parentProfilePhotoUrl(),
+                                       m_children ? m_children->children() : QList<Child>());
+}
+
 QWidget *ParentHomeScreen::buildDrawer(QWidget *parent)
 {
     if (m_drawerEditMode)
         return buildEditView(parent);
+    m_drawerHeaderPhoto = drawerHeaderPhoto();
     auto *view = new ParentDrawer(this, parent);
     connect(view, &ParentDrawer::longPressed, this, [this] { setDrawerEditMode(true); });
     return view;

@@ -23,7 +23,6 @@
 #include <utility>
 
 class QLabel;
-class QStackedWidget;
 class QToolButton;
 
 namespace nuvela {
@@ -35,6 +34,11 @@ class ParentDaycareSwitcherAppBarAction;
 class ParentGlobalDistressFab;
 class RoleHomeDrawerHost;
 class HomeNavItem;
+class LazyPageStack;
+
+namespace parent_home {
+struct TabInfo;
+}
 
 class ParentHomeScreen : public QWidget {
     Q_OBJECT
@@ -48,6 +52,7 @@ public:
     int currentIndex() const { return m_currentIndex; }
     void setCurrentIndex(int index);
     QWidget *currentTab() const;
+    // The tab at `index`, made now if it was not yet shown.
     QWidget *tabAt(int index) const;
     int tabCount() const;
     QList<HomeNavItem *> navItems() const { return m_navItems; }
@@ -121,6 +126,9 @@ private:
     void updateSelection();
     QWidget *buildDrawer(QWidget *parent);
     QWidget *buildEditView(QWidget *parent);
+    QWidget *makeTab(const parent_home::TabInfo &tab, QWidget *stack);
+    // The photo the drawer's header shows for the session and children of now.
+    std::optional<QString> drawerHeaderPhoto() const;
 
     QPointer<AuthProvider> m_auth;
     QPointer<ChildrenProvider> m_children;
@@ -131,6 +139,8 @@ private:
     std::optional<QStringList> m_drawerOrder;
     // Whose data the home loaded: the parent identity and the session's generation then.
     std::optional<std::pair<ChildrenCacheOwner, quint64>> m_loadedFor;
+    // The header photo of the drawer last built.
+    std::optional<QString> m_drawerHeaderPhoto;
 
     NuvelaAppBar *m_appBar = nullptr;
     QWidget *m_titleBlock = nullptr;
@@ -140,7 +150,7 @@ private:
     ParentDaycareSwitcherAppBarAction *m_switcher = nullptr;
     QWidget *m_body = nullptr;
     RoleHomeDrawerHost *m_drawerHost = nullptr;
-    QStackedWidget *m_tabs = nullptr;
+    LazyPageStack *m_tabs = nullptr;
     QList<HomeNavItem *> m_navItems;
     ParentGlobalDistressFab *m_fab = nullptr;
 };

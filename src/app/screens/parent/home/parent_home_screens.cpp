@@ -55,14 +55,14 @@ Child childOf(AppScope *scope, const QVariantMap &arguments)
 
 } // namespace
 
-QWidget *createTab(const QString &screenId, AuthProvider *auth, ChildrenProvider *children)
+QWidget *createTab(const QString &screenId, AuthProvider *auth, ChildrenProvider *children, QWidget *parent)
 {
     if (screenId == u"ParentAttendanceTab"_s)
-        return new ParentAttendanceTab(auth, children);
+        return new ParentAttendanceTab(auth, children, parent);
     if (screenId == u"ParentMessagesContent"_s)
-        return new ParentMessagesContent(auth);
+        return new ParentMessagesContent(auth, parent);
     if (screenId == u"ParentJournalScreen"_s)
-        return new ParentJournalScreen(auth, children);
+        return new ParentJournalScreen(auth, children, parent);
     return nullptr;
 }
 

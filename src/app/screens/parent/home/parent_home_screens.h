@@ -17,9 +17,9 @@ class ChildrenProvider;
 
 namespace nuvela::parent_home_screens {
 
-// The body of one of the home's tabs, by its screen id; null for a tab
-// that is not built here.
-QWidget *createTab(const QString &screenId, AuthProvider *auth, ChildrenProvider *children);
+// The body of one of the home's tabs, by its screen id, made in `parent`;
+// null for a tab that is not built here.
+QWidget *createTab(const QString &screenId, AuthProvider *auth, ChildrenProvider *children, QWidget *parent = nullptr);
 // `arguments` carries what the screen is opened for (a child's "child_id").
 QWidget *createScreen(const QString &screenId, const QVariantMap &arguments = {});
 // Pushes that page over the home as a full page; what it answers is not
