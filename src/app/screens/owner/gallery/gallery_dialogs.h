@@ -109,7 +109,6 @@ private:
     QList<GalleryPhoto> m_remaining;
     QList<ChildEntry> m_children;
     MatchAction m_match;
-    QLabel *m_title = nullptr;
     QVBoxLayout *m_list = nullptr;
 };
 
