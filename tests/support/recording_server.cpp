@@ -296,6 +296,7 @@ void RecordingServer::setReadingPaused(bool paused)
 void RecordingServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        ++m_connections;
         m_buffers.insert(socket, {});
         if (m_readingPaused)
             socket->setReadBufferSize(1);

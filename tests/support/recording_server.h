@@ -144,6 +144,8 @@ public:
     const RecordedRequest &at(int i) const { return m_requests.at(i); }
     const RecordedRequest &last() const { return m_requests.constLast(); }
     void clearRequests() { m_requests.clear(); }
+    // How many connections clients have opened so far.
+    int connectionCount() const { return m_connections; }
 
     // Stops listening and drops every open connection: later requests are
     // refused (a connection error on the client).
@@ -170,6 +172,7 @@ private:
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     bool m_readingPaused = false;
+    int m_connections = 0;
 };
 
 } // namespace nuvela::test

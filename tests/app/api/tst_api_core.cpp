@@ -740,6 +740,56 @@ private Q_SLOTS:
         QCOMPARE(fx->server.count(), 1);
     }
 
+    // Clients made one after another, as screens make one for a call, reuse
+    // one connection; a client destroyed mid-request takes nothing of the
+    // others with it, and each request carries its own client's token.
+    void clientsShareTheConnectionNotTheirTokens()
+    {
+        for (const QString &token : {u"first"_s, u"second"_s}) {
+            ApiCore api;
+            QVERIFY(runTask(api.call(token, ApiRequest::get(u"/x"_s), shape::objectOrEmpty, rethrow())).ok());
+        }
+        QCOMPARE(fx->server.connectionCount(), 1);
+
+        auto leaving = std::make_unique<ApiCore>();
+        ApiCore staying;
+        fx->server.enqueue(CannedReply::neverAnswer());
+        auto slow = startTask(leaving->call(u"leaving"_s, ApiRequest::get(u"/slow"_s), shape::object, parse()));
+        QTRY_COMPARE(fx->server.count(), 3);
+        fx->server.enqueue(CannedReply::json(200, json({{u"ok"_s, true}})).delayed(50));
+        auto fast = startTask(staying.call(u"staying"_s, ApiRequest::get(u"/fast"_s), shape::object, parse()));
+        QTRY_COMPARE(fx->server.count(), 4);
+        leaving.reset();
+        QTRY_VERIFY(slow->finished && fast->finished);
+        QCOMPARE(slow->message(), kCommunicationFailure);
+        QVERIFY(fast->ok());
+        QCOMPARE(fast->value->value(u"ok"_s), QJsonValue(true));
+        ApiCore later;
+        QVERIFY(runTask(later.call(u"later"_s, ApiRequest::get(u"/y"_s), shape::objectOrEmpty, rethrow())).ok());
+
+        QStringList sent;
+        for (const RecordedRequest &request : fx->server.requests())
+            sent.append(request.apiPath() + u' ' + QString::fromLatin1(request.header("authorization")));
+        QCOMPARE(sent,
+                 QStringList({u"/x Bearer first"_s, u"/x Bearer second"_s, u"/slow Bearer leaving"_s,
+                              u"/fast Bearer staying"_s, u"/y Bearer later"_s}));
+    }
+
+    // A cookie the backend sets goes back with its own client's requests,
+    // never with another client's.
+    void cookiesStayWithTheirClient()
+    {
+        ApiCore given;
+        ApiCore other;
+        fx->server.enqueue(CannedReply::json(200, QJsonObject{}).withHeader("Set-Cookie", "visit=abc; Path=/"));
+        QVERIFY(runTask(given.send(ApiRequest::get(u"/a"_s))).ok());
+        QVERIFY(!fx->server.last().hasHeader("cookie"));
+        QVERIFY(runTask(other.send(ApiRequest::get(u"/b"_s))).ok());
+        QVERIFY(!fx->server.last().hasHeader("cookie"));
+        QVERIFY(runTask(given.send(ApiRequest::get(u"/c"_s))).ok());
+        QCOMPARE(fx->server.last().header("cookie"), QByteArray("visit=abc"));
+    }
+
     void replyBodiesDecode_data()
     {
         QTest::addColumn<QByteArray>("body");

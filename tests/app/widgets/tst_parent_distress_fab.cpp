@@ -95,6 +95,33 @@ private Q_SLOTS:
             QVERIFY2(!child->graphicsEffect(), qPrintable(child->objectName()));
     }
 
+    // The pulse wakes only while a frame of it can be seen: it rests while
+    // the window is minimised and goes on once restored; under an opaque
+    // widget it looks again only once a sweep.
+    void pulseRestsWhileUnseen()
+    {
+        const auto wakesForFrames = [this] {
+            return fab->nextPulseWakeMs() >= 0 && fab->nextPulseWakeMs() < DistressFab::kPulseMs / 2;
+        };
+        QVERIFY(wakesForFrames());
+        nav->showMinimized();
+        QTRY_COMPARE(fab->nextPulseWakeMs(), -1);
+        QVERIFY(fab->isPulsing());
+        nav->showNormal();
+        QTRY_VERIFY(wakesForFrames());
+
+        auto *cover = new QWidget(page);
+        cover->setAutoFillBackground(true);
+        cover->setGeometry(page->rect());
+        cover->show();
+        cover->raise();
+        QTRY_VERIFY(fab->nextPulseWakeMs() > DistressFab::kPulseMs / 2);
+        cover->setGeometry(0, 0, 400, 200); // the button shows again below it
+        QTRY_VERIFY(wakesForFrames());
+        fab->collapseButton()->click();
+        QCOMPARE(fab->nextPulseWakeMs(), -1);
+    }
+
     void foldAndUnfold()
     {
         fab->dragBy(QPointF(100, -100));

@@ -17,10 +17,13 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -315,6 +318,32 @@ QString demangledName(const std::type_info &type)
     return text;
 }
 
+// ---- the network manager ---------------------------------------------------
+
+// The network manager every client on this thread sends through. A manager
+// is costly to make and to warm up (its worker thread, a connection of its
+// own to the backend, proxy look-up and TLS set-up), and a screen may make
+// a client for a single call, so there is one per thread, made at the first
+// request and kept: the application's thread keeps it as long as the
+// application, any other thread until it finishes. What belongs to a
+// caller stays the caller's: the token and headers go with each request,
+// and cookies are kept by each client (the manager keeps none).
+QNetworkAccessManager *threadNetwork()
+{
+    thread_local QPointer<QNetworkAccessManager> network;
+    if (network)
+        return network;
+    network = new QNetworkAccessManager;
+    network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    QThread *thread = QThread::currentThread();
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && app->thread() == thread)
+        network->setParent(app);
+    else
+        QObject::connect(thread, &QThread::finished, network, &QObject::deleteLater);
+    return network;
+}
+
 // ---- the local error log entry --------------------------------------------
 
 QCoro::Task<> writeLocalApiErrorLog(std::exception_ptr error, TransportFailure failure)
@@ -500,7 +529,9 @@ Q_SIGNALS:
 
 struct ApiCore::Private {
     ApiCore *owner = nullptr; // null once the instance is destroyed
-    std::unique_ptr<QNetworkAccessManager, DeleteLater> network;
+    // The cookies the backend gave this client, sent back with its own
+    // requests only (made at the first cookie).
+    std::unique_ptr<QNetworkCookieJar> cookies;
     std::optional<QString> token;
     std::optional<QDateTime> expiresAt;
     bool authFailureReported = false;
@@ -699,8 +730,16 @@ QCoro::Task<ApiReply> ApiCore::Private::exchange(std::shared_ptr<Private> self, 
     netRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     for (const auto &h : req.headers)
         netRequest.setRawHeader(h.first, h.second);
+    // The manager is shared; this client's cookies are sent and kept here.
+    netRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    netRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    if (self->cookies) {
+        const QList<QNetworkCookie> cookies = self->cookies->cookiesForUrl(url);
+        if (!cookies.isEmpty())
+            netRequest.setHeader(QNetworkRequest::CookieHeader, QVariant::fromValue(cookies));
+    }
 
-    QNetworkAccessManager *network = self->network.get();
+    QNetworkAccessManager *network = threadNetwork();
     QNetworkReply *reply = nullptr;
     bool hasBody = false;
     if (req.form) {
@@ -741,6 +780,12 @@ QCoro::Task<ApiReply> ApiCore::Private::exchange(std::shared_ptr<Private> self, 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.toInt();
     const QByteArray raw = reply->isOpen() ? reply->readAll() : QByteArray();
+    const auto given = reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>();
+    if (!given.isEmpty()) {
+        if (!self->cookies)
+            self->cookies = std::make_unique<QNetworkCookieJar>();
+        self->cookies->setCookiesFromUrl(given, reply->url());
+    }
     const QNetworkReply::NetworkError error = reply->error();
     const QString errorString = reply->errorString();
     reply->deleteLater();
@@ -834,8 +879,6 @@ QCoro::Task<> ApiCore::Private::reportAuthFailure(std::shared_ptr<Private> self)
 ApiCore::ApiCore() : d(std::make_shared<Private>())
 {
     d->owner = this;
-    d->network.reset(new QNetworkAccessManager);
-    d->network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 ApiCore::~ApiCore()

@@ -129,9 +129,11 @@ auto records(QString key)
 } // namespace shape
 
 // Lifetime. An instance may be destroyed while requests are in flight (a
-// screen closes mid-load). The network manager and the per-request state
-// live in a shared private part that every in-flight request holds, so
-// nothing is freed under a suspended request. On destruction the instance
+// screen closes mid-load). The per-request state lives in a shared private
+// part that every in-flight request holds, so nothing is freed under a
+// suspended request; the network manager is not the instance's at all: one
+// per thread serves every instance, so a client made for one call costs
+// what a kept one does (its token, headers and cookies stay its own). On destruction the instance
 // detaches from that part and aborts its in-flight replies on the next
 // event-loop pass (never inside the destructor); each such request then
 // ends with a `cancel` TransportFailure marked `abandoned` (no retry, no

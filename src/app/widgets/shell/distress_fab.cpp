@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -198,10 +199,29 @@ void DistressFab::stopPulse()
     m_pulseTimer->stop();
 }
 
+bool DistressFab::pulseSeen() const
+{
+    if (!isVisible())
+        return false;
+    const QWidget *top = window();
+    if (top->isMinimized())
+        return false;
+    if (const QWindow *handle = top->windowHandle(); handle && !handle->isExposed())
+        return false;
+    // Outside its parents' bounds or wholly under an opaque widget.
+    return !visibleRegion().isEmpty();
+}
+
 void DistressFab::pulseStep()
 {
     if (!m_pulseOn || !isVisible())
         return;
+    if (!pulseSeen()) {
+        // Nothing of a frame would be seen: look again a sweep later, and
+        // go on from where the cycle is by then.
+        m_pulseTimer->start(kPulseMs);
+        return;
+    }
     // Forward over one sweep, back over the next, without end.
     const qint64 cycle = 2 * qint64(kPulseMs);
     const qint64 at = (m_pulseShiftMs + m_pulseClock.elapsed()) % cycle;
@@ -250,6 +270,11 @@ void DistressFab::setArea(const QRect &area, const QSizeF &dragBounds)
 bool DistressFab::isPulsing() const
 {
     return m_pulseOn;
+}
+
+int DistressFab::nextPulseWakeMs() const
+{
+    return m_pulseTimer->isActive() ? m_pulseTimer->remainingTime() : -1;
 }
 
 void DistressFab::dragBy(QPointF delta)

@@ -26,8 +26,10 @@ public:
     static constexpr int kPulseMs = 1100;
     static constexpr int kTabBottom = 96;
     // Frames of one sweep of the pulse: the sweep is 46 levels of alpha and
-    // 3 pixels of size, so a step is about 4 levels and a quarter of a pixel.
-    static constexpr int kPulseSteps = 12;
+    // 3 pixels of size, so a step is under 6 levels and half a pixel, finer
+    // than the eye follows in a slow fade. Every frame repaints what lies
+    // under the button, so the pulse draws no more of them than that.
+    static constexpr int kPulseSteps = 8;
 
     // Object names start with `namePrefix` ("Owner", "Parent"):
     // <prefix>GlobalDistressFab, <prefix>DistressDial, <prefix>DistressCollapse,
@@ -44,6 +46,9 @@ public:
     QPointF dragOffset() const { return m_offset; }
     bool isCollapsed() const { return m_collapsed; }
     bool isPulsing() const;
+    // Milliseconds until the pulse next wakes; -1 while it rests (hidden,
+    // minimised or folded).
+    int nextPulseWakeMs() const;
     // One pointer move over the button: x grows by dx, y shrinks by dy, both
     // then held within the bounds.
     void dragBy(QPointF delta);
@@ -68,10 +73,15 @@ protected:
 private:
     void place();
     // The pulse draws a frame only when its look changes by a visible step,
-    // and wakes only for those frames; it rests while the box is not shown.
+    // and wakes only for those frames; it rests while the box is not shown
+    // or its window is minimised, and wakes once a sweep while nothing of
+    // it can be seen (off its parent, under an opaque widget, the window
+    // covered).
     void startPulse();
     void stopPulse();
     void pulseStep();
+    // Whether a frame drawn now could be seen at all.
+    bool pulseSeen() const;
     // The box's picture at one step of the pulse, made once.
     QPixmap pulsePicture(int level) const;
 
