@@ -36,6 +36,9 @@ constexpr int kCallLimitMs = 10000;
 
 bool holdsQtKeychainEntries()
 {
+    // Without a session bus named, asking for one would try to start it.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return false;
     const QString desktop =
         qEnvironmentVariable("XDG_CURRENT_DESKTOP") + u':' + qEnvironmentVariable("DESKTOP_SESSION");
     return !desktop.contains(u"kde"_s, Qt::CaseInsensitive) && !desktop.contains(u"plasma"_s, Qt::CaseInsensitive);
