@@ -153,15 +153,6 @@ NuvelaApp::NuvelaApp(Options options, QWidget *parent)
     m_pageArea = new QWidget(m_stack);
     auto *pageLayout = new QVBoxLayout(m_pageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    auto *emergency = new OwnerGlobalDistressFab(m_stack);
-    connect(emergency, &DistressFab::dialRequested, this, [this] { showOwnerDistressDialSheet(m_navigator); });
-    m_emergency = emergency;
-    m_ai = new AiAssistantFab(m_stack);
-    connect(m_ai, &AiAssistantFab::openRequested, this, [this] {
-        if (m_navigator)
-            m_navigator->push(new AiAssistantScreen, RouteSettings(u"/ai"_s));
-    });
-    connect(m_ai, &AiAssistantFab::wantsToShowChanged, this, &NuvelaApp::layoutOverlays);
     m_pushBanner = new PushHealthBanner(m_stack);
     m_messenger = new SnackBarMessenger(m_stack);
 
@@ -213,13 +204,49 @@ void NuvelaApp::onFirstFrame()
         item();
 }
 
-QWidget *NuvelaApp::emergencyButton() const
+QWidget *NuvelaApp::emergencyButton()
 {
+    return ensureEmergencyButton();
+}
+
+OwnerGlobalDistressFab *NuvelaApp::distressFab()
+{
+    return ensureEmergencyButton();
+}
+
+QWidget *NuvelaApp::aiButton()
+{
+    return ensureAiButton();
+}
+
+AiAssistantFab *NuvelaApp::aiFab()
+{
+    return ensureAiButton();
+}
+
+OwnerGlobalDistressFab *NuvelaApp::ensureEmergencyButton()
+{
+    if (!m_emergency) {
+        m_emergency = new OwnerGlobalDistressFab(m_stack);
+        m_emergency->hide();
+        connect(m_emergency, &DistressFab::dialRequested, this, [this] { showOwnerDistressDialSheet(m_navigator); });
+        layoutOverlays();
+    }
     return m_emergency;
 }
 
-QWidget *NuvelaApp::aiButton() const
+AiAssistantFab *NuvelaApp::ensureAiButton()
 {
+    if (!m_ai) {
+        m_ai = new AiAssistantFab(m_stack);
+        m_ai->hide();
+        connect(m_ai, &AiAssistantFab::openRequested, this, [this] {
+            if (m_navigator)
+                m_navigator->push(new AiAssistantScreen, RouteSettings(u"/ai"_s));
+        });
+        connect(m_ai, &AiAssistantFab::wantsToShowChanged, this, &NuvelaApp::layoutOverlays);
+        layoutOverlays();
+    }
     return m_ai;
 }
 
@@ -317,7 +344,12 @@ void NuvelaApp::refreshOverlays()
             AppTheme::apply(app, scale);
     }
     m_plan = AppOverlayPlan::plan(m_scope->session()->identity(), m_scope->accessibility()->showAiFab());
-    m_ai->setMounted(m_plan.aiButton);
+    if (m_plan.emergencyButton)
+        ensureEmergencyButton();
+    if (m_plan.aiButton)
+        ensureAiButton();
+    if (m_ai)
+        m_ai->setMounted(m_plan.aiButton);
     // The bar itself hides while the role homes have not turned it on.
     if (m_plan.searchBar)
         ensureSearchBar();
@@ -360,17 +392,23 @@ void NuvelaApp::layoutOverlays()
         const QRect inside = rect.intersected(pages);
         return inside.isEmpty() ? pages : inside;
     };
-    m_emergency->setVisible(m_plan.emergencyButton && !room.hidden);
-    m_ai->setVisible(m_ai->wantsToShow() && !room.hidden);
     // The emergency button rests in the lower left corner, the assistant in
     // the lower right one.
-    const QRect left = within(room.left);
-    m_emergency->setArea(left, QSizeF(left.size()));
-    m_ai->setArea(within(room.right));
+    if (m_emergency) {
+        m_emergency->setVisible(m_plan.emergencyButton && !room.hidden);
+        const QRect left = within(room.left);
+        m_emergency->setArea(left, QSizeF(left.size()));
+    }
+    if (m_ai) {
+        m_ai->setVisible(m_ai->wantsToShow() && !room.hidden);
+        m_ai->setArea(within(room.right));
+    }
     if (m_searchBar)
         m_searchBar->raise();
-    m_emergency->raise();
-    m_ai->raise();
+    if (m_emergency)
+        m_emergency->raise();
+    if (m_ai)
+        m_ai->raise();
     // Dialogs and sheets lie over the buttons; the layer may be waiting to
     // show (the page stack is hidden behind the lock screen) and still goes
     // above them.

@@ -72,10 +72,11 @@ public:
     QWidget *pageArea() const { return m_pageArea; }
     // Made after the first frame (or when first needed).
     GlobalSearchFab *searchBar();
-    QWidget *emergencyButton() const;
-    OwnerGlobalDistressFab *distressFab() const { return m_emergency; }
-    QWidget *aiButton() const;
-    AiAssistantFab *aiFab() const { return m_ai; }
+    // Made once a session shows them (or when first asked for).
+    QWidget *emergencyButton();
+    OwnerGlobalDistressFab *distressFab();
+    QWidget *aiButton();
+    AiAssistantFab *aiFab();
     QWidget *pushHealthBanner() const { return m_pushBanner; }
 
     // Runs `work` once the root's first frame has been painted (at once when
@@ -99,6 +100,8 @@ private:
     void disposeSplashOnce();
     void onFirstFrame();
     GlobalSearchFab *ensureSearchBar();
+    OwnerGlobalDistressFab *ensureEmergencyButton();
+    AiAssistantFab *ensureAiButton();
 
     std::unique_ptr<AppScope> m_scope;
     QLocale m_locale;

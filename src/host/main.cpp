@@ -7,6 +7,7 @@
 #include "host/host_window.h"
 #include "host/paint_probe.h"
 #include "host/startup_log.h"
+#include "host/window_icon.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -35,10 +36,10 @@ void setRendererEnvironment()
 // the desktop shows the window, its entry and its notifications as one.
 void setDesktopIdentity()
 {
-    QIcon icon;
+    QMap<int, QString> files;
     for (const int size : {48, 128, 256})
-        icon.addFile(QStringLiteral(":/nuvela/icon/%1.png").arg(size), QSize(size, size));
-    QGuiApplication::setWindowIcon(icon);
+        files.insert(size, QStringLiteral(":/nuvela/icon/%1.png").arg(size));
+    QGuiApplication::setWindowIcon(iconFromSquareFiles(files));
     QGuiApplication::setDesktopFileName(QStringLiteral("nuvela_attendance"));
 }
 

@@ -16,12 +16,26 @@ FakeSecureStorage::~FakeSecureStorage()
 
 QCoro::Task<std::optional<QString>> FakeSecureStorage::read(QString key)
 {
+    ++readCalls;
     if (failing)
         throw SecureStorageException(u"reading "_s + key + u" failed (test)"_s);
     const auto it = values.constFind(key);
     if (it == values.constEnd())
         co_return std::nullopt;
     co_return *it;
+}
+
+QCoro::Task<QHash<QString, std::optional<QString>>> FakeSecureStorage::readMany(QStringList keys)
+{
+    ++readManyCalls;
+    if (failing)
+        throw SecureStorageException(u"reading "_s + keys.join(u", "_s) + u" failed (test)"_s);
+    QHash<QString, std::optional<QString>> found;
+    for (const QString &key : std::as_const(keys)) {
+        const auto it = values.constFind(key);
+        found.insert(key, it == values.constEnd() ? std::nullopt : std::optional<QString>(*it));
+    }
+    co_return found;
 }
 
 QCoro::Task<bool> FakeSecureStorage::write(QString key, QString value)

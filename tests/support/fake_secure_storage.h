@@ -15,6 +15,7 @@ public:
     ~FakeSecureStorage() override;
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<QHash<QString, std::optional<QString>>> readMany(QStringList keys) override;
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
     QCoro::Task<> removeAll() override;
@@ -25,6 +26,9 @@ public:
     // Stands for a store that found no keyring and keeps the values for this run.
     bool memoryOnly = false;
     int removeAllCalls = 0;
+    // How often the store was asked for values: one key, or several at once.
+    int readCalls = 0;
+    int readManyCalls = 0;
 };
 
 } // namespace nuvela::test

@@ -251,11 +251,17 @@ QCoro::Task<> AuthProvider::checkAuth()
     bool signedIn = false;
     bool readAll = false;
     try {
-        co_await ensureInstallBindingConsistency();
+        // Everything a restored session needs, asked of the keyring at once.
         SecureStorage &store = SecureStorage::instance();
-        m_id.token = co_await store.read(kTokenKey);
-        m_id.refreshToken = co_await store.read(kRefreshTokenKey);
-        const std::optional<QString> typeText = co_await store.read(kUserTypeKey);
+        const QStringList keys{kTokenKey,  kRefreshTokenKey,   kUserTypeKey,      kDaycareIdKey,       kDaycareNameKey,
+                               kUserIdKey, kInstallBindingKey, kTabletClassIdKey, kTabletClassNameKey, kTabletTypeKey};
+        QHash<QString, std::optional<QString>> stored = co_await store.readMany(keys);
+        // A wiped session is read again: what the wipe could not erase stays.
+        if (!co_await ensureInstallBindingConsistency(stored.value(kTokenKey), stored.value(kInstallBindingKey)))
+            stored = co_await store.readMany(keys);
+        m_id.token = stored.value(kTokenKey);
+        m_id.refreshToken = stored.value(kRefreshTokenKey);
+        const std::optional<QString> typeText = stored.value(kUserTypeKey);
         if (!m_id.token || !typeText) {
             m_isLoading = false;
             notifyListeners();
@@ -264,16 +270,13 @@ QCoro::Task<> AuthProvider::checkAuth()
         m_id.userType = userTypeFromText(*typeText);
         if (*typeText == u"tablet"_s) {
             m_isTabletMode = true;
-            const std::optional<QString> classId = co_await store.read(kTabletClassIdKey);
-            m_tabletClassId = decimalOrNone(classId);
-            m_tabletClassName = co_await store.read(kTabletClassNameKey);
-            m_tabletType = co_await store.read(kTabletTypeKey);
+            m_tabletClassId = decimalOrNone(stored.value(kTabletClassIdKey));
+            m_tabletClassName = stored.value(kTabletClassNameKey);
+            m_tabletType = stored.value(kTabletTypeKey);
         }
-        const std::optional<QString> daycareId = co_await store.read(kDaycareIdKey);
-        m_id.daycareId = decimalOrNone(daycareId);
-        m_id.daycareName = co_await store.read(kDaycareNameKey);
-        const std::optional<QString> userId = co_await store.read(kUserIdKey);
-        m_id.userId = decimalOrNone(userId);
+        m_id.daycareId = decimalOrNone(stored.value(kDaycareIdKey));
+        m_id.daycareName = stored.value(kDaycareNameKey);
+        m_id.userId = decimalOrNone(stored.value(kUserIdKey));
         readAll = true;
     } catch (...) {
         qCWarning(lcAuth).noquote() << u"Auth check error: "_s + errorText(std::current_exception());
@@ -344,18 +347,16 @@ QCoro::Task<> AuthProvider::probeStoredSession()
     }
 }
 
-QCoro::Task<> AuthProvider::ensureInstallBindingConsistency()
+QCoro::Task<bool> AuthProvider::ensureInstallBindingConsistency(std::optional<QString> storedToken,
+                                                                std::optional<QString> secureCopy)
 {
     try {
-        SecureStorage &store = SecureStorage::instance();
-        const std::optional<QString> stored = co_await store.read(kTokenKey);
-        if (!stored)
-            co_return;
-        const std::optional<QString> secureCopy = co_await store.read(kInstallBindingKey);
+        if (!storedToken)
+            co_return true;
         const std::optional<QString> prefCopy = nonEmpty(Preferences::instance().value(kInstallBindingKey).toString());
         if (!secureCopy) {
             co_await syncInstallBinding();
-            co_return;
+            co_return true;
         }
         if (!prefCopy) {
             qCWarning(lcAuth).noquote()
@@ -363,7 +364,7 @@ QCoro::Task<> AuthProvider::ensureInstallBindingConsistency()
                    u"install over an old Keychain. Wiping session for safety."_s;
             co_await wipeLocalAuth();
             Preferences::instance().remove(kInstallBindingKey);
-            co_return;
+            co_return false;
         }
         if (*secureCopy != *prefCopy) {
             qCInfo(lcAuth).noquote() << u"Install binding mismatch (race) — re-syncing"_s;
@@ -372,6 +373,7 @@ QCoro::Task<> AuthProvider::ensureInstallBindingConsistency()
     } catch (...) {
         qCWarning(lcAuth).noquote() << u"Install binding check: "_s + errorText(std::current_exception());
     }
+    co_return true;
 }
 
 std::optional<QDateTime> AuthProvider::sessionExpiryOf(const QJsonObject &reply)

@@ -264,7 +264,10 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> checkAuth();
-    QCoro::Task<> ensureInstallBindingConsistency();
+    // Checks the install binding of a stored session against the copy in
+    // the preferences; false when it wiped the session.
+    QCoro::Task<bool> ensureInstallBindingConsistency(std::optional<QString> storedToken,
+                                                      std::optional<QString> secureCopy);
     QCoro::Task<> probeStoredSession();
     QCoro::Task<> writeSecure(QString key, std::optional<QString> value);
     // `expires_at` of a session reply (a blank read as "T"), or none.

@@ -23,4 +23,9 @@ QString registerBundledFonts()
     return family;
 }
 
+QStringList appFontFamilies()
+{
+    return {registerBundledFonts(), QStringLiteral("Noto Sans"), QStringLiteral("Noto Color Emoji")};
+}
+
 } // namespace nuvela

@@ -480,7 +480,8 @@ int AppTheme::scaledPx(int basePx)
 
 QFont AppTheme::font(int basePx, QFont::Weight weight)
 {
-    QFont f(fontFamily());
+    QFont f;
+    f.setFamilies(fontFamilies());
     f.setPixelSize(scaledPx(basePx));
     f.setWeight(weight);
     return f;
@@ -538,9 +539,16 @@ QString AppTheme::fontFamily()
     return registerBundledFonts();
 }
 
+QStringList AppTheme::fontFamilies()
+{
+    ensureBundledAssets();
+    return appFontFamilies();
+}
+
 QFont AppTheme::font(const QString &styleName)
 {
-    QFont f(fontFamily());
+    QFont f;
+    f.setFamilies(fontFamilies());
     const TextStyle *style = textStyle(styleName);
     f.setPixelSize(std::lround((style ? style->pixelSize : 14) * g_textScale));
     f.setWeight(style ? style->weight : QFont::Normal);
@@ -556,7 +564,8 @@ void AppTheme::apply(QApplication *app, double textScale)
     if (!qobject_cast<ReadingDirectionStyle *>(QApplication::style()))
         QApplication::setStyle(new ReadingDirectionStyle);
     QApplication::setPalette(lightPalette());
-    QFont base(fontFamily());
+    QFont base;
+    base.setFamilies(fontFamilies());
     base.setPixelSize(std::lround(14 * textScale));
     QApplication::setFont(base);
     app->setStyleSheet(styleSheet(textScale));

@@ -357,6 +357,9 @@ public:
     static QString styleSheet(double textScale = 1.0);
     // The family of all text (the bundled one, registered on first use).
     static QString fontFamily();
+    // The families of all text: the bundled one first, then the one for
+    // Latin letters and digits. Fonts of the program's text use them all.
+    static QStringList fontFamilies();
     // A font of the named style at the current scale, for painting code.
     static QFont font(const QString &styleName);
 

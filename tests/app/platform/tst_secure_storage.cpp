@@ -67,6 +67,8 @@ struct MapKeyring {
     QSet<QString> failingKeys; // operations on these fail
     bool gone = false; // nothing answers
     int indexReads = 0;
+    int valueReads = 0; // one entry at a time
+    int bulkReads = 0; // several entries at once
 
     std::unique_ptr<KeyringBackend> backend();
     QStringList index() const
@@ -86,11 +88,28 @@ public:
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (key == KeychainSecureStorage::indexKey())
             ++m_keyring->indexReads;
+        else
+            ++m_keyring->valueReads;
         if (auto failure = refusal(key))
             co_return *failure;
         if (!m_keyring->entries.contains(key))
             co_return KeyringReply{KeyringReply::Status::absent, {}, {}};
         co_return KeyringReply{KeyringReply::Status::ok, m_keyring->entries.value(key), {}};
+    }
+    QCoro::Task<QList<KeyringReply>> readEntries(QStringList keys) override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        ++m_keyring->bulkReads;
+        QList<KeyringReply> replies;
+        for (const QString &key : std::as_const(keys)) {
+            if (auto failure = refusal(key))
+                replies.append(*failure);
+            else if (!m_keyring->entries.contains(key))
+                replies.append(KeyringReply{KeyringReply::Status::absent, {}, {}});
+            else
+                replies.append(KeyringReply{KeyringReply::Status::ok, m_keyring->entries.value(key), {}});
+        }
+        co_return replies;
     }
     QCoro::Task<KeyringReply> writeEntry(QString key, QString value) override
     {
@@ -270,6 +289,42 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"storing auth_token failed - not stored"_s));
         QVERIFY(!QCoro::waitFor(storage.write(u"auth_token"_s, kSecret)));
         QVERIFY(!keyring.entries.contains(u"auth_token"_s));
+    }
+
+    // Several values come from one ask of the keyring; a key it refuses
+    // fails the whole read, and with no keyring they come from memory.
+    void severalValuesComeFromOneAsk()
+    {
+        MapKeyring keyring;
+        keyring.entries = {{u"auth_token"_s, kSecret}, {u"user_type"_s, u"owner"_s}};
+        KeychainSecureStorage storage(keyring.backend());
+        const auto values =
+            QCoro::waitFor(storage.readMany({u"auth_token"_s, u"refresh_token"_s, u"user_type"_s, u"auth_token"_s}));
+        QCOMPARE(values.size(), 3);
+        QCOMPARE(values.value(u"auth_token"_s), std::optional(kSecret));
+        QVERIFY(values.contains(u"refresh_token"_s));
+        QCOMPARE(values.value(u"refresh_token"_s), std::nullopt);
+        QCOMPARE(values.value(u"user_type"_s), std::optional(u"owner"_s));
+        QCOMPARE(keyring.bulkReads, 1);
+        QCOMPARE(keyring.valueReads, 0);
+
+        keyring.failingKeys = {u"user_type"_s};
+        QVERIFY(endsWithStorageError(storage.readMany({u"auth_token"_s, u"user_type"_s})));
+        QVERIFY(!storage.isMemoryOnly());
+
+        MapKeyring none;
+        none.gone = true;
+        KeychainSecureStorage memory(none.backend());
+        QTest::ignoreMessage(QtWarningMsg, memoryWarning());
+        QTest::failOnWarning(memoryWarning());
+        QCOMPARE(QCoro::waitFor(memory.readMany({u"auth_token"_s, u"user_type"_s})).value(u"auth_token"_s),
+                 std::nullopt);
+        QVERIFY(memory.isMemoryOnly());
+        QVERIFY(QCoro::waitFor(memory.write(u"auth_token"_s, kSecret)));
+        const auto remembered = QCoro::waitFor(memory.readMany({u"auth_token"_s, u"user_type"_s}));
+        QCOMPARE(remembered.value(u"auth_token"_s), std::optional(kSecret));
+        QVERIFY(remembered.contains(u"user_type"_s));
+        QCOMPARE(none.bulkReads, 1);
     }
 
     void indexKeyIsNotWritable()

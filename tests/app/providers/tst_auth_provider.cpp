@@ -344,6 +344,37 @@ private Q_SLOTS:
         QCOMPARE(auth->token(), std::nullopt);
     }
 
+    // A restart reads the whole stored session, its install binding and a
+    // kiosk's class included, from the keyring in one ask.
+    void restoreReadsTheKeyringOnce_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("owner") << u"owner"_s;
+        QTest::newRow("kiosk tablet") << u"tablet"_s;
+    }
+    void restoreReadsTheKeyringOnce()
+    {
+        QFETCH(QString, type);
+        storeSession(type);
+        fx->secure.values.insert(AuthProvider::kUserIdKey, u"77"_s);
+        fx->secure.values.insert(AuthProvider::kTabletClassIdKey, u"5"_s);
+        fx->secure.values.insert(AuthProvider::kTabletClassNameKey, u"פרפרים"_s);
+        fx->secure.values.insert(AuthProvider::kTabletTypeKey, u"class"_s);
+        auto auth = fx->restoreWithProbe();
+        QCOMPARE(auth->sessionState(), AuthProvider::SessionState::signedIn);
+        QCOMPARE(fx->secure.readManyCalls, 1);
+        QCOMPARE(fx->secure.readCalls, 0);
+        QCOMPARE(auth->token(), std::optional(u"t-old"_s));
+        QCOMPARE(auth->daycareId(), std::optional<qint64>(12));
+        QCOMPARE(auth->daycareName(), std::optional(u"גן נובלה"_s));
+        QCOMPARE(auth->userId(), std::optional<qint64>(77));
+        const bool tablet = type == u"tablet"_s;
+        QCOMPARE(auth->isTabletMode(), tablet);
+        QCOMPARE(auth->tabletClassId(), tablet ? std::optional<qint64>(5) : std::nullopt);
+        QCOMPARE(auth->tabletClassName(), tablet ? std::optional(u"פרפרים"_s) : std::nullopt);
+        QCOMPARE(auth->tabletType(), tablet ? std::optional(u"class"_s) : std::nullopt);
+    }
+
     void freshInstallOverAnOldKeyringWipesTheSession()
     {
         storeSession(u"owner"_s);

@@ -4,6 +4,14 @@
 #include "utils/log_categories.h"
 #include "utils/signal_wait.h"
 
+#include <QCoro/QCoroDBusPendingCall>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -15,6 +23,61 @@ namespace nuvela {
 namespace {
 
 using Status = KeyringReply::Status;
+using Attributes = QMap<QString, QString>;
+
+// The Secret Service of the desktop session, where qtkeychain keeps each
+// entry as an item whose attributes name the service ("server") and the
+// key ("user"). On KDE qtkeychain uses KWallet instead.
+namespace secrets {
+const QString kService = u"org.freedesktop.secrets"_s;
+const QString kPath = u"/org/freedesktop/secrets"_s;
+const QString kInterface = u"org.freedesktop.Secret.Service"_s;
+constexpr int kCallLimitMs = 10000;
+
+bool holdsQtKeychainEntries()
+{
+    // Without a session bus named, asking for one would try to start it.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return false;
+    const QString desktop =
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP") + u':' + qEnvironmentVariable("DESKTOP_SESSION");
+    return !desktop.contains(u"kde"_s, Qt::CaseInsensitive) && !desktop.contains(u"plasma"_s, Qt::CaseInsensitive);
+}
+
+QDBusMessage serviceCall(const QString &method)
+{
+    return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+}
+
+bool answered(const QDBusMessage &reply, qsizetype arguments)
+{
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() >= arguments;
+}
+
+// The secrets of a GetSecrets reply (a{o(oayays)}) by item path.
+QHash<QString, QByteArray> secretsOf(const QDBusMessage &reply)
+{
+    QHash<QString, QByteArray> values;
+    const QDBusArgument map = reply.arguments().constFirst().value<QDBusArgument>();
+    map.beginMap();
+    while (!map.atEnd()) {
+        QDBusObjectPath item;
+        QDBusObjectPath session;
+        QByteArray parameters;
+        QByteArray value;
+        QString contentType;
+        map.beginMapEntry();
+        map >> item;
+        map.beginStructure();
+        map >> session >> parameters >> value >> contentType;
+        map.endStructure();
+        map.endMapEntry();
+        values.insert(item.path(), value);
+    }
+    map.endMap();
+    return values;
+}
+} // namespace secrets
 
 // The keyring of the desktop session through qtkeychain.
 class QtKeychainBackend final : public KeyringBackend {
@@ -23,9 +86,24 @@ public:
 
     QCoro::Task<KeyringReply> readEntry(QString key) override
     {
-        std::unique_ptr<QKeychain::ReadPasswordJob, DeleteLater> job(new QKeychain::ReadPasswordJob(m_service));
-        job->setKey(key);
-        co_return co_await run(std::move(job));
+        if (secrets::holdsQtKeychainEntries()) {
+            if (std::optional<QList<KeyringReply>> replies = co_await readTogether({key}))
+                co_return replies->constFirst();
+        }
+        co_return co_await readOne(std::move(key));
+    }
+
+    QCoro::Task<QList<KeyringReply>> readEntries(QStringList keys) override
+    {
+        if (secrets::holdsQtKeychainEntries()) {
+            if (std::optional<QList<KeyringReply>> replies = co_await readTogether(keys))
+                co_return *replies;
+        }
+        // One by one through qtkeychain.
+        QList<KeyringReply> replies;
+        for (const QString &key : std::as_const(keys))
+            replies.append(co_await readOne(key));
+        co_return replies;
     }
 
     QCoro::Task<KeyringReply> writeEntry(QString key, QString value) override
@@ -44,6 +122,89 @@ public:
     }
 
 private:
+    QCoro::Task<KeyringReply> readOne(QString key)
+    {
+        std::unique_ptr<QKeychain::ReadPasswordJob, DeleteLater> job(new QKeychain::ReadPasswordJob(m_service));
+        job->setKey(key);
+        co_return co_await run(std::move(job));
+    }
+
+    // Every entry of `keys` from the Secret Service at once: the lookups go
+    // out together and the secrets come back in one call. None when it
+    // cannot hand them over so (no service on the bus, an item locked, a
+    // reply not understood); the entries are then read one by one through
+    // qtkeychain, which also unlocks the keyring when it must.
+    QCoro::Task<std::optional<QList<KeyringReply>>> readTogether(QStringList keys)
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            co_return std::nullopt;
+        [[maybe_unused]] static const QMetaType registered = qDBusRegisterMetaType<Attributes>();
+
+        QDBusMessage open = secrets::serviceCall(u"OpenSession"_s);
+        open << u"plain"_s << QVariant::fromValue(QDBusVariant(QString()));
+        const QDBusPendingCall opening = bus.asyncCall(open, secrets::kCallLimitMs);
+        QList<QDBusPendingCall> searches;
+        for (const QString &key : std::as_const(keys)) {
+            QDBusMessage search = secrets::serviceCall(u"SearchItems"_s);
+            search << QVariant::fromValue(Attributes{{u"server"_s, m_service}, {u"user"_s, key}});
+            searches.append(bus.asyncCall(search, secrets::kCallLimitMs));
+        }
+
+        const QDBusMessage session = co_await opening;
+        if (!secrets::answered(session, 2))
+            co_return std::nullopt;
+        const QDBusObjectPath sessionPath = session.arguments().at(1).value<QDBusObjectPath>();
+        QList<QString> itemOfKey;
+        QList<QDBusObjectPath> items;
+        bool usable = !sessionPath.path().isEmpty();
+        for (const QDBusPendingCall &search : std::as_const(searches)) {
+            const QDBusMessage found = co_await search;
+            if (!secrets::answered(found, 2)) {
+                usable = false;
+                continue;
+            }
+            const auto unlocked = qdbus_cast<QList<QDBusObjectPath>>(found.arguments().at(0));
+            const auto locked = qdbus_cast<QList<QDBusObjectPath>>(found.arguments().at(1));
+            if (!locked.isEmpty())
+                usable = false;
+            itemOfKey.append(unlocked.isEmpty() ? QString() : unlocked.constFirst().path());
+            if (!unlocked.isEmpty())
+                items.append(unlocked.constFirst());
+        }
+
+        std::optional<QList<KeyringReply>> replies;
+        if (usable) {
+            QHash<QString, QByteArray> values;
+            if (!items.isEmpty()) {
+                QDBusMessage get = secrets::serviceCall(u"GetSecrets"_s);
+                get << QVariant::fromValue(items) << QVariant::fromValue(sessionPath);
+                const QDBusMessage answer = co_await bus.asyncCall(get, secrets::kCallLimitMs);
+                if (secrets::answered(answer, 1))
+                    values = secrets::secretsOf(answer);
+                else
+                    usable = false;
+            }
+            if (usable) {
+                replies.emplace();
+                for (const QString &item : std::as_const(itemOfKey)) {
+                    if (item.isEmpty())
+                        replies->append(KeyringReply{Status::absent, {}, {}});
+                    else if (values.contains(item))
+                        replies->append(KeyringReply{Status::ok, QString::fromUtf8(values.value(item)), {}});
+                    else
+                        usable = false;
+                }
+                if (!usable)
+                    replies.reset();
+            }
+        }
+        if (sessionPath.path().size() > 1)
+            bus.asyncCall(QDBusMessage::createMethodCall(secrets::kService, sessionPath.path(),
+                                                         u"org.freedesktop.Secret.Session"_s, u"Close"_s));
+        co_return replies;
+    }
+
     // Runs one job to its end. Jobs start from the event loop, so the wait
     // for `finished` is in place before anything can be reported.
     template <typename JobT>
@@ -81,6 +242,18 @@ private:
 
     QString m_service;
 };
+
+} // namespace
+
+QCoro::Task<QList<KeyringReply>> KeyringBackend::readEntries(QStringList keys)
+{
+    QList<KeyringReply> replies;
+    for (const QString &key : std::as_const(keys))
+        replies.append(co_await readEntry(key));
+    co_return replies;
+}
+
+namespace {
 
 bool keyringSucceeded(const KeyringReply &reply)
 {
@@ -191,6 +364,37 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
     if (it == m_memory.constEnd())
         co_return std::nullopt;
     co_return *it;
+}
+
+QCoro::Task<QHash<QString, std::optional<QString>>> KeychainSecureStorage::readMany(QStringList keys)
+{
+    keys.removeDuplicates();
+    QHash<QString, std::optional<QString>> values;
+    if (m_state != State::memory) {
+        const QList<KeyringReply> replies = co_await m_backend->readEntries(keys);
+        for (qsizetype i = 0; i < keys.size() && i < replies.size(); ++i) {
+            const KeyringReply &reply = replies.at(i);
+            if (settle(reply))
+                break;
+            if (reply.status == Status::ok)
+                values.insert(keys.at(i), reply.text);
+            else if (reply.status == Status::absent)
+                values.insert(keys.at(i), std::nullopt);
+            else
+                throw SecureStorageException(u"reading %1 failed (%2)"_s.arg(keys.at(i), reply.error));
+        }
+        if (m_state != State::memory) {
+            if (values.size() != keys.size())
+                throw SecureStorageException(u"the keyring left reads unanswered"_s);
+            co_return values;
+        }
+        values.clear();
+    }
+    for (const QString &key : std::as_const(keys)) {
+        const auto it = m_memory.constFind(key);
+        values.insert(key, it == m_memory.constEnd() ? std::nullopt : std::optional<QString>(*it));
+    }
+    co_return values;
 }
 
 QCoro::Task<bool> KeychainSecureStorage::write(QString key, QString value)

@@ -23,11 +23,17 @@ struct KeyringReply {
     QString error; // the keyring's own error text; never holds a value
 };
 
-// The entry operations of a keyring. The real one is qtkeychain's.
+// The entry operations of a keyring. The real one is qtkeychain's; its
+// reads go straight to the Secret Service where qtkeychain keeps the
+// entries, several in one ask, and through qtkeychain where they cannot.
 class KeyringBackend {
 public:
     virtual ~KeyringBackend() = default;
     virtual QCoro::Task<KeyringReply> readEntry(QString key) = 0;
+    // One reply per key, in the order of `keys`. By default the entries are
+    // read one after another; a keyring that can hand several over at once
+    // does so.
+    virtual QCoro::Task<QList<KeyringReply>> readEntries(QStringList keys);
     virtual QCoro::Task<KeyringReply> writeEntry(QString key, QString value) = 0;
     virtual QCoro::Task<KeyringReply> deleteEntry(QString key) = 0;
 };
@@ -50,6 +56,7 @@ public:
     ~KeychainSecureStorage() override;
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<QHash<QString, std::optional<QString>>> readMany(QStringList keys) override;
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
     QCoro::Task<> removeAll() override;

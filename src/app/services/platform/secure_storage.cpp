@@ -21,6 +21,14 @@ QString SecureStorageException::toString() const
     return QString::fromStdString(what());
 }
 
+QCoro::Task<QHash<QString, std::optional<QString>>> SecureStorage::readMany(QStringList keys)
+{
+    QHash<QString, std::optional<QString>> values;
+    for (const QString &key : std::as_const(keys))
+        values.insert(key, co_await read(key));
+    co_return values;
+}
+
 SecureStorage &SecureStorage::instance()
 {
     static KeychainSecureStorage keychain(u"nuvela_attendance"_s);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <stdexcept>
@@ -30,6 +32,10 @@ public:
     // The value under `key`, or none when nothing is stored there.
     // Throws SecureStorageException when the keyring fails the read.
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    // The values under `keys`, asked of the keyring together: every key
+    // has an entry, none when nothing is stored there. Throws
+    // SecureStorageException when the keyring fails any of the reads.
+    virtual QCoro::Task<QHash<QString, std::optional<QString>>> readMany(QStringList keys);
     // Stores `value` under `key`; false when the keyring refused it.
     virtual QCoro::Task<bool> write(QString key, QString value) = 0;
     // Deletes `key`; nothing happens when it is not there.

@@ -72,12 +72,12 @@ AppLockService &AppLockService::instance()
 
 QCoro::Task<AppLockSettings> AppLockService::load()
 {
-    const std::optional<QString> method = co_await store().read(kMethodKey);
-    const std::optional<QString> minutes = co_await store().read(kAutoMinutesKey);
-    const std::optional<QString> block = co_await store().read(kBlockScreenshotsKey);
-    const std::optional<QString> sensitive = co_await store().read(kSensitiveKey);
-    co_return AppLockSettings(appLockMethodFromName(method), decimal(minutes).value_or(1), flag(block),
-                              flag(sensitive));
+    // One ask of the keyring for all four.
+    const QHash<QString, std::optional<QString>> stored =
+        co_await store().readMany({kMethodKey, kAutoMinutesKey, kBlockScreenshotsKey, kSensitiveKey});
+    co_return AppLockSettings(appLockMethodFromName(stored.value(kMethodKey)),
+                              decimal(stored.value(kAutoMinutesKey)).value_or(1),
+                              flag(stored.value(kBlockScreenshotsKey)), flag(stored.value(kSensitiveKey)));
 }
 
 QCoro::Task<> AppLockService::save(AppLockSettings settings)

@@ -236,7 +236,7 @@ ShadowedText::ShadowedText(const QString &text, int maxLines, bool bold, QColor 
       m_color(std::move(color))
 {
     QFont f = font();
-    f.setFamily(AppTheme::fontFamily());
+    f.setFamilies(AppTheme::fontFamilies());
     f.setPixelSize(AppTheme::scaledPx(pixelSize));
     f.setBold(bold);
     setFont(f);
@@ -307,7 +307,7 @@ DrawerAppVersionLine::DrawerAppVersionLine(QWidget *parent) : QWidget(parent)
     m_text = u"Nuvela "_s + label;
     setAccessibleName(m_text);
     QFont f = font();
-    f.setFamily(AppTheme::fontFamily());
+    f.setFamilies(AppTheme::fontFamilies());
     f.setPixelSize(AppTheme::scaledPx(kPixelSize));
     setFont(f);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

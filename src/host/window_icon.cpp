@@ -1,0 +1,89 @@
+#include "host/window_icon.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
+
+#include <memory>
+
+namespace nuvela::host {
+namespace {
+
+class SquareFilesIconEngine final : public QIconEngine {
+public:
+    explicit SquareFilesIconEngine(QMap<int, QString> files)
+        : m_files(std::move(files)),
+          m_read(std::make_shared<QHash<int, QPixmap>>())
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QPixmap shown = pixmap(rect.size(), mode, state);
+        if (shown.isNull())
+            return;
+        const QSize size = shown.size().scaled(rect.size(), Qt::KeepAspectRatio);
+        QRect target(QPoint(), size);
+        target.moveCenter(rect.center());
+        painter->drawPixmap(target, shown);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = sideFor(size);
+        if (side <= 0)
+            return {};
+        auto it = m_read->find(side);
+        if (it == m_read->end())
+            it = m_read->insert(side, QPixmap(m_files.value(side)));
+        if (it->isNull() || (it->width() <= size.width() && it->height() <= size.height()))
+            return *it;
+        return it->scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = sideFor(size);
+        if (side <= 0)
+            return {};
+        if (side <= size.width() && side <= size.height())
+            return QSize(side, side);
+        return QSize(side, side).scaled(size, Qt::KeepAspectRatio);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (auto it = m_files.cbegin(); it != m_files.cend(); ++it)
+            sizes.append(QSize(it.key(), it.key()));
+        return sizes;
+    }
+
+    bool isNull() override { return m_files.isEmpty(); }
+    QString key() const override { return QStringLiteral("nuvela_square_files"); }
+    QIconEngine *clone() const override { return new SquareFilesIconEngine(*this); }
+
+private:
+    // The smallest file at least as large as asked, else the largest.
+    int sideFor(const QSize &size) const
+    {
+        if (m_files.isEmpty())
+            return 0;
+        const int wanted = qMax(size.width(), size.height());
+        const auto it = m_files.lowerBound(wanted);
+        return it == m_files.cend() ? m_files.lastKey() : it.key();
+    }
+
+    QMap<int, QString> m_files;
+    // Shared by the copies the icon makes of its engine.
+    std::shared_ptr<QHash<int, QPixmap>> m_read;
+};
+
+} // namespace
+
+QIcon iconFromSquareFiles(const QMap<int, QString> &files)
+{
+    return QIcon(new SquareFilesIconEngine(files));
+}
+
+} // namespace nuvela::host
