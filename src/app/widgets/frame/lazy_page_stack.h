@@ -1,13 +1,12 @@
 #pragma once
 
-// A stack of pages of which only the ones shown so far exist: each page is
-// made by its maker, inside the stack, the first time it becomes the current
-// page or is asked for by page(), and is kept from then on. Until then its
-// place holds an empty widget, so indices and count() are those of all the
+// A stack of pages of which only the ones shown so far exist: each place in
+// the stack is a LazyPage, whose content the page's maker makes the first
+// time the place becomes the current one or is asked for by page(), and
+// which keeps it from then on. Indices and count() are those of all the
 // pages. A page made late reads its data when it is made, as one made at
 // the start would have.
 
-#include <QHash>
 #include <QStackedWidget>
 
 #include <functional>
@@ -17,7 +16,7 @@ namespace nuvela {
 class LazyPageStack : public QStackedWidget {
     Q_OBJECT
 public:
-    // Makes the page as a child of `parent` (the stack).
+    // Makes the page as a child of `parent` (its place in the stack).
     using Maker = std::function<QWidget *(QWidget *parent)>;
 
     explicit LazyPageStack(QWidget *parent = nullptr);
@@ -31,17 +30,9 @@ public:
 
     // The page at `index`, made now if it was not yet; null outside the stack.
     QWidget *page(int index);
+    // The current page, made now if it was not yet.
+    QWidget *currentPage();
     bool isMade(int index) const;
-
-Q_SIGNALS:
-    void pageMade(int index, QWidget *page);
-
-private:
-    void make(int index);
-
-    // The placeholders of the pages not made yet, with their makers.
-    QHash<const QWidget *, Maker> m_pending;
-    bool m_making = false;
 };
 
 } // namespace nuvela

@@ -32,7 +32,6 @@ private Q_SLOTS:
     void pagesAreMadeOnceWhenFirstShown()
     {
         LazyPageStack stack;
-        QSignalSpy made(&stack, &LazyPageStack::pageMade);
         for (const QString &name : {u"a"_s, u"b"_s, u"c"_s})
             stack.addPage(maker(name));
         stack.resize(300, 200);
@@ -42,30 +41,28 @@ private Q_SLOTS:
         QVERIFY(stack.isMade(0) && !stack.isMade(1) && !stack.isMade(2));
 
         stack.setCurrentIndex(2);
-        QWidget *c = stack.currentWidget();
+        QWidget *c = stack.currentPage();
         QCOMPARE(c->objectName(), u"c"_s);
-        QCOMPARE(c->parentWidget(), &stack);
+        QCOMPARE(c->parentWidget(), stack.widget(2));
         QVERIFY(c->isVisible());
         QCOMPARE(stack.currentIndex(), 2);
-        QCOMPARE(stack.widget(2), c);
-        QCOMPARE(made.size(), 2);
-        QCOMPARE(made.last().at(0).toInt(), 2);
+        QCOMPARE(stack.page(2), c);
+        QVERIFY(stack.isMade(2) && !stack.isMade(1));
 
         // Asking for a page makes it without showing it.
         QWidget *b = stack.page(1);
         QCOMPARE(b->objectName(), u"b"_s);
         QVERIFY(!b->isVisible());
-        QCOMPARE(stack.currentWidget(), c);
+        QCOMPARE(stack.currentPage(), c);
 
         stack.setCurrentIndex(0);
         stack.setCurrentIndex(2);
         stack.setCurrentIndex(1);
-        QCOMPARE(stack.currentWidget(), b);
+        QCOMPARE(stack.currentPage(), b);
+        QVERIFY(b->isVisible());
         QCOMPARE(stack.page(2), c);
         QCOMPARE(m_made, (QMap<QString, int>{{u"a"_s, 1}, {u"b"_s, 1}, {u"c"_s, 1}}));
         QCOMPARE(stack.findChildren<QLabel *>().size(), 3);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(stack.children().size() - stack.findChildren<QLabel *>().size(), 1); // the layout alone
     }
 
     void insertingAndRemovingKeepsThePageOnShow()
@@ -75,16 +72,16 @@ private Q_SLOTS:
             stack.addPage(maker(name));
         stack.show();
         stack.setCurrentIndex(2);
-        QWidget *c = stack.currentWidget();
+        QWidget *c = stack.currentPage();
 
         stack.insertPage(1, maker(u"new"_s));
         QCOMPARE(stack.count(), 4);
-        QCOMPARE(stack.currentWidget(), c);
+        QCOMPARE(stack.currentPage(), c);
         QCOMPARE(stack.currentIndex(), 3);
         QVERIFY(!m_made.contains(u"new"_s));
 
         stack.removePage(1); // never made
-        QCOMPARE(stack.currentWidget(), c);
+        QCOMPARE(stack.currentPage(), c);
         QCOMPARE(stack.currentIndex(), 2);
         QVERIFY(!m_made.contains(u"new"_s));
 
@@ -92,8 +89,9 @@ private Q_SLOTS:
         const QPointer<QWidget> gone = c;
         stack.removePage(2);
         QCOMPARE(stack.count(), 2);
-        QCOMPARE(stack.currentWidget()->objectName(), u"b"_s);
-        QVERIFY(stack.currentWidget()->isVisible());
+        QVERIFY(stack.isMade(1));
+        QCOMPARE(stack.currentPage()->objectName(), u"b"_s);
+        QVERIFY(stack.currentPage()->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!gone);
     }

@@ -340,7 +340,7 @@ int EmployeeHomeScreen::tabCount() const
 
 QWidget *EmployeeHomeScreen::currentTab() const
 {
-    return m_tabs->currentWidget();
+    return m_tabs->currentPage();
 }
 
 void EmployeeHomeScreen::setCurrentIndex(int index)

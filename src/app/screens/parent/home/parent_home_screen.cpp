@@ -302,7 +302,7 @@ int ParentHomeScreen::tabCount() const
 
 QWidget *ParentHomeScreen::currentTab() const
 {
-    return m_tabs->currentWidget();
+    return m_tabs->currentPage();
 }
 
 QWidget *ParentHomeScreen::tabAt(int index) const
