@@ -1,6 +1,6 @@
 #include "widgets/frame/lazy_page_stack.h"
 
-#include "widgets/base/lazy_page.h"
+#include "widgets/frame/lazy_page.h"
 
 namespace nuvela {
 

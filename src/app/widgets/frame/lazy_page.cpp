@@ -1,4 +1,4 @@
-#include "widgets/base/lazy_page.h"
+#include "widgets/frame/lazy_page.h"
 
 #include <QVBoxLayout>
 
