@@ -126,7 +126,11 @@ QuorvelMembershipScreen::QuorvelMembershipScreen(OwnerProvider *owner, AuthProvi
 void QuorvelMembershipScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    list_parts::runOnceSoon(this, m_started, [this] { load(); });
+    // The first show loads, unless a load was already asked for.
+    list_parts::runOnceSoon(this, m_started, [this] {
+        if (m_loadSeq == 0)
+            load();
+    });
 }
 
 std::optional<qint64> QuorvelMembershipScreen::daycareId() const
@@ -330,6 +334,7 @@ QWidget *QuorvelMembershipScreen::buildDocumentsHead(QWidget *parent)
 QCoro::Task<> QuorvelMembershipScreen::load()
 {
     const QPointer<QuorvelMembershipScreen> self(this);
+    const quint64 seq = ++m_loadSeq;
     const std::optional<qint64> daycare = daycareId();
     if (!daycare) {
         m_loading = false;
@@ -346,7 +351,8 @@ QCoro::Task<> QuorvelMembershipScreen::load()
     if (owner)
         documents = co_await owner->quorvelAssociationDocuments(membership::toYmd(m_range.from), *daycare,
                                                                 membership::toYmd(m_range.to));
-    if (!self)
+    // A later load has started (a refresh, another range): its answer is the one to show.
+    if (!self || seq != m_loadSeq)
         co_return;
     if (!documents) {
         m_loading = false;
@@ -364,7 +370,7 @@ QCoro::Task<> QuorvelMembershipScreen::load()
     OwnerProvider::Reply recurring;
     if (owner)
         recurring = co_await owner->quorvelAssociationRecurringInfo(*daycare);
-    if (!self)
+    if (!self || seq != m_loadSeq)
         co_return;
     m_rows = list;
     m_recurring = recurring;

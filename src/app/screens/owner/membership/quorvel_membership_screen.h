@@ -89,6 +89,7 @@ private:
     QPointer<AuthProvider> m_auth;
     bool m_started = false;
     bool m_loading = true;
+    quint64 m_loadSeq = 0; // the latest load's number
     std::optional<QString> m_error;
     QList<QJsonObject> m_rows;
     std::optional<QJsonObject> m_recurring;

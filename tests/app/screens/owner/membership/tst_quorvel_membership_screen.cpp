@@ -176,6 +176,29 @@ private Q_SLOTS:
         QVERIFY(quorvelLabels(screen.get(), u"QuorvelCancelRecordedLine"_s).value(0).contains(u"חיובים מתוכננים: 4"_s));
     }
 
+    void aLaterLoadIsTheOneShown()
+    {
+        // The first load's documents come back last, and empty: the later
+        // load's rows and status stay on the screen.
+        QVERIFY(backend->setFault({.pathPrefix = u"/quorvel-association/documents"_s,
+                                   .method = u"POST"_s,
+                                   .status = 200,
+                                   .body = QJsonObject{{u"documents"_s, QJsonArray{}}},
+                                   .delayMs = 1500}));
+        auto screen = std::make_unique<QuorvelMembershipScreen>(owner.get(), auth.get());
+        bool firstEnded = false;
+        [](QuorvelMembershipScreen *s, bool *ended) -> QCoro::Task<> {
+            co_await s->load();
+            *ended = true;
+        }(screen.get(), &firstEnded);
+        runTask(screen->load());
+        QCOMPARE(screen->rows().size(), 6);
+        QTRY_VERIFY_WITH_TIMEOUT(firstEnded, 10000);
+        QCOMPARE(screen->rows().size(), 6);
+        QVERIFY(!screen->isLoading());
+        QCOMPARE(screen->findChild<QLabel *>(u"QuorvelCount"_s)->text(), u"נמצאו 6 מסמכים (מסוננים) מתוך 6 שנטענו"_s);
+    }
+
     void withoutADaycare()
     {
         auto screen = std::make_unique<QuorvelMembershipScreen>(owner.get(), nullptr);
