@@ -37,6 +37,7 @@
 #include "support/recording_ui_bridge.h"
 #include "support/role_router_walk.h"
 #include "support/screenshot.h"
+#include "support/shifted_clock.h"
 #include "support/task_runner.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ public:
     std::unique_ptr<FakeSecureStorage> secure;
     std::unique_ptr<FakeDeviceAuthentication> deviceAuth;
     std::unique_ptr<LocalBackend> backend;
+    std::unique_ptr<ShiftedClock> openDay; // on a day the demo daycare is closed: both clocks on its next open day
     std::unique_ptr<AppScope> scope;
     std::unique_ptr<RecordingUiBridge> bridge;
     std::unique_ptr<NavigatorWindow> window;
@@ -76,6 +78,15 @@ public:
         deviceAuth = std::make_unique<FakeDeviceAuthentication>();
         if (options.demoOtp.isEmpty())
             options.demoOtp = QStringLiteral("123456");
+        // The flows walk a day the demo daycare is open: on its closed day
+        // (Saturday) the program and the backend both run a day ahead.
+        int ahead = 0;
+        while (QDate::currentDate().addDays(ahead).dayOfWeek() == Qt::Saturday)
+            ++ahead;
+        if (ahead > 0) {
+            options.extraArguments << QStringLiteral("--days-ahead") << QString::number(ahead);
+            openDay = std::make_unique<ShiftedClock>(ahead);
+        }
         backend = std::make_unique<LocalBackend>(options);
         if (!backend->isRunning())
             return false;
@@ -124,6 +135,7 @@ public:
         stopRouter();
         bridge.reset();
         backend.reset();
+        openDay.reset();
         deviceAuth.reset();
         secure.reset();
         prefs.reset();

@@ -55,8 +55,10 @@ int main(int argc, char **argv)
         u"N"_s);
     const QCommandLineOption latestBuildOption(u"latest-build"_s,
                                                u"The newest build GET /app/version announces (0: none)."_s, u"N"_s);
+    const QCommandLineOption daysAheadOption(
+        u"days-ahead"_s, u"Run the clock N days ahead of the machine's; the seed is dated then (0 to 366)."_s, u"N"_s);
     parser.addOptions({portOption, dataOption, seedOption, resetOption, demoOption, controlsOption, quietOption,
-                       scaleOption, otpLimitOption, latestBuildOption});
+                       scaleOption, otpLimitOption, latestBuildOption, daysAheadOption});
     parser.process(app);
 
     BackendSettings settings;
@@ -100,6 +102,12 @@ int main(int argc, char **argv)
         settings.seedScale = parser.value(scaleOption).toInt(&scaleOk);
         if (!scaleOk || settings.seedScale < 0 || settings.seedScale > 100000)
             return fail(u"--seed-scale takes a number from 0 to 100000"_s);
+    }
+    if (parser.isSet(daysAheadOption)) {
+        bool aheadOk = false;
+        settings.daysAhead = parser.value(daysAheadOption).toInt(&aheadOk);
+        if (!aheadOk || settings.daysAhead < 0 || settings.daysAhead > 366)
+            return fail(u"--days-ahead takes a number from 0 to 366"_s);
     }
     settings.dataPath = parser.value(dataOption);
     settings.reset = parser.isSet(resetOption);

@@ -111,10 +111,10 @@ private Q_SLOTS:
         QPointer<WorkHoursApprovalScreen> screen;
         QTRY_VERIFY((screen = qobject_cast<WorkHoursApprovalScreen *>(nav.currentPage())));
         QCOMPARE(screen->selectedEmployeeId(), 2);
-        QCOMPARE(screen->month(), QDate::currentDate().month());
+        QCOMPARE(screen->month(), Clock::instance().now().date().month());
 
         // Two months back Dana signed and Shira did not.
-        const QDate signedMonth = QDate::currentDate().addMonths(-2);
+        const QDate signedMonth = Clock::instance().now().date().addMonths(-2);
         chooseData(screen->periodPicker()->yearBox(), signedMonth.year());
         chooseData(screen->periodPicker()->monthBox(), signedMonth.month());
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
@@ -157,7 +157,7 @@ private Q_SLOTS:
         nav.push(owner_screens::create(u"WorkHoursApprovalScreen"_s, u"אישור שעות חודשי"_s),
                  RouteSettings(u"WorkHoursApprovalScreen"_s));
         QTRY_VERIFY((screen = qobject_cast<WorkHoursApprovalScreen *>(nav.currentPage())));
-        QCOMPARE(screen->month(), QDate::currentDate().addMonths(-1).month());
+        QCOMPARE(screen->month(), Clock::instance().now().date().addMonths(-1).month());
         WorkHoursVarianceCard *variance = screen->varianceCard();
         variance->setExpanded(true);
         variance->loadButton()->click();

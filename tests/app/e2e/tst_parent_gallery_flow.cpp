@@ -89,7 +89,7 @@ private Q_SLOTS:
         QSignalSpy loaded(gallery, &ParentGalleryScreen::photosLoaded);
         gallery->findChild<QToolButton *>(u"ParentGalleryPreviousMonth"_s)->click();
         QVERIFY(loaded.wait(15000));
-        const QString lastMonth = QDate::currentDate().addMonths(-1).toString(u"yyyy-MM"_s);
+        const QString lastMonth = Clock::instance().now().date().addMonths(-1).toString(u"yyyy-MM"_s);
         for (const qint64 id : {9011, 9009, 9008})
             QVERIFY(idsOf(gallery->photos()).contains(id));
         for (const QJsonObject &p : gallery->photos())

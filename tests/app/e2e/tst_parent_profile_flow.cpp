@@ -114,7 +114,7 @@ private Q_SLOTS:
         form->relationshipList()->setCurrentIndex(1);
         form->kindList()->setCurrentIndex(1);
         Q_EMIT form->kindList()->activated(1);
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::instance().now().date();
         form->setStart(today);
         form->setEnd(today.addDays(5));
         shot(u"parent_pickup_add"_s);

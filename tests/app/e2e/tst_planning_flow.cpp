@@ -76,7 +76,7 @@ class TstPlanningFlow : public QObject, public RouterProgram {
         [&] { QTRY_VERIFY_WITH_TIMEOUT((screen = top<Screen>()), 10000); }();
         return screen;
     }
-    static QString today() { return QDate::currentDate().toString(u"yyyy-MM-dd"_s); }
+    static QString today() { return Clock::instance().now().date().toString(u"yyyy-MM-dd"_s); }
 
 private Q_SLOTS:
     void initTestCase()

@@ -48,7 +48,7 @@ namespace {
 
 QDate monthsBack(int n)
 {
-    return QDate::currentDate().addMonths(-n);
+    return Clock::instance().now().date().addMonths(-n);
 }
 
 } // namespace
@@ -140,7 +140,7 @@ private Q_SLOTS:
         LeaveRequestSheet *leave = nullptr;
         QTRY_VERIFY((leave = shown<LeaveRequestSheet>()));
         // Within this year, so the balance counts it.
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::instance().now().date();
         const QDate first = today.month() == 12 && today.day() > 28 ? today : today.addDays(1);
         leave->setFirstDay(first);
         leave->setLastDay(first);

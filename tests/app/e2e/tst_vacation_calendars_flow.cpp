@@ -216,7 +216,7 @@ private Q_SLOTS:
         QTRY_VERIFY((journal = top<EmployeeWorkJournalScreen>()));
         VacationDayBanner *banner = journal->findChild<VacationDayBanner *>();
         QVERIFY(banner);
-        QCOMPARE(banner->date(), QDate::currentDate());
+        QCOMPARE(banner->date(), Clock::instance().now().date());
         QTRY_VERIFY_WITH_TIMEOUT(banner->isShowing(), 10000);
         QVERIFY(!banner->showsClosure());
         QCOMPARE(banner->headline()->text(), u"יום מסומן בלוח חופשות המעון"_s);
@@ -224,12 +224,12 @@ private Q_SLOTS:
         QCOMPARE(banner->kindLine()->text(), u"הדרכת צוות"_s);
         QCOMPARE(banner->hintLine()->text(), u"רישום חדש יישמר לתאריך היום."_s);
         shoot(u"5_staff_journal_banner"_s);
-        QVERIFY(!VacationCalendarCache::instance().eventsForDate(QDate::currentDate()).isEmpty());
+        QVERIFY(!VacationCalendarCache::instance().eventsForDate(Clock::instance().now().date()).isEmpty());
         navigator->popUntilFirst();
         runTask(auth()->logout());
         QTRY_COMPARE(router->view(), View::login);
         // The staff member's days do not outlive her session.
-        QVERIFY(VacationCalendarCache::instance().eventsForDate(QDate::currentDate()).isEmpty());
+        QVERIFY(VacationCalendarCache::instance().eventsForDate(Clock::instance().now().date()).isEmpty());
         QVERIFY(!VacationCalendarCache::instance().recordedWindow());
     }
 
@@ -243,7 +243,7 @@ private Q_SLOTS:
         VacationDayBanner *banner = journal->dayBanner();
         QVERIFY(banner);
         QCOMPARE(banner->role(), CalendarRole::parent);
-        QCOMPARE(banner->date(), QDate::currentDate());
+        QCOMPARE(banner->date(), Clock::instance().now().date());
         QTRY_VERIFY_WITH_TIMEOUT(banner->isShowing(), 10000);
         QVERIFY(!banner->showsClosure());
         QCOMPARE(banner->headline()->text(), u"יום מסומן בלוח חופשות המעון"_s);
@@ -252,7 +252,7 @@ private Q_SLOTS:
         shoot(u"6_parent_journal_banner"_s);
         runTask(auth()->logout());
         QTRY_COMPARE(router->view(), View::login);
-        QVERIFY(VacationCalendarCache::instance().eventsForDate(QDate::currentDate()).isEmpty());
+        QVERIFY(VacationCalendarCache::instance().eventsForDate(Clock::instance().now().date()).isEmpty());
     }
 };
 

@@ -87,7 +87,7 @@ private Q_SLOTS:
         QVERIFY(screen->refreshButton()->isHidden());
 
         // הילה שמש, three months back: a month without a report.
-        const QDate month = QDate::currentDate().addMonths(-3);
+        const QDate month = Clock::instance().now().date().addMonths(-3);
         QTRY_VERIFY(screen->staffBox()->findText(u"הילה שמש"_s) >= 0);
         chooseData(screen->staffBox(), 5);
         QTRY_VERIFY_WITH_TIMEOUT(screen->approvalData().has_value() && !screen->isLoading(), 10000);

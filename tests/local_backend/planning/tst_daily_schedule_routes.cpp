@@ -26,7 +26,7 @@ QString scheduleDay(int offset)
     return QDate::currentDate().addDays(offset).toString(u"yyyy-MM-dd"_s);
 }
 
-// The first scheduleDay from today on that is neither a Saturday nor `avoid`.
+// The first day from today + `offset` on that is not a Saturday.
 int openDayFrom(int offset)
 {
     while (QDate::currentDate().addDays(offset).dayOfWeek() == 6)
@@ -145,16 +145,18 @@ private Q_SLOTS:
         }
         // A dated scheduleSegment shows on its date only.
         QJsonObject dated = scheduleSegment(u"טיול"_s);
-        dated.insert(u"schedule_date"_s, scheduleDay(openDayFrom(1)));
+        // Two different open days, whatever day today is.
+        const int datedDay = openDayFrom(1);
+        const int otherDay = openDayFrom(datedDay + 1);
+        dated.insert(u"schedule_date"_s, scheduleDay(datedDay));
         QCOMPARE(backend.send("POST", u"/owner/schedule/entries"_s, dated, owner()).status, 200);
-        QVERIFY(scheduleTitles(daily(u"date="_s + scheduleDay(openDayFrom(1)) + u"&class_id=1"_s, owner())
-                                   .value(u"entries"_s)
-                                   .toArray())
+        QVERIFY(scheduleTitles(
+                    daily(u"date="_s + scheduleDay(datedDay) + u"&class_id=1"_s, owner()).value(u"entries"_s).toArray())
                     .contains(u"טיול"_s));
-        QVERIFY(!scheduleTitles(daily(u"date="_s + scheduleDay(openDayFrom(0)) + u"&class_id=1"_s, owner())
-                                    .value(u"entries"_s)
-                                    .toArray())
-                     .contains(u"טיול"_s));
+        QVERIFY(
+            !scheduleTitles(
+                 daily(u"date="_s + scheduleDay(otherDay) + u"&class_id=1"_s, owner()).value(u"entries"_s).toArray())
+                 .contains(u"טיול"_s));
 
         // Another daycare's owner reaches none of it.
         QJsonObject edit = scheduleSegment(u"x"_s);

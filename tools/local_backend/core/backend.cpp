@@ -50,6 +50,7 @@ Backend::Backend(BackendSettings settings)
       m_tokens(m_store, m_settings),
       m_otpCodes(m_store, m_settings)
 {
+    resetClock();
 }
 
 qint64 Backend::now() const

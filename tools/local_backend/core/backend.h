@@ -50,7 +50,8 @@ public:
     // The local day of now().
     QDate today() const;
     void advanceClock(qint64 seconds) { m_clockOffset += seconds; }
-    void resetClock() { m_clockOffset = 0; }
+    // Back to the clock the backend started with.
+    void resetClock() { m_clockOffset = qint64(m_settings.daysAhead) * 86400; }
     // A time as the service writes it: local "YYYY-MM-DD HH:MM:SS".
     static QString formatTime(qint64 secondsSinceEpoch);
 

@@ -18,6 +18,7 @@ struct BackendSettings {
     bool testControls = false;
     bool quiet = false; // no access log on the console
     int seedScale = 0; // fill the first daycare up to this many children (and a fifth as many staff)
+    int daysAhead = 0; // the clock runs this many days ahead of the machine's (the seed is dated then)
 
     QString demoOtp; // the one-time code every request gets; empty: random codes
     int otpTtlSeconds = 300;

@@ -76,6 +76,16 @@ class TstVacationCalendarScreens : public QObject, OwnerScreenFixture {
     {
         return qobject_cast<T *>(nav->currentPage());
     }
+    // The newest page of type T on the stack: a calendar opened for an
+    // import soon has the import's sheet above it.
+    template <typename T>
+    T *opened() const
+    {
+        for (int i = nav->depth() - 1; i >= 0; --i)
+            if (auto *page = qobject_cast<T *>(nav->pageAt(i)))
+                return page;
+        return nullptr;
+    }
     VacationCalendarsScreen *openList()
     {
         auto *screen = new VacationCalendarsScreen(owner.get());
@@ -149,8 +159,8 @@ private Q_SLOTS:
     {
         VacationCalendarsScreen *screen = openList();
         screen->smartImportButton()->click();
-        QTRY_VERIFY(top<VacationCalendarDetailScreen>());
-        QCOMPARE(top<VacationCalendarDetailScreen>()->calendarId(), 17);
+        QTRY_VERIFY(opened<VacationCalendarDetailScreen>());
+        QCOMPARE(opened<VacationCalendarDetailScreen>()->calendarId(), 17);
         QTRY_VERIFY(shown<VacationImportSourceSheet>(nav.get()));
         QVERIFY(!shown<QWidget>(nav.get(), u"VacationImportTargetSheet"_s));
         QVERIFY(sent("POST", u"/owner/vacation-calendars"_s).isEmpty());
@@ -163,13 +173,13 @@ private Q_SLOTS:
         server->setDefaultReply(CannedReply::json(200, reply));
         VacationCalendarsScreen *screen = openList();
         screen->importAction()->click();
-        QTRY_VERIFY(top<VacationCalendarDetailScreen>());
+        QTRY_VERIFY(opened<VacationCalendarDetailScreen>());
         QCOMPARE(bridge->snacks.first(), u"יוצר לוח חדש לייבוא…"_s);
         const QList<RecordedRequest> made = sent("POST", u"/owner/vacation-calendars"_s);
         QCOMPARE(made.size(), 1);
         QCOMPARE(made.first().json.toObject(),
                  (QJsonObject{{u"title"_s, u"לוח חופשות (ייבוא AI)"_s}, {u"status"_s, u"draft"_s}}));
-        QCOMPARE(top<VacationCalendarDetailScreen>()->calendarId(), 33);
+        QCOMPARE(opened<VacationCalendarDetailScreen>()->calendarId(), 33);
     }
 
     void aNewIdOfZeroOpensNothing()
@@ -215,8 +225,8 @@ private Q_SLOTS:
             texts.append(label->text());
         QVERIFY2(texts.contains(u"לוח #0"_s), qPrintable(texts.join(u" | "_s)));
         rows.first()->click();
-        QTRY_VERIFY(top<VacationCalendarDetailScreen>());
-        QCOMPARE(top<VacationCalendarDetailScreen>()->calendarId(), 5);
+        QTRY_VERIFY(opened<VacationCalendarDetailScreen>());
+        QCOMPARE(opened<VacationCalendarDetailScreen>()->calendarId(), 5);
     }
 
     void theRecommendedCalendarReportsWhatTheBackendDid()
