@@ -341,11 +341,11 @@ QWidget *AuthWrapper::createPage(const Decision &decision)
     case UserType::supportAdmin:
         return decision.supportHomeAsOwner ? createOwnerHome(nullptr) : createSupportAdminHome(nullptr);
     case UserType::employee:
-        return createEmployeeHome(nullptr);
+        return createEmployeeHome(this);
     case UserType::parent:
         break;
     }
-    return createParentHome(nullptr);
+    return createParentHome(this);
 }
 
 void AuthWrapper::clearSignOutFlags()
