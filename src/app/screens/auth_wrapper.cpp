@@ -342,11 +342,11 @@ QWidget *AuthWrapper::createPage(const Decision &decision)
     case UserType::supportAdmin:
         return decision.supportHomeAsOwner ? createOwnerHome(this) : createSupportAdminHome(nullptr);
     case UserType::employee:
-        return createEmployeeHome(nullptr);
+        return createEmployeeHome(this);
     case UserType::parent:
         break;
     }
-    return createParentHome(nullptr);
+    return createParentHome(this);
 }
 
 void AuthWrapper::clearSignOutFlags()
