@@ -15,6 +15,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadialGradient>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QWindow>
 
@@ -147,11 +149,18 @@ public:
     }
 
     void setPaintedByBox(bool painted) { m_paintedByBox = painted; }
+    // Paints the circle as its own paint would, at its place in the box.
     void paintInto(QPainter &painter)
     {
-        const bool painted = std::exchange(m_paintedByBox, false);
-        render(&painter, pos(), QRegion(), DrawChildren);
-        m_paintedByBox = painted;
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        painter.save();
+        painter.translate(pos());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setBrush(Qt::NoBrush);
+        painter.setFont(font());
+        style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+        painter.restore();
     }
 
 protected:
