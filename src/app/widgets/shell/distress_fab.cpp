@@ -280,11 +280,13 @@ void DistressFab::pulseStep()
 
 void DistressFab::drawPulseFrame(int level)
 {
-    // What waits to be painted goes to the screen first, with the box still
-    // see-through: a change under it then shows through it and renews the
-    // backdrop where it lies.
-    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
     m_pulseLevel = level;
+    if (backdropFits()) {
+        // What waits to be painted goes to the screen first, with the box
+        // still see-through: a change under it then shows through it and
+        // renews the backdrop where it lies.
+        QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+    }
     if (!backdropFits()) {
         // The page is painted under this frame, and the frame keeps it.
         update();
@@ -422,6 +424,7 @@ void DistressFab::collapse()
 {
     m_collapsed = true;
     stopPulse();
+    dropBackdrop();
     m_dial->hide();
     m_collapse->hide();
     m_expand->show();

@@ -133,6 +133,7 @@ private Q_SLOTS:
         QTest::newRow("a label under the box, just before a frame") << 0 << true;
         QTest::newRow("the page's background, just before a frame") << 2 << true;
         QTest::newRow("the box dragged") << 3 << false;
+        QTest::newRow("a label changed while the box was folded") << 4 << false;
     }
 
     void aChangeUnderTheBoxShowsThrough()
@@ -150,8 +151,15 @@ private Q_SLOTS:
             case 2:
                 page->setStyleSheet(u"#Page { background: #304050; } QLabel { background: #f4c7a1; }"_s);
                 break;
-            default:
+            case 3:
                 fab->dragBy(QPointF(40, -30));
+                break;
+            default:
+                fab->collapse();
+                QCoreApplication::processEvents();
+                under->setText(u"ג"_s);
+                QCoreApplication::processEvents();
+                fab->expand();
                 break;
             }
         };
