@@ -31,7 +31,8 @@ public:
     static constexpr int kTabBottom = 96;
     // Frames of one sweep of the pulse: the sweep is 46 levels of alpha and
     // 3 pixels of size, so a step is under 6 levels and half a pixel, finer
-    // than the eye follows in a slow fade.
+    // than the eye follows in a slow fade. Every frame wakes the program,
+    // so the pulse draws no more of them than that.
     static constexpr int kPulseSteps = 8;
 
     // Object names start with `namePrefix` ("Owner", "Parent"):
