@@ -320,25 +320,6 @@ QString hex(QRgb rgb)
     return QColor(rgb).name();
 }
 
-// A style sheet's numeric font weights as the weights drawn alike share them
-// (see appFontWeight).
-QString withSharedWeights(const QString &sheet)
-{
-    static const QRegularExpression weight(u"(font-weight\\s*:\\s*)(\\d+)"_s);
-    QString out;
-    out.reserve(sheet.size());
-    qsizetype from = 0;
-    auto it = weight.globalMatch(sheet);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(sheet).mid(from, m.capturedStart(2) - from);
-        out += QString::number(appFontWeight(m.capturedView(2).toInt()));
-        from = m.capturedEnd(2);
-    }
-    out += QStringView(sheet).mid(from);
-    return out;
-}
-
 } // namespace
 
 const AppTheme::TextStyle *AppTheme::textStyle(const QString &name)
@@ -476,7 +457,8 @@ QString AppTheme::styleSheet(double textScale)
            u"QCheckBox[toggleStyle=\"switch\"][leftToRight=\"true\"]::indicator:checked"
            u" { image: url(:/icons/switch_knob_right.svg); }\n"_s.arg(hex(kBorder), hex(kMain), hex(kDivider),
                                                                       QColor(kMain).lighter(135).name());
-    return withSharedWeights(css);
+    // Its weights as the theme names them (the sheet has no other tokens).
+    return AppTheme::css(css);
 }
 
 std::optional<QRgb> AppTheme::color(QStringView name)
