@@ -332,6 +332,8 @@ public:
     // "@leading" and "@trailing" are the edges a text begins and ends at, for
     // text-align: Qt mirrors a style sheet's "left" and "right" right to left,
     // so "text-align: right" puts a right-to-left button's text on the left.
+    // A numeric font-weight becomes the weight it is drawn in (a weight drawn
+    // with the same faces as another shares its name, see appFontWeight).
     static QString css(QStringView styleTemplate);
     // Gives `widget` the expanded style sheet and keeps the template, so the
     // sheet is expanded again whenever the text scale changes.
