@@ -40,24 +40,16 @@ void checkFaces(const QJsonArray &faces)
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+// The upload and what reads it back; what they write is rolled back after the run.
+void uploadAndRead(Backend &backend, const QByteArray &faces)
 {
-    return startBackend();
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
-{
-    Backend &backend = backendForRun(2000);
-    const QByteArray faces = fuzz::bytesOf(data, size);
     const RouteReply upload = send(formRequestOf(u"POST"_s, u"/gallery/upload"_s, "owner",
                                                  {{"photo", "photo.gif", kPicture},
                                                   {"photo_date", {}, "2026-12-01"},
                                                   {"title", {}, "fuzz"},
                                                   {"faces", {}, faces}}));
     if (upload.status != 201)
-        return 0;
+        return;
     const qint64 id = upload.body.toObject().value(u"gallery_id"_s).toInteger();
     const std::optional<QJsonObject> stored = backend.store().document(u"gallery"_s, id);
     if (stored) {
@@ -71,5 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     send(requestOf(u"POST"_s, u"/owner/gallery/match"_s, "owner", match));
     send(requestOf(u"GET"_s, u"/gallery?month=2026-12"_s, "parent"));
     send(requestOf(u"DELETE"_s, u"/owner/gallery/"_s + QString::number(id), "owner"));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    return startBackend();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    Backend &backend = backendForRun(100'000);
+    undone([&] { uploadAndRead(backend, fuzz::bytesOf(data, size)); });
     return 0;
 }
