@@ -734,12 +734,21 @@ int writeRecords(const char *path, const Limits &limits, const Write &write)
     const unsigned short columns = std::min<unsigned short>(columnCount, limits.maxColumns);
     qsizetype kept = 0;
     quint32 leftOut = 0;
-    for (unsigned int r = 0; r < rowCount; ++r) {
-        std::string row;
+    // A sheet may say it has tens of thousands of rows and hold a few: the
+    // row is made in one buffer kept from row to row, and an empty cell
+    // adds its length alone. A sheet without columns has no cells, however
+    // many rows it says it has (up to four billion, each a turn of the loop).
+    std::string row;
+    for (unsigned int r = 0; columns > 0 && r < rowCount; ++r) {
+        row.clear();
         bool any = false;
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue cell{};
-            const std::string text = freexl_get_cell_value(handle, r, c, &cell) == FREEXL_OK ? cellBytes(cell) : "";
+            if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK || cell.type == FREEXL_CELL_NULL) {
+                putNumber(row, 0);
+                continue;
+            }
+            const std::string text = cellBytes(cell);
             any = any || !text.empty();
             const bool number = cell.type == FREEXL_CELL_INT || cell.type == FREEXL_CELL_DOUBLE;
             putNumber(row, quint32(text.size()) | (number ? kXlsNumberCell : 0));
