@@ -1,6 +1,6 @@
 // The face boxes an owner's device sends with a gallery upload: the input
 // is the `faces` part of POST /gallery/upload (a small picture goes with
-// it). Every answer passes the backend's checks; a stored photo keeps only
+// it). The upload is refused only for its boxes. Every answer passes the backend's checks; a stored photo keeps only
 // clean boxes (whole-number edges, a positive size, a confidence from 0 to
 // 1) and counts them; the unmatched list, a manual match and the parent's
 // view of the matched photo read it back without fault.
@@ -16,7 +16,9 @@ using nuvela::fuzz::require;
 
 namespace {
 
-const QByteArray kPicture("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);
+// A picture of one pixel (PNG), as the backend's gallery tests send.
+const QByteArray kPicture = QByteArray::fromBase64(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC");
 
 bool isWhole(const QJsonValue &value)
 {
@@ -44,10 +46,14 @@ void checkFaces(const QJsonArray &faces)
 void uploadAndRead(Backend &backend, const QByteArray &faces)
 {
     const RouteReply upload = send(formRequestOf(u"POST"_s, u"/gallery/upload"_s, "owner",
-                                                 {{"photo", "photo.gif", kPicture},
+                                                 {{"photo", "photo.png", kPicture},
                                                   {"photo_date", {}, "2026-12-01"},
                                                   {"title", {}, "fuzz"},
                                                   {"faces", {}, faces}}));
+    // The picture, the day and the title are good: only the boxes may be refused.
+    require(upload.status == 201 || upload.body.toObject().value(u"code"_s).toString() == u"invalid_faces"_s,
+            "an upload refused for another reason than its faces",
+            [&]() -> QString { return fuzz::jsonText(upload.body); });
     if (upload.status != 201)
         return;
     const qint64 id = upload.body.toObject().value(u"gallery_id"_s).toInteger();
