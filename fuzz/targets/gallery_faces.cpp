@@ -42,7 +42,8 @@ void checkFaces(const QJsonArray &faces)
     }
 }
 
-// The upload and what reads it back; what they write is rolled back after the run.
+// The upload and what reads it back; what they write (the photo among it)
+// is rolled back after the run.
 void uploadAndRead(Backend &backend, const QByteArray &faces)
 {
     const RouteReply upload = send(formRequestOf(u"POST"_s, u"/gallery/upload"_s, "owner",
@@ -68,7 +69,6 @@ void uploadAndRead(Backend &backend, const QByteArray &faces)
     const QByteArray match = "{\"gallery_id\":" + QByteArray::number(id) + ",\"child_id\":2}";
     send(requestOf(u"POST"_s, u"/owner/gallery/match"_s, "owner", match));
     send(requestOf(u"GET"_s, u"/gallery?month=2026-12"_s, "parent"));
-    send(requestOf(u"DELETE"_s, u"/owner/gallery/"_s + QString::number(id), "owner"));
 }
 
 } // namespace
