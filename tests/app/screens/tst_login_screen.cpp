@@ -285,6 +285,46 @@ private Q_SLOTS:
         QCOMPARE(screen->recoveryLink()->isVisible(), offered);
     }
 
+    // The code step, the kiosk mode's parts and the error box are made when
+    // first shown, each in its place around the submit button.
+    void otherStepsAreMadeWhenFirstShown()
+    {
+        QVERIFY(!screen->hasCodeStep());
+        QVERIFY(!screen->hasKioskParts());
+        QVERIFY(!screen->hasErrorBox());
+        const auto top = [this](QWidget *w) { return w->mapTo(screen, QPoint()).y(); };
+
+        screen->setUserType(u"tablet"_s);
+        QVERIFY(screen->hasKioskParts());
+        QVERIFY(!screen->hasCodeStep());
+        QTRY_VERIFY(screen->deviceKeyField()->isVisible());
+        QVERIFY(top(screen->deviceKeyField()) < top(screen->submitButton()));
+        QVERIFY(top(screen->tabletInfoBox()) > top(screen->submitButton()));
+
+        screen->setUserType(u"parent"_s);
+        QTRY_VERIFY(!screen->deviceKeyField()->isVisible());
+        fx->server.setDefaultReply(CannedReply::json(400, QJsonObject{{u"message"_s, u"סירוב"_s}}));
+        typePhone(u"0501234567"_s);
+        screen->submitButton()->click();
+        QTRY_VERIFY(screen->hasErrorBox());
+        QTRY_VERIFY(!screen->isLoading());
+        QVERIFY(!screen->hasCodeStep());
+        QTRY_VERIFY(screen->errorLabel()->isVisible());
+        QVERIFY(top(screen->errorLabel()) > top(screen->phoneField()));
+        QVERIFY(top(screen->errorLabel()) < top(screen->submitButton()));
+
+        fx->server.setDefaultReply(CannedReply::json(200, sent({u"email"_s}, {u"email"_s})));
+        screen->submitButton()->click();
+        QTRY_VERIFY(screen->otpSent());
+        QVERIFY(screen->hasCodeStep());
+        QTRY_VERIFY(screen->codeField()->isVisible());
+        QVERIFY(top(screen->codeField()) > top(screen->phoneField()));
+        QVERIFY(top(screen->codeField()) < top(screen->submitButton()));
+        QVERIFY(screen->backButton()->isVisible());
+        QVERIFY(top(screen->backButton()) > top(screen->submitButton()));
+        QVERIFY(!screen->tabletInfoBox()->isVisible());
+    }
+
     void emptyCodeSaysSo()
     {
         requestWith(sent({u"email"_s}, {u"email"_s}));
