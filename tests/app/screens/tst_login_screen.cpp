@@ -323,6 +323,25 @@ private Q_SLOTS:
         QVERIFY(screen->backButton()->isVisible());
         QVERIFY(top(screen->backButton()) > top(screen->submitButton()));
         QVERIFY(!screen->tabletInfoBox()->isVisible());
+
+        // Tab goes down the column, the parts made later included.
+        const QList<QWidget *> column{screen->roleButton(u"support_admin"_s),
+                                      screen->phoneField(),
+                                      screen->deviceKeyField(),
+                                      screen->codeField(),
+                                      screen->resendButton(),
+                                      screen->recoveryLink(),
+                                      screen->submitButton(),
+                                      screen->backButton(),
+                                      screen->tabletModeButton()};
+        QList<QWidget *> chain;
+        for (QWidget *w = column.first(); chain.size() < column.size(); w = w->nextInFocusChain()) {
+            if (column.contains(w) && !chain.contains(w))
+                chain.append(w);
+            if (w->nextInFocusChain() == column.first())
+                break;
+        }
+        QCOMPARE(chain, column);
     }
 
     void emptyCodeSaysSo()

@@ -384,6 +384,26 @@ void LoginScreen::placeInColumn(QWidget *part, Qt::Alignment alignment)
     }
     part->hide();
     m_column->insertWidget(index, part, 0, alignment);
+    orderTabs();
+}
+
+void LoginScreen::orderTabs()
+{
+    // A part made later joins the focus chain at its end: Tab keeps to the
+    // column's order all the same.
+    QList<QWidget *> controls;
+    for (const auto &entry : std::as_const(m_roleButtons))
+        controls.append(entry.second);
+    controls << m_phone << m_deviceKey << m_code << m_resend << m_recoveryLink << m_submit << m_back
+             << m_tabletModeButton;
+    QWidget *previous = nullptr;
+    for (QWidget *control : std::as_const(controls)) {
+        if (!control)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
 }
 
 bool LoginScreen::ensureKioskParts()

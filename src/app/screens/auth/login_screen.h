@@ -142,6 +142,7 @@ private:
     bool ensureKioskParts();
     bool ensureErrorBox();
     void placeInColumn(QWidget *part, Qt::Alignment alignment = {});
+    void orderTabs();
 
     QPointer<AuthProvider> m_auth;
 
