@@ -4,6 +4,7 @@
 #include "theme/reading_direction_style.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QImageReader>
 #include <QPalette>
@@ -42,6 +43,19 @@ QPixmap nuvelaLogo(int side)
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
     ensureBundledAssets();
+    // The sizes the screens show are bundled ready, as the decoding below
+    // makes them, in PNG, which Qt reads itself: no image plug-in is loaded
+    // (an automatic detection would load and ask every one of them).
+    const QString ready = u":/images/nuvela_logo_%1.png"_s.arg(side);
+    if (QFile::exists(ready)) {
+        QImageReader png(ready, "png");
+        png.setAutoDetectImageFormat(false);
+        if (const QImage image = png.read(); !image.isNull()) {
+            pixmap = QPixmap::fromImage(image);
+            QPixmapCache::insert(key, pixmap);
+            return pixmap;
+        }
+    }
     // The decoder scales while it reads, far cheaper than the full image.
     QImageReader reader(u":/images/nuvela_logo.jpeg"_s);
     const QSize full = reader.size();

@@ -28,7 +28,9 @@ namespace nuvela {
 void ensureBundledAssets();
 
 // The bundled logo ("assets/images/nuvela_logo.jpeg") drawn to fit a square
-// of `side` pixels, decoded at that size and kept for the run.
+// of `side` pixels, decoded at that size and kept for the run. The sides the
+// screens show (100 and 120) come from PNG pictures bundled beside it,
+// decoded so once (assets/images/nuvela_logo_<side>.png).
 QPixmap nuvelaLogo(int side);
 
 class AppTheme {
