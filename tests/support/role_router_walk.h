@@ -4,8 +4,8 @@
 // its gates the way a user would: the app-lock offer is skipped, the cloud
 // prompt skipped, the owner's settings wizard finished and the
 // notifications prompt put off ("אולי אחר כך"). Answers the home
-// once it has settled (no check still running could bring a gate), or null
-// after `timeoutMs`.
+// once it has settled (no check still running could bring a gate, see
+// homeSettled), or null after `timeoutMs`.
 //
 //   auto *home = walkHome<EmployeeHomeScreen>(navigator, router);
 
@@ -23,6 +23,16 @@
 #include <QToolButton>
 
 namespace nuvela::test {
+
+// Whether the home in front can bring no more gate: its first data are
+// shown (the homes mark that in "nuvelaBenchReady"; the notifications
+// prompt is asked only after it) and no notifications question is being
+// asked. Under load the first data can come seconds after the home shows.
+inline bool homeSettled(QWidget *home)
+{
+    const QVariant ready = home ? home->property("nuvelaBenchReady") : QVariant();
+    return home && (!ready.isValid() || ready.toBool()) && !PushPermissionDialog::isAsking();
+}
 
 template <typename Home>
 Home *walkHome(Navigator *navigator, AuthWrapper *router, int timeoutMs = 15000)
@@ -51,10 +61,11 @@ Home *walkHome(Navigator *navigator, AuthWrapper *router, int timeoutMs = 15000)
                 wizard->finishButton()->click();
             continue;
         }
-        if (router->view() == View::home && navigator->depth() == 1) {
+        if (router->view() == View::home && navigator->depth() == 1 && homeSettled(router->currentPage())) {
+            // The prompt is asked at the turn after the first paint with data.
             QTest::qWait(300);
             auto *home = qobject_cast<Home *>(router->currentPage());
-            if (home && router->view() == View::home && navigator->depth() == 1)
+            if (home && router->view() == View::home && navigator->depth() == 1 && homeSettled(home))
                 return home;
         }
     }

@@ -23,6 +23,7 @@
 #include "widgets/shell/push_permission_dialog.h"
 
 #include "support/fake_clock.h"
+#include "support/role_router_walk.h"
 #include "support/router_program.h"
 #include "support/test_main.h"
 
@@ -121,10 +122,10 @@ class TstSignInRoles : public QObject, public RouterProgram {
                 continue;
             }
             if (router->view() == View::home && navigator->depth() == 1 && router->currentPage()
-                && router->currentPage()->objectName() == homeName) {
+                && router->currentPage()->objectName() == homeName && homeSettled(router->currentPage())) {
                 // Settled: no check still running that could bring a gate.
-                QTest::qWait(100);
-                if (router->view() == View::home && navigator->depth() == 1) {
+                QTest::qWait(300);
+                if (router->view() == View::home && navigator->depth() == 1 && homeSettled(router->currentPage())) {
                     road.reached = true;
                     return road;
                 }

@@ -106,6 +106,11 @@ QCoro::Task<bool> PushPermissionDialog::shouldShow()
     co_return true;
 }
 
+bool PushPermissionDialog::isAsking()
+{
+    return g_asking;
+}
+
 QCoro::Task<bool> PushPermissionDialog::showIfNeeded(QWidget *context)
 {
     if (g_asking)

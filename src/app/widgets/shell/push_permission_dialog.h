@@ -30,6 +30,8 @@ public:
     // when the user enabled notifications.
     static QCoro::Task<bool> showIfNeeded(QWidget *context);
     static QCoro::Task<bool> shouldShow();
+    // Whether a showIfNeeded is still deciding or showing the prompt.
+    static bool isAsking();
 
     QPushButton *enableButton() const { return m_enable; }
     QPushButton *snoozeButton() const { return m_snooze; }
