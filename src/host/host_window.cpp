@@ -1,5 +1,6 @@
 #include "host/host_window.h"
 
+#include "host/font_config_warmup.h"
 #include "host/host_messenger.h"
 #include "host/platform_plugins.h"
 #include "host/push_channel.h"
@@ -72,6 +73,8 @@ bool HostWindow::onWindowCreated()
         if (self)
             QMetaObject::invokeMethod(self.data(), &HostWindow::onFirstFrame, Qt::QueuedConnection);
     };
+    // The application's first text reads the font configuration.
+    waitForFontConfigWarmup();
     if (!m_application.entryPoint()(&m_context)) {
         qCWarning(lcHost, "[host][application] the application did not start - the program cannot start");
         return false;

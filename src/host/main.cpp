@@ -4,6 +4,7 @@
 #include "host/crash_handler.h"
 #include "host/crash_notice.h"
 #include "host/emoji_glyph_cache.h"
+#include "host/font_config_warmup.h"
 #include "host/gui_start.h"
 #include "host/host_window.h"
 #include "host/paint_probe.h"
@@ -59,6 +60,7 @@ int main(int argc, char **argv)
     InstallCrashHandler();
     LogStartupPhase(phase::kProgramEntry);
     setRendererEnvironment();
+    startFontConfigWarmup();
     setEmojiGlyphCacheEnabled(true);
     LogStartupPhase(phase::kRendererEnvSet);
 

@@ -118,14 +118,15 @@ void AppWrapper::showStep()
 QWidget *AppWrapper::createStep(const QString &key)
 {
     if (key == QLatin1String(kSplashStep))
-        return new SplashScreen([this] { completeSplash(); }, m_splashPlayer);
+        return new SplashScreen([this] { completeSplash(); }, m_splashPlayer, this);
     if (key == QLatin1String(kLanguageStep))
         return new LanguageSelectionScreen([this] { onLanguageSelected(); });
     if (key == QLatin1String(kConsentStep))
         return new InitialConsentScreen([this] { onConsentsAccepted(); }, [this] { onBackToLanguage(); });
     if (key == QLatin1String(kOnboardingStep))
         return new OnboardingScreen([this] { onOnboardingComplete(); }, [this] { onBackToLanguage(); });
-    return new AuthWrapper;
+    // Made in its place: a page put in later restyles every widget in it.
+    return new AuthWrapper(this);
 }
 
 } // namespace nuvela

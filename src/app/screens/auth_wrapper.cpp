@@ -307,7 +307,7 @@ QWidget *AuthWrapper::createPage(const Decision &decision)
     case View::checkWaiting:
         return new CloudCheckWaitingScreen;
     case View::login:
-        return new LoginScreen(m_scope ? m_scope->auth() : nullptr);
+        return new LoginScreen(m_scope ? m_scope->auth() : nullptr, this);
     case View::cloudPrompt: {
         auto close = [self = QPointer<AuthWrapper>(this)] {
             if (!self)

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -287,6 +288,47 @@ private Q_SLOTS:
 
     // The code step, the kiosk mode's parts and the error box are made when
     // first shown, each in its place around the submit button.
+    // Made inside the page that holds it, as the router makes it, or made
+    // alone and moved in, the first step shows the same parts in the same
+    // places, and a part hidden on the way shows again.
+    void firstStepIsTheSameMadeInPlaceOrMovedIn()
+    {
+        QWidget host;
+        auto *hostLayout = new QVBoxLayout(&host);
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+        host.resize(screen->size());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto *inPlace = new LoginScreen(auth.get(), &host);
+        hostLayout->addWidget(inPlace);
+        inPlace->show();
+        QTRY_VERIFY(inPlace->phoneField()->isVisible());
+        QCOMPARE(inPlace->size(), screen->size());
+
+        const auto parts = [](LoginScreen *s) {
+            return QList<QWidget *>{s->titleLabel(),           s->subtitleLabel(),  s->roleButton(u"parent"_s),
+                                    s->roleButton(u"owner"_s), s->phoneField(),     s->submitButton(),
+                                    s->tabletModeButton(),     s->phoneErrorLabel()};
+        };
+        const QList<QWidget *> moved = parts(screen);
+        const QList<QWidget *> made = parts(inPlace);
+        for (qsizetype i = 0; i < moved.size(); ++i) {
+            QCOMPARE(made.at(i)->isVisible(), moved.at(i)->isVisible());
+            QCOMPARE(made.at(i)->mapTo(inPlace, QPoint()), moved.at(i)->mapTo(screen, QPoint()));
+            QCOMPARE(made.at(i)->size(), moved.at(i)->size());
+        }
+        QVERIFY(inPlace->tabletModeButton()->isVisible());
+        QVERIFY(!inPlace->phoneErrorLabel()->isVisible());
+
+        inPlace->setUserType(u"tablet"_s);
+        QTRY_VERIFY(!inPlace->phoneField()->isVisible());
+        QVERIFY(!inPlace->tabletModeButton()->isVisible());
+        inPlace->setUserType(u"parent"_s);
+        QTRY_VERIFY(inPlace->phoneField()->isVisible());
+        QVERIFY(inPlace->tabletModeButton()->isVisible());
+        QVERIFY(!inPlace->tabletInfoBox()->isVisible());
+    }
+
     void otherStepsAreMadeWhenFirstShown()
     {
         QVERIFY(!screen->hasCodeStep());

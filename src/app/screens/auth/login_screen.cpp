@@ -132,6 +132,15 @@ QPixmap headerPicture(const QString &type)
     return out;
 }
 
+// Shows or hides `part` only where that changes it: a part never hidden
+// shows with the page, and showing it early would style and lay it out
+// before the page is in its place.
+void setShown(QWidget *part, bool shown)
+{
+    if (part->isHidden() == shown)
+        part->setVisible(shown);
+}
+
 // Whether a server code speaks of a locked account or of too many tries.
 bool codeCallsForRecovery(const QString &code)
 {
@@ -243,11 +252,25 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
 {
     setObjectName(u"login_screen"_s);
     setDirection(this, Direction::rightToLeft);
-    // One column of a phone's width, centred in a wide window.
+    // The page scrolls when the window is short; the bar sits on the
+    // trailing side (the left in right-to-left) in the theme's colours. The
+    // page is built inside it, each part in its place: a part moved in later
+    // is styled again with all it holds.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(u"login_scroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(ScreenA11y::body(scroll, u"מסך התחברות"_s));
     auto *page = new QWidget;
+    scroll->setWidget(page);
+
+    // One column of a phone's width, centred in a wide window.
     auto *centred = new QHBoxLayout(page);
     centred->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget;
+    auto *content = new QWidget(page);
     content->setMaximumWidth(kLoginColumnWidth);
     centred->addWidget(content);
     auto *column = new QVBoxLayout(content);
@@ -256,26 +279,26 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     column->setSpacing(10);
 
     // Header.
-    m_logo = new QLabel;
+    m_logo = new QLabel(content);
     m_logo->setAlignment(Qt::AlignCenter);
     m_logo->setAccessibleName(u"לוגו Nuvela"_s);
     column->addWidget(m_logo, 0, Qt::AlignHCenter);
-    m_title = new QLabel;
+    m_title = new QLabel(content);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setAccessibleDescription(u"heading"_s);
     AppTheme::setStyle(m_title, u"font-size: @fs(26); font-weight: 700; color: @text;"_s);
     column->addWidget(m_title);
-    m_subtitle = new QLabel;
+    m_subtitle = new QLabel(content);
     m_subtitle->setAlignment(Qt::AlignCenter);
     AppTheme::setStyle(m_subtitle, u"color: @secondaryText; font-size: @fs(15);"_s);
     column->addWidget(m_subtitle);
-    m_daycare = new QLabel;
+    m_daycare = new QLabel(content);
     m_daycare->setAlignment(Qt::AlignCenter);
     AppTheme::setStyle(m_daycare, u"color: @main; font-size: @fs(15); font-weight: 600;"_s);
     column->addWidget(m_daycare);
 
     // Role selector.
-    m_roles = new QWidget;
+    m_roles = new QWidget(content);
     auto *grid = new QGridLayout(m_roles);
     grid->setContentsMargins(0, 8, 0, 8);
     grid->setSpacing(8);
@@ -284,7 +307,7 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
                                                {u"owner"_s, u"מנהל/ת"_s},
                                                {u"support_admin"_s, u"אדמין מערכת (תמיכה)"_s}};
     for (int i = 0; i < roles.size(); ++i) {
-        auto *button = new QPushButton(roles[i].second);
+        auto *button = new QPushButton(roles[i].second, m_roles);
         button->setCheckable(true);
         button->setMinimumHeight(48);
         button->setAccessibleName(roles[i].second);
@@ -299,14 +322,14 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     column->addWidget(m_roles);
 
     // Phone.
-    m_phoneSection = new QWidget;
+    m_phoneSection = new QWidget(content);
     auto *phoneColumn = new QVBoxLayout(m_phoneSection);
     phoneColumn->setContentsMargins(0, 0, 0, 0);
     phoneColumn->setSpacing(column->spacing());
-    auto *phoneLabel = new QLabel(u"מספר טלפון"_s);
+    auto *phoneLabel = new QLabel(u"מספר טלפון"_s, m_phoneSection);
     AppTheme::setStyle(phoneLabel, u"color: @text; font-weight: 600;"_s);
     phoneColumn->addWidget(phoneLabel);
-    m_phone = new QLineEdit;
+    m_phone = new QLineEdit(m_phoneSection);
     m_phone->setPlaceholderText(u"05X-XXX-XXXX"_s);
     setDirection(m_phone, Direction::digits);
     m_phone->setAlignment(Qt::AlignCenter);
@@ -317,23 +340,23 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     formatWhileTyping(m_phone, &LoginScreen::formatPhone);
     connect(m_phone, &QLineEdit::returnPressed, this, [this] { submit(); });
     phoneColumn->addWidget(m_phone);
-    m_phoneError = new QLabel;
+    m_phoneError = new QLabel(m_phoneSection);
     AppTheme::setStyle(m_phoneError, u"color: @errorText; font-size: @fs(13);"_s);
     m_phoneError->hide();
     phoneColumn->addWidget(m_phoneError);
-    m_phoneNote = new QLabel(u"הקוד יישלח אליך במייל וב-Push (לפי הזמין במערכת). שירות ה-SMS הופסק."_s);
+    m_phoneNote = new QLabel(u"הקוד יישלח אליך במייל וב-Push (לפי הזמין במערכת). שירות ה-SMS הופסק."_s, m_phoneSection);
     m_phoneNote->setWordWrap(true);
     AppTheme::setStyle(m_phoneNote, u"color: @secondaryText; font-size: @fs(13);"_s);
     phoneColumn->addWidget(m_phoneNote);
     column->addWidget(m_phoneSection);
 
     // Submit.
-    m_submit = new CustomButton(u"שליחת קוד אימות"_s);
+    m_submit = new CustomButton(u"שליחת קוד אימות"_s, content);
     connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
     column->addWidget(m_submit);
     column->addStretch(1);
     // The way into the kiosk mode: small and plain, at the very bottom.
-    m_tabletModeButton = new QPushButton(u"מצב טאבלט"_s);
+    m_tabletModeButton = new QPushButton(u"מצב טאבלט"_s, content);
     m_tabletModeButton->setObjectName(u"login_tablet_mode"_s);
     m_tabletModeButton->setFlat(true);
     m_tabletModeButton->setProperty("buttonStyle", u"text"_s);
@@ -349,18 +372,6 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     // What the first step does not show is hidden before the page is
     // measured.
     refresh();
-
-    // The page scrolls when the window is short; the bar sits on the
-    // trailing side (the left in right-to-left) in the theme's colours.
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(u"login_scroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(page);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(ScreenA11y::body(scroll, u"מסך התחברות"_s));
 
     connect(&DeepLinkService::instance(), &DeepLinkService::otpEvent, this, &LoginScreen::onOtpFromLink);
     checkSavedTabletMode();
@@ -761,10 +772,10 @@ void LoginScreen::refresh()
     m_subtitle->setText(tablet         ? u"הזינו את קוד ההפעלה שקיבלתם מהמנהל"_s
                             : codeStep ? u"הזינו את הקוד שנשלח אליכם"_s
                                        : u"הזינו את מספר הטלפון לכניסה"_s);
-    m_daycare->setVisible(m_daycareName.has_value() && !tablet);
+    setShown(m_daycare, m_daycareName.has_value() && !tablet);
     m_daycare->setText(m_daycareName.value_or(QString()));
 
-    m_roles->setVisible(!codeStep);
+    setShown(m_roles, !codeStep);
     for (const auto &[value, button] : std::as_const(m_roleButtons)) {
         const bool selected = value == m_userType;
         button->setChecked(selected);
@@ -778,21 +789,21 @@ void LoginScreen::refresh()
                        u"@border; border-radius: 12px; }"_s);
     }
 
-    m_phoneSection->setVisible(!tablet);
+    setShown(m_phoneSection, !tablet);
     m_phone->setReadOnly(m_otpSent);
-    m_phoneNote->setVisible(!m_otpSent);
+    setShown(m_phoneNote, !m_otpSent);
     if (m_otpSent)
         m_phoneError->hide();
     if (m_deviceKeySection) {
-        m_deviceKeySection->setVisible(tablet);
+        setShown(m_deviceKeySection, tablet);
         m_deviceKey->setReadOnly(m_isLoading);
-        m_tabletInfo->setVisible(tablet);
+        setShown(m_tabletInfo, tablet);
     }
-    m_tabletModeButton->setVisible(!tablet && !codeStep);
+    setShown(m_tabletModeButton, !tablet && !codeStep);
 
     if (m_codeSection) {
-        m_codeSection->setVisible(codeStep);
-        m_banner->setVisible(!m_channelsUsed.isEmpty());
+        setShown(m_codeSection, codeStep);
+        setShown(m_banner, !m_channelsUsed.isEmpty());
         m_banner->setText(bannerText());
         m_status->setText(statusText());
         const QStringList order = resendOrder(m_availableChannels);
@@ -802,20 +813,20 @@ void LoginScreen::refresh()
         QStringList names;
         for (const QString &channel : std::as_const(m_availableChannels))
             names.append(channelName(channel));
-        m_available->setVisible(!m_availableChannels.isEmpty());
+        setShown(m_available, !m_availableChannels.isEmpty());
         m_available->setText(u"ערוצים זמינים: "_s + names.join(u" · "_s));
         if (!codeStep)
             m_codeError->hide();
-        m_back->setVisible(codeStep);
+        setShown(m_back, codeStep);
     }
 
     if (m_errorBox) {
-        m_errorBox->setVisible(m_error.has_value());
+        setShown(m_errorBox, m_error.has_value());
         m_errorText->setText(m_error.value_or(QString()));
         m_errorBox->setAccessibleName(u"שגיאה: "_s + m_error.value_or(QString()));
         // Recovery is by phone number, which the kiosk mode does not take,
         // and is offered only where the account's answer calls for it.
-        m_recoveryLink->setVisible(!tablet && m_errorOffersRecovery);
+        setShown(m_recoveryLink, !tablet && m_errorOffersRecovery);
     }
 
     m_submit->setLabel(tablet ? u"הפעלת מצב טאבלט"_s : codeStep ? u"אימות והתחברות"_s : u"שליחת קוד אימות"_s);

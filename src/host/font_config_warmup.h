@@ -1,0 +1,15 @@
+#pragma once
+
+namespace nuvela::host {
+
+// Reading the desktop's font configuration (fontconfig's files and its font
+// caches) is the first text's largest cost, and it needs nothing of Qt. The
+// host reads it on a thread of its own while the window is made and the
+// application file is loaded, and waits for that read before the
+// application starts: the application's first font then finds it read, on
+// the same configuration it would have read itself.
+void startFontConfigWarmup();
+// Returns once the read has ended, at once when none was started.
+void waitForFontConfigWarmup();
+
+} // namespace nuvela::host
