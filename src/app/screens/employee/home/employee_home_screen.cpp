@@ -107,6 +107,9 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     bodyRow->setSpacing(0);
     outer->addWidget(m_body, 1);
     m_drawerHost = new RoleHomeDrawerHost(this, u"Employee"_s, [this](QWidget *host) { return buildDrawer(host); });
+    // The side panel is made once, with the layout that start() asks for.
+    if (m_auth && m_auth->token())
+        m_drawerHost->holdForLayout();
     bodyRow->addWidget(m_drawerHost->sidePanel());
     auto *column = new QWidget(m_body);
     auto *columnLayout = new QVBoxLayout(column);
@@ -181,6 +184,8 @@ void EmployeeHomeScreen::start()
     // The first data: the layout (strip and drawer) and the dashboard's.
     if (m_auth && m_auth->token())
         m_ready->waitFor(loadUiLayout(*m_auth->token()));
+    else
+        m_drawerHost->release();
     m_ready->seal();
     loadDrawerOrder();
     syncOwnerProviderForEmployeeSession();
@@ -230,6 +235,7 @@ QCoro::Task<> EmployeeHomeScreen::loadUiLayout(QString token)
         m_uiModules.reset();
     }
     rebuildStrip();
+    m_drawerHost->release();
     m_drawerHost->rebuildSoon();
     Q_EMIT layoutLoaded();
 }

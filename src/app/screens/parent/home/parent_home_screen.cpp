@@ -129,6 +129,9 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
     bodyRow->setSpacing(0);
     outer->addWidget(m_body, 1);
     m_drawerHost = new RoleHomeDrawerHost(this, u"Parent"_s, [this](QWidget *parent) { return buildDrawer(parent); });
+    // The side panel is made once, with the layout that start() asks for.
+    if (m_auth && m_auth->token())
+        m_drawerHost->holdForLayout();
     bodyRow->addWidget(m_drawerHost->sidePanel());
     auto *column = new QWidget(m_body);
     auto *columnLayout = new QVBoxLayout(column);
@@ -247,6 +250,7 @@ QCoro::Task<> ParentHomeScreen::loadUiLayout(QString token)
         m_uiLayout.reset();
         m_uiModules.reset();
     }
+    m_drawerHost->release();
     m_drawerHost->rebuildSoon();
     Q_EMIT layoutLoaded();
 }

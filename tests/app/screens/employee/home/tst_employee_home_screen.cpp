@@ -198,6 +198,49 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<PushPermissionDialog *>(), 5000);
     }
 
+    // The side panel is made once, with the layout: not first the fixed
+    // list that the layout's would replace a moment later. When the layout
+    // fails the fixed list comes then; the slide-in drawer, opened by hand,
+    // does not wait.
+    void theSidePanelWaitsForTheLayout_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("layout") << 0 << u"תפריט מהשרת (040 T8)"_s;
+        QTest::newRow("failed") << 500 << u"תפריט ברירת מחדל באפליקציה"_s;
+    }
+    void theSidePanelWaitsForTheLayout()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, caption);
+        signIn(kStaffPhone);
+        BackendFault slowLayout;
+        slowLayout.pathPrefix = u"/employee/ui-layout"_s;
+        slowLayout.status = status;
+        slowLayout.delayMs = 600;
+        QVERIFY(m_backend->setFault(slowLayout));
+        EmployeeHomeScreen *home = showHome(1000, false);
+        QVERIFY(home->isWideLayout());
+        QTest::qWait(200);
+        QVERIFY(!home->drawerWidget());
+        QSignalSpy loaded(home, &EmployeeHomeScreen::layoutLoaded);
+        QVERIFY(loaded.wait(10000));
+        QTRY_VERIFY(home->drawerWidget());
+        const QPointer<QWidget> drawer = home->drawerWidget();
+        QCOMPARE(drawer->findChild<QLabel *>(u"EmployeeDrawerCaption"_s)->text(), caption);
+        QTest::qWait(50);
+        QCOMPARE(home->drawerWidget(), drawer.data());
+
+        QVERIFY(m_backend->setFault(slowLayout));
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        home = showHome(420, false);
+        QVERIFY(!home->isWideLayout());
+        EmployeeDrawer *slideIn = openDrawer(home);
+        QVERIFY(slideIn);
+        QCOMPARE(slideIn->findChild<QLabel *>(u"EmployeeDrawerCaption"_s)->text(), u"תפריט ברירת מחדל באפליקציה"_s);
+    }
+
     void staffHomeFollowsTheServerLayout()
     {
         signIn(kStaffPhone);
