@@ -16,10 +16,10 @@ FirstScreenful::FirstScreenful(QVBoxLayout *column, QObject *parent)
 {
 }
 
-void FirstScreenful::begin(bool defer)
+void FirstScreenful::begin(bool defer, int above)
 {
     m_waiting.clear();
-    m_filled = 0;
+    m_filled = above;
     m_defer = defer;
     m_full = false;
     m_ended = false;
