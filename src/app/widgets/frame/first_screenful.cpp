@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace nuvela {
@@ -42,6 +43,21 @@ void FirstScreenful::place(Make make, Placed placed)
         m_filled += item->sizeHint().height() + m_column->spacing();
     if (m_filled >= m_owner->window()->height())
         m_full = true;
+}
+
+int FirstScreenful::heightOfRows(const QVBoxLayout *column, int end)
+{
+    int height = column->contentsMargins().top();
+    for (int i = 0; i < std::min(end, column->count()); ++i) {
+        QLayoutItem *item = column->itemAt(i);
+        if (QWidget *widget = item->widget()) {
+            if (widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->isHidden())
+                continue;
+            widget->ensurePolished();
+        }
+        height += item->sizeHint().height() + column->spacing();
+    }
+    return height;
 }
 
 void FirstScreenful::end()

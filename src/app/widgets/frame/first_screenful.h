@@ -43,6 +43,10 @@ public:
     // that frame).
     void finishAfterPaintOf(QWidget *widget);
     bool hasWaitingRows() const { return !m_waiting.empty(); }
+    // The height that the first `end` rows of `column` ask for, with its
+    // top margin and spacing (the rows hidden by hand take none): what
+    // stands above a column placed below them.
+    static int heightOfRows(const QVBoxLayout *column, int end);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

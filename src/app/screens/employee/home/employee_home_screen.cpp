@@ -122,9 +122,23 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     m_tabs->setObjectName(u"EmployeeHomeTabs"_s);
     columnLayout->addWidget(m_tabs, 1);
 
+    // The bottom strip is made before the tabs: the first tab makes what it
+    // shows above it.
+    m_strip = new QWidget(this);
+    m_strip->setObjectName(u"EmployeeBottomStrip"_s);
+    m_stripRow = setUpNavStrip(m_strip);
+    // The strip runs left to right whatever the text direction.
+    setDirection(m_strip, Direction::digits);
+    m_drawerHost->keepFloatingButtonsClear(m_strip);
+    rebuildStrip();
+    for (QWidget *bar : {static_cast<QWidget *>(m_appBar), m_strip}) {
+        bar->ensurePolished();
+        m_frameHeight += bar->sizeHint().height();
+    }
+
     // Each tab is made when it is first shown.
     m_tabs->addPage([this](QWidget *stack) {
-        auto *dashboard = new EmployeeDashboardTab(stack);
+        auto *dashboard = new EmployeeDashboardTab(nullptr, stack, m_frameHeight);
         connect(dashboard, &EmployeeDashboardTab::openTabRequested, this, &EmployeeHomeScreen::setCurrentIndex);
         if (!m_ready->isReady())
             m_ready->waitFor(dashboard, &EmployeeDashboardTab::startLoadsEnded, !dashboard->startLoadsDone());
@@ -134,13 +148,7 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     m_tabs->addPage([](QWidget *stack) { return new EmployeeChildrenTab(stack); });
     m_tabs->addPage([](QWidget *stack) { return new EmployeeProfileTab(stack); });
 
-    m_strip = new QWidget(this);
-    m_strip->setObjectName(u"EmployeeBottomStrip"_s);
-    m_stripRow = setUpNavStrip(m_strip);
-    // The strip runs left to right whatever the text direction.
-    setDirection(m_strip, Direction::digits);
     outer->addWidget(m_strip);
-    m_drawerHost->keepFloatingButtonsClear(m_strip);
 
     if (m_auth)
         connect(m_auth, &AuthProvider::changed, this, &EmployeeHomeScreen::onAuthChanged);

@@ -426,22 +426,8 @@ void ParentHomeTab::rebuildCards(bool deferBelowFirstScreenful)
 int ParentHomeTab::heightAboveCards() const
 {
     QWidget *host = m_cards->parentWidget();
-    auto *column = qobject_cast<QVBoxLayout *>(host->parentWidget()->layout());
-    if (!column)
-        return 0;
-    int above = column->contentsMargins().top();
-    for (int i = 0; i < column->count(); ++i) {
-        QLayoutItem *item = column->itemAt(i);
-        if (item->widget() == host)
-            break;
-        if (QWidget *widget = item->widget()) {
-            widget->ensurePolished();
-            if (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
-                continue;
-        }
-        above += item->sizeHint().height() + column->spacing();
-    }
-    return above;
+    const auto *column = qobject_cast<QVBoxLayout *>(host->parentWidget()->layout());
+    return column ? FirstScreenful::heightOfRows(column, column->indexOf(host)) : 0;
 }
 
 QStringList ParentHomeTab::placedCardIds() const
