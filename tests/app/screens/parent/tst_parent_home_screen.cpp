@@ -108,6 +108,15 @@ class TestParentHomeScreen : public QObject {
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
+    // The answers under `path` come `ms` late (once).
+    void slowDown(const QString &path, int ms)
+    {
+        BackendFault slow;
+        slow.pathPrefix = path;
+        slow.delayMs = ms;
+        QVERIFY(m_backend->setFault(slow));
+    }
+
     void makeWindow(int width, int height = 820)
     {
         m_window = std::make_unique<HomeWindow>(width, height);
@@ -186,10 +195,7 @@ private Q_SLOTS:
     void childrenAskedFirstAndReadyOnceTheFirstDataAreShown()
     {
         signIn(kTwoChildrenParent);
-        BackendFault slowMenu;
-        slowMenu.pathPrefix = u"/menus"_s;
-        slowMenu.delayMs = 1500;
-        QVERIFY(m_backend->setFault(slowMenu));
+        slowDown(u"/menus"_s, 1500);
         makeWindow(1000);
         auto *home = new ParentHomeScreen(nullptr);
         QVERIFY(m_scope->children()->isLoading());
@@ -214,10 +220,7 @@ private Q_SLOTS:
     void cardsBelowTheFirstScreenfulComeAfterTheFirstData()
     {
         signIn(kTwoChildrenParent);
-        BackendFault slowLayout;
-        slowLayout.pathPrefix = u"/parent/ui-layout"_s;
-        slowLayout.delayMs = 400;
-        QVERIFY(m_backend->setFault(slowLayout));
+        slowDown(u"/parent/ui-layout"_s, 400);
         makeWindow(1000, 640);
         auto *home = new ParentHomeScreen(m_navigator);
         auto *tab = qobject_cast<ParentHomeTab *>(home->tabAt(0));
