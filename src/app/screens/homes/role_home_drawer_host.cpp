@@ -86,6 +86,19 @@ void RoleHomeDrawerHost::rebuildSoon()
     });
 }
 
+void RoleHomeDrawerHost::holdForLayout()
+{
+    m_held = true;
+}
+
+void RoleHomeDrawerHost::release()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    rebuildSoon();
+}
+
 void RoleHomeDrawerHost::rebuild()
 {
     m_rebuildQueued = false;
@@ -107,7 +120,7 @@ void RoleHomeDrawerHost::rebuild()
         }
         m_drawer = nullptr;
         const bool wide = isWide();
-        if (!m_builder || (!wide && !isOpen()))
+        if (!m_builder || (!wide && !isOpen()) || (wide && m_held))
             continue;
         QWidget *drawer = m_builder(wide ? m_sidePanel : nullptr);
         if (!drawer)

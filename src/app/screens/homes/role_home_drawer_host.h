@@ -7,7 +7,10 @@
 // quick-search bar hides while the slide-in drawer is open. The drawer
 // itself is made by the home's builder, anew at every rebuild(); a build
 // asked for during a build runs right after it, and the builds asked for by
-// rebuildSoon() in one turn of the event loop are one build.
+// rebuildSoon() in one turn of the event loop are one build. While the
+// home's first layout is on its way, the side panel waits for it (the
+// fixed list made before would give way to the layout's a moment later);
+// the slide-in drawer, opened by hand, is made at once.
 
 #include <QObject>
 #include <QPointer>
@@ -50,6 +53,11 @@ public:
     // that come together ask for (a reply that changes the session, the
     // layout and the children) is built once.
     void rebuildSoon();
+    // The side panel waits for the layout (see above) until release(),
+    // which builds it soon.
+    void holdForLayout();
+    void release();
+    bool isHeld() const { return m_held; }
 
     // The window's floating buttons keep clear of `bottomStrip` (while it
     // shows) and of the docked drawer, and hide while the slide-in drawer
@@ -73,6 +81,7 @@ private:
     bool m_rebuilding = false;
     bool m_rebuildPending = false;
     bool m_rebuildQueued = false;
+    bool m_held = false;
 };
 
 } // namespace nuvela

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace nuvela {
@@ -16,10 +17,10 @@ FirstScreenful::FirstScreenful(QVBoxLayout *column, QObject *parent)
 {
 }
 
-void FirstScreenful::begin(bool defer)
+void FirstScreenful::begin(bool defer, int above)
 {
     m_waiting.clear();
-    m_filled = 0;
+    m_filled = above;
     m_defer = defer;
     m_full = false;
     m_ended = false;
@@ -42,6 +43,21 @@ void FirstScreenful::place(Make make, Placed placed)
         m_filled += item->sizeHint().height() + m_column->spacing();
     if (m_filled >= m_owner->window()->height())
         m_full = true;
+}
+
+int FirstScreenful::heightOfRows(const QVBoxLayout *column, int end)
+{
+    int height = column->contentsMargins().top();
+    for (int i = 0; i < std::min(end, column->count()); ++i) {
+        QLayoutItem *item = column->itemAt(i);
+        if (QWidget *widget = item->widget()) {
+            if (widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->isHidden())
+                continue;
+            widget->ensurePolished();
+        }
+        height += item->sizeHint().height() + column->spacing();
+    }
+    return height;
 }
 
 void FirstScreenful::end()

@@ -30,7 +30,8 @@ public:
 
     // Starts placing rows from the top: the rows of an earlier start that
     // still wait are dropped. `defer` false makes every row at once.
-    void begin(bool defer);
+    // `above`: the height that what lies above the column on screen takes.
+    void begin(bool defer, int above = 0);
     // Makes the row now, or once the column has been painted when the rows
     // made so far fill the visible height; `placed` then runs with it.
     void place(Make make, Placed placed = {});
@@ -42,6 +43,10 @@ public:
     // that frame).
     void finishAfterPaintOf(QWidget *widget);
     bool hasWaitingRows() const { return !m_waiting.empty(); }
+    // The height that the first `end` rows of `column` ask for, with its
+    // top margin and spacing (the rows hidden by hand take none): what
+    // stands above a column placed below them.
+    static int heightOfRows(const QVBoxLayout *column, int end);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

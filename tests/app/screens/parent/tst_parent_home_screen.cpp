@@ -15,6 +15,7 @@
 #include "screens/linked_role_modes.h"
 #include "screens/parent/home/parent_daycare_switcher.h"
 #include "screens/parent/home/parent_drawer.h"
+#include "screens/parent/home/parent_home_card.h"
 #include "screens/parent/home/parent_home_screen.h"
 #include "screens/parent/home/parent_home_tab.h"
 #include "screens/parent/home/parent_menu_card.h"
@@ -107,9 +108,18 @@ class TestParentHomeScreen : public QObject {
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    void makeWindow(int width)
+    // The answers under `path` come `ms` late (once).
+    void slowDown(const QString &path, int ms)
     {
-        m_window = std::make_unique<HomeWindow>(width);
+        BackendFault slow;
+        slow.pathPrefix = path;
+        slow.delayMs = ms;
+        QVERIFY(m_backend->setFault(slow));
+    }
+
+    void makeWindow(int width, int height = 820)
+    {
+        m_window = std::make_unique<HomeWindow>(width, height);
         m_navigator = m_window->navigator;
         m_messenger = m_window->messenger;
         m_snacks = &m_window->snacks;
@@ -185,10 +195,7 @@ private Q_SLOTS:
     void childrenAskedFirstAndReadyOnceTheFirstDataAreShown()
     {
         signIn(kTwoChildrenParent);
-        BackendFault slowMenu;
-        slowMenu.pathPrefix = u"/menus"_s;
-        slowMenu.delayMs = 1500;
-        QVERIFY(m_backend->setFault(slowMenu));
+        slowDown(u"/menus"_s, 1500);
         makeWindow(1000);
         auto *home = new ParentHomeScreen(nullptr);
         QVERIFY(m_scope->children()->isLoading());
@@ -205,6 +212,35 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(home->property("nuvelaBenchReady"), QVariant(true), 10000);
         QVERIFY(tab->startLoadsDone());
         QVERIFY(!tab->menuCard()->isLoading());
+    }
+
+    // Made on screen, the home tab makes the cards that fit in the window
+    // at once and the rest once it has been painted with its first data;
+    // the side panel is made once the layout has come, not before.
+    void cardsBelowTheFirstScreenfulComeAfterTheFirstData()
+    {
+        signIn(kTwoChildrenParent);
+        slowDown(u"/parent/ui-layout"_s, 400);
+        makeWindow(1000, 640);
+        auto *home = new ParentHomeScreen(m_navigator);
+        auto *tab = qobject_cast<ParentHomeTab *>(home->tabAt(0));
+        QVERIFY(tab);
+        const qsizetype madeAtOnce = tab->findChildren<ParentHomeCard *>().size();
+        QVERIFY(madeAtOnce > 0);
+        QVERIFY(madeAtOnce < tab->homeLayout().visibleOrdered().size());
+        m_navigator->push(home, RouteSettings(u"/"_s));
+        QTest::qWait(150);
+        QVERIFY(!home->drawerWidget());
+        QTRY_COMPARE_WITH_TIMEOUT(home->property("nuvelaBenchReady"), QVariant(true), 10000);
+        QVERIFY(home->uiLayout().has_value());
+        QVERIFY(qobject_cast<ParentDrawer *>(home->drawerWidget()));
+        QTRY_COMPARE_WITH_TIMEOUT(tab->findChildren<ParentHomeCard *>().size(),
+                                  tab->homeLayout().visibleOrdered().size(), 5000);
+        QCOMPARE(tab->placedCardIds(), tab->homeLayout().visibleOrdered());
+        // The cards made late load as the others did.
+        for (const QString &id : tab->placedCardIds())
+            QTRY_VERIFY2_WITH_TIMEOUT(!qobject_cast<ParentHomeCard *>(tab->card(id))->isLoading(), qPrintable(id),
+                                      10000);
     }
 
     // Below 600 the drawer slides in from the menu button and the search bar

@@ -79,6 +79,34 @@ private Q_SLOTS:
         QTRY_COMPARE(c.scroll.verticalScrollBar()->maximum(), 600 - c.scroll.viewport()->height());
     }
 
+    // What stands above a column takes its share of the window: the rows
+    // above ask for their heights (a row hidden by hand takes none).
+    void whatStandsAboveTakesItsShare()
+    {
+        QWidget page;
+        auto *outer = new QVBoxLayout(&page);
+        outer->setContentsMargins(0, 10, 0, 0);
+        outer->setSpacing(5);
+        for (int height : {80, 40, 60}) {
+            auto *above = new QWidget(&page);
+            above->setFixedHeight(height);
+            outer->addWidget(above);
+        }
+        outer->itemAt(1)->widget()->hide();
+        QCOMPARE(FirstScreenful::heightOfRows(outer, 3), 10 + 80 + 5 + 60 + 5);
+        QCOMPARE(FirstScreenful::heightOfRows(outer, 1), 10 + 80 + 5);
+
+        Column c;
+        c.scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c.scroll));
+        c.rows->begin(true, 150);
+        for (int i = 0; i < 4; ++i)
+            c.place(QString::number(i));
+        c.rows->end();
+        // 150 above and two rows of 100 reach the window's 300.
+        QCOMPARE(c.made, (QStringList{u"0"_s, u"1"_s}));
+    }
+
     void aColumnOffScreenMakesEveryRow()
     {
         Column c;

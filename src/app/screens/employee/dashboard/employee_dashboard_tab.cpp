@@ -27,6 +27,7 @@
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
+#include "widgets/frame/first_screenful.h"
 #include "widgets/frame/modal_card.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/page/list_parts.h"
@@ -119,9 +120,10 @@ QCoro::Task<std::optional<T>> orNothing(QCoro::Task<T> task)
 
 EmployeeDashboardTab::EmployeeDashboardTab(QWidget *parent) : EmployeeDashboardTab(nullptr, parent) { }
 
-EmployeeDashboardTab::EmployeeDashboardTab(AuthProvider *auth, QWidget *parent)
+EmployeeDashboardTab::EmployeeDashboardTab(AuthProvider *auth, QWidget *parent, int frameHeight)
     : QWidget(parent),
       m_auth(auth),
+      m_frameHeight(frameHeight),
       m_clock(new EmployeeClockState(this))
 {
     setObjectName(u"EmployeeDashboardTab"_s);
@@ -261,8 +263,91 @@ void EmployeeDashboardTab::build()
     m_weekStrip = new EmployeeWeekStrip(m_clock, page);
     column->addWidget(m_weekStrip);
 
+    // Made in a window on screen, the sections below the first screenful
+    // come once the page has been painted with the first data.
+    m_rows = new FirstScreenful(column, page);
+    const bool defer = parentWidget() && window()->isVisible();
+    m_rows->begin(defer, defer ? m_frameHeight + FirstScreenful::heightOfRows(column, column->count()) : 0);
+
     // 5. Today's figures.
-    auto *figures = new QHBoxLayout;
+    m_rows->place([this, page] { return buildFigures(page); }, [this](QWidget *) { renderCounts(); });
+
+    // 6. Quick actions.
+    m_rows->place([page] { return dashboardSectionTitle(u"פעולות מהירות"_s, page); });
+    m_rows->place(
+        [this, page] {
+            auto *chipsHost = new QWidget(page);
+            chipsHost->setObjectName(u"QuickActions"_s);
+            m_chips = new FlowLayout(chipsHost, 8);
+            return chipsHost;
+        },
+        [this](QWidget *) { renderChips(); });
+
+    // 7. Today's date.
+    m_rows->place(
+        [this, page] {
+            QFrame *dateCard = dashboardCard(page, u"TodayDateCard"_s);
+            auto *row = new QHBoxLayout(dateCard);
+            row->setContentsMargins(16, 12, 16, 12);
+            auto *icon = new QLabel(dateCard);
+            icon->setPixmap(appIcon(u"calendar"_s, QColor(AppTheme::kMain)).pixmap(26, 26));
+            row->addWidget(icon);
+            auto *texts = new QVBoxLayout;
+            m_weekday = new QLabel(dateCard);
+            m_weekday->setObjectName(u"TodayWeekday"_s);
+            AppTheme::setStyle(m_weekday, u"font-weight: bold;"_s);
+            m_date = new QLabel(dateCard);
+            m_date->setObjectName(u"TodayDate"_s);
+            texts->addWidget(m_weekday);
+            texts->addWidget(m_date);
+            row->addLayout(texts, 1);
+            return dateCard;
+        },
+        [this](QWidget *) { renderHeader(); });
+
+    // 8. Today's schedule.
+    m_rows->place([this, page] {
+        m_schedule = new TodayScheduleCard(false, m_auth, nullptr, page);
+        return m_schedule;
+    });
+
+    // 9. Recent activity.
+    m_rows->place([page] { return dashboardSectionTitle(u"פעילות אחרונה"_s, page); });
+    m_rows->place(
+        [this, page] {
+            QFrame *activityCard = dashboardCard(page, u"RecentActivityCard"_s);
+            m_activityBox = new QVBoxLayout(activityCard);
+            m_activityBox->setContentsMargins(16, 12, 16, 12);
+            return activityCard;
+        },
+        [this](QWidget *) { renderActivity(); });
+
+    // 10. Leave balance.
+    m_rows->place([this, page] { return buildLeaveTitle(page); });
+    m_rows->place([this, page] { return buildLeave(page); }, [this](QWidget *) { renderLeave(); });
+    m_rows->end();
+    // The strip of the page painted once the first data are in reaches
+    // the sections' turn.
+    connect(this, &EmployeeDashboardTab::startLoadsEnded, this, [this, page] {
+        if (!m_rows->hasWaitingRows())
+            return;
+        m_rows->finishAfterPaintOf(page);
+        page->update(0, 0, page->width(), 1);
+    });
+
+    renderHeader();
+    renderChips();
+    renderClock();
+    renderCounts();
+    renderActivity();
+    renderLeave();
+}
+
+QWidget *EmployeeDashboardTab::buildFigures(QWidget *page)
+{
+    auto *host = new QWidget(page);
+    auto *figures = new QHBoxLayout(host);
+    figures->setContentsMargins(0, 0, 0, 0);
     figures->setSpacing(10);
     struct Figure {
         const char16_t *label;
@@ -273,7 +358,7 @@ void EmployeeDashboardTab::build()
                                 {u"נעדרים", u"close", AppTheme::kError},
                                 {u"ממתינים", u"timer_1", AppTheme::kWarning}};
     for (int i = 0; i < 3; ++i) {
-        auto *stat = new QPushButton(page);
+        auto *stat = new QPushButton(host);
         stat->setObjectName(u"StatCard"_s);
         stat->setCursor(Qt::PointingHandCursor);
         stat->setMinimumHeight(104);
@@ -301,50 +386,16 @@ void EmployeeDashboardTab::build()
         connect(stat, &QPushButton::clicked, this, [this] { Q_EMIT openTabRequested(1); });
         figures->addWidget(stat, 1);
     }
-    column->addLayout(figures);
+    return host;
+}
 
-    // 6. Quick actions.
-    column->addWidget(dashboardSectionTitle(u"פעולות מהירות"_s, page));
-    auto *chipsHost = new QWidget(page);
-    chipsHost->setObjectName(u"QuickActions"_s);
-    m_chips = new FlowLayout(chipsHost, 8);
-    column->addWidget(chipsHost);
-
-    // 7. Today's date.
-    QFrame *dateCard = dashboardCard(page, u"TodayDateCard"_s);
-    {
-        auto *row = new QHBoxLayout(dateCard);
-        row->setContentsMargins(16, 12, 16, 12);
-        auto *icon = new QLabel(dateCard);
-        icon->setPixmap(appIcon(u"calendar"_s, QColor(AppTheme::kMain)).pixmap(26, 26));
-        row->addWidget(icon);
-        auto *texts = new QVBoxLayout;
-        m_weekday = new QLabel(dateCard);
-        m_weekday->setObjectName(u"TodayWeekday"_s);
-        AppTheme::setStyle(m_weekday, u"font-weight: bold;"_s);
-        m_date = new QLabel(dateCard);
-        m_date->setObjectName(u"TodayDate"_s);
-        texts->addWidget(m_weekday);
-        texts->addWidget(m_date);
-        row->addLayout(texts, 1);
-    }
-    column->addWidget(dateCard);
-
-    // 8. Today's schedule.
-    m_schedule = new TodayScheduleCard(false, m_auth, nullptr, page);
-    column->addWidget(m_schedule);
-
-    // 9. Recent activity.
-    column->addWidget(dashboardSectionTitle(u"פעילות אחרונה"_s, page));
-    QFrame *activityCard = dashboardCard(page, u"RecentActivityCard"_s);
-    m_activityBox = new QVBoxLayout(activityCard);
-    m_activityBox->setContentsMargins(16, 12, 16, 12);
-    column->addWidget(activityCard);
-
-    // 10. Leave balance.
-    auto *leaveTitle = new QHBoxLayout;
-    leaveTitle->addWidget(dashboardSectionTitle(u"יתרת חופשות"_s, page));
-    auto *info = new QToolButton(page);
+QWidget *EmployeeDashboardTab::buildLeaveTitle(QWidget *page)
+{
+    auto *host = new QWidget(page);
+    auto *leaveTitle = new QHBoxLayout(host);
+    leaveTitle->setContentsMargins(0, 0, 0, 0);
+    leaveTitle->addWidget(dashboardSectionTitle(u"יתרת חופשות"_s, host));
+    auto *info = new QToolButton(host);
     info->setObjectName(u"LeaveSourceInfo"_s);
     info->setToolTip(u"מקור הנתונים"_s);
     info->setAccessibleName(u"מקור הנתונים"_s);
@@ -353,7 +404,11 @@ void EmployeeDashboardTab::build()
     connect(info, &QToolButton::clicked, this, &EmployeeDashboardTab::showLeaveSourceInfo);
     leaveTitle->addWidget(info);
     leaveTitle->addStretch();
-    column->addLayout(leaveTitle);
+    return host;
+}
+
+QWidget *EmployeeDashboardTab::buildLeave(QWidget *page)
+{
     m_leaveStack = new QStackedWidget(page);
     m_leaveStack->setObjectName(u"LeaveBalance"_s);
     m_leaveStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -383,15 +438,7 @@ void EmployeeDashboardTab::build()
         m_leaveRow->setSpacing(8);
         m_leaveStack->addWidget(values);
     }
-    column->addWidget(m_leaveStack);
-    column->addStretch();
-
-    renderHeader();
-    renderChips();
-    renderClock();
-    renderCounts();
-    renderActivity();
-    renderLeave();
+    return m_leaveStack;
 }
 
 void EmployeeDashboardTab::showEvent(QShowEvent *event)
@@ -416,7 +463,8 @@ void EmployeeDashboardTab::start()
         connect(card, signal, this, &EmployeeDashboardTab::endStartLoad, Qt::SingleShotConnection);
     };
     countUntil(m_invitations, &PendingInvitationsBanner::loadEnded);
-    countUntil(m_schedule, &TodayScheduleCard::loadEnded);
+    if (m_schedule)
+        countUntil(m_schedule, &TodayScheduleCard::loadEnded);
     // All at once; each shows its answer as it comes.
     const auto counted = [](QPointer<EmployeeDashboardTab> self, QCoro::Task<> load) -> QCoro::Task<> {
         co_await std::move(load);
@@ -452,6 +500,7 @@ void EmployeeDashboardTab::renderHeader()
 
 QList<QAbstractButton *> EmployeeDashboardTab::actionChips() const
 {
+    m_rows->finish();
     QList<QAbstractButton *> chips;
     for (int i = 0; i < m_chips->count(); ++i) {
         if (auto *chip = qobject_cast<QAbstractButton *>(m_chips->itemAt(i)->widget()))
@@ -462,6 +511,8 @@ QList<QAbstractButton *> EmployeeDashboardTab::actionChips() const
 
 void EmployeeDashboardTab::renderChips()
 {
+    if (!m_chips)
+        return;
     const AuthProvider *a = auth();
     const bool withMessage = !a || a->employeeHasFeature(u"can_send_messages"_s);
     // The session notifies for much that leaves the chips as they are.
@@ -546,6 +597,8 @@ void EmployeeDashboardTab::renderClock()
 
 void EmployeeDashboardTab::renderCounts()
 {
+    if (!m_countLabels[0])
+        return;
     m_countLabels[0]->setText(QString::number(m_counts.arrived));
     m_countLabels[1]->setText(QString::number(m_counts.absent));
     m_countLabels[2]->setText(QString::number(m_counts.waiting));
@@ -553,6 +606,8 @@ void EmployeeDashboardTab::renderCounts()
 
 void EmployeeDashboardTab::renderActivity()
 {
+    if (!m_activityBox)
+        return;
     while (QLayoutItem *item = m_activityBox->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -587,6 +642,8 @@ void EmployeeDashboardTab::renderActivity()
 
 void EmployeeDashboardTab::renderLeave()
 {
+    if (!m_leaveStack)
+        return;
     if (list_parts::showLoadOrError(m_leaveStack, m_leaveLoading, m_leaveError, m_leaveErrorLabel))
         return;
     while (QLayoutItem *item = m_leaveRow->takeAt(0)) {

@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace nuvela {
 
 class AuthProvider;
+class FirstScreenful;
 class FlowLayout;
 class PendingInvitationsBanner;
 class TodayScheduleCard;
@@ -34,8 +35,11 @@ class EmployeeDashboardTab : public QWidget {
     Q_OBJECT
 public:
     explicit EmployeeDashboardTab(QWidget *parent = nullptr);
-    // With the session holder given (by default the root's).
-    EmployeeDashboardTab(AuthProvider *auth, QWidget *parent);
+    // With the session holder given (by default the root's). Made in a
+    // window on screen, the sections below the first screenful come once
+    // the page has been painted with the first data; `frameHeight`: what
+    // the home's bars take of the window's height.
+    EmployeeDashboardTab(AuthProvider *auth, QWidget *parent, int frameHeight = 0);
     ~EmployeeDashboardTab() override;
 
     EmployeeClockState *clockState() const { return m_clock; }
@@ -75,6 +79,9 @@ protected:
 
 private:
     void build();
+    QWidget *buildFigures(QWidget *page);
+    QWidget *buildLeaveTitle(QWidget *page);
+    QWidget *buildLeave(QWidget *page);
     void start();
     void endStartLoad();
     AuthProvider *auth() const;
@@ -89,6 +96,8 @@ private:
     void showLeaveSourceInfo();
 
     QPointer<AuthProvider> m_auth;
+    int m_frameHeight = 0;
+    FirstScreenful *m_rows = nullptr;
     bool m_started = false;
     int m_startLoads = 0;
     bool m_startLoadsDone = false;

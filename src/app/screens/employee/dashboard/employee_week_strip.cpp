@@ -109,20 +109,43 @@ int EmployeeWeekStrip::cellWidth() const
 
 void EmployeeWeekStrip::refresh()
 {
+    const QDate today = Clock::instance().now().date();
+    const QString todayText = today.toString(u"yyyy-MM-dd"_s);
+    const QDate sunday = weekstrip::sundayOfWeekContaining(today);
+    // The seven days are made once a week; every change of the state
+    // sets what they show.
+    if (sunday != m_sunday || m_cells.isEmpty())
+        makeDays(sunday);
+    for (int dow = 0; dow < 7; ++dow) {
+        const QString dateText = m_sunday.addDays(dow).toString(u"yyyy-MM-dd"_s);
+        QPushButton *box = m_boxes.at(dow);
+        const weekstrip::CellState state =
+            weekstrip::cellState(m_state->weeklySchedule(), m_state->historyDays(), dateText, dow, todayText);
+        const QVariant shown = box->property("cellState");
+        if (!shown.isValid() || shown.toInt() != int(state)) {
+            box->setProperty("cellState", int(state));
+            AppTheme::setStyle(box,
+                               u"QPushButton#WeekDayBox { background: "_s + weekStripRgba(weekstrip::cellColor(state))
+                                   + u"; border: none; border-radius: 10px; }"_s);
+        }
+        m_snippets.at(dow)->setText(weekstrip::hoursSnippet(m_state->weeklySchedule(), dow));
+    }
+}
+
+void EmployeeWeekStrip::makeDays(const QDate &sunday)
+{
     for (QWidget *cell : std::as_const(m_cells))
         delete cell;
     m_cells.clear();
     m_boxes.clear();
+    m_snippets.clear();
     while (m_row->count() > 0)
         delete m_row->takeAt(0);
 
-    const QDate today = Clock::instance().now().date();
-    const QString todayText = today.toString(u"yyyy-MM-dd"_s);
-    m_sunday = weekstrip::sundayOfWeekContaining(today);
+    m_sunday = sunday;
     const int width = cellWidth();
     for (int dow = 0; dow < 7; ++dow) {
         const QDate day = m_sunday.addDays(dow);
-        const QString dateText = day.toString(u"yyyy-MM-dd"_s);
         auto *cell = new QWidget(m_rowHost);
         auto *cellColumn = new QVBoxLayout(cell);
         cellColumn->setContentsMargins(0, 0, 0, 0);
@@ -136,19 +159,13 @@ void EmployeeWeekStrip::refresh()
         box->setFixedWidth(width);
         box->setFixedHeight(62);
         box->setCursor(Qt::PointingHandCursor);
-        const weekstrip::CellState state =
-            weekstrip::cellState(m_state->weeklySchedule(), m_state->historyDays(), dateText, dow, todayText);
-        box->setProperty("cellState", int(state));
-        AppTheme::setStyle(box,
-                           u"QPushButton#WeekDayBox { background: "_s + weekStripRgba(weekstrip::cellColor(state))
-                               + u"; border: none; border-radius: 10px; }"_s);
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(2, 4, 2, 4);
         boxColumn->setSpacing(1);
         auto *number = new QLabel(QString::number(day.day()), box);
         number->setAlignment(Qt::AlignCenter);
         AppTheme::setStyle(number, u"font-weight: bold; color: @text;"_s);
-        auto *snippet = new QLabel(weekstrip::hoursSnippet(m_state->weeklySchedule(), dow), box);
+        auto *snippet = new QLabel(box);
         snippet->setObjectName(u"WeekDaySnippet"_s);
         snippet->setAlignment(Qt::AlignCenter);
         snippet->setWordWrap(true);
@@ -164,6 +181,7 @@ void EmployeeWeekStrip::refresh()
         m_row->addWidget(cell);
         m_cells.append(cell);
         m_boxes.append(box);
+        m_snippets.append(snippet);
     }
     m_row->addStretch();
     // The letter, the box and room for the sideways scroll bar.

@@ -9,6 +9,7 @@
 #include <QList>
 
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QScrollArea;
 
@@ -34,6 +35,7 @@ protected:
 
 private:
     int cellWidth() const;
+    void makeDays(const QDate &sunday);
 
     const EmployeeClockState *m_state;
     QScrollArea *m_scroll = nullptr;
@@ -41,6 +43,7 @@ private:
     QWidget *m_rowHost = nullptr;
     QList<QWidget *> m_cells;
     QList<QPushButton *> m_boxes;
+    QList<QLabel *> m_snippets;
     QDate m_sunday;
 };
 

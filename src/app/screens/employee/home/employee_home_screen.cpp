@@ -107,6 +107,9 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     bodyRow->setSpacing(0);
     outer->addWidget(m_body, 1);
     m_drawerHost = new RoleHomeDrawerHost(this, u"Employee"_s, [this](QWidget *host) { return buildDrawer(host); });
+    // The side panel is made once, with the layout that start() asks for.
+    if (m_auth && m_auth->token())
+        m_drawerHost->holdForLayout();
     bodyRow->addWidget(m_drawerHost->sidePanel());
     auto *column = new QWidget(m_body);
     auto *columnLayout = new QVBoxLayout(column);
@@ -119,9 +122,23 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     m_tabs->setObjectName(u"EmployeeHomeTabs"_s);
     columnLayout->addWidget(m_tabs, 1);
 
+    // The bottom strip is made before the tabs: the first tab makes what it
+    // shows above it.
+    m_strip = new QWidget(this);
+    m_strip->setObjectName(u"EmployeeBottomStrip"_s);
+    m_stripRow = setUpNavStrip(m_strip);
+    // The strip runs left to right whatever the text direction.
+    setDirection(m_strip, Direction::digits);
+    m_drawerHost->keepFloatingButtonsClear(m_strip);
+    rebuildStrip();
+    for (QWidget *bar : {static_cast<QWidget *>(m_appBar), m_strip}) {
+        bar->ensurePolished();
+        m_frameHeight += bar->sizeHint().height();
+    }
+
     // Each tab is made when it is first shown.
     m_tabs->addPage([this](QWidget *stack) {
-        auto *dashboard = new EmployeeDashboardTab(stack);
+        auto *dashboard = new EmployeeDashboardTab(nullptr, stack, m_frameHeight);
         connect(dashboard, &EmployeeDashboardTab::openTabRequested, this, &EmployeeHomeScreen::setCurrentIndex);
         if (!m_ready->isReady())
             m_ready->waitFor(dashboard, &EmployeeDashboardTab::startLoadsEnded, !dashboard->startLoadsDone());
@@ -131,13 +148,7 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     m_tabs->addPage([](QWidget *stack) { return new EmployeeChildrenTab(stack); });
     m_tabs->addPage([](QWidget *stack) { return new EmployeeProfileTab(stack); });
 
-    m_strip = new QWidget(this);
-    m_strip->setObjectName(u"EmployeeBottomStrip"_s);
-    m_stripRow = setUpNavStrip(m_strip);
-    // The strip runs left to right whatever the text direction.
-    setDirection(m_strip, Direction::digits);
     outer->addWidget(m_strip);
-    m_drawerHost->keepFloatingButtonsClear(m_strip);
 
     if (m_auth)
         connect(m_auth, &AuthProvider::changed, this, &EmployeeHomeScreen::onAuthChanged);
@@ -181,6 +192,8 @@ void EmployeeHomeScreen::start()
     // The first data: the layout (strip and drawer) and the dashboard's.
     if (m_auth && m_auth->token())
         m_ready->waitFor(loadUiLayout(*m_auth->token()));
+    else
+        m_drawerHost->release();
     m_ready->seal();
     loadDrawerOrder();
     syncOwnerProviderForEmployeeSession();
@@ -230,6 +243,7 @@ QCoro::Task<> EmployeeHomeScreen::loadUiLayout(QString token)
         m_uiModules.reset();
     }
     rebuildStrip();
+    m_drawerHost->release();
     m_drawerHost->rebuildSoon();
     Q_EMIT layoutLoaded();
 }

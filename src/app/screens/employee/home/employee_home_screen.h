@@ -121,6 +121,7 @@ private:
     RoleHomeDrawerHost *m_drawerHost = nullptr;
     LazyPageStack *m_tabs = nullptr;
     QWidget *m_strip = nullptr;
+    int m_frameHeight = 0;
     QHBoxLayout *m_stripRow = nullptr;
     QList<QPair<QString, HomeNavItem *>> m_stripItems;
     QStringList m_stripSignature;

@@ -129,6 +129,9 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
     bodyRow->setSpacing(0);
     outer->addWidget(m_body, 1);
     m_drawerHost = new RoleHomeDrawerHost(this, u"Parent"_s, [this](QWidget *parent) { return buildDrawer(parent); });
+    // The side panel is made once, with the layout that start() asks for.
+    if (m_auth && m_auth->token())
+        m_drawerHost->holdForLayout();
     bodyRow->addWidget(m_drawerHost->sidePanel());
     auto *column = new QWidget(m_body);
     auto *columnLayout = new QVBoxLayout(column);
@@ -139,17 +142,8 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
     m_tabs = new LazyPageStack(column);
     m_tabs->setObjectName(u"ParentHomeTabs"_s);
     columnLayout->addWidget(m_tabs, 1);
-    // The loads go out before the first tab is made, which asks for its own.
-    start();
-    // Each of the six is made when it is first shown, then kept: it keeps
-    // its state while another shows.
-    for (const parent_home::TabInfo &tab : parent_home::tabs())
-        m_tabs->addPage([this, tab](QWidget *stack) { return makeTab(tab, stack); });
-
-    QPointer<AuthProvider> auth = m_auth;
-    m_fab = new ParentGlobalDistressFab(
-        m_body, [auth]() -> std::optional<QString> { return auth ? auth->token() : std::nullopt; });
-
+    // The bottom bar is made before the tabs: the first tab makes what it
+    // shows above it.
     auto *strip = new QWidget(this);
     strip->setObjectName(u"ParentBottomNav"_s);
     QHBoxLayout *stripRow = setUpNavStrip(strip);
@@ -164,6 +158,22 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
         stripRow->addWidget(item, 1);
         m_navItems.append(item);
     }
+    m_frameHeight = 0;
+    for (QWidget *bar : {static_cast<QWidget *>(m_appBar), strip}) {
+        bar->ensurePolished();
+        m_frameHeight += bar->sizeHint().height();
+    }
+    // The loads go out before the first tab is made, which asks for its own.
+    start();
+    // Each of the six is made when it is first shown, then kept: it keeps
+    // its state while another shows.
+    for (const parent_home::TabInfo &tab : parent_home::tabs())
+        m_tabs->addPage([this, tab](QWidget *stack) { return makeTab(tab, stack); });
+
+    QPointer<AuthProvider> auth = m_auth;
+    m_fab = new ParentGlobalDistressFab(
+        m_body, [auth]() -> std::optional<QString> { return auth ? auth->token() : std::nullopt; });
+
     outer->addWidget(strip);
 
     if (m_auth)
@@ -190,7 +200,8 @@ QWidget *ParentHomeScreen::makeTab(const parent_home::TabInfo &tab, QWidget *sta
     if (tab.screenId == u"ParentHomeTab"_s) {
         auto *home = new ParentHomeTab(
             m_auth, m_children, [this](int index) { setCurrentIndex(index); },
-            [this](const QString &screenId, const QVariantMap &arguments) { openScreen(screenId, arguments); }, stack);
+            [this](const QString &screenId, const QVariantMap &arguments) { openScreen(screenId, arguments); }, stack,
+            m_frameHeight);
         if (!m_ready->isReady())
             m_ready->waitFor(home, &ParentHomeTab::startLoadsEnded, !home->startLoadsDone());
         return home;
@@ -247,6 +258,7 @@ QCoro::Task<> ParentHomeScreen::loadUiLayout(QString token)
         m_uiLayout.reset();
         m_uiModules.reset();
     }
+    m_drawerHost->release();
     m_drawerHost->rebuildSoon();
     Q_EMIT layoutLoaded();
 }

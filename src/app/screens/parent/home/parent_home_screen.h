@@ -154,6 +154,7 @@ private:
     LazyPageStack *m_tabs = nullptr;
     HomeReadyMark *m_ready = nullptr;
     QList<HomeNavItem *> m_navItems;
+    int m_frameHeight = 0;
     ParentGlobalDistressFab *m_fab = nullptr;
 };
 

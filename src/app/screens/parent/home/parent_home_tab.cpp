@@ -28,6 +28,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/frame/bottom_sheet.h"
+#include "widgets/frame/first_screenful.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -162,12 +163,13 @@ QWidget *liveTile(const Child &child, QWidget *parent)
 } // namespace
 
 ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, SwitchTab onSwitchTab,
-                             OpenScreen openScreen, QWidget *parent)
+                             OpenScreen openScreen, QWidget *parent, int frameHeight)
     : QWidget(parent),
       m_auth(auth),
       m_children(children),
       m_switchTab(std::move(onSwitchTab)),
-      m_openScreen(std::move(openScreen))
+      m_openScreen(std::move(openScreen)),
+      m_frameHeight(frameHeight)
 {
     setObjectName(u"ParentHomeTab"_s);
     setDirection(this, Direction::rightToLeft);
@@ -221,6 +223,7 @@ ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, Swi
     m_cards->setContentsMargins(0, 0, 0, 0);
     m_cards->setSpacing(AppTheme::Space::m);
     column->addWidget(cardsHost);
+    m_cardRows = new FirstScreenful(m_cards, this);
     m_customize =
         new QPushButton(appIcon(u"tune"_s, QColor::fromRgb(AppTheme::kMain)), u"התאמה אישית של עמוד הבית"_s, page);
     m_customize->setObjectName(u"ParentHomeCustomize"_s);
@@ -275,12 +278,18 @@ ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, Swi
     onProvidersChanged();
     rebuildChildren();
     m_layout = ParentHomeLayoutStore::load(layoutScope());
-    rebuildCards();
+    // Made in a window on screen, the cards below the first screenful wait
+    // until the page has been painted with the first data (a strip of the
+    // page is painted then, so that the frame reaches it).
+    connect(this, &ParentHomeTab::startLoadsEnded, this, [this, page] {
+        if (!m_cardRows->hasWaitingRows())
+            return;
+        m_cardRows->finishAfterPaintOf(page);
+        page->update(0, 0, page->width(), 1);
+    });
+    rebuildCards(parent && parent->window()->isVisible());
 
     // After the cards' own answers to the same signals.
-    for (QWidget *card : std::as_const(m_cardWidgets))
-        if (auto *homeCard = qobject_cast<ParentHomeCard *>(card))
-            connect(homeCard, &ParentHomeCard::loadEnded, this, &ParentHomeTab::checkStartLoads);
     connect(m_menu, &ParentMenuCard::loadEnded, this, &ParentHomeTab::checkStartLoads);
     connect(m_schedule, &TodayScheduleCard::loadEnded, this, &ParentHomeTab::checkStartLoads);
     connect(m_invitations, &PendingInvitationsBanner::loadEnded, this, &ParentHomeTab::checkStartLoads);
@@ -377,7 +386,7 @@ QWidget *ParentHomeTab::makeCard(const QString &id, QWidget *parent)
     return nullptr;
 }
 
-void ParentHomeTab::rebuildCards()
+void ParentHomeTab::rebuildCards(bool deferBelowFirstScreenful)
 {
     const QStringList wanted = m_layout.visibleOrdered();
     while (QLayoutItem *item = m_cards->takeAt(0))
@@ -394,21 +403,36 @@ void ParentHomeTab::rebuildCards()
             ++it;
         }
     }
-    QWidget *host = m_cards->parentWidget();
+    m_cardRows->begin(deferBelowFirstScreenful, deferBelowFirstScreenful ? m_frameHeight + heightAboveCards() : 0);
     for (const QString &id : wanted) {
-        QWidget *card = m_cardWidgets.value(id);
-        if (!card) {
-            card = makeCard(id, host);
-            if (!card)
-                continue;
-            m_cardWidgets.insert(id, card);
-        }
-        m_cards->addWidget(card);
+        m_cardRows->place(
+            [this, id]() -> QWidget * {
+                QWidget *card = m_cardWidgets.value(id);
+                if (!card) {
+                    card = makeCard(id, m_cards->parentWidget());
+                    if (card)
+                        m_cardWidgets.insert(id, card);
+                }
+                return card;
+            },
+            [this](QWidget *card) {
+                if (auto *homeCard = qobject_cast<ParentHomeCard *>(card))
+                    connect(homeCard, &ParentHomeCard::loadEnded, this, &ParentHomeTab::checkStartLoads,
+                            Qt::UniqueConnection);
+            });
     }
+}
+
+int ParentHomeTab::heightAboveCards() const
+{
+    QWidget *host = m_cards->parentWidget();
+    const auto *column = qobject_cast<QVBoxLayout *>(host->parentWidget()->layout());
+    return column ? FirstScreenful::heightOfRows(column, column->indexOf(host)) : 0;
 }
 
 QStringList ParentHomeTab::placedCardIds() const
 {
+    m_cardRows->finish();
     QStringList ids;
     for (int i = 0; i < m_cards->count(); ++i) {
         QWidget *w = m_cards->itemAt(i)->widget();
@@ -422,6 +446,7 @@ QStringList ParentHomeTab::placedCardIds() const
 
 QWidget *ParentHomeTab::card(const QString &id) const
 {
+    m_cardRows->finish();
     return m_cardWidgets.value(id);
 }
 

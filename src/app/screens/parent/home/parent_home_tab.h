@@ -30,6 +30,7 @@ namespace nuvela {
 class AuthProvider;
 class ChildrenProvider;
 class ClockTimer;
+class FirstScreenful;
 class ParentMenuCard;
 class PendingInvitationsBanner;
 class TodayScheduleCard;
@@ -40,8 +41,10 @@ public:
     using SwitchTab = std::function<void(int)>;
     using OpenScreen = std::function<void(const QString &screenId, const QVariantMap &arguments)>;
 
+    // `frameHeight`: what the home's frame around the tab (its bars) takes
+    // of the window's height.
     ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, SwitchTab onSwitchTab, OpenScreen openScreen,
-                  QWidget *parent = nullptr);
+                  QWidget *parent = nullptr, int frameHeight = 0);
     ~ParentHomeTab() override;
 
     bool showsSlowNotice() const { return m_slowNotice; }
@@ -60,7 +63,9 @@ public:
     bool startLoadsDone() const { return m_startLoadsDone; }
 
     // The home cards: the layout in use, the ids of the cards placed (in
-    // order) and the card of an id (null when it is not placed).
+    // order) and the card of an id (null when it is not placed). Made in a
+    // window on screen, the tab makes the cards below the first screenful
+    // once it has been painted with its first data; these ask for them now.
     const ParentHomeLayout &homeLayout() const { return m_layout; }
     QStringList placedCardIds() const;
     QWidget *card(const QString &id) const;
@@ -92,7 +97,8 @@ private:
     void onProvidersChanged();
     void rebuildChildren();
     QWidget *buildQuickActions();
-    void rebuildCards();
+    void rebuildCards(bool deferBelowFirstScreenful = false);
+    int heightAboveCards() const;
     void checkStartLoads();
     QWidget *makeCard(const QString &id, QWidget *parent);
 
@@ -100,6 +106,7 @@ private:
     QPointer<ChildrenProvider> m_children;
     SwitchTab m_switchTab;
     OpenScreen m_openScreen;
+    int m_frameHeight = 0;
 
     ClockTimer *m_watchdog = nullptr;
     bool m_slowNotice = false;
@@ -118,6 +125,7 @@ private:
 
     ParentHomeLayout m_layout = ParentHomeLayout::defaults();
     QVBoxLayout *m_cards = nullptr;
+    FirstScreenful *m_cardRows = nullptr;
     QHash<QString, QPointer<QWidget>> m_cardWidgets;
     QPushButton *m_customize = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "providers/auth_provider.h"
 #include "providers/session_view.h"
 #include "screens/employee/dashboard/employee_dashboard_tab.h"
+#include "screens/employee/dashboard/employee_week_strip.h"
 #include "screens/employee/home/employee_drawer.h"
 #include "screens/employee/home/employee_drawer_reorder_view.h"
 #include "screens/employee/home/employee_home_screen.h"
@@ -35,6 +36,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -105,7 +107,8 @@ class TestEmployeeHomeScreen : public QObject {
     }
 
     // A window of `width` with the home as its first page, after its layout load.
-    EmployeeHomeScreen *showHome(int width = 420, bool waitForLayout = true)
+    // `inPlace`: the home is made inside the window on screen, as the router makes it.
+    EmployeeHomeScreen *showHome(int width = 420, bool waitForLayout = true, int height = 820, bool inPlace = false)
     {
         m_window = std::make_unique<QWidget>();
         m_window->setLayoutDirection(Qt::RightToLeft);
@@ -117,9 +120,9 @@ class TestEmployeeHomeScreen : public QObject {
         connect(m_messenger, &SnackBarMessenger::snackBarShown, this,
                 [this](const QString &text) { m_snacks << text; });
         attachWindowServices(m_window.get(), m_navigator, m_messenger);
-        m_window->resize(width, 820);
+        m_window->resize(width, height);
         m_window->show();
-        auto *home = new EmployeeHomeScreen(false, 0, nullptr);
+        auto *home = new EmployeeHomeScreen(false, 0, inPlace ? m_navigator : nullptr);
         QSignalSpy loaded(home, &EmployeeHomeScreen::layoutLoaded);
         m_navigator->push(home, RouteSettings(u"/"_s));
         if (waitForLayout)
@@ -196,6 +199,70 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(home->property("nuvelaBenchReady"), QVariant(true), 10000);
         QVERIFY(home->uiLayout().has_value());
         QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<PushPermissionDialog *>(), 5000);
+    }
+
+    // The side panel is made once, with the layout: not first the fixed
+    // list that the layout's would replace a moment later. When the layout
+    // fails the fixed list comes then; the slide-in drawer, opened by hand,
+    // does not wait.
+    void theSidePanelWaitsForTheLayout_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("layout") << 0 << u"תפריט מהשרת (040 T8)"_s;
+        QTest::newRow("failed") << 500 << u"תפריט ברירת מחדל באפליקציה"_s;
+    }
+    void theSidePanelWaitsForTheLayout()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, caption);
+        signIn(kStaffPhone);
+        BackendFault slowLayout;
+        slowLayout.pathPrefix = u"/employee/ui-layout"_s;
+        slowLayout.status = status;
+        slowLayout.delayMs = 600;
+        QVERIFY(m_backend->setFault(slowLayout));
+        EmployeeHomeScreen *home = showHome(1000, false);
+        QVERIFY(home->isWideLayout());
+        QTest::qWait(200);
+        QVERIFY(!home->drawerWidget());
+        QSignalSpy loaded(home, &EmployeeHomeScreen::layoutLoaded);
+        QVERIFY(loaded.wait(10000));
+        QTRY_VERIFY(home->drawerWidget());
+        const QPointer<QWidget> drawer = home->drawerWidget();
+        QCOMPARE(drawer->findChild<QLabel *>(u"EmployeeDrawerCaption"_s)->text(), caption);
+        QTest::qWait(50);
+        QCOMPARE(home->drawerWidget(), drawer.data());
+
+        QVERIFY(m_backend->setFault(slowLayout));
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        home = showHome(420, false);
+        QVERIFY(!home->isWideLayout());
+        EmployeeDrawer *slideIn = openDrawer(home);
+        QVERIFY(slideIn);
+        QCOMPARE(slideIn->findChild<QLabel *>(u"EmployeeDrawerCaption"_s)->text(), u"תפריט ברירת מחדל באפליקציה"_s);
+    }
+
+    // Made on screen, the dashboard makes the sections that fit in the
+    // window at once and the rest once it has been painted with its first
+    // data; those show the data that came before them.
+    void dashboardSectionsBelowTheFirstScreenfulComeAfterTheFirstData()
+    {
+        signIn(kStaffPhone);
+        EmployeeHomeScreen *home = showHome(1000, false, 640, true);
+        auto *dashboard = home->findChild<EmployeeDashboardTab *>();
+        QVERIFY(dashboard);
+        QVERIFY(dashboard->findChild<EmployeeWeekStrip *>());
+        QVERIFY(!dashboard->findChild<QStackedWidget *>(u"LeaveBalance"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(home->property("nuvelaBenchReady"), QVariant(true), 10000);
+        QStackedWidget *leave = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((leave = dashboard->findChild<QStackedWidget *>(u"LeaveBalance"_s)), 5000);
+        QVERIFY(dashboard->leaveBalance().has_value());
+        QCOMPARE(leave->currentIndex(), 2);
+        QVERIFY(dashboard->findChild<QWidget *>(u"RecentActivityCard"_s));
+        QVERIFY(dashboard->findChild<QLabel *>(u"TodayWeekday"_s)->text().size() > 0);
+        QCOMPARE(dashboard->actionChips().size(), 7);
     }
 
     void staffHomeFollowsTheServerLayout()
