@@ -113,7 +113,7 @@ void checkLink(const QString &link)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::startQt();
+    fuzz::startQuietQt();
     return 0;
 }
 
