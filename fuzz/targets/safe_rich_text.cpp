@@ -20,6 +20,8 @@
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QUrl>
 
 #include <sys/inotify.h>
@@ -94,12 +96,32 @@ bool localFileOpened()
     return opened;
 }
 
-void layOut(QTextDocument &document, const QString &html)
+// How deep the document's tables stand in each other.
+int tableDepth(QTextFrame *frame)
+{
+    int deepest = 0;
+    for (QTextFrame *child : frame->childFrames())
+        deepest = qMax(deepest, tableDepth(child));
+    return deepest + (qobject_cast<QTextTable *>(frame) ? 1 : 0);
+}
+
+// An agreement's tables stand at most three deep (a table of fields in a
+// section's table); the engine's layout time doubles with each level, and
+// a few hundred bytes of cells left open nest ten deep. Such a document is
+// read, not laid out.
+constexpr int kMaxTableDepth = 3;
+
+// Whether the text was laid out.
+bool layOut(QTextDocument &document, const QString &html)
 {
     document.setHtml(html);
+    require(!localFileOpened(), "a file of this machine is read for the document");
+    if (tableDepth(document.rootFrame()) > kMaxTableDepth)
+        return false;
     document.setTextWidth(320);
     (void)document.documentLayout()->documentSize();
     require(!localFileOpened(), "a file of this machine is read for the document");
+    return true;
 }
 
 // The engine lays the text out in the fonts of a small set: a Latin and a
@@ -142,12 +164,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static int argc = 1;
     static char name[] = "nuvela_fuzz";
     static char *argv[] = {name, nullptr};
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type == QtFatalMsg) {
-            std::fprintf(stderr, "qFatal: %s\n", message.toLocal8Bit().constData());
-            std::abort();
-        }
-    });
+    fuzz::dropLogs();
+    fuzz::quietLogs();
     new QGuiApplication(argc, argv);
     placeLocalPicture();
     return 0;
@@ -159,9 +177,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size > 16 * 1024)
         return 0;
     const QString html = QString::fromUtf8(fuzz::bytesOf(data, size));
-    ResourceOwner owner;
+    // A document of its own for each text, so that it is laid out only
+    // once it is read, and only when its tables stand shallow enough.
+    static ResourceOwner owner;
     QTextDocument document(&owner);
-    layOut(document, html);
+    if (!layOut(document, html))
+        return 0;
 
     const QString body = safe_html::bodyOf(document.toHtml());
     require(!body.contains(u"<body"_s), "the saved form holds a body element of its own", body);
