@@ -25,6 +25,7 @@
 #include "models/wallet.h"
 #include "models/weekend_rota.h"
 #include "support/fuzz_support.h"
+#include "utils/errors.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -291,7 +292,11 @@ void daily(const QJsonObject &json)
     (void)message.toString();
     (void)OutboxItem::fromJson(json);
     (void)InboxItem::fromJson(json);
-    (void)Conversation::fromJson(json);
+    try {
+        (void)Conversation::fromJson(json);
+    } catch (const ReplyShapeError &) {
+        // A conversation of another shape is refused with the reply readers' own error.
+    }
 
     for (const MissingItemEntry &item : MissingItemEntry::listFromJson(json.value(u"items"_s))) {
         writtenFormIsStable("MissingItemEntry", item);
