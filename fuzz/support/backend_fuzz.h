@@ -3,9 +3,9 @@
 // What the local backend's targets share: the backend over its seed in
 // memory, made once (and again only after many runs, for what it keeps
 // outside its store: the sign-in codes' limits); each run's writes to the
-// store undone after it, so every run starts from the seed; a valid token
-// of each of the seed's people; requests sent as the HTTP side builds
-// them; and the checks every answer passes.
+// store rolled back after it, so every run starts from the seed; a valid
+// token of each of the seed's people; requests sent as the HTTP side
+// builds them; and the checks every answer passes.
 
 #include "core/backend.h"
 #include "core/store/record_fields.h"
@@ -18,9 +18,6 @@
 #include <QSqlDriver>
 #include <QUrlQuery>
 
-// The change sessions are in Debian's SQLite; its header declares them only when asked.
-#define SQLITE_ENABLE_SESSION 1
-#define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -58,11 +55,26 @@ inline const QHash<QByteArray, Person> &people()
     return table;
 }
 
+struct Issued {
+    QString token;
+    qint64 expiresAt = 0;
+};
+
 struct Service {
     std::function<void(BackendSettings &)> adjust; // settings of the target's own, over the seed's
     std::unique_ptr<Backend> backend;
     sqlite3 *db = nullptr; // the store's database
-    QHash<QByteArray, QString> tokens;
+    // The run's savepoint, and going back to it, prepared once.
+    sqlite3_stmt *begin = nullptr;
+    sqlite3_stmt *rollBack = nullptr;
+    sqlite3_stmt *release = nullptr;
+    // Issued outside any run, so valid at the start of every run (each
+    // run's writes, a sign-out among them, are rolled back after it).
+    QHash<QByteArray, Issued> tokens;
+    // Issued inside this run, after a request ended the one above; rolled back with the run.
+    QHash<QByteArray, QString> runTokens;
+    bool inRun = false;
+    int requestsInRun = 0; // requests the backend was handed in this run
     int runs = 0;
 };
 
@@ -89,6 +101,23 @@ inline sqlite3 *storeDatabase()
 
 inline QString tokenOf(const QByteArray &name);
 
+inline sqlite3_stmt *prepared(const char *sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(service().db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        finding("a statement of the runs' savepoint cannot be prepared",
+                QString::fromUtf8(sqlite3_errmsg(service().db)));
+    return statement;
+}
+
+inline void step(sqlite3_stmt *statement, const char *what)
+{
+    const int done = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (done != SQLITE_DONE)
+        finding(what, QString::fromUtf8(sqlite3_errmsg(service().db)));
+}
+
 // The seed again (every change and token dropped), with a token of each
 // of the seed's people issued outside any run.
 inline void freshBackend()
@@ -102,6 +131,8 @@ inline void freshBackend()
         finding("the seed's settings cannot be read", error);
     if (s.adjust)
         s.adjust(settings);
+    for (sqlite3_stmt *statement : {s.begin, s.rollBack, s.release})
+        sqlite3_finalize(statement);
     s.backend.reset();
     s.backend = std::make_unique<Backend>(settings);
     if (!s.backend->start(&error))
@@ -109,38 +140,40 @@ inline void freshBackend()
     s.db = storeDatabase();
     if (!s.db)
         finding("the backend's store is no SQLite database");
+    s.begin = prepared("SAVEPOINT fuzz_run");
+    s.rollBack = prepared("ROLLBACK TO fuzz_run");
+    s.release = prepared("RELEASE fuzz_run");
     s.tokens.clear();
     for (auto person = people().constBegin(); person != people().constEnd(); ++person)
         tokenOf(person.key());
 }
 
-// Runs `work` and then undoes whatever it wrote to the store: the changes
-// are recorded as they are made and applied in reverse afterwards, so
-// each run starts from the data the last fresh backend started with.
+// Runs `work` inside a savepoint and rolls back to it afterwards, so each
+// run starts from the data the last fresh backend started with. (The
+// store's own transactions are savepoints inside it.)
 template <typename Work>
 inline void undone(Work &&work)
 {
-    sqlite3 *db = service().db;
-    sqlite3_session *session = nullptr;
-    if (sqlite3session_create(db, "main", &session) != SQLITE_OK
-        || sqlite3session_attach(session, nullptr) != SQLITE_OK)
-        finding("the store's changes cannot be recorded", QString::fromUtf8(sqlite3_errmsg(db)));
-    work();
-    int size = 0;
-    void *changes = nullptr;
-    if (sqlite3session_changeset(session, &size, &changes) != SQLITE_OK)
-        finding("the store's changes cannot be read", QString::fromUtf8(sqlite3_errmsg(db)));
-    sqlite3session_delete(session);
-    if (size > 0) {
-        int undoSize = 0;
-        void *undo = nullptr;
-        const auto abortOnConflict = [](void *, int, sqlite3_changeset_iter *) { return SQLITE_CHANGESET_ABORT; };
-        if (sqlite3changeset_invert(size, changes, &undoSize, &undo) != SQLITE_OK
-            || sqlite3changeset_apply(db, undoSize, undo, nullptr, abortOnConflict, nullptr) != SQLITE_OK)
-            finding("the store's changes cannot be undone", QString::fromUtf8(sqlite3_errmsg(db)));
-        sqlite3_free(undo);
+    Service &s = service();
+    // A token that would lapse during the run is issued again before it.
+    const qint64 soon = s.backend->now() + 600;
+    for (auto issued = s.tokens.cbegin(); issued != s.tokens.cend(); ++issued) {
+        if (issued->expiresAt < soon) {
+            s.tokens.clear();
+            for (auto person = people().constBegin(); person != people().constEnd(); ++person)
+                tokenOf(person.key());
+            break;
+        }
     }
-    sqlite3_free(changes);
+    step(s.begin, "a run's savepoint cannot be made");
+    s.inRun = true;
+    s.requestsInRun = 0;
+    s.runTokens.clear();
+    work();
+    s.inRun = false;
+    s.runTokens.clear();
+    step(s.rollBack, "a run's writes cannot be rolled back");
+    step(s.release, "a run's savepoint cannot be ended");
 }
 
 // Starts Qt and the backend; the backend prints sign-in codes on standard
@@ -167,7 +200,10 @@ inline Backend &backendForRun(int every)
     return *s.backend;
 }
 
-// A valid token of the person, issued again when a sign-out or a deletion ended the last one.
+// A valid token of the person. The one issued outside the runs holds at
+// the start of a run; once a request of the run may have ended it (a
+// sign-out, a deletion), it is checked, and one is issued for the rest of
+// the run when it no longer holds.
 inline QString tokenOf(const QByteArray &name)
 {
     Service &s = service();
@@ -175,8 +211,16 @@ inline QString tokenOf(const QByteArray &name)
     if (person == people().constEnd())
         return {};
     Backend &backend = *s.backend;
-    const QString known = s.tokens.value(name);
-    if (!known.isEmpty() && backend.tokens().resolveAccess(known, backend.now()).check == SessionTokens::Check::Valid)
+    const auto valid = [&](const QString &token) {
+        return !token.isEmpty()
+            && backend.tokens().resolveAccess(token, backend.now()).check == SessionTokens::Check::Valid;
+    };
+    const QString known = s.tokens.value(name).token;
+    if (s.inRun && s.requestsInRun == 0 && !known.isEmpty())
+        return known;
+    if (valid(s.runTokens.value(name)))
+        return s.runTokens.value(name);
+    if (valid(known))
         return known;
     // A person's session holds the phone their code proved, as a sign-in gives it.
     const QString phone =
@@ -187,11 +231,26 @@ inline QString tokenOf(const QByteArray &name)
                                         .toString());
     // A record left without a phone (a change an input made) still has a session.
     const QString sessionPhone = phone.isNull() ? QStringLiteral("") : phone;
-    const QString token = person->type == UserType::Tablet
-        ? backend.tokens().issueTablet(person->id, person->daycareId, backend.now()).token
-        : backend.tokens().issue(person->type, person->id, person->daycareId, backend.now(), sessionPhone).token;
-    s.tokens.insert(name, token);
-    return token;
+    const SessionTokens::Issued issued = person->type == UserType::Tablet
+        ? backend.tokens().issueTablet(person->id, person->daycareId, backend.now())
+        : backend.tokens().issue(person->type, person->id, person->daycareId, backend.now(), sessionPhone);
+    if (s.inRun)
+        s.runTokens.insert(name, issued.token);
+    else
+        s.tokens.insert(name, {issued.token, issued.expiresAt});
+    return issued.token;
+}
+
+// The backend's answer to the request (work it runs off its thread, an
+// uploaded sheet read, runs here in turn).
+inline RouteReply handled(RouteRequest &request)
+{
+    Backend &backend = *service().backend;
+    ++service().requestsInRun;
+    RouteReply reply = backend.handle(request);
+    if (reply.background)
+        reply = backend.finish(request, Backend::runBackground(reply.background));
+    return reply;
 }
 
 // A request as the HTTP side hands it on: `target` is the path below the
@@ -257,10 +316,7 @@ inline RouteRequest formRequestOf(const QString &method, const QString &target, 
 inline RouteReply send(RouteRequest request)
 {
     const QString shown = request.method + u' ' + request.path;
-    RouteReply reply = service().backend->handle(request);
-    // Work the server runs off its thread (an uploaded sheet read) runs here in turn.
-    if (reply.background)
-        reply = service().backend->finish(request, Backend::runBackground(reply.background));
+    RouteReply reply = handled(request);
     require(reply.status != 500, "the backend failed inside (500)",
             [&]() -> QString { return shown + QStringLiteral(" → ") + jsonText(reply.body); });
     require(reply.status >= 200 && reply.status < 600, "a status the service does not use",

@@ -10,9 +10,16 @@
 // and the next file gets a new child. The reader's own child stays covered
 // by the backend's import tests (tests/local_backend).
 //
-// Between the two: the parent sends a file's path and limits; the child
-// answers with the exit status the reader's child would end with and the
-// size of the records (32-bit numbers), then the records.
+// The children are made by a maker: a process forked once at the start,
+// while the program is small, which keeps one spare child ready and hands
+// it over (its pipes and a process handle) when asked. A fork of the
+// sanitized program once it has grown costs tens of milliseconds of
+// copying its page tables; a replacement child then costs the program a
+// message, and the maker forks the next spare beside it.
+//
+// Between the program and a child: the program sends a file's path and
+// limits; the child answers with the exit status the reader's child would
+// end with and the size of the records (32-bit numbers), then the records.
 
 #include "documents/sheet_reader_xls.h"
 
@@ -27,6 +34,9 @@
 #include <iterator>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <type_traits>
 #include <unistd.h>
@@ -37,7 +47,7 @@ namespace nuvela::fuzz::xls_child {
 namespace xls = backend::sheets::xls;
 
 struct Child {
-    pid_t pid = -1;
+    int process = -1; // its process handle (pidfd)
     int toChild = -1;
     int fromChild = -1;
 };
@@ -46,6 +56,13 @@ inline Child &child()
 {
     static Child c;
     return c;
+}
+
+// The maker's end of the socket to it, in the program; -1 while there is none.
+inline int &maker()
+{
+    static int socket = -1;
+    return socket;
 }
 
 // Whether this process is the reading child.
@@ -119,41 +136,150 @@ inline bool readBytes(int fd, void *data, std::size_t size)
 inline void stop()
 {
     Child &c = child();
-    if (c.pid < 0)
+    if (c.process < 0)
         return;
     ::close(c.toChild);
     ::close(c.fromChild);
-    ::kill(c.pid, SIGKILL);
-    while (::waitpid(c.pid, nullptr, 0) < 0 && errno == EINTR) { }
+    ::syscall(SYS_pidfd_send_signal, c.process, SIGKILL, nullptr, 0);
+    ::close(c.process);
     c = {};
 }
 
-inline bool start()
+// In the maker: a reading child with its pipes (the program's ends, and a
+// handle of the process); none when one cannot be made.
+inline Child forkReader(int socket)
 {
     int requests[2];
     int answers[2];
     if (::pipe2(requests, O_CLOEXEC) != 0)
-        return false;
+        return {};
     if (::pipe2(answers, O_CLOEXEC) != 0) {
         ::close(requests[0]);
         ::close(requests[1]);
-        return false;
+        return {};
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::close(socket);
         ::close(requests[1]);
         ::close(answers[0]);
         serve(requests[0], answers[1]);
     }
     ::close(requests[0]);
     ::close(answers[1]);
-    if (pid < 0) {
+    const int process = pid < 0 ? -1 : int(::syscall(SYS_pidfd_open, pid, 0));
+    if (process < 0) {
+        if (pid > 0)
+            ::kill(pid, SIGKILL);
         ::close(requests[1]);
         ::close(answers[0]);
+        return {};
+    }
+    return {process, requests[1], answers[0]};
+}
+
+// Sends a child's three handles, or a message without any for none.
+inline bool handOver(int socket, const Child &spare)
+{
+    const int fds[3] = {spare.process, spare.toChild, spare.fromChild};
+    char made = spare.process >= 0 ? 1 : 0;
+    iovec data{&made, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof fds)] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    if (made) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr *header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof fds);
+        std::memcpy(CMSG_DATA(header), fds, sizeof fds);
+    }
+    ssize_t sent = 0;
+    do
+        sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    return sent == 1;
+}
+
+// The maker: one spare child ready; on each ask (a byte) it hands the spare
+// over and makes the next, until the program is gone. Its children end
+// without being waited for.
+[[noreturn]] inline void makeChildren(int socket)
+{
+    isChild() = true;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::signal(SIGCHLD, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    for (;;) {
+        const Child spare = forkReader(socket);
+        char ask = 0;
+        ssize_t got = 0;
+        do
+            got = ::recv(socket, &ask, 1, 0);
+        while (got < 0 && errno == EINTR);
+        const bool handed = got == 1 && handOver(socket, spare);
+        for (const int fd : {spare.process, spare.toChild, spare.fromChild})
+            if (fd >= 0)
+                ::close(fd);
+        if (!handed)
+            ::_exit(0);
+    }
+}
+
+inline bool startMaker()
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ends[0]);
+        makeChildren(ends[1]);
+    }
+    ::close(ends[1]);
+    if (pid < 0) {
+        ::close(ends[0]);
         return false;
     }
-    child() = {pid, requests[1], answers[0]};
+    maker() = ends[0];
     return true;
+}
+
+// A child from the maker (the maker made again when it is gone).
+inline bool start()
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (maker() < 0 && !startMaker())
+            return false;
+        const char ask = 1;
+        char made = 0;
+        alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))] = {};
+        iovec data{&made, 1};
+        msghdr message{};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        pollfd ready{maker(), POLLIN, 0};
+        ssize_t got = -1;
+        if (::send(maker(), &ask, 1, MSG_NOSIGNAL) == 1 && ::poll(&ready, 1, xls::kSeconds * 1000) == 1)
+            got = ::recvmsg(maker(), &message, MSG_CMSG_CLOEXEC);
+        const cmsghdr *header = got == 1 ? CMSG_FIRSTHDR(&message) : nullptr;
+        if (header && header->cmsg_type == SCM_RIGHTS && header->cmsg_len == CMSG_LEN(3 * sizeof(int))) {
+            int fds[3];
+            std::memcpy(fds, CMSG_DATA(header), sizeof fds);
+            child() = {fds[0], fds[1], fds[2]};
+            return true;
+        }
+        if (got == 1 && made == 0)
+            return false; // the maker is there but could not make a child
+        ::close(maker());
+        maker() = -1;
+    }
+    return false;
 }
 
 // Reads exactly `size` bytes from the child by the deadline.
@@ -174,15 +300,17 @@ inline bool readBy(const QElapsedTimer &clock, void *data, std::size_t size)
 
 inline xls::Records read(const QByteArray &path, const backend::sheets::Limits &limits)
 {
-    if (child().pid < 0 && !start())
+    if (child().process < 0 && !start())
         return {};
     QElapsedTimer clock;
     clock.start();
     xls::Records records;
+    // The ask in one write: the path's size, the path, the limits.
     const std::uint32_t pathSize = std::uint32_t(path.size());
-    bool answered = writeBytes(child().toChild, &pathSize, sizeof pathSize)
-        && writeBytes(child().toChild, path.constData(), pathSize)
-        && writeBytes(child().toChild, &limits, sizeof limits);
+    std::string ask(reinterpret_cast<const char *>(&pathSize), sizeof pathSize);
+    ask.append(path.constData(), pathSize);
+    ask.append(reinterpret_cast<const char *>(&limits), sizeof limits);
+    bool answered = writeBytes(child().toChild, ask.data(), ask.size());
     std::uint32_t head[2] = {0, 0}; // the exit status, the records' size
     answered = answered && readBy(clock, head, sizeof head) && qsizetype(head[1]) <= xls::kMaxRecords;
     if (answered) {
@@ -214,11 +342,14 @@ inline void loadConverters()
         kept[i] = iconv_open("UTF-8", charsets[i]);
 }
 
-// From now on the reader reads .xls files through this child.
+// From now on the reader reads .xls files through this child. Called at
+// the start, so that the maker is forked while the program is small.
 inline void use()
 {
     std::signal(SIGPIPE, SIG_IGN);
     loadConverters();
+    if (maker() < 0)
+        startMaker();
     xls::setChild(&read);
 }
 

@@ -1,6 +1,6 @@
 // The local backend's reading of a request: route matching, the token and
 // role checks, the JSON body and the multipart form, through Backend::handle
-// over its seed in memory (what a request writes is undone after it). The input is a request in a small text form:
+// over its seed in memory (what a request writes is rolled back after it). The input is a request in a small text form:
 //
 //   POST /employee/profile/photo?x=1     (verb, path below the namespace, query)
 //   as: employee                         (whose token goes with it: owner,
@@ -101,15 +101,12 @@ Sent sentOf(const QByteArray &raw)
 }
 
 // Sends the request and checks its answer.
-void checkRequest(Backend &backend, const QByteArray &raw)
+void checkRequest(const QByteArray &raw)
 {
     Sent sent = sentOf(raw);
     RouteRequest &request = sent.request;
     const QString shown = request.method + u' ' + request.path;
-    RouteReply reply = backend.handle(request);
-    // Work the server runs off its thread (an uploaded workbook read) runs here in turn.
-    if (reply.background)
-        reply = backend.finish(request, Backend::runBackground(reply.background));
+    const RouteReply reply = handled(request);
 
     require(reply.status != 500, "the backend failed inside (500)",
             [&]() -> QString { return shown + u" → "_s + jsonText(reply.body); });
@@ -153,7 +150,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    Backend &backend = backendForRun(100'000);
-    undone([&] { checkRequest(backend, fuzz::bytesOf(data, size)); });
+    backendForRun(100'000);
+    undone([&] { checkRequest(fuzz::bytesOf(data, size)); });
     return 0;
 }

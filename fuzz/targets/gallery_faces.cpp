@@ -1,6 +1,6 @@
 // The face boxes an owner's device sends with a gallery upload: the input
 // is the `faces` part of POST /gallery/upload (a small picture goes with
-// it). Every answer passes the backend's checks; a stored photo keeps only
+// it). The upload is refused only for its boxes. Every answer passes the backend's checks; a stored photo keeps only
 // clean boxes (whole-number edges, a positive size, a confidence from 0 to
 // 1) and counts them; the unmatched list, a manual match and the parent's
 // view of the matched photo read it back without fault.
@@ -16,7 +16,9 @@ using nuvela::fuzz::require;
 
 namespace {
 
-const QByteArray kPicture("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);
+// A picture of one pixel (PNG), as the backend's gallery tests send.
+const QByteArray kPicture = QByteArray::fromBase64(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC");
 
 bool isWhole(const QJsonValue &value)
 {
@@ -40,24 +42,21 @@ void checkFaces(const QJsonArray &faces)
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+// The upload and what reads it back; what they write (the photo among it)
+// is rolled back after the run.
+void uploadAndRead(Backend &backend, const QByteArray &faces)
 {
-    return startBackend();
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
-{
-    Backend &backend = backendForRun(2000);
-    const QByteArray faces = fuzz::bytesOf(data, size);
     const RouteReply upload = send(formRequestOf(u"POST"_s, u"/gallery/upload"_s, "owner",
-                                                 {{"photo", "photo.gif", kPicture},
+                                                 {{"photo", "photo.png", kPicture},
                                                   {"photo_date", {}, "2026-12-01"},
                                                   {"title", {}, "fuzz"},
                                                   {"faces", {}, faces}}));
+    // The picture, the day and the title are good: only the boxes may be refused.
+    require(upload.status == 201 || upload.body.toObject().value(u"code"_s).toString() == u"invalid_faces"_s,
+            "an upload refused for another reason than its faces",
+            [&]() -> QString { return fuzz::jsonText(upload.body); });
     if (upload.status != 201)
-        return 0;
+        return;
     const qint64 id = upload.body.toObject().value(u"gallery_id"_s).toInteger();
     const std::optional<QJsonObject> stored = backend.store().document(u"gallery"_s, id);
     if (stored) {
@@ -70,6 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray match = "{\"gallery_id\":" + QByteArray::number(id) + ",\"child_id\":2}";
     send(requestOf(u"POST"_s, u"/owner/gallery/match"_s, "owner", match));
     send(requestOf(u"GET"_s, u"/gallery?month=2026-12"_s, "parent"));
-    send(requestOf(u"DELETE"_s, u"/owner/gallery/"_s + QString::number(id), "owner"));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    return startBackend();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    Backend &backend = backendForRun(100'000);
+    undone([&] { uploadAndRead(backend, fuzz::bytesOf(data, size)); });
     return 0;
 }

@@ -4,12 +4,17 @@
 // ending in a blank cell, or a refusal with a message and no rows.
 
 #include "support/sheet_fuzz.h"
+#include "support/xls_child.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     nuvela::fuzz::startQt();
+    // A file whose first bytes are those of an .xls is read as one, by one
+    // reading child for all the runs (support/xls_child.h), not by a child
+    // forked per file.
+    nuvela::fuzz::xls_child::use();
     return 0;
 }
 

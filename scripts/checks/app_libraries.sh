@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Fails when the host program or the application file loads, directly or
 # through the libraries they need, a library of face detection (OpenCV,
-# dlib and the numeric libraries under them), Qt Multimedia, Qt Charts or
-# Qt PDF: those come with the face, media, charts and PDF libraries, loaded
-# when a face is first looked for, something first plays or opens a camera,
-# a chart is first shown or a PDF first read, and never before the first
-# frame.
+# dlib and the numeric libraries under them), Qt Multimedia, Qt Charts,
+# Qt PDF, Qt Print Support, zxing-cpp, libqrencode or Qt Positioning: those
+# come with the face, media, charts, PDF, QR and positioning libraries,
+# loaded when a face is first looked for, something first plays or opens a
+# camera, a chart is first shown, a PDF first read or printed, a QR code
+# first read or drawn, or a position first asked for, and never before the
+# first frame.
 #   scripts/checks/app_libraries.sh <program or library>...
 set -euo pipefail
 bad=0
@@ -25,6 +27,8 @@ for file in "$@"; do
   }
   check '^lib(opencv_|dlib|blas|lapack|tbb)' "face library"
   check '^libQt6Multimedia' "media library"
-  check '^libQt6(Charts|Pdf)' "charts/pdf libraries"
+  check '^libQt6(Charts|Pdf|PrintSupport)' "charts/pdf libraries"
+  check '^lib(ZXing|qrencode)' "QR library"
+  check '^libQt6Positioning' "positioning library"
 done
 exit $bad

@@ -197,8 +197,7 @@ void NuvelaApp::onFirstFrame()
 {
     if (std::exchange(m_firstFramePainted, true))
         return;
-    ensureSearchBar();
-    m_scope->followNetwork();
+    followNetworkWhenSignedIn();
     const QList<std::function<void()>> work = std::exchange(m_afterFirstFrame, {});
     for (const std::function<void()> &item : work)
         item();
@@ -248,6 +247,15 @@ AiAssistantFab *NuvelaApp::ensureAiButton()
         layoutOverlays();
     }
     return m_ai;
+}
+
+void NuvelaApp::followNetworkWhenSignedIn()
+{
+    // Only a signed-in page shows the offline strip: the network-information
+    // backend (and the libraries it brings) loads once someone is signed in,
+    // while the gates wait for the backend, not on the way to the sign-in.
+    if (m_firstFramePainted && m_scope->session()->identity().signedIn)
+        m_scope->followNetwork();
 }
 
 GlobalSearchFab *NuvelaApp::searchBar()
@@ -355,6 +363,7 @@ void NuvelaApp::refreshOverlays()
         ensureSearchBar();
     if (m_searchBar)
         m_searchBar->setActive(m_plan.searchBar);
+    followNetworkWhenSignedIn();
     layoutOverlays();
 }
 

@@ -70,7 +70,7 @@ public:
     OverlayPlan overlayPlan() const { return m_plan; }
     // The page area (below the top inset) and the overlays, for tests.
     QWidget *pageArea() const { return m_pageArea; }
-    // Made after the first frame (or when first needed).
+    // Made once someone is signed in (or when first asked for).
     GlobalSearchFab *searchBar();
     // Made once a session shows them (or when first asked for).
     QWidget *emergencyButton();
@@ -99,6 +99,7 @@ private:
     QWidget *topFullPage() const;
     void disposeSplashOnce();
     void onFirstFrame();
+    void followNetworkWhenSignedIn();
     GlobalSearchFab *ensureSearchBar();
     OwnerGlobalDistressFab *ensureEmergencyButton();
     AiAssistantFab *ensureAiButton();

@@ -3,6 +3,7 @@
 #include "host/command_line.h"
 #include "host/crash_handler.h"
 #include "host/crash_notice.h"
+#include "host/emoji_glyph_cache.h"
 #include "host/gui_start.h"
 #include "host/host_window.h"
 #include "host/paint_probe.h"
@@ -58,6 +59,7 @@ int main(int argc, char **argv)
     InstallCrashHandler();
     LogStartupPhase(phase::kProgramEntry);
     setRendererEnvironment();
+    setEmojiGlyphCacheEnabled(true);
     LogStartupPhase(phase::kRendererEnvSet);
 
     ProjectDescription project =

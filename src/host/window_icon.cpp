@@ -1,6 +1,8 @@
 #include "host/window_icon.h"
 
+#include <QFileInfo>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
@@ -8,6 +10,16 @@
 
 namespace nuvela::host {
 namespace {
+
+// A picture in the format its name says. An automatic detection would load
+// every image plug-in of the machine and ask each of them (PNG, which Qt
+// reads itself, included), when the desktop first asks for the icon.
+QPixmap readPicture(const QString &path)
+{
+    QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
 
 class SquareFilesIconEngine final : public QIconEngine {
 public:
@@ -35,7 +47,7 @@ public:
             return {};
         auto it = m_read->find(side);
         if (it == m_read->end())
-            it = m_read->insert(side, QPixmap(m_files.value(side)));
+            it = m_read->insert(side, readPicture(m_files.value(side)));
         if (it->isNull() || (it->width() <= size.width() && it->height() <= size.height()))
             return *it;
         return it->scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -1,13 +1,19 @@
-// The PDF library: reads a PDF's pages with Qt PDF, and the library's entry
-// point.
+// The PDF library: reads a PDF's pages with Qt PDF and prints them with Qt
+// Print Support, and the library's entry point.
 
 #include "widgets/platform/pdf_engine.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPdfDocument>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
+#include <QWidget>
 
+#include <algorithm>
 #include <exception>
 
 using namespace Qt::Literals::StringLiterals;
@@ -101,7 +107,51 @@ public:
         QTimer::singleShot(kLoadingMs, &reading->pdf(), finish);
     }
 
+    void print(std::unique_ptr<Document> document, const QString &jobName, QWidget *window, Printed printed) override
+    {
+        std::shared_ptr<Document> pages(std::move(document));
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        printer->setDocName(jobName);
+        printer->setFromTo(1, pages->pageCount());
+        auto *dialog = new QPrintDialog(printer.get(), window);
+        dialog->setObjectName(u"PdfPrintDialog"_s);
+        dialog->setWindowTitle(jobName);
+        dialog->setMinMax(1, pages->pageCount());
+        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, pages, printer, printed](int result) {
+            dialog->deleteLater();
+            if (result != QDialog::Accepted)
+                return printed(false, QString());
+            if (!printPages(*pages, *printer))
+                return printed(false, u"the printer could not be opened"_s);
+            printed(true, QString());
+        });
+        dialog->open();
+    }
+
 private:
+    // The pages the dialog chose, each fitted to the printer's page.
+    static bool printPages(Document &pages, QPrinter &printer)
+    {
+        const int first = printer.fromPage() > 0 ? printer.fromPage() : 1;
+        const int last = std::min(printer.toPage() > 0 ? printer.toPage() : pages.pageCount(), pages.pageCount());
+        QPainter painter;
+        if (!painter.begin(&printer))
+            return false;
+        const QRectF area = printer.pageRect(QPrinter::DevicePixel);
+        for (int page = first; page <= last; ++page) {
+            if (page > first)
+                printer.newPage();
+            const QSizeF points = pages.pagePointSize(page - 1);
+            if (points.isEmpty())
+                continue;
+            const QSizeF fitted = points.scaled(area.size(), Qt::KeepAspectRatio);
+            const QImage image = pages.render(page - 1, fitted.toSize());
+            painter.drawImage(QRectF(QPointF(0, 0), fitted), image);
+        }
+        painter.end();
+        return true;
+    }
+
     static void settle(std::unique_ptr<LibraryDocument> document, const Opened &opened)
     {
         if (document->isReady())

@@ -138,6 +138,7 @@ std::optional<QString> AppScope::tokenFor(const QObject *object, AuthProvider *g
 
 void AppScope::followNetwork()
 {
+    m_networkFollowAsked = true;
     if (m_followNetwork)
         m_connectivity->followPlatform();
 }

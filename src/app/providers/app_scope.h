@@ -33,7 +33,8 @@ public:
         // scope's own AuthProvider.
         std::unique_ptr<SessionView> session;
         // Follow the platform's network state (tests turn it off). The
-        // root starts following after its first frame (followNetwork()).
+        // root starts following once someone is signed in, after its first
+        // frame (followNetwork()).
         bool followNetwork = true;
         // Load the stored accessibility settings at once.
         bool loadSettings = true;
@@ -75,6 +76,9 @@ public:
     // Starts following the platform's network state, when the options ask
     // for it (the network-information backend loads here, not at creation).
     void followNetwork();
+    // Whether followNetwork() has been asked for (the options may have kept
+    // the backend from loading).
+    bool networkFollowAsked() const { return m_networkFollowAsked; }
 
     // Registers, once, the resets run when the signed-in identity changes:
     // children, owner data, expenses, attendance.
@@ -94,6 +98,7 @@ private:
     std::unique_ptr<SessionView> m_session;
     std::shared_ptr<ApiService> m_api;
     bool m_followNetwork = true;
+    bool m_networkFollowAsked = false;
 };
 
 } // namespace nuvela

@@ -14,6 +14,7 @@
 #include <QJsonValue>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 
 #include <vector>
@@ -115,6 +116,7 @@ void OwnerProvider::clearData()
     m_settingsReadMs.reset();
     m_preloadedMs.reset();
     m_preloadGeneration.reset();
+    m_tileSyncAfterLoads.reset();
     m_unassignedCount.reset();
     m_financeSummary.reset();
     m_layout.reset();
@@ -272,6 +274,13 @@ QCoro::Task<> OwnerProvider::runAllLoads(bool withSettings, bool preload)
         m_preloadGeneration.reset();
     _setLoading(false);
     Q_EMIT allDataLoadEnded();
+    if (m_loadAllRunning == 0 && m_tileSyncAfterLoads) {
+        // After the turn in which the views built from the loads are made.
+        QTimer::singleShot(0, this, [self, generation, token = *std::exchange(m_tileSyncAfterLoads, std::nullopt)] {
+            if (self && generation == self->m_generation)
+                WidgetSyncService::instance().sync(token); // not waited for
+        });
+    }
 }
 
 QCoro::Task<> OwnerProvider::loadDashboard()
@@ -279,7 +288,14 @@ QCoro::Task<> OwnerProvider::loadDashboard()
     return runLoad(
         true, [this](const QString &token) { return m_api->ownerGetDashboard(token); },
         [this](const QJsonObject &reply) { m_dashboard = DashboardData::fromJson(reply); },
-        [](const QString &token) { WidgetSyncService::instance().sync(token); }); // not waited for
+        [this](const QString &token) {
+            // During the first loads the tiles wait until the home has what
+            // it shows first: their sync writes files on this thread.
+            if (m_loadAllRunning > 0)
+                m_tileSyncAfterLoads = token;
+            else
+                WidgetSyncService::instance().sync(token); // not waited for
+        });
 }
 
 QCoro::Task<> OwnerProvider::loadEmployees(std::optional<QString> employmentStatus, bool showGlobalLoading)

@@ -406,6 +406,8 @@ private:
     // When the last preload ended well, and for which identity.
     std::optional<qint64> m_preloadedMs;
     quint64 m_preloadedGeneration = 0;
+    // The token of a tile sync that waits for the running first loads.
+    std::optional<QString> m_tileSyncAfterLoads;
     std::optional<QString> m_error;
     quint64 m_generation = 0;
 };

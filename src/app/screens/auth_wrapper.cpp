@@ -337,15 +337,16 @@ QWidget *AuthWrapper::createPage(const Decision &decision)
     case UserType::tablet:
         return createTabletHome(nullptr);
     case UserType::owner:
-        return createOwnerHome(nullptr);
+        // Made in its place: a home put in later restyles every widget in it.
+        return createOwnerHome(this);
     case UserType::supportAdmin:
-        return decision.supportHomeAsOwner ? createOwnerHome(nullptr) : createSupportAdminHome(nullptr);
+        return decision.supportHomeAsOwner ? createOwnerHome(this) : createSupportAdminHome(nullptr);
     case UserType::employee:
-        return createEmployeeHome(nullptr);
+        return createEmployeeHome(this);
     case UserType::parent:
         break;
     }
-    return createParentHome(nullptr);
+    return createParentHome(this);
 }
 
 void AuthWrapper::clearSignOutFlags()

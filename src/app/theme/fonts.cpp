@@ -1,7 +1,13 @@
 #include "theme/fonts.h"
 
+#include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
+
+#include <array>
+#include <cstdlib>
+#include <optional>
 
 namespace nuvela {
 
@@ -26,6 +32,80 @@ QString registerBundledFonts()
 QStringList appFontFamilies()
 {
     return {registerBundledFonts(), QStringLiteral("Noto Sans"), QStringLiteral("Noto Color Emoji")};
+}
+
+namespace {
+
+// The face Qt picks for `weight` among `faces`: the nearest, or none on a tie.
+std::optional<int> nearestFace(int weight, const QList<int> &faces)
+{
+    std::optional<int> best;
+    bool tie = false;
+    for (const int face : faces) {
+        if (!best || std::abs(face - weight) < std::abs(*best - weight)) {
+            best = face;
+            tie = false;
+        } else if (std::abs(face - weight) == std::abs(*best - weight) && face != *best) {
+            tie = true;
+        }
+    }
+    return tie ? std::nullopt : best;
+}
+
+} // namespace
+
+int sharedFaceWeight(int weight, const QList<QList<int>> &familyFaceWeights)
+{
+    QList<int> faces;
+    for (const QList<int> &family : familyFaceWeights) {
+        const std::optional<int> face = nearestFace(weight, family);
+        if (!face)
+            return weight;
+        faces.append(*face);
+    }
+    for (const int candidate : std::as_const(faces)) {
+        if (candidate == weight)
+            return weight;
+        bool same = true;
+        for (qsizetype i = 0; i < faces.size() && same; ++i) {
+            const bool crossesBold = (weight >= QFont::Bold) != (candidate >= QFont::Bold);
+            same = nearestFace(candidate, familyFaceWeights.at(i)) == faces.at(i)
+                && (!crossesBold || faces.at(i) >= QFont::Bold);
+        }
+        if (same)
+            return candidate;
+    }
+    return weight;
+}
+
+int appFontWeight(int weight)
+{
+    if (weight % 100 != 0 || weight < 100 || weight > 900)
+        return weight;
+    // The faces are known once the bundled family is registered, which needs
+    // the application.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || registerBundledFonts().isEmpty())
+        return weight;
+    // Weights in hundreds, worked out once from the faces installed.
+    static const std::array<int, 10> shared = [] {
+        QList<QList<int>> families;
+        const QStringList names = appFontFamilies();
+        // The emoji family's pictures have no weight.
+        for (qsizetype i = 0; i + 1 < names.size(); ++i) {
+            QList<int> faces;
+            for (const QString &style : QFontDatabase::styles(names.at(i))) {
+                if (!QFontDatabase::italic(names.at(i), style))
+                    faces.append(QFontDatabase::weight(names.at(i), style));
+            }
+            if (!faces.isEmpty())
+                families.append(faces);
+        }
+        std::array<int, 10> table{};
+        for (int hundreds = 1; hundreds <= 9; ++hundreds)
+            table[hundreds] = families.isEmpty() ? hundreds * 100 : sharedFaceWeight(hundreds * 100, families);
+        return table;
+    }();
+    return shared[weight / 100];
 }
 
 } // namespace nuvela

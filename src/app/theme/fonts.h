@@ -16,4 +16,19 @@ QString registerBundledFonts();
 // use (the emoji font comes last: it has digits of its own).
 QStringList appFontFamilies();
 
+// The weight text of `weight` is drawn in. The program's families have few
+// faces (the bundled Hebrew one a regular and a bold), and Qt draws a weight
+// between two faces with the nearer one. A weight that every family draws
+// with the same face as another weight gets that weight's name, so the two
+// share one font engine (its glyphs, its fontconfig match, its shaping
+// tables) where Qt made one for each of them. A family with a face of its
+// own for the weight keeps it.
+int appFontWeight(int weight);
+
+// The rule behind appFontWeight, for the weights each family has faces of
+// (upright ones): `weight`, or a weight every family draws with the same
+// faces. A weight is not moved past the bold line onto a face that is not
+// bold, which Qt would embolden.
+int sharedFaceWeight(int weight, const QList<QList<int>> &familyFaceWeights);
+
 } // namespace nuvela

@@ -4,6 +4,7 @@
 #include "theme/reading_direction_style.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QImageReader>
 #include <QPalette>
@@ -42,6 +43,19 @@ QPixmap nuvelaLogo(int side)
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
     ensureBundledAssets();
+    // The sizes the screens show are bundled ready, as the decoding below
+    // makes them, in PNG, which Qt reads itself: no image plug-in is loaded
+    // (an automatic detection would load and ask every one of them).
+    const QString ready = u":/images/nuvela_logo_%1.png"_s.arg(side);
+    if (QFile::exists(ready)) {
+        QImageReader png(ready, "png");
+        png.setAutoDetectImageFormat(false);
+        if (const QImage image = png.read(); !image.isNull()) {
+            pixmap = QPixmap::fromImage(image);
+            QPixmapCache::insert(key, pixmap);
+            return pixmap;
+        }
+    }
     // The decoder scales while it reads, far cheaper than the full image.
     QImageReader reader(u":/images/nuvela_logo.jpeg"_s);
     const QSize full = reader.size();
@@ -320,11 +334,6 @@ QString hex(QRgb rgb)
     return QColor(rgb).name();
 }
 
-int cssWeight(QFont::Weight weight)
-{
-    return static_cast<int>(weight);
-}
-
 } // namespace
 
 const AppTheme::TextStyle *AppTheme::textStyle(const QString &name)
@@ -368,7 +377,8 @@ QString AppTheme::styleSheet(double textScale)
     css += u"QWidget { color: %1; font-size: %2; }\n"_s.arg(hex(kText), px(14));
     for (const TextStyle &style : kStyles) {
         css += u"*[textStyle=\"%1\"] { font-size: %2; font-weight: %3; color: %4; }\n"_s.arg(
-            QLatin1String(style.name), px(style.pixelSize), QString::number(cssWeight(style.weight)), hex(style.color));
+            QLatin1String(style.name), px(style.pixelSize), QString::number(static_cast<int>(style.weight)),
+            hex(style.color));
     }
     // App bar.
     css += u"QFrame#NuvelaAppBar { background: %1; border: none; }\n"
@@ -461,7 +471,8 @@ QString AppTheme::styleSheet(double textScale)
            u"QCheckBox[toggleStyle=\"switch\"][leftToRight=\"true\"]::indicator:checked"
            u" { image: url(:/icons/switch_knob_right.svg); }\n"_s.arg(hex(kBorder), hex(kMain), hex(kDivider),
                                                                       QColor(kMain).lighter(135).name());
-    return css;
+    // Its weights as the theme names them (the sheet has no other tokens).
+    return AppTheme::css(css);
 }
 
 std::optional<QRgb> AppTheme::color(QStringView name)
@@ -483,13 +494,13 @@ QFont AppTheme::font(int basePx, QFont::Weight weight)
     QFont f;
     f.setFamilies(fontFamilies());
     f.setPixelSize(scaledPx(basePx));
-    f.setWeight(weight);
+    f.setWeight(QFont::Weight(appFontWeight(weight)));
     return f;
 }
 
 QString AppTheme::css(QStringView styleTemplate)
 {
-    static const QRegularExpression token(u"@fs\\((\\d+)\\)|@([A-Za-z][A-Za-z0-9]*)"_s);
+    static const QRegularExpression token(u"@fs\\((\\d+)\\)|@([A-Za-z][A-Za-z0-9]*)|(font-weight\\s*:\\s*)(\\d+)"_s);
     QString out;
     out.reserve(styleTemplate.size());
     qsizetype from = 0;
@@ -499,6 +510,8 @@ QString AppTheme::css(QStringView styleTemplate)
         out += styleTemplate.mid(from, m.capturedStart() - from);
         if (m.hasCaptured(1)) {
             out += QString::number(scaledPx(m.capturedView(1).toInt())) + u"px"_s;
+        } else if (m.hasCaptured(4)) {
+            out += m.capturedView(3) + QString::number(appFontWeight(m.capturedView(4).toInt()));
         } else if (m.capturedView(2) == u"leading") {
             out += u"left"_s;
         } else if (m.capturedView(2) == u"trailing") {
@@ -551,7 +564,7 @@ QFont AppTheme::font(const QString &styleName)
     f.setFamilies(fontFamilies());
     const TextStyle *style = textStyle(styleName);
     f.setPixelSize(std::lround((style ? style->pixelSize : 14) * g_textScale));
-    f.setWeight(style ? style->weight : QFont::Normal);
+    f.setWeight(QFont::Weight(appFontWeight(style ? style->weight : QFont::Normal)));
     return f;
 }
 

@@ -28,7 +28,9 @@ namespace nuvela {
 void ensureBundledAssets();
 
 // The bundled logo ("assets/images/nuvela_logo.jpeg") drawn to fit a square
-// of `side` pixels, decoded at that size and kept for the run.
+// of `side` pixels, decoded at that size and kept for the run. The sides the
+// screens show (100 and 120) come from PNG pictures bundled beside it,
+// decoded so once (assets/images/nuvela_logo_<side>.png).
 QPixmap nuvelaLogo(int side);
 
 class AppTheme {
@@ -332,6 +334,8 @@ public:
     // "@leading" and "@trailing" are the edges a text begins and ends at, for
     // text-align: Qt mirrors a style sheet's "left" and "right" right to left,
     // so "text-align: right" puts a right-to-left button's text on the left.
+    // A numeric font-weight becomes the weight it is drawn in (a weight drawn
+    // with the same faces as another shares its name, see appFontWeight).
     static QString css(QStringView styleTemplate);
     // Gives `widget` the expanded style sheet and keeps the template, so the
     // sheet is expanded again whenever the text scale changes.

@@ -42,6 +42,7 @@ private Q_SLOTS:
 
     void withoutTokenNothingIsSent();
     void loadAllDataStartsTheSixLoads();
+    void theTileSyncWaitsForTheFirstLoads();
     void loadAllDataBusyGoesOffWithTheFirstLoad();
     void settingsReadAtSignInAreNotFetchedAgain();
     void aPreloadIsTakenOnceByTheNextLoad();
@@ -335,6 +336,22 @@ void TestOwnerProvider::classesWithoutPipelineMakeOneCall()
     QCOMPARE(fx->server.count(), 3);
     QCOMPARE(owner->classes().size(), 1);
     QCOMPARE(owner->registeredPipelineChildren().size(), 1);
+}
+
+// The dashboard's reply comes first, but the home-screen tiles, whose sync
+// writes files on the program's thread, wait until every first load ended.
+void TestOwnerProvider::theTileSyncWaitsForTheFirstLoads()
+{
+    fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+    fx->server.enqueueFor(u"/owner/registered-children"_s,
+                          CannedReply::json(200, QJsonObject{{u"children"_s, QJsonArray{}}}).delayed(300));
+    owner->setToken(u"tok"_s);
+    QVERIFY(runTask(owner->loadAllData()).ok());
+    QVERIFY(owner->dashboard().has_value());
+    QTRY_COMPARE(paths(fx->server).count(u"/owner/widget/snapshot"_s), 1);
+    const QStringList sent = paths(fx->server);
+    QVERIFY(sent.contains(u"/owner/registered-children"_s));
+    QVERIFY(sent.indexOf(u"/owner/widget/snapshot"_s) > sent.indexOf(u"/owner/registered-children"_s));
 }
 
 void TestOwnerProvider::failingPipelineKeepsItsListAndStoresClasses()

@@ -481,6 +481,20 @@ private Q_SLOTS:
         SearchBarVisibility::instance().setVisible(false);
     }
 
+    // Signed out, nothing shows the quick-search bar or the offline strip:
+    // the first frame makes neither the bar nor the network watch; the
+    // sign-in makes both.
+    void signedOutStartMakesNoSearchBarNorNetworkWatch()
+    {
+        start();
+        QTRY_VERIFY(m_app->firstFramePainted());
+        QVERIFY(!m_app->findChild<GlobalSearchFab *>());
+        QVERIFY(!m_app->scope()->networkFollowAsked());
+        m_session->set({true, u"parent"_s, false, QString(), false});
+        QVERIFY(m_app->findChild<GlobalSearchFab *>());
+        QVERIFY(m_app->scope()->networkFollowAsked());
+    }
+
     void foregroundRetriesPushOnlyWithNavigator()
     {
         start();

@@ -285,6 +285,65 @@ private Q_SLOTS:
         QCOMPARE(screen->recoveryLink()->isVisible(), offered);
     }
 
+    // The code step, the kiosk mode's parts and the error box are made when
+    // first shown, each in its place around the submit button.
+    void otherStepsAreMadeWhenFirstShown()
+    {
+        QVERIFY(!screen->hasCodeStep());
+        QVERIFY(!screen->hasKioskParts());
+        QVERIFY(!screen->hasErrorBox());
+        const auto top = [this](QWidget *w) { return w->mapTo(screen, QPoint()).y(); };
+
+        screen->setUserType(u"tablet"_s);
+        QVERIFY(screen->hasKioskParts());
+        QVERIFY(!screen->hasCodeStep());
+        QTRY_VERIFY(screen->deviceKeyField()->isVisible());
+        QVERIFY(top(screen->deviceKeyField()) < top(screen->submitButton()));
+        QVERIFY(top(screen->tabletInfoBox()) > top(screen->submitButton()));
+
+        screen->setUserType(u"parent"_s);
+        QTRY_VERIFY(!screen->deviceKeyField()->isVisible());
+        fx->server.setDefaultReply(CannedReply::json(400, QJsonObject{{u"message"_s, u"סירוב"_s}}));
+        typePhone(u"0501234567"_s);
+        screen->submitButton()->click();
+        QTRY_VERIFY(screen->hasErrorBox());
+        QTRY_VERIFY(!screen->isLoading());
+        QVERIFY(!screen->hasCodeStep());
+        QTRY_VERIFY(screen->errorLabel()->isVisible());
+        QVERIFY(top(screen->errorLabel()) > top(screen->phoneField()));
+        QVERIFY(top(screen->errorLabel()) < top(screen->submitButton()));
+
+        fx->server.setDefaultReply(CannedReply::json(200, sent({u"email"_s}, {u"email"_s})));
+        screen->submitButton()->click();
+        QTRY_VERIFY(screen->otpSent());
+        QVERIFY(screen->hasCodeStep());
+        QTRY_VERIFY(screen->codeField()->isVisible());
+        QVERIFY(top(screen->codeField()) > top(screen->phoneField()));
+        QVERIFY(top(screen->codeField()) < top(screen->submitButton()));
+        QVERIFY(screen->backButton()->isVisible());
+        QVERIFY(top(screen->backButton()) > top(screen->submitButton()));
+        QVERIFY(!screen->tabletInfoBox()->isVisible());
+
+        // Tab goes down the column, the parts made later included.
+        const QList<QWidget *> column{screen->roleButton(u"support_admin"_s),
+                                      screen->phoneField(),
+                                      screen->deviceKeyField(),
+                                      screen->codeField(),
+                                      screen->resendButton(),
+                                      screen->recoveryLink(),
+                                      screen->submitButton(),
+                                      screen->backButton(),
+                                      screen->tabletModeButton()};
+        QList<QWidget *> chain;
+        for (QWidget *w = column.first(); chain.size() < column.size(); w = w->nextInFocusChain()) {
+            if (column.contains(w) && !chain.contains(w))
+                chain.append(w);
+            if (w->nextInFocusChain() == column.first())
+                break;
+        }
+        QCOMPARE(chain, column);
+    }
+
     void emptyCodeSaysSo()
     {
         requestWith(sent({u"email"_s}, {u"email"_s}));

@@ -1,7 +1,9 @@
 #include "support/test_main.h"
+#include "theme/fonts.h"
 #include "theme/theme.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QtTest>
 
@@ -44,6 +46,59 @@ private Q_SLOTS:
         QCOMPARE(label.styleSheet(), u"color: #8896a6; font-size: 24px;"_s);
         QCOMPARE(AppTheme::scaledPx(12), 24);
         AppTheme::apply(qApp, 1.0);
+    }
+
+    // Weights the families draw with the same faces share one name, so Qt
+    // makes one font engine for them; a face of a weight's own keeps it.
+    void weightsDrawnAlikeShareOne_data()
+    {
+        QTest::addColumn<QList<QList<int>>>("faces");
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<int>("shared");
+        const QList<QList<int>> regularAndBold{{400, 700}, {400, 700}};
+        QTest::newRow("medium is drawn regular") << regularAndBold << 500 << 400;
+        QTest::newRow("demibold is drawn bold") << regularAndBold << 600 << 700;
+        QTest::newRow("black is drawn bold") << regularAndBold << 900 << 700;
+        QTest::newRow("light is drawn regular") << regularAndBold << 300 << 400;
+        QTest::newRow("a face's own weight stays") << regularAndBold << 700 << 700;
+        QTest::newRow("a family with a semibold face keeps demibold")
+            << QList<QList<int>>{{400, 700}, {400, 600, 700}} << 600 << 600;
+        QTest::newRow("a family with a medium face keeps medium")
+            << QList<QList<int>>{{400, 700}, {400, 500, 700}} << 500 << 500;
+        QTest::newRow("another weight drawn with the same faces")
+            << QList<QList<int>>{{400, 700}, {500, 700}} << 500 << 400;
+        QTest::newRow("half way between two faces") << QList<QList<int>>{{400, 600}} << 500 << 500;
+        QTest::newRow("not moved onto a regular face Qt would embolden") << QList<QList<int>>{{400}} << 700 << 700;
+        QTest::newRow("below bold on a regular-only family") << QList<QList<int>>{{400}} << 600 << 400;
+    }
+    void weightsDrawnAlikeShareOne()
+    {
+        QFETCH(QList<QList<int>>, faces);
+        QFETCH(int, weight);
+        QFETCH(int, shared);
+        QCOMPARE(sharedFaceWeight(weight, faces), shared);
+    }
+
+    // On this machine's faces: a shared weight picks the very face its
+    // weight picked, in every family, and the theme's sheets and fonts use it.
+    void sharedWeightsPickTheSameFaces()
+    {
+        AppTheme::apply(qApp, 1.0);
+        const QStringList families = AppTheme::fontFamilies();
+        for (int weight = 100; weight <= 900; weight += 100) {
+            for (qsizetype i = 0; i + 1 < families.size(); ++i) {
+                QFont asked(families.at(i));
+                asked.setPixelSize(14);
+                asked.setWeight(QFont::Weight(weight));
+                QFont shared = asked;
+                shared.setWeight(QFont::Weight(appFontWeight(weight)));
+                QCOMPARE(QFontInfo(shared).styleName(), QFontInfo(asked).styleName());
+            }
+        }
+        QCOMPARE(AppTheme::css(u"font-weight: 600; font-weight:500"_s),
+                 u"font-weight: %1; font-weight:%2"_s.arg(appFontWeight(600)).arg(appFontWeight(500)));
+        QCOMPARE(AppTheme::font(14, QFont::DemiBold).weight(), appFontWeight(QFont::DemiBold));
+        QVERIFY(AppTheme::styleSheet().contains(u"font-weight: %1;"_s.arg(appFontWeight(600))));
     }
 };
 

@@ -59,6 +59,7 @@ bool RouteTable::matches(const Entry &entry, const QStringList &segments, Match 
 {
     if (entry.segments.size() != segments.size())
         return false;
+    // Every segment first, so that a route that fails late keeps no parameters.
     for (qsizetype i = 0; i < segments.size(); ++i) {
         const Segment &segment = entry.segments.at(i);
         const QString &given = segments.at(i);
@@ -71,14 +72,16 @@ bool RouteTable::matches(const Entry &entry, const QStringList &segments, Match 
             if (given.isEmpty() || given.size() > 18
                 || !std::all_of(given.begin(), given.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
                 return false;
-            found->params.insert(segment.text, given);
             break;
         case Segment::Text:
             if (given.isEmpty())
                 return false;
-            found->params.insert(segment.text, given);
             break;
         }
+    }
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        if (entry.segments.at(i).kind != Segment::Literal)
+            found->params.insert(entry.segments.at(i).text, segments.at(i));
     }
     found->route = &entry.route;
     return true;
@@ -87,8 +90,10 @@ bool RouteTable::matches(const Entry &entry, const QStringList &segments, Match 
 std::optional<RouteTable::Match> RouteTable::match(const QString &method, const QStringList &segments) const
 {
     for (const Entry &entry : m_routes) {
+        if (entry.segments.size() != segments.size() || entry.route.method != method)
+            continue;
         Match found;
-        if (entry.route.method == method && matches(entry, segments, &found))
+        if (matches(entry, segments, &found))
             return found;
     }
     return std::nullopt;

@@ -285,8 +285,15 @@ public:
     // encrypted, larger than the limit or broken.
     std::optional<QByteArray> part(const QString &name, const Limits &limits)
     {
-        const QByteArray wanted = name.toUtf8();
-        if (!m_zip || unzLocateFile(m_zip, wanted.constData(), 2) != UNZ_OK)
+        if (!m_zip)
+            return std::nullopt;
+        if (!m_indexed)
+            index();
+        const auto found = m_index.constFind(name.toUtf8().toLower());
+        if (found == m_index.constEnd())
+            return std::nullopt;
+        unz64_file_pos position = *found;
+        if (unzGoToFilePos64(m_zip, &position) != UNZ_OK)
             return std::nullopt;
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK || (info.flag & 1))
@@ -317,8 +324,31 @@ public:
     }
 
 private:
+    // Where each part's entry is, by its name in ASCII lower case, the
+    // first of equal names: what minizip's search without case finds (it
+    // compares the names as it reads them, up to their first 255 bytes),
+    // read off the directory once rather than once per part.
+    void index()
+    {
+        m_indexed = true;
+        char name[256 + 1]; // minizip's longest name (UNZ_MAXFILENAMEINZIP) and its end
+        for (int at = unzGoToFirstFile(m_zip); at == UNZ_OK; at = unzGoToNextFile(m_zip)) {
+            name[0] = '\0';
+            unz64_file_pos position{};
+            if (unzGetCurrentFileInfo64(m_zip, nullptr, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK
+                || unzGetFilePos64(m_zip, &position) != UNZ_OK)
+                break;
+            name[sizeof name - 1] = '\0';
+            const QByteArray key = QByteArray(name).toLower();
+            if (!m_index.contains(key))
+                m_index.insert(key, position);
+        }
+    }
+
     MemoryFile m_file;
     unzFile m_zip = nullptr;
+    bool m_indexed = false;
+    QHash<QByteArray, unz64_file_pos> m_index;
 };
 
 QString attribute(const QXmlStreamReader &xml, QStringView name)
@@ -734,12 +764,21 @@ int writeRecords(const char *path, const Limits &limits, const Write &write)
     const unsigned short columns = std::min<unsigned short>(columnCount, limits.maxColumns);
     qsizetype kept = 0;
     quint32 leftOut = 0;
-    for (unsigned int r = 0; r < rowCount; ++r) {
-        std::string row;
+    // A sheet may say it has tens of thousands of rows and hold a few: the
+    // row is made in one buffer kept from row to row, and an empty cell
+    // adds its length alone. A sheet without columns has no cells, however
+    // many rows it says it has (up to four billion, each a turn of the loop).
+    std::string row;
+    for (unsigned int r = 0; columns > 0 && r < rowCount; ++r) {
+        row.clear();
         bool any = false;
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue cell{};
-            const std::string text = freexl_get_cell_value(handle, r, c, &cell) == FREEXL_OK ? cellBytes(cell) : "";
+            if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK || cell.type == FREEXL_CELL_NULL) {
+                putNumber(row, 0);
+                continue;
+            }
+            const std::string text = cellBytes(cell);
             any = any || !text.empty();
             const bool number = cell.type == FREEXL_CELL_INT || cell.type == FREEXL_CELL_DOUBLE;
             putNumber(row, quint32(text.size()) | (number ? kXlsNumberCell : 0));

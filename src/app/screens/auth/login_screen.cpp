@@ -251,6 +251,7 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     content->setMaximumWidth(kLoginColumnWidth);
     centred->addWidget(content);
     auto *column = new QVBoxLayout(content);
+    m_column = column;
     column->setContentsMargins(24, 20, 24, 12);
     column->setSpacing(10);
 
@@ -326,11 +327,94 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     phoneColumn->addWidget(m_phoneNote);
     column->addWidget(m_phoneSection);
 
+    // Submit.
+    m_submit = new CustomButton(u"שליחת קוד אימות"_s);
+    connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
+    column->addWidget(m_submit);
+    column->addStretch(1);
+    // The way into the kiosk mode: small and plain, at the very bottom.
+    m_tabletModeButton = new QPushButton(u"מצב טאבלט"_s);
+    m_tabletModeButton->setObjectName(u"login_tablet_mode"_s);
+    m_tabletModeButton->setFlat(true);
+    m_tabletModeButton->setProperty("buttonStyle", u"text"_s);
+    m_tabletModeButton->setCursor(Qt::PointingHandCursor);
+    AppTheme::setStyle(
+        m_tabletModeButton,
+        u"#login_tablet_mode { background: transparent; color: @muted; font-size: @fs(12); font-weight: 500;"
+        u" border: none; padding: 4px 8px; }"
+        u"#login_tablet_mode:hover, #login_tablet_mode:focus { color: @text; text-decoration: underline; }"_s);
+    connect(m_tabletModeButton, &QPushButton::clicked, this, [this] { setUserType(kTablet); });
+    column->addWidget(m_tabletModeButton, 0, Qt::AlignHCenter);
+
+    // What the first step does not show is hidden before the page is
+    // measured.
+    refresh();
+
+    // The page scrolls when the window is short; the bar sits on the
+    // trailing side (the left in right-to-left) in the theme's colours.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(u"login_scroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(page);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(ScreenA11y::body(scroll, u"מסך התחברות"_s));
+
+    connect(&DeepLinkService::instance(), &DeepLinkService::otpEvent, this, &LoginScreen::onOtpFromLink);
+    checkSavedTabletMode();
+}
+
+LoginScreen::~LoginScreen() = default;
+
+void LoginScreen::placeInColumn(QWidget *part, Qt::Alignment alignment)
+{
+    // The column's order: phone, activation code, code step, error box,
+    // submit, back, kiosk information; a part goes after the nearest one
+    // before it that exists.
+    const QList<QWidget *> order{m_phoneSection, m_deviceKeySection, m_codeSection, m_errorBox, m_submit,
+                                 m_back,         m_tabletInfo};
+    int index = 0;
+    for (QWidget *before : order) {
+        if (before == part)
+            break;
+        if (before && m_column->indexOf(before) >= 0)
+            index = m_column->indexOf(before) + 1;
+    }
+    part->hide();
+    m_column->insertWidget(index, part, 0, alignment);
+    orderTabs();
+}
+
+void LoginScreen::orderTabs()
+{
+    // A part made later joins the focus chain at its end: Tab keeps to the
+    // column's order all the same.
+    QList<QWidget *> controls;
+    for (const auto &entry : std::as_const(m_roleButtons))
+        controls.append(entry.second);
+    controls << m_phone << m_deviceKey << m_code << m_resend << m_recoveryLink << m_submit << m_back
+             << m_tabletModeButton;
+    QWidget *previous = nullptr;
+    for (QWidget *control : std::as_const(controls)) {
+        if (!control)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
+bool LoginScreen::ensureKioskParts()
+{
+    if (m_deviceKeySection)
+        return false;
     // Activation code of the kiosk mode.
     m_deviceKeySection = new QWidget;
     auto *keyColumn = new QVBoxLayout(m_deviceKeySection);
     keyColumn->setContentsMargins(0, 0, 0, 0);
-    keyColumn->setSpacing(column->spacing());
+    keyColumn->setSpacing(m_column->spacing());
     auto *keyLabel = new QLabel(u"קוד הפעלה"_s);
     AppTheme::setStyle(keyLabel, u"color: @text; font-weight: 600;"_s);
     keyColumn->addWidget(keyLabel);
@@ -351,8 +435,43 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     // The message is checked again at the next submit.
     connect(m_deviceKey, &QLineEdit::textEdited, m_deviceKeyError, &QWidget::hide);
     keyColumn->addWidget(m_deviceKeyError);
-    column->addWidget(m_deviceKeySection);
+    placeInColumn(m_deviceKeySection);
 
+    // What the kiosk mode is for, below its submit button.
+    m_tabletInfo = new QFrame;
+    m_tabletInfo->setObjectName(u"login_tablet_info"_s);
+    AppTheme::setStyle(
+        m_tabletInfo,
+        u"#login_tablet_info { background: @tabletTint; border: 1px solid @tabletBorder; border-radius: 10px; }"_s);
+    auto *infoRow = new QHBoxLayout(m_tabletInfo);
+    infoRow->setContentsMargins(12, 10, 12, 10);
+    infoRow->setSpacing(10);
+    auto *infoIcon = new QLabel;
+    infoIcon->setPixmap(QIcon(u":/icons/info_circle.svg"_s).pixmap(22, 22));
+    infoRow->addWidget(infoIcon, 0, Qt::AlignTop);
+    auto *infoTexts = new QVBoxLayout;
+    infoTexts->setSpacing(4);
+    auto *infoTitle = new QLabel(u"מצב טאבלט מיועד למכשירים קבועים בכיתה"_s);
+    infoTitle->setWordWrap(true);
+    AppTheme::setStyle(infoTitle, u"color: @heading; font-weight: 700;"_s);
+    infoTexts->addWidget(infoTitle);
+    auto *infoBody = new QLabel(
+        u"הטאבלט יישאר מחובר תמיד ויאפשר להורים ולעובדים לדווח נוכחות ללא התחברות אישית. פנו למנהל/ת לקבלת קוד הפעלה."_s);
+    infoBody->setWordWrap(true);
+    AppTheme::setStyle(infoBody, u"color: @text; font-size: @fs(13);"_s);
+    infoTexts->addWidget(infoBody);
+    infoRow->addLayout(infoTexts, 1);
+    placeInColumn(m_tabletInfo);
+
+    if (!m_savedDeviceKey.isEmpty())
+        m_deviceKey->setText(std::exchange(m_savedDeviceKey, QString()));
+    return true;
+}
+
+bool LoginScreen::ensureCodeStep()
+{
+    if (m_codeSection)
+        return false;
     // Code section.
     m_codeSection = new QWidget;
     m_codeSection->setAccessibleName(u"קוד אימות, 6 ספרות"_s);
@@ -405,8 +524,21 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     m_available->setAlignment(Qt::AlignCenter);
     AppTheme::setStyle(m_available, u"color: @muted; font-size: @fs(12);"_s);
     code->addWidget(m_available);
-    column->addWidget(m_codeSection);
+    placeInColumn(m_codeSection);
 
+    m_back = new QPushButton(u"→ חזרה"_s);
+    m_back->setFlat(true);
+    m_back->setProperty("buttonStyle", u"text"_s);
+    AppTheme::setStyle(m_back, u"QPushButton { background: transparent; color: @text; padding: 6px 16px; }"_s);
+    connect(m_back, &QPushButton::clicked, this, [this] { goBack(); });
+    placeInColumn(m_back, Qt::AlignHCenter);
+    return true;
+}
+
+bool LoginScreen::ensureErrorBox()
+{
+    if (m_errorBox)
+        return false;
     // Error box.
     m_errorBox = new QFrame;
     m_errorBox->setObjectName(u"login_error_box"_s);
@@ -431,79 +563,84 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
                        u" padding: 4px 8px; }"_s);
     connect(m_recoveryLink, &QPushButton::clicked, this, [this] { openRecovery(); });
     errorColumn->addWidget(m_recoveryLink, 0, Qt::AlignLeading);
-    column->addWidget(m_errorBox);
-
-    // Submit and back.
-    m_submit = new CustomButton(u"שליחת קוד אימות"_s);
-    connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
-    column->addWidget(m_submit);
-    m_back = new QPushButton(u"→ חזרה"_s);
-    m_back->setFlat(true);
-    m_back->setProperty("buttonStyle", u"text"_s);
-    AppTheme::setStyle(m_back, u"QPushButton { background: transparent; color: @text; padding: 6px 16px; }"_s);
-    connect(m_back, &QPushButton::clicked, this, [this] { goBack(); });
-    column->addWidget(m_back, 0, Qt::AlignHCenter);
-
-    // What the kiosk mode is for, below its submit button.
-    m_tabletInfo = new QFrame;
-    m_tabletInfo->setObjectName(u"login_tablet_info"_s);
-    AppTheme::setStyle(
-        m_tabletInfo,
-        u"#login_tablet_info { background: @tabletTint; border: 1px solid @tabletBorder; border-radius: 10px; }"_s);
-    auto *infoRow = new QHBoxLayout(m_tabletInfo);
-    infoRow->setContentsMargins(12, 10, 12, 10);
-    infoRow->setSpacing(10);
-    auto *infoIcon = new QLabel;
-    infoIcon->setPixmap(QIcon(u":/icons/info_circle.svg"_s).pixmap(22, 22));
-    infoRow->addWidget(infoIcon, 0, Qt::AlignTop);
-    auto *infoTexts = new QVBoxLayout;
-    infoTexts->setSpacing(4);
-    auto *infoTitle = new QLabel(u"מצב טאבלט מיועד למכשירים קבועים בכיתה"_s);
-    infoTitle->setWordWrap(true);
-    AppTheme::setStyle(infoTitle, u"color: @heading; font-weight: 700;"_s);
-    infoTexts->addWidget(infoTitle);
-    auto *infoBody = new QLabel(
-        u"הטאבלט יישאר מחובר תמיד ויאפשר להורים ולעובדים לדווח נוכחות ללא התחברות אישית. פנו למנהל/ת לקבלת קוד הפעלה."_s);
-    infoBody->setWordWrap(true);
-    AppTheme::setStyle(infoBody, u"color: @text; font-size: @fs(13);"_s);
-    infoTexts->addWidget(infoBody);
-    infoRow->addLayout(infoTexts, 1);
-    column->addWidget(m_tabletInfo);
-
-    column->addStretch(1);
-    // The way into the kiosk mode: small and plain, at the very bottom.
-    m_tabletModeButton = new QPushButton(u"מצב טאבלט"_s);
-    m_tabletModeButton->setObjectName(u"login_tablet_mode"_s);
-    m_tabletModeButton->setFlat(true);
-    m_tabletModeButton->setProperty("buttonStyle", u"text"_s);
-    m_tabletModeButton->setCursor(Qt::PointingHandCursor);
-    AppTheme::setStyle(
-        m_tabletModeButton,
-        u"#login_tablet_mode { background: transparent; color: @muted; font-size: @fs(12); font-weight: 500;"
-        u" border: none; padding: 4px 8px; }"
-        u"#login_tablet_mode:hover, #login_tablet_mode:focus { color: @text; text-decoration: underline; }"_s);
-    connect(m_tabletModeButton, &QPushButton::clicked, this, [this] { setUserType(kTablet); });
-    column->addWidget(m_tabletModeButton, 0, Qt::AlignHCenter);
-
-    // The page scrolls when the window is short; the bar sits on the
-    // trailing side (the left in right-to-left) in the theme's colours.
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(u"login_scroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(page);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(ScreenA11y::body(scroll, u"מסך התחברות"_s));
-
-    connect(&DeepLinkService::instance(), &DeepLinkService::otpEvent, this, &LoginScreen::onOtpFromLink);
-
-    refresh();
-    checkSavedTabletMode();
+    placeInColumn(m_errorBox);
+    return true;
 }
 
-LoginScreen::~LoginScreen() = default;
+QLineEdit *LoginScreen::codeField()
+{
+    if (ensureCodeStep())
+        refresh();
+    return m_code;
+}
+
+QPushButton *LoginScreen::resendButton()
+{
+    codeField();
+    return m_resend;
+}
+
+QPushButton *LoginScreen::backButton()
+{
+    codeField();
+    return m_back;
+}
+
+QLabel *LoginScreen::codeErrorLabel()
+{
+    codeField();
+    return m_codeError;
+}
+
+QLabel *LoginScreen::bannerLabel()
+{
+    codeField();
+    return m_banner;
+}
+
+QLabel *LoginScreen::statusLabel()
+{
+    codeField();
+    return m_status;
+}
+
+QLabel *LoginScreen::availableLabel()
+{
+    codeField();
+    return m_available;
+}
+
+QLineEdit *LoginScreen::deviceKeyField()
+{
+    if (ensureKioskParts())
+        refresh();
+    return m_deviceKey;
+}
+
+QLabel *LoginScreen::deviceKeyErrorLabel()
+{
+    deviceKeyField();
+    return m_deviceKeyError;
+}
+
+QWidget *LoginScreen::tabletInfoBox()
+{
+    deviceKeyField();
+    return m_tabletInfo;
+}
+
+QPushButton *LoginScreen::recoveryLink()
+{
+    if (ensureErrorBox())
+        refresh();
+    return m_recoveryLink;
+}
+
+QLabel *LoginScreen::errorLabel()
+{
+    recoveryLink();
+    return m_errorText;
+}
 
 QPushButton *LoginScreen::roleButton(const QString &type) const
 {
@@ -524,8 +661,10 @@ void LoginScreen::setUserType(const QString &type)
         // Another form: the messages of the one left behind go with it.
         m_error.reset();
         m_phoneError->hide();
-        m_deviceKeyError->hide();
-        m_codeError->hide();
+        if (m_deviceKeyError)
+            m_deviceKeyError->hide();
+        if (m_codeError)
+            m_codeError->hide();
     }
     m_userType = type;
     refresh();
@@ -552,7 +691,7 @@ void LoginScreen::submit()
     if (isTabletMode()) {
         connectTablet();
     } else if (m_otpSent) {
-        if (m_code->text().isEmpty() && !m_isLoading)
+        if (codeField()->text().isEmpty() && !m_isLoading)
             m_codeError->show();
         verifyCode();
     } else {
@@ -607,6 +746,12 @@ void LoginScreen::refresh()
     const bool tablet = isTabletMode();
     // The kiosk mode has no code step, whatever the phone entry left.
     const bool codeStep = m_otpSent && !tablet;
+    if (codeStep)
+        ensureCodeStep();
+    if (tablet)
+        ensureKioskParts();
+    if (m_error)
+        ensureErrorBox();
     m_logo->setPixmap(headerPicture(m_userType));
     m_logo->setAccessibleName(tablet || owner || support ? QString() : u"לוגו Nuvela"_s);
     m_title->setText(tablet        ? u"מצב טאבלט"_s
@@ -638,33 +783,40 @@ void LoginScreen::refresh()
     m_phoneNote->setVisible(!m_otpSent);
     if (m_otpSent)
         m_phoneError->hide();
-    m_deviceKeySection->setVisible(tablet);
-    m_deviceKey->setReadOnly(m_isLoading);
-    m_tabletInfo->setVisible(tablet);
+    if (m_deviceKeySection) {
+        m_deviceKeySection->setVisible(tablet);
+        m_deviceKey->setReadOnly(m_isLoading);
+        m_tabletInfo->setVisible(tablet);
+    }
     m_tabletModeButton->setVisible(!tablet && !codeStep);
 
-    m_codeSection->setVisible(codeStep);
-    m_banner->setVisible(!m_channelsUsed.isEmpty());
-    m_banner->setText(bannerText());
-    m_status->setText(statusText());
-    const QStringList order = resendOrder(m_availableChannels);
-    const bool canResend = m_resendIndex + 1 < order.size();
-    m_resend->setText(resendButtonLabel());
-    m_resend->setEnabled(canResend && !m_isLoading);
-    QStringList names;
-    for (const QString &channel : std::as_const(m_availableChannels))
-        names.append(channelName(channel));
-    m_available->setVisible(!m_availableChannels.isEmpty());
-    m_available->setText(u"ערוצים זמינים: "_s + names.join(u" · "_s));
+    if (m_codeSection) {
+        m_codeSection->setVisible(codeStep);
+        m_banner->setVisible(!m_channelsUsed.isEmpty());
+        m_banner->setText(bannerText());
+        m_status->setText(statusText());
+        const QStringList order = resendOrder(m_availableChannels);
+        const bool canResend = m_resendIndex + 1 < order.size();
+        m_resend->setText(resendButtonLabel());
+        m_resend->setEnabled(canResend && !m_isLoading);
+        QStringList names;
+        for (const QString &channel : std::as_const(m_availableChannels))
+            names.append(channelName(channel));
+        m_available->setVisible(!m_availableChannels.isEmpty());
+        m_available->setText(u"ערוצים זמינים: "_s + names.join(u" · "_s));
+        if (!codeStep)
+            m_codeError->hide();
+        m_back->setVisible(codeStep);
+    }
 
-    m_errorBox->setVisible(m_error.has_value());
-    m_errorText->setText(m_error.value_or(QString()));
-    m_errorBox->setAccessibleName(u"שגיאה: "_s + m_error.value_or(QString()));
-    // Recovery is by phone number, which the kiosk mode does not take, and
-    // is offered only where the account's answer calls for it.
-    m_recoveryLink->setVisible(!tablet && m_errorOffersRecovery);
-    if (!codeStep)
-        m_codeError->hide();
+    if (m_errorBox) {
+        m_errorBox->setVisible(m_error.has_value());
+        m_errorText->setText(m_error.value_or(QString()));
+        m_errorBox->setAccessibleName(u"שגיאה: "_s + m_error.value_or(QString()));
+        // Recovery is by phone number, which the kiosk mode does not take,
+        // and is offered only where the account's answer calls for it.
+        m_recoveryLink->setVisible(!tablet && m_errorOffersRecovery);
+    }
 
     m_submit->setLabel(tablet ? u"הפעלת מצב טאבלט"_s : codeStep ? u"אימות והתחברות"_s : u"שליחת קוד אימות"_s);
     m_submit->setLoading(m_isLoading);
@@ -672,7 +824,6 @@ void LoginScreen::refresh()
         m_submit->setColor(accentOf(m_userType));
     else
         m_submit->setColor(QColor::fromRgba(AppTheme::kMain));
-    m_back->setVisible(codeStep);
 }
 
 void LoginScreen::applyReply(const QJsonObject &reply)
@@ -730,7 +881,7 @@ QCoro::Task<> LoginScreen::requestCode()
     m_isLoading = false;
     refresh();
     if (m_otpSent)
-        m_code->setFocus();
+        codeField()->setFocus();
 }
 
 QCoro::Task<> LoginScreen::resend()
@@ -798,7 +949,8 @@ QCoro::Task<> LoginScreen::attemptChannel(QString channel, QStringList tried)
 
 QCoro::Task<> LoginScreen::verifyCode()
 {
-    const QString code = m_code->text();
+    // Nothing can have been typed before the code step was made.
+    const QString code = m_code ? m_code->text() : QString();
     if (code.size() != 6 || m_isLoading || m_triedCodes.contains(code) || !m_auth)
         co_return;
     m_triedCodes.insert(code);
@@ -857,8 +1009,9 @@ void LoginScreen::onOtpFromLink(const OtpDeepLinkEvent &event)
         m_userType = u"parent"_s; // a sign-in code is for a person, never for the kiosk mode
     {
         // The check runs below, once, not from the field's own signal.
-        const QSignalBlocker block(m_code);
-        m_code->setText(event.otpCode);
+        QLineEdit *field = codeField();
+        const QSignalBlocker block(field);
+        field->setText(event.otpCode);
     }
     m_otpSent = true;
     m_channelUsed = u"email"_s;
@@ -870,7 +1023,7 @@ QCoro::Task<> LoginScreen::connectTablet()
 {
     if (m_isLoading || !m_auth)
         co_return;
-    const QString message = deviceKeyError(m_deviceKey->text());
+    const QString message = deviceKeyError(deviceKeyField()->text());
     m_deviceKeyError->setText(message);
     m_deviceKeyError->setVisible(!message.isEmpty());
     if (!message.isEmpty())
@@ -929,14 +1082,19 @@ QCoro::Task<> LoginScreen::checkSavedTabletMode()
             qCInfo(lcLogin).noquote() << u"login: prefs migration skipped: "_s + errorText(std::current_exception());
         }
     }
-    if (saved && !saved->isEmpty() && self && m_deviceKey->text().isEmpty())
+    if (!saved || saved->isEmpty() || !self)
+        co_return;
+    // The field takes it now when the kiosk mode has been opened, else when it opens.
+    if (!m_deviceKey)
+        m_savedDeviceKey = *saved;
+    else if (m_deviceKey->text().isEmpty())
         m_deviceKey->setText(*saved);
 }
 
 void LoginScreen::goBack()
 {
     m_otpSent = false;
-    {
+    if (m_code) {
         const QSignalBlocker block(m_code);
         m_code->clear();
     }

@@ -78,26 +78,34 @@ public:
     int resendIndex() const { return m_resendIndex; }
 
     // ---- Controls ----
+    // The parts of the code step, of the kiosk mode and the error box are
+    // made when first shown; asking for one of their controls makes its
+    // part (hidden while its step is not on show).
     QLineEdit *phoneField() const { return m_phone; }
-    QLineEdit *codeField() const { return m_code; }
+    QLineEdit *codeField();
     CustomButton *submitButton() const { return m_submit; }
-    QPushButton *resendButton() const { return m_resend; }
-    QPushButton *backButton() const { return m_back; }
-    QPushButton *recoveryLink() const { return m_recoveryLink; }
+    QPushButton *resendButton();
+    QPushButton *backButton();
+    QPushButton *recoveryLink();
     QPushButton *roleButton(const QString &type) const;
     QLabel *phoneErrorLabel() const { return m_phoneError; }
-    QLabel *codeErrorLabel() const { return m_codeError; }
-    QLabel *errorLabel() const { return m_errorText; }
-    QLabel *bannerLabel() const { return m_banner; }
-    QLabel *statusLabel() const { return m_status; }
-    QLabel *availableLabel() const { return m_available; }
+    QLabel *codeErrorLabel();
+    QLabel *errorLabel();
+    QLabel *bannerLabel();
+    QLabel *statusLabel();
+    QLabel *availableLabel();
     QLabel *subtitleLabel() const { return m_subtitle; }
     QLabel *titleLabel() const { return m_title; }
-    QLineEdit *deviceKeyField() const { return m_deviceKey; }
-    QLabel *deviceKeyErrorLabel() const { return m_deviceKeyError; }
-    QWidget *tabletInfoBox() const { return m_tabletInfo; }
+    QLineEdit *deviceKeyField();
+    QLabel *deviceKeyErrorLabel();
+    QWidget *tabletInfoBox();
     // The small text button at the bottom that opens the kiosk mode.
     QPushButton *tabletModeButton() const { return m_tabletModeButton; }
+    // Whether the code step's, the kiosk mode's or the error box's part has
+    // been made.
+    bool hasCodeStep() const { return m_codeSection != nullptr; }
+    bool hasKioskParts() const { return m_deviceKeySection != nullptr; }
+    bool hasErrorBox() const { return m_errorBox != nullptr; }
 
     // ---- Actions (the controls run these) ----
     QCoro::Task<> requestCode();
@@ -129,6 +137,12 @@ private:
     void setError(std::optional<QString> text);
     void refresh();
     static QString failureText(const std::exception_ptr &error);
+    // Make a part once, in its place in the column; true when made now.
+    bool ensureCodeStep();
+    bool ensureKioskParts();
+    bool ensureErrorBox();
+    void placeInColumn(QWidget *part, Qt::Alignment alignment = {});
+    void orderTabs();
 
     QPointer<AuthProvider> m_auth;
 
@@ -174,6 +188,9 @@ private:
     QLabel *m_deviceKeyError = nullptr;
     QFrame *m_tabletInfo = nullptr;
     QPushButton *m_tabletModeButton = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    // A saved activation code waiting for the kiosk mode's field.
+    QString m_savedDeviceKey;
 };
 
 } // namespace nuvela

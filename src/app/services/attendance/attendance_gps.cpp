@@ -1,12 +1,11 @@
 #include "services/attendance/attendance_gps.h"
 
+#include "services/platform/position_engine.h"
 #include "utils/signal_wait.h"
 
-#include <QGeoPositionInfoSource>
 #include <QObject>
-#include <QTimer>
+#include <QPointer>
 
-#include <cmath>
 #include <memory>
 
 namespace nuvela {
@@ -19,35 +18,45 @@ PositionSourceFactory &sourceFactory()
     return factory;
 }
 
-// Turns the source's two outcomes into one signal.
-class OneFix : public QObject {
+// The positioning library's answer, and the signal that it came.
+class FixWait : public QObject {
     Q_OBJECT
 public:
-    explicit OneFix(QGeoPositionInfoSource *source)
+    std::optional<position_engine::Fix> fix;
+    bool done = false;
+
+    void finish(std::optional<position_engine::Fix> answer)
     {
-        connect(source, &QGeoPositionInfoSource::positionUpdated, this,
-                [this](const QGeoPositionInfo &info) { finish(info); });
-        connect(source, &QGeoPositionInfoSource::errorOccurred, this,
-                [this](QGeoPositionInfoSource::Error) { finish(QGeoPositionInfo()); });
-    }
-    bool done() const { return m_done; }
-    const QGeoPositionInfo &info() const { return m_info; }
-    void finish(const QGeoPositionInfo &info)
-    {
-        if (m_done)
-            return;
-        m_done = true;
-        m_info = info;
+        fix = answer;
+        done = true;
         Q_EMIT finished();
     }
 
 Q_SIGNALS:
     void finished();
-
-private:
-    QGeoPositionInfo m_info;
-    bool m_done = false;
 };
+
+QCoro::Task<std::optional<AttendanceGpsFix>> onePosition(bool lowAccuracy, int limitMs)
+{
+    position_engine::Engine *engine = position_engine::engine();
+    if (!engine)
+        co_return std::nullopt;
+    auto waiting = std::make_unique<FixWait>();
+    const QPointer<FixWait> answer(waiting.get());
+    engine->position(sourceFactory(), lowAccuracy, limitMs, [answer](std::optional<position_engine::Fix> fix) {
+        if (answer)
+            answer->finish(fix);
+    });
+    if (!waiting->done)
+        co_await nextSignal(waiting.get(), &FixWait::finished);
+    if (!waiting->fix)
+        co_return std::nullopt;
+    AttendanceGpsFix out;
+    out.lat = waiting->fix->lat;
+    out.lng = waiting->fix->lng;
+    out.accuracy = waiting->fix->accuracy;
+    co_return out;
+}
 
 } // namespace
 
@@ -56,62 +65,14 @@ void setAttendancePositionSourceFactory(PositionSourceFactory factory)
     sourceFactory() = std::move(factory);
 }
 
-namespace {
-
-QCoro::Task<std::optional<AttendanceGpsFix>> onePosition(QGeoPositionInfoSource::PositioningMethods methods,
-                                                         int limitMs)
-{
-    // Qt asks the platform for the location permission itself when the
-    // source starts; a refusal comes back as an access error.
-    std::unique_ptr<QGeoPositionInfoSource> source;
-    try {
-        const PositionSourceFactory &factory = sourceFactory();
-        source.reset(factory ? factory(nullptr) : QGeoPositionInfoSource::createDefaultSource(nullptr));
-    } catch (...) {
-        co_return std::nullopt;
-    }
-    if (!source)
-        co_return std::nullopt;
-    // Without its location service (geoclue here) the source can position
-    // by no method, and a request with no time limit never ends.
-    if (source->supportedPositioningMethods() == QGeoPositionInfoSource::NoPositioningMethods)
-        co_return std::nullopt;
-    source->setPreferredPositioningMethods(methods);
-    OneFix fix(source.get());
-    source->requestUpdate(limitMs);
-    // Also for a source that lets its own limit pass without a word.
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &fix, [&fix] { fix.finish(QGeoPositionInfo()); });
-    guard.start(limitMs + 500);
-    if (!fix.done())
-        co_await nextSignal(&fix, &OneFix::finished);
-    const QGeoPositionInfo info = fix.info();
-    if (!info.isValid() || !info.coordinate().isValid())
-        co_return std::nullopt;
-    AttendanceGpsFix out;
-    out.lat = info.coordinate().latitude();
-    out.lng = info.coordinate().longitude();
-    if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy)) {
-        const double accuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
-        if (std::isfinite(accuracy))
-            out.accuracy = accuracy;
-    }
-    co_return out;
-}
-
-} // namespace
-
 QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGps(std::chrono::milliseconds limit)
 {
-    return onePosition(QGeoPositionInfoSource::AllPositioningMethods, int(limit.count()));
+    return onePosition(false, int(limit.count()));
 }
 
 QCoro::Task<std::optional<AttendanceGpsFix>> tryGetDevicePosition(bool lowAccuracy, int limitMs)
 {
-    return onePosition(lowAccuracy ? QGeoPositionInfoSource::NonSatellitePositioningMethods
-                                   : QGeoPositionInfoSource::AllPositioningMethods,
-                       limitMs);
+    return onePosition(lowAccuracy, limitMs);
 }
 
 QCoro::Task<std::optional<AttendanceGpsFix>> tryGetAttendanceGpsRobust()

@@ -1,7 +1,7 @@
 #pragma once
 
-// One attempt at the device's position for an attendance mark: a fix or
-// nothing, never an error. Denied permission, switched-off location
+// One attempt at the device's position for an attendance mark (Qt
+// Positioning, in the positioning library): a fix or nothing, never an error. Denied permission, switched-off location
 // services, no position source at all and platform failures all answer
 // nothing, silently; the caller then sends the mark without a location.
 

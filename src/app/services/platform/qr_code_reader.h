@@ -1,6 +1,6 @@
 #pragma once
 
-// Reads the QR code in a camera picture (zxing-cpp).
+// Reads the QR code in a camera picture (zxing-cpp, in the QR library).
 
 #include "services/platform/camera_source.h"
 

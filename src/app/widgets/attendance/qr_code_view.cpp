@@ -1,11 +1,8 @@
 #include "widgets/attendance/qr_code_view.h"
+#include "services/platform/qr_engine.h"
 #include "theme/theme.h"
 
-#include <qrencode.h>
-
 #include <QPainter>
-
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,9 +27,8 @@ std::optional<QImage> QrCodeView::render(const QString &text, int side, int marg
     const QByteArray utf8 = text.toUtf8();
     if (utf8.isEmpty() || side <= 2 * margin)
         return std::nullopt;
-    // Version 0 lets the encoder take the smallest version that holds the text.
-    const std::unique_ptr<QRcode, void (*)(QRcode *)> code(QRcode_encodeString8bit(utf8.constData(), 0, QR_ECLEVEL_L),
-                                                           QRcode_free);
+    const qr_engine::Engine *engine = qr_engine::engine();
+    const std::optional<qr_engine::Symbol> code = engine ? engine->encode(utf8) : std::nullopt;
     if (!code || code->width <= 0)
         return std::nullopt;
     QImage image(side, side, QImage::Format_RGB32);
@@ -46,7 +42,7 @@ std::optional<QImage> QrCodeView::render(const QString &text, int side, int marg
     auto edge = [&](int index) { return margin + (index * area + modules / 2) / modules; };
     for (int y = 0; y < modules; ++y) {
         for (int x = 0; x < modules; ++x) {
-            if (!(code->data[y * modules + x] & 1))
+            if (!code->dark(x, y))
                 continue;
             painter.drawRect(QRect(QPoint(edge(x), edge(y)), QPoint(edge(x + 1) - 1, edge(y + 1) - 1)));
         }

@@ -1,9 +1,9 @@
 #pragma once
 
 // A QR symbol of a text: black square modules on white, error-correction
-// level L and the smallest version that holds the text (libqrencode), drawn
-// into a square of `side` pixels with a white margin. A text that cannot be
-// encoded shows "שגיאה ביצירת QR" in red in the symbol's place.
+// level L and the smallest version that holds the text (libqrencode, in the
+// QR library), drawn into a square of `side` pixels with a white margin. A
+// text that cannot be encoded shows "שגיאה ביצירת QR" in red in the symbol's place.
 
 #include <QImage>
 #include <QString>

@@ -78,7 +78,8 @@ void DaycareAllergiesSummaryCard::rebuild()
     const QList<allergy_summary::Label> labels = allergy_summary::summarize(m_children);
     setVisible(!labels.isEmpty());
     for (const allergy_summary::Label &label : labels) {
-        auto *chip = new QPushButton(allergy_summary::chipText(label));
+        // Made in its place: a chip put in later is styled twice.
+        auto *chip = new QPushButton(allergy_summary::chipText(label), m_chips->parentWidget());
         chip->setObjectName(u"AllergyChip"_s);
         chip->setCursor(Qt::PointingHandCursor);
         AppTheme::setStyle(chip,

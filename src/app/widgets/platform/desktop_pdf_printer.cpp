@@ -5,12 +5,8 @@
 #include "utils/signal_wait.h"
 #include "widgets/platform/pdf_engine.h"
 
-#include <QImage>
 #include <QLoggingCategory>
-#include <QPainter>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QWidget>
 
 #include <memory>
@@ -21,13 +17,21 @@ namespace nuvela {
 
 namespace {
 
-// A document being read by the PDF library, and the signal that it is.
-class PdfReading final : public QObject {
+// What the PDF library does for a print, and the signal that it is done:
+// the document read, then the dialog and the printing.
+class PdfJob final : public QObject {
     Q_OBJECT
 public:
     std::unique_ptr<pdf_engine::Document> document;
     QString error;
+    bool printed = false;
     bool finished = false;
+
+    void finish()
+    {
+        finished = true;
+        Q_EMIT done();
+    }
 
 Q_SIGNALS:
     void done();
@@ -39,64 +43,41 @@ public:
     {
         QPointer<QWidget> parent = qobject_cast<QWidget *>(context);
         pdf_engine::Engine *engine = pdf_engine::engine();
-        auto reading = std::make_unique<PdfReading>();
+        auto reading = std::make_unique<PdfJob>();
         if (engine) {
-            const QPointer<PdfReading> waiting(reading.get());
+            const QPointer<PdfJob> waiting(reading.get());
             engine->open(document, [waiting](std::unique_ptr<pdf_engine::Document> read, QString error) {
                 if (!waiting)
                     return;
                 waiting->document = std::move(read);
                 waiting->error = error;
-                waiting->finished = true;
-                Q_EMIT waiting->done();
+                waiting->finish();
             });
             if (!reading->finished)
-                co_await nextSignal(reading.get(), &PdfReading::done);
+                co_await nextSignal(reading.get(), &PdfJob::done);
         }
         std::unique_ptr<pdf_engine::Document> pdf = std::move(reading->document);
-        if (!pdf || pdf->pageCount() < 1) {
+        if (!engine || !pdf || pdf->pageCount() < 1) {
             qCWarning(lcPlatform).noquote() << u"[pdfPrinter] the document could not be read - nothing printed"_s
                     + (reading->error.isEmpty() ? QString() : u" ("_s + reading->error + u')');
             co_return false;
         }
 
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setDocName(jobName);
-        printer->setFromTo(1, pdf->pageCount());
-        QWidget *window = parent ? parent->window() : nullptr;
-        auto *dialog = new QPrintDialog(printer.get(), window);
-        dialog->setObjectName(u"PdfPrintDialog"_s);
-        dialog->setWindowTitle(jobName);
-        dialog->setMinMax(1, pdf->pageCount());
-        QPointer<QPrintDialog> guard(dialog);
-        dialog->open();
-        const int result = co_await nextSignal(dialog, &QDialog::finished);
-        if (guard)
-            guard->deleteLater();
-        if (result != QDialog::Accepted)
-            co_return false;
-
-        int first = printer->fromPage() > 0 ? printer->fromPage() : 1;
-        int last = printer->toPage() > 0 ? printer->toPage() : pdf->pageCount();
-        last = std::min(last, pdf->pageCount());
-        QPainter painter;
-        if (!painter.begin(printer.get())) {
-            qCWarning(lcPlatform).noquote() << u"[pdfPrinter] the printer could not be opened"_s;
-            co_return false;
-        }
-        const QRectF area = printer->pageRect(QPrinter::DevicePixel);
-        for (int page = first; page <= last; ++page) {
-            if (page > first)
-                printer->newPage();
-            const QSizeF points = pdf->pagePointSize(page - 1);
-            if (points.isEmpty())
-                continue;
-            const QSizeF fitted = points.scaled(area.size(), Qt::KeepAspectRatio);
-            const QImage image = pdf->render(page - 1, fitted.toSize());
-            painter.drawImage(QRectF(QPointF(0, 0), fitted), image);
-        }
-        painter.end();
-        co_return true;
+        auto printing = std::make_unique<PdfJob>();
+        const QPointer<PdfJob> waiting(printing.get());
+        engine->print(std::move(pdf), jobName, parent ? parent->window() : nullptr,
+                      [waiting](bool printed, QString failure) {
+                          if (!waiting)
+                              return;
+                          waiting->printed = printed;
+                          waiting->error = failure;
+                          waiting->finish();
+                      });
+        if (!printing->finished)
+            co_await nextSignal(printing.get(), &PdfJob::done);
+        if (!printing->error.isEmpty())
+            qCWarning(lcPlatform).noquote() << u"[pdfPrinter] "_s + printing->error;
+        co_return printing->printed;
     }
 };
 

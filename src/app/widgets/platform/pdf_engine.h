@@ -1,11 +1,11 @@
 #pragma once
 
-// The PDF library: the Qt PDF code that reads a PDF's pages lives in a
-// library of its own (libnuvela_pdf.so, next to the application file) that
-// is loaded the first time a PDF is read, so that a start of the program
-// does not load Qt PDF before its first frame. What crosses between the two
-// is only Qt and standard types, and no exception: a failure comes back as
-// its message.
+// The PDF library: the Qt PDF code that reads a PDF's pages and the Qt
+// Print Support code that prints them live in a library of their own
+// (libnuvela_pdf.so, next to the application file) that is loaded the first
+// time a PDF is read, so that a start of the program loads neither Qt PDF
+// nor Qt Print Support. What crosses between the two is only Qt and
+// standard types, and no exception: a failure comes back as its message.
 
 #include <QByteArray>
 #include <QImage>
@@ -16,11 +16,13 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace nuvela::pdf_engine {
 
 // Raised whenever what crosses below changes; a library of another version
 // is not used.
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 // The one function the library exports: `Engine *nuvela_pdf_engine()`.
 inline constexpr char kEntryPoint[] = "nuvela_pdf_engine";
 
@@ -45,6 +47,15 @@ public:
     // for a document read in one go, else when the reading ends (none after
     // ten seconds); nothing waits meanwhile.
     virtual void open(const QByteArray &bytes, Opened opened) = 0;
+    using Printed = std::function<void(bool printed, QString failure)>;
+    // Shows the print dialog over `window` for the pages of `document`
+    // (named `jobName`) and prints those chosen: `printed` runs once, with
+    // true when the pages went to the printer, with false when the dialog
+    // was cancelled, and with false and the reason when the printer could
+    // not be opened. The document is kept until then; nothing waits
+    // meanwhile.
+    virtual void print(std::unique_ptr<Document> document, const QString &jobName, QWidget *window,
+                       Printed printed) = 0;
 };
 
 // The library's engine, loaded on the first call and kept for the run; null

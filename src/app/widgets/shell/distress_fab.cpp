@@ -6,17 +6,24 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBackingStore>
 #include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadialGradient>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -127,15 +134,45 @@ protected:
     }
 };
 
-QAbstractButton *closeCircle(QWidget *parent)
-{
-    auto *button = new QPushButton(parent);
-    button->setFixedSize(kCloseSide, kCloseSide);
-    button->setIcon(appIcon(u"close"_s, QColor::fromRgb(AppTheme::kText)));
-    button->setIconSize(QSize(14, 14));
-    AppTheme::setStyle(button, u"QPushButton { background: white; border: none; border-radius: 12px; padding: 0; }"_s);
-    return button;
-}
+// The small white close circle. While the box paints a frame of the pulse
+// over its backdrop, the frame holds the circle too, painted as the button
+// paints itself, and the button leaves it alone.
+class CloseCircle final : public QPushButton {
+public:
+    explicit CloseCircle(QWidget *parent) : QPushButton(parent)
+    {
+        setFixedSize(kCloseSide, kCloseSide);
+        setIcon(appIcon(u"close"_s, QColor::fromRgb(AppTheme::kText)));
+        setIconSize(QSize(14, 14));
+        AppTheme::setStyle(this,
+                           u"QPushButton { background: white; border: none; border-radius: 12px; padding: 0; }"_s);
+    }
+
+    void setPaintedByBox(bool painted) { m_paintedByBox = painted; }
+    // Paints the circle as its own paint would, at its place in the box.
+    void paintInto(QPainter &painter)
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        painter.save();
+        painter.translate(pos());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setBrush(Qt::NoBrush);
+        painter.setFont(font());
+        style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+        painter.restore();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!m_paintedByBox)
+            QPushButton::paintEvent(event);
+    }
+
+private:
+    bool m_paintedByBox = false;
+};
 
 } // namespace
 
@@ -151,7 +188,7 @@ DistressFab::DistressFab(const QString &namePrefix, QWidget *parent) : QWidget(p
     dial->move(6, 8);
     m_dial = dial;
 
-    m_collapse = closeCircle(this);
+    m_collapse = new CloseCircle(this);
     m_collapse->setObjectName(namePrefix + u"DistressCollapse"_s);
     m_collapse->setAccessibleName(u"מזעור כפתור מצוקה לשוליים"_s);
     m_collapse->setToolTip(u"מזעור כפתור מצוקה לשוליים"_s);
@@ -228,10 +265,8 @@ void DistressFab::pulseStep()
     const bool forward = at < kPulseMs;
     const double progress = double(forward ? at : cycle - at) / kPulseMs;
     const int level = int(std::lround(pulseEase(progress) * kPulseSteps));
-    if (level != m_pulseLevel) {
-        m_pulseLevel = level;
-        update();
-    }
+    if (level != m_pulseLevel)
+        drawPulseFrame(level);
     // Wake when the eased value crosses into the next level.
     const int next = forward ? std::min(level + 1, kPulseSteps) : std::max(level - 1, 0);
     double boundary = forward ? (next - 0.5) / kPulseSteps : (next + 0.5) / kPulseSteps;
@@ -241,6 +276,105 @@ void DistressFab::pulseStep()
     const qint64 nextAt =
         forward ? qint64(std::ceil(nextProgress * kPulseMs)) : cycle - qint64(std::floor(nextProgress * kPulseMs));
     m_pulseTimer->start(int(std::clamp<qint64>(nextAt - at, 1, kPulseMs)));
+}
+
+void DistressFab::drawPulseFrame(int level)
+{
+    m_pulseLevel = level;
+    if (backdropFits()) {
+        // What waits to be painted goes to the screen first, with the box
+        // still see-through: a change under it then shows through it and
+        // renews the backdrop where it lies.
+        QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+    }
+    if (!backdropFits()) {
+        // The page is painted under this frame, and the frame keeps it.
+        update();
+        return;
+    }
+    auto *close = static_cast<CloseCircle *>(m_collapse);
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    close->setPaintedByBox(true);
+    repaint();
+    close->setPaintedByBox(false);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+bool DistressFab::backdropFits() const
+{
+    return !m_backdrop.isNull() && m_backdropAt == QRect(mapTo(window(), QPoint()), size())
+        && m_backdropRatio == devicePixelRatioF();
+}
+
+void DistressFab::keepBackdrop(QPainter &painter, const QRegion &region)
+{
+    // Only a paint into the window's own pixels shows what lies under the
+    // box. Any other (a grab, a graphics effect above the box) leaves the
+    // copy in doubt, and the next frame is painted with the page.
+    QPaintEngine *engine = painter.paintEngine();
+    QPaintDevice *target = engine ? engine->paintDevice() : nullptr;
+    QBackingStore *store = backingStore();
+    const QTransform toDevice = painter.deviceTransform();
+    if (!target || !store || target != store->paintDevice() || target->devType() != QInternal::Image
+        || toDevice.type() > QTransform::TxScale) {
+        dropBackdrop();
+        return;
+    }
+    const auto &page = *static_cast<const QImage *>(target);
+    const QRect box = toDevice.mapRect(QRectF(rect())).toAlignedRect();
+    if (!page.rect().contains(box)) {
+        dropBackdrop();
+        return;
+    }
+    m_composed.clear();
+    // Under the painted region the page has just been painted afresh; the
+    // rest of the box still shows its last frame, so a backdrop that does
+    // not fit any more is taken only when the whole box is painted.
+    if (!backdropFits() || m_backdropBox != box || m_backdrop.format() != page.format()) {
+        if (!QRegion(rect()).subtracted(region).isEmpty()) {
+            dropBackdrop();
+            return;
+        }
+        m_backdrop = page.copy(box);
+        m_backdrop.setDevicePixelRatio(1);
+        m_backdropAt = QRect(mapTo(window(), QPoint()), size());
+        m_backdropRatio = devicePixelRatioF();
+        m_backdropBox = box;
+        m_toBackdrop = toDevice * QTransform::fromTranslate(-box.left(), -box.top());
+        return;
+    }
+    const int depth = page.depth() / 8;
+    for (const QRect &part : region) {
+        const QRect pixels = toDevice.mapRect(QRectF(part)).toAlignedRect() & box;
+        const auto bytes = size_t(pixels.width() * depth);
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            std::memcpy(m_backdrop.scanLine(y - box.top()) + (pixels.left() - box.left()) * depth,
+                        page.constScanLine(y) + pixels.left() * depth, bytes);
+        }
+    }
+}
+
+void DistressFab::dropBackdrop()
+{
+    m_backdrop = QImage();
+    m_composed.clear();
+}
+
+const QImage &DistressFab::composedFrame(int level)
+{
+    if (m_composed.size() != kPulseSteps + 1)
+        m_composed = QList<QImage>(kPulseSteps + 1);
+    QImage &frame = m_composed[std::clamp(level, 0, kPulseSteps)];
+    if (!frame.isNull())
+        return frame;
+    // Painted as the window paints the box over the page, to the same
+    // fraction of a pixel: its picture, then the close circle over it.
+    frame = m_backdrop.copy();
+    QPainter painter(&frame);
+    painter.setTransform(m_toBackdrop);
+    painter.drawPixmap(0, 0, pulsePicture(level));
+    static_cast<CloseCircle *>(m_collapse)->paintInto(painter);
+    return frame;
 }
 
 void DistressFab::showEvent(QShowEvent *event)
@@ -257,6 +391,7 @@ void DistressFab::hideEvent(QHideEvent *event)
     if (m_pulseTimer->isActive())
         m_pulseShiftMs = (m_pulseShiftMs + m_pulseClock.elapsed()) % (2 * qint64(kPulseMs));
     m_pulseTimer->stop();
+    dropBackdrop();
 }
 
 void DistressFab::setArea(const QRect &area, const QSizeF &dragBounds)
@@ -289,6 +424,7 @@ void DistressFab::collapse()
 {
     m_collapsed = true;
     stopPulse();
+    dropBackdrop();
     m_dial->hide();
     m_collapse->hide();
     m_expand->show();
@@ -338,11 +474,19 @@ QPixmap DistressFab::pulsePicture(int level) const
     return frame;
 }
 
-void DistressFab::paintEvent(QPaintEvent *)
+void DistressFab::paintEvent(QPaintEvent *event)
 {
     if (m_collapsed)
         return;
     QPainter painter(this);
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+        // A frame of the pulse alone: the page under the box is not painted.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(painter.deviceTransform().inverted().mapRect(QRectF(m_backdropBox)),
+                          composedFrame(m_pulseLevel));
+        return;
+    }
+    keepBackdrop(painter, event->region());
     painter.drawPixmap(0, 0, pulsePicture(m_pulseLevel));
 }
 

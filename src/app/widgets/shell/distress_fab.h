@@ -8,14 +8,18 @@
 // What a tap on the button does is the owner's business (dialRequested).
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QPointF>
 #include <QRect>
 #include <QSizeF>
+#include <QTransform>
 #include <QWidget>
 
 class QAbstractButton;
+class QPainter;
+class QRegion;
 class QTimer;
 
 namespace nuvela {
@@ -27,8 +31,8 @@ public:
     static constexpr int kTabBottom = 96;
     // Frames of one sweep of the pulse: the sweep is 46 levels of alpha and
     // 3 pixels of size, so a step is under 6 levels and half a pixel, finer
-    // than the eye follows in a slow fade. Every frame repaints what lies
-    // under the button, so the pulse draws no more of them than that.
+    // than the eye follows in a slow fade. Every frame wakes the program,
+    // so the pulse draws no more of them than that.
     static constexpr int kPulseSteps = 8;
 
     // Object names start with `namePrefix` ("Owner", "Parent"):
@@ -84,6 +88,20 @@ private:
     bool pulseSeen() const;
     // The box's picture at one step of the pulse, made once.
     QPixmap pulsePicture(int level) const;
+    // A frame of the pulse. The box is see-through, so a frame would make
+    // the window repaint every widget under it; instead the box keeps a
+    // copy of what lies under it (the backdrop) and paints a frame as an
+    // opaque widget over that copy, leaving the page alone. The copy is
+    // taken from the window's own pixels whenever the page under the box is
+    // repainted, which the box sees as a paint of its own: between frames
+    // it stays see-through, and pending updates go to the screen before
+    // each frame, so a change under the box always shows through it.
+    void drawPulseFrame(int level);
+    bool backdropFits() const;
+    void keepBackdrop(QPainter &painter, const QRegion &region);
+    void dropBackdrop();
+    // A frame over the backdrop, made once for each backdrop.
+    const QImage &composedFrame(int level);
 
     QRect m_area;
     QSizeF m_bounds;
@@ -99,6 +117,12 @@ private:
     int m_pulseLevel = kPulseSteps; // the step shown, 0 … the steps of a sweep
     mutable QList<QPixmap> m_frames;
     mutable qreal m_frameRatio = 0;
+    QImage m_backdrop; // the window's pixels under the box, in device pixels
+    QRect m_backdropAt; // the box in its window when they were taken
+    qreal m_backdropRatio = 0;
+    QRect m_backdropBox; // the pixels' place in the window's, in device pixels
+    QTransform m_toBackdrop; // the box's coordinates to the pixels'
+    QList<QImage> m_composed;
     QPointF m_pressAt;
     QPointF m_lastMove;
     bool m_dragging = false;

@@ -16,6 +16,8 @@
 #include "screens/parent/home/parent_daycare_switcher.h"
 #include "screens/parent/home/parent_drawer.h"
 #include "screens/parent/home/parent_home_screen.h"
+#include "screens/parent/home/parent_home_tab.h"
+#include "screens/parent/home/parent_menu_card.h"
 #include "screens/parent/services/parent_journal_screen.h"
 #include "screens/parent/services/parent_medical_clearance_screen.h"
 #include "screens/parent/services/parent_messages_screen.h"
@@ -174,6 +176,35 @@ private Q_SLOTS:
         m_scope.reset();
         m_secure.reset();
         m_prefs.reset();
+    }
+
+    // The children are asked for as the home is made, before its first tab
+    // asks for its cards; the home counts as showing its first data (the
+    // property the measuring hook reads) once the layout, the children, the
+    // daycare list and every load of the home tab have come.
+    void childrenAskedFirstAndReadyOnceTheFirstDataAreShown()
+    {
+        signIn(kTwoChildrenParent);
+        BackendFault slowMenu;
+        slowMenu.pathPrefix = u"/menus"_s;
+        slowMenu.delayMs = 1500;
+        QVERIFY(m_backend->setFault(slowMenu));
+        makeWindow(1000);
+        auto *home = new ParentHomeScreen(nullptr);
+        QVERIFY(m_scope->children()->isLoading());
+        QCOMPARE(home->property("nuvelaBenchReady"), QVariant(false));
+        m_navigator->push(home, RouteSettings(u"/"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_scope->children()->children().isEmpty(), 10000);
+        auto *tab = qobject_cast<ParentHomeTab *>(home->tabAt(0));
+        QVERIFY(tab);
+        QTRY_VERIFY_WITH_TIMEOUT(home->uiLayout().has_value(), 10000);
+        QTest::qWait(100);
+        QVERIFY(tab->menuCard()->isLoading());
+        QVERIFY(!tab->startLoadsDone());
+        QCOMPARE(home->property("nuvelaBenchReady"), QVariant(false));
+        QTRY_COMPARE_WITH_TIMEOUT(home->property("nuvelaBenchReady"), QVariant(true), 10000);
+        QVERIFY(tab->startLoadsDone());
+        QVERIFY(!tab->menuCard()->isLoading());
     }
 
     // Below 600 the drawer slides in from the menu button and the search bar

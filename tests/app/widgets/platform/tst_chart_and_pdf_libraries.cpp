@@ -15,6 +15,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QDialog>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
@@ -205,6 +206,32 @@ private Q_SLOTS:
         QCOMPARE(image.size(), QSize(119, 168));
         // The black square drawn in the page's top left corner.
         QCOMPARE(QColor(image.pixel(15, 15)).value(), 0);
+    }
+
+    // Printing is the library's too: its dialog comes over the window under
+    // the job's name, and a cancelled dialog prints nothing.
+    void aCancelledPrintPrintsNothing()
+    {
+        pdf_engine::Engine *engine = pdf_engine::engine();
+        QVERIFY(engine);
+        QString error;
+        std::unique_ptr<pdf_engine::Document> pdf = opened(engine, twoPagePdf(), &error);
+        QVERIFY2(pdf, qPrintable(error));
+        QWidget window;
+        std::optional<bool> printed;
+        QString failure;
+        engine->print(std::move(pdf), u"דוח נוכחות"_s, &window, [&](bool done, QString why) {
+            printed = done;
+            failure = why;
+        });
+        QDialog *dialog = window.findChild<QDialog *>(u"PdfPrintDialog"_s);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), u"דוח נוכחות"_s);
+        QVERIFY(!printed);
+        dialog->reject();
+        QTRY_VERIFY(printed.has_value());
+        QVERIFY(!*printed);
+        QVERIFY(failure.isEmpty());
     }
 
     void bytesThatAreNoPdfAreAnError()

@@ -30,9 +30,17 @@ struct Field {
     QStringList aliases; // other captions a sheet may use
 };
 
-const QList<Field> &childFields()
+// The fields of an import, with every caption of theirs (key, label,
+// aliases) normalised once, each with the first field that has it.
+struct FieldList {
+    explicit FieldList(QList<Field> list);
+    QList<Field> fields;
+    QHash<QString, QString> captions;
+};
+
+const FieldList &childFields()
 {
-    static const QList<Field> fields{
+    static const FieldList fields(QList<Field>{
         {u"first_name"_s, u"שם פרטי"_s, {u"שם"_s}},
         {u"last_name"_s, u"שם משפחה"_s, {}},
         {u"full_name"_s, u"שם מלא"_s, {u"שם הילד"_s}},
@@ -70,13 +78,13 @@ const QList<Field> &childFields()
         {u"reg_epipen_provided"_s, u"רישום: אפיפן"_s, {}},
         {u"reg_payment_method"_s, u"רישום: אמצעי תשלום"_s, {}},
         {u"reg_additional_support"_s, u"רישום: תמיכה נוספת"_s, {}},
-    };
+    });
     return fields;
 }
 
-const QList<Field> &employeeFields()
+const FieldList &employeeFields()
 {
-    static const QList<Field> fields{
+    static const FieldList fields(QList<Field>{
         {u"first_name"_s, u"שם פרטי"_s, {u"שם"_s}},
         {u"last_name"_s, u"שם משפחה"_s, {}},
         {u"full_name"_s, u"שם מלא"_s, {}},
@@ -89,7 +97,7 @@ const QList<Field> &employeeFields()
         {u"city"_s, u"עיר"_s, {}},
         {u"start_date"_s, u"תחילת עבודה"_s, {u"תאריך תחילת עבודה"_s}},
         {u"notes"_s, u"הערות"_s, {}},
-    };
+    });
     return fields;
 }
 
@@ -106,19 +114,25 @@ QString normalised(const QString &caption)
     return out;
 }
 
-std::optional<QString> fieldOfCaption(const QList<Field> &fields, const QString &caption)
+FieldList::FieldList(QList<Field> list) : fields(std::move(list))
+{
+    for (const Field &field : std::as_const(fields)) {
+        for (const QString &caption : QStringList{field.key, field.label} + field.aliases) {
+            const QString normal = normalised(caption);
+            if (!captions.contains(normal))
+                captions.insert(normal, field.key);
+        }
+    }
+}
+
+// The field a column's caption names.
+std::optional<QString> fieldOfCaption(const FieldList &fields, const QString &caption)
 {
     const QString wanted = normalised(caption);
-    if (wanted.isEmpty())
+    const auto found = wanted.isEmpty() ? fields.captions.constEnd() : fields.captions.constFind(wanted);
+    if (found == fields.captions.constEnd())
         return std::nullopt;
-    for (const Field &field : fields) {
-        if (normalised(field.key) == wanted || normalised(field.label) == wanted)
-            return field.key;
-        for (const QString &alias : field.aliases)
-            if (normalised(alias) == wanted)
-                return field.key;
-    }
-    return std::nullopt;
+    return *found;
 }
 
 // ---- Reading the sheet ----
@@ -171,7 +185,7 @@ struct Matching {
     QMap<QString, int> columnOf; // field key → column
 };
 
-Matching matchColumns(const RouteRequest &request, const QList<Field> &fields, const QStringList &headers)
+Matching matchColumns(const RouteRequest &request, const FieldList &fields, const QStringList &headers)
 {
     Matching m;
     for (const QString &header : headers)
@@ -193,7 +207,8 @@ Matching matchColumns(const RouteRequest &request, const QList<Field> &fields, c
         refuse();
     const QJsonObject mapping = doc.object();
     for (auto it = mapping.begin(); it != mapping.end(); ++it) {
-        const bool known = std::any_of(fields.begin(), fields.end(), [&](const Field &f) { return f.key == it.key(); });
+        const bool known =
+            std::any_of(fields.fields.begin(), fields.fields.end(), [&](const Field &f) { return f.key == it.key(); });
         const double index = it.value().toDouble(-1);
         if (!known || !it.value().isDouble() || index != std::floor(index) || index < 0 || index >= m.headers.size())
             refuse();
@@ -529,6 +544,8 @@ RouteReply importEmployeesOf(RouteRequest &request, Backend &backend, const shee
     int imported = 0;
     QJsonArray errors;
     backend.store().inOneTransaction([&] {
+        // Who signs in with which phone, read once for all the rows.
+        PhoneHolders holders(backend);
         for (const ParsedRow &row : parsed) {
             if (!row.errors.isEmpty()) {
                 errors.append(rowErrors(row));
@@ -542,8 +559,7 @@ RouteReply importEmployeesOf(RouteRequest &request, Backend &backend, const shee
             // A phone is a sign-in identity: a row whose phone signs in someone
             // else (an earlier row of the file too) is refused, the others go in.
             try {
-                requirePhoneFreeFor(backend, UserType::Employee, 0, daycare,
-                                    digitsOnly(doc.value(u"phone"_s).toString()));
+                holders.requireFreeFor(UserType::Employee, 0, daycare, digitsOnly(doc.value(u"phone"_s).toString()));
             } catch (const ApiError &taken) {
                 errors.append(QJsonObject{{u"sheet_row"_s, row.sheetRow},
                                           {u"errors"_s, QJsonArray{QString(u"טלפון: "_s + taken.message())}}});
@@ -551,7 +567,10 @@ RouteReply importEmployeesOf(RouteRequest &request, Backend &backend, const shee
             }
             if (const std::optional<QString> stamp = actingStamp(backend, request.who()))
                 doc.insert(kMadeWhileActing, *stamp);
-            backend.store().insert(u"employees"_s, daycare, doc);
+            const qint64 id = backend.store().insert(u"employees"_s, daycare, doc);
+            doc.insert(u"id"_s, id);
+            doc.insert(u"daycare_id"_s, daycare);
+            holders.add(UserType::Employee, doc);
             ++imported;
         }
     });

@@ -36,22 +36,64 @@ bool phoneUsedByAnother(Backend &backend, const RouteRequest &request, const QSt
     return false;
 }
 
+namespace {
+
+constexpr UserType kPhoneRoles[] = {UserType::Owner, UserType::Employee, UserType::Parent, UserType::SupportAdmin};
+
+// Whether the record of `holder` that signs in with the phone is another
+// person than the record `recordId` of the role at the daycare.
+bool anotherPerson(UserType holder, const QJsonObject &doc, UserType type, qint64 recordId, qint64 daycareId)
+{
+    if (!isActiveRecord(doc))
+        return false;
+    const bool same = holder == type && doc.value(u"id"_s).toInteger() == recordId;
+    const bool otherRoleHere =
+        holder != type && holder != UserType::SupportAdmin && doc.value(u"daycare_id"_s).toInteger() == daycareId;
+    return !same && !otherRoleHere;
+}
+
+[[noreturn]] void refuseTaken(const QString &param)
+{
+    throw ApiError(409, u"phone_taken"_s, u"המספר כבר רשום במערכת לאדם אחר."_s, {{u"params"_s, QJsonArray{param}}});
+}
+
+} // namespace
+
 void requirePhoneFreeFor(Backend &backend, UserType type, qint64 recordId, qint64 daycareId, const QString &digits,
                          const QString &param)
 {
     if (digits.isEmpty())
         return;
-    for (const UserType holder : {UserType::Owner, UserType::Employee, UserType::Parent, UserType::SupportAdmin}) {
+    for (const UserType holder : kPhoneRoles) {
         for (const QJsonObject &doc : peopleWithPhone(backend, holder, digits)) {
-            if (!isActiveRecord(doc))
-                continue;
-            const bool same = holder == type && doc.value(u"id"_s).toInteger() == recordId;
-            const bool otherRoleHere = holder != type && holder != UserType::SupportAdmin
-                && doc.value(u"daycare_id"_s).toInteger() == daycareId;
-            if (!same && !otherRoleHere)
-                throw ApiError(409, u"phone_taken"_s, u"המספר כבר רשום במערכת לאדם אחר."_s,
-                               {{u"params"_s, QJsonArray{param}}});
+            if (anotherPerson(holder, doc, type, recordId, daycareId))
+                refuseTaken(param);
         }
+    }
+}
+
+PhoneHolders::PhoneHolders(Backend &backend)
+{
+    for (const UserType holder : kPhoneRoles)
+        for (const QJsonObject &doc : backend.store().documents(backend.settings().collectionFor(holder)))
+            add(holder, doc);
+}
+
+void PhoneHolders::add(UserType type, const QJsonObject &doc)
+{
+    const QString digits = digitsOnly(doc.value(u"phone"_s).toString());
+    if (!digits.isEmpty())
+        m_byDigits[digits].append({type, doc});
+}
+
+void PhoneHolders::requireFreeFor(UserType type, qint64 recordId, qint64 daycareId, const QString &digits,
+                                  const QString &param) const
+{
+    if (digits.isEmpty())
+        return;
+    for (const auto &[holder, doc] : m_byDigits.value(digits)) {
+        if (anotherPerson(holder, doc, type, recordId, daycareId))
+            refuseTaken(param);
     }
 }
 

@@ -6,10 +6,13 @@
 
 #include "core/user_types.h"
 
+#include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace nuvela::backend {
 
@@ -39,6 +42,20 @@ bool phoneUsedByAnother(Backend &backend, const RouteRequest &request, const QSt
 // refused with 409 `phone_taken` naming `param`.
 void requirePhoneFreeFor(Backend &backend, UserType type, qint64 recordId, qint64 daycareId, const QString &digits,
                          const QString &param = QStringLiteral("phone"));
+
+// The records of every role, by their phones' digits, read once for many
+// checks in a row (the rows of an import), with each record added as it is
+// stored: `requireFreeFor` is requirePhoneFreeFor against them.
+class PhoneHolders {
+public:
+    explicit PhoneHolders(Backend &backend);
+    void add(UserType type, const QJsonObject &doc);
+    void requireFreeFor(UserType type, qint64 recordId, qint64 daycareId, const QString &digits,
+                        const QString &param = QStringLiteral("phone")) const;
+
+private:
+    QHash<QString, QList<std::pair<UserType, QJsonObject>>> m_byDigits;
+};
 
 // The one active record of the role that signs in with the phone. Several
 // are one person only as a parent of children at several daycares (the

@@ -32,13 +32,23 @@ qsizetype headLength(const QByteArray &text, qsizetype *next)
 
 // A Content-Length value: decimal digits only. One too long to count is
 // kept as the largest length, which no limit admits.
-std::optional<qint64> lengthOf(const QByteArray &value)
+std::optional<qint64> lengthOf(QByteArrayView value)
 {
     if (value.isEmpty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     bool ok = false;
     const qint64 length = value.toLongLong(&ok);
     return ok ? length : std::numeric_limits<qint64>::max();
+}
+
+// Whether `text` holds `word`, in any case of ASCII letters.
+bool containsWord(QByteArrayView text, QByteArrayView word)
+{
+    for (qsizetype at = 0; at + word.size() <= text.size(); ++at) {
+        if (text.sliced(at, word.size()).compare(word, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 HttpHeadReader::Refusal refusal(const HttpHeadReader::Head &head, int status, const QString &code,
@@ -49,33 +59,44 @@ HttpHeadReader::Refusal refusal(const HttpHeadReader::Head &head, int status, co
 
 } // namespace
 
-HttpHeadReader::Head HttpHeadReader::parseHead(const QByteArray &head)
+HttpHeadReader::Head HttpHeadReader::parseHead(QByteArrayView text)
 {
+    // Read in place, without a copy of a line or a name.
     Head out;
-    const QList<QByteArray> lines = head.split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    out.method = QString::fromLatin1(requestLine.value(0));
-    out.path = QString::fromLatin1(requestLine.value(1).split('?').value(0));
+    qsizetype lineEnd = text.indexOf('\n');
+    const QByteArrayView requestLine = text.first(lineEnd < 0 ? text.size() : lineEnd).trimmed();
+    const qsizetype space = requestLine.indexOf(' ');
+    out.method = QString::fromLatin1(space < 0 ? requestLine : requestLine.first(space));
+    if (space >= 0) {
+        QByteArrayView target = requestLine.sliced(space + 1);
+        if (const qsizetype next = target.indexOf(' '); next >= 0)
+            target = target.first(next);
+        if (const qsizetype query = target.indexOf('?'); query >= 0)
+            target = target.first(query);
+        out.path = QString::fromLatin1(target);
+    }
     bool lengthSeen = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
+    while (lineEnd >= 0) {
+        const qsizetype start = lineEnd + 1;
+        lineEnd = text.indexOf('\n', start);
+        const QByteArrayView line = text.sliced(start, (lineEnd < 0 ? text.size() : lineEnd) - start).trimmed();
         if (line.isEmpty())
             continue;
         ++out.fields;
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             continue;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-length") {
+        const QByteArrayView name = line.first(colon).trimmed();
+        const QByteArrayView value = line.sliced(colon + 1).trimmed();
+        if (name.compare("content-length", Qt::CaseInsensitive) == 0) {
             const std::optional<qint64> length = lengthOf(value);
             out.badLength = out.badLength || !length || (lengthSeen && *length != out.contentLength);
             out.contentLength = length.value_or(0);
             lengthSeen = true;
-        } else if (name == "transfer-encoding") {
-            out.chunked = out.chunked || value.toLower().contains("chunked");
-        } else if (name == "content-type") {
-            out.form = value.toLower().startsWith("multipart/");
+        } else if (name.compare("transfer-encoding", Qt::CaseInsensitive) == 0) {
+            out.chunked = out.chunked || containsWord(value, "chunked");
+        } else if (name.compare("content-type", Qt::CaseInsensitive) == 0) {
+            out.form = value.size() >= 10 && value.first(10).compare("multipart/", Qt::CaseInsensitive) == 0;
         }
     }
     return out;
@@ -116,14 +137,14 @@ std::optional<HttpHeadReader::Refusal> HttpHeadReader::take(const QByteArray &ch
         const qsizetype length = headLength(m_head, &next);
         // However it arrives, in one piece or in many, a head is held to its limit.
         if ((length < 0 ? m_head.size() : length) > kMaxHeadBytes) {
-            const Head head = parseHead(m_head.left(kMaxHeadBytes));
+            const Head head = parseHead(QByteArrayView(m_head).first(kMaxHeadBytes));
             m_head.clear();
             return refusal(head, 431, u"request_header_too_large"_s, u"כותרות הבקשה גדולות מדי."_s, -1);
         }
         if (length < 0)
             return std::nullopt;
         at += next - before;
-        const Head head = parseHead(m_head.left(length));
+        const Head head = parseHead(QByteArrayView(m_head).first(length));
         m_head.clear();
         m_current = head;
         ++m_requests;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -59,7 +60,7 @@ public:
     qsizetype requests() const { return m_requests; } // heads read so far
     const Head &current() const { return m_current; } // the last head read
 
-    static Head parseHead(const QByteArray &head);
+    static Head parseHead(QByteArrayView head);
 
 private:
     Head m_current; // the head of the request whose body is awaited

@@ -40,6 +40,7 @@ Store::Store() : m_connection(u"nuvela_local_backend_"_s + QUuid::createUuid().t
 
 Store::~Store()
 {
+    m_statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isValid())
@@ -82,22 +83,41 @@ bool Store::open(const QString &path, QString *error)
     return true;
 }
 
-QSqlQuery Store::run(const QString &sql, const QVariantList &values) const
+Store::Ran::~Ran()
 {
+    m_query.finish();
+}
+
+QSqlQuery &Store::statement(const QString &sql) const
+{
+    const auto kept = m_statements.find(sql);
+    if (kept != m_statements.end())
+        return *kept;
     QSqlQuery query(QSqlDatabase::database(m_connection));
+    // Its rows are read once, in order: none is kept for going back.
+    query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw StoreError(query.lastError().text().toStdString());
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw StoreError(query.lastError().text().toStdString());
-    return query;
+    return *m_statements.insert(sql, std::move(query));
+}
+
+Store::Ran Store::run(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery &query = statement(sql);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values.at(i));
+    if (!query.exec()) {
+        const QString error = query.lastError().text();
+        query.finish();
+        throw StoreError(error.toStdString());
+    }
+    return Ran(query);
 }
 
 QString Store::metaValue(const QString &key) const
 {
-    QSqlQuery query = run(u"SELECT value FROM meta WHERE key = ?"_s, {key});
-    return query.next() ? query.value(0).toString() : QString();
+    const Ran query = run(u"SELECT value FROM meta WHERE key = ?"_s, {key});
+    return query->next() ? query->value(0).toString() : QString();
 }
 
 void Store::setMetaValue(const QString &key, const QString &value)
@@ -111,12 +131,9 @@ void Store::replaceAll(const QHash<QString, QList<QJsonObject>> &collections)
     db.transaction();
     try {
         clearAll();
-        // One statement for every row: the seed holds thousands.
-        QSqlQuery insert = rowInsert();
         for (auto it = collections.begin(); it != collections.end(); ++it) {
             for (const QJsonObject &doc : it.value())
-                insertRow(insert, it.key(), doc.value(u"id"_s).toInteger(), doc.value(u"daycare_id"_s).toInteger(),
-                          doc);
+                insertRow(it.key(), doc.value(u"id"_s).toInteger(), doc.value(u"daycare_id"_s).toInteger(), doc);
         }
     } catch (...) {
         db.rollback();
@@ -174,26 +191,35 @@ void Store::inOneTransaction(const std::function<void()> &work)
         work();
         return;
     }
-    QSqlDatabase db = QSqlDatabase::database(m_connection);
-    if (!db.transaction())
-        throw StoreError(db.lastError().text().toStdString());
+    // A savepoint rather than BEGIN: the same transaction when none is open,
+    // and a part of one a caller of the database opened around it.
+    run(u"SAVEPOINT one_transaction"_s);
+    const auto undo = [this] {
+        try {
+            run(u"ROLLBACK TO one_transaction"_s);
+            run(u"RELEASE one_transaction"_s);
+        } catch (const StoreError &) {
+            // The first failure is the one reported.
+        }
+    };
     ++m_transactions;
     try {
         work();
     } catch (...) {
         --m_transactions;
-        db.rollback();
+        undo();
         throw;
     }
     --m_transactions;
-    if (!db.commit()) {
-        const QString error = db.lastError().text();
-        db.rollback();
-        throw StoreError(error.toStdString());
+    try {
+        run(u"RELEASE one_transaction"_s);
+    } catch (const StoreError &) {
+        undo();
+        throw;
     }
 }
 
-QList<QJsonObject> Store::readDocuments(QSqlQuery &query) const
+QList<QJsonObject> Store::readDocuments(QSqlQuery &query)
 {
     QList<QJsonObject> docs;
     while (query.next())
@@ -203,21 +229,21 @@ QList<QJsonObject> Store::readDocuments(QSqlQuery &query) const
 
 QList<QJsonObject> Store::documents(const QString &collection) const
 {
-    QSqlQuery query = run(u"SELECT doc FROM documents WHERE collection = ? ORDER BY id"_s, {collection});
-    return readDocuments(query);
+    const Ran query = run(u"SELECT doc FROM documents WHERE collection = ? ORDER BY id"_s, {collection});
+    return readDocuments(*query);
 }
 
 QList<QJsonObject> Store::documents(const QString &collection, qint64 daycareId) const
 {
-    QSqlQuery query = run(u"SELECT doc FROM documents WHERE collection = ? AND daycare_id = ? ORDER BY id"_s,
+    const Ran query = run(u"SELECT doc FROM documents WHERE collection = ? AND daycare_id = ? ORDER BY id"_s,
                           {collection, daycareId});
-    return readDocuments(query);
+    return readDocuments(*query);
 }
 
 std::optional<QJsonObject> Store::document(const QString &collection, qint64 id) const
 {
-    QSqlQuery query = run(u"SELECT doc FROM documents WHERE collection = ? AND id = ?"_s, {collection, id});
-    const QList<QJsonObject> docs = readDocuments(query);
+    const Ran query = run(u"SELECT doc FROM documents WHERE collection = ? AND id = ?"_s, {collection, id});
+    const QList<QJsonObject> docs = readDocuments(*query);
     if (docs.isEmpty())
         return std::nullopt;
     return docs.first();
@@ -225,55 +251,43 @@ std::optional<QJsonObject> Store::document(const QString &collection, qint64 id)
 
 std::optional<QJsonObject> Store::document(const QString &collection, qint64 id, qint64 daycareId) const
 {
-    QSqlQuery query = run(u"SELECT doc FROM documents WHERE collection = ? AND id = ? AND daycare_id = ?"_s,
+    const Ran query = run(u"SELECT doc FROM documents WHERE collection = ? AND id = ? AND daycare_id = ?"_s,
                           {collection, id, daycareId});
-    const QList<QJsonObject> docs = readDocuments(query);
+    const QList<QJsonObject> docs = readDocuments(*query);
     if (docs.isEmpty())
         return std::nullopt;
     return docs.first();
 }
 
-QSqlQuery Store::rowInsert() const
-{
-    QSqlQuery query(QSqlDatabase::database(m_connection));
-    if (!query.prepare(u"INSERT INTO documents (collection, id, daycare_id, doc) VALUES (?, ?, ?, ?)"_s))
-        throw StoreError(query.lastError().text().toStdString());
-    return query;
-}
-
-void Store::insertRow(QSqlQuery &insert, const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc)
+void Store::insertRow(const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc)
 {
     doc.insert(u"id"_s, id);
     doc.insert(u"daycare_id"_s, daycareId);
-    insert.bindValue(0, collection);
-    insert.bindValue(1, id);
-    insert.bindValue(2, daycareId);
-    insert.bindValue(3, toText(doc));
-    if (!insert.exec())
-        throw StoreError(insert.lastError().text().toStdString());
-}
-
-void Store::insertRow(const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc)
-{
-    QSqlQuery insert = rowInsert();
-    insertRow(insert, collection, id, daycareId, std::move(doc));
+    run(u"INSERT INTO documents (collection, id, daycare_id, doc) VALUES (?, ?, ?, ?)"_s,
+        {collection, id, daycareId, toText(doc)});
 }
 
 qint64 Store::insert(const QString &collection, qint64 daycareId, QJsonObject doc)
 {
-    QSqlQuery query = run(u"SELECT COALESCE(MAX(id), 0) + 1 FROM documents WHERE collection = ?"_s, {collection});
-    const qint64 id = query.next() ? query.value(0).toLongLong() : 1;
+    qint64 id = 1;
+    {
+        const Ran query = run(u"SELECT COALESCE(MAX(id), 0) + 1 FROM documents WHERE collection = ?"_s, {collection});
+        if (query->next())
+            id = query->value(0).toLongLong();
+    }
     insertRow(collection, id, daycareId, std::move(doc));
     return id;
 }
 
 void Store::update(const QString &collection, qint64 id, QJsonObject doc)
 {
-    QSqlQuery query = run(u"SELECT daycare_id FROM documents WHERE collection = ? AND id = ?"_s, {collection, id});
-    if (!query.next())
-        return;
+    {
+        const Ran query = run(u"SELECT daycare_id FROM documents WHERE collection = ? AND id = ?"_s, {collection, id});
+        if (!query->next())
+            return;
+        doc.insert(u"daycare_id"_s, query->value(0).toLongLong());
+    }
     doc.insert(u"id"_s, id);
-    doc.insert(u"daycare_id"_s, query.value(0).toLongLong());
     run(u"UPDATE documents SET doc = ? WHERE collection = ? AND id = ?"_s, {toText(doc), collection, id});
 }
 
@@ -292,31 +306,31 @@ void Store::saveToken(const TokenRecord &token)
 
 std::optional<TokenRecord> Store::token(const QString &hash) const
 {
-    QSqlQuery query = run(u"SELECT kind, session_id, user_type, user_id, daycare_id, expires_at, revoked "
+    const Ran query = run(u"SELECT kind, session_id, user_type, user_id, daycare_id, expires_at, revoked "
                           "FROM tokens WHERE token_hash = ?"_s,
                           {hash});
-    if (!query.next())
+    if (!query->next())
         return std::nullopt;
     TokenRecord token;
     token.hash = hash;
-    token.kind = query.value(0).toString();
-    token.sessionId = query.value(1).toString();
-    token.userType = query.value(2).toString();
-    token.userId = query.value(3).toLongLong();
-    token.daycareId = query.value(4).toLongLong();
-    token.expiresAt = query.value(5).toLongLong();
-    token.revoked = query.value(6).toInt() != 0;
+    token.kind = query->value(0).toString();
+    token.sessionId = query->value(1).toString();
+    token.userType = query->value(2).toString();
+    token.userId = query->value(3).toLongLong();
+    token.daycareId = query->value(4).toLongLong();
+    token.expiresAt = query->value(5).toLongLong();
+    token.revoked = query->value(6).toInt() != 0;
     return token;
 }
 
 QHash<QString, int> Store::activeAccessTokensByRole(qint64 now) const
 {
     QHash<QString, int> counts;
-    QSqlQuery query = run(u"SELECT user_type, COUNT(*) FROM tokens WHERE kind = 'access' AND revoked = 0 "
+    const Ran query = run(u"SELECT user_type, COUNT(*) FROM tokens WHERE kind = 'access' AND revoked = 0 "
                           "AND expires_at > ? GROUP BY user_type"_s,
                           {now});
-    while (query.next())
-        counts.insert(query.value(0).toString(), query.value(1).toInt());
+    while (query->next())
+        counts.insert(query->value(0).toString(), query->value(1).toInt());
     return counts;
 }
 
@@ -344,8 +358,8 @@ void Store::saveSessionPhone(const QString &sessionId, const QString &phone)
 
 QString Store::sessionPhone(const QString &sessionId) const
 {
-    QSqlQuery query = run(u"SELECT phone FROM sessions WHERE session_id = ?"_s, {sessionId});
-    return query.next() ? query.value(0).toString() : QString();
+    const Ran query = run(u"SELECT phone FROM sessions WHERE session_id = ?"_s, {sessionId});
+    return query->next() ? query->value(0).toString() : QString();
 }
 
 void Store::rescopeTokens(const QString &sessionId, const QString &userType, qint64 fromUserId, qint64 toUserId,
@@ -363,11 +377,11 @@ void Store::saveOtp(const QString &phone, const QString &userType, const OtpReco
 
 std::optional<OtpRecord> Store::otp(const QString &phone, const QString &userType) const
 {
-    QSqlQuery query = run(u"SELECT code_hash, expires_at, attempts FROM otp_codes WHERE phone = ? AND user_type = ?"_s,
+    const Ran query = run(u"SELECT code_hash, expires_at, attempts FROM otp_codes WHERE phone = ? AND user_type = ?"_s,
                           {phone, userType});
-    if (!query.next())
+    if (!query->next())
         return std::nullopt;
-    return OtpRecord{query.value(0).toString(), query.value(1).toLongLong(), query.value(2).toInt()};
+    return OtpRecord{query->value(0).toString(), query->value(1).toLongLong(), query->value(2).toInt()};
 }
 
 void Store::setOtpAttempts(const QString &phone, const QString &userType, int attempts)

@@ -64,7 +64,8 @@ public:
     bool restoreDocuments();
     // Runs `work` as one transaction: its writes (the rows of an import) go
     // to the disk in one commit rather than one each, and none of them stays
-    // when it throws. Inside another, it is part of that one.
+    // when it throws. Inside another, it is part of that one; inside a
+    // transaction opened on the database itself, its writes go with that one.
     void inOneTransaction(const std::function<void()> &work);
 
     QList<QJsonObject> documents(const QString &collection) const;
@@ -101,16 +102,32 @@ public:
     void removeOtp(const QString &phone, const QString &userType);
 
 private:
-    QSqlQuery run(const QString &sql, const QVariantList &values = {}) const;
-    QList<QJsonObject> readDocuments(QSqlQuery &query) const;
+    // A kept statement run with its values, read through `->`; reset when
+    // this goes (no read of it is left open), and kept for its next run.
+    class Ran {
+    public:
+        explicit Ran(QSqlQuery &query) : m_query(query) { }
+        ~Ran();
+        Ran(const Ran &) = delete;
+        Ran &operator=(const Ran &) = delete;
+        QSqlQuery *operator->() const { return &m_query; }
+        QSqlQuery &operator*() const { return m_query; }
+
+    private:
+        QSqlQuery &m_query;
+    };
+    // The statement of `sql`, prepared at its first use and kept as long as
+    // the store: a request runs a few dozen statements, and preparing one
+    // (SQLite parsing and planning it) costs more than running it.
+    QSqlQuery &statement(const QString &sql) const;
+    Ran run(const QString &sql, const QVariantList &values = {}) const;
+    static QList<QJsonObject> readDocuments(QSqlQuery &query);
     void insertRow(const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc);
-    // The prepared insert of one document row, for insertRow() to run once per row.
-    QSqlQuery rowInsert() const;
-    void insertRow(QSqlQuery &insert, const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc);
     // Deletes every document, token, session and code (inside the caller's transaction).
     void clearAll();
 
     QString m_connection;
+    mutable QHash<QString, QSqlQuery> m_statements;
     int m_transactions = 0; // how deep inOneTransaction runs
     bool m_copyAttached = false; // the in-memory database keepDocuments() writes to
     bool m_hasCopy = false;

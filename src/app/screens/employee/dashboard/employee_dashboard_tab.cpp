@@ -205,7 +205,8 @@ void EmployeeDashboardTab::build()
     column->addLayout(header);
 
     // Invitations waiting for this staff member (hidden while there are none).
-    column->addWidget(new PendingInvitationsBanner(m_auth, page));
+    m_invitations = new PendingInvitationsBanner(m_auth, page);
+    column->addWidget(m_invitations);
 
     // 2. Linked roles.
     column->addWidget(new LinkedRolesDashboardCard(page));
@@ -330,7 +331,8 @@ void EmployeeDashboardTab::build()
     column->addWidget(dateCard);
 
     // 8. Today's schedule.
-    column->addWidget(new TodayScheduleCard(false, m_auth, nullptr, page));
+    m_schedule = new TodayScheduleCard(false, m_auth, nullptr, page);
+    column->addWidget(m_schedule);
 
     // 9. Recent activity.
     column->addWidget(dashboardSectionTitle(u"פעילות אחרונה"_s, page));
@@ -405,10 +407,34 @@ void EmployeeDashboardTab::start()
 {
     if (AuthProvider *a = auth())
         m_clock->hydrateFromCache(clockUserId(a));
-    loadDashboardData();
-    loadLeaveBalance();
-    loadWorkHourFrame();
+    // Every load of the start is counted before any of them can end.
+    m_startLoads = 3;
+    const auto countUntil = [this](auto *card, auto signal) {
+        if (!card->isLoading())
+            return;
+        ++m_startLoads;
+        connect(card, signal, this, &EmployeeDashboardTab::endStartLoad, Qt::SingleShotConnection);
+    };
+    countUntil(m_invitations, &PendingInvitationsBanner::loadEnded);
+    countUntil(m_schedule, &TodayScheduleCard::loadEnded);
+    // All at once; each shows its answer as it comes.
+    const auto counted = [](QPointer<EmployeeDashboardTab> self, QCoro::Task<> load) -> QCoro::Task<> {
+        co_await std::move(load);
+        if (self)
+            self->endStartLoad();
+    };
+    counted(this, loadDashboardData());
+    counted(this, loadLeaveBalance());
+    counted(this, loadWorkHourFrame());
     connect(&AttendanceMarkedTick::instance(), &AttendanceMarkedTick::changed, this, [this] { loadDashboardData(); });
+}
+
+void EmployeeDashboardTab::endStartLoad()
+{
+    if (m_startLoads > 0 && --m_startLoads == 0) {
+        m_startLoadsDone = true;
+        Q_EMIT startLoadsEnded();
+    }
 }
 
 void EmployeeDashboardTab::renderHeader()
@@ -436,11 +462,16 @@ QList<QAbstractButton *> EmployeeDashboardTab::actionChips() const
 
 void EmployeeDashboardTab::renderChips()
 {
+    const AuthProvider *a = auth();
+    const bool withMessage = !a || a->employeeHasFeature(u"can_send_messages"_s);
+    // The session notifies for much that leaves the chips as they are.
+    if (m_chipsWithMessage == withMessage)
+        return;
+    m_chipsWithMessage = withMessage;
     while (QLayoutItem *item = m_chips->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const AuthProvider *a = auth();
     struct Chip {
         QString label;
         QString icon;
@@ -448,7 +479,7 @@ void EmployeeDashboardTab::renderChips()
     };
     QList<Chip> chips;
     chips.append({u"סימון נוכחות"_s, u"tick_circle"_s, [this] { MarkAttendanceSheet::show(this, auth()); }});
-    if (!a || a->employeeHasFeature(u"can_send_messages"_s))
+    if (withMessage)
         chips.append({u"שליחת הודעה"_s, u"message_text"_s, [this] { showSendMessage(); }});
     chips.append({u"דוח יומי"_s, u"document_text"_s, [this] { DailyReportSheet::show(this, auth()); }});
     chips.append({u"אירוע חריג"_s, u"warning_2"_s, [this] { IncidentReportSheet::show(this, auth()); }});
@@ -604,34 +635,34 @@ QCoro::Task<> EmployeeDashboardTab::loadDashboardData()
     const std::shared_ptr<ApiService> client = AppScope::apiFor(this);
     ApiService &api = *client;
 
-    // The month's history: brings the clock card into line with the backend.
+    // The three are asked at once and shown in their order: the month's
+    // history brings the clock card into line with the backend (a failure
+    // is swallowed and the load goes on), then today's figures, then the
+    // recent activity, which is dropped when the figures failed.
     const quint64 serial = m_clock->clockActionSerial();
-    // A failure is swallowed: the load goes on.
-    const std::optional<QJsonObject> history =
-        co_await orNothing(api.getAttendanceHistory(*tok, today.month(), today.year()));
+    QCoro::Task<std::optional<QJsonObject>> historyAsk =
+        orNothing(api.getAttendanceHistory(*tok, today.month(), today.year()));
+    QCoro::Task<std::optional<QJsonObject>> attendanceAsk =
+        orNothing(api.getAttendance(*tok, today.toString(u"yyyy-MM-dd"_s), std::nullopt, u"child"_s));
+    QCoro::Task<std::optional<QList<QJsonObject>>> activityAsk = orNothing(api.getRecentActivity(*tok));
+
+    const std::optional<QJsonObject> history = co_await std::move(historyAsk);
     if (!self)
         co_return;
     if (history && m_clock->applyHistory(*history, today, serial))
         m_clock->persist(userId);
 
-    try {
-        const QJsonObject attendance =
-            co_await api.getAttendance(*tok, today.toString(u"yyyy-MM-dd"_s), std::nullopt, u"child"_s);
-        if (!self)
-            co_return;
-        m_counts = dashboard::countChildren(AttendanceEndpoints::parseAttendanceRows(attendance));
-        renderCounts();
-    } catch (...) {
+    const std::optional<QJsonObject> attendance = co_await std::move(attendanceAsk);
+    if (!self || !attendance)
         co_return;
-    }
-    try {
-        const QList<QJsonObject> activity = co_await api.getRecentActivity(*tok);
-        if (!self)
-            co_return;
-        m_activity = activity;
-        renderActivity();
-    } catch (...) {
-    }
+    m_counts = dashboard::countChildren(AttendanceEndpoints::parseAttendanceRows(*attendance));
+    renderCounts();
+
+    const std::optional<QList<QJsonObject>> activity = co_await std::move(activityAsk);
+    if (!self || !activity)
+        co_return;
+    m_activity = *activity;
+    renderActivity();
 }
 
 QCoro::Task<> EmployeeDashboardTab::loadLeaveBalance()

@@ -24,6 +24,8 @@ namespace nuvela {
 
 class AuthProvider;
 class FlowLayout;
+class PendingInvitationsBanner;
+class TodayScheduleCard;
 class EmployeeClockCard;
 class EmployeeClockState;
 class EmployeeWeekStrip;
@@ -47,6 +49,9 @@ public:
     const std::optional<QJsonObject> &leaveBalance() const { return m_leaveBalance; }
     // The quick-action chips, in their order.
     QList<QAbstractButton *> actionChips() const;
+    // The loads of the dashboard's start (its data, the leave balance, the
+    // work-hours frame, the invitations and today's schedule) have all ended.
+    bool startLoadsDone() const { return m_startLoadsDone; }
 
     // Pull to refresh: the data, the leave balance and the frame, one after
     // the other.
@@ -62,6 +67,8 @@ Q_SIGNALS:
     // Asks the home to show one of its tab pages (0 dashboard, 1 attendance,
     // 2 children, 3 profile).
     void openTabRequested(int index);
+    // The loads of the start have all ended, whatever their outcome.
+    void startLoadsEnded();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -69,6 +76,7 @@ protected:
 private:
     void build();
     void start();
+    void endStartLoad();
     AuthProvider *auth() const;
     std::optional<QString> token() const;
     void renderHeader();
@@ -82,6 +90,8 @@ private:
 
     QPointer<AuthProvider> m_auth;
     bool m_started = false;
+    int m_startLoads = 0;
+    bool m_startLoadsDone = false;
     EmployeeClockState *m_clock = nullptr;
     dashboard::ChildCounts m_counts;
     QList<QJsonObject> m_activity;
@@ -98,6 +108,9 @@ private:
     EmployeeWeekStrip *m_weekStrip = nullptr;
     QLabel *m_countLabels[3] = {nullptr, nullptr, nullptr};
     FlowLayout *m_chips = nullptr;
+    std::optional<bool> m_chipsWithMessage;
+    PendingInvitationsBanner *m_invitations = nullptr;
+    TodayScheduleCard *m_schedule = nullptr;
     QLabel *m_weekday = nullptr;
     QLabel *m_date = nullptr;
     QVBoxLayout *m_activityBox = nullptr;

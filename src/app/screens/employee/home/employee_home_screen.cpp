@@ -11,6 +11,7 @@
 #include "screens/employee/home/employee_profile_tab.h"
 #include "screens/employee/home/staff_home_actions.h"
 #include "screens/expense/expenses_list_screen.h"
+#include "screens/homes/home_ready_mark.h"
 #include "screens/homes/role_home_drawer_host.h"
 #include "screens/linked_role_components.h"
 #include "services/api_service.h"
@@ -57,6 +58,7 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     setObjectName(u"EmployeeHomeScreen"_s);
     setDirection(this, Direction::rightToLeft);
     m_auth = staff_home_actions::authOf(parent ? parent : nullptr);
+    m_ready = new HomeReadyMark(this);
     SearchBarVisibility::instance().setVisible(true);
 
     auto *outer = new QVBoxLayout(this);
@@ -121,6 +123,8 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     m_tabs->addPage([this](QWidget *stack) {
         auto *dashboard = new EmployeeDashboardTab(stack);
         connect(dashboard, &EmployeeDashboardTab::openTabRequested, this, &EmployeeHomeScreen::setCurrentIndex);
+        if (!m_ready->isReady())
+            m_ready->waitFor(dashboard, &EmployeeDashboardTab::startLoadsEnded, !dashboard->startLoadsDone());
         return dashboard;
     });
     m_tabs->addPage([](QWidget *stack) { return new EmployeeAttendanceTab(stack); });
@@ -141,6 +145,9 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     rebuildTabs();
     rebuildTitle();
     rebuildStrip();
+    // Not waited for, once the home has been drawn with its first data.
+    connect(m_ready, &HomeReadyMark::ready, this,
+            [this] { afterFirstPaint(this, [this] { PushPermissionDialog::showIfNeeded(this); }); });
     QTimer::singleShot(0, this, &EmployeeHomeScreen::start);
 }
 
@@ -171,14 +178,15 @@ void EmployeeHomeScreen::start()
     const int clamped = std::clamp(m_initialTab, 0, staff_home::lastTabIndex(isManager()));
     if (clamped != m_currentIndex)
         setCurrentIndex(clamped);
+    // The first data: the layout (strip and drawer) and the dashboard's.
     if (m_auth && m_auth->token())
-        loadUiLayout(*m_auth->token());
+        m_ready->waitFor(loadUiLayout(*m_auth->token()));
+    m_ready->seal();
     loadDrawerOrder();
     syncOwnerProviderForEmployeeSession();
     // Then, without waiting: the person's other roles at the daycare.
     if (m_auth)
         m_auth->loadLinkedRoles();
-    PushPermissionDialog::showIfNeeded(this); // not waited for
 }
 
 void EmployeeHomeScreen::loadDrawerOrder()
@@ -268,6 +276,12 @@ void EmployeeHomeScreen::rebuildTabs()
 
 void EmployeeHomeScreen::rebuildTitle()
 {
+    const QStringList lines = staff_home::appBarTitleLines(m_auth ? m_auth->userName() : std::nullopt,
+                                                           m_auth ? m_auth->daycareName() : std::nullopt, isManager());
+    // The session notifies for much that the title does not show.
+    if (lines == m_titleLines)
+        return;
+    m_titleLines = lines;
     auto *layout = static_cast<QVBoxLayout *>(m_titleBlock->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
         delete item->widget();
@@ -275,8 +289,6 @@ void EmployeeHomeScreen::rebuildTitle()
     }
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const QStringList lines = staff_home::appBarTitleLines(m_auth ? m_auth->userName() : std::nullopt,
-                                                           m_auth ? m_auth->daycareName() : std::nullopt, isManager());
     for (int i = 0; i < lines.size(); ++i) {
         auto *label = new QLabel(lines.at(i), m_titleBlock);
         label->setAlignment(Qt::AlignCenter);
@@ -299,23 +311,43 @@ void EmployeeHomeScreen::rebuildTitle()
 
 void EmployeeHomeScreen::rebuildStrip()
 {
+    const bool manager = isManager();
+    struct Entry {
+        QString id;
+        staff_home::NavIcons icons;
+        QString label;
+    };
+    QList<Entry> entries;
+    QStringList signature;
+    for (const QString &id : std::as_const(m_navModuleIds)) {
+        if (id == u"finance"_s && !manager)
+            continue;
+        const std::optional<QJsonObject> entry = staff_home::catalogEntry(m_uiModules, id);
+        Entry built{id, staff_home::navIcons(id, entry), staff_home::navLabel(id, entry)};
+        signature << id << built.label << built.icons.plain << built.icons.selected
+                  << (built.icons.fromLayoutKey ? u"1"_s : u"0"_s);
+        entries.append(std::move(built));
+    }
+    // The same entries stay (a layout or a session change that leaves them).
+    if (signature == m_stripSignature && m_stripItems.size() == entries.size()) {
+        updateSelection();
+        return;
+    }
+    m_stripSignature = signature;
     for (const auto &entry : std::as_const(m_stripItems))
         entry.second->deleteLater();
     m_stripItems.clear();
     while (QLayoutItem *item = m_stripRow->takeAt(0))
         delete item;
-    const bool manager = isManager();
-    for (const QString &id : std::as_const(m_navModuleIds)) {
-        if (id == u"finance"_s && !manager)
-            continue;
-        const std::optional<QJsonObject> entry = staff_home::catalogEntry(m_uiModules, id);
-        const staff_home::NavIcons icons = staff_home::navIcons(id, entry);
+    for (const Entry &entry : std::as_const(entries)) {
+        const staff_home::NavIcons &icons = entry.icons;
         const QIcon plain = icons.fromLayoutKey ? uiLayoutIconFromKey(icons.plain, kStaffHomeGrey)
                                                 : appIcon(icons.plain, kStaffHomeGrey);
         const QIcon selected = icons.fromLayoutKey ? uiLayoutIconFromKey(icons.selected, kStaffHomeAccent)
                                                    : appIcon(icons.selected, kStaffHomeAccent);
-        auto *item = new HomeNavItem(plain, selected, staff_home::navLabel(id, entry), false, m_strip);
-        item->setObjectName(u"EmployeeNav_"_s + id);
+        auto *item = new HomeNavItem(plain, selected, entry.label, false, m_strip);
+        item->setObjectName(u"EmployeeNav_"_s + entry.id);
+        const QString id = entry.id;
         connect(item, &HomeNavItem::tapped, this, [this, id] { tapStripEntry(id); });
         m_stripRow->addWidget(item, 1);
         m_stripItems.append({id, item});

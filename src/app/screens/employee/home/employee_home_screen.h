@@ -28,6 +28,7 @@ class EmployeeDrawer;
 class NuvelaAppBar;
 class RoleHomeDrawerHost;
 class HomeNavItem;
+class HomeReadyMark;
 class LazyPageStack;
 
 namespace staff_home {
@@ -112,6 +113,7 @@ private:
     QStringList m_navModuleIds;
     std::optional<QString> m_navLayoutSignature;
 
+    HomeReadyMark *m_ready = nullptr;
     NuvelaAppBar *m_appBar = nullptr;
     QWidget *m_titleBlock = nullptr;
     QToolButton *m_menuButton = nullptr;
@@ -121,6 +123,8 @@ private:
     QWidget *m_strip = nullptr;
     QHBoxLayout *m_stripRow = nullptr;
     QList<QPair<QString, HomeNavItem *>> m_stripItems;
+    QStringList m_stripSignature;
+    QStringList m_titleLines;
 };
 
 } // namespace nuvela

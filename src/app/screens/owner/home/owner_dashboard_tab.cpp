@@ -24,6 +24,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/tap_frame.h"
+#include "widgets/frame/first_screenful.h"
 #include "widgets/media/daycare_allergies_summary_card.h"
 #include "widgets/settings/owner_settings_progress_meter.h"
 #include "widgets/shell/floating_button_area.h"
@@ -131,8 +132,12 @@ void OwnerDashboardTab::rebuild()
     const int scrolled = m_scroll->verticalScrollBar()->value();
     OwnerProvider *owner = m_home ? m_home->owner() : nullptr;
     QWidget *content = nullptr;
-    if (owner && owner->isLoading() && !owner->dashboard()) {
-        content = new QWidget;
+    // Until the first column of sections is made, the first loads that
+    // still run show as the ring too: their replies are built into the
+    // column together once they are all in.
+    const bool firstLoads = owner && owner->isLoadingAll() && !m_builtNormal && !m_editMode;
+    if (owner && ((owner->isLoading() && !owner->dashboard()) || firstLoads)) {
+        content = new QWidget(m_scroll->viewport());
         content->setObjectName(u"OwnerDashboardLoading"_s);
         auto *center = new QVBoxLayout(content);
         center->addStretch();
@@ -186,7 +191,8 @@ TodayScheduleCard *OwnerDashboardTab::todayScheduleCard()
 
 QWidget *OwnerDashboardTab::buildNormal()
 {
-    auto *page = new QWidget;
+    // Made in its place, so that it is styled once.
+    auto *page = new QWidget(m_scroll->viewport());
     page->setObjectName(u"OwnerDashboardPage"_s);
     auto *column = new QVBoxLayout(page);
     // The last row scrolls clear of the floating buttons in the lower corners.
@@ -195,33 +201,42 @@ QWidget *OwnerDashboardTab::buildNormal()
     column->setSpacing(AppTheme::Space::l);
     OwnerProvider *owner = m_home ? m_home->owner() : nullptr;
 
-    column->addWidget(smartAlertsCard());
-    if (QWidget *settings = buildSettingsCard(page))
-        column->addWidget(settings);
-    column->addWidget(todayScheduleCard());
-    column->addWidget(buildGreeting(page));
-    column->addWidget(new LinkedRolesDashboardCard(page));
+    // The first column with data shown on screen is made down to the
+    // window's height before it is painted, and the rest right after; a
+    // later one at once, so that it keeps its scroll place.
+    auto *rows = new FirstScreenful(column, page);
+    rows->begin(!m_builtNormal && m_scroll->isVisible());
+    m_builtNormal = true;
+    rows->place([this] { return smartAlertsCard(); });
+    rows->place([this, page] { return buildSettingsCard(page); });
+    rows->place([this] { return todayScheduleCard(); });
+    rows->place([this, page] { return buildGreeting(page); });
+    rows->place([page] { return new LinkedRolesDashboardCard(page); });
     const QPointer<OwnerHomeScreen> home(m_home);
-    column->addWidget(new DaycareAllergiesSummaryCard(
-        owner ? owner->children() : QList<Child>(),
-        [home](const Child &child) {
-            if (home)
-                home->handleOwnerModuleTap(u"child:"_s + QString::number(child.id));
-        },
-        page));
-    column->addWidget(morningBoard());
-    column->addWidget(buildKpiHeader(page));
+    rows->place([owner, home, page] {
+        return new DaycareAllergiesSummaryCard(
+            owner ? owner->children() : QList<Child>(),
+            [home](const Child &child) {
+                if (home)
+                    home->handleOwnerModuleTap(u"child:"_s + QString::number(child.id));
+            },
+            page);
+    });
+    rows->place([this] { return morningBoard(); });
+    rows->place([this, page] { return buildKpiHeader(page); });
     // The row shows nothing until figures arrived; it takes no space then.
     if (m_kpiVisible && m_kpis)
-        column->addWidget(new KpiCardsRow(
-            m_kpis, m_kpiPeriod, [this] { cycleKpiPeriod(); }, [this](Target target) { openTarget(target); }, page));
-    column->addWidget(buildQuickStats(page));
-    column->addWidget(buildQuickActions(page));
-    column->addWidget(owner_reports::buildDashboardInsightLinks(m_home, page));
-    column->addWidget(new OwnerTodayAttendanceCard(m_home, page));
-    if (QWidget *pending = buildPendingItems(page))
-        column->addWidget(pending);
-    column->addStretch();
+        rows->place([this, page] {
+            return new KpiCardsRow(
+                m_kpis, m_kpiPeriod, [this] { cycleKpiPeriod(); }, [this](Target target) { openTarget(target); }, page);
+        });
+    rows->place([this, page] { return buildQuickStats(page); });
+    rows->place([this, page] { return buildQuickActions(page); });
+    rows->place([this, page] { return owner_reports::buildDashboardInsightLinks(m_home, page); });
+    rows->place([this, page] { return new OwnerTodayAttendanceCard(m_home, page); });
+    rows->place([this, page] { return buildPendingItems(page); });
+    rows->end();
+    rows->finishAfterPaintOf(page);
     return page;
 }
 
@@ -620,7 +635,7 @@ void OwnerDashboardTab::moveEditSection(int from, int to)
 
 QWidget *OwnerDashboardTab::buildEdit()
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(m_scroll->viewport());
     page->setObjectName(u"OwnerDashboardEditPage"_s);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l,

@@ -109,6 +109,8 @@ private:
     QStringList m_editTabOrder;
     QStringList m_editSectionOrder;
 
+    // A column with the sections of normal mode was made already.
+    bool m_builtNormal = false;
     QPointer<SmartAlertsCard> m_smartAlerts;
     QPointer<MorningBoard> m_morningBoard;
     QPointer<TodayScheduleCard> m_todaySchedule;

@@ -12,6 +12,7 @@
 #include "utils/friendly_error.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/frame/drawer_branded_header.h"
+#include "widgets/frame/first_screenful.h"
 #include "widgets/media/daycare_logo_upload.h"
 #include "widgets/pickers/profile_photo_picker.h"
 
@@ -64,7 +65,8 @@ OwnerDrawer::OwnerDrawer(OwnerHomeScreen *home, QWidget *parent) : QWidget(paren
     m_list->setContentsMargins(0, 0, 0, 8);
     m_list->setSpacing(0);
     scroll->setWidget(m_content);
-    rebuild();
+    m_rows = new FirstScreenful(m_list, this);
+    refresh();
     if (home)
         connect(home, &OwnerHomeScreen::currentTabChanged, this, &OwnerDrawer::markCurrentTab);
 }
@@ -76,12 +78,6 @@ QWidget *OwnerDrawer::divider()
     line->setFrameShape(QFrame::HLine);
     AppTheme::setStyle(line, u"color: @divider; margin: 4px 0;"_s);
     return line;
-}
-
-void OwnerDrawer::addModuleEntry(QWidget *entry)
-{
-    m_list->addWidget(entry);
-    m_moduleEntries.append(entry);
 }
 
 void OwnerDrawer::onTap(OwnerDrawerItem *item, std::function<void(OwnerHomeScreen *)> action)
@@ -148,11 +144,9 @@ QWidget *OwnerDrawer::buildRow(const owner_home::DrawerRow &row)
         return divider();
     if (row.kind == Kind::group) {
         auto *group = new OwnerDrawerGroup(row.icon, row.label, m_content);
-        const QString outer = std::exchange(m_searchGroup, row.label);
         for (const owner_home::DrawerRow &child : row.children)
             if (auto *item = qobject_cast<OwnerDrawerItem *>(buildRow(child)))
                 group->addItem(item);
-        m_searchGroup = outer;
         return group;
     }
     const qint64 badge = row.unreadBadge ? unreadCount() : 0;
@@ -165,10 +159,30 @@ QWidget *OwnerDrawer::buildRow(const owner_home::DrawerRow &row)
     onTap(item, [this, route](OwnerHomeScreen *) { runRoute(route); });
     if (route.kind == owner_home::ModuleRoute::Kind::tab)
         followTab(item, route.target);
+    return item;
+}
+
+void OwnerDrawer::offerRow(const owner_home::DrawerRow &row)
+{
+    using Kind = owner_home::DrawerRow::Kind;
+    if (row.kind == Kind::separator)
+        return;
+    if (row.kind == Kind::group) {
+        const QString outer = std::exchange(m_searchGroup, row.label);
+        for (const owner_home::DrawerRow &child : row.children)
+            offerRow(child);
+        m_searchGroup = outer;
+        return;
+    }
+    const owner_home::ModuleRoute route = row.action;
     if (route.kind != owner_home::ModuleRoute::Kind::logout)
         offer(owner_home::moduleIdFor(route), row.label, row.icon,
               [route](OwnerHomeScreen *home) { runRouteOn(home, route); });
-    return item;
+}
+
+void OwnerDrawer::placeModuleEntry(FirstScreenful::Make make)
+{
+    m_rows->place(std::move(make), [this](QWidget *entry) { m_moduleEntries.append(entry); });
 }
 
 qint64 OwnerDrawer::unreadCount() const
@@ -205,6 +219,11 @@ OwnerDrawer::Inputs OwnerDrawer::currentInputs() const
 
 void OwnerDrawer::refresh()
 {
+    // While the first loads still bring the layout, the rows wait for it:
+    // the fixed list made now would give way to the layout's a moment later.
+    if (!m_built && m_home && m_home->owner() && m_home->owner()->isLoadingAll()
+        && !m_home->owner()->ownerUiLayoutEffective())
+        return;
     if (m_built && *m_built == currentInputs()) {
         const qint64 unread = unreadCount();
         for (const QPointer<OwnerDrawerItem> &item : std::as_const(m_badgeItems))
@@ -235,6 +254,10 @@ void OwnerDrawer::rebuild()
     m_searchEntries.clear();
     m_searchGroup.clear();
     OwnerHomeScreen *home = m_home;
+    // Before the home shows its first data, the rows on screen are made
+    // before the drawer is painted and the rest once the home has been
+    // painted with its data; the quick search is offered every row at once.
+    m_rows->begin(home && isVisible() && !home->firstDataShown());
     if (!home)
         return;
     AuthProvider *auth = home->auth();
@@ -258,43 +281,56 @@ void OwnerDrawer::rebuild()
     if (type == UserType::owner || type == UserType::employee)
         header.onChangePhoto = [this] { changePhoto(); };
     header.onChangeLogo = [this] { changeLogo(); };
-    m_list->addWidget(new DrawerBrandedHeader(header, m_content));
+    m_rows->place([this, header] { return new DrawerBrandedHeader(header, m_content); });
 
     // 2. The manager's own clock, when it is not in the app bar.
     if (home->ownClockInDrawer()) {
-        auto *clock = new OwnerDrawerItem(
-            u"timer_1"_s, u"🪪 שעון נוכחות והדפסת כרטיס (הפרופיל שלי כעובד/ת)"_s,
-            0, std::nullopt, m_content);
-        onTap(clock, [](OwnerHomeScreen *home) { home->openManagerSelfEmployeeClock(); });
-        m_list->addWidget(clock);
-        m_list->addWidget(divider());
+        m_rows->place([this] {
+            auto *clock = new OwnerDrawerItem(
+                u"timer_1"_s,
+                u"🪪 שעון נוכחות והדפסת כרטיס (הפרופיל שלי כעובד/ת)"_s, 0,
+                std::nullopt, m_content);
+            onTap(clock, [](OwnerHomeScreen *home) { home->openManagerSelfEmployeeClock(); });
+            return clock;
+        });
+        m_rows->place([this] { return divider(); });
     }
 
     // 3. The note on the menu, with the layout editor.
-    m_list->addWidget(ownerDrawerCaption(u"מודולי Nuvela — אותו סדר כמו טאבים באתר"_s, m_content));
-    m_list->addWidget(ownerDrawerCaption(layout ? u"תפריט נטען מהשרת (040 T8) — שיקוף מלא"_s
-                                                : u"תפריט מודולרי (גרירה/היררכיה) — בתוכנית 040 T8 / 041 S15"_s,
-                                         m_content));
-    auto *editor = new QPushButton(u"סידור מגירה (גרירה)"_s, m_content);
-    editor->setObjectName(u"OwnerDrawerLayoutEditor"_s);
-    editor->setProperty("buttonStyle", u"text"_s);
-    editor->setCursor(Qt::PointingHandCursor);
-    connect(editor, &QPushButton::clicked, this, [this] {
-        if (m_home)
-            m_home->openPage(u"OwnerUiLayoutEditorScreen"_s, u"סידור מגירה"_s);
+    m_rows->place([this] { return ownerDrawerCaption(u"מודולי Nuvela — אותו סדר כמו טאבים באתר"_s, m_content); });
+    m_rows->place([this, fromLayout = layout.has_value()] {
+        return ownerDrawerCaption(fromLayout ? u"תפריט נטען מהשרת (040 T8) — שיקוף מלא"_s
+                                             : u"תפריט מודולרי (גרירה/היררכיה) — בתוכנית 040 T8 / 041 S15"_s,
+                                  m_content);
     });
-    m_list->addWidget(editor, 0, Qt::AlignLeading);
-    offer(u"page:OwnerUiLayoutEditorScreen"_s, editor->text(), u"category"_s,
+    const QString editorLabel = u"סידור מגירה (גרירה)"_s;
+    m_rows->place(
+        [this, editorLabel] {
+            auto *editor = new QPushButton(editorLabel, m_content);
+            editor->setObjectName(u"OwnerDrawerLayoutEditor"_s);
+            editor->setProperty("buttonStyle", u"text"_s);
+            editor->setCursor(Qt::PointingHandCursor);
+            connect(editor, &QPushButton::clicked, this, [this] {
+                if (m_home)
+                    m_home->openPage(u"OwnerUiLayoutEditorScreen"_s, u"סידור מגירה"_s);
+            });
+            return editor;
+        },
+        [this](QWidget *editor) { m_list->setAlignment(editor, Qt::AlignLeading); });
+    offer(u"page:OwnerUiLayoutEditorScreen"_s, editorLabel, u"category"_s,
           [](OwnerHomeScreen *home) { home->openPage(u"OwnerUiLayoutEditorScreen"_s, u"סידור מגירה"_s); });
 
     // 4. The assistant.
-    auto *assistant = new OwnerDrawerItem(u"ai"_s, u"✨ תמריל — עוזרת AI"_s, 0, std::nullopt, m_content);
+    const QString assistantLabel = u"✨ תמריל — עוזרת AI"_s;
     const auto openAssistant = [](OwnerHomeScreen *home) {
         home->openPage(u"AiAssistantScreen"_s, u"תמריל — עוזרת AI"_s);
     };
-    onTap(assistant, openAssistant);
-    offer(u"page:AiAssistantScreen"_s, assistant->label(), u"ai"_s, openAssistant);
-    m_list->addWidget(assistant);
+    m_rows->place([this, assistantLabel, openAssistant] {
+        auto *assistant = new OwnerDrawerItem(u"ai"_s, assistantLabel, 0, std::nullopt, m_content);
+        onTap(assistant, openAssistant);
+        return assistant;
+    });
+    offer(u"page:AiAssistantScreen"_s, assistantLabel, u"ai"_s, openAssistant);
 
     // 5. The module entries.
     const std::optional<QList<owner_home::DrawerNode>> nodes =
@@ -303,49 +339,56 @@ void OwnerDrawer::rebuild()
     if (!nodes) {
         const bool supportAdmin = type == UserType::supportAdmin;
         for (const owner_home::DrawerRow &row :
-             owner_home::legacyDrawerRows(supportAdmin, AppLocalizations::current().accountDeletion()))
-            addModuleEntry(buildRow(row));
+             owner_home::legacyDrawerRows(supportAdmin, AppLocalizations::current().accountDeletion())) {
+            offerRow(row);
+            placeModuleEntry([this, row] { return buildRow(row); });
+        }
     } else {
         using Kind = owner_home::DrawerNode::Kind;
         for (const owner_home::DrawerNode &node : *nodes) {
             switch (node.kind) {
             case Kind::divider:
-                addModuleEntry(divider());
+                placeModuleEntry([this] { return divider(); });
                 break;
-            case Kind::heading: {
+            case Kind::heading:
                 m_searchGroup = node.label;
-                QLabel *heading = ownerDrawerCaption(node.label, m_content);
-                heading->setObjectName(u"OwnerDrawerHeading"_s);
-                addModuleEntry(heading);
+                placeModuleEntry([this, label = node.label] {
+                    QLabel *heading = ownerDrawerCaption(label, m_content);
+                    heading->setObjectName(u"OwnerDrawerHeading"_s);
+                    return heading;
+                });
                 break;
-            }
             case Kind::logout: {
                 owner_home::DrawerRow row;
                 row.label = node.label;
                 row.icon = u"logout"_s;
                 row.danger = true;
                 row.action.kind = owner_home::ModuleRoute::Kind::logout;
-                addModuleEntry(buildRow(row));
+                placeModuleEntry([this, row] { return buildRow(row); });
                 break;
             }
             case Kind::module: {
                 if (!owner_home::drawerShowsModule(node.moduleId, type == UserType::supportAdmin))
                     break;
-                auto *item =
-                    new OwnerDrawerItem(uiLayoutIconName(node.iconKey), node.label, 0, std::nullopt, m_content);
                 const QString id = node.moduleId;
                 const auto open = [id](OwnerHomeScreen *home) { home->handleOwnerModuleTap(id); };
-                onTap(item, open);
-                followTab(item, id);
+                placeModuleEntry([this, node, id, open] {
+                    auto *item =
+                        new OwnerDrawerItem(uiLayoutIconName(node.iconKey), node.label, 0, std::nullopt, m_content);
+                    onTap(item, open);
+                    followTab(item, id);
+                    return item;
+                });
                 offer(id, node.label, uiLayoutIconName(node.iconKey), open);
-                addModuleEntry(item);
                 break;
             }
             }
         }
-        addModuleEntry(divider());
+        placeModuleEntry([this] { return divider(); });
         m_searchGroup.clear();
-        addModuleEntry(buildRow(owner_home::layoutSettingsGroup()));
+        const owner_home::DrawerRow settings = owner_home::layoutSettingsGroup();
+        offerRow(settings);
+        placeModuleEntry([this, settings] { return buildRow(settings); });
     }
     m_searchGroup.clear();
 
@@ -353,44 +396,61 @@ void OwnerDrawer::rebuild()
     for (const auto &[label, screen, title] :
          {std::tuple{u"📋 יומן שגיאות (מכשיר זה)"_s, u"LocalErrorLogScreen"_s, u"יומן שגיאות"_s},
           std::tuple{u"📤 שלח לוג מלא לתמיכה"_s, u"AppLogsScreen"_s, u"שליחת לוג לתמיכה"_s}}) {
-        auto *item = new OwnerDrawerItem(screen == u"AppLogsScreen" ? u"open_in_new"_s : u"document_text"_s, label, 0,
-                                         std::nullopt, m_content);
+        const QString icon = screen == u"AppLogsScreen" ? u"open_in_new"_s : u"document_text"_s;
         const auto open = [screen = screen, title = title](OwnerHomeScreen *home) { home->openPage(screen, title); };
-        onTap(item, open);
-        offer(u"page:"_s + screen, label, item->iconName(), open);
-        m_list->addWidget(item);
+        m_rows->place([this, icon, label = label, open] {
+            auto *item = new OwnerDrawerItem(icon, label, 0, std::nullopt, m_content);
+            onTap(item, open);
+            return item;
+        });
+        offer(u"page:"_s + screen, label, icon, open);
     }
     home_search::publish(home, m_searchEntries);
-    m_list->addWidget(divider());
-    m_list->addWidget(new DrawerAppVersionLine(m_content));
-    m_list->addStretch();
-    markCurrentTab();
+    m_rows->place([this] { return divider(); });
+    m_rows->place([this] { return new DrawerAppVersionLine(m_content); });
+    m_rows->end();
 }
 
 void OwnerDrawer::followTab(OwnerDrawerItem *item, const QString &moduleId)
 {
     item->setProperty("tabModule", moduleId);
     m_tabItems.append(item);
+    markTabItem(item, m_home ? m_home->currentTabId() : QString());
 }
 
 void OwnerDrawer::markCurrentTab()
 {
     const QString shown = m_home ? m_home->currentTabId() : QString();
-    for (const QPointer<OwnerDrawerItem> &item : std::as_const(m_tabItems)) {
-        if (!item)
-            continue;
-        const bool current = !shown.isEmpty() && item->property("tabModule").toString() == shown;
-        if (item->property("current").toBool() == current)
-            continue;
-        item->setProperty("current", current);
-        item->style()->unpolish(item);
-        item->style()->polish(item);
-        item->update();
-    }
+    for (const QPointer<OwnerDrawerItem> &item : std::as_const(m_tabItems))
+        if (item)
+            markTabItem(item, shown);
+}
+
+void OwnerDrawer::markTabItem(OwnerDrawerItem *item, const QString &shownTab)
+{
+    const bool current = !shownTab.isEmpty() && item->property("tabModule").toString() == shownTab;
+    if (item->property("current").toBool() == current)
+        return;
+    item->setProperty("current", current);
+    item->style()->unpolish(item);
+    item->style()->polish(item);
+    item->update();
+}
+
+void OwnerDrawer::finishRowsAfterPaintOf(QWidget *widget)
+{
+    m_rows->finishAfterPaintOf(widget);
+}
+
+QList<QWidget *> OwnerDrawer::moduleEntries() const
+{
+    const_cast<FirstScreenful *>(m_rows)->finish();
+    return m_moduleEntries;
 }
 
 OwnerDrawerItem *OwnerDrawer::itemLabelled(const QString &label) const
 {
+    const_cast<FirstScreenful *>(m_rows)->finish();
     const QList<OwnerDrawerItem *> items = m_content->findChildren<OwnerDrawerItem *>();
     for (OwnerDrawerItem *item : items)
         if (item->label() == label)

@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace nuvela {
 
+class FirstScreenful;
 class OwnerDrawerItem;
 class OwnerHomeScreen;
 
@@ -31,13 +32,17 @@ public:
     explicit OwnerDrawer(OwnerHomeScreen *home, QWidget *parent = nullptr);
 
     // Rebuilds when the rows' inputs changed since the last build, else
-    // updates the unread badge in place.
+    // updates the unread badge in place. The first build waits while the
+    // holder's first loads run without a layout yet.
     void refresh();
     void rebuild();
+    // The rows below the first screenful, made while the home had not shown
+    // its data yet, are made once `widget` has been painted next.
+    void finishRowsAfterPaintOf(QWidget *widget);
     // How many times the rows were built (the first build included).
     int rebuildCount() const { return m_rebuilds; }
     // The module entries as shown: rows, groups, dividers and headings.
-    QList<QWidget *> moduleEntries() const { return m_moduleEntries; }
+    QList<QWidget *> moduleEntries() const;
     // Whether the module entries are the fixed list.
     bool showsFixedList() const { return m_fixedList; }
     // The header's title.
@@ -63,6 +68,9 @@ private:
     Inputs currentInputs() const;
     qint64 unreadCount() const;
     QWidget *buildRow(const owner_home::DrawerRow &row);
+    // Offers the quick search the row (a group: its rows, under its title).
+    void offerRow(const owner_home::DrawerRow &row);
+    void placeModuleEntry(std::function<QWidget *()> make);
     void runRoute(const owner_home::ModuleRoute &route);
     // A tap on `item` closes the slide-out drawer, then runs `action` on the
     // home while it is still there.
@@ -70,10 +78,10 @@ private:
     // Hands a row over to the quick search (under the group being built).
     void offer(const QString &id, const QString &label, const QString &icon,
                std::function<void(OwnerHomeScreen *)> action);
-    void addModuleEntry(QWidget *entry);
     // `item` opens the tab of `moduleId` (when that is a tab): it shows as
     // current while that tab is shown.
     void followTab(OwnerDrawerItem *item, const QString &moduleId);
+    void markTabItem(OwnerDrawerItem *item, const QString &shownTab);
     QWidget *divider();
     QCoro::Task<> changePhoto();
     QCoro::Task<> changeLogo();
@@ -81,6 +89,7 @@ private:
     QPointer<OwnerHomeScreen> m_home;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_list = nullptr;
+    FirstScreenful *m_rows = nullptr;
     QList<QWidget *> m_moduleEntries;
     QString m_headerTitle;
     bool m_fixedList = false;

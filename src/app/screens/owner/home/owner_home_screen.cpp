@@ -637,7 +637,16 @@ QCoro::Task<> OwnerHomeScreen::loadOwnerData()
     co_await m_owner->loadAllData();
     if (!self)
         co_return;
+    markFirstDataShown();
+}
+
+void OwnerHomeScreen::markFirstDataShown()
+{
+    if (m_firstDataShown)
+        return;
+    m_firstDataShown = true;
     setProperty("nuvelaBenchReady", true);
+    m_drawer->finishRowsAfterPaintOf(this);
     update();
 }
 
@@ -662,7 +671,7 @@ void OwnerHomeScreen::loadInitialData()
         m_dashboard->loadKpis(*token);
         owner_today_attendance::loadTodayStaffing(this);
     } else {
-        setProperty("nuvelaBenchReady", true);
+        markFirstDataShown();
     }
     m_dashboard->loadKpiVisibility();
     // Then, without waiting: the person's other roles at the daycare.

@@ -104,6 +104,8 @@ public:
     // The body of a tab made when first shown (made now when it was not yet);
     // null for a tab whose body is made with the home.
     QWidget *tabBody(const QString &tabId);
+    // Whether the home has shown the data of its first loads.
+    bool firstDataShown() const { return m_firstDataShown; }
     // The state the attendance, children and employees tabs share.
     OwnerPeopleState *people() const { return m_people; }
 
@@ -137,6 +139,9 @@ private:
     // whose swap and return cleared the holders: the home loads again.
     void reloadAfterIdentityReturn();
     QCoro::Task<> loadOwnerData();
+    // The first loads are in: the home is counted as shown with its data,
+    // and what waited for that is made after the next frame.
+    void markFirstDataShown();
     QCoro::Task<> confirmLogout();
     bool actingSupport() const;
     // A staff member with the manager flag and a staff record.
@@ -150,6 +155,7 @@ private:
     std::optional<QString> m_navLayoutSignature;
     bool m_wide = false;
     bool m_started = false;
+    bool m_firstDataShown = false;
     // The identity (user type, daycare) the home's data were loaded for.
     std::optional<std::pair<std::optional<UserType>, std::optional<qint64>>> m_loadedFor;
     OwnerPeopleState *m_people = nullptr;

@@ -38,6 +38,8 @@ public:
     // The widgets the body holds now, in order (not those on their way out).
     QList<QWidget *> bodyWidgets() const;
     QString titleText() const;
+    // A load found no children yet and the card loads again once they come.
+    bool waitsForChildren() const { return m_waitingForChildren; }
 
     // The card's load: silent keeps what it shows and shows no spinner.
     QCoro::Task<> load(bool silent = false);

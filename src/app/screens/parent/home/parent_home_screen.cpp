@@ -5,6 +5,7 @@
 #include "providers/children_provider.h"
 #include "screens/common/gallery/parent_gallery_screen.h"
 #include "screens/common/logout_confirmation.h"
+#include "screens/homes/home_ready_mark.h"
 #include "screens/homes/role_home_drawer_host.h"
 #include "screens/linked_role_components.h"
 #include "screens/parent/home/parent_daycare_switcher.h"
@@ -87,6 +88,7 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
     m_auth = scope ? scope->auth() : nullptr;
     m_children = scope ? scope->children() : nullptr;
     SearchBarVisibility::instance().setVisible(true);
+    m_ready = new HomeReadyMark(this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -137,6 +139,8 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
     m_tabs = new LazyPageStack(column);
     m_tabs->setObjectName(u"ParentHomeTabs"_s);
     columnLayout->addWidget(m_tabs, 1);
+    // The loads go out before the first tab is made, which asks for its own.
+    start();
     // Each of the six is made when it is first shown, then kept: it keeps
     // its state while another shows.
     for (const parent_home::TabInfo &tab : parent_home::tabs())
@@ -172,17 +176,25 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
         });
 
     rebuildTitle();
-    QTimer::singleShot(0, this, &ParentHomeScreen::start);
+    m_ready->waitFor(m_switcher, &ParentDaycareSwitcherAppBarAction::loadEnded, m_switcher->isLoading());
+    m_ready->seal();
+    // Not waited for, once the home has been drawn with its first data.
+    connect(m_ready, &HomeReadyMark::ready, this,
+            [this] { afterFirstPaint(this, [this] { PushPermissionDialog::showIfNeeded(this); }); });
 }
 
 ParentHomeScreen::~ParentHomeScreen() = default;
 
 QWidget *ParentHomeScreen::makeTab(const parent_home::TabInfo &tab, QWidget *stack)
 {
-    if (tab.screenId == u"ParentHomeTab"_s)
-        return new ParentHomeTab(
+    if (tab.screenId == u"ParentHomeTab"_s) {
+        auto *home = new ParentHomeTab(
             m_auth, m_children, [this](int index) { setCurrentIndex(index); },
             [this](const QString &screenId, const QVariantMap &arguments) { openScreen(screenId, arguments); }, stack);
+        if (!m_ready->isReady())
+            m_ready->waitFor(home, &ParentHomeTab::startLoadsEnded, !home->startLoadsDone());
+        return home;
+    }
     if (tab.screenId == u"ParentGalleryScreen"_s)
         return new ParentGalleryScreen(m_auth, m_children, stack);
     if (tab.screenId == u"ParentProfileTab"_s)
@@ -206,20 +218,16 @@ ChildrenProvider *ParentHomeScreen::childrenHolder() const
 
 void ParentHomeScreen::start()
 {
-    QPointer<ParentHomeScreen> self(this);
     if (m_auth && m_auth->token()) {
         const QString token = *m_auth->token();
         m_loadedFor = std::pair(ChildrenCacheOwner::of(*m_auth), m_auth->sessionGeneration());
-        loadUiLayout(token);
+        m_ready->waitFor(loadUiLayout(token));
         if (m_children)
-            loadChildrenThenTiles(m_children, token, ChildrenCacheOwner::of(*m_auth), false);
+            m_ready->waitFor(loadChildrenThenTiles(m_children, token, ChildrenCacheOwner::of(*m_auth), false));
         // Then, without waiting: the person's other roles at the daycare.
         m_auth->loadLinkedRoles();
     }
-    if (!self)
-        return;
     loadDrawerOrder();
-    PushPermissionDialog::showIfNeeded(this); // not waited for
 }
 
 QCoro::Task<> ParentHomeScreen::loadUiLayout(QString token)

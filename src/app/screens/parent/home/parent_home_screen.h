@@ -34,6 +34,7 @@ class ParentDaycareSwitcherAppBarAction;
 class ParentGlobalDistressFab;
 class RoleHomeDrawerHost;
 class HomeNavItem;
+class HomeReadyMark;
 class LazyPageStack;
 
 namespace parent_home {
@@ -151,6 +152,7 @@ private:
     QWidget *m_body = nullptr;
     RoleHomeDrawerHost *m_drawerHost = nullptr;
     LazyPageStack *m_tabs = nullptr;
+    HomeReadyMark *m_ready = nullptr;
     QList<HomeNavItem *> m_navItems;
     ParentGlobalDistressFab *m_fab = nullptr;
 };

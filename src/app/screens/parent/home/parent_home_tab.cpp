@@ -208,9 +208,11 @@ ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, Swi
     column->addLayout(greeting);
 
     // Invitations waiting for this parent (hidden while there are none).
-    column->addWidget(new PendingInvitationsBanner(m_auth, page));
+    m_invitations = new PendingInvitationsBanner(m_auth, page);
+    column->addWidget(m_invitations);
     column->addWidget(new LinkedRolesDashboardCard(page));
-    column->addWidget(new TodayScheduleCard(false, m_auth, m_children, page));
+    m_schedule = new TodayScheduleCard(false, m_auth, m_children, page);
+    column->addWidget(m_schedule);
 
     // The home cards in the parent's order, then the customise button.
     auto *cardsHost = new QWidget(page);
@@ -274,6 +276,34 @@ ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, Swi
     rebuildChildren();
     m_layout = ParentHomeLayoutStore::load(layoutScope());
     rebuildCards();
+
+    // After the cards' own answers to the same signals.
+    for (QWidget *card : std::as_const(m_cardWidgets))
+        if (auto *homeCard = qobject_cast<ParentHomeCard *>(card))
+            connect(homeCard, &ParentHomeCard::loadEnded, this, &ParentHomeTab::checkStartLoads);
+    connect(m_menu, &ParentMenuCard::loadEnded, this, &ParentHomeTab::checkStartLoads);
+    connect(m_schedule, &TodayScheduleCard::loadEnded, this, &ParentHomeTab::checkStartLoads);
+    connect(m_invitations, &PendingInvitationsBanner::loadEnded, this, &ParentHomeTab::checkStartLoads);
+    if (m_children)
+        connect(m_children, &ChildrenProvider::changed, this, &ParentHomeTab::checkStartLoads);
+    checkStartLoads();
+}
+
+void ParentHomeTab::checkStartLoads()
+{
+    if (m_startLoadsDone)
+        return;
+    const bool childrenHeld = m_children && !m_children->children().isEmpty();
+    if ((m_children && m_children->isLoading()) || m_schedule->isLoading() || m_menu->isLoading()
+        || m_invitations->isLoading())
+        return;
+    for (QWidget *card : std::as_const(m_cardWidgets)) {
+        auto *homeCard = qobject_cast<ParentHomeCard *>(card);
+        if (homeCard && (homeCard->isLoading() || (homeCard->waitsForChildren() && childrenHeld)))
+            return;
+    }
+    m_startLoadsDone = true;
+    Q_EMIT startLoadsEnded();
 }
 
 ParentHomeTab::~ParentHomeTab() = default;

@@ -31,6 +31,8 @@ class AuthProvider;
 class ChildrenProvider;
 class ClockTimer;
 class ParentMenuCard;
+class PendingInvitationsBanner;
+class TodayScheduleCard;
 
 class ParentHomeTab : public QWidget {
     Q_OBJECT
@@ -52,6 +54,10 @@ public:
     QPushButton *retryButton() const;
     QString childrenNoticeText() const;
     ParentMenuCard *menuCard() const { return m_menu; }
+    // The first loads of the page (the children's, the cards', today's
+    // schedule, the menu and the invitations) have all ended, the cards
+    // that wait for the children included.
+    bool startLoadsDone() const { return m_startLoadsDone; }
 
     // The home cards: the layout in use, the ids of the cards placed (in
     // order) and the card of an id (null when it is not placed).
@@ -79,6 +85,7 @@ Q_SIGNALS:
     void gateBellEnded();
     void retryEnded();
     void customizeEnded();
+    void startLoadsEnded();
 
 private:
     void armWatchdog(std::chrono::milliseconds limit);
@@ -86,6 +93,7 @@ private:
     void rebuildChildren();
     QWidget *buildQuickActions();
     void rebuildCards();
+    void checkStartLoads();
     QWidget *makeCard(const QString &id, QWidget *parent);
 
     QPointer<AuthProvider> m_auth;
@@ -104,6 +112,9 @@ private:
     QVBoxLayout *m_status = nullptr;
     QList<QPushButton *> m_quickActions;
     ParentMenuCard *m_menu = nullptr;
+    PendingInvitationsBanner *m_invitations = nullptr;
+    TodayScheduleCard *m_schedule = nullptr;
+    bool m_startLoadsDone = false;
 
     ParentHomeLayout m_layout = ParentHomeLayout::defaults();
     QVBoxLayout *m_cards = nullptr;

@@ -482,6 +482,38 @@ private Q_SLOTS:
         QCOMPARE(tabs.first().first().toInt(), 1);
     }
 
+    // The history, today's figures and the activity go out together: the
+    // figures and the activity are asked while the history's answer is still
+    // on its way, and are shown only after it. Figures that failed drop the
+    // activity, answered or not; the start's loads end together once.
+    void theDataAreAskedAtOnceAndShownInTheirOrder()
+    {
+        signIn(u"0503456789"_s);
+        BackendFault slowHistory;
+        slowHistory.pathPrefix = u"/employee/attendance-history"_s;
+        slowHistory.delayMs = 2500;
+        QVERIFY(backend->setFault(slowHistory));
+        QVERIFY(backend->setFault(replyOnce(u"GET"_s, u"/attendance"_s, 500, refusal(500, u"db"_s, u"x"_s))));
+        nav = std::make_unique<Navigator>();
+        tab = new EmployeeDashboardTab(auth.get(), nullptr);
+        QSignalSpy ended(tab, &EmployeeDashboardTab::startLoadsEnded);
+        nav->push(tab, {u"home"_s});
+        nav->resize(440, 1800);
+        nav->show();
+        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(u"GET"_s, u"/employee/recent-activity"_s).size(), 1, 2000);
+        QCOMPARE(requestsTo(u"GET"_s, u"/attendance"_s).size(), 1);
+        QVERIFY(ended.isEmpty());
+        QVERIFY(!tab->startLoadsDone());
+        QVERIFY(ended.wait(10000));
+        QVERIFY(tab->startLoadsDone());
+        QVERIFY(tab->recentActivity().isEmpty());
+        QVERIFY(tab->findChild<QLabel *>(u"NoRecentActivity"_s));
+        QCOMPARE(tab->counts().arrived + tab->counts().absent + tab->counts().waiting, 0);
+        QTest::qWait(50);
+        QCOMPARE(ended.size(), 1);
+    }
+
     void withoutATokenNothingIsSent()
     {
         auth = std::make_unique<AuthProvider>();

@@ -7,6 +7,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/session_view.h"
+#include "screens/employee/dashboard/employee_dashboard_tab.h"
 #include "screens/employee/home/employee_drawer.h"
 #include "screens/employee/home/employee_drawer_reorder_view.h"
 #include "screens/employee/home/employee_home_screen.h"
@@ -170,6 +171,31 @@ private Q_SLOTS:
         m_scope.reset();
         m_secure.reset();
         m_prefs.reset();
+    }
+
+    // The home counts as showing its first data (the property the measuring
+    // hook reads) once its layout and its dashboard's loads have come; the
+    // notifications prompt opens after that frame, not before it.
+    void readyOnceItsFirstDataAreShown()
+    {
+        signIn(kStaffPhone);
+        m_prefs->remove(PushPermissionDialog::kSnoozeKey);
+        BackendFault slowLayout;
+        slowLayout.pathPrefix = u"/employee/ui-layout"_s;
+        slowLayout.delayMs = 1500;
+        QVERIFY(m_backend->setFault(slowLayout));
+        EmployeeHomeScreen *home = showHome(1000, false);
+        QCOMPARE(home->property("nuvelaBenchReady"), QVariant(false));
+        auto *dashboard = home->findChild<EmployeeDashboardTab *>();
+        QVERIFY(dashboard);
+        QTRY_VERIFY_WITH_TIMEOUT(dashboard->startLoadsDone(), 10000);
+        QTest::qWait(100);
+        QVERIFY(!home->uiLayout());
+        QCOMPARE(home->property("nuvelaBenchReady"), QVariant(false));
+        QVERIFY(!m_window->findChild<PushPermissionDialog *>());
+        QTRY_COMPARE_WITH_TIMEOUT(home->property("nuvelaBenchReady"), QVariant(true), 10000);
+        QVERIFY(home->uiLayout().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<PushPermissionDialog *>(), 5000);
     }
 
     void staffHomeFollowsTheServerLayout()

@@ -6,6 +6,7 @@
 #include "providers/owner_provider.h"
 #include "screens/employee/home/employee_home_screen.h"
 #include "screens/owner/calendars/events_screen.h"
+#include "screens/owner/home/owner_dashboard_tab.h"
 #include "screens/owner/home/owner_drawer.h"
 #include "screens/owner/home/owner_drawer_items.h"
 #include "screens/owner/home/owner_home_screen.h"
@@ -230,6 +231,47 @@ private Q_SLOTS:
         home->showAddEmployeeDialog();
         QCOMPARE(home->findChildren<OwnerEmployeesTab *>().size(), 1);
         QTRY_COMPARE(nav->depth(), depth + 1);
+    }
+
+    // A home made while the sign-in's preload still runs: the dashboard's
+    // ring, and the drawer waits for the layout instead of showing the fixed
+    // list first. Once the loads are in, each is built once, and the cards
+    // below the first screenful, made after the first paint, show the
+    // figures that came before them, in their place in the column.
+    void aHomeMadeDuringTheFirstLoadsBuildsOnce()
+    {
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+        fx->server.setApart(u"/owner/ui-layout"_s,
+                            CannedReply::json(200, layoutReply(QJsonArray{moduleNode(u"classes"_s, 1)}, {})));
+        fx->server.setApart(
+            u"/owner/dashboard"_s,
+            CannedReply::json(200,
+                              QJsonObject{{u"total_children"_s, 12}, {u"present_today"_s, 3}, {u"absent_today"_s, 2}}));
+        fx->server.setApart(u"/owner/registered-children"_s,
+                            CannedReply::json(200, QJsonObject{{u"children"_s, QJsonArray{}}}).delayed(800));
+        owner->preloadAllData();
+        showHome(1000);
+        OwnerDashboardTab *dash = home->dashboard();
+        QVERIFY(owner->isLoadingAll());
+        QVERIFY(dash->findChild<QWidget *>(u"OwnerDashboardLoading"_s));
+        QTRY_VERIFY(owner->ownerUiLayoutEffective().has_value());
+        QTRY_COMPARE(home->drawer()->rebuildCount(), 1);
+        QVERIFY(!home->drawer()->showsFixedList());
+
+        QTRY_VERIFY_WITH_TIMEOUT(home->firstDataShown(), 5000);
+        QTRY_VERIFY(dash->findChild<QWidget *>(u"DashboardTodayAttendance"_s));
+        auto *page = dash->findChild<QWidget *>(u"OwnerDashboardPage"_s);
+        QVERIFY(page);
+        const auto *today = page->findChild<QWidget *>(u"DashboardTodayAttendance"_s);
+        QCOMPARE(today->findChild<QWidget *>(u"AttendanceCounter_present"_s)->property("count").toLongLong(), 3);
+        QCOMPARE(today->findChild<QWidget *>(u"AttendanceCounter_absent"_s)->property("count").toLongLong(), 2);
+        QTRY_VERIFY(today->isVisible());
+        // Below the quick actions, above the closing stretch.
+        QLayout *column = page->layout();
+        const int todayAt = column->indexOf(const_cast<QWidget *>(today));
+        QVERIFY(todayAt > column->indexOf(page->findChild<QWidget *>(u"DashboardQuickActions"_s)));
+        QVERIFY(column->itemAt(column->count() - 1)->spacerItem());
+        QCOMPARE(home->drawer()->rebuildCount(), 1);
     }
 
     void windowWidths_data()

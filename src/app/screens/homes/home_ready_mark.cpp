@@ -1,0 +1,77 @@
+#include "screens/homes/home_ready_mark.h"
+
+#include <QEvent>
+#include <QTimer>
+
+namespace nuvela {
+
+HomeReadyMark::HomeReadyMark(QWidget *home) : QObject(home), m_home(home)
+{
+    home->setProperty("nuvelaBenchReady", false);
+}
+
+void HomeReadyMark::waitFor(QCoro::Task<> load)
+{
+    ++m_pending;
+    [](QPointer<HomeReadyMark> self, QCoro::Task<> task) -> QCoro::Task<> {
+        co_await std::move(task);
+        if (self)
+            self->endOne();
+    }(this, std::move(load));
+}
+
+void HomeReadyMark::seal()
+{
+    m_sealed = true;
+    if (m_pending == 0)
+        endOne();
+}
+
+void HomeReadyMark::endOne()
+{
+    if (m_pending > 0)
+        --m_pending;
+    if (!m_sealed || m_pending > 0 || m_ready)
+        return;
+    m_ready = true;
+    if (m_home) {
+        m_home->setProperty("nuvelaBenchReady", true);
+        // The data just shown are painted in the next frame; a strip of
+        // the home's own is painted in the same one.
+        m_home->update(0, 0, m_home->width(), 1);
+    }
+    Q_EMIT ready();
+}
+
+namespace {
+
+class FirstPaintWatch : public QObject {
+public:
+    FirstPaintWatch(QWidget *widget, std::function<void()> work) : QObject(widget), m_work(std::move(work))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, watched, std::move(m_work));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
+} // namespace
+
+void afterFirstPaint(QWidget *widget, std::function<void()> work)
+{
+    new FirstPaintWatch(widget, std::move(work));
+}
+
+} // namespace nuvela

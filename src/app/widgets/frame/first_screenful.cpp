@@ -1,0 +1,103 @@
+#include "widgets/frame/first_screenful.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <utility>
+
+namespace nuvela {
+
+FirstScreenful::FirstScreenful(QVBoxLayout *column, QObject *parent)
+    : QObject(parent),
+      m_column(column),
+      m_owner(column->parentWidget())
+{
+}
+
+void FirstScreenful::begin(bool defer)
+{
+    m_waiting.clear();
+    m_filled = 0;
+    m_defer = defer;
+    m_full = false;
+    m_ended = false;
+}
+
+void FirstScreenful::place(Make make, Placed placed)
+{
+    if (m_full) {
+        m_waiting.push_back({std::move(make), std::move(placed)});
+        return;
+    }
+    QWidget *row = make();
+    add(row, placed, m_ended ? m_column->count() - 1 : -1);
+    if (!m_defer || !row || (row->testAttribute(Qt::WA_WState_ExplicitShowHide) && row->isHidden()))
+        return;
+    // Polished now rather than at the show: the height it asks for is the
+    // one it will have (and the layout keeps it for its first pass).
+    row->ensurePolished();
+    if (QLayoutItem *item = m_column->itemAt(m_column->indexOf(row)))
+        m_filled += item->sizeHint().height() + m_column->spacing();
+    if (m_filled >= m_owner->window()->height())
+        m_full = true;
+}
+
+void FirstScreenful::end()
+{
+    m_column->addStretch();
+    m_ended = true;
+}
+
+void FirstScreenful::finish()
+{
+    std::vector<Waiting> waiting = std::exchange(m_waiting, {});
+    m_full = false;
+    m_defer = false;
+    for (Waiting &row : waiting)
+        add(row.make(), row.placed, m_ended ? m_column->count() - 1 : -1);
+}
+
+void FirstScreenful::add(QWidget *row, const Placed &placed, int at)
+{
+    if (!row)
+        return;
+    if (at < 0)
+        m_column->addWidget(row);
+    else
+        m_column->insertWidget(at, row);
+    if (placed)
+        placed(row);
+    // A column on screen shows its new row in the same frame.
+    if (m_owner->isVisible() && !row->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        row->show();
+}
+
+void FirstScreenful::finishAfterPaintOf(QWidget *widget)
+{
+    if (m_paintedFirst == widget)
+        return;
+    if (m_paintedFirst)
+        m_paintedFirst->removeEventFilter(this);
+    m_paintedFirst = widget;
+    if (widget)
+        widget->installEventFilter(this);
+}
+
+bool FirstScreenful::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_paintedFirst && event->type() == QEvent::Paint && !m_finishQueued) {
+        m_paintedFirst->removeEventFilter(this);
+        m_paintedFirst = nullptr;
+        m_finishQueued = true;
+        // Once the frame being painted is on screen.
+        QTimer::singleShot(0, this, [this] {
+            m_finishQueued = false;
+            finish();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace nuvela

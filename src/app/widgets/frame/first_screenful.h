@@ -1,0 +1,67 @@
+#pragma once
+
+// The rows of a scrolling column, made as they are placed until they fill
+// the window's height, and the rest once a chosen widget has been painted
+// (the column itself, or the screen it belongs to once that shows its
+// data): what lies below the first screenful costs nothing before the first
+// useful paint. The rows made later go below those made at once, above the
+// column's closing stretch, so nothing on screen moves; and as the first
+// rows overflow the visible height, the scroll bar is there from the start.
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+class QVBoxLayout;
+class QWidget;
+
+namespace nuvela {
+
+class FirstScreenful final : public QObject {
+public:
+    using Make = std::function<QWidget *()>;
+    using Placed = std::function<void(QWidget *)>;
+
+    // `column` lays out the column's widget; no more of it than the
+    // window's height is ever on screen.
+    explicit FirstScreenful(QVBoxLayout *column, QObject *parent = nullptr);
+
+    // Starts placing rows from the top: the rows of an earlier start that
+    // still wait are dropped. `defer` false makes every row at once.
+    void begin(bool defer);
+    // Makes the row now, or once the column has been painted when the rows
+    // made so far fill the visible height; `placed` then runs with it.
+    void place(Make make, Placed placed = {});
+    // Closes the column with its stretch, after the rows placed so far.
+    void end();
+    // Makes the rows that still wait, now.
+    void finish();
+    // Makes them once `widget` has been painted next (in the turn after
+    // that frame).
+    void finishAfterPaintOf(QWidget *widget);
+    bool hasWaitingRows() const { return !m_waiting.empty(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Waiting {
+        Make make;
+        Placed placed;
+    };
+    void add(QWidget *row, const Placed &placed, int at);
+
+    QVBoxLayout *m_column;
+    QWidget *m_owner;
+    QPointer<QWidget> m_paintedFirst;
+    std::vector<Waiting> m_waiting;
+    int m_filled = 0;
+    bool m_defer = false;
+    bool m_full = false;
+    bool m_ended = false;
+    bool m_finishQueued = false;
+};
+
+} // namespace nuvela

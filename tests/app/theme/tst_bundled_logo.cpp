@@ -1,0 +1,89 @@
+// The logo at the sides the screens show (100 and 120 pixels) comes bundled
+// as PNG pictures beside the JPEG, which Qt reads without an image plug-in.
+// They are the JPEG as the program decodes it at that side, so a screen
+// looks the same whichever is read; any other side is decoded from the JPEG.
+//
+// When the logo changes, the pictures are written anew from it with
+//   NUVELA_WRITE_LOGO_SIDES=assets/images <runner> tst_bundled_logo
+
+#include "support/test_main.h"
+#include "theme/theme.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QPixmap>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace nuvela;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QImage decodedJpeg(int side)
+{
+    QImageReader reader(u":/images/nuvela_logo.jpeg"_s);
+    reader.setScaledSize(reader.size().scaled(side, side, Qt::KeepAspectRatio));
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+// The largest difference of one colour channel between two pictures of one size.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max(
+                {largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+class TestBundledLogo : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ensureBundledAssets();
+        const QString folder = qEnvironmentVariable("NUVELA_WRITE_LOGO_SIDES");
+        if (folder.isEmpty())
+            return;
+        for (const int side : {100, 120})
+            QVERIFY(decodedJpeg(side).save(QDir(folder).filePath(u"nuvela_logo_%1.png"_s.arg(side)), "PNG"));
+    }
+
+    void readySidesAreTheDecodedJpeg_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::newRow("sign-in screen") << 100;
+        QTest::newRow("splash and waiting screens") << 120;
+    }
+    void readySidesAreTheDecodedJpeg()
+    {
+        QFETCH(int, side);
+        const QImage ready = QImage(u":/images/nuvela_logo_%1.png"_s.arg(side)).convertToFormat(QImage::Format_RGB32);
+        const QImage decoded = decodedJpeg(side);
+        QCOMPARE(ready.size(), QSize(side, side));
+        QCOMPARE(decoded.size(), ready.size());
+        // A decoder of another build may round a little differently.
+        QVERIFY2(largestDifference(ready, decoded) <= 2, "the PNG is not the logo: write the pictures anew");
+        QCOMPARE(nuvelaLogo(side).toImage().convertToFormat(QImage::Format_RGB32), ready);
+    }
+
+    void anotherSideIsDecodedFromTheJpeg()
+    {
+        const QImage logo = nuvelaLogo(64).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(logo.size(), QSize(64, 64));
+        QCOMPARE(largestDifference(logo, decodedJpeg(64)), 0);
+    }
+};
+
+NUVELA_TEST_MAIN(TestBundledLogo)
+#include "tst_bundled_logo.moc"

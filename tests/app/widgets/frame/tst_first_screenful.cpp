@@ -1,0 +1,123 @@
+// The column that makes its rows down to the window's height at once and
+// the rest after a paint: the rows made later stand in their order above
+// the closing stretch, a column off screen makes every row at once, and a
+// new start drops the rows an earlier one left waiting.
+
+#include "support/test_main.h"
+#include "widgets/frame/first_screenful.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace nuvela;
+
+class TstFirstScreenful : public QObject {
+    Q_OBJECT
+
+    struct Column {
+        QScrollArea scroll;
+        QWidget *content = nullptr;
+        QVBoxLayout *layout = nullptr;
+        FirstScreenful *rows = nullptr;
+        QStringList made;
+
+        Column()
+        {
+            content = new QWidget;
+            layout = new QVBoxLayout(content);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+            scroll.setWidget(content);
+            scroll.setWidgetResizable(true);
+            scroll.resize(300, 300);
+            rows = new FirstScreenful(layout, content);
+        }
+        void place(const QString &name, int height = 100)
+        {
+            rows->place([this, name, height] {
+                made.append(name);
+                auto *row = new QWidget(content);
+                row->setObjectName(name);
+                row->setFixedHeight(height);
+                return row;
+            });
+        }
+        // The rows in the layout, top to bottom; "|" for the stretch.
+        QStringList order() const
+        {
+            QStringList out;
+            for (int i = 0; i < layout->count(); ++i)
+                out.append(layout->itemAt(i)->widget() ? layout->itemAt(i)->widget()->objectName() : u"|"_s);
+            return out;
+        }
+    };
+
+private Q_SLOTS:
+    void rowsBelowTheWindowWaitForThePaint()
+    {
+        Column c;
+        c.scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c.scroll));
+        c.rows->begin(true);
+        for (int i = 0; i < 6; ++i)
+            c.place(QString::number(i));
+        c.rows->end();
+        // Three rows of 100 fill the window of 300.
+        QCOMPARE(c.made, (QStringList{u"0"_s, u"1"_s, u"2"_s}));
+        QVERIFY(c.rows->hasWaitingRows());
+        QCOMPARE(c.order(), (QStringList{u"0"_s, u"1"_s, u"2"_s, u"|"_s}));
+
+        c.rows->finishAfterPaintOf(c.content);
+        c.content->update();
+        QTRY_VERIFY(!c.rows->hasWaitingRows());
+        QCOMPARE(c.order(), (QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"|"_s}));
+        QVERIFY(c.content->findChild<QWidget *>(u"5"_s)->isVisible());
+        // The column was as tall as its rows from its first frame: the scroll bar stood already.
+        QTRY_COMPARE(c.scroll.verticalScrollBar()->maximum(), 600 - c.scroll.viewport()->height());
+    }
+
+    void aColumnOffScreenMakesEveryRow()
+    {
+        Column c;
+        c.rows->begin(false);
+        for (int i = 0; i < 6; ++i)
+            c.place(QString::number(i));
+        c.rows->end();
+        QCOMPARE(c.made.size(), 6);
+        QVERIFY(!c.rows->hasWaitingRows());
+    }
+
+    void aNewStartDropsTheWaitingRows()
+    {
+        Column c;
+        c.scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c.scroll));
+        c.rows->begin(true);
+        for (int i = 0; i < 5; ++i)
+            c.place(u"old"_s + QString::number(i));
+        c.rows->end();
+        QCOMPARE(c.made.size(), 3);
+
+        // The owner of the column clears it and starts again.
+        while (QLayoutItem *item = c.layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        c.made.clear();
+        c.rows->begin(true);
+        for (int i = 0; i < 4; ++i)
+            c.place(u"new"_s + QString::number(i), 200);
+        c.rows->end();
+        QCOMPARE(c.made, (QStringList{u"new0"_s, u"new1"_s}));
+        // Asked for at once (a reader of the rows): made now, in order.
+        c.rows->finish();
+        QCOMPARE(c.made, (QStringList{u"new0"_s, u"new1"_s, u"new2"_s, u"new3"_s}));
+        QCOMPARE(c.order(), (QStringList{u"new0"_s, u"new1"_s, u"new2"_s, u"new3"_s, u"|"_s}));
+    }
+};
+
+NUVELA_TEST_MAIN(TstFirstScreenful)
+#include "tst_first_screenful.moc"
