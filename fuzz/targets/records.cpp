@@ -139,12 +139,44 @@ private:
     };
 };
 
+// The same JSON: the same members, each number the same double. A double
+// past 2^53 is written in the shortest digits that read back to it, which Qt
+// reads as a whole number that may differ from the double in its last
+// digits; QJsonValue compares a whole number with a double as doubles,
+// QJsonObject's comparison does not.
+bool sameJson(const QJsonValue &a, const QJsonValue &b)
+{
+    if (a.isObject() && b.isObject()) {
+        const QJsonObject x = a.toObject();
+        const QJsonObject y = b.toObject();
+        if (x.size() != y.size())
+            return false;
+        for (auto it = x.begin(), other = y.begin(); it != x.end(); ++it, ++other) {
+            if (it.key() != other.key() || !sameJson(it.value(), other.value()))
+                return false;
+        }
+        return true;
+    }
+    if (a.isArray() && b.isArray()) {
+        const QJsonArray x = a.toArray();
+        const QJsonArray y = b.toArray();
+        if (x.size() != y.size())
+            return false;
+        for (qsizetype i = 0; i < x.size(); ++i) {
+            if (!sameJson(x.at(i), y.at(i)))
+                return false;
+        }
+        return true;
+    }
+    return a == b;
+}
+
 // The ordered form's bytes are the JSON of its object; gives the object.
 QJsonObject orderedBytesAreTheObject(const char *record, const OrderedJson &ordered)
 {
     const QJsonObject object = ordered.toObject();
     const QJsonDocument doc = QJsonDocument::fromJson(ordered.toBytes());
-    require(doc.isObject() && doc.object() == object, record, [&]() -> QString {
+    require(doc.isObject() && sameJson(doc.object(), object), record, [&]() -> QString {
         return u"ordered bytes differ from the object: "_s + QString::fromUtf8(ordered.toBytes());
     });
     return object;
