@@ -18,11 +18,15 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QObject>
+#include <QSizeF>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
 #include <QUrl>
+
+#include <array>
+#include <vector>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -111,9 +115,13 @@ int tableDepth(QTextFrame *frame)
 // read, not laid out.
 constexpr int kMaxTableDepth = 3;
 
-// Whether the text was laid out.
+// Reads the text into the document and lays it out, unless its tables
+// stand too deep; whether it was laid out. The document is used again for
+// each text, as the view's and the editor's are: a null page keeps its
+// layout from following the text while it is read.
 bool layOut(QTextDocument &document, const QString &html)
 {
+    document.setPageSize(QSizeF(0, 0));
     document.setHtml(html);
     require(!localFileOpened(), "a file of this machine is read for the document");
     if (tableDepth(document.rootFrame()) > kMaxTableDepth)
@@ -122,6 +130,20 @@ bool layOut(QTextDocument &document, const QString &html)
     (void)document.documentLayout()->documentSize();
     require(!localFileOpened(), "a file of this machine is read for the document");
     return true;
+}
+
+// Whether this saved form was read back before in this process: what its
+// reading checks depends on the text alone, and many inputs save to the
+// same few forms. Known by two independent hashes; the table is made once.
+bool readBackBefore(const QString &saved)
+{
+    static std::vector<std::array<size_t, 2>> table(std::size_t(1) << 16);
+    const std::array<size_t, 2> key{qHash(saved, 0x51ed27u), qHash(saved, 0x9e3779b9u)};
+    std::array<size_t, 2> &slot = table[key[0] & (table.size() - 1)];
+    if (slot == key)
+        return true;
+    slot = key;
+    return false;
 }
 
 // The engine lays the text out in the fonts of a small set: a Latin and a
@@ -177,19 +199,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size > 16 * 1024)
         return 0;
     const QString html = QString::fromUtf8(fuzz::bytesOf(data, size));
-    // A document of its own for each text, so that it is laid out only
-    // once it is read, and only when its tables stand shallow enough.
-    static ResourceOwner owner;
-    QTextDocument document(&owner);
-    if (!layOut(document, html))
+    static ResourceOwner *const owner = new ResourceOwner;
+    static QTextDocument *const document = new QTextDocument(owner);
+    static QTextDocument *const again = new QTextDocument(owner);
+    // Both end each run empty, as they began it: a run that ends holding
+    // more than it took over is taken by libFuzzer for a leak and run again.
+    const struct Emptied {
+        ~Emptied()
+        {
+            document->clear();
+            again->clear();
+        }
+    } emptied;
+    if (!layOut(*document, html))
         return 0;
 
-    const QString body = safe_html::bodyOf(document.toHtml());
+    const QString body = safe_html::bodyOf(document->toHtml());
     require(!body.contains(u"<body"_s), "the saved form holds a body element of its own", body);
+    if (readBackBefore(body))
+        return 0;
     // What the editor saves is read again by the view.
-    QTextDocument again(&owner);
-    layOut(again, body);
-    require(safe_html::bodyOf(again.toHtml()).contains(u"<body"_s) == false,
+    layOut(*again, body);
+    require(safe_html::bodyOf(again->toHtml()).contains(u"<body"_s) == false,
             "the saved form, read back, holds a body element of its own");
     return 0;
 }
