@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QLoggingCategory>
 #include <QString>
 #include <QtGlobal>
 
@@ -22,9 +23,27 @@
 
 namespace nuvela::fuzz {
 
-// The application object (some code needs one) and a log that drops
-// everything below a fatal message, so the fuzzer's own lines stay readable
-// and runs stay fast.
+// A log that drops everything below a fatal message (which ends the run),
+// so the fuzzer's own lines stay readable.
+inline void dropLogs()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type == QtFatalMsg) {
+            std::fprintf(stderr, "qFatal: %s\n", message.toLocal8Bit().constData());
+            std::abort();
+        }
+    });
+}
+
+// Every log category off below a fatal message: what dropLogs drops is then
+// not even formatted (the application's code logs on many of the paths its
+// readers take, a good part of a run's time).
+inline void quietLogs()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false\n*.critical=false"));
+}
+
+// The application object (some code needs one), with dropLogs.
 inline void startQt()
 {
     static int argc = 1;
@@ -33,13 +52,15 @@ inline void startQt()
     static QCoreApplication *app = nullptr;
     if (app)
         return;
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type == QtFatalMsg) {
-            std::fprintf(stderr, "qFatal: %s\n", message.toLocal8Bit().constData());
-            std::abort();
-        }
-    });
+    dropLogs();
     app = new QCoreApplication(argc, argv);
+}
+
+// startQt with quietLogs.
+inline void startQuietQt()
+{
+    startQt();
+    quietLogs();
 }
 
 inline QByteArray bytesOf(const std::uint8_t *data, std::size_t size)

@@ -67,9 +67,9 @@ void checkError(const ApiReply &reply)
     } catch (...) {
         fuzz::finding("the error mapping gave an error of another kind");
     }
-    // The log entry is written by a queued task.
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    // The log entry is written by a queued task: the posted task is run
+    // here, without an event loop's pass over the sockets and timers.
+    QCoreApplication::sendPostedEvents();
     const QVariant stored = fuzz::memoryPreferences().value(QString::fromUtf16(LocalErrorLog::kKey));
     if (stored.isValid()) {
         const QJsonDocument doc = QJsonDocument::fromJson(stored.toString().toUtf8());
@@ -82,7 +82,7 @@ void checkError(const ApiReply &reply)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::startQt();
+    fuzz::startQuietQt();
     Preferences::setInstance(&fuzz::memoryPreferences());
     return 0;
 }

@@ -55,7 +55,9 @@ bool isDigits(const QString &text)
 }
 
 // Whether `shown` holds `secret` as a whole segment of its path (after the
-// address's scheme and host, before its query: neither is a secret).
+// address's scheme and host, before its query: neither is a secret), other
+// than as the route's own word before a masked segment (an invitation whose
+// token is the word `invitation`).
 bool showsSegment(const QString &shown, const QString &secret)
 {
     const qsizetype authority = shown.indexOf(u"://"_s);
@@ -63,9 +65,15 @@ bool showsSegment(const QString &shown, const QString &secret)
     if (pathStart < 0)
         return false;
     const QString path = shown.mid(pathStart).section(u'?', 0, 0);
+    static const QString mask = u"***"_s;
     for (qsizetype at = path.indexOf(u'/' + secret); at >= 0; at = path.indexOf(u'/' + secret, at + 1)) {
-        const qsizetype end = at + 1 + secret.size();
-        if (end == path.size() || path.at(end) == u'/' || path.at(end) == u'?' || path.at(end) == u'#')
+        const QStringView rest = QStringView(path).mid(at + 1 + secret.size());
+        if (rest.isEmpty() || rest.startsWith(u'?') || rest.startsWith(u'#'))
+            return true;
+        if (!rest.startsWith(u'/'))
+            continue;
+        const QStringView after = rest.mid(1);
+        if (after.left(after.indexOf(u'/') < 0 ? after.size() : after.indexOf(u'/')) != mask)
             return true;
     }
     return false;
@@ -113,7 +121,7 @@ void checkLink(const QString &link)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::startQt();
+    fuzz::startQuietQt();
     return 0;
 }
 

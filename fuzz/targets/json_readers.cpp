@@ -138,6 +138,12 @@ void visit(const QJsonValue &value, int depth)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::startQuietQt();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray raw = fuzz::bytesOf(data, size);

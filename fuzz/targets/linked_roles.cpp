@@ -35,7 +35,7 @@ void checkRoleObject(const QJsonObject &object, const QString &type, qint64 dayc
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::startQt();
+    fuzz::startQuietQt();
     return 0;
 }
 

@@ -4,10 +4,9 @@
 
 #include "services/shell/local_error_log.h"
 #include "services/platform/preferences.h"
+#include "support/finished_task.h"
 #include "support/fuzz_support.h"
 #include "support/memory_preferences.h"
-
-#include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
@@ -28,7 +27,7 @@ const QString &key()
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::startQt();
+    fuzz::startQuietQt();
     Preferences::setInstance(&fuzz::memoryPreferences());
     return 0;
 }
@@ -39,15 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::memoryPreferences().m_values.clear();
     fuzz::memoryPreferences().setValue(key(), stored);
 
-    (void)QCoro::waitFor(LocalErrorLog::load());
+    (void)fuzz::finished(LocalErrorLog::load());
 
-    QCoro::waitFor(LocalErrorLog::record(u"fuzz"_s, u"שגיאה בתקשורת עם השרת"_s, u"rest_forbidden"_s));
+    fuzz::finished(LocalErrorLog::record(u"fuzz"_s, u"שגיאה בתקשורת עם השרת"_s, u"rest_forbidden"_s));
     const QString written = fuzz::memoryPreferences().value(key()).toString();
     const QJsonDocument doc = QJsonDocument::fromJson(written.toUtf8());
     require(doc.isArray(), "the stored log is no JSON list after a record", written);
     require(doc.array().size() <= LocalErrorLog::kCap, "the stored log holds more than the cap");
 
-    const QList<QVariantMap> after = QCoro::waitFor(LocalErrorLog::load());
+    const QList<QVariantMap> after = fuzz::finished(LocalErrorLog::load());
     require(!after.isEmpty(), "the new entry is not loaded");
     const QVariantMap &first = after.constFirst();
     require(first.value(u"context"_s) == u"fuzz"_s && first.value(u"code"_s) == u"rest_forbidden"_s

@@ -29,15 +29,15 @@ void checkCodes(const QString &text)
         require(code > 0, "a reply code that is not above 0", text);
 }
 
-void checkLabel(const QVariantMap &payload, const QString &key)
+// `replies`: the payload's quick replies as a JSON list (or none).
+void checkLabel(const QVariantMap &payload, const QString &key, const QJsonArray &replies)
 {
     const std::optional<QString> label = labelForQuickReply(payload, key);
     if (!label)
         return;
     require(!label->isEmpty(), "an empty quick-reply label");
-    const QJsonDocument doc = QJsonDocument::fromJson(payload.value(u"quick_replies"_s).toString().toUtf8());
     bool found = false;
-    for (const QJsonValue &entry : doc.array())
+    for (const QJsonValue &entry : replies)
         found = found
             || (entry.toObject().value(u"key"_s).toVariant().toString() == key
                 && entry.toObject().value(u"label"_s).toVariant().toString() == *label);
@@ -48,7 +48,7 @@ void checkLabel(const QVariantMap &payload, const QString &key)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::startQt();
+    fuzz::startQuietQt();
     return 0;
 }
 
@@ -58,19 +58,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString text = QString::fromUtf8(raw);
     checkCodes(text);
     const QVariantMap asText{{u"quick_replies"_s, text}, {u"action_codes"_s, text}};
-    checkLabel(asText, u"resp_1"_s);
-    checkLabel(asText, u"ack_seen"_s);
+    const QJsonArray textReplies = QJsonDocument::fromJson(text.toUtf8()).array();
+    checkLabel(asText, u"resp_1"_s, textReplies);
+    checkLabel(asText, u"ack_seen"_s, textReplies);
 
     const std::optional<QJsonValue> value = fuzz::jsonValueOf(raw);
     if (!value || !value->isObject())
         return 0;
     const QVariantMap payload = value->toObject().toVariantMap();
     checkCodes(payload.value(u"action_codes"_s).toString());
-    const QString action = payload.value(u"quick_action"_s).toString();
-    checkLabel(payload, action);
-    // Every key the quick replies name.
-    const QJsonDocument replies = QJsonDocument::fromJson(payload.value(u"quick_replies"_s).toString().toUtf8());
-    for (const QJsonValue &entry : replies.array())
-        checkLabel(payload, entry.toObject().value(u"key"_s).toVariant().toString());
+    const QJsonArray replies = QJsonDocument::fromJson(payload.value(u"quick_replies"_s).toString().toUtf8()).array();
+    checkLabel(payload, payload.value(u"quick_action"_s).toString(), replies);
+    // Every key the quick replies name, once each.
+    QStringList keys;
+    for (const QJsonValue &entry : replies) {
+        const QString key = entry.toObject().value(u"key"_s).toVariant().toString();
+        if (keys.contains(key))
+            continue;
+        keys.append(key);
+        checkLabel(payload, key, replies);
+    }
     return 0;
 }

@@ -9,7 +9,8 @@
 #include "support/memory_preferences.h"
 
 #include <QMap>
-#include <QSet>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
@@ -17,15 +18,20 @@ using nuvela::fuzz::require;
 
 namespace {
 
+QStringList sorted(QStringList ids)
+{
+    ids.sort();
+    return ids;
+}
+
 void requireClean(const ParentHomeLayout &layout)
 {
     const QStringList &known = ParentHomeLayout::knownIds();
-    require(layout.order.size() == known.size()
-                && QSet<QString>(layout.order.cbegin(), layout.order.cend())
-                    == QSet<QString>(known.cbegin(), known.cend()),
-            "a layout that is not the known cards once each", [&]() -> QString { return layout.order.join(u','); });
-    require(QSet<QString>(layout.hidden.cbegin(), layout.hidden.cend()).size() == layout.hidden.size(),
-            "a card hidden twice");
+    static const QStringList knownSorted = sorted(known);
+    require(sorted(layout.order) == knownSorted, "a layout that is not the known cards once each",
+            [&]() -> QString { return layout.order.join(u','); });
+    const QStringList hidden = sorted(layout.hidden);
+    require(std::adjacent_find(hidden.cbegin(), hidden.cend()) == hidden.cend(), "a card hidden twice");
     for (const QString &id : layout.hidden)
         require(known.contains(id), "an unknown card hidden", id);
     for (const QString &id : layout.visibleOrdered())
@@ -36,7 +42,7 @@ void requireClean(const ParentHomeLayout &layout)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::startQt();
+    fuzz::startQuietQt();
     Preferences::setInstance(&fuzz::memoryPreferences());
     return 0;
 }

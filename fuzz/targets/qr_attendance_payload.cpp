@@ -35,7 +35,7 @@ void checkMark(const QJsonObject &payload, std::optional<qint64> daycare)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::startQt();
+    fuzz::startQuietQt();
     return 0;
 }
 

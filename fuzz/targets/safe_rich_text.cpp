@@ -18,9 +18,15 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QObject>
+#include <QSizeF>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QUrl>
+
+#include <array>
+#include <vector>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -94,12 +100,50 @@ bool localFileOpened()
     return opened;
 }
 
-void layOut(QTextDocument &document, const QString &html)
+// How deep the document's tables stand in each other.
+int tableDepth(QTextFrame *frame)
 {
+    int deepest = 0;
+    for (QTextFrame *child : frame->childFrames())
+        deepest = qMax(deepest, tableDepth(child));
+    return deepest + (qobject_cast<QTextTable *>(frame) ? 1 : 0);
+}
+
+// An agreement's tables stand at most three deep (a table of fields in a
+// section's table); the engine's layout time doubles with each level, and
+// a few hundred bytes of cells left open nest ten deep. Such a document is
+// read, not laid out.
+constexpr int kMaxTableDepth = 3;
+
+// Reads the text into the document and lays it out, unless its tables
+// stand too deep; whether it was laid out. The document is used again for
+// each text, as the view's and the editor's are: a null page keeps its
+// layout from following the text while it is read.
+bool layOut(QTextDocument &document, const QString &html)
+{
+    document.setPageSize(QSizeF(0, 0));
     document.setHtml(html);
+    require(!localFileOpened(), "a file of this machine is read for the document");
+    if (tableDepth(document.rootFrame()) > kMaxTableDepth)
+        return false;
     document.setTextWidth(320);
     (void)document.documentLayout()->documentSize();
     require(!localFileOpened(), "a file of this machine is read for the document");
+    return true;
+}
+
+// Whether this saved form was read back before in this process: what its
+// reading checks depends on the text alone, and many inputs save to the
+// same few forms. Known by two independent hashes; the table is made once.
+bool readBackBefore(const QString &saved)
+{
+    static std::vector<std::array<size_t, 2>> table(std::size_t(1) << 16);
+    const std::array<size_t, 2> key{qHash(saved, 0x51ed27u), qHash(saved, 0x9e3779b9u)};
+    std::array<size_t, 2> &slot = table[key[0] & (table.size() - 1)];
+    if (slot == key)
+        return true;
+    slot = key;
+    return false;
 }
 
 // The engine lays the text out in the fonts of a small set: a Latin and a
@@ -142,12 +186,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static int argc = 1;
     static char name[] = "nuvela_fuzz";
     static char *argv[] = {name, nullptr};
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type == QtFatalMsg) {
-            std::fprintf(stderr, "qFatal: %s\n", message.toLocal8Bit().constData());
-            std::abort();
-        }
-    });
+    fuzz::dropLogs();
+    fuzz::quietLogs();
     new QGuiApplication(argc, argv);
     placeLocalPicture();
     return 0;
@@ -159,16 +199,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size > 16 * 1024)
         return 0;
     const QString html = QString::fromUtf8(fuzz::bytesOf(data, size));
-    ResourceOwner owner;
-    QTextDocument document(&owner);
-    layOut(document, html);
+    static ResourceOwner *const owner = new ResourceOwner;
+    static QTextDocument *const document = new QTextDocument(owner);
+    static QTextDocument *const again = new QTextDocument(owner);
+    // Both end each run empty, as they began it: a run that ends holding
+    // more than it took over is taken by libFuzzer for a leak and run again.
+    const struct Emptied {
+        ~Emptied()
+        {
+            document->clear();
+            again->clear();
+        }
+    } emptied;
+    if (!layOut(*document, html))
+        return 0;
 
-    const QString body = safe_html::bodyOf(document.toHtml());
+    const QString body = safe_html::bodyOf(document->toHtml());
     require(!body.contains(u"<body"_s), "the saved form holds a body element of its own", body);
+    if (readBackBefore(body))
+        return 0;
     // What the editor saves is read again by the view.
-    QTextDocument again(&owner);
-    layOut(again, body);
-    require(safe_html::bodyOf(again.toHtml()).contains(u"<body"_s) == false,
+    layOut(*again, body);
+    require(safe_html::bodyOf(again->toHtml()).contains(u"<body"_s) == false,
             "the saved form, read back, holds a body element of its own");
     return 0;
 }

@@ -60,7 +60,7 @@ void checkRoute(const QString &moduleId, bool manager)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::startQt();
+    fuzz::startQuietQt();
     return 0;
 }
 
