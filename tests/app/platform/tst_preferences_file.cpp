@@ -2,6 +2,7 @@
 #include "support/test_main.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -11,7 +12,8 @@ using namespace nuvela;
 using namespace Qt::Literals::StringLiterals;
 
 // The preferences file is readable by its user alone from the moment it is
-// made, whatever the process's umask.
+// made, whatever the process's umask; values set together are in the file
+// when the call returns.
 class TestPreferencesFile : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -34,6 +36,29 @@ private Q_SLOTS:
         QVERIFY(QFile::permissions(path).testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(preferences.string(u"app_language"_s), u"he"_s);
         QVERIFY(preferences.flag(u"onboarding_complete"_s));
+    }
+
+    void valuesSetTogetherAreSaved()
+    {
+        const QString path =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/nuvela/preferences.ini"_s;
+        Preferences &preferences = Preferences::instance();
+        preferences.setValue(u"tiles/gone"_s, u"old"_s);
+        preferences.setValues({{u"tiles/a"_s, u"1"_s},
+                               {u"tiles/gone"_s, QVariant()},
+                               {u"tiles/b"_s, u"{\"count\":2}"_s},
+                               {u"tiles/a"_s, u"3"_s}});
+        QCOMPARE(preferences.string(u"tiles/a"_s), u"3"_s);
+        QVERIFY(!preferences.contains(u"tiles/gone"_s));
+
+        // As the next start reads the file.
+        const QSettings file(path, QSettings::IniFormat);
+        QCOMPARE(file.value(u"tiles/a"_s).toString(), u"3"_s);
+        QCOMPARE(file.value(u"tiles/b"_s).toString(), u"{\"count\":2}"_s);
+        QVERIFY(!file.contains(u"tiles/gone"_s));
+        const auto others =
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
     }
 };
 

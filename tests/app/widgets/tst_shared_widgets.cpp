@@ -160,6 +160,10 @@ private Q_SLOTS:
             QCOMPARE(red.pixmap(48, 48).size(), QSize(48, 48));
             QVERIFY(colours(red.pixmap(QSize(24, 24), QIcon::Disabled).toImage()).isEmpty());
         }
+        // No room for the icon: nothing drawn, and no painter on an empty picture.
+        QTest::failOnWarning(QRegularExpression(u"QPainter"_s));
+        for (const QSize &none : {QSize(0, 0), QSize(24, 0), QSize(0, 24)})
+            QVERIFY(red.pixmap(none).isNull());
     }
 
     void appBarHeightAndBackArrow()

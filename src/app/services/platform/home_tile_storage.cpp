@@ -3,6 +3,8 @@
 #include "services/platform/preferences.h"
 #include "services/platform/secure_storage.h"
 
+#include <vector>
+
 #ifndef NUVELA_TILE_GROUP_ID
 #define NUVELA_TILE_GROUP_ID "group.example.nuvela.tiles"
 #endif
@@ -37,25 +39,54 @@ QCoro::Task<bool> SettingsHomeTileStorage::setGroup(QString group)
     co_return true;
 }
 
+QCoro::Task<bool> HomeTileStorage::saveAll(QList<QPair<QString, QString>> values)
+{
+    std::vector<QCoro::Task<bool>> saves;
+    for (const auto &[key, value] : values)
+        saves.push_back(save(key, value));
+    bool all = true;
+    for (QCoro::Task<bool> &saved : saves)
+        all = (co_await std::move(saved)) && all;
+    co_return all;
+}
+
+namespace {
+
+// The token stays in the keyring; an empty one is removed.
+QCoro::Task<bool> saveToken(QString key, QString value)
+{
+    if (value.isEmpty()) {
+        co_await SecureStorage::instance().remove(key);
+        co_return true;
+    }
+    co_return co_await SecureStorage::instance().write(key, value);
+}
+
+} // namespace
+
 QCoro::Task<bool> SettingsHomeTileStorage::save(QString key, QString value)
+{
+    return saveAll({{std::move(key), std::move(value)}});
+}
+
+QCoro::Task<bool> SettingsHomeTileStorage::saveAll(QList<QPair<QString, QString>> values)
 {
     if (m_group.isEmpty())
         co_return false;
-    if (key == kAuthTokenKey) {
-        // The token stays in the keyring; an empty one is removed.
-        if (value.isEmpty()) {
-            co_await SecureStorage::instance().remove(key);
-            co_return true;
-        }
-        co_return co_await SecureStorage::instance().write(key, value);
+    std::vector<QCoro::Task<bool>> tokens;
+    QList<QPair<QString, QVariant>> stored;
+    for (auto &[key, value] : values) {
+        if (key == kAuthTokenKey)
+            tokens.push_back(saveToken(key, value));
+        else // An empty value is no value: the key goes.
+            stored.append({m_group + QLatin1Char('/') + key, value.isEmpty() ? QVariant() : QVariant(value)});
     }
-    // An empty value is no value: the key goes.
-    const QString stored = m_group + QLatin1Char('/') + key;
-    if (value.isEmpty())
-        Preferences::instance().remove(stored);
-    else
-        Preferences::instance().setValue(stored, value);
-    co_return true;
+    if (!stored.isEmpty())
+        Preferences::instance().setValues(stored);
+    bool all = true;
+    for (QCoro::Task<bool> &saved : tokens)
+        all = (co_await std::move(saved)) && all;
+    co_return all;
 }
 
 QCoro::Task<bool> SettingsHomeTileStorage::refresh(QString kind)

@@ -8,6 +8,8 @@
 // Tests install their own.
 
 #include <QCoro/QCoroTask>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,8 @@ public:
     virtual QCoro::Task<bool> setGroup(QString group) = 0;
     virtual QCoro::Task<bool> save(QString key, QString value) = 0;
     virtual QCoro::Task<bool> refresh(QString kind) = 0;
+    // Saves every pair, all started together; false when any failed.
+    virtual QCoro::Task<bool> saveAll(QList<QPair<QString, QString>> values);
 
     static HomeTileStorage &instance();
     // Installs a replacement (tests); nullptr restores the desktop's stand-in.
@@ -38,6 +42,8 @@ public:
     QCoro::Task<bool> setGroup(QString group) override;
     QCoro::Task<bool> save(QString key, QString value) override;
     QCoro::Task<bool> refresh(QString kind) override;
+    // The values for the preferences go there with one save.
+    QCoro::Task<bool> saveAll(QList<QPair<QString, QString>> values) override;
 
     QString group() const { return m_group; }
     // The tile kinds asked to refresh, oldest first.

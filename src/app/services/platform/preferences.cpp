@@ -49,6 +49,16 @@ public:
         m_settings.remove(key);
         m_settings.sync();
     }
+    void setValues(const QList<QPair<QString, QVariant>> &values) override
+    {
+        for (const auto &[key, value] : values) {
+            if (value.isValid())
+                m_settings.setValue(key, value);
+            else
+                m_settings.remove(key);
+        }
+        m_settings.sync();
+    }
     bool contains(const QString &key) const override { return m_settings.contains(key); }
     QStringList keys() const override { return m_settings.allKeys(); }
 
@@ -59,6 +69,16 @@ private:
 Preferences *g_preferencesOverride = nullptr;
 
 } // namespace
+
+void Preferences::setValues(const QList<QPair<QString, QVariant>> &values)
+{
+    for (const auto &[key, value] : values) {
+        if (value.isValid())
+            setValue(key, value);
+        else
+            remove(key);
+    }
+}
 
 QString Preferences::string(const QString &key, const QString &fallback) const
 {

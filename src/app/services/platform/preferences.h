@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -19,6 +21,10 @@ public:
     virtual void remove(const QString &key) = 0;
     virtual bool contains(const QString &key) const = 0;
     virtual QStringList keys() const = 0;
+    // Sets each key to its value in turn, and removes a key whose value is
+    // none (an invalid QVariant). A store that saves to a file writes them
+    // all with one save.
+    virtual void setValues(const QList<QPair<QString, QVariant>> &values);
 
     QString string(const QString &key, const QString &fallback = {}) const;
     int integer(const QString &key, int fallback = 0) const;

@@ -201,17 +201,6 @@ QCoro::Task<> WidgetSyncService::ensureInitialized()
     }
 }
 
-QCoro::Task<bool> WidgetSyncService::saveAll(QList<QPair<QString, QString>> values)
-{
-    std::vector<QCoro::Task<bool>> saves;
-    for (const auto &[key, value] : values)
-        saves.push_back(HomeTileStorage::instance().save(key, value));
-    bool all = true;
-    for (QCoro::Task<bool> &save : saves)
-        all = (co_await std::move(save)) && all;
-    co_return all;
-}
-
 QCoro::Task<bool> WidgetSyncService::refreshAll(QStringList kinds)
 {
     std::vector<QCoro::Task<bool>> refreshes;
@@ -344,7 +333,7 @@ QCoro::Task<> WidgetSyncService::doSync(QString token)
     if (!self || generation != m_clearGeneration)
         co_return;
 
-    const bool saved = co_await saveAll(ownerTiles(v, schedule));
+    const bool saved = co_await HomeTileStorage::instance().saveAll(ownerTiles(v, schedule));
     if (!self || !saved || generation != m_clearGeneration)
         co_return;
     const bool refreshed = co_await refreshAll(tileKinds().mid(0, 5));
@@ -444,7 +433,7 @@ QCoro::Task<> WidgetSyncService::doSyncParent(QString token)
     const QString schedule = co_await scheduleDocument(token);
     if (!self || generation != m_clearGeneration)
         co_return;
-    const bool saved = co_await saveAll(parentTiles(status, schedule, updatedAt));
+    const bool saved = co_await HomeTileStorage::instance().saveAll(parentTiles(status, schedule, updatedAt));
     if (!self || !saved || generation != m_clearGeneration)
         co_return;
     const bool refreshed = co_await refreshAll(parentTileKinds());
@@ -458,7 +447,7 @@ QCoro::Task<> WidgetSyncService::publishCredentials(std::optional<QString> token
 {
     try {
         co_await ensureInitialized();
-        co_await saveAll(credentialTiles(token, daycareId));
+        co_await HomeTileStorage::instance().saveAll(credentialTiles(token, daycareId));
     } catch (...) {
     }
 }

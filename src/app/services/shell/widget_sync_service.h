@@ -93,8 +93,6 @@ private:
     QCoro::Task<> doSyncParent(QString token);
     QCoro::Task<> ensureInitialized();
     static QCoro::Task<QString> scheduleDocument(QString token);
-    // Saves every pair, all started together; false when any failed.
-    static QCoro::Task<bool> saveAll(QList<QPair<QString, QString>> values);
     static QCoro::Task<bool> refreshAll(QStringList kinds);
     static void writeDesktopFiles(const QList<QPair<QString, QString>> &files);
 

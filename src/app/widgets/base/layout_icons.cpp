@@ -58,6 +58,9 @@ public:
     }
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
+        // A button with no room for its icon asks for nothing.
+        if (size.isEmpty())
+            return {};
         const QString key = u"nuvela-icon:"_s + m_name + u':' + QString::number(colorFor(mode).rgba(), 16) + u':'
             + QString::number(size.width()) + u'x' + QString::number(size.height());
         QPixmap pm;

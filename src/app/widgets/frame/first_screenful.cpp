@@ -71,8 +71,25 @@ void FirstScreenful::finish()
     std::vector<Waiting> waiting = std::exchange(m_waiting, {});
     m_full = false;
     m_defer = false;
-    for (Waiting &row : waiting)
-        add(row.make(), row.placed, m_ended ? m_column->count() - 1 : -1);
+    if (waiting.empty())
+        return;
+    // A row shown on its own lays itself out at a new widget's size and
+    // has the column lay out every row again. The rows made here start at
+    // the column's width, and the column lays them out once, after the
+    // last of them (a column not on screen, when it is shown).
+    const bool shown = m_owner->isVisible();
+    const int width = shown ? m_column->contentsRect().width() : 0;
+    const bool enabled = m_column->isEnabled();
+    m_column->setEnabled(false);
+    for (Waiting &row : waiting) {
+        QWidget *made = row.make();
+        if (made && width > 0)
+            made->resize(width, made->height());
+        add(made, row.placed, m_ended ? m_column->count() - 1 : -1);
+    }
+    m_column->setEnabled(enabled);
+    if (shown)
+        m_column->activate();
 }
 
 void FirstScreenful::add(QWidget *row, const Placed &placed, int at)

@@ -169,6 +169,34 @@ private Q_SLOTS:
         QCOMPARE(WidgetSyncService::minutesOf(u"09:05:30"_s), 9 * 60 + 5);
     }
 
+    // Values saved together: the token to the secure storage alone, an
+    // empty value removes its key, and without a group nothing is kept.
+    void valuesSavedTogether()
+    {
+        SettingsHomeTileStorage noGroup;
+        QCOMPARE(*runTask(noGroup.saveAll({{u"nuvela_widget_api_base"_s, u"x"_s}})).value, false);
+        QVERIFY(prefs->keys().isEmpty());
+
+        QVERIFY(*runTask(store->setGroup(HomeTileStorage::groupId())).value);
+        QVERIFY(*runTask(store->save(u"nuvela_widget_gallery_new"_s, u"{\"count\":1}"_s)).value);
+        const auto saved = runTask(store->saveAll({{u"nuvela_widget_daycare_id"_s, u"7"_s},
+                                                   {HomeTileStorage::kAuthTokenKey, u"secret-token"_s},
+                                                   {u"nuvela_widget_gallery_new"_s, QString()}}));
+        QVERIFY(saved.ok() && *saved.value);
+        QCOMPARE(stored(u"nuvela_widget_daycare_id"_s), u"7"_s);
+        QVERIFY(!prefs->contains(HomeTileStorage::groupId() + u"/nuvela_widget_gallery_new"_s));
+        QCOMPARE(secure->values.value(HomeTileStorage::kAuthTokenKey), u"secret-token"_s);
+        for (const QString &key : prefs->keys())
+            QVERIFY(!prefs->value(key).toString().contains(u"secret-token"_s));
+
+        secure->failing = true;
+        QCOMPARE(*runTask(store->saveAll(
+                              {{HomeTileStorage::kAuthTokenKey, u"other"_s}, {u"nuvela_widget_daycare_id"_s, u"8"_s}}))
+                      .value,
+                 false);
+        QCOMPARE(stored(u"nuvela_widget_daycare_id"_s), u"8"_s);
+    }
+
     // The token only in the secure storage; clear empties the fourteen keys
     // and the folder; a sync that ends after the clear writes nothing.
     void credentialsAndClear()

@@ -1,11 +1,13 @@
 // The column that makes its rows down to the window's height at once and
 // the rest after a paint: the rows made later stand in their order above
 // the closing stretch, a column off screen makes every row at once, and a
-// new start drops the rows an earlier one left waiting.
+// new start drops the rows an earlier one left waiting; the rows made
+// later are laid out in that turn, where rows made at once would stand.
 
 #include "support/test_main.h"
 #include "widgets/frame/first_screenful.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -105,6 +107,57 @@ private Q_SLOTS:
         c.rows->end();
         // 150 above and two rows of 100 reach the window's 300.
         QCOMPARE(c.made, (QStringList{u"0"_s, u"1"_s}));
+    }
+
+    void rowsMadeLaterStandWhereRowsMadeAtOnceDo()
+    {
+        // Rows of wrapping text, whose height follows their width.
+        auto fill = [](Column &c) {
+            for (int i = 0; i < 8; ++i)
+                c.rows->place([&c, i] {
+                    auto *row = new QLabel(QString(u"שורה ארוכה של מילים שנשברת "_s).repeated(4 + i), c.content);
+                    row->setObjectName(QString::number(i));
+                    row->setWordWrap(true);
+                    return row;
+                });
+            c.rows->end();
+        };
+        Column atOnce;
+        Column later;
+        for (Column *c : {&atOnce, &later}) {
+            c->scroll.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&c->scroll));
+        }
+        atOnce.rows->begin(false);
+        fill(atOnce);
+        QCoreApplication::processEvents();
+        later.rows->begin(true);
+        fill(later);
+        QVERIFY(later.rows->hasWaitingRows());
+        later.rows->finish();
+        QVERIFY(later.layout->isEnabled());
+        for (int i = 0; i < 8; ++i) {
+            const QString name = QString::number(i);
+            QTRY_COMPARE(later.content->findChild<QLabel *>(name)->geometry(),
+                         atOnce.content->findChild<QLabel *>(name)->geometry());
+            QVERIFY(later.content->findChild<QLabel *>(name)->isVisible());
+        }
+        QCOMPARE(later.content->height(), atOnce.content->height());
+
+        // Rows made while the column is off screen are laid out when it shows.
+        Column hidden;
+        hidden.rows->begin(true);
+        hidden.scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hidden.scroll));
+        fill(hidden);
+        hidden.scroll.hide();
+        hidden.rows->finish();
+        hidden.scroll.show();
+        for (int i = 0; i < 8; ++i) {
+            const QString name = QString::number(i);
+            QTRY_COMPARE(hidden.content->findChild<QLabel *>(name)->geometry(),
+                         atOnce.content->findChild<QLabel *>(name)->geometry());
+        }
     }
 
     void aColumnOffScreenMakesEveryRow()
