@@ -210,10 +210,12 @@ QWidget *OwnerDashboardTab::buildNormal()
     // The first column with data shown on screen is made down to the
     // window's height before it is painted, and the rest right after; a
     // later one at once, so that it keeps its scroll place. Until the home
-    // has shown its first data (its last first loads still coming in), a
+    // has shown its first data (its last first loads still coming in), and
+    // while the rows of the column before still wait for that frame, a
     // column at the top counts as a first one.
     const bool homeShown = !m_home || m_home->firstDataShown();
-    const bool first = !m_builtNormal || (!homeShown && m_scroll->verticalScrollBar()->value() == 0);
+    const bool stillWaiting = !homeShown || (m_rows && m_rows->hasWaitingRows());
+    const bool first = !m_builtNormal || (stillWaiting && m_scroll->verticalScrollBar()->value() == 0);
     auto *rows = new FirstScreenful(column, page);
     rows->begin(first && m_scroll->isVisible());
     m_builtNormal = true;
