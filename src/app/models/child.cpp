@@ -296,8 +296,8 @@ Child Child::fromJson(const QJsonObject &json)
     c.status = safeString(m[oStatus]).value_or(u"active"_s);
     c.attendanceStatus = safeString(m[oAttendanceStatus]).value_or(u"not_marked"_s);
     c.canMarkAttendance = safeBool(m[oCanMark]).value_or(true);
-    c.createdAt = readIsoDateTime(m[oCreatedAt]);
-    c.updatedAt = readIsoDateTime(m[oUpdatedAt]);
+    c.createdAt = RecordTime::read(m[oCreatedAt]);
+    c.updatedAt = RecordTime::read(m[oUpdatedAt]);
     return c;
 }
 
@@ -339,9 +339,9 @@ QJsonObject Child::toCacheJson() const
     out.insert(u"attendance_status"_s, attendanceStatus);
     out.insert(u"can_mark_attendance"_s, canMarkAttendance ? 1 : 0);
     if (createdAt)
-        out.insert(u"created_at"_s, isoText(*createdAt));
+        out.insert(u"created_at"_s, isoText(createdAt->value()));
     if (updatedAt)
-        out.insert(u"updated_at"_s, isoText(*updatedAt));
+        out.insert(u"updated_at"_s, isoText(updatedAt->value()));
     return out.toObject();
 }
 

@@ -2,9 +2,9 @@
 
 // One enrolled child as the backend describes it.
 
+#include "utils/iso_date_time.h"
 #include "utils/ordered_json.h"
 
-#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -70,8 +70,8 @@ struct Child {
     std::optional<QString> todayAcknowledgedAt;
     std::optional<QString> todayReceivedAt;
     bool canMarkAttendance = true;
-    std::optional<QDateTime> createdAt;
-    std::optional<QDateTime> updatedAt;
+    std::optional<RecordTime> createdAt;
+    std::optional<RecordTime> updatedAt;
 
     // Never fails on ordinary JSON: every field falls back to its default.
     static Child fromJson(const QJsonObject &json);

@@ -199,8 +199,8 @@ Employee Employee::fromJson(const QJsonObject &json)
     e.profilePhotoUrl = optTextEither(json, u"profile_photo_url"_s, u"photo"_s);
     e.allergiesJson = allergyCodesFromJson(json.value(u"allergies_json"));
     e.isAllergic = markedAllergic(json);
-    e.createdAt = optDateTime(json, u"created_at"_s);
-    e.updatedAt = optDateTime(json, u"updated_at"_s);
+    e.createdAt = RecordTime::read(json.value(u"created_at"));
+    e.updatedAt = RecordTime::read(json.value(u"updated_at"));
     e.classes = objectList(json.value(u"classes"));
     e.assignedClassesData = objectList(json.value(u"assigned_classes"));
 

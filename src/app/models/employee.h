@@ -2,9 +2,9 @@
 
 // One staff member of a daycare as the backend describes it to the owner.
 
+#include "utils/iso_date_time.h"
 #include "utils/ordered_json.h"
 
-#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -160,8 +160,8 @@ struct Employee {
     std::optional<qint64> canVerifyDocuments;
 
     // Record times, assignments and today
-    std::optional<QDateTime> createdAt;
-    std::optional<QDateTime> updatedAt;
+    std::optional<RecordTime> createdAt;
+    std::optional<RecordTime> updatedAt;
     std::optional<QList<QJsonObject>> classes;
     std::optional<qint64> totalAssignedPercent;
     std::optional<QList<QJsonObject>> assignedClassesData;

@@ -337,7 +337,13 @@ QCoro::Task<> OwnerProvider::loadClasses(bool includeRegisteredPipeline, bool sh
     std::exception_ptr failure;
     bool stored = false;
     try {
-        const QJsonObject reply = co_await m_api->ownerGetClasses(ticket->token);
+        QCoro::Task<QJsonObject> classesFetch = m_api->ownerGetClasses(ticket->token);
+        // The pipeline is asked for beside the classes, not after their
+        // answer; it is still kept only once the classes are.
+        std::optional<QCoro::Task<QJsonObject>> pipelineFetch;
+        if (includeRegisteredPipeline)
+            pipelineFetch = m_api->ownerGetRegisteredChildren(ticket->token);
+        const QJsonObject reply = co_await std::move(classesFetch);
         if (!self)
             co_return;
         refuseDeclinedReply(reply, declinedText());
@@ -347,8 +353,8 @@ QCoro::Task<> OwnerProvider::loadClasses(bool includeRegisteredPipeline, bool sh
             m_classes = std::move(classes);
             m_unassignedCount = integerFromText(reply.value(u"registered_unassigned_count"));
             stored = true;
-            if (includeRegisteredPipeline) {
-                const QJsonObject pipeline = co_await m_api->ownerGetRegisteredChildren(ticket->token);
+            if (pipelineFetch) {
+                const QJsonObject pipeline = co_await std::move(*pipelineFetch);
                 if (!self)
                     co_return;
                 refuseDeclinedReply(pipeline, declinedText());

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QTime>
 
+#include <utility>
+
 namespace nuvela {
 
 namespace {
@@ -24,8 +26,9 @@ int digitsAt(const QString &text, qsizetype from, int count)
 
 // "YYYY-MM-DD HH:MM:SS" or "YYYY-MM-DDTHH:MM:SS[.mmm]" without a zone, the
 // form every record's time comes in, read without the general parser (which
-// would read the same local time). Anything else gives none here.
-std::optional<QDateTime> plainLocalDateTime(const QString &s)
+// would read the same local time): its date and clock time. Anything else
+// gives none here.
+std::optional<std::pair<QDate, QTime>> plainClockReading(const QString &s)
 {
     if ((s.size() != 19 && s.size() != 23) || s.at(4) != u'-' || s.at(7) != u'-'
         || (s.at(10) != u'T' && s.at(10) != u' ') || s.at(13) != u':' || s.at(16) != u':'
@@ -38,7 +41,7 @@ std::optional<QDateTime> plainLocalDateTime(const QString &s)
     if (year < 0 || month < 0 || day < 0 || ms < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0
         || second > 59 || !QDate::isValid(year, month, day))
         return std::nullopt;
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms));
+    return std::pair(QDate(year, month, day), QTime(hour, minute, second, ms));
 }
 
 } // namespace
@@ -47,8 +50,8 @@ std::optional<QDateTime> parseIsoDateTime(const QString &text)
 {
     if (text.isEmpty())
         return std::nullopt;
-    if (std::optional<QDateTime> plain = plainLocalDateTime(text))
-        return plain;
+    if (const std::optional<std::pair<QDate, QTime>> plain = plainClockReading(text))
+        return QDateTime(plain->first, plain->second);
     QString s = text;
     if (s.size() > 10 && s.at(10) == QLatin1Char(' '))
         s[10] = QLatin1Char('T');
@@ -74,6 +77,23 @@ std::optional<QDateTime> readIsoDateTime(const QJsonValue &value)
     if (!text)
         return std::nullopt;
     return parseIsoDateTime(*text);
+}
+
+std::optional<RecordTime> RecordTime::read(const QJsonValue &value)
+{
+    const std::optional<QString> text = safeString(value);
+    if (!text)
+        return std::nullopt;
+    if (const std::optional<std::pair<QDate, QTime>> plain = plainClockReading(*text))
+        return RecordTime(QDateTime(plain->first, plain->second, Qt::UTC), true);
+    if (std::optional<QDateTime> parsed = parseIsoDateTime(*text))
+        return RecordTime(std::move(*parsed), false);
+    return std::nullopt;
+}
+
+QDateTime RecordTime::value() const
+{
+    return m_localClock ? QDateTime(m_read.date(), m_read.time()) : m_read;
 }
 
 } // namespace nuvela

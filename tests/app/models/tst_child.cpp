@@ -61,8 +61,8 @@ void TestChild::aliasesAndDefaults()
              u"Child(id: 3, name: א ב, status: active)"_s);
     QVERIFY(!Child::fromJson(parse(R"({"created_at":""})")).createdAt);
     QVERIFY(!Child::fromJson(parse(R"({"updated_at":"yesterday"})")).updatedAt);
-    QCOMPARE(Child::fromJson(parse(R"({"created_at":"2026-01-05 08:30:00"})")).createdAt,
-             std::optional<QDateTime>(QDateTime(QDate(2026, 1, 5), QTime(8, 30))));
+    QCOMPARE(Child::fromJson(parse(R"({"created_at":"2026-01-05 08:30:00"})")).createdAt->value(),
+             QDateTime(QDate(2026, 1, 5), QTime(8, 30)));
 }
 
 void TestChild::idReadings_data()

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void unassignedCount_data();
     void unassignedCount();
     void classesWithoutPipelineMakeOneCall();
+    void thePipelineIsAskedWithTheClasses();
     void failingPipelineKeepsItsListAndStoresClasses();
     void contractsAndLibraryTemplates();
     void managerNotesBecomeEmptyOnFailure();
@@ -112,7 +113,6 @@ void TestOwnerProvider::loadAllDataStartsTheSixLoads()
     for (const QString &path : {u"/owner/dashboard"_s, u"/owner/employees"_s, u"/owner/children"_s, u"/owner/classes"_s,
                                 u"/owner/settings"_s, u"/owner/ui-layout"_s, u"/owner/registered-children"_s})
         QVERIFY2(sent.count(path) == 1, qPrintable(path));
-    QVERIFY(sent.indexOf(u"/owner/registered-children"_s) > sent.indexOf(u"/owner/classes"_s));
     const auto employees = std::find_if(fx->server.requests().begin(), fx->server.requests().end(),
                                         [](const RecordedRequest &r) { return r.apiPath() == u"/owner/employees"; });
     QCOMPARE(employees->queryValue(u"employment_status"_s), u"active"_s);
@@ -312,9 +312,12 @@ void TestOwnerProvider::unassignedCount()
     QFETCH(QByteArray, member);
     QFETCH(std::optional<qint64>, expected);
     owner->setToken(u"tok"_s);
-    fx->server.enqueue(
-        rawJson("{\"classes\":[{\"id\":1,\"name\":\"א\"}],\"registered_unassigned_count\":" + member + "}"));
-    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"children"_s, QJsonArray{person(9)}}}));
+    fx->server.enqueueFor(u"/owner/classes"_s,
+                          rawJson("{\"classes\":[{\"id\":1,\"name\":\"א\"}],"
+                                  "\"registered_unassigned_count\":"
+                                  + member + "}"));
+    fx->server.enqueueFor(u"/owner/registered-children"_s,
+                          CannedReply::json(200, QJsonObject{{u"children"_s, QJsonArray{person(9)}}}));
     QSignalSpy spy(owner.get(), &OwnerProvider::changed);
     QVERIFY(runTask(owner->loadClasses()).ok());
     QCOMPARE(owner->registeredUnassignedCount(), expected);
@@ -326,8 +329,9 @@ void TestOwnerProvider::unassignedCount()
 void TestOwnerProvider::classesWithoutPipelineMakeOneCall()
 {
     owner->setToken(u"tok"_s);
-    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"classes"_s, QJsonArray{}}}));
-    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"children"_s, QJsonArray{person(9)}}}));
+    fx->server.enqueueFor(u"/owner/classes"_s, CannedReply::json(200, QJsonObject{{u"classes"_s, QJsonArray{}}}));
+    fx->server.enqueueFor(u"/owner/registered-children"_s,
+                          CannedReply::json(200, QJsonObject{{u"children"_s, QJsonArray{person(9)}}}));
     QVERIFY(runTask(owner->loadClasses()).ok());
     QCOMPARE(owner->registeredPipelineChildren().size(), 1);
 
@@ -354,16 +358,33 @@ void TestOwnerProvider::theTileSyncWaitsForTheFirstLoads()
     QVERIFY(sent.indexOf(u"/owner/widget/snapshot"_s) > sent.indexOf(u"/owner/registered-children"_s));
 }
 
+// The registered pipeline is asked for beside the classes: it goes out while
+// their answer is still awaited.
+void TestOwnerProvider::thePipelineIsAskedWithTheClasses()
+{
+    owner->setToken(u"tok"_s);
+    fx->server.enqueueFor(u"/owner/classes"_s, CannedReply::neverAnswer());
+    fx->server.enqueueFor(u"/owner/registered-children"_s,
+                          CannedReply::json(200, QJsonObject{{u"children"_s, QJsonArray{person(9)}}}));
+    owner->loadClasses(); // not waited for: the classes never come
+    QTRY_COMPARE(fx->server.countFor(u"/owner/registered-children"_s), 1);
+    QCOMPARE(fx->server.countFor(u"/owner/classes"_s), 1);
+}
+
 void TestOwnerProvider::failingPipelineKeepsItsListAndStoresClasses()
 {
     owner->setToken(u"tok"_s);
-    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"classes"_s, QJsonArray{}}}));
-    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"children"_s, QJsonArray{person(9)}}}));
+    fx->server.enqueueFor(u"/owner/classes"_s, CannedReply::json(200, QJsonObject{{u"classes"_s, QJsonArray{}}}));
+    fx->server.enqueueFor(u"/owner/registered-children"_s,
+                          CannedReply::json(200, QJsonObject{{u"children"_s, QJsonArray{person(9)}}}));
     QVERIFY(runTask(owner->loadClasses()).ok());
 
-    fx->server.enqueue(CannedReply::json(
-        200, QJsonObject{{u"classes"_s, QJsonArray{person(3)}}, {u"registered_unassigned_count"_s, 2}}));
-    fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"children"_s, QJsonArray{7}}}));
+    fx->server.enqueueFor(
+        u"/owner/classes"_s,
+        CannedReply::json(200,
+                          QJsonObject{{u"classes"_s, QJsonArray{person(3)}}, {u"registered_unassigned_count"_s, 2}}));
+    fx->server.enqueueFor(u"/owner/registered-children"_s,
+                          CannedReply::json(200, QJsonObject{{u"children"_s, QJsonArray{7}}}));
     QVERIFY(runTask(owner->loadClasses()).ok());
     QCOMPARE(owner->classes().size(), 1);
     QCOMPARE(owner->registeredUnassignedCount(), std::optional<qint64>(2));

@@ -191,6 +191,24 @@ private Q_SLOTS:
             QCOMPARE(*read, *expected);
             QCOMPARE(read->timeSpec(), expected->timeSpec());
         }
+        // A record's kept time gives the same value, zone kind and text.
+        const std::optional<RecordTime> kept = RecordTime::read(value);
+        QCOMPARE(kept.has_value(), expected.has_value());
+        if (expected) {
+            QCOMPARE(kept->value(), *expected);
+            QCOMPARE(kept->value().timeSpec(), expected->timeSpec());
+            QCOMPARE(kept->value().toString(Qt::ISODateWithMs), expected->toString(Qt::ISODateWithMs));
+        }
+    }
+
+    void recordTimesCompareByTheirValue()
+    {
+        auto time = [](const QString &text) { return *RecordTime::read(QJsonValue(text)); };
+        QVERIFY(time(u"2024-03-05 09:07:08"_s) == time(u"2024-03-05T09:07:08.000"_s));
+        // One kept as a clock reading, one read by the general parser.
+        QVERIFY(time(u"2024-03-05 09:07:00"_s) == time(u"2024-03-05T09:07"_s));
+        QVERIFY(!(time(u"2024-03-05 09:07:08"_s) == time(u"2024-03-05 09:07:09"_s)));
+        QVERIFY(!(time(u"2024-03-05 09:07:08"_s) == time(u"2024-03-05T09:07:09Z"_s)));
     }
 
     void readsObjectList()

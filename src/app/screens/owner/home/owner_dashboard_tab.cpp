@@ -155,6 +155,12 @@ void OwnerDashboardTab::rebuild()
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
+void OwnerDashboardTab::finishRowsAfterPaintOf(QWidget *widget)
+{
+    if (m_rows)
+        m_rows->finishAfterPaintOf(widget);
+}
+
 QCoro::Task<> OwnerDashboardTab::refresh()
 {
     if (m_editMode || m_saving || !m_home || !m_home->owner())
@@ -203,9 +209,15 @@ QWidget *OwnerDashboardTab::buildNormal()
 
     // The first column with data shown on screen is made down to the
     // window's height before it is painted, and the rest right after; a
-    // later one at once, so that it keeps its scroll place.
+    // later one at once, so that it keeps its scroll place. Until the home
+    // has shown its first data (its last first loads still coming in), and
+    // while the rows of the column before still wait for that frame, a
+    // column at the top counts as a first one.
+    const bool homeShown = !m_home || m_home->firstDataShown();
+    const bool stillWaiting = !homeShown || (m_rows && m_rows->hasWaitingRows());
+    const bool first = !m_builtNormal || (stillWaiting && m_scroll->verticalScrollBar()->value() == 0);
     auto *rows = new FirstScreenful(column, page);
-    rows->begin(!m_builtNormal && m_scroll->isVisible());
+    rows->begin(first && m_scroll->isVisible());
     m_builtNormal = true;
     rows->place([this] { return smartAlertsCard(); });
     rows->place([this, page] { return buildSettingsCard(page); });
@@ -236,7 +248,11 @@ QWidget *OwnerDashboardTab::buildNormal()
     rows->place([this, page] { return new OwnerTodayAttendanceCard(m_home, page); });
     rows->place([this, page] { return buildPendingItems(page); });
     rows->end();
-    rows->finishAfterPaintOf(page);
+    m_rows = rows;
+    // Before that, the rest waits for the home's frame with its data (the
+    // home says when), not for a frame of the column.
+    if (homeShown)
+        rows->finishAfterPaintOf(page);
     return page;
 }
 

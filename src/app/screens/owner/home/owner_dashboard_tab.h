@@ -24,6 +24,7 @@ namespace nuvela {
 
 class MorningBoard;
 class DeferredRebuild;
+class FirstScreenful;
 class OwnerHomeScreen;
 class SmartAlertsCard;
 class TodayScheduleCard;
@@ -40,6 +41,10 @@ public:
     // What pulling the tab down does: reloads the dashboard figures; nothing
     // in edit mode.
     QCoro::Task<> refresh();
+    // The rows of the column below its first screenful that still wait are
+    // made once `widget` has been painted next. Until the home has shown its
+    // first data, they wait for the home to say so.
+    void finishRowsAfterPaintOf(QWidget *widget);
 
     // ---- Key figures ----
     bool kpiVisible() const { return m_kpiVisible; }
@@ -111,6 +116,8 @@ private:
 
     // A column with the sections of normal mode was made already.
     bool m_builtNormal = false;
+    // The rows of the current column.
+    QPointer<FirstScreenful> m_rows;
     QPointer<SmartAlertsCard> m_smartAlerts;
     QPointer<MorningBoard> m_morningBoard;
     QPointer<TodayScheduleCard> m_todaySchedule;

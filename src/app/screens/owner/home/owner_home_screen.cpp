@@ -647,6 +647,7 @@ void OwnerHomeScreen::markFirstDataShown()
     m_firstDataShown = true;
     setProperty("nuvelaBenchReady", true);
     m_drawer->finishRowsAfterPaintOf(this);
+    m_dashboard->finishRowsAfterPaintOf(this);
     update();
 }
 

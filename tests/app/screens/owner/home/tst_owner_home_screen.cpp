@@ -274,6 +274,36 @@ private Q_SLOTS:
         QCOMPARE(home->drawer()->rebuildCount(), 1);
     }
 
+    // The dashboard's rows below the first screenful wait for the home's
+    // first frame with its data: a frame of the column while the home still
+    // waits for its settings does not make them.
+    void belowTheFirstScreenfulWaitsForTheHomesData()
+    {
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+        fx->server.enqueueFor(u"/owner/settings"_s,
+                              CannedReply::json(200, QJsonObject{{u"success"_s, true}}).delayed(600));
+        AuthProvider::Identity id;
+        id.userType = UserType::owner;
+        id.token = u"tok"_s;
+        auth->setIdentity(id);
+        owner->preloadAllData();
+        showHome(1000);
+        OwnerDashboardTab *dash = home->dashboard();
+        QTRY_VERIFY(dash->findChild<QWidget *>(u"OwnerDashboardPage"_s));
+        QVERIFY(!home->firstDataShown());
+        // The settings' load rebuilds the column meanwhile: that one waits too.
+        for (int frame = 0; frame < 3; ++frame) {
+            dash->findChild<QWidget *>(u"OwnerDashboardPage"_s)->repaint();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!home->firstDataShown());
+        QVERIFY(!dash->findChild<QWidget *>(u"DashboardTodayAttendance"_s));
+
+        QTRY_VERIFY_WITH_TIMEOUT(home->firstDataShown(), 5000);
+        QCOMPARE(fx->server.countFor(u"/owner/settings"_s), 1);
+        QTRY_VERIFY(dash->findChild<QWidget *>(u"DashboardTodayAttendance"_s));
+    }
+
     void windowWidths_data()
     {
         QTest::addColumn<int>("width");
