@@ -498,6 +498,13 @@ QCoro::Task<> AuthWrapper::runWizardCheck(std::optional<QString> token, std::opt
                 showWizard = false;
         }
     } catch (...) {
+        // Failed while the stored session is still checked: the read is
+        // made again once it has passed.
+        if (self && m_inputs().isLoading) {
+            if (signIn == m_signIn)
+                m_flags.ownerGateChecking = false;
+            co_return;
+        }
         LocalErrorLog::record(u"auth_wrapper"_s, errorText(std::current_exception()) + u"\n(no stack trace)"_s,
                               u"owner_onboarding_gate"_s);
         showWizard = true;

@@ -492,6 +492,29 @@ private Q_SLOTS:
         QCOMPARE(fx->server.countFor(u"/app/version"_s), 2);
     }
 
+    // The wizard's read fails while the stored session is checked: it is
+    // made again once the session has passed, and its answer decides.
+    void wizardReadThatFailsBeforeTheSessionPassedIsMadeAgain()
+    {
+        fx->prefs.setValue(kWizardKey7, true);
+        fx->server.enqueueFor(u"/cloud/connections"_s, CannedReply::json(200, oneConnection()));
+        fx->server.enqueueFor(u"/owner/settings"_s, CannedReply::json(500, QJsonObject{{u"message"_s, u"תקלה"_s}}));
+        fx->server.enqueueFor(u"/owner/settings"_s, CannedReply::json(200, QJsonObject{}));
+        start();
+        readStoredSession(UserType::owner, u"tok-owner"_s);
+        QTRY_COMPARE(fx->server.countFor(u"/owner/settings"_s), 1);
+        QTRY_VERIFY(!router->flags().ownerGateChecking);
+        QVERIFY(!router->flags().ownerGateChecked);
+        signIn(UserType::owner);
+        QVERIFY(waitHome(u"OwnerHomeScreen"_s));
+        QCOMPARE(fx->server.countFor(u"/owner/settings"_s), 2);
+        const auto entries = runTask(LocalErrorLog::load());
+        QVERIFY(entries.ok());
+        QVERIFY(std::none_of(entries.value->cbegin(), entries.value->cend(), [](const QVariantMap &e) {
+            return e.value(u"code"_s).toString() == u"owner_onboarding_gate"_s;
+        }));
+    }
+
     // Also for a stored session the backend turns down: what was read for
     // it while it was checked does not pass the next sign-in.
     void lateCloudAnswerOfAnEarlierSignInIsDropped_data()
