@@ -5,6 +5,7 @@
 #include "l10n/language_helper.h"
 #include "providers/accessibility_settings_provider.h"
 #include "providers/app_scope.h"
+#include "providers/auth_provider.h"
 #include "providers/session_view.h"
 #include "screens/app_wrapper.h"
 #include "screens/attendance_route_pages.h"
@@ -165,6 +166,8 @@ NuvelaApp::NuvelaApp(Options options, QWidget *parent)
     connect(&FloatingButtonArea::instance(), &FloatingButtonArea::changed, this, &NuvelaApp::layoutOverlays,
             Qt::QueuedConnection);
     connect(m_scope->session(), &SessionView::changed, this, &NuvelaApp::refreshOverlays);
+    if (m_scope->auth())
+        connect(m_scope->auth(), &AuthProvider::storedSessionRead, this, &NuvelaApp::followNetworkWhenSignedIn);
     connect(m_scope->accessibility(), &AccessibilitySettingsProvider::changed, this, &NuvelaApp::refreshOverlays);
     if (qApp) {
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -253,8 +256,11 @@ void NuvelaApp::followNetworkWhenSignedIn()
 {
     // Only a signed-in page shows the offline strip: the network-information
     // backend (and the libraries it brings) loads once someone is signed in,
-    // while the gates wait for the backend, not on the way to the sign-in.
-    if (m_firstFramePainted && m_scope->session()->identity().signedIn)
+    // or while the backend checks a stored session, not on the way to the
+    // sign-in.
+    const AuthProvider *auth = m_scope->auth();
+    const bool storedSessionChecked = auth && auth->isLoading() && auth->token();
+    if (m_firstFramePainted && (m_scope->session()->identity().signedIn || storedSessionChecked))
         m_scope->followNetwork();
 }
 

@@ -283,6 +283,8 @@ QCoro::Task<> AuthProvider::checkAuth()
     }
 
     if (readAll) {
+        // What waits for the signed-in state may get ready meanwhile.
+        Q_EMIT storedSessionRead();
         std::exception_ptr failure;
         bool inTime = false;
         try {

@@ -261,6 +261,10 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The stored session has been read and is now being checked with the
+    // backend: token(), userType() and daycareId() are the stored ones,
+    // while isLoading() still holds.
+    void storedSessionRead();
 
 private:
     QCoro::Task<> checkAuth();

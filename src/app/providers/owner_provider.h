@@ -75,6 +75,9 @@ public:
     // True while `loadAllData` still waits for one of its loads: the lists
     // built from the holder wait for the whole load rather than each reply.
     bool isLoadingAll() const { return m_loadAllRunning > 0; }
+    // A preload has ended well a moment ago and its data wait for the next
+    // loadAllData.
+    bool preloadEnded() const { return m_loadAllRunning == 0 && preloadFresh(); }
     const std::optional<QString> &error() const { return m_error; }
 
     // Whether editing the home layout starts with a long press.

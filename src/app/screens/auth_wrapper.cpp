@@ -111,8 +111,10 @@ AuthWrapper::AuthWrapper(AppScope *scope, std::function<Inputs()> inputs, QWidge
     if (!m_inputs) {
         QPointer<AppScope> held = m_scope;
         m_inputs = [held] { return held && held->auth() ? Inputs::of(*held->auth()) : Inputs{}; };
-        if (m_scope && m_scope->auth())
+        if (m_scope && m_scope->auth()) {
             connect(m_scope->auth(), &AuthProvider::changed, this, &AuthWrapper::rebuild);
+            connect(m_scope->auth(), &AuthProvider::storedSessionRead, this, &AuthWrapper::rebuild);
+        }
     }
     rebuild();
 }
@@ -150,8 +152,11 @@ AuthWrapper::Decision AuthWrapper::decide(const Inputs &in)
     Decision waiting;
     waiting.view = View::checkWaiting;
 
-    // 1. The stored session is still being restored.
+    // 1. The stored session is still being restored. Once it has been read,
+    // the gates' reads go out while the backend checks it.
     if (in.isLoading) {
+        if (in.token && checkedWithoutChange(in.userType) && startGateReads(in))
+            m_storedToken = in.token;
         Decision d;
         d.view = View::startupWaiting;
         return d;
@@ -172,20 +177,14 @@ AuthWrapper::Decision AuthWrapper::decide(const Inputs &in)
     const std::optional<UserType> type = in.userType;
 
     // 4. The cloud-storage gate.
-    const bool cloudGate = type != UserType::tablet && !(type == UserType::supportAdmin && !in.supportAssumeActive);
-    if (cloudGate) {
-        if (!m_flags.cloudChecked && !m_flags.cloudCheckStarted) {
-            m_flags.cloudCheckStarted = true;
-            const std::optional<QString> token = in.token;
-            const quint64 signIn = m_signIn;
-            afterFrame([this, token, signIn] { runCloudCheck(token, signIn); });
-            // The later gates' reads do not depend on this one: they start
-            // with it, and their answers wait until this gate has passed.
-            startOfferDecision(in);
-            startWizardCheck(in);
-            preloadOwnerHome(in);
+    if (hasCloudGate(in)) {
+        // A token renewed while the stored session was checked: the later
+        // calls on the connections go with the new one.
+        if (const std::optional<QString> read = std::exchange(m_storedToken, std::nullopt);
+            read && read != in.token && m_scope && m_scope->cloud())
+            m_scope->cloud()->setToken(in.token);
+        if (startGateReads(in))
             return waiting;
-        }
         if (m_flags.cloudCheckStarted && !m_flags.cloudChecked)
             return waiting;
         if (m_flags.showCloudPrompt) {
@@ -237,6 +236,38 @@ AuthWrapper::Decision AuthWrapper::decide(const Inputs &in)
     if (!d.home)
         d.view = View::login;
     return d;
+}
+
+bool AuthWrapper::hasCloudGate(const Inputs &in)
+{
+    return in.userType != UserType::tablet && !(in.userType == UserType::supportAdmin && !in.supportAssumeActive);
+}
+
+bool AuthWrapper::checkedWithoutChange(std::optional<UserType> type)
+{
+    // The backend's check of a stored staff or support session brings the
+    // identity's details (and may change them); an owner's or a parent's
+    // only says whether the session holds.
+    return type == UserType::owner || type == UserType::parent;
+}
+
+bool AuthWrapper::startGateReads(const Inputs &in)
+{
+    if (!hasCloudGate(in) || m_flags.cloudChecked || m_flags.cloudCheckStarted)
+        return false;
+    // A session that turns out to be over counts as a sign-out: what was
+    // read for it is dropped.
+    m_wasSignedIn = true;
+    m_flags.cloudCheckStarted = true;
+    const std::optional<QString> token = in.token;
+    const quint64 signIn = m_signIn;
+    afterFrame([this, token, signIn] { runCloudCheck(token, signIn); });
+    // The later gates' reads do not depend on this one: they start with it,
+    // and their answers wait until this gate has passed.
+    startOfferDecision(in);
+    startWizardCheck(in);
+    preloadOwnerHome(in);
+    return true;
 }
 
 void AuthWrapper::startOfferDecision(const Inputs &in)
@@ -359,6 +390,7 @@ void AuthWrapper::clearSignOutFlags()
         if (m_scope && m_scope->cloud())
             m_scope->cloud()->resetForRoleSwap();
     }
+    m_storedToken.reset();
     m_flags.cloudChecked = false;
     m_flags.showCloudPrompt = false;
     m_flags.appLockOfferChecked = false;
@@ -466,6 +498,13 @@ QCoro::Task<> AuthWrapper::runWizardCheck(std::optional<QString> token, std::opt
                 showWizard = false;
         }
     } catch (...) {
+        // Failed while the stored session is still checked: the read is
+        // made again once it has passed.
+        if (self && m_inputs().isLoading) {
+            if (signIn == m_signIn)
+                m_flags.ownerGateChecking = false;
+            co_return;
+        }
         LocalErrorLog::record(u"auth_wrapper"_s, errorText(std::current_exception()) + u"\n(no stack trace)"_s,
                               u"owner_onboarding_gate"_s);
         showWizard = true;

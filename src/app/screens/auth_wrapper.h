@@ -120,6 +120,13 @@ private:
     // Runs `work` after the current frame, while the router exists.
     void afterFrame(std::function<void()> work);
 
+    static bool hasCloudGate(const Inputs &in);
+    // Whether the backend's check of a stored session of this type leaves
+    // the identity as it was read.
+    static bool checkedWithoutChange(std::optional<UserType> type);
+    // Starts the cloud check for `in`, and with it the later gates' reads,
+    // when it is due and not started yet; says whether it started.
+    bool startGateReads(const Inputs &in);
     // Start the app-lock offer decision and the wizard's check for `in` when
     // they are due and not started yet; the second says whether it started.
     void startOfferDecision(const Inputs &in);
@@ -141,6 +148,9 @@ private:
     // sign-in changes nothing.
     quint64 m_signIn = 0;
     bool m_wasSignedIn = false;
+    // The token of a stored session whose gates' reads went out before the
+    // backend had checked it.
+    std::optional<QString> m_storedToken;
     View m_view = View::startupWaiting;
     std::optional<UserType> m_homeType;
     std::optional<Decision> m_shown;

@@ -83,6 +83,16 @@ class TstAuthWrapper : public QObject {
         in.isManager = type == UserType::owner;
         router->rebuild();
     }
+    // The stored session is read; the backend has not said yet whether it holds.
+    void readStoredSession(UserType type, const QString &token)
+    {
+        in.userType = type;
+        in.primaryUserType = type;
+        in.token = token;
+        in.daycareId = 7;
+        in.isManager = type == UserType::owner;
+        router->rebuild();
+    }
     void signOut()
     {
         in = AuthWrapper::Inputs{};
@@ -388,6 +398,47 @@ private Q_SLOTS:
             QVERIFY2(fx->server.countFor(path) == 1, qPrintable(path));
     }
 
+    // While the backend checks a stored owner's or parent's session, the
+    // gates' reads (and the owner home's first loads) go out already; the
+    // waiting screen stays until the check has passed, and then no gate
+    // asks again. A staff or support session's check may change who it is:
+    // nothing goes out before it.
+    void storedSessionGatesReadWhileItIsChecked_data()
+    {
+        QTest::addColumn<int>("typeValue");
+        QTest::addColumn<bool>("early");
+        QTest::newRow("owner") << int(UserType::owner) << true;
+        QTest::newRow("parent") << int(UserType::parent) << true;
+        QTest::newRow("staff") << int(UserType::employee) << false;
+        QTest::newRow("support") << int(UserType::supportAdmin) << false;
+        QTest::newRow("tablet") << int(UserType::tablet) << false;
+    }
+    void storedSessionGatesReadWhileItIsChecked()
+    {
+        QFETCH(int, typeValue);
+        QFETCH(bool, early);
+        const auto type = UserType(typeValue);
+        fx->prefs.setValue(kWizardKey7, true);
+        fx->server.enqueueFor(u"/cloud/connections"_s, CannedReply::json(200, oneConnection()));
+        start();
+        readStoredSession(type, u"tok-"_s + userTypeText(type));
+        QTest::qWait(100);
+        QCOMPARE(router->view(), View::startupWaiting);
+        QCOMPARE(fx->server.countFor(u"/cloud/connections"_s), early ? 1 : 0);
+        QCOMPARE(fx->server.countFor(u"/owner/settings"_s), early && type == UserType::owner ? 1 : 0);
+        QCOMPARE(fx->server.countFor(u"/owner/dashboard"_s), early && type == UserType::owner ? 1 : 0);
+        if (!early)
+            return;
+        signIn(type);
+        QVERIFY(waitHome(type == UserType::owner ? u"OwnerHomeScreen"_s : u"ParentHomeScreen"_s));
+        QCOMPARE(fx->server.countFor(u"/cloud/connections"_s), 1);
+        if (type == UserType::owner) {
+            QTRY_VERIFY(router->currentPage()->property("nuvelaBenchReady").toBool());
+            for (const QString &path : {u"/owner/settings"_s, u"/owner/dashboard"_s, u"/owner/children"_s})
+                QVERIFY2(fx->server.countFor(path) == 1, qPrintable(path));
+        }
+    }
+
     void homeSurvivesNotificationsAndFollowsThePrimaryIdentity()
     {
         fx->prefs.setValue(kWizardKey7, true);
@@ -441,15 +492,50 @@ private Q_SLOTS:
         QCOMPARE(fx->server.countFor(u"/app/version"_s), 2);
     }
 
-    void lateCloudAnswerOfAnEarlierSignInIsDropped()
+    // The wizard's read fails while the stored session is checked: it is
+    // made again once the session has passed, and its answer decides.
+    void wizardReadThatFailsBeforeTheSessionPassedIsMadeAgain()
     {
         fx->prefs.setValue(kWizardKey7, true);
-        // The parent's check answers late, with a connection the parent would not have.
+        fx->server.enqueueFor(u"/cloud/connections"_s, CannedReply::json(200, oneConnection()));
+        fx->server.enqueueFor(u"/owner/settings"_s, CannedReply::json(500, QJsonObject{{u"message"_s, u"תקלה"_s}}));
+        fx->server.enqueueFor(u"/owner/settings"_s, CannedReply::json(200, QJsonObject{}));
+        start();
+        readStoredSession(UserType::owner, u"tok-owner"_s);
+        QTRY_COMPARE(fx->server.countFor(u"/owner/settings"_s), 1);
+        QTRY_VERIFY(!router->flags().ownerGateChecking);
+        QVERIFY(!router->flags().ownerGateChecked);
+        signIn(UserType::owner);
+        QVERIFY(waitHome(u"OwnerHomeScreen"_s));
+        QCOMPARE(fx->server.countFor(u"/owner/settings"_s), 2);
+        const auto entries = runTask(LocalErrorLog::load());
+        QVERIFY(entries.ok());
+        QVERIFY(std::none_of(entries.value->cbegin(), entries.value->cend(), [](const QVariantMap &e) {
+            return e.value(u"code"_s).toString() == u"owner_onboarding_gate"_s;
+        }));
+    }
+
+    // Also for a stored session the backend turns down: what was read for
+    // it while it was checked does not pass the next sign-in.
+    void lateCloudAnswerOfAnEarlierSignInIsDropped_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("signed-in parent") << false;
+        QTest::newRow("stored owner session turned down") << true;
+    }
+    void lateCloudAnswerOfAnEarlierSignInIsDropped()
+    {
+        QFETCH(bool, stored);
+        fx->prefs.setValue(kWizardKey7, true);
+        // The first check answers late, with a connection the next user would not have.
         fx->server.enqueueFor(u"/cloud/connections"_s, CannedReply::json(200, oneConnection()).delayed(300));
         fx->server.enqueueFor(u"/cloud/connections"_s,
                               CannedReply::json(200, QJsonObject{{u"connections"_s, QJsonArray{}}}));
         start();
-        signIn(UserType::parent);
+        if (stored)
+            readStoredSession(UserType::owner, u"tok-stale"_s);
+        else
+            signIn(UserType::parent);
         QTRY_COMPARE(fx->server.countFor(u"/cloud/connections"_s), 1);
         signOut();
         signIn(UserType::owner);

@@ -254,10 +254,12 @@ void OwnerDrawer::rebuild()
     m_searchEntries.clear();
     m_searchGroup.clear();
     OwnerHomeScreen *home = m_home;
-    // Before the home shows its first data, the rows on screen are made
-    // before the drawer is painted and the rest once the home has been
-    // painted with its data; the quick search is offered every row at once.
-    m_rows->begin(home && isVisible() && !home->firstDataShown());
+    // Before the home shows its first data, the rows of the first screenful
+    // are made before the drawer is painted and the rest once the home has
+    // been painted with its data (also while the drawer is not on show: it
+    // is laid out at the home's first resize); the quick search is offered
+    // every row at once.
+    m_rows->begin(home && !home->firstDataShown());
     if (!home)
         return;
     AuthProvider *auth = home->auth();

@@ -5,6 +5,7 @@
 
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
+#include "screens/homes/home_ready_mark.h"
 #include "screens/linked_role_components.h"
 #include "screens/owner/calendars/events_screen.h"
 #include "screens/owner/home/owner_dashboard_tab.h"
@@ -622,13 +623,20 @@ void OwnerHomeScreen::showEvent(QShowEvent *event)
         return;
     m_started = true;
     SearchBarVisibility::instance().setVisible(true);
-    // The loads start once the first frame has been drawn, and then the
-    // emergency app's install banner, when it is due.
-    QTimer::singleShot(0, this, [this] {
-        loadInitialData();
-        MdaInstallBanner::maybeShowOnOwnerHome(this, m_bannerSlot);
-        PushPermissionDialog::showIfNeeded(this); // not waited for
-    });
+    // The emergency app's install banner, when it is due, is in the first frame.
+    MdaInstallBanner::maybeShowOnOwnerHome(this, m_bannerSlot);
+    // The first loads ended while the router's gates still waited: the
+    // first frame shows their data.
+    if (m_owner && m_auth && m_auth->token() && m_owner->token() == m_auth->token() && m_owner->preloadEnded())
+        markFirstDataShown();
+    // The dashboard's figures are asked for now, so that their reply is
+    // built in with the first loads'; the other loads start once the first
+    // frame has been drawn.
+    if (const std::optional<QString> token = m_auth ? m_auth->token() : std::nullopt; token && m_owner) {
+        m_dashboard->loadKpis(*token);
+        m_kpisAsked = true;
+    }
+    QTimer::singleShot(0, this, [this] { loadInitialData(); });
 }
 
 QCoro::Task<> OwnerHomeScreen::loadOwnerData()
@@ -648,7 +656,15 @@ void OwnerHomeScreen::markFirstDataShown()
     setProperty("nuvelaBenchReady", true);
     m_drawer->finishRowsAfterPaintOf(this);
     m_dashboard->finishRowsAfterPaintOf(this);
-    update();
+    // The data just shown are painted in the next frame; a strip of the
+    // home's own is painted in the same one.
+    update(0, 0, width(), 1);
+    // Then the notifications prompt, when it is due (not waited for).
+    afterFirstPaint(this, [this] {
+        if (std::exchange(m_linkedRolesAfterFirstData, false) && m_auth)
+            m_auth->loadLinkedRoles();
+        PushPermissionDialog::showIfNeeded(this);
+    });
 }
 
 void OwnerHomeScreen::reloadAfterIdentityReturn()
@@ -669,14 +685,19 @@ void OwnerHomeScreen::loadInitialData()
     if (token && m_owner) {
         m_owner->setToken(*token);
         loadOwnerData();
-        m_dashboard->loadKpis(*token);
+        if (!std::exchange(m_kpisAsked, false))
+            m_dashboard->loadKpis(*token);
         owner_today_attendance::loadTodayStaffing(this);
     } else {
         markFirstDataShown();
     }
     m_dashboard->loadKpiVisibility();
-    // Then, without waiting: the person's other roles at the daycare.
-    m_auth->loadLinkedRoles();
+    // Then, without waiting: the person's other roles at the daycare (once
+    // the first data are on screen: their card is built into the dashboard).
+    if (m_firstDataShown)
+        m_auth->loadLinkedRoles();
+    else
+        m_linkedRolesAfterFirstData = true;
 }
 
 } // namespace nuvela

@@ -156,6 +156,8 @@ private:
     bool m_wide = false;
     bool m_started = false;
     bool m_firstDataShown = false;
+    bool m_linkedRolesAfterFirstData = false;
+    bool m_kpisAsked = false;
     // The identity (user type, daycare) the home's data were loaded for.
     std::optional<std::pair<std::optional<UserType>, std::optional<qint64>>> m_loadedFor;
     OwnerPeopleState *m_people = nullptr;

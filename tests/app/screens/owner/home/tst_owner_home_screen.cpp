@@ -91,6 +91,20 @@ OwnerDrawerGroup *groupTitled(OwnerDrawer *drawer, const QString &title)
     return nullptr;
 }
 
+// What a widget's "nuvelaBenchReady" said when it was first painted.
+class FirstPaintRecorder : public QObject {
+public:
+    std::optional<bool> readyAtFirstPaint;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !readyAtFirstPaint)
+            readyAtFirstPaint = watched->property("nuvelaBenchReady").toBool();
+        return false;
+    }
+};
+
 } // namespace
 
 class TstOwnerHomeScreen : public QObject {
@@ -302,6 +316,40 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(home->firstDataShown(), 5000);
         QCOMPARE(fx->server.countFor(u"/owner/settings"_s), 1);
         QTRY_VERIFY(dash->findChild<QWidget *>(u"DashboardTodayAttendance"_s));
+    }
+
+    // A home made once the sign-in's preload has ended: the first frame
+    // shows its data and counts as the home shown, and the home's own first
+    // load takes the preload instead of asking again.
+    void aHomeMadeAfterThePreloadShowsItsDataInTheFirstFrame()
+    {
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+        fx->server.setApart(u"/owner/dashboard"_s,
+                            CannedReply::json(200, QJsonObject{{u"total_children"_s, 12}, {u"present_today"_s, 3}}));
+        AuthProvider::Identity id;
+        id.userType = UserType::owner;
+        id.token = u"tok"_s;
+        auth->setIdentity(id);
+        owner->preloadAllData();
+        QTRY_VERIFY(!owner->isLoadingAll());
+        QVERIFY(owner->preloadEnded());
+
+        FirstPaintRecorder recorder;
+        nav = std::make_unique<Navigator>();
+        home = new OwnerHomeScreen(auth.get(), owner.get());
+        home->installEventFilter(&recorder);
+        nav->push(home, {u"home"_s});
+        nav->resize(1000, 800);
+        nav->show();
+        QTRY_VERIFY(recorder.readyAtFirstPaint.has_value());
+        home->removeEventFilter(&recorder);
+        QVERIFY(*recorder.readyAtFirstPaint);
+        QVERIFY(home->dashboard()->findChild<QWidget *>(u"OwnerDashboardPage"_s));
+        QVERIFY(!home->dashboard()->findChild<QWidget *>(u"OwnerDashboardLoading"_s));
+        QTRY_COMPARE(fx->server.countFor(u"/auth/linked-roles"_s), 1);
+        for (const QString &path : {u"/owner/children"_s, u"/owner/employees"_s, u"/owner/ui-layout"_s})
+            QVERIFY2(fx->server.countFor(path) == 1, qPrintable(path));
+        QVERIFY(!owner->preloadEnded());
     }
 
     void windowWidths_data()
