@@ -17,9 +17,11 @@
 #include "screens/owner/work_hours/work_hours_approval_screen.h"
 #include "screens/owner/work_hours/work_hours_month_tools.h"
 #include "theme/theme.h"
+#include "utils/clock.h"
 #include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/month_year_picker.h"
+#include "widgets/shell/push_permission_dialog.h"
 
 #include "support/form_input.h"
 #include "support/recording_share_sink.h"
@@ -63,6 +65,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!auth()->isLoading());
         const QString refused = signIn(u"0501234567"_s, u"owner"_s);
         QVERIFY2(refused.isEmpty(), qPrintable(refused));
+        // The home's notifications prompt was put off just now; these flows
+        // are about the screens it opens.
+        prefs->setValue(PushPermissionDialog::kSnoozeKey, Clock::instance().nowMs());
     }
     void cleanupTestCase() { stopAll(); }
 

@@ -16,9 +16,11 @@
 #include "screens/owner/work_hours/work_hours_timesheet_card.h"
 #include "services/api/api_core.h"
 #include "theme/theme.h"
+#include "utils/clock.h"
 #include "widgets/base/expansion_card.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/month_year_picker.h"
+#include "widgets/shell/push_permission_dialog.h"
 
 #include "support/form_input.h"
 #include "support/router_program.h"
@@ -63,6 +65,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!auth()->isLoading());
         const QString refused = signIn(u"0505678901"_s, u"owner"_s);
         QVERIFY2(refused.isEmpty(), qPrintable(refused));
+        // The home's notifications prompt was put off just now; these flows
+        // are about the screens it opens.
+        prefs->setValue(PushPermissionDialog::kSnoozeKey, Clock::instance().nowMs());
     }
     void cleanupTestCase() { stopAll(); }
 
