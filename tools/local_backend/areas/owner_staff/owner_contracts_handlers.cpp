@@ -345,10 +345,11 @@ RouteReply suggestFromLegacy(RouteRequest &request, Backend &backend)
         throw ApiError(400, u"no_legacy_html"_s, u"אין בתבנית HTML ישן להצעה."_s);
     // The headings become header fields, the text under them one paragraph;
     // then the child's name and a signature. Scripts are dropped.
+    static const QRegularExpression kScript(u"<script[^>]*>.*?</script>"_s,
+                                            QRegularExpression::CaseInsensitiveOption
+                                                | QRegularExpression::DotMatchesEverythingOption);
     QString clean = html;
-    clean.remove(
-        QRegularExpression(u"<script[^>]*>.*?</script>"_s,
-                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption));
+    clean.remove(kScript);
     QJsonArray fields;
     int order = 0;
     static const QRegularExpression kHeading(u"<h[1-3][^>]*>(.*?)</h[1-3]>"_s,
