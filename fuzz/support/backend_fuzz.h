@@ -20,9 +20,22 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <utility>
+
+// A run makes many allocations; AddressSanitizer records where each was
+// made by default, at a cost of about a sixth of a run. A finding's access
+// is reported all the same; rerun its input with
+// ASAN_OPTIONS=malloc_context_size=30 to see where the memory was made and
+// freed.
+extern "C" const char *__asan_default_options()
+{
+    return "malloc_context_size=0";
+}
 
 namespace nuvela::fuzz::backend_fuzz {
 
@@ -71,10 +84,11 @@ struct Service {
     // Issued outside any run, so valid at the start of every run (each
     // run's writes, a sign-out among them, are rolled back after it).
     QHash<QByteArray, Issued> tokens;
+    qint64 tokensLapseAt = 0; // the earliest expiry among them
     // Issued inside this run, after a request ended the one above; rolled back with the run.
     QHash<QByteArray, QString> runTokens;
     bool inRun = false;
-    int requestsInRun = 0; // requests the backend was handed in this run
+    bool tokensChangedInRun = false; // a row of the tokens table changed or went (a sign-out, a revocation)
     int runs = 0;
 };
 
@@ -101,6 +115,15 @@ inline sqlite3 *storeDatabase()
 
 inline QString tokenOf(const QByteArray &name);
 
+// Notes a run's change to a token (a revocation, a move to another
+// record), the only way a token issued outside the runs stops holding
+// inside one; a token issued in the run is no such change.
+inline void noteTokenChange(void *, int operation, const char *, const char *table, sqlite3_int64)
+{
+    if (operation != SQLITE_INSERT && qstrcmp(table, "tokens") == 0)
+        service().tokensChangedInRun = true;
+}
+
 inline sqlite3_stmt *prepared(const char *sql)
 {
     sqlite3_stmt *statement = nullptr;
@@ -116,6 +139,18 @@ inline void step(sqlite3_stmt *statement, const char *what)
     sqlite3_reset(statement);
     if (done != SQLITE_DONE)
         finding(what, QString::fromUtf8(sqlite3_errmsg(service().db)));
+}
+
+// A token of each of the seed's people, issued outside any run.
+inline void issueTokens()
+{
+    Service &s = service();
+    s.tokens.clear();
+    for (auto person = people().constBegin(); person != people().constEnd(); ++person)
+        tokenOf(person.key());
+    s.tokensLapseAt = std::numeric_limits<qint64>::max();
+    for (const Issued &issued : std::as_const(s.tokens))
+        s.tokensLapseAt = std::min(s.tokensLapseAt, issued.expiresAt);
 }
 
 // The seed again (every change and token dropped), with a token of each
@@ -143,9 +178,8 @@ inline void freshBackend()
     s.begin = prepared("SAVEPOINT fuzz_run");
     s.rollBack = prepared("ROLLBACK TO fuzz_run");
     s.release = prepared("RELEASE fuzz_run");
-    s.tokens.clear();
-    for (auto person = people().constBegin(); person != people().constEnd(); ++person)
-        tokenOf(person.key());
+    sqlite3_update_hook(s.db, &noteTokenChange, nullptr);
+    issueTokens();
 }
 
 // Runs `work` inside a savepoint and rolls back to it afterwards, so each
@@ -155,19 +189,12 @@ template <typename Work>
 inline void undone(Work &&work)
 {
     Service &s = service();
-    // A token that would lapse during the run is issued again before it.
-    const qint64 soon = s.backend->now() + 600;
-    for (auto issued = s.tokens.cbegin(); issued != s.tokens.cend(); ++issued) {
-        if (issued->expiresAt < soon) {
-            s.tokens.clear();
-            for (auto person = people().constBegin(); person != people().constEnd(); ++person)
-                tokenOf(person.key());
-            break;
-        }
-    }
+    // Tokens that would lapse during the run are issued again before it.
+    if (s.tokensLapseAt < s.backend->now() + 600)
+        issueTokens();
     step(s.begin, "a run's savepoint cannot be made");
     s.inRun = true;
-    s.requestsInRun = 0;
+    s.tokensChangedInRun = false;
     s.runTokens.clear();
     work();
     s.inRun = false;
@@ -200,10 +227,10 @@ inline Backend &backendForRun(int every)
     return *s.backend;
 }
 
-// A valid token of the person. The one issued outside the runs holds at
-// the start of a run; once a request of the run may have ended it (a
-// sign-out, a deletion), it is checked, and one is issued for the rest of
-// the run when it no longer holds.
+// A valid token of the person. The one issued outside the runs holds in
+// a run until a request of the run changes a token (a sign-out, a
+// revocation); from then on it is checked, and one is issued for the rest
+// of the run when it no longer holds.
 inline QString tokenOf(const QByteArray &name)
 {
     Service &s = service();
@@ -216,7 +243,7 @@ inline QString tokenOf(const QByteArray &name)
             && backend.tokens().resolveAccess(token, backend.now()).check == SessionTokens::Check::Valid;
     };
     const QString known = s.tokens.value(name).token;
-    if (s.inRun && s.requestsInRun == 0 && !known.isEmpty())
+    if (s.inRun && !s.tokensChangedInRun && !known.isEmpty())
         return known;
     if (valid(s.runTokens.value(name)))
         return s.runTokens.value(name);
@@ -241,12 +268,19 @@ inline QString tokenOf(const QByteArray &name)
     return issued.token;
 }
 
+// Whether the input is one of about one in `every` inputs, always the same
+// ones: the follow-up reads a run checks after its reader's answer, costly
+// next to it, are made on these.
+inline bool sampled(const QByteArray &input, uint every)
+{
+    return qHash(input) % every == 0;
+}
+
 // The backend's answer to the request (work it runs off its thread, an
 // uploaded sheet read, runs here in turn).
 inline RouteReply handled(RouteRequest &request)
 {
     Backend &backend = *service().backend;
-    ++service().requestsInRun;
     RouteReply reply = backend.handle(request);
     if (reply.background)
         reply = backend.finish(request, Backend::runBackground(reply.background));

@@ -4,7 +4,8 @@
 // the template's schema as it stands. 1: the body of a schema save (the
 // `fields_json` list); a saved schema reads back and drafts an agreement.
 // 2: an agreement's edited content. Every answer passes the backend's
-// checks.
+// checks. The agreement drafted from a saved schema, and the template's
+// views, are read for one input in eight (four requests more).
 
 #include "support/backend_fuzz.h"
 
@@ -23,6 +24,7 @@ constexpr qint64 kLegacyTemplate = 5001;
 constexpr qint64 kFieldsTemplate = 5002;
 // The seed's draft agreement of the first daycare.
 constexpr qint64 kDraft = 5001;
+constexpr uint kDraftedOneIn = 8;
 
 QString templatePath(qint64 id, const QString &rest)
 {
@@ -48,7 +50,7 @@ void draftFrom(qint64 id)
                        "owner"));
 }
 
-void legacyHtml(Backend &backend, const QString &html)
+void legacyHtml(Backend &backend, const QString &html, bool drafted)
 {
     std::optional<QJsonObject> doc = backend.store().document(u"contract_templates"_s, kLegacyTemplate);
     require(bool(doc), "the seed's template of old HTML is gone");
@@ -71,10 +73,11 @@ void legacyHtml(Backend &backend, const QString &html)
                                             jsonOf({{u"fields_json"_s, fields}})));
     require(saved.status == 200, "the suggested fields are refused as the template's schema",
             [&]() -> QString { return fuzz::jsonText(saved.body); });
-    draftFrom(kLegacyTemplate);
+    if (drafted)
+        draftFrom(kLegacyTemplate);
 }
 
-void schema(const QByteArray &body)
+void schema(const QByteArray &body, bool drafted)
 {
     const RouteReply saved = send(requestOf(u"PUT"_s, templatePath(kFieldsTemplate, u"/schema"_s), "owner", body));
     if (saved.status != 200)
@@ -83,7 +86,8 @@ void schema(const QByteArray &body)
     require(read.body.toObject().value(u"fields"_s).toArray().size()
                 == saved.body.toObject().value(u"fields_count"_s).toInteger(),
             "a saved schema reads back with another number of fields");
-    draftFrom(kFieldsTemplate);
+    if (drafted)
+        draftFrom(kFieldsTemplate);
 }
 
 void content(const QString &text)
@@ -110,13 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // What a run writes (the template, drafts) is undone after it.
     Backend &backend = backendForRun(100'000);
     const QByteArray rest = fuzz::bytesOf(data + 1, size - 1);
+    const bool drafted = sampled(rest, kDraftedOneIn);
     undone([&] {
         switch (data[0] % 3) {
         case 0:
-            legacyHtml(backend, QString::fromUtf8(rest));
+            legacyHtml(backend, QString::fromUtf8(rest), drafted);
             break;
         case 1:
-            schema(rest);
+            schema(rest, drafted);
             break;
         default:
             content(QString::fromUtf8(rest));

@@ -2,8 +2,9 @@
 // sheet sent as the form's `file` part (the first byte picks the children's
 // preview, the children's import or the staff import, and whether a column
 // mapping goes with it). Every answer passes the backend's checks; a
-// preview shows at most the rows asked for; after an import the children
-// export holds no cell a spreadsheet would run as a formula.
+// preview shows at most the rows asked for; after an import (of one input
+// in four: the export reads every child) the children export holds no cell
+// a spreadsheet would run as a formula.
 
 #include "support/backend_fuzz.h"
 
@@ -78,8 +79,10 @@ void checkExport()
             require(!runsAsFormula(cell), "a cell of the children export runs as a formula", cell);
 }
 
+constexpr uint kExportedOneIn = 4;
+
 // The sheet sent to the route the mode picks, and what its answer must hold.
-void importSheet(std::uint8_t mode, const QList<FormPart> &parts)
+void importSheet(std::uint8_t mode, const QList<FormPart> &parts, bool exported)
 {
     switch (mode % 3) {
     case 0: {
@@ -93,7 +96,7 @@ void importSheet(std::uint8_t mode, const QList<FormPart> &parts)
         break;
     }
     case 1:
-        if (send(formRequestOf(u"POST"_s, u"/owner/children/import"_s, "owner", parts)).status == 200)
+        if (send(formRequestOf(u"POST"_s, u"/owner/children/import"_s, "owner", parts)).status == 200 && exported)
             checkExport();
         break;
     default:
@@ -125,6 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (mode & 32)
         parts.append({"max_preview", {}, QByteArray::number(mode % 60)});
 
-    undone([&] { importSheet(mode, parts); });
+    undone([&] { importSheet(mode, parts, sampled(sheet, kExportedOneIn)); });
     return 0;
 }

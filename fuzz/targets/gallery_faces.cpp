@@ -3,7 +3,8 @@
 // it). The upload is refused only for its boxes. Every answer passes the backend's checks; a stored photo keeps only
 // clean boxes (whole-number edges, a positive size, a confidence from 0 to
 // 1) and counts them; the unmatched list, a manual match and the parent's
-// view of the matched photo read it back without fault.
+// view of the matched photo read it back without fault (for one input in
+// eight: three requests more).
 
 #include "support/backend_fuzz.h"
 
@@ -42,9 +43,11 @@ void checkFaces(const QJsonArray &faces)
     }
 }
 
+constexpr uint kReadBackOneIn = 8;
+
 // The upload and what reads it back; what they write (the photo among it)
 // is rolled back after the run.
-void uploadAndRead(Backend &backend, const QByteArray &faces)
+void uploadAndRead(Backend &backend, const QByteArray &faces, bool readBack)
 {
     const RouteReply upload = send(formRequestOf(u"POST"_s, u"/gallery/upload"_s, "owner",
                                                  {{"photo", "photo.png", kPicture},
@@ -64,6 +67,8 @@ void uploadAndRead(Backend &backend, const QByteArray &faces)
         checkFaces(kept);
         require(stored->value(u"face_count"_s).toInteger() == kept.size(), "a face count other than the boxes kept");
     }
+    if (!readBack)
+        return;
 
     send(requestOf(u"GET"_s, u"/owner/gallery/unmatched"_s, "owner"));
     const QByteArray match = "{\"gallery_id\":" + QByteArray::number(id) + ",\"child_id\":2}";
@@ -81,6 +86,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     Backend &backend = backendForRun(100'000);
-    undone([&] { uploadAndRead(backend, fuzz::bytesOf(data, size)); });
+    const QByteArray faces = fuzz::bytesOf(data, size);
+    undone([&] { uploadAndRead(backend, faces, sampled(faces, kReadBackOneIn)); });
     return 0;
 }

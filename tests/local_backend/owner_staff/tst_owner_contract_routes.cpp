@@ -7,6 +7,8 @@
 #include "support/test_main.h"
 
 #include <QJsonArray>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -151,6 +153,69 @@ private Q_SLOTS:
         const QJsonObject catalog = backend.send("GET", u"/owner/contracts/form-builder/catalog"_s, {}, owner()).json();
         QVERIFY(catalog.value(u"field_types"_s).toArray().size() >= 10);
         QVERIFY(catalog.value(u"auto_placeholders"_s).toObject().contains(u"CHILD_NAME"_s));
+    }
+
+    // A template whose old HTML holds a heading or a body longer than one
+    // stored text (a data file may hold one) gets fields that its schema
+    // save takes as they stand, with all of its text.
+    void longOldHtmlIsSuggestedInStorablePieces()
+    {
+        QTemporaryDir dir;
+        QVERIFY(nuvela::test::copyBackendSeed(dir.path()));
+        QFile file(QDir(dir.path()).filePath(u"contract_templates.json"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonArray templates = QJsonDocument::fromJson(file.readAll()).array();
+        file.close();
+        QString body;
+        for (int i = 0; body.size() < 5000; ++i)
+            body += u"סעיף %1: \"שכר\" & <תנאים> "_s.arg(i);
+        body = body.trimmed();
+        const QString heading = QString(2100, u'כ');
+        for (qsizetype i = 0; i < templates.size(); ++i) {
+            QJsonObject doc = templates.at(i).toObject();
+            if (doc.value(u"id"_s).toInt() == 5001)
+                doc.insert(u"legacy_html"_s, u"<h1>%1</h1><p>%2</p>"_s.arg(heading, body.toHtmlEscaped()));
+            templates.replace(i, doc);
+        }
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(templates).toJson());
+        file.close();
+        nuvela::test::LocalBackend::Options options = nuvela::test::demoBackendOptions();
+        options.seedDir = dir.path();
+        nuvela::test::LocalBackend own(options);
+        QVERIFY2(own.isRunning(), qPrintable(own.errorString()));
+        const QString token = own.signIn(nuvela::test::kSeedOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+
+        const BackendReply suggested =
+            own.send("POST", u"/owner/contracts/templates/5001/suggest-from-legacy"_s, {}, token);
+        QCOMPARE(suggested.status, 200);
+        const QJsonArray fields = suggested.json().value(u"suggested_fields"_s).toArray();
+        QStringList headings;
+        QStringList paragraphs;
+        QSet<QString> ids;
+        for (const QJsonValue &field : fields) {
+            QVERIFY(field[u"html"].toString().size() <= 2000);
+            ids.insert(field[u"id"].toString());
+            if (field[u"type"].toString() == u"header"_s)
+                headings.append(field[u"label"].toString());
+            if (field[u"type"].toString() == u"paragraph"_s)
+                paragraphs.append(field[u"html"]
+                                      .toString()
+                                      .chopped(4)
+                                      .mid(3)
+                                      .replace(u"&lt;"_s, u"<"_s)
+                                      .replace(u"&gt;"_s, u">"_s)
+                                      .replace(u"&quot;"_s, u"\""_s)
+                                      .replace(u"&amp;"_s, u"&"_s));
+        }
+        QCOMPARE(ids.size(), fields.size());
+        QCOMPARE(headings.join(QString()), heading);
+        QVERIFY(paragraphs.size() > 1);
+        QCOMPARE(paragraphs.join(u' '), body.toHtmlEscaped()); // the old HTML's text, entities as written
+        QCOMPARE(
+            own.send("PUT", u"/owner/contracts/templates/5001/schema"_s, QJsonObject{{u"fields_json"_s, fields}}, token)
+                .status,
+            200);
     }
 
     void templateLogo()

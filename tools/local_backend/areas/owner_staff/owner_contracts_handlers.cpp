@@ -48,6 +48,41 @@ QString escaped(const QString &text)
     return text.toHtmlEscaped();
 }
 
+// The text in pieces, in order, each of which escaped and wrapped in tags
+// of `tagLength` characters fits a stored text, so that a suggested field
+// is saved as it stands; a long text is cut at the last space that keeps
+// a piece within the limit, or between two characters where there is none.
+QStringList storablePieces(const QString &text, qsizetype tagLength)
+{
+    const qsizetype room = kMaxStoredText - tagLength;
+    QStringList pieces;
+    QString piece;
+    qsizetype used = 0;
+    qsizetype lastSpace = -1; // in `piece`
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        const qsizetype cost = escaped(character).size();
+        while (used + cost > room && !piece.isEmpty()) {
+            const qsizetype cut = lastSpace > 0 ? lastSpace : piece.size();
+            pieces.append(piece.left(cut).trimmed());
+            piece = piece.mid(cut).trimmed();
+            used = escaped(piece).size();
+            lastSpace = -1;
+        }
+        if (character == u" "_s)
+            lastSpace = piece.size();
+        piece += character;
+        used += cost;
+        i += length;
+    }
+    if (!piece.trimmed().isEmpty())
+        pieces.append(piece.trimmed());
+    pieces.removeAll(QString());
+    return pieces;
+}
+
 // A template the caller's daycare may see: one of its own (editable) or a
 // global one of the fixture (read only).
 struct TemplateRef {
@@ -345,10 +380,11 @@ RouteReply suggestFromLegacy(RouteRequest &request, Backend &backend)
         throw ApiError(400, u"no_legacy_html"_s, u"אין בתבנית HTML ישן להצעה."_s);
     // The headings become header fields, the text under them one paragraph;
     // then the child's name and a signature. Scripts are dropped.
+    static const QRegularExpression kScript(u"<script[^>]*>.*?</script>"_s,
+                                            QRegularExpression::CaseInsensitiveOption
+                                                | QRegularExpression::DotMatchesEverythingOption);
     QString clean = html;
-    clean.remove(
-        QRegularExpression(u"<script[^>]*>.*?</script>"_s,
-                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption));
+    clean.remove(kScript);
     QJsonArray fields;
     int order = 0;
     static const QRegularExpression kHeading(u"<h[1-3][^>]*>(.*?)</h[1-3]>"_s,
@@ -356,26 +392,32 @@ RouteReply suggestFromLegacy(RouteRequest &request, Backend &backend)
     static const QRegularExpression kTag(u"<[^>]+>"_s);
     QRegularExpressionMatchIterator it = kHeading.globalMatch(clean);
     while (it.hasNext()) {
-        const QString text = it.next().captured(1).remove(kTag).trimmed();
-        ++order;
-        fields.append(QJsonObject{{u"id"_s, u"f_header_%1"_s.arg(order)},
-                                  {u"type"_s, u"header"_s},
-                                  {u"label"_s, text},
-                                  {u"required"_s, false},
-                                  {u"width"_s, u"full"_s},
-                                  {u"order"_s, order},
-                                  {u"html"_s, u"<h2>%1</h2>"_s.arg(escaped(text))}});
+        const QString heading = it.next().captured(1).remove(kTag).trimmed();
+        QStringList pieces = storablePieces(heading, u"<h2></h2>"_s.size());
+        if (pieces.isEmpty())
+            pieces.append(QString()); // an empty heading is a header field still
+        for (const QString &text : std::as_const(pieces)) {
+            ++order;
+            fields.append(QJsonObject{{u"id"_s, u"f_header_%1"_s.arg(order)},
+                                      {u"type"_s, u"header"_s},
+                                      {u"label"_s, text},
+                                      {u"required"_s, false},
+                                      {u"width"_s, u"full"_s},
+                                      {u"order"_s, order},
+                                      {u"html"_s, u"<h2>%1</h2>"_s.arg(escaped(text))}});
+        }
     }
     const QString body = QString(clean).remove(kHeading).remove(kTag).simplified();
-    if (!body.isEmpty()) {
+    int paragraph = 0;
+    for (const QString &text : storablePieces(body, u"<p></p>"_s.size())) {
         ++order;
-        fields.append(QJsonObject{{u"id"_s, u"f_paragraph_1"_s},
+        fields.append(QJsonObject{{u"id"_s, u"f_paragraph_%1"_s.arg(++paragraph)},
                                   {u"type"_s, u"paragraph"_s},
                                   {u"label"_s, u"נוסח"_s},
                                   {u"required"_s, false},
                                   {u"width"_s, u"full"_s},
                                   {u"order"_s, order},
-                                  {u"html"_s, u"<p>%1</p>"_s.arg(escaped(body))}});
+                                  {u"html"_s, u"<p>%1</p>"_s.arg(escaped(text))}});
     }
     fields.append(QJsonObject{{u"id"_s, u"f_auto_1"_s},
                               {u"type"_s, u"auto"_s},
