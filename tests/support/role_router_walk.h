@@ -62,7 +62,9 @@ Home *walkHome(Navigator *navigator, AuthWrapper *router, int timeoutMs = 15000)
             continue;
         }
         if (router->view() == View::home && navigator->depth() == 1 && homeSettled(router->currentPage())) {
-            // The prompt is asked at the turn after the first paint with data.
+            // The prompt is asked at the turn after the first paint with
+            // data: that paint now, not at the window's next frame.
+            router->currentPage()->repaint();
             QTest::qWait(300);
             auto *home = qobject_cast<Home *>(router->currentPage());
             if (home && router->view() == View::home && navigator->depth() == 1 && homeSettled(home))

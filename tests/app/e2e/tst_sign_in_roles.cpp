@@ -123,7 +123,9 @@ class TstSignInRoles : public QObject, public RouterProgram {
             }
             if (router->view() == View::home && navigator->depth() == 1 && router->currentPage()
                 && router->currentPage()->objectName() == homeName && homeSettled(router->currentPage())) {
-                // Settled: no check still running that could bring a gate.
+                // Settled: no check still running that could bring a gate
+                // (the prompt comes at the turn after the first paint).
+                router->currentPage()->repaint();
                 QTest::qWait(300);
                 if (router->view() == View::home && navigator->depth() == 1 && homeSettled(router->currentPage())) {
                     road.reached = true;

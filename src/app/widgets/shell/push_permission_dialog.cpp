@@ -124,6 +124,12 @@ QCoro::Task<bool> PushPermissionDialog::showIfNeeded(QWidget *context)
     Navigator *navigator = Navigator::of(caller);
     if (!navigator)
         co_return false;
+    // Only over the screen that asked (or anywhere, when the caller holds
+    // the whole stack): a person who has gone on to another screen meanwhile
+    // is not interrupted there (it is asked again next time).
+    QWidget *front = navigator->currentPage();
+    if (!front || (front != caller && !front->isAncestorOf(caller) && !caller->isAncestorOf(front)))
+        co_return false;
     const QVariant result =
         co_await navigator->push(new PushPermissionDialog, RouteSettings::popup(u"/push-permission"_s));
     co_return result.toBool();

@@ -201,6 +201,26 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<PushPermissionDialog *>(), 5000);
     }
 
+    // The prompt opens only over the screen that asks for it: a person who
+    // has gone on to another screen by the time it is due is not
+    // interrupted there, and it stays due.
+    void thePromptDoesNotCoverAScreenOpenedMeanwhile()
+    {
+        signIn(kStaffPhone);
+        EmployeeHomeScreen *home = showHome(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(home->property("nuvelaBenchReady"), QVariant(true), 10000);
+        QTRY_VERIFY(!PushPermissionDialog::isAsking());
+        auto *other = new QWidget;
+        m_navigator->push(other, RouteSettings(u"/other"_s));
+        m_prefs->remove(PushPermissionDialog::kSnoozeKey);
+        const auto shown = runTask(PushPermissionDialog::showIfNeeded(home));
+        QVERIFY(shown.ok());
+        QVERIFY(!*shown.value);
+        QVERIFY(!m_window->findChild<PushPermissionDialog *>());
+        QCOMPARE(m_navigator->currentPage(), other);
+        QVERIFY(!m_prefs->contains(PushPermissionDialog::kSnoozeKey));
+    }
+
     // The side panel is made once, with the layout: not first the fixed
     // list that the layout's would replace a moment later. When the layout
     // fails the fixed list comes then; the slide-in drawer, opened by hand,
